@@ -1,0 +1,11 @@
+# KR5_SANITIZE: "" (none), "address" (ASan + UBSan, the test build) or "thread".
+set(KR5_SANITIZE "" CACHE STRING "Sanitizers for every target: empty, address or thread")
+if(KR5_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(KR5_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT KR5_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "KR5_SANITIZE must be empty, address or thread")
+endif()

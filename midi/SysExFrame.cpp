@@ -1,0 +1,27 @@
+#include "midi/SysExFrame.h"
+
+std::atomic<uint8_t> currentModelId { 3 };
+
+uint8_t sysExChecksum(const uint8_t* bytes, size_t count)
+{
+    uint8_t x = 0;
+    for (size_t i = 0; i < count; ++i)
+        x ^= bytes[i];
+    return (uint8_t) (x & 0x7F);
+}
+
+void buildSysExMessage(juce::MidiMessage& out, int function, const uint8_t* payload, int size, int model)
+{
+    const int payloadSize = (payload != nullptr && size > 0) ? size : 0;
+    std::vector<uint8_t> frame;
+    frame.reserve((size_t) payloadSize + kSysExMinFrameSize);
+    frame.push_back(0xF0);
+    frame.insert(frame.end(), std::begin(kSysExManufacturer), std::end(kSysExManufacturer));
+    frame.push_back((uint8_t) model);
+    frame.push_back((uint8_t) function);
+    if (payloadSize > 0)
+        frame.insert(frame.end(), payload, payload + payloadSize);
+    frame.push_back(sysExChecksum(frame.data(), frame.size()));
+    frame.push_back(0xF7);
+    out = juce::MidiMessage(frame.data(), (int) frame.size(), 0.0);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+// Manufacturer id of every frame, after the F0.
+constexpr uint8_t kSysExManufacturer[3] = { 0x00, 0x3E, 0x11 };
+constexpr int kSysExHeaderSize = 6; // F0, manufacturer, model, function
+constexpr int kSysExMinFrameSize = 8;
+
+// Model byte of nearly every message built. 3 at start-up; the connection
+// probe sets the model that answers. Atomic because a scanning thread reads it
+// while the message thread may set it.
+extern std::atomic<uint8_t> currentModelId;
+
+// XOR of every byte from the F0 through the last payload byte, AND 0x7F.
+uint8_t sysExChecksum(const uint8_t* bytes, size_t count);
+
+// F0 00 3E 11 model function payload checksum F7, time stamp 0. A null
+// payload gives the 8-byte frame whatever size says.
+void buildSysExMessage(juce::MidiMessage& out, int function, const uint8_t* payload, int size, int model);
+
+inline juce::MidiMessage buildSysExMessage(int function, const std::vector<uint8_t>& payload, int model)
+{
+    juce::MidiMessage m;
+    buildSysExMessage(m, function, payload.empty() ? nullptr : payload.data(), (int) payload.size(), model);
+    return m;
+}
+
+// Septet writers: 7-bit groups, least significant first, each masked.
+inline void appendSeptets(std::vector<uint8_t>& out, uint32_t value, int groups)
+{
+    for (int i = 0; i < groups; ++i)
+        out.push_back((uint8_t) ((value >> (7 * i)) & 0x7F));
+}
+inline void appendSeptet14(std::vector<uint8_t>& out, uint32_t v) { appendSeptets(out, v, 2); }
+inline void appendSeptet21(std::vector<uint8_t>& out, uint32_t v) { appendSeptets(out, v, 3); }
+inline void appendSeptet32(std::vector<uint8_t>& out, uint32_t v) { appendSeptets(out, v, 5); }
+
+// Preset numbers are the exception: high septet first.
+inline void appendPresetNumber(std::vector<uint8_t>& out, int number)
+{
+    out.push_back((uint8_t) ((number >> 7) & 0x7F));
+    out.push_back((uint8_t) (number & 0x7F));
+}

@@ -1,0 +1,44 @@
+#include "TestSupport.h"
+
+#include "midi/MilliClock.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+TempFolder::TempFolder()
+{
+    auto base = juce::File(juce::SystemStats::getEnvironmentVariable(
+        "KR5_TEST_TMP", juce::File::getSpecialLocation(juce::File::tempDirectory).getFullPathName()));
+    folder = base.getNonexistentChildFile("kr5test", "", false);
+    folder.createDirectory();
+}
+
+TempFolder::~TempFolder() { folder.deleteRecursively(); }
+
+FakeClock::FakeClock(uint32_t start) : now(start)
+{
+    setMilliClockSourceForTesting([this] { return now; });
+}
+
+FakeClock::~FakeClock() { setMilliClockSourceForTesting(nullptr); }
+
+std::vector<uint8_t> bytesOf(const juce::MidiMessage& m)
+{
+    auto* p = m.getRawData();
+    return std::vector<uint8_t>(p, p + m.getRawDataSize());
+}
+
+std::vector<uint8_t> bytesOf(const juce::MemoryBlock& m)
+{
+    auto* p = static_cast<const uint8_t*>(m.getData());
+    return std::vector<uint8_t>(p, p + m.getSize());
+}
+
+juce::MemoryBlock blockOf(std::initializer_list<uint8_t> bytes)
+{
+    return juce::MemoryBlock(bytes.begin(), bytes.size());
+}
+
+juce::MidiMessage messageOf(const std::vector<uint8_t>& bytes)
+{
+    return juce::MidiMessage(bytes.data(), (int) bytes.size(), 0.0);
+}
