@@ -53,8 +53,8 @@ public:
     {
         if (! has(pos, 4))
             return 0;
-        return (uint32_t) data[pos] | ((uint32_t) data[pos + 1] << 8) | ((uint32_t) data[pos + 2] << 16)
-               | ((uint32_t) data[pos + 3] << 24);
+        return (uint32_t) data[pos] | ((uint32_t) data[pos + 1] << 8) | ((uint32_t) data[pos + 2] << 16) |
+               ((uint32_t) data[pos + 3] << 24);
     }
     uint16_t le16(int64_t pos) const
     {

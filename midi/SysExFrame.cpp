@@ -1,6 +1,6 @@
 #include "midi/SysExFrame.h"
 
-std::atomic<uint8_t> currentModelId { 3 };
+std::atomic<uint8_t> currentModelId{3};
 
 uint8_t sysExChecksum(const uint8_t* bytes, size_t count)
 {

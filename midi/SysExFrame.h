@@ -7,7 +7,7 @@
 #include <vector>
 
 // Manufacturer id of every frame, after the F0.
-constexpr uint8_t kSysExManufacturer[3] = { 0x00, 0x3E, 0x11 };
+constexpr uint8_t kSysExManufacturer[3] = {0x00, 0x3E, 0x11};
 constexpr int kSysExHeaderSize = 6; // F0, manufacturer, model, function
 constexpr int kSysExMinFrameSize = 8;
 
@@ -36,9 +36,18 @@ inline void appendSeptets(std::vector<uint8_t>& out, uint32_t value, int groups)
     for (int i = 0; i < groups; ++i)
         out.push_back((uint8_t) ((value >> (7 * i)) & 0x7F));
 }
-inline void appendSeptet14(std::vector<uint8_t>& out, uint32_t v) { appendSeptets(out, v, 2); }
-inline void appendSeptet21(std::vector<uint8_t>& out, uint32_t v) { appendSeptets(out, v, 3); }
-inline void appendSeptet32(std::vector<uint8_t>& out, uint32_t v) { appendSeptets(out, v, 5); }
+inline void appendSeptet14(std::vector<uint8_t>& out, uint32_t v)
+{
+    appendSeptets(out, v, 2);
+}
+inline void appendSeptet21(std::vector<uint8_t>& out, uint32_t v)
+{
+    appendSeptets(out, v, 3);
+}
+inline void appendSeptet32(std::vector<uint8_t>& out, uint32_t v)
+{
+    appendSeptets(out, v, 5);
+}
 
 // Preset numbers are the exception: high septet first.
 inline void appendPresetNumber(std::vector<uint8_t>& out, int number)

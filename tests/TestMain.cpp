@@ -4,7 +4,10 @@
 
 // Without an application instance JUCE leaves Xlib's default error handler in
 // place, which exits the process on the first harmless X error.
-static juce::JUCEApplicationBase* createNoApplication() { return nullptr; }
+static juce::JUCEApplicationBase* createNoApplication()
+{
+    return nullptr;
+}
 
 int main(int argc, char** argv)
 {

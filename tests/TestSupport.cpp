@@ -12,14 +12,20 @@ TempFolder::TempFolder()
     folder.createDirectory();
 }
 
-TempFolder::~TempFolder() { folder.deleteRecursively(); }
+TempFolder::~TempFolder()
+{
+    folder.deleteRecursively();
+}
 
 FakeClock::FakeClock(uint32_t start) : now(start)
 {
     setMilliClockSourceForTesting([this] { return now; });
 }
 
-FakeClock::~FakeClock() { setMilliClockSourceForTesting(nullptr); }
+FakeClock::~FakeClock()
+{
+    setMilliClockSourceForTesting(nullptr);
+}
 
 std::vector<uint8_t> bytesOf(const juce::MidiMessage& m)
 {

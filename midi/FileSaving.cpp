@@ -1,0 +1,51 @@
+#include "midi/TextUtils.h"
+
+void saveDataToFile(juce::String& errorText, const juce::String& path, const juce::MemoryBlock& data)
+{
+    errorText = {};
+    if (! juce::File::isAbsolutePath(path))
+    {
+        errorText = "Not an absolute path: " + path;
+        return;
+    }
+    const juce::File target(path);
+    if (target.isDirectory())
+    {
+        errorText = "A folder of that name exists: " + path;
+        return;
+    }
+    const auto folder = target.getParentDirectory();
+    if (! folder.isDirectory())
+    {
+        const auto r = folder.createDirectory();
+        if (r.failed())
+        {
+            errorText = r.getErrorMessage();
+            return;
+        }
+    }
+
+    const auto temp = folder.getNonexistentChildFile("." + target.getFileName(), ".tmp", false);
+    {
+        juce::FileOutputStream out(temp, 16384);
+        if (out.failedToOpen())
+        {
+            errorText = out.getStatus().failed() ? out.getStatus().getErrorMessage()
+                                                 : juce::String("Cannot create ") + temp.getFullPathName();
+            return;
+        }
+        const bool written = out.write(data.getData(), data.getSize());
+        out.flush();
+        if (! written || out.getStatus().failed())
+        {
+            errorText = out.getStatus().failed() ? out.getStatus().getErrorMessage()
+                                                 : juce::String("Write failed: ") + temp.getFullPathName();
+        }
+    }
+    if (errorText.isEmpty() && temp.getSize() != (juce::int64) data.getSize())
+        errorText = "Write incomplete: " + temp.getFullPathName();
+    if (errorText.isEmpty() && ! temp.moveFileTo(target))
+        errorText = "Cannot replace " + target.getFullPathName();
+    if (errorText.isNotEmpty())
+        temp.deleteFile();
+}
