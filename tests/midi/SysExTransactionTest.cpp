@@ -14,7 +14,7 @@ juce::MidiMessage reply(uint8_t tag)
 }
 } // namespace
 
-TEST(SysExTransaction, NewTransactionHasTheDocumentedDefaults)
+TEST(SysExTransaction, NewTransactionStartsPendingWithDefaults)
 {
     SysExTransaction t;
     EXPECT_EQ(t.getState(), SysExTransaction::pending);
