@@ -605,7 +605,11 @@ uint16_t BlockLibraryManager::importFile(const juce::String& path, int32_t& erro
     // renaming or deleting the entry never touches the original. Dropping a
     // file the library already holds stands for that file.
     juce::String copyProblem;
-    if (code == BLOCK_IMPORT_OK && ! isInsideLibrary(source))
+    if (code == BLOCK_IMPORT_OK && isInsideLibrary(source))
+    {
+        entry->filePath = source.getFullPathName();
+    }
+    else if (code == BLOCK_IMPORT_OK)
     {
         auto inLibrary = findIdenticalLibraryFile(image);
         if (inLibrary == juce::File())

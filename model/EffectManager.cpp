@@ -97,6 +97,22 @@ ParameterValue ParameterValue::fromReply(const ParamReply& r)
     return v;
 }
 
+EffectValueStore& EffectValueStore::operator=(const EffectValueStore& other)
+{
+    if (this == &other)
+        return *this;
+    blockId = other.blockId;
+    globalBlockSlot = other.globalBlockSlot;
+    globalBlockMask = other.globalBlockMask;
+    for (int set = 0; set < kValueSetCount; ++set)
+    {
+        staleSets[set] = other.staleSets[set];
+        valueSets[set] = other.valueSets[set];
+    }
+    rawBlock.replaceAll(other.rawBlock.getData(), other.rawBlock.getSize());
+    return *this;
+}
+
 void EffectValueStore::setValue(int set, const ParameterValue& v)
 {
     if (! isValidSet(set) || blockId == 0 || ! same16(v.blockId, blockId))

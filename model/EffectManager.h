@@ -65,6 +65,12 @@ struct EffectValueStore
     std::vector<ParameterValue> valueSets[kValueSetCount];
     juce::MemoryBlock rawBlock; // frames of the last full parameter dump
 
+    EffectValueStore() = default;
+    EffectValueStore(const EffectValueStore&) = default;
+    // The framework's block assignment copies from a null buffer when the
+    // source is empty, which the sanitizers reject; copy it by hand.
+    EffectValueStore& operator=(const EffectValueStore& other);
+
     static bool isValidSet(int set) { return set >= 0 && set < kValueSetCount; }
 
     void setValue(int set, const ParameterValue& v);

@@ -167,6 +167,20 @@ TEST(EffectValues, ACopiedStoreKeepsAllFourSetsAndClearValuesEmptiesOneSet)
         EXPECT_EQ(out.value, set + 10);
     }
     EXPECT_EQ(copy.rawBlock, s.rawBlock);
+
+    // A clipboard store is overwritten again and again, also by a store that
+    // has no raw block yet.
+    EffectValueStore clipboard;
+    clipboard = copy;
+    EXPECT_EQ(clipboard.rawBlock.getSize(), 2u);
+    EffectValueStore fresh;
+    fresh.blockId = 110;
+    fresh.staleSets[1] = 1;
+    clipboard = fresh;
+    EXPECT_EQ(clipboard.blockId, 110);
+    EXPECT_EQ(clipboard.staleSets[1], 1);
+    EXPECT_TRUE(clipboard.rawBlock.isEmpty());
+    EXPECT_TRUE(clipboard.valueSets[0].empty());
 }
 
 TEST(EffectDefinitions, ParameterInfoIsStoredBitForBitPerBlockType)
