@@ -94,7 +94,7 @@ Bytes frame(int function, const Bytes& payload, uint8_t model)
     return bytesOf(buildSysExMessage(function, payload, model));
 }
 
-// A well-formed dump for patchDataFrame: count in two septets, n words of three.
+// A data message that announces one count and carries any number of words.
 Bytes patchDataFrame(uint8_t model, uint32_t announced, const std::vector<uint16_t>& words)
 {
     Bytes payload;
