@@ -1,6 +1,7 @@
 // Writes the seed corpus of every fuzz target from our own builders and
 // writers, so the seeds are valid inputs the fuzzer mutates from.
 // Usage: make_seeds <fuzz/corpus folder>
+#include "midi/PresetTranslator.h"
 #include "midi/SysExCodecs.h"
 #include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
@@ -135,6 +136,20 @@ void languageSeeds(const juce::File& dir)
     write(dir, "two_texts",
           Bytes((const uint8_t*) image.getData(), (const uint8_t*) image.getData() + image.getSize()));
 }
+void presetSeeds(const juce::File& dir)
+{
+    const std::pair<uint8_t, uint8_t> cases[] = {{5, 1}, {10, 2}};
+    for (auto [model, selector] : cases)
+    {
+        PresetTranslator translator;
+        juce::MemoryBlock dump;
+        if (! translator.initDefault(model) || ! translator.translate(model) || ! translator.writeSysEx(dump))
+            continue;
+        Bytes bytes{selector};
+        bytes.insert(bytes.end(), (const uint8_t*) dump.getData(), (const uint8_t*) dump.getData() + dump.getSize());
+        write(dir, "empty_model" + juce::String(model), bytes);
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -146,8 +161,9 @@ int main(int argc, char** argv)
     }
     const juce::File root(juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]));
     const std::map<juce::String, std::function<void(const juce::File&)>> makers = {
-        {"sysex_splitter", splitterSeeds}, {"sysex_codecs", codecSeeds},     {"sysex_file_kind", fileKindSeeds},
-        {"color_file", colorSeeds},        {"settings_file", settingsSeeds}, {"language_file", languageSeeds},
+        {"sysex_splitter", splitterSeeds}, {"sysex_codecs", codecSeeds},       {"sysex_file_kind", fileKindSeeds},
+        {"color_file", colorSeeds},        {"preset_translator", presetSeeds}, {"settings_file", settingsSeeds},
+        {"language_file", languageSeeds},
     };
     for (auto& [name, make] : makers)
         make(root.getChildFile(name));
