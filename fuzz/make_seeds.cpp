@@ -1,9 +1,13 @@
 // Writes the seed corpus of every fuzz target from our own builders and
 // writers, so the seeds are valid inputs the fuzzer mutates from.
 // Usage: make_seeds <fuzz/corpus folder>
+#include "midi/PresetTranslator.h"
 #include "midi/SysExCodecs.h"
 #include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
+#include "model/ColorAssignments.h"
+#include "model/GlobalConfiguration.h"
+#include "model/UiTextTable.h"
 
 #include <juce_core/juce_core.h>
 
@@ -89,6 +93,63 @@ void fileKindSeeds(const juce::File& dir)
           concat({frame(SYSEX_CABIR_START, {0, 0, 0, 0, 0, 32, 0, 0, 0, 0}),
                   frame(SYSEX_CABIR_DATA, concat({{32, 0}, Bytes(160, 0)})), frame(SYSEX_CABIR_END, {0})}));
 }
+void colorSeeds(const juce::File& dir)
+{
+    ColorAssignments colors;
+    auto* list = colors.lists.add(new ColorAssignmentList());
+    list->listId = 1;
+    list->assign(3, "Clean Verb");
+    list->assign(5, juce::String::fromUTF8("Cr\xc3\xa8me Lead"));
+    auto image = colors.toFileImage();
+    write(dir, "two_tags", Bytes((const uint8_t*) image.getData(), (const uint8_t*) image.getData() + image.getSize()));
+}
+
+void settingsSeeds(const juce::File& dir)
+{
+    const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("kr5-seeds");
+    {
+        GlobalConfiguration config(folder);
+        config.load();
+        config.save();
+        juce::MemoryBlock image;
+        config.getSettingsFile().loadFileAsData(image);
+        write(dir, "defaults",
+              Bytes((const uint8_t*) image.getData(), (const uint8_t*) image.getData() + image.getSize()));
+    }
+    folder.deleteRecursively();
+}
+
+void languageSeeds(const juce::File& dir)
+{
+    juce::PropertiesFile::Options options;
+    options.doNotSave = false;
+    const auto file = juce::File::createTempFile("laxml");
+    {
+        juce::PropertiesFile texts(file, options);
+        texts.setValue("OK", "D'accord");
+        texts.setValue("CANCEL", "Annuler");
+        texts.saveIfNeeded();
+    }
+    juce::MemoryBlock image;
+    file.loadFileAsData(image);
+    file.deleteFile();
+    write(dir, "two_texts",
+          Bytes((const uint8_t*) image.getData(), (const uint8_t*) image.getData() + image.getSize()));
+}
+void presetSeeds(const juce::File& dir)
+{
+    const std::pair<uint8_t, uint8_t> cases[] = {{5, 1}, {10, 2}};
+    for (auto [model, selector] : cases)
+    {
+        PresetTranslator translator;
+        juce::MemoryBlock dump;
+        if (! translator.initDefault(model) || ! translator.translate(model) || ! translator.writeSysEx(dump))
+            continue;
+        Bytes bytes{selector};
+        bytes.insert(bytes.end(), (const uint8_t*) dump.getData(), (const uint8_t*) dump.getData() + dump.getSize());
+        write(dir, "empty_model" + juce::String(model), bytes);
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -100,9 +161,9 @@ int main(int argc, char** argv)
     }
     const juce::File root(juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]));
     const std::map<juce::String, std::function<void(const juce::File&)>> makers = {
-        {"sysex_splitter", splitterSeeds},
-        {"sysex_codecs", codecSeeds},
-        {"sysex_file_kind", fileKindSeeds},
+        {"sysex_splitter", splitterSeeds}, {"sysex_codecs", codecSeeds},       {"sysex_file_kind", fileKindSeeds},
+        {"color_file", colorSeeds},        {"preset_translator", presetSeeds}, {"settings_file", settingsSeeds},
+        {"language_file", languageSeeds},
     };
     for (auto& [name, make] : makers)
         make(root.getChildFile(name));
