@@ -6,6 +6,8 @@
 #include "midi/SysExFrame.h"
 #include "midi/TextUtils.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 const CodeTextRow BlockFolderNames[] = {
     {0, "Empty"},
     {1, "Shunt"},
@@ -127,7 +129,11 @@ bool hasDotComponent(const juce::String& path)
 
 } // namespace
 
-BlockLibraryManager::BlockLibraryManager(FolderSource libraryFolder) : folderSource(std::move(libraryFolder)) {}
+BlockLibraryManager::BlockLibraryManager(FolderSource libraryFolder) : folderSource(std::move(libraryFolder))
+{
+    onWarning = [](const juce::String& title, const juce::String& text)
+    { juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, text); };
+}
 
 BlockLibraryManager::~BlockLibraryManager()
 {
@@ -352,7 +358,7 @@ bool BlockLibraryManager::writeEntry()
     return allWritten;
 }
 
-int32_t BlockLibraryManager::readFileImage(LibraryBlock& e, const juce::MemoryBlock& image) const
+int32_t BlockLibraryManager::parseFileImage(LibraryBlock& e, const juce::MemoryBlock& image)
 {
     const auto size = (juce::int64) image.getSize();
     if (size < 1)
@@ -570,7 +576,7 @@ uint16_t BlockLibraryManager::importFile(const juce::String& path, int32_t& erro
     else if (! source.loadFileAsData(image))
         code = BLOCK_IMPORT_CANNOT_OPEN;
     else
-        code = readFileImage(*entry, image);
+        code = parseFileImage(*entry, image);
 
     if (code == BLOCK_IMPORT_OK)
     {

@@ -94,8 +94,8 @@ public:
     // The library folder is asked for each time it is needed, so a changed
     // setting takes effect; an empty answer means no library.
     using FolderSource = std::function<juce::String()>;
-    // Shows a warning to the user (title, text); the application wires this to
-    // a message box.
+    // Shows a warning to the user (title, text); an asynchronous message box
+    // unless replaced.
     using WarningSink = std::function<void(const juce::String&, const juce::String&)>;
 
     explicit BlockLibraryManager(FolderSource libraryFolder);
@@ -121,6 +121,9 @@ public:
     LibraryBlock* findEntry(const juce::Uuid& id) const;
     LibraryBlock* findEntryBySerial(uint16_t serial) const;
 
+    // Reads a file image into the entry; 0 or the import code of a malformed
+    // image. The unit's type and compatibility rules are not applied here.
+    static int32_t parseFileImage(LibraryBlock& entry, const juce::MemoryBlock& image);
     // The file image of an entry, checksum included.
     static juce::MemoryBlock buildFileImage(const LibraryBlock& entry);
     static bool writesVersion1(uint16_t model);
@@ -146,7 +149,6 @@ protected:
     int32_t checkAgainstRows(const BlockOrigin& origin, uint8_t& convert) const;
 
 private:
-    int32_t readFileImage(LibraryBlock& entry, const juce::MemoryBlock& image) const;
     bool isInsideLibrary(const juce::File& file) const;
     juce::File makeNewTarget(const LibraryBlock& entry, const juce::String& stamp, juce::String& problem) const;
     juce::File findIdenticalLibraryFile(const juce::MemoryBlock& image) const;

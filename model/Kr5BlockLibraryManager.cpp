@@ -1,5 +1,9 @@
 #include "model/Kr5BlockLibraryManager.h"
 
+#include "model/Kr5GlobalConfiguration.h"
+
+JUCE_IMPLEMENT_SINGLETON(Kr5BlockLibraryManager)
+
 const CompatibleDevice Kr5BlockLibraryManager::kr5Devices[] = {
     {5, 5, 0, 0},
     {10, 5, 0, 0},
@@ -21,14 +25,25 @@ bool sameFamily(int32_t origin, int32_t connected)
         return false;
     return origin == connected || (origin == 5 && connected == 10) || (origin == 10 && connected == 5);
 }
+
+BlockLibraryManager::FolderSource settingsFolder()
+{
+    auto* config = Kr5GlobalConfiguration::getInstance();
+    return [config] { return config != nullptr ? config->blocksDefsDir : juce::String(); };
+}
 } // namespace
+
+Kr5BlockLibraryManager::Kr5BlockLibraryManager() : BlockLibraryManager(settingsFolder()) {}
 
 Kr5BlockLibraryManager::Kr5BlockLibraryManager(FolderSource libraryFolder)
     : BlockLibraryManager(std::move(libraryFolder))
 {
 }
 
-Kr5BlockLibraryManager::~Kr5BlockLibraryManager() = default;
+Kr5BlockLibraryManager::~Kr5BlockLibraryManager()
+{
+    clearSingletonInstance();
+}
 
 int32_t Kr5BlockLibraryManager::checkCompatibility(const BlockOrigin* origin, int32_t effectType, uint8_t& convert)
 {

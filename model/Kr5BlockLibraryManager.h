@@ -7,6 +7,8 @@
 class Kr5BlockLibraryManager : public BlockLibraryManager
 {
 public:
+    // The library folder of the settings (BLOCKS_DEFS_DIR).
+    Kr5BlockLibraryManager();
     explicit Kr5BlockLibraryManager(FolderSource libraryFolder);
     ~Kr5BlockLibraryManager() override;
 
@@ -16,4 +18,6 @@ public:
     // model -1.
     static const CompatibleDevice kr5Devices[];
     static const CompatibleDevice otherDevices[];
+
+    JUCE_DECLARE_SINGLETON(Kr5BlockLibraryManager, true)
 };
