@@ -1,0 +1,123 @@
+#pragma once
+
+#include "midi/ModifierRecord.h"
+#include "midi/SysExCodecs.h"
+#include "requests/FootswitchRecord.h"
+#include "requests/QvsStateMachine.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <vector>
+
+class BlockCellList;
+class SysExTransaction;
+
+// Scene data carried between the steps of the scene requests and kept in the
+// scene clipboards.
+struct SceneSnapshot
+{
+    static constexpr int slotCount = 7;
+
+    struct Slot
+    {
+        bool valid = false;
+        float number = 0.0f; // the parameter's display text read as a number
+        uint16_t value = 0;
+    };
+
+    int32_t scene = -1; // -1: empty
+    int16_t returnScene = 0;
+    int16_t nextScene = 0;
+    Slot slots[slotCount];
+    juce::Array<int32_t> xyWords;     // (X/Y bit << 16) | block id
+    juce::Array<int32_t> bypassWords; // (bypassed << 16) | block id
+};
+
+struct BlockConnection
+{
+    uint8_t sourceCell = 0;
+    uint8_t destinationCell = 0;
+    uint8_t flag = 0;
+};
+
+struct ModifierDirectChange
+{
+    int16_t blockId = 0;
+    int16_t paramId = 0;
+    int16_t attributeId = 0;
+    int32_t value = 0;
+};
+
+// One device request: its steps (from the base) and the arguments and
+// results its steps read and write. advance() moves on only once the current
+// step has nothing left to do.
+class PresetStateMachine : public QvsStateMachine
+{
+public:
+    PresetStateMachine();
+    ~PresetStateMachine() override;
+
+    void reset() override;
+    void advance() override;
+
+    // A list step's element has been answered: the front element of that
+    // step's list is done. Elements leave their list only here, so one whose
+    // transaction failed is sent again.
+    void consumeListElement(int32_t stepKind);
+
+    static void resetPresetSummary(SceneSnapshot& snapshot);
+
+    uint8_t cellIndex = 0;
+    int16_t blockId = 0;
+    int16_t paramId = 0;
+    uint16_t value = 0;
+    float directValue = 0.0f;
+    int32_t xyTarget = 0;
+    int16_t scene = 0; // the layout index for the layout requests
+    int32_t paramSetMode = 1;
+    int32_t typeIndex = 0; // 0: finished
+    int16_t paramIndex = 0;
+    int16_t modifierIndex = 0;
+    uint8_t cellCursor = 0; // 0: finished
+    bool blockScanCellsOnly = true;
+    int32_t blockScanIndex = 0;             // 0: finished
+    BlockCellList* blockScanList = nullptr; // the mirror's, not owned
+    uint8_t presetHi = 0;
+    uint8_t presetLo = 0; // 0x7F 0x7F: the edit buffer
+    int16_t cabIndex = 0;
+    int32_t muteOn = 0;
+    int16_t tempo = 0;
+    int32_t moveDirection = 0;
+    uint8_t moveDistance = 0;
+    uint8_t graphIndex = 0;
+    juce::Array<BlockConnection> connections;
+    juce::Array<int32_t> placements; // (block id << 16) | cell
+    juce::Array<ParamSetRequest> paramChanges;
+    juce::Array<ModifierDirectChange> modifierDirectChanges;
+    std::vector<ModifierRecord> modifierRecords;
+    juce::Array<int16_t> modifierIds;
+    juce::Array<int32_t> xyWords; // 1 << 24 | Y << 16 | block id
+    int32_t fsGridOp = 0;         // 0 read the footswitch grid, 1 write it
+    int32_t fsRecordCount = 0;
+    juce::Array<FootswitchRecord> fsRecords;
+    SceneSnapshot sceneSnapshot;
+    juce::MemoryBlock presetImage;
+    bool moreLibraryBlocks = false;
+    bool waitForPresetNumber = false;
+    bool presetNumberSeen = false;
+    bool waitStarted = false;
+    uint32_t waitStartMs = 0;
+    uint32_t waitMs = 0;
+    int32_t loopCounter = 0;
+    int32_t loopLimit = 0;
+    juce::String newName;
+
+    // The transaction this request's current step waits for; null when none.
+    // Owned by the request engine, which deletes it once it is decoded.
+    SysExTransaction* pendingTransaction = nullptr;
+
+private:
+    bool isStepFinished(int32_t kind) const;
+    bool waitForPresetNumberIsOver();
+};
