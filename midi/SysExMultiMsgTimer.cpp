@@ -62,6 +62,8 @@ void SysExMultiMsgTimer::load(const uint8_t* data, int size, uint8_t model)
 
 void SysExMultiMsgTimer::start()
 {
+    // Same order as a tick: pending lock, then state lock.
+    const juce::ScopedLock pl(pendingLock);
     const juce::ScopedLock sl(stateLock);
     if (state == running || state == runningToo)
         return;
@@ -74,11 +76,8 @@ void SysExMultiMsgTimer::start()
         sentCount = 0;
     }
     splitter.rewind();
-    {
-        // Not queued any more: every way the last run ended let go of it.
-        const juce::ScopedLock pl(pendingLock);
-        pending.reset();
-    }
+    // Not queued any more: every way the last run ended let go of it.
+    pending.reset();
     refusalResult = 0;
     progress = 0.0;
     state = running;
