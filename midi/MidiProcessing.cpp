@@ -231,6 +231,36 @@ bool MidiProcessing::takeTunerData(int32_t values[3])
     return true;
 }
 
+bool MidiProcessing::takeLooperState(LooperState& out)
+{
+    const juce::ScopedLock sl(looperLock);
+    if (! looperFlag)
+        return false;
+    out = looperState;
+    looperFlag = false;
+    return true;
+}
+
+bool MidiProcessing::takeKnobBroadcast(KnobBroadcast& out)
+{
+    const juce::ScopedLock sl(knobLock);
+    if (! knobFlag)
+        return false;
+    out = knobBroadcast;
+    knobFlag = false;
+    return true;
+}
+
+bool MidiProcessing::takeModifierBroadcast(ModifierBroadcast& out)
+{
+    const juce::ScopedLock sl(modifierLock);
+    if (! modifierFlag)
+        return false;
+    out = modifierBroadcast;
+    modifierFlag = false;
+    return true;
+}
+
 bool MidiProcessing::takePresetNumber(int16_t number[2], bool& expected)
 {
     const juce::ScopedLock sl(presetNumberLock);
@@ -514,15 +544,18 @@ void MidiProcessing::dispatchRuleSet1(const juce::MidiMessage& message, int F, i
         break;
     }
     case SYSEX_PATCHNUM:
+    {
         matches = R == SYSEX_PATCHNUM;
-        if (! matches && n >= 10)
+        int16_t high = 0, low = 0;
+        if (! matches && n >= 10 && decodePatchNumber(message, high, low))
         {
             const juce::ScopedLock sl(presetNumberLock);
-            presetNumber[0] = (int16_t) (r.u8(6) & 0x7F);
-            presetNumber[1] = (int16_t) (r.u8(7) & 0x7F);
+            presetNumber[0] = high;
+            presetNumber[1] = low;
             presetNumberFlag = true;
         }
         break;
+    }
     case SYSEX_RESYNC:
     {
         const juce::ScopedLock sl(resyncLock);
@@ -536,6 +569,18 @@ void MidiProcessing::dispatchRuleSet1(const juce::MidiMessage& message, int F, i
             lastResyncTime = getMilliClock();
         break;
     }
+    case SYSEX_LOOPER_STATE:
+    {
+        matches = R == SYSEX_LOOPER_STATE;
+        LooperState state;
+        if (n >= 10 && decodeLooperState(message, state))
+        {
+            const juce::ScopedLock sl(looperLock);
+            looperState = state;
+            looperFlag = true;
+        }
+        break;
+    }
     case SYSEX_SET_SCENE:
         matches = isOneOf(R, {SYSEX_SET_SCENE, SYSEX_QUERY_STATES});
         break;
@@ -543,28 +588,66 @@ void MidiProcessing::dispatchRuleSet1(const juce::MidiMessage& message, int F, i
         matches = isOneOf(R, {SYSEX_MODIFIER_DUMP, SYSEX_MODIFIER});
         break;
     case SYSEX_MULTIMSG_START:
+    {
         matches = isOneOf(R, {SYSEX_PARAM_DUMP, SYSEX_CABNAME, SYSEX_MODIFIER_DUMP});
-        if (matches)
-            inFlight->setExpectedCount((uint64_t) r.septet14(7) + 2);
+        MultiMsgHeader header;
+        if (matches && decodeMultiMsgStart(message, header))
+            inFlight->setExpectedCount((uint64_t) header.frameCount + 2);
         break;
+    }
     case SYSEX_MULTIMSG_END:
         matches = isOneOf(R, {SYSEX_PARAM_DUMP, SYSEX_CABNAME, SYSEX_MODIFIER_DUMP});
         break;
+    case SYSEX_BROADCAST_KNOB:
+    {
+        matches = R == SYSEX_BROADCAST_KNOB;
+        // The decoder keeps at most the 16 groups the record holds.
+        KnobBroadcast knobs;
+        if (decodeKnobBroadcast(message, knobs))
+        {
+            const juce::ScopedLock sl(knobLock);
+            knobBroadcast = knobs;
+            knobFlag = true;
+        }
+        break;
+    }
+    case SYSEX_BROADCAST_MODIFIER:
+    {
+        matches = R == SYSEX_BROADCAST_MODIFIER;
+        ModifierBroadcast broadcast;
+        {
+            const juce::ScopedLock sl(modifierLock);
+            broadcast = modifierBroadcast;
+        }
+        if (n >= 9 && decodeModifierBroadcast(message, broadcast))
+        {
+            const juce::ScopedLock sl(modifierLock);
+            modifierBroadcast = broadcast;
+            modifierFlag = true;
+        }
+        break;
+    }
     case SYSEX_PATCH_PLUS_CAB_DUMP:
+    {
         matches = R == SYSEX_PATCH_PLUS_CAB_DUMP;
-        if (matches)
+        PatchPlusCabHeader header;
+        if (matches && decodePatchPlusCabHeader(message, header))
         {
             const int model = currentModelId.load();
-            const int cabs = juce::countNumberOfBits((uint32_t) (r.u8(6) & 0x0F));
+            const int cabs = juce::countNumberOfBits((uint32_t) (header.cabFlags & 0x0F));
             const int perCab = (model >= 16 && model <= 18) ? 10 : 66;
             inFlight->setExpectedCount((uint64_t) (int64_t) (getDumpBaseCount(model) + 1 + cabs * perCab));
         }
         break;
+    }
     case SYSEX_SYSTEM_DATA_START:
+    {
         matches = R == SYSEX_DUMP_SYSTEM;
-        if (matches)
-            inFlight->setExpectedCount((uint64_t) r.septet21(6) / 64 + 2);
+        uint32_t size = 0;
+        if (matches && decodeSystemDataStart(message, size))
+            inFlight->setExpectedCount((uint64_t) size / 64 + 2);
         break;
+    }
     case SYSEX_SYSTEM_DATA:
     case SYSEX_SYSTEM_DATA_END:
         matches = R == SYSEX_DUMP_SYSTEM;
@@ -587,10 +670,13 @@ void MidiProcessing::dispatchRuleSet1(const juce::MidiMessage& message, int F, i
         matches = R == SYSEX_CONTROL_IRCAP;
         break;
     case SYSEX_EFFECT_START:
+    {
         matches = R == SYSEX_GET_ALL_PARAMS;
-        if (matches)
-            inFlight->setExpectedCount((uint64_t) r.septet14(8) / 64 + 3);
+        EffectDumpHeader header;
+        if (matches && decodeEffectStart(message, header))
+            inFlight->setExpectedCount((uint64_t) header.size / 64 + 3);
         break;
+    }
     case SYSEX_EFFECT_DATA:
     case SYSEX_EFFECT_END:
         matches = R == SYSEX_GET_ALL_PARAMS;
@@ -636,10 +722,13 @@ void MidiProcessing::dispatchRuleSet2(const juce::MidiMessage& message, int F, i
         matches = R == F;
         break;
     case 81:
+    {
         matches = R == SYSEX_DUMP_SYSTEM;
-        if (matches)
-            inFlight->setExpectedCount((uint64_t) r.septet21(6) / 1024 + 2);
+        uint32_t size = 0;
+        if (matches && decodeSystemDataStart(message, size))
+            inFlight->setExpectedCount((uint64_t) size / 1024 + 2);
         break;
+    }
     case 82:
     case 83:
         matches = R == SYSEX_DUMP_SYSTEM;
@@ -653,10 +742,13 @@ void MidiProcessing::dispatchRuleSet2(const juce::MidiMessage& message, int F, i
         matches = R == SYSEX_CONTROL_IRCAP;
         break;
     case SYSEX_EFFECT_START:
+    {
         matches = R == SYSEX_GET_ALL_PARAMS;
-        if (matches)
-            inFlight->setExpectedCount((uint64_t) (r.septet14(8) + 255) / 256 + 2);
+        EffectDumpHeader header;
+        if (matches && decodeEffectStart(message, header))
+            inFlight->setExpectedCount(((uint64_t) header.size + 255) / 256 + 2);
         break;
+    }
     case SYSEX_EFFECT_DATA:
     case SYSEX_EFFECT_END:
         matches = R == SYSEX_GET_ALL_PARAMS;

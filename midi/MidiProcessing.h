@@ -2,6 +2,7 @@
 
 #include "midi/MidiPortSet.h"
 #include "midi/QVSAudioDeviceManager.h"
+#include "midi/SysExCodecs.h"
 #include "midi/SysExTransaction.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -63,6 +64,9 @@ public:
     bool takeMidiOutActivity() { return ports.takeOutActivity(); }
     bool takeTempoBeat();
     bool takeTunerData(int32_t values[3]);
+    bool takeLooperState(LooperState& out);
+    bool takeKnobBroadcast(KnobBroadcast& out);
+    bool takeModifierBroadcast(ModifierBroadcast& out);
     bool takePresetNumber(int16_t number[2], bool& expected);
     bool takeResync();
     bool takeEditorDisconnect();
@@ -103,6 +107,18 @@ private:
     juce::CriticalSection tunerLock;
     bool tunerFlag = false;
     int32_t tunerValues[3] = {};
+
+    juce::CriticalSection looperLock;
+    bool looperFlag = false;
+    LooperState looperState;
+
+    juce::CriticalSection knobLock;
+    bool knobFlag = false;
+    KnobBroadcast knobBroadcast;
+
+    juce::CriticalSection modifierLock;
+    bool modifierFlag = false;
+    ModifierBroadcast modifierBroadcast;
 
     juce::CriticalSection presetNumberLock;
     bool presetNumberFlag = false;

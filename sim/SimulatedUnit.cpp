@@ -2,15 +2,16 @@
 
 #include "midi/ByteReader.h"
 #include "midi/MilliClock.h"
+#include "midi/PresetTranslator.h"
 #include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
+#include "midi/BlockTypeTable.h"
 #include "sim/SimParameterCatalogue.h"
 
 namespace
 {
 constexpr int identityModel = 0x7F;
 constexpr int locationEditBuffer = 0x7F * 128 + 0x7F;
-constexpr int wordsPerDataFrame = 64;
 constexpr int imageWords = SimulatedUnit::imageBytes / 2;
 
 // The unit's results in its acknowledgements.
@@ -325,34 +326,11 @@ SimulatedUnit::Preset SimulatedUnit::presetFromImage(const juce::MemoryBlock& im
 
 juce::MemoryBlock SimulatedUnit::dumpOf(const Preset& p, int location) const
 {
-    const auto image = imageOf(p);
+    PresetTranslator writer;
+    writer.setDestination(imageOf(p), (uint8_t) config.model);
+    writer.setLocation((uint16_t) ((location >> 7) & 0x7F), (uint16_t) (location & 0x7F));
     juce::MemoryBlock dump;
-    auto append = [&dump](const juce::MidiMessage& m) { dump.append(m.getRawData(), (size_t) m.getRawDataSize()); };
-
-    std::vector<uint8_t> start;
-    appendPresetNumber(start, location);
-    appendSeptet14(start, (uint32_t) imageWords);
-    append(frame(SYSEX_PATCH_START, start));
-
-    uint16_t check = 0;
-    for (int first = 0; first < imageWords; first += wordsPerDataFrame)
-    {
-        std::vector<uint8_t> data;
-        const int n = juce::jmin(wordsPerDataFrame, imageWords - first);
-        appendSeptet14(data, (uint32_t) n);
-        for (int j = 0; j < wordsPerDataFrame; ++j)
-        {
-            const uint16_t w = j < n ? wordAt(image, first + j) : 0;
-            if (j < n)
-                check ^= w;
-            appendSeptets(data, w, 3);
-        }
-        append(frame(SYSEX_PATCH_DATA, data));
-    }
-
-    std::vector<uint8_t> end;
-    appendSeptets(end, check, 3);
-    append(frame(SYSEX_PATCH_END, end));
+    writer.writeSysEx(dump);
     return dump;
 }
 
@@ -756,52 +734,39 @@ void SimulatedUnit::handle(const juce::MidiMessage& message, std::vector<Outgoin
         break;
     }
     case SYSEX_PATCH_START:
-    {
-        incoming = {};
-        incoming.active = true;
-        const int loc = r.presetNumber(6);
-        incoming.location = loc == locationEditBuffer ? editBuffer : loc;
-        incoming.wordCount = r.septet14(8);
-        reply(status(SYSEX_PATCH_START, resultOk));
-        break;
-    }
     case SYSEX_PATCH_DATA:
-    {
-        if (! incoming.active)
-        {
-            reply(status(SYSEX_PATCH_DATA, resultBadDump));
-            break;
-        }
-        const int count = juce::jmin<int>((int) r.septet14(6), wordsPerDataFrame);
-        for (int j = 0; j < count; ++j)
-        {
-            const auto w = (uint16_t) (r.septets(8 + 3 * j, 3) & 0xFFFF);
-            const uint8_t le[2] = {(uint8_t) (w & 0xFF), (uint8_t) (w >> 8)};
-            incoming.words.append(le, 2);
-        }
-        reply(status(SYSEX_PATCH_DATA, resultOk));
-        break;
-    }
     case SYSEX_PATCH_END:
     {
-        uint16_t check = 0;
-        const ByteReader words(incoming.words);
-        for (size_t i = 0; i + 1 < words.size(); i += 2)
-            check ^= words.le16((int64_t) i);
-        const bool whole = incoming.active && incoming.words.getSize() == (size_t) incoming.wordCount * 2 &&
-                           check == (uint16_t) (r.septets(6, 3) & 0xFFFF);
-        const int target = incoming.location;
-        auto image = incoming.words;
+        // Frames of a dump collect until its end; then the whole is read and
+        // checked as one.
+        if (function == SYSEX_PATCH_START)
+            incoming = {};
+        const bool inDump = function == SYSEX_PATCH_START || incoming.active;
+        if (! inDump)
+        {
+            reply(status(function, resultBadDump));
+            break;
+        }
+        incoming.active = true;
+        incoming.frames.append(message.getRawData(), (size_t) message.getRawDataSize());
+        if (function != SYSEX_PATCH_END)
+        {
+            reply(status(function, resultOk));
+            break;
+        }
+        PresetTranslator reader;
+        const bool whole = reader.readSysEx(incoming.frames, (uint8_t) config.model) &&
+                           reader.getSourceImage().getSize() == (size_t) imageBytes;
         incoming = {};
-        if (! whole || (target != editBuffer && ! juce::isPositiveAndBelow(target, presetCount)))
+        const int location = reader.getLocationHigh() * 128 + reader.getLocationLow();
+        if (! whole || (location != locationEditBuffer && ! juce::isPositiveAndBelow(location, presetCount)))
         {
             reply(status(SYSEX_PATCH_END, resultBadDump));
             break;
         }
-        image.setSize((size_t) imageBytes, true);
-        auto received = presetFromImage(image);
+        auto received = presetFromImage(reader.getSourceImage());
         reply(status(SYSEX_PATCH_END, resultOk));
-        if (target == editBuffer)
+        if (location == locationEditBuffer)
         {
             received.edited = true;
             editBufferPreset = received;
@@ -813,7 +778,7 @@ void SimulatedUnit::handle(const juce::MidiMessage& message, std::vector<Outgoin
         }
         else
         {
-            presets[(size_t) target] = received;
+            presets[(size_t) location] = received;
         }
         break;
     }
@@ -873,6 +838,11 @@ void SimulatedUnit::sendKnobBroadcast(const std::vector<std::pair<int, int>>& pa
 void SimulatedUnit::sendLooperState(int first, int second)
 {
     sendUnsolicited(frame(SYSEX_LOOPER_STATE, {(uint8_t) (first & 0x7F), (uint8_t) (second & 0x7F)}));
+}
+
+void SimulatedUnit::sendModifierBroadcast(int position)
+{
+    sendUnsolicited(frame(SYSEX_BROADCAST_MODIFIER, {(uint8_t) (position & 0x7F)}));
 }
 
 void SimulatedUnit::sendTunerData(int a, int b, int c)

@@ -76,6 +76,7 @@ public:
     void sendTempoBeat();
     void sendKnobBroadcast(const std::vector<std::pair<int, int>>& parameterValues);
     void sendLooperState(int first, int second);
+    void sendModifierBroadcast(int position);
     void sendTunerData(int a, int b, int c);
     void sendRaw(const juce::MidiMessage& message);
 
@@ -158,9 +159,7 @@ private:
     struct IncomingDump
     {
         bool active = false;
-        int location = 0; // -1 edit buffer
-        uint32_t wordCount = 0;
-        juce::MemoryBlock words;
+        juce::MemoryBlock frames;
     };
 
     // All under lock.

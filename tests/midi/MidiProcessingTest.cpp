@@ -303,6 +303,45 @@ TEST(MidiProcessing, UnsolicitedMessagesSetFlagsThatTakingClears)
              }
              return taken;
          }},
+        {"looper state", [](EngineRig& r) { r.unit.sendLooperState(5, 33); },
+         [](MidiProcessing& e)
+         {
+             LooperState state;
+             const bool taken = e.takeLooperState(state);
+             if (taken)
+             {
+                 EXPECT_EQ(state.flags, 5);
+                 EXPECT_EQ(state.position, 33);
+             }
+             return taken;
+         }},
+        {"knob broadcast",
+         [](EngineRig& r) {
+             r.unit.sendKnobBroadcast({{3, 64}, {300, 127}});
+         },
+         [](MidiProcessing& e)
+         {
+             KnobBroadcast knobs;
+             const bool taken = e.takeKnobBroadcast(knobs);
+             if (taken)
+             {
+                 EXPECT_EQ(knobs.count, 2);
+                 EXPECT_EQ(knobs.parameterIds[1], 300);
+                 EXPECT_EQ(knobs.values[1], 127);
+             }
+             return taken;
+         }},
+        {"modifier broadcast", [](EngineRig& r) { r.unit.sendModifierBroadcast(90); },
+         [](MidiProcessing& e)
+         {
+             ModifierBroadcast broadcast;
+             const bool taken = e.takeModifierBroadcast(broadcast);
+             if (taken)
+             {
+                 EXPECT_EQ(broadcast.position, 90);
+             }
+             return taken;
+         }},
         {"block states changed on the unit",
          [](EngineRig& r) {
              r.inject({0xF0, 0x00, 0x3E, 0x11, 10, SYSEX_QUERY_STATES, 0, 0, 0, 0, 0, 0xF7});
@@ -383,6 +422,21 @@ TEST(MidiProcessing, FramesTooShortForTheFieldsAFlagReadsAreDropped)
         const bool taken = rig.engine->takePresetNumber(number, expected) || rig.engine->takeTunerData(tuner);
         EXPECT_EQ(taken, c.taken);
     }
+}
+
+TEST(MidiProcessing, KnobBroadcastWithMoreGroupsThanTheRecordHoldsKeepsTheFirst16)
+{
+    EngineRig rig;
+    std::vector<std::pair<int, int>> knobs;
+    for (int i = 0; i < 20; ++i)
+        knobs.push_back({i, 100 + i});
+    rig.unit.sendKnobBroadcast(knobs);
+    rig.turn();
+    KnobBroadcast taken;
+    ASSERT_TRUE(rig.engine->takeKnobBroadcast(taken));
+    EXPECT_EQ(taken.count, KnobBroadcast::maxEntries);
+    EXPECT_EQ(taken.parameterIds[15], 15);
+    EXPECT_EQ(taken.values[15], 115);
 }
 
 TEST(MidiProcessing, ResyncAfterOwnSceneChangeIsSwallowedAndBurstsAreReportedOnce)
