@@ -178,6 +178,99 @@ TEST(MidiProcessing, MultiMessageStartSetsTheExpectedCount)
     EXPECT_EQ(t->getNumReplies(), 4);
 }
 
+TEST(MidiProcessing, AnnouncedSizesSetTheExpectedCount)
+{
+    struct Case
+    {
+        const char* what;
+        int model;
+        int request;
+        std::vector<uint8_t> requestPayload;
+        int reply;
+        std::vector<uint8_t> replyPayload;
+        uint64_t expected;
+    };
+    const Case cases[] = {
+        {"parameter image of 100 words",
+         10,
+         SYSEX_GET_ALL_PARAMS,
+         {100, 0},
+         SYSEX_EFFECT_START,
+         {100, 0, 100, 0, 0},
+         4},
+        {"parameter image of 300 words, later generation",
+         16,
+         SYSEX_GET_ALL_PARAMS,
+         {100, 0},
+         SYSEX_EFFECT_START,
+         {100, 0, 300 & 0x7F, 300 >> 7},
+         4},
+        {"parameter image of 256 words, later generation",
+         16,
+         SYSEX_GET_ALL_PARAMS,
+         {100, 0},
+         SYSEX_EFFECT_START,
+         {100, 0, 0, 2},
+         3},
+        {"parameter image refused", 10, SYSEX_GET_ALL_PARAMS, {100, 0}, SYSEX_STATUS_MSG, {SYSEX_GET_ALL_PARAMS, 5}, 1},
+        {"system data of 1000 bytes",
+         10,
+         SYSEX_DUMP_SYSTEM,
+         {},
+         SYSEX_SYSTEM_DATA_START,
+         {1000 & 0x7F, 1000 >> 7, 0},
+         17},
+        {"system data of 2048 bytes, later generation", 16, SYSEX_DUMP_SYSTEM, {}, 81, {0, 2048 >> 7, 0}, 4},
+        {"preset with two cabinets",
+         10,
+         SYSEX_PATCH_PLUS_CAB_DUMP,
+         {},
+         SYSEX_PATCH_PLUS_CAB_DUMP,
+         {0x05, 0},
+         34 + 1 + 2 * 66},
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto config = SimulatedUnit::defaultConfig();
+        config.model = c.model;
+        EngineRig rig(config);
+        rig.unit.addFault({Fault::silent}); // the test plays the unit
+        auto t = rig.request(c.request, c.requestPayload, 3);
+        rig.engine->submitTransaction(t.get());
+        rig.turn();
+        rig.inject(rig.frameOf(c.reply, c.replyPayload));
+        rig.turn();
+        EXPECT_EQ(t->getExpectedCount(), c.expected);
+        EXPECT_EQ(t->getNumReplies(), 1);
+    }
+}
+
+TEST(MidiProcessing, LaterGenerationFramesSetNoFlagsAndMatchDumpsByBlock)
+{
+    auto config = SimulatedUnit::defaultConfig();
+    config.model = 17;
+    EngineRig rig(config);
+    rig.unit.recallFromPanel(5);
+    rig.unit.sendTempoBeat();
+    rig.turn();
+    int16_t number[2] = {};
+    bool expected = false;
+    EXPECT_FALSE(rig.engine->takePresetNumber(number, expected));
+    EXPECT_FALSE(rig.engine->takeTempoBeat());
+
+    rig.unit.addFault({Fault::silent});
+    auto t = rig.request(SYSEX_PARAM_DUMP, {100, 0, 0}, 1);
+    rig.engine->submitTransaction(t.get());
+    rig.turn();
+    rig.inject(rig.frameOf(SYSEX_PARAM_DUMP, {101, 0, 0}));
+    rig.turn();
+    EXPECT_EQ(t->getNumReplies(), 0) << "another block's dump";
+    rig.inject(rig.frameOf(SYSEX_PARAM_DUMP, {100, 0, 0}));
+    rig.turn();
+    EXPECT_EQ(effectiveState(t), SysExTransaction::complete);
+}
+
 TEST(MidiProcessing, ZeroExpectedRepliesCompletesInTheTurnAfterSending)
 {
     EngineRig rig;

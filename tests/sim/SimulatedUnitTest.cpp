@@ -1,10 +1,12 @@
 #include "TestSupport.h"
 #include "midi/ByteReader.h"
+#include "midi/MidiProcessing.h"
 #include "midi/PresetTranslator.h"
 #include "midi/SysExCodecs.h"
 #include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
 #include "sim/SimulatedUnit.h"
+#include "sim/SimulatedUnitHost.h"
 
 #include <gtest/gtest.h>
 
@@ -418,4 +420,32 @@ TEST(SimulatedUnit, ChanceFaultsReplayWithTheSameSeed)
     EXPECT_NE(run(8), first);
     EXPECT_GT(first.size(), 30u);
     EXPECT_LT(first.size(), 100u);
+}
+
+// --- Running the editor without hardware -------------------------------------
+
+TEST(SimulatedUnitHost, StandsInForTheHardwareUnderItsPortName)
+{
+    const auto previousModel = currentModelId.load();
+    {
+        SimulatedUnitHost host;
+        host.getUnit().addFault({Fault::delay, SYSEX_QUERY_VERSION, 0, -1, 1.0, 20});
+        MidiProcessing engine;
+        engine.refreshPortLists();
+        ASSERT_EQ(engine.getPortSet().getInputEntry(0).name, host.getPortName());
+        ASSERT_TRUE(engine.getPortSet().openInput("kr5"));
+        ASSERT_TRUE(engine.getPortSet().openOutput("kr5"));
+        ASSERT_TRUE(engine.startWithOpenPorts());
+
+        currentModelId = 10;
+        SysExTransaction version;
+        version.setRequest(buildSysExMessage(SYSEX_QUERY_VERSION, {}, 10));
+        engine.submitTransaction(&version);
+        const auto until = juce::Time::getMillisecondCounter() + 5000;
+        while (version.getEffectiveState() == SysExTransaction::pending && juce::Time::getMillisecondCounter() < until)
+            juce::Thread::sleep(1);
+        EXPECT_EQ(version.getEffectiveState(), SysExTransaction::complete) << "the delayed answer came out on time";
+        engine.stopEngine();
+    }
+    currentModelId = previousModel;
 }
