@@ -5,6 +5,7 @@
 #include "midi/SysExCodecs.h"
 #include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
+#include "model/BlockLibraryManager.h"
 #include "model/ColorAssignments.h"
 #include "model/GlobalConfiguration.h"
 #include "model/UiTextTable.h"
@@ -150,6 +151,27 @@ void presetSeeds(const juce::File& dir)
         write(dir, "empty_model" + juce::String(model), bytes);
     }
 }
+void blockSeeds(const juce::File& dir)
+{
+    for (uint16_t model : {(uint16_t) 5, (uint16_t) 10, (uint16_t) 3})
+    {
+        LibraryBlock entry;
+        entry.model = model;
+        entry.firmwareMajor = 5;
+        entry.effectType = 7;
+        entry.xyState = 1;
+        entry.name = juce::String::fromUTF8("Cr\xc3\xa8me Delay");
+        entry.extraText = "seed";
+        for (int i = 0; i < 40; ++i)
+            entry.parameterData.append(&i, 1);
+        auto* mod = entry.modifiers.add(new LibraryModifier());
+        mod->id = 100;
+        mod->data = juce::MemoryBlock(68, true);
+        const auto image = BlockLibraryManager::buildFileImage(entry);
+        write(dir, "model" + juce::String(model),
+              Bytes((const uint8_t*) image.getData(), (const uint8_t*) image.getData() + image.getSize()));
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -161,9 +183,9 @@ int main(int argc, char** argv)
     }
     const juce::File root(juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]));
     const std::map<juce::String, std::function<void(const juce::File&)>> makers = {
-        {"sysex_splitter", splitterSeeds}, {"sysex_codecs", codecSeeds},       {"sysex_file_kind", fileKindSeeds},
-        {"color_file", colorSeeds},        {"preset_translator", presetSeeds}, {"settings_file", settingsSeeds},
-        {"language_file", languageSeeds},
+        {"sysex_splitter", splitterSeeds}, {"sysex_codecs", codecSeeds},     {"sysex_file_kind", fileKindSeeds},
+        {"color_file", colorSeeds},        {"block_file", blockSeeds},       {"preset_translator", presetSeeds},
+        {"settings_file", settingsSeeds},  {"language_file", languageSeeds},
     };
     for (auto& [name, make] : makers)
         make(root.getChildFile(name));
