@@ -446,9 +446,9 @@ void MidiProcessing::dispatch(const juce::MidiMessage& message)
     const int function = r.u8(5);
     const int inFlightFunction = functionOf(inFlight);
     if (r.u8(4) >= firstLaterGenerationModel)
-        dispatchRuleSet2(message, function, inFlightFunction);
+        dispatchLaterGeneration(message, function, inFlightFunction);
     else
-        dispatchRuleSet1(message, function, inFlightFunction);
+        dispatchEarlierGeneration(message, function, inFlightFunction);
 }
 
 int MidiProcessing::getDumpBaseCount(int model)
@@ -473,7 +473,7 @@ int MidiProcessing::getDumpBaseCount(int model)
     }
 }
 
-void MidiProcessing::dispatchRuleSet1(const juce::MidiMessage& message, int F, int R)
+void MidiProcessing::dispatchEarlierGeneration(const juce::MidiMessage& message, int F, int R)
 {
     const ByteReader r(message.getRawData(), (size_t) message.getRawDataSize());
     const auto n = (int64_t) r.size();
@@ -699,7 +699,7 @@ void MidiProcessing::dispatchRuleSet1(const juce::MidiMessage& message, int F, i
         inFlight->addResponse(message);
 }
 
-void MidiProcessing::dispatchRuleSet2(const juce::MidiMessage& message, int F, int R)
+void MidiProcessing::dispatchLaterGeneration(const juce::MidiMessage& message, int F, int R)
 {
     const ByteReader r(message.getRawData(), (size_t) message.getRawDataSize());
     if (! hasGoodChecksum(r) || F == 0 || F > 124)

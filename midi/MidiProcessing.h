@@ -90,8 +90,8 @@ private:
     void run() override;
     void turn();
     void dispatch(const juce::MidiMessage& message);
-    void dispatchRuleSet1(const juce::MidiMessage& message, int function, int inFlightFunction);
-    void dispatchRuleSet2(const juce::MidiMessage& message, int function, int inFlightFunction);
+    void dispatchEarlierGeneration(const juce::MidiMessage& message, int function, int inFlightFunction);
+    void dispatchLaterGeneration(const juce::MidiMessage& message, int function, int inFlightFunction);
     void settleInFlight();
     void sendNext();
     void checkPorts();
