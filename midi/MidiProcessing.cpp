@@ -673,8 +673,9 @@ void MidiProcessing::dispatchEarlierGeneration(const juce::MidiMessage& message,
     {
         matches = R == SYSEX_GET_ALL_PARAMS;
         EffectDumpHeader header;
+        // START, one DATA frame per started 64 words, END.
         if (matches && decodeEffectStart(message, header))
-            inFlight->setExpectedCount((uint64_t) header.size / 64 + 3);
+            inFlight->setExpectedCount(((uint64_t) header.size + 63) / 64 + 2);
         break;
     }
     case SYSEX_EFFECT_DATA:
