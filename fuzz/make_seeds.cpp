@@ -1,9 +1,11 @@
 // Writes the seed corpus of every fuzz target from our own builders and
 // writers, so the seeds are valid inputs the fuzzer mutates from.
 // Usage: make_seeds <fuzz/corpus folder>
+#include "midi/PresetTranslator.h"
 #include "midi/SysExCodecs.h"
 #include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
+#include "model/BlockLibraryManager.h"
 #include "model/ColorAssignments.h"
 #include "model/GlobalConfiguration.h"
 #include "model/UiTextTable.h"
@@ -135,6 +137,41 @@ void languageSeeds(const juce::File& dir)
     write(dir, "two_texts",
           Bytes((const uint8_t*) image.getData(), (const uint8_t*) image.getData() + image.getSize()));
 }
+void presetSeeds(const juce::File& dir)
+{
+    const std::pair<uint8_t, uint8_t> cases[] = {{5, 1}, {10, 2}};
+    for (auto [model, selector] : cases)
+    {
+        PresetTranslator translator;
+        juce::MemoryBlock dump;
+        if (! translator.initDefault(model) || ! translator.translate(model) || ! translator.writeSysEx(dump))
+            continue;
+        Bytes bytes{selector};
+        bytes.insert(bytes.end(), (const uint8_t*) dump.getData(), (const uint8_t*) dump.getData() + dump.getSize());
+        write(dir, "empty_model" + juce::String(model), bytes);
+    }
+}
+void blockSeeds(const juce::File& dir)
+{
+    for (uint16_t model : {(uint16_t) 5, (uint16_t) 10, (uint16_t) 3})
+    {
+        LibraryBlock entry;
+        entry.model = model;
+        entry.firmwareMajor = 5;
+        entry.effectType = 7;
+        entry.xyState = 1;
+        entry.name = juce::String::fromUTF8("Cr\xc3\xa8me Delay");
+        entry.extraText = "seed";
+        for (int i = 0; i < 40; ++i)
+            entry.parameterData.append(&i, 1);
+        auto* mod = entry.modifiers.add(new LibraryModifier());
+        mod->id = 100;
+        mod->data = juce::MemoryBlock(68, true);
+        const auto image = BlockLibraryManager::buildFileImage(entry);
+        write(dir, "model" + juce::String(model),
+              Bytes((const uint8_t*) image.getData(), (const uint8_t*) image.getData() + image.getSize()));
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -147,7 +184,8 @@ int main(int argc, char** argv)
     const juce::File root(juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]));
     const std::map<juce::String, std::function<void(const juce::File&)>> makers = {
         {"sysex_splitter", splitterSeeds}, {"sysex_codecs", codecSeeds},     {"sysex_file_kind", fileKindSeeds},
-        {"color_file", colorSeeds},        {"settings_file", settingsSeeds}, {"language_file", languageSeeds},
+        {"color_file", colorSeeds},        {"block_file", blockSeeds},       {"preset_translator", presetSeeds},
+        {"settings_file", settingsSeeds},  {"language_file", languageSeeds},
     };
     for (auto& [name, make] : makers)
         make(root.getChildFile(name));

@@ -1,5 +1,7 @@
 #include "model/PropertiesFileSafety.h"
 
+#include "model/XmlSafety.h"
+
 bool isPropertiesFileSafeToRead(const juce::File& file)
 {
     if (! file.exists())
@@ -24,5 +26,6 @@ bool isPropertiesFileSafeToRead(const juce::File& file)
     for (size_t i = 0; i < n; ++i)
         if (p[i] == '<' && ++tags > maxPropertiesFileTags)
             return false;
-    return true;
+    juce::String reason;
+    return n == 0 || isWellFormedXml(p, n, defaultMaxXmlDepth, reason);
 }

@@ -6,7 +6,7 @@
 // reader, which takes a file of any size, inflates its compressed form without
 // limit and parses XML recursively. This check, made first, keeps a damaged or
 // hostile file away from it: too large, compressed, or with more markup than
-// a real file could hold (the parser's depth is bounded by the number of '<').
+// a real file could hold, or not well-formed XML (see XmlSafety.h).
 // A missing file passes: the reader treats it as empty.
 bool isPropertiesFileSafeToRead(const juce::File& file);
 
