@@ -23,7 +23,7 @@ protected:
         // A pause cancels and releases everything still queued; the mirror
         // then settles each one and frees those no step owns.
         pauseCommunication(engine, false);
-        while (mirror.getQueuedTransactionCount() > 0)
+        for (int i = 0; i < 100 && mirror.getQueuedTransactionCount() > 0; ++i)
             mirror.processTransactions();
         for (auto* t : stepOwned)
             std::unique_ptr<SysExTransaction> owned(t);
