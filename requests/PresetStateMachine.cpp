@@ -51,6 +51,7 @@ void PresetStateMachine::reset()
     connections.clear();
     placements.clear();
     paramChanges.clear();
+    modifierChanges.clear();
     modifierDirectChanges.clear();
     modifierRecords.clear(); // keeps its storage
     modifierIds.clear();
@@ -119,6 +120,10 @@ bool PresetStateMachine::isStepFinished(int32_t kind) const
         return modifierIndex == 0 && paramIndex == 0;
     case stepModifierQueryValues:
         return modifierIds.size() <= 0;
+    case stepSetModifier:
+        return modifierChanges.size() <= 0;
+    case stepSetModifierParamDirect:
+        return modifierDirectChanges.size() <= 0;
     case stepBlockLibNext:
         return ! moreLibraryBlocks;
     default:
@@ -190,6 +195,9 @@ void PresetStateMachine::consumeListElement(int32_t stepKind)
         break;
     case stepScenePasteBypass:
         sceneSnapshot.bypassWords.remove(0);
+        break;
+    case stepSetModifier:
+        modifierChanges.remove(0);
         break;
     case stepSetModifierParamDirect:
         modifierDirectChanges.remove(0);

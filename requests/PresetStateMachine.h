@@ -1,5 +1,6 @@
 #pragma once
 
+#include "midi/DeviceManager.h"
 #include "midi/ModifierRecord.h"
 #include "midi/SysExCodecs.h"
 #include "requests/FootswitchRecord.h"
@@ -9,9 +10,6 @@
 
 #include <cstdint>
 #include <vector>
-
-class BlockCellList;
-class SysExTransaction;
 
 // Scene data carried between the steps of the scene requests and kept in the
 // scene clipboards.
@@ -94,6 +92,7 @@ public:
     juce::Array<BlockConnection> connections;
     juce::Array<int32_t> placements; // (block id << 16) | cell
     juce::Array<ParamSetRequest> paramChanges;
+    juce::Array<ModifierChange> modifierChanges;
     juce::Array<ModifierDirectChange> modifierDirectChanges;
     std::vector<ModifierRecord> modifierRecords;
     juce::Array<int16_t> modifierIds;

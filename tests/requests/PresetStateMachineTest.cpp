@@ -51,6 +51,14 @@ TEST(PresetStateMachine, ListAndWalkStepsStayUntilTheirWorkIsDone)
         {stepModifierQueryAllValues, [](PresetStateMachine& r) { r.modifierIndex = 3; }},
         {stepModifierQueryAllValues, [](PresetStateMachine& r) { r.paramIndex = 4; }},
         {stepModifierQueryValues, [](PresetStateMachine& r) { r.modifierIds.add(101); }},
+        {stepSetModifier,
+         [](PresetStateMachine& r) {
+             r.modifierChanges.add({100, 1, 2, 3, 1});
+         }},
+        {stepSetModifierParamDirect,
+         [](PresetStateMachine& r) {
+             r.modifierDirectChanges.add({100, 1, 2, 3});
+         }},
         {stepBlockLibNext, [](PresetStateMachine& r) { r.moreLibraryBlocks = true; }},
     };
     for (const auto& c : cases)
