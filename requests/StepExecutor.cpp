@@ -1,0 +1,228 @@
+#include "requests/PresetManager.h"
+
+#include "midi/MidiProcessing.h"
+#include "midi/MilliClock.h"
+#include "midi/SysExFrame.h"
+#include "requests/BusyCursorFlag.h"
+#include "requests/ProgressOverlay.h"
+
+namespace
+{
+constexpr uint32_t stepTimeOutMs = 3000;
+constexpr uint8_t maxAttempts = 3;
+
+// Settled for good: the engine has let go of it (it completed, timed out or
+// was cancelled by a pause) and the dispatcher has taken it off its queue.
+bool isReleased(const SysExTransaction& t)
+{
+    return t.getEffectiveState() != SysExTransaction::pending && t.hasFlag(SysExTransaction::decoded);
+}
+} // namespace
+
+bool PresetManager::portsPresent() const
+{
+    // Without an engine there are no ports to check; the steps then send nothing.
+    if (midi == nullptr)
+        return true;
+    return midi->isInputPresent() && midi->isOutputPresent();
+}
+
+SysExTransaction* PresetManager::sendStepMessage(const juce::MidiMessage& message, uint64_t expectedReplies)
+{
+    if (midi == nullptr)
+        return nullptr;
+    auto* t = new SysExTransaction();
+    t->setRequest(message);
+    t->setTimeOut(stepTimeOutMs);
+    t->setExpectedCount(expectedReplies);
+    t->setFlags(SysExTransaction::stepOwned);
+    submitTransaction(t);
+    return t;
+}
+
+SysExTransaction* PresetManager::sendStepMessage(int function, const std::vector<uint8_t>& payload,
+                                                 uint64_t expectedReplies, int model)
+{
+    if (midi == nullptr)
+        return nullptr;
+    return sendStepMessage(buildSysExMessage(function, payload, model < 0 ? (int) currentModelId.load() : model),
+                           expectedReplies);
+}
+
+void PresetManager::executeStep(PresetStateMachine& request)
+{
+    const int32_t beginCode = request.beginCode;
+    const int32_t endCode = request.endCode;
+    const juce::String progressText = request.progressText;
+
+    if (! request.active)
+        return;
+
+    if (request.showProgress && progressOverlay != nullptr &&
+        hasElapsed(getMilliClock(), request.startMs, (uint32_t) request.progressDelayMs))
+    {
+        progressOverlay->setProgressValue(1.0);
+        progressOverlay->setProgressText(progressText);
+        progressOverlay->setOverlayVisible(true);
+    }
+
+    if (request.busyCursor)
+        if (auto* flag = findBusyCursorFlag())
+            flag->setBusy(true);
+
+    if (! portsPresent())
+    {
+        if (auto* t = request.pendingTransaction)
+        {
+            // The engine or the dispatcher may still touch it: wait.
+            if (! isReleased(*t))
+            {
+                finishStep(request);
+                return;
+            }
+            delete t;
+            request.pendingTransaction = nullptr;
+        }
+        // Like a cancelled request, it posts no end code, so the user
+        // interface hears that it is no longer busy.
+        if (hasBegun(request) && request.beginCode != 0)
+            cancelNoticeOwed = true;
+        endRequest(request, RequestState::portsMissing,
+                   request.isPastEnd() ? (int32_t) stepComplete : request.getCurrentStep());
+        finishStep(request);
+        return;
+    }
+
+    const int32_t kind = request.isPastEnd() ? (int32_t) stepComplete : request.getCurrentStep();
+    if (kind == stepBegin)
+    {
+        if (beginCode != 0)
+            postNotification(beginCode, true, true);
+    }
+    else if (kind == stepComplete)
+    {
+        if (endCode != 0)
+            postNotification(endCode, true, false);
+        endRequest(request, RequestState::done, stepComplete);
+    }
+    else if (kind >= 0 && kind < stepKindCount && request.pendingTransaction == nullptr)
+    {
+        if (runStep(request, kind) == StepOutcome::waiting)
+        {
+            finishStep(request);
+            return;
+        }
+        // A list element whose step sent nothing (no engine, or nothing to
+        // send) is finished; it would otherwise hold the step for ever.
+        if (request.pendingTransaction == nullptr)
+            request.consumeListElement(kind);
+    }
+
+    settle(request, kind);
+    finishStep(request);
+}
+
+void PresetManager::settle(PresetStateMachine& request, int32_t kind)
+{
+    auto* t = request.pendingTransaction;
+    if (t == nullptr)
+    {
+        request.advance();
+        return;
+    }
+    if (! isReleased(*t))
+        return;
+
+    const bool completed = t->getEffectiveState() == SysExTransaction::complete;
+    delete t;
+    request.pendingTransaction = nullptr;
+
+    if (completed)
+    {
+        request.consumeListElement(kind);
+        request.advance();
+        return;
+    }
+
+    // Timed out, or cancelled by a pause: the next call sends the same
+    // element again in a new transaction.
+    if (++request.attempts < maxAttempts)
+        return;
+    if (request.isCurrentStepRequired())
+        endRequest(request, RequestState::timedOut, kind);
+    else
+        request.QvsStateMachine::advance(); // skipped
+}
+
+void PresetManager::finishStep(PresetStateMachine& request)
+{
+    if (request.active)
+        return;
+    if (request.showProgress && progressOverlay != nullptr)
+        progressOverlay->setOverlayVisible(false);
+    if (request.busyCursor)
+        if (auto* flag = findBusyCursorFlag())
+            flag->setBusy(false);
+}
+
+PresetManager::StepOutcome PresetManager::runStep(PresetStateMachine& r, int32_t kind)
+{
+    switch (kind)
+    {
+    case stepLoopStart:
+        return StepOutcome::done;
+    case stepLoopEnd:
+        ++r.loopCounter;
+        return StepOutcome::done;
+
+    case stepQueryDeviceModel:
+    case stepQueryDeviceVersion:
+    case stepGetAllPatchNames:
+    case stepGetCurrentPatchNum:
+    case stepGetCurrentSceneNum:
+    case stepConfigMidiChannel:
+    case stepConfigDisplayOffset:
+    case stepPresetQueryGrid:
+    case stepPresetQueryCpuUsage:
+    case stepPresetQueryStates:
+    case stepPresetQueryFlags:
+    case stepPresetQueryName:
+    case stepPresetStoreName:
+    case stepPresetRename:
+    case stepPresetPatchDump:
+    case stepPresetPasteInit:
+    case stepPresetPasteCheck:
+    case stepPresetSave:
+    case stepPresetRecall:
+    case stepSetEditFlag:
+    case stepWaitPatchnum:
+        return runConnectionStep(r, kind);
+
+    case stepQueryTempo:
+    case stepSetTempo:
+    case stepQueryTempoToUse:
+    case stepSetTempoToUse:
+    case stepGetPositon:
+    case stepMuteOutputs:
+    case stepDeleteCab:
+    case stepEditorDisconnect:
+    case stepSetFsgrid:
+    case stepLayoutSet:
+    case stepLayoutGet:
+    case stepLayoutGetAll:
+        return runSystemStep(r, kind);
+
+    case stepSetParam:
+    case stepSetParams:
+    case stepModifierQueryAllIds:
+    case stepBlockLibInit:
+    case stepBlockLibNext:
+        return runParameterStep(r, kind);
+
+    case stepSceneGetParameters:
+        return runSceneStep(r, kind);
+
+    default:
+        return StepOutcome::done;
+    }
+}
