@@ -1,0 +1,199 @@
+// How long the editor takes to connect to a unit that answers at once, in
+// ticks of the main window's 10 ms timer and in milliseconds, against the
+// least the request engine's design allows: three ticks per exchange with the
+// unit (send; file and decode the answer; move on) and one per local step.
+
+#include "midi/MidiProcessing.h"
+#include "midi/ShellHooks.h"
+#include "model/Kr5BlockLibraryManager.h"
+#include "model/Kr5EffectManager.h"
+#include "requests/PresetManager.h"
+#include "sim/SimulatedUnitHost.h"
+
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+namespace
+{
+constexpr int tickMs = 10;
+constexpr int tickLimit = 2000;
+
+struct Figures
+{
+    int ticks = -1;
+    double ms = 0.0;
+    double longestTickMs = 0.0; // a tick longer than 10 ms delays every later one
+};
+
+// The main window's timer, reduced to what the connect sequence needs, and the
+// command target's and the effect page's reactions to the notifications.
+class HeadlessEditor : private juce::ChangeListener
+{
+public:
+    HeadlessEditor(const juce::String& port, const juce::File& libraryFolder)
+        : portName(port), library([libraryFolder] { return libraryFolder.getFullPathName(); }),
+          manager(&engine, &effects, nullptr, &library)
+    {
+        registerSupportedDevices(manager);
+        manager.addChangeListener(this);
+    }
+
+    ~HeadlessEditor() override
+    {
+        manager.removeChangeListener(this);
+        engine.stopEngine();
+    }
+
+    // From the tick that opens the ports to the tick that delivers the end of
+    // "Load Preset".
+    Figures connect(bool loadBlockLibrary)
+    {
+        readLibraryOnInitialization = loadBlockLibrary;
+        lastCode = 0;
+        return run([this] { return lastCode == 19; });
+    }
+
+    void disconnect()
+    {
+        engine.stopEngine();
+        engine.getPortSet().closeInput();
+        engine.getPortSet().closeOutput();
+        wantPorts = false;
+        tick();
+        wantPorts = true;
+    }
+
+    // From the tick in which a knob turn starts "Set Param" to the tick that
+    // delivers its end code.
+    Figures setParam()
+    {
+        lastCode = 0;
+        const int blockId = manager.gridBlockIds.empty() ? 100 : (int) manager.gridBlockIds[0];
+        beforeSteps = [this, blockId]
+        {
+            if (auto* r = manager.startRequest(requestSetParam))
+            {
+                r->blockId = (int16_t) blockId;
+                r->paramId = 1;
+                r->value = 1000;
+                r->paramSetMode = 1;
+            }
+        };
+        return run([this] { return lastCode == 65; });
+    }
+
+private:
+    Figures run(const std::function<bool()>& done)
+    {
+        double longestTickMs = 0.0;
+        const double start = juce::Time::getMillisecondCounterHiRes();
+        double due = start;
+        for (int n = 0; n <= tickLimit; ++n)
+        {
+            // Like the framework's timer: every 10 ms, and a late tick is not
+            // made up for by running the missed ones back to back.
+            const double now = juce::Time::getMillisecondCounterHiRes();
+            if (due > now)
+                juce::Thread::sleep((int) std::ceil(due - now));
+            else
+                due = now;
+            due += tickMs;
+            const double before = juce::Time::getMillisecondCounterHiRes();
+            tick();
+            longestTickMs = std::max(longestTickMs, juce::Time::getMillisecondCounterHiRes() - before);
+            if (done())
+                return {n, juce::Time::getMillisecondCounterHiRes() - start, longestTickMs};
+        }
+        return {};
+    }
+
+    void tick()
+    {
+        manager.deliverNotification();
+        const bool connected = engine.isConnected();
+        if (connected && ! wasConnected)
+            onLinkStateChanged(manager, wasConnected, connected, manager.getRequest(requestQueryDeviceVersion).active,
+                               [this] { manager.startRequest(requestQueryDeviceVersion); });
+        wasConnected = connected;
+        if (beforeSteps)
+        {
+            beforeSteps();
+            beforeSteps = nullptr;
+        }
+        manager.processRequests(! connected);
+        if (! connected && wantPorts)
+        {
+            engine.refreshPortLists();
+            engine.getPortSet().openInput(portName);
+            engine.getPortSet().openOutput(portName);
+            engine.startWithOpenPorts();
+        }
+    }
+
+    void changeListenerCallback(juce::ChangeBroadcaster*) override
+    {
+        bool busyChanged = false, busy = false;
+        manager.getNotification(lastCode, busyChanged, busy);
+        if (lastCode == 9 && checkUnitCompatibility(manager) == UnitCompatibility::compatible)
+        {
+            resetPresetNames(manager);
+            manager.startRequest(requestInitialization);
+        }
+        if (lastCode == 11 && readLibraryOnInitialization)
+            manager.startRequest(requestBlockLibraryLoad);
+    }
+
+    juce::String portName;
+    MidiProcessing engine;
+    Kr5EffectManager effects;
+    Kr5BlockLibraryManager library;
+    PresetManager manager;
+    bool wasConnected = false;
+    bool wantPorts = true;
+    bool readLibraryOnInitialization = false;
+    int32_t lastCode = 0;
+    std::function<void()> beforeSteps;
+};
+
+void print(const char* what, const Figures& f, int floor)
+{
+    if (f.ticks < 0)
+        std::printf("%-36s did not finish within %d ticks\n", what, tickLimit);
+    else
+        std::printf("%-36s %4d ticks %7.1f ms   design floor %3d ticks (%d ms); longest tick %.1f ms\n", what, f.ticks,
+                    f.ms, floor, floor * tickMs, f.longestTickMs);
+}
+} // namespace
+
+int main()
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    // The application has its look-and-feel before the first connect; made
+    // here on first use (typefaces and all), it would lengthen one tick.
+    juce::LookAndFeel::getDefaultLookAndFeel();
+    const auto libraryFolder = juce::File::createTempFile("kr5-bench-library");
+    libraryFolder.createDirectory();
+
+    int failures = 0;
+    {
+        SimulatedUnitHost host;
+        HeadlessEditor editor(host.getPortName(), libraryFolder);
+
+        const auto first = editor.connect(true);
+        print("first connect, empty block library", first, 81);
+        const auto knob = editor.setParam();
+        print("Set Param", knob, 11);
+        editor.disconnect();
+        const auto again = editor.connect(false);
+        print("reconnect", again, 77);
+
+        failures = (first.ticks < 0) + (knob.ticks < 0) + (again.ticks < 0);
+    }
+    libraryFolder.deleteRecursively();
+    return failures == 0 ? 0 : 1;
+}
