@@ -21,8 +21,10 @@ TEST(ConnectSequence, IdentifiesTheUnitAndLoadsItsPresetIntoTheMirror)
     std::vector<std::pair<int32_t, size_t>> sentAtDelivery;
     rig.onDelivery = [&](const DeliveredNotification& d) { sentAtDelivery.push_back({d.code, rig.sent.size()}); };
 
-    const int ticks = rig.connect();
     auto& m = *rig.manager;
+    m.presetFlags[0] = 1; // stale: the unit's edit buffer is unchanged
+    m.tempoToUse = -1;
+    const int ticks = rig.connect();
 
     EXPECT_EQ(rig.codes(), (std::vector<int32_t>{8, 9, 10, 11, 18, 19}));
     EXPECT_TRUE(rig.alerts.empty());
@@ -56,6 +58,8 @@ TEST(ConnectSequence, IdentifiesTheUnitAndLoadsItsPresetIntoTheMirror)
     EXPECT_FALSE(m.statusWords.isEmpty());
     EXPECT_EQ(m.cpuLoad, rig.unit.getCpuLoad());
     EXPECT_EQ(m.tempo, rig.unit.getTempo());
+    EXPECT_EQ(m.tempoToUse, rig.unit.getParamValue(141, 33));
+    EXPECT_EQ(m.presetFlags[0], 0);
 
     // Scene parameters of the current scene, read into the effect model.
     ParamReply value;

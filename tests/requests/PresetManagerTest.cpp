@@ -325,17 +325,21 @@ TEST(RequestEngine, RequestStartedWhileAnotherWaitsSendsItsOwnMessage)
     rig.tick(); // block states requested
     ASSERT_NE(rig.manager->getRequest(requestLoadPreset).pendingTransaction, nullptr);
 
-    // "Change Preset" comes first in processing order and runs now.
+    // "Change Preset" comes first in processing order and runs now; the
+    // answer "Load Preset" waits for is not its business.
+    rig.notifications.clear();
     auto* change = rig.manager->startRequest(requestChangePreset);
     change->presetHi = 0;
     change->presetLo = 5;
     rig.tickUntil([&] { return ! rig.manager->getRequest(requestLoadPreset).active; });
+    rig.tick();
 
     EXPECT_EQ(rig.manager->getRequest(requestChangePreset).state, RequestState::done);
     EXPECT_EQ(rig.sentOf(SYSEX_RECALL_PATCH).size(), 1u);
     EXPECT_EQ(rig.unit.getCurrentPreset(), 5);
     EXPECT_EQ(rig.manager->getRequest(requestLoadPreset).state, RequestState::done);
     EXPECT_EQ(rig.sentOf(SYSEX_QUERY_STATES).size(), 1u);
+    EXPECT_EQ(rig.codes(), (std::vector<int32_t>{26, 27, 19}));
     EXPECT_TRUE(rig.alerts.empty());
 }
 
@@ -412,6 +416,27 @@ TEST(RequestEngine, PausedEngineRunsOnlyABegunRequestThatComesFirst)
     rig.tickUntil([&] { return ! rig.manager->getRequest(requestGetTempo).active; });
     EXPECT_EQ(rig.manager->getRequest(requestRefreshConfig).state, RequestState::done);
     EXPECT_EQ(rig.manager->getRequest(requestGetTempo).state, RequestState::done);
+}
+
+TEST(RequestEngine, TransactionCancelledByAPauseIsSentAgainAfterTheResume)
+{
+    RequestRig rig;
+    rig.connect();
+    rig.clearSent();
+    rig.manager->startRequest(requestGetTempo);
+    rig.tick(); // begin
+    rig.manager->deliverNotification();
+    rig.manager->processRequests(false); // the tempo query waits in the send queue
+    rig.engine->setPaused(true);
+    for (int i = 0; i < 10; ++i)
+        rig.tick();
+    EXPECT_TRUE(rig.sent.empty());
+    EXPECT_TRUE(rig.manager->getRequest(requestGetTempo).active);
+
+    rig.engine->setPaused(false);
+    rig.tickUntil([&] { return ! rig.manager->getRequest(requestGetTempo).active; });
+    EXPECT_EQ(rig.manager->getRequest(requestGetTempo).state, RequestState::done);
+    EXPECT_EQ(rig.sentOf(SYSEX_BPM).size(), 1u);
 }
 
 TEST(RequestEngine, LostLinkSettlesTheTransactionInFlightThenEndsWithoutAnEndCode)
