@@ -1,0 +1,22 @@
+// Reads arbitrary text as a block-layout file: the acceptance check, then the
+// whole model build with the application's name tables.
+#include "model/Kr5EffectLayoutManager.h"
+#include "model/LayoutNameTables.h"
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const auto text = juce::String::fromUTF8(reinterpret_cast<const char*>(data), (int) size);
+    auto root = juce::parseXML(text);
+    juce::String reason;
+    EffectLayoutManager::checkLayoutFile(root.get(), reason);
+
+    Kr5EffectLayoutManager manager;
+    appendLayoutNameTables(manager);
+    manager.load(root.get());
+    for (auto* layout : manager.layouts)
+        if (manager.findLayout(layout->blockType) == nullptr)
+            __builtin_trap(); // every loaded layout must be found by its type
+    return 0;
+}
