@@ -34,7 +34,8 @@ void saveDataToFile(juce::String& errorText, const juce::String& path, const juc
                                                  : juce::String("Cannot create ") + temp.getFullPathName();
             return;
         }
-        const bool written = out.write(data.getData(), data.getSize());
+        // An empty block has no buffer to copy from; the empty file is still made.
+        const bool written = data.isEmpty() || out.write(data.getData(), data.getSize());
         out.flush();
         if (! written || out.getStatus().failed())
         {
@@ -44,7 +45,8 @@ void saveDataToFile(juce::String& errorText, const juce::String& path, const juc
     }
     if (errorText.isEmpty() && temp.getSize() != (juce::int64) data.getSize())
         errorText = "Write incomplete: " + temp.getFullPathName();
-    if (errorText.isEmpty() && ! temp.moveFileTo(target))
+    // A rename over the old file: there is no moment without one of the two.
+    if (errorText.isEmpty() && ! temp.replaceFileIn(target))
         errorText = "Cannot replace " + target.getFullPathName();
     if (errorText.isNotEmpty())
         temp.deleteFile();

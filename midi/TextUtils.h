@@ -17,11 +17,11 @@ void appendNumberedNames(int32_t first, int32_t count, const juce::String& prefi
 
 int compareNamesNatural(const juce::String* a, const juce::String* b);
 
-// A child of folder named after name (made legal), an optional time stamp and
-// the extension, numbered "(2)", "(3)" ... when it exists. False only when
-// name and extension are both empty.
+// A child of folder named after name (made legal), an optional time stamp of
+// now and the extension, numbered "(2)", "(3)" ... when it exists. False when
+// name and extension are both empty, or when no folder is given.
 bool makeTimeStampedFile(const juce::File& folder, const juce::String& name, const juce::String& extension,
-                         bool addTimeStamp, juce::File& out);
+                         bool addTimeStamp, juce::File& out, juce::Time now = juce::Time::getCurrentTime());
 
 // Writes data to a temporary file beside path and moves it over the old file
 // only once the whole block is written, so a failed write loses nothing.
