@@ -23,5 +23,8 @@ void buildSysExMessage(juce::MidiMessage& out, int function, const uint8_t* payl
         frame.insert(frame.end(), payload, payload + payloadSize);
     frame.push_back(sysExChecksum(frame.data(), frame.size()));
     frame.push_back(0xF7);
-    out = juce::MidiMessage(frame.data(), (int) frame.size(), 0.0);
+    // Copy-assigned: the framework's move assignment drops the buffer that out
+    // held without freeing it.
+    const juce::MidiMessage built(frame.data(), (int) frame.size(), 0.0);
+    out = built;
 }

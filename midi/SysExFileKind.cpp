@@ -1,0 +1,93 @@
+#include "midi/SysExFileKind.h"
+
+#include "midi/SysExCodecs.h"
+#include "midi/SysExFrame.h"
+#include "midi/SysExFunctions.h"
+#include "midi/SysExSplitter.h"
+
+#include <climits>
+
+SysExFileKind classifySysExFile(const uint8_t* data, size_t size)
+{
+    // The splitter addresses the image with int offsets.
+    if (data == nullptr || size < 6 || size > (size_t) INT_MAX)
+        return SysExFileKind::Unrecognised;
+    if (data[0] != 0xF0 || data[1] != kSysExManufacturer[0] || data[2] != kSysExManufacturer[1] ||
+        data[3] != kSysExManufacturer[2])
+        return SysExFileKind::Unrecognised;
+
+    const uint8_t model = data[4];
+    SysExSplitter splitter;
+    splitter.load(data, (int) size, model);
+
+    int headers = 0, presetStarts = 0, presetEnds = 0, cabStarts = 0, cabEnds = 0, fwStarts = 0, fwEnds = 0;
+    bool systemData = false;
+
+    juce::MemoryBlock frame;
+    while (splitter.next(frame))
+    {
+        if (frame.getSize() >= 6)
+        {
+            switch (static_cast<const uint8_t*>(frame.getData())[5])
+            {
+            case SYSEX_PATCH_PLUS_CAB_DUMP:
+                ++headers;
+                break;
+            case SYSEX_SYSTEM_DATA_START:
+                systemData = true;
+                break;
+            case SYSEX_PATCH_START:
+            {
+                ++presetStarts;
+                // The older units keep their system bank as presets at a
+                // location of their own.
+                PatchHeader header;
+                const juce::MidiMessage m(frame.getData(), (int) frame.getSize(), 0.0);
+                if (decodePatchStart(m, header) && ((model == 3 && header.locationHigh == 3) ||
+                                                    ((model == 6 || model == 7) && header.locationHigh == 6)))
+                    systemData = true;
+                break;
+            }
+            case SYSEX_PATCH_END:
+                ++presetEnds;
+                break;
+            case SYSEX_CABIR_START:
+                ++cabStarts;
+                break;
+            case SYSEX_CABIR_END:
+                ++cabEnds;
+                break;
+            case SYSEX_FW_UPDATE_START:
+                ++fwStarts;
+                break;
+            case SYSEX_FW_UPDATE_END:
+                ++fwEnds;
+                break;
+            default:
+                break;
+            }
+        }
+        frame.setSize(0);
+    }
+
+    const bool noCabs = cabStarts == 0 && cabEnds == 0;
+    const bool noPresets = presetStarts == 0 && presetEnds == 0;
+
+    if (systemData)
+        return SysExFileKind::SystemData;
+    if (presetEnds == 1 && presetStarts == 1 && headers == 1)
+        return SysExFileKind::PresetWithCabs;
+    if (presetStarts == presetEnds && presetStarts > 0 && headers > 1)
+        return SysExFileKind::PresetsWithCabs;
+    if (noCabs && presetStarts == 1 && presetEnds == 1)
+        return SysExFileKind::Preset;
+    if (noCabs && presetStarts == presetEnds && presetStarts >= 1)
+        return SysExFileKind::Presets;
+    if (cabStarts == 1 && cabEnds == 1 && noPresets)
+        return SysExFileKind::Cab;
+    if (noPresets && cabStarts == cabEnds && cabStarts >= 1)
+        return SysExFileKind::Cabs;
+    if (presetStarts == 0 && cabStarts == 0 && fwStarts == 1 && fwEnds == 1)
+        return SysExFileKind::FirmwareUpdate;
+    return SysExFileKind::Unrecognised;
+}

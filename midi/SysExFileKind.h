@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// What a .syx file holds, judged by the messages in it.
+enum class SysExFileKind : int
+{
+    Unrecognised = 0,
+    Cab = 1,
+    Cabs = 2,
+    Preset = 3,
+    Presets = 4,
+    SystemData = 5,
+    PresetWithCabs = 6,
+    PresetsWithCabs = 7,
+    FirmwareUpdate = 8
+};
+
+// Only frames carrying the model byte of the first frame are counted.
+SysExFileKind classifySysExFile(const uint8_t* data, size_t size);
