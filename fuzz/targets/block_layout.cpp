@@ -1,4 +1,4 @@
-// Reads arbitrary text as a block-layout file: the acceptance check, then the
+// Reads arbitrary bytes as a block-layout file: the acceptance check, then the
 // whole model build with the application's name tables.
 #include "model/Kr5EffectLayoutManager.h"
 #include "model/LayoutNameTables.h"
@@ -7,8 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const auto text = juce::String::fromUTF8(reinterpret_cast<const char*>(data), (int) size);
-    auto root = juce::parseXML(text);
+    auto root = EffectLayoutManager::parseLayoutFile(data, size);
     juce::String reason;
     EffectLayoutManager::checkLayoutFile(root.get(), reason);
 

@@ -65,7 +65,7 @@ TEST(LayoutFile, AcceptanceChecksGiveTheirReasonsInOrder)
     };
     for (auto& c : cases)
     {
-        auto root = juce::parseXML(juce::String(c.xml));
+        auto root = parseLayoutText(c.xml);
         ASSERT_NE(root, nullptr) << c.xml;
         juce::String reason = "stale";
         EXPECT_EQ(EffectLayoutManager::checkLayoutFile(root.get(), reason), juce::String(c.reason).isEmpty()) << c.xml;
@@ -75,22 +75,39 @@ TEST(LayoutFile, AcceptanceChecksGiveTheirReasonsInOrder)
 
 TEST(LayoutFile, TextThatIsNotXmlIsRefusedAndLoadsNothing)
 {
-    for (auto* text : {"", "not xml at all", "<CONFIG name=\"KR5-Edit\" version=\"1\"><EffectLayouts>"})
+    const std::string texts[] = {"", "not xml at all", "<CONFIG name=\"KR5-Edit\" version=\"1\"><EffectLayouts>",
+                                 // Broken UTF-8 at the end of the text would make the framework's
+                                 // reader run past it.
+                                 "<CONFIG name=\"KR5-Edit\"><A b=\"1\"\xFF\xFF",
+                                 "<CONFIG name=\"KR5-Edit\" version=\"1\"/>\xE2\x82",
+                                 // A processing instruction followed by text inside an element would
+                                 // make it loop for ever.
+                                 "<C><?"
+                                 "?>\"",
+                                 "<?xml version=\"1.0\"?><CONFIG name=\"KR5-Edit\" version=\"1\"><?pi?>x</CONFIG>"};
+    for (auto& text : texts)
     {
-        auto root = juce::parseXML(juce::String(text));
+        auto root = EffectLayoutManager::parseLayoutFile(text.data(), text.size());
+        EXPECT_EQ(root, nullptr) << text;
         juce::String reason;
         EXPECT_FALSE(EffectLayoutManager::checkLayoutFile(root.get(), reason)) << text;
         EXPECT_EQ(reason, "Invalid application name.");
-        auto m = loadLayoutText(text);
-        EXPECT_TRUE(m->layouts.isEmpty());
     }
+    EXPECT_EQ(EffectLayoutManager::parseLayoutFile(nullptr, 10), nullptr);
+    // The declaration is fine, also after a byte order mark.
+    const char declared[] =
+        "\xEF\xBB\xBF <?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CONFIG name=\"KR5-Edit\" version=\"1\"/>";
+    EXPECT_NE(EffectLayoutManager::parseLayoutFile(declared, sizeof(declared) - 1), nullptr);
+    // Text after a NUL is not part of the file's text.
+    const char withNul[] = "<CONFIG name=\"KR5-Edit\" version=\"1\"/>\0\xFF";
+    EXPECT_NE(EffectLayoutManager::parseLayoutFile(withNul, sizeof(withNul) - 1), nullptr);
 }
 
 TEST(LayoutFile, BuiltInFilePassesAndEveryControlResolves)
 {
     auto file = builtInLayoutFile();
     ASSERT_TRUE(file.existsAsFile()) << file.getFullPathName();
-    auto root = juce::parseXML(file);
+    auto root = parseBuiltInLayoutFile();
     ASSERT_NE(root, nullptr);
     juce::String reason;
     EXPECT_TRUE(EffectLayoutManager::checkLayoutFile(root.get(), reason)) << reason;
@@ -117,7 +134,7 @@ TEST(LayoutFile, BuiltInFilePassesAndEveryControlResolves)
 
 TEST(LayoutFile, BuiltInDelayPagesCarryTheUnitsParameterIds)
 {
-    auto root = juce::parseXML(builtInLayoutFile());
+    auto root = parseBuiltInLayoutFile();
     ASSERT_NE(root, nullptr);
     Kr5EffectLayoutManager m;
     appendLayoutNameTables(m);
@@ -446,10 +463,10 @@ TEST(LayoutModel, ATypeWithoutSymbolTableGives666Everywhere)
     auto m = std::make_unique<Kr5EffectLayoutManager>();
     appendLayoutNameTables(*m);
     m->familyTable.add({"Amp", 5});
-    auto root = juce::parseXML("<CONFIG><EffectLayouts>" +
-                               pageWith("<EditorControl type=\"knob\" name=\"Gain\"/>", "Amp",
-                                        "layout=\"AMP_LAYOUT_BASIC\" parameterName=\"ANYTHING\"") +
-                               "</EffectLayouts></CONFIG>");
+    auto root = parseLayoutText("<CONFIG><EffectLayouts>" +
+                                pageWith("<EditorControl type=\"knob\" name=\"Gain\"/>", "Amp",
+                                         "layout=\"AMP_LAYOUT_BASIC\" parameterName=\"ANYTHING\"") +
+                                "</EffectLayouts></CONFIG>");
     m->load(root.get());
     auto* page = firstPage(*m, 5);
     ASSERT_NE(page, nullptr);

@@ -7,12 +7,17 @@
 
 #include <memory>
 
+inline std::unique_ptr<juce::XmlElement> parseLayoutText(const juce::String& xml)
+{
+    return EffectLayoutManager::parseLayoutFile(xml.toRawUTF8(), xml.getNumBytesAsUTF8());
+}
+
 // A layout model with the application's name tables, loaded from XML text.
 inline std::unique_ptr<Kr5EffectLayoutManager> loadLayoutText(const juce::String& xml)
 {
     auto m = std::make_unique<Kr5EffectLayoutManager>();
     appendLayoutNameTables(*m);
-    auto root = juce::parseXML(xml);
+    auto root = parseLayoutText(xml);
     m->load(root.get());
     return m;
 }
@@ -27,4 +32,12 @@ inline std::unique_ptr<Kr5EffectLayoutManager> loadLayouts(const juce::String& e
 inline juce::File builtInLayoutFile()
 {
     return juce::File(KR5_SOURCE_DIR).getChildFile("resources/__block_layout.xml");
+}
+
+inline std::unique_ptr<juce::XmlElement> parseBuiltInLayoutFile()
+{
+    juce::MemoryBlock bytes;
+    if (! builtInLayoutFile().loadFileAsData(bytes))
+        return nullptr;
+    return EffectLayoutManager::parseLayoutFile(bytes.getData(), bytes.getSize());
 }
