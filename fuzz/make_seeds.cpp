@@ -1,8 +1,14 @@
 // Writes the seed corpus of every fuzz target from our own builders and
 // writers, so the seeds are valid inputs the fuzzer mutates from.
 // Usage: make_seeds <fuzz/corpus folder>
+#include "midi/PresetTranslator.h"
+#include "midi/SysExCodecs.h"
 #include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
+#include "model/BlockLibraryManager.h"
+#include "model/ColorAssignments.h"
+#include "model/GlobalConfiguration.h"
+#include "model/UiTextTable.h"
 
 #include <juce_core/juce_core.h>
 
@@ -43,6 +49,129 @@ void splitterSeeds(const juce::File& dir)
     write(dir, "junk_between_any", concat({{2}, {1, 2}, start, {9, 9}, end}));
     write(dir, "any_sysex", concat({{3}, start, {0xF0, 0x41, 0xF7}, end}));
 }
+// Seeds of sysex_codecs: function, model, then the rest of a frame.
+void codecSeeds(const juce::File& dir)
+{
+    const std::vector<std::pair<int, Bytes>> payloads = {
+        {SYSEX_PARAM_DUMP, {100, 0, 3, 0, 0x7F, 0x7F, 3, 0, 0, 0, 0, 0, 0, '5', '0', ' ', '%', 0}},
+        {SYSEX_MODIFIER, Bytes(6 + 15 * 3, 1)},
+        {SYSEX_PATCHNUM, {0, 5}},
+        {SYSEX_PATCH_START, {0, 3, 0, 8}},
+        {SYSEX_PATCH_DATA, Bytes(2 + 192, 2)},
+        {SYSEX_MULTIMSG_START, {0, 34, 0}},
+        {SYSEX_CABIR_START, {1, 0, 0, 0, 0, 0, 4, 0, 0, 0}},
+        {SYSEX_CABIR_DATA, Bytes(2 + 160, 3)},
+        {SYSEX_EFFECT_START, {106, 0, 0, 2, 7, 1}},
+        {SYSEX_LOOPER_STATE, {3, 64}},
+        {SYSEX_BROADCAST_KNOB, {2, 1, 0, 64, 2, 0, 32}},
+        {SYSEX_BROADCAST_MODIFIER, {100, 0, 50}},
+        {SYSEX_SYSTEM_DATA_START, {0, 2, 0}},
+        {SYSEX_PATCH_PLUS_CAB_DUMP, {3, 0}},
+        {SYSEX_STATUS_MSG, {SYSEX_SET_SCENE, 0}},
+    };
+    for (auto& [function, payload] : payloads)
+    {
+        const Bytes f = frame(function, payload);
+        write(dir, juce::String(lookupCodeText(SysExFunctionNames, function)).toLowerCase(),
+              concat({{(uint8_t) function, 5}, Bytes(f.begin() + 6, f.end())}));
+    }
+}
+
+void fileKindSeeds(const juce::File& dir)
+{
+    PatchHeader header;
+    header.locationLow = 3;
+    header.wordCount = 2048;
+    juce::MidiMessage start;
+    buildPatchStartMessage(start, header);
+    Bytes preset(start.getRawData(), start.getRawData() + start.getRawDataSize());
+    for (int i = 0; i < 32; ++i)
+        preset = concat({preset, frame(SYSEX_PATCH_DATA, concat({{64, 0}, Bytes(192, 0)}))});
+    preset = concat({preset, frame(SYSEX_PATCH_END, {0})});
+    write(dir, "preset", preset);
+    write(dir, "bank", concat({preset, preset}));
+    write(dir, "cab",
+          concat({frame(SYSEX_CABIR_START, {0, 0, 0, 0, 0, 32, 0, 0, 0, 0}),
+                  frame(SYSEX_CABIR_DATA, concat({{32, 0}, Bytes(160, 0)})), frame(SYSEX_CABIR_END, {0})}));
+}
+void colorSeeds(const juce::File& dir)
+{
+    ColorAssignments colors;
+    auto* list = colors.lists.add(new ColorAssignmentList());
+    list->listId = 1;
+    list->assign(3, "Clean Verb");
+    list->assign(5, juce::String::fromUTF8("Cr\xc3\xa8me Lead"));
+    auto image = colors.toFileImage();
+    write(dir, "two_tags", Bytes((const uint8_t*) image.getData(), (const uint8_t*) image.getData() + image.getSize()));
+}
+
+void settingsSeeds(const juce::File& dir)
+{
+    const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("kr5-seeds");
+    {
+        GlobalConfiguration config(folder);
+        config.load();
+        config.save();
+        juce::MemoryBlock image;
+        config.getSettingsFile().loadFileAsData(image);
+        write(dir, "defaults",
+              Bytes((const uint8_t*) image.getData(), (const uint8_t*) image.getData() + image.getSize()));
+    }
+    folder.deleteRecursively();
+}
+
+void languageSeeds(const juce::File& dir)
+{
+    juce::PropertiesFile::Options options;
+    options.doNotSave = false;
+    const auto file = juce::File::createTempFile("laxml");
+    {
+        juce::PropertiesFile texts(file, options);
+        texts.setValue("OK", "D'accord");
+        texts.setValue("CANCEL", "Annuler");
+        texts.saveIfNeeded();
+    }
+    juce::MemoryBlock image;
+    file.loadFileAsData(image);
+    file.deleteFile();
+    write(dir, "two_texts",
+          Bytes((const uint8_t*) image.getData(), (const uint8_t*) image.getData() + image.getSize()));
+}
+void presetSeeds(const juce::File& dir)
+{
+    const std::pair<uint8_t, uint8_t> cases[] = {{5, 1}, {10, 2}};
+    for (auto [model, selector] : cases)
+    {
+        PresetTranslator translator;
+        juce::MemoryBlock dump;
+        if (! translator.initDefault(model) || ! translator.translate(model) || ! translator.writeSysEx(dump))
+            continue;
+        Bytes bytes{selector};
+        bytes.insert(bytes.end(), (const uint8_t*) dump.getData(), (const uint8_t*) dump.getData() + dump.getSize());
+        write(dir, "empty_model" + juce::String(model), bytes);
+    }
+}
+void blockSeeds(const juce::File& dir)
+{
+    for (uint16_t model : {(uint16_t) 5, (uint16_t) 10, (uint16_t) 3})
+    {
+        LibraryBlock entry;
+        entry.model = model;
+        entry.firmwareMajor = 5;
+        entry.effectType = 7;
+        entry.xyState = 1;
+        entry.name = juce::String::fromUTF8("Cr\xc3\xa8me Delay");
+        entry.extraText = "seed";
+        for (int i = 0; i < 40; ++i)
+            entry.parameterData.append(&i, 1);
+        auto* mod = entry.modifiers.add(new LibraryModifier());
+        mod->id = 100;
+        mod->data = juce::MemoryBlock(68, true);
+        const auto image = BlockLibraryManager::buildFileImage(entry);
+        write(dir, "model" + juce::String(model),
+              Bytes((const uint8_t*) image.getData(), (const uint8_t*) image.getData() + image.getSize()));
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -54,7 +183,9 @@ int main(int argc, char** argv)
     }
     const juce::File root(juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]));
     const std::map<juce::String, std::function<void(const juce::File&)>> makers = {
-        {"sysex_splitter", splitterSeeds},
+        {"sysex_splitter", splitterSeeds}, {"sysex_codecs", codecSeeds},     {"sysex_file_kind", fileKindSeeds},
+        {"color_file", colorSeeds},        {"block_file", blockSeeds},       {"preset_translator", presetSeeds},
+        {"settings_file", settingsSeeds},  {"language_file", languageSeeds},
     };
     for (auto& [name, make] : makers)
         make(root.getChildFile(name));

@@ -41,7 +41,9 @@ void SysExTransaction::setControlChange(int channel, int controller, int value)
     else if (channel >= 1)
         status = (uint8_t) (0xB0 | (channel - 1));
     const uint8_t bytes[3] = {status, (uint8_t) (controller & 0x7F), (uint8_t) (value & 0x7F)};
-    request = juce::MidiMessage(bytes, 3, 0.0);
+    // Copy-assign: the framework's move assignment leaks a heap-held frame.
+    const juce::MidiMessage cc(bytes, 3, 0.0);
+    request = cc;
     setExpectedCount(0);
 }
 

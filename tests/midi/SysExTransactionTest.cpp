@@ -155,3 +155,11 @@ TEST(SysExTransaction, AppendRepliesAddsEveryReplyAfterWhatIsThere)
     }
     EXPECT_EQ(bytesOf(out), expected);
 }
+
+TEST(SysExTransaction, ControlChangeOverALongRequestReplacesItWithoutLeaking)
+{
+    SysExTransaction t;
+    t.setRequest(buildSysExMessage(SYSEX_PARAM_SET, std::vector<uint8_t>(40, 1), 5));
+    t.setControlChange(1, 15, 127);
+    EXPECT_EQ(bytesOf(t.getRequest()), (std::vector<uint8_t>{0xB0, 0x0F, 0x7F}));
+}

@@ -1,0 +1,21 @@
+// The settings file from arbitrary bytes, read as the program reads it at start.
+#include "model/GlobalConfiguration.h"
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const juce::File folder =
+        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("kr5fuzz_settings", "");
+    juce::File settingsFile;
+    {
+        GlobalConfiguration probe(folder);
+        settingsFile = probe.getSettingsFile();
+    }
+    settingsFile.getParentDirectory().createDirectory();
+    settingsFile.replaceWithData(data, size);
+    GlobalConfiguration config(folder);
+    config.showWarning = [](const juce::String&, const juce::String&) {}; // no window here
+    config.load();
+    return 0;
+}

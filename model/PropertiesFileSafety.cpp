@@ -1,0 +1,31 @@
+#include "model/PropertiesFileSafety.h"
+
+#include "model/XmlSafety.h"
+
+bool isPropertiesFileSafeToRead(const juce::File& file)
+{
+    if (! file.exists())
+        return true;
+    if (file.isDirectory())
+        return false;
+
+    juce::FileInputStream in(file);
+    if (! in.openedOk())
+        return true; // the reader cannot open it either and gives no values
+    juce::MemoryBlock bytes;
+    in.readIntoMemoryBlock(bytes, (juce::pointer_sized_int) maxPropertiesFileBytes + 1);
+    if ((juce::int64) bytes.getSize() > maxPropertiesFileBytes)
+        return false;
+
+    const auto* p = static_cast<const char*>(bytes.getData());
+    const size_t n = bytes.getSize();
+    if (n >= 4 && memcmp(p, "CPRP", 4) == 0)
+        return false;
+
+    int tags = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (p[i] == '<' && ++tags > maxPropertiesFileTags)
+            return false;
+    juce::String reason;
+    return n == 0 || isWellFormedXml(p, n, defaultMaxXmlDepth, reason);
+}

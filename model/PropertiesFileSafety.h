@@ -1,0 +1,14 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Settings and language files are handed to the framework's properties-file
+// reader, which takes a file of any size, inflates its compressed form without
+// limit and parses XML recursively. This check, made first, keeps a damaged or
+// hostile file away from it: too large, compressed, or with more markup than
+// a real file could hold, or not well-formed XML (see XmlSafety.h).
+// A missing file passes: the reader treats it as empty.
+bool isPropertiesFileSafeToRead(const juce::File& file);
+
+constexpr juce::int64 maxPropertiesFileBytes = 1024 * 1024;
+constexpr int maxPropertiesFileTags = 1000;

@@ -1,0 +1,384 @@
+#include "PropertiesXml.h"
+#include "TestSupport.h"
+#include "model/Kr5GlobalConfiguration.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <sys/resource.h>
+
+namespace
+{
+class Settings : public ::testing::Test
+{
+protected:
+    std::unique_ptr<Kr5GlobalConfiguration> make(const juce::File& folder)
+    {
+        auto config = std::make_unique<Kr5GlobalConfiguration>(folder);
+        config->showWarning = [this](const juce::String& title, const juce::String& message)
+        { warnings.add(title + "|" + message); };
+        return config;
+    }
+    std::unique_ptr<Kr5GlobalConfiguration> make() { return make(temp.get()); }
+
+    juce::File settingsFile() const
+    {
+        return temp.child("Quorvin Audio").getChildFile("KR5-Edit").getChildFile("KR5-Edit.settings");
+    }
+    juce::File colorFile() const { return settingsFile().getSiblingFile("color-assignments.dat"); }
+    juce::String productFolder(const juce::String& sub) const
+    {
+        return juce::File::addTrailingSeparator(
+            temp.child("Quorvin Audio").getChildFile("KR5-Edit").getChildFile(sub).getFullPathName());
+    }
+
+    TempFolder temp;
+    juce::StringArray warnings;
+};
+
+TEST_F(Settings, AMissingFileGivesEveryDefault)
+{
+    auto c = make();
+    c->load();
+
+    const auto documents = juce::File::addTrailingSeparator(temp.get().getFullPathName());
+    EXPECT_EQ(c->mruDirectory, documents);
+    EXPECT_EQ(c->mruDirImport, documents);
+    EXPECT_EQ(c->mruSysExInfo, documents);
+    EXPECT_EQ(c->snapshotsDir, productFolder("presets/snapshots"));
+    EXPECT_EQ(c->blocksDefsDir, productFolder("blocks"));
+    EXPECT_EQ(c->templatesDir, productFolder("presets/templates"));
+    EXPECT_EQ(c->effectDefsDir, juce::File::addTrailingSeparator(
+                                    temp.child("Application Support/Quorvin Audio/KR5-Edit").getFullPathName()));
+    EXPECT_TRUE(juce::File(c->templatesDir).isDirectory()) << "created by load";
+    EXPECT_EQ(c->mainWindowState, "");
+    EXPECT_EQ(c->morvikChangeWindowState, "");
+    EXPECT_EQ(c->midiIn, "KR5 MIDI");
+    EXPECT_EQ(c->midiOut, "KR5 MIDI");
+
+    EXPECT_EQ(c->mouseScrolling, 3);
+    EXPECT_EQ(c->knobTracking, 1);
+    EXPECT_EQ(c->language, 1);
+    EXPECT_EQ(c->browserScratchpad, 0);
+    EXPECT_EQ(c->browserSplitterPreset, 0.30000001192092896);
+    EXPECT_EQ(c->browserSplitterCab, 0.30000001192092896);
+    EXPECT_EQ(c->irProcessingMode, 3);
+    EXPECT_EQ(c->irOutputFormat, 2);
+    EXPECT_EQ(c->editorVersion, 0);
+    EXPECT_EQ(c->resyncTimeoutWindow, 1000);
+    EXPECT_EQ(c->mostRecentDevice, 5);
+    EXPECT_EQ(c->midiChannel, 1);
+    EXPECT_EQ(c->displayOffset, 0);
+
+    const std::vector<std::pair<const char*, bool>> flags = {
+        {"promptManagerLoad", c->promptManagerLoad},
+        {"promptManagerWaitTime", c->promptManagerWaitTime},
+        {"promptManagerResync", c->promptManagerResync},
+        {"showTooltips", c->showTooltips},
+        {"allowMoreThanOne", ! c->allowMoreThanOne},
+        {"searchNumberAndName", c->searchNumberAndName},
+        {"checkForUpdate", c->checkForUpdate},
+        {"checkAutoPauseOnResync", c->checkAutoPauseOnResync},
+        {"browserRecurseDirectories", c->browserRecurseDirectories},
+        {"browserPresetClearList", c->browserPresetClearList},
+        {"browserCabClearList", c->browserCabClearList},
+        {"checkPauseGoesHome", ! c->checkPauseGoesHome},
+    };
+    for (auto& [name, asExpected] : flags)
+        EXPECT_TRUE(asExpected) << name;
+
+    EXPECT_EQ(c->colorAssignments.version, 1);
+    EXPECT_EQ(c->colorAssignments.lists.size(), 0);
+    EXPECT_TRUE(warnings.isEmpty());
+    EXPECT_FALSE(settingsFile().exists()) << "load writes nothing";
+}
+
+TEST_F(Settings, StoredValuesFollowTheirRules)
+{
+    using Get = std::function<double(const Kr5GlobalConfiguration&)>;
+    const Get mouse = [](auto& c) { return c.mouseScrolling; };
+    const Get knob = [](auto& c) { return c.knobTracking; };
+    const Get irMode = [](auto& c) { return c.irProcessingMode; };
+    const Get irFormat = [](auto& c) { return c.irOutputFormat; };
+    const Get device = [](auto& c) { return c.mostRecentDevice; };
+    const Get splitter = [](auto& c) { return c.browserSplitterPreset; };
+    struct Case
+    {
+        const char* key;
+        const char* stored;
+        Get get;
+        double expected;
+    };
+    const Case cases[] = {
+        {"MOUSE_SCROLLING", "7", mouse, 1},
+        {"MOUSE_SCROLLING", "2", mouse, 2},
+        {"MOUSE_SCROLLING", "-2147483648", mouse, 1},
+        {"MOUSE_SCROLLING", "often", mouse, 1},
+        {"KNOB_TRACKING", "0", knob, 1},
+        {"KNOB_TRACKING", "2", knob, 2},
+        {"IR_PROCESSING_MODE", "4", irMode, 1},
+        {"IR_PROCESSING_MODE", "2", irMode, 2},
+        {"IR_OUTPUT_FORMAT", "0", irFormat, 2},
+        {"IR_OUTPUT_FORMAT", "1", irFormat, 1},
+        {"LANGUAGE", "2", [](auto& c) { return c.language; }, 1},
+        {"MOST_RECENT_DEVICE", "10", device, 10},
+        {"MOST_RECENT_DEVICE", "6", device, 5},
+        {"MOST_RECENT_DEVICE", "266", device, 10},
+        {"BROWSER_SCRATCHPAD", "-7", [](auto& c) { return c.browserScratchpad; }, -7},
+        {"BROWSER_SPLITTER_PRESET", "0.75", splitter, 0.75},
+        {"BROWSER_SPLITTER_PRESET", "nan", splitter, (double) 0.3f},
+        {"BROWSER_SPLITTER_PRESET", "1e999", splitter, (double) 0.3f},
+        {"RESYNC_TIMEOUT_WINDOW", "0", [](auto& c) { return c.resyncTimeoutWindow; }, 0},
+        {"EDITOR_VERSION", "12", [](auto& c) { return c.editorVersion; }, 12},
+        {"SHOW_TOOLTIPS", "0", [](auto& c) { return c.showTooltips; }, 0},
+        {"ALLOW_MORE_THAN_ONE", "1", [](auto& c) { return c.allowMoreThanOne; }, 1},
+        {"CHECK_PAUSE_GOES_HOME", "1", [](auto& c) { return c.checkPauseGoesHome; }, 1},
+    };
+    for (auto& k : cases)
+    {
+        SCOPED_TRACE(juce::String(k.key) + "=" + k.stored);
+        writeFile(settingsFile(), propertiesXml({{k.key, k.stored}}));
+        auto c = make();
+        c->load();
+        EXPECT_EQ(k.get(*c), k.expected);
+    }
+
+    const std::pair<const char*, const char*> ports[] = {
+        {"   ", "KR5 MIDI"}, {"", "KR5 MIDI"}, {"  USB Port 2 \t", "USB Port 2"}};
+    for (auto& [stored, expected] : ports)
+    {
+        writeFile(settingsFile(), propertiesXml({{"MIDI_IN", stored}, {"MIDI_OUT", stored}}));
+        auto c = make();
+        c->load();
+        EXPECT_EQ(c->midiIn, expected) << "[" << stored << "]";
+        EXPECT_EQ(c->midiOut, expected) << "[" << stored << "]";
+    }
+}
+
+TEST_F(Settings, EveryKeyAndTheColourTagsSurviveSaveAndLoad)
+{
+    const auto templates = juce::File::addTrailingSeparator(temp.child("my templates").getFullPathName());
+    {
+        auto c = make();
+        c->load();
+        c->mainWindowState = "10 20 1280 720";
+        c->morvikChangeWindowState = "<STATE w=\"3\"/> & more";
+        c->mruDirImport = "/import/";
+        c->mruDirectory = "/export/";
+        c->mruSysExInfo = "/info/";
+        c->snapshotsDir = "/snap/";
+        c->effectDefsDir = "/defs/";
+        c->blocksDefsDir = "/blocks/";
+        c->templatesDir = templates;
+        c->midiIn = juce::String::fromUTF8("Port In \xc3\xa9");
+        c->midiOut = "Port Out";
+        c->mouseScrolling = 2;
+        c->knobTracking = 2;
+        c->promptManagerLoad = false;
+        c->promptManagerWaitTime = false;
+        c->promptManagerResync = false;
+        c->showTooltips = false;
+        c->allowMoreThanOne = true;
+        c->searchNumberAndName = false;
+        c->checkForUpdate = false;
+        c->checkAutoPauseOnResync = false;
+        c->browserRecurseDirectories = false;
+        c->browserPresetClearList = false;
+        c->browserCabClearList = false;
+        c->browserScratchpad = 4;
+        c->browserSplitterPreset = 0.123456789012345;
+        c->browserSplitterCab = 0.9;
+        c->irProcessingMode = 2;
+        c->irOutputFormat = 1;
+        c->editorVersion = 5;
+        c->resyncTimeoutWindow = 2500;
+        c->checkPauseGoesHome = true;
+        c->mostRecentDevice = 10;
+        c->midiChannel = 9;
+        c->displayOffset = 1;
+        auto* list = c->colorAssignments.lists.add(new ColorAssignmentList());
+        list->listId = 7;
+        list->assign(3, "Clean Lead");
+        list->assign(4, "Crunch");
+        c->getUserSettings()->setValue("AUTO_UPDATE_DIR", "/downloads");
+
+        const auto result = c->save();
+        EXPECT_TRUE(result.wasOk()) << result.getErrorMessage();
+        EXPECT_TRUE(settingsFile().existsAsFile());
+        EXPECT_TRUE(colorFile().existsAsFile());
+    }
+    EXPECT_EQ(settingsFile().getParentDirectory().findChildFiles(juce::File::findFiles, false, "*.tmp").size(), 0);
+
+    auto c = make();
+    c->load();
+    EXPECT_EQ(c->mainWindowState, "10 20 1280 720");
+    EXPECT_EQ(c->morvikChangeWindowState, "<STATE w=\"3\"/> & more");
+    EXPECT_EQ(c->mruDirImport, "/import/");
+    EXPECT_EQ(c->mruDirectory, "/export/");
+    EXPECT_EQ(c->mruSysExInfo, "/info/");
+    EXPECT_EQ(c->snapshotsDir, "/snap/");
+    EXPECT_EQ(c->effectDefsDir, "/defs/");
+    EXPECT_EQ(c->blocksDefsDir, "/blocks/");
+    EXPECT_EQ(c->templatesDir, templates);
+    EXPECT_EQ(c->midiIn, juce::String::fromUTF8("Port In \xc3\xa9"));
+    EXPECT_EQ(c->midiOut, "Port Out");
+    EXPECT_EQ(c->mouseScrolling, 2);
+    EXPECT_EQ(c->knobTracking, 2);
+    EXPECT_FALSE(c->promptManagerLoad);
+    EXPECT_FALSE(c->promptManagerWaitTime);
+    EXPECT_FALSE(c->promptManagerResync);
+    EXPECT_FALSE(c->showTooltips);
+    EXPECT_TRUE(c->allowMoreThanOne);
+    EXPECT_FALSE(c->searchNumberAndName);
+    EXPECT_FALSE(c->checkForUpdate);
+    EXPECT_FALSE(c->checkAutoPauseOnResync);
+    EXPECT_FALSE(c->browserRecurseDirectories);
+    EXPECT_FALSE(c->browserPresetClearList);
+    EXPECT_FALSE(c->browserCabClearList);
+    EXPECT_EQ(c->browserScratchpad, 4);
+    EXPECT_EQ(c->browserSplitterPreset, 0.123456789012345);
+    EXPECT_EQ(c->browserSplitterCab, 0.9);
+    EXPECT_EQ(c->irProcessingMode, 2);
+    EXPECT_EQ(c->irOutputFormat, 1);
+    EXPECT_EQ(c->editorVersion, 67330) << "save stores the program's version, not the member";
+    EXPECT_EQ(c->resyncTimeoutWindow, 2500);
+    EXPECT_TRUE(c->checkPauseGoesHome);
+    EXPECT_EQ(c->mostRecentDevice, 10);
+    EXPECT_EQ(c->midiChannel, 1) << "comes from the unit, never stored";
+    EXPECT_EQ(c->displayOffset, 0);
+    EXPECT_EQ(c->getUserSettings()->getValue("AUTO_UPDATE_DIR"), "/downloads");
+    ASSERT_EQ(c->colorAssignments.lists.size(), 1);
+    auto* list = c->colorAssignments.lists[0];
+    EXPECT_EQ(list->listId, 7);
+    ASSERT_EQ(list->groups.size(), 2);
+    EXPECT_EQ(list->groups[0]->colorId, 3);
+    EXPECT_EQ(list->groups[0]->names, juce::StringArray("Clean Lead"));
+    EXPECT_EQ(list->groups[1]->names, juce::StringArray("Crunch"));
+}
+
+TEST_F(Settings, AFailedWriteIsReportedAndLosesNothing)
+{
+    const auto oldText = propertiesXml({{"MOUSE_SCROLLING", "2"}});
+    writeFile(settingsFile(), oldText);
+    auto c = make();
+    c->load();
+    c->mainWindowState = juce::String::repeatedString("0 ", 1000);
+
+    // A write that stops part way, as on a full disk.
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = 512;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const auto result = c->save();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_TRUE(result.failed());
+    EXPECT_TRUE(result.getErrorMessage().contains("KR5-Edit.settings")) << result.getErrorMessage();
+    EXPECT_EQ(settingsFile().loadFileAsString(), oldText);
+    EXPECT_EQ(settingsFile().getParentDirectory().findChildFiles(juce::File::findFiles, false, "*.tmp").size(), 0);
+}
+
+TEST_F(Settings, AWriteThatCannotStartIsReported)
+{
+    // A folder where the colour file should be: the settings still get written.
+    colorFile().createDirectory();
+    {
+        auto c = make();
+        c->mouseScrolling = 2;
+        const auto result = c->save();
+        EXPECT_TRUE(result.failed());
+        EXPECT_TRUE(result.getErrorMessage().contains("color-assignments.dat")) << result.getErrorMessage();
+        EXPECT_FALSE(result.getErrorMessage().contains("KR5-Edit.settings"));
+        EXPECT_TRUE(colorFile().isDirectory());
+    }
+    auto reloaded = make();
+    reloaded->load();
+    EXPECT_EQ(reloaded->mouseScrolling, 2);
+
+    // A regular file where the settings folder's parent should be.
+    const auto plain = temp.child("plain");
+    plain.replaceWithText("keep me");
+    auto c = make(plain);
+    const auto result = c->save();
+    EXPECT_TRUE(result.failed());
+    EXPECT_TRUE(result.getErrorMessage().contains("KR5-Edit.settings"));
+    EXPECT_TRUE(result.getErrorMessage().contains("color-assignments.dat"));
+    EXPECT_EQ(plain.loadFileAsString(), "keep me");
+}
+
+TEST_F(Settings, ADamagedSettingsFileGivesDefaultsAndIsReplacedOnSave)
+{
+    const auto good = propertiesXml({{"MOUSE_SCROLLING", "2"}, {"MIDI_IN", "Other"}, {"KNOB_TRACKING", "2"}});
+    for (auto& [name, bytes] : damagedPropertiesFiles(good))
+    {
+        SCOPED_TRACE(name);
+        writeFile(settingsFile(), bytes);
+        {
+            auto c = make();
+            c->load();
+            EXPECT_EQ(c->mouseScrolling, 3);
+            EXPECT_EQ(c->midiIn, "KR5 MIDI");
+            c->knobTracking = 2;
+            EXPECT_TRUE(c->save().wasOk());
+        }
+        auto c = make();
+        c->load();
+        EXPECT_EQ(c->knobTracking, 2);
+    }
+}
+
+TEST_F(Settings, ATemplatesFolderThatCannotBeMadeIsWarnedAbout)
+{
+    temp.child("plain").replaceWithText("x");
+    const auto blocked = temp.child("plain").getChildFile("templates").getFullPathName();
+    writeFile(settingsFile(), propertiesXml({{"TEMPLATES_DIR", blocked}, {"MOUSE_SCROLLING", "2"}}));
+    auto c = make();
+    c->load();
+
+    EXPECT_EQ(c->templatesDir, blocked);
+    EXPECT_EQ(c->mouseScrolling, 2) << "loading goes on";
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith("Preset Templates|Unable to create Templates directory: "));
+    EXPECT_TRUE(warnings[0].endsWith("\nPlease correct the Preset Templates path in the Preferences::Workpsace."));
+}
+
+TEST_F(Settings, EnsureFolderKeepsOnlyPathsThatExist)
+{
+    const auto documents = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory).getFullPathName();
+    const auto file = temp.child("a file");
+    file.replaceWithText("x");
+    const std::pair<juce::String, juce::String> cases[] = {
+        {"", documents},
+        {temp.child("missing").getFullPathName(), documents},
+        {"relative/path", documents},
+        {file.getFullPathName(), file.getFullPathName()},
+        {temp.get().getFullPathName(), temp.get().getFullPathName()},
+    };
+    for (auto& [path, expected] : cases)
+    {
+        auto p = path;
+        GlobalConfiguration::ensureFolder(p);
+        EXPECT_EQ(p, expected) << path;
+    }
+}
+
+TEST(SettingsSingleton, IsMadeOnceAndNeverAgainAfterDeletion)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // In a child process, so deleting the instance does not affect other tests.
+    EXPECT_EXIT(
+        {
+            auto* first = Kr5GlobalConfiguration::getInstance();
+            const bool same = first != nullptr && Kr5GlobalConfiguration::getInstance() == first;
+            Kr5GlobalConfiguration::deleteInstance();
+            const bool gone = Kr5GlobalConfiguration::getInstance() == nullptr;
+            std::_Exit(same && gone ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+} // namespace
