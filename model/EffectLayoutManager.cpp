@@ -1,9 +1,9 @@
 #include "model/EffectLayoutManager.h"
 
 #include "model/LayoutFileValues.h"
+#include "model/XmlSafety.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 namespace
@@ -49,23 +49,12 @@ std::unique_ptr<juce::XmlElement> EffectLayoutManager::parseLayoutFile(const voi
 {
     if (data == nullptr || size == 0 || size > (size_t) std::numeric_limits<int>::max())
         return nullptr;
-    // The framework's XML reader runs past the end of a text that holds a
-    // broken UTF-8 sequence, so such a file is refused before it gets there.
-    const auto* bytes = static_cast<const char*>(data);
-    const auto length = (int) strnlen(bytes, size);
-    if (! juce::CharPointer_UTF8::isValidString(bytes, length))
+    juce::String problem;
+    if (! isWellFormedXml(data, size, defaultMaxXmlDepth, problem))
         return nullptr;
-    auto text = juce::String::fromUTF8(bytes, length);
+    auto text = juce::String::fromUTF8(static_cast<const char*>(data), (int) size);
     if (text[0] == 0xFEFF)
         text = text.substring(1);
-
-    // It also loops for ever on a processing instruction inside an element, so
-    // "<?" is allowed only in the declaration that opens the file.
-    auto body = text.trimStart();
-    if (body.startsWith("<?"))
-        body = body.fromFirstOccurrenceOf("?>", false, false);
-    if (body.contains("<?"))
-        return nullptr;
     return juce::parseXML(text);
 }
 

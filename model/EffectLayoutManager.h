@@ -56,9 +56,8 @@ public:
     void createEditorControls(int32_t blockType, int32_t row, const juce::XmlElement* element,
                               juce::OwnedArray<EditorControl>& dest);
 
-    // Parses the bytes of a layout file (UTF-8). Null for an empty file, for
-    // one that is not valid UTF-8, for one with a processing instruction after
-    // the XML declaration and for one that is not XML.
+    // Parses the bytes of a layout file (UTF-8). Null for an empty file and for
+    // one that fails the strict well-formedness check of outside XML.
     static std::unique_ptr<juce::XmlElement> parseLayoutFile(const void* data, size_t size);
 
     // Acceptance of the layout file before load: application name and

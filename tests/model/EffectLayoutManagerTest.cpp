@@ -98,9 +98,8 @@ TEST(LayoutFile, TextThatIsNotXmlIsRefusedAndLoadsNothing)
     const char declared[] =
         "\xEF\xBB\xBF <?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CONFIG name=\"KR5-Edit\" version=\"1\"/>";
     EXPECT_NE(EffectLayoutManager::parseLayoutFile(declared, sizeof(declared) - 1), nullptr);
-    // Text after a NUL is not part of the file's text.
-    const char withNul[] = "<CONFIG name=\"KR5-Edit\" version=\"1\"/>\0\xFF";
-    EXPECT_NE(EffectLayoutManager::parseLayoutFile(withNul, sizeof(withNul) - 1), nullptr);
+    const char withNul[] = "<CONFIG name=\"KR5-Edit\" version=\"1\"/>\0";
+    EXPECT_EQ(EffectLayoutManager::parseLayoutFile(withNul, sizeof(withNul) - 1), nullptr);
 }
 
 TEST(LayoutFile, BuiltInFilePassesAndEveryControlResolves)
