@@ -172,6 +172,53 @@ void blockSeeds(const juce::File& dir)
               Bytes((const uint8_t*) image.getData(), (const uint8_t*) image.getData() + image.getSize()));
     }
 }
+// Seeds of engine_input: the function in flight, its expected count, then
+// what the unit sends.
+void engineSeeds(const juce::File& dir)
+{
+    write(dir, "cpu_load_reply", concat({{SYSEX_CPU_LOAD, 1}, frame(SYSEX_CPU_LOAD, {42})}));
+    write(dir, "names_then_beat",
+          concat({{SYSEX_QUERY_NAME_BY_NUM, 2},
+                  frame(SYSEX_QUERY_NAME_BY_NUM, {0, 0, 'A', 0}),
+                  frame(SYSEX_TEMPO, {}),
+                  frame(SYSEX_QUERY_NAME_BY_NUM, {0, 1, 'B', 0})}));
+    write(dir, "unsolicited",
+          concat({{SYSEX_GET_FLAGS, 1},
+                  frame(SYSEX_PATCHNUM, {0, 5}),
+                  frame(SYSEX_RESYNC, {}),
+                  frame(SYSEX_BROADCAST_KNOB, {2, 1, 0, 64, 2, 0, 32}),
+                  frame(SYSEX_LOOPER_STATE, {3, 64}),
+                  frame(SYSEX_TUNER, {1, 2, 3}),
+                  frame(SYSEX_STATUS_MSG, {SYSEX_GET_FLAGS, 0})}));
+    write(dir, "multi_message",
+          concat({{SYSEX_PATCH_DUMP, 0},
+                  frame(SYSEX_MULTIMSG_START, {0, 3, 0}),
+                  frame(SYSEX_PATCH_START, {0, 3, 0, 1}),
+                  frame(SYSEX_PATCH_END, {0})}));
+}
+// Seeds of mirror_replies: request function, request payload size (bit 3:
+// timed out), the payload, then the replies.
+void mirrorSeeds(const juce::File& dir)
+{
+    Bytes grid;
+    for (int cell = 0; cell < 8; ++cell)
+        grid = concat({grid, {(uint8_t) (100 + cell), 0, 0, 0, 0}});
+    write(dir, "grid", concat({{SYSEX_GET_GRID, 0}, frame(SYSEX_GET_GRID, grid)}));
+    write(dir, "names",
+          concat({{SYSEX_QUERY_NAME_BY_NUM, 2, 0x7F, 0x7F},
+                  frame(SYSEX_QUERY_NAME_BY_NUM, concat({{0, 0}, Bytes(32, 'A')})),
+                  frame(SYSEX_QUERY_NAME_BY_NUM, concat({{0, 1}, Bytes(32, 'B')}))}));
+    write(dir, "states",
+          concat({{SYSEX_QUERY_STATES, 0},
+                  frame(SYSEX_SET_SCENE, {2}),
+                  frame(SYSEX_QUERY_STATES, {0x01, 0x00, 0x00, 0x64, 0x01, 0x00, 0x00, 0x6A})}));
+    write(dir, "param_value",
+          concat({{SYSEX_PARAM_SET, 4, 106, 0, 1, 0},
+                  frame(SYSEX_PARAM_SET, {106, 0, 1, 0, 0x7F, 0x7F, 3, 0, 0, 0, 0, 0, 0, '5', 0})}));
+    write(dir, "modifier", concat({{SYSEX_MODIFIER, 2, 100, 0}, frame(SYSEX_MODIFIER, Bytes(6 + 15 * 3, 1))}));
+    write(dir, "version", concat({{SYSEX_QUERY_VERSION, 0}, frame(SYSEX_QUERY_VERSION, {5, 2, 0, 0})}));
+    write(dir, "timed_out", concat({{SYSEX_CPU_LOAD, 8}}));
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -183,9 +230,10 @@ int main(int argc, char** argv)
     }
     const juce::File root(juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]));
     const std::map<juce::String, std::function<void(const juce::File&)>> makers = {
-        {"sysex_splitter", splitterSeeds}, {"sysex_codecs", codecSeeds},     {"sysex_file_kind", fileKindSeeds},
-        {"color_file", colorSeeds},        {"block_file", blockSeeds},       {"preset_translator", presetSeeds},
-        {"settings_file", settingsSeeds},  {"language_file", languageSeeds},
+        {"sysex_splitter", splitterSeeds}, {"sysex_codecs", codecSeeds},       {"sysex_file_kind", fileKindSeeds},
+        {"color_file", colorSeeds},        {"mirror_replies", mirrorSeeds},    {"engine_input", engineSeeds},
+        {"block_file", blockSeeds},        {"preset_translator", presetSeeds}, {"settings_file", settingsSeeds},
+        {"language_file", languageSeeds},
     };
     for (auto& [name, make] : makers)
         make(root.getChildFile(name));

@@ -24,6 +24,8 @@ public:
 
     int getMessageCount() const { return messageCount; }
     int getReadOffset() const { return readOffset; }
+    // Starts the cutting again from the first message.
+    void rewind() { readOffset = 0; }
     int getImageSize() const { return (int) image.getSize(); }
 
 private:

@@ -19,7 +19,7 @@ TempFolder::~TempFolder()
 
 FakeClock::FakeClock(uint32_t start) : now(start)
 {
-    setMilliClockSourceForTesting([this] { return now; });
+    setMilliClockSourceForTesting([this] { return now.load(); });
 }
 
 FakeClock::~FakeClock()

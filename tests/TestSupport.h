@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -19,7 +20,8 @@ private:
     juce::File folder;
 };
 
-// Replaces the millisecond clock for the lifetime of the object.
+// Replaces the millisecond clock for the lifetime of the object. Atomic, as
+// the MIDI engine thread reads it while a test moves it on.
 class FakeClock
 {
 public:
@@ -27,10 +29,10 @@ public:
     ~FakeClock();
     void advance(uint32_t ms) { now += ms; }
     void set(uint32_t ms) { now = ms; }
-    uint32_t value() const { return now; }
+    uint32_t value() const { return now.load(); }
 
 private:
-    uint32_t now;
+    std::atomic<uint32_t> now;
 };
 
 std::vector<uint8_t> bytesOf(const juce::MidiMessage& m);

@@ -1,0 +1,772 @@
+#include "midi/MidiProcessing.h"
+
+#include "midi/ByteReader.h"
+#include "midi/MilliClock.h"
+#include "midi/SysExFrame.h"
+#include "midi/SysExFunctions.h"
+
+namespace
+{
+constexpr uint32_t portCheckIntervalMs = 1000;
+constexpr uint32_t listRefreshIntervalMs = 2000;
+constexpr int stopTimeOutMs = 5000;
+constexpr int firstLaterGenerationModel = 16;
+
+juce::CriticalSection& instanceLock()
+{
+    static juce::CriticalSection lock;
+    return lock;
+}
+
+struct InstanceHolder
+{
+    std::unique_ptr<MidiProcessing> engine;
+    bool creating = false;
+    bool deleted = false;
+};
+
+InstanceHolder& holder()
+{
+    static InstanceHolder h;
+    return h;
+}
+
+// Function code of the transaction's request; 0 when it is no SysEx frame.
+int functionOf(const SysExTransaction* t)
+{
+    if (t == nullptr)
+        return 0;
+    auto& request = t->getRequest();
+    const ByteReader r(request.getRawData(), (size_t) request.getRawDataSize());
+    return (r.size() >= 6 && r.u8(0) == 0xF0) ? r.u8(5) : 0;
+}
+
+bool isOneOf(int value, std::initializer_list<int> set)
+{
+    for (int v : set)
+        if (v == value)
+            return true;
+    return false;
+}
+
+bool hasGoodChecksum(const ByteReader& r)
+{
+    const auto n = r.size();
+    return sysExChecksum(r.bytes(), n - 2) == r.u8((int64_t) n - 2);
+}
+
+// Models the editor talks to, besides whatever model the probe has settled on.
+bool isAcceptedModel(int model)
+{
+    return model == 5 || model == 10 || model == currentModelId.load();
+}
+} // namespace
+
+//==============================================================================
+MidiProcessing* MidiProcessing::getInstance()
+{
+    const juce::ScopedLock sl(instanceLock());
+    auto& h = holder();
+    if (h.engine == nullptr && ! h.creating && ! h.deleted)
+    {
+        h.creating = true;
+        h.engine = std::make_unique<MidiProcessing>();
+        h.creating = false;
+    }
+    return h.engine.get();
+}
+
+void MidiProcessing::deleteInstance()
+{
+    const juce::ScopedLock sl(instanceLock());
+    auto& h = holder();
+    h.deleted = true;
+    h.engine.reset();
+}
+
+MidiProcessing::MidiProcessing() : juce::Thread("MidiProcessing")
+{
+    startTimer(100);
+}
+
+MidiProcessing::~MidiProcessing()
+{
+    stopTimer();
+    stopEngine();
+    ports.closeInput();
+    ports.closeOutput();
+}
+
+//==============================================================================
+bool MidiProcessing::takeOpenPorts()
+{
+    const auto in = ports.getOpenInput();
+    const auto out = ports.getOpenOutput();
+    const bool inOpen = ports.isInputOpen();
+    const bool outOpen = ports.isOutputOpen();
+    const juce::ScopedLock pl(portPresenceLock);
+    wantedInput = inOpen ? in.name : juce::String();
+    wantedOutput = outOpen ? out.name : juce::String();
+    if (! inOpen && ! outOpen)
+        return false;
+    inputPresent = inOpen;
+    outputPresent = outOpen;
+    return true;
+}
+
+bool MidiProcessing::adoptOpenPorts()
+{
+    return takeOpenPorts();
+}
+
+bool MidiProcessing::startWithOpenPorts()
+{
+    if (! takeOpenPorts())
+        return false;
+    startThread();
+    return true;
+}
+
+void MidiProcessing::stopEngine()
+{
+    stopThread(stopTimeOutMs);
+    const juce::ScopedLock pl(portPresenceLock);
+    inputPresent = false;
+    outputPresent = false;
+}
+
+bool MidiProcessing::isInputPresent() const
+{
+    const juce::ScopedLock pl(portPresenceLock);
+    return inputPresent;
+}
+
+bool MidiProcessing::isOutputPresent() const
+{
+    const juce::ScopedLock pl(portPresenceLock);
+    return outputPresent;
+}
+
+bool MidiProcessing::isConnected() const
+{
+    return isInputPresent() && isOutputPresent() && isThreadRunning();
+}
+
+//==============================================================================
+void MidiProcessing::submitTransaction(SysExTransaction* transaction)
+{
+    if (transaction == nullptr)
+        return;
+    const juce::ScopedLock ql(queueLock);
+    transaction->setQueued(true);
+    queue.add(transaction);
+}
+
+int MidiProcessing::getQueuedCount() const
+{
+    const juce::ScopedLock ql(queueLock);
+    return queue.size();
+}
+
+bool MidiProcessing::withdrawTransaction(SysExTransaction* transaction)
+{
+    const juce::ScopedLock ql(queueLock);
+    if (transaction == nullptr || ! queue.contains(transaction))
+        return false;
+    queue.removeAllInstancesOf(transaction);
+    transaction->setQueued(false);
+    return true;
+}
+
+void MidiProcessing::setPaused(bool shouldBePaused)
+{
+    paused.store(shouldBePaused);
+    if (! shouldBePaused)
+        return;
+    const juce::ScopedLock ql(queueLock);
+    for (auto* t : queue)
+    {
+        if (t == nullptr)
+            continue;
+        t->setState(SysExTransaction::cancelled);
+        t->setQueued(false);
+    }
+    queue.clearQuick();
+}
+
+void MidiProcessing::setResyncWindow(int milliseconds)
+{
+    const juce::ScopedLock rl(resyncLock);
+    resyncWindowMs = milliseconds;
+    resyncWindowEnabled = milliseconds != 0;
+}
+
+void MidiProcessing::ignoreNextResync()
+{
+    const juce::ScopedLock rl(resyncLock);
+    ignoreResync = true;
+}
+
+void MidiProcessing::setPresetChangeExpected(bool expected)
+{
+    const juce::ScopedLock pl(presetNumberLock);
+    presetChangeExpected = expected;
+}
+
+//==============================================================================
+bool MidiProcessing::takeTempoBeat()
+{
+    const juce::ScopedLock sl(tempoLock);
+    return std::exchange(tempoBeat, false);
+}
+
+bool MidiProcessing::takeTunerData(int32_t values[3])
+{
+    const juce::ScopedLock sl(tunerLock);
+    if (! tunerFlag)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        values[i] = tunerValues[i];
+    tunerFlag = false;
+    return true;
+}
+
+bool MidiProcessing::takeLooperState(LooperState& out)
+{
+    const juce::ScopedLock sl(looperLock);
+    if (! looperFlag)
+        return false;
+    out = looperState;
+    looperFlag = false;
+    return true;
+}
+
+bool MidiProcessing::takeKnobBroadcast(KnobBroadcast& out)
+{
+    const juce::ScopedLock sl(knobLock);
+    if (! knobFlag)
+        return false;
+    out = knobBroadcast;
+    knobFlag = false;
+    return true;
+}
+
+bool MidiProcessing::takeModifierBroadcast(ModifierBroadcast& out)
+{
+    const juce::ScopedLock sl(modifierLock);
+    if (! modifierFlag)
+        return false;
+    out = modifierBroadcast;
+    modifierFlag = false;
+    return true;
+}
+
+bool MidiProcessing::takePresetNumber(int16_t number[2], bool& expected)
+{
+    const juce::ScopedLock sl(presetNumberLock);
+    if (! presetNumberFlag)
+        return false;
+    presetNumberFlag = false;
+    number[0] = presetNumber[0];
+    number[1] = presetNumber[1];
+    expected = std::exchange(presetChangeExpected, false);
+    return true;
+}
+
+bool MidiProcessing::takeResync()
+{
+    const juce::ScopedLock sl(resyncLock);
+    if (! resyncFlag)
+        return false;
+    // A burst of resyncs is reported once, a window after the last of them.
+    if (resyncWindowEnabled && ! hasElapsed(getMilliClock(), lastResyncTime, (uint32_t) resyncWindowMs))
+        return false;
+    resyncFlag = false;
+    return true;
+}
+
+bool MidiProcessing::takeEditorDisconnect()
+{
+    const juce::ScopedLock sl(editorDisconnectLock);
+    return std::exchange(editorDisconnect, false);
+}
+
+bool MidiProcessing::takeStatesChanged()
+{
+    const juce::ScopedLock sl(statesLock);
+    return std::exchange(statesChanged, false);
+}
+
+//==============================================================================
+void MidiProcessing::timerCallback()
+{
+    const auto now = getMilliClock();
+    if (listsRefreshed && ! hasElapsed(now, lastListRefresh, listRefreshIntervalMs))
+        return;
+    listsRefreshed = true;
+    lastListRefresh = now;
+    refreshPortLists();
+}
+
+void MidiProcessing::run()
+{
+    while (! threadShouldExit())
+    {
+        turn();
+        wait(1);
+    }
+}
+
+void MidiProcessing::runOneTurn()
+{
+    jassert(! isThreadRunning());
+    turn();
+}
+
+void MidiProcessing::turn()
+{
+    juce::Array<juce::MidiMessage> received;
+    ports.drainInput(received);
+    for (auto& message : received)
+        dispatch(message);
+
+    settleInFlight();
+    sendNext();
+
+    const auto now = getMilliClock();
+    if (hasElapsed(now, lastPortCheck, portCheckIntervalMs))
+    {
+        checkPorts();
+        lastPortCheck = now;
+    }
+}
+
+void MidiProcessing::settleInFlight()
+{
+    if (inFlight == nullptr)
+        return;
+    if (inFlight->getExpectedCount() == 0)
+        inFlight->setState(SysExTransaction::complete);
+
+    const int state = inFlight->getState();
+    bool timedOut = false;
+    if (state == SysExTransaction::pending)
+    {
+        const auto last = inFlight->getLastActivityTime();
+        if (last != 0 && hasElapsed(getMilliClock(), last, inFlight->getTimeOut()))
+        {
+            inFlight->setState(SysExTransaction::timedOut);
+            timedOut = true;
+        }
+    }
+    // Any settled state lets go, so nobody waits for ever on a transaction
+    // that will get no further news.
+    if (state != SysExTransaction::pending || timedOut)
+    {
+        inFlight->setQueued(false);
+        inFlight = nullptr;
+    }
+}
+
+void MidiProcessing::sendNext()
+{
+    if (inFlight != nullptr || paused.load())
+        return;
+
+    SysExTransaction* next = nullptr;
+    {
+        const juce::ScopedLock ql(queueLock);
+        while (next == nullptr && ! queue.isEmpty())
+        {
+            auto* t = queue.removeAndReturn(0);
+            if (t == nullptr)
+                continue;
+            if (t->isCancelRequested())
+            {
+                t->setState(SysExTransaction::cancelled);
+                t->setQueued(false);
+                continue;
+            }
+            next = t;
+        }
+    }
+    if (next == nullptr)
+        return;
+
+    if (! isOutputPresent())
+    {
+        next->setState(SysExTransaction::timedOut);
+        next->setQueued(false);
+        return;
+    }
+    next->markSent(getMilliClock());
+    inFlight = next;
+    ports.sendNow(next->getRequest());
+}
+
+void MidiProcessing::checkPorts()
+{
+    const bool inOk = ports.isInputOpen() && ports.isInputListed(ports.getOpenInput().name);
+    const bool outOk = ports.isOutputOpen() && ports.isOutputListed(ports.getOpenOutput().name);
+    juce::String reopenIn, reopenOut;
+    {
+        const juce::ScopedLock pl(portPresenceLock);
+        inputPresent = inOk;
+        outputPresent = outOk;
+        if (! inOk)
+            reopenIn = wantedInput;
+        if (! outOk)
+            reopenOut = wantedOutput;
+    }
+    // A reopened port counts as present from the next check on.
+    if (reopenIn.isNotEmpty())
+    {
+        ports.closeInput();
+        ports.openInput(reopenIn);
+    }
+    if (reopenOut.isNotEmpty())
+    {
+        ports.closeOutput();
+        ports.openOutput(reopenOut);
+    }
+}
+
+//==============================================================================
+void MidiProcessing::dispatch(const juce::MidiMessage& message)
+{
+    const ByteReader r(message.getRawData(), (size_t) message.getRawDataSize());
+    if (r.u8(0) != 0xF0)
+        return;
+    // Only the unit's own frames count: our manufacturer id and a model we
+    // talk to. Anything else on the port is someone else's traffic.
+    if (r.size() < 6 || r.u8(1) != kSysExManufacturer[0] || r.u8(2) != kSysExManufacturer[1] ||
+        r.u8(3) != kSysExManufacturer[2] || ! isAcceptedModel(r.u8(4)))
+        return;
+
+    const int function = r.u8(5);
+    const int inFlightFunction = functionOf(inFlight);
+    if (r.u8(4) >= firstLaterGenerationModel)
+        dispatchLaterGeneration(message, function, inFlightFunction);
+    else
+        dispatchEarlierGeneration(message, function, inFlightFunction);
+}
+
+int MidiProcessing::getDumpBaseCount(int model)
+{
+    switch (model)
+    {
+    case 3:
+    case 5:
+    case 10:
+        return 34;
+    case 6:
+    case 7:
+    case 8:
+        return 66;
+    case 16:
+        return 18;
+    case 17:
+    case 18:
+        return 10;
+    default:
+        return -1;
+    }
+}
+
+void MidiProcessing::dispatchEarlierGeneration(const juce::MidiMessage& message, int F, int R)
+{
+    const ByteReader r(message.getRawData(), (size_t) message.getRawDataSize());
+    const auto n = (int64_t) r.size();
+    // The unit sends tuner, state and tempo frames without a valid checksum.
+    if (! isOneOf(F, {SYSEX_TUNER, SYSEX_QUERY_STATES, SYSEX_TEMPO}) && ! hasGoodChecksum(r))
+        return;
+    if (F == 0 || F > 124)
+        return;
+
+    bool matches = false;
+    switch (F)
+    {
+    case SYSEX_PARAM_DUMP:
+    case SYSEX_QUERY_VERSION:
+    case SYSEX_QUERY_NAME:
+    case SYSEX_XY:
+    case SYSEX_CABNAME:
+    case SYSEX_CPU_LOAD:
+    case SYSEX_QUERY_NAME_BY_NUM:
+    case SYSEX_GET_PARAM_INFO:
+    case SYSEX_GET_MIDI_CHANNEL:
+    case SYSEX_GET_MODIFIER_INFO:
+    case SYSEX_GLOBAL_BLOCK_USED:
+    case SYSEX_BANK_DUMP:
+    case SYSEX_GET_GRID:
+    case SYSEX_GET_PARAM_STRINGS:
+    case SYSEX_GET_FLAGS:
+    case SYSEX_BPM:
+    case SYSEX_GET_GRAPH:
+    case SYSEX_TM_DATA:
+    case SYSEX_GET_CONFIG:
+    case SYSEX_GET_GRAPHN:
+    case SYSEX_GET_POSITION:
+    case SYSEX_CAB_BANK_DUMP:
+    case SYSEX_LAYOUT_SET:
+    case SYSEX_GET_SYSINFO:
+    case SYSEX_FSGRID:
+        matches = R == F;
+        break;
+    case SYSEX_PARAM_SET:
+        matches = isOneOf(R, {SYSEX_PARAM_SET, SYSEX_SET_PARAM_DIRECT});
+        break;
+    case SYSEX_MODIFIER_SET:
+        matches = isOneOf(R, {SYSEX_MODIFIER_SET, SYSEX_SET_MODPARAM_DIRECT});
+        break;
+    case SYSEX_TUNER:
+        // Three readings; a frame without all three carries no reading.
+        if (n >= 10)
+        {
+            const juce::ScopedLock sl(tunerLock);
+            for (int i = 0; i < 3; ++i)
+                tunerValues[i] = r.u8(6 + i) & 0x7F;
+            tunerFlag = true;
+        }
+        break;
+    case SYSEX_QUERY_STATES:
+        matches = R == SYSEX_QUERY_STATES;
+        if (! matches)
+        {
+            const juce::ScopedLock sl(statesLock);
+            statesChanged = true;
+        }
+        break;
+    case SYSEX_TEMPO:
+    {
+        const juce::ScopedLock sl(tempoLock);
+        tempoBeat = true;
+        break;
+    }
+    case SYSEX_PATCHNUM:
+    {
+        matches = R == SYSEX_PATCHNUM;
+        int16_t high = 0, low = 0;
+        if (! matches && n >= 10 && decodePatchNumber(message, high, low))
+        {
+            const juce::ScopedLock sl(presetNumberLock);
+            presetNumber[0] = high;
+            presetNumber[1] = low;
+            presetNumberFlag = true;
+        }
+        break;
+    }
+    case SYSEX_RESYNC:
+    {
+        const juce::ScopedLock sl(resyncLock);
+        if (ignoreResync)
+        {
+            ignoreResync = false;
+            break;
+        }
+        resyncFlag = true;
+        if (resyncWindowEnabled)
+            lastResyncTime = getMilliClock();
+        break;
+    }
+    case SYSEX_LOOPER_STATE:
+    {
+        matches = R == SYSEX_LOOPER_STATE;
+        LooperState state;
+        if (n >= 10 && decodeLooperState(message, state))
+        {
+            const juce::ScopedLock sl(looperLock);
+            looperState = state;
+            looperFlag = true;
+        }
+        break;
+    }
+    case SYSEX_SET_SCENE:
+        matches = isOneOf(R, {SYSEX_SET_SCENE, SYSEX_QUERY_STATES});
+        break;
+    case SYSEX_MODIFIER:
+        matches = isOneOf(R, {SYSEX_MODIFIER_DUMP, SYSEX_MODIFIER});
+        break;
+    case SYSEX_MULTIMSG_START:
+    {
+        matches = isOneOf(R, {SYSEX_PARAM_DUMP, SYSEX_CABNAME, SYSEX_MODIFIER_DUMP});
+        MultiMsgHeader header;
+        if (matches && decodeMultiMsgStart(message, header))
+            inFlight->setExpectedCount((uint64_t) header.frameCount + 2);
+        break;
+    }
+    case SYSEX_MULTIMSG_END:
+        matches = isOneOf(R, {SYSEX_PARAM_DUMP, SYSEX_CABNAME, SYSEX_MODIFIER_DUMP});
+        break;
+    case SYSEX_BROADCAST_KNOB:
+    {
+        matches = R == SYSEX_BROADCAST_KNOB;
+        // The decoder keeps at most the 16 groups the record holds.
+        KnobBroadcast knobs;
+        if (decodeKnobBroadcast(message, knobs))
+        {
+            const juce::ScopedLock sl(knobLock);
+            knobBroadcast = knobs;
+            knobFlag = true;
+        }
+        break;
+    }
+    case SYSEX_BROADCAST_MODIFIER:
+    {
+        matches = R == SYSEX_BROADCAST_MODIFIER;
+        ModifierBroadcast broadcast;
+        {
+            const juce::ScopedLock sl(modifierLock);
+            broadcast = modifierBroadcast;
+        }
+        if (n >= 9 && decodeModifierBroadcast(message, broadcast))
+        {
+            const juce::ScopedLock sl(modifierLock);
+            modifierBroadcast = broadcast;
+            modifierFlag = true;
+        }
+        break;
+    }
+    case SYSEX_PATCH_PLUS_CAB_DUMP:
+    {
+        matches = R == SYSEX_PATCH_PLUS_CAB_DUMP;
+        PatchPlusCabHeader header;
+        if (matches && decodePatchPlusCabHeader(message, header))
+        {
+            const int model = currentModelId.load();
+            const int cabs = juce::countNumberOfBits((uint32_t) (header.cabFlags & 0x0F));
+            const int perCab = (model >= 16 && model <= 18) ? 10 : 66;
+            inFlight->setExpectedCount((uint64_t) (int64_t) (getDumpBaseCount(model) + 1 + cabs * perCab));
+        }
+        break;
+    }
+    case SYSEX_SYSTEM_DATA_START:
+    {
+        matches = R == SYSEX_DUMP_SYSTEM;
+        uint32_t size = 0;
+        if (matches && decodeSystemDataStart(message, size))
+            inFlight->setExpectedCount((uint64_t) size / 64 + 2);
+        break;
+    }
+    case SYSEX_SYSTEM_DATA:
+    case SYSEX_SYSTEM_DATA_END:
+        matches = R == SYSEX_DUMP_SYSTEM;
+        break;
+    case SYSEX_STATUS_MSG:
+        if (n < 8)
+            return;
+        matches = R == r.u8(6);
+        if (matches && R == SYSEX_GET_ALL_PARAMS)
+            inFlight->setExpectedCount(1);
+        if (r.u8(6) == SYSEX_EDITOR_DISCONNECT && R != SYSEX_EDITOR_DISCONNECT)
+        {
+            const juce::ScopedLock sl(editorDisconnectLock);
+            editorDisconnect = true;
+        }
+        break;
+    case SYSEX_RAWIR_START:
+    case SYSEX_RAWIR_DATA:
+    case SYSEX_RAWIR_END:
+        matches = R == SYSEX_CONTROL_IRCAP;
+        break;
+    case SYSEX_EFFECT_START:
+    {
+        matches = R == SYSEX_GET_ALL_PARAMS;
+        EffectDumpHeader header;
+        if (matches && decodeEffectStart(message, header))
+            inFlight->setExpectedCount((uint64_t) header.size / 64 + 3);
+        break;
+    }
+    case SYSEX_EFFECT_DATA:
+    case SYSEX_EFFECT_END:
+        matches = R == SYSEX_GET_ALL_PARAMS;
+        break;
+    case SYSEX_PATCH_START:
+    case SYSEX_PATCH_DATA:
+    case SYSEX_PATCH_END:
+        matches = isOneOf(R, {SYSEX_PATCH_DUMP, SYSEX_BANK_DUMP, SYSEX_PATCH_PLUS_CAB_DUMP});
+        break;
+    case SYSEX_CABIR_START:
+    case SYSEX_CABIR_DATA:
+    case SYSEX_CABIR_END:
+        matches = isOneOf(R, {SYSEX_CAB_DUMP, SYSEX_CONTROL_IRCAP, SYSEX_CAB_BANK_DUMP, SYSEX_PATCH_PLUS_CAB_DUMP});
+        break;
+    default:
+        break;
+    }
+
+    if (matches && inFlight != nullptr)
+        inFlight->addResponse(message);
+}
+
+void MidiProcessing::dispatchLaterGeneration(const juce::MidiMessage& message, int F, int R)
+{
+    const ByteReader r(message.getRawData(), (size_t) message.getRawDataSize());
+    if (! hasGoodChecksum(r) || F == 0 || F > 124)
+        return;
+
+    bool matches = false;
+    switch (F)
+    {
+    case SYSEX_PARAM_DUMP:
+    {
+        // Several blocks may be dumped in a row; only the one asked for counts.
+        const ByteReader q(inFlight != nullptr ? inFlight->getRequest().getRawData() : nullptr,
+                           inFlight != nullptr ? (size_t) inFlight->getRequest().getRawDataSize() : 0);
+        matches = R == SYSEX_PARAM_DUMP && r.size() >= 9 && q.size() >= 9 && r.septet14(6) == q.septet14(6);
+        break;
+    }
+    case SYSEX_PATCH_RCV:
+    case SYSEX_QUERY_VERSION:
+    case SYSEX_GET_SYSINFO:
+        matches = R == F;
+        break;
+    case 81:
+    {
+        matches = R == SYSEX_DUMP_SYSTEM;
+        uint32_t size = 0;
+        if (matches && decodeSystemDataStart(message, size))
+            inFlight->setExpectedCount((uint64_t) size / 1024 + 2);
+        break;
+    }
+    case 82:
+    case 83:
+        matches = R == SYSEX_DUMP_SYSTEM;
+        break;
+    case SYSEX_STATUS_MSG:
+        matches = r.size() >= 8 && R == r.u8(6);
+        break;
+    case SYSEX_RAWIR_START:
+    case SYSEX_RAWIR_DATA:
+    case SYSEX_RAWIR_END:
+        matches = R == SYSEX_CONTROL_IRCAP;
+        break;
+    case SYSEX_EFFECT_START:
+    {
+        matches = R == SYSEX_GET_ALL_PARAMS;
+        EffectDumpHeader header;
+        if (matches && decodeEffectStart(message, header))
+            inFlight->setExpectedCount(((uint64_t) header.size + 255) / 256 + 2);
+        break;
+    }
+    case SYSEX_EFFECT_DATA:
+    case SYSEX_EFFECT_END:
+        matches = R == SYSEX_GET_ALL_PARAMS;
+        break;
+    case SYSEX_PATCH_START:
+    case SYSEX_PATCH_DATA:
+    case SYSEX_PATCH_END:
+        matches = R == SYSEX_PATCH_DUMP;
+        break;
+    case SYSEX_CABIR_START:
+    case SYSEX_CABIR_DATA:
+    case SYSEX_CABIR_END:
+        matches = isOneOf(R, {SYSEX_CAB_DUMP, SYSEX_CONTROL_IRCAP, SYSEX_CAB_BANK_DUMP});
+        break;
+    default:
+        break;
+    }
+
+    if (matches && inFlight != nullptr)
+        inFlight->addResponse(message);
+}

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "midi/MidiPortSet.h"
+#include "midi/QVSAudioDeviceManager.h"
+#include "midi/SysExCodecs.h"
+#include "midi/SysExTransaction.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+// The one MIDI engine. Its thread sends one transaction at a time, files the
+// replies into it, settles it, and turns the unit's unsolicited messages into
+// flags; its timer keeps the port lists fresh. The message thread submits work
+// and polls the take accessors; nothing crosses back into the user interface.
+class MidiProcessing : private juce::Thread, public juce::Timer
+{
+public:
+    static MidiProcessing* getInstance();
+    // Deletes the instance; getInstance answers nullptr from then on.
+    static void deleteInstance();
+
+    // Tests and tools may own an engine of their own.
+    MidiProcessing();
+    ~MidiProcessing() override;
+
+    MidiPortSet& getPortSet() { return ports; }
+
+    // Remembers the open ports as the ones to keep, marks them present and
+    // starts the thread. False, changing nothing else, when no port is open.
+    bool startWithOpenPorts();
+    // The same without starting the thread, for callers that drive runOneTurn.
+    bool adoptOpenPorts();
+    // Stops the thread (at most 5000 ms) and clears both present flags. The
+    // queue and the transaction in flight stay for a later start.
+    void stopEngine();
+    bool isEngineRunning() const { return isThreadRunning(); }
+    bool isInputPresent() const;
+    bool isOutputPresent() const;
+    bool isConnected() const;
+
+    // The caller keeps ownership; a null pointer is ignored.
+    void submitTransaction(SysExTransaction* transaction);
+    int getQueuedCount() const;
+    // Takes a transaction back that has not been sent yet: true when it was
+    // still waiting in the queue (its queued flag is then clear).
+    bool withdrawTransaction(SysExTransaction* transaction);
+
+    // Pausing cancels everything still queued; the transaction in flight is
+    // left to finish. Transactions submitted while paused wait for the resume.
+    void setPaused(bool shouldBePaused);
+    bool isPaused() const { return paused.load(); }
+
+    void setResyncWindow(int milliseconds);
+    // The unit answers a scene change with a resync; that one is not news.
+    void ignoreNextResync();
+    void setPresetChangeExpected(bool expected);
+
+    // Take-and-clear accessors for the message thread.
+    bool takeMidiInActivity() { return ports.takeInActivity(); }
+    bool takeMidiOutActivity() { return ports.takeOutActivity(); }
+    bool takeTempoBeat();
+    bool takeTunerData(int32_t values[3]);
+    bool takeLooperState(LooperState& out);
+    bool takeKnobBroadcast(KnobBroadcast& out);
+    bool takeModifierBroadcast(ModifierBroadcast& out);
+    bool takePresetNumber(int16_t number[2], bool& expected);
+    bool takeResync();
+    bool takeEditorDisconnect();
+    bool takeStatesChanged();
+
+    // Re-reads the port lists; the timer does this at most every 2000 ms.
+    void refreshPortLists() { ports.refreshPortLists(); }
+
+    // One pass of the engine loop without its 1 ms sleep: drain, check and
+    // file what arrived, settle the transaction in flight, send the next one,
+    // check the ports. The thread calls it; a test may call it instead while
+    // the thread is not running, to step the engine deterministically.
+    void runOneTurn();
+
+    void timerCallback() override;
+
+    // Replies of one preset dump by model (-1: not a model with preset dumps).
+    static int getDumpBaseCount(int model);
+
+private:
+    void run() override;
+    void turn();
+    void dispatch(const juce::MidiMessage& message);
+    void dispatchEarlierGeneration(const juce::MidiMessage& message, int function, int inFlightFunction);
+    void dispatchLaterGeneration(const juce::MidiMessage& message, int function, int inFlightFunction);
+    void settleInFlight();
+    void sendNext();
+    void checkPorts();
+    bool takeOpenPorts();
+
+    SysExTransaction* inFlight = nullptr; // engine thread only
+
+    MidiPortSet ports;
+
+    juce::CriticalSection tempoLock;
+    bool tempoBeat = false;
+
+    juce::CriticalSection tunerLock;
+    bool tunerFlag = false;
+    int32_t tunerValues[3] = {};
+
+    juce::CriticalSection looperLock;
+    bool looperFlag = false;
+    LooperState looperState;
+
+    juce::CriticalSection knobLock;
+    bool knobFlag = false;
+    KnobBroadcast knobBroadcast;
+
+    juce::CriticalSection modifierLock;
+    bool modifierFlag = false;
+    ModifierBroadcast modifierBroadcast;
+
+    juce::CriticalSection presetNumberLock;
+    bool presetNumberFlag = false;
+    int16_t presetNumber[2] = {};
+    bool presetChangeExpected = false;
+
+    juce::CriticalSection resyncLock;
+    bool resyncFlag = false;
+    bool ignoreResync = false;
+    bool resyncWindowEnabled = false;
+    int resyncWindowMs = 0;
+    uint32_t lastResyncTime = 0;
+
+    juce::CriticalSection editorDisconnectLock;
+    bool editorDisconnect = false;
+
+    juce::CriticalSection statesLock;
+    bool statesChanged = false;
+
+    mutable juce::CriticalSection queueLock;
+    juce::Array<SysExTransaction*> queue;
+
+    mutable juce::CriticalSection portPresenceLock;
+    bool inputPresent = false;
+    bool outputPresent = false;
+    juce::String wantedInput; // also under portPresenceLock
+    juce::String wantedOutput;
+
+    uint32_t lastPortCheck = 0; // engine thread only
+    std::atomic<bool> paused{false};
+    uint32_t lastListRefresh = 0; // message thread only
+    bool listsRefreshed = false;
+
+    QVSAudioDeviceManager audioDeviceManager; // never opened
+
+    JUCE_DECLARE_NON_COPYABLE(MidiProcessing)
+};

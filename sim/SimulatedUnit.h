@@ -1,0 +1,205 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
+
+// A model of the unit as the editor meets it over MIDI: 128 presets and an
+// edit buffer, scenes, block states, parameters, modifiers, layouts and the
+// footswitch grid, answering each request the way the unit does and sending
+// the messages the unit sends on its own. It can be told to misbehave; every
+// choice it makes comes from its seed, so a failing run replays.
+//
+// Thread-safe: the editor's messages arrive on the engine thread, the front
+// panel and the inspectors are called from tests. No lock is held while a
+// message goes out.
+class SimulatedUnit
+{
+public:
+    struct Config
+    {
+        int model;
+        int firmwareMajor;
+        int firmwareMinor;
+        uint32_t seed;
+    };
+    static Config defaultConfig() { return {10, 6, 2, 1}; }
+
+    enum class Fault
+    {
+        drop,      // the answer is lost (the request is still carried out)
+        delay,     // the answer goes out delayMs later (see pump)
+        duplicate, // the answer goes out twice
+        truncate,  // the answer loses its second half, F7 included
+        corrupt,   // one payload byte of the answer changes, its checksum not
+        refuse,    // the request is refused with a non-zero status, not carried out
+        silent     // the request gets no answer at all and is not carried out
+    };
+
+    // Which messages a fault hits: those answering a request of the function
+    // (unsolicited ones: their own function; -1 any), after letting skip of
+    // them pass, for count of them (-1 without end), each with probability.
+    struct FaultRule
+    {
+        Fault kind;
+        int function = -1;
+        int skip = 0;
+        int count = -1;
+        double probability = 1.0;
+        uint32_t delayMs = 0;
+        int result = 5; // the status result of a refusal
+    };
+
+    using Sender = std::function<void(const juce::MidiMessage&)>;
+
+    SimulatedUnit();
+    explicit SimulatedUnit(const Config& config);
+    ~SimulatedUnit();
+
+    // Where the unit's messages go; set before the first message arrives.
+    void setSender(Sender sender);
+
+    // One message from the editor; the answers go out before this returns,
+    // unless a fault delays them.
+    void receive(const juce::MidiMessage& message);
+    // Sends the delayed answers whose time (millisecond clock) has come.
+    void pump();
+
+    // Things a user does at the unit, and what the unit sends on its own.
+    void recallFromPanel(int location);
+    void selectSceneFromPanel(int scene);
+    void sendTempoBeat();
+    void sendKnobBroadcast(const std::vector<std::pair<int, int>>& parameterValues);
+    void sendLooperState(int first, int second);
+    void sendModifierBroadcast(int position);
+    void sendTunerData(int a, int b, int c);
+    void sendRaw(const juce::MidiMessage& message);
+
+    void addFault(const FaultRule& rule);
+    void clearFaults();
+
+    // Inspection.
+    int getModel() const { return config.model; }
+    int getCurrentPreset() const;
+    int getCurrentScene() const;
+    juce::String getPresetName(int location) const;
+    juce::String getEditBufferName() const;
+    std::vector<uint16_t> getGrid() const;
+    uint16_t getParamValue(int blockId, int paramId) const;
+    bool isEngaged(int blockId) const;
+    bool isOnX(int blockId) const;
+    int getTempo() const;
+    int getMidiChannel() const;
+    int getCpuLoad() const;
+    int getReceivedCount(int function) const;
+    // The 4096-byte image of a location; -1: the edit buffer.
+    juce::MemoryBlock getPresetImage(int location) const;
+    // The location's dump as the unit sends it: start, 32 data frames, end.
+    juce::MemoryBlock getPresetDump(int location) const;
+
+    void setMidiChannel(int channel);
+    void setDisplayOffset(int offset);
+
+    static constexpr int presetCount = 128;
+    static constexpr int sceneCount = 8;
+    static constexpr int gridCells = 8;
+    static constexpr int modifierCount = 16;
+    static constexpr int layoutCount = 8;
+    static constexpr int layoutParamCount = 19;
+    static constexpr int footswitchCount = 8;
+    static constexpr int imageBytes = 4096;
+    static constexpr int editBuffer = -1;
+
+private:
+    struct BlockScene
+    {
+        bool engaged = true;
+        bool onX = true;
+    };
+
+    struct Modifier
+    {
+        uint16_t source = 0;
+        uint16_t blockId = 0;
+        uint16_t paramId = 0;
+        std::array<uint16_t, 15> attributes{};
+    };
+
+    struct Preset
+    {
+        std::array<char, 32> name{};
+        std::array<uint16_t, gridCells> grid{};
+        std::array<uint16_t, gridCells> routing{};
+        std::map<int, std::array<BlockScene, sceneCount>> blockStates;
+        // (block, parameter) -> values on X and on Y
+        std::map<std::pair<int, int>, std::array<uint16_t, 2>> values;
+        std::array<Modifier, modifierCount> modifiers{};
+        std::array<std::array<uint16_t, layoutParamCount>, layoutCount> layouts{};
+        std::array<std::array<uint16_t, 3>, footswitchCount> footswitches{};
+        bool edited = false;
+    };
+
+    struct Outgoing
+    {
+        juce::MidiMessage message;
+        int function; // the request it answers, or its own for unsolicited ones
+    };
+
+    struct Delayed
+    {
+        uint32_t due;
+        juce::MidiMessage message;
+    };
+
+    struct IncomingDump
+    {
+        bool active = false;
+        juce::MemoryBlock frames;
+    };
+
+    // All under lock.
+    void handle(const juce::MidiMessage& message, std::vector<Outgoing>& out);
+    void applyFaults(std::vector<Outgoing>& out, std::vector<juce::MidiMessage>& now);
+    bool ruleHits(FaultRule& rule, int function);
+    void send(std::vector<juce::MidiMessage>& messages);
+    void sendUnsolicited(const juce::MidiMessage& message);
+
+    juce::MidiMessage frame(int function, const std::vector<uint8_t>& payload) const;
+    juce::MidiMessage status(int function, int result) const;
+    juce::MidiMessage paramReply(int blockId, int paramId) const;
+    juce::MidiMessage statesFrame() const;
+
+    Preset& current() { return editBufferPreset; }
+    const Preset& current() const { return editBufferPreset; }
+    const Preset& presetAt(int location) const;
+    bool hasBlock(const Preset& p, int blockId) const;
+    int channelOf(const Preset& p, int blockId) const;
+    uint16_t valueOf(const Preset& p, int blockId, int paramId) const;
+    void writeValue(Preset& p, int blockId, int paramId, uint32_t value);
+    juce::MemoryBlock imageOf(const Preset& p) const;
+    Preset presetFromImage(const juce::MemoryBlock& image) const;
+    juce::MemoryBlock dumpOf(const Preset& p, int location) const;
+    Preset makeFactoryPreset(int location) const;
+
+    Config config;
+    mutable juce::CriticalSection lock;
+    Sender sender;
+    juce::Random random;
+
+    std::array<Preset, presetCount> presets;
+    Preset editBufferPreset;
+    int currentPreset = 0;
+    int currentScene = 0;
+    int midiChannel = 1;
+    int displayOffset = 0;
+    IncomingDump incoming;
+
+    std::vector<FaultRule> faults;
+    std::vector<Delayed> delayed;
+    std::map<int, int> receivedCounts;
+};
