@@ -1,6 +1,7 @@
 #include "midi/CabIrSysEx.h"
 
 #include "midi/ByteReader.h"
+#include "midi/DeviceManager.h"
 #include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
 #include "midi/SysExSplitter.h"
@@ -194,4 +195,10 @@ bool rebuildCabIrSysEx(const juce::MemoryBlock& file, int32_t mode, int32_t inde
     jassert(dump.getSize() == out.getSize());
     out = dump;
     return true;
+}
+
+bool rebuildCabIrSysEx(const juce::MemoryBlock& file, int32_t mode, int32_t index, const FirmwareInfo& device,
+                       const SystemInfo& system, juce::MemoryBlock& out)
+{
+    return rebuildCabIrSysEx(file, mode, index, device, system.words[0], system.words[1], out);
 }

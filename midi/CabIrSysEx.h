@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct SystemInfo;
+
 // User cabinet dumps: a start message naming the slot and the value count,
 // data messages with the 32-bit samples, an end message with their XOR.
 
@@ -28,3 +30,7 @@ bool unpackCabIrSysEx(const juce::MemoryBlock& file, uint32_t* samples, size_t c
 // failure out holds zeros of the dump's length.
 bool rebuildCabIrSysEx(const juce::MemoryBlock& file, int32_t mode, int32_t index, const FirmwareInfo& device,
                        uint16_t systemWord0, uint16_t systemWord1, juce::MemoryBlock& out);
+
+// The same with the unit's system information as the mirror holds it.
+bool rebuildCabIrSysEx(const juce::MemoryBlock& file, int32_t mode, int32_t index, const FirmwareInfo& device,
+                       const SystemInfo& system, juce::MemoryBlock& out);

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "midi/CabIrSysEx.h"
+#include "midi/DeviceManager.h"
 #include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
 
@@ -263,4 +264,17 @@ TEST(CabIrSysEx, RebuildPadsShortFilesAndZeroesOnFailure)
     const auto zeros = bytesOf(out);
     EXPECT_EQ(zeros.size(), 10904u);
     EXPECT_TRUE(std::all_of(zeros.begin(), zeros.end(), [](uint8_t b) { return b == 0; }));
+}
+
+TEST(CabIrSysEx, RebuildTakesTheFactoryCabinetsFromTheSystemInformation)
+{
+    SystemInfo system;
+    system.known = 1;
+    system.words[0] = 4;
+    system.words[1] = 100;
+    juce::MemoryBlock out;
+    ASSERT_TRUE(rebuildCabIrSysEx(makeDump(testSamples(32)), 1, 2, device(16), system, out));
+    const auto bytes = bytesOf(out);
+    EXPECT_EQ(bytes[6], 106); // 100 factory + word 0 + index 2
+    EXPECT_EQ(bytes[7], 0);
 }
