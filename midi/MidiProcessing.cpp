@@ -231,34 +231,34 @@ bool MidiProcessing::takeTunerData(int32_t values[3])
     return true;
 }
 
+namespace
+{
+// Copies the record written beside the flag and clears the flag, under the
+// lock the engine thread wrote both with, so each event is seen once.
+template <typename Record> bool takeAndClear(juce::CriticalSection& lock, bool& flag, const Record& record, Record& out)
+{
+    const juce::ScopedLock sl(lock);
+    if (! flag)
+        return false;
+    out = record;
+    flag = false;
+    return true;
+}
+} // namespace
+
 bool MidiProcessing::takeLooperState(LooperState& out)
 {
-    const juce::ScopedLock sl(looperLock);
-    if (! looperFlag)
-        return false;
-    out = looperState;
-    looperFlag = false;
-    return true;
+    return takeAndClear(looperLock, looperFlag, looperState, out);
 }
 
 bool MidiProcessing::takeKnobBroadcast(KnobBroadcast& out)
 {
-    const juce::ScopedLock sl(knobLock);
-    if (! knobFlag)
-        return false;
-    out = knobBroadcast;
-    knobFlag = false;
-    return true;
+    return takeAndClear(knobLock, knobFlag, knobBroadcast, out);
 }
 
 bool MidiProcessing::takeModifierBroadcast(ModifierBroadcast& out)
 {
-    const juce::ScopedLock sl(modifierLock);
-    if (! modifierFlag)
-        return false;
-    out = modifierBroadcast;
-    modifierFlag = false;
-    return true;
+    return takeAndClear(modifierLock, modifierFlag, modifierBroadcast, out);
 }
 
 bool MidiProcessing::takePresetNumber(int16_t number[2], bool& expected)

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+class EffectLayoutManager;
+
 // One parameter of one block type as the unit describes it.
 struct ParameterDefinition
 {
@@ -132,6 +134,17 @@ public:
 
     virtual int32_t reservedOperation() = 0;
     virtual ParameterDefinition* getParameterDefinition(int blockId, int paramId);
+    // "NN : source : block (parameter)" of a modifier slot; false, out
+    // untouched, when there is no slot of that id.
+    virtual bool describeModifier(int modifierId, EffectLayoutManager* layouts, juce::String& out);
+    // CSV files; false when the file could not be written.
+    virtual bool exportPresetCsv(EffectLayoutManager* layouts, const juce::String& path) = 0;
+    virtual bool dumpModifiersCsv(const juce::String& path);
+
+    // The display text of the block's type selector in a value set, or empty.
+    void getEffectTypeText(int blockId, int set, juce::String& out) const;
+    // The parameter's label on its effect page; out unchanged when none.
+    void getParameterName(int blockId, int paramId, EffectLayoutManager* layouts, juce::String& out) const;
 
     EffectTypeDefinition* addEffectType(int32_t blockType);
     EffectTypeDefinition* findEffectType(int32_t blockType) const;

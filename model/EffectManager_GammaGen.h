@@ -10,4 +10,5 @@ public:
     ~EffectManager_GammaGen() override = default;
 
     int32_t reservedOperation() override { return 0; }
+    bool exportPresetCsv(EffectLayoutManager* layouts, const juce::String& path) override;
 };

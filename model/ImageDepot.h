@@ -1,0 +1,34 @@
+#pragma once
+
+#include "model/BlockImageSet.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+// Shared store of block pictures, drag cursors and grid overlays. The block
+// grid's skin loader fills it; the device subclass then tags each image set
+// with the block ids of its family. Message thread only.
+class ImageDepot
+{
+public:
+    ImageDepot() = default;
+    virtual ~ImageDepot();
+
+    // Appends to every image set the block ids of its family.
+    virtual void assignBlockIds() = 0;
+
+    // The first image set that holds the block id, or null.
+    BlockImageSet* findImageSet(uint16_t blockId) const;
+
+    std::unique_ptr<juce::MouseCursor> moveCursor;
+    std::unique_ptr<juce::MouseCursor> swapCursor;
+    std::unique_ptr<juce::MouseCursor> copyCursor;
+    std::unique_ptr<juce::MouseCursor> notAllowedCursor;
+    juce::Image xStateOverlay;
+    juce::Image yStateOverlay;
+    juce::Image warningOverlay;
+    juce::OwnedArray<BlockImageSet> imageSets;
+
+    JUCE_DECLARE_NON_COPYABLE(ImageDepot)
+};

@@ -1,0 +1,3 @@
+#include "model/PageLayout.h"
+
+PageLayout::~PageLayout() = default;
