@@ -343,6 +343,27 @@ TEST(RequestEngine, RequestStartedWhileAnotherWaitsSendsItsOwnMessage)
     EXPECT_TRUE(rig.alerts.empty());
 }
 
+TEST(RequestEngine, LoadPresetRestartedWhileWaitingForAnAnswerStartsAfresh)
+{
+    RequestRig rig;
+    rig.connect();
+    rig.notifications.clear();
+    rig.clearSent();
+    rig.manager->startLoadPreset();
+    rig.tick();
+    rig.tick();
+    ASSERT_NE(rig.manager->getRequest(requestLoadPreset).pendingTransaction, nullptr);
+
+    rig.manager->startLoadPreset();
+    EXPECT_EQ(rig.manager->getRequest(requestLoadPreset).pendingTransaction, nullptr);
+    rig.tickUntil([&] { return rig.delivered(19); });
+
+    EXPECT_EQ(rig.codes(), (std::vector<int32_t>{18, 1, 18, 19}));
+    EXPECT_EQ(rig.manager->getRequest(requestLoadPreset).state, RequestState::done);
+    EXPECT_EQ(rig.sentOf(SYSEX_QUERY_STATES).size(), 2u);
+    EXPECT_EQ(rig.manager->getQueuedTransactionCount(), 0u);
+}
+
 TEST(RequestEngine, FailedListElementIsSentAgainNotDropped)
 {
     RequestRig rig;
