@@ -117,7 +117,7 @@ PresetManager::StepOutcome PresetManager::runConnectionStep(PresetStateMachine& 
     case stepPresetPasteInit:
         return pastePresetImage(r);
     case stepPresetPasteCheck:
-        return multiMessageSenderBusy() ? StepOutcome::waiting : StepOutcome::done;
+        return checkMultiMessagePaste(r, true);
     case stepPresetSave:
         t = sendStepMessage(SYSEX_SAVE_PATCH, locationPayload(r), 1);
         break;
@@ -270,6 +270,7 @@ PresetManager::StepOutcome PresetManager::pastePresetImage(PresetStateMachine& r
         multiMessageSender.load(static_cast<const uint8_t*>(r.presetImage.getData()), (int) r.presetImage.getSize(),
                                 firmware.model);
         multiMessageSender.start();
+        r.multiMessageStarted = true;
         if (midi != nullptr)
             midi->setPresetChangeExpected(true);
     }

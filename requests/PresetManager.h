@@ -10,6 +10,7 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -101,6 +102,36 @@ public:
     // Appends the reads (no snapshot) or the writes (the snapshot's valid
     // slots) of the scene parameters of scene.
     void collectSceneParams(uint16_t scene, const SceneSnapshot* snapshot, juce::Array<ParamSetRequest>& out) const;
+    // The current scene's block states, channels and scene parameters; empty
+    // while no preset is known.
+    void copySceneToClipboard(SceneSnapshot& out);
+
+    // Starters of the requests that need more than startRequest and a few
+    // fields. Each does nothing while its request is active.
+    // placements: (block id << 16) | cell.
+    void startInsertBlock(const juce::Array<int32_t>& placements);
+    void startQueryEffectAllParams(uint16_t blockId, bool selectOnUnit);
+    bool startSetModifier(int16_t blockId, int16_t paramId, int16_t attributeId, int16_t value);
+    // first/second: which of the knob's four step events.
+    void startStepModifier(int16_t blockId, int16_t paramId, int16_t attributeId, bool first, bool second);
+    void startSetXY(uint16_t blockId, bool toY);
+    // Block id 0 reads every block of the preset.
+    void startBlockLibraryQuery(uint16_t blockId);
+    // source null: the block clipboard.
+    void startBlockPaste(uint16_t destBlockId, const BlockClipboard* source);
+    void startSceneBlockSetXY(uint16_t blockId, bool toY);
+    void startXYClipboardCopy(uint16_t blockId, bool fromY);
+    void startXYClipboardPaste(uint16_t blockId, bool toY);
+    void startXYCopyState(uint16_t blockId, int32_t from, int32_t to);
+    // Recalls the location, pastes presetData into it and renames it when
+    // given, and saves it. A negative location starts nothing.
+    void startManagePreset(int32_t presetNumber, const juce::MemoryBlock* presetData, const juce::String* newName);
+    // A negative layout index: the current scene's layout.
+    void startLayoutRequest(int32_t layoutIndex, int16_t paramId, int16_t value);
+
+    // The channel a block plays: 1 (Y) for a valid block whose status word
+    // says Y, else 0 (X).
+    int32_t getCurrentChannel(uint16_t blockId) const;
 
     // DeviceManager
     void buildCellList(BlockCellList& list) override;
@@ -125,7 +156,10 @@ public:
     EffectValueStore xyClipboardValues;
     int32_t xyClipboardSet = 0;
     std::vector<ModifierRecord> xyClipboardModifiers;
+    // Per grid cell: the channel its block had at the last X/Y save, or
+    // channelNotSaved.
     int32_t savedCellChannels[8] = {};
+    static constexpr int32_t channelNotSaved = -1;
 
     bool suppressResync = false;
     bool skipNextResync = false;
@@ -137,14 +171,17 @@ public:
 
     // The footswitch grid holds at most this many switches.
     static constexpr int maxFootswitchRecords = 8;
+    // The unit's answer to a label query of a parameter without named values.
+    static constexpr int noValueLabelsResult = 27;
 
     JUCE_DECLARE_SINGLETON(PresetManager, true)
 
 private:
     enum class StepOutcome
     {
-        done,   // did its work (sent or changed local state); settle as usual
-        waiting // waits for something other than a transaction; stays as it is
+        done,    // did its work (sent or changed local state); settle as usual
+        waiting, // waits for something other than a transaction; stays as it is
+        failed   // its work failed without a transaction: counts as a failed attempt
     };
 
     void initRequestTable();
@@ -155,6 +192,10 @@ private:
     void endRequest(PresetStateMachine& r, int32_t state, int32_t lastStep);
     void finishStep(PresetStateMachine& r);
     void settle(PresetStateMachine& r, int32_t kind);
+    // A failed attempt of the current step: after the third the request ends
+    // timed out, or skips the step when it is optional.
+    void countFailedAttempt(PresetStateMachine& r, int32_t kind);
+    static bool isLastAttempt(const PresetStateMachine& r);
     // The transaction of a request that ended before it settled: deleted once
     // the engine and the dispatcher are done with it.
     void abandonPending(PresetStateMachine& r);
@@ -177,15 +218,56 @@ private:
     void storeEditBufferName(PresetStateMachine& r);
     StepOutcome pastePresetImage(PresetStateMachine& r);
     bool multiMessageSenderBusy() const;
+    // Waits while the sender is busy; an image of this run that did not get
+    // through is sent again, and fails the step after the last attempt.
+    StepOutcome checkMultiMessagePaste(PresetStateMachine& r, bool presetChange);
     juce::String getEditBufferName() const;
 
     // Tempo, system, layout and footswitch steps.
     StepOutcome runSystemStep(PresetStateMachine& r, int32_t kind);
     void sendFootswitchGrid(PresetStateMachine& r);
 
-    // The steps of other groups that "Load Preset" needs.
+    // Block and grid steps.
+    StepOutcome runBlockStep(PresetStateMachine& r, int32_t kind);
+    StepOutcome pasteBlockImage(PresetStateMachine& r);
+    void copyBlockToClipboard(const PresetStateMachine& r);
+
+    // Parameter, modifier and block-library steps.
     StepOutcome runParameterStep(PresetStateMachine& r, int32_t kind);
+    void queryDefinition(PresetStateMachine& r, bool labels);
+    void queryAllModifierValues(PresetStateMachine& r);
+    void queryModifierValues(PresetStateMachine& r);
+    void dumpParamsUnlessKnown(PresetStateMachine& r);
+
+    // Scene steps.
     StepOutcome runSceneStep(PresetStateMachine& r, int32_t kind);
+    void repeatScenePaste(PresetStateMachine& r);
+
+    // X/Y steps.
+    StepOutcome runXYStep(PresetStateMachine& r, int32_t kind);
+    void copyXYToClipboard();
+    void pasteXYFromClipboard(PresetStateMachine& r);
+    void pasteXYFromState(PresetStateMachine& r);
+    void saveCellChannels(PresetStateMachine& r);
+    int32_t savedChannelOf(int cell) const;
+    SysExTransaction* switchChannel(uint16_t blockId, int32_t channel);
+
+    // The next grid position from the request's cell cursor whose block
+    // qualifies, with its block; -1 when the walk is over.
+    int findNextWalkCell(const PresetStateMachine& r, bool (*qualifies)(uint16_t), uint16_t& block) const;
+    // One position of a cell walk: sends for the next qualifying cell and moves
+    // the cursor past it, or ends the walk (cursor 0); false at the end.
+    bool walkCells(PresetStateMachine& r, bool (*qualifies)(uint16_t),
+                   const std::function<SysExTransaction*(int cell, uint16_t block)>& send);
+    // The next non-zero block id of the request's block walk; 0 at its end.
+    static uint16_t takeNextWalkBlock(PresetStateMachine& r);
+    // The block's status word; false when it has none.
+    bool findStatusWord(uint16_t blockId, uint32_t& word) const;
+    void detachModifierSlotsOf(int blockId);
+    // Value stores stale, modifier slots free, the preset's modifier records gone.
+    void emptyPresetPartOfModel();
+    // The current scene, 0 while no preset is known.
+    int16_t getCurrentSceneOrZero();
 
     void takeLayoutReplies(const SysExTransaction& t);
     void takeFootswitchGridReply(const SysExTransaction& t);

@@ -68,6 +68,30 @@ void PresetStateMachine::reset()
     waitMs = 0;
     loopCounter = 0;
     loopLimit = 0;
+    multiMessageStarted = false;
+    cursorsBeforeSend = {};
+}
+
+WalkCursors PresetStateMachine::getWalkCursors() const
+{
+    WalkCursors c;
+    c.cellCursor = cellCursor;
+    c.blockScanIndex = blockScanIndex;
+    c.blockScanCellsOnly = blockScanCellsOnly;
+    c.typeIndex = typeIndex;
+    c.paramIndex = paramIndex;
+    c.modifierIndex = modifierIndex;
+    return c;
+}
+
+void PresetStateMachine::setWalkCursors(const WalkCursors& c)
+{
+    cellCursor = c.cellCursor;
+    blockScanIndex = c.blockScanIndex;
+    blockScanCellsOnly = c.blockScanCellsOnly;
+    typeIndex = c.typeIndex;
+    paramIndex = c.paramIndex;
+    modifierIndex = c.modifierIndex;
 }
 
 bool PresetStateMachine::waitForPresetNumberIsOver()

@@ -47,6 +47,19 @@ struct ModifierDirectChange
     int32_t value = 0;
 };
 
+// The cursors a walk step moves as it sends: the grid cell, the block walk,
+// the definition and modifier queries. A step's cursors are put back when its
+// transaction fails, so the same element is sent again.
+struct WalkCursors
+{
+    uint8_t cellCursor = 0;
+    int32_t blockScanIndex = 0;
+    bool blockScanCellsOnly = true;
+    int32_t typeIndex = 0;
+    int16_t paramIndex = 0;
+    int16_t modifierIndex = 0;
+};
+
 // One device request: its steps (from the base) and the arguments and
 // results its steps read and write. advance() moves on only once the current
 // step has nothing left to do.
@@ -65,6 +78,9 @@ public:
     void consumeListElement(int32_t stepKind);
 
     static void resetPresetSummary(SceneSnapshot& snapshot);
+
+    WalkCursors getWalkCursors() const;
+    void setWalkCursors(const WalkCursors& cursors);
 
     uint8_t cellIndex = 0;
     int16_t blockId = 0;
@@ -111,6 +127,11 @@ public:
     int32_t loopCounter = 0;
     int32_t loopLimit = 0;
     juce::String newName;
+
+    // A paste step of this run handed an image to the multi-message sender.
+    bool multiMessageStarted = false;
+    // The cursors as they were before the current step sent its transaction.
+    WalkCursors cursorsBeforeSend;
 
     // The transaction this request's current step waits for; null when none.
     // Owned by the request engine, which deletes it once it is decoded.

@@ -1,8 +1,10 @@
 #include "requests/PresetManager.h"
 
+#include "midi/ByteReader.h"
 #include "midi/MidiProcessing.h"
 #include "midi/MilliClock.h"
 #include "midi/SysExFrame.h"
+#include "midi/SysExFunctions.h"
 #include "requests/BusyCursorFlag.h"
 #include "requests/ProgressOverlay.h"
 
@@ -16,6 +18,29 @@ constexpr uint8_t maxAttempts = 3;
 bool isReleased(const SysExTransaction& t)
 {
     return t.getEffectiveState() != SysExTransaction::pending && t.hasFlag(SysExTransaction::decoded);
+}
+
+// The unit answered with a status naming the function sent and a non-zero
+// result: it did not carry the request out. A parameter without named values
+// answers its label query that way, which is an answer, not a refusal.
+bool isRefused(const SysExTransaction& t)
+{
+    const auto& request = t.getRequest();
+    const ByteReader q(request.getRawData(), (size_t) juce::jmax(0, request.getRawDataSize()));
+    const int function = q.u8(5);
+    for (int i = 0; i < t.getNumReplies(); ++i)
+    {
+        juce::MidiMessage reply;
+        if (! t.copyReply(i, reply))
+            break;
+        const ByteReader r(reply.getRawData(), (size_t) juce::jmax(0, reply.getRawDataSize()));
+        if (r.size() < 8 || r.u8(0) != 0xF0 || r.u8(5) != SYSEX_STATUS_MSG || r.u8(6) != function)
+            continue;
+        const int result = r.u8(7);
+        if (result != 0 && ! (function == SYSEX_GET_PARAM_STRINGS && result == PresetManager::noValueLabelsResult))
+            return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -107,8 +132,16 @@ void PresetManager::executeStep(PresetStateMachine& request)
     }
     else if (kind >= 0 && kind < stepKindCount && request.pendingTransaction == nullptr)
     {
-        if (runStep(request, kind) == StepOutcome::waiting)
+        request.cursorsBeforeSend = request.getWalkCursors();
+        const auto outcome = runStep(request, kind);
+        if (outcome == StepOutcome::waiting)
         {
+            finishStep(request);
+            return;
+        }
+        if (outcome == StepOutcome::failed)
+        {
+            countFailedAttempt(request, kind);
             finishStep(request);
             return;
         }
@@ -133,25 +166,38 @@ void PresetManager::settle(PresetStateMachine& request, int32_t kind)
     if (! isReleased(*t))
         return;
 
-    const bool completed = t->getEffectiveState() == SysExTransaction::complete;
+    const bool completed = t->getEffectiveState() == SysExTransaction::complete && ! isRefused(*t);
     delete t;
     request.pendingTransaction = nullptr;
 
     if (completed)
     {
+        // Each element of a list or walk gets its own three attempts.
+        request.attempts = 0;
         request.consumeListElement(kind);
         request.advance();
         return;
     }
 
-    // Timed out, or cancelled by a pause: the next call sends the same
-    // element again in a new transaction.
+    // Timed out, refused, or cancelled by a pause: the element stays where it
+    // was and the next call sends it again in a new transaction.
+    request.setWalkCursors(request.cursorsBeforeSend);
+    countFailedAttempt(request, kind);
+}
+
+void PresetManager::countFailedAttempt(PresetStateMachine& request, int32_t kind)
+{
     if (++request.attempts < maxAttempts)
         return;
     if (request.isCurrentStepRequired())
         endRequest(request, RequestState::timedOut, kind);
     else
         request.QvsStateMachine::advance(); // skipped
+}
+
+bool PresetManager::isLastAttempt(const PresetStateMachine& request)
+{
+    return request.attempts + 1 >= maxAttempts;
 }
 
 void PresetManager::finishStep(PresetStateMachine& request)
@@ -212,15 +258,78 @@ PresetManager::StepOutcome PresetManager::runStep(PresetStateMachine& r, int32_t
     case stepLayoutGetAll:
         return runSystemStep(r, kind);
 
+    case stepEffectDelete:
+    case stepEffectDeleteAll:
+    case stepEffectInitialize:
+    case stepEffectInitializeAll:
+    case stepEffectInitializeInput:
+    case stepEffectInitializeOutput1:
+    case stepEffectInitializeOutput2:
+    case stepEffectInsert:
+    case stepEffectMove:
+    case stepEffectBypass:
+    case stepEffectGetGraph:
+    case stepEffectGetGraphn:
+    case stepEffectEdit:
+    case stepBlockConnect:
+    case stepBlockCopyToClipboard:
+    case stepBlockPasteInit:
+    case stepBlockPasteCheck:
+    case stepBlockPasteModifier:
+    case stepSwapblockModifiersCopy:
+    case stepSwapblockModifiersPaste:
+        return runBlockStep(r, kind);
+
+    case stepGetParamStrings:
+    case stepGetParamInfo:
+    case stepEffectGetAllParams:
+    case stepModifierDump:
+    case stepPresetParamDumpInit:
+    case stepPresetParamDump:
+    case stepPresetGetAllParamsInit:
+    case stepPresetGetAllParamsNext:
+    case stepEffectParamDump:
     case stepSetParam:
     case stepSetParams:
+    case stepSetParamDirect:
     case stepModifierQueryAllIds:
+    case stepModifierQueryAllValues:
+    case stepModifierQueryValues:
+    case stepSetModifier:
+    case stepSetModifierParamDirect:
     case stepBlockLibInit:
     case stepBlockLibNext:
         return runParameterStep(r, kind);
 
+    case stepSceneSetXy:
+    case stepSceneChange:
     case stepSceneGetParameters:
+    case stepSceneSetParameters:
+    case stepScenePasteXy:
+    case stepScenePasteBypass:
+    case stepScenePasteRepeat:
+    case stepScenePasteReturn:
+    case stepSceneSwapCopyIntoClipboardA:
+    case stepSceneSwapCopyIntoClipboardB:
+    case stepSceneSwapSetDataClipboarda:
+    case stepSceneSwapSetDataClipboardb:
+    case stepSceneSwapChangeToDestination:
+    case stepSceneSwapChangeToSource:
         return runSceneStep(r, kind);
+
+    case stepEffectSetXy:
+    case stepPresetSetToX:
+    case stepPresetSetToY:
+    case stepXyCopyToClipboard:
+    case stepXyPasteFromClipboard:
+    case stepXyPasteFromState:
+    case stepXySetToX:
+    case stepXySetToY:
+    case stepXySetResyncX:
+    case stepXySetResyncY:
+    case stepPresetCsvXySave:
+    case stepPresetCsvXyRestore:
+        return runXYStep(r, kind);
 
     default:
         return StepOutcome::done;

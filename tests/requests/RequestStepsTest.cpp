@@ -186,7 +186,9 @@ TEST(RequestSteps, SavedPresetTakesTheEditBuffersNameIntoTheList)
         r->presetLo = c.lo;
         runToEnd(rig, requestSavePreset);
 
-        EXPECT_EQ(rig.manager->getRequest(requestSavePreset).state, RequestState::done);
+        // The unit refuses a location it does not have: that save did not happen.
+        EXPECT_EQ(rig.manager->getRequest(requestSavePreset).state,
+                  c.stored ? RequestState::done : RequestState::timedOut);
         const auto& entry = rig.manager->presetNames[5];
         const auto name = ByteReader(entry.name, sizeof(entry.name)).latin1Text(0, 32).trimEnd();
         EXPECT_EQ(name == "Edited Sound", c.stored) << (int) c.hi;

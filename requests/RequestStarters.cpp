@@ -1,0 +1,352 @@
+#include "requests/PresetManager.h"
+
+#include "midi/BlockTypeTable.h"
+#include "midi/SysExFrame.h"
+#include "midi/SysExSplitter.h"
+#include "model/Kr5EffectManager.h"
+
+namespace
+{
+constexpr int modEffectIdValue = 8; // MOD_EFFECTID among a record's values
+constexpr uint8_t anyModel = 0xFE;
+
+int32_t xyWordOf(uint16_t blockId, bool toY)
+{
+    return (int32_t) (1u << 24 | (toY ? 1u : 0u) << 16 | blockId);
+}
+
+// Passes over every scene of the unit: 8 on the models that have 8.
+int32_t sceneLoopLimit(uint8_t model)
+{
+    return model == 5 || model == 10 ? 8 : 255;
+}
+
+int32_t switchStepOf(int32_t channel)
+{
+    return channel != 0 ? stepXySetToY : stepXySetToX;
+}
+
+void addSteps(PresetStateMachine& r, std::initializer_list<int32_t> kinds)
+{
+    for (auto k : kinds)
+        r.addStep(k, true);
+}
+} // namespace
+
+int16_t PresetManager::getCurrentSceneOrZero()
+{
+    int16_t number = 0, scene = 0;
+    return getPresetNumber(number, scene) ? scene : (int16_t) 0;
+}
+
+void PresetManager::startInsertBlock(const juce::Array<int32_t>& newPlacements)
+{
+    auto* r = startRequest(requestInsertBlock);
+    if (r == nullptr)
+        return;
+    r->fsGridOp = 0;
+    for (const auto w : newPlacements)
+    {
+        r->placements.add(w);
+        const int cell = w & 0xFF;
+        if (cell >= cells.cells.size())
+            continue;
+        // The block about to be replaced: its modifiers and values go with it.
+        const uint16_t replaced = BlockCellList::blockIdOf(cells.cells.getUnchecked(cell));
+        if (replaced == 0)
+            continue;
+        detachModifierSlotsOf(replaced);
+        if (effects != nullptr)
+        {
+            if (auto* store = effects->findValueStore(replaced))
+            {
+                store->staleSets[0] = 1;
+                store->staleSets[1] = 1;
+            }
+        }
+    }
+}
+
+void PresetManager::startQueryEffectAllParams(uint16_t blockId, bool selectOnUnit)
+{
+    auto& request = getRequest(requestQueryEffectAllParams);
+    if (blockId == 0 || request.active)
+        return;
+    request.clearSteps();
+    request.addStep(stepBegin, true);
+    if (selectOnUnit)
+        request.addStep(stepEffectEdit, true);
+    addSteps(request, {stepEffectParamDump, stepComplete});
+    if (auto* r = startRequest(requestQueryEffectAllParams))
+        r->blockId = (int16_t) blockId;
+}
+
+bool PresetManager::startSetModifier(int16_t blockId, int16_t paramId, int16_t attributeId, int16_t value)
+{
+    if (blockId == 0)
+        return false;
+    auto* r = startRequest(requestSetModifier);
+    if (r == nullptr)
+        return false;
+    r->modifierChanges.add({blockId, paramId, attributeId, value, 1});
+    return true;
+}
+
+void PresetManager::startStepModifier(int16_t blockId, int16_t paramId, int16_t attributeId, bool first, bool second)
+{
+    if (blockId == 0)
+        return;
+    if (auto* r = startRequest(requestSetModifier))
+    {
+        const auto operation = (uint8_t) ((first ? 3 : 4) + (second ? 2 : 0));
+        r->modifierChanges.add({blockId, paramId, attributeId, 0, operation});
+    }
+}
+
+void PresetManager::startSetXY(uint16_t blockId, bool toY)
+{
+    if (blockId == 0)
+        return;
+    if (auto* r = startRequest(requestSetXY))
+    {
+        r->xyWords.add(xyWordOf(blockId, toY));
+        r->blockId = (int16_t) blockId;
+    }
+}
+
+void PresetManager::startBlockLibraryQuery(uint16_t blockId)
+{
+    PresetStateMachine* r = nullptr;
+    if (blockId != 0)
+    {
+        r = startRequest(requestBlockLibraryQuery);
+        if (r != nullptr)
+            r->blockId = (int16_t) blockId;
+    }
+    else
+    {
+        r = startRequest(requestBlockLibraryQueryAll);
+        if (r != nullptr)
+        {
+            int32_t blocks = 0;
+            for (const auto word : cells.cells)
+                blocks += BlockCellList::blockIdOf(word) != 0 ? 1 : 0;
+            for (const auto id : cells.fixedBlockIds)
+                blocks += id != 0 ? 1 : 0;
+            r->loopLimit = blocks;
+        }
+    }
+    // The following modifier dumps collect only the blocks asked for.
+    if (r != nullptr && effects != nullptr)
+        effects->presetModifiers.clear();
+}
+
+void PresetManager::startBlockPaste(uint16_t destBlockId, const BlockClipboard* source)
+{
+    if (destBlockId == 0)
+        return;
+    auto* r = startRequest(requestBlockPaste);
+    if (r == nullptr)
+        return;
+    r->blockId = (int16_t) destBlockId;
+    const auto& from = source != nullptr ? *source : blockClipboard;
+
+    for (auto record : from.modifiers)
+    {
+        record.blockId = destBlockId;
+        record.values[modEffectIdValue] = destBlockId;
+        r->modifierRecords.push_back(record);
+    }
+
+    // Every frame goes out in the connected model, whatever model it was read from.
+    SysExSplitter splitter;
+    if (from.block.getSize() == 0 ||
+        ! splitter.load(static_cast<const uint8_t*>(from.block.getData()), (int) from.block.getSize(), anyModel))
+        return;
+    juce::MemoryBlock frame;
+    while (splitter.next(frame))
+    {
+        if (frame.getSize() > 4)
+        {
+            auto* bytes = static_cast<uint8_t*>(frame.getData());
+            const size_t n = frame.getSize();
+            if (bytes[4] != firmware.model)
+            {
+                bytes[4] = firmware.model;
+                bytes[n - 2] = sysExChecksum(bytes, n - 2);
+            }
+            r->presetImage.append(bytes, n);
+        }
+        frame.reset();
+    }
+}
+
+void PresetManager::startSceneBlockSetXY(uint16_t blockId, bool toY)
+{
+    if (blockId == 0 || getRequest(requestSceneBlockSetXY).active)
+        return;
+    // Every pass copies the clipboard into the request's snapshot, which is
+    // where the loop finds the scene to go back to.
+    sceneClipboard.returnScene = getCurrentSceneOrZero();
+    if (auto* r = startRequest(requestSceneBlockSetXY))
+    {
+        r->scene = 0;
+        r->loopCounter = 0;
+        r->loopLimit = sceneLoopLimit(firmware.model);
+        r->xyWords.add(xyWordOf(blockId, toY));
+        r->blockId = (int16_t) blockId;
+    }
+}
+
+void PresetManager::startXYClipboardCopy(uint16_t blockId, bool fromY)
+{
+    auto& request = getRequest(requestXYClipboard);
+    if (request.active)
+        return;
+    if (effects != nullptr)
+        effects->presetModifiers.clear();
+    xyClipboardValues.clearValues(0);
+    xyClipboardValues.clearValues(1);
+
+    xyBlockId = (int16_t) blockId;
+    const int32_t wanted = fromY ? 1 : 0;
+    xyChannel = wanted;
+    const int32_t current = getCurrentChannel(blockId);
+
+    request.clearSteps();
+    request.addStep(stepBegin, true);
+    if (current != wanted)
+        addSteps(request, {switchStepOf(wanted), stepPresetQueryStates});
+    addSteps(request, {stepEffectParamDump, stepModifierDump, stepXyCopyToClipboard});
+    if (current != wanted)
+        addSteps(request, {switchStepOf(current), stepPresetQueryStates});
+    request.addStep(stepComplete, true);
+    request.beginCode = 78;
+    request.endCode = 79;
+
+    if (auto* r = startRequest(requestXYClipboard))
+        r->blockId = (int16_t) blockId;
+}
+
+void PresetManager::startXYClipboardPaste(uint16_t blockId, bool toY)
+{
+    auto& request = getRequest(requestXYClipboard);
+    const auto copied = (uint16_t) xyClipboardValues.blockId;
+    if (copied == 0 || request.active || ! EffectValueStore::isValidSet(xyClipboardSet))
+        return;
+    if ((int64_t) xyClipboardValues.valueSets[xyClipboardSet].size() < getBlockParamCount(copied))
+        return;
+    if (! isSameBlockType((uint16_t) xyBlockId, blockId))
+        return;
+
+    xyBlockId = (int16_t) blockId;
+    const int32_t wanted = toY ? 1 : 0;
+    xyChannel = wanted;
+    const int32_t current = getCurrentChannel(blockId);
+
+    request.clearSteps();
+    request.addStep(stepBegin, true);
+    if (current != wanted)
+        addSteps(request, {switchStepOf(wanted), stepPresetQueryStates});
+    addSteps(request, {stepXyPasteFromClipboard, stepSetParams, stepBlockPasteModifier, stepModifierQueryAllIds});
+    if (current != wanted)
+        addSteps(request, {switchStepOf(current), stepPresetQueryStates});
+    addSteps(request,
+             {stepPresetQueryStates, stepPresetQueryFlags, toY ? stepXySetResyncY : stepXySetResyncX, stepComplete});
+    request.beginCode = 80;
+    request.endCode = 81;
+
+    if (auto* r = startRequest(requestXYClipboard))
+        r->blockId = (int16_t) blockId;
+}
+
+void PresetManager::startXYCopyState(uint16_t blockId, int32_t from, int32_t to)
+{
+    auto& request = getRequest(requestXYClipboard);
+    if (from == to || blockId == 0 || request.active)
+        return;
+
+    xyBlockId = (int16_t) blockId;
+    xyChannel = to;
+    const int32_t current = getCurrentChannel(blockId);
+
+    request.clearSteps();
+    request.addStep(stepBegin, true);
+    if (from != current)
+        addSteps(request, {switchStepOf(from), stepPresetQueryStates, stepEffectParamDump});
+    addSteps(request, {switchStepOf(to), stepPresetQueryStates, stepXyPasteFromState, stepSetParams});
+    if (to != current)
+        addSteps(request, {switchStepOf(current), stepPresetQueryStates});
+    addSteps(request, {stepPresetQueryStates, stepPresetQueryFlags, to == 1 ? stepXySetResyncY : stepXySetResyncX,
+                       stepComplete});
+    request.beginCode = 80;
+    request.endCode = 81;
+
+    if (auto* r = startRequest(requestXYClipboard))
+    {
+        r->blockId = (int16_t) blockId;
+        r->xyTarget = from;
+    }
+}
+
+void PresetManager::startManagePreset(int32_t presetNumber, const juce::MemoryBlock* presetData,
+                                      const juce::String* newName)
+{
+    // Without a location the request would recall and overwrite A1.
+    if (presetNumber < 0)
+        return;
+    auto* r = startRequest(requestManagePreset);
+    if (r == nullptr)
+        return;
+    r->waitForPresetNumber = true;
+    r->waitMs = 2000;
+
+    r->clearSteps();
+    addSteps(*r, {stepBegin, stepPresetRecall, stepWaitPatchnum});
+    if (presetData != nullptr && presetData->getSize() > 0)
+    {
+        addSteps(*r, {stepPresetPasteInit, stepPresetPasteCheck, stepWaitPatchnum});
+        r->presetImage.append(presetData->getData(), presetData->getSize());
+    }
+    if (newName != nullptr)
+    {
+        r->addStep(stepPresetRename, true);
+        r->newName = *newName;
+    }
+    addSteps(*r, {stepPresetSave, stepComplete});
+
+    r->presetHi = (uint8_t) ((presetNumber >> 7) & 0xFF);
+    r->presetLo = (uint8_t) (presetNumber & 0x7F);
+    PresetStateMachine::resetPresetSummary(sceneClipboard);
+    emptyPresetPartOfModel();
+}
+
+void PresetManager::startLayoutRequest(int32_t layoutIndex, int16_t paramId, int16_t value)
+{
+    const int32_t layout = layoutIndex >= 0 ? layoutIndex : getCurrentSceneOrZero();
+    auto* r = startRequest(requestKr5SetLayout);
+    if (r == nullptr)
+        return;
+    r->scene = (int16_t) (layout & 0xFF);
+    r->paramId = paramId;
+    r->value = (uint16_t) value;
+    if (paramId != 0 || effects == nullptr || getRequest(requestKr5GetLayout).active)
+        return;
+
+    // The number of effects on the layout decides which effect slot to read back.
+    int32_t readBack = 1;
+    for (const auto* v : effects->layoutValues)
+    {
+        if (v->subIndex == 0 && v->paramId == 0)
+        {
+            if (v->value >= 1 && v->value <= 7)
+                readBack = v->value + 1;
+            break;
+        }
+    }
+    if (auto* get = startRequest(requestKr5GetLayout))
+    {
+        get->scene = (int16_t) (layout & 0xFF);
+        get->paramId = (int16_t) readBack;
+    }
+}
