@@ -780,7 +780,9 @@ void SimulatedUnit::handle(const juce::MidiMessage& message, std::vector<Outgoin
             reply(status(function, resultBadDump));
             break;
         }
-        if (++incoming.frameCount > maxDumpFrames || n > maxDumpFrameBytes)
+        // The last place is the end's.
+        const int limit = function == SYSEX_PATCH_END ? maxDumpFrames : maxDumpFrames - 1;
+        if (++incoming.frameCount > limit || n > maxDumpFrameBytes)
         {
             incoming = {};
             reply(status(function, resultBadDump));

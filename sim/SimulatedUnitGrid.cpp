@@ -190,14 +190,15 @@ void SimulatedUnit::answerEditEffect(const ByteReader& q, Answers& out)
 }
 
 // The curve of the block selected for editing: a wave whose depth follows the
-// block's first parameter and whose count follows the curve asked for, so a
-// changed value shows. Flat without a block.
+// block's mix (or first parameter) and whose count follows the curve asked
+// for, so a changed value shows. Flat without a block.
 void SimulatedUnit::answerGraph(const ByteReader& q, int function, Answers& out)
 {
     const int index = function == SYSEX_GET_GRAPHN ? q.u8(6) : 0;
     const auto& p = current();
     const bool shown = editBlock != 0 && hasBlock(p, editBlock);
-    const double depth = shown ? 0.9 * valueOf(p, editBlock, 0) / (double) kSimFullScale + 0.1 : 0.0;
+    const int driving = juce::jmax(0, getMixParamId((uint16_t) editBlock));
+    const double depth = shown ? 0.9 * valueOf(p, editBlock, driving) / (double) kSimFullScale + 0.1 : 0.0;
     std::vector<uint8_t> payload;
     for (int i = 0; i < graphPoints; ++i)
     {
