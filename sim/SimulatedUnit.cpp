@@ -293,15 +293,16 @@ juce::MemoryBlock SimulatedUnit::imageOf(const Preset& p) const
         setWord(image, imageStatesWord + c, states);
     }
 
-    // Values exist only for parameters a block has (isParamOf), so every
-    // block fits a run; the space holds every block of a full grid.
+    // Values exist only for parameters a block has (isParamOf), and only the
+    // blocks of the preset are stored, so every block fits a run: the space
+    // holds a full grid of the largest blocks and the fixed ones.
     int runs = 0;
     int at = imageRunsWord;
     for (auto it = p.values.begin(); it != p.values.end();)
     {
         const int blockId = it->first.first;
         const int count = getBlockParamCount((uint16_t) blockId);
-        if (count > 0 && at + 1 + 2 * count <= imageFootswitchesWord)
+        if (count > 0 && hasBlock(p, blockId) && at + 1 + 2 * count <= imageFootswitchesWord)
         {
             setWord(image, at, (uint16_t) ((blockId & 0xFF) | count << 8));
             for (int j = 0; j < count; ++j)
@@ -725,6 +726,7 @@ void SimulatedUnit::handle(const juce::MidiMessage& message, std::vector<Outgoin
         }
         p.edited = false;
         presets[(size_t) loc] = p;
+        prune(presets[(size_t) loc]);
         reply(status(SYSEX_SAVE_PATCH, resultOk));
         break;
     }

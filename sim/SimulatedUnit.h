@@ -67,7 +67,6 @@ public:
         resultRefused = 5,
         resultNoSuchParam = 6,
         resultBadCell = 7,
-        resultBlockInUse = 8,
         resultNoFreeModifier = 9,
         resultNoSuchModifier = 10,
         resultBadRequest = 11,
@@ -229,8 +228,9 @@ private:
     void answerGraph(const ByteReader& q, int function, Answers& out);
     void answerXY(const ByteReader& q, Answers& out);
     void placeBlock(Preset& p, int cell, int blockId);
-    void removeBlock(Preset& p, int cell);
     void clearCell(Preset& p, int cell);
+    void dropBlock(Preset& p, int blockId);
+    void prune(Preset& p) const;
     static bool isPlaceable(int blockId);
 
     // Parameters, block dumps and modifiers.

@@ -13,6 +13,8 @@ namespace
 {
 constexpr int columns = 4;
 constexpr int rows = 2;
+// Routing bits 2 and 3: fed from outside the grid.
+constexpr uint16_t routingFromInput = 4;
 
 // Directions of a move as the grid sends them.
 enum MoveDirection
@@ -38,12 +40,13 @@ bool SimulatedUnit::isPlaceable(int blockId)
            type != BLOCKTYPE_OUTPUT_MIXER && type != BLOCKTYPE_CONTROLLERS;
 }
 
+// A block new to the edit buffer starts engaged and on X in every scene; one
+// that stood on the grid before comes back as it was.
 void SimulatedUnit::placeBlock(Preset& p, int cell, int blockId)
 {
     p.grid[(size_t) cell] = (uint16_t) blockId;
-    auto& scenes = p.blockStates[blockId];
-    for (auto& s : scenes)
-        s = {};
+    if (p.blockStates.find(blockId) == p.blockStates.end())
+        p.blockStates[blockId] = {};
     p.edited = true;
 }
 
@@ -59,24 +62,31 @@ void SimulatedUnit::clearCell(Preset& p, int cell)
     p.edited = true;
 }
 
-// A block leaves the preset with everything it had: its states, its values
-// and the modifiers driving it.
-void SimulatedUnit::removeBlock(Preset& p, int cell)
+// A block taken off the grid loses the modifiers driving it; its values and
+// states stay in the edit buffer until the preset is stored (prune), so a
+// block swapped with another keeps them.
+void SimulatedUnit::dropBlock(Preset& p, int blockId)
 {
-    const int id = p.grid[(size_t) cell];
-    clearCell(p, cell);
-    if (id == 0)
-        return;
-    p.blockStates.erase(id);
-    for (auto it = p.values.begin(); it != p.values.end();)
-        it = it->first.first == id ? p.values.erase(it) : std::next(it);
     for (auto& m : p.modifiers)
-        if (m.blockId() == id)
+        if (m.blockId() == blockId)
             m = {};
-    if (editBlock == id)
+    if (editBlock == blockId)
         editBlock = 0;
+    p.edited = true;
 }
 
+// What a stored preset holds: the blocks of its grid and the fixed ones.
+void SimulatedUnit::prune(Preset& p) const
+{
+    for (auto it = p.blockStates.begin(); it != p.blockStates.end();)
+        it = hasBlock(p, it->first) ? std::next(it) : p.blockStates.erase(it);
+    for (auto it = p.values.begin(); it != p.values.end();)
+        it = hasBlock(p, it->first.first) ? std::next(it) : p.values.erase(it);
+}
+
+// Block 0 empties the cell. A block placed in a cell replaces the one there,
+// which leaves the grid while the cell keeps its links; a block that stands
+// in another cell moves from there, leaving that cell empty.
 void SimulatedUnit::answerPlaceEffect(const ByteReader& q, Answers& out)
 {
     const int blockId = (int) q.septet14(6);
@@ -85,39 +95,42 @@ void SimulatedUnit::answerPlaceEffect(const ByteReader& q, Answers& out)
     auto result = resultOk;
     if (cell >= gridCells)
         result = resultBadCell;
-    else if (blockId == 0)
-        removeBlock(p, cell);
-    else if (! isPlaceable(blockId))
+    else if (blockId != 0 && ! isPlaceable(blockId))
         result = resultNoSuchBlock;
     else if (p.grid[(size_t) cell] != blockId)
     {
-        // A block stands in one cell at most; the one in the cell makes way.
-        for (auto id : p.grid)
-            if (id == blockId)
-                result = resultBlockInUse;
-        if (result == resultOk)
-        {
-            removeBlock(p, cell);
+        const int replaced = p.grid[(size_t) cell];
+        for (int c = 0; c < gridCells; ++c)
+            if (c != cell && blockId != 0 && p.grid[(size_t) c] == blockId)
+                clearCell(p, c);
+        if (replaced != 0)
+            dropBlock(p, replaced);
+        if (blockId == 0)
+            clearCell(p, cell);
+        else
             placeBlock(p, cell, blockId);
-        }
     }
     answer(out, SYSEX_PLACE_EFFECT, status(SYSEX_PLACE_EFFECT, result));
 }
 
+// Only neighbouring columns connect, and only cells that hold a block; source
+// 0x7F is the input outside the grid (the editor's 255), which feeds any cell.
 void SimulatedUnit::answerConnectEffect(const ByteReader& q, Answers& out)
 {
     const int source = q.u8(6);
     const int destination = q.u8(7);
     const bool connect = q.u8(8) != 0;
     auto& p = current();
-    // Only neighbouring columns connect, and only cells that hold a block.
-    const bool wired = source < gridCells && destination < gridCells && destination % columns == source % columns + 1 &&
-                       p.grid[(size_t) source] != 0 && p.grid[(size_t) destination] != 0;
+    const bool fromInput = source == 0x7F;
+    const bool wired = destination < gridCells && p.grid[(size_t) destination] != 0 &&
+                       (fromInput || (source < gridCells && destination % columns == source % columns + 1 &&
+                                      p.grid[(size_t) source] != 0));
     if (wired)
     {
-        const auto bit = (uint16_t) (1u << (source / columns));
+        const auto set = fromInput ? routingFromInput : (uint16_t) (1u << (source / columns));
+        const auto cleared = fromInput ? (uint16_t) (routingFromInput | routingFromInput << 1) : set;
         auto& routing = p.routing[(size_t) destination];
-        routing = connect ? (uint16_t) (routing | bit) : (uint16_t) (routing & ~bit);
+        routing = connect ? (uint16_t) (routing | set) : (uint16_t) (routing & ~cleared);
         p.edited = true;
     }
     answer(out, SYSEX_CONNECT_EFFECT, status(SYSEX_CONNECT_EFFECT, wired ? resultOk : resultBadCell));

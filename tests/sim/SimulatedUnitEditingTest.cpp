@@ -154,17 +154,20 @@ TEST(SimulatedUnitGrid, PlacementsMovesAndConnectionsChangeTheGridAsTheUnitDoes)
          {{placeFn, place(116, 4), Unit::resultOk}},
          {133, 122, 112, 110, 116, 118, 0, 0},
          factoryRouting},
-        {"a block replaces the one in its cell, whose links go with it",
+        {"a block replaces the one in its cell, and the cell keeps its links",
          {{placeFn, place(100, 1), Unit::resultOk}},
          {133, 100, 112, 110, 0, 118, 0, 0},
+         factoryRouting},
+        {"a block placed in another cell moves there and its old cell loses its links",
+         {{placeFn, place(122, 6), Unit::resultOk}},
+         {133, 0, 112, 110, 0, 118, 122, 0},
          {4, 0, 0, 1, 0, 1, 0, 0}},
         {"block 0 empties a cell",
          {{placeFn, place(0, 2), Unit::resultOk}},
          {133, 122, 0, 110, 0, 118, 0, 0},
          {4, 1, 0, 0, 0, 1, 0, 0}},
-        {"placing a block that stands elsewhere, one the unit lacks, a fixed block or a cell past the grid is refused",
-         {{placeFn, place(110, 4), Unit::resultBlockInUse},
-          {placeFn, place(106, 4), Unit::resultNoSuchBlock},
+        {"placing a block the unit lacks, a fixed block or into a cell past the grid is refused",
+         {{placeFn, place(106, 4), Unit::resultNoSuchBlock},
           {placeFn, place(141, 4), Unit::resultNoSuchBlock},
           {placeFn, place(116, 8), Unit::resultBadCell}},
          factoryGrid,
@@ -186,12 +189,14 @@ TEST(SimulatedUnitGrid, PlacementsMovesAndConnectionsChangeTheGridAsTheUnitDoes)
           {moveFn, {7, 1, 0}, Unit::resultBadCell}},
          factoryGrid,
          factoryRouting},
-        {"connections join and part neighbouring columns",
+        {"connections join and part neighbouring columns, and the input feeds any cell",
          {{placeFn, place(116, 4), Unit::resultOk},
           {connectFn, {4, 5, 1}, Unit::resultOk},
-          {connectFn, {0, 1, 0}, Unit::resultOk}},
+          {connectFn, {0, 1, 0}, Unit::resultOk},
+          {connectFn, {0x7F, 4, 1}, Unit::resultOk},
+          {connectFn, {0x7F, 0, 0}, Unit::resultOk}},
          {133, 122, 112, 110, 116, 118, 0, 0},
-         {4, 0, 1, 1, 0, 3, 0, 0}},
+         {0, 0, 1, 1, 4, 3, 0, 0}},
         {"connections that skip a column, go backwards, end in an empty cell or leave the grid are refused",
          {{connectFn, {0, 2, 1}, Unit::resultBadCell},
           {connectFn, {3, 4, 1}, Unit::resultBadCell},
@@ -212,11 +217,10 @@ TEST(SimulatedUnitGrid, PlacementsMovesAndConnectionsChangeTheGridAsTheUnitDoes)
     }
 }
 
-TEST(SimulatedUnitGrid, ABlockLeavesWithItsValuesAndModifiersAndComesBackFresh)
+TEST(SimulatedUnitGrid, ABlockOffTheGridLosesItsModifiersAndKeepsItsValuesUntilThePresetIsStored)
 {
     UnitProbe p;
     ASSERT_EQ(p.unit.findModifier(133, 1), 0);
-    const auto defaultValue = getSimParamDef(133, 2).defaultValue;
     p.ask(SYSEX_PARAM_SET, paramSet(133, 2, 1234));
     p.ask(SYSEX_PARAM_SET, paramSet(133, 255, 1));
     p.ask(SYSEX_EDIT_EFFECT, id14(133));
@@ -230,16 +234,55 @@ TEST(SimulatedUnitGrid, ABlockLeavesWithItsValuesAndModifiersAndComesBackFresh)
     EXPECT_EQ(p.ask(SYSEX_PARAM_SET, paramSet(133, 2, 1, 0)),
               (std::vector<Bytes>{statusFrame(SYSEX_PARAM_SET, Unit::resultNoSuchBlock)}));
 
-    // Placed again elsewhere: defaults, engaged and on X in every scene.
+    // Back on the grid before the preset is stored: as it was.
     EXPECT_EQ(p.ask(SYSEX_PLACE_EFFECT, place(133, 6)),
               (std::vector<Bytes>{statusFrame(SYSEX_PLACE_EFFECT, Unit::resultOk)}));
-    EXPECT_EQ(p.unit.getParamValue(133, 2), defaultValue);
+    EXPECT_EQ(p.unit.getParamValue(133, 2), 1234);
+    EXPECT_FALSE(p.unit.isEngaged(133));
+    EXPECT_EQ(p.ask(SYSEX_GET_FLAGS), (std::vector<Bytes>{frame(SYSEX_GET_FLAGS, {1})}));
+
+    // A stored preset holds only the blocks of its grid: placed again after a
+    // store and recall, the block is new.
+    p.ask(SYSEX_PLACE_EFFECT, place(0, 6));
+    p.ask(SYSEX_SAVE_PATCH, {0, 3});
+    p.ask(SYSEX_RECALL_PATCH, {0, 3});
+    p.ask(SYSEX_PLACE_EFFECT, place(133, 6));
+    EXPECT_EQ(p.unit.getParamValue(133, 2), getSimParamDef(133, 2).defaultValue);
     for (int s = 0; s < Unit::sceneCount; ++s)
     {
         EXPECT_TRUE(p.unit.isEngaged(133, s)) << s;
         EXPECT_TRUE(p.unit.isOnX(133, s)) << s;
     }
-    EXPECT_EQ(p.ask(SYSEX_GET_FLAGS), (std::vector<Bytes>{frame(SYSEX_GET_FLAGS, {1})}));
+}
+
+TEST(SimulatedUnitGrid, ASwapAsTheGridSendsItTradesTwoBlocksWithTheirValuesModifiersAndLinks)
+{
+    // Phaser 1 in cell 1 and Flanger 1 in cell 5 trade places: both
+    // placements, then the Flanger's modifier records, then the links of both
+    // cells as they were.
+    UnitProbe p;
+    p.ask(SYSEX_PARAM_SET, paramSet(122, 3, 1111));
+    p.ask(SYSEX_PARAM_SET, paramSet(118, 3, 2222));
+    p.ask(SYSEX_MODIFIER_SET, modifierSet(118, 2, 0, 4, 1));
+    p.ask(SYSEX_MODIFIER_SET, modifierSet(122, 2, 0, 6, 1));
+    const auto flangerRecords = p.ask(SYSEX_MODIFIER_DUMP, id14(118));
+    ASSERT_EQ(flangerRecords.size(), 3u);
+
+    const std::vector<std::pair<int, Bytes>> swap = {
+        {SYSEX_PLACE_EFFECT, place(122, 5)}, {SYSEX_PLACE_EFFECT, place(118, 1)}, {SYSEX_CONNECT_EFFECT, {0, 1, 1}},
+        {SYSEX_CONNECT_EFFECT, {1, 2, 1}},   {SYSEX_CONNECT_EFFECT, {0, 5, 1}},
+    };
+    for (auto& [function, payload] : swap)
+        EXPECT_EQ(p.ask(function, payload), (std::vector<Bytes>{statusFrame(function, Unit::resultOk)}));
+    EXPECT_EQ(p.unit.findModifier(118, 2), -1) << "the replaced block's modifiers went with it";
+    EXPECT_EQ(p.send(flangerRecords[1]), (std::vector<Bytes>{statusFrame(SYSEX_MODIFIER, Unit::resultOk)}));
+
+    EXPECT_EQ(p.unit.getGrid(), (std::vector<uint16_t>{133, 118, 112, 110, 0, 122, 0, 0}));
+    EXPECT_EQ(p.unit.getRouting(), factoryRouting);
+    EXPECT_EQ(p.unit.getParamValue(122, 3), 1111);
+    EXPECT_EQ(p.unit.getParamValue(118, 3), 2222);
+    EXPECT_GE(p.unit.findModifier(118, 2), 0);
+    EXPECT_GE(p.unit.findModifier(122, 2), 0) << "the moved block keeps its modifiers";
 }
 
 TEST(SimulatedUnitGrid, DefaultsResetBothChannelsOfOneBlock)

@@ -193,9 +193,9 @@ TEST_F(SimulatedUnitMirrorTest, ModifiersAreDumpedSetAndSentBack)
 TEST_F(SimulatedUnitMirrorTest, GridXYAndSceneAnswersAsTheMirrorReadsThem)
 {
     // A refused placement leaves its result for the grid.
-    ASSERT_TRUE(settle(mirror.sendPlaceEffect(4, 110)));
+    ASSERT_TRUE(settle(mirror.sendPlaceEffect(4, 106)));
     EXPECT_EQ(mirror.placementStatus.function, SYSEX_PLACE_EFFECT);
-    EXPECT_EQ(mirror.placementStatus.result, SimulatedUnit::resultBlockInUse);
+    EXPECT_EQ(mirror.placementStatus.result, SimulatedUnit::resultNoSuchBlock);
 
     const XyRecord toY{112, 1, 1};
     ASSERT_TRUE(settle(mirror.sendXY(&toY)));
