@@ -32,6 +32,22 @@ public:
     };
     static Config defaultConfig() { return {10, 6, 2, 1}; }
 
+    // Results in the unit's acknowledgements (SYSEX_STATUS_MSG byte 7).
+    enum Result
+    {
+        resultOk = 0,
+        resultBadLocation = 2,
+        resultBadDump = 3,
+        resultNoSuchBlock = 4,
+        resultRefused = 5,
+        resultNoSuchParam = 6,
+        resultBadCell = 7,
+        resultNoFreeModifier = 8,
+        resultNoSuchModifier = 9,
+        resultBadRequest = 10,
+        resultNoLabels = 27 // a parameter without named values
+    };
+
     enum class Fault
     {
         drop,      // the answer is lost (the request is still carried out)
@@ -54,23 +70,7 @@ public:
         int count = -1;
         double probability = 1.0;
         uint32_t delayMs = 0;
-        int result = 5; // the status result of a refusal
-    };
-
-    // Results in the unit's acknowledgements (SYSEX_STATUS_MSG byte 7).
-    enum Result
-    {
-        resultOk = 0,
-        resultBadLocation = 2,
-        resultBadDump = 3,
-        resultNoSuchBlock = 4,
-        resultRefused = 5,
-        resultNoSuchParam = 6,
-        resultBadCell = 7,
-        resultNoFreeModifier = 9,
-        resultNoSuchModifier = 10,
-        resultBadRequest = 11,
-        resultNoLabels = 27 // a parameter without named values
+        int result = resultRefused; // the status result of a refusal
     };
 
     using Sender = std::function<void(const juce::MidiMessage&)>;
