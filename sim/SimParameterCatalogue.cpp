@@ -3,6 +3,7 @@
 #include "midi/BlockTypeTable.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -78,6 +79,12 @@ SimParamDef makeTypeList(int32_t type)
         }
     return makeList({"TYPE 1", "TYPE 2"});
 }
+
+const std::initializer_list<const char*> modifierSources = {
+    "NONE",      "LFO 1A",   "LFO 1B",   "LFO 2A",           "LFO 2B",          "ADSR 1",    "ADSR 2",
+    "SEQUENCER", "ENVELOPE", "PITCH",    "EXTERN 1",         "EXTERN 2",        "EXTERN 3",  "EXTERN 4",
+    "EXTERN 5",  "EXTERN 6", "EXTERN 7", "EXTERN 8",         "EXTERN 9",        "EXTERN 10", "EXTERN 11",
+    "EXTERN 12", "SCENE 1",  "SCENE 2",  "CONTROL SWITCH 1", "CONTROL SWITCH 2"};
 
 constexpr int controllersTempo = 32;
 constexpr int controllersTempoToUse = 33;
@@ -163,5 +170,64 @@ uint8_t simParamPosition(const SimParamDef& def, uint16_t value)
     case SimParamDef::continuous:
     default:
         return (uint8_t) juce::jlimit(0, 127, (int) ((uint32_t) value * 127 / kSimFullScale));
+    }
+}
+
+uint16_t stepSimParamValue(const SimParamDef& def, uint16_t value, bool up, bool coarse)
+{
+    int step = coarse ? 10 : 1;
+    if (def.kind == SimParamDef::continuous)
+        step = coarse ? kSimFullScale / 10 : kSimFullScale / 100;
+    const int next = (int) value + (up ? step : -step);
+    return limitSimParamValue(def, (uint32_t) juce::jmax(0, next));
+}
+
+void getSimParamInfoWords(const SimParamDef& def, uint32_t words[5])
+{
+    auto bitsOf = [](float f)
+    {
+        uint32_t bits = 0;
+        static_assert(sizeof(bits) == sizeof(f));
+        std::memcpy(&bits, &f, sizeof(bits));
+        return bits;
+    };
+    const uint32_t kind = def.kind == SimParamDef::continuous ? 0 : 1;
+    words[0] = kind << 4;
+    words[1] = bitsOf(def.minimum);
+    words[2] = bitsOf(def.maximum);
+    words[3] = bitsOf(1.0f);
+    words[4] = def.defaultValue;
+}
+
+SimParamDef getSimModifierAttributeDef(int attribute)
+{
+    switch (attribute)
+    {
+    case 0:
+        return makeList(modifierSources);
+    case 1:
+    case 3:
+    case 12:
+        return makeContinuous(0.0f, 100.0f, " %", 0.0f);
+    case 2:
+    case 5:
+    case 13:
+        return makeContinuous(0.0f, 100.0f, " %", 100.0f);
+    case 4:
+        return makeContinuous(0.0f, 100.0f, " %", 50.0f);
+    case 6:
+        return makeList({"LINEAR", "LOG", "EXP", "S-CURVE"});
+    case 7:
+        return makeContinuous(0.0f, 1000.0f, " ms", 0.0f);
+    case 8:
+    case 9:
+        return makeInteger(0, 16383, "", 0);
+    case 10:
+        return makeList({"OFF", "FAST", "MEDIUM", "SLOW"});
+    case 11:
+        return makeList({"OFF", "ON"});
+    case 14:
+    default:
+        return makeContinuous(-100.0f, 100.0f, " %", 0.0f);
     }
 }

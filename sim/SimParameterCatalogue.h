@@ -35,3 +35,13 @@ uint16_t limitSimParamValue(const SimParamDef& def, uint32_t value);
 juce::String formatSimParamValue(const SimParamDef& def, uint16_t value);
 // Position of the control, 0..127.
 uint8_t simParamPosition(const SimParamDef& def, uint16_t value);
+// One step of a knob at the unit: a hundredth (fine) or a tenth (coarse) of a
+// continuous range, one or ten steps of a discrete one; limited to the range.
+uint16_t stepSimParamValue(const SimParamDef& def, uint16_t value, bool up, bool coarse);
+// The five words the unit describes a parameter with: flags (bits 4 to 7 the
+// value kind, 1 discrete), minimum, maximum and display scale as the bit
+// patterns of floats, and the default value.
+void getSimParamInfoWords(const SimParamDef& def, uint32_t words[5]);
+
+// The 15 attributes of a modifier, source (0) to offset (14).
+SimParamDef getSimModifierAttributeDef(int attribute);

@@ -14,23 +14,28 @@ constexpr int identityModel = 0x7F;
 constexpr int locationEditBuffer = 0x7F * 128 + 0x7F;
 constexpr int imageWords = SimulatedUnit::imageBytes / 2;
 
-// The unit's results in its acknowledgements.
-constexpr int resultOk = 0;
-constexpr int resultBadLocation = 2;
-constexpr int resultBadDump = 3;
-constexpr int resultNoSuchBlock = 4;
-
 // Blocks every preset has besides those on the grid.
 constexpr int fixedBlocks[] = {1, 139, 140, 173, 141};
 
 // Where the image keeps what this unit needs beyond the name (word offsets).
+// Parameter values go in one run per block that has any: a word with the
+// block id in its low byte and the parameter count in its high byte, then the
+// X values, then the Y values. Runs fill the space up to the footswitches.
 constexpr int imageMagicWord = 34;
-constexpr uint16_t imageMagic = 0x4B35;
+constexpr uint16_t imageMagic = 0x4B36;
 constexpr int imageGridWord = 35;
 constexpr int imageRoutingWord = 43;
 constexpr int imageStatesWord = 51;
-constexpr int imageValueCountWord = 59;
-constexpr int imageValuesWord = 60;
+constexpr int imageRunCountWord = 59;
+constexpr int imageRunsWord = 60;
+constexpr int imageModifiersWord = imageWords - SimulatedUnit::modifierCount * SimulatedUnit::modifierAttributes;
+constexpr int imageLayoutsWord = imageModifiersWord - SimulatedUnit::layoutCount * SimulatedUnit::layoutParamCount;
+constexpr int imageFootswitchesWord = imageLayoutsWord - SimulatedUnit::footswitchCount * 3;
+
+// A pasted preset or block arrives in at most this many frames; a longer
+// frame than a full data frame is not one of them.
+constexpr int maxDumpFrames = imageWords / 64 + 2;
+constexpr int maxDumpFrameBytes = 8 + 2 + 64 * 3;
 
 bool isSysExOf(const ByteReader& r)
 {
@@ -127,11 +132,11 @@ SimulatedUnit::Preset SimulatedUnit::makeFactoryPreset(int location) const
     if (location % 5 == 0)
     {
         auto& m = p.modifiers[0];
-        m.source = 3;
-        m.blockId = p.grid[0];
-        m.paramId = 1;
+        for (int a = 0; a < modifierAttributes; ++a)
+            m.attributes[(size_t) a] = getSimModifierAttributeDef(a).defaultValue;
         m.attributes[0] = 3;
-        m.attributes[2] = 100;
+        m.attributes[modEffectId] = p.grid[0];
+        m.attributes[modParam] = 1;
     }
     for (int l = 0; l < layoutCount; ++l)
         for (int e = 0; e < gridCells; ++e)
@@ -177,9 +182,14 @@ uint16_t SimulatedUnit::valueOf(const Preset& p, int blockId, int paramId) const
         auto it = p.blockStates.find(blockId);
         return (it != p.blockStates.end() && ! it->second[(size_t) currentScene].engaged) ? 1 : 0;
     }
+    return channelValueOf(p, blockId, paramId, channelOf(p, blockId));
+}
+
+uint16_t SimulatedUnit::channelValueOf(const Preset& p, int blockId, int paramId, int channel) const
+{
     auto it = p.values.find({blockId, paramId});
     if (it != p.values.end())
-        return it->second[(size_t) channelOf(p, blockId)];
+        return it->second[(size_t) (channel != 0 ? 1 : 0)];
     return getSimParamDef(blockId, paramId).defaultValue;
 }
 
@@ -216,6 +226,12 @@ juce::MidiMessage SimulatedUnit::status(int function, int result) const
 
 juce::MidiMessage SimulatedUnit::paramReply(int blockId, int paramId) const
 {
+    return frame(SYSEX_PARAM_SET, paramPayload(blockId, paramId));
+}
+
+// The layout of a parameter value, shared by parameter sets and dumps.
+std::vector<uint8_t> SimulatedUnit::paramPayload(int blockId, int paramId) const
+{
     const auto def = getSimParamDef(blockId, paramId);
     const auto value = valueOf(current(), blockId, paramId);
     std::vector<uint8_t> payload;
@@ -229,7 +245,7 @@ juce::MidiMessage SimulatedUnit::paramReply(int blockId, int paramId) const
     for (int i = 0; i < text.length(); ++i)
         payload.push_back((uint8_t) (text[i] & 0x7F));
     payload.push_back(0);
-    return frame(SYSEX_PARAM_SET, payload);
+    return payload;
 }
 
 juce::MidiMessage SimulatedUnit::statesFrame() const
@@ -276,19 +292,42 @@ juce::MemoryBlock SimulatedUnit::imageOf(const Preset& p) const
                                                                                       << (s + 8));
         setWord(image, imageStatesWord + c, states);
     }
-    int count = 0;
-    for (auto& [key, values] : p.values)
+
+    // Values exist only for parameters a block has (isParamOf), and only the
+    // blocks of the preset are stored, so every block fits a run: the space
+    // holds a full grid of the largest blocks and the fixed ones.
+    int runs = 0;
+    int at = imageRunsWord;
+    for (auto it = p.values.begin(); it != p.values.end();)
     {
-        const int at = imageValuesWord + count * 4;
-        if (at + 3 >= imageWords)
-            break;
-        setWord(image, at, (uint16_t) key.first);
-        setWord(image, at + 1, (uint16_t) key.second);
-        setWord(image, at + 2, values[0]);
-        setWord(image, at + 3, values[1]);
-        ++count;
+        const int blockId = it->first.first;
+        const int count = getBlockParamCount((uint16_t) blockId);
+        if (count > 0 && hasBlock(p, blockId) && at + 1 + 2 * count <= imageFootswitchesWord)
+        {
+            setWord(image, at, (uint16_t) ((blockId & 0xFF) | count << 8));
+            for (int j = 0; j < count; ++j)
+            {
+                setWord(image, at + 1 + j, channelValueOf(p, blockId, j, 0));
+                setWord(image, at + 1 + count + j, channelValueOf(p, blockId, j, 1));
+            }
+            at += 1 + 2 * count;
+            ++runs;
+        }
+        while (it != p.values.end() && it->first.first == blockId)
+            ++it;
     }
-    setWord(image, imageValueCountWord, (uint16_t) count);
+    setWord(image, imageRunCountWord, (uint16_t) runs);
+
+    for (int f = 0; f < footswitchCount; ++f)
+        for (int w = 0; w < 3; ++w)
+            setWord(image, imageFootswitchesWord + f * 3 + w, p.footswitches[(size_t) f][(size_t) w]);
+    for (int l = 0; l < layoutCount; ++l)
+        for (int k = 0; k < layoutParamCount; ++k)
+            setWord(image, imageLayoutsWord + l * layoutParamCount + k, p.layouts[(size_t) l][(size_t) k]);
+    for (int m = 0; m < modifierCount; ++m)
+        for (int a = 0; a < modifierAttributes; ++a)
+            setWord(image, imageModifiersWord + m * modifierAttributes + a,
+                    p.modifiers[(size_t) m].attributes[(size_t) a]);
     return image;
 }
 
@@ -315,12 +354,31 @@ SimulatedUnit::Preset SimulatedUnit::presetFromImage(const juce::MemoryBlock& im
         for (int s = 0; s < sceneCount; ++s)
             scenes[(size_t) s] = {((states >> s) & 1) != 0, ((states >> (s + 8)) & 1) != 0};
     }
-    const int count = juce::jmin((int) wordAt(image, imageValueCountWord), (imageWords - imageValuesWord) / 4);
-    for (int i = 0; i < count; ++i)
+
+    const int runs = wordAt(image, imageRunCountWord);
+    int at = imageRunsWord;
+    for (int r = 0; r < runs; ++r)
     {
-        const int at = imageValuesWord + i * 4;
-        p.values[{wordAt(image, at), wordAt(image, at + 1)}] = {wordAt(image, at + 2), wordAt(image, at + 3)};
+        const auto header = wordAt(image, at);
+        const int blockId = header & 0xFF;
+        const int count = header >> 8;
+        if (count == 0 || count != getBlockParamCount((uint16_t) blockId) || at + 1 + 2 * count > imageFootswitchesWord)
+            break;
+        for (int j = 0; j < count; ++j)
+            p.values[{blockId, j}] = {wordAt(image, at + 1 + j), wordAt(image, at + 1 + count + j)};
+        at += 1 + 2 * count;
     }
+
+    for (int f = 0; f < footswitchCount; ++f)
+        for (int w = 0; w < 3; ++w)
+            p.footswitches[(size_t) f][(size_t) w] = wordAt(image, imageFootswitchesWord + f * 3 + w);
+    for (int l = 0; l < layoutCount; ++l)
+        for (int k = 0; k < layoutParamCount; ++k)
+            p.layouts[(size_t) l][(size_t) k] = wordAt(image, imageLayoutsWord + l * layoutParamCount + k);
+    for (int m = 0; m < modifierCount; ++m)
+        for (int a = 0; a < modifierAttributes; ++a)
+            p.modifiers[(size_t) m].attributes[(size_t) a] =
+                wordAt(image, imageModifiersWord + m * modifierAttributes + a);
     return p;
 }
 
@@ -490,6 +548,9 @@ void SimulatedUnit::handle(const juce::MidiMessage& message, std::vector<Outgoin
     if (! addressed || sysExChecksum(r.bytes(), (size_t) n - 2) != r.u8(n - 2))
         return;
     ++receivedCounts[function];
+    // Fields are read from the payload only: one the request is too short
+    // for reads as 0, never as the checksum.
+    const ByteReader q(r.bytes(), (size_t) n - 2);
 
     for (auto& rule : faults)
     {
@@ -514,7 +575,7 @@ void SimulatedUnit::handle(const juce::MidiMessage& message, std::vector<Outgoin
         break;
     case SYSEX_QUERY_NAME_BY_NUM:
     {
-        const int asked = r.presetNumber(6);
+        const int asked = q.presetNumber(6);
         for (int loc = 0; loc < presetCount; ++loc)
         {
             if (asked != locationEditBuffer && asked != loc)
@@ -536,7 +597,7 @@ void SimulatedUnit::handle(const juce::MidiMessage& message, std::vector<Outgoin
     }
     case SYSEX_SET_SCENE:
     {
-        const int asked = r.u8(6);
+        const int asked = q.u8(6);
         if (asked < sceneCount)
             currentScene = asked;
         reply(frame(SYSEX_SET_SCENE, {(uint8_t) currentScene}));
@@ -550,7 +611,7 @@ void SimulatedUnit::handle(const juce::MidiMessage& message, std::vector<Outgoin
         break;
     case SYSEX_GET_CONFIG:
     {
-        std::vector<uint8_t> payload = {r.u8(6), r.u8(7)};
+        std::vector<uint8_t> payload = {q.u8(6), q.u8(7)};
         appendSeptet21(payload, (uint32_t) displayOffset);
         reply(frame(SYSEX_GET_CONFIG, payload));
         break;
@@ -592,61 +653,34 @@ void SimulatedUnit::handle(const juce::MidiMessage& message, std::vector<Outgoin
         break;
     }
     case SYSEX_PARAM_SET:
-    {
-        const int blockId = (int) r.septet14(6);
-        const int paramId = (int) r.septet14(8);
-        if (! hasBlock(p, blockId))
-        {
-            reply(status(SYSEX_PARAM_SET, resultNoSuchBlock));
-            break;
-        }
-        // Mode 0 reads the value back without changing it.
-        if (r.u8(13) != 0)
-            writeValue(p, blockId, paramId, r.septets(10, 3) & 0xFFFF);
-        reply(paramReply(blockId, paramId));
+        answerParamSet(q, out);
         break;
-    }
     case SYSEX_GET_MODIFIER_INFO:
-    {
-        const int asked = (int) r.septet14(6);
-        for (int i = 0; i < modifierCount; ++i)
-        {
-            const int id = 100 + i;
-            if (asked != 0x7F && asked != id)
-                continue;
-            auto& m = p.modifiers[(size_t) i];
-            std::vector<uint8_t> payload;
-            appendSeptet14(payload, (uint32_t) id);
-            appendSeptet14(payload, m.source);
-            appendSeptet14(payload, m.blockId);
-            appendSeptet14(payload, m.paramId);
-            reply(frame(SYSEX_GET_MODIFIER_INFO, payload));
-        }
+        answerModifierInfo(q, out);
         break;
-    }
     case SYSEX_LAYOUT_SET:
     {
-        const int op = r.u8(6);
-        const int layout = r.u8(7);
-        const int param = (int) r.septet14(8);
-        auto layoutFrame = [this, &p](int l, int q)
+        const int op = q.u8(6);
+        const int layout = q.u8(7);
+        const int param = (int) q.septet14(8);
+        auto layoutFrame = [this, &p](int l, int k)
         {
             std::vector<uint8_t> payload = {(uint8_t) l};
-            appendSeptet14(payload, (uint32_t) q);
-            appendSeptet14(payload, p.layouts[(size_t) l][(size_t) q]);
+            appendSeptet14(payload, (uint32_t) k);
+            appendSeptet14(payload, p.layouts[(size_t) l][(size_t) k]);
             return frame(SYSEX_LAYOUT_SET, payload);
         };
         if (op == 0 && param == 0x7F)
         {
             for (int l = 0; l < layoutCount; ++l)
-                for (int q = 0; q < layoutParamCount; ++q)
-                    reply(layoutFrame(l, q));
+                for (int k = 0; k < layoutParamCount; ++k)
+                    reply(layoutFrame(l, k));
         }
         else if (layout < layoutCount && param < layoutParamCount)
         {
             if (op == 1)
             {
-                p.layouts[(size_t) layout][(size_t) param] = (uint16_t) r.septet14(10);
+                p.layouts[(size_t) layout][(size_t) param] = (uint16_t) q.septet14(10);
                 p.edited = true;
             }
             reply(layoutFrame(layout, param));
@@ -659,15 +693,15 @@ void SimulatedUnit::handle(const juce::MidiMessage& message, std::vector<Outgoin
     }
     case SYSEX_FSGRID:
     {
-        if (r.u8(6) == 1)
+        if (q.u8(6) == 1)
         {
-            const int count = juce::jmin<int>(r.u8(7), footswitchCount);
+            const int count = juce::jmin<int>(q.u8(7), footswitchCount);
             for (int i = 0; i < count; ++i)
                 for (int w = 0; w < 3; ++w)
-                    p.footswitches[(size_t) i][(size_t) w] = (uint16_t) r.septet14(8 + 6 * i + 2 * w);
+                    p.footswitches[(size_t) i][(size_t) w] = (uint16_t) q.septet14(8 + 6 * i + 2 * w);
             p.edited = true;
         }
-        std::vector<uint8_t> payload = {(uint8_t) (r.u8(6) & 0x7F), (uint8_t) footswitchCount};
+        std::vector<uint8_t> payload = {(uint8_t) (q.u8(6) & 0x7F), (uint8_t) footswitchCount};
         for (auto& record : p.footswitches)
             for (auto word : record)
                 appendSeptet14(payload, word);
@@ -677,14 +711,14 @@ void SimulatedUnit::handle(const juce::MidiMessage& message, std::vector<Outgoin
     case SYSEX_SET_NAME:
     {
         for (int i = 0; i < 32; ++i)
-            p.name[(size_t) i] = r.has(6 + i, 1) && i + 6 < n - 2 ? (char) (r.u8(6 + i) & 0x7F) : ' ';
+            p.name[(size_t) i] = q.has(6 + i, 1) ? (char) (q.u8(6 + i) & 0x7F) : ' ';
         p.edited = true;
         reply(status(SYSEX_SET_NAME, resultOk));
         break;
     }
     case SYSEX_SAVE_PATCH:
     {
-        const int loc = r.presetNumber(6);
+        const int loc = q.presetNumber(6);
         if (! juce::isPositiveAndBelow(loc, presetCount))
         {
             reply(status(SYSEX_SAVE_PATCH, resultBadLocation));
@@ -692,12 +726,13 @@ void SimulatedUnit::handle(const juce::MidiMessage& message, std::vector<Outgoin
         }
         p.edited = false;
         presets[(size_t) loc] = p;
+        prune(presets[(size_t) loc]);
         reply(status(SYSEX_SAVE_PATCH, resultOk));
         break;
     }
     case SYSEX_RECALL_PATCH:
     {
-        const int loc = r.presetNumber(6);
+        const int loc = q.presetNumber(6);
         if (! juce::isPositiveAndBelow(loc, presetCount))
         {
             reply(status(SYSEX_RECALL_PATCH, resultBadLocation));
@@ -714,7 +749,7 @@ void SimulatedUnit::handle(const juce::MidiMessage& message, std::vector<Outgoin
     }
     case SYSEX_PATCH_DUMP:
     {
-        const int loc = r.presetNumber(6);
+        const int loc = q.presetNumber(6);
         const bool toEditBuffer = loc == locationEditBuffer;
         if (! toEditBuffer && ! juce::isPositiveAndBelow(loc, presetCount))
         {
@@ -744,6 +779,14 @@ void SimulatedUnit::handle(const juce::MidiMessage& message, std::vector<Outgoin
         const bool inDump = function == SYSEX_PATCH_START || incoming.active;
         if (! inDump)
         {
+            reply(status(function, resultBadDump));
+            break;
+        }
+        // The last place is the end's.
+        const int limit = function == SYSEX_PATCH_END ? maxDumpFrames : maxDumpFrames - 1;
+        if (++incoming.frameCount > limit || n > maxDumpFrameBytes)
+        {
+            incoming = {};
             reply(status(function, resultBadDump));
             break;
         }
@@ -782,6 +825,61 @@ void SimulatedUnit::handle(const juce::MidiMessage& message, std::vector<Outgoin
         }
         break;
     }
+    case SYSEX_PARAM_DUMP:
+        answerParamDump(q, out);
+        break;
+    case SYSEX_SET_PARAM_DIRECT:
+        answerParamDirect(q, out);
+        break;
+    case SYSEX_GET_PARAM_INFO:
+        answerParamInfo(q, out);
+        break;
+    case SYSEX_GET_PARAM_STRINGS:
+        answerParamStrings(q, out);
+        break;
+    case SYSEX_GET_ALL_PARAMS:
+        answerAllParams(q, out);
+        break;
+    case SYSEX_EFFECT_START:
+    case SYSEX_EFFECT_DATA:
+    case SYSEX_EFFECT_END:
+        answerBlockPaste(message, q, function, out);
+        break;
+    case SYSEX_MODIFIER_DUMP:
+        answerModifierDump(q, out);
+        break;
+    case SYSEX_MODIFIER:
+        answerModifierRecord(message, out);
+        break;
+    case SYSEX_MODIFIER_SET:
+    case SYSEX_SET_MODPARAM_DIRECT:
+        answerModifierSet(q, function, out);
+        break;
+    case SYSEX_PLACE_EFFECT:
+        answerPlaceEffect(q, out);
+        break;
+    case SYSEX_CONNECT_EFFECT:
+        answerConnectEffect(q, out);
+        break;
+    case SYSEX_MOVE_EFFECT:
+        answerMoveEffect(q, out);
+        break;
+    case SYSEX_SET_DEFAULTS:
+        answerSetDefaults(q, out);
+        break;
+    case SYSEX_EDIT_EFFECT:
+        answerEditEffect(q, out);
+        break;
+    case SYSEX_GET_GRAPH:
+    case SYSEX_GET_GRAPHN:
+        answerGraph(q, function, out);
+        break;
+    case SYSEX_XY:
+        answerXY(q, out);
+        break;
+    case SYSEX_GET_POSITION:
+        reply(frame(SYSEX_GET_POSITION, {(uint8_t) (looperPosition & 0x7F)}));
+        break;
     case SYSEX_EDITOR_DISCONNECT:
     case SYSEX_MUTE:
         reply(status(function, resultOk));
@@ -903,6 +1001,66 @@ bool SimulatedUnit::isOnX(int blockId) const
 {
     const juce::ScopedLock sl(lock);
     return channelOf(editBufferPreset, blockId) == 0;
+}
+
+uint16_t SimulatedUnit::getParamValue(int blockId, int paramId, int channel) const
+{
+    const juce::ScopedLock sl(lock);
+    return channelValueOf(editBufferPreset, blockId, paramId, channel);
+}
+
+bool SimulatedUnit::isEngaged(int blockId, int scene) const
+{
+    const juce::ScopedLock sl(lock);
+    auto it = editBufferPreset.blockStates.find(blockId);
+    return it == editBufferPreset.blockStates.end() || ! juce::isPositiveAndBelow(scene, sceneCount) ||
+           it->second[(size_t) scene].engaged;
+}
+
+bool SimulatedUnit::isOnX(int blockId, int scene) const
+{
+    const juce::ScopedLock sl(lock);
+    auto it = editBufferPreset.blockStates.find(blockId);
+    return it == editBufferPreset.blockStates.end() || ! juce::isPositiveAndBelow(scene, sceneCount) ||
+           it->second[(size_t) scene].onX;
+}
+
+std::vector<uint16_t> SimulatedUnit::getRouting() const
+{
+    const juce::ScopedLock sl(lock);
+    return std::vector<uint16_t>(editBufferPreset.routing.begin(), editBufferPreset.routing.end());
+}
+
+bool SimulatedUnit::isEdited() const
+{
+    const juce::ScopedLock sl(lock);
+    return editBufferPreset.edited;
+}
+
+int SimulatedUnit::getEditBlock() const
+{
+    const juce::ScopedLock sl(lock);
+    return editBlock;
+}
+
+SimulatedUnit::ModifierAttributes SimulatedUnit::getModifier(int index) const
+{
+    const juce::ScopedLock sl(lock);
+    if (! juce::isPositiveAndBelow(index, modifierCount))
+        return {};
+    return editBufferPreset.modifiers[(size_t) index].attributes;
+}
+
+int SimulatedUnit::findModifier(int blockId, int paramId) const
+{
+    const juce::ScopedLock sl(lock);
+    for (int i = 0; i < modifierCount; ++i)
+    {
+        const auto& m = editBufferPreset.modifiers[(size_t) i];
+        if (m.isAssigned() && m.blockId() == blockId && m.paramId() == paramId)
+            return i;
+    }
+    return -1;
 }
 
 int SimulatedUnit::getTempo() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "midi/ByteReader.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -30,6 +32,22 @@ public:
     };
     static Config defaultConfig() { return {10, 6, 2, 1}; }
 
+    // Results in the unit's acknowledgements (SYSEX_STATUS_MSG byte 7).
+    enum Result
+    {
+        resultOk = 0,
+        resultBadLocation = 2,
+        resultBadDump = 3,
+        resultNoSuchBlock = 4,
+        resultRefused = 5,
+        resultNoSuchParam = 6,
+        resultBadCell = 7,
+        resultNoFreeModifier = 8,
+        resultNoSuchModifier = 9,
+        resultBadRequest = 10,
+        resultNoLabels = 27 // a parameter without named values
+    };
+
     enum class Fault
     {
         drop,      // the answer is lost (the request is still carried out)
@@ -52,10 +70,11 @@ public:
         int count = -1;
         double probability = 1.0;
         uint32_t delayMs = 0;
-        int result = 5; // the status result of a refusal
+        int result = resultRefused; // the status result of a refusal
     };
 
     using Sender = std::function<void(const juce::MidiMessage&)>;
+    using ModifierAttributes = std::array<uint16_t, 15>;
 
     SimulatedUnit();
     explicit SimulatedUnit(const Config& config);
@@ -90,9 +109,24 @@ public:
     juce::String getPresetName(int location) const;
     juce::String getEditBufferName() const;
     std::vector<uint16_t> getGrid() const;
+    std::vector<uint16_t> getRouting() const;
+    // The value the block plays now, and the value of one channel (0 X, 1 Y).
     uint16_t getParamValue(int blockId, int paramId) const;
+    uint16_t getParamValue(int blockId, int paramId, int channel) const;
+    // In the current scene, and in a given one.
     bool isEngaged(int blockId) const;
     bool isOnX(int blockId) const;
+    bool isEngaged(int blockId, int scene) const;
+    bool isOnX(int blockId, int scene) const;
+    bool isEdited() const;
+    // The block selected for editing on the unit, 0 for none.
+    int getEditBlock() const;
+    // The 15 attributes of modifier 100 + index (source first; the block at
+    // MOD_EFFECTID, the parameter at MOD_PARAM); all 0 for a free one.
+    ModifierAttributes getModifier(int index) const;
+    // The index of the modifier driving the parameter, -1 for none. The
+    // block's bypass-mode parameter is parameter 255 here, as on the wire.
+    int findModifier(int blockId, int paramId) const;
     int getTempo() const;
     int getMidiChannel() const;
     int getCpuLoad() const;
@@ -114,6 +148,10 @@ public:
     static constexpr int footswitchCount = 8;
     static constexpr int imageBytes = 4096;
     static constexpr int editBuffer = -1;
+    static constexpr int firstModifierId = 100;
+    static constexpr int modifierAttributes = 15;
+    static constexpr int modEffectId = 8; // attribute holding the driven block
+    static constexpr int modParam = 9;    // attribute holding the driven parameter
 
 private:
     struct BlockScene
@@ -122,12 +160,15 @@ private:
         bool onX = true;
     };
 
+    // A modifier is its attributes: attribute 0 is the source (0: free), the
+    // driven block and parameter are attributes too.
     struct Modifier
     {
-        uint16_t source = 0;
-        uint16_t blockId = 0;
-        uint16_t paramId = 0;
-        std::array<uint16_t, 15> attributes{};
+        ModifierAttributes attributes{};
+
+        bool isAssigned() const { return attributes[0] != 0 && attributes[modEffectId] != 0; }
+        int blockId() const { return attributes[modEffectId]; }
+        int paramId() const { return attributes[modParam]; }
     };
 
     struct Preset
@@ -159,11 +200,56 @@ private:
     struct IncomingDump
     {
         bool active = false;
+        int frameCount = 0;
         juce::MemoryBlock frames;
     };
 
+    // A block's parameters on their way in (a pasted block).
+    struct IncomingBlock
+    {
+        bool active = false;
+        int blockId = 0;
+        int size = 0;
+        std::vector<uint16_t> words;
+    };
+
+    using Answers = std::vector<Outgoing>;
+
     // All under lock.
     void handle(const juce::MidiMessage& message, std::vector<Outgoing>& out);
+    static void answer(Answers& out, int function, const juce::MidiMessage& m) { out.push_back({m, function}); }
+
+    // Grid and blocks (q: the request without its checksum and F7).
+    void answerPlaceEffect(const ByteReader& q, Answers& out);
+    void answerConnectEffect(const ByteReader& q, Answers& out);
+    void answerMoveEffect(const ByteReader& q, Answers& out);
+    void answerSetDefaults(const ByteReader& q, Answers& out);
+    void answerEditEffect(const ByteReader& q, Answers& out);
+    void answerGraph(const ByteReader& q, int function, Answers& out);
+    void answerXY(const ByteReader& q, Answers& out);
+    void placeBlock(Preset& p, int cell, int blockId);
+    void clearCell(Preset& p, int cell);
+    void dropBlock(Preset& p, int blockId);
+    void prune(Preset& p) const;
+    static bool isPlaceable(int blockId);
+
+    // Parameters, block dumps and modifiers.
+    void answerParamDump(const ByteReader& q, Answers& out);
+    void answerParamSet(const ByteReader& q, Answers& out);
+    void answerParamDirect(const ByteReader& q, Answers& out);
+    void answerParamInfo(const ByteReader& q, Answers& out);
+    void answerParamStrings(const ByteReader& q, Answers& out);
+    void answerAllParams(const ByteReader& q, Answers& out);
+    void answerBlockPaste(const juce::MidiMessage& message, const ByteReader& q, int function, Answers& out);
+    void answerModifierDump(const ByteReader& q, Answers& out);
+    void answerModifierRecord(const juce::MidiMessage& message, Answers& out);
+    void answerModifierSet(const ByteReader& q, int function, Answers& out);
+    void answerModifierInfo(const ByteReader& q, Answers& out);
+    juce::MidiMessage modifierFrame(int blockId, int paramId, int attribute, uint16_t value) const;
+    Modifier* modifierOf(Preset& p, int blockId, int paramId);
+    Modifier* freeModifier(Preset& p);
+    static int modifierKey(int blockId, int paramId);
+    static bool isParamOf(int blockId, int paramId);
     void applyFaults(std::vector<Outgoing>& out, std::vector<juce::MidiMessage>& now);
     bool ruleHits(FaultRule& rule, int function);
     void send(std::vector<juce::MidiMessage>& messages);
@@ -172,6 +258,7 @@ private:
     juce::MidiMessage frame(int function, const std::vector<uint8_t>& payload) const;
     juce::MidiMessage status(int function, int result) const;
     juce::MidiMessage paramReply(int blockId, int paramId) const;
+    std::vector<uint8_t> paramPayload(int blockId, int paramId) const;
     juce::MidiMessage statesFrame() const;
 
     Preset& current() { return editBufferPreset; }
@@ -180,6 +267,7 @@ private:
     bool hasBlock(const Preset& p, int blockId) const;
     int channelOf(const Preset& p, int blockId) const;
     uint16_t valueOf(const Preset& p, int blockId, int paramId) const;
+    uint16_t channelValueOf(const Preset& p, int blockId, int paramId, int channel) const;
     void writeValue(Preset& p, int blockId, int paramId, uint32_t value);
     juce::MemoryBlock imageOf(const Preset& p) const;
     Preset presetFromImage(const juce::MemoryBlock& image) const;
@@ -198,6 +286,9 @@ private:
     int midiChannel = 1;
     int displayOffset = 0;
     IncomingDump incoming;
+    IncomingBlock incomingBlock;
+    int editBlock = 0;
+    int looperPosition = 0;
 
     std::vector<FaultRule> faults;
     std::vector<Delayed> delayed;

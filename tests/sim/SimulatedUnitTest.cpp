@@ -1,3 +1,5 @@
+#include "UnitProbe.h"
+
 #include "TestSupport.h"
 #include "midi/ByteReader.h"
 #include "midi/MidiProcessing.h"
@@ -12,52 +14,15 @@
 
 #include <functional>
 
+using namespace simtest;
+
 namespace
 {
-using Bytes = std::vector<uint8_t>;
 using Fault = SimulatedUnit::Fault;
-
-// Talks to a unit directly and keeps what it sends back.
-struct UnitProbe
-{
-    explicit UnitProbe(const SimulatedUnit::Config& config = SimulatedUnit::defaultConfig()) : unit(config)
-    {
-        unit.setSender([this](const juce::MidiMessage& m) { out.push_back(bytesOf(m)); });
-    }
-
-    std::vector<Bytes> ask(int function, const Bytes& payload = {}, int model = 10)
-    {
-        out.clear();
-        unit.receive(buildSysExMessage(function, payload, model));
-        return out;
-    }
-
-    SimulatedUnit unit;
-    std::vector<Bytes> out;
-};
-
-Bytes frame(int function, const Bytes& payload, int model = 10)
-{
-    return bytesOf(buildSysExMessage(function, payload, model));
-}
-
-bool hasGoodChecksum(const Bytes& b)
-{
-    return b.size() >= 8 && b.back() == 0xF7 && sysExChecksum(b.data(), b.size() - 2) == b[b.size() - 2];
-}
 
 juce::MidiMessage messageFrom(const Bytes& b)
 {
     return messageOf(b);
-}
-
-// The 32 name bytes the unit keeps for a name: blank padded.
-Bytes nameField(const juce::String& name)
-{
-    Bytes field(32, ' ');
-    for (int i = 0; i < name.length() && i < 32; ++i)
-        field[(size_t) i] = (uint8_t) name[i];
-    return field;
 }
 } // namespace
 
