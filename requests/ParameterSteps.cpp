@@ -252,11 +252,18 @@ void PresetManager::queryAllModifierValues(PresetStateMachine& r)
         return;
     }
     const ModifierSlot* slot = nullptr;
-    if (effects != nullptr)
+    const int modifierId = r.modifierIndex + 100;
+    if (effects != nullptr && modifierId >= effects->baseModifierId &&
+        modifierId < effects->baseModifierId + effects->modifierSlotCount)
     {
-        const int index = r.modifierIndex + 100 - effects->baseModifierId;
-        if (index >= 0 && index < effects->modifierSlotCount && index < effects->modifierSlots.size())
-            slot = effects->modifierSlots[index];
+        for (const auto* s : effects->modifierSlots)
+        {
+            if (s->modifierId == modifierId)
+            {
+                slot = s;
+                break;
+            }
+        }
     }
     if (slot != nullptr && slot->blockId != 0)
     {
