@@ -19,13 +19,18 @@ TEST(BlockRequests, GridEditsChangeTheUnitsGrid)
         std::vector<uint16_t> grid;
     };
     const Case cases[] = {
-        {"insert into an empty cell", requestInsertBlock,
+        {"insert into an empty cell",
+         requestInsertBlock,
          [](RequestRig& rig) { rig.manager->startInsertBlock({114 << 16 | 4}); },
          {133, 122, 112, 110, 114, 118, 0, 0}},
-        {"insert two", requestInsertBlock,
-         [](RequestRig& rig) { rig.manager->startInsertBlock({114 << 16 | 4, 124 << 16 | 7}); },
+        {"insert two",
+         requestInsertBlock,
+         [](RequestRig& rig) {
+             rig.manager->startInsertBlock({114 << 16 | 4, 124 << 16 | 7});
+         },
          {133, 122, 112, 110, 114, 118, 0, 124}},
-        {"move one cell right", requestMoveBlock,
+        {"move one cell right",
+         requestMoveBlock,
          [](RequestRig& rig)
          {
              auto* r = rig.manager->startRequest(requestMoveBlock);
@@ -34,7 +39,8 @@ TEST(BlockRequests, GridEditsChangeTheUnitsGrid)
              r->moveDistance = 1;
          },
          {133, 122, 112, 110, 0, 0, 118, 0}},
-        {"delete", requestDeleteBlock,
+        {"delete",
+         requestDeleteBlock,
          [](RequestRig& rig) { rig.manager->startRequest(requestDeleteBlock)->cellIndex = 2; },
          {133, 122, 0, 110, 0, 118, 0, 0}},
     };
@@ -237,20 +243,36 @@ TEST(BlockRequests, SmallBlockStepsSendTheirPayloads)
         std::function<bool(const SimulatedUnit&)> unitHasIt;
     };
     const Case cases[] = {
-        {"select for editing", requestEditEffect, [](PresetStateMachine& r) { r.blockId = 133; }, SYSEX_EDIT_EFFECT,
-         {0x05, 0x01}, [](const SimulatedUnit& u) { return u.getEditBlock() == 133; }},
-        {"graph by number", requestQueryEffectGraphIndex,
+        {"select for editing",
+         requestEditEffect,
+         [](PresetStateMachine& r) { r.blockId = 133; },
+         SYSEX_EDIT_EFFECT,
+         {0x05, 0x01},
+         [](const SimulatedUnit& u) { return u.getEditBlock() == 133; }},
+        {"graph by number",
+         requestQueryEffectGraphIndex,
          [](PresetStateMachine& r)
          {
              r.blockId = 112;
              r.graphIndex = 2;
          },
-         SYSEX_GET_GRAPHN, {2}, nullptr},
+         SYSEX_GET_GRAPHN,
+         {2},
+         nullptr},
         {"graph of the selected block", requestQueryEffectGraph, nullptr, SYSEX_GET_GRAPH, {}, nullptr},
-        {"reset one block", requestInitializeBlock, [](PresetStateMachine& r) { r.blockId = 112; },
-         SYSEX_SET_DEFAULTS, {112, 0}, nullptr},
-        {"disconnect the second row from the first", requestBlockConnect,
-         [](PresetStateMachine& r) { r.connections.add({0, 5, 0}); }, SYSEX_CONNECT_EFFECT, {0, 5, 0},
+        {"reset one block",
+         requestInitializeBlock,
+         [](PresetStateMachine& r) { r.blockId = 112; },
+         SYSEX_SET_DEFAULTS,
+         {112, 0},
+         nullptr},
+        {"disconnect the second row from the first",
+         requestBlockConnect,
+         [](PresetStateMachine& r) {
+             r.connections.add({0, 5, 0});
+         },
+         SYSEX_CONNECT_EFFECT,
+         {0, 5, 0},
          [](const SimulatedUnit& u) { return u.getRouting()[5] == 0; }},
     };
     for (const auto& c : cases)
