@@ -13,10 +13,7 @@ namespace
 struct XYMessage
 {
     int block, channel, change;
-    bool operator==(const XYMessage& o) const
-    {
-        return block == o.block && channel == o.channel && change == o.change;
-    }
+    bool operator==(const XYMessage& o) const { return block == o.block && channel == o.channel && change == o.change; }
 };
 
 std::ostream& operator<<(std::ostream& os, const XYMessage& m)
