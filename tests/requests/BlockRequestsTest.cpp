@@ -294,3 +294,49 @@ TEST(BlockRequests, SmallBlockStepsSendTheirPayloads)
         }
     }
 }
+
+// What the grid sends when a block is dropped on another: both placements,
+// then the links both cells had.
+TEST(BlockRequests, BlockSwapTradesTwoBlocksWithTheirValuesModifiersAndLinks)
+{
+    RequestRig rig;
+    rig.connect();
+    ASSERT_TRUE(rig.manager->startSetModifier(118, 2, 0, 4));
+    runUntilEnded(rig, requestSetModifier);
+    ASSERT_GE(rig.unit.findModifier(118, 2), 0);
+    for (auto [block, value] : {std::pair<int16_t, uint16_t>{122, 1111}, {118, 2222}})
+    {
+        auto* set = rig.manager->startRequest(requestSetParam);
+        set->blockId = block;
+        set->paramId = 3;
+        set->value = value;
+        runUntilEnded(rig, requestSetParam);
+    }
+    const uint16_t phaser = rig.unit.getParamValue(122, 3), flanger = rig.unit.getParamValue(118, 3);
+    const auto routing = rig.unit.getRouting();
+
+    const int source = 1, target = 5;
+    auto* r = rig.manager->startRequest(requestBlockSwap);
+    r->blockId = 118;
+    r->placements.add(122 << 16 | target);
+    r->placements.add(118 << 16 | source);
+    for (int cell : {source, target})
+    {
+        juce::Array<uint8_t> from, to;
+        rig.manager->getCellConnections(cell, from, to);
+        for (auto s : from)
+            r->connections.add({s, (uint8_t) cell, 1});
+        for (auto d : to)
+            r->connections.add({(uint8_t) cell, d, 1});
+    }
+    EXPECT_FALSE(r->connections.isEmpty());
+    runUntilEnded(rig, requestBlockSwap);
+
+    EXPECT_EQ(stateOf(rig, requestBlockSwap), RequestState::done);
+    EXPECT_EQ(rig.unit.getGrid(), (std::vector<uint16_t>{133, 118, 112, 110, 0, 122, 0, 0}));
+    EXPECT_EQ(mirrorGrid(rig), rig.unit.getGrid());
+    EXPECT_EQ(rig.unit.getRouting(), routing);
+    EXPECT_EQ(rig.unit.getParamValue(122, 3), phaser);
+    EXPECT_EQ(rig.unit.getParamValue(118, 3), flanger);
+    EXPECT_GE(rig.unit.findModifier(118, 2), 0) << "the replaced block's modifier was written again";
+}
