@@ -125,6 +125,7 @@ TEST(XYRequests, CsvExportReadsBothChannelsAndPutsEveryBlockBack)
         {133, 0, 1}, {122, 0, 1}, {112, 1, 1}, {110, 0, 1}, {118, 0, 1}, // as they were
     };
     EXPECT_EQ(xySent(rig), expected);
+    EXPECT_EQ(rig.sentOf(SYSEX_MODIFIER_SET).size(), 15u) << "every attribute of the preset's one modifier";
     for (int block : {133, 122, 110, 118})
         EXPECT_TRUE(rig.unit.isOnX(block)) << block;
     EXPECT_FALSE(rig.unit.isOnX(112));
