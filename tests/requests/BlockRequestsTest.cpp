@@ -340,3 +340,48 @@ TEST(BlockRequests, BlockSwapTradesTwoBlocksWithTheirValuesModifiersAndLinks)
     EXPECT_EQ(rig.unit.getParamValue(118, 3), flanger);
     EXPECT_GE(rig.unit.findModifier(118, 2), 0) << "the replaced block's modifier was written again";
 }
+
+// A start frame one byte shorter than this model's (no flag byte) is rebuilt
+// in this model's length; the frames after it must come through untouched.
+TEST(BlockRequests, RebuiltStartFrameOfAnotherLengthLeavesTheNextFrameWhole)
+{
+    RequestRig rig;
+    rig.connect();
+    rig.manager->startInsertBlock({134 << 16 | 6});
+    runUntilEnded(rig, requestInsertBlock);
+    auto* set = rig.manager->startRequest(requestSetParam);
+    set->blockId = 133;
+    set->paramId = 2;
+    set->value = 4321;
+    runUntilEnded(rig, requestSetParam);
+    rig.manager->startRequest(requestBlockCopy)->blockId = 133;
+    runUntilEnded(rig, requestBlockCopy);
+
+    auto bytes = bytesOf(rig.manager->blockClipboard.block);
+    ASSERT_GT(bytes.size(), 13u);
+    ASSERT_EQ(bytes[12], 0xF7);
+    std::vector<uint8_t> shortStart(bytes.begin(), bytes.begin() + 10);
+    shortStart.push_back(sysExChecksum(shortStart.data(), shortStart.size()));
+    shortStart.push_back(0xF7);
+    BlockClipboard source = rig.manager->blockClipboard;
+    bytes.erase(bytes.begin(), bytes.begin() + 13);
+    bytes.insert(bytes.begin(), shortStart.begin(), shortStart.end());
+    source.block = juce::MemoryBlock(bytes.data(), bytes.size());
+    size_t dataFrames = 0;
+    for (size_t i = 0; i + 5 < bytes.size(); ++i)
+        dataFrames += bytes[i] == 0xF0 && bytes[i + 5] == SYSEX_EFFECT_DATA ? 1 : 0;
+    ASSERT_GT(dataFrames, 0u);
+    rig.clearSent();
+
+    rig.manager->startBlockPaste(134, &source);
+    runUntilEnded(rig, requestBlockPaste);
+
+    EXPECT_EQ(stateOf(rig, requestBlockPaste), RequestState::done);
+    const auto starts = rig.sentOf(SYSEX_EFFECT_START);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].size(), 13u);
+    EXPECT_TRUE(hasValidChecksum(starts[0]));
+    EXPECT_EQ(rig.sentOf(SYSEX_EFFECT_DATA).size(), dataFrames) << "every data frame went out";
+    for (int p = 0; p < getBlockParamCount(133); ++p)
+        EXPECT_EQ(rig.unit.getParamValue(134, p), rig.unit.getParamValue(133, p)) << p;
+}
