@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <limits>
 
 // Bounds-checked view of outside bytes (replies from the unit, files). A field
 // that lies beyond the end reads as 0 and a text as empty, so a short or
@@ -74,6 +75,27 @@ public:
         for (int64_t i = pos; i < end && data[i] != 0; ++i)
             s += (juce::juce_wchar) data[i];
         return s;
+    }
+
+    // Text of the program's own files: UTF-8 from pos up to the first NUL, the
+    // end of the bytes or maxLength bytes; bytes that are not valid UTF-8
+    // (older files, names cut inside a character) read as Latin-1. The
+    // framework's UTF-8 string constructor must never see invalid bytes: it
+    // writes past its buffer on some of them.
+    juce::String utf8Text(int64_t pos, int64_t maxLength = -1) const
+    {
+        if (pos < 0 || (uint64_t) pos >= (uint64_t) length)
+            return {};
+        int64_t end = (int64_t) length;
+        if (maxLength >= 0 && pos + maxLength < end)
+            end = pos + maxLength;
+        int64_t n = 0;
+        while (pos + n < end && data[pos + n] != 0)
+            ++n;
+        const auto* chars = reinterpret_cast<const char*>(data + pos);
+        if (n <= std::numeric_limits<int>::max() && juce::CharPointer_UTF8::isValidString(chars, (int) n))
+            return juce::String::fromUTF8(chars, (int) n);
+        return latin1Text(pos, n);
     }
 
     // Number of bytes from pos up to (not including) the first NUL or the end.

@@ -95,23 +95,6 @@ void putText(juce::MemoryOutputStream& out, const juce::String& text)
     putBytes(out, text.toRawUTF8(), bytes);
 }
 
-// UTF-8 when the bytes are valid UTF-8; older files may hold text that is not
-// (names cut inside a character, or 8-bit text), read as Latin-1.
-juce::String decodeText(const uint8_t* bytes, size_t length)
-{
-    size_t n = 0;
-    while (n < length && bytes[n] != 0)
-        ++n;
-    const auto* chars = reinterpret_cast<const char*>(bytes);
-    if (juce::CharPointer_UTF8::isValidString(chars, (int) n))
-        return juce::String::fromUTF8(chars, (int) n);
-    juce::String s;
-    s.preallocateBytes(n * 2);
-    for (size_t i = 0; i < n; ++i)
-        s += (juce::juce_wchar) bytes[i];
-    return s;
-}
-
 bool isDotComponent(const juce::String& s)
 {
     return s == "." || s == "..";
@@ -415,7 +398,7 @@ int32_t BlockLibraryManager::parseFileImage(LibraryBlock& e, const juce::MemoryB
         if (data != nullptr)
             data->replaceAll(r.bytes() + cursor, (size_t) length);
         if (text != nullptr)
-            *text = decodeText(r.bytes() + cursor, (size_t) length);
+            *text = r.utf8Text(cursor, length);
         cursor += length;
     };
     takeBlock(nullptr, &e.name);

@@ -46,12 +46,9 @@ void readListRecord(const ByteReader& record, ColorAssignmentList& list)
             int32_t byteCount = 0;
             if (! next32(byteCount) || ! fits(byteCount))
                 return;
-            // A terminated copy, so a broken UTF-8 sequence cannot run on
-            // into the bytes after the name.
-            juce::HeapBlock<char> text((size_t) byteCount + 1, true);
-            memcpy(text.get(), record.bytes() + pos, (size_t) byteCount);
+            const auto name = record.utf8Text(pos, byteCount);
             pos += byteCount;
-            list.assign(colorId, juce::String(juce::CharPointer_UTF8(text.get())));
+            list.assign(colorId, name);
         }
     }
 }

@@ -29,17 +29,7 @@ double storedDouble(const juce::PropertiesFile& file, const char* key, double mi
 
 GlobalConfiguration::GlobalConfiguration(const juce::File& userFolder)
 {
-    juce::PropertiesFile::Options options;
-    options.applicationName = "KR5-Edit";
-    options.filenameSuffix = ".settings";
-    options.folderName = juce::String("Quorvin Audio") + juce::File::getSeparatorString() + "KR5-Edit";
-    options.osxLibrarySubFolder = "Application Support";
-    options.commonToAllUsers = false;
-    options.ignoreCaseOfKeyNames = false;
-    options.doNotSave = false;
-    options.millisecondsBeforeSaving = 3000;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.processLock = nullptr;
+    const auto options = programPropertiesOptions(".settings");
     setStorageParameters(options);
 
     const bool ownFolders = userFolder == juce::File();

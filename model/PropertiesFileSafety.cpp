@@ -29,3 +29,19 @@ bool isPropertiesFileSafeToRead(const juce::File& file)
     juce::String reason;
     return n == 0 || isWellFormedXml(p, n, defaultMaxXmlDepth, reason);
 }
+
+juce::PropertiesFile::Options programPropertiesOptions(const juce::String& filenameSuffix)
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "KR5-Edit";
+    options.filenameSuffix = filenameSuffix;
+    options.folderName = juce::String("Quorvin Audio") + juce::File::getSeparatorString() + "KR5-Edit";
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.processLock = nullptr;
+    return options;
+}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 // Settings and language files are handed to the framework's properties-file
 // reader, which takes a file of any size, inflates its compressed form without
@@ -12,3 +12,7 @@ bool isPropertiesFileSafeToRead(const juce::File& file);
 
 constexpr juce::int64 maxPropertiesFileBytes = 1024 * 1024;
 constexpr int maxPropertiesFileTags = 1000;
+
+// The options the settings file and the language file share: this program's
+// name and folder, XML, no process lock.
+juce::PropertiesFile::Options programPropertiesOptions(const juce::String& filenameSuffix);

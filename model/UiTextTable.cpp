@@ -301,17 +301,9 @@ const CodeTextRow uiTextEnglish[] = {
 
 UiTextTable::UiTextTable(const juce::File& languageFolder) : folder(languageFolder)
 {
-    options.applicationName = "KR5-Edit";
-    options.filenameSuffix = ".laxml";
-    options.folderName = juce::String("Quorvin Audio") + juce::File::getSeparatorString() + "KR5-Edit";
-    options.osxLibrarySubFolder = "Application Support";
-    options.commonToAllUsers = false;
-    options.ignoreCaseOfKeyNames = false;
+    options = programPropertiesOptions(".laxml");
     // The file lies beside the program, which is no place to write to.
     options.doNotSave = true;
-    options.millisecondsBeforeSaving = 3000;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.processLock = nullptr;
 
     if (folder == juce::File())
     {

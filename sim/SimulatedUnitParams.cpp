@@ -182,7 +182,8 @@ void SimulatedUnit::answerAllParams(const ByteReader& q, Answers& out)
     answer(out, SYSEX_GET_ALL_PARAMS, frame(SYSEX_EFFECT_START, start));
 
     const auto layout = effectDataLayout(config.model);
-    for (int first = 0; first <= size; first += layout.capacity)
+    // One data frame per started group of words, as the engine expects.
+    for (int first = 0; first < size; first += layout.capacity)
     {
         const int n = juce::jmin(layout.capacity, size - first);
         std::vector<uint8_t> data;

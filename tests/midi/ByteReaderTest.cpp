@@ -1,0 +1,43 @@
+#include "TestSupport.h"
+#include "midi/ByteReader.h"
+
+#include <gtest/gtest.h>
+
+TEST(ByteReader, FieldsBeyondTheEndReadAsZeroOrEmpty)
+{
+    const uint8_t bytes[] = {0x7F, 0x01, 0x81, 'A', 'B'};
+    const ByteReader r(bytes, sizeof(bytes));
+    EXPECT_EQ(r.u8(4), 'B');
+    EXPECT_EQ(r.u8(5), 0);
+    EXPECT_EQ(r.u8(-1), 0);
+    EXPECT_EQ(r.septet14(0), 0xFFu); // 0x7F + (0x01 << 7)
+    EXPECT_EQ(r.septet14(1), 0x81u); // each group masked: 0x01 + (0x01 << 7)
+    EXPECT_EQ(r.septet21(3), 0u);    // needs 3 bytes, 2 left
+    EXPECT_EQ(r.presetNumber(0), 0x7F * 128 + 1);
+    EXPECT_EQ(r.le32(2), 0u);
+    EXPECT_EQ(r.latin1Text(3), "AB"); // no NUL: bounded by the bytes
+    EXPECT_EQ(r.latin1Text(5), "");
+    EXPECT_FALSE(r.has(4, 2));
+    EXPECT_FALSE(r.has(INT64_MAX, 1));
+    EXPECT_EQ(ByteReader(nullptr, 10).size(), 0u);
+}
+
+TEST(ByteReader, Utf8TextFallsBackToLatin1OnInvalidBytes)
+{
+    struct Case
+    {
+        std::vector<uint8_t> bytes;
+        juce::String expected;
+    };
+    const Case cases[] = {
+        {{'C', 'r', 0xC3, 0xA8, 'm', 'e'}, juce::String::fromUTF8("Cr\xc3\xa8me")},
+        {{'C', 'r', 0xE8, 'm', 'e'}, juce::String::fromUTF8("Cr\xc3\xa8me")},           // an 8-bit name
+        {{'a', 0xF0, 0x90, 0x80}, juce::String::fromUTF8("a\xc3\xb0\xc2\x90\xc2\x80")}, // cut inside a character
+        {{0xF8, 0x88, 0x80, 0x80, 0x80}, juce::String::fromUTF8("\xc3\xb8\xc2\x88\xc2\x80\xc2\x80\xc2\x80")},
+        {{'o', 'k', 0, 'x'}, "ok"},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(ByteReader(c.bytes.data(), c.bytes.size()).utf8Text(0), c.expected);
+    const uint8_t bytes[] = {'a', 'b', 'c'};
+    EXPECT_EQ(ByteReader(bytes, 3).utf8Text(1, 1), "b");
+}
