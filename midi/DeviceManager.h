@@ -230,11 +230,6 @@ private:
         const juce::MidiMessage* first() const { return replies.isEmpty() ? nullptr : &replies.getReference(0); }
     };
 
-    // Bounds-checked access to a reply: fields beyond its end read as 0.
-    static ByteReader frameReader(const juce::MidiMessage& m)
-    {
-        return ByteReader(m.getRawData(), (size_t) juce::jmax(0, m.getRawDataSize()));
-    }
     // F0, at least 6 bytes and the function code at byte 5.
     static bool isFrameOf(const juce::MidiMessage& m, int function);
 

@@ -4,6 +4,7 @@
 #include "midi/DeviceManager.h"
 
 #include "midi/BlockTypeTable.h"
+#include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
 #include "model/Kr5EffectManager.h"
 
@@ -33,7 +34,7 @@ void DeviceManager::parseModifierReply(const juce::MidiMessage& reply)
 {
     if (! isFrameOf(reply, SYSEX_MODIFIER_SET))
         return;
-    const auto r = frameReader(reply);
+    const auto r = readerOf(reply);
     modifierUpdate.blockId = (int16_t) r.septet14(6);
     modifierUpdate.paramId = (int16_t) r.septet14(8);
     modifierUpdate.attribute = (int16_t) r.septet14(10);
@@ -104,7 +105,7 @@ void DeviceManager::handleModifierDump(const ReplySet& set)
     int k = 0;
     for (const auto& reply : set.replies)
     {
-        const auto r = frameReader(reply);
+        const auto r = readerOf(reply);
         if (r.size() < 6 || r.u8(0) != 0xF0)
             return;
         const int function = r.u8(5);
@@ -146,7 +147,7 @@ void DeviceManager::handleModifierInfo(const ReplySet& set)
     {
         if (! isFrameOf(reply, SYSEX_GET_MODIFIER_INFO))
             continue;
-        const auto r = frameReader(reply);
+        const auto r = readerOf(reply);
         modifierInfo.modifierId = (int16_t) r.septet14(6);
         modifierInfo.value = (int16_t) r.septet14(8);
         modifierInfo.blockId = (int16_t) r.septet14(10);

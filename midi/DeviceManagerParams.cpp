@@ -4,6 +4,7 @@
 #include "midi/DeviceManager.h"
 
 #include "midi/BlockTypeTable.h"
+#include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
 #include "model/Kr5EffectManager.h"
 
@@ -37,7 +38,7 @@ void DeviceManager::handleParamDump(const ReplySet& set)
     uint32_t announced = 0;
     for (const auto& reply : set.replies)
     {
-        const auto r = frameReader(reply);
+        const auto r = readerOf(reply);
         if (r.size() < 6 || r.u8(0) != 0xF0)
             return;
         const int function = r.u8(5);
@@ -122,7 +123,7 @@ void DeviceManager::handleAllParams(const ReplySet& set)
     uint16_t announcedSize = 0;
     for (const auto& reply : set.replies)
     {
-        const auto r = frameReader(reply);
+        const auto r = readerOf(reply);
         if (r.size() < 6 || r.u8(0) != 0xF0)
             return;
         const int function = r.u8(5);
@@ -185,7 +186,7 @@ void DeviceManager::handleParamInfo(const ReplySet& set)
     // words of the previous parameter under this one.
     if (first == nullptr || ! isFrameOf(*first, SYSEX_GET_PARAM_INFO))
         return;
-    const auto r = frameReader(*first);
+    const auto r = readerOf(*first);
     paramInfo.flags = r.septet32(6);
     paramInfo.minimum = r.septet32(11);
     paramInfo.maximum = r.septet32(16);
@@ -200,7 +201,7 @@ void DeviceManager::handleParamStrings(const ReplySet& set)
     const auto* first = set.first();
     if (first == nullptr)
         return;
-    const auto r = frameReader(*first);
+    const auto r = readerOf(*first);
     if (r.size() >= 8 && r.u8(0) == 0xF0 && r.u8(5) == SYSEX_STATUS_MSG)
     {
         if (r.u8(7) != kLabelsRefused)

@@ -4,6 +4,7 @@
 #include "midi/DeviceManager.h"
 
 #include "midi/BlockTypeTable.h"
+#include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
 #include "model/Kr5EffectManager.h"
 #include "model/Kr5GlobalConfiguration.h"
@@ -19,7 +20,7 @@ namespace
 // Function code of a transaction's request: 0 unless it is a SysEx frame.
 int functionOfRequest(const juce::MidiMessage& request)
 {
-    const ByteReader r(request.getRawData(), (size_t) juce::jmax(0, request.getRawDataSize()));
+    const auto r = readerOf(request);
     if (r.u8(0) != 0xF0 || r.size() < 6)
         return 0;
     return r.u8(5);
@@ -36,7 +37,7 @@ constexpr int kLastDecodedFunction = 71;
 
 bool DeviceManager::isFrameOf(const juce::MidiMessage& m, int function)
 {
-    const auto r = frameReader(m);
+    const auto r = readerOf(m);
     return r.size() >= 6 && r.u8(0) == 0xF0 && r.u8(5) == function;
 }
 
@@ -167,7 +168,7 @@ void DeviceManager::handleWhoAmI(const ReplySet& set)
     const auto* first = set.first();
     if (first == nullptr)
         return;
-    const auto r = frameReader(*first);
+    const auto r = readerOf(*first);
     if (r.size() >= 8 && r.u8(0) == 0xF0 && r.u8(5) == SYSEX_STATUS_MSG && r.u8(7) == 0)
     {
         identifiedModel = r.u8(4);
@@ -180,7 +181,7 @@ void DeviceManager::handleQueryVersion(const ReplySet& set)
     const auto* first = set.first();
     if (first == nullptr || ! isFrameOf(*first, SYSEX_QUERY_VERSION))
         return;
-    const auto r = frameReader(*first);
+    const auto r = readerOf(*first);
     firmware.major = byteAt(r, 6);
     firmware.minor = byteAt(r, 7);
     for (int i = 0; i < 4; ++i)
@@ -203,7 +204,7 @@ void DeviceManager::handleQueryName(const ReplySet& set)
     const auto* first = set.first();
     if (first == nullptr || ! isFrameOf(*first, SYSEX_QUERY_NAME))
         return;
-    const auto r = frameReader(*first);
+    const auto r = readerOf(*first);
     if (! r.has(6, PresetNameEntry::nameSize + 1))
         return;
     std::memcpy(presetName, r.bytes() + 6, PresetNameEntry::nameSize);
@@ -215,7 +216,7 @@ void DeviceManager::handleNamesByNumber(const ReplySet& set)
     {
         if (! isFrameOf(reply, SYSEX_QUERY_NAME_BY_NUM))
             continue;
-        const auto r = frameReader(reply);
+        const auto r = readerOf(reply);
         const int32_t high = byteAt(r, 6);
         const int32_t low = byteAt(r, 7);
         if (! r.has(8, PresetNameEntry::nameSize + 1))
@@ -236,7 +237,7 @@ void DeviceManager::handlePatchDump(const ReplySet& set)
         return;
     for (const auto& reply : set.replies)
     {
-        const auto r = frameReader(reply);
+        const auto r = readerOf(reply);
         if (r.size() < 6 || r.u8(0) != 0xF0)
             return;
         const int function = r.u8(5);
@@ -268,7 +269,7 @@ void DeviceManager::handleGrid(const ReplySet& set)
         return;
     gridBlockIds.clear();
     gridRouting.clear();
-    const auto r = frameReader(*first);
+    const auto r = readerOf(*first);
     const auto length = (int64_t) r.size();
     if (isFrameOf(*first, SYSEX_GET_GRID) && length >= 9 && length % 4 == 0)
     {
@@ -285,7 +286,7 @@ void DeviceManager::handleSetScene(const ReplySet& set)
 {
     const auto* first = set.first();
     if (first != nullptr && isFrameOf(*first, SYSEX_SET_SCENE))
-        currentScene = byteAt(frameReader(*first), 6);
+        currentScene = byteAt(readerOf(*first), 6);
 }
 
 void DeviceManager::handleQueryStates(const ReplySet& set)
@@ -294,7 +295,7 @@ void DeviceManager::handleQueryStates(const ReplySet& set)
         return;
     for (const auto& reply : set.replies)
     {
-        const auto r = frameReader(reply);
+        const auto r = readerOf(reply);
         if (r.u8(0) != 0xF0)
             return;
         if (r.size() < 6)
@@ -332,21 +333,21 @@ void DeviceManager::handleXY(const ReplySet& set)
     const auto* first = set.first();
     if (first == nullptr || ! isFrameOf(*first, SYSEX_XY))
         return;
-    const auto r = frameReader(*first);
+    const auto r = readerOf(*first);
     xyRecord.blockId = (uint16_t) r.septet14(6);
     xyRecord.state = byteAt(r, 8);
 }
 
 void DeviceManager::handlePlaceEffect(const ReplySet& set)
 {
-    const auto request = frameReader(set.transaction->getRequest());
+    const auto request = readerOf(set.transaction->getRequest());
     const auto blockId = (uint16_t) request.septet14(6);
     const int cell = byteAt(request, 8);
 
     const auto* first = set.first();
     if (first == nullptr)
         return;
-    const auto r = frameReader(*first);
+    const auto r = readerOf(*first);
     if (r.size() < 8 || r.u8(0) != 0xF0 || r.u8(5) != SYSEX_STATUS_MSG)
         return;
     if (r.u8(7) != 0)
@@ -385,7 +386,7 @@ void DeviceManager::handleCpuLoad(const ReplySet& set)
     if (first == nullptr || ! isFrameOf(*first, SYSEX_CPU_LOAD))
         return;
     const juce::ScopedLock sl(cpuLock);
-    cpuLoad = byteAt(frameReader(*first), 6);
+    cpuLoad = byteAt(readerOf(*first), 6);
 }
 
 void DeviceManager::handleFlags(const ReplySet& set)
@@ -394,7 +395,7 @@ void DeviceManager::handleFlags(const ReplySet& set)
     const auto* first = set.first();
     if (first == nullptr || ! isFrameOf(*first, SYSEX_GET_FLAGS))
         return;
-    const uint8_t b = byteAt(frameReader(*first), 6);
+    const uint8_t b = byteAt(readerOf(*first), 6);
     for (int k = 0; k < 4; ++k)
         presetFlags[k] = (uint8_t) ((b >> k) & 1);
 }
@@ -403,7 +404,7 @@ void DeviceManager::handleBpm(const ReplySet& set)
 {
     const auto* first = set.first();
     if (first != nullptr && isFrameOf(*first, SYSEX_BPM))
-        tempo = (int16_t) frameReader(*first).septet14(6);
+        tempo = (int16_t) readerOf(*first).septet14(6);
 }
 
 void DeviceManager::handleGraph(const ReplySet& set)
@@ -412,7 +413,7 @@ void DeviceManager::handleGraph(const ReplySet& set)
     if (first == nullptr)
         return;
     std::fill(std::begin(graph), std::end(graph), 0);
-    const auto r = frameReader(*first);
+    const auto r = readerOf(*first);
     if (r.size() != 6 + 2 * graphSize + 2 || ! isFrameOf(*first, set.function))
         return;
     for (int i = 0; i < graphSize; ++i)
@@ -426,7 +427,7 @@ void DeviceManager::handlePosition(const ReplySet& set)
         return;
     if (isFrameOf(*first, SYSEX_GET_POSITION))
     {
-        position = byteAt(frameReader(*first), 6);
+        position = byteAt(readerOf(*first), 6);
         positionValid = 1;
     }
     else
@@ -440,7 +441,7 @@ void DeviceManager::handleMidiChannel(const ReplySet& set)
     const auto* first = set.first();
     if (config == nullptr || first == nullptr || ! isFrameOf(*first, SYSEX_GET_MIDI_CHANNEL))
         return;
-    config->midiChannel = (uint8_t) (byteAt(frameReader(*first), 6) + 1);
+    config->midiChannel = (uint8_t) (byteAt(readerOf(*first), 6) + 1);
 }
 
 void DeviceManager::handleConfig(const ReplySet& set)
@@ -449,5 +450,5 @@ void DeviceManager::handleConfig(const ReplySet& set)
     if (config == nullptr || first == nullptr || ! isFrameOf(*first, SYSEX_GET_CONFIG))
         return;
     // Bytes 6 and 7 select the setting; only the display offset is asked for.
-    config->displayOffset = (uint16_t) frameReader(*first).septet21(8);
+    config->displayOffset = (uint16_t) readerOf(*first).septet21(8);
 }

@@ -37,7 +37,7 @@ int functionOf(const SysExTransaction* t)
     if (t == nullptr)
         return 0;
     auto& request = t->getRequest();
-    const ByteReader r(request.getRawData(), (size_t) request.getRawDataSize());
+    const auto r = readerOf(request);
     return (r.size() >= 6 && r.u8(0) == 0xF0) ? r.u8(5) : 0;
 }
 
@@ -434,7 +434,7 @@ void MidiProcessing::checkPorts()
 //==============================================================================
 void MidiProcessing::dispatch(const juce::MidiMessage& message)
 {
-    const ByteReader r(message.getRawData(), (size_t) message.getRawDataSize());
+    const auto r = readerOf(message);
     if (r.u8(0) != 0xF0)
         return;
     // Only the unit's own frames count: our manufacturer id and a model we
@@ -475,7 +475,7 @@ int MidiProcessing::getDumpBaseCount(int model)
 
 void MidiProcessing::dispatchEarlierGeneration(const juce::MidiMessage& message, int F, int R)
 {
-    const ByteReader r(message.getRawData(), (size_t) message.getRawDataSize());
+    const auto r = readerOf(message);
     const auto n = (int64_t) r.size();
     // The unit sends tuner, state and tempo frames without a valid checksum.
     if (! isOneOf(F, {SYSEX_TUNER, SYSEX_QUERY_STATES, SYSEX_TEMPO}) && ! hasGoodChecksum(r))
@@ -702,7 +702,7 @@ void MidiProcessing::dispatchEarlierGeneration(const juce::MidiMessage& message,
 
 void MidiProcessing::dispatchLaterGeneration(const juce::MidiMessage& message, int F, int R)
 {
-    const ByteReader r(message.getRawData(), (size_t) message.getRawDataSize());
+    const auto r = readerOf(message);
     if (! hasGoodChecksum(r) || F == 0 || F > 124)
         return;
 
@@ -712,8 +712,7 @@ void MidiProcessing::dispatchLaterGeneration(const juce::MidiMessage& message, i
     case SYSEX_PARAM_DUMP:
     {
         // Several blocks may be dumped in a row; only the one asked for counts.
-        const ByteReader q(inFlight != nullptr ? inFlight->getRequest().getRawData() : nullptr,
-                           inFlight != nullptr ? (size_t) inFlight->getRequest().getRawDataSize() : 0);
+        const auto q = inFlight != nullptr ? readerOf(inFlight->getRequest()) : ByteReader();
         matches = R == SYSEX_PARAM_DUMP && r.size() >= 9 && q.size() >= 9 && r.septet14(6) == q.septet14(6);
         break;
     }

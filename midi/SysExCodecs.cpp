@@ -26,11 +26,6 @@ bool isLaterFamily(int model)
     return model >= 16;
 }
 
-ByteReader readerOf(const juce::MidiMessage& m)
-{
-    return ByteReader(m.getRawData(), (size_t) juce::jmax(0, m.getRawDataSize()));
-}
-
 // F0, at least 6 bytes, and this function code.
 bool isFrameOf(const ByteReader& r, int function)
 {

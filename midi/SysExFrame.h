@@ -1,5 +1,7 @@
 #pragma once
 
+#include "midi/ByteReader.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
@@ -15,6 +17,13 @@ constexpr int kSysExMinFrameSize = 8;
 // probe sets the model that answers. Atomic because a scanning thread reads it
 // while the message thread may set it.
 extern std::atomic<uint8_t> currentModelId;
+
+// Bounds-checked access to a received or built message: fields beyond its end
+// read as 0.
+inline ByteReader readerOf(const juce::MidiMessage& m)
+{
+    return ByteReader(m.getRawData(), (size_t) juce::jmax(0, m.getRawDataSize()));
+}
 
 // XOR of every byte from the F0 through the last payload byte, AND 0x7F.
 uint8_t sysExChecksum(const uint8_t* bytes, size_t count);

@@ -2,6 +2,7 @@
 
 #include "midi/ByteReader.h"
 #include "midi/MidiProcessing.h"
+#include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
 
 namespace
@@ -10,14 +11,14 @@ namespace
 int findRefusal(const SysExTransaction& t)
 {
     auto& request = t.getRequest();
-    const ByteReader q(request.getRawData(), (size_t) request.getRawDataSize());
+    const auto q = readerOf(request);
     const int function = q.u8(5);
     for (int i = 0; i < t.getNumReplies(); ++i)
     {
         juce::MidiMessage reply;
         if (! t.copyReply(i, reply))
             break;
-        const ByteReader r(reply.getRawData(), (size_t) reply.getRawDataSize());
+        const auto r = readerOf(reply);
         if (r.size() >= 8 && r.u8(0) == 0xF0 && r.u8(5) == SYSEX_STATUS_MSG && r.u8(6) == function && r.u8(7) != 0)
             return r.u8(7);
     }

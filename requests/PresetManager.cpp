@@ -4,6 +4,7 @@
 #include "midi/ByteReader.h"
 #include "midi/MidiProcessing.h"
 #include "midi/MilliClock.h"
+#include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
 #include "model/Kr5BlockLibraryManager.h"
 #include "model/Kr5EffectManager.h"
@@ -368,7 +369,7 @@ void PresetManager::takeLayoutReplies(const SysExTransaction& t)
         juce::MidiMessage reply;
         if (! t.copyReply(i, reply))
             continue;
-        const ByteReader r(reply.getRawData(), (size_t) juce::jmax(0, reply.getRawDataSize()));
+        const auto r = readerOf(reply);
         if (! isReplyOf(r, SYSEX_LAYOUT_SET))
             continue;
         Kr5LayoutValue v;
@@ -386,7 +387,7 @@ void PresetManager::takeFootswitchGridReply(const SysExTransaction& t)
     juce::MidiMessage reply;
     if (! t.copyReply(0, reply))
         return;
-    const ByteReader r(reply.getRawData(), (size_t) juce::jmax(0, reply.getRawDataSize()));
+    const auto r = readerOf(reply);
     if (! isReplyOf(r, SYSEX_FSGRID))
         return;
 

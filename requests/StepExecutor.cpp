@@ -26,14 +26,14 @@ bool isReleased(const SysExTransaction& t)
 bool isRefused(const SysExTransaction& t)
 {
     const auto& request = t.getRequest();
-    const ByteReader q(request.getRawData(), (size_t) juce::jmax(0, request.getRawDataSize()));
+    const auto q = readerOf(request);
     const int function = q.u8(5);
     for (int i = 0; i < t.getNumReplies(); ++i)
     {
         juce::MidiMessage reply;
         if (! t.copyReply(i, reply))
             break;
-        const ByteReader r(reply.getRawData(), (size_t) juce::jmax(0, reply.getRawDataSize()));
+        const auto r = readerOf(reply);
         if (r.size() < 8 || r.u8(0) != 0xF0 || r.u8(5) != SYSEX_STATUS_MSG || r.u8(6) != function)
             continue;
         const int result = r.u8(7);

@@ -445,7 +445,7 @@ void SimulatedUnit::sendUnsolicited(const juce::MidiMessage& message)
     std::vector<juce::MidiMessage> now;
     {
         const juce::ScopedLock sl(lock);
-        const ByteReader r(message.getRawData(), (size_t) message.getRawDataSize());
+        const auto r = readerOf(message);
         std::vector<Outgoing> out = {{message, r.u8(5)}};
         applyFaults(out, now);
     }
@@ -537,7 +537,7 @@ void SimulatedUnit::clearFaults()
 //==============================================================================
 void SimulatedUnit::handle(const juce::MidiMessage& message, std::vector<Outgoing>& out)
 {
-    const ByteReader r(message.getRawData(), (size_t) message.getRawDataSize());
+    const auto r = readerOf(message);
     const auto n = (int64_t) r.size();
     if (! isSysExOf(r))
         return;
