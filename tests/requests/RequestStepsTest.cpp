@@ -1,4 +1,4 @@
-#include "RequestRig.h"
+#include "EditingSupport.h"
 
 #include "midi/PresetTranslator.h"
 #include "midi/SysExFunctions.h"
@@ -6,22 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-namespace
-{
-std::vector<uint8_t> payloadOf(const std::vector<uint8_t>& frame)
-{
-    if (frame.size() < 8)
-        return {};
-    return std::vector<uint8_t>(frame.begin() + 6, frame.end() - 2);
-}
-
-void runToEnd(RequestRig& rig, RequestId id)
-{
-    rig.tickUntil([&] { return ! rig.manager->getRequest(id).active; });
-    rig.tick();
-}
-} // namespace
 
 TEST(RequestSteps, TempoIsLimitedToTheUnitsRange)
 {
@@ -36,7 +20,7 @@ TEST(RequestSteps, TempoIsLimitedToTheUnitsRange)
     {
         rig.clearSent();
         rig.manager->startRequest(requestSetTempo)->tempo = c.asked;
-        runToEnd(rig, requestSetTempo);
+        runUntilEnded(rig, requestSetTempo);
         const auto sent = rig.sentOf(SYSEX_PARAM_SET);
         ASSERT_EQ(sent.size(), 1u) << c.asked;
         juce::MidiMessage expected;
@@ -64,11 +48,11 @@ TEST(RequestSteps, FootswitchGridIsWrittenAsThreeWordsPerSwitch)
         f.presetSwitchMode = 1;
         r->fsRecords.add(f);
     }
-    runToEnd(rig, requestSetFootswitchGrid);
+    runUntilEnded(rig, requestSetFootswitchGrid);
 
     const auto sent = rig.sentOf(SYSEX_FSGRID);
     ASSERT_EQ(sent.size(), 1u);
-    const auto payload = payloadOf(sent[0]);
+    const auto payload = payloadOfFrame(sent[0]);
     ASSERT_EQ(payload.size(), 50u);
     EXPECT_EQ(payload[0], 1);
     EXPECT_EQ(payload[1], 8);
@@ -141,14 +125,14 @@ TEST(RequestSteps, SmallSystemRequestsSendTheirPayloads)
         auto* r = rig.manager->startRequest(c.id);
         if (c.fill)
             c.fill(*r);
-        runToEnd(rig, c.id);
+        runUntilEnded(rig, c.id);
         EXPECT_EQ(rig.manager->getRequest(c.id).state, RequestState::done) << c.what;
         EXPECT_TRUE(rig.alerts.empty()) << c.what;
         const auto sent = rig.sentOf(c.function);
         ASSERT_FALSE(sent.empty()) << c.what;
         if (! c.payload.empty() || c.function == SYSEX_EDITOR_DISCONNECT)
         {
-            EXPECT_EQ(payloadOf(sent[0]), c.payload) << c.what;
+            EXPECT_EQ(payloadOfFrame(sent[0]), c.payload) << c.what;
         }
     }
 }
@@ -160,7 +144,7 @@ TEST(RequestSteps, PresetDumpOfALocationArrivesWhole)
     auto* r = rig.manager->startRequest(requestGetPresetData);
     r->presetHi = 0;
     r->presetLo = 3;
-    runToEnd(rig, requestGetPresetData);
+    runUntilEnded(rig, requestGetPresetData);
     EXPECT_EQ(rig.manager->getRequest(requestGetPresetData).state, RequestState::done);
     EXPECT_EQ(rig.manager->presetDump, rig.unit.getPresetDump(3));
 }
@@ -178,13 +162,13 @@ TEST(RequestSteps, SavedPresetTakesTheEditBuffersNameIntoTheList)
         rig.connect();
         auto* rename = rig.manager->startRequest(requestSetName);
         rename->newName = "Edited Sound";
-        runToEnd(rig, requestSetName);
+        runUntilEnded(rig, requestSetName);
         const auto before = rig.manager->presetNames;
 
         auto* r = rig.manager->startRequest(requestSavePreset);
         r->presetHi = c.hi;
         r->presetLo = c.lo;
-        runToEnd(rig, requestSavePreset);
+        runUntilEnded(rig, requestSavePreset);
 
         // The unit refuses a location it does not have: that save did not happen.
         EXPECT_EQ(rig.manager->getRequest(requestSavePreset).state,
@@ -229,7 +213,7 @@ TEST(RequestSteps, PastedPresetGoesToTheEditBufferInTheConnectedModel)
         r->presetHi = 0x7F;
         r->presetLo = 0x7F;
         r->presetImage = image;
-        runToEnd(rig, requestPastePreset);
+        runUntilEnded(rig, requestPastePreset);
 
         EXPECT_TRUE(rig.alerts.empty()) << c.what;
         const auto starts = rig.sentOf(SYSEX_PATCH_START);
@@ -272,7 +256,7 @@ TEST(RequestSteps, PasteOfSomethingThatIsNoPresetShowsWhyAndSendsNothing)
         rig.clearSent();
         auto* r = rig.manager->startRequest(requestPastePreset);
         r->presetImage = juce::MemoryBlock(c.image.data(), c.image.size());
-        runToEnd(rig, requestPastePreset);
+        runUntilEnded(rig, requestPastePreset);
 
         ASSERT_EQ(rig.alerts.size(), 1u) << c.what;
         EXPECT_EQ(rig.alerts[0].title, "Paste Preset") << c.what;
@@ -294,7 +278,7 @@ TEST(RequestSteps, ConnectToEitherModelReadsAllNames)
         EXPECT_EQ(rig.manager->getRequest(requestInitialization).state, RequestState::done) << model;
         const auto sent = rig.sentOf(SYSEX_QUERY_NAME_BY_NUM);
         ASSERT_EQ(sent.size(), 1u) << model;
-        EXPECT_EQ(payloadOf(sent[0]), (std::vector<uint8_t>{0x7F, 0x7F})) << model;
+        EXPECT_EQ(payloadOfFrame(sent[0]), (std::vector<uint8_t>{0x7F, 0x7F})) << model;
         const auto& last = rig.manager->presetNames[127];
         EXPECT_EQ(last.low, 127) << model;
         EXPECT_TRUE(rig.alerts.empty()) << model;

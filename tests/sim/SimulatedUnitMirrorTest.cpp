@@ -1,12 +1,10 @@
 // The simulated unit's editing answers as the editor meets them: through the
 // MIDI engine's reply matching and the device mirror's decoders.
-#include "../midi/DeviceManagerFixture.h"
-#include "../midi/EngineRig.h"
+#include "../midi/SimMirrorFixture.h"
 
 #include "midi/BlockTypeTable.h"
 #include "midi/SysExCodecs.h"
 #include "midi/SysExMultiMsgTimer.h"
-#include "model/Kr5GlobalConfiguration.h"
 #include "sim/SimParameterCatalogue.h"
 
 namespace
@@ -15,46 +13,10 @@ using mirrortest::Bytes;
 using mirrortest::TestMirror;
 using mirrortest::operator+;
 
-class SimulatedUnitMirrorTest : public ::testing::Test
+class SimulatedUnitMirrorTest : public mirrortest::SimMirrorFixture
 {
 protected:
     SimulatedUnitMirrorTest() { mirror.firmware.model = 10; }
-
-    EngineRig rig;
-    Kr5EffectManager model;
-    TempFolder folder;
-    Kr5GlobalConfiguration settings{folder.get()};
-    TestMirror mirror{rig.engine.get(), &model, &settings};
-
-    // Runs the engine until the transaction settles, then decodes it; true
-    // when it completed (all replies the engine expected arrived).
-    bool settle(SysExTransaction* transaction)
-    {
-        std::unique_ptr<SysExTransaction> owned(transaction);
-        if (transaction == nullptr)
-            return false;
-        for (int i = 0; i < 400 && transaction->getEffectiveState() == SysExTransaction::pending; ++i)
-            rig.turn();
-        if (transaction->getEffectiveState() == SysExTransaction::pending)
-        {
-            rig.clock.advance(3001);
-            rig.turn(2);
-        }
-        const bool complete = transaction->getEffectiveState() == SysExTransaction::complete;
-        mirror.processTransactions();
-        EXPECT_TRUE(transaction->hasFlag(SysExTransaction::decoded));
-        return complete;
-    }
-
-    // A request as a step builds it, with the step's starting reply count.
-    bool exchange(int function, const Bytes& payload = {}, uint64_t expected = 1)
-    {
-        auto t = rig.request(function, payload, expected);
-        t->setFlags(SysExTransaction::stepOwned);
-        auto* raw = t.release();
-        mirror.submitTransaction(raw);
-        return settle(raw);
-    }
 
     static Bytes id14(int v) { return mirrortest::septets((uint32_t) v, 2); }
 };
