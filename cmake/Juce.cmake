@@ -1,8 +1,13 @@
-# JUCE is compiled once into kr5_juce. Debian ships each module as an INTERFACE
-# library carrying its sources, so anything that linked a module directly would
-# compile JUCE again: only this library links the modules, and re-exports their
-# include paths (as SYSTEM, so our warnings stay out of JUCE's headers) and
-# definitions.
+# JUCE is compiled once, into two static libraries: kr5_juce_core (no window;
+# what kr5_core and kr5_sim link, so a GUI include there fails to build) and
+# kr5_juce_gui (the window modules, on top of kr5_juce_core).
+#
+# Debian ships each module as an INTERFACE library carrying its sources, and
+# each module links the modules it depends on, so anything that linked a
+# module directly would compile JUCE again. The core library links the core
+# modules privately and re-exports their include paths (as SYSTEM, so our
+# warnings stay out of JUCE's headers) and definitions; the GUI library takes
+# only its own modules' source files, never the module targets.
 find_package(JUCE CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(KR5_CURL REQUIRED IMPORTED_TARGET libcurl)
@@ -10,14 +15,15 @@ pkg_check_modules(KR5_PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(KR5_ZLIB REQUIRED IMPORTED_TARGET zlib)
 find_package(JPEG REQUIRED)
 
-set(KR5_JUCE_MODULES
-    juce::juce_core juce::juce_events juce::juce_data_structures
-    juce::juce_graphics juce::juce_gui_basics juce::juce_gui_extra
-    juce::juce_audio_basics juce::juce_audio_devices juce::juce_audio_formats)
+set(KR5_JUCE_CORE_MODULES
+    juce::juce_core juce::juce_events juce::juce_data_structures juce::juce_graphics
+    juce::juce_audio_basics juce::juce_audio_devices juce::juce_audio_formats
+    juce::juce_cryptography)
+set(KR5_JUCE_GUI_MODULES juce::juce_gui_basics juce::juce_gui_extra)
 
-add_library(kr5_juce STATIC)
-target_link_libraries(kr5_juce PRIVATE ${KR5_JUCE_MODULES})
-target_compile_definitions(kr5_juce PUBLIC
+add_library(kr5_juce_core STATIC)
+target_link_libraries(kr5_juce_core PRIVATE ${KR5_JUCE_CORE_MODULES})
+target_compile_definitions(kr5_juce_core PUBLIC
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
     JUCE_STANDALONE_APPLICATION=1
     JUCE_USE_CURL=1
@@ -34,15 +40,24 @@ target_compile_definitions(kr5_juce PUBLIC
     JUCE_CHECK_MEMORY_LEAKS=0
     $<$<CONFIG:Debug>:DEBUG=1>
     $<$<CONFIG:Debug>:_DEBUG=1>)
-set(_kr5_juce_defs)
-set(_kr5_juce_incs)
-foreach(_m IN LISTS KR5_JUCE_MODULES)
-  list(APPEND _kr5_juce_defs "$<TARGET_PROPERTY:${_m},INTERFACE_COMPILE_DEFINITIONS>")
-  list(APPEND _kr5_juce_incs "$<TARGET_PROPERTY:${_m},INTERFACE_INCLUDE_DIRECTORIES>")
+
+function(kr5_reexport_juce target)
+  foreach(_m IN LISTS ARGN)
+    target_compile_definitions(${target} PUBLIC "$<TARGET_PROPERTY:${_m},INTERFACE_COMPILE_DEFINITIONS>")
+    target_include_directories(${target} SYSTEM PUBLIC "$<TARGET_PROPERTY:${_m},INTERFACE_INCLUDE_DIRECTORIES>")
+  endforeach()
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  # JUCE's own warnings are not ours to fix.
+  target_compile_options(${target} PRIVATE -w)
+endfunction()
+
+kr5_reexport_juce(kr5_juce_core ${KR5_JUCE_CORE_MODULES})
+target_link_libraries(kr5_juce_core PUBLIC PkgConfig::KR5_CURL PkgConfig::KR5_PNG PkgConfig::KR5_ZLIB JPEG::JPEG)
+
+add_library(kr5_juce_gui STATIC)
+foreach(_m IN LISTS KR5_JUCE_GUI_MODULES)
+  get_target_property(_sources ${_m} INTERFACE_SOURCES)
+  target_sources(kr5_juce_gui PRIVATE ${_sources})
 endforeach()
-target_compile_definitions(kr5_juce PUBLIC ${_kr5_juce_defs})
-target_include_directories(kr5_juce SYSTEM PUBLIC ${_kr5_juce_incs})
-target_link_libraries(kr5_juce PUBLIC PkgConfig::KR5_CURL PkgConfig::KR5_PNG PkgConfig::KR5_ZLIB JPEG::JPEG)
-set_target_properties(kr5_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
-# JUCE's own warnings are not ours to fix.
-target_compile_options(kr5_juce PRIVATE -w)
+kr5_reexport_juce(kr5_juce_gui ${KR5_JUCE_GUI_MODULES})
+target_link_libraries(kr5_juce_gui PUBLIC kr5_juce_core)
