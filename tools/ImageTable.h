@@ -4,8 +4,10 @@
 #include <functional>
 #include <vector>
 
-// Every PNG of the built-in archive: one row each. An image is drawn at the
-// size it is shown, into a transparent canvas of that size.
+// Every PNG of the built-in archive: one row each, in imageTable(). An image is
+// drawn at the size it is shown, into a transparent canvas of that size, with
+// the theme's colours and drawing functions; the states of one control are
+// rows that share a drawing function bound to a Theme::ControlState.
 struct ImageRow
 {
     juce::String name;

@@ -29,6 +29,23 @@ const juce::Colour placeholder {0xFFFF00FF};
 // clang-format on
 } // namespace Colours
 
+// Block icons are coloured by what the block does, so the grid reads at a glance.
+namespace BlockKind
+{
+// clang-format off
+const juce::Colour dynamics    {0xFF3FC1C9};
+const juce::Colour drive       {0xFFFF8A3D};
+const juce::Colour filter      {0xFF7CC96B};
+const juce::Colour modulation  {0xFFA98BFF};
+const juce::Colour pitch       {0xFFE36BD0};
+const juce::Colour delay       {0xFF4FA3FF};
+const juce::Colour reverb      {0xFF5FD4F4};
+const juce::Colour looper      {0xFFFF5A4F};
+const juce::Colour routing     {0xFFB0B6BF};
+const juce::Colour switching   {0xFFFFBC00};
+// clang-format on
+} // namespace BlockKind
+
 namespace Type
 {
 constexpr float caption = 11.0f;
