@@ -33,10 +33,10 @@ bool isAscii(juce::juce_wchar c)
 juce::Path dropMark()
 {
     juce::Path p;
-    p.addTriangle(0.08f, -0.42f, 0.52f, -0.42f, 0.30f, -0.12f);
+    p.addTriangle(0.08f, -0.46f, 0.58f, -0.46f, 0.33f, -0.14f);
     return p;
 }
-constexpr float dropMarkAdvance = 0.6f;
+constexpr float dropMarkAdvance = 0.66f;
 } // namespace
 
 struct TypefaceMaker::GlyphSet
