@@ -9,6 +9,11 @@
 #include "exchange/MorvikChangeWindow.h"
 #include "librarian/BankManagerListContent.h"
 #include "librarian/BrowserChooserDlg.h"
+#include "midi/MidiProcessing.h"
+#include "model/Kr5BlockLibraryManager.h"
+#include "model/Kr5EffectManager.h"
+#include "model/Kr5GlobalConfiguration.h"
+#include "requests/PresetManager.h"
 
 #include <gtest/gtest.h>
 
@@ -98,4 +103,41 @@ TEST(Kr5ContentComponent, TheProgressBarStartsHiddenAtItsDesignPlaceAndZoomsWith
     content.setSize(2048, 1294);
     EXPECT_EQ(content.getProgressBar().getBounds(), juce::Rectangle<int>(256, 1246, 1536, 40));
     window.clearContentComponent();
+}
+
+namespace
+{
+struct CountingListener : juce::ChangeListener
+{
+    void changeListenerCallback(juce::ChangeBroadcaster*) override { ++calls; }
+    int calls = 0;
+};
+} // namespace
+
+TEST(Kr5ContentComponent, TheRequestEngineDrivesItsProgressBarAndNotifiesTheCommandTargetUntilItGoes)
+{
+    auto* manager = PresetManager::getInstance();
+    ASSERT_NE(manager, nullptr);
+    CountingListener commandTarget;
+    {
+        Kr5ContentComponent content(nullptr, 1024, 647, nullptr, &commandTarget);
+        auto* overlay = manager->getProgressOverlay();
+        ASSERT_NE(overlay, nullptr);
+        overlay->setOverlayVisible(true);
+        EXPECT_TRUE(content.getProgressBar().isVisible());
+
+        manager->postNotification(8, false, false);
+        EXPECT_TRUE(manager->deliverNotification());
+        EXPECT_EQ(commandTarget.calls, 1);
+    }
+    EXPECT_EQ(manager->getProgressOverlay(), nullptr) << "no request touches a deleted bar";
+    manager->postNotification(9, false, false);
+    manager->deliverNotification();
+    EXPECT_EQ(commandTarget.calls, 1);
+
+    PresetManager::deleteInstance();
+    MidiProcessing::deleteInstance();
+    Kr5BlockLibraryManager::deleteInstance();
+    Kr5GlobalConfiguration::deleteInstance();
+    Kr5EffectManager::deleteInstance();
 }
