@@ -3,7 +3,7 @@
 #include "model/GlobalConfiguration.h"
 
 MorvikChangeWindow::MorvikChangeWindow(GlobalConfiguration* config)
-    : juce::DocumentWindow("Morvik-Change", juce::Colours::black, juce::DocumentWindow::closeButton, false),
+    : juce::DocumentWindow("Morvik-Change", juce::Colours::black, juce::DocumentWindow::closeButton, true),
       settings(config)
 {
     setContentNonOwned(&dialog, false);

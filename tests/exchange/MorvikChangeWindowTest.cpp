@@ -16,7 +16,8 @@ TEST(MorvikChangeWindow, TheUnitsIdentityActivatesTheExchangeAndClosingPutsTheTr
     SystemInfo system;
     system.known = 1;
     dialog.setDeviceInfo(firmware, system, 1);
-    EXPECT_TRUE(dialog.isVisible());
+    window.setVisible(true);
+    EXPECT_TRUE(dialog.isShowing());
     EXPECT_EQ(dialog.getFirmwareInfo().model, 10);
     EXPECT_EQ(dialog.getDisplayOffset(), 1);
 
