@@ -230,9 +230,6 @@ private:
         const juce::MidiMessage* first() const { return replies.isEmpty() ? nullptr : &replies.getReference(0); }
     };
 
-    // F0, at least 6 bytes and the function code at byte 5.
-    static bool isFrameOf(const juce::MidiMessage& m, int function);
-
     SysExTransaction* queueRequest(int function, const std::vector<uint8_t>& payload, uint64_t expected,
                                    bool stepOwned);
     void settleHead(SysExTransaction* head);

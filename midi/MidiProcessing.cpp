@@ -36,9 +36,7 @@ int functionOf(const SysExTransaction* t)
 {
     if (t == nullptr)
         return 0;
-    auto& request = t->getRequest();
-    const auto r = readerOf(request);
-    return (r.size() >= 6 && r.u8(0) == 0xF0) ? r.u8(5) : 0;
+    return ::functionOf(t->getRequest());
 }
 
 bool isOneOf(int value, std::initializer_list<int> set)

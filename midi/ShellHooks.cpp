@@ -3,6 +3,7 @@
 #include "midi/DeviceManager.h"
 #include "midi/MidiProcessing.h"
 #include "midi/PresetLocationNames.h"
+#include "midi/SysExFunctions.h"
 
 namespace
 {
@@ -44,6 +45,33 @@ UnitCompatibility checkUnitCompatibility(const DeviceManager& mirror)
     if (fw.major > kRequiredFirmwareMajor || (fw.major == kRequiredFirmwareMajor && fw.minor >= kRequiredFirmwareMinor))
         return UnitCompatibility::compatible;
     return UnitCompatibility::firmwareTooOld;
+}
+
+bool describeIncompatibleUnit(const DeviceManager& mirror, UnitCompatibility verdict, juce::String& title,
+                              juce::String& message)
+{
+    const juce::String application =
+        juce::String("KR5-Edit") + juce::String::formatted(" version %d.%.2d.%.2d", 1, 7, 2);
+    switch (verdict)
+    {
+    case UnitCompatibility::compatible:
+        return false;
+    case UnitCompatibility::versionUnknown:
+        title = "Unknown device";
+        message = "The version information could not be queried.";
+        return true;
+    case UnitCompatibility::unsupportedModel:
+        title = "Incompatible Firmware Version";
+        message = "The connected device is not compatible with " + application;
+        return true;
+    case UnitCompatibility::firmwareTooOld:
+        title = "Incompatible Firmware Version";
+        message = application + " requires " + lookupCodeText(DeviceModelNames, mirror.firmware.model) + " " +
+                  juce::String::formatted("firmware version %d.%.2d", kRequiredFirmwareMajor, kRequiredFirmwareMinor) +
+                  " or later.\nPlease update the connected device.";
+        return true;
+    }
+    return false;
 }
 
 void resetPresetNames(DeviceManager& mirror)

@@ -1,6 +1,7 @@
 #include "midi/SysExTransaction.h"
 
 #include "midi/MilliClock.h"
+#include "midi/SysExFrame.h"
 
 int SysExTransaction::getState() const
 {
@@ -157,4 +158,19 @@ void SysExTransaction::requestCancel()
 {
     const juce::ScopedLock cl(cancelLock);
     cancelRequested = true;
+}
+
+int findRefusal(const SysExTransaction& t)
+{
+    const int function = functionOf(t.getRequest());
+    for (int i = 0; i < t.getNumReplies(); ++i)
+    {
+        juce::MidiMessage reply;
+        if (! t.copyReply(i, reply))
+            break;
+        StatusReply status;
+        if (readStatusReply(readerOf(reply), status) && status.function == function && status.result != 0)
+            return status.result;
+    }
+    return 0;
 }

@@ -102,3 +102,7 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE(SysExTransaction)
 };
+
+// The non-zero result of a status reply that answers the transaction's
+// function: the unit refused the request. 0 when no reply refuses it.
+int findRefusal(const SysExTransaction& t);

@@ -6,7 +6,7 @@
 #include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
 #include "model/Kr5EffectManager.h"
-#include "requests/ModalAlert.h"
+#include "midi/UserNotifier.h"
 
 namespace
 {
@@ -190,7 +190,7 @@ PresetManager::StepOutcome PresetManager::pasteBlockImage(PresetStateMachine& r)
 
     const auto fail = []
     {
-        showModalWarning("Error: Unable to set effectId for block paste operation.", {});
+        userNotifier().warn("Error: Unable to set effectId for block paste operation.", {});
         return StepOutcome::done;
     };
 

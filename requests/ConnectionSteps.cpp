@@ -6,7 +6,7 @@
 #include "midi/PresetTranslator.h"
 #include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
-#include "requests/ModalAlert.h"
+#include "midi/UserNotifier.h"
 
 #include <algorithm>
 #include <iterator>
@@ -206,7 +206,7 @@ PresetManager::StepOutcome PresetManager::pastePresetImage(PresetStateMachine& r
 
     const auto fail = [](const char* text)
     {
-        showModalWarning("Paste Preset", text);
+        userNotifier().warn("Paste Preset", text);
         return StepOutcome::done;
     };
     static const char* const convertError = "Error: Unable to convert data for paste operation.";

@@ -9,8 +9,7 @@
 #include "model/Kr5BlockLibraryManager.h"
 #include "model/Kr5EffectManager.h"
 #include "model/Kr5GlobalConfiguration.h"
-#include "requests/BusyCursorFlag.h"
-#include "requests/ModalAlert.h"
+#include "midi/UserNotifier.h"
 #include "requests/ProgressOverlay.h"
 
 JUCE_IMPLEMENT_SINGLETON(PresetManager)
@@ -180,7 +179,7 @@ void PresetManager::processRequests(bool abort)
         if (cancelNoticeOwed && ! notification.pending)
         {
             cancelNoticeOwed = false;
-            notification = {true, 1, true, false};
+            notification = {true, requestStoppedCode, true, false};
         }
         pending = notification.pending;
     }
@@ -229,10 +228,10 @@ void PresetManager::reportTimeOut(const PresetStateMachine& r)
     if (stepName.isEmpty())
         stepName = juce::String::formatted("%d <no user-readable text>", r.lastStep);
 
-    showModalWarning("KR5-Edit", juce::String("Communication time-out:") + "\n\n" +
-                                     "KR5-Edit was unable to complete the following communication request: " +
-                                     requestName + " : " + stepName);
-    postNotification(1, false, false);
+    userNotifier().warn("KR5-Edit", juce::String("Communication time-out:") + "\n\n" +
+                                        "KR5-Edit was unable to complete the following communication request: " +
+                                        requestName + " : " + stepName);
+    postNotification(requestStoppedCode, false, false);
 }
 
 //==============================================================================
@@ -337,11 +336,7 @@ bool PresetManager::handleResponse(SysExTransaction* t)
     if (t == nullptr || t->getEffectiveState() != SysExTransaction::complete)
         return false;
 
-    const auto& request = t->getRequest();
-    if (request.getRawDataSize() < 6 || request.getRawData()[0] != 0xF0)
-        return false;
-
-    switch (request.getRawData()[5])
+    switch (functionOf(t->getRequest()))
     {
     case SYSEX_LAYOUT_SET:
         takeLayoutReplies(*t);
@@ -354,14 +349,6 @@ bool PresetManager::handleResponse(SysExTransaction* t)
     }
 }
 
-namespace
-{
-bool isReplyOf(const ByteReader& r, int function)
-{
-    return r.size() >= 6 && r.u8(0) == 0xF0 && r.u8(5) == function;
-}
-} // namespace
-
 void PresetManager::takeLayoutReplies(const SysExTransaction& t)
 {
     for (int i = 0; i < t.getNumReplies(); ++i)
@@ -370,7 +357,7 @@ void PresetManager::takeLayoutReplies(const SysExTransaction& t)
         if (! t.copyReply(i, reply))
             continue;
         const auto r = readerOf(reply);
-        if (! isReplyOf(r, SYSEX_LAYOUT_SET))
+        if (! isFrameOf(r, SYSEX_LAYOUT_SET))
             continue;
         Kr5LayoutValue v;
         v.origin = 0;
@@ -388,7 +375,7 @@ void PresetManager::takeFootswitchGridReply(const SysExTransaction& t)
     if (! t.copyReply(0, reply))
         return;
     const auto r = readerOf(reply);
-    if (! isReplyOf(r, SYSEX_FSGRID))
+    if (! isFrameOf(r, SYSEX_FSGRID))
         return;
 
     fsGridReplyOp = r.u8(6) & 0x7F;

@@ -93,6 +93,9 @@ public:
     // A preset-number message: true when it started "Load Preset".
     bool presetNumberReceived(const int16_t number[2]);
 
+    // Value stores stale, modifier slots free, the preset's modifier records gone.
+    void emptyPresetPartOfModel();
+
     // Carries out one step of a request; processRequests calls it.
     void executeStep(PresetStateMachine& request);
 
@@ -264,8 +267,6 @@ private:
     // The block's status word; false when it has none.
     bool findStatusWord(uint16_t blockId, uint32_t& word) const;
     void detachModifierSlotsOf(int blockId);
-    // Value stores stale, modifier slots free, the preset's modifier records gone.
-    void emptyPresetPartOfModel();
     // The current scene, 0 while no preset is known.
     int16_t getCurrentSceneOrZero();
 

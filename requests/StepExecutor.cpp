@@ -5,7 +5,7 @@
 #include "midi/MilliClock.h"
 #include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
-#include "requests/BusyCursorFlag.h"
+#include "midi/UserNotifier.h"
 #include "requests/ProgressOverlay.h"
 
 namespace
@@ -25,22 +25,9 @@ bool isReleased(const SysExTransaction& t)
 // answers its label query that way, which is an answer, not a refusal.
 bool isRefused(const SysExTransaction& t)
 {
-    const auto& request = t.getRequest();
-    const auto q = readerOf(request);
-    const int function = q.u8(5);
-    for (int i = 0; i < t.getNumReplies(); ++i)
-    {
-        juce::MidiMessage reply;
-        if (! t.copyReply(i, reply))
-            break;
-        const auto r = readerOf(reply);
-        if (r.size() < 8 || r.u8(0) != 0xF0 || r.u8(5) != SYSEX_STATUS_MSG || r.u8(6) != function)
-            continue;
-        const int result = r.u8(7);
-        if (result != 0 && ! (function == SYSEX_GET_PARAM_STRINGS && result == PresetManager::noValueLabelsResult))
-            return true;
-    }
-    return false;
+    const int result = findRefusal(t);
+    return result != 0 &&
+           ! (functionOf(t.getRequest()) == SYSEX_GET_PARAM_STRINGS && result == PresetManager::noValueLabelsResult);
 }
 } // namespace
 
@@ -92,8 +79,7 @@ void PresetManager::executeStep(PresetStateMachine& request)
     }
 
     if (request.busyCursor)
-        if (auto* flag = findBusyCursorFlag())
-            flag->setBusy(true);
+        userNotifier().setBusy(true);
 
     if (! portsPresent())
     {
@@ -207,8 +193,7 @@ void PresetManager::finishStep(PresetStateMachine& request)
     if (request.showProgress && progressOverlay != nullptr)
         progressOverlay->setOverlayVisible(false);
     if (request.busyCursor)
-        if (auto* flag = findBusyCursorFlag())
-            flag->setBusy(false);
+        userNotifier().setBusy(false);
 }
 
 PresetManager::StepOutcome PresetManager::runStep(PresetStateMachine& r, int32_t kind)

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
-#include <juce_gui_basics/juce_gui_basics.h>
 
 // Without an application instance JUCE leaves Xlib's default error handler in
 // place, which exits the process on the first harmless X error.
