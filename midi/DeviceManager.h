@@ -216,6 +216,11 @@ public:
     juce::MemoryBlock cabDump;
     PlacementStatus placementStatus;
 
+protected:
+    // Makes the transaction for message with the standard time-out, queues it
+    // for decoding and hands it to the engine. Null without an engine.
+    SysExTransaction* sendRequest(const juce::MidiMessage& message, uint64_t expected, bool stepOwned);
+
 private:
     // A settled transaction's replies, copied out once.
     struct ReplySet

@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr int kControllersBlockId = 141;
+constexpr int kControllersBlockId = controllersBlockId;
 constexpr int kControllersTempo = 32;
 constexpr int kControllersTempoToUse = 33;
 constexpr int kEngageParamId = 255;

@@ -3,6 +3,7 @@
 
 #include "midi/DeviceManager.h"
 
+#include "midi/MessageThreadCheck.h"
 #include "midi/BlockTypeTable.h"
 #include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
@@ -27,6 +28,7 @@ constexpr int kLastDecodedFunction = 71;
 
 void DeviceManager::processTransactions()
 {
+    checkMessageThread("DeviceManager::processTransactions");
     if (transactions.empty() || transactions.front() == nullptr)
         return;
 

@@ -1,5 +1,6 @@
 #include "midi/ShellHooks.h"
 
+#include "midi/BlockTypeTable.h"
 #include "midi/DeviceManager.h"
 #include "midi/MidiProcessing.h"
 #include "midi/PresetLocationNames.h"
@@ -10,15 +11,11 @@ namespace
 constexpr int32_t kRequiredFirmwareMajor = 5;
 constexpr int32_t kRequiredFirmwareMinor = 0;
 
-bool isSupportedModel(int model)
-{
-    return model == 5 || model == 10;
-}
 } // namespace
 
 void registerSupportedDevices(DeviceManager& mirror)
 {
-    for (const int32_t model : {5, 10})
+    for (const int32_t model : {kr5ModelId, kr5MkIIModelId})
         mirror.addSupportedDevice({model, kRequiredFirmwareMajor, kRequiredFirmwareMinor});
 }
 
@@ -40,7 +37,7 @@ UnitCompatibility checkUnitCompatibility(const DeviceManager& mirror)
     if (! mirror.firmwareKnown)
         return UnitCompatibility::versionUnknown;
     const auto& fw = mirror.firmware;
-    if (! isSupportedModel(fw.model))
+    if (! isKr5Model(fw.model))
         return UnitCompatibility::unsupportedModel;
     if (fw.major > kRequiredFirmwareMajor || (fw.major == kRequiredFirmwareMajor && fw.minor >= kRequiredFirmwareMinor))
         return UnitCompatibility::compatible;

@@ -26,6 +26,13 @@ inline ByteReader readerOf(const juce::MidiMessage& m)
     return ByteReader(m.getRawData(), (size_t) juce::jmax(0, m.getRawDataSize()));
 }
 
+// F0, our manufacturer id, and at least the header (model and function).
+inline bool hasOurHeader(const ByteReader& r)
+{
+    return r.size() >= kSysExHeaderSize && r.u8(0) == 0xF0 && r.u8(1) == kSysExManufacturer[0] &&
+           r.u8(2) == kSysExManufacturer[1] && r.u8(3) == kSysExManufacturer[2];
+}
+
 // The function code of a frame (byte 5); 0 when it is no SysEx frame.
 inline int functionOf(const ByteReader& r)
 {

@@ -124,10 +124,8 @@ void SysExMultiMsgTimer::timerCallback()
         juce::MemoryBlock frame;
         if (splitter.next(frame) && frame.getSize() > 0)
         {
-            pending = std::make_unique<SysExTransaction>();
-            pending->setRequest(juce::MidiMessage(frame.getData(), (int) frame.getSize()));
-            pending->setExpectedCount(1);
-            pending->setTimeOut((uint32_t) defaultTimeOutMs);
+            pending = makeTransaction(juce::MidiMessage(frame.getData(), (int) frame.getSize()), 1, 0,
+                                      (uint32_t) defaultTimeOutMs);
             engine->submitTransaction(pending.get());
             const juce::ScopedLock cl(sendLock);
             ++sentCount;

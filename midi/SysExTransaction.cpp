@@ -160,6 +160,17 @@ void SysExTransaction::requestCancel()
     cancelRequested = true;
 }
 
+std::unique_ptr<SysExTransaction> makeTransaction(const juce::MidiMessage& request, uint64_t expectedReplies, int flags,
+                                                  uint32_t timeOutMs)
+{
+    auto t = std::make_unique<SysExTransaction>();
+    t->setRequest(request);
+    t->setTimeOut(timeOutMs);
+    t->setExpectedCount(expectedReplies);
+    t->setFlags(flags);
+    return t;
+}
+
 int findRefusal(const SysExTransaction& t)
 {
     const int function = functionOf(t.getRequest());

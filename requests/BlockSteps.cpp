@@ -10,9 +10,9 @@
 
 namespace
 {
-constexpr uint16_t inputBlock = 139;
-constexpr uint16_t firstOutputBlock = 140;
-constexpr uint16_t secondOutputBlock = 173;
+constexpr uint16_t inputBlock = inputBlockId;
+constexpr uint16_t firstOutputBlock = firstOutputBlockId;
+constexpr uint16_t secondOutputBlock = secondOutputBlockId;
 constexpr int16_t bypassParam = 255;
 
 bool holdsBlock(uint16_t id)

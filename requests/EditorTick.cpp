@@ -1,5 +1,6 @@
 #include "requests/EditorTick.h"
 
+#include "midi/MessageThreadCheck.h"
 #include "midi/MidiProcessing.h"
 #include "midi/MilliClock.h"
 #include "midi/ShellHooks.h"
@@ -37,7 +38,7 @@ EditorTick::~EditorTick()
 
 bool EditorTick::tick()
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    checkMessageThread("EditorTick::tick");
     if (inTick)
     {
         // A modal loop inside the tick (a blocking box) would get here.

@@ -2,6 +2,7 @@
 
 #include "midi/BlockCellList.h"
 #include "midi/ByteReader.h"
+#include "midi/MessageThreadCheck.h"
 #include "midi/MidiProcessing.h"
 #include "midi/MilliClock.h"
 #include "midi/SysExFrame.h"
@@ -68,6 +69,7 @@ void PresetManager::initRequestTable()
 //==============================================================================
 PresetStateMachine* PresetManager::startRequest(RequestId id)
 {
+    checkMessageThread("PresetManager::startRequest");
     if (id < 0 || id >= requestCount)
         return nullptr;
     auto& r = *requests[id];
@@ -83,6 +85,7 @@ PresetStateMachine* PresetManager::startRequest(RequestId id)
 
 void PresetManager::startLoadPreset()
 {
+    checkMessageThread("PresetManager::startLoadPreset");
     auto& r = *requests[requestLoadPreset];
     if (r.active)
         cancelRequest(r);
@@ -171,6 +174,7 @@ void PresetManager::deleteSettledOrphans()
 //==============================================================================
 void PresetManager::processRequests(bool abort)
 {
+    checkMessageThread("PresetManager::processRequests");
     deleteSettledOrphans();
 
     bool pending;
@@ -246,6 +250,7 @@ void PresetManager::postNotification(int32_t code, bool busyChanged, bool busy)
 
 bool PresetManager::deliverNotification()
 {
+    checkMessageThread("PresetManager::deliverNotification");
     {
         const juce::ScopedLock sl(notificationLock);
         if (! notification.pending)
@@ -281,7 +286,7 @@ void PresetManager::buildCellList(BlockCellList& list)
 {
     DeviceManager::buildCellList(list);
 
-    for (int16_t id : {(int16_t) 139, (int16_t) 140, (int16_t) 173, (int16_t) 141})
+    for (const auto id : {inputBlockId, firstOutputBlockId, secondOutputBlockId, controllersBlockId})
     {
         bool inGrid = false;
         for (auto word : list.cells)
@@ -298,6 +303,7 @@ void PresetManager::onPresetChanged(const int16_t number[2])
 
 bool PresetManager::presetNumberReceived(const int16_t number[2])
 {
+    checkMessageThread("PresetManager::presetNumberReceived");
     for (auto* r : requestOrder)
     {
         if (! r->active || ! hasBegun(*r))
@@ -403,15 +409,7 @@ void PresetManager::takeFootswitchGridReply(const SysExTransaction& t)
 void PresetManager::collectSceneParams(uint16_t scene, const SceneSnapshot* snapshot,
                                        juce::Array<ParamSetRequest>& out) const
 {
-    struct SlotParam
-    {
-        int slot;
-        uint16_t blockId;
-        uint16_t paramOffset;
-    };
-    static constexpr SlotParam table[] = {{0, 140, 0},  {1, 173, 0},  {3, 141, 74},
-                                          {4, 141, 82}, {5, 141, 92}, {6, 141, 100}};
-    for (const auto& p : table)
+    for (const auto& p : sceneSlotParams)
     {
         ParamSetRequest request;
         request.blockId = p.blockId;

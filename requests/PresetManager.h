@@ -208,7 +208,7 @@ private:
 
     StepOutcome runStep(PresetStateMachine& r, int32_t kind);
 
-    // A step's transaction: framed with the model byte, time-out 3000 ms,
+    // A step's transaction: framed with the model byte, the standard time-out,
     // owned by the step, queued for decoding and handed to the engine.
     SysExTransaction* sendStepMessage(int function, const std::vector<uint8_t>& payload, uint64_t expectedReplies,
                                       int model = -1);

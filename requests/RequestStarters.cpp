@@ -18,7 +18,7 @@ int32_t xyWordOf(uint16_t blockId, bool toY)
 // Passes over every scene of the unit: 8 on the models that have 8.
 int32_t sceneLoopLimit(uint8_t model)
 {
-    return model == 5 || model == 10 ? 8 : 255;
+    return isKr5Model(model) ? 8 : 255;
 }
 
 int32_t switchStepOf(int32_t channel)

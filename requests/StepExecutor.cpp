@@ -10,7 +10,6 @@
 
 namespace
 {
-constexpr uint32_t stepTimeOutMs = 3000;
 constexpr uint8_t maxAttempts = 3;
 
 // Settled for good: the engine has let go of it (it completed, timed out or
@@ -41,15 +40,7 @@ bool PresetManager::portsPresent() const
 
 SysExTransaction* PresetManager::sendStepMessage(const juce::MidiMessage& message, uint64_t expectedReplies)
 {
-    if (midi == nullptr)
-        return nullptr;
-    auto* t = new SysExTransaction();
-    t->setRequest(message);
-    t->setTimeOut(stepTimeOutMs);
-    t->setExpectedCount(expectedReplies);
-    t->setFlags(SysExTransaction::stepOwned);
-    submitTransaction(t);
-    return t;
+    return sendRequest(message, expectedReplies, true);
 }
 
 SysExTransaction* PresetManager::sendStepMessage(int function, const std::vector<uint8_t>& payload,

@@ -1,3 +1,5 @@
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -13,5 +15,6 @@ int main(int argc, char** argv)
     juce::JUCEApplicationBase::createInstance = &createNoApplication;
     ::testing::InitGoogleTest(&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
+    failTestsOnWrongThreadCalls();
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,9 @@
 #include "TestSupport.h"
 
+#include "midi/MessageThreadCheck.h"
 #include "midi/MilliClock.h"
+
+#include <gtest/gtest.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -15,6 +18,12 @@ TempFolder::TempFolder()
 TempFolder::~TempFolder()
 {
     folder.deleteRecursively();
+}
+
+void failTestsOnWrongThreadCalls()
+{
+    setWrongThreadHandler([](const char* entryPoint)
+                          { ADD_FAILURE() << entryPoint << " was called off the message thread"; });
 }
 
 FakeClock::FakeClock(uint32_t start) : now(start)

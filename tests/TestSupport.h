@@ -79,6 +79,9 @@ private:
     ScopedUserNotifier scope;
 };
 
+// A message-thread entry point called from another thread fails the test.
+void failTestsOnWrongThreadCalls();
+
 std::vector<uint8_t> bytesOf(const juce::MidiMessage& m);
 std::vector<uint8_t> bytesOf(const juce::MemoryBlock& m);
 juce::MemoryBlock blockOf(std::initializer_list<uint8_t> bytes);

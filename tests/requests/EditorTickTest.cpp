@@ -1,6 +1,10 @@
 #include "RequestRig.h"
 
+#include "midi/MessageThreadCheck.h"
+
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace
 {
@@ -129,4 +133,25 @@ TEST(EditorTick, PauseWaitsForTheRunningRequestAndResumeRefreshesNamesAndPreset)
     EXPECT_FALSE(rig.engine->isPaused());
     EXPECT_TRUE(rig.manager->getRequest(requestRefreshPresetNames).active);
     EXPECT_TRUE(rig.manager->getRequest(requestQueryCurrentPresetNumber).active);
+}
+
+TEST(EditorTick, EntryPointsCalledOffTheMessageThreadAreReported)
+{
+    std::vector<std::string> reported;
+    setWrongThreadHandler([&](const char* entryPoint) { reported.push_back(entryPoint); });
+    {
+        RequestRig rig;
+        std::thread pane(
+            [&]
+            {
+                rig.manager->startRequest(requestGetTempo);
+                rig.editorTick->tick();
+            });
+        pane.join();
+    }
+    failTestsOnWrongThreadCalls();
+
+    ASSERT_GE(reported.size(), 2u);
+    EXPECT_EQ(reported[0], "PresetManager::startRequest");
+    EXPECT_EQ(reported[1], "EditorTick::tick");
 }
