@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "midi/MessageThreadCheck.h"
+#include "midi/MidiPortProvider.h"
 #include "midi/MilliClock.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,26 @@ TempFolder::TempFolder()
 TempFolder::~TempFolder()
 {
     folder.deleteRecursively();
+}
+
+ScopedModelId::ScopedModelId(int model) : previous(currentModelId.load())
+{
+    currentModelId = (uint8_t) model;
+}
+
+ScopedModelId::~ScopedModelId()
+{
+    currentModelId = previous;
+}
+
+ScopedPortProvider::ScopedPortProvider(std::shared_ptr<MidiPortProvider> replacement) : previous(getMidiPortProvider())
+{
+    setMidiPortProvider(std::move(replacement));
+}
+
+ScopedPortProvider::~ScopedPortProvider()
+{
+    setMidiPortProvider(std::move(previous));
 }
 
 void failTestsOnWrongThreadCalls()

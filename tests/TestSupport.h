@@ -3,10 +3,14 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
+#include "midi/BlockTypeTable.h"
 #include "midi/SysExFrame.h"
 #include "midi/UserNotifier.h"
 
 #include <functional>
+#include <memory>
+
+class MidiPortProvider;
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
@@ -79,6 +83,29 @@ private:
     ScopedUserNotifier scope;
 };
 
+// Makes a model byte current for its lifetime, then restores the one before.
+class ScopedModelId
+{
+public:
+    explicit ScopedModelId(int model);
+    ~ScopedModelId();
+
+private:
+    uint8_t previous;
+};
+
+// Makes a port provider current for its lifetime, then restores the one
+// before.
+class ScopedPortProvider
+{
+public:
+    explicit ScopedPortProvider(std::shared_ptr<MidiPortProvider> replacement);
+    ~ScopedPortProvider();
+
+private:
+    std::shared_ptr<MidiPortProvider> previous;
+};
+
 // A message-thread entry point called from another thread fails the test.
 void failTestsOnWrongThreadCalls();
 
@@ -86,6 +113,12 @@ std::vector<uint8_t> bytesOf(const juce::MidiMessage& m);
 std::vector<uint8_t> bytesOf(const juce::MemoryBlock& m);
 juce::MemoryBlock blockOf(std::initializer_list<uint8_t> bytes);
 juce::MidiMessage messageOf(const std::vector<uint8_t>& bytes);
+
+// A frame with our header and a correct checksum, as bytes.
+inline std::vector<uint8_t> sysExFrame(int function, const std::vector<uint8_t>& payload, int model)
+{
+    return bytesOf(buildSysExMessage(function, payload, model));
+}
 
 inline int functionOf(const std::vector<uint8_t>& bytes)
 {
