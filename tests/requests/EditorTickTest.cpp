@@ -1,6 +1,7 @@
 #include "RequestRig.h"
 
 #include "midi/MessageThreadCheck.h"
+#include "midi/SysExFunctions.h"
 
 #include <gtest/gtest.h>
 
@@ -154,4 +155,42 @@ TEST(EditorTick, EntryPointsCalledOffTheMessageThreadAreReported)
     ASSERT_GE(reported.size(), 2u);
     EXPECT_EQ(reported[0], "PresetManager::startRequest");
     EXPECT_EQ(reported[1], "EditorTick::tick");
+}
+
+TEST(EditorTick, ResyncAndPresetChangesFromTheUnitReachTheEngineAndThePanes)
+{
+    struct Case
+    {
+        const char* what;
+        bool skipNextResync;
+        bool presetChange;
+        RequestId started;
+        std::vector<int> reasons;
+    };
+    const Case cases[] = {
+        {"a resync reloads the preset", false, false, requestResyncPreset, {EditorTick::resyncedByUnit}},
+        {"a resync the engine expects is skipped once", true, false, requestCount, {}},
+        {"a preset recalled on the unit is loaded", false, true, requestLoadPreset, {EditorTick::presetChangedByUnit}},
+    };
+    for (const auto& c : cases)
+    {
+        RequestRig rig;
+        rig.connect();
+        rig.followUnitPresetChanges = true;
+        std::vector<int> reasons;
+        rig.editorTick->hooks.deviceResync = [&](int reason) { reasons.push_back(reason); };
+        rig.manager->skipNextResync = c.skipNextResync;
+
+        if (c.presetChange)
+            rig.unit.recallFromPanel(20);
+        else
+            rig.inject(rig.frameOf(SYSEX_RESYNC, {}));
+        rig.engine->runOneTurn();
+        rig.tick();
+
+        EXPECT_EQ(reasons, c.reasons) << c.what;
+        for (const auto id : {requestResyncPreset, requestLoadPreset})
+            EXPECT_EQ(rig.manager->getRequest(id).active, id == c.started) << c.what << " " << id;
+        EXPECT_FALSE(rig.manager->skipNextResync) << c.what;
+    }
 }
