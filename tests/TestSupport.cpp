@@ -12,7 +12,9 @@ TempFolder::TempFolder()
 {
     auto base = juce::File(juce::SystemStats::getEnvironmentVariable(
         "KR5_TEST_TMP", juce::File::getSpecialLocation(juce::File::tempDirectory).getFullPathName()));
-    folder = base.getNonexistentChildFile("kr5test", "", false);
+    // Test processes run in parallel: a name free now may be taken by another
+    // process before this one creates it.
+    folder = base.getChildFile("kr5test-" + juce::Uuid().toString());
     folder.createDirectory();
 }
 
