@@ -38,21 +38,19 @@ struct WindowGeometry
     bool found = false;
 };
 
+// The framework names its windows in the UTF-8 property that xdotool reads.
 WindowGeometry findWindow(const juce::String& title)
 {
-    const auto info = run({"xwininfo", "-name", title});
     WindowGeometry g;
-    const auto value = [&](const char* key)
-    {
-        return info.fromFirstOccurrenceOf(key, false, false)
-            .upToFirstOccurrenceOf("\n", false, false)
-            .trim()
-            .getIntValue();
-    };
-    if (! info.contains("Absolute upper-left X:"))
+    const auto id =
+        run({"xdotool", "search", "--name", "^" + title + "$"}).trim().upToFirstOccurrenceOf("\n", false, false);
+    if (id.isEmpty())
         return g;
-    g.bounds = {value("Absolute upper-left X:"), value("Absolute upper-left Y:"), value("Width:"), value("Height:")};
-    g.found = true;
+    const auto info = run({"xdotool", "getwindowgeometry", "--shell", id});
+    const auto value = [&](const char* key)
+    { return info.fromFirstOccurrenceOf(key, false, false).upToFirstOccurrenceOf("\n", false, false).getIntValue(); };
+    g.bounds = {value("X="), value("Y="), value("WIDTH="), value("HEIGHT=")};
+    g.found = g.bounds.getWidth() > 0;
     return g;
 }
 
@@ -77,8 +75,17 @@ TEST(EditorWindow, OpensBlackAtItsDefaultSizeAndClosesCleanly)
                              juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
 
     WindowGeometry window;
-    ASSERT_TRUE(waitFor([&] { return (window = findWindow("KR5-Edit")).found; }, 60000))
-        << editor.readAllProcessOutput();
+    // Whatever fails below, the program does not outlive the test.
+    struct Stopper
+    {
+        juce::ChildProcess& p;
+        ~Stopper()
+        {
+            if (p.isRunning())
+                p.kill();
+        }
+    } stopper{editor};
+    ASSERT_TRUE(waitFor([&] { return (window = findWindow("KR5-Edit")).found; }, 60000));
 
     // Content of the design size, black, below the title bar.
     const int contentWidth = 1024, contentHeight = 647;
@@ -88,6 +95,17 @@ TEST(EditorWindow, OpensBlackAtItsDefaultSizeAndClosesCleanly)
     EXPECT_EQ(window.bounds.getWidth(), contentWidth + 2 * border);
     EXPECT_GT(window.bounds.getHeight(), contentHeight + 2 * border); // and a title bar
 
+    // The display's background is black too: the window has painted once
+    // its title bar shows.
+    const auto title = window.bounds.withHeight(window.bounds.getHeight() - contentHeight - border).reduced(border);
+    const auto titleDrawn = [&](const juce::Image& image)
+    {
+        int drawn = 0;
+        for (int y = title.getY(); y < title.getBottom(); ++y)
+            for (int x = title.getX(); x < title.getRight(); ++x)
+                drawn += isBlack(image, x, y) ? 0 : 1;
+        return drawn > title.getWidth();
+    };
     const auto shotFile = home.child("window.png");
     juce::Image shot;
     // The first paint may follow the window's mapping a little later.
@@ -95,7 +113,7 @@ TEST(EditorWindow, OpensBlackAtItsDefaultSizeAndClosesCleanly)
         [&]
         {
             shot = screenshot(shotFile);
-            return shot.isValid() && isBlack(shot, content.getCentreX(), content.getCentreY());
+            return shot.isValid() && titleDrawn(shot);
         },
         20000));
     const juce::Point<int> probes[] = {
@@ -108,11 +126,6 @@ TEST(EditorWindow, OpensBlackAtItsDefaultSizeAndClosesCleanly)
     };
     for (const auto& p : probes)
         EXPECT_TRUE(isBlack(shot, p.x, p.y)) << p.toString() << " is " << shot.getPixelAt(p.x, p.y).toString();
-    // Outside the window the display's own background shows, so the window is
-    // not simply a black screen.
-    const auto title = window.bounds.withHeight(window.bounds.getHeight() - contentHeight - border).reduced(border);
-    EXPECT_FALSE(isBlack(shot, title.getX() + 60, title.getCentreY()));
-
     // The close button is the title bar's rightmost one.
     const auto closeButton = juce::Point<int>(title.getRight() - title.getHeight() / 2, title.getCentreY());
     run({"xdotool", "mousemove", juce::String(closeButton.x), juce::String(closeButton.y), "click", "1"});
