@@ -36,6 +36,13 @@ juce::MemoryBlock entryOf(juce::ZipFile& archive, const char* name)
     return out;
 }
 
+// Without an application instance the framework leaves Xlib's default error
+// handler in place, which exits on the first harmless X error.
+juce::JUCEApplicationBase* noApplication()
+{
+    return nullptr;
+}
+
 // Paints nothing; notes when the window first paints its content.
 struct PaintProbe : juce::Component
 {
@@ -50,6 +57,7 @@ struct PaintProbe : juce::Component
 
 int main()
 {
+    juce::JUCEApplicationBase::createInstance = &noApplication;
     juce::ScopedJuceInitialiser_GUI framework;
     // Settings, documents and the block library of a user of its own.
     const auto home = juce::File::createTempFile("kr5-bench-home");
