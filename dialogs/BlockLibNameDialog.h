@@ -1,0 +1,45 @@
+#pragma once
+
+#include "dialogs/OverlayState.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+
+// The prompt for the name of a block-library entry.
+class BlockLibNameDialog : public juce::Component, public OverlayState
+{
+public:
+    enum Mode
+    {
+        save = 1,
+        saveAs = 2,
+        rename = 3
+    };
+
+    enum State
+    {
+        idle = 0,
+        shown = 1,
+        confirmedSave = 2,
+        confirmedSaveAs = 3,
+        confirmedRename = 4,
+        cancelled = 5
+    };
+
+    BlockLibNameDialog();
+    ~BlockLibNameDialog() override;
+
+    void show(int32_t mode, const uint8_t entryKey[16], const juce::String& name);
+    // Hidden, result cancelled: what the prompt's own Cancel does.
+    void cancel();
+
+    void paint(juce::Graphics& g) override;
+
+    int32_t mode = save;
+    uint8_t entryKey[16] = {};
+    juce::TextEditor textBox;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BlockLibNameDialog)
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "dialogs/GenericDialogStyle.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+// The program's own modal message box: a message, an optional icon, logo and
+// link, and one button. The owner writes message, showLogo and iconKind
+// directly and calls layout after each change.
+class GenericDialogContent : public juce::Component
+{
+public:
+    enum IconKind
+    {
+        iconNone = 0,
+        iconStop = 1,
+        iconStopSmall = 2,
+        iconQuestion = 3,
+        iconQuestionSmall = 4,
+        iconWarning = 5,
+        iconWarningSmall = 6
+    };
+
+    explicit GenericDialogContent(const GenericDialogStyle& style);
+    ~GenericDialogContent() override;
+
+    // The link shows only when text is not empty.
+    void setLink(const juce::String& text, const juce::String& url);
+    void layout();
+
+    const GenericDialogStyle& getStyle() const { return style; }
+    juce::HyperlinkButton* getLink() const { return link.get(); }
+
+    void paint(juce::Graphics& g) override;
+    bool keyPressed(const juce::KeyPress& key) override;
+
+    bool showLogo = false;
+    juce::String message;
+    juce::String linkText;
+    juce::String buttonText{"Close"};
+    int32_t iconKind = iconNone;
+
+    juce::Rectangle<int> logoRect, iconRect, textRect, linkRect, buttonRect;
+
+    // The box's fill when the skin gave it no look.
+    static constexpr juce::uint32 unskinnedBackground = 0xff828384;
+
+private:
+    void closeEnclosingDialog();
+
+    GenericDialogStyle style;
+    std::unique_ptr<juce::Button> okButton;
+    std::unique_ptr<juce::HyperlinkButton> link;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(GenericDialogContent)
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The layer over the editor while communication is paused: a click on it or
+// Space asks for the resume through "Pause Communications".
+class PausedCommContent : public juce::Component
+{
+public:
+    PausedCommContent();
+    ~PausedCommContent() override;
+
+    // The application's command manager; null leaves clicks without effect.
+    void setCommandManager(juce::ApplicationCommandManager* manager) { commands = manager; }
+
+    void mouseDown(const juce::MouseEvent& e) override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    void paint(juce::Graphics& g) override;
+
+    static constexpr int pauseCommand = 1404;
+
+private:
+    void invokePause();
+
+    juce::ApplicationCommandManager* commands = nullptr;
+    juce::uint32 backgroundColour = 0xff000000;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PausedCommContent)
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class MidiProcessing;
+
+// The preferences overlay. Its pages come with their own issue; what exists
+// here is showing it and following the link state.
+class PreferencesDialogContent : public juce::Component, public juce::ChangeBroadcaster
+{
+public:
+    PreferencesDialogContent();
+    ~PreferencesDialogContent() override;
+
+    // Refreshes every page and shows the overlay with keyboard focus.
+    void show();
+    // Hidden, no longer taking keyboard focus.
+    void close();
+    // The port indicators and the pages that depend on the link.
+    void refreshMidiStatus();
+
+    void paint(juce::Graphics& g) override;
+
+    MidiProcessing* midiProcessing = nullptr;
+    // The link state the pages last showed.
+    bool inputPresent = false;
+    bool outputPresent = false;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PreferencesDialogContent)
+};

@@ -1,0 +1,111 @@
+#include "dialogs/PresetListContent.h"
+
+PresetListContent::PresetListContent() = default;
+
+PresetListContent::~PresetListContent() = default;
+
+void PresetListContent::open(juce::ChangeListener* listener, const juce::Array<const PresetListEntry*>& given,
+                             int currentId, int newMode, bool withBankFilters,
+                             const juce::Array<uint16_t>& newBankSizes)
+{
+    removeAllChangeListeners();
+    if (listener != nullptr)
+        addChangeListener(listener);
+    mode = newMode;
+    showBankFilters = withBankFilters;
+    bankSizes = newBankSizes;
+
+    entries.clear();
+    for (auto* e : given)
+        if (e != nullptr)
+            entries.add(new PresetListEntry(*e));
+
+    currentEntryId = (currentId >= 0 && currentId < entries.size()) ? (uint16_t) currentId : (uint16_t) 0;
+
+    // A file's entries are picked one after another, so that list starts pinned.
+    pinned = (mode == chooseFileEntry) || (mode == choose && juce::ModifierKeys::getCurrentModifiers().isCommandDown());
+
+    setVisible(true);
+    setWantsKeyboardFocus(true);
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+void PresetListContent::openWithNames(juce::ChangeListener* listener, const juce::StringArray& numbers,
+                                      const juce::StringArray& names, int currentId,
+                                      const juce::Array<bool>& italicFlags, int newMode, bool withBankFilters,
+                                      const juce::Array<uint16_t>& newBankSizes)
+{
+    juce::OwnedArray<PresetListEntry> made;
+    juce::Array<const PresetListEntry*> pointers;
+    for (int i = 0; i < names.size(); ++i)
+    {
+        auto* e = made.add(new PresetListEntry());
+        e->numberText = numbers[i];
+        e->nameText = names[i];
+        e->index = i;
+        e->flag = italicFlags[i];
+        pointers.add(e);
+    }
+    open(listener, pointers, currentId, newMode, withBankFilters, newBankSizes);
+}
+
+void PresetListContent::close()
+{
+    if (! isVisible())
+        return;
+    entries.clear();
+    removeAllChangeListeners();
+    pinned = false;
+    setVisible(false);
+    setWantsKeyboardFocus(false);
+}
+
+void PresetListContent::chooseEntry(int rowId)
+{
+    for (auto* e : entries)
+    {
+        if (e->index != rowId)
+            continue;
+        if (e->numberText.isEmpty() && e->nameText.isEmpty())
+            return;
+        setResult(chosen, (uint16_t) rowId);
+        currentEntryId = (uint16_t) rowId;
+        return;
+    }
+}
+
+void PresetListContent::cancel()
+{
+    setResult(closed, 0);
+}
+
+void PresetListContent::getResult(int32_t& code, uint16_t& value) const
+{
+    const juce::ScopedLock sl(resultLock);
+    code = resultCode;
+    value = resultValue;
+}
+
+void PresetListContent::setResult(int32_t code, uint16_t value)
+{
+    {
+        const juce::ScopedLock sl(resultLock);
+        resultCode = code;
+        resultValue = value;
+    }
+    sendChangeMessage();
+}
+
+void PresetListContent::paint(juce::Graphics& g)
+{
+    g.fillAll(juce::Colours::black);
+}
+
+bool PresetListContent::keyPressed(const juce::KeyPress& key)
+{
+    if (key.getKeyCode() != juce::KeyPress::escapeKey)
+        return false;
+    cancel();
+    return true;
+}

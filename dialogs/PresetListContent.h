@@ -1,0 +1,78 @@
+#pragma once
+
+#include "dialogs/PresetListEntry.h"
+
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+
+// The overlay that lets the user pick a preset location or an entry of a
+// loaded file. It never hides itself on a result: it stores the result under
+// its lock and announces it with a change message; the owner decides.
+class PresetListContent : public juce::Component, public juce::ChangeBroadcaster
+{
+public:
+    enum Mode
+    {
+        choose = 0,
+        chooseTarget = 1,
+        chooseFileEntry = 2
+    };
+
+    enum ResultCode
+    {
+        noResult = 0,
+        chosen = 1,
+        closed = 2
+    };
+
+    PresetListContent();
+    ~PresetListContent() override;
+
+    // listener replaces every change listener; the entries are copied.
+    void open(juce::ChangeListener* listener, const juce::Array<const PresetListEntry*>& entries, int currentId,
+              int mode, bool showBankFilters, const juce::Array<uint16_t>& bankSizes);
+    // One entry per name: numbers[i] (empty when missing), names[i], row id i.
+    void openWithNames(juce::ChangeListener* listener, const juce::StringArray& numbers, const juce::StringArray& names,
+                       int currentId, const juce::Array<bool>& italicFlags, int mode, bool showBankFilters,
+                       const juce::Array<uint16_t>& bankSizes);
+    // Only while visible: hides the list and forgets its entries.
+    void close();
+
+    // A row with that id was chosen (ignored when there is none), or the user
+    // closed the list.
+    void chooseEntry(int rowId);
+    void cancel();
+
+    // Read under the list's lock.
+    void getResult(int32_t& code, uint16_t& value) const;
+
+    int32_t getMode() const { return mode; }
+    bool isPinned() const { return pinned; }
+    int getNumEntries() const { return entries.size(); }
+    const PresetListEntry* getEntry(int index) const { return entries[index]; }
+    uint16_t getCurrentEntryId() const { return currentEntryId; }
+
+    void paint(juce::Graphics& g) override;
+    bool keyPressed(const juce::KeyPress& key) override;
+
+    // Set by the owner before opening; drawn while the bank filters are hidden.
+    juce::String title;
+
+private:
+    void setResult(int32_t code, uint16_t value);
+
+    int32_t mode = choose;
+    bool showBankFilters = true;
+    bool pinned = false;
+    uint16_t currentEntryId = 0;
+    juce::OwnedArray<PresetListEntry> entries;
+    juce::Array<uint16_t> bankSizes;
+
+    mutable juce::CriticalSection resultLock;
+    int32_t resultCode = noResult;
+    uint16_t resultValue = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PresetListContent)
+};

@@ -1,0 +1,44 @@
+#include "dialogs/SequencerContent.h"
+
+SequencerContent::SequencerContent() = default;
+
+SequencerContent::~SequencerContent() = default;
+
+void SequencerContent::show()
+{
+    setVisible(true);
+    setWantsKeyboardFocus(true);
+    announceState(shown);
+}
+
+void SequencerContent::close()
+{
+    setVisible(false);
+    setWantsKeyboardFocus(false);
+    announceState(closed);
+}
+
+void SequencerContent::setControlsEnabled(bool enabled)
+{
+    for (auto* c : controls)
+        if (dynamic_cast<juce::Label*>(c) == nullptr)
+            c->setEnabled(enabled);
+}
+
+void SequencerContent::changeListenerCallback(juce::ChangeBroadcaster*)
+{
+    if (readWindowChangeCode == nullptr)
+        return;
+    windowChanged(readWindowChangeCode(), isCommunicationPaused != nullptr && isCommunicationPaused());
+}
+
+void SequencerContent::windowChanged(int32_t changeCode, bool paused)
+{
+    if (changeCode == pauseStateChanged)
+        setControlsEnabled(! paused);
+}
+
+void SequencerContent::paint(juce::Graphics& g)
+{
+    g.fillAll(juce::Colours::black);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "dialogs/OverlayState.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <functional>
+
+// The step-sequencer overlay of the Controllers block. Its sliders come with
+// its own issue; here: closing, and following the link and the pause.
+class SequencerContent : public juce::Component, public OverlayState, public juce::ChangeListener
+{
+public:
+    enum State
+    {
+        shown = 1,
+        closed = 2
+    };
+
+    SequencerContent();
+    ~SequencerContent() override;
+
+    void show();
+    void close();
+
+    // Every control but the labels; labels stay readable whatever the link.
+    void setControlsEnabled(bool enabled);
+
+    // The main window's change messages: code 1 means the pause state changed.
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void windowChanged(int32_t changeCode, bool paused);
+
+    void paint(juce::Graphics& g) override;
+
+    // Reads the main window's change code under the window's lock, and the
+    // engine's pause flag; set by whoever registers this as the window's
+    // listener.
+    std::function<int32_t()> readWindowChangeCode;
+    std::function<bool()> isCommunicationPaused;
+
+    // The overlay's controls, owned by the overlay's children.
+    juce::Array<juce::Component*> controls;
+
+    static constexpr int32_t pauseStateChanged = 1;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SequencerContent)
+};

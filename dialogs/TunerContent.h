@@ -1,0 +1,55 @@
+#pragma once
+
+#include "dialogs/OverlayState.h"
+#include "editor/PaneTransactionQueue.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+
+class MidiProcessing;
+
+// The tuner overlay: switches the unit's tuner on while it shows and reads the
+// readings the engine collects.
+class TunerContent : public juce::Component, public OverlayState
+{
+public:
+    enum State
+    {
+        neverShown = 0,
+        shown = 1,
+        closed = 2
+    };
+
+    TunerContent();
+    ~TunerContent() override;
+
+    // Sends tuner on to the unit's channel and shows the overlay.
+    void show(int midiChannel);
+    // Sends tuner off and hides the overlay.
+    void hide();
+    // Every timer tick, visible or not: the readings while visible, and one
+    // finished on/off message retired.
+    void pollTunerData();
+
+    int getMidiChannel() const { return midiChannel; }
+    size_t getOutgoingCount() const { return outgoing.size(); }
+
+    void paint(juce::Graphics& g) override;
+    bool keyPressed(const juce::KeyPress& key) override;
+
+    MidiProcessing* midiProcessing = nullptr;
+
+    int noteIndex = 0;
+    int stringIndex = 0;
+    int cents = 0;
+    juce::String noteText;
+
+private:
+    void sendTunerEnable(bool on);
+
+    int midiChannel = 0;
+    PaneTransactionQueue outgoing;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TunerContent)
+};

@@ -1,0 +1,208 @@
+#include "editor/Kr5ContentComponent.h"
+
+#include "dialogs/BlockLibNameDialog.h"
+#include "dialogs/ModifierDlgContent.h"
+#include "dialogs/PausedCommContent.h"
+#include "dialogs/PreferencesDialogContent.h"
+#include "dialogs/PresetListContent.h"
+#include "dialogs/SequencerContent.h"
+#include "dialogs/TunerContent.h"
+#include "editor/ControlUnitContent.h"
+#include "editor/EffectEditorContent.h"
+#include "editor/GridUnitContent.h"
+#include "exchange/MorvikChangeWindow.h"
+#include "librarian/BankManagerListContent.h"
+#include "librarian/BrowserChooserDlg.h"
+#include "model/Kr5GlobalConfiguration.h"
+#include "model/UiTextTable.h"
+#include "requests/PresetManager.h"
+
+#include <cmath>
+
+namespace
+{
+// Where the panes sit in the 1024 by 647 design.
+const juce::Rectangle<int> stripBounds(0, 0, 1024, 116);
+const juce::Rectangle<int> gridBounds(0, 116, 1024, 251);
+const juce::Rectangle<int> effectPageBounds(0, 367, 1024, 280);
+
+int roundHalfToEven(double v)
+{
+    return (int) std::nearbyint(v);
+}
+
+// Children are stacked in the order they are made: later ones over earlier.
+template <typename Child>
+std::unique_ptr<Child> makeChild(juce::Component& parent, juce::Rectangle<int> bounds, bool visible)
+{
+    auto child = std::make_unique<Child>();
+    child->setBounds(bounds);
+    child->setVisible(visible);
+    parent.addChildComponent(*child);
+    return child;
+}
+} // namespace
+
+Kr5ContentComponent::Kr5ContentComponent(MainAppWindow* owner, int width, int height,
+                                         juce::ApplicationCommandManager* commandManager, juce::ChangeListener* target)
+    : texts(UiTextTable::getInstanceWithoutCreating()), presetManager(PresetManager::getInstanceWithoutCreating()),
+      commandTarget(target), window(owner), designWidth(width), designHeight(height), bubble(150)
+{
+    setOpaque(true);
+    createChildren(commandManager);
+}
+
+Kr5ContentComponent::~Kr5ContentComponent()
+{
+    if (presetManager != nullptr)
+    {
+        if (presetManager->getProgressOverlay() == this)
+            presetManager->setProgressOverlay(nullptr);
+        if (commandTarget != nullptr)
+            presetManager->removeChangeListener(commandTarget);
+    }
+    if (bankManager != nullptr)
+        bankManager->scanDialog = nullptr;
+}
+
+void Kr5ContentComponent::createChildren(juce::ApplicationCommandManager* commandManager)
+{
+    addChildComponent(bubble);
+
+    auto* engine = presetManager != nullptr ? presetManager->midi : nullptr;
+    const juce::Rectangle<int> overlayBounds(0, 0, designWidth, designHeight);
+
+    controlUnit = makeChild<ControlUnitContent>(*this, stripBounds, true);
+    gridUnit = makeChild<GridUnitContent>(*this, gridBounds, true);
+    effectEditor = makeChild<EffectEditorContent>(*this, effectPageBounds, true);
+    preferences = makeChild<PreferencesDialogContent>(*this, overlayBounds, false);
+    tuner = makeChild<TunerContent>(*this, overlayBounds, false);
+    blockLibNameDialog = makeChild<BlockLibNameDialog>(*this, overlayBounds, false);
+    bankManager = makeChild<BankManagerListContent>(*this, overlayBounds, false);
+    browserChooser = makeChild<BrowserChooserDlg>(*this, overlayBounds, false);
+    pausedComm = makeChild<PausedCommContent>(*this, overlayBounds, false);
+    sequencer = makeChild<SequencerContent>(*this, overlayBounds, false);
+    morvikChangeWindow = std::make_unique<MorvikChangeWindow>(Kr5GlobalConfiguration::getInstanceWithoutCreating());
+    modifierDlg = makeChild<ModifierDlgContent>(*this, overlayBounds, false);
+    presetList = makeChild<PresetListContent>(*this, overlayBounds, false);
+
+    preferences->midiProcessing = engine;
+    tuner->midiProcessing = engine;
+    bankManager->texts = texts;
+    bankManager->scanDialog = browserChooser.get();
+    pausedComm->setCommandManager(commandManager);
+    effectEditor->presetListOverlay = presetList.get();
+
+    progressBar.setColour(juce::ProgressBar::foregroundColourId, juce::Colour(0x22909090));
+    progressBar.setColour(juce::ProgressBar::backgroundColourId, juce::Colour(0xff222222));
+    progressBarDesignBounds = {(int) (designWidth * 0.125), 623, (int) (designWidth * 0.75), 20};
+    progressBar.setBounds(progressBarDesignBounds);
+    addChildComponent(progressBar);
+
+    if (presetManager != nullptr)
+    {
+        presetManager->setProgressOverlay(this);
+        if (commandTarget != nullptr)
+            presetManager->addChangeListener(commandTarget);
+    }
+}
+
+void Kr5ContentComponent::showBubbleMessage(const juce::String& text, int milliseconds)
+{
+    const int duration = milliseconds >= 0 ? milliseconds : bubblePopTime;
+    const float height = juce::jlimit(0.1f, 10000.0f, (float) (bubbleFontSize * getZoom()));
+    if (bubbleFont.getHeight() != height)
+        bubbleFont.setHeight(height);
+
+    juce::AttributedString message;
+    message.append(text, bubbleFont, bubbleTextColour);
+    bubble.setAlwaysOnTop(true);
+    bubble.setColour(juce::BubbleComponent::backgroundColourId, bubbleBackgroundColour);
+    bubble.showAt(juce::Rectangle<int>(getX() + getWidth() / 2, 0, 1, 1), message, duration, true, false);
+}
+
+void Kr5ContentComponent::showPauseModeBubble()
+{
+    juce::String text;
+    if (texts != nullptr)
+        texts->getText(pauseModeWarningText, text);
+    showBubbleMessage(text, -1);
+}
+
+bool Kr5ContentComponent::isAnyOverlayVisible() const
+{
+    const juce::Component* overlays[] = {presetList.get(), modifierDlg.get(),        preferences.get(),
+                                         tuner.get(),      blockLibNameDialog.get(), bankManager.get(),
+                                         sequencer.get(),  browserChooser.get()};
+    for (auto* overlay : overlays)
+        if (overlay != nullptr && overlay->isVisible())
+            return true;
+    return false;
+}
+
+void Kr5ContentComponent::closeAllOverlays()
+{
+    if (presetList != nullptr && presetList->isVisible())
+        presetList->close();
+    if (modifierDlg != nullptr && modifierDlg->isVisible())
+        modifierDlg->close();
+    if (preferences != nullptr && preferences->isVisible())
+        preferences->close();
+    if (tuner != nullptr && tuner->isVisible())
+        tuner->hide();
+    if (blockLibNameDialog != nullptr && blockLibNameDialog->isVisible())
+        blockLibNameDialog->cancel();
+    if (bankManager != nullptr && bankManager->isVisible())
+        bankManager->close();
+    if (sequencer != nullptr && sequencer->isVisible())
+        sequencer->close();
+    if (browserChooser != nullptr && browserChooser->isVisible())
+        browserChooser->close();
+    if (morvikChangeWindow != nullptr && morvikChangeWindow->isVisible())
+        morvikChangeWindow->closeButtonPressed();
+}
+
+void Kr5ContentComponent::paint(juce::Graphics& g)
+{
+    g.fillAll(juce::Colour(backgroundColour));
+}
+
+void Kr5ContentComponent::resized()
+{
+    const double s = getZoom();
+    const auto zoom = juce::AffineTransform::scale((float) s);
+    juce::Component* zoomed[] = {controlUnit.get(), gridUnit.get(),    effectEditor.get(), presetList.get(),
+                                 modifierDlg.get(), preferences.get(), tuner.get(),        blockLibNameDialog.get(),
+                                 bankManager.get(), pausedComm.get(),  sequencer.get(),    browserChooser.get()};
+    for (auto* c : zoomed)
+        if (c != nullptr)
+            c->setTransform(zoom);
+
+    const auto& r = progressBarDesignBounds;
+    progressBar.setBounds(roundHalfToEven(r.getX() * s), roundHalfToEven(r.getY() * s),
+                          roundHalfToEven(r.getWidth() * s), roundHalfToEven(r.getHeight() * s));
+}
+
+double Kr5ContentComponent::getZoom() const
+{
+    // The window's content, once the window has taken this as its content.
+    if (auto* w = dynamic_cast<juce::ResizableWindow*>(getParentComponent()))
+        if (w->getContentComponent() == this)
+            return getWidth() / 1024.0;
+    return 1.0;
+}
+
+void Kr5ContentComponent::setProgressValue(double zeroToOne)
+{
+    progressValue = zeroToOne;
+}
+
+void Kr5ContentComponent::setProgressText(const juce::String& text)
+{
+    progressBar.setTextToDisplay(text);
+}
+
+void Kr5ContentComponent::setOverlayVisible(bool shouldBeVisible)
+{
+    progressBar.setVisible(shouldBeVisible);
+}

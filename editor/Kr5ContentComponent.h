@@ -1,0 +1,113 @@
+#pragma once
+
+#include "requests/ProgressOverlay.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <memory>
+
+class MainAppWindow;
+class PresetManager;
+class UiTextTable;
+class ControlUnitContent;
+class GridUnitContent;
+class EffectEditorContent;
+class PresetListContent;
+class ModifierDlgContent;
+class PreferencesDialogContent;
+class TunerContent;
+class BlockLibNameDialog;
+class BankManagerListContent;
+class PausedCommContent;
+class SequencerContent;
+class BrowserChooserDlg;
+class MorvikChangeWindow;
+
+// The content of the main window: the three panes stacked top to bottom, the
+// overlays shown over them on demand, the exchange window, the request
+// progress bar and the bubble message at the top of the editor.
+class Kr5ContentComponent : public juce::Component, private ProgressOverlay
+{
+public:
+    // commandManager serves the paused overlay's click; commandTarget hears
+    // the request notifications. Either may be null (no application).
+    Kr5ContentComponent(MainAppWindow* window, int designWidth, int designHeight,
+                        juce::ApplicationCommandManager* commandManager = nullptr,
+                        juce::ChangeListener* commandTarget = nullptr);
+    ~Kr5ContentComponent() override;
+
+    // milliseconds < 0: the skin's pop time; 0: until clicked.
+    void showBubbleMessage(const juce::String& text, int milliseconds);
+    void showPauseModeBubble();
+    // The paused overlay and the exchange window do not count.
+    bool isAnyOverlayVisible() const;
+    void closeAllOverlays();
+
+    MainAppWindow* getWindow() const { return window; }
+    ControlUnitContent* getControlUnit() const { return controlUnit.get(); }
+    GridUnitContent* getGridUnit() const { return gridUnit.get(); }
+    EffectEditorContent* getEffectEditor() const { return effectEditor.get(); }
+    PresetListContent* getPresetList() const { return presetList.get(); }
+    ModifierDlgContent* getModifierDlg() const { return modifierDlg.get(); }
+    PreferencesDialogContent* getPreferences() const { return preferences.get(); }
+    TunerContent* getTuner() const { return tuner.get(); }
+    BlockLibNameDialog* getBlockLibNameDialog() const { return blockLibNameDialog.get(); }
+    BankManagerListContent* getBankManager() const { return bankManager.get(); }
+    PausedCommContent* getPausedComm() const { return pausedComm.get(); }
+    SequencerContent* getSequencer() const { return sequencer.get(); }
+    BrowserChooserDlg* getBrowserChooser() const { return browserChooser.get(); }
+    MorvikChangeWindow* getMorvikChangeWindow() const { return morvikChangeWindow.get(); }
+    juce::ProgressBar& getProgressBar() { return progressBar; }
+    const juce::BubbleMessageComponent& getBubble() const { return bubble; }
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+    static constexpr juce::uint32 backgroundColour = 0xff262626;
+    // UI text of the bubble when a pause is asked for over an overlay.
+    static constexpr int32_t pauseModeWarningText = 79;
+
+private:
+    void createChildren(juce::ApplicationCommandManager* commandManager);
+    double getZoom() const;
+
+    // ProgressOverlay: the request engine drives the bar through these.
+    void setProgressValue(double zeroToOne) override;
+    void setProgressText(const juce::String& text) override;
+    void setOverlayVisible(bool shouldBeVisible) override;
+
+    UiTextTable* texts = nullptr;
+    PresetManager* presetManager = nullptr;
+    juce::ChangeListener* commandTarget = nullptr;
+    MainAppWindow* window = nullptr;
+    const int designWidth;
+    const int designHeight;
+
+    juce::Font bubbleFont;
+    float bubbleFontSize = 12.0f;
+    juce::Colour bubbleTextColour{0xff000000};
+    juce::Colour bubbleBackgroundColour{0xffffffff};
+    int bubblePopTime = 2000;
+    juce::BubbleMessageComponent bubble;
+
+    std::unique_ptr<ControlUnitContent> controlUnit;
+    std::unique_ptr<GridUnitContent> gridUnit;
+    std::unique_ptr<EffectEditorContent> effectEditor;
+    std::unique_ptr<PresetListContent> presetList;
+    std::unique_ptr<ModifierDlgContent> modifierDlg;
+    std::unique_ptr<PreferencesDialogContent> preferences;
+    std::unique_ptr<TunerContent> tuner;
+    std::unique_ptr<BlockLibNameDialog> blockLibNameDialog;
+    std::unique_ptr<BankManagerListContent> bankManager;
+    std::unique_ptr<PausedCommContent> pausedComm;
+    std::unique_ptr<SequencerContent> sequencer;
+    std::unique_ptr<BrowserChooserDlg> browserChooser;
+    std::unique_ptr<MorvikChangeWindow> morvikChangeWindow;
+
+    double progressValue = 0.0;
+    juce::ProgressBar progressBar{progressValue};
+    juce::Rectangle<int> progressBarDesignBounds;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Kr5ContentComponent)
+};

@@ -1,0 +1,26 @@
+#include "exchange/MorvikChangeWindow.h"
+
+#include "model/GlobalConfiguration.h"
+
+MorvikChangeWindow::MorvikChangeWindow(GlobalConfiguration* config)
+    : juce::DocumentWindow("Morvik-Change", juce::Colours::black, juce::DocumentWindow::closeButton, true),
+      settings(config)
+{
+    setContentNonOwned(&dialog, false);
+    // The window shows its content; the dialog stays inactive until a unit's
+    // identity arrives.
+    dialog.setActive(false);
+}
+
+MorvikChangeWindow::~MorvikChangeWindow()
+{
+    clearContentComponent();
+}
+
+void MorvikChangeWindow::closeButtonPressed()
+{
+    if (settings != nullptr)
+        settings->morvikChangeWindowState = getWindowStateAsString();
+    dialog.close();
+    setVisible(false);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "exchange/MorvikChangeDlg.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class GlobalConfiguration;
+
+// The exchange's own desktop window, with a close button only.
+class MorvikChangeWindow : public juce::DocumentWindow
+{
+public:
+    explicit MorvikChangeWindow(GlobalConfiguration* settings);
+    ~MorvikChangeWindow() override;
+
+    // Stores the window state in the settings, closes the dialog and hides.
+    void closeButtonPressed() override;
+
+    MorvikChangeDlg& getDialog() { return dialog; }
+
+    // Set by the main window on every tick while the link is up.
+    bool connected = false;
+
+private:
+    GlobalConfiguration* settings = nullptr;
+    MorvikChangeDlg dialog;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MorvikChangeWindow)
+};

@@ -1,0 +1,128 @@
+#include "librarian/BankManagerListContent.h"
+
+#include "librarian/BrowserChooserDlg.h"
+#include "midi/MilliClock.h"
+#include "midi/UserNotifier.h"
+#include "model/UiTextTable.h"
+
+namespace
+{
+// The unit echoes the view's own Save, Load and close for a while.
+constexpr uint32_t ownOperationEchoMs = 3000;
+
+constexpr int32_t textManagerTitle = 45;
+constexpr int32_t textResyncWarning = 63;
+constexpr int32_t textAuditionHelpTitle = 100;
+constexpr int32_t textAuditionHelp = 102;
+} // namespace
+
+BankManagerListContent::BankManagerListContent()
+{
+    addAndMakeVisible(browserList);
+    addAndMakeVisible(autoAuditionToggle);
+}
+
+BankManagerListContent::~BankManagerListContent() = default;
+
+void BankManagerListContent::open(int newMode, const juce::Array<const PresetListEntry*>& locations, int selectIndex,
+                                  bool recallCurrent)
+{
+    juce::ignoreUnused(selectIndex, recallCurrent);
+    mode = newMode;
+    namesAtOpen.clearQuick();
+    for (auto* location : locations)
+        namesAtOpen.add(location != nullptr ? location->nameText.trim() : juce::String());
+
+    browserList.mode = newMode;
+    browserList.showOnlyFavorites = false;
+    browserList.autoAudition = false;
+    browserList.sortEntries(BrowserListComponent::unsorted);
+    autoAuditionToggle.setToggleState(false, juce::dontSendNotification);
+    autoAuditionToggle.setVisible(newMode == 0);
+
+    namesChanged = false;
+    reloadAtClose = false;
+    setVisible(true);
+    setWantsKeyboardFocus(true);
+    setViewState(viewOpen);
+}
+
+void BankManagerListContent::close()
+{
+    if (scanDialog != nullptr && scanDialog->isVisible())
+        scanDialog->close();
+    setWantsKeyboardFocus(false);
+    setVisible(false);
+}
+
+void BankManagerListContent::setConnected(bool connected)
+{
+    if (isVisible() && ! connected)
+        close();
+}
+
+void BankManagerListContent::handleDeviceResync(int32_t sysexFunction)
+{
+    juce::ignoreUnused(sysexFunction);
+    if (! isVisible() || asking || ! hasElapsed(getMilliClock(), lastDeviceOperationMs, ownOperationEchoMs))
+        return;
+
+    asking = true;
+    juce::WeakReference<BankManagerListContent> self(this);
+    userNotifier().ask(getText(textManagerTitle), getText(textResyncWarning), "OK", "Cancel",
+                       [self](bool ok)
+                       {
+                           if (self == nullptr)
+                               return;
+                           if (ok && self->isVisible())
+                           {
+                               if (self->mode == 0)
+                                   self->setViewState(viewCloseAndReload);
+                               self->namesChanged = true;
+                               self->reloadAtClose = true;
+                               self->close();
+                           }
+                           self->asking = false;
+                       });
+}
+
+void BankManagerListContent::showAuditionHelp()
+{
+    userNotifier().warn(getText(textAuditionHelpTitle), getText(textAuditionHelp));
+}
+
+int32_t BankManagerListContent::getViewState() const
+{
+    const juce::ScopedLock sl(viewLock);
+    return viewState;
+}
+
+void BankManagerListContent::paint(juce::Graphics& g)
+{
+    g.fillAll(juce::Colours::black);
+}
+
+bool BankManagerListContent::keyPressed(const juce::KeyPress& key)
+{
+    if (key.getKeyCode() != juce::KeyPress::escapeKey)
+        return false;
+    close();
+    return true;
+}
+
+void BankManagerListContent::setViewState(int32_t state)
+{
+    {
+        const juce::ScopedLock sl(viewLock);
+        viewState = state;
+    }
+    sendChangeMessage();
+}
+
+juce::String BankManagerListContent::getText(int32_t id) const
+{
+    juce::String text;
+    if (texts != nullptr)
+        texts->getText(id, text);
+    return text;
+}

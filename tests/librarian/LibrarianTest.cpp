@@ -1,0 +1,163 @@
+#include "TestSupport.h"
+#include "librarian/BankManagerListContent.h"
+#include "librarian/BrowserChooserDlg.h"
+#include "midi/UserNotifier.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+struct RecordingNotifier : UserNotifier
+{
+    void warn(const juce::String& title, const juce::String& message, const juce::String&) override
+    {
+        warnings.add(title + "|" + message);
+    }
+    void ask(const juce::String&, const juce::String&, const juce::String&, const juce::String&,
+             std::function<void(bool)> onAnswer) override
+    {
+        pending.push_back(std::move(onAnswer));
+    }
+    void setBusy(bool) override {}
+    bool isBusy() const override { return false; }
+
+    juce::StringArray warnings;
+    std::vector<std::function<void(bool)>> pending;
+};
+
+struct ManageViewFixture : ::testing::Test
+{
+    ManageViewFixture()
+    {
+        view.scanDialog = &scan;
+        for (int i = 0; i < 3; ++i)
+            entries.add(new PresetListEntry{juce::String(i), " Name " + juce::String(i) + " ", {}, i});
+        for (auto* e : entries)
+            pointers.add(e);
+    }
+
+    void openView() { view.open(0, pointers, 0, false); }
+
+    FakeClock clock{100000};
+    RecordingNotifier notifier;
+    ScopedUserNotifier installed{notifier};
+    BrowserChooserDlg scan;
+    BankManagerListContent view;
+    juce::OwnedArray<PresetListEntry> entries;
+    juce::Array<const PresetListEntry*> pointers;
+};
+
+BrowserEntry* addEntry(BrowserListComponent& list, const juce::String& name, int32_t index)
+{
+    auto* e = list.presetEntries.add(new BrowserEntry());
+    e->name = name;
+    e->runningIndex = index;
+    return e;
+}
+
+juce::StringArray shownNames(BrowserListComponent& list)
+{
+    juce::StringArray out;
+    for (const auto& cell : list.cells)
+        out.add(list.findEntry(cell.id)->name);
+    return out;
+}
+} // namespace
+
+TEST_F(ManageViewFixture, OpeningShowsTheViewAndAnnouncesState1WithTheTrimmedNames)
+{
+    openView();
+    EXPECT_TRUE(view.isVisible());
+    EXPECT_EQ(view.getViewState(), BankManagerListContent::viewOpen);
+    EXPECT_EQ(view.getNamesAtOpen()[1], "Name 1");
+    EXPECT_FALSE(view.getBrowserList().autoAudition);
+}
+
+TEST_F(ManageViewFixture, LosingTheLinkClosesTheOpenViewAndItsScanDialog)
+{
+    openView();
+    scan.show();
+    view.setConnected(true);
+    EXPECT_TRUE(view.isVisible());
+    view.setConnected(false);
+    EXPECT_FALSE(view.isVisible());
+    EXPECT_FALSE(scan.isVisible());
+    EXPECT_EQ(view.getViewState(), BankManagerListContent::viewOpen) << "closing leaves the state";
+}
+
+TEST_F(ManageViewFixture, AChangeOnTheUnitAsksOnceAndOkClosesForAReload)
+{
+    view.handleDeviceResync(33);
+    EXPECT_TRUE(notifier.pending.empty()) << "nothing while the view is hidden";
+
+    openView();
+    view.lastDeviceOperationMs = clock.value() - 3000;
+    view.handleDeviceResync(20);
+    EXPECT_TRUE(notifier.pending.empty()) << "the unit still echoes the view's own operation";
+
+    clock.advance(1);
+    view.handleDeviceResync(20);
+    view.handleDeviceResync(33);
+    ASSERT_EQ(notifier.pending.size(), 1u) << "one question at a time";
+    EXPECT_TRUE(view.isAsking());
+
+    notifier.pending[0](true);
+    EXPECT_FALSE(view.isVisible());
+    EXPECT_EQ(view.getViewState(), BankManagerListContent::viewCloseAndReload);
+    EXPECT_TRUE(view.reloadAtClose);
+    EXPECT_FALSE(view.isAsking());
+}
+
+TEST_F(ManageViewFixture, CancellingTheQuestionKeepsTheViewAsItIs)
+{
+    openView();
+    view.handleDeviceResync(33);
+    ASSERT_EQ(notifier.pending.size(), 1u);
+    notifier.pending[0](false);
+    EXPECT_TRUE(view.isVisible());
+    EXPECT_EQ(view.getViewState(), BankManagerListContent::viewOpen);
+}
+
+TEST_F(ManageViewFixture, TheAuditionHelpGoesThroughTheUsersNotifier)
+{
+    view.showAuditionHelp();
+    EXPECT_EQ(notifier.warnings.size(), 1);
+}
+
+TEST(BrowserListComponent, SelectionCommandsFavouritesAndSortingActOnTheCells)
+{
+    BrowserListComponent list;
+    addEntry(list, "Lead 10", 0);
+    addEntry(list, "lead 9", 1);
+    addEntry(list, "Clean", 2);
+    list.sortEntries(BrowserListComponent::byName);
+    EXPECT_EQ(shownNames(list), juce::StringArray({"Clean", "lead 9", "Lead 10"}));
+
+    list.selectCells(1);
+    EXPECT_EQ(list.getNumSelectedCells(), 3);
+    list.cells.getReference(0).selected = false;
+    list.selectCells(-1);
+    EXPECT_EQ(list.getNumSelectedCells(), 1);
+    EXPECT_TRUE(list.cells[0].selected);
+
+    list.setFavoriteOfSelected(1);
+    list.selectCells(0);
+    list.cells.getReference(2).selected = true;
+    list.setFavoriteOfSelected(2);
+    list.showOnlyFavorites = true;
+    list.sortEntries(BrowserListComponent::orderAdded);
+    EXPECT_EQ(shownNames(list), juce::StringArray({"Lead 10", "Clean"}));
+
+    list.clearFavorites();
+    EXPECT_TRUE(list.cells.isEmpty()) << "only favourites shown, and none is left";
+    list.showOnlyFavorites = false;
+    list.sortEntries(BrowserListComponent::unsorted);
+    list.cells.getReference(1).selected = true;
+    list.removeSelectedEntries();
+    EXPECT_EQ(shownNames(list), juce::StringArray({"Lead 10", "Clean"}));
+
+    list.clearEntries();
+    EXPECT_TRUE(list.presetEntries.isEmpty());
+}

@@ -1,0 +1,26 @@
+#include "ImageTable.h"
+#include "Theme.h"
+
+namespace
+{
+void drawMissingImage(juce::Graphics& g, juce::Rectangle<float>)
+{
+    g.fillAll(Theme::Colours::placeholder);
+}
+} // namespace
+
+const std::vector<ImageRow>& imageTable()
+{
+    static const std::vector<ImageRow> rows{
+        {"missing_image_release.png", 32, 32, drawMissingImage},
+    };
+    return rows;
+}
+
+juce::Image render(const ImageRow& row)
+{
+    juce::Image image(juce::Image::ARGB, row.width, row.height, true, juce::SoftwareImageType());
+    juce::Graphics g(image);
+    row.draw(g, image.getBounds().toFloat());
+    return image;
+}
