@@ -200,6 +200,12 @@ void MidiProcessing::setResyncWindow(int milliseconds)
     resyncWindowEnabled = milliseconds != 0;
 }
 
+bool MidiProcessing::isResyncWindowOn() const
+{
+    const juce::ScopedLock rl(resyncLock);
+    return resyncWindowEnabled;
+}
+
 void MidiProcessing::ignoreNextResync()
 {
     const juce::ScopedLock rl(resyncLock);
