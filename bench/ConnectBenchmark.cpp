@@ -7,11 +7,11 @@
 #include "midi/ShellHooks.h"
 #include "model/Kr5BlockLibraryManager.h"
 #include "model/Kr5EffectManager.h"
+#include "requests/EditorTick.h"
 #include "requests/PresetManager.h"
 #include "sim/SimulatedUnitHost.h"
 
 #include <juce_events/juce_events.h>
-#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
 #include <cmath>
@@ -30,17 +30,26 @@ struct Figures
     double longestTickMs = 0.0; // a tick longer than 10 ms delays every later one
 };
 
-// The main window's timer, reduced to what the connect sequence needs, and the
-// command target's and the effect page's reactions to the notifications.
+// The editor tick as the main window drives it, with the ports opened by
+// name and no panes.
 class HeadlessEditor : private juce::ChangeListener
 {
 public:
     HeadlessEditor(const juce::String& port, const juce::File& libraryFolder)
         : portName(port), library([libraryFolder] { return libraryFolder.getFullPathName(); }),
-          manager(&engine, &effects, nullptr, &library)
+          manager(&engine, &effects, nullptr, &library), editorTick(engine, manager, nullptr)
     {
         registerSupportedDevices(manager);
         manager.addChangeListener(this);
+        editorTick.hooks.openPorts = [this]
+        {
+            if (! wantPorts)
+                return;
+            engine.refreshPortLists();
+            engine.getPortSet().openInput(portName);
+            engine.getPortSet().openOutput(portName);
+            portsOpened = engine.startWithOpenPorts();
+        };
     }
 
     ~HeadlessEditor() override
@@ -50,12 +59,11 @@ public:
     }
 
     // From the tick that opens the ports to the tick that delivers the end of
-    // "Load Preset".
-    Figures connect(bool loadBlockLibrary)
+    // "Load Preset". The block library is read when the unit is new to it.
+    Figures connect()
     {
-        readLibraryOnInitialization = loadBlockLibrary;
         lastCode = 0;
-        return run([this] { return lastCode == 19; });
+        return run([this] { return lastCode == endCodeOf(requestLoadPreset); }, true);
     }
 
     void disconnect()
@@ -64,7 +72,7 @@ public:
         engine.getPortSet().closeInput();
         engine.getPortSet().closeOutput();
         wantPorts = false;
-        tick();
+        editorTick.tick();
         wantPorts = true;
     }
 
@@ -74,26 +82,27 @@ public:
     {
         lastCode = 0;
         const int blockId = manager.gridBlockIds.empty() ? 100 : (int) manager.gridBlockIds[0];
-        beforeSteps = [this, blockId]
+        if (auto* r = manager.startRequest(requestSetParam))
         {
-            if (auto* r = manager.startRequest(requestSetParam))
-            {
-                r->blockId = (int16_t) blockId;
-                r->paramId = 1;
-                r->value = 1000;
-                r->paramSetMode = 1;
-            }
-        };
-        return run([this] { return lastCode == 65; });
+            r->blockId = (int16_t) blockId;
+            r->paramId = 1;
+            r->value = 1000;
+            r->paramSetMode = 1;
+        }
+        return run([this] { return lastCode == endCodeOf(requestSetParam); }, false);
     }
 
 private:
-    Figures run(const std::function<bool()>& done)
+    // fromPortOpening: counting starts with the tick that opens the ports
+    // (ports are tried once a second while the link is down).
+    Figures run(const std::function<bool()>& done, bool fromPortOpening)
     {
         double longestTickMs = 0.0;
-        const double start = juce::Time::getMillisecondCounterHiRes();
+        portsOpened = false;
+        int first = fromPortOpening ? -1 : 0;
+        double start = juce::Time::getMillisecondCounterHiRes();
         double due = start;
-        for (int n = 0; n <= tickLimit; ++n)
+        for (int n = 0; n <= tickLimit + 100; ++n)
         {
             // Like the framework's timer: every 10 ms, and a late tick is not
             // made up for by running the missed ones back to back.
@@ -104,48 +113,27 @@ private:
                 due = now;
             due += tickMs;
             const double before = juce::Time::getMillisecondCounterHiRes();
-            tick();
+            editorTick.tick();
             longestTickMs = std::max(longestTickMs, juce::Time::getMillisecondCounterHiRes() - before);
+            if (first < 0)
+            {
+                if (! portsOpened)
+                    continue;
+                first = n;
+                start = before;
+            }
             if (done())
-                return {n, juce::Time::getMillisecondCounterHiRes() - start, longestTickMs};
+                return {n - first, juce::Time::getMillisecondCounterHiRes() - start, longestTickMs};
+            if (n - first >= tickLimit)
+                break;
         }
         return {};
-    }
-
-    void tick()
-    {
-        manager.deliverNotification();
-        const bool connected = engine.isConnected();
-        if (connected && ! wasConnected)
-            onLinkStateChanged(manager, wasConnected, connected, manager.getRequest(requestQueryDeviceVersion).active,
-                               [this] { manager.startRequest(requestQueryDeviceVersion); });
-        wasConnected = connected;
-        if (beforeSteps)
-        {
-            beforeSteps();
-            beforeSteps = nullptr;
-        }
-        manager.processRequests(! connected);
-        if (! connected && wantPorts)
-        {
-            engine.refreshPortLists();
-            engine.getPortSet().openInput(portName);
-            engine.getPortSet().openOutput(portName);
-            engine.startWithOpenPorts();
-        }
     }
 
     void changeListenerCallback(juce::ChangeBroadcaster*) override
     {
         bool busyChanged = false, busy = false;
         manager.getNotification(lastCode, busyChanged, busy);
-        if (lastCode == 9 && checkUnitCompatibility(manager) == UnitCompatibility::compatible)
-        {
-            resetPresetNames(manager);
-            manager.startRequest(requestInitialization);
-        }
-        if (lastCode == 11 && readLibraryOnInitialization)
-            manager.startRequest(requestBlockLibraryLoad);
     }
 
     juce::String portName;
@@ -153,11 +141,10 @@ private:
     Kr5EffectManager effects;
     Kr5BlockLibraryManager library;
     PresetManager manager;
-    bool wasConnected = false;
+    EditorTick editorTick;
     bool wantPorts = true;
-    bool readLibraryOnInitialization = false;
+    bool portsOpened = false;
     int32_t lastCode = 0;
-    std::function<void()> beforeSteps;
 };
 
 void print(const char* what, const Figures& f, int floor)
@@ -173,9 +160,6 @@ void print(const char* what, const Figures& f, int floor)
 int main()
 {
     juce::ScopedJuceInitialiser_GUI framework;
-    // The application has its look-and-feel before the first connect; made
-    // here on first use (typefaces and all), it would lengthen one tick.
-    juce::LookAndFeel::getDefaultLookAndFeel();
     const auto libraryFolder = juce::File::createTempFile("kr5-bench-library");
     libraryFolder.createDirectory();
 
@@ -184,12 +168,12 @@ int main()
         SimulatedUnitHost host;
         HeadlessEditor editor(host.getPortName(), libraryFolder);
 
-        const auto first = editor.connect(true);
+        const auto first = editor.connect();
         print("first connect, empty block library", first, 81);
         const auto knob = editor.setParam();
         print("Set Param", knob, 11);
         editor.disconnect();
-        const auto again = editor.connect(false);
+        const auto again = editor.connect();
         print("reconnect", again, 77);
 
         failures = (first.ticks < 0) + (knob.ticks < 0) + (again.ticks < 0);

@@ -13,11 +13,6 @@
 namespace
 {
 constexpr uint16_t looperBlockId = 169;
-
-int functionOf(const juce::MidiMessage& m)
-{
-    return (m.getRawDataSize() > 5 && m.getRawData()[0] == 0xF0) ? m.getRawData()[5] : 0;
-}
 } // namespace
 
 EffectEditorContent::EffectEditorContent()

@@ -480,7 +480,7 @@ bool getBlockTypeInfo(uint16_t id, uint8_t model)
 bool getBlockTypeInfo(uint16_t id, uint8_t model, int32_t& type)
 {
     type = lookupBlockType(id);
-    return (model == 5 || model == 10) && isXYBlockType(type);
+    return isKr5Model(model) && isXYBlockType(type);
 }
 
 int32_t findParamOfType(const BlockParamRow* table, int32_t type)

@@ -80,6 +80,20 @@ struct BlockParamRow
     int32_t paramId;
 };
 
+// The blocks every preset has outside the grid.
+constexpr uint16_t inputBlockId = 139;
+constexpr uint16_t firstOutputBlockId = 140;
+constexpr uint16_t secondOutputBlockId = 173;
+constexpr uint16_t controllersBlockId = 141;
+
+// Model ids of the two units this editor supports.
+constexpr int kr5ModelId = 5;
+constexpr int kr5MkIIModelId = 10;
+inline bool isKr5Model(int model)
+{
+    return model == kr5ModelId || model == kr5MkIIModelId;
+}
+
 // 108 rows grouped by type, ended by {-1, -1}. Some ids are listed although
 // this unit lacks them; isBlockIdValid tells which.
 extern const BlockTypeRow BlockTypeTable[];

@@ -1,5 +1,6 @@
 #include "midi/DeviceManager.h"
 
+#include "midi/MessageThreadCheck.h"
 #include "midi/BlockTypeTable.h"
 #include "midi/MidiProcessing.h"
 #include "midi/SysExFrame.h"
@@ -12,7 +13,6 @@
 
 namespace
 {
-constexpr uint32_t kTransactionTimeOutMs = 3000;
 
 // Status words carry only the low 8 bits of the block id.
 bool statusWordIsFor(uint32_t word, uint16_t blockId)
@@ -98,6 +98,7 @@ void DeviceManager::addSupportedDevice(const SupportedDevice& device)
 
 void DeviceManager::submitTransaction(SysExTransaction* transaction)
 {
+    checkMessageThread("DeviceManager::submitTransaction");
     if (transaction == nullptr)
         return;
     transactions.push_back(transaction);
@@ -110,13 +111,14 @@ SysExTransaction* DeviceManager::queueRequest(int function, const std::vector<ui
 {
     if (midi == nullptr)
         return nullptr;
-    auto t = std::make_unique<SysExTransaction>();
-    t->setRequest(buildSysExMessage(function, payload, currentModelId.load()));
-    t->setTimeOut(kTransactionTimeOutMs);
-    t->setExpectedCount(expected);
-    if (stepOwned)
-        t->setFlags(SysExTransaction::stepOwned);
-    auto* raw = t.release();
+    return sendRequest(buildSysExMessage(function, payload, currentModelId.load()), expected, stepOwned);
+}
+
+SysExTransaction* DeviceManager::sendRequest(const juce::MidiMessage& message, uint64_t expected, bool stepOwned)
+{
+    if (midi == nullptr)
+        return nullptr;
+    auto* raw = makeTransaction(message, expected, stepOwned ? SysExTransaction::stepOwned : 0).release();
     submitTransaction(raw);
     return raw;
 }
@@ -156,16 +158,9 @@ SysExTransaction* DeviceManager::sendParamSet(const ParamSetRequest* request)
 {
     if (midi == nullptr || request == nullptr)
         return nullptr;
-    auto t = std::make_unique<SysExTransaction>();
     juce::MidiMessage m;
     buildParamSetMessage(m, request);
-    t->setRequest(m);
-    t->setTimeOut(kTransactionTimeOutMs);
-    t->setExpectedCount(1);
-    t->setFlags(SysExTransaction::stepOwned);
-    auto* raw = t.release();
-    submitTransaction(raw);
-    return raw;
+    return sendRequest(m, 1, true);
 }
 
 SysExTransaction* DeviceManager::sendXY(const XyRecord* record)
@@ -183,16 +178,10 @@ SysExTransaction* DeviceManager::sendSetScene(int32_t scene)
 {
     if (midi == nullptr)
         return nullptr;
-    auto t = std::make_unique<SysExTransaction>();
     const uint8_t sceneByte = (uint8_t) scene;
     juce::MidiMessage m;
     buildSetSceneMessage(m, &sceneByte);
-    t->setRequest(m);
-    t->setTimeOut(kTransactionTimeOutMs);
-    t->setExpectedCount(1);
-    t->setFlags(SysExTransaction::stepOwned);
-    auto* raw = t.release();
-    submitTransaction(raw);
+    auto* raw = sendRequest(m, 1, true);
     // The unit answers a scene change with a resync that is no news to us.
     midi->ignoreNextResync();
     return raw;
@@ -271,7 +260,7 @@ bool DeviceManager::isEffectEngaged(uint16_t blockId, bool* flag)
 {
     if (flag != nullptr)
         *flag = false;
-    if (firmware.model != 5 && firmware.model != 10)
+    if (! isKr5Model(firmware.model))
         return true;
     switch (lookupBlockType(blockId))
     {

@@ -216,6 +216,11 @@ public:
     juce::MemoryBlock cabDump;
     PlacementStatus placementStatus;
 
+protected:
+    // Makes the transaction for message with the standard time-out, queues it
+    // for decoding and hands it to the engine. Null without an engine.
+    SysExTransaction* sendRequest(const juce::MidiMessage& message, uint64_t expected, bool stepOwned);
+
 private:
     // A settled transaction's replies, copied out once.
     struct ReplySet
@@ -229,9 +234,6 @@ private:
         bool isAccepted() const { return (uint64_t) replies.size() == expected; }
         const juce::MidiMessage* first() const { return replies.isEmpty() ? nullptr : &replies.getReference(0); }
     };
-
-    // F0, at least 6 bytes and the function code at byte 5.
-    static bool isFrameOf(const juce::MidiMessage& m, int function);
 
     SysExTransaction* queueRequest(int function, const std::vector<uint8_t>& payload, uint64_t expected,
                                    bool stepOwned);

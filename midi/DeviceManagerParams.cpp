@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr int kControllersBlockId = 141;
+constexpr int kControllersBlockId = controllersBlockId;
 constexpr int kControllersTempo = 32;
 constexpr int kControllersTempoToUse = 33;
 constexpr int kEngageParamId = 255;
@@ -202,9 +202,10 @@ void DeviceManager::handleParamStrings(const ReplySet& set)
     if (first == nullptr)
         return;
     const auto r = readerOf(*first);
-    if (r.size() >= 8 && r.u8(0) == 0xF0 && r.u8(5) == SYSEX_STATUS_MSG)
+    StatusReply status;
+    if (readStatusReply(r, status))
     {
-        if (r.u8(7) != kLabelsRefused)
+        if (status.result != kLabelsRefused)
             return;
     }
     else if (isFrameOf(*first, SYSEX_GET_PARAM_STRINGS))

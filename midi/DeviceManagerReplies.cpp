@@ -3,13 +3,13 @@
 
 #include "midi/DeviceManager.h"
 
+#include "midi/MessageThreadCheck.h"
 #include "midi/BlockTypeTable.h"
 #include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
+#include "midi/UserNotifier.h"
 #include "model/Kr5EffectManager.h"
 #include "model/Kr5GlobalConfiguration.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
 #include <cstring>
@@ -17,15 +17,6 @@
 
 namespace
 {
-// Function code of a transaction's request: 0 unless it is a SysEx frame.
-int functionOfRequest(const juce::MidiMessage& request)
-{
-    const auto r = readerOf(request);
-    if (r.u8(0) != 0xF0 || r.size() < 6)
-        return 0;
-    return r.u8(5);
-}
-
 // Byte k as the unit means it: 7 bits, 0 beyond the end.
 uint8_t byteAt(const ByteReader& r, int64_t k)
 {
@@ -35,14 +26,9 @@ uint8_t byteAt(const ByteReader& r, int64_t k)
 constexpr int kLastDecodedFunction = 71;
 } // namespace
 
-bool DeviceManager::isFrameOf(const juce::MidiMessage& m, int function)
-{
-    const auto r = readerOf(m);
-    return r.size() >= 6 && r.u8(0) == 0xF0 && r.u8(5) == function;
-}
-
 void DeviceManager::processTransactions()
 {
+    checkMessageThread("DeviceManager::processTransactions");
     if (transactions.empty() || transactions.front() == nullptr)
         return;
 
@@ -54,7 +40,7 @@ void DeviceManager::processTransactions()
 
     ReplySet set;
     set.transaction = head;
-    set.function = functionOfRequest(head->getRequest());
+    set.function = functionOf(head->getRequest());
     set.expected = head->getExpectedCount();
     const int count = head->getNumReplies();
     for (int i = 0; i < count; ++i)
@@ -72,9 +58,7 @@ void DeviceManager::processTransactions()
     else if (state == SysExTransaction::timedOut)
     {
         if (head->hasFlag(SysExTransaction::reportTimeOut))
-            juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon,
-                                                   describeTimeOut(set.function, set.replies.size(), set.expected), {},
-                                                   "OK");
+            userNotifier().warn(describeTimeOut(set.function, set.replies.size(), set.expected), {}, "OK");
     }
     // A cancelled head (communication was paused) is settled like a time-out:
     // left in place it would hold back every reply queued behind it.
@@ -169,7 +153,8 @@ void DeviceManager::handleWhoAmI(const ReplySet& set)
     if (first == nullptr)
         return;
     const auto r = readerOf(*first);
-    if (r.size() >= 8 && r.u8(0) == 0xF0 && r.u8(5) == SYSEX_STATUS_MSG && r.u8(7) == 0)
+    StatusReply status;
+    if (readStatusReply(r, status) && status.result == 0)
     {
         identifiedModel = r.u8(4);
         identified = 1;
@@ -347,13 +332,13 @@ void DeviceManager::handlePlaceEffect(const ReplySet& set)
     const auto* first = set.first();
     if (first == nullptr)
         return;
-    const auto r = readerOf(*first);
-    if (r.size() < 8 || r.u8(0) != 0xF0 || r.u8(5) != SYSEX_STATUS_MSG)
+    StatusReply status;
+    if (! readStatusReply(readerOf(*first), status))
         return;
-    if (r.u8(7) != 0)
+    if (status.result != 0)
     {
-        placementStatus.function = r.u8(6);
-        placementStatus.result = r.u8(7);
+        placementStatus.function = status.function;
+        placementStatus.result = status.result;
         return;
     }
 

@@ -1,5 +1,6 @@
 #include "midi/MidiProcessing.h"
 
+#include "midi/BlockTypeTable.h"
 #include "midi/ByteReader.h"
 #include "midi/MilliClock.h"
 #include "midi/SysExFrame.h"
@@ -36,9 +37,7 @@ int functionOf(const SysExTransaction* t)
 {
     if (t == nullptr)
         return 0;
-    auto& request = t->getRequest();
-    const auto r = readerOf(request);
-    return (r.size() >= 6 && r.u8(0) == 0xF0) ? r.u8(5) : 0;
+    return ::functionOf(t->getRequest());
 }
 
 bool isOneOf(int value, std::initializer_list<int> set)
@@ -58,7 +57,7 @@ bool hasGoodChecksum(const ByteReader& r)
 // Models the editor talks to, besides whatever model the probe has settled on.
 bool isAcceptedModel(int model)
 {
-    return model == 5 || model == 10 || model == currentModelId.load();
+    return isKr5Model(model) || model == currentModelId.load();
 }
 } // namespace
 
@@ -199,6 +198,12 @@ void MidiProcessing::setResyncWindow(int milliseconds)
     const juce::ScopedLock rl(resyncLock);
     resyncWindowMs = milliseconds;
     resyncWindowEnabled = milliseconds != 0;
+}
+
+bool MidiProcessing::isResyncWindowOn() const
+{
+    const juce::ScopedLock rl(resyncLock);
+    return resyncWindowEnabled;
 }
 
 void MidiProcessing::ignoreNextResync()
@@ -439,8 +444,7 @@ void MidiProcessing::dispatch(const juce::MidiMessage& message)
         return;
     // Only the unit's own frames count: our manufacturer id and a model we
     // talk to. Anything else on the port is someone else's traffic.
-    if (r.size() < 6 || r.u8(1) != kSysExManufacturer[0] || r.u8(2) != kSysExManufacturer[1] ||
-        r.u8(3) != kSysExManufacturer[2] || ! isAcceptedModel(r.u8(4)))
+    if (! hasOurHeader(r) || ! isAcceptedModel(r.u8(4)))
         return;
 
     const int function = r.u8(5);

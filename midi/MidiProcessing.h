@@ -55,6 +55,7 @@ public:
     bool isPaused() const { return paused.load(); }
 
     void setResyncWindow(int milliseconds);
+    bool isResyncWindowOn() const;
     // The unit answers a scene change with a resync; that one is not news.
     void ignoreNextResync();
     void setPresetChangeExpected(bool expected);

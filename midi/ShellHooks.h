@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <functional>
 
 class DeviceManager;
@@ -29,6 +31,10 @@ enum class UnitCompatibility
 
 // Judged from the mirror's firmware record once the version query ended.
 UnitCompatibility checkUnitCompatibility(const DeviceManager& mirror);
+
+// The warning box for a unit that failed the check; false when compatible.
+bool describeIncompatibleUnit(const DeviceManager& mirror, UnitCompatibility verdict, juce::String& title,
+                              juce::String& message);
 
 // One placeholder name per preset location, so names can arrive for them.
 void resetPresetNames(DeviceManager& mirror);

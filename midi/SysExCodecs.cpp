@@ -26,12 +26,6 @@ bool isLaterFamily(int model)
     return model >= 16;
 }
 
-// F0, at least 6 bytes, and this function code.
-bool isFrameOf(const ByteReader& r, int function)
-{
-    return r.size() >= 6 && r.u8(0) == 0xF0 && r.u8(5) == function;
-}
-
 bool isFrame(const ByteReader& r)
 {
     return r.size() >= 6 && r.u8(0) == 0xF0;

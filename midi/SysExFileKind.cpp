@@ -12,8 +12,7 @@ SysExFileKind classifySysExFile(const uint8_t* data, size_t size)
     // The splitter addresses the image with int offsets.
     if (data == nullptr || size < 6 || size > (size_t) INT_MAX)
         return SysExFileKind::Unrecognised;
-    if (data[0] != 0xF0 || data[1] != kSysExManufacturer[0] || data[2] != kSysExManufacturer[1] ||
-        data[3] != kSysExManufacturer[2])
+    if (! hasOurHeader(ByteReader(data, size)))
         return SysExFileKind::Unrecognised;
 
     const uint8_t model = data[4];

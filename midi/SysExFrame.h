@@ -1,6 +1,7 @@
 #pragma once
 
 #include "midi/ByteReader.h"
+#include "midi/SysExFunctions.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -23,6 +24,48 @@ extern std::atomic<uint8_t> currentModelId;
 inline ByteReader readerOf(const juce::MidiMessage& m)
 {
     return ByteReader(m.getRawData(), (size_t) juce::jmax(0, m.getRawDataSize()));
+}
+
+// F0, our manufacturer id, and at least the header (model and function).
+inline bool hasOurHeader(const ByteReader& r)
+{
+    return r.size() >= kSysExHeaderSize && r.u8(0) == 0xF0 && r.u8(1) == kSysExManufacturer[0] &&
+           r.u8(2) == kSysExManufacturer[1] && r.u8(3) == kSysExManufacturer[2];
+}
+
+// The function code of a frame (byte 5); 0 when it is no SysEx frame.
+inline int functionOf(const ByteReader& r)
+{
+    return (r.size() >= kSysExHeaderSize && r.u8(0) == 0xF0) ? r.u8(5) : 0;
+}
+inline int functionOf(const juce::MidiMessage& m)
+{
+    return functionOf(readerOf(m));
+}
+
+// A SysEx frame with this function code.
+inline bool isFrameOf(const ByteReader& r, int function)
+{
+    return r.size() >= kSysExHeaderSize && r.u8(0) == 0xF0 && r.u8(5) == function;
+}
+inline bool isFrameOf(const juce::MidiMessage& m, int function)
+{
+    return isFrameOf(readerOf(m), function);
+}
+
+// The unit's status reply: which function it answers and the result, 0 for
+// success. False for any other frame.
+struct StatusReply
+{
+    int function = 0;
+    int result = 0;
+};
+inline bool readStatusReply(const ByteReader& r, StatusReply& out)
+{
+    if (r.size() < kSysExMinFrameSize || ! isFrameOf(r, SYSEX_STATUS_MSG))
+        return false;
+    out = {r.u8(6), r.u8(7)};
+    return true;
 }
 
 // XOR of every byte from the F0 through the last payload byte, AND 0x7F.

@@ -5,27 +5,6 @@
 #include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
 
-namespace
-{
-// The non-zero result of an acknowledgement that names the function sent, or 0.
-int findRefusal(const SysExTransaction& t)
-{
-    auto& request = t.getRequest();
-    const auto q = readerOf(request);
-    const int function = q.u8(5);
-    for (int i = 0; i < t.getNumReplies(); ++i)
-    {
-        juce::MidiMessage reply;
-        if (! t.copyReply(i, reply))
-            break;
-        const auto r = readerOf(reply);
-        if (r.size() >= 8 && r.u8(0) == 0xF0 && r.u8(5) == SYSEX_STATUS_MSG && r.u8(6) == function && r.u8(7) != 0)
-            return r.u8(7);
-    }
-    return 0;
-}
-} // namespace
-
 SysExMultiMsgTimer::~SysExMultiMsgTimer()
 {
     stopTimer();
@@ -145,10 +124,8 @@ void SysExMultiMsgTimer::timerCallback()
         juce::MemoryBlock frame;
         if (splitter.next(frame) && frame.getSize() > 0)
         {
-            pending = std::make_unique<SysExTransaction>();
-            pending->setRequest(juce::MidiMessage(frame.getData(), (int) frame.getSize()));
-            pending->setExpectedCount(1);
-            pending->setTimeOut((uint32_t) defaultTimeOutMs);
+            pending = makeTransaction(juce::MidiMessage(frame.getData(), (int) frame.getSize()), 1, 0,
+                                      (uint32_t) defaultTimeOutMs);
             engine->submitTransaction(pending.get());
             const juce::ScopedLock cl(sendLock);
             ++sentCount;

@@ -71,7 +71,7 @@ private:
     juce::CriticalSection pendingLock;
     std::unique_ptr<SysExTransaction> pending;
 
-    int defaultTimeOutMs = 3000;
+    int defaultTimeOutMs = (int) transactionTimeOutMs;
 
     JUCE_DECLARE_NON_COPYABLE(SysExMultiMsgTimer)
 };

@@ -1,6 +1,7 @@
 #include "midi/SysExTransaction.h"
 
 #include "midi/MilliClock.h"
+#include "midi/SysExFrame.h"
 
 int SysExTransaction::getState() const
 {
@@ -157,4 +158,30 @@ void SysExTransaction::requestCancel()
 {
     const juce::ScopedLock cl(cancelLock);
     cancelRequested = true;
+}
+
+std::unique_ptr<SysExTransaction> makeTransaction(const juce::MidiMessage& request, uint64_t expectedReplies, int flags,
+                                                  uint32_t timeOutMs)
+{
+    auto t = std::make_unique<SysExTransaction>();
+    t->setRequest(request);
+    t->setTimeOut(timeOutMs);
+    t->setExpectedCount(expectedReplies);
+    t->setFlags(flags);
+    return t;
+}
+
+int findRefusal(const SysExTransaction& t)
+{
+    const int function = functionOf(t.getRequest());
+    for (int i = 0; i < t.getNumReplies(); ++i)
+    {
+        juce::MidiMessage reply;
+        if (! t.copyReply(i, reply))
+            break;
+        StatusReply status;
+        if (readStatusReply(readerOf(reply), status) && status.function == function && status.result != 0)
+            return status.result;
+    }
+    return 0;
 }

@@ -3,6 +3,10 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
+#include <memory>
+
+// How long the unit may take to answer a request.
+constexpr uint32_t transactionTimeOutMs = 3000;
 
 // One outgoing message with everything learnt about it. The only object shared
 // between the message thread (creates, submits, polls, deletes) and the MIDI
@@ -93,7 +97,7 @@ private:
     uint32_t sendTime = 0;
     uint32_t completionTime = 0;
     uint32_t lastActivityTime = 0;
-    uint32_t timeOut = 3000;
+    uint32_t timeOut = transactionTimeOutMs;
 
     mutable juce::CriticalSection cancelLock;
     bool cancelRequested = false;
@@ -102,3 +106,11 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE(SysExTransaction)
 };
+
+// A request to the unit awaiting expectedReplies answers, not yet submitted.
+std::unique_ptr<SysExTransaction> makeTransaction(const juce::MidiMessage& request, uint64_t expectedReplies,
+                                                  int flags = 0, uint32_t timeOutMs = transactionTimeOutMs);
+
+// The non-zero result of a status reply that answers the transaction's
+// function: the unit refused the request. 0 when no reply refuses it.
+int findRefusal(const SysExTransaction& t);

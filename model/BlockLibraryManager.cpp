@@ -5,8 +5,7 @@
 #include "midi/SysExCodecs.h"
 #include "midi/SysExFrame.h"
 #include "midi/TextUtils.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "midi/UserNotifier.h"
 
 const CodeTextRow BlockFolderNames[] = {
     {0, "Empty"},
@@ -112,11 +111,7 @@ bool hasDotComponent(const juce::String& path)
 
 } // namespace
 
-BlockLibraryManager::BlockLibraryManager(FolderSource libraryFolder) : folderSource(std::move(libraryFolder))
-{
-    onWarning = [](const juce::String& title, const juce::String& text)
-    { juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, text); };
-}
+BlockLibraryManager::BlockLibraryManager(FolderSource libraryFolder) : folderSource(std::move(libraryFolder)) {}
 
 BlockLibraryManager::~BlockLibraryManager()
 {
@@ -149,8 +144,7 @@ bool BlockLibraryManager::isInsideLibrary(const juce::File& file) const
 
 void BlockLibraryManager::warn(const juce::String& title, const juce::String& text) const
 {
-    if (onWarning)
-        onWarning(title, text);
+    userNotifier().warn(title, text);
 }
 
 void BlockLibraryManager::addCompatibleDevices(const CompatibleDevice* rows)

@@ -94,9 +94,6 @@ public:
     // The library folder is asked for each time it is needed, so a changed
     // setting takes effect; an empty answer means no library.
     using FolderSource = std::function<juce::String()>;
-    // Shows a warning to the user (title, text); an asynchronous message box
-    // unless replaced.
-    using WarningSink = std::function<void(const juce::String&, const juce::String&)>;
 
     explicit BlockLibraryManager(FolderSource libraryFolder);
     virtual ~BlockLibraryManager();
@@ -133,8 +130,6 @@ public:
 
     juce::File getLibraryFolder() const;
     juce::File getLogFile() const;
-
-    WarningSink onWarning;
 
     ConnectedDevice connectedDevice;
     uint16_t nextSerial = 1;

@@ -1,5 +1,6 @@
 #include "model/EffectLayoutManager.h"
 
+#include "midi/BlockTypeTable.h"
 #include "model/LayoutFileValues.h"
 #include "model/XmlSafety.h"
 
@@ -74,7 +75,7 @@ bool EffectLayoutManager::checkLayoutFile(const juce::XmlElement* root, juce::St
     for (auto* device : root->getChildWithTagNameIterator("Device"))
     {
         const auto model = readLayoutInteger(device->getStringAttribute("model"));
-        if (model != 5 && model != 10)
+        if (! isKr5Model(model))
         {
             reason = "Invalid firmware model.";
             return false;

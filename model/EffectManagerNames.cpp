@@ -5,7 +5,6 @@
 
 namespace
 {
-constexpr int controllersBlockId = 141;
 constexpr int delayTypeParam = 1; // DELAY_TYPE; the catalogue names DELAY_MODEL
 
 const EditorControl* findControlOf(const juce::OwnedArray<EditorControl>& controls, int paramId)

@@ -1,9 +1,8 @@
 #include "model/GlobalConfiguration.h"
 
 #include "midi/TextUtils.h"
+#include "midi/UserNotifier.h"
 #include "model/PropertiesFileSafety.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
 
@@ -52,9 +51,6 @@ GlobalConfiguration::GlobalConfiguration(const juce::File& userFolder)
     templatesDir = folderText(productDocuments.getChildFile("presets").getChildFile("templates"));
     midiIn = defaultMidiIn;
     midiOut = defaultMidiOut;
-
-    showWarning = [](const juce::String& title, const juce::String& message)
-    { juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, message); };
 }
 
 GlobalConfiguration::~GlobalConfiguration()
@@ -184,9 +180,10 @@ void GlobalConfiguration::loadTemplatesFolder()
     const auto result = juce::File::isAbsolutePath(templatesDir)
                             ? juce::File(templatesDir).createDirectory()
                             : juce::Result::fail("Not an absolute path: " + templatesDir);
-    if (result.failed() && showWarning)
-        showWarning("Preset Templates", "Unable to create Templates directory: " + result.getErrorMessage() + "\n" +
-                                            "Please correct the Preset Templates path in the Preferences::Workpsace.");
+    if (result.failed())
+        userNotifier().warn("Preset Templates",
+                            "Unable to create Templates directory: " + result.getErrorMessage() + "\n" +
+                                "Please correct the Preset Templates path in the Preferences::Workpsace.");
 }
 
 void GlobalConfiguration::loadColorFile()

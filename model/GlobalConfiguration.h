@@ -43,10 +43,6 @@ public:
     // documents folder.
     static void ensureFolder(juce::String& path);
 
-    // Shows the warning about the templates folder; replaceable so that no
-    // box opens where there is no screen.
-    std::function<void(const juce::String& title, const juce::String& message)> showWarning;
-
     uint8_t midiChannel = 1;    // from the unit, never stored
     uint16_t displayOffset = 0; // from the unit, never stored
     juce::String mainWindowState;

@@ -2,9 +2,13 @@
 
 #include "model/BlockImageSet.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-#include <memory>
+// A mouse cursor as the skin describes it; the window makes the cursor.
+// An invalid image: the platform's default cursor.
+struct CursorImage
+{
+    juce::Image image;
+    juce::Point<int> hotspot;
+};
 
 // Shared store of block pictures, drag cursors and grid overlays. The block
 // grid's skin loader fills it; the device subclass then tags each image set
@@ -21,10 +25,10 @@ public:
     // The first image set that holds the block id, or null.
     BlockImageSet* findImageSet(uint16_t blockId) const;
 
-    std::unique_ptr<juce::MouseCursor> moveCursor;
-    std::unique_ptr<juce::MouseCursor> swapCursor;
-    std::unique_ptr<juce::MouseCursor> copyCursor;
-    std::unique_ptr<juce::MouseCursor> notAllowedCursor;
+    CursorImage moveCursor;
+    CursorImage swapCursor;
+    CursorImage copyCursor;
+    CursorImage notAllowedCursor;
     juce::Image xStateOverlay;
     juce::Image yStateOverlay;
     juce::Image warningOverlay;

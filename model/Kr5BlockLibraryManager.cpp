@@ -1,5 +1,6 @@
 #include "model/Kr5BlockLibraryManager.h"
 
+#include "midi/BlockTypeTable.h"
 #include "model/Kr5GlobalConfiguration.h"
 
 JUCE_IMPLEMENT_SINGLETON(Kr5BlockLibraryManager)
@@ -23,7 +24,7 @@ bool sameFamily(int32_t origin, int32_t connected)
 {
     if (connected == 0)
         return false;
-    return origin == connected || (origin == 5 && connected == 10) || (origin == 10 && connected == 5);
+    return origin == connected || (isKr5Model(origin) && isKr5Model(connected));
 }
 
 BlockLibraryManager::FolderSource settingsFolder()

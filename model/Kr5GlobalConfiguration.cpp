@@ -1,5 +1,7 @@
 #include "model/Kr5GlobalConfiguration.h"
 
+#include "midi/BlockTypeTable.h"
+
 JUCE_IMPLEMENT_SINGLETON(Kr5GlobalConfiguration)
 
 Kr5GlobalConfiguration::Kr5GlobalConfiguration(const juce::File& userFolder) : GlobalConfiguration(userFolder) {}
@@ -17,7 +19,7 @@ void Kr5GlobalConfiguration::load()
         resyncTimeoutWindow = storedInt(*f, "RESYNC_TIMEOUT_WINDOW", 1000);
         checkPauseGoesHome = storedBool(*f, "CHECK_PAUSE_GOES_HOME", false);
         const auto device = (uint8_t) (storedInt(*f, "MOST_RECENT_DEVICE", 5) & 0xFF);
-        mostRecentDevice = device == 5 || device == 10 ? device : (uint8_t) 5;
+        mostRecentDevice = isKr5Model(device) ? device : (uint8_t) kr5ModelId;
     }
     GlobalConfiguration::load();
 }

@@ -6,13 +6,13 @@
 #include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
 #include "model/Kr5EffectManager.h"
-#include "requests/ModalAlert.h"
+#include "midi/UserNotifier.h"
 
 namespace
 {
-constexpr uint16_t inputBlock = 139;
-constexpr uint16_t firstOutputBlock = 140;
-constexpr uint16_t secondOutputBlock = 173;
+constexpr uint16_t inputBlock = inputBlockId;
+constexpr uint16_t firstOutputBlock = firstOutputBlockId;
+constexpr uint16_t secondOutputBlock = secondOutputBlockId;
 constexpr int16_t bypassParam = 255;
 
 bool holdsBlock(uint16_t id)
@@ -190,7 +190,7 @@ PresetManager::StepOutcome PresetManager::pasteBlockImage(PresetStateMachine& r)
 
     const auto fail = []
     {
-        showModalWarning("Error: Unable to set effectId for block paste operation.", {});
+        userNotifier().warn("Error: Unable to set effectId for block paste operation.", {});
         return StepOutcome::done;
     };
 

@@ -6,7 +6,7 @@
 #include "midi/PresetTranslator.h"
 #include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
-#include "requests/ModalAlert.h"
+#include "midi/UserNotifier.h"
 
 #include <algorithm>
 #include <iterator>
@@ -206,7 +206,7 @@ PresetManager::StepOutcome PresetManager::pastePresetImage(PresetStateMachine& r
 
     const auto fail = [](const char* text)
     {
-        showModalWarning("Paste Preset", text);
+        userNotifier().warn("Paste Preset", text);
         return StepOutcome::done;
     };
     static const char* const convertError = "Error: Unable to convert data for paste operation.";
@@ -214,13 +214,12 @@ PresetManager::StepOutcome PresetManager::pastePresetImage(PresetStateMachine& r
 
     {
         const ByteReader image(r.presetImage);
-        if (image.size() < 6 || image.u8(0) != 0xF0 || image.u8(1) != kSysExManufacturer[0] ||
-            image.u8(2) != kSysExManufacturer[1] || image.u8(3) != kSysExManufacturer[2])
+        if (! hasOurHeader(image))
             return fail(convertError);
 
         const uint8_t imageModel = image.u8(4);
         const uint8_t connected = firmware.model;
-        const bool kr5Pair = (connected == 10 && imageModel == 5) || (connected == 5 && imageModel == 10);
+        const bool kr5Pair = connected != imageModel && isKr5Model(connected) && isKr5Model(imageModel);
         if (imageModel != connected && kr5Pair)
         {
             PresetTranslator translator;

@@ -2,6 +2,7 @@
 
 #include "midi/BlockCellList.h"
 #include "midi/ByteReader.h"
+#include "midi/MessageThreadCheck.h"
 #include "midi/MidiProcessing.h"
 #include "midi/MilliClock.h"
 #include "midi/SysExFrame.h"
@@ -9,8 +10,7 @@
 #include "model/Kr5BlockLibraryManager.h"
 #include "model/Kr5EffectManager.h"
 #include "model/Kr5GlobalConfiguration.h"
-#include "requests/BusyCursorFlag.h"
-#include "requests/ModalAlert.h"
+#include "midi/UserNotifier.h"
 #include "requests/ProgressOverlay.h"
 
 JUCE_IMPLEMENT_SINGLETON(PresetManager)
@@ -69,6 +69,7 @@ void PresetManager::initRequestTable()
 //==============================================================================
 PresetStateMachine* PresetManager::startRequest(RequestId id)
 {
+    checkMessageThread("PresetManager::startRequest");
     if (id < 0 || id >= requestCount)
         return nullptr;
     auto& r = *requests[id];
@@ -84,6 +85,7 @@ PresetStateMachine* PresetManager::startRequest(RequestId id)
 
 void PresetManager::startLoadPreset()
 {
+    checkMessageThread("PresetManager::startLoadPreset");
     auto& r = *requests[requestLoadPreset];
     if (r.active)
         cancelRequest(r);
@@ -172,6 +174,7 @@ void PresetManager::deleteSettledOrphans()
 //==============================================================================
 void PresetManager::processRequests(bool abort)
 {
+    checkMessageThread("PresetManager::processRequests");
     deleteSettledOrphans();
 
     bool pending;
@@ -180,7 +183,7 @@ void PresetManager::processRequests(bool abort)
         if (cancelNoticeOwed && ! notification.pending)
         {
             cancelNoticeOwed = false;
-            notification = {true, 1, true, false};
+            notification = {true, requestStoppedCode, true, false};
         }
         pending = notification.pending;
     }
@@ -229,10 +232,10 @@ void PresetManager::reportTimeOut(const PresetStateMachine& r)
     if (stepName.isEmpty())
         stepName = juce::String::formatted("%d <no user-readable text>", r.lastStep);
 
-    showModalWarning("KR5-Edit", juce::String("Communication time-out:") + "\n\n" +
-                                     "KR5-Edit was unable to complete the following communication request: " +
-                                     requestName + " : " + stepName);
-    postNotification(1, false, false);
+    userNotifier().warn("KR5-Edit", juce::String("Communication time-out:") + "\n\n" +
+                                        "KR5-Edit was unable to complete the following communication request: " +
+                                        requestName + " : " + stepName);
+    postNotification(requestStoppedCode, false, false);
 }
 
 //==============================================================================
@@ -247,6 +250,7 @@ void PresetManager::postNotification(int32_t code, bool busyChanged, bool busy)
 
 bool PresetManager::deliverNotification()
 {
+    checkMessageThread("PresetManager::deliverNotification");
     {
         const juce::ScopedLock sl(notificationLock);
         if (! notification.pending)
@@ -282,7 +286,7 @@ void PresetManager::buildCellList(BlockCellList& list)
 {
     DeviceManager::buildCellList(list);
 
-    for (int16_t id : {(int16_t) 139, (int16_t) 140, (int16_t) 173, (int16_t) 141})
+    for (const auto id : {inputBlockId, firstOutputBlockId, secondOutputBlockId, controllersBlockId})
     {
         bool inGrid = false;
         for (auto word : list.cells)
@@ -299,6 +303,7 @@ void PresetManager::onPresetChanged(const int16_t number[2])
 
 bool PresetManager::presetNumberReceived(const int16_t number[2])
 {
+    checkMessageThread("PresetManager::presetNumberReceived");
     for (auto* r : requestOrder)
     {
         if (! r->active || ! hasBegun(*r))
@@ -337,11 +342,7 @@ bool PresetManager::handleResponse(SysExTransaction* t)
     if (t == nullptr || t->getEffectiveState() != SysExTransaction::complete)
         return false;
 
-    const auto& request = t->getRequest();
-    if (request.getRawDataSize() < 6 || request.getRawData()[0] != 0xF0)
-        return false;
-
-    switch (request.getRawData()[5])
+    switch (functionOf(t->getRequest()))
     {
     case SYSEX_LAYOUT_SET:
         takeLayoutReplies(*t);
@@ -354,14 +355,6 @@ bool PresetManager::handleResponse(SysExTransaction* t)
     }
 }
 
-namespace
-{
-bool isReplyOf(const ByteReader& r, int function)
-{
-    return r.size() >= 6 && r.u8(0) == 0xF0 && r.u8(5) == function;
-}
-} // namespace
-
 void PresetManager::takeLayoutReplies(const SysExTransaction& t)
 {
     for (int i = 0; i < t.getNumReplies(); ++i)
@@ -370,7 +363,7 @@ void PresetManager::takeLayoutReplies(const SysExTransaction& t)
         if (! t.copyReply(i, reply))
             continue;
         const auto r = readerOf(reply);
-        if (! isReplyOf(r, SYSEX_LAYOUT_SET))
+        if (! isFrameOf(r, SYSEX_LAYOUT_SET))
             continue;
         Kr5LayoutValue v;
         v.origin = 0;
@@ -388,7 +381,7 @@ void PresetManager::takeFootswitchGridReply(const SysExTransaction& t)
     if (! t.copyReply(0, reply))
         return;
     const auto r = readerOf(reply);
-    if (! isReplyOf(r, SYSEX_FSGRID))
+    if (! isFrameOf(r, SYSEX_FSGRID))
         return;
 
     fsGridReplyOp = r.u8(6) & 0x7F;
@@ -416,15 +409,7 @@ void PresetManager::takeFootswitchGridReply(const SysExTransaction& t)
 void PresetManager::collectSceneParams(uint16_t scene, const SceneSnapshot* snapshot,
                                        juce::Array<ParamSetRequest>& out) const
 {
-    struct SlotParam
-    {
-        int slot;
-        uint16_t blockId;
-        uint16_t paramOffset;
-    };
-    static constexpr SlotParam table[] = {{0, 140, 0},  {1, 173, 0},  {3, 141, 74},
-                                          {4, 141, 82}, {5, 141, 92}, {6, 141, 100}};
-    for (const auto& p : table)
+    for (const auto& p : sceneSlotParams)
     {
         ParamSetRequest request;
         request.blockId = p.blockId;

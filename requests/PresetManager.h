@@ -93,6 +93,9 @@ public:
     // A preset-number message: true when it started "Load Preset".
     bool presetNumberReceived(const int16_t number[2]);
 
+    // Value stores stale, modifier slots free, the preset's modifier records gone.
+    void emptyPresetPartOfModel();
+
     // Carries out one step of a request; processRequests calls it.
     void executeStep(PresetStateMachine& request);
 
@@ -205,7 +208,7 @@ private:
 
     StepOutcome runStep(PresetStateMachine& r, int32_t kind);
 
-    // A step's transaction: framed with the model byte, time-out 3000 ms,
+    // A step's transaction: framed with the model byte, the standard time-out,
     // owned by the step, queued for decoding and handed to the engine.
     SysExTransaction* sendStepMessage(int function, const std::vector<uint8_t>& payload, uint64_t expectedReplies,
                                       int model = -1);
@@ -264,8 +267,6 @@ private:
     // The block's status word; false when it has none.
     bool findStatusWord(uint16_t blockId, uint32_t& word) const;
     void detachModifierSlotsOf(int blockId);
-    // Value stores stale, modifier slots free, the preset's modifier records gone.
-    void emptyPresetPartOfModel();
     // The current scene, 0 while no preset is known.
     int16_t getCurrentSceneOrZero();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "midi/BlockTypeTable.h"
 #include "midi/DeviceManager.h"
 #include "midi/ModifierRecord.h"
 #include "midi/SysExCodecs.h"
@@ -10,6 +11,19 @@
 
 #include <cstdint>
 #include <vector>
+
+// Where the scene parameters of a snapshot slot live: the block, and the
+// parameter id of scene 0 (the scene number is added). Slot 2 is unused.
+struct SceneSlotParam
+{
+    int slot;
+    uint16_t blockId;
+    uint16_t paramOffset;
+    bool readsNumber; // the display text is kept as a number too
+};
+inline constexpr SceneSlotParam sceneSlotParams[] = {
+    {0, firstOutputBlockId, 0, true},  {1, secondOutputBlockId, 0, true},  {3, controllersBlockId, 74, true},
+    {4, controllersBlockId, 82, true}, {5, controllersBlockId, 92, false}, {6, controllersBlockId, 100, false}};
 
 // Scene data carried between the steps of the scene requests and kept in the
 // scene clipboards.

@@ -18,7 +18,7 @@ int32_t xyWordOf(uint16_t blockId, bool toY)
 // Passes over every scene of the unit: 8 on the models that have 8.
 int32_t sceneLoopLimit(uint8_t model)
 {
-    return model == 5 || model == 10 ? 8 : 255;
+    return isKr5Model(model) ? 8 : 255;
 }
 
 int32_t switchStepOf(int32_t channel)
@@ -253,8 +253,8 @@ void PresetManager::startXYClipboardPaste(uint16_t blockId, bool toY)
         addSteps(request, {switchStepOf(current), stepPresetQueryStates});
     addSteps(request,
              {stepPresetQueryStates, stepPresetQueryFlags, toY ? stepXySetResyncY : stepXySetResyncX, stepComplete});
-    request.beginCode = 80;
-    request.endCode = 81;
+    request.beginCode = xyPasteBeginCode;
+    request.endCode = xyPasteEndCode;
 
     if (auto* r = startRequest(requestXYClipboard))
         r->blockId = (int16_t) blockId;
@@ -279,8 +279,8 @@ void PresetManager::startXYCopyState(uint16_t blockId, int32_t from, int32_t to)
         addSteps(request, {switchStepOf(current), stepPresetQueryStates});
     addSteps(request, {stepPresetQueryStates, stepPresetQueryFlags, to == 1 ? stepXySetResyncY : stepXySetResyncX,
                        stepComplete});
-    request.beginCode = 80;
-    request.endCode = 81;
+    request.beginCode = xyPasteBeginCode;
+    request.endCode = xyPasteEndCode;
 
     if (auto* r = startRequest(requestXYClipboard))
     {

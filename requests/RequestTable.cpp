@@ -563,6 +563,24 @@ const RequestId requestOrder[requestCount] = {
     requestImportUserCab,
 };
 
+int32_t beginCodeOf(RequestId id)
+{
+    static const auto codes = []
+    {
+        std::vector<int32_t> out(requestCount, 0);
+        for (const auto& d : getRequestDefinitions())
+            out[(size_t) d.id] = d.beginCode;
+        return out;
+    }();
+    jassert(id >= 0 && id < requestCount);
+    return codes[(size_t) id];
+}
+
+int32_t endCodeOf(RequestId id)
+{
+    return beginCodeOf(id) + 1;
+}
+
 void fillRequestTable(PresetStateMachine* const* requests, juce::Array<PresetStateMachine*>& order)
 {
     for (const auto& d : getRequestDefinitions())

@@ -225,6 +225,17 @@ struct RequestDefinition
 
 const std::vector<RequestDefinition>& getRequestDefinitions();
 
+// The notification codes a request posts at its begin and end step, from the
+// table. Use these instead of the numbers.
+int32_t beginCodeOf(RequestId id);
+int32_t endCodeOf(RequestId id);
+
+// Posted after a reported time-out and for a cancelled request.
+constexpr int32_t requestStoppedCode = 1;
+// "XY Clipboard" run as a paste announces itself with these, not its own.
+constexpr int32_t xyPasteBeginCode = 80;
+constexpr int32_t xyPasteEndCode = xyPasteBeginCode + 1;
+
 // The fixed processing order: per tick the first active request of this list
 // runs. It is not the order of the ids.
 extern const RequestId requestOrder[requestCount];

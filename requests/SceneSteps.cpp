@@ -50,12 +50,8 @@ void PresetManager::copySceneToClipboard(SceneSnapshot& out)
         if (withNumber)
             slot.number = value.text.getFloatValue();
     };
-    readSlot(out.slots[0], 140, s, true);
-    readSlot(out.slots[1], 173, s, true);
-    readSlot(out.slots[3], 141, 74 + s, true);
-    readSlot(out.slots[4], 141, 82 + s, true);
-    readSlot(out.slots[5], 141, 92 + s, false);
-    readSlot(out.slots[6], 141, 100 + s, false);
+    for (const auto& p : sceneSlotParams)
+        readSlot(out.slots[p.slot], p.blockId, p.paramOffset + s, p.readsNumber);
 }
 
 PresetManager::StepOutcome PresetManager::runSceneStep(PresetStateMachine& r, int32_t kind)

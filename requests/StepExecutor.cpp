@@ -5,12 +5,11 @@
 #include "midi/MilliClock.h"
 #include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
-#include "requests/BusyCursorFlag.h"
+#include "midi/UserNotifier.h"
 #include "requests/ProgressOverlay.h"
 
 namespace
 {
-constexpr uint32_t stepTimeOutMs = 3000;
 constexpr uint8_t maxAttempts = 3;
 
 // Settled for good: the engine has let go of it (it completed, timed out or
@@ -25,22 +24,9 @@ bool isReleased(const SysExTransaction& t)
 // answers its label query that way, which is an answer, not a refusal.
 bool isRefused(const SysExTransaction& t)
 {
-    const auto& request = t.getRequest();
-    const auto q = readerOf(request);
-    const int function = q.u8(5);
-    for (int i = 0; i < t.getNumReplies(); ++i)
-    {
-        juce::MidiMessage reply;
-        if (! t.copyReply(i, reply))
-            break;
-        const auto r = readerOf(reply);
-        if (r.size() < 8 || r.u8(0) != 0xF0 || r.u8(5) != SYSEX_STATUS_MSG || r.u8(6) != function)
-            continue;
-        const int result = r.u8(7);
-        if (result != 0 && ! (function == SYSEX_GET_PARAM_STRINGS && result == PresetManager::noValueLabelsResult))
-            return true;
-    }
-    return false;
+    const int result = findRefusal(t);
+    return result != 0 &&
+           ! (functionOf(t.getRequest()) == SYSEX_GET_PARAM_STRINGS && result == PresetManager::noValueLabelsResult);
 }
 } // namespace
 
@@ -54,15 +40,7 @@ bool PresetManager::portsPresent() const
 
 SysExTransaction* PresetManager::sendStepMessage(const juce::MidiMessage& message, uint64_t expectedReplies)
 {
-    if (midi == nullptr)
-        return nullptr;
-    auto* t = new SysExTransaction();
-    t->setRequest(message);
-    t->setTimeOut(stepTimeOutMs);
-    t->setExpectedCount(expectedReplies);
-    t->setFlags(SysExTransaction::stepOwned);
-    submitTransaction(t);
-    return t;
+    return sendRequest(message, expectedReplies, true);
 }
 
 SysExTransaction* PresetManager::sendStepMessage(int function, const std::vector<uint8_t>& payload,
@@ -92,8 +70,7 @@ void PresetManager::executeStep(PresetStateMachine& request)
     }
 
     if (request.busyCursor)
-        if (auto* flag = findBusyCursorFlag())
-            flag->setBusy(true);
+        userNotifier().setBusy(true);
 
     if (! portsPresent())
     {
@@ -207,8 +184,7 @@ void PresetManager::finishStep(PresetStateMachine& request)
     if (request.showProgress && progressOverlay != nullptr)
         progressOverlay->setOverlayVisible(false);
     if (request.busyCursor)
-        if (auto* flag = findBusyCursorFlag())
-            flag->setBusy(false);
+        userNotifier().setBusy(false);
 }
 
 PresetManager::StepOutcome PresetManager::runStep(PresetStateMachine& r, int32_t kind)

@@ -5,7 +5,7 @@
 
 namespace
 {
-constexpr uint16_t controllersBlock = 141;
+constexpr uint16_t controllersBlock = controllersBlockId;
 constexpr uint16_t tempoParam = 32;      // CONTROLLERS_TEMPO
 constexpr uint16_t tempoToUseParam = 33; // CONTROLLERS_TEMPOTOUSE
 constexpr uint16_t everyLayoutParam = 0x7F;

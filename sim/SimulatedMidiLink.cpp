@@ -43,6 +43,8 @@ void SimulatedMidiLink::unplugAfter(int messages)
 
 void SimulatedMidiLink::fromEditor(const juce::MidiMessage& message)
 {
+    if (onMessageFromEditor)
+        onMessageFromEditor(message);
     unit.receive(message);
     if (messagesUntilUnplug.load() > 0 && --messagesUntilUnplug == 0)
         unplug();

@@ -4,6 +4,7 @@
 #include "sim/VirtualMidiPorts.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 // Plugs a simulated unit into virtual ports: one input and one output device
@@ -23,6 +24,10 @@ public:
     void unplugAfter(int messages);
 
     const juce::String& getPortName() const { return portName; }
+
+    // Sees every message the editor sends, before the unit takes it. Set it
+    // before any traffic; it runs on the sending thread.
+    std::function<void(const juce::MidiMessage&)> onMessageFromEditor;
 
 private:
     void fromEditor(const juce::MidiMessage& message);

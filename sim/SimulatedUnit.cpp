@@ -15,7 +15,7 @@ constexpr int locationEditBuffer = 0x7F * 128 + 0x7F;
 constexpr int imageWords = SimulatedUnit::imageBytes / 2;
 
 // Blocks every preset has besides those on the grid.
-constexpr int fixedBlocks[] = {1, 139, 140, 173, 141};
+constexpr int fixedBlocks[] = {1, inputBlockId, firstOutputBlockId, secondOutputBlockId, controllersBlockId};
 
 // Where the image keeps what this unit needs beyond the name (word offsets).
 // Parameter values go in one run per block that has any: a word with the
@@ -39,8 +39,7 @@ constexpr int maxDumpFrameBytes = 8 + 2 + 64 * 3;
 
 bool isSysExOf(const ByteReader& r)
 {
-    return r.size() >= 8 && r.u8(0) == 0xF0 && r.u8(1) == kSysExManufacturer[0] && r.u8(2) == kSysExManufacturer[1] &&
-           r.u8(3) == kSysExManufacturer[2];
+    return r.size() >= kSysExMinFrameSize && hasOurHeader(r);
 }
 
 uint16_t wordAt(const juce::MemoryBlock& image, int word)

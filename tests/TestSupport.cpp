@@ -1,6 +1,10 @@
 #include "TestSupport.h"
 
+#include "midi/MessageThreadCheck.h"
+#include "midi/MidiPortProvider.h"
 #include "midi/MilliClock.h"
+
+#include <gtest/gtest.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -8,13 +12,41 @@ TempFolder::TempFolder()
 {
     auto base = juce::File(juce::SystemStats::getEnvironmentVariable(
         "KR5_TEST_TMP", juce::File::getSpecialLocation(juce::File::tempDirectory).getFullPathName()));
-    folder = base.getNonexistentChildFile("kr5test", "", false);
+    // Test processes run in parallel: a name free now may be taken by another
+    // process before this one creates it.
+    folder = base.getChildFile("kr5test-" + juce::Uuid().toString());
     folder.createDirectory();
 }
 
 TempFolder::~TempFolder()
 {
     folder.deleteRecursively();
+}
+
+ScopedModelId::ScopedModelId(int model) : previous(currentModelId.load())
+{
+    currentModelId = (uint8_t) model;
+}
+
+ScopedModelId::~ScopedModelId()
+{
+    currentModelId = previous;
+}
+
+ScopedPortProvider::ScopedPortProvider(std::shared_ptr<MidiPortProvider> replacement) : previous(getMidiPortProvider())
+{
+    setMidiPortProvider(std::move(replacement));
+}
+
+ScopedPortProvider::~ScopedPortProvider()
+{
+    setMidiPortProvider(std::move(previous));
+}
+
+void failTestsOnWrongThreadCalls()
+{
+    setWrongThreadHandler([](const char* entryPoint)
+                          { ADD_FAILURE() << entryPoint << " was called off the message thread"; });
 }
 
 FakeClock::FakeClock(uint32_t start) : now(start)

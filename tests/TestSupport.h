@@ -2,6 +2,15 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
+
+#include "midi/BlockTypeTable.h"
+#include "midi/SysExFrame.h"
+#include "midi/UserNotifier.h"
+
+#include <functional>
+#include <memory>
+
+class MidiPortProvider;
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
@@ -35,7 +44,83 @@ private:
     std::atomic<uint32_t> now;
 };
 
+struct RecordedWarning
+{
+    juce::String title, message, button;
+};
+
+// Records what the core tells the user, installed as the process-wide
+// notifier for its lifetime. Questions get the answer set in answer.
+class RecordingNotifier : public UserNotifier
+{
+public:
+    RecordingNotifier() : scope(*this) {}
+
+    void warn(const juce::String& title, const juce::String& message, const juce::String& buttonText) override
+    {
+        warnings.push_back({title, message, buttonText});
+        if (onWarn)
+            onWarn(warnings.back());
+    }
+    void ask(const juce::String& title, const juce::String& message, const juce::String&, const juce::String&,
+             std::function<void(bool ok)> onAnswer) override
+    {
+        questions.push_back({title, message, {}});
+        if (onAnswer)
+            onAnswer(answer);
+    }
+    void setBusy(bool shouldShowWaitCursor) override { busy = shouldShowWaitCursor; }
+    bool isBusy() const override { return busy; }
+
+    std::vector<RecordedWarning> warnings;
+    std::vector<RecordedWarning> questions;
+    // Runs inside warn(), after the warning was recorded.
+    std::function<void(const RecordedWarning&)> onWarn;
+    bool answer = true;
+    bool busy = false;
+
+private:
+    ScopedUserNotifier scope;
+};
+
+// Makes a model byte current for its lifetime, then restores the one before.
+class ScopedModelId
+{
+public:
+    explicit ScopedModelId(int model);
+    ~ScopedModelId();
+
+private:
+    uint8_t previous;
+};
+
+// Makes a port provider current for its lifetime, then restores the one
+// before.
+class ScopedPortProvider
+{
+public:
+    explicit ScopedPortProvider(std::shared_ptr<MidiPortProvider> replacement);
+    ~ScopedPortProvider();
+
+private:
+    std::shared_ptr<MidiPortProvider> previous;
+};
+
+// A message-thread entry point called from another thread fails the test.
+void failTestsOnWrongThreadCalls();
+
 std::vector<uint8_t> bytesOf(const juce::MidiMessage& m);
 std::vector<uint8_t> bytesOf(const juce::MemoryBlock& m);
 juce::MemoryBlock blockOf(std::initializer_list<uint8_t> bytes);
 juce::MidiMessage messageOf(const std::vector<uint8_t>& bytes);
+
+// A frame with our header and a correct checksum, as bytes.
+inline std::vector<uint8_t> sysExFrame(int function, const std::vector<uint8_t>& payload, int model)
+{
+    return bytesOf(buildSysExMessage(function, payload, model));
+}
+
+inline int functionOf(const std::vector<uint8_t>& bytes)
+{
+    return functionOf(ByteReader(bytes.data(), bytes.size()));
+}

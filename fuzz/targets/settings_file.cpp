@@ -15,7 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     settingsFile.getParentDirectory().createDirectory();
     settingsFile.replaceWithData(data, size);
     GlobalConfiguration config(folder);
-    config.showWarning = [](const juce::String&, const juce::String&) {}; // no window here
     config.load();
     return 0;
 }

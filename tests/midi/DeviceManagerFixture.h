@@ -35,14 +35,9 @@ public:
     std::vector<std::pair<int16_t, int16_t>> presetChanges;
 };
 
-inline juce::MidiMessage frame(int function, const Bytes& payload = {}, int model = 5)
-{
-    return buildSysExMessage(function, payload, model);
-}
-
 inline juce::MidiMessage status(int answered, int result)
 {
-    return frame(SYSEX_STATUS_MSG, {(uint8_t) answered, (uint8_t) result});
+    return buildSysExMessage(SYSEX_STATUS_MSG, {(uint8_t) answered, (uint8_t) result}, kr5ModelId);
 }
 
 // The first n bytes of a frame.
@@ -90,7 +85,7 @@ protected:
     {
         owned.push_back(std::make_unique<SysExTransaction>());
         auto* t = owned.back().get();
-        t->setRequest(frame(function, requestPayload));
+        t->setRequest(buildSysExMessage(function, requestPayload, kr5ModelId));
         t->setFlags(SysExTransaction::stepOwned);
         // File every reply, then state the count the engine ended up expecting.
         t->setExpectedCount(std::numeric_limits<uint64_t>::max());

@@ -16,7 +16,7 @@ protected:
         for (const char* c = text; *c != 0; ++c)
             b.push_back((uint8_t) *c);
         b.push_back(0);
-        return frame(SYSEX_MODIFIER_SET, b);
+        return buildSysExMessage(SYSEX_MODIFIER_SET, b, kr5ModelId);
     }
 
     static juce::MidiMessage modifier(uint16_t block, std::vector<uint32_t> values)
@@ -24,13 +24,14 @@ protected:
         Bytes b = septets(block, 2) + Bytes{(uint8_t) values.size()};
         for (auto v : values)
             b = b + septets(v, 3);
-        return frame(SYSEX_MODIFIER, b);
+        return buildSysExMessage(SYSEX_MODIFIER, b, kr5ModelId);
     }
 
     static juce::MidiMessage info(uint16_t id, uint16_t source, uint16_t block, uint16_t param)
     {
-        return frame(SYSEX_GET_MODIFIER_INFO,
-                     septets(id, 2) + septets(source, 2) + septets(block, 2) + septets(param, 2));
+        return buildSysExMessage(SYSEX_GET_MODIFIER_INFO,
+                                 septets(id, 2) + septets(source, 2) + septets(block, 2) + septets(param, 2),
+                                 kr5ModelId);
     }
 
     ModifierSlot* slotFor(int block, int param)
@@ -84,17 +85,17 @@ TEST_F(DeviceManagerModifiersTest, ModifierSetTextStopsAtTheFrameEnd)
 {
     // No NUL: the text ends before the checksum, never past the frame.
     Bytes b = septets(100, 2) + septets(14, 2) + septets(0, 2) + septets(2, 3) + Bytes{'A', 'B', 'C'};
-    decode(SYSEX_MODIFIER_SET, {frame(SYSEX_MODIFIER_SET, b)});
+    decode(SYSEX_MODIFIER_SET, {buildSysExMessage(SYSEX_MODIFIER_SET, b, kr5ModelId)});
     EXPECT_EQ(mirror.modifierUpdate.text, "ABC");
-    decode(SYSEX_MODIFIER_SET, {truncated(frame(SYSEX_MODIFIER_SET, b), 13)});
+    decode(SYSEX_MODIFIER_SET, {truncated(buildSysExMessage(SYSEX_MODIFIER_SET, b, kr5ModelId), 13)});
     EXPECT_EQ(mirror.modifierUpdate.value, 0);
     EXPECT_EQ(mirror.modifierUpdate.text, "");
 }
 
 TEST_F(DeviceManagerModifiersTest, ModifierDumpAddsTheRecordsOfAWholeSet)
 {
-    const auto start = frame(SYSEX_MULTIMSG_START, Bytes{0} + septets(3, 2));
-    const auto end = frame(SYSEX_MULTIMSG_END);
+    const auto start = buildSysExMessage(SYSEX_MULTIMSG_START, Bytes{0} + septets(3, 2), kr5ModelId);
+    const auto end = buildSysExMessage(SYSEX_MULTIMSG_END, {}, kr5ModelId);
     decode(SYSEX_MODIFIER_DUMP, {start, modifier(100, {3, 1, 2}), modifier(112, {}),
                                  modifier(141, {7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9}), end});
     ASSERT_EQ(model.presetModifiers.size(), 3);
@@ -113,10 +114,11 @@ TEST_F(DeviceManagerModifiersTest, ModifierDumpWithMoreRecordsThanPlacesIsRefuse
 {
     auto dumpOf = [](int records)
     {
-        std::vector<juce::MidiMessage> replies{frame(SYSEX_MULTIMSG_START, Bytes{0} + septets(records, 2))};
+        std::vector<juce::MidiMessage> replies{
+            buildSysExMessage(SYSEX_MULTIMSG_START, Bytes{0} + septets(records, 2), kr5ModelId)};
         for (int i = 0; i < records; ++i)
             replies.push_back(modifier((uint16_t) (100 + i), {1}));
-        replies.push_back(frame(SYSEX_MULTIMSG_END));
+        replies.push_back(buildSysExMessage(SYSEX_MULTIMSG_END, {}, kr5ModelId));
         return replies;
     };
     decode(SYSEX_MODIFIER_DUMP, dumpOf(25));
@@ -137,7 +139,7 @@ TEST_F(DeviceManagerModifiersTest, ModifierInfoJudgesEachSlotByItsOwnReply)
     unchanged.entries[0].text = "Envelope";
 
     decode(SYSEX_GET_MODIFIER_INFO, {info(101, 5, 100, 11), info(102, 8, 112, 4), info(99, 1, 100, 1),
-                                     info(116, 1, 100, 2), frame(SYSEX_CPU_LOAD, {1})});
+                                     info(116, 1, 100, 2), buildSysExMessage(SYSEX_CPU_LOAD, {1}, kr5ModelId)});
     auto& changed = slotById(101);
     EXPECT_EQ(changed.blockId, 100);
     EXPECT_EQ(changed.paramId, 11);
@@ -165,6 +167,6 @@ TEST_F(DeviceManagerModifiersTest, SingleModifierAndBroadcastReplies)
     EXPECT_EQ(mirror.modifierReply.valueCount, 2);
     EXPECT_EQ(mirror.modifierReply.values[1], 5);
 
-    decode(SYSEX_BROADCAST_MODIFIER, {frame(SYSEX_BROADCAST_MODIFIER, {77})});
+    decode(SYSEX_BROADCAST_MODIFIER, {buildSysExMessage(SYSEX_BROADCAST_MODIFIER, {77}, kr5ModelId)});
     EXPECT_EQ(mirror.modifierBroadcast.position, 77);
 }

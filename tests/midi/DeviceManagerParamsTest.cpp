@@ -24,14 +24,15 @@ protected:
 
     static juce::MidiMessage dumpFrame(uint16_t param, uint16_t value, const char* text, uint16_t block = 112)
     {
-        return frame(SYSEX_PARAM_DUMP, valuePayload(block, param, value, (uint8_t) (value & 0x7F), text));
+        return buildSysExMessage(SYSEX_PARAM_DUMP, valuePayload(block, param, value, (uint8_t) (value & 0x7F), text),
+                                 kr5ModelId);
     }
 
     static juce::MidiMessage multiStart(int frames)
     {
-        return frame(SYSEX_MULTIMSG_START, Bytes{0} + septets(frames, 2));
+        return buildSysExMessage(SYSEX_MULTIMSG_START, Bytes{0} + septets(frames, 2), kr5ModelId);
     }
-    static juce::MidiMessage multiEnd() { return frame(SYSEX_MULTIMSG_END); }
+    static juce::MidiMessage multiEnd() { return buildSysExMessage(SYSEX_MULTIMSG_END, {}, kr5ModelId); }
 
     ParamReply valueOf(int block, int param, int set)
     {
@@ -42,7 +43,7 @@ protected:
 
     static juce::MidiMessage effectStart(uint16_t block, uint16_t size, uint8_t flags)
     {
-        return frame(SYSEX_EFFECT_START, septets(block, 2) + septets(size, 2) + Bytes{flags});
+        return buildSysExMessage(SYSEX_EFFECT_START, septets(block, 2) + septets(size, 2) + Bytes{flags}, kr5ModelId);
     }
 
     static juce::MidiMessage effectData(int words, int firstValue)
@@ -50,7 +51,7 @@ protected:
         Bytes b = septets((uint32_t) words, 2);
         for (int j = 0; j < words; ++j)
             b = b + septets((uint32_t) (firstValue + j), 3);
-        return frame(SYSEX_EFFECT_DATA, b);
+        return buildSysExMessage(SYSEX_EFFECT_DATA, b, kr5ModelId);
     }
 };
 } // namespace
@@ -95,7 +96,7 @@ TEST_F(DeviceManagerParamsTest, ParameterDumpIsDroppedWhenFramesAreMissingOrFore
     const Case cases[] = {
         {"fewer frames than announced", {multiStart(2), dumpFrame(1, 300, "x"), multiEnd()}, -1},
         {"fewer replies than expected", {multiStart(1), dumpFrame(1, 300, "x")}, 3},
-        {"a foreign frame", {dumpFrame(1, 300, "x"), frame(SYSEX_CPU_LOAD, {1})}, -1},
+        {"a foreign frame", {dumpFrame(1, 300, "x"), buildSysExMessage(SYSEX_CPU_LOAD, {1}, kr5ModelId)}, -1},
         {"a broken start", {truncated(multiStart(1), 5), dumpFrame(1, 300, "x")}, -1},
     };
     for (const auto& c : cases)
@@ -110,7 +111,7 @@ TEST_F(DeviceManagerParamsTest, ParameterSetReplyTracksEngageStateAndTempo)
     mirror.statusWords.add(100u | (1u << 24));
     mirror.statusWords.add(112u);
     auto reply = [](uint16_t block, uint16_t param, uint16_t value)
-    { return frame(SYSEX_PARAM_SET, valuePayload(block, param, value, 0, "")); };
+    { return buildSysExMessage(SYSEX_PARAM_SET, valuePayload(block, param, value, 0, ""), kr5ModelId); };
 
     decode(SYSEX_PARAM_SET, {reply(100, 255, 1)});
     EXPECT_EQ(mirror.statusWords[0], 100u) << "a non-zero value bypasses";
@@ -139,7 +140,8 @@ TEST_F(DeviceManagerParamsTest, ParameterSetReplyTracksEngageStateAndTempo)
 TEST_F(DeviceManagerParamsTest, BlockImageIsTakenWhenTheWordsMatchTheAnnouncedSize)
 {
     const auto start = effectStart(112, 70, 0x13); // global slot (0x13 & 8) | (0x13 >> 4) = 1
-    decode(SYSEX_GET_ALL_PARAMS, {start, effectData(64, 0), effectData(6, 64), frame(SYSEX_EFFECT_END)});
+    decode(SYSEX_GET_ALL_PARAMS,
+           {start, effectData(64, 0), effectData(6, 64), buildSysExMessage(SYSEX_EFFECT_END, {}, kr5ModelId)});
     ASSERT_EQ(mirror.dumpValues.size(), 70u);
     EXPECT_EQ(mirror.dumpValues[69], 69);
     EXPECT_EQ(mirror.dumpBlockId, 112);
@@ -153,13 +155,15 @@ TEST_F(DeviceManagerParamsTest, BlockImageIsTakenWhenTheWordsMatchTheAnnouncedSi
 
     // Announced 70, delivered 64: the raw block stays as it was.
     mirror.dumpValues.clear();
-    decode(SYSEX_GET_ALL_PARAMS, {effectStart(112, 70, 0x30), effectData(64, 5), frame(SYSEX_EFFECT_END)});
+    decode(SYSEX_GET_ALL_PARAMS,
+           {effectStart(112, 70, 0x30), effectData(64, 5), buildSysExMessage(SYSEX_EFFECT_END, {}, kr5ModelId)});
     EXPECT_EQ(bytesOf(store->rawBlock), raw);
     EXPECT_EQ(store->globalBlockSlot, 255);
 
     // An existing store takes a slot of 10 or less from the header.
     mirror.dumpValues.clear();
-    decode(SYSEX_GET_ALL_PARAMS, {effectStart(112, 1, 0x30), effectData(1, 5), frame(SYSEX_EFFECT_END)});
+    decode(SYSEX_GET_ALL_PARAMS,
+           {effectStart(112, 1, 0x30), effectData(1, 5), buildSysExMessage(SYSEX_EFFECT_END, {}, kr5ModelId)});
     EXPECT_EQ(store->globalBlockSlot, 3);
     EXPECT_NE(bytesOf(store->rawBlock), raw);
 }
@@ -170,7 +174,7 @@ TEST_F(DeviceManagerParamsTest, BlockImageWithACutDataFrameIsRefused)
     // keep a damaged image as if it were whole.
     const auto data = effectData(64, 0);
     const auto cut = truncated(data, 8 + 3 * 10);
-    decode(SYSEX_GET_ALL_PARAMS, {effectStart(112, 64, 0), cut, frame(SYSEX_EFFECT_END)});
+    decode(SYSEX_GET_ALL_PARAMS, {effectStart(112, 64, 0), cut, buildSysExMessage(SYSEX_EFFECT_END, {}, kr5ModelId)});
     EXPECT_EQ(model.findValueStore(112), nullptr);
 }
 
@@ -183,9 +187,10 @@ TEST_F(DeviceManagerParamsTest, ParameterDefinitionIsFiledOnlyFromARealAnswer)
     std::memcpy(&bits[2], &scale, 4);
     mirror.paramInfo.blockId = 112;
     mirror.paramInfo.paramId = 3;
-    decode(SYSEX_GET_PARAM_INFO,
-           {frame(SYSEX_GET_PARAM_INFO, septets(0x90000010u, 5) + septets(bits[0], 5) + septets(bits[1], 5) +
-                                            septets(bits[2], 5) + septets(77, 5))});
+    decode(SYSEX_GET_PARAM_INFO, {buildSysExMessage(SYSEX_GET_PARAM_INFO,
+                                                    septets(0x90000010u, 5) + septets(bits[0], 5) +
+                                                        septets(bits[1], 5) + septets(bits[2], 5) + septets(77, 5),
+                                                    kr5ModelId)});
     const auto* def = model.getParameterDefinition(112, 3);
     ASSERT_NE(def, nullptr);
     EXPECT_EQ((uint32_t) def->flags, 0x90000010u);
@@ -216,7 +221,7 @@ TEST_F(DeviceManagerParamsTest, ValueLabelsOfAParameter)
     };
     const Bytes offOn{'O', 'f', 'f', 0, 0, 'O', 'n', 0};
 
-    ask(112, 7, frame(SYSEX_GET_PARAM_STRINGS, offOn));
+    ask(112, 7, buildSysExMessage(SYSEX_GET_PARAM_STRINGS, offOn, kr5ModelId));
     EXPECT_EQ(labelsOf(112, 7), "Off|On");
 
     ask(112, 7, status(SYSEX_GET_PARAM_STRINGS, 5));
@@ -224,12 +229,12 @@ TEST_F(DeviceManagerParamsTest, ValueLabelsOfAParameter)
     ask(112, 7, status(SYSEX_GET_PARAM_STRINGS, 27));
     EXPECT_EQ(labelsOf(112, 7), "");
 
-    ask(106, 7, frame(SYSEX_GET_PARAM_STRINGS, offOn));
+    ask(106, 7, buildSysExMessage(SYSEX_GET_PARAM_STRINGS, offOn, kr5ModelId));
     EXPECT_EQ(labelsOf(106, 7), "<none>") << "block 106 is not on this unit";
 
     // A last label without its NUL ends before the checksum.
-    ask(112, 8, frame(SYSEX_GET_PARAM_STRINGS, {'L', 'o', 0, 'H', 'i'}));
+    ask(112, 8, buildSysExMessage(SYSEX_GET_PARAM_STRINGS, {'L', 'o', 0, 'H', 'i'}, kr5ModelId));
     EXPECT_EQ(labelsOf(112, 8), "Lo|Hi");
-    ask(112, 9, frame(SYSEX_GET_PARAM_STRINGS, {}));
+    ask(112, 9, buildSysExMessage(SYSEX_GET_PARAM_STRINGS, {}, kr5ModelId));
     EXPECT_EQ(labelsOf(112, 9), "");
 }

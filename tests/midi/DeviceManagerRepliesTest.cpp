@@ -21,8 +21,10 @@ protected:
 
     static juce::MidiMessage nameFrame(int location, const char* name)
     {
-        return frame(SYSEX_QUERY_NAME_BY_NUM, Bytes{(uint8_t) (location / 128), (uint8_t) (location % 128)} +
-                                                  latin1(name, PresetNameEntry::nameSize));
+        return buildSysExMessage(SYSEX_QUERY_NAME_BY_NUM,
+                                 Bytes{(uint8_t) (location / 128), (uint8_t) (location % 128)} +
+                                     latin1(name, PresetNameEntry::nameSize),
+                                 kr5ModelId);
     }
 
     static std::string nameOf(const uint8_t* bytes)
@@ -40,7 +42,7 @@ TEST_F(DeviceManagerRepliesTest, AllPresetNamesArriveInOneTransaction)
         replies.push_back(nameFrame(i, ("Preset " + std::to_string(i)).c_str()));
     replies.push_back(nameFrame(130, "Beyond the list"));
     replies.push_back(truncated(nameFrame(7, "Cut short"), 40));
-    replies.push_back(frame(SYSEX_CPU_LOAD, {1}));
+    replies.push_back(buildSysExMessage(SYSEX_CPU_LOAD, {1}, kr5ModelId));
     decode(SYSEX_QUERY_NAME_BY_NUM, replies, 3); // the count is not checked
 
     ASSERT_EQ(mirror.presetNames.size(), 128);
@@ -59,11 +61,11 @@ TEST_F(DeviceManagerRepliesTest, IdentityAndFirmwareReplies)
 {
     decode(SYSEX_WHO_AM_I, {status(SYSEX_WHO_AM_I, 1)});
     EXPECT_EQ(mirror.identified, 0);
-    decode(SYSEX_WHO_AM_I, {frame(SYSEX_STATUS_MSG, {0, 0}, 10)});
+    decode(SYSEX_WHO_AM_I, {buildSysExMessage(SYSEX_STATUS_MSG, {0, 0}, kr5MkIIModelId)});
     EXPECT_EQ(mirror.identified, 1);
     EXPECT_EQ(mirror.identifiedModel, 10);
 
-    decode(SYSEX_QUERY_VERSION, {frame(SYSEX_QUERY_VERSION, {6, 2, 1, 2, 3, 4}, 10)});
+    decode(SYSEX_QUERY_VERSION, {buildSysExMessage(SYSEX_QUERY_VERSION, {6, 2, 1, 2, 3, 4}, kr5MkIIModelId)});
     EXPECT_EQ(mirror.firmwareKnown, 1);
     EXPECT_EQ(mirror.firmware.major, 6);
     EXPECT_EQ(mirror.firmware.minor, 2);
@@ -75,20 +77,20 @@ TEST_F(DeviceManagerRepliesTest, IdentityAndFirmwareReplies)
 TEST_F(DeviceManagerRepliesTest, PresetNumberReplyReportsThePresetChange)
 {
     mirror.currentScene = 4;
-    decode(SYSEX_PATCHNUM, {frame(SYSEX_PATCHNUM, {0, 5})});
+    decode(SYSEX_PATCHNUM, {buildSysExMessage(SYSEX_PATCHNUM, {0, 5}, kr5ModelId)});
     ASSERT_EQ(mirror.presetChanges.size(), 1u);
     EXPECT_EQ(mirror.presetChanges[0].first, 0);
     EXPECT_EQ(mirror.presetChanges[0].second, 5);
     EXPECT_EQ(mirror.presetNumber, 5);
     EXPECT_EQ(mirror.currentScene, 0);
 
-    decode(SYSEX_PATCHNUM, {frame(SYSEX_CPU_LOAD, {0, 6})});
+    decode(SYSEX_PATCHNUM, {buildSysExMessage(SYSEX_CPU_LOAD, {0, 6}, kr5ModelId)});
     EXPECT_EQ(mirror.presetChanges.size(), 1u);
 }
 
 TEST_F(DeviceManagerRepliesTest, EditBufferNameNeedsTheWholeField)
 {
-    const auto reply = frame(SYSEX_QUERY_NAME, latin1("Clean Machine", 32));
+    const auto reply = buildSysExMessage(SYSEX_QUERY_NAME, latin1("Clean Machine", 32), kr5ModelId);
     decode(SYSEX_QUERY_NAME, {truncated(reply, 38)});
     EXPECT_EQ(nameOf(mirror.presetName), "");
     decode(SYSEX_QUERY_NAME, {reply});
@@ -102,7 +104,7 @@ TEST_F(DeviceManagerRepliesTest, GridReplyGivesCellsWithRouting)
     const uint16_t routing[8] = {0, 0, 1, 0, 0, 2, 0, 3};
     for (int i = 0; i < 8; ++i)
         payload = payload + septets(ids[i], 2) + septets(routing[i], 2);
-    const auto reply = frame(SYSEX_GET_GRID, payload);
+    const auto reply = buildSysExMessage(SYSEX_GET_GRID, payload, kr5ModelId);
     ASSERT_EQ(reply.getRawDataSize(), 40);
 
     decode(SYSEX_GET_GRID, {reply});
@@ -124,7 +126,7 @@ TEST_F(DeviceManagerRepliesTest, BlockStatesAreByteReversedAndFiledUnderTheScene
     const auto states = statesFrame({engagedX, bypassedY, 141u | (1u << 24)});
     ASSERT_EQ(states.getRawDataSize(), 22);
 
-    decode(SYSEX_QUERY_STATES, {frame(SYSEX_SET_SCENE, {2}), states});
+    decode(SYSEX_QUERY_STATES, {buildSysExMessage(SYSEX_SET_SCENE, {2}, kr5ModelId), states});
     EXPECT_EQ(mirror.currentScene, 2);
     ASSERT_EQ(mirror.statusWords.size(), 3);
     EXPECT_EQ(mirror.statusWords[0], engagedX);
@@ -138,7 +140,7 @@ TEST_F(DeviceManagerRepliesTest, BlockStatesAreByteReversedAndFiledUnderTheScene
     EXPECT_EQ(mirror.getValueSetOf(112), 1) << "bit 25 clear: the Y set";
 
     // One byte short: words emptied, set rejected, nothing filed for scene 3.
-    decode(SYSEX_QUERY_STATES, {frame(SYSEX_SET_SCENE, {3}), truncated(states, 21)});
+    decode(SYSEX_QUERY_STATES, {buildSysExMessage(SYSEX_SET_SCENE, {3}, kr5ModelId), truncated(states, 21)});
     EXPECT_TRUE(mirror.statusWords.isEmpty());
     EXPECT_EQ(model.sceneStates.size(), 1);
 
@@ -149,12 +151,12 @@ TEST_F(DeviceManagerRepliesTest, BlockStatesAreByteReversedAndFiledUnderTheScene
 
 TEST_F(DeviceManagerRepliesTest, UnitStateReplies)
 {
-    decode(SYSEX_SET_SCENE, {frame(SYSEX_SET_SCENE, {5})});
-    decode(SYSEX_XY, {frame(SYSEX_XY, septets(112, 2) + Bytes{1})});
-    decode(SYSEX_CPU_LOAD, {frame(SYSEX_CPU_LOAD, {47})});
-    decode(SYSEX_GET_FLAGS, {frame(SYSEX_GET_FLAGS, {0x0B})});
-    decode(SYSEX_BPM, {frame(SYSEX_BPM, septets(240, 2))});
-    decode(SYSEX_GET_POSITION, {frame(SYSEX_GET_POSITION, {9})});
+    decode(SYSEX_SET_SCENE, {buildSysExMessage(SYSEX_SET_SCENE, {5}, kr5ModelId)});
+    decode(SYSEX_XY, {buildSysExMessage(SYSEX_XY, septets(112, 2) + Bytes{1}, kr5ModelId)});
+    decode(SYSEX_CPU_LOAD, {buildSysExMessage(SYSEX_CPU_LOAD, {47}, kr5ModelId)});
+    decode(SYSEX_GET_FLAGS, {buildSysExMessage(SYSEX_GET_FLAGS, {0x0B}, kr5ModelId)});
+    decode(SYSEX_BPM, {buildSysExMessage(SYSEX_BPM, septets(240, 2), kr5ModelId)});
+    decode(SYSEX_GET_POSITION, {buildSysExMessage(SYSEX_GET_POSITION, {9}, kr5ModelId)});
 
     EXPECT_EQ(mirror.currentScene, 5);
     EXPECT_EQ(mirror.xyRecord.blockId, 112);
@@ -175,7 +177,7 @@ TEST_F(DeviceManagerRepliesTest, GraphNeedsAllPointsOrIsCleared)
     Bytes points;
     for (int i = 0; i < 128; ++i)
         points = points + septets((uint32_t) (i * 100), 2);
-    const auto reply = frame(SYSEX_GET_GRAPHN, points);
+    const auto reply = buildSysExMessage(SYSEX_GET_GRAPHN, points, kr5ModelId);
     ASSERT_EQ(reply.getRawDataSize(), 264);
 
     decode(SYSEX_GET_GRAPHN, {reply});
@@ -190,14 +192,15 @@ TEST_F(DeviceManagerRepliesTest, GraphNeedsAllPointsOrIsCleared)
 
 TEST_F(DeviceManagerRepliesTest, PresetDumpKeepsTheRawFramesOfAWellFormedSet)
 {
-    const auto start = frame(SYSEX_PATCH_START, {0x7F, 0x7F, 2, 0});
-    const auto data = frame(SYSEX_PATCH_DATA, septets(2, 2) + septets(0x1234, 3) + septets(0xBEEF, 3));
-    const auto end = frame(SYSEX_PATCH_END, {0, 0});
+    const auto start = buildSysExMessage(SYSEX_PATCH_START, {0x7F, 0x7F, 2, 0}, kr5ModelId);
+    const auto data =
+        buildSysExMessage(SYSEX_PATCH_DATA, septets(2, 2) + septets(0x1234, 3) + septets(0xBEEF, 3), kr5ModelId);
+    const auto end = buildSysExMessage(SYSEX_PATCH_END, {0, 0}, kr5ModelId);
     decode(SYSEX_PATCH_DUMP, {start, data, end});
     EXPECT_EQ(bytesOf(mirror.presetDump), bytesOf(start) + bytesOf(data) + bytesOf(end));
 
     const auto kept = bytesOf(mirror.presetDump);
-    decode(SYSEX_PATCH_DUMP, {start, frame(SYSEX_CPU_LOAD, {1}), end});
+    decode(SYSEX_PATCH_DUMP, {start, buildSysExMessage(SYSEX_CPU_LOAD, {1}, kr5ModelId), end});
     decode(SYSEX_PATCH_DUMP, {start, data}, 3);
     decode(SYSEX_PATCH_DUMP, {start, truncated(data, 5), end});
     EXPECT_EQ(bytesOf(mirror.presetDump), kept);
@@ -229,8 +232,8 @@ TEST_F(DeviceManagerRepliesTest, ShortCutAndOversizedRepliesNeverCrashTheDispatc
         for (auto& b : payload)
             b = (uint8_t) random.nextInt(256);
         payload[0] = 0; // keep some decoders past their first checks
-        const auto full = frame(function, payload);
-        const auto oversized = frame(function, Bytes(4000, 0x41));
+        const auto full = buildSysExMessage(function, payload, kr5ModelId);
+        const auto oversized = buildSysExMessage(function, Bytes(4000, 0x41), kr5ModelId);
         for (size_t n = 1; n <= 40; ++n)
         {
             decode(function, {truncated(full, n)});

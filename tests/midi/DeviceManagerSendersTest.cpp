@@ -97,16 +97,17 @@ TEST_F(DeviceManagerSendersTest, EachSenderQueuesItsRequestForTheEngineAndTheDis
          {0x70, 0, 2, 5, 0, 0, 0x2C, 2, 0},
          1},
     };
-    currentModelId = 10;
+    const ScopedModelId model(kr5MkIIModelId);
     size_t queued = 0;
     for (const auto& c : cases)
     {
         auto* t = keep(c.send());
         ASSERT_NE(t, nullptr) << c.what;
         ++queued;
-        EXPECT_EQ(bytesOf(t->getRequest()), bytesOf(frame(c.function, c.payload, 10))) << c.what;
+        EXPECT_EQ(bytesOf(t->getRequest()), bytesOf(buildSysExMessage(c.function, c.payload, kr5MkIIModelId)))
+            << c.what;
         EXPECT_EQ(t->getExpectedCount(), c.expected) << c.what;
-        EXPECT_EQ(t->getTimeOut(), 3000u) << c.what;
+        EXPECT_EQ(t->getTimeOut(), transactionTimeOutMs) << c.what;
         EXPECT_EQ(t->getFlags(), (int) SysExTransaction::stepOwned) << c.what;
         EXPECT_TRUE(t->isQueued()) << c.what;
         EXPECT_EQ(mirror.getQueuedTransactionCount(), queued) << c.what;
@@ -116,7 +117,6 @@ TEST_F(DeviceManagerSendersTest, EachSenderQueuesItsRequestForTheEngineAndTheDis
     // Nobody waits for a broadcast request: it belongs to the dispatcher.
     mirror.sendBroadcastModifier(1, 3);
     EXPECT_EQ(mirror.getQueuedTransactionCount(), queued + 1);
-    currentModelId = 3;
 }
 
 TEST_F(DeviceManagerSendersTest, ModifierWithMoreValuesThanARecordHoldsIsNotSent)

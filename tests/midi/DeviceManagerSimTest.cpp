@@ -153,3 +153,30 @@ TEST_F(DeviceManagerSimTest, FaultyAnswersLeaveTheMirrorAsItWasAndTheQueueMoving
     EXPECT_TRUE(exchange(SYSEX_CPU_LOAD));
     EXPECT_EQ(mirror.cpuLoad, rig.unit.getCpuLoad());
 }
+
+TEST_F(DeviceManagerSimTest, TimedOutTransactionShowsItsBoxOnlyWhenItsFlagAsksForIt)
+{
+    RecordingNotifier notifier;
+    rig.unit.addFault({SimulatedUnit::Fault::silent});
+    for (bool report : {false, true})
+    {
+        notifier.warnings.clear();
+        auto t = rig.request(SYSEX_QUERY_VERSION);
+        t->setFlags(SysExTransaction::stepOwned | (report ? SysExTransaction::reportTimeOut : 0));
+        auto* raw = t.release();
+        mirror.submitTransaction(raw);
+        EXPECT_FALSE(settle(raw)) << report;
+
+        if (! report)
+        {
+            EXPECT_TRUE(notifier.warnings.empty());
+            continue;
+        }
+        ASSERT_EQ(notifier.warnings.size(), 1u);
+        EXPECT_EQ(notifier.warnings[0].title, "DeviceManager: Message timed out for opCode: " +
+                                                  lookupCodeText(SysExFunctionNames, SYSEX_QUERY_VERSION) +
+                                                  ". Recvd 0, expected 1");
+        EXPECT_EQ(notifier.warnings[0].message, "");
+        EXPECT_EQ(notifier.warnings[0].button, "OK");
+    }
+}

@@ -140,7 +140,7 @@ TEST_F(DeviceManagerTest, PresetNameListShowsTheEditBufferNameAtTheCurrentLocati
 TEST_F(DeviceManagerTest, DispatcherDecodesOnlyASettledHeadInSubmissionOrder)
 {
     auto* first = makeTransaction(SYSEX_CPU_LOAD, {}, 1);
-    auto* second = makeTransaction(SYSEX_CPU_LOAD, {frame(SYSEX_CPU_LOAD, {33})});
+    auto* second = makeTransaction(SYSEX_CPU_LOAD, {buildSysExMessage(SYSEX_CPU_LOAD, {33}, kr5ModelId)});
     mirror.processTransactions(); // empty queue
     mirror.submitTransaction(first);
     mirror.submitTransaction(second);
@@ -187,9 +187,9 @@ TEST_F(DeviceManagerTest, SettledTransactionsLeaveTheQueueWithoutDecodingWhenNot
     {
         mirror.cpuLoad = 0;
         mirror.takeEverything = c.subclassTakes;
-        auto* t = makeTransaction(c.function, {frame(SYSEX_CPU_LOAD, {50})});
+        auto* t = makeTransaction(c.function, {buildSysExMessage(SYSEX_CPU_LOAD, {50}, kr5ModelId)});
         t->setState(c.state);
-        auto* next = makeTransaction(SYSEX_BPM, {frame(SYSEX_BPM, {120, 0})});
+        auto* next = makeTransaction(SYSEX_BPM, {buildSysExMessage(SYSEX_BPM, {120, 0}, kr5ModelId)});
         mirror.submitTransaction(t);
         mirror.submitTransaction(next);
 
@@ -210,7 +210,7 @@ TEST_F(DeviceManagerTest, DispatcherDeletesOnlyTransactionsNoStepOwns)
     for (const int state : {SysExTransaction::complete, SysExTransaction::timedOut, SysExTransaction::cancelled})
     {
         auto* t = new SysExTransaction();
-        t->setRequest(frame(SYSEX_BROADCAST_MODIFIER, {1, 2}));
+        t->setRequest(buildSysExMessage(SYSEX_BROADCAST_MODIFIER, {1, 2}, kr5ModelId));
         t->setState(state);
         mirror.submitTransaction(t);
         mirror.processTransactions();

@@ -17,11 +17,9 @@
 struct EngineRig
 {
     explicit EngineRig(const SimulatedUnit::Config& config = SimulatedUnit::defaultConfig())
-        : unit(config), previousModel(currentModelId.load())
+        : modelScope(config.model), unit(config)
     {
-        setMidiPortProvider(provider);
         link = std::make_unique<SimulatedMidiLink>(unit, provider);
-        currentModelId = (uint8_t) config.model;
         engine = std::make_unique<MidiProcessing>();
         engine->getPortSet().openInput(link->getPortName());
         engine->getPortSet().openOutput(link->getPortName());
@@ -32,8 +30,6 @@ struct EngineRig
     {
         engine.reset();
         link.reset();
-        setMidiPortProvider(nullptr);
-        currentModelId = previousModel;
     }
 
     void turn(int turns = 1)
@@ -58,13 +54,14 @@ struct EngineRig
     // A frame of the unit's model with a correct checksum.
     std::vector<uint8_t> frameOf(int function, const std::vector<uint8_t>& payload, int model = -1)
     {
-        return bytesOf(buildSysExMessage(function, payload, model < 0 ? unit.getModel() : model));
+        return sysExFrame(function, payload, model < 0 ? unit.getModel() : model);
     }
 
     FakeClock clock;
     std::shared_ptr<VirtualMidiPortProvider> provider = std::make_shared<VirtualMidiPortProvider>();
+    ScopedPortProvider providerScope{provider};
+    ScopedModelId modelScope;
     SimulatedUnit unit;
     std::unique_ptr<SimulatedMidiLink> link;
     std::unique_ptr<MidiProcessing> engine;
-    uint8_t previousModel;
 };

@@ -14,7 +14,6 @@ struct PortRig
 {
     PortRig()
     {
-        setMidiPortProvider(provider);
         for (auto* name : {"Unit Port In", "Keyboard Port"})
         {
             provider->addInputDevice(name);
@@ -24,13 +23,10 @@ struct PortRig
         ports = std::make_unique<MidiPortSet>();
         ports->refreshPortLists();
     }
-    ~PortRig()
-    {
-        ports.reset();
-        setMidiPortProvider(nullptr);
-    }
+    ~PortRig() { ports.reset(); }
 
     std::shared_ptr<VirtualMidiPortProvider> provider = std::make_shared<VirtualMidiPortProvider>();
+    ScopedPortProvider providerScope{provider};
     std::unique_ptr<MidiPortSet> ports;
     juce::String lastSentTo;
 };

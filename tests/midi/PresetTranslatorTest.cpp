@@ -89,11 +89,6 @@ juce::MemoryBlock fileOf(const Frames& frames)
     return file;
 }
 
-Bytes frame(int function, const Bytes& payload, uint8_t model)
-{
-    return bytesOf(buildSysExMessage(function, payload, model));
-}
-
 // A data message that announces one count and carries any number of words.
 Bytes patchDataFrame(uint8_t model, uint32_t announced, const std::vector<uint16_t>& words)
 {
@@ -101,7 +96,7 @@ Bytes patchDataFrame(uint8_t model, uint32_t announced, const std::vector<uint16
     appendSeptet14(payload, announced);
     for (auto w : words)
         appendSeptet21(payload, w);
-    return frame(SYSEX_PATCH_DATA, payload, model);
+    return sysExFrame(SYSEX_PATCH_DATA, payload, model);
 }
 
 } // namespace
@@ -112,11 +107,12 @@ TEST(PresetTranslator, EmptyPresetOfModel5IsWrittenAsThirtyFourFramesAndReadsBac
     ASSERT_TRUE(maker.initDefault(5));
     ASSERT_TRUE(maker.translate(5));
 
-    currentModelId = 10;
     juce::MemoryBlock dump;
-    ASSERT_TRUE(maker.writeSysEx(dump));
-    EXPECT_EQ(currentModelId.load(), 10) << "the writer restores the model byte";
-    currentModelId = 3;
+    {
+        const ScopedModelId model(kr5MkIIModelId);
+        ASSERT_TRUE(maker.writeSysEx(dump));
+        EXPECT_EQ(currentModelId.load(), kr5MkIIModelId) << "the writer restores the model byte";
+    }
 
     const auto frames = framesOf(dump);
     ASSERT_EQ(frames.size(), 34u);
@@ -547,11 +543,12 @@ TEST(PresetTranslator, EveryReadErrorOnASmallDump)
     ASSERT_EQ(base.size(), 4u);
     const auto end = [](uint32_t check)
     {
-        return frame(SYSEX_PATCH_END,
-                     {(uint8_t) (check & 0x7F), (uint8_t) ((check >> 7) & 0x7F), (uint8_t) (check >> 14)}, 5);
+        return sysExFrame(SYSEX_PATCH_END,
+                          {(uint8_t) (check & 0x7F), (uint8_t) ((check >> 7) & 0x7F), (uint8_t) (check >> 14)},
+                          kr5ModelId);
     };
     const auto start = [](uint32_t words) {
-        return frame(SYSEX_PATCH_START, {0, 0, (uint8_t) (words & 0x7F), (uint8_t) (words >> 7)}, 5);
+        return sysExFrame(SYSEX_PATCH_START, {0, 0, (uint8_t) (words & 0x7F), (uint8_t) (words >> 7)}, kr5ModelId);
     };
     const uint32_t goodCheck = ByteReader(base[3].data(), base[3].size()).septet21(6);
 
@@ -584,7 +581,7 @@ TEST(PresetTranslator, EveryReadErrorOnASmallDump)
         {"foreign function",
          edited(
              [](Frames& f) {
-                 f.insert(f.begin() + 3, frame(SYSEX_PARAM_SET, {1, 2}, 5));
+                 f.insert(f.begin() + 3, sysExFrame(SYSEX_PARAM_SET, {1, 2}, kr5ModelId));
              }),
          lenient,
          {2, 0}},

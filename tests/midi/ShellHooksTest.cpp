@@ -78,7 +78,7 @@ TEST_F(ShellHooksTest, CompatibilityFollowsModelAndFirmware)
 TEST_F(ShellHooksTest, PresetNamesAreSizedWithPlaceholdersSoNamesCanArrive)
 {
     // Before sizing, a name reply has nowhere to go.
-    const auto reply = frame(SYSEX_QUERY_NAME_BY_NUM, Bytes{0, 3} + latin1("Lead", 32));
+    const auto reply = buildSysExMessage(SYSEX_QUERY_NAME_BY_NUM, Bytes{0, 3} + latin1("Lead", 32), kr5ModelId);
     decode(SYSEX_QUERY_NAME_BY_NUM, {reply});
     EXPECT_TRUE(mirror.presetNames.isEmpty());
 

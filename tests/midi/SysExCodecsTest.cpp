@@ -13,12 +13,6 @@ namespace
 {
 using Bytes = std::vector<uint8_t>;
 
-// A well-formed frame; decoders do not look at the checksum.
-juce::MidiMessage frame(int model, int function, const Bytes& payload = {})
-{
-    return buildSysExMessage(function, payload, model);
-}
-
 // The first n bytes of a frame, to cut fields off.
 juce::MidiMessage truncated(const juce::MidiMessage& m, size_t n)
 {
@@ -29,15 +23,8 @@ juce::MidiMessage truncated(const juce::MidiMessage& m, size_t n)
 
 juce::MidiMessage status(int answered, int result, int model = 5)
 {
-    return frame(model, SYSEX_STATUS_MSG, {(uint8_t) answered, (uint8_t) result});
+    return buildSysExMessage(SYSEX_STATUS_MSG, {(uint8_t) answered, (uint8_t) result}, model);
 }
-
-struct ScopedModel
-{
-    explicit ScopedModel(uint8_t m) : previous(currentModelId.load()) { currentModelId = m; }
-    ~ScopedModel() { currentModelId = previous; }
-    uint8_t previous;
-};
 
 Bytes concat(std::initializer_list<juce::MidiMessage> frames)
 {
@@ -65,7 +52,7 @@ Bytes le16Words(std::initializer_list<uint16_t> words)
 //==============================================================================
 TEST(SysExCodecBuilders, ParamSetFrameIsByteExact)
 {
-    ScopedModel model(5);
+    ScopedModelId model(5);
     const ParamSetRequest request{112, 17, 65535, 0x85};
     juce::MidiMessage m;
     buildParamSetMessage(m, &request);
@@ -76,7 +63,7 @@ TEST(SysExCodecBuilders, ParamSetFrameIsByteExact)
 
 TEST(SysExCodecBuilders, SetSceneFrameIsByteExactAndMasksTheScene)
 {
-    ScopedModel model(10);
+    ScopedModelId model(10);
     const uint8_t scene = 0x83;
     juce::MidiMessage m;
     buildSetSceneMessage(m, &scene);
@@ -102,7 +89,7 @@ TEST(SysExCodecBuilders, PatchStartFollowsTheFamilyOfTheCurrentModel)
     };
     for (auto& c : cases)
     {
-        ScopedModel model(c.model);
+        ScopedModelId model(c.model);
         juce::MidiMessage m;
         EXPECT_TRUE(buildPatchStartMessage(m, c.header));
         EXPECT_EQ(bytesOf(m), c.expected) << "model " << (int) c.model;
@@ -113,8 +100,8 @@ TEST(SysExCodecBuilders, PatchStartFollowsTheFamilyOfTheCurrentModel)
 // replaces; building into a message that held a long frame must not leak it.
 TEST(SysExCodecBuilders, RebuildingIntoAUsedMessageKeepsOnlyTheNewFrame)
 {
-    ScopedModel model(5);
-    auto m = frame(5, SYSEX_PATCH_DATA, Bytes(194, 0x11));
+    ScopedModelId model(5);
+    auto m = buildSysExMessage(SYSEX_PATCH_DATA, Bytes(194, 0x11), kr5ModelId);
     const ParamSetRequest request{112, 17, 65535, 0x85};
     buildParamSetMessage(m, &request);
     EXPECT_EQ(m.getRawDataSize(), 16);
@@ -127,7 +114,7 @@ TEST(SysExCodecBuilders, RebuildingIntoAUsedMessageKeepsOnlyTheNewFrame)
 
 TEST(SysExCodecBuilders, NullArgumentsLeaveTheMessageAlone)
 {
-    const auto before = frame(5, SYSEX_TEMPO);
+    const auto before = buildSysExMessage(SYSEX_TEMPO, {}, kr5ModelId);
     auto m = before;
     buildParamSetMessage(m, nullptr);
     buildSetSceneMessage(m, nullptr);
@@ -256,14 +243,14 @@ TEST(SysExCodecDecoders, RefuseNonFramesShortFramesAndOtherFunctions)
     const Bytes payload(40, 0x01);
     for (auto& d : decoders)
     {
-        auto own = bytesOf(frame(5, d.function, payload));
+        auto own = bytesOf(buildSysExMessage(d.function, payload, kr5ModelId));
         EXPECT_TRUE(d.decode(messageOf(own)) || d.function == SYSEX_BROADCAST_KNOB) << d.name;
 
         auto notF0 = own;
         notF0[0] = 0xF1;
         EXPECT_FALSE(d.decode(messageOf(notF0))) << d.name;
         EXPECT_FALSE(d.decode(truncated(messageOf(own), 5))) << d.name;
-        EXPECT_FALSE(d.decode(frame(5, SYSEX_CPU_LOAD, payload))) << d.name;
+        EXPECT_FALSE(d.decode(buildSysExMessage(SYSEX_CPU_LOAD, payload, kr5ModelId))) << d.name;
         EXPECT_FALSE(d.decode(status(d.function, 1))) << d.name;
     }
 }
@@ -287,7 +274,7 @@ TEST(SysExCodecDecoders, ParamReplyFieldsAndText)
     latin1.push_back(0);
 
     ParamReply r;
-    ASSERT_TRUE(decodeParamReply(frame(5, SYSEX_PARAM_SET, withText), r));
+    ASSERT_TRUE(decodeParamReply(buildSysExMessage(SYSEX_PARAM_SET, withText, kr5ModelId), r));
     EXPECT_EQ(r.blockId, 112);
     EXPECT_EQ(r.paramId, 17);
     EXPECT_EQ(r.value, 0xFFFF); // bits 16..20 dropped
@@ -297,20 +284,20 @@ TEST(SysExCodecDecoders, ParamReplyFieldsAndText)
     EXPECT_EQ(r.text, "12.5 dB");
 
     // Without a NUL the text ends at the last payload byte, never in the checksum.
-    ASSERT_TRUE(decodeParamReply(frame(5, SYSEX_PARAM_SET, noNul), r));
+    ASSERT_TRUE(decodeParamReply(buildSysExMessage(SYSEX_PARAM_SET, noNul, kr5ModelId), r));
     EXPECT_EQ(r.text, "AB");
 
-    ASSERT_TRUE(decodeParamReply(frame(5, SYSEX_PARAM_SET, latin1), r));
+    ASSERT_TRUE(decodeParamReply(buildSysExMessage(SYSEX_PARAM_SET, latin1, kr5ModelId), r));
     EXPECT_EQ(r.text, juce::String(juce::CharPointer_UTF8("\xc2\xb0"
                                                           "C")));
 
     // Length 18: every number, no text.
-    ASSERT_TRUE(decodeParamReply(truncated(frame(5, SYSEX_PARAM_SET, withText), 18), r));
+    ASSERT_TRUE(decodeParamReply(truncated(buildSysExMessage(SYSEX_PARAM_SET, withText, kr5ModelId), 18), r));
     EXPECT_EQ(r.extraB, 0x203);
     EXPECT_TRUE(r.text.isEmpty());
 
     // Length 8: only the block id fits.
-    ASSERT_TRUE(decodeParamReply(truncated(frame(5, SYSEX_PARAM_SET, withText), 8), r));
+    ASSERT_TRUE(decodeParamReply(truncated(buildSysExMessage(SYSEX_PARAM_SET, withText, kr5ModelId), 8), r));
     EXPECT_EQ(r.blockId, 112);
     EXPECT_EQ(r.paramId, 0);
     EXPECT_EQ(r.value, 0);
@@ -319,7 +306,7 @@ TEST(SysExCodecDecoders, ParamReplyFieldsAndText)
     EXPECT_TRUE(r.text.isEmpty());
 
     // A frame of another function leaves the record untouched.
-    EXPECT_FALSE(decodeParamReply(frame(5, SYSEX_PARAM_DUMP, withText), r));
+    EXPECT_FALSE(decodeParamReply(buildSysExMessage(SYSEX_PARAM_DUMP, withText, kr5ModelId), r));
     EXPECT_EQ(r.blockId, 112);
 }
 
@@ -328,7 +315,7 @@ TEST(SysExCodecDecoders, ModifierReply)
     // Block 100, three values of 21 bits.
     const Bytes three = {0x64, 0x00, 0x03, 0x01, 0x00, 0x00, 0x7F, 0x7F, 0x7F, 0x00, 0x00, 0x01};
     ModifierRecord r;
-    ASSERT_TRUE(decodeModifierReply(frame(5, SYSEX_MODIFIER, three), r));
+    ASSERT_TRUE(decodeModifierReply(buildSysExMessage(SYSEX_MODIFIER, three, kr5ModelId), r));
     EXPECT_EQ(r.blockId, 100);
     EXPECT_EQ(r.valueCount, 3);
     EXPECT_EQ(r.values[0], 1);
@@ -337,26 +324,26 @@ TEST(SysExCodecDecoders, ModifierReply)
 
     // A value the frame ends before reads 0: cut inside the third value.
     r = {};
-    ASSERT_TRUE(decodeModifierReply(truncated(frame(5, SYSEX_MODIFIER, three), 17), r));
+    ASSERT_TRUE(decodeModifierReply(truncated(buildSysExMessage(SYSEX_MODIFIER, three, kr5ModelId), 17), r));
     EXPECT_EQ(r.valueCount, 3);
     EXPECT_EQ(r.values[1], 0x1FFFFF);
     EXPECT_EQ(r.values[2], 0);
 
     // Length 8: no count byte, so no values.
     r.valueCount = 9;
-    ASSERT_TRUE(decodeModifierReply(truncated(frame(5, SYSEX_MODIFIER, three), 8), r));
+    ASSERT_TRUE(decodeModifierReply(truncated(buildSysExMessage(SYSEX_MODIFIER, three, kr5ModelId), 8), r));
     EXPECT_EQ(r.valueCount, 0);
 
     // Fifteen values fit; sixteen are refused and no count beyond the values is left behind.
     Bytes fifteen = {0x64, 0x00, 15};
     fifteen.resize(3 + 15 * 3, 0x02);
-    ASSERT_TRUE(decodeModifierReply(frame(5, SYSEX_MODIFIER, fifteen), r));
+    ASSERT_TRUE(decodeModifierReply(buildSysExMessage(SYSEX_MODIFIER, fifteen, kr5ModelId), r));
     EXPECT_EQ(r.valueCount, 15);
     EXPECT_EQ(r.values[14], 0x2 | 0x2 << 7 | 0x2 << 14);
 
     Bytes sixteen = {0x65, 0x00, 16};
     sixteen.resize(3 + 16 * 3, 0x02);
-    EXPECT_FALSE(decodeModifierReply(frame(5, SYSEX_MODIFIER, sixteen), r));
+    EXPECT_FALSE(decodeModifierReply(buildSysExMessage(SYSEX_MODIFIER, sixteen, kr5ModelId), r));
     EXPECT_LE(r.valueCount, ModifierRecord::maxValues);
 
     // The status rule.
@@ -368,19 +355,20 @@ TEST(SysExCodecDecoders, ModifierReply)
 TEST(SysExCodecDecoders, PatchNumberAndHeaders)
 {
     int16_t high = -1, low = -1;
-    ASSERT_TRUE(decodePatchNumber(frame(5, SYSEX_PATCHNUM, {0x01, 0x05}), high, low));
+    ASSERT_TRUE(decodePatchNumber(buildSysExMessage(SYSEX_PATCHNUM, {0x01, 0x05}, kr5ModelId), high, low));
     EXPECT_EQ(high * 128 + low, 133);
-    ASSERT_TRUE(decodePatchNumber(truncated(frame(5, SYSEX_PATCHNUM, {0x01, 0x05}), 7), high, low));
+    ASSERT_TRUE(
+        decodePatchNumber(truncated(buildSysExMessage(SYSEX_PATCHNUM, {0x01, 0x05}, kr5ModelId), 7), high, low));
     EXPECT_EQ(high, 1);
     EXPECT_EQ(low, 0);
 
     MultiMsgHeader mm;
-    ASSERT_TRUE(decodeMultiMsgStart(frame(5, SYSEX_MULTIMSG_START, {0x12, 0x03, 0x01}), mm));
+    ASSERT_TRUE(decodeMultiMsgStart(buildSysExMessage(SYSEX_MULTIMSG_START, {0x12, 0x03, 0x01}, kr5ModelId), mm));
     EXPECT_EQ(mm.firstByte, 0x12u);
     EXPECT_EQ(mm.frameCount, 131u);
 
     PatchPlusCabHeader pc;
-    ASSERT_TRUE(decodePatchPlusCabHeader(frame(5, SYSEX_PATCH_PLUS_CAB_DUMP, {0x05, 0x09}), pc));
+    ASSERT_TRUE(decodePatchPlusCabHeader(buildSysExMessage(SYSEX_PATCH_PLUS_CAB_DUMP, {0x05, 0x09}, kr5ModelId), pc));
     EXPECT_EQ(pc.cabFlags, 5);
     EXPECT_EQ(pc.extra, 9);
 }
@@ -402,7 +390,7 @@ TEST(SysExCodecDecoders, PatchStartByModelFamily)
     };
     for (auto& c : cases)
     {
-        auto m = frame(c.model, SYSEX_PATCH_START, c.payload);
+        auto m = buildSysExMessage(SYSEX_PATCH_START, c.payload, c.model);
         PatchHeader h{9, 9, 9};
         ASSERT_TRUE(decodePatchStart(c.keep ? truncated(m, c.keep) : m, h));
         EXPECT_EQ(h.locationHigh, c.expected.locationHigh) << c.model;
@@ -430,14 +418,14 @@ TEST(SysExCodecDecoders, PatchDataSizesTheBlockByTheCountAndZeroesMissingWords)
     {
         PatchData d;
         d.words = blockOf({1, 2, 3});
-        ASSERT_TRUE(decodePatchData(frame(5, SYSEX_PATCH_DATA, c.payload), d));
+        ASSERT_TRUE(decodePatchData(buildSysExMessage(SYSEX_PATCH_DATA, c.payload, kr5ModelId), d));
         EXPECT_EQ((size_t) d.wordCount, c.expectedWords.size() / 2);
         EXPECT_EQ(bytesOf(d.words), c.expectedWords);
     }
 
     // A frame too short for the count reads count 0.
     PatchData d;
-    ASSERT_TRUE(decodePatchData(truncated(frame(5, SYSEX_PATCH_DATA, two), 7), d));
+    ASSERT_TRUE(decodePatchData(truncated(buildSysExMessage(SYSEX_PATCH_DATA, two, kr5ModelId), 7), d));
     EXPECT_EQ(d.wordCount, 0);
     EXPECT_EQ(d.words.getSize(), 0u);
 }
@@ -453,12 +441,12 @@ TEST(SysExCodecDecoders, CabIrStartByModel)
     for (auto& c : cases)
     {
         CabIrHeader h;
-        ASSERT_TRUE(decodeCabIrStart(frame(c.model, SYSEX_CABIR_START, {0x05, 0x00, 0x10, 0x00}), h));
+        ASSERT_TRUE(decodeCabIrStart(buildSysExMessage(SYSEX_CABIR_START, {0x05, 0x00, 0x10, 0x00}, c.model), h));
         EXPECT_EQ(h.slot, c.slot) << c.model;
         EXPECT_EQ(h.valueCount, c.count) << c.model;
     }
     CabIrHeader h;
-    ASSERT_TRUE(decodeCabIrStart(truncated(frame(6, SYSEX_CABIR_START, {0x05, 0x00, 0x10, 0x00}), 9), h));
+    ASSERT_TRUE(decodeCabIrStart(truncated(buildSysExMessage(SYSEX_CABIR_START, {0x05, 0x00, 0x10, 0x00}, 6), 9), h));
     EXPECT_EQ(h.slot, 640u);
     EXPECT_EQ(h.valueCount, 0u);
 }
@@ -469,12 +457,12 @@ TEST(SysExCodecDecoders, CabIrDataValuesOfFiveSeptets)
     appendSeptet32(payload, 0xFFFFFFFF);
     appendSeptet32(payload, 0x12345678);
     CabIrData d;
-    ASSERT_TRUE(decodeCabIrData(frame(5, SYSEX_CABIR_DATA, payload), d));
+    ASSERT_TRUE(decodeCabIrData(buildSysExMessage(SYSEX_CABIR_DATA, payload, kr5ModelId), d));
     EXPECT_EQ(d.valueCount, 3u);
     EXPECT_EQ(bytesOf(d.values), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0x78, 0x56, 0x34, 0x12, 0, 0, 0, 0}));
 
     // Cut inside the second value: it reads 0 as a whole.
-    ASSERT_TRUE(decodeCabIrData(truncated(frame(5, SYSEX_CABIR_DATA, payload), 16), d));
+    ASSERT_TRUE(decodeCabIrData(truncated(buildSysExMessage(SYSEX_CABIR_DATA, payload, kr5ModelId), 16), d));
     EXPECT_EQ(bytesOf(d.values), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
@@ -495,7 +483,8 @@ TEST(SysExCodecDecoders, EffectStartFlagsBelowTheLaterFamily)
     for (auto& c : cases)
     {
         EffectDumpHeader h{1, 1, 1, 1, 1, 1, 1};
-        ASSERT_TRUE(decodeEffectStart(frame(c.model, SYSEX_EFFECT_START, {0x6A, 0x00, 0x2C, 0x02, c.flags}), h));
+        ASSERT_TRUE(
+            decodeEffectStart(buildSysExMessage(SYSEX_EFFECT_START, {0x6A, 0x00, 0x2C, 0x02, c.flags}, c.model), h));
         const auto& e = c.expected;
         EXPECT_TRUE(h.blockId == e.blockId && h.size == e.size && h.flags == e.flags && h.flagBit0 == e.flagBit0 &&
                     h.flagBit1 == e.flagBit1 && h.flagBit2 == e.flagBit2 && h.globalBlockSlot == e.globalBlockSlot)
@@ -503,22 +492,23 @@ TEST(SysExCodecDecoders, EffectStartFlagsBelowTheLaterFamily)
     }
     // A frame too short for the flags clears them.
     EffectDumpHeader h{1, 1, 1, 1, 1, 1, 1};
-    ASSERT_TRUE(decodeEffectStart(truncated(frame(5, SYSEX_EFFECT_START, {0x6A, 0x00, 0x2C, 0x02, 0x7F}), 10), h));
+    ASSERT_TRUE(decodeEffectStart(
+        truncated(buildSysExMessage(SYSEX_EFFECT_START, {0x6A, 0x00, 0x2C, 0x02, 0x7F}, kr5ModelId), 10), h));
     EXPECT_EQ(h.size, 300);
     EXPECT_EQ(h.flags, 0);
     EXPECT_EQ(h.globalBlockSlot, 0);
     // Another function leaves it untouched.
-    EXPECT_FALSE(decodeEffectStart(frame(5, SYSEX_EFFECT_DATA, {0x6A}), h));
+    EXPECT_FALSE(decodeEffectStart(buildSysExMessage(SYSEX_EFFECT_DATA, {0x6A}, kr5ModelId), h));
     EXPECT_EQ(h.blockId, 106);
 }
 
 TEST(SysExCodecDecoders, LooperAndModifierBroadcastsWithTheStatusRule)
 {
     LooperState l;
-    ASSERT_TRUE(decodeLooperState(frame(5, SYSEX_LOOPER_STATE, {0x05, 0x40}), l));
+    ASSERT_TRUE(decodeLooperState(buildSysExMessage(SYSEX_LOOPER_STATE, {0x05, 0x40}, kr5ModelId), l));
     EXPECT_EQ(l.flags, 5);
     EXPECT_EQ(l.position, 0x40);
-    ASSERT_TRUE(decodeLooperState(truncated(frame(5, SYSEX_LOOPER_STATE, {0x05, 0x40}), 7), l));
+    ASSERT_TRUE(decodeLooperState(truncated(buildSysExMessage(SYSEX_LOOPER_STATE, {0x05, 0x40}, kr5ModelId), 7), l));
     EXPECT_EQ(l.flags, 5);
     EXPECT_EQ(l.position, 0);
     l = {3, 4};
@@ -529,7 +519,7 @@ TEST(SysExCodecDecoders, LooperAndModifierBroadcastsWithTheStatusRule)
     EXPECT_EQ(l.position, 0);
 
     ModifierBroadcast b{7, 8, 9};
-    ASSERT_TRUE(decodeModifierBroadcast(frame(5, SYSEX_BROADCAST_MODIFIER, {0x33}), b));
+    ASSERT_TRUE(decodeModifierBroadcast(buildSysExMessage(SYSEX_BROADCAST_MODIFIER, {0x33}, kr5ModelId), b));
     EXPECT_EQ(b.modifierId, 7);
     EXPECT_EQ(b.reserved, 8);
     EXPECT_EQ(b.position, 0x33);
@@ -567,7 +557,7 @@ TEST(SysExCodecDecoders, KnobBroadcastGroupsAreBoundedByTheRecord)
     };
     for (auto& c : cases)
     {
-        const auto whole = frame(5, SYSEX_BROADCAST_KNOB, groups(c.groups));
+        const auto whole = buildSysExMessage(SYSEX_BROADCAST_KNOB, groups(c.groups), kr5ModelId);
         const auto m = c.length != 0 ? truncated(whole, c.length) : whole;
         KnobBroadcast k;
         k.count = 99;
@@ -581,7 +571,7 @@ TEST(SysExCodecDecoders, KnobBroadcastGroupsAreBoundedByTheRecord)
     }
 
     KnobBroadcast k;
-    ASSERT_TRUE(decodeKnobBroadcast(frame(5, SYSEX_BROADCAST_KNOB, groups(3)), k));
+    ASSERT_TRUE(decodeKnobBroadcast(buildSysExMessage(SYSEX_BROADCAST_KNOB, groups(3), kr5ModelId), k));
     EXPECT_TRUE(decodeKnobBroadcast(status(SYSEX_BROADCAST_KNOB, 0), k));
     EXPECT_EQ(k.count, 0);
     EXPECT_EQ(k.parameterIds[0], 0);
@@ -598,7 +588,7 @@ TEST(SysExCodecDecoders, SystemDataStartFunctionDependsOnTheModelFamily)
     for (auto& c : cases)
     {
         uint32_t size = 7;
-        EXPECT_EQ(decodeSystemDataStart(frame(c.model, c.function, {0x01, 0x02, 0x03}), size), c.ok);
+        EXPECT_EQ(decodeSystemDataStart(buildSysExMessage(c.function, {0x01, 0x02, 0x03}, c.model), size), c.ok);
         EXPECT_EQ(size, c.ok ? 0x01u | 0x02u << 7 | 0x03u << 14 : 7u);
     }
 }
@@ -610,7 +600,7 @@ std::unique_ptr<SysExTransaction> transactionOf(int function, std::initializer_l
                                                 int expected = -1)
 {
     auto t = std::make_unique<SysExTransaction>();
-    t->setRequest(frame(5, function));
+    t->setRequest(buildSysExMessage(function, {}, kr5ModelId));
     t->setExpectedCount(expected < 0 ? replies.size() : (uint64_t) expected);
     for (auto& r : replies)
         t->addResponse(r);
@@ -624,18 +614,19 @@ juce::MidiMessage cabName(int number, const std::string& name, size_t fieldSize 
     Bytes field(fieldSize, 0);
     std::copy(name.begin(), name.begin() + (std::ptrdiff_t) std::min(name.size(), fieldSize), field.begin());
     p.insert(p.end(), field.begin(), field.end());
-    return frame(5, SYSEX_CABNAME, p);
+    return buildSysExMessage(SYSEX_CABNAME, p, kr5ModelId);
 }
 
 juce::MidiMessage multiStart(int frames)
 {
-    return frame(5, SYSEX_MULTIMSG_START, {0x00, (uint8_t) (frames & 0x7F), (uint8_t) (frames >> 7)});
+    return buildSysExMessage(SYSEX_MULTIMSG_START, {0x00, (uint8_t) (frames & 0x7F), (uint8_t) (frames >> 7)},
+                             kr5ModelId);
 }
 } // namespace
 
 TEST(SysExTransactionDecoders, CabNames)
 {
-    const auto end = frame(5, SYSEX_MULTIMSG_END);
+    const auto end = buildSysExMessage(SYSEX_MULTIMSG_END, {}, kr5ModelId);
     const std::string longName(40, 'N');
     {
         auto t = transactionOf(SYSEX_CABNAME, {multiStart(2), cabName(3, "Green 4x12"), cabName(130, longName), end});
@@ -661,7 +652,8 @@ TEST(SysExTransactionDecoders, CabNames)
         {"replies missing", transactionOf(SYSEX_CABNAME, {multiStart(1), cabName(1, "A")}, 3), false, 0},
         {"nothing expected", transactionOf(SYSEX_CABNAME, {}, 0), true, 0},
         {"name field too short", transactionOf(SYSEX_CABNAME, {cabName(1, "A"), cabName(2, "B", 30)}), false, 1},
-        {"foreign reply", transactionOf(SYSEX_CABNAME, {cabName(1, "A"), frame(5, SYSEX_TEMPO)}), false, 1},
+        {"foreign reply",
+         transactionOf(SYSEX_CABNAME, {cabName(1, "A"), buildSysExMessage(SYSEX_TEMPO, {}, kr5ModelId)}), false, 1},
         {"not a frame", transactionOf(SYSEX_CABNAME, {messageOf({0x90, 0x40, 0x7F})}), false, 0},
         {"request of another function", transactionOf(SYSEX_QUERY_NAME, {cabName(1, "A")}), false, 0},
     };
@@ -679,7 +671,7 @@ TEST(SysExTransactionDecoders, CabNamesWithACountBelowTheRepliesReadsNoReply)
 {
     // 34 replies in, 35 expected: refused before the walk appends anything.
     auto t = std::make_unique<SysExTransaction>();
-    t->setRequest(frame(5, SYSEX_CABNAME));
+    t->setRequest(buildSysExMessage(SYSEX_CABNAME, {}, kr5ModelId));
     t->setExpectedCount(35);
     for (int i = 0; i < 34; ++i)
         t->addResponse(cabName(i, "Cab"));
@@ -690,13 +682,13 @@ TEST(SysExTransactionDecoders, CabNamesWithACountBelowTheRepliesReadsNoReply)
 
 TEST(SysExTransactionDecoders, PatchPlusCabDumpCutsOneImagePerDump)
 {
-    const auto header = frame(5, SYSEX_PATCH_PLUS_CAB_DUMP, {0x01, 0x00});
-    const auto ps = frame(5, SYSEX_PATCH_START, {0x7F, 0x7F, 0x01, 0x00});
-    const auto pd = frame(5, SYSEX_PATCH_DATA, {0x01, 0x00, 0x11, 0x22, 0x00});
-    const auto pe = frame(5, SYSEX_PATCH_END, {0x11, 0x22, 0x00});
-    const auto cs = frame(5, SYSEX_CABIR_START, {0x00, 0x01, 0x00});
-    const auto cd = frame(5, SYSEX_CABIR_DATA, {0x01, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05});
-    const auto ce = frame(5, SYSEX_CABIR_END, {0x01, 0x02, 0x03, 0x04, 0x05});
+    const auto header = buildSysExMessage(SYSEX_PATCH_PLUS_CAB_DUMP, {0x01, 0x00}, kr5ModelId);
+    const auto ps = buildSysExMessage(SYSEX_PATCH_START, {0x7F, 0x7F, 0x01, 0x00}, kr5ModelId);
+    const auto pd = buildSysExMessage(SYSEX_PATCH_DATA, {0x01, 0x00, 0x11, 0x22, 0x00}, kr5ModelId);
+    const auto pe = buildSysExMessage(SYSEX_PATCH_END, {0x11, 0x22, 0x00}, kr5ModelId);
+    const auto cs = buildSysExMessage(SYSEX_CABIR_START, {0x00, 0x01, 0x00}, kr5ModelId);
+    const auto cd = buildSysExMessage(SYSEX_CABIR_DATA, {0x01, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05}, kr5ModelId);
+    const auto ce = buildSysExMessage(SYSEX_CABIR_END, {0x01, 0x02, 0x03, 0x04, 0x05}, kr5ModelId);
     {
         auto t = transactionOf(SYSEX_PATCH_PLUS_CAB_DUMP, {header, ps, pd, pe, cs, cd, ce});
         PatchPlusCabHeader h;
@@ -718,7 +710,9 @@ TEST(SysExTransactionDecoders, PatchPlusCabDumpCutsOneImagePerDump)
     };
     Case cases[] = {
         {"data before any start is dropped", transactionOf(SYSEX_PATCH_PLUS_CAB_DUMP, {header, pd, ps, pe}), true, 1},
-        {"foreign reply", transactionOf(SYSEX_PATCH_PLUS_CAB_DUMP, {header, ps, frame(5, SYSEX_TEMPO)}), false, 1},
+        {"foreign reply",
+         transactionOf(SYSEX_PATCH_PLUS_CAB_DUMP, {header, ps, buildSysExMessage(SYSEX_TEMPO, {}, kr5ModelId)}), false,
+         1},
         {"reply too short", transactionOf(SYSEX_PATCH_PLUS_CAB_DUMP, {header, truncated(ps, 5)}), false, 0},
         {"replies missing", transactionOf(SYSEX_PATCH_PLUS_CAB_DUMP, {header, ps}, 10), false, 0},
         {"nothing expected", transactionOf(SYSEX_PATCH_PLUS_CAB_DUMP, {}, 0), true, 0},
@@ -780,21 +774,21 @@ namespace
 {
 Bytes presetDump(int model, uint8_t locationHigh = 0, uint8_t locationLow = 0)
 {
-    return concat({frame(model, SYSEX_PATCH_START, {locationHigh, locationLow, 0x01, 0x00}),
-                   frame(model, SYSEX_PATCH_DATA, {0x01, 0x00, 0x01, 0x00, 0x00}),
-                   frame(model, SYSEX_PATCH_END, {0x01, 0x00, 0x00})});
+    return concat({buildSysExMessage(SYSEX_PATCH_START, {locationHigh, locationLow, 0x01, 0x00}, model),
+                   buildSysExMessage(SYSEX_PATCH_DATA, {0x01, 0x00, 0x01, 0x00, 0x00}, model),
+                   buildSysExMessage(SYSEX_PATCH_END, {0x01, 0x00, 0x00}, model)});
 }
 
 Bytes cabDump(int model)
 {
-    return concat({frame(model, SYSEX_CABIR_START, {0x00, 0x01, 0x00}),
-                   frame(model, SYSEX_CABIR_DATA, {0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00}),
-                   frame(model, SYSEX_CABIR_END, {0x01, 0x00, 0x00, 0x00, 0x00})});
+    return concat({buildSysExMessage(SYSEX_CABIR_START, {0x00, 0x01, 0x00}, model),
+                   buildSysExMessage(SYSEX_CABIR_DATA, {0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00}, model),
+                   buildSysExMessage(SYSEX_CABIR_END, {0x01, 0x00, 0x00, 0x00, 0x00}, model)});
 }
 
 Bytes header(int model)
 {
-    return bytesOf(frame(model, SYSEX_PATCH_PLUS_CAB_DUMP, {0x01, 0x00}));
+    return bytesOf(buildSysExMessage(SYSEX_PATCH_PLUS_CAB_DUMP, {0x01, 0x00}, model));
 }
 
 Bytes join(std::initializer_list<Bytes> parts)
@@ -808,9 +802,9 @@ Bytes join(std::initializer_list<Bytes> parts)
 
 TEST(SysExFileClassification, KindsOfSmallImages)
 {
-    const Bytes fwStart = bytesOf(frame(5, SYSEX_FW_UPDATE_START, {0x00}));
-    const Bytes fwData = bytesOf(frame(5, SYSEX_FW_UPDATE_DATA, {0x01, 0x02}));
-    const Bytes fwEnd = bytesOf(frame(5, SYSEX_FW_UPDATE_END, {0x00}));
+    const Bytes fwStart = bytesOf(buildSysExMessage(SYSEX_FW_UPDATE_START, {0x00}, kr5ModelId));
+    const Bytes fwData = bytesOf(buildSysExMessage(SYSEX_FW_UPDATE_DATA, {0x01, 0x02}, kr5ModelId));
+    const Bytes fwEnd = bytesOf(buildSysExMessage(SYSEX_FW_UPDATE_END, {0x00}, kr5ModelId));
     const Bytes onePreset = presetDump(5);
     Bytes foreign = onePreset;
     foreign[2] = 0x3F;
@@ -832,7 +826,8 @@ TEST(SysExFileClassification, KindsOfSmallImages)
         {"one cab", cabDump(5), SysExFileKind::Cab},
         {"cabs", join({cabDump(5), cabDump(5)}), SysExFileKind::Cabs},
         {"a preset and a cab without header", join({presetDump(5), cabDump(5)}), SysExFileKind::Unrecognised},
-        {"system data", bytesOf(frame(5, SYSEX_SYSTEM_DATA_START, {0x01, 0x00, 0x00})), SysExFileKind::SystemData},
+        {"system data", bytesOf(buildSysExMessage(SYSEX_SYSTEM_DATA_START, {0x01, 0x00, 0x00}, kr5ModelId)),
+         SysExFileKind::SystemData},
         {"model-6 bank at the system location", join({presetDump(6, 6), presetDump(6, 6)}), SysExFileKind::SystemData},
         {"model-3 preset at the system location", presetDump(3, 3), SysExFileKind::SystemData},
         {"model-5 preset at location high 6", presetDump(5, 6), SysExFileKind::Preset},

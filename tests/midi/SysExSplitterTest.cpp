@@ -9,11 +9,6 @@ namespace
 {
 using Bytes = std::vector<uint8_t>;
 
-Bytes frame(int function, Bytes payload, int model = 5)
-{
-    return bytesOf(buildSysExMessage(function, payload, model));
-}
-
 Bytes join(std::initializer_list<Bytes> parts)
 {
     Bytes all;
@@ -45,9 +40,9 @@ std::vector<Bytes> drain(SysExSplitter& s)
     return out;
 }
 
-const Bytes f1 = frame(SYSEX_PATCH_START, {0x01, 0x02});
-const Bytes f2 = frame(SYSEX_PATCH_DATA, {0x10, 0x20, 0x30});
-const Bytes f3 = frame(SYSEX_PATCH_END, {});
+const Bytes f1 = sysExFrame(SYSEX_PATCH_START, {0x01, 0x02}, kr5ModelId);
+const Bytes f2 = sysExFrame(SYSEX_PATCH_DATA, {0x10, 0x20, 0x30}, kr5ModelId);
+const Bytes f3 = sysExFrame(SYSEX_PATCH_END, {}, kr5ModelId);
 } // namespace
 
 TEST(SysExSplitter, FindBytesLocatesTheFirstMatch)
@@ -94,7 +89,7 @@ TEST(SysExSplitter, SplitAtHeadersCutsBeforeEveryHeader)
     EXPECT_EQ(split(join({preset, preset}), SYSEX_PATCH_START, 5), (std::vector<Bytes>{preset, preset}));
 
     // A frame of another model is not a cut point.
-    const auto other = frame(SYSEX_PATCH_DATA, {0x55}, 10);
+    const auto other = sysExFrame(SYSEX_PATCH_DATA, {0x55}, kr5MkIIModelId);
     EXPECT_EQ(split(join({f1, other, f2}), 0xFF, 5), (std::vector<Bytes>{join({f1, other}), f2}));
 
     juce::OwnedArray<juce::MemoryBlock> chunks;
@@ -136,8 +131,8 @@ TEST(SysExSplitter, JunkBeforeIsSkippedJunkBetweenAndAfterRidesAlong)
 
 TEST(SysExSplitter, ModelSelectsWhichHeadersCount)
 {
-    const auto m10 = frame(SYSEX_PATCH_DATA, {0x44}, 10);
-    const auto m3 = frame(SYSEX_PATCH_END, {}, 3);
+    const auto m10 = sysExFrame(SYSEX_PATCH_DATA, {0x44}, kr5MkIIModelId);
+    const auto m3 = sysExFrame(SYSEX_PATCH_END, {}, 3);
     const auto image = join({f1, m10, m3});
 
     struct Case

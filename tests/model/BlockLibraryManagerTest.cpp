@@ -86,7 +86,7 @@ protected:
         m.addCompatibleDevices(Kr5BlockLibraryManager::kr5Devices);
         m.addCompatibleDevices(Kr5BlockLibraryManager::otherDevices);
         m.connectedDevice = {5, 6, 0};
-        m.onWarning = [this](const juce::String& title, const juce::String& text) { warnings.add(title + "|" + text); };
+        notifier.onWarn = [this](const RecordedWarning& w) { warnings.add(w.title + "|" + w.message); };
     }
 
     int32_t import(const juce::File& f, juce::String* text = nullptr)
@@ -110,6 +110,7 @@ protected:
     TempFolder tmp;
     juce::File lib = tmp.child("blocks");
     Kr5BlockLibraryManager m{[this] { return lib.getFullPathName(); }};
+    RecordingNotifier notifier;
     juce::StringArray warnings;
 };
 } // namespace

@@ -16,10 +16,8 @@ class Settings : public ::testing::Test
 protected:
     std::unique_ptr<Kr5GlobalConfiguration> make(const juce::File& folder)
     {
-        auto config = std::make_unique<Kr5GlobalConfiguration>(folder);
-        config->showWarning = [this](const juce::String& title, const juce::String& message)
-        { warnings.add(title + "|" + message); };
-        return config;
+        notifier.onWarn = [this](const RecordedWarning& w) { warnings.add(w.title + "|" + w.message); };
+        return std::make_unique<Kr5GlobalConfiguration>(folder);
     }
     std::unique_ptr<Kr5GlobalConfiguration> make() { return make(temp.get()); }
 
@@ -35,6 +33,7 @@ protected:
     }
 
     TempFolder temp;
+    RecordingNotifier notifier;
     juce::StringArray warnings;
 };
 

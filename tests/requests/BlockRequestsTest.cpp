@@ -53,7 +53,7 @@ TEST(BlockRequests, GridEditsChangeTheUnitsGrid)
         EXPECT_EQ(stateOf(rig, c.id), RequestState::done) << c.what;
         EXPECT_EQ(rig.unit.getGrid(), c.grid) << c.what;
         EXPECT_EQ(mirrorGrid(rig), c.grid) << c.what;
-        EXPECT_TRUE(rig.alerts.empty()) << c.what;
+        EXPECT_TRUE(rig.notifier.warnings.empty()) << c.what;
     }
 }
 
@@ -177,7 +177,7 @@ TEST(BlockRequests, BlockCopyThenPasteReproducesTheBlockInTheConnectedModel)
 
         const int model = clipboardModel;
         EXPECT_EQ(stateOf(rig, requestBlockPaste), RequestState::done) << model;
-        EXPECT_TRUE(rig.alerts.empty()) << model;
+        EXPECT_TRUE(rig.notifier.warnings.empty()) << model;
         const auto starts = rig.sentOf(SYSEX_EFFECT_START);
         ASSERT_EQ(starts.size(), 1u) << model;
         EXPECT_EQ(blockIdOfRequest(starts[0]), 134) << model;
@@ -222,9 +222,9 @@ TEST(BlockRequests, PasteOfAnImageThatIsNoBlockSaysSoAndGoesOn)
         rig.manager->startBlockPaste(134, &source);
         runUntilEnded(rig, requestBlockPaste);
 
-        ASSERT_EQ(rig.alerts.size(), 1u) << c.what;
-        EXPECT_EQ(rig.alerts[0].title, "Error: Unable to set effectId for block paste operation.") << c.what;
-        EXPECT_EQ(rig.alerts[0].message, "") << c.what;
+        ASSERT_EQ(rig.notifier.warnings.size(), 1u) << c.what;
+        EXPECT_EQ(rig.notifier.warnings[0].title, "Error: Unable to set effectId for block paste operation.") << c.what;
+        EXPECT_EQ(rig.notifier.warnings[0].message, "") << c.what;
         EXPECT_TRUE(rig.sentOf(SYSEX_EFFECT_START).empty()) << c.what;
         EXPECT_TRUE(rig.sentOf(SYSEX_PATCH_START).empty()) << c.what;
         EXPECT_EQ(stateOf(rig, requestBlockPaste), RequestState::done) << c.what;

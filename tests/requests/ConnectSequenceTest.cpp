@@ -26,8 +26,11 @@ TEST(ConnectSequence, IdentifiesTheUnitAndLoadsItsPresetIntoTheMirror)
     m.tempoToUse = -1;
     const int ticks = rig.connect();
 
-    EXPECT_EQ(rig.codes(), (std::vector<int32_t>{8, 9, 10, 11, 18, 19}));
-    EXPECT_TRUE(rig.alerts.empty());
+    EXPECT_EQ(rig.codes(),
+              (std::vector<int32_t>{beginCodeOf(requestQueryDeviceVersion), endCodeOf(requestQueryDeviceVersion),
+                                    beginCodeOf(requestInitialization), endCodeOf(requestInitialization),
+                                    beginCodeOf(requestLoadPreset), endCodeOf(requestLoadPreset)}));
+    EXPECT_TRUE(rig.notifier.warnings.empty());
     for (auto& d : rig.notifications)
         EXPECT_EQ(d.busy, d.code % 2 == 0) << d.code;
     // The version query's end, before anything of "Initialization" was sent:
@@ -85,17 +88,21 @@ TEST(ConnectSequence, IdentifiesTheUnitAndLoadsItsPresetIntoTheMirror)
     }
 }
 
-TEST(ConnectSequence, SilentUnitIsProbedWithEachModelTwiceAndNoAlert)
+TEST(ConnectSequence, SilentUnitIsProbedWithEachModelTwiceAndReportedAsUnknown)
 {
     RequestRig rig;
     rig.unit.addFault({SimulatedUnit::Fault::silent});
     rig.linkUp();
-    rig.tickUntil([&] { return rig.delivered(9); });
+    rig.tickUntil([&] { return rig.delivered(endCodeOf(requestQueryDeviceVersion)); });
 
     const auto& r = rig.manager->getRequest(requestQueryDeviceVersion);
     EXPECT_EQ(r.state, RequestState::done);
-    EXPECT_EQ(rig.codes(), (std::vector<int32_t>{8, 9}));
-    EXPECT_TRUE(rig.alerts.empty());
+    EXPECT_EQ(rig.codes(),
+              (std::vector<int32_t>{beginCodeOf(requestQueryDeviceVersion), endCodeOf(requestQueryDeviceVersion)}));
+    // No time-out box: the version check after the query tells the user.
+    ASSERT_EQ(rig.notifier.warnings.size(), 1u);
+    EXPECT_EQ(rig.notifier.warnings[0].title, "Unknown device");
+    EXPECT_EQ(rig.notifier.warnings[0].message, "The version information could not be queried.");
 
     const auto identity = rig.sentOf(SYSEX_WHO_AM_I);
     ASSERT_EQ(identity.size(), 3u);
@@ -119,7 +126,7 @@ TEST(ConnectSequence, IdentifiedUnitThatStopsAnsweringEndsTimedOutWithTheAlert)
 
     // A second query without the link-up reset: the unit is known.
     rig.manager->startRequest(requestQueryDeviceVersion);
-    rig.tickUntil([&] { return rig.delivered(1); });
+    rig.tickUntil([&] { return rig.delivered(requestStoppedCode); });
 
     const auto& r = rig.manager->getRequest(requestQueryDeviceVersion);
     EXPECT_EQ(r.state, RequestState::timedOut);
@@ -130,16 +137,17 @@ TEST(ConnectSequence, IdentifiedUnitThatStopsAnsweringEndsTimedOutWithTheAlert)
     for (auto& q : versions)
         EXPECT_EQ(q[4], 10);
 
-    ASSERT_EQ(rig.alerts.size(), 1u);
-    EXPECT_EQ(rig.alerts[0].title, "KR5-Edit");
-    EXPECT_EQ(rig.alerts[0].message, "Communication time-out:\n\nKR5-Edit was unable to complete the following "
-                                     "communication request: Query device version : query_device_version");
-    EXPECT_EQ(rig.alerts[0].button, "OK");
+    ASSERT_EQ(rig.notifier.warnings.size(), 1u);
+    EXPECT_EQ(rig.notifier.warnings[0].title, "KR5-Edit");
+    EXPECT_EQ(rig.notifier.warnings[0].message,
+              "Communication time-out:\n\nKR5-Edit was unable to complete the following "
+              "communication request: Query device version : query_device_version");
+    EXPECT_EQ(rig.notifier.warnings[0].button, "OK");
     // The begin code, then code 1 after the alert; no end code.
     ASSERT_EQ(rig.notifications.size(), 2u);
-    EXPECT_EQ(rig.notifications[0].code, 8);
-    EXPECT_EQ(rig.notifications[1].code, 1);
+    EXPECT_EQ(rig.notifications[0].code, beginCodeOf(requestQueryDeviceVersion));
+    EXPECT_EQ(rig.notifications[1].code, requestStoppedCode);
     EXPECT_FALSE(rig.notifications[1].busyChanged);
     EXPECT_FALSE(rig.overlay.visible);
-    EXPECT_FALSE(rig.lookAndFeel.busy);
+    EXPECT_FALSE(rig.notifier.busy);
 }

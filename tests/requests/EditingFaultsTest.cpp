@@ -264,15 +264,17 @@ TEST(EditingFaults, EveryRequestDoesAllItWasAskedOrEndsTimedOutWithTheReport)
         if (c.done)
         {
             EXPECT_EQ(state, RequestState::done) << c.what;
-            EXPECT_TRUE(rig.alerts.empty()) << c.what;
+            EXPECT_TRUE(rig.notifier.warnings.empty()) << c.what;
             EXPECT_TRUE(c.complete(rig)) << c.what;
         }
         else
         {
             EXPECT_EQ(state, RequestState::timedOut) << c.what;
-            EXPECT_EQ(rig.alerts.size(), 1u) << c.what;
-            EXPECT_TRUE(! rig.alerts.empty() && rig.alerts[0].message.startsWith("Communication time-out:")) << c.what;
-            EXPECT_TRUE(rig.delivered(1)) << c.what;
+            EXPECT_EQ(rig.notifier.warnings.size(), 1u) << c.what;
+            EXPECT_TRUE(! rig.notifier.warnings.empty() &&
+                        rig.notifier.warnings[0].message.startsWith("Communication time-out:"))
+                << c.what;
+            EXPECT_TRUE(rig.delivered(requestStoppedCode)) << c.what;
             EXPECT_FALSE(rig.delivered(rig.manager->getRequest(c.id).endCode)) << c.what;
         }
     }

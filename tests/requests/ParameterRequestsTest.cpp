@@ -35,7 +35,7 @@ TEST(ParameterRequests, SetParamStoresTheUnitsValueAndTextAndEndsWithItsCodes)
     runUntilEnded(rig, requestSetParam);
 
     EXPECT_EQ(stateOf(rig, requestSetParam), RequestState::done);
-    EXPECT_EQ(rig.codes(), (std::vector<int32_t>{64, 65}));
+    EXPECT_EQ(rig.codes(), (std::vector<int32_t>{beginCodeOf(requestSetParam), endCodeOf(requestSetParam)}));
     const auto sets = rig.sentOf(SYSEX_PARAM_SET);
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_EQ(payloadOfFrame(sets[0]),
@@ -78,7 +78,7 @@ TEST(ParameterRequests, ValueParkedWhileSetParamRunsGoesOutWhenItEnds)
     int ends = 0;
     rig.onDelivery = [&](const DeliveredNotification& d)
     {
-        if (d.code != 65)
+        if (d.code != endCodeOf(requestSetParam))
             return;
         ++ends;
         if (parked.block != 0)

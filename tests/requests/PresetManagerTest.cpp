@@ -15,13 +15,8 @@ struct BareEngine : juce::ChangeListener
     {
         manager.addChangeListener(this);
         manager.setProgressOverlay(&overlay);
-        juce::LookAndFeel::setDefaultLookAndFeel(&lookAndFeel);
     }
-    ~BareEngine() override
-    {
-        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
-        manager.removeChangeListener(this);
-    }
+    ~BareEngine() override { manager.removeChangeListener(this); }
 
     void tick()
     {
@@ -47,7 +42,7 @@ struct BareEngine : juce::ChangeListener
     FakeClock clock;
     Kr5EffectManager effects;
     RecordingOverlay overlay;
-    BusyLookAndFeel lookAndFeel;
+    RecordingNotifier notifier;
     PresetManager manager;
     std::vector<DeliveredNotification> delivered;
 };
@@ -93,7 +88,10 @@ TEST(PresetManager, FirstActiveRequestInProcessingOrderRunsAndCodesArriveInOrder
     e.manager.startRequest(requestSetParam);
     e.manager.startRequest(requestSetParamDirect);
     e.runToEnd(requestQueryBlockStates);
-    EXPECT_EQ(codesOf(e.delivered), (std::vector<int32_t>{64, 65, 64, 65, 104, 105}));
+    EXPECT_EQ(codesOf(e.delivered),
+              (std::vector<int32_t>{beginCodeOf(requestSetParam), endCodeOf(requestSetParam),
+                                    beginCodeOf(requestSetParam), endCodeOf(requestSetParam),
+                                    beginCodeOf(requestQueryBlockStates), endCodeOf(requestQueryBlockStates)}));
     EXPECT_GT(e.manager.getRequest(requestSetParam).startMs, 0u);
     EXPECT_LT(e.manager.getRequest(requestSetParamDirect).endMs, e.manager.getRequest(requestSetParam).endMs);
 }
@@ -126,7 +124,7 @@ TEST(PresetManager, RequestWithoutStepsEndsDoneAtItsFirstCall)
     int32_t code = 0;
     bool busyChanged = false, busy = true;
     e.manager.getNotification(code, busyChanged, busy);
-    EXPECT_EQ(code, 61);
+    EXPECT_EQ(code, endCodeOf(requestQueryEffectAllParams));
     EXPECT_TRUE(busyChanged);
     EXPECT_FALSE(busy);
 }
@@ -159,7 +157,7 @@ TEST(PresetManager, OverlayAfterTheDelayAndWaitCursorUntilTheEnd)
     e.clock.advance(125);
     e.manager.processRequests(false); // begin, 125 ms after the start
     EXPECT_EQ(e.overlay.visibilityChanges, 0);
-    EXPECT_TRUE(e.lookAndFeel.busy);
+    EXPECT_TRUE(e.notifier.busy);
 
     e.manager.getRequest(requestGetTempo).progressText = "Reading tempo";
     e.clock.advance(1);
@@ -171,7 +169,7 @@ TEST(PresetManager, OverlayAfterTheDelayAndWaitCursorUntilTheEnd)
 
     e.runToEnd(requestGetTempo);
     EXPECT_FALSE(e.overlay.visible);
-    EXPECT_FALSE(e.lookAndFeel.busy);
+    EXPECT_FALSE(e.notifier.busy);
 }
 
 TEST(PresetManager, QuietRequestLeavesOverlayAndCursorAlone)
@@ -182,7 +180,7 @@ TEST(PresetManager, QuietRequestLeavesOverlayAndCursorAlone)
     e.runToEnd(requestSetParam);
     EXPECT_EQ(e.manager.getRequest(requestSetParam).state, RequestState::done);
     EXPECT_EQ(e.overlay.visibilityChanges, 0);
-    EXPECT_FALSE(e.lookAndFeel.busy);
+    EXPECT_FALSE(e.notifier.busy);
 }
 
 TEST(PresetManager, RestartedLoadPresetTakesDownWhatTheCancelledRunPutUp)
@@ -193,18 +191,20 @@ TEST(PresetManager, RestartedLoadPresetTakesDownWhatTheCancelledRunPutUp)
     e.tick(); // begin: 18, overlay up, wait cursor
     e.tick();
     ASSERT_TRUE(e.overlay.visible);
-    ASSERT_TRUE(e.lookAndFeel.busy);
+    ASSERT_TRUE(e.notifier.busy);
     const auto before = e.manager.getRequest(requestLoadPreset).stepIndex;
     ASSERT_GT(before, 1);
 
     e.manager.startLoadPreset();
     EXPECT_FALSE(e.overlay.visible);
-    EXPECT_FALSE(e.lookAndFeel.busy);
+    EXPECT_FALSE(e.notifier.busy);
     EXPECT_EQ(e.manager.getRequest(requestLoadPreset).stepIndex, 0);
 
     e.runToEnd(requestLoadPreset);
     // The first run's begin, a busy-false notice for its cancellation, then the second run.
-    ASSERT_EQ(codesOf(e.delivered), (std::vector<int32_t>{18, 1, 18, 19}));
+    ASSERT_EQ(codesOf(e.delivered),
+              (std::vector<int32_t>{beginCodeOf(requestLoadPreset), requestStoppedCode, beginCodeOf(requestLoadPreset),
+                                    endCodeOf(requestLoadPreset)}));
     EXPECT_TRUE(e.delivered[1].busyChanged);
     EXPECT_FALSE(e.delivered[1].busy);
 }
@@ -339,8 +339,9 @@ TEST(RequestEngine, RequestStartedWhileAnotherWaitsSendsItsOwnMessage)
     EXPECT_EQ(rig.unit.getCurrentPreset(), 5);
     EXPECT_EQ(rig.manager->getRequest(requestLoadPreset).state, RequestState::done);
     EXPECT_EQ(rig.sentOf(SYSEX_QUERY_STATES).size(), 1u);
-    EXPECT_EQ(rig.codes(), (std::vector<int32_t>{26, 27, 19}));
-    EXPECT_TRUE(rig.alerts.empty());
+    EXPECT_EQ(rig.codes(), (std::vector<int32_t>{beginCodeOf(requestChangePreset), endCodeOf(requestChangePreset),
+                                                 endCodeOf(requestLoadPreset)}));
+    EXPECT_TRUE(rig.notifier.warnings.empty());
 }
 
 TEST(RequestEngine, LoadPresetRestartedWhileWaitingForAnAnswerStartsAfresh)
@@ -356,9 +357,10 @@ TEST(RequestEngine, LoadPresetRestartedWhileWaitingForAnAnswerStartsAfresh)
 
     rig.manager->startLoadPreset();
     EXPECT_EQ(rig.manager->getRequest(requestLoadPreset).pendingTransaction, nullptr);
-    rig.tickUntil([&] { return rig.delivered(19); });
+    rig.tickUntil([&] { return rig.delivered(endCodeOf(requestLoadPreset)); });
 
-    EXPECT_EQ(rig.codes(), (std::vector<int32_t>{18, 1, 18, 19}));
+    EXPECT_EQ(rig.codes(), (std::vector<int32_t>{beginCodeOf(requestLoadPreset), requestStoppedCode,
+                                                 beginCodeOf(requestLoadPreset), endCodeOf(requestLoadPreset)}));
     EXPECT_EQ(rig.manager->getRequest(requestLoadPreset).state, RequestState::done);
     EXPECT_EQ(rig.sentOf(SYSEX_QUERY_STATES).size(), 2u);
     EXPECT_EQ(rig.manager->getQueuedTransactionCount(), 0u);
@@ -395,14 +397,14 @@ TEST(RequestEngine, ListElementThatKeepsFailingEndsTheRequestTimedOut)
     auto* r = rig.manager->startRequest(requestSetMultipleParams);
     for (uint16_t p : {1, 2, 3})
         r->paramChanges.add({(uint16_t) block, p, 500, 1});
-    rig.tickUntil([&] { return rig.delivered(1); });
+    rig.tickUntil([&] { return rig.delivered(requestStoppedCode); });
 
     const auto& done = rig.manager->getRequest(requestSetMultipleParams);
     EXPECT_EQ(done.state, RequestState::timedOut);
     EXPECT_EQ(done.lastStep, stepSetParams);
     EXPECT_EQ(done.paramChanges.size(), 2); // the failing element stayed first
-    EXPECT_EQ(rig.alerts.size(), 1u);
-    EXPECT_FALSE(rig.delivered(67));
+    EXPECT_EQ(rig.notifier.warnings.size(), 1u);
+    EXPECT_FALSE(rig.delivered(endCodeOf(requestSetMultipleParams)));
 }
 
 TEST(RequestEngine, TwoTimeOutsThenAnAnswerLetTheRequestGoOn)
@@ -416,7 +418,7 @@ TEST(RequestEngine, TwoTimeOutsThenAnAnswerLetTheRequestGoOn)
     EXPECT_EQ(rig.manager->getRequest(requestGetTempo).state, RequestState::done);
     EXPECT_EQ(rig.sentOf(SYSEX_BPM).size(), 3u);
     EXPECT_EQ(rig.manager->getRequest(requestGetTempo).attempts, 0);
-    EXPECT_TRUE(rig.alerts.empty());
+    EXPECT_TRUE(rig.notifier.warnings.empty());
 }
 
 TEST(RequestEngine, PausedEngineRunsOnlyABegunRequestThatComesFirst)
@@ -486,11 +488,11 @@ TEST(RequestEngine, LostLinkSettlesTheTransactionInFlightThenEndsWithoutAnEndCod
     EXPECT_EQ(r.state, RequestState::portsMissing);
     EXPECT_EQ(r.lastStep, stepQueryTempo);
     EXPECT_EQ(r.pendingTransaction, nullptr);
-    EXPECT_FALSE(rig.delivered(93));
-    EXPECT_TRUE(rig.alerts.empty());
+    EXPECT_FALSE(rig.delivered(endCodeOf(requestGetTempo)));
+    EXPECT_TRUE(rig.notifier.warnings.empty());
     // The user interface is told it is no longer busy.
     ASSERT_FALSE(rig.notifications.empty());
-    EXPECT_EQ(rig.notifications.back().code, 1);
+    EXPECT_EQ(rig.notifications.back().code, requestStoppedCode);
     EXPECT_TRUE(rig.notifications.back().busyChanged);
     EXPECT_FALSE(rig.notifications.back().busy);
 }
@@ -510,11 +512,11 @@ TEST(RequestEngine, LostLinkCancelsARequestBetweenItsSteps)
     EXPECT_EQ(r.state, RequestState::cancelled);
     EXPECT_EQ(r.lastStep, stepQueryTempo);
     EXPECT_FALSE(rig.overlay.visible);
-    EXPECT_FALSE(rig.lookAndFeel.busy);
+    EXPECT_FALSE(rig.notifier.busy);
 
     rig.tick();
     rig.tick();
-    EXPECT_EQ(rig.codes(), (std::vector<int32_t>{92, 1}));
+    EXPECT_EQ(rig.codes(), (std::vector<int32_t>{beginCodeOf(requestGetTempo), requestStoppedCode}));
     EXPECT_FALSE(rig.notifications.back().busy);
 }
 

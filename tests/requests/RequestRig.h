@@ -1,19 +1,13 @@
 #pragma once
 
+#include "../midi/EngineRig.h"
 #include "TestSupport.h"
-#include "midi/MidiPortProvider.h"
-#include "midi/MidiProcessing.h"
 #include "midi/ShellHooks.h"
 #include "midi/SysExFrame.h"
 #include "model/Kr5EffectManager.h"
-#include "requests/BusyCursorFlag.h"
-#include "requests/ModalAlert.h"
+#include "requests/EditorTick.h"
 #include "requests/PresetManager.h"
 #include "requests/ProgressOverlay.h"
-#include "sim/SimulatedUnit.h"
-#include "sim/VirtualMidiPorts.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <memory>
@@ -36,13 +30,6 @@ struct RecordingOverlay : ProgressOverlay
     int visibilityChanges = 0;
 };
 
-struct BusyLookAndFeel : juce::LookAndFeel_V4, BusyCursorFlag
-{
-    void setBusy(bool b) override { busy = b; }
-    bool isBusy() const override { return busy; }
-    bool busy = false;
-};
-
 struct DeliveredNotification
 {
     int32_t code;
@@ -50,93 +37,55 @@ struct DeliveredNotification
     bool busy;
 };
 
-struct RecordedAlert
-{
-    juce::String title, message, button;
-};
-
 // The request engine over the MIDI engine and the simulated unit on virtual
-// ports, the clock replaced. tick() is one tick of the main window's timer;
-// the engine thread does not run: two engine turns between ticks send what a
-// step queued and file the unit's answer, as the thread would within 10 ms.
-struct RequestRig : juce::ChangeListener
+// ports, the clock replaced. tick() is one editor tick; the engine thread does
+// not run: two engine turns between ticks send what a step queued and file
+// the unit's answer, as the thread would within 10 ms.
+struct RequestRig : EngineRig, juce::ChangeListener
 {
-    static constexpr const char* portName = "KR5 Simulator";
-
-    explicit RequestRig(const SimulatedUnit::Config& config = SimulatedUnit::defaultConfig())
-        : unit(config), previousModel(currentModelId.load())
+    explicit RequestRig(const SimulatedUnit::Config& config = SimulatedUnit::defaultConfig()) : EngineRig(config)
     {
-        setMidiPortProvider(provider);
-        unit.setSender(
-            [p = std::weak_ptr<VirtualMidiPortProvider>(provider)](const juce::MidiMessage& m)
-            {
-                if (auto strong = p.lock())
-                    strong->deliver(portName, m);
-            });
-        plugIn();
-        engine = std::make_unique<MidiProcessing>();
-        engine->refreshPortLists();
-        engine->getPortSet().openInput(portName);
-        engine->getPortSet().openOutput(portName);
-        engine->adoptOpenPorts();
-
+        link->onMessageFromEditor = [this](const juce::MidiMessage& m)
+        {
+            const juce::ScopedLock sl(sentLock);
+            sent.push_back(bytesOf(m));
+        };
         manager = std::make_unique<PresetManager>(engine.get(), &effects, nullptr, nullptr);
         registerSupportedDevices(*manager);
         manager->addChangeListener(this);
         manager->setProgressOverlay(&overlay);
-        setModalWarningForTesting(
-            [this](const juce::String& t, const juce::String& m, const juce::String& b) {
-                alerts.push_back({t, m, b});
-            });
-        juce::LookAndFeel::setDefaultLookAndFeel(&lookAndFeel);
+
+        EditorTick::Hooks hooks;
+        // No engine thread here: the ports alone make the link.
+        hooks.isLinkUp = [this] { return connected(); };
+        // The version query starts when the test says the link came up.
+        hooks.holdLinkChange = [this] { return ! linkCameUp; };
+        editorTick = std::make_unique<EditorTick>(*engine, *manager, nullptr, std::move(hooks));
     }
 
     ~RequestRig() override
     {
-        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
-        setModalWarningForTesting(nullptr);
+        editorTick.reset();
         manager->removeChangeListener(this);
         manager.reset();
         engine.reset();
-        unit.setSender(nullptr);
-        setMidiPortProvider(nullptr);
-        currentModelId = previousModel;
     }
 
-    void plugIn()
-    {
-        provider->addInputDevice(portName);
-        provider->addOutputDevice(portName,
-                                  [this](const juce::MidiMessage& m)
-                                  {
-                                      {
-                                          const juce::ScopedLock sl(sentLock);
-                                          sent.push_back(bytesOf(m));
-                                      }
-                                      unit.receive(m);
-                                  });
-    }
-
-    void unplug()
-    {
-        provider->removeInputDevice(portName);
-        provider->removeOutputDevice(portName);
-    }
+    void plugIn() { link->plugIn(); }
+    void unplug() { link->unplug(); }
 
     bool connected() const { return engine->isInputPresent() && engine->isOutputPresent(); }
 
     void tick()
     {
         ++ticks;
-        manager->deliverNotification();
-        if (followUnitPresetChanges)
+        if (! followUnitPresetChanges)
         {
             int16_t number[2] = {};
             bool expected = false;
-            if (engine->takePresetNumber(number, expected))
-                manager->presetNumberReceived(number);
+            engine->takePresetNumber(number, expected);
         }
-        manager->processRequests(! connected());
+        editorTick->tick();
         // The timers of the sender and the engine, and the engine thread,
         // between two ticks.
         manager->multiMessageSender.timerCallback();
@@ -166,6 +115,8 @@ struct RequestRig : juce::ChangeListener
                 return true;
         return false;
     }
+    bool begun(RequestId id) const { return delivered(beginCodeOf(id)); }
+    bool ended(RequestId id) const { return delivered(endCodeOf(id)); }
 
     std::vector<int32_t> codes() const
     {
@@ -175,11 +126,11 @@ struct RequestRig : juce::ChangeListener
         return out;
     }
 
-    // The link came up: the main window starts the version query.
+    // The link came up: the next tick starts the version query.
     void linkUp()
     {
-        onLinkStateChanged(*manager, false, true, manager->getRequest(requestQueryDeviceVersion).active,
-                           [this] { manager->startRequest(requestQueryDeviceVersion); });
+        linkCameUp = true;
+        editorTick->forgetLinkState();
     }
 
     // Link up, identification, the preset names, the current preset: ends when
@@ -187,7 +138,7 @@ struct RequestRig : juce::ChangeListener
     int connect(int limit = 5000)
     {
         linkUp();
-        return tickUntil([this] { return delivered(19); }, limit);
+        return tickUntil([this] { return ended(requestLoadPreset); }, limit);
     }
 
     std::vector<std::vector<uint8_t>> sentOf(int function) const
@@ -195,7 +146,7 @@ struct RequestRig : juce::ChangeListener
         const juce::ScopedLock sl(sentLock);
         std::vector<std::vector<uint8_t>> out;
         for (auto& m : sent)
-            if (m.size() > 5 && m[5] == function)
+            if (functionOf(m) == function)
                 out.push_back(m);
         return out;
     }
@@ -206,7 +157,6 @@ struct RequestRig : juce::ChangeListener
         sent.clear();
     }
 
-    // What the command target does with the end of the version query.
     void changeListenerCallback(juce::ChangeBroadcaster*) override
     {
         DeliveredNotification d{};
@@ -214,29 +164,21 @@ struct RequestRig : juce::ChangeListener
         notifications.push_back(d);
         if (onDelivery)
             onDelivery(d);
-        if (d.code == 9 && checkUnitCompatibility(*manager) == UnitCompatibility::compatible)
-        {
-            resetPresetNames(*manager);
-            manager->startRequest(requestInitialization);
-        }
     }
 
-    FakeClock clock;
-    std::shared_ptr<VirtualMidiPortProvider> provider = std::make_shared<VirtualMidiPortProvider>();
-    SimulatedUnit unit;
-    uint8_t previousModel;
-    std::unique_ptr<MidiProcessing> engine;
     Kr5EffectManager effects;
     RecordingOverlay overlay;
-    BusyLookAndFeel lookAndFeel;
+    RecordingNotifier notifier;
     std::unique_ptr<PresetManager> manager;
+    std::unique_ptr<EditorTick> editorTick;
+    bool linkCameUp = false;
+    // Most tests look at one request at a time: the preset numbers the unit
+    // sends after a recall are dropped before the tick sees them, unless set.
+    bool followUnitPresetChanges = false;
 
     std::vector<DeliveredNotification> notifications;
     std::function<void(const DeliveredNotification&)> onDelivery;
-    std::vector<RecordedAlert> alerts;
     int ticks = 0;
-    // The main window hands the unit's preset-number messages to the engine.
-    bool followUnitPresetChanges = false;
 
     mutable juce::CriticalSection sentLock;
     std::vector<std::vector<uint8_t>> sent;

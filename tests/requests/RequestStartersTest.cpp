@@ -277,9 +277,9 @@ TEST(RequestStarters, ManagePresetWritesImageAndNameToTheLocation)
     runUntilEnded(rig, requestManagePreset);
 
     EXPECT_EQ(stateOf(rig, requestManagePreset), RequestState::done);
-    EXPECT_TRUE(rig.alerts.empty());
-    EXPECT_EQ(rig.codes().front(), 106);
-    EXPECT_EQ(rig.codes().back(), 107);
+    EXPECT_TRUE(rig.notifier.warnings.empty());
+    EXPECT_EQ(rig.codes().front(), beginCodeOf(requestManagePreset));
+    EXPECT_EQ(rig.codes().back(), endCodeOf(requestManagePreset));
     EXPECT_EQ(rig.sentOf(SYSEX_RECALL_PATCH).size(), 1u);
     EXPECT_EQ(rig.sentOf(SYSEX_PATCH_DATA).size(), 32u) << "sent frame by frame";
     EXPECT_EQ(rig.unit.getCurrentPreset(), 70);

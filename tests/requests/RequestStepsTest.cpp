@@ -127,7 +127,7 @@ TEST(RequestSteps, SmallSystemRequestsSendTheirPayloads)
             c.fill(*r);
         runUntilEnded(rig, c.id);
         EXPECT_EQ(rig.manager->getRequest(c.id).state, RequestState::done) << c.what;
-        EXPECT_TRUE(rig.alerts.empty()) << c.what;
+        EXPECT_TRUE(rig.notifier.warnings.empty()) << c.what;
         const auto sent = rig.sentOf(c.function);
         ASSERT_FALSE(sent.empty()) << c.what;
         if (! c.payload.empty() || c.function == SYSEX_EDITOR_DISCONNECT)
@@ -215,7 +215,7 @@ TEST(RequestSteps, PastedPresetGoesToTheEditBufferInTheConnectedModel)
         r->presetImage = image;
         runUntilEnded(rig, requestPastePreset);
 
-        EXPECT_TRUE(rig.alerts.empty()) << c.what;
+        EXPECT_TRUE(rig.notifier.warnings.empty()) << c.what;
         const auto starts = rig.sentOf(SYSEX_PATCH_START);
         ASSERT_EQ(starts.size(), 1u) << c.what;
         EXPECT_EQ(starts[0][4], 10) << c.what;
@@ -258,9 +258,9 @@ TEST(RequestSteps, PasteOfSomethingThatIsNoPresetShowsWhyAndSendsNothing)
         r->presetImage = juce::MemoryBlock(c.image.data(), c.image.size());
         runUntilEnded(rig, requestPastePreset);
 
-        ASSERT_EQ(rig.alerts.size(), 1u) << c.what;
-        EXPECT_EQ(rig.alerts[0].title, "Paste Preset") << c.what;
-        EXPECT_EQ(rig.alerts[0].message, c.message) << c.what;
+        ASSERT_EQ(rig.notifier.warnings.size(), 1u) << c.what;
+        EXPECT_EQ(rig.notifier.warnings[0].title, "Paste Preset") << c.what;
+        EXPECT_EQ(rig.notifier.warnings[0].message, c.message) << c.what;
         EXPECT_TRUE(rig.sent.empty()) << c.what;
         EXPECT_EQ(rig.manager->getRequest(requestPastePreset).state, RequestState::done) << c.what;
     }
@@ -281,6 +281,6 @@ TEST(RequestSteps, ConnectToEitherModelReadsAllNames)
         EXPECT_EQ(payloadOfFrame(sent[0]), (std::vector<uint8_t>{0x7F, 0x7F})) << model;
         const auto& last = rig.manager->presetNames[127];
         EXPECT_EQ(last.low, 127) << model;
-        EXPECT_TRUE(rig.alerts.empty()) << model;
+        EXPECT_TRUE(rig.notifier.warnings.empty()) << model;
     }
 }

@@ -105,7 +105,7 @@ TEST(SceneRequests, ScenePasteAllFillsEverySceneAndReturnsSwallowingEachResync)
     runUntilEnded(rig, requestScenePasteAll);
 
     EXPECT_EQ(stateOf(rig, requestScenePasteAll), RequestState::done);
-    EXPECT_TRUE(rig.alerts.empty());
+    EXPECT_TRUE(rig.notifier.warnings.empty());
     EXPECT_EQ(scenesSet(rig), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 3}));
     EXPECT_EQ(rig.unit.getCurrentScene(), 3);
     EXPECT_EQ(rig.manager->currentScene, 3);

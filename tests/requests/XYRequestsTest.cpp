@@ -64,7 +64,8 @@ TEST(XYRequests, OneChannelCopiedIntoTheOther)
              rig.manager->startXYClipboardCopy(112, false);
              runUntilEnded(rig, requestXYClipboard);
              ASSERT_EQ(stateOf(rig, requestXYClipboard), RequestState::done);
-             EXPECT_EQ(rig.codes(), (std::vector<int32_t>{78, 79}));
+             EXPECT_EQ(rig.codes(),
+                       (std::vector<int32_t>{beginCodeOf(requestXYClipboard), endCodeOf(requestXYClipboard)}));
              EXPECT_EQ(rig.manager->xyClipboardValues.blockId, 112);
              EXPECT_EQ(rig.manager->xyClipboardSet, 0);
              EXPECT_EQ((int) rig.manager->xyClipboardValues.valueSets[0].size(), getBlockParamCount(112));
@@ -73,7 +74,7 @@ TEST(XYRequests, OneChannelCopiedIntoTheOther)
              rig.notifications.clear();
              rig.manager->startXYClipboardPaste(112, true);
              runUntilEnded(rig, requestXYClipboard);
-             EXPECT_EQ(rig.codes(), (std::vector<int32_t>{80, 81}));
+             EXPECT_EQ(rig.codes(), (std::vector<int32_t>{xyPasteBeginCode, xyPasteEndCode}));
          }},
         {"from one channel to the other",
          [](RequestRig& rig)
@@ -99,7 +100,7 @@ TEST(XYRequests, OneChannelCopiedIntoTheOther)
         c.copy(rig);
 
         EXPECT_EQ(stateOf(rig, requestXYClipboard), RequestState::done) << c.what;
-        EXPECT_TRUE(rig.alerts.empty()) << c.what;
+        EXPECT_TRUE(rig.notifier.warnings.empty()) << c.what;
         for (int p = 0; p < getBlockParamCount(112); ++p)
             EXPECT_EQ(rig.unit.getParamValue(112, p, 1), rig.unit.getParamValue(112, p, 0)) << c.what << " " << p;
         EXPECT_TRUE(rig.unit.isOnX(112)) << c.what << ": back on the channel it played";

@@ -112,7 +112,7 @@ std::vector<uint16_t> dumpWords(const std::vector<Bytes>& frames)
 
 Bytes effectStart(int blockId, int size)
 {
-    return frame(SYSEX_EFFECT_START, id14(blockId) + id14(size) + Bytes{0});
+    return sysExFrame(SYSEX_EFFECT_START, id14(blockId) + id14(size) + Bytes{0}, kr5MkIIModelId);
 }
 
 Bytes effectData(const std::vector<uint16_t>& words)
@@ -120,12 +120,12 @@ Bytes effectData(const std::vector<uint16_t>& words)
     Bytes payload = id14((int) words.size());
     for (int j = 0; j < 64; ++j)
         payload = payload + septets(j < (int) words.size() ? words[(size_t) j] : 0, 3);
-    return frame(SYSEX_EFFECT_DATA, payload);
+    return sysExFrame(SYSEX_EFFECT_DATA, payload, kr5MkIIModelId);
 }
 
 Bytes effectEnd(uint16_t check)
 {
-    return frame(SYSEX_EFFECT_END, septets(check, 3));
+    return sysExFrame(SYSEX_EFFECT_END, septets(check, 3), kr5MkIIModelId);
 }
 } // namespace
 
@@ -239,7 +239,7 @@ TEST(SimulatedUnitGrid, ABlockOffTheGridLosesItsModifiersAndKeepsItsValuesUntilT
               (std::vector<Bytes>{statusFrame(SYSEX_PLACE_EFFECT, Unit::resultOk)}));
     EXPECT_EQ(p.unit.getParamValue(133, 2), 1234);
     EXPECT_FALSE(p.unit.isEngaged(133));
-    EXPECT_EQ(p.ask(SYSEX_GET_FLAGS), (std::vector<Bytes>{frame(SYSEX_GET_FLAGS, {1})}));
+    EXPECT_EQ(p.ask(SYSEX_GET_FLAGS), (std::vector<Bytes>{sysExFrame(SYSEX_GET_FLAGS, {1}, kr5MkIIModelId)}));
 
     // A stored preset holds only the blocks of its grid: placed again after a
     // store and recall, the block is new.
@@ -345,18 +345,21 @@ TEST(SimulatedUnitGrid, XYSwitchesTheBlockInTheCurrentSceneAndValuesFollowTheCha
 {
     UnitProbe p;
     p.ask(SYSEX_SET_SCENE, {1});
-    EXPECT_EQ(p.ask(SYSEX_XY, xy(112, 1)), (std::vector<Bytes>{frame(SYSEX_XY, id14(112) + Bytes{1, 0})}));
+    EXPECT_EQ(p.ask(SYSEX_XY, xy(112, 1)),
+              (std::vector<Bytes>{sysExFrame(SYSEX_XY, id14(112) + Bytes{1, 0}, kr5MkIIModelId)}));
     EXPECT_FALSE(p.unit.isOnX(112, 1));
     EXPECT_TRUE(p.unit.isOnX(112, 0)) << "other scenes keep their channel";
 
     // Without the flag the state is only read.
-    EXPECT_EQ(p.ask(SYSEX_XY, xy(112, 0, 0)), (std::vector<Bytes>{frame(SYSEX_XY, id14(112) + Bytes{1, 0})}));
+    EXPECT_EQ(p.ask(SYSEX_XY, xy(112, 0, 0)),
+              (std::vector<Bytes>{sysExFrame(SYSEX_XY, id14(112) + Bytes{1, 0}, kr5MkIIModelId)}));
     EXPECT_FALSE(p.unit.isOnX(112, 1));
 
     p.ask(SYSEX_PARAM_SET, paramSet(112, 17, 4321));
     EXPECT_EQ(p.unit.getParamValue(112, 17, 1), 4321);
     EXPECT_EQ(p.unit.getParamValue(112, 17, 0), getSimParamDef(112, 17).defaultValue);
-    EXPECT_EQ(p.ask(SYSEX_XY, xy(112, 0)), (std::vector<Bytes>{frame(SYSEX_XY, id14(112) + Bytes{0, 0})}));
+    EXPECT_EQ(p.ask(SYSEX_XY, xy(112, 0)),
+              (std::vector<Bytes>{sysExFrame(SYSEX_XY, id14(112) + Bytes{0, 0}, kr5MkIIModelId)}));
     EXPECT_EQ(paramReplyOf(p.ask(SYSEX_PARAM_SET, paramSet(112, 17, 0, 0)).at(0)).value,
               getSimParamDef(112, 17).defaultValue);
 
@@ -378,7 +381,7 @@ TEST(SimulatedUnitParams, ABlockDumpIsOneFramePerParameterBetweenItsCountAndItsE
     MultiMsgHeader header;
     ASSERT_TRUE(decodeMultiMsgStart(messageOf(out.front()), header));
     EXPECT_EQ(header.frameCount, (uint32_t) count);
-    EXPECT_EQ(out.back(), frame(SYSEX_MULTIMSG_END, {}));
+    EXPECT_EQ(out.back(), sysExFrame(SYSEX_MULTIMSG_END, {}, kr5MkIIModelId));
     for (int j = 0; j < count; ++j)
     {
         const auto& f = out[(size_t) j + 1];
@@ -559,7 +562,7 @@ TEST(SimulatedUnitBlocks, AFaultyBlockPasteIsRefusedAndChangesNothing)
          {effectStart(112, 70), effectData(ones), effectData(ones)},
          statusFrame(SYSEX_EFFECT_DATA, Unit::resultBadDump)},
         {"a frame that claims more words than it holds",
-         {effectStart(112, 70), frame(SYSEX_EFFECT_DATA, id14(65) + Bytes(195, 1))},
+         {effectStart(112, 70), sysExFrame(SYSEX_EFFECT_DATA, id14(65) + Bytes(195, 1), kr5MkIIModelId)},
          statusFrame(SYSEX_EFFECT_DATA, Unit::resultBadDump)},
         {"an end before all words",
          {effectStart(112, 70), effectData(ones), effectEnd(1)},
@@ -726,10 +729,12 @@ TEST(SimulatedUnitModifiers, SixteenModifiersAreAllThereIsAndInfoNamesWhatEachDr
 
     const auto info = p.ask(SYSEX_GET_MODIFIER_INFO, {0x7F, 0});
     ASSERT_EQ(info.size(), 16u);
-    EXPECT_EQ(info[0], frame(SYSEX_GET_MODIFIER_INFO, id14(100) + id14(3) + id14(133) + id14(1)));
-    EXPECT_EQ(info[15], frame(SYSEX_GET_MODIFIER_INFO, id14(115) + id14(7) + id14(112) + id14(255)));
+    EXPECT_EQ(info[0], sysExFrame(SYSEX_GET_MODIFIER_INFO, id14(100) + id14(3) + id14(133) + id14(1), kr5MkIIModelId));
+    EXPECT_EQ(info[15],
+              sysExFrame(SYSEX_GET_MODIFIER_INFO, id14(115) + id14(7) + id14(112) + id14(255), kr5MkIIModelId));
     EXPECT_EQ(p.ask(SYSEX_GET_MODIFIER_INFO, id14(101)),
-              (std::vector<Bytes>{frame(SYSEX_GET_MODIFIER_INFO, id14(101) + id14(3) + id14(112) + id14(0))}));
+              (std::vector<Bytes>{
+                  sysExFrame(SYSEX_GET_MODIFIER_INFO, id14(101) + id14(3) + id14(112) + id14(0), kr5MkIIModelId)}));
 }
 
 TEST(SimulatedUnitModifiers, ADumpCarriesTheRecordsOfABlockAndARecordSentBackAssignsIt)
@@ -741,7 +746,7 @@ TEST(SimulatedUnitModifiers, ADumpCarriesTheRecordsOfABlockAndARecordSentBackAss
         std::vector<ModifierRecord> found;
         MultiMsgHeader header;
         EXPECT_TRUE(decodeMultiMsgStart(messageOf(out.front()), header));
-        EXPECT_EQ(out.back(), frame(SYSEX_MULTIMSG_END, {}));
+        EXPECT_EQ(out.back(), sysExFrame(SYSEX_MULTIMSG_END, {}, kr5MkIIModelId));
         EXPECT_EQ(header.frameCount + 2, out.size());
         for (size_t i = 1; i + 1 < out.size(); ++i)
         {
@@ -774,7 +779,7 @@ TEST(SimulatedUnitModifiers, ADumpCarriesTheRecordsOfABlockAndARecordSentBackAss
         Bytes payload = id14(r.blockId) + Bytes{(uint8_t) count};
         for (int i = 0; i < count; ++i)
             payload = payload + septets((uint32_t) r.values[i % 15], 3);
-        return frame(SYSEX_MODIFIER, payload);
+        return sysExFrame(SYSEX_MODIFIER, payload, kr5MkIIModelId);
     };
     EXPECT_EQ(p.send(recordFrame(toDelay, 15)), (std::vector<Bytes>{statusFrame(SYSEX_MODIFIER, Unit::resultOk)}));
     const int index = p.unit.findModifier(112, 1);
@@ -807,7 +812,8 @@ TEST(SimulatedUnitScenes, APastedSceneHasTheCopiedStatesAndParameters)
     ASSERT_TRUE(p.unit.isEngaged(110, 6));
     ASSERT_FALSE(p.unit.isOnX(112, 6));
 
-    EXPECT_EQ(p.ask(SYSEX_SET_SCENE, {6}), (std::vector<Bytes>{frame(SYSEX_SET_SCENE, {6}), frame(SYSEX_RESYNC, {})}));
+    EXPECT_EQ(p.ask(SYSEX_SET_SCENE, {6}), (std::vector<Bytes>{sysExFrame(SYSEX_SET_SCENE, {6}, kr5MkIIModelId),
+                                                               sysExFrame(SYSEX_RESYNC, {}, kr5MkIIModelId)}));
     const std::vector<std::pair<int, Bytes>> paste = {
         {SYSEX_XY, xy(112, 0)},
         {SYSEX_XY, xy(110, 0)},
@@ -857,7 +863,8 @@ TEST(SimulatedUnitScenes, ASceneSetInEveryScenePutsTheStateInAllAndTheReturnScen
     for (int s = 0; s < Unit::sceneCount; ++s)
     {
         EXPECT_EQ(p.ask(SYSEX_SET_SCENE, {(uint8_t) s}),
-                  (std::vector<Bytes>{frame(SYSEX_SET_SCENE, {(uint8_t) s}), frame(SYSEX_RESYNC, {})}));
+                  (std::vector<Bytes>{sysExFrame(SYSEX_SET_SCENE, {(uint8_t) s}, kr5MkIIModelId),
+                                      sysExFrame(SYSEX_RESYNC, {}, kr5MkIIModelId)}));
         p.ask(SYSEX_XY, xy(118, 1));
         p.ask(SYSEX_PARAM_SET, paramSet(118, 255, 1));
     }
@@ -869,7 +876,7 @@ TEST(SimulatedUnitScenes, ASceneSetInEveryScenePutsTheStateInAllAndTheReturnScen
         EXPECT_FALSE(p.unit.isEngaged(118, s)) << s;
     }
     // A scene query is answered without the resync.
-    EXPECT_EQ(p.ask(SYSEX_SET_SCENE, {0x7F}), (std::vector<Bytes>{frame(SYSEX_SET_SCENE, {2})}));
+    EXPECT_EQ(p.ask(SYSEX_SET_SCENE, {0x7F}), (std::vector<Bytes>{sysExFrame(SYSEX_SET_SCENE, {2}, kr5MkIIModelId)}));
 }
 
 // --- Presets -------------------------------------------------------------------
@@ -883,14 +890,15 @@ TEST(SimulatedUnitPresets, ManagingALocationRecallsPastesRenamesAndSavesIt)
     source.ask(SYSEX_SAVE_PATCH, {0, 9});
     auto frames = source.ask(SYSEX_PATCH_DUMP, {0, 9});
     ASSERT_EQ(frames.size(), 34u);
-    frames[0] = frame(SYSEX_PATCH_START, Bytes{0x7F, 0x7F} + id14(2048));
+    frames[0] = sysExFrame(SYSEX_PATCH_START, Bytes{0x7F, 0x7F} + id14(2048), kr5MkIIModelId);
 
     UnitProbe unit;
-    EXPECT_EQ(unit.ask(SYSEX_RECALL_PATCH, {0, 70}),
-              (std::vector<Bytes>{statusFrame(SYSEX_RECALL_PATCH, 0), frame(SYSEX_PATCHNUM, {0, 70})}));
+    EXPECT_EQ(
+        unit.ask(SYSEX_RECALL_PATCH, {0, 70}),
+        (std::vector<Bytes>{statusFrame(SYSEX_RECALL_PATCH, 0), sysExFrame(SYSEX_PATCHNUM, {0, 70}, kr5MkIIModelId)}));
     for (size_t i = 0; i < frames.size(); ++i)
         EXPECT_EQ(unit.send(frames[i]).at(0), statusFrame(frames[i][5], 0)) << i;
-    EXPECT_EQ(unit.out.back(), frame(SYSEX_PATCHNUM, {0, 70}));
+    EXPECT_EQ(unit.out.back(), sysExFrame(SYSEX_PATCHNUM, {0, 70}, kr5MkIIModelId));
     EXPECT_EQ(unit.ask(SYSEX_SET_NAME, nameField("Stored Tone")), (std::vector<Bytes>{statusFrame(SYSEX_SET_NAME, 0)}));
     EXPECT_EQ(unit.ask(SYSEX_SAVE_PATCH, {0, 70}), (std::vector<Bytes>{statusFrame(SYSEX_SAVE_PATCH, 0)}));
 
@@ -908,7 +916,7 @@ TEST(SimulatedUnitPresets, ManagingALocationRecallsPastesRenamesAndSavesIt)
     EXPECT_EQ(unit.unit.getParamValue(112, 17), 999);
     EXPECT_GE(unit.unit.findModifier(110, 3), 0);
     const auto layout = unit.ask(SYSEX_LAYOUT_SET, {0, 2, 5, 0, 0, 0});
-    EXPECT_EQ(layout, (std::vector<Bytes>{frame(SYSEX_LAYOUT_SET, {2, 5, 0, 77, 0})}));
+    EXPECT_EQ(layout, (std::vector<Bytes>{sysExFrame(SYSEX_LAYOUT_SET, {2, 5, 0, 77, 0}, kr5MkIIModelId)}));
 }
 
 TEST(SimulatedUnitPresets, AStoredPresetKeepsEveryValueOfAFullGrid)
@@ -954,7 +962,7 @@ TEST(SimulatedUnitPresets, AStoredPresetKeepsEveryValueOfAFullGrid)
 
     // And through a dump into another unit's edit buffer.
     auto frames = p.ask(SYSEX_PATCH_DUMP, {0, 5});
-    frames[0] = frame(SYSEX_PATCH_START, Bytes{0x7F, 0x7F} + id14(2048));
+    frames[0] = sysExFrame(SYSEX_PATCH_START, Bytes{0x7F, 0x7F} + id14(2048), kr5MkIIModelId);
     UnitProbe other;
     for (auto& f : frames)
         EXPECT_EQ(other.send(f).at(0), statusFrame(f[5], 0));
@@ -988,7 +996,7 @@ TEST(SimulatedUnitInput, AnyPayloadOfAnyFunctionIsReadWithinItsBytes)
     UnitProbe q;
     for (int function : {SYSEX_PARAM_SET, SYSEX_PLACE_EFFECT, SYSEX_MODIFIER, SYSEX_EFFECT_START, SYSEX_SET_NAME})
     {
-        const auto whole = frame(function, Bytes(12, 5));
+        const auto whole = sysExFrame(function, Bytes(12, 5), kr5MkIIModelId);
         for (size_t n = 1; n < whole.size(); ++n)
             EXPECT_TRUE(q.send(Bytes(whole.begin(), whole.begin() + (long) n)).empty()) << function << " " << n;
     }
@@ -997,13 +1005,13 @@ TEST(SimulatedUnitInput, AnyPayloadOfAnyFunctionIsReadWithinItsBytes)
 TEST(SimulatedUnitInput, APresetPasteLongerThanAnImageIsRefused)
 {
     UnitProbe p;
-    const auto data = frame(SYSEX_PATCH_DATA, id14(64) + Bytes(192, 1));
+    const auto data = sysExFrame(SYSEX_PATCH_DATA, id14(64) + Bytes(192, 1), kr5MkIIModelId);
     EXPECT_EQ(p.ask(SYSEX_PATCH_START, {0x7F, 0x7F, 0, 16}), (std::vector<Bytes>{statusFrame(SYSEX_PATCH_START, 0)}));
     for (int i = 0; i < 32; ++i)
         ASSERT_EQ(p.send(data), (std::vector<Bytes>{statusFrame(SYSEX_PATCH_DATA, 0)})) << i;
     EXPECT_EQ(p.send(data), (std::vector<Bytes>{statusFrame(SYSEX_PATCH_DATA, Unit::resultBadDump)}))
         << "a 34th frame cannot belong to a preset";
-    EXPECT_EQ(p.send(frame(SYSEX_PATCH_END, {0, 0, 0})),
+    EXPECT_EQ(p.send(sysExFrame(SYSEX_PATCH_END, {0, 0, 0}, kr5MkIIModelId)),
               (std::vector<Bytes>{statusFrame(SYSEX_PATCH_END, Unit::resultBadDump)}));
 
     EXPECT_EQ(p.ask(SYSEX_PATCH_START, {0x7F, 0x7F, 0, 16}), (std::vector<Bytes>{statusFrame(SYSEX_PATCH_START, 0)}));

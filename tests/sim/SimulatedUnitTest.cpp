@@ -31,11 +31,13 @@ juce::MidiMessage messageFrom(const Bytes& b)
 TEST(SimulatedUnit, AnswersIdentityAndVersionQueriesExactly)
 {
     UnitProbe p;
-    EXPECT_EQ(p.ask(SYSEX_WHO_AM_I, {}, 0x7F), (std::vector<Bytes>{frame(SYSEX_STATUS_MSG, {SYSEX_WHO_AM_I, 0})}));
-    EXPECT_EQ(p.ask(SYSEX_QUERY_VERSION), (std::vector<Bytes>{frame(SYSEX_QUERY_VERSION, {6, 2, 0, 0, 0, 0})}));
+    EXPECT_EQ(p.ask(SYSEX_WHO_AM_I, {}, 0x7F),
+              (std::vector<Bytes>{sysExFrame(SYSEX_STATUS_MSG, {SYSEX_WHO_AM_I, 0}, kr5MkIIModelId)}));
+    EXPECT_EQ(p.ask(SYSEX_QUERY_VERSION),
+              (std::vector<Bytes>{sysExFrame(SYSEX_QUERY_VERSION, {6, 2, 0, 0, 0, 0}, kr5MkIIModelId)}));
     // A probe for the other model goes unanswered; so does a frame with a bad checksum.
     EXPECT_TRUE(p.ask(SYSEX_QUERY_VERSION, {}, 5).empty());
-    auto bad = frame(SYSEX_QUERY_VERSION, {});
+    auto bad = sysExFrame(SYSEX_QUERY_VERSION, {}, kr5MkIIModelId);
     bad[bad.size() - 2] ^= 1;
     p.out.clear();
     p.unit.receive(messageFrom(bad));
@@ -43,7 +45,7 @@ TEST(SimulatedUnit, AnswersIdentityAndVersionQueriesExactly)
 
     UnitProbe mk1({5, 5, 10, 1});
     EXPECT_EQ(mk1.ask(SYSEX_QUERY_VERSION, {}, 5),
-              (std::vector<Bytes>{frame(SYSEX_QUERY_VERSION, {5, 10, 0, 0, 0, 0}, 5)}));
+              (std::vector<Bytes>{sysExFrame(SYSEX_QUERY_VERSION, {5, 10, 0, 0, 0, 0}, kr5ModelId)}));
 }
 
 TEST(SimulatedUnit, InitializationRepliesFollowTheirLayouts)
@@ -59,7 +61,7 @@ TEST(SimulatedUnit, InitializationRepliesFollowTheirLayouts)
         Bytes payload = {(uint8_t) (loc >> 7), (uint8_t) (loc & 0x7F)};
         auto field = nameField(p.unit.getPresetName(loc));
         payload.insert(payload.end(), field.begin(), field.end());
-        ASSERT_EQ(names[(size_t) loc], frame(SYSEX_QUERY_NAME_BY_NUM, payload)) << loc;
+        ASSERT_EQ(names[(size_t) loc], sysExFrame(SYSEX_QUERY_NAME_BY_NUM, payload, kr5MkIIModelId)) << loc;
         ASSERT_EQ(names[(size_t) loc].size(), 42u);
     }
     EXPECT_EQ(p.unit.getPresetName(9), "Crunch 2");
@@ -70,16 +72,18 @@ TEST(SimulatedUnit, InitializationRepliesFollowTheirLayouts)
     ASSERT_TRUE(decodePatchNumber(messageFrom(number[0]), high, low));
     EXPECT_EQ(high * 128 + low, 0);
 
-    EXPECT_EQ(p.ask(SYSEX_SET_SCENE, {0x7F}), (std::vector<Bytes>{frame(SYSEX_SET_SCENE, {0})}));
-    EXPECT_EQ(p.ask(SYSEX_GET_MIDI_CHANNEL), (std::vector<Bytes>{frame(SYSEX_GET_MIDI_CHANNEL, {2})}));
+    EXPECT_EQ(p.ask(SYSEX_SET_SCENE, {0x7F}), (std::vector<Bytes>{sysExFrame(SYSEX_SET_SCENE, {0}, kr5MkIIModelId)}));
+    EXPECT_EQ(p.ask(SYSEX_GET_MIDI_CHANNEL),
+              (std::vector<Bytes>{sysExFrame(SYSEX_GET_MIDI_CHANNEL, {2}, kr5MkIIModelId)}));
     const auto config = p.ask(SYSEX_GET_CONFIG, {0x7E, 0x05});
     ASSERT_EQ(config.size(), 1u);
-    EXPECT_EQ(config[0], frame(SYSEX_GET_CONFIG, {0x7E, 0x05, 300 & 0x7F, 300 >> 7, 0}));
+    EXPECT_EQ(config[0], sysExFrame(SYSEX_GET_CONFIG, {0x7E, 0x05, 300 & 0x7F, 300 >> 7, 0}, kr5MkIIModelId));
     EXPECT_EQ(ByteReader(config[0].data(), config[0].size()).septet21(8), 300u);
 }
 
 TEST(SimulatedUnit, LoadPresetRepliesFollowTheirLayouts)
 {
+    const ScopedModelId model(kr5MkIIModelId);
     UnitProbe p; // preset 0: Drive 1, Phaser 1, Delay 1, Reverb 1 on row 0 and Flanger 1 on row 1
     const std::vector<uint16_t> grid = {133, 122, 112, 110, 0, 118, 0, 0};
     ASSERT_EQ(p.unit.getGrid(), grid);
@@ -88,7 +92,7 @@ TEST(SimulatedUnit, LoadPresetRepliesFollowTheirLayouts)
     // checksum, each word's bytes reversed.
     const auto states = p.ask(SYSEX_QUERY_STATES);
     ASSERT_EQ(states.size(), 2u);
-    EXPECT_EQ(states[0], frame(SYSEX_SET_SCENE, {0}));
+    EXPECT_EQ(states[0], sysExFrame(SYSEX_SET_SCENE, {0}, kr5MkIIModelId));
     const auto& words = states[1];
     ASSERT_EQ(words.size(), 7u + 5u * 5u);
     EXPECT_EQ(Bytes(words.begin(), words.begin() + 6), (Bytes{0xF0, 0x00, 0x3E, 0x11, 10, SYSEX_QUERY_STATES}));
@@ -113,16 +117,17 @@ TEST(SimulatedUnit, LoadPresetRepliesFollowTheirLayouts)
     }
     const auto gridReply = p.ask(SYSEX_GET_GRID);
     ASSERT_EQ(gridReply.size(), 1u);
-    EXPECT_EQ(gridReply[0], frame(SYSEX_GET_GRID, cells));
+    EXPECT_EQ(gridReply[0], sysExFrame(SYSEX_GET_GRID, cells, kr5MkIIModelId));
     EXPECT_EQ(gridReply[0].size(), 40u);
 
-    EXPECT_EQ(p.ask(SYSEX_CPU_LOAD), (std::vector<Bytes>{frame(SYSEX_CPU_LOAD, {(uint8_t) p.unit.getCpuLoad()})}));
-    EXPECT_EQ(p.ask(SYSEX_GET_FLAGS), (std::vector<Bytes>{frame(SYSEX_GET_FLAGS, {0})}));
+    EXPECT_EQ(p.ask(SYSEX_CPU_LOAD),
+              (std::vector<Bytes>{sysExFrame(SYSEX_CPU_LOAD, {(uint8_t) p.unit.getCpuLoad()}, kr5MkIIModelId)}));
+    EXPECT_EQ(p.ask(SYSEX_GET_FLAGS), (std::vector<Bytes>{sysExFrame(SYSEX_GET_FLAGS, {0}, kr5MkIIModelId)}));
     const auto name = p.ask(SYSEX_QUERY_NAME);
     ASSERT_EQ(name.size(), 1u);
-    EXPECT_EQ(name[0], frame(SYSEX_QUERY_NAME, nameField("Clean 1")));
+    EXPECT_EQ(name[0], sysExFrame(SYSEX_QUERY_NAME, nameField("Clean 1"), kr5MkIIModelId));
     EXPECT_EQ(name[0].size(), 40u);
-    EXPECT_EQ(p.ask(SYSEX_BPM), (std::vector<Bytes>{frame(SYSEX_BPM, {120, 0})}));
+    EXPECT_EQ(p.ask(SYSEX_BPM), (std::vector<Bytes>{sysExFrame(SYSEX_BPM, {120, 0}, kr5MkIIModelId)}));
 
     // Tempo to use and the six scene parameters are read as parameter values.
     struct Read
@@ -137,7 +142,6 @@ TEST(SimulatedUnit, LoadPresetRepliesFollowTheirLayouts)
         SCOPED_TRACE(read.text);
         juce::MidiMessage request;
         const ParamSetRequest q{read.block, read.param, 0, 0};
-        currentModelId = 10;
         buildParamSetMessage(request, &q);
         p.out.clear();
         p.unit.receive(request);
@@ -153,8 +157,9 @@ TEST(SimulatedUnit, LoadPresetRepliesFollowTheirLayouts)
     // One answer per modifier; this preset's first modifier drives Drive 1.
     const auto modifiers = p.ask(SYSEX_GET_MODIFIER_INFO, {0x7F, 0x00});
     ASSERT_EQ(modifiers.size(), 16u);
-    EXPECT_EQ(modifiers[0], frame(SYSEX_GET_MODIFIER_INFO, {100, 0, 3, 0, 133 & 0x7F, 133 >> 7, 1, 0}));
-    EXPECT_EQ(modifiers[15], frame(SYSEX_GET_MODIFIER_INFO, {115, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(modifiers[0],
+              sysExFrame(SYSEX_GET_MODIFIER_INFO, {100, 0, 3, 0, 133 & 0x7F, 133 >> 7, 1, 0}, kr5MkIIModelId));
+    EXPECT_EQ(modifiers[15], sysExFrame(SYSEX_GET_MODIFIER_INFO, {115, 0, 0, 0, 0, 0, 0, 0}, kr5MkIIModelId));
 
     const auto layouts = p.ask(SYSEX_LAYOUT_SET, {0, 0, 0x7F, 0, 0, 0});
     ASSERT_EQ(layouts.size(), 152u);
@@ -177,13 +182,14 @@ TEST(SimulatedUnit, LoadPresetRepliesFollowTheirLayouts)
         appendSeptet14(fs, 0);
         appendSeptet14(fs, 1 << 8);
     }
-    EXPECT_EQ(footswitches[0], frame(SYSEX_FSGRID, fs));
+    EXPECT_EQ(footswitches[0], sysExFrame(SYSEX_FSGRID, fs, kr5MkIIModelId));
 }
 
 // --- Edits, presets and acknowledgements -------------------------------------
 
 TEST(SimulatedUnit, SetParamWritesTheValueOfTheCurrentChannelAndAnswersWithIt)
 {
+    const ScopedModelId model(kr5MkIIModelId);
     struct Case
     {
         const char* what;
@@ -204,7 +210,6 @@ TEST(SimulatedUnit, SetParamWritesTheValueOfTheCurrentChannelAndAnswersWithIt)
         UnitProbe p;
         juce::MidiMessage request;
         const ParamSetRequest q{c.block, c.param, c.value, 1};
-        currentModelId = 10;
         buildParamSetMessage(request, &q);
         p.unit.receive(request);
         ASSERT_EQ(p.out.size(), 1u);
@@ -221,7 +226,7 @@ TEST(SimulatedUnit, SetParamWritesTheValueOfTheCurrentChannelAndAnswersWithIt)
     const ParamSetRequest q{150, 0, 1, 1};
     buildParamSetMessage(request, &q);
     p.unit.receive(request);
-    EXPECT_EQ(p.out, (std::vector<Bytes>{frame(SYSEX_STATUS_MSG, {SYSEX_PARAM_SET, 4})}));
+    EXPECT_EQ(p.out, (std::vector<Bytes>{sysExFrame(SYSEX_STATUS_MSG, {SYSEX_PARAM_SET, 4}, kr5MkIIModelId)}));
 
     // Values live per channel: Delay 1 is on Y from scene 4 on.
     UnitProbe s;
@@ -240,22 +245,25 @@ TEST(SimulatedUnit, AcknowledgesWritesAndAnnouncesThePresetAfterARecall)
 {
     UnitProbe p;
     EXPECT_EQ(p.ask(SYSEX_SET_NAME, nameField("My Tone")),
-              (std::vector<Bytes>{frame(SYSEX_STATUS_MSG, {SYSEX_SET_NAME, 0})}));
+              (std::vector<Bytes>{sysExFrame(SYSEX_STATUS_MSG, {SYSEX_SET_NAME, 0}, kr5MkIIModelId)}));
     EXPECT_EQ(p.unit.getEditBufferName(), "My Tone");
-    EXPECT_EQ(p.ask(SYSEX_GET_FLAGS), (std::vector<Bytes>{frame(SYSEX_GET_FLAGS, {1})}));
+    EXPECT_EQ(p.ask(SYSEX_GET_FLAGS), (std::vector<Bytes>{sysExFrame(SYSEX_GET_FLAGS, {1}, kr5MkIIModelId)}));
 
-    EXPECT_EQ(p.ask(SYSEX_SAVE_PATCH, {0, 42}), (std::vector<Bytes>{frame(SYSEX_STATUS_MSG, {SYSEX_SAVE_PATCH, 0})}));
+    EXPECT_EQ(p.ask(SYSEX_SAVE_PATCH, {0, 42}),
+              (std::vector<Bytes>{sysExFrame(SYSEX_STATUS_MSG, {SYSEX_SAVE_PATCH, 0}, kr5MkIIModelId)}));
     EXPECT_EQ(p.unit.getPresetName(42), "My Tone");
 
     EXPECT_EQ(p.ask(SYSEX_RECALL_PATCH, {1, 2}),
-              (std::vector<Bytes>{frame(SYSEX_STATUS_MSG, {SYSEX_RECALL_PATCH, 2})}));
+              (std::vector<Bytes>{sysExFrame(SYSEX_STATUS_MSG, {SYSEX_RECALL_PATCH, 2}, kr5MkIIModelId)}));
     EXPECT_EQ(p.ask(SYSEX_RECALL_PATCH, {0, 42}),
-              (std::vector<Bytes>{frame(SYSEX_STATUS_MSG, {SYSEX_RECALL_PATCH, 0}), frame(SYSEX_PATCHNUM, {0, 42})}));
+              (std::vector<Bytes>{sysExFrame(SYSEX_STATUS_MSG, {SYSEX_RECALL_PATCH, 0}, kr5MkIIModelId),
+                                  sysExFrame(SYSEX_PATCHNUM, {0, 42}, kr5MkIIModelId)}));
     EXPECT_EQ(p.unit.getCurrentPreset(), 42);
     EXPECT_EQ(p.unit.getEditBufferName(), "My Tone");
 
     // A scene change is answered, then followed by the resync request.
-    EXPECT_EQ(p.ask(SYSEX_SET_SCENE, {3}), (std::vector<Bytes>{frame(SYSEX_SET_SCENE, {3}), frame(SYSEX_RESYNC, {})}));
+    EXPECT_EQ(p.ask(SYSEX_SET_SCENE, {3}), (std::vector<Bytes>{sysExFrame(SYSEX_SET_SCENE, {3}, kr5MkIIModelId),
+                                                               sysExFrame(SYSEX_RESYNC, {}, kr5MkIIModelId)}));
     EXPECT_EQ(p.unit.getCurrentScene(), 3);
 }
 
@@ -278,15 +286,16 @@ TEST(SimulatedUnit, PresetDumpsGoOutAsThirtyFourFramesAndComeBackIntoTheEditBuff
     // Sent to another unit's edit buffer, frame by frame as the editor does.
     UnitProbe target;
     auto frames = dump;
-    frames[0] = frame(SYSEX_PATCH_START, {0x7F, 0x7F, 0, 16});
+    frames[0] = sysExFrame(SYSEX_PATCH_START, {0x7F, 0x7F, 0, 16}, kr5MkIIModelId);
     for (size_t i = 0; i < frames.size(); ++i)
     {
         target.out.clear();
         target.unit.receive(messageFrom(frames[i]));
         ASSERT_GE(target.out.size(), 1u);
-        EXPECT_EQ(target.out[0], frame(SYSEX_STATUS_MSG, {frames[i][5], 0})) << i;
+        EXPECT_EQ(target.out[0], sysExFrame(SYSEX_STATUS_MSG, {frames[i][5], 0}, kr5MkIIModelId)) << i;
     }
-    EXPECT_EQ(target.out.back(), frame(SYSEX_PATCHNUM, {0, 0})) << "the unit announces its preset after a paste";
+    EXPECT_EQ(target.out.back(), sysExFrame(SYSEX_PATCHNUM, {0, 0}, kr5MkIIModelId))
+        << "the unit announces its preset after a paste";
     EXPECT_EQ(target.unit.getEditBufferName(), "Crunch 2");
     source.ask(SYSEX_RECALL_PATCH, {0, 9});
     EXPECT_EQ(target.unit.getGrid(), source.unit.getGrid());
@@ -294,13 +303,13 @@ TEST(SimulatedUnit, PresetDumpsGoOutAsThirtyFourFramesAndComeBackIntoTheEditBuff
     // A dump whose check value is wrong is refused at its end.
     UnitProbe refusing;
     auto broken = frames;
-    broken.back() = frame(SYSEX_PATCH_END, {1, 2, 3});
+    broken.back() = sysExFrame(SYSEX_PATCH_END, {1, 2, 3}, kr5MkIIModelId);
     for (auto& f : broken)
     {
         refusing.out.clear();
         refusing.unit.receive(messageFrom(f));
     }
-    EXPECT_EQ(refusing.out, (std::vector<Bytes>{frame(SYSEX_STATUS_MSG, {SYSEX_PATCH_END, 3})}));
+    EXPECT_EQ(refusing.out, (std::vector<Bytes>{sysExFrame(SYSEX_STATUS_MSG, {SYSEX_PATCH_END, 3}, kr5MkIIModelId)}));
     EXPECT_EQ(refusing.unit.getEditBufferName(), "Clean 1");
 }
 
@@ -314,7 +323,7 @@ TEST(SimulatedUnit, FaultsChangeTheAnswersAsTold)
         SimulatedUnit::FaultRule rule;
         std::function<void(const std::vector<Bytes>&)> check;
     };
-    const auto normal = frame(SYSEX_CPU_LOAD, {63});
+    const auto normal = sysExFrame(SYSEX_CPU_LOAD, {63}, kr5MkIIModelId);
     const Case cases[] = {
         {"drop", {Fault::drop}, [](auto& out) { EXPECT_TRUE(out.empty()); }},
         {"duplicate",
@@ -336,7 +345,7 @@ TEST(SimulatedUnit, FaultsChangeTheAnswersAsTold)
         {"refuse",
          {Fault::refuse, -1, 0, -1, 1.0, 0, 9},
          [](auto& out) {
-             EXPECT_EQ(out, (std::vector<Bytes>{frame(SYSEX_STATUS_MSG, {SYSEX_CPU_LOAD, 9})}));
+             EXPECT_EQ(out, (std::vector<Bytes>{sysExFrame(SYSEX_STATUS_MSG, {SYSEX_CPU_LOAD, 9}, kr5MkIIModelId)}));
          }},
         {"silent", {Fault::silent}, [](auto& out) { EXPECT_TRUE(out.empty()); }},
         {"only another function",
@@ -391,7 +400,6 @@ TEST(SimulatedUnit, ChanceFaultsReplayWithTheSameSeed)
 
 TEST(SimulatedUnitHost, StandsInForTheHardwareUnderItsPortName)
 {
-    const auto previousModel = currentModelId.load();
     {
         SimulatedUnitHost host;
         host.getUnit().addFault({Fault::delay, SYSEX_QUERY_VERSION, 0, -1, 1.0, 20});
@@ -402,7 +410,7 @@ TEST(SimulatedUnitHost, StandsInForTheHardwareUnderItsPortName)
         ASSERT_TRUE(engine.getPortSet().openOutput("kr5"));
         ASSERT_TRUE(engine.startWithOpenPorts());
 
-        currentModelId = 10;
+        const ScopedModelId model(kr5MkIIModelId);
         SysExTransaction version;
         version.setRequest(buildSysExMessage(SYSEX_QUERY_VERSION, {}, 10));
         engine.submitTransaction(&version);
@@ -412,5 +420,4 @@ TEST(SimulatedUnitHost, StandsInForTheHardwareUnderItsPortName)
         EXPECT_EQ(version.getEffectiveState(), SysExTransaction::complete) << "the delayed answer came out on time";
         engine.stopEngine();
     }
-    currentModelId = previousModel;
 }

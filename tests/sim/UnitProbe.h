@@ -37,14 +37,9 @@ struct UnitProbe
     std::vector<Bytes> out;
 };
 
-inline Bytes frame(int function, const Bytes& payload, int model = 10)
-{
-    return bytesOf(buildSysExMessage(function, payload, model));
-}
-
 inline Bytes statusFrame(int function, int result, int model = 10)
 {
-    return frame(SYSEX_STATUS_MSG, {(uint8_t) function, (uint8_t) result}, model);
+    return sysExFrame(SYSEX_STATUS_MSG, {(uint8_t) function, (uint8_t) result}, model);
 }
 
 inline bool hasGoodChecksum(const Bytes& b)

@@ -1,0 +1,69 @@
+#include "app/AlertNotifier.h"
+
+#include "skin/QvsLookAndFeel.h"
+
+AlertNotifier::AlertNotifier(QvsLookAndFeel& lf) : lookAndFeel(lf), alive(std::make_shared<AlertNotifier*>(this)) {}
+
+AlertNotifier::~AlertNotifier()
+{
+    *alive = nullptr;
+}
+
+void AlertNotifier::warn(const juce::String& title, const juce::String& message, const juce::String& buttonText)
+{
+    ++openBoxes;
+    std::weak_ptr<AlertNotifier*> self = alive;
+    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, message, buttonText, nullptr,
+                                           juce::ModalCallbackFunction::create(
+                                               [self](int)
+                                               {
+                                                   if (auto p = self.lock(); p != nullptr && *p != nullptr)
+                                                       (*p)->boxClosed();
+                                               }));
+}
+
+void AlertNotifier::ask(const juce::String& title, const juce::String& message, const juce::String& okText,
+                        const juce::String& cancelText, std::function<void(bool ok)> onAnswer)
+{
+    ++openBoxes;
+    std::weak_ptr<AlertNotifier*> self = alive;
+    juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::QuestionIcon, title, message, okText, cancelText,
+                                       nullptr,
+                                       juce::ModalCallbackFunction::create(
+                                           [self, onAnswer](int result)
+                                           {
+                                               if (onAnswer)
+                                                   onAnswer(result != 0);
+                                               if (auto p = self.lock(); p != nullptr && *p != nullptr)
+                                                   (*p)->boxClosed();
+                                           }));
+}
+
+void AlertNotifier::setBusy(bool shouldShowWaitCursor)
+{
+    lookAndFeel.setBusy(shouldShowWaitCursor);
+}
+
+bool AlertNotifier::isBusy() const
+{
+    return lookAndFeel.isBusy();
+}
+
+void AlertNotifier::callWhenNoBoxIsOpen(std::function<void()> then)
+{
+    if (openBoxes == 0)
+        then();
+    else
+        waiting.push_back(std::move(then));
+}
+
+void AlertNotifier::boxClosed()
+{
+    if (--openBoxes > 0)
+        return;
+    openBoxes = 0;
+    auto toRun = std::move(waiting);
+    waiting.clear();
+    for (auto& f : toRun)
+        f();
+}

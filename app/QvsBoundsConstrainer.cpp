@@ -1,0 +1,29 @@
+#include "app/QvsBoundsConstrainer.h"
+
+#include <cmath>
+
+QvsBoundsConstrainer::QvsBoundsConstrainer()
+{
+    setMinimumOnscreenAmounts(0xFFFFFF, 0, 0, 0);
+}
+
+void QvsBoundsConstrainer::setFrame(juce::BorderSize<int> windowBorder, int titleBarHeightToUse)
+{
+    border = windowBorder;
+    titleBarHeight = titleBarHeightToUse;
+}
+
+void QvsBoundsConstrainer::checkBounds(juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
+                                       const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
+                                       bool isStretchingBottom, bool isStretchingRight)
+{
+    const double ratio = (double) designWidth / (double) designHeight;
+    juce::ComponentBoundsConstrainer::checkBounds(bounds, previousBounds, limits, isStretchingTop, isStretchingLeft,
+                                                  isStretchingBottom, isStretchingRight);
+    const int contentWidth = juce::jmax(0, bounds.getWidth() - border.getLeftAndRight());
+    const int contentHeight = juce::jmax(0, bounds.getHeight() - border.getTopAndBottom() - titleBarHeight);
+    if (contentHeight > 0 && (double) contentWidth / (double) contentHeight == ratio)
+        return;
+    bounds.setWidth(border.getLeftAndRight() + (int) std::nearbyint(ratio * contentHeight));
+    bounds.setHeight(border.getTopAndBottom() + titleBarHeight + contentHeight);
+}

@@ -1,0 +1,10 @@
+#include "app/SnapshotList.h"
+
+JUCE_IMPLEMENT_SINGLETON(SnapshotList)
+
+SnapshotList::SnapshotList() = default;
+
+SnapshotList::~SnapshotList()
+{
+    clearSingletonInstance();
+}

@@ -1,0 +1,286 @@
+#include "requests/EditorTick.h"
+
+#include "midi/MessageThreadCheck.h"
+#include "midi/MidiProcessing.h"
+#include "midi/MilliClock.h"
+#include "midi/ShellHooks.h"
+#include "midi/UserNotifier.h"
+#include "model/Kr5BlockLibraryManager.h"
+#include "model/Kr5GlobalConfiguration.h"
+#include "requests/PresetManager.h"
+
+namespace
+{
+constexpr uint32_t portRetryMs = 1000;
+
+bool isConfiguredPort(const juce::String& name)
+{
+    return name.isNotEmpty() && ! name.equalsIgnoreCase("<< none >>");
+}
+
+template <typename Value, typename Hook> void forward(const Hook& hook, const Value& value)
+{
+    if (hook)
+        hook(value);
+}
+} // namespace
+
+EditorTick::EditorTick(MidiProcessing& e, PresetManager& r, Kr5GlobalConfiguration* s, Hooks h)
+    : hooks(std::move(h)), engine(e), manager(r), settings(s)
+{
+    manager.addChangeListener(this);
+}
+
+EditorTick::~EditorTick()
+{
+    manager.removeChangeListener(this);
+}
+
+bool EditorTick::tick()
+{
+    checkMessageThread("EditorTick::tick");
+    if (inTick)
+    {
+        // A modal loop inside the tick (a blocking box) would get here.
+        jassertfalse;
+        ++refusedTicks;
+        return false;
+    }
+    const juce::ScopedValueSetter<bool> running(inTick, true);
+
+    const uint32_t now = getMilliClock();
+    // Every begin and end code reaches the listeners before another step runs.
+    manager.deliverNotification();
+    const bool wasPaused = engine.isPaused();
+    if (linkIsUp())
+        tickConnected(wasPaused);
+    else
+        tickDisconnected(now);
+
+    if (pauseToggleRequested)
+        carryOutPauseToggle(wasPaused);
+    return true;
+}
+
+bool EditorTick::linkIsUp() const
+{
+    return hooks.isLinkUp ? hooks.isLinkUp() : engine.isConnected();
+}
+
+void EditorTick::tickDisconnected(uint32_t now)
+{
+    setConnected(false);
+    manager.processRequests(true);
+    if (! hasElapsed(now, lastPortAttemptMs, portRetryMs))
+        return;
+    if (hooks.openPorts)
+        hooks.openPorts();
+    else
+        openConfiguredPorts();
+    lastPortAttemptMs = now;
+}
+
+void EditorTick::openConfiguredPorts()
+{
+    if (settings == nullptr)
+        return;
+    auto& ports = engine.getPortSet();
+    bool opened = false;
+    if (isConfiguredPort(settings->midiIn))
+        opened = engine.isInputPresent() || ports.openInput(settings->midiIn);
+    if (isConfiguredPort(settings->midiOut))
+        opened = engine.isOutputPresent() || ports.openOutput(settings->midiOut) || opened;
+    if (opened)
+        engine.startWithOpenPorts();
+}
+
+void EditorTick::tickConnected(bool wasPaused)
+{
+    setConnected(engine.isInputPresent() && engine.isOutputPresent());
+    if (hooks.midiActivity)
+        hooks.midiActivity(engine.takeMidiInActivity(), engine.takeMidiOutActivity());
+
+    bool pauseWanted = false;
+    if (! wasPaused)
+        pauseWanted = takeUnitReports();
+    else
+        drainUnitReportsWhilePaused();
+    if (pauseWanted)
+        pauseToggleRequested = true;
+
+    manager.processRequests(false);
+    if (hooks.paneTicks)
+        hooks.paneTicks();
+}
+
+bool EditorTick::takeUnitReports()
+{
+    const bool autoPause = settings != nullptr && settings->checkAutoPauseOnResync;
+    bool pauseWanted = false;
+
+    if (engine.takeTempoBeat() && hooks.tempoBeat)
+        hooks.tempoBeat();
+    if (hooks.editLed)
+    {
+        bool editFlag = false;
+        {
+            const juce::ScopedLock sl(manager.flagsLock);
+            editFlag = (manager.presetFlags[0] & 1) != 0;
+        }
+        hooks.editLed(editFlag);
+    }
+    if (engine.takeEditorDisconnect() && manager.identified != 0)
+        manager.startRequest(requestRetriggerMidiTraffic);
+
+    int16_t number[2] = {};
+    bool forced = false;
+    if (engine.takePresetNumber(number, forced))
+    {
+        if (forced || ! autoPause)
+        {
+            if (manager.presetNumberReceived(number))
+                forward(hooks.deviceResync, presetChangedByUnit);
+        }
+        else
+            pauseWanted = true;
+    }
+
+    if (engine.takeResync())
+    {
+        if (autoPause)
+            pauseWanted = true;
+        else
+            resyncFromUnit();
+    }
+
+    LooperState looper;
+    if (engine.takeLooperState(looper))
+        forward(hooks.looperState, looper);
+    KnobBroadcast knobs;
+    if (engine.takeKnobBroadcast(knobs))
+        forward(hooks.knobBroadcast, knobs);
+    ModifierBroadcast modifier;
+    if (engine.takeModifierBroadcast(modifier))
+        forward(hooks.modifierBroadcast, modifier);
+
+    if (engine.takeStatesChanged())
+        manager.startRequest(requestQueryBlockStates);
+    return pauseWanted;
+}
+
+void EditorTick::drainUnitReportsWhilePaused()
+{
+    int16_t number[2] = {};
+    bool forced = false;
+    engine.takePresetNumber(number, forced);
+    engine.takeResync();
+    engine.takeStatesChanged();
+}
+
+void EditorTick::resyncFromUnit()
+{
+    if (manager.suppressResync)
+        return;
+    if (manager.skipNextResync)
+    {
+        manager.skipNextResync = false;
+        return;
+    }
+    if (auto* r = manager.startRequest(requestResyncPreset))
+        r->blockId = 0;
+    manager.emptyPresetPartOfModel();
+    forward(hooks.deviceResync, resyncedByUnit);
+}
+
+void EditorTick::setConnected(bool isUp)
+{
+    forward(hooks.linkState, isUp);
+    if (isUp == connected)
+        return;
+    if (hooks.holdLinkChange && hooks.holdLinkChange())
+        return;
+    onLinkStateChanged(manager, connected, isUp, manager.getRequest(requestQueryDeviceVersion).active,
+                       [this] { manager.startRequest(requestQueryDeviceVersion); });
+    connected = isUp;
+}
+
+void EditorTick::carryOutPauseToggle(bool wasPaused)
+{
+    if (hooks.overlayVisible && hooks.overlayVisible())
+    {
+        pauseToggleRequested = false;
+        if (hooks.pauseRefused)
+            hooks.pauseRefused();
+        return;
+    }
+    if (manager.hasBegunRequest())
+        return;
+
+    const bool pausing = ! wasPaused;
+    pauseToggleRequested = false;
+    engine.setPaused(pausing);
+    forward(hooks.pauseChanged, pausing);
+    if (! pausing)
+    {
+        manager.startRequest(requestRefreshPresetNames);
+        manager.startRequest(requestQueryCurrentPresetNumber);
+    }
+}
+
+//==============================================================================
+void EditorTick::changeListenerCallback(juce::ChangeBroadcaster*)
+{
+    int32_t code = 0;
+    bool busyChanged = false, busy = false;
+    manager.getNotification(code, busyChanged, busy);
+
+    if (code == beginCodeOf(requestQueryDeviceVersion))
+        engine.setPresetChangeExpected(true);
+    else if (code == endCodeOf(requestQueryDeviceVersion))
+        checkConnectedUnit();
+    else if (code == endCodeOf(requestInitialization))
+    {
+        engine.setPresetChangeExpected(false);
+        reloadBlockLibraryIfUnitChanged();
+    }
+}
+
+void EditorTick::checkConnectedUnit()
+{
+    const auto verdict = checkUnitCompatibility(manager);
+    if (verdict == UnitCompatibility::compatible)
+    {
+        if (settings != nullptr)
+            settings->mostRecentDevice = (uint8_t) manager.firmware.model;
+        resetPresetNames(manager);
+        manager.startRequest(requestInitialization);
+        return;
+    }
+
+    juce::String title, message;
+    describeIncompatibleUnit(manager, verdict, title, message);
+    userNotifier().warn(title, message);
+    // Cleared, so the ports are not opened again until the user picks them.
+    if (settings != nullptr)
+    {
+        settings->midiIn.clear();
+        settings->midiOut.clear();
+    }
+    if (hooks.incompatibleUnit)
+        hooks.incompatibleUnit();
+}
+
+void EditorTick::reloadBlockLibraryIfUnitChanged()
+{
+    auto* library = manager.blockLibrary;
+    if (library == nullptr || ! manager.firmwareKnown)
+        return;
+    const ConnectedDevice unit{(uint16_t) manager.firmware.model, (uint8_t) manager.firmware.major,
+                               (uint8_t) manager.firmware.minor};
+    auto& known = library->connectedDevice;
+    if (known.model == unit.model && known.firmwareMajor == unit.firmwareMajor &&
+        known.firmwareMinor == unit.firmwareMinor)
+        return;
+    known = unit;
+    manager.startRequest(requestBlockLibraryLoad);
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "midi/SysExCodecs.h"
+#include "requests/RequestTable.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdint>
+#include <functional>
+
+class Kr5GlobalConfiguration;
+class MidiProcessing;
+class PresetManager;
+
+// The editor's 10 ms tick without the window: what the engine thread
+// collected reaches the mirror and the request engine, the link state is
+// followed, the request engine runs one step, and pausing is carried out.
+// It also follows the request engine's notifications through the connect
+// chain (version check, "Initialization", block library, "Load Preset").
+//
+// The main window calls tick() from its timer and draws through the hooks;
+// tests and benchmarks call the same tick with no hooks or with recorders.
+// A hook that is not set is skipped. Message thread only.
+//
+// Hooks are called in the order of the tick:
+//   isLinkUp        where the link state comes from (default: both ports
+//                   present and the engine thread running)
+//   openPorts       while the link is down, at most once a second (default:
+//                   the MIDI_IN and MIDI_OUT settings, when there are any)
+//   linkState       every tick, with the link state (panes enable/disable)
+//   holdLinkChange  true while a change of the link must wait (e.g. the
+//                   update panels show); asked only when the state changes
+//   midiActivity, tempoBeat, editLed, deviceResync, looperState,
+//   knobBroadcast, modifierBroadcast
+//                   what the unit reported since the last tick; deviceResync
+//                   gets 20 after a preset change from the unit, 33 after a
+//                   resync
+//   paneTicks       after the request engine's step: the panes' periodic work
+//   overlayVisible  asked before a pause or resume; true refuses it and calls
+//   pauseRefused    (the window shows its bubble)
+//   pauseChanged    after communication was paused (true) or resumed
+//   incompatibleUnit
+//                   the connected unit failed the version check; the port
+//                   settings were cleared and the window closes the ports
+class EditorTick : private juce::ChangeListener
+{
+public:
+    struct Hooks
+    {
+        std::function<bool()> isLinkUp;
+        std::function<void()> openPorts;
+        std::function<void(bool connected)> linkState;
+        std::function<bool()> holdLinkChange;
+        std::function<void(bool midiIn, bool midiOut)> midiActivity;
+        std::function<void()> tempoBeat;
+        std::function<void(bool on)> editLed;
+        std::function<void(int reason)> deviceResync;
+        std::function<void(const LooperState&)> looperState;
+        std::function<void(const KnobBroadcast&)> knobBroadcast;
+        std::function<void(const ModifierBroadcast&)> modifierBroadcast;
+        std::function<void()> paneTicks;
+        std::function<bool()> overlayVisible;
+        std::function<void()> pauseRefused;
+        std::function<void(bool paused)> pauseChanged;
+        std::function<void()> incompatibleUnit;
+    };
+
+    // Reasons handed to deviceResync.
+    static constexpr int presetChangedByUnit = 20;
+    static constexpr int resyncedByUnit = 33;
+
+    // settings may be null: no automatic pause, no ports opened by default,
+    // nothing remembered. The tick listens to the request engine from here on.
+    EditorTick(MidiProcessing& engine, PresetManager& requests, Kr5GlobalConfiguration* settings, Hooks hooks = {});
+    ~EditorTick() override;
+
+    // One tick. False when refused because a tick is already running further
+    // up the stack (a modal loop inside it would otherwise run a second step
+    // on top of a half-finished one).
+    bool tick();
+
+    // "Pause Communications": carried out by a later tick, once no request
+    // has begun and no overlay shows.
+    void requestPauseToggle() { pauseToggleRequested = true; }
+    bool isPauseToggleRequested() const { return pauseToggleRequested; }
+
+    // The link state the last tick acted on.
+    bool isConnected() const { return connected; }
+    // The next tick treats the link as newly up (the version query starts
+    // again).
+    void forgetLinkState() { connected = false; }
+
+    // Ticks refused because one was already running.
+    int getRefusedTicks() const { return refusedTicks; }
+
+    Hooks hooks;
+
+private:
+    void tickDisconnected(uint32_t now);
+    void tickConnected(bool wasPaused);
+    void setConnected(bool isUp);
+    bool takeUnitReports();
+    void drainUnitReportsWhilePaused();
+    void resyncFromUnit();
+    void carryOutPauseToggle(bool wasPaused);
+    void openConfiguredPorts();
+    bool linkIsUp() const;
+
+    void changeListenerCallback(juce::ChangeBroadcaster*) override;
+    void checkConnectedUnit();
+    void reloadBlockLibraryIfUnitChanged();
+
+    MidiProcessing& engine;
+    PresetManager& manager;
+    Kr5GlobalConfiguration* settings;
+
+    bool connected = false;
+    bool pauseToggleRequested = false;
+    bool inTick = false;
+    int refusedTicks = 0;
+    uint32_t lastPortAttemptMs = 0;
+
+    JUCE_DECLARE_NON_COPYABLE(EditorTick)
+};

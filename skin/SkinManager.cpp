@@ -1,0 +1,188 @@
+#include "skin/SkinManager.h"
+
+#include "model/XmlSafety.h"
+#include "skin/SkinValues.h"
+
+#include <cstdio>
+
+namespace
+{
+// Far above any skin document; a larger file is not one.
+constexpr juce::int64 maxSkinFileBytes = 16 * 1024 * 1024;
+
+// The C library's general form: six significant digits, no trailing zeros.
+juce::String versionText(double version)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof(buffer), "%g", version);
+    return buffer;
+}
+} // namespace
+
+SkinManager::SkinManager() : juce::FileBasedDocument(".xml", "*.xml", "Load Skin", "Save Skin") {}
+
+SkinManager::~SkinManager()
+{
+    skinRoot.reset();
+    typefaces.clear();
+    drawables.clear();
+    images.clear();
+}
+
+juce::String SkinManager::getDocumentTitle()
+{
+    const auto file = getFile();
+    return file.existsAsFile() ? file.getFileNameWithoutExtension() : juce::String("Unnamed");
+}
+
+std::unique_ptr<juce::XmlElement> SkinManager::parseSkinText(const juce::MemoryBlock& text)
+{
+    juce::String reason;
+    if (! isWellFormedXml(text.getData(), text.getSize(), defaultMaxXmlDepth, reason))
+        return nullptr;
+    return juce::parseXML(text.toString());
+}
+
+juce::Result SkinManager::checkRoot(std::unique_ptr<juce::XmlElement> root)
+{
+    skinRoot = std::move(root);
+    archiveName = {};
+    foundEngineVersion = 0.0;
+    if (skinRoot == nullptr)
+        return juce::Result::fail(invalidSkinMessage);
+    if (! skinRoot->hasTagName("SKIN"))
+    {
+        skinRoot.reset();
+        return juce::Result::fail(invalidSkinMessage);
+    }
+    archiveName = skinRoot->getStringAttribute("skin");
+    foundEngineVersion = skinRoot->getDoubleAttribute("skinEngineVersion", 0.0);
+    if (foundEngineVersion != requiredEngineVersion)
+    {
+        skinRoot.reset();
+        return juce::Result::fail("Wrong Skin Engine Version; " + versionText(foundEngineVersion) +
+                                  " != " + versionText(requiredEngineVersion));
+    }
+    if (archiveName.isEmpty())
+    {
+        skinRoot.reset();
+        return juce::Result::fail(invalidSkinMessage);
+    }
+    return juce::Result::ok();
+}
+
+juce::Result SkinManager::loadDocument(const juce::File& skinFile)
+{
+    juce::MemoryBlock text;
+    if (skinFile.getSize() <= maxSkinFileBytes)
+        skinFile.loadFileAsData(text);
+    auto checked = checkRoot(parseSkinText(text));
+    if (checked.failed())
+        return checked;
+
+    // The archive's name comes from the file, so only its last part counts,
+    // and only inside the skin's own folder.
+    const auto folder = skinFile.getParentDirectory();
+    const auto name =
+        archiveName.substring(0, 256).fromLastOccurrenceOf("/", false, false).fromLastOccurrenceOf("\\", false, false);
+    const auto archiveFile = folder.getChildFile(name);
+    if (name.isEmpty() || name == "." || name == ".." || archiveFile.getParentDirectory() != folder)
+    {
+        skinRoot.reset();
+        return juce::Result::fail(invalidSkinMessage);
+    }
+    juce::ZipFile archive(archiveFile);
+    return loadResources(archive);
+}
+
+juce::Result SkinManager::loadSkin(const juce::MemoryBlock& skinText, juce::ZipFile& archive)
+{
+    auto checked = checkRoot(parseSkinText(skinText));
+    return checked.failed() ? checked : loadResources(archive);
+}
+
+juce::Result SkinManager::saveDocument(const juce::File&)
+{
+    return juce::Result::fail("Couldn't create Skin file.");
+}
+
+juce::File SkinManager::getLastDocumentOpened()
+{
+    return {};
+}
+
+void SkinManager::setLastDocumentOpened(const juce::File&) {}
+
+juce::Result SkinManager::loadResources(juce::ZipFile& archive)
+{
+    if (archive.getNumEntries() == 0)
+        return juce::Result::fail(invalidSkinMessage);
+
+    for (int i = 0; i < archive.getNumEntries(); ++i)
+    {
+        const auto name = archive.getEntry(i)->filename;
+        std::unique_ptr<juce::InputStream> stream(archive.createStreamForEntry(i));
+        if (stream == nullptr)
+            continue;
+
+        if (auto* format = juce::ImageFileFormat::findImageFormatForStream(*stream))
+        {
+            auto image = format->decodeImage(*stream);
+            if (image.isValid())
+            {
+                images.add(new juce::Image(image));
+                juce::ImageCache::addImageToCache(image, name.hashCode64());
+            }
+            continue;
+        }
+
+        // ".ttf" entries are left alone: turning them into typefaces is the
+        // resource generator's job, not something to do in the user's folder.
+        if (name.endsWithIgnoreCase(".svg"))
+        {
+            drawableNames.add(name);
+            drawables.add(juce::Drawable::createFromImageDataStream(*stream).release());
+        }
+        else if (name.endsWithIgnoreCase(".stf"))
+        {
+            addTypeface(name, *stream);
+        }
+    }
+    return juce::Result::ok();
+}
+
+void SkinManager::addTypeface(const juce::String& name, juce::InputStream& stream)
+{
+    fontNames.add(name);
+    typefaces.add(new juce::CustomTypeface(stream));
+}
+
+juce::Image SkinManager::getImage(juce::int64 entryNameHash)
+{
+    auto image = juce::ImageCache::getFromHashCode(entryNameHash);
+    if (image.isNull())
+        image = juce::ImageCache::getFromHashCode(juce::String(missingImageName).hashCode64());
+    return image;
+}
+
+juce::Typeface* SkinManager::getFont(const juce::String& entryName) const
+{
+    const auto find = [this](const juce::String& name) -> juce::Typeface*
+    {
+        const int index = fontNames.indexOf(name);
+        return index >= 0 && index < typefaces.size() ? typefaces.getReference(index).get() : nullptr;
+    };
+    if (auto* typeface = find(entryName))
+        return typeface;
+    return find(missingFontName);
+}
+
+juce::Colour SkinManager::parseColour(const juce::String& text)
+{
+    return SkinValues::toColour(text);
+}
+
+int SkinManager::parseJustification(const juce::String& text)
+{
+    return SkinValues::toJustification(text);
+}

@@ -1,0 +1,136 @@
+#include "skin/SkinValues.h"
+
+#include "skin/SkinManager.h"
+
+#include <limits>
+
+namespace SkinValues
+{
+const juce::XmlElement* findSection(const juce::XmlElement* root, juce::StringRef sectionName)
+{
+    return root != nullptr ? root->getChildByName(sectionName) : nullptr;
+}
+
+juce::Array<const juce::XmlElement*> widgetsOf(const juce::XmlElement* section)
+{
+    juce::Array<const juce::XmlElement*> widgets;
+    if (section != nullptr)
+        for (auto* child : section->getChildIterator())
+            if (child->hasTagName("Widget"))
+                widgets.add(child);
+    return widgets;
+}
+
+const juce::XmlElement* findWidget(const juce::XmlElement* section, juce::StringRef widgetName)
+{
+    for (auto* widget : widgetsOf(section))
+        if (widget->getStringAttribute("name") == widgetName)
+            return widget;
+    return nullptr;
+}
+
+juce::String text(const juce::XmlElement& element, juce::StringRef attribute)
+{
+    return element.getStringAttribute(attribute);
+}
+
+int toInt(const juce::String& value)
+{
+    auto p = value.getCharPointer();
+    while (p.isWhitespace())
+        ++p;
+    bool negative = false;
+    if (*p == '-' || *p == '+')
+        negative = (p.getAndAdvance() == '-');
+    juce::int64 magnitude = 0;
+    constexpr juce::int64 limit = juce::int64(std::numeric_limits<int>::max()) + 1;
+    while (p.isDigit())
+    {
+        magnitude = juce::jmin(limit, magnitude * 10 + (p.getAndAdvance() - '0'));
+    }
+    const auto signedValue = negative ? -magnitude : magnitude;
+    return (int) juce::jlimit<juce::int64>(std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                                           signedValue);
+}
+
+double toDouble(const juce::String& value)
+{
+    return value.getDoubleValue();
+}
+
+bool toBool(const juce::XmlElement& element, juce::StringRef attribute, bool missing)
+{
+    return element.getBoolAttribute(attribute, missing);
+}
+
+juce::Rectangle<int> toRectangle(const juce::String& value)
+{
+    return juce::Rectangle<int>::fromString(value);
+}
+
+juce::Colour toColour(const juce::String& value)
+{
+    struct Named
+    {
+        const char* name;
+        juce::uint32 argb;
+    };
+    static constexpr Named names[] = {
+        {"qvsYellow", 0xFFFFBC00}, {"qvsYellowDim", 0xFFA47C16}, {"black", 0xFF000000}, {"white", 0xFFFFFFFF}};
+    for (const auto& n : names)
+        if (value == n.name)
+            return juce::Colour(n.argb);
+    return toHexColour(value);
+}
+
+juce::Colour toHexColour(const juce::String& value)
+{
+    return juce::Colour((juce::uint32) value.getHexValue32());
+}
+
+int toJustification(const juce::String& value)
+{
+    struct Named
+    {
+        const char* name;
+        int flags;
+    };
+    static constexpr Named names[] = {
+        {"left", juce::Justification::left},
+        {"right", juce::Justification::right},
+        {"horizontallyCentred", juce::Justification::horizontallyCentred},
+        {"top", juce::Justification::top},
+        {"bottom", juce::Justification::bottom},
+        {"verticallyCentred", juce::Justification::verticallyCentred},
+        {"horizontallyJustified", juce::Justification::horizontallyJustified},
+        {"centred", juce::Justification::centred},
+        {"centredLeft", juce::Justification::centredLeft},
+        {"centredRight", juce::Justification::centredRight},
+        {"centredTop", juce::Justification::centredTop},
+        {"centredBottom", juce::Justification::centredBottom},
+        {"topLeft", juce::Justification::topLeft},
+        {"topRight", juce::Justification::topRight},
+        {"bottomLeft", juce::Justification::bottomLeft},
+        {"bottomRight", juce::Justification::bottomRight},
+    };
+    for (const auto& n : names)
+        if (value == n.name)
+            return n.flags;
+    return toInt(value);
+}
+
+juce::Image toImage(const juce::String& fileName)
+{
+    if (fileName.isEmpty())
+        return {};
+    return SkinManager::getImage(fileName.hashCode64());
+}
+
+juce::Font toFont(const SkinManager& skin, const juce::String& typefaceFileName, double height)
+{
+    const auto h = (float) juce::jlimit(0.1, 10000.0, height);
+    if (auto* typeface = skin.getFont(typefaceFileName))
+        return juce::Font(juce::Typeface::Ptr(typeface)).withHeight(h);
+    return juce::Font(h);
+}
+} // namespace SkinValues

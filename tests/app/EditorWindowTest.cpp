@@ -1,0 +1,142 @@
+// Starts the real program on the test's X display, as a user would, with a
+// settings folder of its own, and looks at what it shows.
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace
+{
+#if KR5_HAVE_RESOURCES
+juce::String run(const juce::StringArray& command, int timeoutMs = 20000)
+{
+    juce::ChildProcess p;
+    if (! p.start(command))
+        return {};
+    auto out = p.readAllProcessOutput();
+    p.waitForProcessToFinish(timeoutMs);
+    return out;
+}
+
+// Polls until check is true or the time is up.
+template <typename Check> bool waitFor(Check check, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        if (check())
+            return true;
+        juce::Thread::sleep(100);
+    }
+    return check();
+}
+
+struct WindowGeometry
+{
+    juce::Rectangle<int> bounds;
+    bool found = false;
+};
+
+// The framework names its windows in the UTF-8 property that xdotool reads.
+WindowGeometry findWindow(const juce::String& title)
+{
+    WindowGeometry g;
+    const auto id =
+        run({"xdotool", "search", "--name", "^" + title + "$"}).trim().upToFirstOccurrenceOf("\n", false, false);
+    if (id.isEmpty())
+        return g;
+    const auto info = run({"xdotool", "getwindowgeometry", "--shell", id});
+    const auto value = [&](const char* key)
+    { return info.fromFirstOccurrenceOf(key, false, false).upToFirstOccurrenceOf("\n", false, false).getIntValue(); };
+    g.bounds = {value("X="), value("Y="), value("WIDTH="), value("HEIGHT=")};
+    g.found = g.bounds.getWidth() > 0;
+    return g;
+}
+
+juce::Image screenshot(const juce::File& file)
+{
+    file.deleteFile();
+    run({"import", "-window", "root", "png:" + file.getFullPathName()});
+    return juce::ImageFileFormat::loadFrom(file);
+}
+
+bool isBlack(const juce::Image& image, int x, int y)
+{
+    const auto c = image.getPixelAt(x, y);
+    return c.getRed() < 8 && c.getGreen() < 8 && c.getBlue() < 8;
+}
+
+TEST(EditorWindow, OpensBlackAtItsDefaultSizeAndClosesCleanly)
+{
+    TempFolder home;
+    juce::ChildProcess editor;
+    ASSERT_TRUE(editor.start(juce::StringArray{"env", "HOME=" + home.get().getFullPathName(), KR5_APP_PATH},
+                             juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+
+    WindowGeometry window;
+    // Whatever fails below, the program does not outlive the test.
+    struct Stopper
+    {
+        juce::ChildProcess& p;
+        ~Stopper()
+        {
+            if (p.isRunning())
+                p.kill();
+        }
+    } stopper{editor};
+    ASSERT_TRUE(waitFor([&] { return (window = findWindow("KR5-Edit")).found; }, 60000));
+
+    // Content of the design size, black, below the title bar.
+    const int contentWidth = 1024, contentHeight = 647;
+    const int border = (window.bounds.getWidth() - contentWidth) / 2;
+    const auto content = juce::Rectangle<int>(
+        window.bounds.getX() + border, window.bounds.getBottom() - border - contentHeight, contentWidth, contentHeight);
+    EXPECT_EQ(window.bounds.getWidth(), contentWidth + 2 * border);
+    EXPECT_GT(window.bounds.getHeight(), contentHeight + 2 * border); // and a title bar
+
+    // The display's background is black too: the window has painted once
+    // its title bar shows.
+    const auto title = window.bounds.withHeight(window.bounds.getHeight() - contentHeight - border).reduced(border);
+    const auto titleDrawn = [&](const juce::Image& image)
+    {
+        int drawn = 0;
+        for (int y = title.getY(); y < title.getBottom(); ++y)
+            for (int x = title.getX(); x < title.getRight(); ++x)
+                drawn += isBlack(image, x, y) ? 0 : 1;
+        return drawn > title.getWidth();
+    };
+    const auto shotFile = home.child("window.png");
+    juce::Image shot;
+    // The first paint may follow the window's mapping a little later.
+    ASSERT_TRUE(waitFor(
+        [&]
+        {
+            shot = screenshot(shotFile);
+            return shot.isValid() && titleDrawn(shot);
+        },
+        20000));
+    const juce::Point<int> probes[] = {
+        content.getCentre(),
+        content.getTopLeft().translated(2, 2),
+        content.getTopRight().translated(-3, 2),
+        content.getBottomLeft().translated(2, -3),
+        // Bottom right holds the resizer's grip; just beside it.
+        content.getBottomRight().translated(-40, -3),
+    };
+    for (const auto& p : probes)
+        EXPECT_TRUE(isBlack(shot, p.x, p.y)) << p.toString() << " is " << shot.getPixelAt(p.x, p.y).toString();
+    // The close button is the title bar's rightmost one.
+    const auto closeButton = juce::Point<int>(title.getRight() - title.getHeight() / 2, title.getCentreY());
+    run({"xdotool", "mousemove", juce::String(closeButton.x), juce::String(closeButton.y), "click", "1"});
+    ASSERT_TRUE(waitFor([&] { return ! editor.isRunning(); }, 30000)) << "still running after the close button";
+    EXPECT_EQ(editor.getExitCode(), 0u) << editor.readAllProcessOutput();
+}
+#else
+TEST(EditorWindow, OpensBlackAtItsDefaultSizeAndClosesCleanly)
+{
+    GTEST_SKIP() << "The built-in resource archive (target kr5_resources) is not part of this build, so the "
+                    "program cannot start; this test runs once it is.";
+}
+#endif
+} // namespace

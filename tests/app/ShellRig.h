@@ -1,0 +1,90 @@
+#pragma once
+
+#include "app/ApplicationShell.h"
+#include "midi/UserNotifier.h"
+#include "skin/TestArchive.h"
+
+#include "TestSupport.h"
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+// Boxes the core and the shell ask for, in order.
+class RecordingNotifier : public UserNotifier
+{
+public:
+    struct Box
+    {
+        juce::String title, message;
+    };
+    void warn(const juce::String& title, const juce::String& message, const juce::String&) override
+    {
+        boxes.push_back({title, message});
+    }
+    void ask(const juce::String& title, const juce::String& message, const juce::String&, const juce::String&,
+             std::function<void(bool)> onAnswer) override
+    {
+        boxes.push_back({title, message});
+        if (onAnswer)
+            onAnswer(false);
+    }
+    void setBusy(bool b) override { busy = b; }
+    bool isBusy() const override { return busy; }
+
+    std::vector<Box> boxes;
+    bool busy = false;
+};
+
+// The application shell on a home folder of its own (settings, block library
+// and documents all live under it), with its boxes recorded and its quits
+// counted. The singletons exist once per process: one shell per test.
+class ShellRig
+{
+public:
+    ShellRig()
+    {
+        if (const char* h = std::getenv("HOME"))
+            oldHome = h;
+        setenv("HOME", home.get().getFullPathName().toRawUTF8(), 1);
+        shell = std::make_unique<ApplicationShell>([this] { ++quits; }, [this](const juce::String& s) { onTrace(s); });
+    }
+    ~ShellRig()
+    {
+        shell.reset();
+        setenv("HOME", oldHome.toRawUTF8(), 1);
+    }
+
+    bool start(const TestArchive& archive)
+    {
+        bytes = archive.build();
+        return shell->initialise(bytes.getData(), bytes.getSize());
+    }
+
+    static TestArchive goodArchive()
+    {
+        return TestArchive()
+            .addText("__components.xml", TestArchive::goodSkin)
+            .addText("__block_layout.xml", TestArchive::goodLayout)
+            .addPng("missing_image_release.png", juce::Colours::magenta);
+    }
+
+    std::function<void(const juce::String&)> onTraceHook;
+    juce::StringArray trace;
+
+    TempFolder home;
+    juce::String oldHome;
+    RecordingNotifier boxes;
+    ScopedUserNotifier installed{boxes};
+    juce::MemoryBlock bytes;
+    int quits = 0;
+    std::unique_ptr<ApplicationShell> shell;
+
+private:
+    void onTrace(const juce::String& s)
+    {
+        trace.add(s);
+        if (onTraceHook)
+            onTraceHook(s);
+    }
+};

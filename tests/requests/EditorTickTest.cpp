@@ -1,0 +1,196 @@
+#include "RequestRig.h"
+
+#include "midi/MessageThreadCheck.h"
+#include "midi/SysExFunctions.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+// The main window's timer: fires through the message loop.
+struct WindowTimer : juce::Timer
+{
+    std::function<void()> onTimer;
+    void timerCallback() override { onTimer(); }
+};
+
+int stepOf(const RequestRig& rig, RequestId id)
+{
+    return rig.manager->getRequest(id).stepIndex;
+}
+} // namespace
+
+TEST(EditorTick, BoxRaisedInsideATickWithAModalLoopDoesNotReEnterTheTick)
+{
+    RequestRig rig;
+    rig.connect();
+    rig.unit.addFault({SimulatedUnit::Fault::silent});
+    rig.notifications.clear();
+    rig.manager->startRequest(requestQueryDeviceVersion);
+
+    // A blocking box: the message loop runs inside warn() and the window's
+    // timer keeps firing.
+    WindowTimer timer;
+    timer.onTimer = [&] { rig.editorTick->tick(); };
+    int refusedInsideBox = 0;
+    bool codePostedBeforeTheBoxClosed = true;
+    rig.notifier.onWarn = [&](const RecordedWarning&)
+    {
+        const int before = rig.editorTick->getRefusedTicks();
+        const auto step = stepOf(rig, requestQueryDeviceVersion);
+        timer.startTimer(1);
+        const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+        while (rig.editorTick->getRefusedTicks() < before + 3 && juce::Time::getMillisecondCounter() < deadline)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        timer.stopTimer();
+        refusedInsideBox = rig.editorTick->getRefusedTicks() - before;
+        EXPECT_EQ(stepOf(rig, requestQueryDeviceVersion), step);
+        codePostedBeforeTheBoxClosed = rig.manager->isNotificationPending();
+    };
+    rig.tickUntil([&] { return rig.delivered(requestStoppedCode); });
+
+    EXPECT_GE(refusedInsideBox, 3);
+    EXPECT_FALSE(codePostedBeforeTheBoxClosed);
+    ASSERT_EQ(rig.notifier.warnings.size(), 1u);
+    EXPECT_EQ(rig.notifier.warnings[0].title, "KR5-Edit");
+    EXPECT_EQ(rig.notifier.warnings[0].message,
+              "Communication time-out:\n\nKR5-Edit was unable to complete the following "
+              "communication request: Query device version : query_device_version");
+    EXPECT_EQ(rig.codes(), (std::vector<int32_t>{beginCodeOf(requestQueryDeviceVersion), requestStoppedCode}));
+    EXPECT_EQ(rig.manager->getRequest(requestQueryDeviceVersion).state, RequestState::timedOut);
+
+    // Once the box is closed the tick runs again.
+    EXPECT_TRUE(rig.editorTick->tick());
+}
+
+TEST(EditorTick, VersionCheckWarnsAboutTooOldFirmwareAndStartsNothing)
+{
+    struct Case
+    {
+        int major, minor;
+        bool compatible;
+    };
+    for (const auto c : {Case{5, 0, true}, Case{4, 99, false}})
+    {
+        RequestRig rig({10, c.major, c.minor, 1});
+        int incompatibleCalls = 0;
+        rig.editorTick->hooks.incompatibleUnit = [&] { ++incompatibleCalls; };
+        rig.linkUp();
+        rig.tickUntil([&] { return rig.ended(requestQueryDeviceVersion); });
+        rig.tick();
+
+        EXPECT_EQ(rig.manager->getRequest(requestInitialization).active, c.compatible) << c.minor;
+        EXPECT_EQ(incompatibleCalls, c.compatible ? 0 : 1) << c.minor;
+        if (c.compatible)
+        {
+            EXPECT_TRUE(rig.notifier.warnings.empty());
+            continue;
+        }
+        ASSERT_EQ(rig.notifier.warnings.size(), 1u);
+        EXPECT_EQ(rig.notifier.warnings[0].title, "Incompatible Firmware Version");
+        EXPECT_EQ(rig.notifier.warnings[0].message, "KR5-Edit version 1.07.02 requires KR5 MK II firmware version 5.00 "
+                                                    "or later.\nPlease update the connected device.");
+    }
+}
+
+TEST(EditorTick, PauseWaitsForTheRunningRequestAndResumeRefreshesNamesAndPreset)
+{
+    RequestRig rig;
+    rig.connect();
+    std::vector<bool> pauseChanges;
+    bool overlayShows = true;
+    int refusals = 0;
+    rig.editorTick->hooks.pauseChanged = [&](bool paused) { pauseChanges.push_back(paused); };
+    rig.editorTick->hooks.overlayVisible = [&] { return overlayShows; };
+    rig.editorTick->hooks.pauseRefused = [&] { ++refusals; };
+
+    // An overlay is up: the request is dropped with the bubble.
+    rig.editorTick->requestPauseToggle();
+    rig.tick();
+    EXPECT_EQ(refusals, 1);
+    EXPECT_FALSE(rig.editorTick->isPauseToggleRequested());
+    EXPECT_FALSE(rig.engine->isPaused());
+
+    // A request past its begin step holds the pause back until it ends.
+    overlayShows = false;
+    rig.manager->startRequest(requestGetTempo);
+    rig.tick();
+    rig.tick();
+    ASSERT_TRUE(rig.manager->hasBegunRequest());
+    rig.editorTick->requestPauseToggle();
+    rig.tick();
+    EXPECT_TRUE(pauseChanges.empty());
+    EXPECT_TRUE(rig.editorTick->isPauseToggleRequested());
+    rig.tickUntil([&] { return ! pauseChanges.empty(); }, 200);
+    EXPECT_EQ(rig.manager->getRequest(requestGetTempo).state, RequestState::done);
+    EXPECT_EQ(pauseChanges, std::vector<bool>{true});
+    EXPECT_TRUE(rig.engine->isPaused());
+
+    rig.editorTick->requestPauseToggle();
+    rig.tick();
+    EXPECT_EQ(pauseChanges, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(rig.engine->isPaused());
+    EXPECT_TRUE(rig.manager->getRequest(requestRefreshPresetNames).active);
+    EXPECT_TRUE(rig.manager->getRequest(requestQueryCurrentPresetNumber).active);
+}
+
+TEST(EditorTick, EntryPointsCalledOffTheMessageThreadAreReported)
+{
+    std::vector<std::string> reported;
+    setWrongThreadHandler([&](const char* entryPoint) { reported.push_back(entryPoint); });
+    {
+        RequestRig rig;
+        std::thread pane(
+            [&]
+            {
+                rig.manager->startRequest(requestGetTempo);
+                rig.editorTick->tick();
+            });
+        pane.join();
+    }
+    failTestsOnWrongThreadCalls();
+
+    ASSERT_GE(reported.size(), 2u);
+    EXPECT_EQ(reported[0], "PresetManager::startRequest");
+    EXPECT_EQ(reported[1], "EditorTick::tick");
+}
+
+TEST(EditorTick, ResyncAndPresetChangesFromTheUnitReachTheEngineAndThePanes)
+{
+    struct Case
+    {
+        const char* what;
+        bool skipNextResync;
+        bool presetChange;
+        RequestId started;
+        std::vector<int> reasons;
+    };
+    const Case cases[] = {
+        {"a resync reloads the preset", false, false, requestResyncPreset, {EditorTick::resyncedByUnit}},
+        {"a resync the engine expects is skipped once", true, false, requestCount, {}},
+        {"a preset recalled on the unit is loaded", false, true, requestLoadPreset, {EditorTick::presetChangedByUnit}},
+    };
+    for (const auto& c : cases)
+    {
+        RequestRig rig;
+        rig.connect();
+        rig.followUnitPresetChanges = true;
+        std::vector<int> reasons;
+        rig.editorTick->hooks.deviceResync = [&](int reason) { reasons.push_back(reason); };
+        rig.manager->skipNextResync = c.skipNextResync;
+
+        if (c.presetChange)
+            rig.unit.recallFromPanel(20);
+        else
+            rig.inject(rig.frameOf(SYSEX_RESYNC, {}));
+        rig.engine->runOneTurn();
+        rig.tick();
+
+        EXPECT_EQ(reasons, c.reasons) << c.what;
+        for (const auto id : {requestResyncPreset, requestLoadPreset})
+            EXPECT_EQ(rig.manager->getRequest(id).active, id == c.started) << c.what << " " << id;
+        EXPECT_FALSE(rig.manager->skipNextResync) << c.what;
+    }
+}

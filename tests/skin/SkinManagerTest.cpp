@@ -1,0 +1,169 @@
+#include "skin/SkinManager.h"
+#include "skin/SkinValues.h"
+#include "skin/TestArchive.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const juce::Colour substituteColour(0xFFFF00FF);
+
+class SkinManagerTest : public ::testing::Test
+{
+protected:
+    // The image cache is the framework's, shared by every test here.
+    void SetUp() override { juce::ImageCache::releaseUnusedImages(); }
+    void TearDown() override { juce::ImageCache::releaseUnusedImages(); }
+
+    juce::Result load(const juce::String& skinText, const TestArchive& archive)
+    {
+        bytes = archive.build();
+        auto zip = openArchive(bytes);
+        return skin.loadSkin(juce::MemoryBlock(skinText.toRawUTF8(), skinText.getNumBytesAsUTF8()), *zip);
+    }
+
+    juce::Result loadArchive(const TestArchive& archive) { return load(TestArchive::goodSkin, archive); }
+
+    static juce::Colour pixelOf(const juce::Image& image) { return image.getPixelAt(0, 0); }
+
+    SkinManager skin;
+    juce::MemoryBlock bytes;
+};
+
+TEST_F(SkinManagerTest, RootChecksAcceptOrRefuseWithTheirMessages)
+{
+    const juce::String wrongVersion = "Wrong Skin Engine Version; ";
+    struct Case
+    {
+        const char* text;
+        juce::String expectedError; // empty: accepted
+    };
+    const Case cases[] = {
+        {"<SKIN skinEngineVersion=\"2.0\" skin=\"r.zip\"/>", ""},
+        {"<skin skinEngineVersion=\"2\" skin=\"r.zip\"/>", ""},
+        {"<SkIn skinEngineVersion=\"2.00\" skin=\"r.zip\"/>", ""},
+        {"<SKIN skin=\"r.zip\"/>", wrongVersion + "0 != 2"},
+        {"<SKIN skinEngineVersion=\"2.0\" skin=\"\"/>", "Not a valid Skin file"},
+        {"<SKIN skinEngineVersion=\"2.0\"/>", "Not a valid Skin file"},
+        {"<SKIN skinEngineVersion=\"1.5\" skin=\"\"/>", wrongVersion + "1.5 != 2"},
+        {"<THEME skinEngineVersion=\"2.0\" skin=\"r.zip\"/>", "Not a valid Skin file"},
+        {"not xml at all", "Not a valid Skin file"},
+        {"", "Not a valid Skin file"},
+        // The framework's parser loops on a misplaced declaration; the safety
+        // check refuses it first.
+        {"<SKIN skinEngineVersion=\"2.0\" skin=\"r.zip\"><?xml version=\"1.0\"?></SKIN>", "Not a valid Skin file"},
+        {"<SKIN skinEngineVersion=\"2.0\" skin=\"r.\xC3\"/>", "Not a valid Skin file"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        SkinManager fresh;
+        const auto archiveBytes = TestArchive().addPng("a.png", juce::Colours::red).build();
+        auto zip = openArchive(archiveBytes);
+        const auto result = fresh.loadSkin(juce::MemoryBlock(c.text, std::strlen(c.text)), *zip);
+        EXPECT_EQ(result.getErrorMessage(), c.expectedError);
+        EXPECT_EQ(fresh.getSkinRoot() != nullptr, c.expectedError.isEmpty());
+    }
+}
+
+TEST_F(SkinManagerTest, AnArchiveWithoutEntriesIsNotASkin)
+{
+    EXPECT_EQ(loadArchive(TestArchive()).getErrorMessage(), "Not a valid Skin file");
+}
+
+TEST_F(SkinManagerTest, ImagesAreFoundByContentAndKeyedByTheirNameAsStored)
+{
+    const auto result = loadArchive(TestArchive()
+                                        .addPng("pin-in.PNG", juce::Colours::red)
+                                        .addText("broken.png", "these bytes are no image")
+                                        .addPng("photo.dat", juce::Colours::blue)
+                                        .addText("__components.xml", TestArchive::goodSkin));
+    ASSERT_TRUE(result.wasOk());
+
+    EXPECT_EQ(pixelOf(SkinManager::getImage(juce::String("pin-in.PNG").hashCode64())), juce::Colours::red);
+    EXPECT_TRUE(SkinManager::getImage(juce::String("pin-in.png").hashCode64()).isNull());
+    EXPECT_TRUE(SkinManager::getImage(juce::String("broken.png").hashCode64()).isNull());
+    EXPECT_EQ(pixelOf(SkinManager::getImage(juce::String("photo.dat").hashCode64())), juce::Colours::blue);
+}
+
+TEST_F(SkinManagerTest, AnImageTheArchiveLacksIsTheSubstitute)
+{
+    ASSERT_TRUE(loadArchive(TestArchive()
+                                .addPng("knob.png", juce::Colours::green)
+                                .addPng(SkinManager::missingImageName, substituteColour))
+                    .wasOk());
+    EXPECT_EQ(pixelOf(SkinManager::getImage(juce::String("not-there.png").hashCode64())), substituteColour);
+    EXPECT_EQ(pixelOf(SkinValues::toImage("not-there.png")), substituteColour);
+    EXPECT_TRUE(SkinValues::toImage("").isNull());
+}
+
+TEST_F(SkinManagerTest, TypefacesAreLookedUpByExactNameWithTheMissingFontAsFallback)
+{
+    ASSERT_TRUE(loadArchive(TestArchive().addTypeface("Face.STF").addTypeface("_s.stf")).wasOk());
+    ASSERT_NE(skin.getFont("Face.STF"), nullptr);
+    EXPECT_EQ(skin.getFont("Face.STF")->getName(), "Face.STF");
+    EXPECT_EQ(skin.getFont("face.stf"), nullptr);
+    EXPECT_EQ(skin.getFont("Face"), nullptr);
+
+    SkinManager withFallback;
+    const auto archiveBytes = TestArchive().addTypeface("_s.stf").addTypeface(SkinManager::missingFontName).build();
+    auto zip = openArchive(archiveBytes);
+    ASSERT_TRUE(withFallback.loadResources(*zip).wasOk());
+    ASSERT_NE(withFallback.getFont("_lug.stf"), nullptr);
+    EXPECT_EQ(withFallback.getFont("_lug.stf")->getName(), SkinManager::missingFontName);
+}
+
+TEST_F(SkinManagerTest, TtfEntriesAreIgnoredAndNothingIsWrittenToTheWorkingFolder)
+{
+    TempFolder folder;
+    const auto previous = juce::File::getCurrentWorkingDirectory();
+    folder.get().setAsCurrentWorkingDirectory();
+    const auto result =
+        loadArchive(TestArchive().addText("Serif.ttf", "not looked at").addPng("a.png", juce::Colours::red));
+    previous.setAsCurrentWorkingDirectory();
+
+    EXPECT_TRUE(result.wasOk());
+    EXPECT_EQ(folder.get().getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0);
+    EXPECT_EQ(skin.getFont("Serif.stf"), nullptr);
+    EXPECT_EQ(skin.getFont("Serif.ttf"), nullptr);
+}
+
+TEST_F(SkinManagerTest, ADocumentOnDiskTakesItsArchiveOnlyFromItsOwnFolder)
+{
+    TempFolder folder;
+    const auto skinFolder = folder.child("skin");
+    ASSERT_TRUE(skinFolder.createDirectory().wasOk());
+    const auto archiveBytes = TestArchive().addPng("a.png", juce::Colours::red).build();
+    ASSERT_TRUE(skinFolder.getChildFile("r.zip").replaceWithData(archiveBytes.getData(), archiveBytes.getSize()));
+    ASSERT_TRUE(folder.child("outside.zip").replaceWithData(archiveBytes.getData(), archiveBytes.getSize()));
+
+    struct Case
+    {
+        const char* archiveAttribute;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"r.zip", true},        {"elsewhere/r.zip", true}, // the file-name part, in the skin's folder
+        {"missing.zip", false}, {"../outside.zip", false}, {"..", false}, {"/", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.archiveAttribute);
+        const auto file = skinFolder.getChildFile("my.skin.xml");
+        ASSERT_TRUE(file.replaceWithText(juce::String("<SKIN skinEngineVersion=\"2.0\" skin=\"") + c.archiveAttribute +
+                                         "\"/>"));
+        SkinManager fresh;
+        const auto result = fresh.loadDocument(file);
+        EXPECT_EQ(result.getErrorMessage(), c.loads ? "" : "Not a valid Skin file");
+    }
+
+    SkinManager titled;
+    EXPECT_EQ(titled.getDocumentTitle(), "Unnamed");
+    titled.setFile(skinFolder.getChildFile("my.skin.xml"));
+    EXPECT_EQ(titled.getDocumentTitle(), "my.skin");
+    EXPECT_EQ(titled.saveDocument(folder.child("out.xml")).getErrorMessage(), "Couldn't create Skin file.");
+    EXPECT_FALSE(folder.child("out.xml").exists());
+}
+} // namespace
