@@ -1,7 +1,5 @@
 #pragma once
 
-#include "requests/BusyCursorFlag.h"
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
@@ -10,7 +8,7 @@ class SkinManager;
 
 // The program's one look-and-feel, the framework's default once the skin is
 // loaded. While busy every cursor is the wait cursor.
-class QvsLookAndFeel : public juce::LookAndFeel_V3, public BusyCursorFlag
+class QvsLookAndFeel : public juce::LookAndFeel_V3
 {
 public:
     QvsLookAndFeel();
@@ -20,8 +18,8 @@ public:
     // the title bar; they arrive with the skinned look-and-feel.
     void applySkin(const SkinManager& skin);
 
-    void setBusy(bool shouldShowWaitCursor) override;
-    bool isBusy() const override { return busy.load(); }
+    void setBusy(bool shouldShowWaitCursor);
+    bool isBusy() const { return busy.load(); }
 
     juce::MouseCursor getMouseCursorFor(juce::Component& component) override;
 

@@ -108,9 +108,9 @@ TEST_P(FailedStartTest, ShowsItsBoxThenQuitsWithoutAWindow)
 {
     ShellRig rig;
     EXPECT_FALSE(rig.start(GetParam().archive));
-    ASSERT_EQ(rig.boxes.boxes.size(), 1u);
-    EXPECT_EQ(rig.boxes.boxes[0].title, "KR5-Edit");
-    EXPECT_TRUE(rig.boxes.boxes[0].message.startsWith(GetParam().message)) << rig.boxes.boxes[0].message;
+    ASSERT_EQ(rig.boxes.warnings.size(), 1u);
+    EXPECT_EQ(rig.boxes.warnings[0].title, "KR5-Edit");
+    EXPECT_TRUE(rig.boxes.warnings[0].message.startsWith(GetParam().message)) << rig.boxes.warnings[0].message;
     EXPECT_EQ(rig.quits, 1);
     EXPECT_EQ(rig.trace[rig.trace.size() - 1], GetParam().lastStep);
     EXPECT_EQ(rig.shell->getMainWindow(), nullptr);
@@ -158,7 +158,7 @@ TEST(Startup, RunsItsStepsInOrderAndShutsDownAndDestroysInOrder)
                        "ui texts", "tooltips", "resync window", "block library folder", "layout symbols",
                        "main window"});
     EXPECT_EQ(rig.trace, expected);
-    EXPECT_TRUE(rig.boxes.boxes.empty());
+    EXPECT_TRUE(rig.boxes.warnings.empty());
     EXPECT_EQ(rig.quits, 0);
 
     auto* window = rig.shell->getMainWindow();
@@ -176,8 +176,8 @@ TEST(Startup, RunsItsStepsInOrderAndShutsDownAndDestroysInOrder)
     EXPECT_TRUE(rig.home.child("Documents/Quorvin Audio/KR5-Edit/blocks").isDirectory());
 
     rig.shell->anotherInstanceStarted();
-    ASSERT_EQ(rig.boxes.boxes.size(), 1u);
-    EXPECT_EQ(rig.boxes.boxes[0].message,
+    ASSERT_EQ(rig.boxes.warnings.size(), 1u);
+    EXPECT_EQ(rig.boxes.warnings[0].message,
               "Another instance of KR5-Edit was trying to start.\nOnly one instance can execute at a time.");
 
     rig.shell->shutdown();
@@ -233,11 +233,11 @@ TEST(Startup, AnUncreatableBlockLibraryFolderIsReportedAndStartUpGoesOn)
     ASSERT_TRUE(settings->save().wasOk());
 
     ASSERT_TRUE(rig.start(ShellRig::goodArchive()));
-    ASSERT_EQ(rig.boxes.boxes.size(), 1u);
-    EXPECT_EQ(rig.boxes.boxes[0].title, "Block Library");
-    EXPECT_TRUE(rig.boxes.boxes[0].message.startsWith("Unable to create Block Library directory: "));
-    EXPECT_TRUE(
-        rig.boxes.boxes[0].message.endsWith("\nPlease correct the Block Library path in the Preferences::Workpsace."));
+    ASSERT_EQ(rig.boxes.warnings.size(), 1u);
+    EXPECT_EQ(rig.boxes.warnings[0].title, "Block Library");
+    EXPECT_TRUE(rig.boxes.warnings[0].message.startsWith("Unable to create Block Library directory: "));
+    EXPECT_TRUE(rig.boxes.warnings[0].message.endsWith(
+        "\nPlease correct the Block Library path in the Preferences::Workpsace."));
     EXPECT_NE(rig.shell->getMainWindow(), nullptr);
     EXPECT_EQ(rig.quits, 0);
     rig.shell->shutdown();

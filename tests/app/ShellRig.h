@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/ApplicationShell.h"
-#include "midi/UserNotifier.h"
 #include "skin/TestArchive.h"
 
 #include "TestSupport.h"
@@ -9,32 +8,6 @@
 #include <cstdlib>
 #include <memory>
 #include <vector>
-
-// Boxes the core and the shell ask for, in order.
-class RecordingNotifier : public UserNotifier
-{
-public:
-    struct Box
-    {
-        juce::String title, message;
-    };
-    void warn(const juce::String& title, const juce::String& message, const juce::String&) override
-    {
-        boxes.push_back({title, message});
-    }
-    void ask(const juce::String& title, const juce::String& message, const juce::String&, const juce::String&,
-             std::function<void(bool)> onAnswer) override
-    {
-        boxes.push_back({title, message});
-        if (onAnswer)
-            onAnswer(false);
-    }
-    void setBusy(bool b) override { busy = b; }
-    bool isBusy() const override { return busy; }
-
-    std::vector<Box> boxes;
-    bool busy = false;
-};
 
 // The application shell on a home folder of its own (settings, block library
 // and documents all live under it), with its boxes recorded and its quits
@@ -75,7 +48,6 @@ public:
     TempFolder home;
     juce::String oldHome;
     RecordingNotifier boxes;
-    ScopedUserNotifier installed{boxes};
     juce::MemoryBlock bytes;
     int quits = 0;
     std::unique_ptr<ApplicationShell> shell;
