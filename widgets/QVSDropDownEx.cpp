@@ -49,10 +49,16 @@ void QVSDropDownEx::updateLayout()
     switch (labelPosition)
     {
     case 0:
+    {
+        // A button column taller than the field would start above the
+        // drop-down and lose its top; the field moves down instead, as below.
+        const int fieldY = juce::jmax(0, -buttonsY);
+        buttonsY = juce::jmax(buttonsY, 0);
         labelLines = 0;
-        fieldRect.setPosition(0, 0);
-        labelRect = {0, fieldH, totalWidth, 0};
+        fieldRect.setPosition(0, fieldY);
+        labelRect = {0, fieldY + fieldH, totalWidth, 0};
         break;
+    }
     case 1:
         labelRect = {0, 0, fieldW, textH + 5};
         fieldRect.setPosition(0, textH + 5);

@@ -94,6 +94,8 @@ TEST_F(DeviceFactoryTest, LayoutPlacesFieldCaptionAndButtonsForEachLabelPosition
     // Field 59 x 24, buttons 12 x 12 (plus 12 x 10) 2 px right of it, caption 11 px.
     const Case cases[] = {
         {0, 0, {0, 0, 59, 24}, {0, 24, 73, 0}, {61, 0, 12, 12}, 73, 24},
+        // Three buttons stand taller than the field: the field moves down, no button is cut off.
+        {1, 0, {0, 6, 59, 24}, {0, 30, 73, 0}, {61, 0, 12, 12}, 73, 36},
         {0, 1, {0, 16, 59, 24}, {0, 0, 59, 16}, {61, 16, 12, 12}, 73, 40},
         {0, 2, {0, 0, 59, 24}, {0, 32, 73, 22}, {61, 0, 12, 12}, 73, 54},
         {1, 2, {0, 6, 59, 24}, {0, 32, 73, 22}, {61, 0, 12, 12}, 73, 54},
