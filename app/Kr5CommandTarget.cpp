@@ -60,8 +60,7 @@ const ExtraCommand extraCommands[] = {
     {2003, "Load Snapshot", "", ""},
 };
 
-const char* const busyMessage =
-    "Unable to import.\nThe unit is still receiving a preset. Please try again in a moment.";
+const char* const busyMessage = "Unable to import.\nThe unit is busy receiving a preset. Please try again in a moment.";
 
 constexpr int32_t firstSceneCommand = 1109;
 constexpr int32_t lastSceneCommand = 1116;

@@ -9,6 +9,8 @@
 #include "editor/Kr5ContentComponent.h"
 #include "librarian/BankManagerListContent.h"
 #include "midi/BlockTypeTable.h"
+#include "app/SysExBankFile.h"
+#include "model/Kr5GlobalConfiguration.h"
 #include "model/UiTextTable.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +33,7 @@ struct TargetRig
         s.presetManager = requests.manager.get();
         s.uiTexts = &texts;
         s.snapshotList = &snapshots;
+        s.configuration = &settings;
         target = std::make_unique<Kr5CommandTarget>(s);
         target->attachToWindow(nullptr, &content);
         requests.manager->addChangeListener(target.get());
@@ -81,6 +84,8 @@ struct TargetRig
     }
 
     RequestRig requests;
+    TempFolder home;
+    Kr5GlobalConfiguration settings{home.get()};
     RecordingDialogs dialogs;
     UiTextTable texts;
     SnapshotList snapshots;
@@ -389,4 +394,135 @@ TEST(Kr5CommandTarget, CommandsComeBackWhenNoRequestHasBegunAfterTheLinkDrops)
     EXPECT_EQ(rig.requests.codes(), std::vector<int32_t>{beginCodeOf(requestSavePreset)}) << "no end code came";
     EXPECT_TRUE(rig.enabled(1400)) << "Preferences reachable to pick other ports";
     EXPECT_TRUE(rig.enabled(2301));
+}
+
+namespace
+{
+juce::File writeFile(const TempFolder& folder, const juce::String& name, const juce::MemoryBlock& data)
+{
+    auto f = folder.child(name);
+    f.replaceWithData(data.getData(), data.getSize());
+    return f;
+}
+
+juce::MemoryBlock dumpsOf(int model, int count)
+{
+    SimulatedUnit unit({model, 6, 2, 7});
+    juce::MemoryBlock all;
+    for (int i = 0; i < count; ++i)
+        all.append(unit.getPresetDump(i).getData(), unit.getPresetDump(i).getSize());
+    return all;
+}
+} // namespace
+
+TEST(Kr5CommandTarget, OnePresetFileGoesToTheEditBufferOfTheUnit)
+{
+    TargetRig rig; // a model 10 unit
+    const auto file = writeFile(rig.home, "one.syx", dumpsOf(5, 1));
+    EXPECT_EQ(rig.target->loadSysExFile(file, true), Kr5CommandTarget::LoadResult::loaded);
+    EXPECT_EQ(rig.settings.mruDirImport, rig.home.get().getFullPathName());
+    EXPECT_EQ(rig.target->getNumBankPresets(), 0);
+    rig.requests.tickUntil([&] { return rig.requests.ended(requestPastePreset); }, 2000);
+    EXPECT_TRUE(rig.requests.ended(requestPastePreset));
+    SimulatedUnit source({5, 6, 2, 7});
+    EXPECT_EQ(rig.requests.unit.getEditBufferName(), source.getPresetName(0));
+    EXPECT_TRUE(rig.dialogs.boxes.empty());
+}
+
+// Mend: "Paste Preset" already running is not a success.
+TEST(Kr5CommandTarget, APresetFileWhileTheUnitIsBusyIsReportedBusy)
+{
+    TargetRig rig;
+    rig.requests.manager->startRequest(requestPastePreset);
+    const auto file = writeFile(rig.home, "one.syx", dumpsOf(10, 1));
+    EXPECT_EQ(rig.target->loadSysExFile(file, false), Kr5CommandTarget::LoadResult::busy);
+    ASSERT_EQ(rig.dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(rig.dialogs.boxes[0].message.contains("busy")) << rig.dialogs.boxes[0].message;
+}
+
+TEST(Kr5CommandTarget, ABankFileOpensTheListNumberedFromTheDisplayOffset)
+{
+    for (int offset : {0, 1})
+    {
+        SCOPED_TRACE(offset);
+        TargetRig rig;
+        rig.settings.displayOffset = (uint16_t) offset;
+        const auto file = writeFile(rig.home, "bank.syx", dumpsOf(10, 128));
+        EXPECT_EQ(rig.target->loadSysExFile(file, false), Kr5CommandTarget::LoadResult::loaded);
+        auto* list = rig.content.getPresetList();
+        ASSERT_EQ(list->getNumEntries(), 128);
+        EXPECT_EQ(list->getMode(), PresetListContent::chooseFileEntry);
+        EXPECT_EQ(list->getEntry(0)->numberText, offset == 0 ? "000  " : "001  ");
+        EXPECT_EQ(list->getEntry(127)->numberText, offset == 0 ? "127  " : "128  ");
+        SimulatedUnit source({10, 6, 2, 7});
+        EXPECT_EQ(list->getEntry(5)->nameText, source.getPresetName(5).trim());
+        EXPECT_EQ(rig.target->getNumBankPresets(), 128);
+
+        // The list starts pinned: a choice is sent and the list stays.
+        list->chooseEntry(3);
+        rig.target->changeListenerCallback(list);
+        EXPECT_TRUE(rig.requests.manager->getRequest(requestPastePreset).active);
+        EXPECT_EQ(rig.target->getNumBankPresets(), 128);
+        list->cancel();
+        rig.target->changeListenerCallback(list);
+        EXPECT_EQ(rig.target->getNumBankPresets(), 0) << "closing empties the bank";
+    }
+}
+
+TEST(Kr5CommandTarget, FilesOfOtherModelsAndKindsAreRefusedWithTheirTexts)
+{
+    struct Case
+    {
+        int unitModel, fileModel;
+        bool accepted;
+    };
+    const Case cases[] = {{10, 5, true}, {5, 10, true}, {10, 3, false}, {5, 6, false}, {10, 10, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.unitModel) + " takes " + juce::String(c.fileModel));
+        EXPECT_EQ(Kr5CommandTarget::isFileModelAccepted(c.unitModel, c.fileModel), c.accepted);
+    }
+
+    TargetRig rig;
+    const auto model3 = writeFile(rig.home, "m3.syx", dumpsOf(3, 1));
+    EXPECT_EQ(rig.target->loadSysExFile(model3, false), Kr5CommandTarget::LoadResult::refused);
+    ASSERT_EQ(rig.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(rig.dialogs.boxes[0].title, "KR5-Edit");
+    EXPECT_TRUE(rig.dialogs.boxes[0].message.contains("not compatible")) << rig.dialogs.boxes[0].message;
+    EXPECT_FALSE(rig.dialogs.boxes[0].message.contains("<QVSMODEL>"));
+
+    const auto empty = writeFile(rig.home, "empty.syx", {});
+    EXPECT_EQ(rig.target->loadSysExFile(empty, false), Kr5CommandTarget::LoadResult::refused);
+    EXPECT_EQ(rig.target->loadSysExFile(rig.home.child("missing.syx"), false), Kr5CommandTarget::LoadResult::refused);
+    EXPECT_TRUE(rig.dialogs.boxes.back().message.startsWith("Unable to locate file: "));
+    const auto junk = writeFile(rig.home, "junk.syx", blockOf({0xF0, 0x01, 0x02, 0xF7, 0, 0, 0}));
+    EXPECT_EQ(rig.target->loadSysExFile(junk, false), Kr5CommandTarget::LoadResult::refused);
+    EXPECT_EQ(rig.dialogs.boxes.size(), 4u);
+}
+
+// Mend: the name is read only from a dump that holds all of it.
+TEST(Kr5CommandTarget, TruncatedAndCraftedDumpsGiveNoNameAndNoOverrun)
+{
+    auto dump = dumpsOf(10, 1);
+    const auto full = decodePresetDumpName(dump);
+    EXPECT_TRUE(full.isNotEmpty());
+    for (size_t size : {(size_t) 18, (size_t) 60, (size_t) 120})
+    {
+        juce::MemoryBlock cut(dump.getData(), size);
+        EXPECT_TRUE(decodePresetDumpName(cut).isEmpty()) << size;
+    }
+    juce::MemoryBlock whole(dump.getData(), 121);
+    EXPECT_EQ(decodePresetDumpName(whole), full);
+
+    auto* b = static_cast<uint8_t*>(dump.getData());
+    b[26] = 0x01; // a control character first
+    b[27] = 0;
+    EXPECT_EQ(decodePresetDumpName(dump), "EMPTY");
+
+    SysExBankFile bank;
+    juce::MemoryBlock two = dumpsOf(10, 2);
+    two.setSize(two.getSize() - 200);
+    splitSysExBankFile(two, 10, 0, bank);
+    EXPECT_EQ(bank.presets.size(), bank.names.size()) << "one name per dump, so a row picks its own dump";
+    EXPECT_EQ(bank.presets.size(), bank.numbers.size());
 }
