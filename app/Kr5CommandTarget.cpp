@@ -766,6 +766,7 @@ void Kr5CommandTarget::showPresetList(bool saveToNewNumber)
     if (presetList == nullptr)
         return;
     presetList->title = title;
+    presetList->getListControl().setLayout(QvsScrollableListCtrl::fixedRows, 24);
     presetList->open(this, view, current, saveToNewNumber ? PresetListContent::chooseTarget : PresetListContent::choose,
                      true, {});
 }
@@ -854,6 +855,7 @@ Kr5CommandTarget::LoadResult Kr5CommandTarget::loadSysExFile(const juce::File& f
         return LoadResult::loaded;
     }
     presetList->title = uiText(16);
+    presetList->getListControl().setLayout(QvsScrollableListCtrl::fixedRows, 24);
     presetList->openWithNames(this, bank.numbers, bank.names, 0, {}, PresetListContent::chooseFileEntry, false, {});
     return LoadResult::loaded;
 }

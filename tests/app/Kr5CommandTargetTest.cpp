@@ -1,5 +1,6 @@
 #include "../requests/RequestRig.h"
 #include "RecordingDialogs.h"
+#include "ShellRig.h"
 
 #include "app/Kr5CommandTarget.h"
 #include "app/SnapshotList.h"
@@ -12,6 +13,7 @@
 #include "app/SysExBankFile.h"
 #include "model/Kr5GlobalConfiguration.h"
 #include "model/UiTextTable.h"
+#include "widgets/MorvikFxReadout.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +36,7 @@ struct TargetRig
         s.uiTexts = &texts;
         s.snapshotList = &snapshots;
         s.configuration = &settings;
+        s.effectManager = &requests.effects;
         target = std::make_unique<Kr5CommandTarget>(s);
         target->attachToWindow(nullptr, &content);
         requests.manager->addChangeListener(target.get());
@@ -525,4 +528,226 @@ TEST(Kr5CommandTarget, TruncatedAndCraftedDumpsGiveNoNameAndNoOverrun)
     splitSysExBankFile(two, 10, 0, bank);
     EXPECT_EQ(bank.presets.size(), bank.names.size()) << "one name per dump, so a row picks its own dump";
     EXPECT_EQ(bank.presets.size(), bank.numbers.size());
+}
+
+TEST(Kr5CommandTarget, PresetListToSwitchPresetsBandsBanksAndClosesOnAChoice)
+{
+    TargetRig rig;
+    rig.requests.manager->presetNumber = 12;
+    rig.target->showPresetList(false);
+    auto* list = rig.content.getPresetList();
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(list->title, "Presets : Select an entry from the list");
+    EXPECT_EQ(list->getMode(), PresetListContent::choose);
+    EXPECT_EQ(list->getListControl().getLayoutMode(), QvsScrollableListCtrl::fixedRows);
+    EXPECT_EQ(list->getListControl().getRowsPerColumn(128), 24);
+    EXPECT_EQ(list->getListControl().getColumnCount(128), 6);
+    ASSERT_EQ(list->getNumEntries(), 128);
+    EXPECT_EQ(list->getCurrentEntryId(), 12);
+    EXPECT_EQ(list->getEntry(9)->numberText, "B2  ");
+    EXPECT_TRUE(list->getEntry(7)->bandFlag);
+    EXPECT_FALSE(list->getEntry(8)->bandFlag);
+    EXPECT_TRUE(list->getEntry(16)->bandFlag);
+
+    rig.requests.manager->sceneClipboard.scene = 2;
+    list->chooseEntry(127);
+    rig.target->changeListenerCallback(list);
+    const auto& change = rig.requests.manager->getRequest(requestChangePreset);
+    ASSERT_TRUE(change.active);
+    EXPECT_EQ(change.presetHi, 0);
+    EXPECT_EQ(change.presetLo, 127);
+    EXPECT_EQ(rig.requests.manager->sceneClipboard.scene, -1) << "the scene clipboard belongs to the old preset";
+    EXPECT_FALSE(list->isVisible());
+
+    // Closing with preset changes set aside asks the unit where it is.
+    rig.target->showPresetList(false);
+    rig.requests.manager->suppressedPresetChanges = 1;
+    list->cancel();
+    rig.target->changeListenerCallback(list);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_TRUE(rig.requests.manager->getRequest(requestQueryCurrentPresetNumber).active);
+}
+
+// Mend: the confirmation names the location the save writes.
+TEST(Kr5CommandTarget, SaveToNewNumberAsksNamingTheWrittenLocationAndKeepsTheListOnNo)
+{
+    TargetRig rig;
+    rig.settings.displayOffset = 1;
+    rig.target->showPresetList(true);
+    auto* list = rig.content.getPresetList();
+    EXPECT_EQ(list->title, "Save to New Preset Number");
+    EXPECT_EQ(list->getMode(), PresetListContent::chooseTarget);
+
+    rig.dialogs.answers = {false, true};
+    list->chooseEntry(10);
+    rig.target->changeListenerCallback(list);
+    ASSERT_EQ(rig.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(rig.dialogs.boxes[0].title, "Confirm Save To");
+    EXPECT_TRUE(rig.dialogs.boxes[0].message.contains("B3")) << rig.dialogs.boxes[0].message;
+    EXPECT_FALSE(rig.dialogs.boxes[0].message.contains("B4"));
+    EXPECT_TRUE(rig.dialogs.boxes[0].message.contains("[unnamed]"));
+    EXPECT_TRUE(list->isVisible()) << "No keeps the list open";
+    EXPECT_FALSE(rig.requests.manager->getRequest(requestSavePreset).active);
+
+    list->chooseEntry(10);
+    rig.target->changeListenerCallback(list);
+    const auto& save = rig.requests.manager->getRequest(requestSavePreset);
+    ASSERT_TRUE(save.active);
+    EXPECT_EQ(save.presetLo, 10);
+    EXPECT_EQ(rig.requests.manager->getRequest(requestChangePreset).presetLo, 10);
+    EXPECT_FALSE(list->isVisible());
+}
+
+TEST(Kr5CommandTarget, BlockBypassByModeAndScenesAndRefusedUnderABypassModeModifier)
+{
+    TargetRig rig;
+    rig.target->setBlockBypass(0, false);
+    EXPECT_FALSE(rig.requests.manager->getRequest(requestBypassBlock).active) << "no block selected";
+
+    const uint16_t block = anXYBlock();
+    rig.selectCell(0, block);
+    rig.target->setBlockBypass(0, false);
+    const auto& one = rig.requests.manager->getRequest(requestBypassBlock);
+    ASSERT_TRUE(one.active);
+    EXPECT_EQ(one.blockId, (int16_t) block);
+    EXPECT_EQ(one.value, 1);
+
+    rig.requests.manager->presetNumber = 3;
+    rig.requests.manager->currentScene = 4;
+    rig.target->setBlockBypass(1, true);
+    const auto& all = rig.requests.manager->getRequest(requestSceneBlockBypass);
+    ASSERT_TRUE(all.active);
+    EXPECT_EQ(all.value, 0);
+    EXPECT_EQ(all.loopLimit, 8);
+    EXPECT_EQ(all.sceneSnapshot.returnScene, 4);
+
+    // A block whose bypass mode a modifier drives.
+    TargetRig guarded;
+    uint16_t modBlock = 0;
+    int32_t param = -1;
+    for (uint16_t id = 2; id < 400 && param < 0; ++id)
+        if (isBlockIdValid(id) && id != 139 && id != 140 && id != 141 && id != 173)
+        {
+            param = findParamOfType(BypassModeParamTable, lookupBlockType(id));
+            modBlock = id;
+        }
+    ASSERT_GE(param, 0);
+    guarded.selectCell(1, modBlock);
+    auto* slot = guarded.requests.effects.modifierSlots.add(new ModifierSlot());
+    slot->blockId = (int16_t) modBlock;
+    slot->paramId = 255;
+    slot->entries[0].value = 3;
+    guarded.target->setBlockBypass(2, false);
+    EXPECT_FALSE(guarded.requests.manager->getRequest(requestBypassBlock).active);
+    ASSERT_EQ(guarded.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(guarded.dialogs.boxes[0].title, "Bypass/Engage");
+    EXPECT_TRUE(guarded.dialogs.boxes[0].message.startsWith("A modifier attached to BYPASS MODE"));
+}
+
+TEST(Kr5CommandTarget, TheUnitCheckAfterTheVersionQueryByModelAndFirmware)
+{
+    struct Case
+    {
+        SimulatedUnit::Config unit;
+        const char* title; // empty: compatible
+        const char* messagePart;
+    };
+    const Case cases[] = {
+        {{10, 5, 0, 1}, "", ""},
+        {{5, 6, 2, 1}, "", ""},
+        {{10, 4, 99, 1},
+         "Incompatible Firmware Version",
+         "KR5-Edit version 1.07.02 requires KR5 MK II firmware version 5.00 or later."},
+        {{5, 4, 0, 1}, "Incompatible Firmware Version", "requires KR5 firmware version 5.00"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.unit.model) + " " + juce::String(c.unit.firmwareMajor));
+        TargetRig rig(c.unit);
+        auto& boxes = rig.requests.notifier;
+        rig.settings.midiIn = "in";
+        rig.settings.midiOut = "out";
+        auto hooks = rig.requests.editorTick->hooks;
+        int portsClosed = 0;
+        hooks.incompatibleUnit = [&] { ++portsClosed; };
+        rig.requests.editorTick =
+            std::make_unique<EditorTick>(*rig.requests.engine, *rig.requests.manager, &rig.settings, hooks);
+        rig.requests.linkUp();
+        rig.requests.tickUntil([&] { return rig.requests.ended(requestQueryDeviceVersion); }, 3000);
+        ASSERT_TRUE(rig.requests.ended(requestQueryDeviceVersion));
+        rig.requests.tick();
+        EXPECT_TRUE(rig.target->areCommandsEnabled() || rig.requests.manager->hasBegunRequest());
+        if (juce::String(c.title).isEmpty())
+        {
+            EXPECT_TRUE(boxes.warnings.empty());
+            EXPECT_TRUE(rig.requests.begun(requestInitialization));
+            EXPECT_EQ(rig.requests.manager->presetNames.size(), 128);
+            EXPECT_EQ(rig.settings.mostRecentDevice, c.unit.model);
+            EXPECT_EQ(rig.settings.midiIn, "in");
+        }
+        else
+        {
+            ASSERT_EQ(boxes.warnings.size(), 1u) << "one box, from the one check";
+            EXPECT_EQ(boxes.warnings[0].title, c.title);
+            EXPECT_TRUE(boxes.warnings[0].message.contains(c.messagePart)) << boxes.warnings[0].message;
+            EXPECT_TRUE(rig.settings.midiIn.isEmpty());
+            EXPECT_TRUE(rig.settings.midiOut.isEmpty());
+            EXPECT_EQ(portsClosed, 1);
+            EXPECT_FALSE(rig.requests.manager->getRequest(requestInitialization).active);
+        }
+    }
+}
+
+TEST(Kr5CommandTarget, StartUpAgainstTheSimulatedUnitRunsTheConnectSequenceThroughLoadPreset)
+{
+    TargetRig rig;
+    int rebuilds = 0;
+    rig.target->onMenusNeedRebuild = [&] { ++rebuilds; };
+    rig.requests.connect();
+    EXPECT_TRUE(rig.requests.ended(requestInitialization));
+    EXPECT_TRUE(rig.requests.ended(requestLoadPreset));
+    EXPECT_TRUE(rig.target->areCommandsEnabled());
+    EXPECT_GT(rebuilds, 0);
+    EXPECT_TRUE(rig.enabled(1118));
+}
+
+TEST(Kr5CommandTarget, TheRenameReadoutOpensItsEditorOnTheCurrentText)
+{
+    juce::Image background(juce::Image::ARGB, 40, 12, true);
+    const juce::Font font(10.0f);
+    MorvikFxReadout readout(3, 4, 0, 0, "presetName", 20000.0f, &background, &font, juce::Colours::white,
+                            juce::Justification::centred, {2, 1, 0, 0});
+    EXPECT_EQ(readout.getBounds(), juce::Rectangle<int>(3, 4, 40, 12)) << "size from the background image";
+    EXPECT_EQ(readout.getTextBounds(), juce::Rectangle<int>(2, 1, 40, 12));
+    EXPECT_FLOAT_EQ(readout.getFont().getHeight(), 10000.0f);
+    readout.setText("Clean Lead");
+    EXPECT_FALSE(readout.isEditorOpen());
+    juce::Component parent;
+    parent.setSize(100, 100);
+    parent.addAndMakeVisible(readout);
+    parent.addToDesktop(0);
+    parent.setVisible(true);
+    readout.showEditor();
+    EXPECT_TRUE(readout.isEditorOpen());
+    ASSERT_NE(readout.getEditor().getCurrentTextEditor(), nullptr);
+    EXPECT_EQ(readout.getEditor().getCurrentTextEditor()->getText(), "Clean Lead");
+}
+
+TEST(Kr5CommandTarget, TheMainWindowMakesItTheFirstTargetWithItsCommandsAndDefaultKeys)
+{
+    ShellRig shell;
+    ASSERT_TRUE(shell.start(ShellRig::goodArchive()));
+    auto& commands = shell.shell->getCommandManager();
+    auto* target = Kr5CommandTarget::getInstanceWithoutCreating();
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(commands.getFirstCommandTarget(1118), target);
+    ASSERT_NE(commands.getCommandForID(1118), nullptr);
+    EXPECT_EQ(commands.getCommandForID(1118)->shortName, "Save Preset");
+    EXPECT_EQ(
+        commands.getKeyMappings()->findCommandForKeyPress(juce::KeyPress('S', juce::ModifierKeys::commandModifier, 0)),
+        1118);
+    juce::String tip;
+    target->getCommandTooltip(1301, tip);
+    EXPECT_TRUE(tip.startsWith("Show Tuner [")) << tip;
+    shell.shell->shutdown();
 }
