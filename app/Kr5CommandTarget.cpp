@@ -360,7 +360,12 @@ bool Kr5CommandTarget::ownRule(int32_t id, const State& s) const
     case 1806:
         return presetManager != nullptr && isSameBlockType((uint16_t) presetManager->xyBlockId, (uint16_t) block);
     case 1901:
-        return snapshotList != nullptr && ! snapshotList->entries.isEmpty();
+    {
+        // The application makes the list after the target.
+        auto* snapshots =
+            snapshotList != nullptr || ! madeAsSingleton ? snapshotList : SnapshotList::getInstanceWithoutCreating();
+        return snapshots != nullptr && ! snapshots->entries.isEmpty();
+    }
     case 2200:
     case 2201:
     case 2202:

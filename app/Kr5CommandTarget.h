@@ -150,6 +150,7 @@ private:
 
     juce::ApplicationCommandManager* commandManager = nullptr;
 
+    bool madeAsSingleton = false;
     bool commandsEnabled = true;
     bool openManagerAfterRefresh = false;
     juce::OwnedArray<juce::MemoryBlock> bankPresets;
