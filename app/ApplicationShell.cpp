@@ -209,7 +209,7 @@ bool ApplicationShell::initialise(const void* archiveData, size_t archiveSize)
     }
 
     step("main window");
-    mainWindow = std::make_unique<MainAppWindow>(*skinManager);
+    mainWindow = std::make_unique<MainAppWindow>(*skinManager, commandManager.get());
     return true;
 }
 
