@@ -1,4 +1,5 @@
 #include "app/Kr5CommandTarget.h"
+#include "widgets/QVSDropDownEx.h"
 
 #include "app/DialogLayer.h"
 #include "app/MainAppWindow.h"
@@ -353,8 +354,11 @@ bool Kr5CommandTarget::ownRule(int32_t id, const State& s) const
     {
         if (effectEditor == nullptr)
             return false;
-        auto* dropDown = dynamic_cast<juce::ComboBox*>(effectEditor->libraryDropDown);
-        return dropDown != nullptr && dropDown->getText().isNotEmpty();
+        if (effectEditor->libraryDropDown == nullptr)
+            return false;
+        juce::String entry;
+        effectEditor->libraryDropDown->getSelectedText(entry);
+        return entry.isNotEmpty();
     }
     case 1805:
     case 1806:

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class PresetManager;
+class QVSDropDownEx;
 
 // The effect page: the selected block's parameters on tabbed pages. Its
 // widgets and page building come with their own issue; here: the page tabs,
@@ -61,7 +62,7 @@ public:
     bool presetListToggleOn = false;
     juce::Component* presetListOverlay = nullptr;
     // Built from the skin; null until then.
-    juce::Component* libraryDropDown = nullptr;
+    QVSDropDownEx* libraryDropDown = nullptr;
 
     // The page tabs, in page order; a hidden tab's page is not offered.
     juce::OwnedArray<juce::Button> pageTabs;

@@ -14,6 +14,8 @@
 #include "model/Kr5GlobalConfiguration.h"
 #include "model/UiTextTable.h"
 #include "widgets/MorvikFxReadout.h"
+#include "widgets/QVSDropDownEx.h"
+#include "editor/EffectEditorContent.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +236,19 @@ TEST(Kr5CommandTarget, EnablingAndTickingOverATableOfStates)
              EXPECT_FALSE(r.enabled(1805)) << "no X/Y clipboard";
              r.requests.manager->xyBlockId = (int16_t) xyBlock;
              EXPECT_TRUE(r.enabled(1805));
+         }},
+        {"block library entry", [](TargetRig&) {},
+         [&](TargetRig& r)
+         {
+             QVSDropDownEx library;
+             r.content.getEffectEditor()->libraryDropDown = &library;
+             EXPECT_FALSE(r.enabled(1701)) << "an empty library";
+             library.setItems({"Crunch"}, {"Crunch"}, {0}, {false}, 0);
+             for (int id : {1701, 1702, 1703})
+                 EXPECT_TRUE(r.enabled(id)) << id;
+             library.setItems({"Crunch"}, {"Crunch"}, {0}, {false}, -1);
+             EXPECT_FALSE(r.enabled(1702)) << "nothing selected";
+             r.content.getEffectEditor()->libraryDropDown = nullptr;
          }},
         {"scene clipboards", [](TargetRig& r) {},
          [&](TargetRig& r)
