@@ -230,3 +230,76 @@ TEST(QVSRotaryKnob, ClicksOnTheCaptionAndPopupClicksPostTheirEvents)
     knob.mouseDown(mouseAt(caption, {5, 5}));
     EXPECT_TRUE(events.take().empty());
 }
+
+namespace
+{
+// A pointer picture: a bright bar from the centre up to the top edge.
+juce::Image pointerPicture()
+{
+    juce::Image image(juce::Image::ARGB, 20, 20, true);
+    juce::Graphics g(image);
+    g.setColour(juce::Colours::white);
+    g.fillRect(9, 0, 2, 10);
+    return image;
+}
+} // namespace
+
+TEST(QVSRotaryKnob, PointerTurnsAboutItsOwnCentreAndFillsThePointerArea)
+{
+    auto style = knobStyle();
+    style.knobTop = pointerPicture();
+    QVSRotaryKnob knob(style, nullptr);
+    const auto brightAt = [&](int x, int y) {
+        return knob.createComponentSnapshot({0, 0, 100, 100}, true, 1.0f).getPixelAt(x, y).getBrightness() > 0.5f;
+    };
+    // Pointer length 50 from the centre (50, 50); its tip at +/-2.4 rad.
+    const auto tip = [](float angle) {
+        return juce::Point<int>(juce::roundToInt(50 + 45 * std::sin(angle)),
+                                juce::roundToInt(50 - 45 * std::cos(angle)));
+    };
+    knob.setValue(0, 0, "");
+    EXPECT_TRUE(brightAt(tip(-2.4f).x, tip(-2.4f).y));
+    EXPECT_FALSE(brightAt(tip(2.4f).x, tip(2.4f).y));
+    EXPECT_FALSE(brightAt(50, 5));
+    knob.setValue(0, 127, "");
+    EXPECT_TRUE(brightAt(tip(2.4f).x, tip(2.4f).y));
+    EXPECT_FALSE(brightAt(tip(-2.4f).x, tip(-2.4f).y));
+    knob.setValue(0, 0, "(off)");
+    EXPECT_TRUE(brightAt(tip(-2.4f).x, tip(-2.4f).y)) << "drawn at the disabled alpha, not hidden";
+}
+
+namespace
+{
+struct CountingKnob : QVSRotaryKnob
+{
+    using QVSRotaryKnob::QVSRotaryKnob;
+    void paint(juce::Graphics& g) override
+    {
+        ++paints;
+        QVSRotaryKnob::paint(g);
+    }
+    int paints = 0;
+};
+
+int paintsAfter(CountingKnob& knob, const std::function<void()>& change)
+{
+    knob.paints = 0;
+    change();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(60);
+    return knob.paints;
+}
+} // namespace
+
+TEST(QVSRotaryKnob, RepaintsOnlyWhenThePointerAngleChanges)
+{
+    CountingKnob knob(knobStyle(), nullptr);
+    knob.setOpaque(true);
+    knob.addToDesktop(0);
+    knob.setVisible(true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    EXPECT_EQ(paintsAfter(knob, [&] { knob.setValue(0, 64, "5"); }), 1);
+    EXPECT_EQ(paintsAfter(knob, [&] { knob.setValue(0, 64, "5.1"); }), 0);
+    EXPECT_EQ(paintsAfter(knob, [&] { knob.setValue(0, 200, "10"); }), 1);
+    EXPECT_EQ(paintsAfter(knob, [&] { knob.setValue(0, 127, "10"); }), 0);
+    knob.removeFromDesktop();
+}
