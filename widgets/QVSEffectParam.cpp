@@ -48,6 +48,24 @@ int QVSEffectParam::wheelStepEvent(const juce::MouseWheelDetails& wheel, juce::M
     return stepEvent((wheel.deltaY < 0.0f) != (wheelReversed != 0), keys);
 }
 
+bool QVSEffectParam::handleStepAndModifierKeys(const juce::KeyPress& key)
+{
+    const auto c = key.getTextCharacter();
+    if ((c == 'M' || c == 'm') && ! key.getModifiers().isCommandDown())
+    {
+        if (! modifierAssignable)
+            return false;
+        notify(eventOpenModifierEditor, false, 0);
+        return true;
+    }
+    if (key.getKeyCode() == juce::KeyPress::upKey || key.getKeyCode() == juce::KeyPress::downKey)
+    {
+        notify(stepEvent(key.getKeyCode() == juce::KeyPress::upKey, key.getModifiers()), false, 0);
+        return true;
+    }
+    return false;
+}
+
 float QVSEffectParam::positionToFraction(unsigned position)
 {
     return (float) juce::jmin(position, 127u) / 127.0f;

@@ -52,6 +52,10 @@ public:
     // The step a wheel movement stands for: anything but an upward movement
     // (negative deltaY) steps down, and wheelReversed turns that round.
     int wheelStepEvent(const juce::MouseWheelDetails& wheel, juce::ModifierKeys keys) const;
+    // The keys knob and slider share: M or m without Command opens the
+    // modifier editor of an assignable control, the arrows step. True when
+    // the key was used.
+    bool handleStepAndModifierKeys(const juce::KeyPress& key);
     // Device position 0..127 as a fraction of travel; above 127 counts as 127.
     static float positionToFraction(unsigned position);
     // A fraction of travel as the 16-bit device value: the step index of a

@@ -1,28 +1,9 @@
 #include "widgets/QVSRotaryKnob.h"
 
 #include "skin/ControlStyles.h"
-#include "skin/SkinValues.h"
+#include "widgets/StyleParts.h"
 
 #include <cmath>
-
-namespace
-{
-std::unique_ptr<juce::Drawable> drawableOf(const juce::Image& image)
-{
-    if (! image.isValid())
-        return {};
-    auto drawable = std::make_unique<juce::DrawableImage>();
-    drawable->setImage(image);
-    return drawable;
-}
-
-juce::Font styleFont(const SkinManager* skin, const juce::String& typeface)
-{
-    if (skin == nullptr)
-        return juce::Font(14.0f);
-    return SkinValues::toFont(*skin, typeface, 14.0);
-}
-} // namespace
 
 QVSRotaryKnob::QVSRotaryKnob(const KnobStyle& style, const SkinManager* skin)
 {
@@ -158,20 +139,7 @@ bool QVSRotaryKnob::keyPressed(const juce::KeyPress& key)
 {
     if (! isEnabled())
         return false;
-    const auto c = key.getTextCharacter();
-    if ((c == 'M' || c == 'm') && ! key.getModifiers().isCommandDown())
-    {
-        if (! modifierAssignable)
-            return false;
-        notify(eventOpenModifierEditor, false, 0);
-        return true;
-    }
-    if (key.getKeyCode() == juce::KeyPress::upKey || key.getKeyCode() == juce::KeyPress::downKey)
-    {
-        notify(stepEvent(key.getKeyCode() == juce::KeyPress::upKey, key.getModifiers()), false, 0);
-        return true;
-    }
-    return false;
+    return handleStepAndModifierKeys(key);
 }
 
 void QVSRotaryKnob::focusGained(FocusChangeType cause)
