@@ -1,8 +1,21 @@
 #include "widgets/QVSCheckBox.h"
 
+#include <cmath>
+
+juce::Font QVSCheckBox::textFont() const
+{
+    return font.withHeight(fontSize <= 0 ? 0.1f : (float) juce::jmin(fontSize, 10000));
+}
+
+void QVSCheckBox::fitWidthToText()
+{
+    const auto tick = (int) ((float) fontSize * 1.1f);
+    const auto text = (int) std::ceil(textFont().getStringWidthFloat(getButtonText()));
+    setSize(tick + text + 8, getHeight());
+}
+
 void QVSCheckBox::paintButton(juce::Graphics& g, bool highlighted, bool down)
 {
-    const auto textFont = font.withHeight(fontSize <= 0 ? 0.1f : (float) juce::jmin(fontSize, 10000));
     if (hasKeyboardFocus(true))
     {
         g.setColour(findColour(juce::TextEditor::focusedOutlineColourId));
@@ -15,7 +28,7 @@ void QVSCheckBox::paintButton(juce::Graphics& g, bool highlighted, bool down)
     if (! isEnabled())
         colour = colour.withAlpha(disabledOpacity);
     g.setColour(colour);
-    g.setFont(textFont);
+    g.setFont(textFont());
     g.drawFittedText(getButtonText(), (int) tick + 5, 0, getWidth() - (int) tick - 7, getHeight(),
                      juce::Justification::centredLeft, 10, 1.0f);
 }

@@ -10,10 +10,15 @@ public:
 
     void paintButton(juce::Graphics&, bool highlighted, bool down) override;
     void applyScale(bool apply) override { applyScaleTo(*this, apply); }
+    // Just wide enough for the tick box and the caption; the rest stays.
+    void fitWidthToText();
 
     juce::Font font;
     int fontSize = 0;
     float disabledOpacity = 0.5f;
+
+private:
+    juce::Font textFont() const;
 
     JUCE_DECLARE_NON_COPYABLE(QVSCheckBox)
 };

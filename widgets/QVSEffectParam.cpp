@@ -12,3 +12,78 @@ void QVSEffectParam::notify(int code, bool synchronous, int argument)
     else
         sendChangeMessage();
 }
+
+const CodeTextRow ParamUnitTexts[] = {
+    {0, ""}, {1, "dB"}, {2, "Hz"}, {3, "sec"}, {4, "ms"}, {5, "%"}, {6, "deg"}, {7, "ct"}, {8, "pF"}, {-1, nullptr},
+};
+
+void QVSEffectParam::setUnitId(int id)
+{
+    if (id == unitId)
+        return;
+    unitId = id;
+    unitText = lookupCodeText(ParamUnitTexts, id);
+    unitChanged();
+}
+
+bool QVSEffectParam::chordHeld(const Chord& chord, juce::ModifierKeys keys)
+{
+    return keys.isShiftDown() == (chord[0] != 0) && keys.isCommandDown() == (chord[1] != 0) &&
+           keys.isAltDown() == (chord[2] != 0);
+}
+
+int QVSEffectParam::stepEvent(bool up, juce::ModifierKeys keys) const
+{
+    auto mode = stepMode;
+    if (chordHeld(fineCoarseChord, keys))
+        mode = mode == 1 ? 2 : (mode == 2 ? 1 : mode);
+    const bool fine = mode == 1;
+    if (up)
+        return fine ? eventStepUpFine : eventStepUpCoarse;
+    return fine ? eventStepDownFine : eventStepDownCoarse;
+}
+
+int QVSEffectParam::wheelStepEvent(const juce::MouseWheelDetails& wheel, juce::ModifierKeys keys) const
+{
+    return stepEvent((wheel.deltaY < 0.0f) != (wheelReversed != 0), keys);
+}
+
+bool QVSEffectParam::handleStepAndModifierKeys(const juce::KeyPress& key)
+{
+    const auto c = key.getTextCharacter();
+    if ((c == 'M' || c == 'm') && ! key.getModifiers().isCommandDown())
+    {
+        if (! modifierAssignable)
+            return false;
+        notify(eventOpenModifierEditor, false, 0);
+        return true;
+    }
+    if (key.getKeyCode() == juce::KeyPress::upKey || key.getKeyCode() == juce::KeyPress::downKey)
+    {
+        notify(stepEvent(key.getKeyCode() == juce::KeyPress::upKey, key.getModifiers()), false, 0);
+        return true;
+    }
+    return false;
+}
+
+float QVSEffectParam::positionToFraction(unsigned position)
+{
+    return (float) juce::jmin(position, 127u) / 127.0f;
+}
+
+std::uint16_t QVSEffectParam::fractionToDeviceValue(float fraction) const
+{
+    fraction = juce::jlimit(0.0f, 1.0f, fraction);
+    if (valueKind == 1 && (minimum != 0.0f || maximum != 0.0f))
+    {
+        auto index = (int) (fraction * (maximum - minimum + 1.0f) + 0.5f);
+        // Full travel would otherwise land one step past the last value.
+        const auto lastIndex = (int) (maximum - minimum);
+        if (lastIndex >= 0 && index > lastIndex)
+            index = lastIndex;
+        if (minimum >= 0.0f)
+            index += (int) minimum;
+        return (std::uint16_t) index;
+    }
+    return (std::uint16_t)(int) (fraction * 65534.0f);
+}

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "midi/CodeTextTable.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+
+// Unit ids of parameter definitions and the texts shown after values.
+extern const CodeTextRow ParamUnitTexts[];
 
 // What the panes know of a widget: the parameter it stands for, its range,
 // unit and modifier state, and one event channel. A widget reports what the
@@ -14,8 +19,48 @@ public:
     // A modifier chord as {shift, command, alt}.
     using Chord = std::uint8_t[3];
 
+    // What the user did, as the owners read it from eventCode.
+    enum Event : int
+    {
+        eventEditingCancelled = 0,
+        eventSelected = 1,
+        eventClicked = 2,
+        eventOpenModifierEditor = 3,
+        eventValueChanged = 4,
+        eventStepUpFine = 5,
+        eventStepUpCoarse = 6,
+        eventStepDownFine = 7,
+        eventStepDownCoarse = 8,
+        eventCaptionAction = 9,
+        eventTextCommitted = 10,
+        eventSecondaryAction = 11,
+        eventUnused = 12,
+        eventPopupClick = 13,
+    };
+
     QVSEffectParam() = default;
     ~QVSEffectParam() override = default;
+
+    // Stores the id and its text; tells the widget only when it changed.
+    void setUnitId(int id);
+
+    // Whether the held keys are exactly the chord (Ctrl is not compared).
+    static bool chordHeld(const Chord& chord, juce::ModifierKeys keys);
+    // Events 5 to 8: the step mode, swapped while fineCoarseChord is held,
+    // picks fine or coarse.
+    int stepEvent(bool up, juce::ModifierKeys keys) const;
+    // The step a wheel movement stands for: anything but an upward movement
+    // (negative deltaY) steps down, and wheelReversed turns that round.
+    int wheelStepEvent(const juce::MouseWheelDetails& wheel, juce::ModifierKeys keys) const;
+    // The keys knob and slider share: M or m without Command opens the
+    // modifier editor of an assignable control, the arrows step. True when
+    // the key was used.
+    bool handleStepAndModifierKeys(const juce::KeyPress& key);
+    // Device position 0..127 as a fraction of travel; above 127 counts as 127.
+    static float positionToFraction(unsigned position);
+    // A fraction of travel as the 16-bit device value: the step index of a
+    // discrete parameter with a range, else a fraction of 65534.
+    std::uint16_t fractionToDeviceValue(float fraction) const;
 
     virtual void getSelectedText(juce::String& text) { text.clear(); }
     virtual void cancelEditing() {}

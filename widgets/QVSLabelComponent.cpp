@@ -2,6 +2,7 @@
 
 #include "skin/SkinManager.h"
 #include "skin/WidgetAttributes.h"
+#include "widgets/StyleParts.h"
 
 #include <cmath>
 
@@ -165,11 +166,7 @@ void QVSLabelComponent::updateStateColours()
 void QVSLabelComponent::setBackgroundImage(const juce::Image& image, juce::Rectangle<int> placement)
 {
     if (image.isValid())
-    {
-        auto drawable = std::make_unique<juce::DrawableImage>();
-        drawable->setImage(image);
-        backgroundDrawable = std::move(drawable);
-    }
+        backgroundDrawable = drawableOf(image);
     backgroundPlacement = placement.withWidth(placement.getWidth() == 0 ? image.getWidth() : placement.getWidth())
                               .withHeight(placement.getHeight() == 0 ? image.getHeight() : placement.getHeight());
     repaint();

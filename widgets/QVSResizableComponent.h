@@ -22,3 +22,7 @@ protected:
     // zoom as a transform when asked.
     void applyScaleTo(juce::Component& self, bool apply);
 };
+
+// The focus outline of the pages and dialogs: a dashed line of the given
+// thickness around the rectangle.
+void drawDashedRectangle(juce::Graphics& g, juce::Rectangle<int> area, juce::Colour colour, float thickness);

@@ -87,9 +87,7 @@ void QVSToggleButton::mouseDown(const juce::MouseEvent& e)
     repaintIfStateColoured();
     if (! isEnabled() || ! clickable)
         return;
-    const auto& chord = captionChord;
-    if (e.getNumberOfClicks() >= 2 && e.mods.isShiftDown() == (chord[0] != 0) &&
-        e.mods.isCommandDown() == (chord[1] != 0) && e.mods.isAltDown() == (chord[2] != 0))
+    if (e.getNumberOfClicks() >= 2 && chordHeld(captionChord, e.mods))
     {
         notify(9, false, 0);
         return;

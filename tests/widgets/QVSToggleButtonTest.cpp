@@ -1,4 +1,7 @@
+#include "widgets/QVSCheckBox.h"
 #include "widgets/QVSToggleButton.h"
+
+#include "WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -92,4 +95,89 @@ TEST(QVSToggleButton, KeysActOnlyWhereTheirFlagsAndTheStateAllow)
         EXPECT_EQ(toggle.on, c.onAfter) << c.what;
         EXPECT_EQ(toggle.eventCode, c.consumed ? 2 : 0) << c.what;
     }
+}
+
+namespace
+{
+const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+const auto rightButton = juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier);
+const auto leftAlt = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+} // namespace
+
+TEST(QVSToggleButton, ADoubleClickFlipsOnceThenPostsTheCaptionEventUnlessOtherKeysAreHeld)
+{
+    QVSToggleButton toggle({0, 0, 80, 20}, 0, 0, imageOf(20, 20), imageOf(20, 20));
+    EventLog events(toggle);
+    toggle.mouseDown(mouseAt(toggle, {5, 5}, left, 1));
+    EXPECT_EQ(events.take(), std::vector<int>{2});
+    toggle.mouseDown(mouseAt(toggle, {5, 5}, left, 2));
+    EXPECT_EQ(events.take(), std::vector<int>{9});
+    EXPECT_TRUE(toggle.on);
+    toggle.mouseDown(mouseAt(toggle, {5, 5}, leftAlt, 2));
+    EXPECT_EQ(events.take(), std::vector<int>{2});
+    EXPECT_FALSE(toggle.on);
+    toggle.mouseDown(mouseAt(toggle, {50, 5}, left, 1));
+    EXPECT_TRUE(events.take().empty()) << "outside the button rectangle";
+    EXPECT_FALSE(toggle.on);
+}
+
+TEST(QVSToggleButton, PopupClicksOpenTheModifierEditorOnlyOnAnAssignableToggle)
+{
+    QVSToggleButton toggle({0, 0, 80, 20}, 0, 0, imageOf(20, 20), {});
+    EventLog events(toggle);
+    toggle.mouseDown(mouseAt(toggle, {5, 5}, rightButton));
+    EXPECT_TRUE(events.take().empty());
+    EXPECT_FALSE(toggle.on);
+    toggle.modifierAssignable = 1;
+    toggle.mouseDown(mouseAt(toggle, {5, 5}, rightButton));
+    EXPECT_EQ(events.take(), std::vector<int>{3});
+    EXPECT_TRUE(toggle.keyPressed(juce::KeyPress('M', {}, 'M')));
+    EXPECT_EQ(events.take(), std::vector<int>{3});
+}
+
+TEST(QVSToggleButton, TheButtonFilterAndANonClickableToggleLeaveTheStateAlone)
+{
+    QVSToggleButton toggle({0, 0, 80, 20}, 0, 0, imageOf(20, 20), imageOf(20, 20));
+    EventLog events(toggle);
+    toggle.rightClickActs = false;
+    toggle.mouseDown(mouseAt(toggle, {5, 5}, rightButton));
+    EXPECT_FALSE(toggle.pressed) << "a right click does not count at all";
+    toggle.rightClickActs = true;
+    toggle.leftClickActs = false;
+    toggle.mouseDown(mouseAt(toggle, {5, 5}, left));
+    EXPECT_FALSE(toggle.pressed);
+    toggle.leftClickActs = true;
+
+    toggle.clickable = false;
+    toggle.modifierAssignable = 1;
+    toggle.mouseDown(mouseAt(toggle, {5, 5}, left));
+    EXPECT_TRUE(toggle.pressed);
+    EXPECT_FALSE(toggle.keyPressed(juce::KeyPress(juce::KeyPress::spaceKey)));
+    EXPECT_FALSE(toggle.keyPressed(juce::KeyPress('m', {}, 'm')));
+    EXPECT_TRUE(events.take().empty());
+    EXPECT_FALSE(toggle.on);
+    toggle.focusGained(juce::Component::focusChangedByMouseClick);
+    EXPECT_EQ(events.take(), std::vector<int>{1});
+    toggle.focusGained(juce::Component::focusChangedDirectly);
+    EXPECT_TRUE(events.take().empty());
+
+    toggle.clickable = true;
+    toggle.setEnabled(false);
+    EXPECT_FLOAT_EQ(toggle.getAlpha(), 0.6f);
+    toggle.mouseDown(mouseAt(toggle, {5, 5}, left));
+    EXPECT_FALSE(toggle.keyPressed(juce::KeyPress(juce::KeyPress::spaceKey)));
+    EXPECT_FALSE(toggle.on);
+}
+
+TEST(QVSCheckBox, FitsItsWidthToTheTickBoxAndTheCaption)
+{
+    QVSCheckBox box("Show tips");
+    box.setBounds(3, 4, 200, 22);
+    box.fontSize = 10;
+    const auto caption = (int) std::ceil(juce::Font().withHeight(10.0f).getStringWidthFloat("Show tips"));
+    box.fitWidthToText();
+    EXPECT_EQ(box.getBounds(), juce::Rectangle<int>(3, 4, 11 + caption + 8, 22));
+    box.setButtonText({});
+    box.fitWidthToText();
+    EXPECT_EQ(box.getWidth(), 19);
 }

@@ -1,0 +1,184 @@
+#include "widgets/QVSSliderComponent.h"
+
+#include "skin/ControlStyles.h"
+
+#include "WidgetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::Image picture(int width, int height, juce::Colour colour)
+{
+    juce::Image image(juce::Image::ARGB, width, height, true);
+    image.clear(image.getBounds(), colour);
+    return image;
+}
+
+// Vertical travel 37..137 for a 20 px high thumb on a track at (10, 30).
+std::unique_ptr<QVSSliderComponent> verticalSlider(int travelMin = 37, int travelMax = 137)
+{
+    return std::make_unique<QVSSliderComponent>(
+        juce::Rectangle<int>(0, 0, 60, 220), juce::Rectangle<int>(0, 0, 40, 200), juce::Point<int>(10, 30),
+        juce::Point<int>(5, travelMax), travelMin, travelMax, "Drag", true, picture(20, 140, juce::Colours::grey),
+        picture(30, 20, juce::Colours::white), juce::Image());
+}
+
+const auto right = juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier);
+} // namespace
+
+TEST(QVSSliderComponent, APressPutsTheThumbCentreUnderThePointerWithinItsTravel)
+{
+    auto slider = verticalSlider();
+    EventLog events(*slider);
+    struct Case
+    {
+        int y, thumbTop, value;
+        std::vector<int> events;
+    };
+    const Case cases[] = {
+        {47, 37, 65534, {4}}, {147, 137, 0, {4}},   {35, 37, 65534, {4}},
+        {169, 137, 0, {4}},   {97, 87, 32767, {4}}, {97, 87, 32767, {}},
+    };
+    for (const auto& c : cases)
+    {
+        slider->mouseDown(mouseAt(*slider, {20, c.y}));
+        EXPECT_EQ(slider->thumb->getY(), c.thumbTop) << c.y;
+        EXPECT_EQ(slider->getValue(), c.value) << c.y;
+        EXPECT_EQ(events.take(), c.events) << c.y;
+    }
+    slider->mouseDown(mouseAt(*slider, {2, 47}));
+    EXPECT_EQ(slider->thumb->getY(), 87) << "outside the track and the thumb nothing moves";
+    slider->mouseDown(mouseAt(*slider, {2, 47}, {}, 2));
+    EXPECT_EQ(events.take(), std::vector<int>{9});
+    slider->mouseDown(mouseAt(*slider, {20, 47}, right));
+    EXPECT_EQ(events.take(), std::vector<int>{13});
+    slider->modifierAssignable = 1;
+    slider->mouseDown(mouseAt(*slider, {20, 47}, right));
+    EXPECT_EQ(events.take(), std::vector<int>{3});
+    EXPECT_EQ(slider->thumb->getY(), 87);
+}
+
+TEST(QVSSliderComponent, HorizontalTravelAndADiscreteRangeReachItsMaximum)
+{
+    QVSSliderComponent slider({0, 0, 200, 40}, {0, 0, 200, 40}, {0, 0}, {10, 5}, 10, 110, {}, false,
+                              picture(140, 20, juce::Colours::grey), picture(20, 30, juce::Colours::white), {});
+    slider.valueKind = 1;
+    slider.minimum = 1.0f;
+    slider.maximum = 8.0f;
+    slider.mouseDown(mouseAt(slider, {20, 10}));
+    EXPECT_EQ(slider.thumb->getX(), 10);
+    EXPECT_EQ(slider.getValue(), 1);
+    slider.mouseDown(mouseAt(slider, {125, 10}));
+    EXPECT_EQ(slider.thumb->getX(), 110);
+    EXPECT_EQ(slider.getValue(), 8);
+    slider.setValue(0, 0, {});
+    EXPECT_EQ(slider.thumb->getX(), 10);
+    EXPECT_EQ(slider.thumb->getY(), 5);
+}
+
+TEST(QVSSliderComponent, ZeroTravelMovesNothingAndReadsZero)
+{
+    auto slider = verticalSlider(80, 80);
+    EventLog events(*slider);
+    slider->mouseDown(mouseAt(*slider, {20, 40}));
+    slider->setValue(0, 127, {});
+    EXPECT_EQ(slider->thumb->getY(), 80);
+    EXPECT_EQ(slider->getValue(), 0);
+    EXPECT_TRUE(events.take().empty());
+}
+
+TEST(QVSSliderComponent, DraggingTheThumbMovesItAndDeviceValuesWaitForTheRelease)
+{
+    auto slider = verticalSlider();
+    auto& thumb = *slider->thumb;
+    EventLog events(*slider);
+    thumb.mouseDown(mouseAt(thumb, {15, 10}));
+    EXPECT_EQ(thumb.getY(), 137) << "pressed where it is: no move";
+    EXPECT_TRUE(events.take().empty());
+    thumb.mouseDrag(mouseAt(thumb, {15, -40}));
+    EXPECT_EQ(thumb.getY(), 87);
+    EXPECT_EQ(events.take(), std::vector<int>{4});
+    slider->setValue(0, 0, "0");
+    EXPECT_EQ(thumb.getY(), 87);
+    thumb.mouseUp(mouseAt(thumb, {15, -100}));
+    EXPECT_EQ(thumb.getY(), 37) << "the release moves it last";
+    EXPECT_FALSE(thumb.dragging);
+    EXPECT_EQ(events.take(), std::vector<int>{4});
+    slider->setValue(0, 0, "0");
+    EXPECT_EQ(thumb.getY(), 137);
+    slider->textOnlyUpdate = 1;
+    slider->setValue(0, 200, "10");
+    EXPECT_EQ(thumb.getY(), 137);
+    slider->textOnlyUpdate = 0;
+    slider->setValue(0, 200, "10");
+    EXPECT_EQ(thumb.getY(), 37);
+
+    slider->setEnabled(false);
+    thumb.mouseDrag(mouseAt(thumb, {15, 60}));
+    EXPECT_EQ(thumb.getY(), 37);
+    EXPECT_FLOAT_EQ(slider->getAlpha(), 0.6f);
+}
+
+TEST(QVSSliderComponent, EveryWheelEventStepsAndKeysStepOrOpenTheModifierEditor)
+{
+    auto slider = verticalSlider();
+    EventLog events(*slider);
+    slider->mouseWheelMove(mouseAt(*slider, {20, 50}), wheelOf(0, -1));
+    EXPECT_EQ(events.take(), std::vector<int>{5});
+    slider->mouseWheelMove(mouseAt(*slider, {20, 50}), wheelOf(0, -1));
+    EXPECT_EQ(events.take(), std::vector<int>{5}) << "the same event again steps again";
+    slider->wheelEnabled = 0;
+    slider->mouseWheelMove(mouseAt(*slider, {20, 50}), wheelOf(0, -1));
+    EXPECT_TRUE(events.take().empty());
+    EXPECT_TRUE(slider->keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+    EXPECT_EQ(events.take(), std::vector<int>{7});
+    EXPECT_FALSE(slider->keyPressed(juce::KeyPress('m', {}, 'm')));
+    EXPECT_FALSE(slider->keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+    slider->modifierAssignable = 1;
+    EXPECT_TRUE(slider->keyPressed(juce::KeyPress('m', {}, 'm')));
+    EXPECT_EQ(events.take(), std::vector<int>{3});
+}
+
+TEST(QVSSliderComponent, UnitChoosesTheSizeAndOnlyTheLabelAreaCountsAsTheCaption)
+{
+    auto slider = verticalSlider();
+    slider->setTopLeftPosition(100, 50);
+    EXPECT_EQ(slider->getBounds(), juce::Rectangle<int>(100, 50, 40, 200));
+    slider->setUnitId(1);
+    EXPECT_EQ(slider->getBounds(), juce::Rectangle<int>(100, 50, 60, 220));
+    slider->setUnitId(0);
+    EXPECT_EQ(slider->getBounds(), juce::Rectangle<int>(100, 50, 40, 200));
+    slider->setLabel({0, 180, 0, 20}, 36, nullptr, 0xFFFFFFFF, 11.0f);
+    EXPECT_EQ(slider->labelRect, juce::Rectangle<int>(0, 180, 40, 20));
+    EXPECT_TRUE(slider->hitTest(mouseAt(*slider, {10, 190})));
+    EXPECT_FALSE(slider->hitTest(mouseAt(*slider, {10, 100})));
+}
+
+TEST(QVSSliderComponent, BuildsBothSkinStylesWithAStretchedThumbAndNoCrashOnEmptyStyles)
+{
+    SequencerSliderStyle sequencer;
+    sequencer.controlBounds = {3, 4, 30, 150};
+    sequencer.sliderBtn = picture(20, 10, juce::Colours::white);
+    sequencer.knobMinPosition = 10;
+    sequencer.knobMaxPosition = 120;
+    auto fromSequencer = QVSSliderComponent::fromStyle(sequencer, nullptr);
+    EXPECT_TRUE(fromSequencer->vertical);
+    EXPECT_EQ(fromSequencer->getBounds(), juce::Rectangle<int>(0, 0, 30, 150));
+    ASSERT_NE(fromSequencer->thumb, nullptr);
+    EXPECT_EQ(fromSequencer->thumb->getName(), "GridSlider");
+    EXPECT_EQ(fromSequencer->getName(), "Slider");
+
+    std::unique_ptr<QVSSliderComponent> empties[] = {QVSSliderComponent::fromStyle(SliderStyle(), nullptr),
+                                                     QVSSliderComponent::fromStyle(SequencerSliderStyle(), nullptr)};
+    for (auto& slider : empties)
+    {
+        EXPECT_EQ(slider->thumb, nullptr);
+        slider->mouseDown(mouseAt(*slider, {0, 0}));
+        slider->setValue(0, 64, "x");
+        EXPECT_EQ(slider->getValue(), 0);
+        juce::Image image(juce::Image::ARGB, 10, 10, true);
+        juce::Graphics g(image);
+        slider->paint(g);
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "widgets/QVSEffectParam.h"
+
+#include <vector>
+
+// Records the event codes a widget posts. take() delivers what is pending at
+// once and hands over the codes seen since the last take().
+class EventLog : public juce::ChangeListener
+{
+public:
+    explicit EventLog(QVSEffectParam& widget) : widget(widget) { widget.addChangeListener(this); }
+    ~EventLog() override { widget.removeChangeListener(this); }
+
+    std::vector<int> take()
+    {
+        widget.dispatchPendingMessages();
+        auto result = std::move(codes);
+        codes.clear();
+        return result;
+    }
+
+    void changeListenerCallback(juce::ChangeBroadcaster*) override
+    {
+        const juce::ScopedLock lock(widget.eventLock);
+        codes.push_back(widget.eventCode);
+    }
+
+private:
+    QVSEffectParam& widget;
+    std::vector<int> codes;
+};
+
+// A synthesised mouse event at a point of the component.
+inline juce::MouseEvent mouseAt(juce::Component& component, juce::Point<int> at, juce::ModifierKeys mods = {},
+                                int clicks = 1, juce::int64 timeMs = 1000)
+{
+    const auto time = juce::Time(timeMs);
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at.toFloat(), mods, 1.0f, 0.0f, 0.0f,
+                            0.0f, 0.0f, &component, &component, time, at.toFloat(), time, clicks, false);
+}
+
+inline juce::MouseWheelDetails wheelOf(float deltaX, float deltaY)
+{
+    juce::MouseWheelDetails w{};
+    w.deltaX = deltaX;
+    w.deltaY = deltaY;
+    return w;
+}

@@ -1,0 +1,71 @@
+#include "widgets/QVSMeterComponent.h"
+
+void QVSMeterComponent::setFillDirection(int direction)
+{
+    const auto stored = direction >= rightToLeft && direction <= bottomToTop ? direction : leftToRight;
+    if (stored == fillDirection)
+        return;
+    fillDirection = stored;
+    repaint();
+}
+
+void QVSMeterComponent::mouseDown(const juce::MouseEvent&)
+{
+    notify(eventSelected, false, 0);
+}
+
+void QVSMeterComponent::updateFillFraction()
+{
+    const auto span = (double) maximum - (double) minimum;
+    fillFraction = span == 0.0 ? 0.0 : juce::jlimit(0.0, 1.0, (double) ((float) value - minimum) / span);
+}
+
+void QVSMeterComponent::setValue(std::uint16_t newValue, unsigned, const juce::String&)
+{
+    value = newValue;
+    updateFillFraction();
+    repaint();
+}
+
+void QVSMeterComponent::rangeChanged()
+{
+    updateFillFraction();
+    repaint();
+}
+
+void QVSMeterComponent::paint(juce::Graphics& g)
+{
+    if (backgroundImage.isValid())
+        g.drawImageAt(backgroundImage, imageX, imageY);
+    if (fillImage.isValid())
+    {
+        const auto w = fillImage.getWidth(), h = fillImage.getHeight();
+        const bool across = fillDirection == leftToRight || fillDirection == rightToLeft;
+        const auto e = (int) ((across ? w : h) * fillFraction);
+        juce::Rectangle<int> source;
+        switch (fillDirection)
+        {
+        case leftToRight:
+            source = {0, 0, e, h};
+            break;
+        case rightToLeft:
+            source = {w - e, 0, e, h};
+            break;
+        case topToBottom:
+            source = {0, 0, w, e};
+            break;
+        default:
+            source = {0, h - e, w, e};
+            break;
+        }
+        if (! source.isEmpty())
+            g.drawImage(fillImage, imageX + source.getX(), imageY + source.getY(), source.getWidth(),
+                        source.getHeight(), source.getX(), source.getY(), source.getWidth(), source.getHeight());
+    }
+    if (showCaption)
+    {
+        g.setFont(captionFont);
+        g.setColour(juce::Colour(captionColour));
+        g.drawFittedText(captionText, captionRect, juce::Justification(captionJustification), 2, 1.0f);
+    }
+}
