@@ -68,27 +68,14 @@ SimulatedUnitPorts::installWhenNoHardware(std::shared_ptr<MidiPortProvider> plat
 }
 
 SimulatedUnitPorts::SimulatedUnitPorts(std::shared_ptr<MidiPortProvider> platform, const SimulatedUnit::Config& config)
-    : juce::Thread("SimulatedUnit"), previous(getMidiPortProvider()), unit(config)
+    : previous(getMidiPortProvider()), unit(config)
 {
     link = std::make_unique<SimulatedMidiLink>(unit, simulated, portName);
     setMidiPortProvider(std::make_shared<CombinedPortProvider>(std::move(platform), simulated));
-    startThread();
 }
 
 SimulatedUnitPorts::~SimulatedUnitPorts()
 {
-    stopThread(1000);
     setMidiPortProvider(previous);
     link.reset();
-}
-
-void SimulatedUnitPorts::run()
-{
-    // Delayed answers go out on time, as a platform's MIDI thread would
-    // deliver them; idle, this sleeps.
-    while (! threadShouldExit())
-    {
-        unit.pump();
-        wait(1);
-    }
 }

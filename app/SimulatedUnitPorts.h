@@ -13,7 +13,9 @@
 // simulated unit is added to the platform's ports as a pair named
 // "KR5 (simulated)". The settings never name it: the window opens it only
 // while no port is configured, so a unit plugged in later is not shadowed.
-class SimulatedUnitPorts : private juce::Thread
+// Its answers go out at once, on the thread that sent the request: the unit
+// here is never told to delay them, so nothing needs to run while idle.
+class SimulatedUnitPorts
 {
 public:
     // The simulated unit installed over platform, or null when platform lists
@@ -23,7 +25,7 @@ public:
     explicit SimulatedUnitPorts(std::shared_ptr<MidiPortProvider> platform,
                                 const SimulatedUnit::Config& config = SimulatedUnit::defaultConfig());
     // Restores the provider that was current before.
-    ~SimulatedUnitPorts() override;
+    ~SimulatedUnitPorts();
 
     SimulatedUnit& getUnit() { return unit; }
     SimulatedMidiLink& getLink() { return *link; }
@@ -35,8 +37,6 @@ public:
     static constexpr const char* portName = "KR5 (simulated)";
 
 private:
-    void run() override;
-
     std::shared_ptr<MidiPortProvider> previous;
     std::shared_ptr<VirtualMidiPortProvider> simulated = std::make_shared<VirtualMidiPortProvider>();
     SimulatedUnit unit;

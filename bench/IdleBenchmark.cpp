@@ -39,12 +39,66 @@ bool anyRequestActive(const PresetManager& manager)
     return false;
 }
 
-void runFor(double ms)
+double nowMs()
 {
-    const double end = juce::Time::getMillisecondCounterHiRes() + ms;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    return juce::Time::getMillisecondCounterHiRes();
 }
+
+// Runs in the real message loop, as the program does (a loop that polls would
+// cost more than the editor): waits for the connect sequence, lets a second
+// pass, measures 10 s, then ends the loop.
+struct Measurement : juce::Timer
+{
+    enum Phase
+    {
+        connecting,
+        settling,
+        measuring
+    };
+
+    void timerCallback() override
+    {
+        auto* engine = MidiProcessing::getInstance();
+        auto* manager = PresetManager::getInstance();
+        const double now = nowMs();
+        if (phase == connecting)
+        {
+            if (engine->isConnected() && manager->identified != 0 && ! anyRequestActive(*manager))
+            {
+                phase = settling;
+                phaseStart = now;
+            }
+            else if (now - start > 60000)
+                finish();
+            return;
+        }
+        if (phase == settling && now - phaseStart >= 1000)
+        {
+            phase = measuring;
+            phaseStart = now;
+            cpuStart = cpuSeconds();
+            // Nothing of ours wakes the loop while measuring but the window.
+            startTimer(10000);
+            return;
+        }
+        if (phase == measuring)
+        {
+            percent = 100.0 * (cpuSeconds() - cpuStart) / ((now - phaseStart) / 1000.0);
+            measured = true;
+            finish();
+        }
+    }
+
+    void finish()
+    {
+        stopTimer();
+        juce::MessageManager::getInstance()->stopDispatchLoop();
+    }
+
+    Phase phase = connecting;
+    double start = nowMs(), phaseStart = 0.0, cpuStart = 0.0, percent = 0.0;
+    bool measured = false;
+};
 } // namespace
 
 int main()
@@ -59,30 +113,16 @@ int main()
             std::printf("the start-up stopped, or this machine has MIDI ports (the benchmark needs none)\n");
             return 1;
         }
-        auto* engine = MidiProcessing::getInstance();
-        auto* manager = PresetManager::getInstance();
-        // The connect sequence: link up, unit identified, nothing running.
-        const double t0 = juce::Time::getMillisecondCounterHiRes();
-        bool connected = false;
-        while (! connected && juce::Time::getMillisecondCounterHiRes() - t0 < 60000)
-        {
-            runFor(100);
-            connected = engine->isConnected() && manager->identified != 0 && ! anyRequestActive(*manager);
-        }
-        if (! connected)
+        Measurement m;
+        m.startTimer(100);
+        juce::MessageManager::getInstance()->runDispatchLoop();
+        if (m.measured)
+            std::printf("%-44s %8.2f %% of one core   goal < 1 %%   %s\n", "idle, connected to the simulated unit",
+                        m.percent, m.percent < 1.0 ? "ok" : "BUSIER");
+        else
         {
             std::printf("the editor did not connect to the simulated unit within 60 s\n");
             ++failures;
-        }
-        else
-        {
-            runFor(1000);
-            const double wall0 = juce::Time::getMillisecondCounterHiRes(), cpu0 = cpuSeconds();
-            runFor(10000);
-            const double wallSeconds = (juce::Time::getMillisecondCounterHiRes() - wall0) / 1000.0;
-            const double percent = 100.0 * (cpuSeconds() - cpu0) / wallSeconds;
-            std::printf("%-44s %8.2f %% of one core   goal < 1 %%   %s\n", "idle, connected to the simulated unit",
-                        percent, percent < 1.0 ? "ok" : "BUSIER");
         }
         shell.shutdown();
     }

@@ -37,13 +37,6 @@ juce::MemoryBlock entryOf(juce::ZipFile& archive, const char* name)
     return out;
 }
 
-// Without an application instance the framework leaves Xlib's default error
-// handler in place, which exits on the first harmless X error.
-juce::JUCEApplicationBase* noApplication()
-{
-    return nullptr;
-}
-
 // Paints nothing; notes when the window first paints its content.
 struct PaintProbe : juce::Component
 {

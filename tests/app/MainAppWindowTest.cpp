@@ -3,6 +3,7 @@
 #include "dialogs/GenericDialogContent.h"
 #include "dialogs/PausedCommContent.h"
 #include "dialogs/PresetListContent.h"
+#include "editor/ControlUnitContent.h"
 #include "editor/EffectEditorContent.h"
 #include "editor/Kr5ContentComponent.h"
 #include "librarian/BankManagerListContent.h"
@@ -166,6 +167,36 @@ TEST(MainAppWindow, AKnobBroadcastNobodyAskedForTellsTheUnitToStop)
     auto* page = rig.window->getContent()->getEffectEditor();
     rig.tickUntil([&] { return page->getPendingCount() == 0; }, 500);
     EXPECT_EQ(page->getPendingCount(), 0u);
+}
+
+TEST(MainAppWindow, IdleTicksRepaintNothing)
+{
+    WindowRig rig;
+    rig.connect();
+    // Every repaint in the editor reaches its content's image cache.
+    struct RepaintCounter : juce::CachedComponentImage
+    {
+        explicit RepaintCounter(juce::Component& c) : owner(c) {}
+        void paint(juce::Graphics& g) override { owner.paintEntireComponent(g, false); }
+        bool invalidateAll() override { return ++repaints > 0; }
+        bool invalidate(const juce::Rectangle<int>&) override { return ++repaints > 0; }
+        void releaseResources() override {}
+        juce::Component& owner;
+        int repaints = 0;
+    };
+    auto* content = rig.window->getContent();
+    auto* counter = new RepaintCounter(*content);
+    content->setCachedComponentImage(counter);
+
+    // The activity LEDs go dark, then nothing changes.
+    rig.tickUntil([] { return false; }, 50);
+    counter->repaints = 0;
+    rig.tickUntil([] { return false; }, 100);
+    EXPECT_EQ(counter->repaints, 0);
+    // What changes is seen.
+    content->getControlUnit()->repaint();
+    EXPECT_GT(counter->repaints, 0);
+    content->setCachedComponentImage(nullptr);
 }
 
 TEST(MainAppWindow, PauseIsDroppedOverAnOverlayAndResumeRefreshesNamesThenThePreset)
