@@ -7,7 +7,9 @@
 #include "editor/EffectEditorContent.h"
 #include "editor/Kr5ContentComponent.h"
 #include "librarian/BankManagerListContent.h"
+#include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
+#include "midi/SysExTransaction.h"
 #include "requests/EditorTick.h"
 
 #include <gtest/gtest.h>
@@ -251,6 +253,54 @@ TEST(MainAppWindow, PauseIsDroppedOverAnOverlayAndResumeRefreshesNamesThenThePre
     rig.window->dispatchPendingMessages();
     EXPECT_EQ(listener.codes, (std::vector<int>{1, 1}));
     rig.window->removeChangeListener(&listener);
+}
+
+TEST(MainAppWindow, PauseWaitsWhileARequestHasBegunAndCancelsWhatWaitsToBeSent)
+{
+    WindowRig rig;
+    rig.connect();
+    // The first answer is lost: the request waits out its time-out and asks
+    // again.
+    rig.sim->getUnit().addFault({SimulatedUnit::Fault::silent, -1, 0, 1});
+
+    // A request past its first step holds the pause back until it ends.
+    rig.manager->startRequest(requestGetTempo);
+    rig.tickUntil([&] { return rig.manager->hasBegunRequest(); }, 20);
+    ASSERT_TRUE(rig.manager->hasBegunRequest());
+    rig.window->requestPauseToggle();
+    rig.tick();
+    EXPECT_FALSE(rig.engine->isPaused());
+    EXPECT_TRUE(rig.window->getEditorTick().isPauseToggleRequested());
+    rig.tickUntil([&] { return rig.engine->isPaused(); }, 1000);
+    EXPECT_TRUE(rig.engine->isPaused());
+    EXPECT_FALSE(rig.manager->getRequest(requestGetTempo).active);
+    rig.window->requestPauseToggle();
+    rig.tickUntil([&] { return ! rig.engine->isPaused() && ! rig.anyRequestActive(); }, 1500);
+    ASSERT_FALSE(rig.engine->isPaused());
+    rig.sim->getUnit().addFault({SimulatedUnit::Fault::silent});
+
+    // One message on its way to the (silent) unit, one waiting behind it.
+    const auto message = [](int function)
+    {
+        auto t = std::make_unique<SysExTransaction>();
+        t->setRequest(buildSysExMessage(function, {}, 10));
+        t->setExpectedCount(1);
+        t->setTimeOut(3000);
+        return t;
+    };
+    auto inFlight = message(SYSEX_TEMPO), waiting = message(SYSEX_TEMPO);
+    rig.engine->submitTransaction(inFlight.get());
+    rig.tickUntil([&] { return ! inFlight->isQueued(); }, 20);
+    rig.engine->submitTransaction(waiting.get());
+    rig.window->requestPauseToggle();
+    rig.tick();
+    ASSERT_TRUE(rig.engine->isPaused());
+    EXPECT_EQ(waiting->getState(), (int) SysExTransaction::cancelled);
+    EXPECT_FALSE(waiting->isQueued());
+    EXPECT_EQ(rig.engine->getQueuedCount(), 0);
+    // The one in flight is left to end before it goes.
+    rig.tickUntil([&] { return inFlight->getState() != SysExTransaction::pending; }, 500);
+    rig.tick();
 }
 
 TEST(MainAppWindow, LosingTheLinkWhilePausedEndsThePauseOnce)
