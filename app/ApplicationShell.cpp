@@ -172,7 +172,7 @@ bool ApplicationShell::initialise(const void* archiveData, size_t archiveSize)
     juce::LookAndFeel::setDefaultLookAndFeel(lookAndFeel.get());
 
     step("control styles");
-    Kr5ControlManager::getInstance()->loadFromSkin(*skinManager);
+    Kr5ControlManager::getInstance()->loadFromSkin(skinManager.get());
 
     step("settings");
     auto* settings = Kr5GlobalConfiguration::getInstance();

@@ -1,5 +1,6 @@
 #include "app/MainAppWindow.h"
 
+#include "app/Kr5CommandTarget.h"
 #include "dialogs/GenericDialogContent.h"
 #include "dialogs/ModifierDlgContent.h"
 #include "dialogs/PausedCommContent.h"
@@ -69,8 +70,16 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
     constrainer.setSizeLimits(minimumWidth, minimumHeight, maximumWidth, maximumHeight);
     centreWithSize(defaultWidth, defaultHeight);
 
+    auto* target = Kr5CommandTarget::getInstanceWithoutCreating();
+    if (commandManager != nullptr && target != nullptr)
+    {
+        commandManager->setFirstCommandTarget(target);
+        commandManager->registerAllCommandsForTarget(target);
+        target->setCommandManager(commandManager);
+    }
+
     auto owned = std::make_unique<Kr5ContentComponent>(this, QvsBoundsConstrainer::designWidth,
-                                                       QvsBoundsConstrainer::designHeight, commandManager);
+                                                       QvsBoundsConstrainer::designHeight, commandManager, target);
     content = owned.get();
     controlUnit = content->getControlUnit();
     gridUnit = content->getGridUnit();
@@ -84,6 +93,14 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
     sequencer = content->getSequencer();
     exchangeWindow = content->getMorvikChangeWindow();
     setContentOwned(owned.release(), false);
+
+    if (target != nullptr)
+        target->attachToWindow(this, content);
+    if (commandManager != nullptr && commandManager->getKeyMappings() != nullptr)
+    {
+        commandManager->getKeyMappings()->resetToDefaultMappings();
+        addKeyListener(commandManager->getKeyMappings());
+    }
 
     sequencer->readWindowChangeCode = [this] { return getChangeCode(); };
     sequencer->isCommunicationPaused = [this] { return midiProcessing != nullptr && midiProcessing->isPaused(); };
@@ -141,6 +158,10 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
 MainAppWindow::~MainAppWindow()
 {
     stopTimer();
+    if (auto* target = Kr5CommandTarget::getInstanceWithoutCreating())
+        target->attachToWindow(nullptr, nullptr);
+    if (commandManager != nullptr && commandManager->getKeyMappings() != nullptr)
+        removeKeyListener(commandManager->getKeyMappings());
     removeAllChangeListeners();
     editorTick.reset();
     for (auto* b : {&netbookButton, &settingsButton, &pauseButton})
@@ -159,7 +180,7 @@ void MainAppWindow::timerCallback()
 
 void MainAppWindow::followSignOff(uint32_t now)
 {
-    if (quitState != 1)
+    if (quitState != signOffRunning)
         return;
     // The sign-off may time out, be refused, be stopped when the link goes,
     // or never end: any of these finishes it, so the quit always completes.
@@ -168,7 +189,7 @@ void MainAppWindow::followSignOff(uint32_t now)
                                                       presetManager->isNotificationPending());
     if (running && ! hasElapsed(now, signOffStartMs, signOffDeadlineMs))
         return;
-    quitState = 2;
+    quitState = signOffFinished;
     closeButtonPressed();
 }
 
@@ -267,7 +288,7 @@ bool MainAppWindow::tryToQuit()
         userNotifier().warn(applicationTitle, text);
         return false;
     }
-    if (! isLinkConnected() || quitState == 2)
+    if (! isLinkConnected() || quitState == signOffFinished)
     {
         content->closeAllOverlays();
         if (effectEditor->presetListToggleOn)
@@ -283,14 +304,14 @@ bool MainAppWindow::tryToQuit()
             settings->mainWindowState = getWindowStateAsString();
         return true;
     }
-    if (quitState == 0)
+    if (quitState == noSignOff)
     {
         if (presetManager != nullptr && ! presetManager->getRequest(requestEditorDisconnect).active)
         {
             presetManager->processRequests(true);
             presetManager->startRequest(requestEditorDisconnect);
         }
-        quitState = 1;
+        quitState = signOffRunning;
         signOffStartMs = getMilliClock();
     }
     return false;

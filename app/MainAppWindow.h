@@ -85,9 +85,16 @@ public:
 
     int getDefaultWidth() const { return defaultWidth; }
     int getDefaultHeight() const { return defaultHeight; }
+    // The sign-off at quit; the command target finishes it when the end of
+    // "Editor Disconnect" arrives.
+    enum QuitState
+    {
+        noSignOff = 0,
+        signOffRunning = 1,
+        signOffFinished = 2
+    };
+    int32_t quitState = noSignOff;
     int getQuitState() const { return quitState; }
-    // The command target's end of the sign-off.
-    void setQuitState(int state) { quitState = state; }
     bool isLinkConnected() const;
 
     Kr5ContentComponent* getContent() const { return content; }
@@ -143,7 +150,6 @@ private:
     std::unique_ptr<EditorTick> editorTick;
     juce::String fallbackPort;
 
-    int32_t quitState = 0;
     uint32_t signOffStartMs = 0;
     mutable juce::CriticalSection windowLock;
     int32_t changeCode = 0;

@@ -10,6 +10,12 @@ public:
     SnapshotList();
     ~SnapshotList();
 
+    struct Entry
+    {
+        juce::String first, second;
+    };
+    juce::Array<Entry> entries;
+
     JUCE_DECLARE_SINGLETON(SnapshotList, true)
     JUCE_DECLARE_NON_COPYABLE(SnapshotList)
 };

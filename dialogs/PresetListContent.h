@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/PresetListEntry.h"
+#include "widgets/QvsScrollableListCtrl.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -57,6 +58,8 @@ public:
     void paint(juce::Graphics& g) override;
     bool keyPressed(const juce::KeyPress& key) override;
 
+    QvsScrollableListCtrl& getListControl() { return listControl; }
+
     // Set by the owner before opening; drawn while the bank filters are hidden.
     juce::String title;
 
@@ -69,6 +72,7 @@ private:
     uint16_t currentEntryId = 0;
     juce::OwnedArray<PresetListEntry> entries;
     juce::Array<uint16_t> bankSizes;
+    QvsScrollableListCtrl listControl;
 
     mutable juce::CriticalSection resultLock;
     int32_t resultCode = noResult;

@@ -233,7 +233,7 @@ int main(int argc, char** argv)
         {"sysex_splitter", splitterSeeds}, {"sysex_codecs", codecSeeds},       {"sysex_file_kind", fileKindSeeds},
         {"color_file", colorSeeds},        {"mirror_replies", mirrorSeeds},    {"engine_input", engineSeeds},
         {"block_file", blockSeeds},        {"preset_translator", presetSeeds}, {"settings_file", settingsSeeds},
-        {"language_file", languageSeeds},
+        {"language_file", languageSeeds},  {"bank_file", fileKindSeeds},
     };
     for (auto& [name, make] : makers)
         make(root.getChildFile(name));

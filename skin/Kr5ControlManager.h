@@ -1,19 +1,36 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "skin/ControlManager.h"
 
-class SkinManager;
+class DropDownLargeList;
+class FxConfigGraphic;
 
-// The style sheet of the effect editor's controls, read once from the skin.
-// Its styles and factories arrive with the control-style work; for now it is
-// the singleton the application creates, loads and deletes in its place.
-class Kr5ControlManager
+// The unit's own control styles beside the generic ones: its switches, the
+// X/Y switch and the divider, and the factories of the routing graphic and of
+// parameter drop-downs. The one style sheet every pane reads.
+class Kr5ControlManager : public ControlManager
 {
 public:
-    Kr5ControlManager();
-    ~Kr5ControlManager();
+    Kr5ControlManager() = default;
+    ~Kr5ControlManager() override;
 
-    void loadFromSkin(const SkinManager& skin);
+    void loadFromSkin(SkinManager* skinManager) override;
+
+    // Geometry and colours from the skin's "Kr5ConfigurationImage" element;
+    // the caller owns the graphic.
+    static std::unique_ptr<FxConfigGraphic> createFxConfigGraphic(const SkinManager* skinManager, int x, int y);
+    // fieldSize 0 small .. 3 huge; buttonMode 1 modifier button, 2 plus
+    // button; labelPosition 0 none, 1 above, 2 below at the style's offsets,
+    // 3 below, 4 left. Null before a skin is loaded.
+    std::unique_ptr<DropDownLargeList> createParamDropDown(int fieldSize, int buttonMode, int labelPosition,
+                                                           const juce::String& labelText) const;
+
+    ToggleStyle toggleStyle;
+    ToggleStyle relayToggleStyle;
+    ToggleStyle configToggleStyle;
+    ToggleStyle toggleSingleLineStyle;
+    SingleLineToggleStyle xyToggleStyle;
+    VerticalDividerStyle verticalDividerStyle;
 
     JUCE_DECLARE_SINGLETON(Kr5ControlManager, true)
     JUCE_DECLARE_NON_COPYABLE(Kr5ControlManager)

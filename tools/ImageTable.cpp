@@ -1,4 +1,5 @@
 #include "ImageTable.h"
+#include "ControlImages.h"
 #include "Theme.h"
 
 namespace
@@ -11,9 +12,14 @@ void drawMissingImage(juce::Graphics& g, juce::Rectangle<float>)
 
 const std::vector<ImageRow>& imageTable()
 {
-    static const std::vector<ImageRow> rows{
-        {"missing_image_release.png", 32, 32, drawMissingImage},
-    };
+    static const std::vector<ImageRow> rows = []
+    {
+        std::vector<ImageRow> table{
+            {"missing_image_release.png", 32, 32, drawMissingImage},
+        };
+        addControlImages(table);
+        return table;
+    }();
     return rows;
 }
 

@@ -1,0 +1,93 @@
+#include "app/DialogLayer.h"
+
+#include "midi/UserNotifier.h"
+
+namespace
+{
+DialogLayer*& installedLayer()
+{
+    static DialogLayer* layer = nullptr;
+    return layer;
+}
+
+const char* const programName = "KR5-Edit";
+} // namespace
+
+void DialogLayer::alert(const juce::String& title, const juce::String& message, Shown how)
+{
+#if JUCE_MODAL_LOOPS_PERMITTED
+    if (how == Shown::modally)
+    {
+        juce::AlertWindow::showMessageBox(juce::MessageBoxIconType::WarningIcon, title, message, "OK");
+        return;
+    }
+#endif
+    juce::ignoreUnused(how);
+    userNotifier().warn(title, message, "OK");
+}
+
+void DialogLayer::confirm(const juce::String& title, const juce::String& message, const juce::String& okText,
+                          const juce::String& cancelText, std::function<void(bool ok)> onAnswer, Shown how)
+{
+#if JUCE_MODAL_LOOPS_PERMITTED
+    if (how == Shown::modally)
+    {
+        const bool ok = juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::WarningIcon, title, message,
+                                                           okText, cancelText, nullptr, nullptr);
+        if (onAnswer)
+            onAnswer(ok);
+        return;
+    }
+#endif
+    juce::ignoreUnused(how);
+    userNotifier().ask(title, message, okText, cancelText, std::move(onAnswer));
+}
+
+void DialogLayer::showOwnBox(const juce::String& message, int iconKind)
+{
+    // Until the main window draws its own box, the framework's stands in.
+    juce::ignoreUnused(iconKind);
+    userNotifier().warn(programName, message, "OK");
+}
+
+void DialogLayer::chooseFileToOpen(const juce::String& title, const juce::File& start, const juce::String& patterns,
+                                   std::function<void(const juce::File&)> onChosen)
+{
+    chooser = std::make_unique<juce::FileChooser>(title, start, patterns);
+    chooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                         [onChosen](const juce::FileChooser& fc)
+                         {
+                             if (onChosen)
+                                 onChosen(fc.getResult());
+                         });
+}
+
+void DialogLayer::chooseFileToSave(const juce::String& title, const juce::File& start, const juce::String& patterns,
+                                   std::function<void(const juce::File&)> onChosen)
+{
+    chooser = std::make_unique<juce::FileChooser>(title, start, patterns);
+    chooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                             juce::FileBrowserComponent::warnAboutOverwriting,
+                         [onChosen](const juce::FileChooser& fc)
+                         {
+                             if (onChosen)
+                                 onChosen(fc.getResult());
+                         });
+}
+
+DialogLayer& dialogLayer()
+{
+    static DialogLayer windowed;
+    auto* layer = installedLayer();
+    return layer != nullptr ? *layer : windowed;
+}
+
+ScopedDialogLayer::ScopedDialogLayer(DialogLayer& replacement) : previous(installedLayer())
+{
+    installedLayer() = &replacement;
+}
+
+ScopedDialogLayer::~ScopedDialogLayer()
+{
+    installedLayer() = previous;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+// Every box and file chooser the shell shows goes through here, so tests put
+// a recorder with scripted answers in its place. Warnings and questions reach
+// the user through the core's notifier (midi/UserNotifier.h), which is what
+// the core uses too; this layer adds what only windows have.
+class DialogLayer
+{
+public:
+    enum class Shown
+    {
+        modally,       // returns once the user has answered
+        asynchronously // returns at once; the answer arrives later
+    };
+
+    virtual ~DialogLayer() = default;
+
+    // A warning box with one OK button.
+    virtual void alert(const juce::String& title, const juce::String& message, Shown how);
+
+    // OK/Cancel with the warning icon; onAnswer gets true for OK. Shown
+    // modally, the answer has arrived when this returns.
+    virtual void confirm(const juce::String& title, const juce::String& message, const juce::String& okText,
+                         const juce::String& cancelText, std::function<void(bool ok)> onAnswer, Shown how);
+
+    // The program's own box (icon kinds: 0 none, 1 stop, 2 small stop,
+    // 3 question, 4 small question, 5 warning, 6 small warning).
+    virtual void showOwnBox(const juce::String& message, int iconKind);
+
+    // A file to open or to save; onChosen gets an empty File on cancel.
+    virtual void chooseFileToOpen(const juce::String& title, const juce::File& start, const juce::String& patterns,
+                                  std::function<void(const juce::File&)> onChosen);
+    virtual void chooseFileToSave(const juce::String& title, const juce::File& start, const juce::String& patterns,
+                                  std::function<void(const juce::File&)> onChosen);
+
+private:
+    std::unique_ptr<juce::FileChooser> chooser;
+};
+
+// The process-wide layer; the windowed one until a scope replaces it.
+DialogLayer& dialogLayer();
+
+// Installs a layer for the scope of this object, then restores the one
+// before. The layer must outlive the scope.
+class ScopedDialogLayer
+{
+public:
+    explicit ScopedDialogLayer(DialogLayer& replacement);
+    ~ScopedDialogLayer();
+
+    ScopedDialogLayer(const ScopedDialogLayer&) = delete;
+    ScopedDialogLayer& operator=(const ScopedDialogLayer&) = delete;
+
+private:
+    DialogLayer* previous;
+};

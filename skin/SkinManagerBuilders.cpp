@@ -1,0 +1,206 @@
+// The builders that turn one skin element into a text editor, label, toggle,
+// painted button, splitter or check box.
+
+#include "skin/SkinManager.h"
+
+#include "skin/WidgetAttributes.h"
+#include "widgets/QVSCheckBox.h"
+#include "widgets/QVSLabelComponent.h"
+#include "widgets/QVSPaintedButton.h"
+#include "widgets/QVSToggleButton.h"
+#include "widgets/QVSWindowSplitter.h"
+
+#include <algorithm>
+
+namespace
+{
+juce::Rectangle<int> boundsOrPosition(const WidgetAttributes& a)
+{
+    if (a.has("bounds"))
+        return a.rectangle("bounds");
+    return {a.integer("positionX"), a.integer("positionY"), a.integer("width"), a.integer("height")};
+}
+
+// A state colour that falls back to another attribute's when empty.
+juce::uint32 colourOr(const WidgetAttributes& a, const char* name, juce::uint32 fallback)
+{
+    return a.has(name) ? a.colour(name) : fallback;
+}
+
+void setColoursGiven(juce::Component& c, const WidgetAttributes& a,
+                     std::initializer_list<std::pair<const char*, int>> colourIds)
+{
+    for (const auto& [name, id] : colourIds)
+        if (a.has(name))
+            c.setColour(id, juce::Colour(a.colour(name)));
+}
+} // namespace
+
+juce::Font SkinManager::typefaceFont(const juce::String& fileName) const
+{
+    return SkinValues::toFont(*this, fileName, 14.0);
+}
+
+std::unique_ptr<juce::TextEditor> SkinManager::createTextEditor(const juce::XmlElement* element,
+                                                                const juce::String& componentName) const
+{
+    if (element == nullptr)
+        return nullptr;
+    const WidgetAttributes a(*element);
+    const auto font = typefaceFont(a.text("font"));
+    auto editor = std::make_unique<juce::TextEditor>(componentName, 0);
+    editor->setMultiLine(a.flag("multiline"), true);
+    editor->setCaretVisible(a.flag("caretVisible"));
+    editor->setReadOnly(a.flag("readOnly"));
+    editor->setTabKeyUsedAsCharacter(false);
+    editor->setEscapeAndReturnKeysConsumed(false);
+    editor->setFont(font.withHeight((float) juce::jlimit(0.1, 10000.0, a.decimal("fontSize"))));
+    editor->setBounds(a.rectangle("bounds"));
+    using T = juce::TextEditor;
+    setColoursGiven(*editor, a,
+                    {{"colorBackground", T::backgroundColourId},
+                     {"colorText", T::textColourId},
+                     {"colorHighlight", T::highlightColourId},
+                     {"colorHighlightText", T::highlightedTextColourId},
+                     {"colorBoxOutline", T::outlineColourId},
+                     {"colorFocusOutline", T::focusedOutlineColourId},
+                     {"colorBoxShadow", T::shadowColourId}});
+    return editor;
+}
+
+std::unique_ptr<QVSLabelComponent> SkinManager::createLabel(const juce::XmlElement* element,
+                                                            const juce::String& componentName) const
+{
+    if (element == nullptr)
+        return nullptr;
+    LabelStyle style;
+    QVSLabelComponent::readStyle(this, element, style);
+    auto label = QVSLabelComponent::create(style);
+    if (componentName.isNotEmpty())
+        label->setName(componentName);
+    return label;
+}
+
+std::unique_ptr<QVSToggleButton> SkinManager::createToggleButton(const juce::XmlElement* element) const
+{
+    if (element == nullptr)
+        return nullptr;
+    const WidgetAttributes a(*element);
+    auto toggle = std::make_unique<QVSToggleButton>(a.rectangle("ctrlBounds"), a.integer("positionBtnX"),
+                                                    a.integer("positionBtnY"), a.image("imageOff"), a.image("imageOn"));
+    if (a.has("labelFont"))
+    {
+        const auto font = typefaceFont(a.text("labelFont"));
+        const int justification =
+            a.has("labelTextJustify") ? a.justification("labelTextJustify") : (int) juce::Justification::centred;
+        toggle->setLabel(a.rectangle("labelTextRect"), justification, &font, a.colour("labelFontColor"), a.text("text"),
+                         (float) a.decimal("labelFontSize"));
+    }
+    const char* stateNames[] = {"labelFontColorOn", "labelFontColorOff", "labelFontColorOver", "labelFontColorDown"};
+    if (std::any_of(std::begin(stateNames), std::end(stateNames), [&](auto* name) { return a.has(name); }))
+    {
+        const auto on = a.colour("labelFontColorOn");
+        toggle->setStateColours(colourOr(a, "labelFontColorOff", on), colourOr(a, "labelFontColorOver", on),
+                                colourOr(a, "labelFontColorDown", on), on);
+    }
+    toggle->setWantsKeyboardFocus(true);
+    return toggle;
+}
+
+std::unique_ptr<QVSPaintedButton> SkinManager::createPaintedButton(const juce::XmlElement* element) const
+{
+    if (element == nullptr)
+        return nullptr;
+    const WidgetAttributes a(*element);
+    const auto bounds = boundsOrPosition(a);
+    const auto borderNormal = a.colour("borderNormalColor");
+    const auto fillNormal1 = a.colour("fillNormalColor1"), fillNormal2 = a.colour("fillNormalColor2");
+    const auto labelNormal = a.colour("labelNormalColor");
+    const QVSPaintedButton::Fill over{a.flag("fillOverGradient"), colourOr(a, "fillOverColor1", fillNormal1),
+                                      colourOr(a, "fillOverColor2", fillNormal2)};
+    const QVSPaintedButton::Fill down{a.flag("fillDownGradient"), colourOr(a, "fillDownColor1", fillNormal1),
+                                      colourOr(a, "fillDownColor2", fillNormal2)};
+    const bool hasOver =
+        a.has("borderOverColor") || a.has("fillOverColor1") || a.has("fillOverColor2") || a.has("labelOverColor");
+    auto opacity = [&](const char* name) { return a.has(name) ? (float) a.decimal(name) : 1.0f; };
+
+    auto button =
+        std::make_unique<QVSPaintedButton>(bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
+    button->toggleMode = a.flag("toggleMode");
+    button->setOpacities(a.flag("useOpacity"), opacity("opacityNormal"), opacity("opacityDown"),
+                         opacity("opacityOver"));
+    button->useAlpha = a.flag("useAlpha");
+    button->alphaEnabled = (float) a.decimal("alphaEnabled");
+    button->alphaDisabled = (float) a.decimal("alphaDisabled");
+    button->cornerSize = (float) a.decimal("buttonCornerSize");
+    button->borderThickness = (float) a.decimal("borderThickness");
+    button->borderColourNormal = borderNormal;
+    button->borderColourDown = colourOr(a, "borderDownColor", borderNormal);
+    button->fillNormal = {false, fillNormal1, fillNormal2};
+    button->fillDown = {false, down.colour1, down.colour2};
+    button->labelColourNormal = labelNormal;
+    button->labelColourDown = colourOr(a, "labelDownColor", labelNormal);
+    button->labelFont = button->primaryFont = typefaceFont(a.text("labelFont"));
+    button->labelFontSize = (float) a.decimal("labelFontSize");
+    button->labelJustification =
+        a.has("labelJustify") ? a.justification("labelJustify") : (int) juce::Justification::centred;
+    button->secondaryFont = typefaceFont(a.text("labelFontSecondary"));
+    button->setLabelText(a.text("labelText"));
+    if (hasOver)
+    {
+        button->fillOver = {false, over.colour1, over.colour2};
+        button->borderColourOver = colourOr(a, "borderOverColor", borderNormal);
+        button->labelColourOver = colourOr(a, "labelOverColor", labelNormal);
+        button->hasOverLook = true;
+    }
+    if (a.flag("fillNormalGradient"))
+        button->fillNormal.gradient = true;
+    if (down.gradient)
+        button->fillDown.gradient = true;
+    if (over.gradient)
+        button->fillOver = over;
+    button->useFocusRect = a.flag("useFocusRect");
+    if (a.has("toolTip"))
+        button->setTooltip(a.text("toolTip"));
+    button->setWantsKeyboardFocus(true);
+    button->repaint();
+    return button;
+}
+
+std::unique_ptr<QVSWindowSplitter> SkinManager::createWindowSplitter(const juce::XmlElement* element)
+{
+    if (element == nullptr)
+        return nullptr;
+    const WidgetAttributes a(*element);
+    const auto area = a.rectangle("windowBounds");
+    auto splitter = std::make_unique<QVSWindowSplitter>();
+    splitter->setBounds(area.getX(), area.getY(), a.integer("width"), a.integer("height"));
+    splitter->vertical = a.flag("vertical");
+    splitter->windowBounds = area;
+    splitter->stripeWidth = a.integer("centerStripeWidth");
+    splitter->dotWidth = a.integer("centerDotWidth");
+    splitter->dotHeight = a.integer("centerDotHeight");
+    splitter->defaultPosition = juce::jlimit(0.0, 1.0, a.decimal("defaultPosition"));
+    splitter->backgroundColour = a.colour("clrBackground");
+    splitter->stripeColour = a.colour("clrCenterStripe");
+    splitter->dotColour = a.colour("clrCenterDot");
+    return splitter;
+}
+
+std::unique_ptr<QVSCheckBox> SkinManager::createCheckBox(const juce::XmlElement* element) const
+{
+    if (element == nullptr)
+        return nullptr;
+    const WidgetAttributes a(*element);
+    const auto bounds = boundsOrPosition(a);
+    auto box = std::make_unique<QVSCheckBox>(a.text("text"));
+    box->font = typefaceFont(a.text("font"));
+    box->fontSize = a.integer("fontSize");
+    box->disabledOpacity = a.has("disabledOpacity") ? (float) a.decimal("disabledOpacity") : 0.5f;
+    box->setBounds(bounds);
+    setColoursGiven(*box, a,
+                    {{"fontColor", juce::ToggleButton::textColourId},
+                     {"focusedOutlineColor", juce::TextEditor::focusedOutlineColourId},
+                     {"buttonColor", juce::TextButton::buttonColourId}});
+    return box;
+}

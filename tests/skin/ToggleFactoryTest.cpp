@@ -1,0 +1,141 @@
+#include "StyleFixture.h"
+
+#include "widgets/QVSToggleButton.h"
+
+namespace
+{
+using ToggleFactoryTest = StyleFixture;
+using R = juce::Rectangle<int>;
+
+constexpr const char* rocker = "<Widget name=\"toggle\" imageOff=\"off60x30.png\" imageOn=\"on42x56.png\""
+                               " imageRect=\"10,0,0,0\" imageModifierOn=\"k50x40.png\""
+                               " imageModifierOff=\"mod8x6.png\" positionModX=\"2\" positionModY=\"3\""
+                               " labelFont=\"_s.stf\" labelFontSize=\"11\" labelFontColor=\"FF101010\""
+                               " labelFontColorDown=\"FF303030\" labelTextRect1=\"0,0,0,14\" labelTextJustify1=\"36\"";
+} // namespace
+
+TEST_F(ToggleFactoryTest, UnreadRecordsOrNoSkinBuildNothing)
+{
+    EXPECT_EQ(manager.createToggleButton(false, "Drive", manager.toggleStyle), nullptr);
+    EXPECT_EQ(manager.createSingleLineToggle(manager.xyToggleStyle), nullptr);
+    load(juce::String(rocker) + "/><Widget name=\"xyToggle\"/>");
+    EXPECT_NE(manager.createToggleButton(false, "Drive", manager.toggleStyle), nullptr);
+    EXPECT_NE(manager.createSingleLineToggle(manager.xyToggleStyle), nullptr);
+    EXPECT_EQ(manager.createToggleButton(false, "Drive", manager.relayToggleStyle), nullptr);
+    manager.skin = nullptr;
+    EXPECT_EQ(manager.createToggleButton(false, "Drive", manager.toggleStyle), nullptr);
+    EXPECT_EQ(manager.createSingleLineToggle(manager.xyToggleStyle), nullptr);
+}
+
+TEST_F(ToggleFactoryTest, SizeFromTheOffImageAndTheImageRectangleFromTheOnImage)
+{
+    load(juce::String(rocker) + "/>");
+    auto toggle = manager.createToggleButton(false, "Drive", manager.toggleStyle);
+    EXPECT_EQ(toggle->getBounds(), R(0, 0, 60, 30));
+    EXPECT_EQ(toggle->buttonRect, R(10, 0, 42, 56));
+    EXPECT_EQ(toggle->labels[0].area, R(0, 0, 60, 14));
+    EXPECT_EQ(toggle->labels[0].text, "Drive");
+    EXPECT_EQ(toggle->labels[0].font.getTypefaceName(), "_s.stf");
+    EXPECT_FLOAT_EQ(toggle->labels[0].fontHeight, 11.0f);
+
+    load(juce::String(rocker) + " controlWidth=\"80\" controlHeight=\"44\"/>");
+    EXPECT_EQ(manager.createToggleButton(false, "Drive", manager.toggleStyle)->getBounds(), R(0, 0, 80, 44));
+}
+
+TEST_F(ToggleFactoryTest, StateColoursFallBackToTheCaptionColourOnBothCaptions)
+{
+    load(juce::String(rocker) + "/>");
+    auto toggle = manager.createToggleButton(false, "Drive", manager.toggleStyle);
+    for (int i : {0, 1})
+    {
+        const auto& l = toggle->labels[i];
+        EXPECT_TRUE(l.stateColours) << i;
+        EXPECT_EQ(l.offColour, 0xFF101010u) << i;
+        EXPECT_EQ(l.overColour, 0xFF101010u) << i;
+        EXPECT_EQ(l.downColour, 0xFF303030u) << i;
+        EXPECT_EQ(l.onColour, 0xFF101010u) << i;
+    }
+    EXPECT_TRUE(toggle->labels[1].text.isEmpty()) << "no second caption without its rectangle";
+}
+
+TEST_F(ToggleFactoryTest, SecondCaptionIsACopyOfTheFirstInItsOwnPlace)
+{
+    load(juce::String(rocker) + " labelTextRect2=\"40,8,30,7\" labelTextJustify2=\"33\"/>");
+    auto toggle = manager.createToggleButton(false, "Drive", manager.toggleStyle);
+    const auto& second = toggle->labels[1];
+    EXPECT_EQ(second.text, "Drive");
+    EXPECT_EQ(second.area, R(40, 8, 30, 7));
+    EXPECT_EQ(second.justification, 33);
+    EXPECT_EQ(second.downColour, 0xFF303030u);
+    EXPECT_EQ(second.font.getTypefaceName(), "_s.stf");
+}
+
+TEST_F(ToggleFactoryTest, OnAndOffTextsFillTheLastTwoLabelsOnlyWithTheirRectangles)
+{
+    load(juce::String(rocker) + " offLabelText=\"Off\" offLabelRect=\"44,40,28,16\" offLabelFontColor=\"FF222222\""
+                                " offLabelFont=\"_s.stf\" offLabelFontSize=\"9\" onLabelText=\"On\"/>");
+    auto toggle = manager.createToggleButton(false, "Drive", manager.toggleStyle);
+    EXPECT_EQ(toggle->labels[2].text, "Off");
+    EXPECT_EQ(toggle->labels[2].area, R(44, 40, 28, 16));
+    EXPECT_EQ(toggle->labels[2].colour, 0xFF222222u);
+    EXPECT_FALSE(toggle->labels[2].stateColours);
+    EXPECT_TRUE(toggle->labels[3].text.isEmpty());
+}
+
+TEST_F(ToggleFactoryTest, FillOnlyWhenTheSkinGivesItsColour)
+{
+    load(juce::String(rocker) + "/><Widget name=\"relayToggle\" fillColor=\"FF292929\"/>");
+    EXPECT_FALSE(manager.createToggleButton(false, "", manager.toggleStyle)->fillBackground);
+    auto relay = manager.createToggleButton(false, "", manager.relayToggleStyle);
+    EXPECT_TRUE(relay->fillBackground);
+    EXPECT_EQ(relay->fillColour, 0xFF292929u);
+}
+
+TEST_F(ToggleFactoryTest, ModifierImagesAndFlagOnlyWhenAsked)
+{
+    load(juce::String(rocker) + "/>");
+    auto plain = manager.createToggleButton(false, "", manager.toggleStyle);
+    EXPECT_FALSE(plain->modifierAssignable);
+    EXPECT_FALSE(plain->modifierDetachedImage.isValid());
+    EXPECT_EQ(plain->modifierRect, R());
+    auto assignable = manager.createToggleButton(true, "", manager.toggleStyle);
+    EXPECT_TRUE(assignable->modifierAssignable);
+    EXPECT_EQ(assignable->modifierRect, R(2, 3, 8, 6));
+    EXPECT_EQ(assignable->modifierAttachedImage.getWidth(), 50);
+}
+
+TEST_F(ToggleFactoryTest, SpaceDoesNothingWhileReturnAndTheArrowsSwitch)
+{
+    load(juce::String(rocker) + "/><Widget name=\"xyToggle\" imageOff=\"off60x30.png\"/>");
+    auto check = [](QVSToggleButton& toggle)
+    {
+        EXPECT_TRUE(toggle.getWantsKeyboardFocus());
+        EXPECT_FALSE(toggle.keyPressed(juce::KeyPress(juce::KeyPress::spaceKey)));
+        EXPECT_FALSE(toggle.on);
+        EXPECT_TRUE(toggle.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+        EXPECT_TRUE(toggle.on);
+        EXPECT_TRUE(toggle.keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+        EXPECT_FALSE(toggle.on);
+        EXPECT_TRUE(toggle.keyPressed(juce::KeyPress(juce::KeyPress::upKey)));
+        EXPECT_TRUE(toggle.on);
+    };
+    check(*manager.createToggleButton(false, "", manager.toggleStyle));
+    check(*manager.createSingleLineToggle(manager.xyToggleStyle));
+}
+
+TEST_F(ToggleFactoryTest, SingleLineSwitchShowsItsOnTextEvenWithoutAnOffText)
+{
+    load("<Widget name=\"xyToggle\" controlWidth=\"53\" controlHeight=\"16\" imageOff=\"off60x30.png\""
+         " positionBtnX=\"14\" labelFont=\"nope.stf\" labelFontColor=\"FF445566\" labelFontSize=\"11\""
+         " labelOff=\"X\" labelTextRectOn=\"0,0,0,12\" labelTextJustifyOn=\"34\" labelOn=\"Y\"/>");
+    auto toggle = manager.createSingleLineToggle(manager.xyToggleStyle);
+    EXPECT_EQ(toggle->getBounds(), R(0, 0, 53, 16));
+    EXPECT_EQ(toggle->buttonRect, R(14, 0, 60, 30));
+    EXPECT_TRUE(toggle->labels[0].text.isEmpty()) << "\"labelOff\" is read only with its rectangle";
+    EXPECT_EQ(toggle->labels[1].text, "Y");
+    EXPECT_EQ(toggle->labels[1].area, R(0, 0, 53, 12));
+    EXPECT_EQ(toggle->labels[1].justification, 34);
+    EXPECT_EQ(toggle->labels[1].colour, 0xFF445566u);
+    EXPECT_EQ(toggle->labels[1].font.getTypefaceName(), juce::Font().getTypefaceName())
+        << "an unknown typeface gives the default font";
+}

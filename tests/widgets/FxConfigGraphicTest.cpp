@@ -1,0 +1,84 @@
+#include "model/Kr5EffectManager.h"
+#include "widgets/FxConfigGraphic.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// The built-in skin's geometry.
+struct Graphic
+{
+    Graphic()
+    {
+        graphic.effectManager = &effects;
+        graphic.setSize(285, 222);
+        graphic.xOffsetFirstBlock = 16;
+        graphic.ySubtractor = 14;
+        graphic.ySeparator = 4;
+        graphic.blockWidth = 18;
+        graphic.blockHeight = 24;
+        graphic.connectionWidth = 10;
+        graphic.connectionHeight = 2;
+    }
+    void set(int param, int value) { effects.setLayoutValue({0, 0, (uint16_t) param, (int16_t) value}); }
+    juce::String labels()
+    {
+        graphic.layoutBoxes();
+        juce::String s;
+        for (auto& box : graphic.boxes)
+            s << juce::String::charToString((juce::juce_wchar) box.label);
+        return s;
+    }
+
+    Kr5EffectManager effects;
+    FxConfigGraphic graphic;
+};
+} // namespace
+
+TEST(FxConfigGraphic, WithoutLayoutValuesTheLoopComesFirstAndEverySlotInOneRow)
+{
+    Graphic g;
+    EXPECT_EQ(g.labels(), "A12345678");
+    for (int i = 0; i < 9; ++i)
+    {
+        EXPECT_FLOAT_EQ(g.graphic.boxes[i].x, 16.0f + 28.0f * (float) i) << i;
+        EXPECT_FLOAT_EQ(g.graphic.boxes[i].y, 99.0f) << i;
+    }
+    EXPECT_EQ(g.graphic.groupCount, 9);
+}
+
+TEST(FxConfigGraphic, LoopAfterEightSlotsGoesLast)
+{
+    Graphic g;
+    g.set(0, 8);
+    EXPECT_EQ(g.labels(), "12345678A");
+}
+
+TEST(FxConfigGraphic, ParallelSlotsStackAboutTheMiddleAndTheNextSerialSlotMovesOn)
+{
+    Graphic g;
+    g.set(0, 8);
+    g.set(2, 1);
+    g.set(3, 0);
+    g.labels();
+    const auto& b = g.graphic.boxes;
+    EXPECT_FLOAT_EQ(b[0].x, b[1].x);
+    EXPECT_FLOAT_EQ(b[0].y, 85.0f);
+    EXPECT_FLOAT_EQ(b[1].y, 113.0f);
+    EXPECT_TRUE(b[1].parallel);
+    EXPECT_FLOAT_EQ(b[2].x, b[1].x + 28.0f + 5.0f);
+    EXPECT_FLOAT_EQ(b[2].y, 99.0f);
+}
+
+TEST(FxConfigGraphic, MissingParallelValueRepeatsThePreviousSlots)
+{
+    Graphic g;
+    g.set(0, 8);
+    g.set(2, 1);
+    g.labels();
+    const auto& b = g.graphic.boxes;
+    // Every later slot stacks under slot 2, which lifts the whole column.
+    for (int i = 1; i < 8; ++i)
+        EXPECT_FLOAT_EQ(b[i].x, b[0].x) << i;
+    EXPECT_FLOAT_EQ(b[1].y - b[0].y, 28.0f);
+}

@@ -1,0 +1,95 @@
+#include "widgets/QVSToggleButton.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::Image imageOf(int width, int height)
+{
+    return juce::Image(juce::Image::ARGB, width, height, true);
+}
+} // namespace
+
+TEST(QVSToggleButton, TakesItsSizeAndButtonRectangleFromTheImagesWhenNotGiven)
+{
+    struct Case
+    {
+        juce::Rectangle<int> bounds;
+        juce::Image off, on;
+        juce::Rectangle<int> expectedBounds, expectedButton;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 40}, imageOf(60, 30), imageOf(42, 56), {0, 0, 60, 30}, {5, 7, 60, 30}},
+        {{3, 4, 80, 20}, imageOf(60, 30), {}, {3, 4, 80, 20}, {5, 7, 60, 30}},
+        {{3, 4, 80, 20}, {}, imageOf(42, 56), {3, 4, 80, 20}, {5, 7, 42, 56}},
+        {{3, 4, 80, 20}, {}, {}, {3, 4, 80, 20}, {5, 7, 80, 20}},
+        {{0, 0, 10, 0}, {}, imageOf(42, 56), {}, {5, 7, 42, 56}},
+    };
+    for (const auto& c : cases)
+    {
+        QVSToggleButton toggle(c.bounds, 5, 7, c.off, c.on);
+        EXPECT_EQ(toggle.getBounds(), c.expectedBounds) << c.bounds.toString();
+        EXPECT_EQ(toggle.buttonRect, c.expectedButton) << c.bounds.toString();
+        EXPECT_EQ(toggle.getName(), "QVSToggleButton");
+    }
+}
+
+TEST(QVSToggleButton, LabelAreaOfZeroSizeStandsForTheToggleAndTheFontIsKeptWithoutOne)
+{
+    QVSToggleButton toggle({0, 0, 80, 20}, 0, 0, {}, {});
+    const juce::Font bold(9.0f, juce::Font::bold);
+    toggle.setLabel({10, 4, 0, 0}, 33, &bold, 0xFF102030, "Drive", 11.0f);
+    EXPECT_EQ(toggle.labels[0].area, juce::Rectangle<int>(10, 4, 80, 20));
+    EXPECT_TRUE(toggle.labels[0].font.isBold());
+    toggle.setLabel({10, 4, 30, 0}, 33, nullptr, 0xFF102030, "Drive", 11.0f);
+    EXPECT_EQ(toggle.labels[0].area, juce::Rectangle<int>(10, 4, 30, 20));
+    EXPECT_TRUE(toggle.labels[0].font.isBold());
+    EXPECT_EQ(toggle.labels[0].text, "Drive");
+    EXPECT_EQ(toggle.labels[0].justification, 33);
+}
+
+TEST(QVSToggleButton, InvertedSwitchShowsOnForZeroAndReadsBackZero)
+{
+    QVSToggleButton toggle({0, 0, 10, 10}, 0, 0, {}, {});
+    toggle.inverted = true;
+    toggle.setValue(0, 0, {});
+    EXPECT_TRUE(toggle.on);
+    EXPECT_EQ(toggle.getValue(), 0);
+    toggle.setValue(5, 0, {});
+    EXPECT_FALSE(toggle.on);
+    EXPECT_EQ(toggle.getValue(), 1);
+}
+
+TEST(QVSToggleButton, KeysActOnlyWhereTheirFlagsAndTheStateAllow)
+{
+    struct Case
+    {
+        const char* what;
+        bool styled, startOn;
+        juce::KeyPress key;
+        bool consumed, onAfter;
+    };
+    const juce::KeyPress space(juce::KeyPress::spaceKey), enter(juce::KeyPress::returnKey);
+    const juce::KeyPress up(juce::KeyPress::upKey), down(juce::KeyPress::downKey);
+    const Case cases[] = {
+        {"space on a plain switch", false, false, space, true, true},
+        {"space on a styled switch", true, false, space, false, false},
+        {"Return", true, false, enter, true, true},
+        {"Return while on", true, true, enter, true, false},
+        {"up while off", true, false, up, true, true},
+        {"up while on", true, true, up, false, true},
+        {"down while on", true, true, down, true, false},
+        {"down while off", true, false, down, false, false},
+        {"another key", true, false, juce::KeyPress('x'), false, false},
+    };
+    for (const auto& c : cases)
+    {
+        QVSToggleButton toggle({0, 0, 10, 10}, 0, 0, {}, {});
+        if (c.styled)
+            toggle.useStyledKeys();
+        toggle.on = c.startOn;
+        EXPECT_EQ(toggle.keyPressed(c.key), c.consumed) << c.what;
+        EXPECT_EQ(toggle.on, c.onAfter) << c.what;
+        EXPECT_EQ(toggle.eventCode, c.consumed ? 2 : 0) << c.what;
+    }
+}

@@ -1,0 +1,256 @@
+#include "ControlGallery.h"
+
+#include "Kr5Resources.h"
+#include "SkinCheck.h"
+#include "skin/SkinManager.h"
+
+namespace
+{
+constexpr int margin = 16;
+constexpr int gap = 16;
+constexpr juce::uint32 ground = 0xFF202226;
+constexpr juce::uint32 titleColour = 0xFF6B7079;
+
+juce::Font fontOf(const SkinManager& skin, const juce::String& name, float size)
+{
+    return ControlManager::fontOf(&skin, name).withHeight(juce::jlimit(0.1f, 10000.0f, size));
+}
+
+// The knob and the slider share their caption and readout fields.
+template <typename Style>
+void addCaptionAndReadout(const SkinManager& skin, RecordView& view, const Style& style, const juce::String& caption,
+                          const juce::String& value)
+{
+    view.addText(caption, style.labelTextRect, fontOf(skin, style.labelFont, style.labelFontSize), style.labelFontColor,
+                 style.labelTextJustify);
+    view.addText(value, style.fieldTextRect + style.fieldBounds.getPosition(),
+                 fontOf(skin, style.fieldFont, style.fieldFontSize), style.fieldFontColor, style.fieldTextJustify);
+}
+
+std::unique_ptr<juce::XmlElement> element(const juce::String& attributes)
+{
+    return juce::parseXML("<Widget " + attributes + "/>");
+}
+} // namespace
+
+juce::Result ControlGallery::loadBuiltInSkin(SkinManager& skinManager)
+{
+    juce::ZipFile archive(
+        new juce::MemoryInputStream(Kr5Resources::resources_zip, (size_t) Kr5Resources::resources_zipSize, false),
+        true);
+    const auto* entry = archive.getEntry(ArchiveEntries::skin);
+    std::unique_ptr<juce::InputStream> in(entry != nullptr ? archive.createStreamForEntry(*entry) : nullptr);
+    if (in == nullptr)
+        return juce::Result::fail("the archive has no skin");
+    juce::MemoryBlock text;
+    in->readIntoMemoryBlock(text);
+    return skinManager.loadSkin(text, archive);
+}
+
+ControlGallery::ControlGallery(SkinManager& skinManager, const Kr5ControlManager& styles) : skin(skinManager)
+{
+    setOpaque(true);
+    addDropDowns(styles);
+    addSwitches(styles);
+    addRecords(styles);
+    addBuilt(skinManager, styles);
+    setSize(width, bottom + margin);
+}
+
+ControlGallery::~ControlGallery() = default;
+
+int ControlGallery::title(const juce::String& text, int y)
+{
+    titles.add({text, {margin, y}});
+    return y + 20;
+}
+
+void ControlGallery::addDropDowns(const Kr5ControlManager& styles)
+{
+    const char* captions[] = {"Mode", "Drive Type", "Reverb Type", "Amp Model"};
+    const char* values[] = {"On", "Normal", "Plate Large", "Deluxe Verb Normal, bright switch on"};
+    int y = title("Drop-downs: each field size (left to right) at each caption position (top to bottom)", margin);
+    for (int position = 0; position < 5; ++position)
+    {
+        // Position 1 also shows the modifier button, position 3 the plus button.
+        const int mode = position == 1 ? 1 : position == 3 ? 2 : 0;
+        int x = margin, rowHeight = 0;
+        for (int size = 0; size < 4; ++size)
+        {
+            auto d = styles.createParamDropDown(size, mode, position, captions[size]);
+            if (d == nullptr)
+                continue;
+            d->setItems({}, {values[size]}, {1}, {false}, 0);
+            if (position == 4)
+            {
+                // As a page gives it: the caption column as wide as its text needs.
+                d->labelWidth = 80;
+                d->updateLayout();
+            }
+            d->setTopLeftPosition(x, y);
+            x += d->getWidth() + gap;
+            rowHeight = juce::jmax(rowHeight, d->getHeight());
+            addAndMakeVisible(*dropDowns.add(d.release()));
+        }
+        y += rowHeight + gap;
+    }
+    bottom = y;
+}
+
+void ControlGallery::addSwitches(const Kr5ControlManager& styles)
+{
+    int y = title("Switches, off and on: rocker (with a modifier attached), relay, configuration, slide, X/Y", bottom);
+    int x = margin, rowHeight = 0;
+    auto place = [&](std::unique_ptr<QVSToggleButton> toggle, bool on)
+    {
+        if (toggle == nullptr)
+            return;
+        toggle->on = on;
+        toggle->setTopLeftPosition(x, y);
+        x += toggle->getWidth() + gap;
+        rowHeight = juce::jmax(rowHeight, toggle->getHeight());
+        addAndMakeVisible(*switches.add(toggle.release()));
+    };
+    const std::pair<const ToggleStyle*, const char*> twoLine[] = {{&styles.toggleStyle, "Boost"},
+                                                                  {&styles.relayToggleStyle, "Relay 1"},
+                                                                  {&styles.configToggleStyle, "Routing"},
+                                                                  {&styles.toggleSingleLineStyle, "Tempo sync"}};
+    for (const auto& [style, caption] : twoLine)
+        for (bool on : {false, true})
+        {
+            auto toggle = styles.createToggleButton(style == &styles.toggleStyle, caption, *style);
+            if (toggle != nullptr && style == &styles.toggleStyle)
+                toggle->modifierAttached = on;
+            place(std::move(toggle), on);
+        }
+    for (bool on : {false, true})
+        place(styles.createSingleLineToggle(styles.xyToggleStyle), on);
+    bottom = y + rowHeight + gap;
+}
+
+void ControlGallery::addRecords(const Kr5ControlManager& styles)
+{
+    int y = title("Knob, slider, meter, push button off and on, page tabs", bottom);
+    int x = margin, rowHeight = 0;
+    auto place = [&](std::unique_ptr<RecordView> view)
+    {
+        view->setTopLeftPosition(x, y);
+        x += view->getWidth() + gap;
+        rowHeight = juce::jmax(rowHeight, view->getHeight());
+        addAndMakeVisible(*records.add(view.release()));
+    };
+
+    const auto& k = styles.knobStyle;
+    auto knob = std::make_unique<RecordView>("knob", k.controlBounds);
+    knob->addPicture(k.background, k.backgroundRect);
+    knob->addPicture(k.backgroundModifierOn, k.modifierRect);
+    knob->addPicture(k.knobBase, k.knobBaseRect);
+    knob->addPicture(k.knobTop, k.knobTopRect);
+    knob->addPicture(k.globalMixImageUp, k.globalMixRect);
+    knob->addPicture(k.fieldBackground, k.fieldBounds);
+    addCaptionAndReadout(skin, *knob, k, "Gain", "5.00");
+    place(std::move(knob));
+
+    const auto& s = styles.sliderStyle;
+    auto slider = std::make_unique<RecordView>("slider", s.controlBounds);
+    slider->addPictureAt(s.backgroundModifier, {s.positionBackgroundX, s.positionBackgroundY});
+    const int travel = s.knobMinPosition + (s.knobMaxPosition - s.knobMinPosition) * 3 / 10;
+    slider->addPictureAt(s.knob, {s.knobX, s.vertical ? travel : s.knobY});
+    slider->addPicture(s.fieldBackground, s.fieldBounds);
+    addCaptionAndReadout(skin, *slider, s, "Bass", "+3.5");
+    place(std::move(slider));
+
+    const auto& m = styles.meterStyle;
+    auto meter = std::make_unique<RecordView>("meter", m.controlBounds);
+    const juce::Point<int> at(m.imagePositionX, m.imagePositionY);
+    meter->addPictureAt(m.imageOff, at);
+    // Lit to 60 % from the bottom.
+    const auto lit = m.imageOn.getBounds().withTrimmedTop(m.imageOn.getHeight() * 4 / 10);
+    meter->addPicture(m.imageOn, lit + at, lit);
+    meter->addText("In", m.labelTextRect, fontOf(skin, m.labelFont, m.labelFontSize), m.labelFontColor,
+                   m.labelTextJustify);
+    place(std::move(meter));
+
+    const auto& p = styles.pushButtonStyle;
+    for (bool pressed : {false, true})
+    {
+        auto push = std::make_unique<RecordView>("pushButton", juce::Rectangle<int>(p.controlWidth, p.controlHeight));
+        push->addPictureAt(pressed ? p.imageOn : p.imageOff, {p.positionBtnX, p.positionBtnY});
+        push->addPictureAt(pressed ? p.imageModifierOn : p.imageModifierOff, {p.positionModX, p.positionModY});
+        push->addText("Tap", p.labelTextRect, fontOf(skin, p.labelFont, p.labelFontSize), p.labelFontColor,
+                      p.labelTextJustify);
+        place(std::move(push));
+    }
+
+    const auto& t = styles.tabStyle;
+    const int tabs = juce::jmin(4, t.maxButtonCount);
+    auto tabRow = std::make_unique<RecordView>(
+        "tabs", juce::Rectangle<int>(t.tabPositionX + (tabs - 1) * t.tabSpacingX + t.controlBounds.getWidth(),
+                                     t.tabPositionY + (tabs - 1) * t.tabSpacingY + t.controlBounds.getHeight()));
+    const char* tabNames[] = {"Main", "Tone", "Modifiers", "Advanced"};
+    for (int i = 0; i < tabs; ++i)
+    {
+        const auto origin = juce::Point<int>(t.tabPositionX + i * t.tabSpacingX, t.tabPositionY + i * t.tabSpacingY);
+        tabRow->addPicture(i == 0 ? t.imageDown : t.imageUp, t.imageRect + origin);
+        tabRow->addText(tabNames[i], t.labelTextRect + origin, fontOf(skin, t.labelFont, t.labelFontSize),
+                        i == 0 ? t.labelFontColorActive : t.labelFontColor, t.labelTextJustify);
+    }
+    place(std::move(tabRow));
+
+    bottom = y + rowHeight + gap;
+}
+
+void ControlGallery::addBuilt(SkinManager& skinManager, const Kr5ControlManager& styles)
+{
+    int y = title("Painted button, check box, splitter, divider, routing graphic", bottom);
+    const auto button = element("bounds=\"16," + juce::String(y) +
+                                ",96,24\" labelText=\"Save\" buttonCornerSize=\"3\" borderThickness=\"1\""
+                                " borderNormalColor=\"FF3B3F46\" fillNormalColor1=\"FF2A2D32\""
+                                " fillOverColor1=\"FF33373D\" fillDownColor1=\"FF131417\""
+                                " labelNormalColor=\"FFE8E9EB\" labelFont=\"_s.stf\" labelFontSize=\"13\"");
+    paintedButton = skinManager.createPaintedButton(button.get());
+    addAndMakeVisible(*paintedButton);
+
+    const auto box = element("bounds=\"128," + juce::String(y) +
+                             ",200,24\" text=\"Ask before overwriting\" font=\"_s.stf\" fontSize=\"13\""
+                             " fontColor=\"FFE8E9EB\" focusedOutlineColor=\"FFFFBC00\"");
+    checkBox = skinManager.createCheckBox(box.get());
+    checkBox->setToggleState(true, juce::dontSendNotification);
+    addAndMakeVisible(*checkBox);
+
+    const auto bar = element("windowBounds=\"344," + juce::String(y) +
+                             ",200,60\" width=\"200\" height=\"8\" centerStripeWidth=\"2\" centerDotWidth=\"16\""
+                             " centerDotHeight=\"4\" defaultPosition=\"0.5\" clrBackground=\"FF2A2D32\""
+                             " clrCenterStripe=\"FF3B3F46\" clrCenterDot=\"FFA3A8B0\"");
+    splitter = SkinManager::createWindowSplitter(bar.get());
+    splitter->setPosition(false, 0.5);
+    addAndMakeVisible(*splitter);
+
+    const auto& v = styles.verticalDividerStyle;
+    if (v.valid)
+    {
+        divider = std::make_unique<juce::ImageComponent>("divider");
+        divider->setImage(v.image, juce::RectanglePlacement::stretchToFit);
+        divider->setBounds(v.image.getBounds().withPosition(560, y));
+        addAndMakeVisible(*divider);
+    }
+
+    // Slot 3 beside slot 2, the loop after slot 5.
+    layout.setLayoutValue({0, 0, 0, 5});
+    layout.setLayoutValue({0, 0, 3, 1});
+    layout.setLayoutValue({0, 0, 4, 0});
+    routing = Kr5ControlManager::createFxConfigGraphic(&skinManager, 584, y);
+    routing->effectManager = &layout;
+    addAndMakeVisible(*routing);
+    bottom = juce::jmax(splitter->windowBounds.getBottom(), routing->getBottom(),
+                        divider != nullptr ? divider->getBottom() : 0);
+}
+
+void ControlGallery::paint(juce::Graphics& g)
+{
+    g.fillAll(juce::Colour(ground));
+    g.setColour(juce::Colour(titleColour));
+    g.setFont(fontOf(skin, "_s.stf", 11.0f));
+    for (const auto& t : titles)
+        g.drawText(t.text, t.at.x, t.at.y, width - 2 * margin, 14, juce::Justification::centredLeft, false);
+}

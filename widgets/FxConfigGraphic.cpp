@@ -1,0 +1,115 @@
+#include "widgets/FxConfigGraphic.h"
+
+#include "model/Kr5EffectManager.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int layoutNumPreFx = 0;
+
+float roundHalfEven(float v)
+{
+    return std::nearbyint(v);
+}
+} // namespace
+
+FxConfigGraphic::FxConfigGraphic() : effectManager(Kr5EffectManager::getInstance()) {}
+
+void FxConfigGraphic::setColours(juce::uint32 block, juce::uint32 fxLoop, juce::uint32 link)
+{
+    if (block == blockColour && fxLoop == fxLoopColour && link == linkColour)
+        return;
+    blockColour = block, fxLoopColour = fxLoop, linkColour = link;
+    repaint();
+}
+
+void FxConfigGraphic::layoutBoxes()
+{
+    if (effectManager == nullptr)
+        return;
+    for (auto& box : boxes)
+        box = Box();
+    groupCount = 0;
+    auto valueOf = [this](int param, int missing)
+    {
+        const auto* record = effectManager->findLayoutValue(0, param);
+        return record != nullptr ? (int) record->value : missing;
+    };
+    const float y0 = juce::jmax(0.0f, (float) getHeight() * 0.5f - (float) (blockHeight / 2));
+    float x = (float) juce::jmax(0, xOffsetFirstBlock);
+    const int fxLoopBefore = valueOf(layoutNumPreFx, 0);
+    int group = 0, previous = 0, i = 0;
+    const float step = (float) (blockWidth + connectionWidth);
+    for (int slot = 0; slot < 8; ++slot)
+    {
+        const int parallel = valueOf(slot + 1, previous);
+        if (parallel == 0 && previous != 0)
+            x += (float) connectionWidth * 0.5f;
+        if (slot == fxLoopBefore)
+        {
+            boxes[i++] = {'A', x, y0, false, (std::uint8_t) ++group};
+            x += step;
+        }
+        auto& box = boxes[i];
+        box.label = (char) ('1' + slot);
+        box.x = x, box.y = y0;
+        if (parallel != 0)
+        {
+            box.parallel = true;
+            box.group = (std::uint8_t) group;
+            if (i > 0)
+            {
+                for (int back = i - 1; back >= 0 && boxes[back].group == group; --back)
+                    boxes[back].y -= (float) ySubtractor;
+                box.x = boxes[i - 1].x;
+                box.y = boxes[i - 1].y + (float) (blockHeight + ySeparator);
+            }
+        }
+        else
+        {
+            box.group = (std::uint8_t) ++group;
+            x += step;
+        }
+        ++i;
+        previous = parallel;
+    }
+    if (fxLoopBefore == 8)
+        boxes[i] = {'A', x, y0, false, 0};
+    groupCount = (std::uint8_t) group;
+}
+
+void FxConfigGraphic::paint(juce::Graphics& g)
+{
+    layoutBoxes();
+    const float bw = (float) blockWidth, bh = (float) blockHeight, hc = (float) connectionWidth * 0.5f;
+    const float thickness = (float) connectionHeight;
+    const float yMid = (float) getHeight() * 0.5f;
+    const auto font = blockFont.withHeight(blockHeight < 1 ? 0.1f : (float) juce::jmin(blockHeight, 10000));
+    for (const auto& box : boxes)
+    {
+        g.setColour(juce::Colour(box.label == 'A' ? fxLoopColour : blockColour));
+        g.fillRect(box.x, box.y, bw, bh);
+        g.setColour(juce::Colour(blockFontColour));
+        g.setFont(font);
+        g.drawFittedText(juce::String::charToString((juce::juce_wchar)(juce::uint8) box.label),
+                         {(int) box.x, (int) box.y, blockWidth, blockHeight}, juce::Justification::centred, 1, 1.0f);
+        g.setColour(juce::Colour(linkColour));
+        const float cy = box.y + bh * 0.5f;
+        const float left = roundHalfEven(box.x - hc), right = roundHalfEven(box.x + bw + hc);
+        if (cy == yMid)
+        {
+            g.drawLine(left, cy, box.x, cy, thickness);
+            g.drawLine(box.x + bw, cy, right, cy, thickness);
+            continue;
+        }
+        g.drawLine(left, yMid, box.x - hc, cy, thickness);
+        g.drawLine(left, cy, box.x, cy, thickness);
+        g.drawLine(box.x + bw, cy, right, cy, thickness);
+        g.drawLine(box.x + bw + hc, cy, right, yMid, thickness);
+        g.drawLine(box.x + bw + hc, yMid, roundHalfEven(box.x + bw + 2.0f * hc), yMid, thickness);
+    }
+    g.drawLine(hc, yMid, roundHalfEven(boxes[0].x - hc), yMid, thickness);
+    g.drawArrow({roundHalfEven(boxes[8].x + bw + hc), yMid, (float) getWidth() - hc, yMid}, thickness, arrowHeadWidth,
+                arrowHeadLength);
+}

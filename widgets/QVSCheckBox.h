@@ -1,0 +1,19 @@
+#pragma once
+
+#include "widgets/QVSResizableComponent.h"
+
+// A tick box with its caption in the skin's font and size; clicks toggle it.
+class QVSCheckBox : public juce::ToggleButton, public QVSResizableComponent
+{
+public:
+    explicit QVSCheckBox(const juce::String& text) : juce::ToggleButton(text) {}
+
+    void paintButton(juce::Graphics&, bool highlighted, bool down) override;
+    void applyScale(bool apply) override { applyScaleTo(*this, apply); }
+
+    juce::Font font;
+    int fontSize = 0;
+    float disabledOpacity = 0.5f;
+
+    JUCE_DECLARE_NON_COPYABLE(QVSCheckBox)
+};

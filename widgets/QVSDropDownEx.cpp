@@ -1,0 +1,266 @@
+#include "widgets/QVSDropDownEx.h"
+
+QVSDropDownEx::QVSDropDownEx()
+{
+    setWantsKeyboardFocus(true);
+    setFocusContainerType(FocusContainerType::focusContainer);
+}
+
+QVSDropDownEx::~QVSDropDownEx() = default;
+
+std::unique_ptr<juce::DrawableButton> QVSDropDownEx::addImageButton(QVSDropDownEx& dropDown, const juce::String& name,
+                                                                    bool visible, const juce::Image& image1,
+                                                                    const juce::Image& image2,
+                                                                    const juce::Image& image3)
+{
+    auto button = std::make_unique<juce::DrawableButton>(name, juce::DrawableButton::ImageStretched);
+    auto drawable = [](const juce::Image& image)
+    {
+        auto d = std::make_unique<juce::DrawableImage>();
+        d->setImage(image);
+        return d;
+    };
+    const auto first = drawable(image1), second = drawable(image2), third = drawable(image3);
+    button->setImages(first.get(), third.get(), second.get(), first.get(), second.get(), second.get(), second.get(),
+                      second.get());
+    button->setColour(juce::DrawableButton::backgroundOnColourId, juce::Colours::transparentBlack);
+    button->setBounds(0, 0, image1.getWidth(), image1.getHeight());
+    button->setClickingTogglesState(false);
+    button->addListener(&dropDown);
+    button->setVisible(visible);
+    dropDown.addChildComponent(*button);
+    return button;
+}
+
+void QVSDropDownEx::updateLayout()
+{
+    const int stack = upButtonRect.getHeight() + downButtonRect.getHeight() +
+                      (buttonMode == 2 ? plusButtonRect.getHeight() : 0) +
+                      (buttonMode == 1 ? modifierButtonRect.getHeight() : 0);
+    if (juce::isPositiveAndBelow(fieldSize, 4))
+        fieldRect =
+            fieldBackgrounds[fieldSize].isValid() ? fieldBackgrounds[fieldSize].getBounds() : juce::Rectangle<int>();
+    const int fieldW = fieldRect.getWidth(), fieldH = fieldRect.getHeight();
+    int buttonsX = buttonGap + fieldW;
+    int totalWidth = buttonsX + upButtonRect.getWidth();
+    int buttonsY = fieldH / 2 - stack / 2;
+    const int textH = (int) (labelFont.getHeight() + 0.5f);
+
+    switch (labelPosition)
+    {
+    case 0:
+    {
+        // A button column taller than the field would start above the
+        // drop-down and lose its top; the field moves down instead, as below.
+        const int fieldY = juce::jmax(0, -buttonsY);
+        buttonsY = juce::jmax(buttonsY, 0);
+        labelLines = 0;
+        fieldRect.setPosition(0, fieldY);
+        labelRect = {0, fieldY + fieldH, totalWidth, 0};
+        break;
+    }
+    case 1:
+        labelRect = {0, 0, fieldW, textH + 5};
+        fieldRect.setPosition(0, textH + 5);
+        if (buttonsY + textH + 5 >= 0)
+            buttonsY += textH + 5;
+        else
+        {
+            buttonsY = 0;
+            labelRect.setY(textH + 5);
+        }
+        break;
+    case 3:
+    {
+        const int fieldY = juce::jmax(0, -buttonsY);
+        buttonsY = juce::jmax(buttonsY, 0);
+        fieldRect.setPosition(0, fieldY);
+        labelRect = {0, fieldY + fieldH, totalWidth, textH * labelLines};
+        if (labelBelowShift)
+            labelRect.translate(0, stack / 4);
+        break;
+    }
+    case 4:
+    {
+        const int fieldY = juce::jmax(0, -buttonsY);
+        buttonsY = juce::jmax(buttonsY, 0);
+        const int w = labelWidth != 0 ? (int) labelWidth : totalWidth;
+        labelRect = {0, fieldY, w, fieldH};
+        fieldRect.setPosition(w, fieldY);
+        buttonsX += w;
+        totalWidth += w;
+        break;
+    }
+    default:
+    {
+        int fieldY = 0;
+        if (buttonsY < 0)
+        {
+            fieldY = fieldYOffset;
+            buttonsY += fieldYOffset;
+        }
+        fieldRect.setPosition(0, fieldY);
+        labelRect = {0, labelYOffset, totalWidth, textH * labelLines};
+        break;
+    }
+    }
+
+    int y = buttonsY;
+    auto place = [&](std::unique_ptr<juce::DrawableButton>& button, juce::Rectangle<int>& rect)
+    {
+        rect.setPosition(buttonsX, y);
+        y += rect.getHeight();
+        if (button != nullptr)
+            button->setBounds(rect);
+    };
+    place(upButton, upButtonRect);
+    if (buttonMode == 2)
+        place(plusButton, plusButtonRect);
+    if (buttonMode == 1)
+        place(modifierButton, modifierButtonRect);
+    place(downButton, downButtonRect);
+
+    const int height = labelPosition == 4   ? y
+                       : labelPosition == 1 ? juce::jmax(fieldRect.getBottom(), y)
+                                            : juce::jmax(labelRect.getBottom(), y);
+    setSize(totalWidth, height);
+}
+
+void QVSDropDownEx::setItems(const juce::StringArray& shortTexts, const juce::StringArray& texts,
+                             const juce::Array<std::uint16_t>& values, const juce::Array<bool>& flags, int selected)
+{
+    items.clear();
+    if (texts.size() != values.size())
+        return;
+    for (int i = 0; i < texts.size(); ++i)
+    {
+        auto* item = items.add(new DropDownItem());
+        item->text = texts[i];
+        item->value = values[i];
+        item->shortText = shortTexts[i];
+        item->flag = flags[i];
+    }
+    selectedIndex = selected == -1 ? -1 : juce::isPositiveAndBelow(selected, items.size()) ? selected : 0;
+    repaint();
+    setButtonEnabled(upButton.get(), ! items.isEmpty());
+    setButtonEnabled(downButton.get(), ! items.isEmpty());
+}
+
+void QVSDropDownEx::setButtonEnabled(juce::Button* button, bool enabled)
+{
+    if (button == nullptr)
+        return;
+    button->setEnabled(enabled);
+    button->setAlpha(enabled ? enabledAlpha : disabledAlpha);
+}
+
+void QVSDropDownEx::paint(juce::Graphics& g)
+{
+    if (juce::isPositiveAndBelow(fieldSize, 4) && fieldBackgrounds[fieldSize].isValid())
+        g.drawImage(fieldBackgrounds[fieldSize], fieldRect.toFloat());
+    g.setColour(juce::Colour(labelColour));
+    g.setFont(labelFont.withHeight(juce::jlimit(0.1f, 10000.0f, labelFont.getHeight())));
+    g.drawFittedText(labelText, labelPosition == 1 ? labelRect.translated(2, 0) : labelRect,
+                     juce::Justification(labelJustification), labelLines, 1.0f);
+    if (! hasSelection())
+        return;
+    const auto& item = *items[selectedIndex];
+    const auto shortText = item.shortText.trim();
+    const auto text = (showShortText && shortText.isNotEmpty() ? shortText + ": " : juce::String()) + item.text;
+    const auto& font = item.flag ? fieldFontItalic : fieldFont;
+    g.setColour(juce::Colour(itemColour));
+    g.setFont(font.withHeight(juce::jlimit(0.1f, 10000.0f, itemFontHeight)));
+    g.drawFittedText(text, fieldRect, juce::Justification(itemJustification), 2);
+}
+
+void QVSDropDownEx::enablementChanged()
+{
+    setAlpha(isEnabled() ? enabledAlpha : disabledAlpha);
+}
+
+void QVSDropDownEx::buttonClicked(juce::Button* button)
+{
+    if (! isEnabled())
+        return;
+    if (button == upButton.get())
+        selectPrevious();
+    else if (button == downButton.get())
+        selectNext();
+    else if (button == modifierButton.get())
+        modifierButtonClicked();
+}
+
+void QVSDropDownEx::selectPrevious()
+{
+    if (upButton == nullptr || ! upButton->isEnabled())
+        return;
+    if (selectedIndex <= 0)
+        selectedIndex = items.size() - 1;
+    else if (selectedIndex - 1 >= items.size())
+        selectedIndex = 0;
+    else
+        --selectedIndex;
+    notify(4, false, 0);
+    repaint();
+}
+
+void QVSDropDownEx::selectNext()
+{
+    if (downButton == nullptr || ! downButton->isEnabled())
+        return;
+    selectedIndex = juce::isPositiveAndBelow(selectedIndex + 1, items.size()) ? selectedIndex + 1 : 0;
+    notify(4, false, 0);
+    repaint();
+}
+
+void QVSDropDownEx::modifierButtonClicked()
+{
+    if (modifierButton != nullptr && modifierButton->isEnabled())
+        notify(3, false, 0);
+}
+
+std::uint16_t QVSDropDownEx::getValue()
+{
+    return hasSelection() ? items[selectedIndex]->value : 0;
+}
+
+void QVSDropDownEx::getSelectedText(juce::String& text)
+{
+    text = hasSelection() ? items[selectedIndex]->text : juce::String();
+}
+
+void QVSDropDownEx::setValue(std::uint16_t value, unsigned, const juce::String&)
+{
+    if (items.isEmpty())
+        return;
+    selectedIndex = 0;
+    for (int i = 0; i < items.size(); ++i)
+        if (items[i]->value == value)
+        {
+            selectedIndex = i;
+            break;
+        }
+    repaint();
+}
+
+void QVSDropDownEx::modifierAttachedChanged()
+{
+    if (modifierButton != nullptr)
+        modifierButton->setToggleState(modifierAttached != 0, juce::dontSendNotification);
+}
+
+void QVSDropDownEx::applyScale(bool apply)
+{
+    applyScaleTo(*this, apply);
+    if (! apply)
+        return;
+    auto scaled = [this](juce::Rectangle<int> r) { return (r.toDouble() * scaleFactor).toNearestInt(); };
+    const std::pair<juce::DrawableButton*, juce::Rectangle<int>> buttons[] = {
+        {upButton.get(), upButtonRect},
+        {downButton.get(), downButtonRect},
+        {plusButton.get(), plusButtonRect},
+        {modifierButton.get(), modifierButtonRect}};
+    for (const auto& [button, rect] : buttons)
+        if (button != nullptr)
+            button->setBounds(scaled(rect));
+}

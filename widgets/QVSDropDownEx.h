@@ -1,0 +1,93 @@
+#pragma once
+
+#include "widgets/QVSEffectParam_Impl.h"
+#include "widgets/QVSResizableComponent.h"
+
+// One entry of a drop-down.
+struct DropDownItem
+{
+    juce::String shortText;
+    juce::String text;
+    bool flag = false;
+    std::uint16_t value = 0;
+    std::uint8_t bandFlag = 0;
+    int colour = 0;
+};
+
+// The skinned selection control of enumerated parameters: a field showing the
+// current entry, a caption around it and a column of small image buttons
+// (previous, next, and a modifier or plus button) beside it.
+class QVSDropDownEx : public juce::Component,
+                      public juce::Button::Listener,
+                      public QVSEffectParam_Impl,
+                      public QVSResizableComponent
+{
+public:
+    QVSDropDownEx();
+    ~QVSDropDownEx() override;
+
+    // A stretched-image button sized to its first image, listened to by and
+    // added to the drop-down, shown or hidden; the caller keeps it.
+    static std::unique_ptr<juce::DrawableButton> addImageButton(QVSDropDownEx& dropDown, const juce::String& name,
+                                                                bool visible, const juce::Image& image1,
+                                                                const juce::Image& image2, const juce::Image& image3);
+    // Places field, caption and buttons and takes the size they need.
+    void updateLayout();
+
+    void setItems(const juce::StringArray& shortTexts, const juce::StringArray& texts,
+                  const juce::Array<std::uint16_t>& values, const juce::Array<bool>& flags, int selected);
+    // Enables a button and gives it the binding's alpha for that state.
+    void setButtonEnabled(juce::Button* button, bool enabled);
+
+    void paint(juce::Graphics&) override;
+    void enablementChanged() override;
+    void buttonClicked(juce::Button*) override;
+
+    std::uint16_t getValue() override;
+    float getNumericValue() override { return (float) getValue(); }
+    void getSelectedText(juce::String& text) override;
+    void setValue(std::uint16_t value, unsigned position, const juce::String& text) override;
+    void modifierAttachedChanged() override;
+    void modifierAssignableChanged() override { repaint(); }
+    void refresh() override { repaint(); }
+    void applyScale(bool apply) override;
+
+    virtual void selectPrevious();
+    virtual void selectNext();
+    virtual void modifierButtonClicked();
+
+    int labelPosition = 1;
+    int buttonMode = 0;
+    int fieldSize = 1;
+    std::uint16_t labelWidth = 0;
+    juce::Image fieldBackgrounds[4];
+    juce::Rectangle<int> upButtonRect, downButtonRect, plusButtonRect, modifierButtonRect;
+    int buttonGap = 0;
+    int fieldYOffset = 0;
+    int labelYOffset = 0;
+    juce::Rectangle<int> fieldRect, labelRect;
+    bool labelBelowShift = false;
+    juce::Font labelFont;
+    juce::uint32 labelColour = 0;
+    float labelFontHeight = 0.0f;
+    int labelJustification = 0;
+    int labelAboveJustification = 0, labelBelowJustification = 0, labelLeftJustification = 0;
+    int labelLines = 1;
+    juce::String labelText;
+    juce::Font fieldFont, fieldFontItalic;
+    int fieldTextHeight = 0;
+    juce::uint32 itemColour = 0;
+    int itemJustification = 0;
+    float itemFontHeight = 0.0f;
+    juce::OwnedArray<DropDownItem> items;
+    int selectedIndex = 0;
+    bool alwaysNotify = false;
+    bool showShortText = false;
+    int sideChoice = 0;
+    std::unique_ptr<juce::DrawableButton> upButton, downButton, plusButton, modifierButton;
+
+private:
+    bool hasSelection() const { return juce::isPositiveAndBelow(selectedIndex, items.size()); }
+
+    JUCE_DECLARE_NON_COPYABLE(QVSDropDownEx)
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "widgets/LabelStyle.h"
+#include "widgets/QVSEffectParam_Impl.h"
+#include "widgets/QVSResizableComponent.h"
+
+class SkinManager;
+
+// The program's text label: three colour pairs that follow the mouse and the
+// owner's selection, a background picture, a placeholder while empty and
+// group lines beside the text.
+class QVSLabelComponent : public juce::Label, public QVSResizableComponent, public QVSEffectParam_Impl
+{
+public:
+    QVSLabelComponent(int x, int y, int width, int height, const juce::String& componentName, float fontHeight,
+                      const juce::String& text, const juce::Font& font, juce::uint32 textColour,
+                      juce::Justification justification);
+
+    // Resets the style, then fills it from the element when there is one.
+    static void readStyle(const SkinManager* skin, const juce::XmlElement* element, LabelStyle& style);
+    // A label placed, coloured and justified from the style; never null.
+    static std::unique_ptr<QVSLabelComponent> create(const LabelStyle& style);
+
+    void updateStateColours();
+    void setBackgroundImage(const juce::Image& image, juce::Rectangle<int> placement);
+
+    void mouseEnter(const juce::MouseEvent&) override;
+    void mouseExit(const juce::MouseEvent&) override;
+    void mouseDown(const juce::MouseEvent&) override;
+    void enablementChanged() override;
+    void paint(juce::Graphics&) override;
+    void textWasChanged() override;
+    void refresh() override {}
+    void applyScale(bool apply) override { applyScaleTo(*this, apply); }
+
+    int maxLineCount = -1;
+    bool mouseOver = false;
+    bool selected = false;
+    bool useAlpha = true;
+    float alpha = 0.5f;
+    bool useCharMask = false;
+    int charMaskIndex = 0;
+    float charMaskAlpha = 1.0f;
+    juce::uint32 normalTextColour = 0, normalBgColour = 0;
+    bool useStateColours = false;
+    juce::uint32 selectedTextColour = 0, selectedBgColour = 0;
+    juce::uint32 mouseOverTextColour = 0, mouseOverBgColour = 0;
+    bool groupLines = false;
+    int groupLinesStyle = 2;
+    juce::uint32 groupLinesColour = 0;
+    float groupLinesWidth = 0.0f;
+    std::unique_ptr<juce::Drawable> backgroundDrawable;
+    juce::Rectangle<int> backgroundPlacement;
+    float emptyTextAlpha = 1.0f;
+    juce::String emptyText;
+    bool notifyOnClick = false;
+
+private:
+    void drawGroupLines(juce::Graphics&);
+
+    JUCE_DECLARE_NON_COPYABLE(QVSLabelComponent)
+};

@@ -1,0 +1,223 @@
+#include "widgets/QVSPaintedButton.h"
+
+#include <cmath>
+
+QVSPaintedButton::QVSPaintedButton(int x, int y, int width, int height)
+{
+    displayName = "<No Label>";
+    setBounds(x, y, width, height);
+    designBounds = getBounds();
+    setWantsKeyboardFocus(true);
+}
+
+void QVSPaintedButton::setOpacities(bool use, float normal, float down, float over)
+{
+    useOpacity = use;
+    opacityNormal = juce::jlimit(0.0f, 1.0f, normal);
+    opacityDown = juce::jlimit(0.0f, 1.0f, down);
+    opacityOver = juce::jlimit(0.0f, 1.0f, over);
+    repaint();
+}
+
+void QVSPaintedButton::setLabelText(const juce::String& text)
+{
+    if (text == displayName)
+        return;
+    displayName = text;
+    refresh();
+}
+
+void QVSPaintedButton::useSecondaryFont(bool secondary)
+{
+    labelFont = secondary ? secondaryFont : primaryFont;
+    repaint();
+}
+
+void QVSPaintedButton::mouseEnter(const juce::MouseEvent&)
+{
+    if (! isEnabled())
+        return;
+    mouseOver = true;
+    repaint();
+}
+
+void QVSPaintedButton::mouseExit(const juce::MouseEvent&)
+{
+    if (! isEnabled())
+        return;
+    mouseOver = false;
+    repaint();
+}
+
+void QVSPaintedButton::focusLost(FocusChangeType)
+{
+    mouseOver = false;
+    repaint();
+}
+
+void QVSPaintedButton::mouseDown(const juce::MouseEvent& e)
+{
+    if (! isEnabled())
+        return;
+    if (e.mods.isPopupMenu())
+    {
+        notify(popupOpensModifierEditor && modifierAssignable ? 3 : 13, false, 0);
+        return;
+    }
+    pressed = true;
+    repaint();
+}
+
+void QVSPaintedButton::mouseUp(const juce::MouseEvent& e)
+{
+    if (! isEnabled())
+        return;
+    if (e.mods.isPopupMenu() || ! getLocalBounds().contains(e.getPosition()))
+    {
+        pressed = false;
+        repaint();
+        return;
+    }
+    click();
+}
+
+void QVSPaintedButton::click()
+{
+    if (toggleMode)
+        toggleState = toggleState == 0 ? 1 : 0;
+    notify(2, false, toggleMode ? toggleState : 0);
+    startTimer(100);
+    repaint();
+}
+
+bool QVSPaintedButton::keyPressed(const juce::KeyPress& key)
+{
+    if (! isEnabled())
+        return false;
+    if (key.getKeyCode() == juce::KeyPress::returnKey)
+    {
+        click();
+        return true;
+    }
+    const auto c = key.getTextCharacter();
+    if ((c == 'M' || c == 'm') && ! key.getModifiers().isCommandDown() && modifierAssignable)
+    {
+        notify(3, false, 0);
+        return true;
+    }
+    return false;
+}
+
+void QVSPaintedButton::timerCallback()
+{
+    stopTimer();
+    mouseOver = pressed = false;
+    repaint();
+}
+
+void QVSPaintedButton::focusGained(FocusChangeType cause)
+{
+    if (cause == focusChangedByMouseClick || cause == focusChangedByTabKey)
+        notify(1, false, 0);
+    repaint();
+}
+
+void QVSPaintedButton::enablementChanged()
+{
+    if (useAlpha)
+        setAlpha(isEnabled() ? alphaEnabled : alphaDisabled);
+    if (! isEnabled())
+        mouseOver = false;
+}
+
+void QVSPaintedButton::setValue(std::uint16_t value, unsigned, const juce::String&)
+{
+    const int state = value == 0 ? 1 : 0;
+    if (state == toggleState)
+        return;
+    toggleState = state;
+    if (toggleMode)
+        repaint();
+}
+
+QVSPaintedButton::Look QVSPaintedButton::currentLook(float& opacity) const
+{
+    const Look normal{borderColourNormal, &fillNormal, labelColourNormal};
+    const Look over{borderColourOver, &fillOver, labelColourOver};
+    const Look down{borderColourDown, &fillDown, labelColourDown};
+    opacity = 1.0f;
+    auto hovered = [&](Look base) -> Look
+    {
+        if (! mouseOver || ! hasOverLook)
+            return base;
+        if (mouseOverChangesLabelOnly)
+            return {base.border, base.fill, labelColourOver};
+        return over;
+    };
+    if (! toggleMode)
+    {
+        if (useOpacity)
+        {
+            opacity = pressed ? opacityDown : mouseOver ? opacityOver : opacityNormal;
+            return normal;
+        }
+        return pressed ? down : hovered(normal);
+    }
+    if (useOpacity)
+    {
+        opacity = toggleState == 0 ? opacityDown : opacityNormal;
+        return normal;
+    }
+    if (toggleState == 1)
+        return hovered(normal);
+    if (toggleState == 0)
+        return hovered(down);
+    return normal;
+}
+
+void QVSPaintedButton::paint(juce::Graphics& g)
+{
+    const float w = (float) getWidth(), h = (float) getHeight(), t = borderThickness;
+    const float innerW = juce::jmax(0.0f, w - 2.0f * t), innerH = juce::jmax(0.0f, h - 2.0f * t);
+    float opacity = 1.0f;
+    const auto look = currentLook(opacity);
+
+    g.setColour(juce::Colour(look.border));
+    g.fillRoundedRectangle(0.0f, 0.0f, w, h, cornerSize);
+    if (look.fill->gradient)
+        g.setGradientFill(juce::ColourGradient(juce::Colour(look.fill->colour1), 0.0f, 0.0f,
+                                               juce::Colour(look.fill->colour2), 0.0f, innerH, false));
+    else
+        g.setColour(juce::Colour(look.fill->colour1));
+    if (useOpacity)
+        g.setOpacity(opacity);
+    g.fillRoundedRectangle(t, t, innerW, innerH, cornerSize);
+
+    const juce::Drawable* image = nullptr;
+    if (! toggleMode)
+        image = pressed ? downImage.get() : mouseOver ? overImage.get() : normalImage.get();
+    else if (toggleState == 1 || toggleState == 0)
+        image = toggleState == 1 ? normalImage.get() : downImage.get();
+    if (image != nullptr)
+        image->drawWithin(g, imageBounds.toFloat(), juce::RectanglePlacement::stretchToFit, getAlpha());
+
+    g.setColour(juce::Colour(look.label));
+    g.setFont(labelFont.withHeight(juce::jlimit(0.1f, 10000.0f, labelFontSize)));
+    const auto area = labelBounds.getWidth() >= 1 && labelBounds.getHeight() >= 1
+                          ? labelBounds
+                          : juce::Rectangle<int>(juce::roundToInt(t), juce::roundToInt(t), juce::roundToInt(innerW),
+                                                 juce::roundToInt(innerH));
+    g.drawFittedText(displayName, area, juce::Justification(labelJustification), labelLineCount, 0.0f);
+
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (useFocusRect && focused != nullptr && (focused == this || isParentOf(focused)))
+    {
+        const auto c = juce::Colour(look.fill->colour1);
+        const float brightness =
+            std::sqrt(0.241f * c.getFloatRed() * c.getFloatRed() + 0.691f * c.getFloatGreen() * c.getFloatGreen() +
+                      0.068f * c.getFloatBlue() * c.getFloatBlue());
+        g.setColour(brightness >= 0.5f ? juce::Colours::black : juce::Colours::white);
+        g.drawRoundedRectangle(t + 1.0f, t + 1.0f, juce::jmax(0.0f, innerW - 2.0f), juce::jmax(0.0f, innerH - 2.0f),
+                               cornerSize, 0.75f);
+    }
+}

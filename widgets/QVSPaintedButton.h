@@ -1,0 +1,86 @@
+#pragma once
+
+#include "widgets/QVSEffectParam_Impl.h"
+#include "widgets/QVSResizableComponent.h"
+
+// A push or toggle button drawn from numbers and colours: a rounded border,
+// a solid or graded fill and a fitted label, each with a normal, mouse-over
+// and pressed look. Its label text is the binding's display name.
+class QVSPaintedButton : public juce::Component,
+                         public juce::Timer,
+                         public juce::SettableTooltipClient,
+                         public QVSEffectParam_Impl,
+                         public QVSResizableComponent
+{
+public:
+    struct Fill
+    {
+        bool gradient = false;
+        juce::uint32 colour1 = 0xFF113A2F;
+        juce::uint32 colour2 = 0xFF113A2F;
+    };
+    struct Look
+    {
+        juce::uint32 border;
+        const Fill* fill;
+        juce::uint32 label;
+    };
+
+    QVSPaintedButton(int x, int y, int width, int height);
+
+    // Each opacity is held to 0..1.
+    void setOpacities(bool use, float normal, float down, float over);
+    void setLabelText(const juce::String& text);
+    void useSecondaryFont(bool secondary);
+
+    void mouseEnter(const juce::MouseEvent&) override;
+    void mouseExit(const juce::MouseEvent&) override;
+    void mouseDown(const juce::MouseEvent&) override;
+    void mouseUp(const juce::MouseEvent&) override;
+    void enablementChanged() override;
+    void paint(juce::Graphics&) override;
+    bool keyPressed(const juce::KeyPress&) override;
+    void focusGained(FocusChangeType cause) override;
+    void focusLost(FocusChangeType) override;
+    void timerCallback() override;
+
+    std::uint16_t getValue() override { return (std::uint16_t) toggleState; }
+    float getNumericValue() override { return (float) toggleState; }
+    void setValue(std::uint16_t value, unsigned position, const juce::String& text) override;
+    void modifierAttachedChanged() override { repaint(); }
+    void modifierAssignableChanged() override { repaint(); }
+    void refresh() override { repaint(); }
+    void applyScale(bool apply) override { applyScaleTo(*this, apply); }
+
+    // The look, opacity and label colour of the current state.
+    Look currentLook(float& opacity) const;
+
+    float cornerSize = 6.0f;
+    float borderThickness = 2.0f;
+    juce::uint32 borderColourNormal = 0xFF00674C, borderColourOver = 0xFF00674C, borderColourDown = 0xFF00674C;
+    Fill fillNormal, fillOver, fillDown;
+    juce::uint32 labelColourNormal = 0xFFF5F5F5, labelColourOver = 0xFFF5F5F5, labelColourDown = 0xFFF5F5F5;
+    bool hasOverLook = false;
+    int labelJustification = juce::Justification::centred;
+    juce::Font labelFont, primaryFont, secondaryFont;
+    float labelFontSize = 12.0f;
+    int labelLineCount = 1;
+    juce::Rectangle<int> labelBounds;
+    bool mouseOver = false;
+    bool pressed = false;
+    bool toggleMode = false;
+    int toggleState = 0;
+    bool useOpacity = false;
+    float opacityNormal = 1.0f, opacityDown = 1.0f, opacityOver = 1.0f;
+    bool useAlpha = false;
+    float alphaEnabled = 1.0f, alphaDisabled = 1.0f;
+    bool useFocusRect = false;
+    bool mouseOverChangesLabelOnly = false;
+    std::unique_ptr<juce::Drawable> normalImage, overImage, downImage;
+    juce::Rectangle<int> imageBounds;
+
+private:
+    void click();
+
+    JUCE_DECLARE_NON_COPYABLE(QVSPaintedButton)
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The editor is laid out once at 1024 px wide and zoomed as a whole: a
+// component remembers its bounds in those design coordinates and the zoom it
+// was last given.
+class QVSResizableComponent
+{
+public:
+    virtual ~QVSResizableComponent() = default;
+
+    // apply: the component carries the zoom itself (its parent is unscaled);
+    // otherwise it only learns the factor.
+    virtual void applyScale(bool apply) = 0;
+
+    double scaleFactor = 1.0;
+    juce::Rectangle<int> designBounds;
+
+protected:
+    // The steps every component shares: design bounds recorded once, then the
+    // zoom as a transform when asked.
+    void applyScaleTo(juce::Component& self, bool apply);
+};

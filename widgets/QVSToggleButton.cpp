@@ -1,0 +1,221 @@
+#include "widgets/QVSToggleButton.h"
+
+QVSToggleButton::QVSToggleButton(juce::Rectangle<int> bounds, int buttonX, int buttonY, juce::Image off,
+                                 juce::Image onPicture)
+    : juce::Component("QVSToggleButton"), offImage(std::move(off)), onImage(std::move(onPicture))
+{
+    if (bounds.getWidth() < 1 || bounds.getHeight() < 1)
+        bounds = offImage.isValid() ? offImage.getBounds() : juce::Rectangle<int>();
+    setBounds(bounds);
+    const auto& sizeFrom = offImage.isValid() ? offImage : onImage;
+    buttonRect = sizeFrom.isValid() ? juce::Rectangle<int>(buttonX, buttonY, sizeFrom.getWidth(), sizeFrom.getHeight())
+                                    : juce::Rectangle<int>(buttonX, buttonY, getWidth(), getHeight());
+}
+
+void QVSToggleButton::setLabel(juce::Rectangle<int> area, int justification, const juce::Font* font,
+                               juce::uint32 colour, const juce::String& text, float fontHeight)
+{
+    auto& label = labels[0];
+    label.area = area.withWidth(area.getWidth() == 0 ? getWidth() : area.getWidth())
+                     .withHeight(area.getHeight() == 0 ? getHeight() : area.getHeight());
+    label.text = text;
+    if (font != nullptr)
+        label.font = *font;
+    label.colour = colour;
+    label.fontHeight = fontHeight;
+    label.justification = justification;
+}
+
+void QVSToggleButton::setStateColours(juce::uint32 off, juce::uint32 over, juce::uint32 down, juce::uint32 onColour)
+{
+    for (auto* label : {&labels[0], &labels[1]})
+    {
+        label->offColour = off;
+        label->overColour = over;
+        label->downColour = down;
+        label->onColour = onColour;
+        label->stateColours = true;
+    }
+    repaint();
+}
+
+void QVSToggleButton::useStyledKeys()
+{
+    arrowKeysToggle = true;
+    returnToggles = true;
+    spaceToggles = false;
+    setWantsKeyboardFocus(true);
+}
+
+bool QVSToggleButton::passesButtonFilter(const juce::MouseEvent& e) const
+{
+    if (leftClickActs)
+        return e.mods.isLeftButtonDown() || rightClickActs;
+    return e.mods.isRightButtonDown() && rightClickActs;
+}
+
+void QVSToggleButton::repaintIfStateColoured()
+{
+    if (labels[0].stateColours || labels[1].stateColours || labels[2].stateColours)
+        repaint();
+}
+
+void QVSToggleButton::flip()
+{
+    on = ! on;
+    repaint();
+    notify(2, false, 0);
+}
+
+void QVSToggleButton::mouseEnter(const juce::MouseEvent&)
+{
+    mouseOver = true;
+    repaintIfStateColoured();
+}
+
+void QVSToggleButton::mouseExit(const juce::MouseEvent&)
+{
+    mouseOver = false;
+    repaintIfStateColoured();
+}
+
+void QVSToggleButton::mouseDown(const juce::MouseEvent& e)
+{
+    if (! passesButtonFilter(e))
+        return;
+    pressed = true;
+    repaintIfStateColoured();
+    if (! isEnabled() || ! clickable)
+        return;
+    const auto& chord = captionChord;
+    if (e.getNumberOfClicks() >= 2 && e.mods.isShiftDown() == (chord[0] != 0) &&
+        e.mods.isCommandDown() == (chord[1] != 0) && e.mods.isAltDown() == (chord[2] != 0))
+    {
+        notify(9, false, 0);
+        return;
+    }
+    if (e.mods.isPopupMenu())
+    {
+        if (modifierAssignable)
+            notify(3, false, 0);
+        return;
+    }
+    if (buttonRect.contains(e.getPosition()) || modifierRect.contains(e.getPosition()))
+        flip();
+}
+
+void QVSToggleButton::mouseUp(const juce::MouseEvent& e)
+{
+    if (! passesButtonFilter(e))
+        return;
+    pressed = false;
+    repaintIfStateColoured();
+}
+
+void QVSToggleButton::enablementChanged()
+{
+    if (alphaFollowsEnabled)
+        setAlpha(isEnabled() ? enabledAlpha : disabledAlpha);
+}
+
+bool QVSToggleButton::keyPressed(const juce::KeyPress& key)
+{
+    if (! isEnabled())
+        return false;
+    const auto c = key.getTextCharacter();
+    if ((c == 'M' || c == 'm') && ! key.getModifiers().isCommandDown())
+    {
+        if (! modifierAssignable || ! clickable)
+            return false;
+        notify(3, false, 0);
+        return true;
+    }
+    if (key.getKeyCode() == juce::KeyPress::downKey || key.getKeyCode() == juce::KeyPress::upKey)
+    {
+        const bool up = key.getKeyCode() == juce::KeyPress::upKey;
+        if (! arrowKeysToggle || on == up || ! clickable)
+            return false;
+        flip();
+        return true;
+    }
+    const bool space = key.getKeyCode() == juce::KeyPress::spaceKey;
+    const bool enter = key.getKeyCode() == juce::KeyPress::returnKey;
+    if (((space && spaceToggles) || (enter && returnToggles)) && clickable)
+    {
+        flip();
+        return true;
+    }
+    return false;
+}
+
+void QVSToggleButton::focusGained(FocusChangeType cause)
+{
+    if (cause == focusChangedByMouseClick || cause == focusChangedByTabKey)
+        notify(1, false, 0);
+}
+
+std::uint16_t QVSToggleButton::getValue()
+{
+    return on != inverted ? 1 : 0;
+}
+
+float QVSToggleButton::getNumericValue()
+{
+    return (float) getValue();
+}
+
+void QVSToggleButton::setValue(std::uint16_t value, unsigned, const juce::String&)
+{
+    const bool shown = (value != 0) != inverted;
+    if (shown == on)
+        return;
+    on = shown;
+    repaint();
+}
+
+bool QVSToggleButton::hitTest(const juce::MouseEvent& event)
+{
+    const auto p = event.getEventRelativeTo(this).getPosition();
+    return labels[0].area.contains(p) || labels[1].area.contains(p);
+}
+
+void QVSToggleButton::refresh()
+{
+    labels[0].text = displayName;
+    repaint();
+}
+
+void QVSToggleButton::paint(juce::Graphics& g)
+{
+    if (fillBackground)
+    {
+        g.setColour(juce::Colour(fillColour));
+        g.fillRoundedRectangle(getLocalBounds().toFloat(), 8.0f);
+    }
+    if (clickable)
+    {
+        if (modifierAssignable)
+        {
+            const auto& mark = modifierAttached ? modifierAttachedImage : modifierDetachedImage;
+            if (mark.isValid())
+                g.drawImage(mark, modifierRect.toFloat());
+        }
+        const auto& state = on ? onImage : offImage;
+        if (state.isValid())
+            g.drawImage(state, buttonRect.toFloat());
+    }
+    for (const auto& label : labels)
+        drawLabel(g, label);
+}
+
+void QVSToggleButton::drawLabel(juce::Graphics& g, const ToggleLabel& label) const
+{
+    if (label.text.isEmpty())
+        return;
+    auto colour = label.colour;
+    if (label.stateColours)
+        colour = pressed ? label.downColour : mouseOver ? label.overColour : on ? label.onColour : label.offColour;
+    g.setColour(juce::Colour(colour));
+    g.setFont(label.font.withHeight(juce::jlimit(0.1f, 10000.0f, label.fontHeight)));
+    g.drawFittedText(label.text, label.area, juce::Justification(label.justification), 2, 1.0f);
+}

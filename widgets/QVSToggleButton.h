@@ -1,0 +1,90 @@
+#pragma once
+
+#include "widgets/QVSEffectParam_Impl.h"
+#include "widgets/QVSResizableComponent.h"
+
+// One text drawn by a toggle.
+struct ToggleLabel
+{
+    juce::Rectangle<int> area;
+    int justification = juce::Justification::centred;
+    juce::Font font;
+    juce::uint32 colour = 0xFF000000;
+    float fontHeight = 12.0f;
+    juce::String text;
+    bool stateColours = false;
+    juce::uint32 offColour = 0xFF000000;
+    juce::uint32 overColour = 0xFF000000;
+    juce::uint32 downColour = 0xFF000000;
+    juce::uint32 onColour = 0xFF000000;
+};
+
+// The editor's image switch: an off and an on picture, up to four texts
+// around it and an optional modifier mark. Creators write the fields
+// directly; user actions go out as event codes through the binding.
+class QVSToggleButton : public juce::Component,
+                        public juce::SettableTooltipClient,
+                        public QVSEffectParam_Impl,
+                        public QVSResizableComponent
+{
+public:
+    QVSToggleButton(juce::Rectangle<int> bounds, int buttonX, int buttonY, juce::Image offImage, juce::Image onImage);
+
+    // Label 0; a zero width or height stands for the toggle's own.
+    void setLabel(juce::Rectangle<int> area, int justification, const juce::Font* font, juce::uint32 colour,
+                  const juce::String& text, float fontHeight);
+
+    // The same four state colours on labels 0 and 1, switched on.
+    void setStateColours(juce::uint32 off, juce::uint32 over, juce::uint32 down, juce::uint32 onColour);
+    // Arrows and Return act, the space bar does not; the toggle takes focus.
+    void useStyledKeys();
+
+    void mouseEnter(const juce::MouseEvent&) override;
+    void mouseExit(const juce::MouseEvent&) override;
+    void mouseDown(const juce::MouseEvent&) override;
+    void mouseUp(const juce::MouseEvent&) override;
+    void enablementChanged() override;
+    void paint(juce::Graphics&) override;
+    bool keyPressed(const juce::KeyPress&) override;
+    void focusGained(FocusChangeType cause) override;
+
+    std::uint16_t getValue() override;
+    float getNumericValue() override;
+    void setValue(std::uint16_t value, unsigned position, const juce::String& text) override;
+    juce::Component* getCaptionLabel() override { return nullptr; }
+    bool hitTest(const juce::MouseEvent& event) override;
+    using juce::Component::hitTest;
+    void modifierAttachedChanged() override { repaint(); }
+    void modifierAssignableChanged() override { repaint(); }
+    void refresh() override;
+    void applyScale(bool apply) override { applyScaleTo(*this, apply); }
+
+    ToggleLabel labels[4];
+    bool mouseOver = false;
+    bool pressed = false;
+    bool on = false;
+    juce::Rectangle<int> buttonRect;
+    juce::Image offImage;
+    juce::Image onImage;
+    bool clickable = true;
+    bool leftClickActs = true;
+    bool rightClickActs = true;
+    juce::Rectangle<int> modifierRect;
+    juce::Image modifierAttachedImage;
+    juce::Image modifierDetachedImage;
+    bool inverted = false;
+    bool arrowKeysToggle = true;
+    bool spaceToggles = true;
+    bool returnToggles = true;
+    bool alphaFollowsEnabled = true;
+    bool fillBackground = false;
+    juce::uint32 fillColour = 0xFFFFFFFF;
+
+private:
+    bool passesButtonFilter(const juce::MouseEvent&) const;
+    void repaintIfStateColoured();
+    void flip();
+    void drawLabel(juce::Graphics&, const ToggleLabel&) const;
+
+    JUCE_DECLARE_NON_COPYABLE(QVSToggleButton)
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "widgets/QVSResizableComponent.h"
+
+// A divider bar the user drags inside a rectangle of its parent; listeners
+// read getEventCode: 1 while it moves, 2 once it rests.
+class QVSWindowSplitter : public juce::Component, public QVSResizableComponent, public juce::ChangeBroadcaster
+{
+public:
+    QVSWindowSplitter() = default;
+
+    // A proportion outside 0..1 means the default one.
+    void setPosition(bool notify, double proportion);
+    int getEventCode() const;
+
+    void mouseEnter(const juce::MouseEvent&) override;
+    void mouseExit(const juce::MouseEvent&) override;
+    void mouseDown(const juce::MouseEvent&) override;
+    void mouseDrag(const juce::MouseEvent&) override;
+    void mouseUp(const juce::MouseEvent&) override;
+    juce::MouseCursor getMouseCursor() override;
+    void paint(juce::Graphics&) override;
+    void applyScale(bool apply) override { applyScaleTo(*this, apply); }
+
+    bool vertical = true;
+    juce::Rectangle<int> windowBounds;
+    juce::uint32 backgroundColour = 0xFF808080;
+    juce::uint32 stripeColour = 0xFFFFFFFF;
+    juce::uint32 dotColour = 0xFF808080;
+    int stripeWidth = 5;
+    int dotWidth = 5, dotHeight = 5;
+    double defaultPosition = 0.0;
+    bool hover = false;
+    bool dragging = false;
+
+private:
+    void moved(int code);
+
+    juce::ComponentDragger dragger;
+    int eventCode = 0;
+    juce::CriticalSection lock;
+
+    JUCE_DECLARE_NON_COPYABLE(QVSWindowSplitter)
+};
