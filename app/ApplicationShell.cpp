@@ -3,6 +3,7 @@
 #include "app/Kr5CommandTarget.h"
 #include "app/MainAppWindow.h"
 #include "app/QVSInterprocessConnection.h"
+#include "app/SimulatedUnitPorts.h"
 #include "app/SnapshotList.h"
 #include "midi/MidiProcessing.h"
 #include "midi/ShellHooks.h"
@@ -117,6 +118,8 @@ ApplicationShell::ApplicationShell(std::function<void()> quit, std::function<voi
 
 ApplicationShell::~ApplicationShell()
 {
+    // The window holds on to the singletons until it is gone.
+    mainWindow.reset();
     for (const auto& slot : singletons)
     {
         slot.destroy();
@@ -126,6 +129,7 @@ ApplicationShell::~ApplicationShell()
     blockLayoutXml.reset();
     tooltipWindow.reset();
     mainWindow.reset();
+    simulatedPorts.reset();
     commandManager.reset();
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == lookAndFeel.get())
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
@@ -208,8 +212,14 @@ bool ApplicationShell::initialise(const void* archiveData, size_t archiveSize)
         layouts->load(blockLayoutXml.get());
     }
 
+    step("simulated unit");
+    simulatedPorts = SimulatedUnitPorts::installWhenNoHardware(getMidiPortProvider());
+
     step("main window");
     mainWindow = std::make_unique<MainAppWindow>(*skinManager, commandManager.get());
+    mainWindow->onQuitRequested = [this] { systemRequestedQuit(); };
+    if (simulatedPorts != nullptr)
+        mainWindow->setFallbackPort(SimulatedUnitPorts::portName);
     return true;
 }
 
@@ -252,12 +262,16 @@ void ApplicationShell::shutdown()
         engine->getPortSet().closeInput();
         engine->getPortSet().closeOutput();
     }
+    simulatedPorts.reset();
     if (auto* settings = Kr5GlobalConfiguration::getInstance())
         settings->save();
 }
 
 void ApplicationShell::systemRequestedQuit()
 {
+    // Connected, the window signs off from the unit first and asks again.
+    if (mainWindow != nullptr && ! mainWindow->tryToQuit())
+        return;
     if (requestQuit)
         requestQuit();
 }

@@ -7,6 +7,7 @@
 
 class MainAppWindow;
 class QvsLookAndFeel;
+class SimulatedUnitPorts;
 class SkinManager;
 
 // What the application object does, apart from the framework's application
@@ -37,6 +38,8 @@ public:
     juce::ApplicationCommandManager& getCommandManager() { return *commandManager; }
     SkinManager& getSkinManager() { return *skinManager; }
     MainAppWindow* getMainWindow() { return mainWindow.get(); }
+    // The simulated unit, when the machine had no MIDI port at start-up.
+    SimulatedUnitPorts* getSimulatedPorts() { return simulatedPorts.get(); }
     juce::TooltipWindow* getTooltipWindow() { return tooltipWindow.get(); }
     const juce::XmlElement* getBlockLayoutXml() const { return blockLayoutXml.get(); }
 
@@ -57,6 +60,7 @@ private:
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<MainAppWindow> mainWindow;
     std::unique_ptr<SkinManager> skinManager;
+    std::unique_ptr<SimulatedUnitPorts> simulatedPorts;
 
     JUCE_DECLARE_NON_COPYABLE(ApplicationShell)
 };

@@ -1,13 +1,61 @@
 #include "app/MainAppWindow.h"
 
 #include "app/Kr5CommandTarget.h"
+#include "dialogs/GenericDialogContent.h"
+#include "dialogs/ModifierDlgContent.h"
+#include "dialogs/PausedCommContent.h"
+#include "dialogs/PreferencesDialogContent.h"
+#include "dialogs/PresetListContent.h"
+#include "dialogs/SequencerContent.h"
+#include "dialogs/TunerContent.h"
+#include "editor/ControlUnitContent.h"
+#include "editor/EffectEditorContent.h"
+#include "editor/GridUnitContent.h"
 #include "editor/Kr5ContentComponent.h"
+#include "exchange/MorvikChangeWindow.h"
+#include "librarian/BankManagerListContent.h"
+#include "midi/MidiProcessing.h"
+#include "midi/MilliClock.h"
+#include "midi/UserNotifier.h"
 #include "model/Kr5GlobalConfiguration.h"
+#include "model/UiTextTable.h"
+#include "requests/EditorTick.h"
+#include "requests/PresetManager.h"
+
+namespace
+{
+const char* const applicationTitle = "KR5-Edit";
+// The settings' word for a port the user chose not to use.
+const char* const noPort = "<< none >>";
+
+// Message-box texts of the shell.
+constexpr int32_t managerOpenAtExitText = 80;
+
+bool isConfiguredPort(const juce::String& name)
+{
+    return name.isNotEmpty() && ! name.equalsIgnoreCase(noPort);
+}
+
+int currentYear()
+{
+    const auto now = juce::Time::getCurrentTime();
+    return now.toMilliseconds() > 0 ? now.getYear() : 1900;
+}
+} // namespace
 
 MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager* commands)
-    : juce::DocumentWindow("KR5-Edit", juce::Colour(0xFFD3D3D3), juce::DocumentWindow::allButtons, true),
-      skinManager(skin), commandManager(commands)
+    : juce::DocumentWindow(applicationTitle, juce::Colour(0xFFD3D3D3), juce::DocumentWindow::allButtons, true),
+      skinManager(skin), commandManager(commands), midiProcessing(MidiProcessing::getInstance()),
+      presetManager(PresetManager::getInstanceWithoutCreating()),
+      settings(Kr5GlobalConfiguration::getInstanceWithoutCreating())
 {
+    for (auto* b : {&netbookButton, &settingsButton, &pauseButton})
+    {
+        b->addListener(this);
+        Component::addAndMakeVisible(b);
+    }
+    pauseButton.setClickingTogglesState(false);
+
     setBackgroundColour(juce::Colours::black);
     setResizable(true, true);
 
@@ -29,31 +77,440 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
         commandManager->registerAllCommandsForTarget(target);
         target->setCommandManager(commandManager);
     }
+
+    auto owned = std::make_unique<Kr5ContentComponent>(this, QvsBoundsConstrainer::designWidth,
+                                                       QvsBoundsConstrainer::designHeight, commandManager, target);
+    content = owned.get();
+    controlUnit = content->getControlUnit();
+    gridUnit = content->getGridUnit();
+    effectEditor = content->getEffectEditor();
+    presetList = content->getPresetList();
+    modifierDlg = content->getModifierDlg();
+    preferences = content->getPreferences();
+    tuner = content->getTuner();
+    bankManager = content->getBankManager();
+    pausedComm = content->getPausedComm();
+    sequencer = content->getSequencer();
+    exchangeWindow = content->getMorvikChangeWindow();
+    setContentOwned(owned.release(), false);
+
     if (target != nullptr)
-        target->attachToWindow(this, dynamic_cast<Kr5ContentComponent*>(getContentComponent()));
+        target->attachToWindow(this, content);
     if (commandManager != nullptr && commandManager->getKeyMappings() != nullptr)
     {
         commandManager->getKeyMappings()->resetToDefaultMappings();
         addKeyListener(commandManager->getKeyMappings());
     }
 
-    auto* settings = Kr5GlobalConfiguration::getInstanceWithoutCreating();
+    sequencer->readWindowChangeCode = [this] { return getChangeCode(); };
+    sequencer->isCommunicationPaused = [this] { return midiProcessing != nullptr && midiProcessing->isPaused(); };
+    addChangeListener(sequencer);
+
+    if (midiProcessing != nullptr && presetManager != nullptr)
+    {
+        EditorTick::Hooks hooks;
+        hooks.openPorts = [this] { openConfiguredPorts(); };
+        hooks.linkState = [this](bool up) { setConnected(up); };
+        hooks.midiActivity = [this](bool in, bool out)
+        {
+            controlUnit->flashMidiInLed(in);
+            controlUnit->flashMidiOutLed(out);
+        };
+        hooks.tempoBeat = [this] { controlUnit->flashTempoLed(true); };
+        hooks.editLed = [this](bool on) { controlUnit->getEditLed()->setEnabled(on); };
+        hooks.deviceResync = [this](int reason) { bankManager->handleDeviceResync(reason); };
+        hooks.looperState = [this](const LooperState& s) { effectEditor->updateLooperState(s); };
+        hooks.knobBroadcast = [this](const KnobBroadcast& k) { applyKnobBroadcast(k); };
+        hooks.modifierBroadcast = [this](const ModifierBroadcast& m)
+        {
+            if (modifierDlg->broadcastOn)
+                modifierDlg->setLivePosition(m.position);
+        };
+        hooks.paneTicks = [this]
+        {
+            // The tempo LED is lit on a beat and goes dark a while after.
+            controlUnit->flashTempoLed(false);
+            controlUnit->updateLeds();
+            gridUnit->tick();
+            effectEditor->processPendingRequests();
+            tuner->pollTunerData();
+        };
+        hooks.overlayVisible = [this] { return content->isAnyOverlayVisible(); };
+        hooks.pauseRefused = [this] { content->showPauseModeBubble(); };
+        hooks.pauseChanged = [this](bool paused) { showPauseState(paused); };
+        hooks.incompatibleUnit = [this]
+        {
+            // The settings were cleared: opening now closes both ports.
+            openMidiInput();
+            openMidiOutput();
+        };
+        editorTick = std::make_unique<EditorTick>(*midiProcessing, *presetManager, settings, std::move(hooks));
+    }
+
     if (settings != nullptr && settings->mainWindowState.isNotEmpty())
         restoreWindowStateFromString(settings->mainWindowState);
 
     setVisible(true);
+    startTimer(10);
+    checkForUpdates(false);
 }
 
 MainAppWindow::~MainAppWindow()
 {
+    stopTimer();
     if (auto* target = Kr5CommandTarget::getInstanceWithoutCreating())
         target->attachToWindow(nullptr, nullptr);
     if (commandManager != nullptr && commandManager->getKeyMappings() != nullptr)
         removeKeyListener(commandManager->getKeyMappings());
+    removeAllChangeListeners();
+    editorTick.reset();
+    for (auto* b : {&netbookButton, &settingsButton, &pauseButton})
+        b->removeListener(this);
+}
+
+//==============================================================================
+void MainAppWindow::timerCallback()
+{
+    if (editorTick == nullptr)
+        return;
+    const uint32_t now = getMilliClock();
+    editorTick->tick();
+    followSignOff(now);
+}
+
+void MainAppWindow::followSignOff(uint32_t now)
+{
+    if (quitState != signOffRunning)
+        return;
+    // The sign-off may time out, be refused, be stopped when the link goes,
+    // or never end: any of these finishes it, so the quit always completes.
+    // Its end code reaches the listeners first, on the next tick.
+    const bool running = presetManager != nullptr && (presetManager->getRequest(requestEditorDisconnect).active ||
+                                                      presetManager->isNotificationPending());
+    if (running && ! hasElapsed(now, signOffStartMs, signOffDeadlineMs))
+        return;
+    quitState = signOffFinished;
+    closeButtonPressed();
+}
+
+bool MainAppWindow::isLinkConnected() const
+{
+    return midiProcessing != nullptr && midiProcessing->isInputPresent() && midiProcessing->isOutputPresent();
+}
+
+void MainAppWindow::setConnected(bool connected)
+{
+    controlUnit->setConnected(connected);
+    gridUnit->setConnected(connected);
+    if (! connected)
+        effectEditor->setControlsEnabled(false);
+    preferences->refreshMidiStatus();
+    bankManager->setConnected(connected);
+
+    if (! connected)
+    {
+        // The pause command is disabled without a link, so asking it to
+        // resume would never end the pause: it ends here, once.
+        if (midiProcessing->isPaused() || pausedComm->isVisible())
+        {
+            midiProcessing->setPaused(false);
+            showPauseState(false);
+        }
+        sequencer->setControlsEnabled(false);
+        presetList->close();
+    }
+
+    if (exchangeWindow != nullptr)
+    {
+        if (exchangeWindow->connected && ! connected)
+        {
+            exchangeWindow->getDialog().clearTransferFlags();
+            exchangeWindow->closeButtonPressed();
+        }
+        exchangeWindow->connected = connected;
+    }
+}
+
+void MainAppWindow::applyKnobBroadcast(const KnobBroadcast& record)
+{
+    if (effectEditor->broadcastOn)
+    {
+        effectEditor->applyBroadcastValues(record);
+        return;
+    }
+    // Reports nobody asked for: tell the unit to stop them.
+    const KnobBroadcast none;
+    effectEditor->setBroadcastParameters(&none);
+}
+
+void MainAppWindow::requestPauseToggle()
+{
+    if (editorTick != nullptr)
+        editorTick->requestPauseToggle();
+}
+
+void MainAppWindow::showPauseState(bool paused)
+{
+    if (paused)
+    {
+        pausedComm->setVisible(true);
+        pausedComm->setWantsKeyboardFocus(true);
+        if (pausedComm->isShowing())
+            pausedComm->grabKeyboardFocus();
+    }
+    else
+    {
+        pausedComm->setVisible(false);
+        pausedComm->setWantsKeyboardFocus(false);
+    }
+    pauseButton.setToggleState(paused, juce::dontSendNotification);
+    {
+        const juce::ScopedLock sl(windowLock);
+        changeCode = 1;
+    }
+    sendChangeMessage();
+}
+
+int32_t MainAppWindow::getChangeCode() const
+{
+    const juce::ScopedLock sl(windowLock);
+    return changeCode;
+}
+
+//==============================================================================
+bool MainAppWindow::tryToQuit()
+{
+    if (bankManager->isVisible())
+    {
+        juce::String text;
+        if (auto* texts = UiTextTable::getInstanceWithoutCreating())
+            texts->getText(managerOpenAtExitText, text);
+        userNotifier().warn(applicationTitle, text);
+        return false;
+    }
+    if (! isLinkConnected() || quitState == signOffFinished)
+    {
+        content->closeAllOverlays();
+        if (effectEditor->presetListToggleOn)
+        {
+            effectEditor->presetListToggleOn = false;
+            if (auto* list = dynamic_cast<PresetListContent*>(effectEditor->presetListOverlay))
+                list->close();
+        }
+        effectEditor->clearControls();
+        for (auto* b : {&netbookButton, &settingsButton, &pauseButton})
+            Component::removeChildComponent(b);
+        if (settings != nullptr)
+            settings->mainWindowState = getWindowStateAsString();
+        return true;
+    }
+    if (quitState == noSignOff)
+    {
+        if (presetManager != nullptr && ! presetManager->getRequest(requestEditorDisconnect).active)
+        {
+            presetManager->processRequests(true);
+            presetManager->startRequest(requestEditorDisconnect);
+        }
+        quitState = signOffRunning;
+        signOffStartMs = getMilliClock();
+    }
+    return false;
 }
 
 void MainAppWindow::closeButtonPressed()
 {
-    if (auto* app = juce::JUCEApplicationBase::getInstance())
+    if (onQuitRequested)
+        onQuitRequested();
+    else if (auto* app = juce::JUCEApplicationBase::getInstance())
         app->systemRequestedQuit();
+}
+
+void MainAppWindow::maximiseButtonPressed()
+{
+    performCommand(commandFullScreen);
+}
+
+void MainAppWindow::buttonClicked(juce::Button* button)
+{
+    if (button == &settingsButton)
+    {
+        if (controlUnit != nullptr && commandManager != nullptr)
+            commandManager->invokeDirectly(commandPreferences, false);
+    }
+    else if (button == &netbookButton)
+        performCommand(commandNormalSize);
+    else if (button == &pauseButton)
+        performCommand(commandPause);
+}
+
+void MainAppWindow::performCommand(int commandId)
+{
+    if (commandManager == nullptr)
+        return;
+    juce::ApplicationCommandTarget::InvocationInfo info(commandId);
+    info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromMenu;
+    commandManager->invoke(info, false);
+}
+
+void MainAppWindow::resized()
+{
+    const auto titleBar = getTitleBarArea();
+    const int buttonWidth = 90;
+    // Left of the window's own buttons, settings and pause before it.
+    const int netbookX = titleBar.getWidth() - 3 * titleBar.getHeight() - buttonWidth;
+    netbookButton.setBounds(netbookX, titleBar.getY(), buttonWidth, titleBar.getHeight());
+    pauseButton.setBounds(netbookX - buttonWidth, titleBar.getY(), buttonWidth, titleBar.getHeight());
+    settingsButton.setBounds(netbookX - 2 * buttonWidth, titleBar.getY(), buttonWidth, titleBar.getHeight());
+
+    juce::DocumentWindow::resized();
+    refitWhenMaximised();
+}
+
+void MainAppWindow::refitWhenMaximised()
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(getScreenBounds());
+    if (display == nullptr)
+        return;
+    const auto area = display->userArea;
+    if (getWidth() != area.getWidth() && getHeight() != area.getHeight())
+        return;
+    const auto border = getBorderThickness();
+    const double w = juce::jmax(0, getWidth() - border.getLeftAndRight());
+    const double h = juce::jmax(0, getHeight() - border.getTopAndBottom() - getTitleBarHeight());
+    if (w / h != (double) QvsBoundsConstrainer::designWidth / (double) QvsBoundsConstrainer::designHeight)
+        performCommand(commandFullScreen);
+}
+
+//==============================================================================
+bool MainAppWindow::openMidiInput()
+{
+    return openPort(true);
+}
+
+bool MainAppWindow::openMidiOutput()
+{
+    return openPort(false);
+}
+
+void MainAppWindow::openConfiguredPorts()
+{
+    juce::String in, out;
+    if (settings != nullptr)
+    {
+        in = settings->midiIn;
+        out = settings->midiOut;
+    }
+    if (fallbackPort.isNotEmpty() && ! userChosePorts(in, out))
+        in = out = fallbackPort;
+    auto& ports = midiProcessing->getPortSet();
+    bool opened = false;
+    if (isConfiguredPort(in))
+        opened = midiProcessing->isInputPresent() || ports.openInput(in);
+    if (isConfiguredPort(out))
+        opened = midiProcessing->isOutputPresent() || ports.openOutput(out) || opened;
+    if (opened)
+        midiProcessing->startWithOpenPorts();
+}
+
+bool MainAppWindow::userChosePorts(const juce::String& in, const juce::String& out) const
+{
+    if (! isConfiguredPort(in) && ! isConfiguredPort(out))
+        return false;
+    // Fresh settings hold the default names: no choice made yet either.
+    return settings == nullptr || in != settings->defaultMidiIn || out != settings->defaultMidiOut;
+}
+
+bool MainAppWindow::openPort(bool input)
+{
+    if (midiProcessing == nullptr)
+        return false;
+    const juce::String wanted = settings == nullptr ? juce::String() : (input ? settings->midiIn : settings->midiOut);
+    auto& ports = midiProcessing->getPortSet();
+    if (! isConfiguredPort(wanted))
+    {
+        midiProcessing->stopEngine();
+        if (input)
+            ports.closeInput();
+        else
+            ports.closeOutput();
+        return false;
+    }
+    const bool opened = input ? ports.openInput(wanted) : ports.openOutput(wanted);
+    return opened && midiProcessing->startWithOpenPorts();
+}
+
+//==============================================================================
+void MainAppWindow::showMessage(const juce::String& title, const juce::String& message, int iconKind,
+                                const juce::String& linkText, const juce::String& linkUrl, bool showLogo,
+                                const juce::String& buttonText)
+{
+    GenericDialogStyle style;
+    auto box = std::make_unique<GenericDialogContent>(style);
+    box->message = message;
+    box->setLink(linkText, linkUrl);
+    box->showLogo = showLogo;
+    box->iconKind = iconKind;
+    if (buttonText.isNotEmpty())
+        box->buttonText = buttonText;
+    box->layout();
+    if (onMessageBox)
+    {
+        onMessageBox(*box, title);
+        return;
+    }
+#if JUCE_MODAL_LOOPS_PERMITTED
+    juce::DialogWindow::showModalDialog(title, box.get(), this, juce::Colour(0xFFD3D3D3), true, false);
+#else
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = title;
+    options.content.setOwned(box.release());
+    options.componentToCentreAround = this;
+    options.dialogBackgroundColour = juce::Colour(0xFFD3D3D3);
+    options.escapeKeyTriggersCloseButton = true;
+    options.resizable = false;
+    options.launchAsync();
+#endif
+}
+
+void MainAppWindow::showAboutBox()
+{
+    const auto message =
+        juce::String::formatted("Version %d.%d.%d", 1, 7, 2) + "\n\n" +
+        juce::String::formatted("Copyright (c) %d the KR5-Edit developers. All rights reserved.", currentYear());
+    showMessage(juce::String("About ") + applicationTitle, message, GenericDialogContent::iconNone,
+                "Visit the KR5-Edit page for updates: https://kr5-edit.example.org", "https://kr5-edit.example.org",
+                true, {});
+}
+
+void MainAppWindow::showBotNotice()
+{
+    showMessage("Quorvin-Bot",
+                "Quorvin-Bot compatibility will be added in a future version of Morvik-Edit.\nPlease exit KR5-Edit "
+                "and launch the stand-alone Quorvin-Bot application.",
+                GenericDialogContent::iconNone, "Quorvin-Bot is available at https://kr5-edit.example.org/quorvin-bot",
+                "https://kr5-edit.example.org/quorvin-bot", false, {});
+}
+
+void MainAppWindow::checkForUpdates(bool startedByUser)
+{
+    juce::ignoreUnused(startedByUser);
+}
+
+void MainAppWindow::downloadEnded(int result, const juce::File& installer)
+{
+    switch (result)
+    {
+    case downloadFinished:
+        juce::ignoreUnused(installer);
+        closeButtonPressed();
+        break;
+    case downloadCancelled:
+        showMessage("Software Update", "Update canceled.", GenericDialogContent::iconWarning, {}, {}, false, "OK");
+        break;
+    case downloadFailed:
+        showMessage("Software Update", "Download error.", GenericDialogContent::iconWarning, {}, {}, false, "OK");
+        break;
+    default:
+        break;
+    }
 }

@@ -4,22 +4,89 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class SkinManager;
-class Kr5ContentComponent;
+#include <cstdint>
+#include <memory>
 
-// The program's only top-level window: black, at the design aspect ratio,
-// opened at its default size or where the user left it.
-class MainAppWindow : public juce::DocumentWindow
+struct KnobBroadcast;
+class BankManagerListContent;
+class ControlUnitContent;
+class EditorTick;
+class EffectEditorContent;
+class GridUnitContent;
+class Kr5ContentComponent;
+class Kr5GlobalConfiguration;
+class MidiProcessing;
+class ModifierDlgContent;
+class MorvikChangeWindow;
+class PausedCommContent;
+class PreferencesDialogContent;
+class PresetListContent;
+class PresetManager;
+class SequencerContent;
+class SkinManager;
+class TunerContent;
+
+// The program's only top-level window: the editor at the design aspect ratio,
+// and the 10 ms timer through which the MIDI engine's results reach the panes
+// and the request engine runs (the core's editor tick; this adds what draws).
+// It also negotiates the quit with the unit.
+class MainAppWindow : public juce::DocumentWindow,
+                      private juce::Button::Listener,
+                      private juce::Timer,
+                      public juce::ChangeBroadcaster
 {
 public:
-    // commandManager: the application's, through which the command target
-    // serves menus and keys; null without an application.
-    explicit MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager* commandManager = nullptr);
+    // commands, when given, carries the title-bar buttons' commands.
+    explicit MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager* commands = nullptr);
     ~MainAppWindow() override;
 
-    void closeButtonPressed() override;
+    void timerCallback() override;
+    // True when the application may quit now.
+    bool tryToQuit();
 
-    // The sign-off at quit: 0 none, 1 "Editor Disconnect" started, 2 finished.
+    void closeButtonPressed() override;
+    void maximiseButtonPressed() override;
+    void resized() override;
+
+    // Open the configured port now; false when it is unconfigured (the engine
+    // is then stopped and the link goes down) or cannot be opened.
+    bool openMidiInput();
+    bool openMidiOutput();
+
+    // The program's own modal box; returns when it is closed.
+    void showMessage(const juce::String& title, const juce::String& message, int iconKind, const juce::String& linkText,
+                     const juce::String& linkUrl, bool showLogo, const juce::String& buttonText);
+    void showAboutBox();
+    void showBotNotice();
+    // Filled when the update check arrives; it never runs before.
+    void checkForUpdates(bool startedByUser);
+
+    enum DownloadResult
+    {
+        downloadFinished = 1,
+        downloadCancelled = 2,
+        downloadFailed = 3
+    };
+    // The outcome of an installer download. A finished download quits through
+    // the normal quit negotiation; opening the installer comes with the
+    // update download.
+    void downloadEnded(int result, const juce::File& installer);
+
+    // Opened by the timer while the user has chosen no port (none configured,
+    // or both still the default names): the simulated unit on a machine
+    // without hardware. Empty for none; never written to the settings.
+    void setFallbackPort(const juce::String& name) { fallbackPort = name; }
+
+    // "Pause Communications": carried out by a later tick.
+    void requestPauseToggle();
+
+    // 1 = the pause state changed; read under the window's lock.
+    int32_t getChangeCode() const;
+
+    int getDefaultWidth() const { return defaultWidth; }
+    int getDefaultHeight() const { return defaultHeight; }
+    // The sign-off at quit; the command target finishes it when the end of
+    // "Editor Disconnect" arrives.
     enum QuitState
     {
         noSignOff = 0,
@@ -27,13 +94,70 @@ public:
         signOffFinished = 2
     };
     int32_t quitState = noSignOff;
+    int getQuitState() const { return quitState; }
+    bool isLinkConnected() const;
 
-    int getDefaultWidth() const { return defaultWidth; }
-    int getDefaultHeight() const { return defaultHeight; }
+    Kr5ContentComponent* getContent() const { return content; }
+    EditorTick& getEditorTick() { return *editorTick; }
+    juce::Button& getPauseButton() { return pauseButton; }
+    juce::Button& getSettingsButton() { return settingsButton; }
+    juce::Button& getNetbookButton() { return netbookButton; }
+    // Where the close button's quit goes; unset, to the running application.
+    std::function<void()> onQuitRequested;
+    // The box showMessage builds, before it is shown; tests answer it here.
+    std::function<void(juce::Component& box, const juce::String& title)> onMessageBox;
+
+    // A sign-off that neither ends nor fails within this is taken as done.
+    static constexpr uint32_t signOffDeadlineMs = 5000;
+
+    static constexpr int commandPreferences = 1400;
+    static constexpr int commandFullScreen = 1401;
+    static constexpr int commandNormalSize = 1402;
+    static constexpr int commandPause = 1404;
 
 private:
+    void buttonClicked(juce::Button* button) override;
+    void performCommand(int commandId);
+
+    void setConnected(bool connected);
+    void showPauseState(bool paused);
+    void applyKnobBroadcast(const KnobBroadcast& record);
+    void followSignOff(uint32_t now);
+    bool openPort(bool input);
+    void openConfiguredPorts();
+    bool userChosePorts(const juce::String& in, const juce::String& out) const;
+    void refitWhenMaximised();
+
     SkinManager& skinManager;
     juce::ApplicationCommandManager* commandManager = nullptr;
+    MidiProcessing* midiProcessing = nullptr;
+    PresetManager* presetManager = nullptr;
+    Kr5GlobalConfiguration* settings = nullptr;
+
+    Kr5ContentComponent* content = nullptr;
+    ControlUnitContent* controlUnit = nullptr;
+    GridUnitContent* gridUnit = nullptr;
+    EffectEditorContent* effectEditor = nullptr;
+    PresetListContent* presetList = nullptr;
+    ModifierDlgContent* modifierDlg = nullptr;
+    PreferencesDialogContent* preferences = nullptr;
+    TunerContent* tuner = nullptr;
+    BankManagerListContent* bankManager = nullptr;
+    PausedCommContent* pausedComm = nullptr;
+    SequencerContent* sequencer = nullptr;
+    MorvikChangeWindow* exchangeWindow = nullptr;
+
+    std::unique_ptr<EditorTick> editorTick;
+    juce::String fallbackPort;
+
+    uint32_t signOffStartMs = 0;
+    mutable juce::CriticalSection windowLock;
+    int32_t changeCode = 0;
+
+    juce::TextButton netbookButton{"Normal Size"};
+    juce::TextButton settingsButton{"Preferences"};
+    juce::TextButton pauseButton{"Pause"};
+
     QvsBoundsConstrainer constrainer;
     int defaultWidth = 0, defaultHeight = 0;
     int minimumWidth = 0, minimumHeight = 0;

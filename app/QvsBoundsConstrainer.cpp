@@ -24,6 +24,16 @@ void QvsBoundsConstrainer::checkBounds(juce::Rectangle<int>& bounds, const juce:
     const int contentHeight = juce::jmax(0, bounds.getHeight() - border.getTopAndBottom() - titleBarHeight);
     if (contentHeight > 0 && (double) contentWidth / (double) contentHeight == ratio)
         return;
-    bounds.setWidth(border.getLeftAndRight() + (int) std::nearbyint(ratio * contentHeight));
-    bounds.setHeight(border.getTopAndBottom() + titleBarHeight + contentHeight);
+    const int width = border.getLeftAndRight() + (int) std::nearbyint(ratio * contentHeight);
+    const int height = border.getTopAndBottom() + titleBarHeight + contentHeight;
+    // The edge opposite the dragged one stays put, so the window does not
+    // slide while its left or top edge is dragged.
+    if (isStretchingLeft)
+        bounds.setLeft(bounds.getRight() - width);
+    else
+        bounds.setWidth(width);
+    if (isStretchingTop)
+        bounds.setTop(bounds.getBottom() - height);
+    else
+        bounds.setHeight(height);
 }

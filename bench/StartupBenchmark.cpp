@@ -3,6 +3,7 @@
 // typeface, and from the start of the application object to the first paint
 // of the main window. Run it on a display (xvfb-run on a machine without one).
 
+#include "BenchSupport.h"
 #include "app/ApplicationShell.h"
 #include "app/MainAppWindow.h"
 #include "skin/SkinManager.h"
@@ -36,13 +37,6 @@ juce::MemoryBlock entryOf(juce::ZipFile& archive, const char* name)
     return out;
 }
 
-// Without an application instance the framework leaves Xlib's default error
-// handler in place, which exits on the first harmless X error.
-juce::JUCEApplicationBase* noApplication()
-{
-    return nullptr;
-}
-
 // Paints nothing; notes when the window first paints its content.
 struct PaintProbe : juce::Component
 {
@@ -57,12 +51,7 @@ struct PaintProbe : juce::Component
 
 int main()
 {
-    juce::JUCEApplicationBase::createInstance = &noApplication;
-    juce::ScopedJuceInitialiser_GUI framework;
-    // Settings, documents and the block library of a user of its own.
-    const auto home = juce::File::createTempFile("kr5-bench-home");
-    home.createDirectory();
-    setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+    const BenchProgramScope program;
     const void* data = Kr5Resources::resources_zip;
     const auto size = (size_t) Kr5Resources::resources_zipSize;
     int failures = 0;
@@ -100,11 +89,15 @@ int main()
         ApplicationShell shell([&failures] { ++failures; });
         if (shell.initialise(data, size) && shell.getMainWindow() != nullptr)
         {
-            shell.getMainWindow()->setContentNonOwned(&probe, false);
+            // Over the editor, so it paints right after the content does.
+            auto* content = shell.getMainWindow()->getContentComponent();
+            probe.setInterceptsMouseClicks(false, false);
+            probe.setBounds(content->getLocalBounds());
+            content->addAndMakeVisible(probe);
             while (probe.firstPaintMs == 0.0 && nowMs() - t0 < 10000)
                 juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
             print("start to first paint of the main window", probe.firstPaintMs - t0, 500);
-            shell.getMainWindow()->clearContentComponent();
+            content->removeChildComponent(&probe);
         }
         else
         {
@@ -113,14 +106,11 @@ int main()
         }
         shell.shutdown();
     }
-    home.deleteRecursively();
     return failures == 0 ? 0 : 1;
 }
 #else
 int main()
 {
-    std::printf("The built-in resource archive (target kr5_resources) is not part of this build: nothing to "
-                "measure.\n");
-    return 1;
+    return reportNoArchive();
 }
 #endif

@@ -22,3 +22,9 @@ bool MorvikChangeDlg::isTransferPending() const
     return cabAuditionPending || presetNamesPending || presetSavePending || cabSavePending || presetAuditionPending ||
            cabImportPending;
 }
+
+void MorvikChangeDlg::clearTransferFlags()
+{
+    cabAuditionPending = presetNamesPending = presetSavePending = cabSavePending = presetAuditionPending =
+        cabImportPending = false;
+}

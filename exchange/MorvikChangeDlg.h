@@ -13,6 +13,8 @@ public:
 
     void resetSearch(bool all) override;
     bool isTransferPending() const;
+    // A lost link ends every transfer that waits.
+    void clearTransferFlags();
 
     bool showEasySetup = true;
     bool cabAuditionPending = false;

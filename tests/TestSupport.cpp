@@ -59,6 +59,39 @@ FakeClock::~FakeClock()
     setMilliClockSourceForTesting(nullptr);
 }
 
+int repeatUntil(const std::function<bool()>& done, const std::function<void()>& step, int limit)
+{
+    int n = 0;
+    while (! done() && n < limit)
+    {
+        step();
+        ++n;
+    }
+    return n;
+}
+
+void SentMessages::record(const juce::MidiMessage& m)
+{
+    const juce::ScopedLock sl(lock);
+    sent.push_back(bytesOf(m));
+}
+
+std::vector<std::vector<uint8_t>> SentMessages::ofFunction(int function) const
+{
+    const juce::ScopedLock sl(lock);
+    std::vector<std::vector<uint8_t>> out;
+    for (auto& m : sent)
+        if (functionOf(m) == function)
+            out.push_back(m);
+    return out;
+}
+
+void SentMessages::clear()
+{
+    const juce::ScopedLock sl(lock);
+    sent.clear();
+}
+
 std::vector<uint8_t> bytesOf(const juce::MidiMessage& m)
 {
     auto* p = m.getRawData();

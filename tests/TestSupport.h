@@ -106,6 +106,23 @@ private:
     std::shared_ptr<MidiPortProvider> previous;
 };
 
+// Runs step until done holds, at most limit times; the number of steps run.
+int repeatUntil(const std::function<bool()>& done, const std::function<void()>& step, int limit);
+
+// What the editor sent to the far side of a port, recorded from any thread.
+class SentMessages
+{
+public:
+    void record(const juce::MidiMessage& m);
+    // The sent SysEx frames of one function, oldest first.
+    std::vector<std::vector<uint8_t>> ofFunction(int function) const;
+    void clear();
+
+private:
+    mutable juce::CriticalSection lock;
+    std::vector<std::vector<uint8_t>> sent;
+};
+
 // A message-thread entry point called from another thread fails the test.
 void failTestsOnWrongThreadCalls();
 

@@ -156,7 +156,7 @@ TEST(Startup, RunsItsStepsInOrderAndShutsDownAndDestroysInOrder)
     ASSERT_TRUE(rig.start(ShellRig::goodArchive()));
     expected.addArray({"open archive", "load skin", "check layouts", "look-and-feel", "control styles", "settings",
                        "ui texts", "tooltips", "resync window", "block library folder", "layout symbols",
-                       "main window"});
+                       "simulated unit", "main window"});
     EXPECT_EQ(rig.trace, expected);
     EXPECT_TRUE(rig.boxes.warnings.empty());
     EXPECT_EQ(rig.quits, 0);

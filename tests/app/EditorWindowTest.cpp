@@ -54,6 +54,17 @@ WindowGeometry findWindow(const juce::String& title)
     return g;
 }
 
+// Whatever fails in a test, the program does not outlive it.
+struct KillOnExit
+{
+    juce::ChildProcess& p;
+    ~KillOnExit()
+    {
+        if (p.isRunning())
+            p.kill();
+    }
+};
+
 juce::Image screenshot(const juce::File& file)
 {
     file.deleteFile();
@@ -75,16 +86,7 @@ TEST(EditorWindow, OpensBlackAtItsDefaultSizeAndClosesCleanly)
                              juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
 
     WindowGeometry window;
-    // Whatever fails below, the program does not outlive the test.
-    struct Stopper
-    {
-        juce::ChildProcess& p;
-        ~Stopper()
-        {
-            if (p.isRunning())
-                p.kill();
-        }
-    } stopper{editor};
+    const KillOnExit stopper{editor};
     ASSERT_TRUE(waitFor([&] { return (window = findWindow("KR5-Edit")).found; }, 60000));
 
     // Content of the design size, black, below the title bar.
@@ -132,11 +134,63 @@ TEST(EditorWindow, OpensBlackAtItsDefaultSizeAndClosesCleanly)
     ASSERT_TRUE(waitFor([&] { return ! editor.isRunning(); }, 30000)) << "still running after the close button";
     EXPECT_EQ(editor.getExitCode(), 0u) << editor.readAllProcessOutput();
 }
+// The settings file the program wrote under home, whatever its folder.
+std::unique_ptr<juce::XmlElement> findSettings(const juce::File& home)
+{
+    for (const auto& f : home.findChildFiles(juce::File::findFiles, true, "*"))
+        if (f.loadFileAsString().contains("MOST_RECENT_DEVICE"))
+            return juce::parseXML(f);
+    return nullptr;
+}
+
+juce::String settingOf(const juce::XmlElement& settings, const juce::String& key)
+{
+    for (auto* e : settings.getChildIterator())
+        if (e->getStringAttribute("name") == key)
+            return e->getStringAttribute("val");
+    return {};
+}
+
+TEST(EditorWindow, WithoutMidiHardwareConnectsToTheSimulatedUnitAndSignsOff)
+{
+    // This machine lists no MIDI port; with a fresh settings folder the
+    // editor opens the simulated unit, identifies it, and signs off when
+    // closed.
+    TempFolder home;
+    juce::ChildProcess editor;
+    ASSERT_TRUE(editor.start(juce::StringArray{"env", "HOME=" + home.get().getFullPathName(), KR5_APP_PATH},
+                             juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const KillOnExit stopper{editor};
+    WindowGeometry window;
+    ASSERT_TRUE(waitFor([&] { return (window = findWindow("KR5-Edit")).found; }, 60000));
+    // The connect sequence against the simulated unit takes well under this.
+    juce::Thread::sleep(8000);
+
+    const int titleHeight = window.bounds.getHeight() - 647 - (window.bounds.getWidth() - 1024);
+    const auto closeButton =
+        juce::Point<int>(window.bounds.getRight() - titleHeight / 2 - 2, window.bounds.getY() + titleHeight / 2);
+    run({"xdotool", "mousemove", juce::String(closeButton.x), juce::String(closeButton.y), "click", "1"});
+    ASSERT_TRUE(waitFor([&] { return ! editor.isRunning(); }, 30000)) << "still running after the close button";
+    EXPECT_EQ(editor.getExitCode(), 0u) << editor.readAllProcessOutput();
+
+    const auto settings = findSettings(home.get());
+    ASSERT_NE(settings, nullptr);
+    // The simulated unit is a KR5 MK II: remembered once it was identified.
+    EXPECT_EQ(settingOf(*settings, "MOST_RECENT_DEVICE"), "10");
+    // Its ports are not remembered: a unit plugged in later is not shadowed.
+    EXPECT_EQ(settingOf(*settings, "MIDI_IN"), "KR5 MIDI");
+    EXPECT_EQ(settingOf(*settings, "MIDI_OUT"), "KR5 MIDI");
+}
 #else
 TEST(EditorWindow, OpensBlackAtItsDefaultSizeAndClosesCleanly)
 {
     GTEST_SKIP() << "The built-in resource archive (target kr5_resources) is not part of this build, so the "
                     "program cannot start; this test runs once it is.";
+}
+
+TEST(EditorWindow, WithoutMidiHardwareConnectsToTheSimulatedUnitAndSignsOff)
+{
+    GTEST_SKIP() << "The built-in resource archive (target kr5_resources) is not part of this build.";
 }
 #endif
 } // namespace

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+// What every benchmark that starts the program in-process needs: the
+// framework set up as the program would be, and a user of its own (settings,
+// documents and the block library under a fresh home folder, removed after).
+class BenchProgramScope
+{
+public:
+    BenchProgramScope()
+    {
+        home.createDirectory();
+        setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+    }
+    ~BenchProgramScope() { home.deleteRecursively(); }
+
+private:
+    // Without an application instance the framework leaves Xlib's default
+    // error handler in place, which exits on the first harmless X error.
+    static juce::JUCEApplicationBase* noApplication() { return nullptr; }
+    struct InstallFactory
+    {
+        InstallFactory() { juce::JUCEApplicationBase::createInstance = &noApplication; }
+    } factory;
+    juce::ScopedJuceInitialiser_GUI framework;
+    juce::File home = juce::File::createTempFile("kr5-bench-home");
+};
+
+// The benchmark's main when the build has no resource archive to start from.
+inline int reportNoArchive()
+{
+    std::printf("The built-in resource archive (target kr5_resources) is not part of this build: nothing to "
+                "measure.\n");
+    return 1;
+}

@@ -1,0 +1,475 @@
+#include "WindowRig.h"
+
+#include "dialogs/GenericDialogContent.h"
+#include "dialogs/PausedCommContent.h"
+#include "dialogs/PresetListContent.h"
+#include "editor/ControlUnitContent.h"
+#include "editor/EffectEditorContent.h"
+#include "editor/Kr5ContentComponent.h"
+#include "librarian/BankManagerListContent.h"
+#include "midi/SysExFrame.h"
+#include "midi/SysExFunctions.h"
+#include "midi/SysExTransaction.h"
+#include "requests/EditorTick.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Counts the ports the editor tries to open, whatever the answer.
+struct CountingPorts : MidiPortProvider
+{
+    explicit CountingPorts(std::shared_ptr<MidiPortProvider> p) : inner(std::move(p)) {}
+    juce::Array<juce::MidiDeviceInfo> getInputDevices() override { return inner->getInputDevices(); }
+    juce::Array<juce::MidiDeviceInfo> getOutputDevices() override { return inner->getOutputDevices(); }
+    std::unique_ptr<MidiInputPort> openInput(const juce::String& id, juce::MidiInputCallback* cb) override
+    {
+        ++inputs;
+        return inner->openInput(id, cb);
+    }
+    std::unique_ptr<MidiOutputPort> openOutput(const juce::String& id) override
+    {
+        ++outputs;
+        return inner->openOutput(id);
+    }
+    std::shared_ptr<MidiPortProvider> inner;
+    int inputs = 0, outputs = 0;
+};
+
+TEST(MainAppWindow, UnconfiguredPortsInAnySpellingKeepTheLinkDown)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.started);
+    auto counting = std::make_shared<CountingPorts>(getMidiPortProvider());
+    ScopedPortProvider scope(counting);
+    for (const char* none : {"<< none >>", "<< NONE >>", "<< None >>", ""})
+    {
+        rig.usePorts(none, none);
+        rig.tickUntil([] { return false; }, 250);
+        EXPECT_FALSE(rig.linkUp()) << none;
+    }
+    EXPECT_EQ(counting->inputs + counting->outputs, 0);
+}
+
+TEST(MainAppWindow, OnlyTheOutputConfiguredRetriesOncePerSecondWithTheLinkDown)
+{
+    WindowRig rig;
+    auto counting = std::make_shared<CountingPorts>(getMidiPortProvider());
+    ScopedPortProvider scope(counting);
+    rig.usePorts("<< none >>", SimulatedUnitPorts::portName);
+
+    // 3 s of ticks: the first attempt at once, then one per 1000 ms elapsed.
+    rig.tickUntil([] { return false; }, 300);
+    EXPECT_FALSE(rig.window->isLinkConnected());
+    EXPECT_FALSE(rig.linkUp());
+    EXPECT_EQ(counting->inputs, 0);
+    EXPECT_GE(counting->outputs, 1);
+    EXPECT_LE(counting->outputs, 3);
+}
+
+TEST(MainAppWindow, ARefusedPortIsRetriedAndConfiguredPortsStartTheVersionQueryOnce)
+{
+    WindowRig rig;
+    auto counting = std::make_shared<CountingPorts>(getMidiPortProvider());
+    ScopedPortProvider scope(counting);
+    rig.sim->getPorts().setRefuseOpen(SimulatedUnitPorts::portName, true);
+    rig.usePorts(SimulatedUnitPorts::portName, SimulatedUnitPorts::portName);
+    rig.tickUntil([] { return false; }, 150);
+    EXPECT_FALSE(rig.linkUp());
+    const int refusedAttempts = counting->inputs;
+    EXPECT_EQ(refusedAttempts, 2);
+
+    // What the mirror knew of the last unit is forgotten on connect.
+    rig.manager->identified = 1;
+    rig.manager->firmwareKnown = 1;
+    rig.sim->getPorts().setRefuseOpen(SimulatedUnitPorts::portName, false);
+    rig.tickUntil([&] { return rig.linkUp(); }, 150);
+    ASSERT_TRUE(rig.linkUp());
+    rig.tick();
+    EXPECT_TRUE(rig.manager->getRequest(requestQueryDeviceVersion).active || rig.begun(requestQueryDeviceVersion));
+    EXPECT_EQ(rig.manager->firmwareKnown, 0);
+
+    rig.tickUntil([&] { return rig.ended(requestInitialization); });
+    EXPECT_EQ(rig.count(beginCodeOf(requestQueryDeviceVersion)), 1);
+    EXPECT_EQ(rig.manager->identified, 1);
+}
+
+TEST(MainAppWindow, AResyncIsActedOnAtTheFirstTickPastItsWindowAndANewOneRestartsTheWait)
+{
+    WindowRig rig;
+    rig.connect();
+    rig.settings->checkAutoPauseOnResync = false;
+    const auto resyncing = [&] { return rig.manager->getRequest(requestResyncPreset).active; };
+
+    rig.fromUnit(SYSEX_RESYNC);
+    const uint32_t first = rig.clock.value();
+    rig.tickUntil([&] { return rig.clock.value() - first >= 600; });
+    EXPECT_FALSE(resyncing());
+    // A second one 600 ms later: the wait starts again from here.
+    rig.fromUnit(SYSEX_RESYNC);
+    const uint32_t second = rig.clock.value();
+    const int ticks = rig.tickUntil(resyncing, 300);
+    ASSERT_TRUE(resyncing());
+    // Acted on by the first tick more than 1000 ms after the second message.
+    const uint32_t actedAt = rig.clock.value() - 10;
+    EXPECT_GT(actedAt - second, 1000u);
+    EXPECT_LE(actedAt - second, 1010u) << ticks;
+}
+
+TEST(MainAppWindow, APresetChangeFromTheUnitPausesOrLoadsAndWhilePausedIsOnlyCleared)
+{
+    WindowRig rig;
+    rig.connect();
+    auto* paused = rig.window->getContent()->getPausedComm();
+
+    // Automatic pause on, the editor did not cause it: communication pauses.
+    rig.settings->checkAutoPauseOnResync = true;
+    rig.sim->getUnit().recallFromPanel(12);
+    juce::Thread::sleep(5);
+    rig.tickUntil([&] { return rig.engine->isPaused(); }, 50);
+    EXPECT_TRUE(rig.engine->isPaused());
+    EXPECT_TRUE(paused->isVisible());
+    EXPECT_TRUE(rig.window->getPauseButton().getToggleState());
+    EXPECT_FALSE(rig.manager->getRequest(requestLoadPreset).active);
+
+    // Paused: a further change is dropped.
+    const int loadsBefore = rig.count(beginCodeOf(requestLoadPreset));
+    rig.sim->getUnit().recallFromPanel(13);
+    juce::Thread::sleep(5);
+    rig.tickUntil([] { return false; }, 20);
+    int16_t number[2] = {};
+    bool expected = false;
+    EXPECT_FALSE(rig.engine->takePresetNumber(number, expected));
+    EXPECT_EQ(rig.count(beginCodeOf(requestLoadPreset)), loadsBefore);
+
+    // Resume; then the editor expects the change: it is loaded.
+    rig.window->requestPauseToggle();
+    rig.tickUntil([&] { return ! rig.engine->isPaused() && ! rig.anyRequestActive(); });
+    ASSERT_FALSE(rig.engine->isPaused());
+    rig.engine->setPresetChangeExpected(true);
+    rig.sim->getUnit().recallFromPanel(14);
+    juce::Thread::sleep(5);
+    rig.tickUntil([&] { return rig.count(beginCodeOf(requestLoadPreset)) > loadsBefore; }, 50);
+    EXPECT_EQ(rig.count(beginCodeOf(requestLoadPreset)), loadsBefore + 1);
+    EXPECT_FALSE(rig.engine->isPaused());
+}
+
+TEST(MainAppWindow, AKnobBroadcastNobodyAskedForTellsTheUnitToStop)
+{
+    WindowRig rig;
+    rig.connect();
+    ASSERT_FALSE(rig.window->getContent()->getEffectEditor()->broadcastOn);
+    rig.sim->getUnit().sendKnobBroadcast({{3, 40}});
+    juce::Thread::sleep(5);
+    rig.tickUntil([&] { return ! rig.sentOf(SYSEX_BROADCAST_KNOB).empty(); }, 50);
+    const auto stops = rig.sentOf(SYSEX_BROADCAST_KNOB);
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops[0][6], 0); // no knob wanted
+    // The message is settled before the window goes.
+    auto* page = rig.window->getContent()->getEffectEditor();
+    rig.tickUntil([&] { return page->getPendingCount() == 0; }, 500);
+    EXPECT_EQ(page->getPendingCount(), 0u);
+}
+
+TEST(MainAppWindow, IdleTicksRepaintNothing)
+{
+    WindowRig rig;
+    rig.connect();
+    // Every repaint in the editor reaches its content's image cache.
+    struct RepaintCounter : juce::CachedComponentImage
+    {
+        explicit RepaintCounter(juce::Component& c) : owner(c) {}
+        void paint(juce::Graphics& g) override { owner.paintEntireComponent(g, false); }
+        bool invalidateAll() override { return ++repaints > 0; }
+        bool invalidate(const juce::Rectangle<int>&) override { return ++repaints > 0; }
+        void releaseResources() override {}
+        juce::Component& owner;
+        int repaints = 0;
+    };
+    auto* content = rig.window->getContent();
+    auto* counter = new RepaintCounter(*content);
+    content->setCachedComponentImage(counter);
+
+    // The activity LEDs go dark, then nothing changes.
+    rig.tickUntil([] { return false; }, 50);
+    counter->repaints = 0;
+    rig.tickUntil([] { return false; }, 100);
+    EXPECT_EQ(counter->repaints, 0);
+    // What changes is seen.
+    content->getControlUnit()->repaint();
+    EXPECT_GT(counter->repaints, 0);
+    content->setCachedComponentImage(nullptr);
+}
+
+TEST(MainAppWindow, PauseIsDroppedOverAnOverlayAndResumeRefreshesNamesThenThePreset)
+{
+    WindowRig rig;
+    rig.connect();
+    auto* content = rig.window->getContent();
+    struct Listener : juce::ChangeListener
+    {
+        MainAppWindow* window = nullptr;
+        std::vector<int> codes;
+        void changeListenerCallback(juce::ChangeBroadcaster*) override { codes.push_back(window->getChangeCode()); }
+    } listener;
+    listener.window = rig.window;
+    rig.window->addChangeListener(&listener);
+
+    // Over the preset list: dropped, with the bubble.
+    content->getPresetList()->setVisible(true);
+    rig.window->requestPauseToggle();
+    rig.tick();
+    EXPECT_FALSE(rig.engine->isPaused());
+    EXPECT_FALSE(rig.window->getEditorTick().isPauseToggleRequested());
+    EXPECT_TRUE(content->getBubble().isVisible());
+    content->getPresetList()->setVisible(false);
+
+    // Through the pause button's command.
+    rig.commands.onPerform = [&](int id)
+    {
+        if (id == MainAppWindow::commandPause)
+            rig.window->requestPauseToggle();
+    };
+    rig.window->getPauseButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    rig.tick();
+    EXPECT_TRUE(rig.engine->isPaused());
+    EXPECT_TRUE(content->getPausedComm()->isVisible());
+    rig.window->dispatchPendingMessages();
+    EXPECT_EQ(listener.codes, std::vector<int>{1});
+
+    rig.codes.clear();
+    rig.window->requestPauseToggle();
+    rig.tick();
+    EXPECT_FALSE(rig.engine->isPaused());
+    EXPECT_FALSE(content->getPausedComm()->isVisible());
+    EXPECT_FALSE(rig.window->getPauseButton().getToggleState());
+    rig.tickUntil([&] { return ! rig.anyRequestActive(); });
+    const auto refresh = std::find(rig.codes.begin(), rig.codes.end(), beginCodeOf(requestRefreshPresetNames));
+    const auto query = std::find(rig.codes.begin(), rig.codes.end(), beginCodeOf(requestQueryCurrentPresetNumber));
+    ASSERT_NE(refresh, rig.codes.end());
+    ASSERT_NE(query, rig.codes.end());
+    EXPECT_LT(refresh, query);
+    rig.window->dispatchPendingMessages();
+    EXPECT_EQ(listener.codes, (std::vector<int>{1, 1}));
+    rig.window->removeChangeListener(&listener);
+}
+
+TEST(MainAppWindow, PauseWaitsWhileARequestHasBegunAndCancelsWhatWaitsToBeSent)
+{
+    WindowRig rig;
+    rig.connect();
+    // The first answer is lost: the request waits out its time-out and asks
+    // again.
+    rig.sim->getUnit().addFault({SimulatedUnit::Fault::silent, -1, 0, 1});
+
+    // A request past its first step holds the pause back until it ends.
+    rig.manager->startRequest(requestGetTempo);
+    rig.tickUntil([&] { return rig.manager->hasBegunRequest(); }, 20);
+    ASSERT_TRUE(rig.manager->hasBegunRequest());
+    rig.window->requestPauseToggle();
+    rig.tick();
+    EXPECT_FALSE(rig.engine->isPaused());
+    EXPECT_TRUE(rig.window->getEditorTick().isPauseToggleRequested());
+    rig.tickUntil([&] { return rig.engine->isPaused(); }, 1000);
+    EXPECT_TRUE(rig.engine->isPaused());
+    EXPECT_FALSE(rig.manager->getRequest(requestGetTempo).active);
+    rig.window->requestPauseToggle();
+    rig.tickUntil([&] { return ! rig.engine->isPaused() && ! rig.anyRequestActive(); }, 1500);
+    ASSERT_FALSE(rig.engine->isPaused());
+    rig.sim->getUnit().addFault({SimulatedUnit::Fault::silent});
+
+    // One message on its way to the (silent) unit, one waiting behind it.
+    const auto message = [](int function)
+    {
+        auto t = std::make_unique<SysExTransaction>();
+        t->setRequest(buildSysExMessage(function, {}, 10));
+        t->setExpectedCount(1);
+        t->setTimeOut(3000);
+        return t;
+    };
+    auto inFlight = message(SYSEX_TEMPO), waiting = message(SYSEX_TEMPO);
+    rig.engine->submitTransaction(inFlight.get());
+    rig.tickUntil([&] { return ! inFlight->isQueued(); }, 20);
+    rig.engine->submitTransaction(waiting.get());
+    rig.window->requestPauseToggle();
+    rig.tick();
+    ASSERT_TRUE(rig.engine->isPaused());
+    EXPECT_EQ(waiting->getState(), (int) SysExTransaction::cancelled);
+    EXPECT_FALSE(waiting->isQueued());
+    EXPECT_EQ(rig.engine->getQueuedCount(), 0);
+    // The one in flight is left to end before it goes.
+    rig.tickUntil([&] { return inFlight->getState() != SysExTransaction::pending; }, 500);
+    rig.tick();
+}
+
+TEST(MainAppWindow, LosingTheLinkWhilePausedEndsThePauseOnce)
+{
+    WindowRig rig;
+    rig.connect();
+    rig.window->requestPauseToggle();
+    rig.tick();
+    ASSERT_TRUE(rig.engine->isPaused());
+
+    rig.sim->getLink().unplug();
+    rig.tickUntil([&] { return ! rig.linkUp(); }, 500);
+    ASSERT_FALSE(rig.linkUp());
+    rig.tick();
+    EXPECT_FALSE(rig.engine->isPaused());
+    EXPECT_FALSE(rig.window->getContent()->getPausedComm()->isVisible());
+    EXPECT_FALSE(rig.window->getPauseButton().getToggleState());
+    // Nothing asks the (disabled) pause command to resume.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_TRUE(rig.commands.performed.empty());
+}
+
+TEST(MainAppWindow, DisconnectedQuitsAtOnceStoringTheWindowState)
+{
+    WindowRig rig;
+    rig.usePorts("<< none >>", "<< none >>");
+    rig.tick();
+    rig.window->closeButtonPressed();
+    EXPECT_EQ(rig.shell.quits, 1);
+    EXPECT_TRUE(rig.settings->mainWindowState.isNotEmpty());
+}
+
+TEST(MainAppWindow, ConnectedSignsOffFirstAndQuitsAfterItsEnd)
+{
+    WindowRig rig;
+    rig.connect();
+    rig.window->closeButtonPressed();
+    EXPECT_EQ(rig.shell.quits, 0);
+    EXPECT_EQ(rig.window->getQuitState(), 1);
+    rig.tick();
+    // Closing again while the sign-off runs does nothing more.
+    rig.window->closeButtonPressed();
+    rig.tickUntil([&] { return rig.shell.quits > 0; }, 300);
+    EXPECT_EQ(rig.shell.quits, 1);
+    EXPECT_EQ(rig.count(beginCodeOf(requestEditorDisconnect)), 1);
+    EXPECT_TRUE(rig.ended(requestEditorDisconnect)) << ::testing::PrintToString(rig.codes);
+    EXPECT_FALSE(rig.sentOf(SYSEX_EDITOR_DISCONNECT).empty());
+}
+
+TEST(MainAppWindow, TheManageViewOpenRefusesTheQuitWithItsBox)
+{
+    WindowRig rig;
+    rig.connect();
+    rig.window->getContent()->getBankManager()->setVisible(true);
+    EXPECT_FALSE(rig.window->tryToQuit());
+    ASSERT_EQ(rig.shell.boxes.warnings.size(), 1u);
+    EXPECT_EQ(rig.shell.boxes.warnings[0].title, "KR5-Edit");
+    EXPECT_EQ(rig.shell.boxes.warnings[0].message,
+              "Please close the KR5 Preset Manager before exiting the application.");
+    EXPECT_EQ(rig.window->getQuitState(), 0);
+}
+
+// The sign-off's end notification never comes in each of these, so a quit
+// that waits only for it never happens. One process per case: the
+// singletons exist once per process.
+enum class FailedSignOff
+{
+    timeOut,
+    refused,
+    unplugged
+};
+
+std::string signOffName(const testing::TestParamInfo<FailedSignOff>& info)
+{
+    const char* const names[] = {"TimedOut", "Refused", "Unplugged"};
+    return names[(int) info.param];
+}
+
+class MainAppWindowSignOff : public testing::TestWithParam<FailedSignOff>
+{
+};
+
+TEST_P(MainAppWindowSignOff, StillQuits)
+{
+    WindowRig rig;
+    rig.connect();
+    auto& unit = rig.sim->getUnit();
+    if (GetParam() == FailedSignOff::timeOut)
+        unit.addFault({SimulatedUnit::Fault::silent, SYSEX_EDITOR_DISCONNECT});
+    if (GetParam() == FailedSignOff::refused)
+        unit.addFault({SimulatedUnit::Fault::refuse, SYSEX_EDITOR_DISCONNECT});
+
+    rig.window->closeButtonPressed();
+    if (GetParam() == FailedSignOff::unplugged)
+        rig.sim->getLink().unplug();
+    ASSERT_EQ(rig.window->getQuitState(), 1);
+    rig.tickUntil([&] { return rig.shell.quits > 0; }, 1000);
+    EXPECT_EQ(rig.shell.quits, 1);
+    // A refusal still ends the request with its end code; the others never
+    // deliver it.
+    if (GetParam() != FailedSignOff::refused)
+    {
+        EXPECT_FALSE(rig.ended(requestEditorDisconnect));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MainAppWindow, MainAppWindowSignOff,
+                         testing::Values(FailedSignOff::timeOut, FailedSignOff::refused, FailedSignOff::unplugged),
+                         signOffName);
+
+TEST(MainAppWindow, ASignOffThatHasNotEndedByItsDeadlineQuits)
+{
+    WindowRig rig;
+    rig.connect();
+    rig.window->closeButtonPressed();
+    ASSERT_EQ(rig.window->getQuitState(), 1);
+    rig.clock.advance(MainAppWindow::signOffDeadlineMs);
+    rig.window->timerCallback();
+    EXPECT_EQ(rig.shell.quits, 0);
+    rig.clock.advance(10);
+    rig.window->timerCallback();
+    EXPECT_TRUE(rig.manager->getRequest(requestEditorDisconnect).active);
+    EXPECT_EQ(rig.shell.quits, 1);
+}
+
+TEST(MainAppWindow, AMaximisedWindowOfAnotherRatioPerformsFullScreenOnce)
+{
+    WindowRig rig;
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE(display, nullptr);
+    const auto area = display->userArea;
+    rig.commands.performed.clear();
+    rig.window->setBounds(area);
+    EXPECT_EQ(std::count(rig.commands.performed.begin(), rig.commands.performed.end(),
+                         (int) MainAppWindow::commandFullScreen),
+              1);
+    // Smaller than the display: nothing.
+    rig.commands.performed.clear();
+    rig.window->setBounds(area.getX(), area.getY(), 600, 400);
+    EXPECT_TRUE(rig.commands.performed.empty());
+}
+
+TEST(MainAppWindow, AboutBoxAndToolNoticeUseTheProgramsOwnTexts)
+{
+    WindowRig rig;
+    std::vector<std::pair<juce::String, juce::String>> shown;
+    rig.window->onMessageBox = [&](juce::Component& box, const juce::String& title)
+    {
+        auto& dialog = dynamic_cast<GenericDialogContent&>(box);
+        shown.push_back({title, dialog.message});
+        if (shown.size() <= 2)
+        {
+            EXPECT_TRUE(dialog.linkText.contains("https://")) << title;
+        }
+    };
+    rig.window->showAboutBox();
+    rig.window->showBotNotice();
+    rig.window->downloadEnded(MainAppWindow::downloadCancelled, {});
+    rig.window->downloadEnded(MainAppWindow::downloadFailed, {});
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[0].first, "About KR5-Edit");
+    EXPECT_TRUE(shown[0].second.startsWith("Version 1.7.2\n\n"));
+    EXPECT_TRUE(shown[0].second.contains(juce::String(juce::Time::getCurrentTime().getYear())));
+    EXPECT_EQ(shown[1].first, "Quorvin-Bot");
+    EXPECT_EQ(shown[2], std::make_pair(juce::String("Software Update"), juce::String("Update canceled.")));
+    EXPECT_EQ(shown[3], std::make_pair(juce::String("Software Update"), juce::String("Download error.")));
+
+    // A finished download quits through the quit negotiation.
+    rig.window->downloadEnded(MainAppWindow::downloadFinished, {});
+    EXPECT_EQ(rig.shell.quits, 1);
+}
+} // namespace
