@@ -281,12 +281,21 @@ struct CountingKnob : QVSRotaryKnob
     int paints = 0;
 };
 
+// Paints arrive when the display gets round to them, later on a loaded
+// machine: wait for the first (a second after it would have come by now).
+int waitForPaints(CountingKnob& knob)
+{
+    for (int waited = 0; knob.paints == 0 && waited < 1000; waited += 20)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    return knob.paints;
+}
+
 int paintsAfter(CountingKnob& knob, const std::function<void()>& change)
 {
     knob.paints = 0;
     change();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(60);
-    return knob.paints;
+    return waitForPaints(knob);
 }
 } // namespace
 
@@ -296,7 +305,7 @@ TEST(QVSRotaryKnob, RepaintsOnlyWhenThePointerAngleChanges)
     knob.setOpaque(true);
     knob.addToDesktop(0);
     knob.setVisible(true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    waitForPaints(knob);
     EXPECT_EQ(paintsAfter(knob, [&] { knob.setValue(0, 64, "5"); }), 1);
     EXPECT_EQ(paintsAfter(knob, [&] { knob.setValue(0, 64, "5.1"); }), 0);
     EXPECT_EQ(paintsAfter(knob, [&] { knob.setValue(0, 200, "10"); }), 1);
