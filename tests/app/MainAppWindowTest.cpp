@@ -12,6 +12,8 @@
 #include "midi/SysExTransaction.h"
 #include "requests/EditorTick.h"
 
+#include "../RepaintCounter.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -175,29 +177,17 @@ TEST(MainAppWindow, IdleTicksRepaintNothing)
 {
     WindowRig rig;
     rig.connect();
-    // Every repaint in the editor reaches its content's image cache.
-    struct RepaintCounter : juce::CachedComponentImage
-    {
-        explicit RepaintCounter(juce::Component& c) : owner(c) {}
-        void paint(juce::Graphics& g) override { owner.paintEntireComponent(g, false); }
-        bool invalidateAll() override { return ++repaints > 0; }
-        bool invalidate(const juce::Rectangle<int>&) override { return ++repaints > 0; }
-        void releaseResources() override {}
-        juce::Component& owner;
-        int repaints = 0;
-    };
     auto* content = rig.window->getContent();
-    auto* counter = new RepaintCounter(*content);
-    content->setCachedComponentImage(counter);
+    auto& counter = RepaintCounter::install(*content);
 
     // The activity LEDs go dark, then nothing changes.
     rig.tickUntil([] { return false; }, 50);
-    counter->repaints = 0;
+    counter.repaints = 0;
     rig.tickUntil([] { return false; }, 100);
-    EXPECT_EQ(counter->repaints, 0);
+    EXPECT_EQ(counter.repaints, 0);
     // What changes is seen.
     content->getControlUnit()->repaint();
-    EXPECT_GT(counter->repaints, 0);
+    EXPECT_GT(counter.repaints, 0);
     content->setCachedComponentImage(nullptr);
 }
 

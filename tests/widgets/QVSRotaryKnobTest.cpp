@@ -4,6 +4,8 @@
 
 #include "WidgetTestSupport.h"
 
+#include "../RepaintCounter.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -268,47 +270,19 @@ TEST(QVSRotaryKnob, PointerTurnsAboutItsOwnCentreAndFillsThePointerArea)
     EXPECT_TRUE(brightAt(tip(-2.4f).x, tip(-2.4f).y)) << "drawn at the disabled alpha, not hidden";
 }
 
-namespace
-{
-struct CountingKnob : QVSRotaryKnob
-{
-    using QVSRotaryKnob::QVSRotaryKnob;
-    void paint(juce::Graphics& g) override
-    {
-        ++paints;
-        QVSRotaryKnob::paint(g);
-    }
-    int paints = 0;
-};
-
-// Paints arrive when the display gets round to them, later on a loaded
-// machine: wait for the first (a second after it would have come by now).
-int waitForPaints(CountingKnob& knob)
-{
-    for (int waited = 0; knob.paints == 0 && waited < 1000; waited += 20)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
-    return knob.paints;
-}
-
-int paintsAfter(CountingKnob& knob, const std::function<void()>& change)
-{
-    knob.paints = 0;
-    change();
-    return waitForPaints(knob);
-}
-} // namespace
-
 TEST(QVSRotaryKnob, RepaintsOnlyWhenThePointerAngleChanges)
 {
-    CountingKnob knob(knobStyle(), nullptr);
-    knob.setOpaque(true);
-    knob.addToDesktop(0);
+    QVSRotaryKnob knob(knobStyle(), nullptr);
     knob.setVisible(true);
-    waitForPaints(knob);
-    EXPECT_EQ(paintsAfter(knob, [&] { knob.setValue(0, 64, "5"); }), 1);
-    EXPECT_EQ(paintsAfter(knob, [&] { knob.setValue(0, 64, "5.1"); }), 0);
-    EXPECT_EQ(paintsAfter(knob, [&] { knob.setValue(0, 200, "10"); }), 1);
-    EXPECT_EQ(paintsAfter(knob, [&] { knob.setValue(0, 127, "10"); }), 0);
-    knob.removeFromDesktop();
+    auto& counter = RepaintCounter::install(knob);
+    const auto repaintsAfter = [&](const std::function<void()>& change)
+    {
+        counter.repaints = 0;
+        change();
+        return counter.repaints;
+    };
+    EXPECT_GT(repaintsAfter([&] { knob.setValue(0, 64, "5"); }), 0);
+    EXPECT_EQ(repaintsAfter([&] { knob.setValue(0, 64, "5.1"); }), 0);
+    EXPECT_GT(repaintsAfter([&] { knob.setValue(0, 200, "10"); }), 0);
+    EXPECT_EQ(repaintsAfter([&] { knob.setValue(0, 127, "10"); }), 0);
 }
