@@ -143,7 +143,8 @@ void PresetManager::settle(PresetStateMachine& request, int32_t kind)
     if (! isReleased(*t))
         return;
 
-    const bool completed = t->getEffectiveState() == SysExTransaction::complete && ! isRefused(*t);
+    const bool completed = t->getEffectiveState() == SysExTransaction::complete && ! isRefused(*t) &&
+                           ! t->hasFlag(SysExTransaction::undecodable);
     delete t;
     request.pendingTransaction = nullptr;
 
@@ -156,7 +157,7 @@ void PresetManager::settle(PresetStateMachine& request, int32_t kind)
         return;
     }
 
-    // Timed out, refused, or cancelled by a pause: the element stays where it
+    // Timed out, refused, undecodable, or cancelled by a pause: the element stays where it
     // was and the next call sends it again in a new transaction.
     request.setWalkCursors(request.cursorsBeforeSend);
     countFailedAttempt(request, kind);
