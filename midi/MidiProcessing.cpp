@@ -573,8 +573,14 @@ void MidiProcessing::dispatchEarlierGeneration(const juce::MidiMessage& message,
         matches = R == F;
         break;
     case SYSEX_PARAM_SET:
-        matches = isOneOf(R, {SYSEX_PARAM_SET, SYSEX_SET_PARAM_DIRECT});
+    {
+        // The answer names the block and parameter: only the one asked about counts.
+        const auto q = inFlight != nullptr ? readerOf(inFlight->getRequest()) : ByteReader();
+        matches = isOneOf(R, {SYSEX_PARAM_SET, SYSEX_SET_PARAM_DIRECT}) &&
+                  (inFlight == nullptr ||
+                   (n >= 10 && q.size() >= 10 && r.septet14(6) == q.septet14(6) && r.septet14(8) == q.septet14(8)));
         break;
+    }
     case SYSEX_MODIFIER_SET:
         matches = isOneOf(R, {SYSEX_MODIFIER_SET, SYSEX_SET_MODPARAM_DIRECT});
         break;

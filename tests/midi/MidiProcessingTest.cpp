@@ -158,6 +158,30 @@ TEST(MidiProcessing, AnAnswerOwedToATimedOutRequestIsNeverTakenByTheNextOfItsFun
     EXPECT_EQ(first->getNumReplies(), 0);
 }
 
+TEST(MidiProcessing, AParameterAnswerCountsOnlyForTheBlockAndParameterAsked)
+{
+    EngineRig rig;
+    rig.unit.addFault({Fault::silent, SYSEX_PARAM_SET});
+    // Block 112, parameter 2, value 100, mode 1.
+    auto t = rig.request(SYSEX_PARAM_SET, {112, 0, 2, 0, 100, 0, 0, 1});
+    rig.engine->submitTransaction(t.get());
+    rig.turn();
+    const std::vector<uint8_t> value{100, 0, 0, 0, 0, 0, 0, 0, 0};
+    auto answer = [&](uint8_t block, uint8_t param)
+    {
+        std::vector<uint8_t> payload{block, 0, param, 0};
+        payload.insert(payload.end(), value.begin(), value.end());
+        return rig.frameOf(SYSEX_PARAM_SET, payload);
+    };
+    rig.inject(answer(112, 3));
+    rig.inject(answer(110, 2));
+    rig.turn();
+    EXPECT_EQ(effectiveState(t), SysExTransaction::pending);
+    rig.inject(answer(112, 2));
+    rig.turn();
+    EXPECT_EQ(effectiveState(t), SysExTransaction::complete);
+}
+
 TEST(MidiProcessing, ChecksumIsCheckedExceptWhereTheUnitSendsNone)
 {
     struct Case
