@@ -70,19 +70,28 @@ private:
         rig.unit.clearFaults();
         if (mode == Mode::mixed)
         {
+            // Two kinds at once, so one fault can hide another.
             static const Fault kinds[] = {Fault::drop,   Fault::duplicate, Fault::truncate, Fault::corrupt,
                                           Fault::refuse, Fault::silent,    Fault::delay};
-            SimulatedUnit::FaultRule rule{kinds[random.nextInt(7)]};
-            rule.probability = 0.02 + 0.3 * random.nextDouble();
-            rule.delayMs = (uint32_t) random.nextInt(4500);
-            rig.unit.addFault(rule);
+            for (int i = 0; i < 2; ++i)
+            {
+                SimulatedUnit::FaultRule rule{kinds[random.nextInt(7)]};
+                rule.probability = 0.02 + 0.3 * random.nextDouble();
+                rule.delayMs = (uint32_t) random.nextInt(4500);
+                rig.unit.addFault(rule);
+            }
         }
         else if (mode == Mode::late)
         {
-            SimulatedUnit::FaultRule rule{Fault::delay};
-            rule.probability = 0.05 + 0.25 * random.nextDouble();
-            rule.delayMs = 3000 + (uint32_t) random.nextInt(1500);
-            rig.unit.addFault(rule);
+            SimulatedUnit::FaultRule late{Fault::delay};
+            late.probability = 0.05 + 0.25 * random.nextDouble();
+            late.delayMs = 3000 + (uint32_t) random.nextInt(1500);
+            rig.unit.addFault(late);
+            // A request the unit never carries out is where a late answer
+            // taken by the wrong request shows.
+            SimulatedUnit::FaultRule lost{Fault::silent};
+            lost.probability = 0.3 * random.nextDouble();
+            rig.unit.addFault(lost);
         }
     }
 
