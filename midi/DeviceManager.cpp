@@ -181,10 +181,10 @@ SysExTransaction* DeviceManager::sendSetScene(int32_t scene)
     const uint8_t sceneByte = (uint8_t) scene;
     juce::MidiMessage m;
     buildSetSceneMessage(m, &sceneByte);
-    auto* raw = sendRequest(m, 1, true);
-    // The unit answers a scene change with a resync that is no news to us.
+    // The unit answers a scene change with a resync that is no news to us. Set
+    // before submitting, so the request cannot settle before the flag exists.
     midi->ignoreNextResync();
-    return raw;
+    return sendRequest(m, 1, true);
 }
 
 SysExTransaction* DeviceManager::sendModifierSet(const ModifierChange* change)

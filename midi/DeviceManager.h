@@ -225,7 +225,7 @@ private:
     // A settled transaction's replies, copied out once.
     struct ReplySet
     {
-        const SysExTransaction* transaction = nullptr;
+        SysExTransaction* transaction = nullptr;
         int function = 0;
         uint64_t expected = 0;
         juce::Array<juce::MidiMessage> replies;
@@ -233,6 +233,12 @@ private:
         // Exactly the expected number arrived (none expected and none came counts).
         bool isAccepted() const { return (uint64_t) replies.size() == expected; }
         const juce::MidiMessage* first() const { return replies.isEmpty() ? nullptr : &replies.getReference(0); }
+        // The replies came but do not decode: the step that sent them tries again.
+        void reject() const
+        {
+            if (transaction != nullptr)
+                transaction->addFlags(SysExTransaction::undecodable);
+        }
     };
 
     SysExTransaction* queueRequest(int function, const std::vector<uint8_t>& payload, uint64_t expected,

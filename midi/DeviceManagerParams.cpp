@@ -9,6 +9,7 @@
 #include "model/Kr5EffectManager.h"
 
 #include <memory>
+#include <set>
 
 namespace
 {
@@ -33,36 +34,50 @@ bool decodeParamDumpFrame(const juce::MidiMessage& frame, ParamReply& out)
 void DeviceManager::handleParamDump(const ReplySet& set)
 {
     if (! set.isAccepted())
-        return;
+        return set.reject();
     std::vector<ParamReply> records;
+    std::set<uint16_t> seen;
     uint32_t announced = 0;
-    for (const auto& reply : set.replies)
+    bool started = false, ended = false;
+    bool multiMessage = false; // the earlier generation announces its dump
+    for (int i = 0; i < set.replies.size(); ++i)
     {
+        const auto& reply = set.replies.getReference(i);
         const auto r = readerOf(reply);
         if (r.size() < 6 || r.u8(0) != 0xF0)
-            return;
+            return set.reject();
         const int function = r.u8(5);
         if (function == SYSEX_PARAM_DUMP)
         {
             ParamReply record;
-            if (! decodeParamDumpFrame(reply, record))
-                return;
+            multiMessage = multiMessage || r.u8(4) < firstLaterGenerationModel;
+            if (ended || ! decodeParamDumpFrame(reply, record) || ! seen.insert(record.paramId).second)
+                return set.reject();
             records.push_back(record);
         }
         else if (function == SYSEX_MULTIMSG_START)
         {
             MultiMsgHeader header;
-            if (! decodeMultiMsgStart(reply, header))
-                return;
+            if (i != 0 || ! decodeMultiMsgStart(reply, header))
+                return set.reject();
             announced = header.frameCount;
+            started = true;
         }
-        else if (function != SYSEX_MULTIMSG_END)
+        else if (function == SYSEX_MULTIMSG_END)
         {
+            ended = true;
+        }
+        else
+        {
+            // A refusal the step hears from the status itself; anything else
+            // does not belong in a dump.
+            if (function != SYSEX_STATUS_MSG)
+                set.reject();
             return;
         }
     }
-    if (announced != 0 && announced != records.size())
-        return;
+    if ((multiMessage && ! (started && ended)) || (started && announced != records.size()))
+        return set.reject();
     if (records.empty() || effects == nullptr)
         return;
 
@@ -119,19 +134,21 @@ void DeviceManager::handleSetParamDirect(const ReplySet& set)
 void DeviceManager::handleAllParams(const ReplySet& set)
 {
     if (! set.isAccepted())
-        return;
+        return set.reject();
     uint16_t announcedSize = 0;
-    for (const auto& reply : set.replies)
+    for (int i = 0; i < set.replies.size(); ++i)
     {
+        const auto& reply = set.replies.getReference(i);
         const auto r = readerOf(reply);
         if (r.size() < 6 || r.u8(0) != 0xF0)
-            return;
+            return set.reject();
         const int function = r.u8(5);
+        const bool first = i == 0, last = i == set.replies.size() - 1;
         if (function == SYSEX_EFFECT_START)
         {
             EffectDumpHeader header;
-            if (! decodeEffectStart(reply, header))
-                return;
+            if (! first || ! decodeEffectStart(reply, header))
+                return set.reject();
             dumpBlockId = (int16_t) header.blockId;
             dumpFlags[0] = header.flagBit0;
             dumpFlags[1] = header.flagBit1;
@@ -144,22 +161,31 @@ void DeviceManager::handleAllParams(const ReplySet& set)
             const auto table = getSysExFieldTable(SYSEX_EFFECT_DATA, r.u8(4));
             const auto* countField = findSysExField(table, 0);
             const auto* wordsField = findSysExField(table, 1);
-            if (countField == nullptr || wordsField == nullptr)
-                return;
+            if (first || last || countField == nullptr || wordsField == nullptr)
+                return set.reject();
             const auto count = (int64_t) r.septets(countField->position, countField->septets);
             // A count the frame does not hold the words for is a cut frame:
             // taking it would store a dump with made-up zeros.
             if (count > 0 && ! r.has(wordsField->position, 3 * count))
-                return;
+                return set.reject();
             for (int64_t j = 0; j < count; ++j)
                 dumpValues.push_back((int32_t) (r.septet21(wordsField->position + 3 * j) & 0xFFFF));
         }
-        else if (function != SYSEX_EFFECT_END)
+        else if (function == SYSEX_EFFECT_END)
         {
+            if (! last)
+                return set.reject();
+        }
+        else
+        {
+            if (function != SYSEX_STATUS_MSG)
+                set.reject();
             return;
         }
     }
-    if (announcedSize != (uint16_t) dumpValues.size() || effects == nullptr)
+    if (announcedSize != (uint16_t) dumpValues.size())
+        return set.reject();
+    if (effects == nullptr)
         return;
 
     auto* store = effects->findValueStore(dumpBlockId);

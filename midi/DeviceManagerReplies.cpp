@@ -252,17 +252,17 @@ void DeviceManager::handleGrid(const ReplySet& set)
     const auto* first = set.first();
     if (first == nullptr)
         return;
-    gridBlockIds.clear();
-    gridRouting.clear();
     const auto r = readerOf(*first);
     const auto length = (int64_t) r.size();
-    if (isFrameOf(*first, SYSEX_GET_GRID) && length >= 9 && length % 4 == 0)
+    // A refusal or a cut frame says nothing about the grid: keep what we know.
+    if (! isFrameOf(*first, SYSEX_GET_GRID) || length < 9 || length % 4 != 0)
+        return;
+    gridBlockIds.clear();
+    gridRouting.clear();
+    for (int64_t pos = 6; pos < length - 2; pos += 4)
     {
-        for (int64_t pos = 6; pos < length - 2; pos += 4)
-        {
-            gridBlockIds.push_back((uint16_t) r.septet14(pos));
-            gridRouting.push_back((int16_t) r.septet14(pos + 2));
-        }
+        gridBlockIds.push_back((uint16_t) r.septet14(pos));
+        gridRouting.push_back((int16_t) r.septet14(pos + 2));
     }
     buildCellList(cells);
 }
@@ -292,11 +292,11 @@ void DeviceManager::handleQueryStates(const ReplySet& set)
         }
         else if (function == SYSEX_QUERY_STATES)
         {
-            statusWords.clearQuick();
             // This frame carries no checksum: F0, header, 5 bytes per word, F7.
             const int64_t body = (int64_t) r.size() - 7;
             if (body < 0 || body % 5 != 0)
                 return;
+            statusWords.clearQuick();
             for (int64_t i = 0; i < body / 5; ++i)
             {
                 const uint32_t wire = r.septet32(6 + 5 * i);

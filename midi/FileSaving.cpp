@@ -25,7 +25,9 @@ void saveDataToFile(juce::String& errorText, const juce::String& path, const juc
         }
     }
 
-    const auto temp = folder.getNonexistentChildFile("." + target.getFileName(), ".tmp", false);
+    // A short name of our own: the target's name may already be as long as
+    // the file system allows.
+    const auto temp = folder.getNonexistentChildFile(".kr5save", ".tmp", false);
     {
         juce::FileOutputStream out(temp, 16384);
         if (out.failedToOpen())

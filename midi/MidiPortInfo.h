@@ -14,4 +14,7 @@ struct MidiPortInfo
     juce::String name;
     juce::String identifier; // the list refresh stores the display name here too
     int kind = midiPort;
+    // The framework's device identifier: a device that was unplugged and came
+    // back under the same name has a new one.
+    juce::String deviceId;
 };

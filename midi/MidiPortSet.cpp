@@ -19,6 +19,14 @@ bool isListed(const juce::Array<MidiPortInfo>& list, const juce::String& name)
             return true;
     return false;
 }
+
+bool isDeviceListed(const juce::Array<MidiPortInfo>& list, const MidiPortInfo& open)
+{
+    for (auto& entry : list)
+        if (entry.name == open.name && entry.deviceId == open.deviceId)
+            return true;
+    return false;
+}
 } // namespace
 
 MidiPortSet::MidiPortSet() = default;
@@ -33,7 +41,7 @@ juce::Array<MidiPortInfo> MidiPortSet::toPortList(const juce::Array<juce::MidiDe
 {
     juce::Array<MidiPortInfo> list;
     for (auto& device : devices)
-        list.add({device.name, device.name, MidiPortInfo::midiPort});
+        list.add({device.name, device.name, MidiPortInfo::midiPort, device.identifier});
     return list;
 }
 
@@ -59,7 +67,7 @@ bool MidiPortSet::openInput(const juce::String& wanted)
         port->start();
         input = std::move(port);
         const juce::ScopedLock rl(openInputLock);
-        openInputRecord = {entry.name, entry.identifier, MidiPortInfo::midiPort};
+        openInputRecord = entry;
         return true;
     }
     return false;
@@ -83,7 +91,7 @@ bool MidiPortSet::openOutput(const juce::String& wanted)
             continue;
         output = std::move(port);
         const juce::ScopedLock rl(openOutputLock);
-        openOutputRecord = {entry.name, entry.identifier, MidiPortInfo::midiPort};
+        openOutputRecord = entry;
         return true;
     }
     return false;
@@ -159,6 +167,22 @@ bool MidiPortSet::isOutputListed(const juce::String& name) const
 {
     const juce::ScopedLock ll(outputListLock);
     return isListed(outputList, name);
+}
+
+bool MidiPortSet::isOpenInputStillListed() const
+{
+    const bool isOpen = isInputOpen();
+    const auto open = getOpenInput();
+    const juce::ScopedLock ll(inputListLock);
+    return isOpen && isDeviceListed(inputList, open);
+}
+
+bool MidiPortSet::isOpenOutputStillListed() const
+{
+    const bool isOpen = isOutputOpen();
+    const auto open = getOpenOutput();
+    const juce::ScopedLock ll(outputListLock);
+    return isOpen && isDeviceListed(outputList, open);
 }
 
 MidiPortInfo MidiPortSet::getOpenInput() const

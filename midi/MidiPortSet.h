@@ -36,6 +36,10 @@ public:
     // True when an entry carries exactly this name (case matters).
     bool isInputListed(const juce::String& name) const;
     bool isOutputListed(const juce::String& name) const;
+    // The open port's device is in the list under its name and identifier,
+    // so not one that went away and came back.
+    bool isOpenInputStillListed() const;
+    bool isOpenOutputStillListed() const;
 
     // Empty texts when nothing is open.
     MidiPortInfo getOpenInput() const;

@@ -11,7 +11,14 @@ namespace
 constexpr uint32_t portCheckIntervalMs = 1000;
 constexpr uint32_t listRefreshIntervalMs = 2000;
 constexpr int stopTimeOutMs = 5000;
-constexpr int firstLaterGenerationModel = 16;
+// After a time-out nothing is sent until the unit has been quiet this long
+// about the function that timed out (at most one time-out in all), so an
+// answer that comes late is dropped instead of being taken by the next request
+// of the same function. Chosen over counting owed answers: a dropped request
+// owes nothing, and a count would then swallow the next real answer.
+constexpr uint32_t quietPeriodMs = 2000;
+// How long after our scene change completes its resync is still expected.
+constexpr uint32_t sceneResyncGraceMs = 1000;
 
 juce::CriticalSection& instanceLock()
 {
@@ -48,9 +55,13 @@ bool isOneOf(int value, std::initializer_list<int> set)
     return false;
 }
 
+// The whole frame: F0, the header, the checksum over everything before it and
+// the closing F7. A frame cut short can end on a byte that looks like a checksum.
 bool hasGoodChecksum(const ByteReader& r)
 {
     const auto n = r.size();
+    if (n < (size_t) kSysExMinFrameSize || r.u8(0) != 0xF0 || r.u8((int64_t) n - 1) != 0xF7)
+        return false;
     return sysExChecksum(r.bytes(), n - 2) == r.u8((int64_t) n - 2);
 }
 
@@ -188,6 +199,7 @@ void MidiProcessing::setPaused(bool shouldBePaused)
         if (t == nullptr)
             continue;
         t->setState(SysExTransaction::cancelled);
+        noteSettled(t, SysExTransaction::cancelled);
         t->setQueued(false);
     }
     queue.clearQuick();
@@ -210,6 +222,22 @@ void MidiProcessing::ignoreNextResync()
 {
     const juce::ScopedLock rl(resyncLock);
     ignoreResync = true;
+    sceneSettled = false;
+}
+
+void MidiProcessing::noteSettled(const SysExTransaction* t, int state)
+{
+    if (functionOf(t) != SYSEX_SET_SCENE)
+        return;
+    const juce::ScopedLock rl(resyncLock);
+    // A scene change the unit never made sends no resync: the next one is news.
+    if (state != SysExTransaction::complete)
+    {
+        ignoreResync = false;
+        return;
+    }
+    sceneSettled = true;
+    sceneSettledTime = getMilliClock();
 }
 
 void MidiProcessing::setPresetChangeExpected(bool expected)
@@ -357,17 +385,21 @@ void MidiProcessing::settleInFlight()
     bool timedOut = false;
     if (state == SysExTransaction::pending)
     {
-        const auto last = inFlight->getLastActivityTime();
-        if (last != 0 && hasElapsed(getMilliClock(), last, inFlight->getTimeOut()))
+        const auto now = getMilliClock();
+        if (inFlight->isSent() && hasElapsed(now, inFlight->getLastActivityTime(), inFlight->getTimeOut()))
         {
             inFlight->setState(SysExTransaction::timedOut);
             timedOut = true;
+            drainFunction = functionOf(inFlight);
+            drainStart = now;
+            lastOwedAnswer = now;
         }
     }
     // Any settled state lets go, so nobody waits for ever on a transaction
     // that will get no further news.
     if (state != SysExTransaction::pending || timedOut)
     {
+        noteSettled(inFlight, timedOut ? (int) SysExTransaction::timedOut : state);
         inFlight->setQueued(false);
         inFlight = nullptr;
     }
@@ -377,6 +409,13 @@ void MidiProcessing::sendNext()
 {
     if (inFlight != nullptr || paused.load())
         return;
+    if (drainFunction != 0)
+    {
+        const auto now = getMilliClock();
+        if (! hasElapsed(now, lastOwedAnswer, quietPeriodMs) && ! hasElapsed(now, drainStart, transactionTimeOutMs))
+            return;
+        drainFunction = 0;
+    }
 
     SysExTransaction* next = nullptr;
     {
@@ -389,6 +428,7 @@ void MidiProcessing::sendNext()
             if (t->isCancelRequested())
             {
                 t->setState(SysExTransaction::cancelled);
+                noteSettled(t, SysExTransaction::cancelled);
                 t->setQueued(false);
                 continue;
             }
@@ -401,6 +441,7 @@ void MidiProcessing::sendNext()
     if (! isOutputPresent())
     {
         next->setState(SysExTransaction::timedOut);
+        noteSettled(next, SysExTransaction::timedOut);
         next->setQueued(false);
         return;
     }
@@ -411,8 +452,10 @@ void MidiProcessing::sendNext()
 
 void MidiProcessing::checkPorts()
 {
-    const bool inOk = ports.isInputOpen() && ports.isInputListed(ports.getOpenInput().name);
-    const bool outOk = ports.isOutputOpen() && ports.isOutputListed(ports.getOpenOutput().name);
+    // By identifier: a cable glitch shorter than a list refresh brings the
+    // device back under its name, but the ports open on the old one are dead.
+    const bool inOk = ports.isOpenInputStillListed();
+    const bool outOk = ports.isOpenOutputStillListed();
     juce::String reopenIn, reopenOut;
     {
         const juce::ScopedLock pl(portPresenceLock);
@@ -448,11 +491,23 @@ void MidiProcessing::dispatch(const juce::MidiMessage& message)
         return;
 
     const int function = r.u8(5);
-    const int inFlightFunction = functionOf(inFlight);
+    // While draining, answers are matched against the request that timed out
+    // only to learn that the unit is still talking about it.
+    const int inFlightFunction = inFlight != nullptr ? functionOf(inFlight) : drainFunction;
     if (r.u8(4) >= firstLaterGenerationModel)
         dispatchLaterGeneration(message, function, inFlightFunction);
     else
         dispatchEarlierGeneration(message, function, inFlightFunction);
+}
+
+void MidiProcessing::fileAnswer(const juce::MidiMessage& message, bool matches)
+{
+    if (! matches)
+        return;
+    if (inFlight != nullptr)
+        inFlight->addResponse(message);
+    else if (drainFunction != 0)
+        lastOwedAnswer = getMilliClock();
 }
 
 int MidiProcessing::getDumpBaseCount(int model)
@@ -518,8 +573,14 @@ void MidiProcessing::dispatchEarlierGeneration(const juce::MidiMessage& message,
         matches = R == F;
         break;
     case SYSEX_PARAM_SET:
-        matches = isOneOf(R, {SYSEX_PARAM_SET, SYSEX_SET_PARAM_DIRECT});
+    {
+        // The answer names the block and parameter: only the one asked about counts.
+        const auto q = inFlight != nullptr ? readerOf(inFlight->getRequest()) : ByteReader();
+        matches = isOneOf(R, {SYSEX_PARAM_SET, SYSEX_SET_PARAM_DIRECT}) &&
+                  (inFlight == nullptr ||
+                   (n >= 10 && q.size() >= 10 && r.septet14(6) == q.septet14(6) && r.septet14(8) == q.septet14(8)));
         break;
+    }
     case SYSEX_MODIFIER_SET:
         matches = isOneOf(R, {SYSEX_MODIFIER_SET, SYSEX_SET_MODPARAM_DIRECT});
         break;
@@ -563,6 +624,9 @@ void MidiProcessing::dispatchEarlierGeneration(const juce::MidiMessage& message,
     case SYSEX_RESYNC:
     {
         const juce::ScopedLock sl(resyncLock);
+        const uint32_t grace = juce::jmax(sceneResyncGraceMs, resyncWindowEnabled ? (uint32_t) resyncWindowMs : 0u);
+        if (ignoreResync && sceneSettled && hasElapsed(getMilliClock(), sceneSettledTime, grace))
+            ignoreResync = false;
         if (ignoreResync)
         {
             ignoreResync = false;
@@ -595,7 +659,7 @@ void MidiProcessing::dispatchEarlierGeneration(const juce::MidiMessage& message,
     {
         matches = isOneOf(R, {SYSEX_PARAM_DUMP, SYSEX_CABNAME, SYSEX_MODIFIER_DUMP});
         MultiMsgHeader header;
-        if (matches && decodeMultiMsgStart(message, header))
+        if (matches && inFlight != nullptr && decodeMultiMsgStart(message, header))
             inFlight->setExpectedCount((uint64_t) header.frameCount + 2);
         break;
     }
@@ -635,7 +699,7 @@ void MidiProcessing::dispatchEarlierGeneration(const juce::MidiMessage& message,
     {
         matches = R == SYSEX_PATCH_PLUS_CAB_DUMP;
         PatchPlusCabHeader header;
-        if (matches && decodePatchPlusCabHeader(message, header))
+        if (matches && inFlight != nullptr && decodePatchPlusCabHeader(message, header))
         {
             const int model = currentModelId.load();
             const int cabs = juce::countNumberOfBits((uint32_t) (header.cabFlags & 0x0F));
@@ -648,7 +712,7 @@ void MidiProcessing::dispatchEarlierGeneration(const juce::MidiMessage& message,
     {
         matches = R == SYSEX_DUMP_SYSTEM;
         uint32_t size = 0;
-        if (matches && decodeSystemDataStart(message, size))
+        if (matches && inFlight != nullptr && decodeSystemDataStart(message, size))
             inFlight->setExpectedCount((uint64_t) size / 64 + 2);
         break;
     }
@@ -660,7 +724,7 @@ void MidiProcessing::dispatchEarlierGeneration(const juce::MidiMessage& message,
         if (n < 8)
             return;
         matches = R == r.u8(6);
-        if (matches && R == SYSEX_GET_ALL_PARAMS)
+        if (matches && inFlight != nullptr && R == SYSEX_GET_ALL_PARAMS)
             inFlight->setExpectedCount(1);
         if (r.u8(6) == SYSEX_EDITOR_DISCONNECT && R != SYSEX_EDITOR_DISCONNECT)
         {
@@ -678,7 +742,7 @@ void MidiProcessing::dispatchEarlierGeneration(const juce::MidiMessage& message,
         matches = R == SYSEX_GET_ALL_PARAMS;
         EffectDumpHeader header;
         // START, one DATA frame per started 64 words, END.
-        if (matches && decodeEffectStart(message, header))
+        if (matches && inFlight != nullptr && decodeEffectStart(message, header))
             inFlight->setExpectedCount(((uint64_t) header.size + 63) / 64 + 2);
         break;
     }
@@ -700,8 +764,7 @@ void MidiProcessing::dispatchEarlierGeneration(const juce::MidiMessage& message,
         break;
     }
 
-    if (matches && inFlight != nullptr)
-        inFlight->addResponse(message);
+    fileAnswer(message, matches);
 }
 
 void MidiProcessing::dispatchLaterGeneration(const juce::MidiMessage& message, int F, int R)
@@ -729,7 +792,7 @@ void MidiProcessing::dispatchLaterGeneration(const juce::MidiMessage& message, i
     {
         matches = R == SYSEX_DUMP_SYSTEM;
         uint32_t size = 0;
-        if (matches && decodeSystemDataStart(message, size))
+        if (matches && inFlight != nullptr && decodeSystemDataStart(message, size))
             inFlight->setExpectedCount((uint64_t) size / 1024 + 2);
         break;
     }
@@ -749,7 +812,7 @@ void MidiProcessing::dispatchLaterGeneration(const juce::MidiMessage& message, i
     {
         matches = R == SYSEX_GET_ALL_PARAMS;
         EffectDumpHeader header;
-        if (matches && decodeEffectStart(message, header))
+        if (matches && inFlight != nullptr && decodeEffectStart(message, header))
             inFlight->setExpectedCount(((uint64_t) header.size + 255) / 256 + 2);
         break;
     }
@@ -771,6 +834,5 @@ void MidiProcessing::dispatchLaterGeneration(const juce::MidiMessage& message, i
         break;
     }
 
-    if (matches && inFlight != nullptr)
-        inFlight->addResponse(message);
+    fileAnswer(message, matches);
 }

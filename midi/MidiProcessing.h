@@ -93,12 +93,20 @@ private:
     void dispatch(const juce::MidiMessage& message);
     void dispatchEarlierGeneration(const juce::MidiMessage& message, int function, int inFlightFunction);
     void dispatchLaterGeneration(const juce::MidiMessage& message, int function, int inFlightFunction);
+    // Ends the resync-ignore of a scene change with its request.
+    void noteSettled(const SysExTransaction* t, int state);
+    void fileAnswer(const juce::MidiMessage& message, bool matches);
     void settleInFlight();
     void sendNext();
     void checkPorts();
     bool takeOpenPorts();
 
     SysExTransaction* inFlight = nullptr; // engine thread only
+    // The function of the request that last timed out while its late answers
+    // are drained; 0 when not draining. Engine thread only, as are the times.
+    int drainFunction = 0;
+    uint32_t drainStart = 0;
+    uint32_t lastOwedAnswer = 0;
 
     MidiPortSet ports;
 
@@ -129,6 +137,8 @@ private:
     juce::CriticalSection resyncLock;
     bool resyncFlag = false;
     bool ignoreResync = false;
+    bool sceneSettled = false; // the scene request that set ignoreResync completed
+    uint32_t sceneSettledTime = 0;
     bool resyncWindowEnabled = false;
     int resyncWindowMs = 0;
     uint32_t lastResyncTime = 0;

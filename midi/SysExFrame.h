@@ -13,6 +13,8 @@
 constexpr uint8_t kSysExManufacturer[3] = {0x00, 0x3E, 0x11};
 constexpr int kSysExHeaderSize = 6; // F0, manufacturer, model, function
 constexpr int kSysExMinFrameSize = 8;
+// Models from this one on speak the later protocol generation.
+constexpr int firstLaterGenerationModel = 16;
 
 // Model byte of nearly every message built. 3 at start-up; the connection
 // probe sets the model that answers. Atomic because a scanning thread reads it

@@ -117,6 +117,12 @@ void SysExTransaction::setTimeOut(uint32_t ms)
     timeOut = ms;
 }
 
+bool SysExTransaction::isSent() const
+{
+    const juce::ScopedLock tl(timeLock);
+    return sent;
+}
+
 uint32_t SysExTransaction::getSendTime() const
 {
     const juce::ScopedLock tl(timeLock);
@@ -138,6 +144,7 @@ uint32_t SysExTransaction::getLastActivityTime() const
 void SysExTransaction::markSent(uint32_t now)
 {
     const juce::ScopedLock tl(timeLock);
+    sent = true;
     sendTime = now;
     lastActivityTime = now;
 }

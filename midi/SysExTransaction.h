@@ -27,7 +27,8 @@ public:
     {
         stepOwned = 1, // the submitting request step deletes it
         decoded = 2,   // the mirror has decoded the replies
-        reportTimeOut = 4
+        reportTimeOut = 4,
+        undecodable = 8 // complete by count, but the replies did not decode
     };
 
     SysExTransaction() = default;
@@ -65,6 +66,8 @@ public:
     uint32_t getTimeOut() const;
     void setTimeOut(uint32_t ms);
 
+    // Whether the engine has sent it: a send time of 0 is a time like any other.
+    bool isSent() const;
     uint32_t getSendTime() const;
     uint32_t getCompletionTime() const;
     uint32_t getLastActivityTime() const;
@@ -94,6 +97,7 @@ private:
     uint64_t expectedCount = 1;
 
     mutable juce::CriticalSection timeLock;
+    bool sent = false;
     uint32_t sendTime = 0;
     uint32_t completionTime = 0;
     uint32_t lastActivityTime = 0;

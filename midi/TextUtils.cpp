@@ -1,5 +1,7 @@
 #include "midi/TextUtils.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <cwctype>
@@ -223,6 +225,55 @@ bool isNumericText(const juce::String& text, bool allowSign, bool allowDecimal)
         return false;
     }
     return true;
+}
+
+double parseDecimal(const juce::String& text, double fallback)
+{
+    // Bounded before any conversion: the framework's own reader overflows an
+    // int on a long exponent.
+    constexpr size_t maxMantissaDigits = 64;
+    constexpr size_t maxExponentDigits = 4;
+    const auto s = text.trimStart().toStdString();
+    const size_t n = s.size();
+    size_t i = 0;
+    auto skipDigits = [&s, n](size_t& at)
+    {
+        const size_t start = at;
+        while (at < n && s[at] >= '0' && s[at] <= '9')
+            ++at;
+        return at - start;
+    };
+    const bool negative = i < n && s[i] == '-';
+    if (i < n && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    const size_t start = i;
+    size_t mantissa = skipDigits(i);
+    if (i < n && s[i] == '.')
+    {
+        ++i;
+        mantissa += skipDigits(i);
+    }
+    if (mantissa == 0 || mantissa > maxMantissaDigits)
+        return fallback;
+    size_t end = i;
+    if (i < n && (s[i] == 'e' || s[i] == 'E'))
+    {
+        size_t j = i + 1;
+        if (j < n && (s[j] == '+' || s[j] == '-'))
+            ++j;
+        const size_t exponent = skipDigits(j);
+        if (exponent > maxExponentDigits)
+            return fallback;
+        if (exponent > 0)
+            end = j;
+    }
+    // from_chars takes no '+' and ignores the locale.
+    const std::string checked = (negative ? "-" : "") + s.substr(start, end - start);
+    double value = 0.0;
+    const auto result = std::from_chars(checked.data(), checked.data() + checked.size(), value);
+    if (result.ec != std::errc() || ! std::isfinite(value))
+        return fallback;
+    return value;
 }
 
 void appendNumberedNames(int32_t first, int32_t count, const juce::String& prefix, const juce::String& suffix,

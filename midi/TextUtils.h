@@ -10,6 +10,12 @@ void toTitleCase(juce::String& text);
 
 bool isNumericText(const juce::String& text, bool allowSign, bool allowDecimal);
 
+// The decimal at the start of outside text (leading spaces skipped, anything
+// after the number ignored): sign, digits, one point, an exponent of at most
+// four digits. fallback when there is no such number, its digits run past
+// what a double can use, or it is not finite.
+double parseDecimal(const juce::String& text, double fallback);
+
 // Appends prefix + number + suffix for first .. first+count-1, zero-padded so
 // every number has as many digits as count.
 void appendNumberedNames(int32_t first, int32_t count, const juce::String& prefix, const juce::String& suffix,

@@ -7,6 +7,8 @@
 #include "midi/TextUtils.h"
 #include "midi/UserNotifier.h"
 
+#include <unordered_set>
+
 const CodeTextRow BlockFolderNames[] = {
     {0, "Empty"},
     {1, "Shunt"},
@@ -139,7 +141,14 @@ juce::File BlockLibraryManager::getLogFile() const
 bool BlockLibraryManager::isInsideLibrary(const juce::File& file) const
 {
     const auto folder = getLibraryFolder();
-    return folder != juce::File() && ! hasDotComponent(file.getFullPathName()) && file.isAChildOf(folder);
+    if (folder == juce::File() || hasDotComponent(file.getFullPathName()) || ! file.isAChildOf(folder))
+        return false;
+    // A symbolic link below the library folder, to a file or a folder, may
+    // lead anywhere: nothing behind one is the library's to write or delete.
+    for (auto f = file; f != folder; f = f.getParentDirectory())
+        if (f.isSymbolicLink())
+            return false;
+    return true;
 }
 
 void BlockLibraryManager::warn(const juce::String& title, const juce::String& text) const
@@ -618,37 +627,47 @@ uint16_t BlockLibraryManager::importFile(const juce::String& path, int32_t& erro
 
     // Reading a file again replaces its entry, but only now that the new
     // reading has been accepted.
+    // Outside a library read: one pass over the entries, the names of the
+    // type into a set, so a free "(n)" is found without a pass per number.
+    const auto nameKey = [](int32_t type, const juce::String& name) { return juce::String(type) + "\n" + name; };
     LibraryBlock* previous = nullptr;
-    for (auto* e : entries)
+    std::unordered_set<juce::String> localNames;
+    bool idTaken = false;
+    if (scanIndex == nullptr || scanIndex->paths.count(entry->filePath) != 0)
     {
-        if (e->filePath.isNotEmpty() && juce::File(e->filePath) == juce::File(entry->filePath))
+        // Paths of entries are kept as the framework writes a full path, so
+        // the text compares as the file would.
+        for (auto* e : entries)
+            if (previous == nullptr && e->filePath.isNotEmpty() && e->filePath == entry->filePath)
+                previous = e;
+        for (auto* e : entries)
         {
-            previous = e;
-            break;
+            if (e == previous)
+                continue;
+            if (e->effectType == entry->effectType)
+                localNames.insert(nameKey(e->effectType, e->name));
+            idTaken = idTaken || e->uniqueId == entry->uniqueId;
         }
     }
-
-    auto nameTaken = [&](const juce::String& name)
+    else
     {
-        for (auto* e : entries)
-            if (e != previous && e->effectType == entry->effectType && e->name == name)
-                return true;
-        return false;
-    };
-    if (nameTaken(entry->name))
+        idTaken = scanIndex->ids.count(entry->uniqueId.toString()) != 0;
+    }
+    const auto& names = scanIndex != nullptr && previous == nullptr ? scanIndex->names : localNames;
+    if (names.count(nameKey(entry->effectType, entry->name)) != 0)
     {
         int n = 1;
-        while (nameTaken(entry->name + "(" + juce::String(n) + ")"))
+        while (names.count(nameKey(entry->effectType, entry->name + "(" + juce::String(n) + ")")) != 0)
             ++n;
         entry->name = entry->name + "(" + juce::String(n) + ")";
     }
-    for (auto* e : entries)
+    if (idTaken)
+        entry->uniqueId = juce::Uuid();
+    if (scanIndex != nullptr)
     {
-        if (e != previous && e->uniqueId == entry->uniqueId)
-        {
-            entry->uniqueId = juce::Uuid();
-            break;
-        }
+        scanIndex->names.insert(nameKey(entry->effectType, entry->name));
+        scanIndex->paths.insert(entry->filePath);
+        scanIndex->ids.insert(entry->uniqueId.toString());
     }
 
     if (previous != nullptr)
@@ -682,16 +701,24 @@ void BlockLibraryManager::startLibraryRead()
     const auto folder = getLibraryFolder();
     if (folder == juce::File())
         return;
-    scanCursor = std::make_unique<juce::RangedDirectoryIterator>(folder, true, "*.blk", juce::File::findFiles);
+    // Links are not followed: one that points back up would make the walk endless.
+    scanCursor = std::make_unique<juce::RangedDirectoryIterator>(folder, true, "*.blk", juce::File::findFiles,
+                                                                 juce::File::FollowSymlinks::no);
+    scanIndex = std::make_unique<ScanIndex>();
     errorsLogged = false;
 }
 
 bool BlockLibraryManager::readNextLibraryFile()
 {
     if (scanCursor == nullptr || getLibraryFolder() == juce::File() || *scanCursor == juce::RangedDirectoryIterator())
+    {
+        scanIndex.reset();
         return false;
+    }
     const auto file = (*scanCursor)->getFile();
     ++(*scanCursor);
+    if (! isInsideLibrary(file))
+        return true; // a link, or below one
     int32_t code = 0;
     juce::String text;
     importFile(file.getFullPathName(), code, text);

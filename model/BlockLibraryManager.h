@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 
 struct LibraryModifier
 {
@@ -153,6 +154,16 @@ private:
     void warn(const juce::String& title, const juce::String& text) const;
 
     FolderSource folderSource;
+
+    // While a library read runs, only it adds entries: what it has read so
+    // far, so each file's checks take constant time instead of a pass.
+    struct ScanIndex
+    {
+        std::unordered_set<juce::String> names; // type, newline, name
+        std::unordered_set<juce::String> paths;
+        std::unordered_set<juce::String> ids;
+    };
+    std::unique_ptr<ScanIndex> scanIndex;
 
     JUCE_DECLARE_NON_COPYABLE(BlockLibraryManager)
 };

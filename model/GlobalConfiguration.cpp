@@ -21,8 +21,7 @@ double storedDouble(const juce::PropertiesFile& file, const char* key, double mi
 {
     if (! file.containsKey(key))
         return missing;
-    const double value = file.getValue(key).getDoubleValue();
-    return std::isfinite(value) ? value : missing;
+    return parseDecimal(file.getValue(key), missing);
 }
 } // namespace
 

@@ -204,9 +204,16 @@ PresetManager::StepOutcome PresetManager::pastePresetImage(PresetStateMachine& r
     if (multiMessageSenderBusy())
         return StepOutcome::waiting;
 
-    const auto fail = [](const char* text)
+    const auto fail = [this, &r](const char* text)
     {
         userNotifier().warn("Paste Preset", text);
+        // Renaming and saving now would keep the location's old content
+        // under the new name and call that done.
+        if (&r == requests[requestManagePreset])
+        {
+            endRequest(r, RequestState::timedOut, stepPresetPasteInit);
+            return StepOutcome::waiting;
+        }
         return StepOutcome::done;
     };
     static const char* const convertError = "Error: Unable to convert data for paste operation.";

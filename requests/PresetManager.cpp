@@ -80,6 +80,7 @@ PresetStateMachine* PresetManager::startRequest(RequestId id)
     r.active = true;
     r.startMs = getMilliClock();
     r.state = RequestState::running;
+    r.presetEpoch = presetEpoch;
     return &r;
 }
 
@@ -330,6 +331,7 @@ bool PresetManager::presetNumberReceived(const int16_t number[2])
         return false;
     }
 
+    ++presetEpoch; // recalled at the unit
     startLoadPreset();
     DeviceManager::onPresetChanged(number);
     suppressedPresetChanges = 0;

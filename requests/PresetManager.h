@@ -168,6 +168,7 @@ public:
     bool skipNextResync = false;
     bool suppressPresetChange = false;
     bool skipNextPresetChange = false;
+    uint32_t presetEpoch = 0; // preset changes begun, from the editor or at the unit
     int32_t suppressedPresetChanges = 0;
 
     juce::Array<PresetStateMachine*> requestOrder;
@@ -205,6 +206,7 @@ private:
     void deleteSettledOrphans();
     void reportTimeOut(const PresetStateMachine& r);
     bool portsPresent() const;
+    bool isPresetEdit(const PresetStateMachine& r) const;
 
     StepOutcome runStep(PresetStateMachine& r, int32_t kind);
 

@@ -135,6 +135,9 @@ public:
     bool moreLibraryBlocks = false;
     bool waitForPresetNumber = false;
     bool presetNumberSeen = false;
+    // How many preset changes had begun when the request started: an edit
+    // made in one preset never goes out into another.
+    uint32_t presetEpoch = 0;
     bool waitStarted = false;
     uint32_t waitStartMs = 0;
     uint32_t waitMs = 0;

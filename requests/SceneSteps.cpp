@@ -1,5 +1,6 @@
 #include "requests/PresetManager.h"
 
+#include "midi/TextUtils.h"
 #include "model/Kr5EffectManager.h"
 
 namespace
@@ -48,7 +49,7 @@ void PresetManager::copySceneToClipboard(SceneSnapshot& out)
         slot.valid = true;
         slot.value = value.value;
         if (withNumber)
-            slot.number = value.text.getFloatValue();
+            slot.number = (float) parseDecimal(value.text, 0.0);
     };
     for (const auto& p : sceneSlotParams)
         readSlot(out.slots[p.slot], p.blockId, p.paramOffset + s, p.readsNumber);

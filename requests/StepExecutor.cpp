@@ -30,6 +30,24 @@ bool isRefused(const SysExTransaction& t)
 }
 } // namespace
 
+bool PresetManager::isPresetEdit(const PresetStateMachine& r) const
+{
+    // Requests that write into the edit buffer of the preset they were made in.
+    static constexpr RequestId edits[] = {
+        requestSetName,         requestDeleteBlock,       requestInsertBlock,
+        requestBlockPaste,      requestInitializeBlock,   requestBlockConnect,
+        requestBlockSwap,       requestMoveBlock,         requestInsertAndConnect,
+        requestSetParamDirect,  requestSetParam,          requestSetMultipleParams,
+        requestSetXY,           requestSceneBlockBypass,  requestSceneBlockSetXY,
+        requestSetModifier,     requestSetModifierDirect, requestBypassBlock,
+        requestBypassAllBlocks,
+    };
+    for (auto id : edits)
+        if (requests[id] == &r)
+            return true;
+    return false;
+}
+
 bool PresetManager::portsPresent() const
 {
     // Without an engine there are no ports to check; the steps then send nothing.
@@ -95,9 +113,20 @@ void PresetManager::executeStep(PresetStateMachine& request)
         return;
     }
 
+    // The preset changed since the edit was made: it would land in the new
+    // one. Cancelled with the stop code; the panes re-read after the load.
+    if (request.presetEpoch != presetEpoch && isPresetEdit(request))
+    {
+        cancelRequest(request);
+        cancelNoticeOwed = true;
+        return;
+    }
+
     const int32_t kind = request.isPastEnd() ? (int32_t) stepComplete : request.getCurrentStep();
     if (kind == stepBegin)
     {
+        if (&request == requests[requestChangePreset] || &request == requests[requestRecallPreset])
+            ++presetEpoch;
         if (beginCode != 0)
             postNotification(beginCode, true, true);
     }
@@ -143,7 +172,8 @@ void PresetManager::settle(PresetStateMachine& request, int32_t kind)
     if (! isReleased(*t))
         return;
 
-    const bool completed = t->getEffectiveState() == SysExTransaction::complete && ! isRefused(*t);
+    const bool completed = t->getEffectiveState() == SysExTransaction::complete && ! isRefused(*t) &&
+                           ! t->hasFlag(SysExTransaction::undecodable);
     delete t;
     request.pendingTransaction = nullptr;
 
@@ -156,7 +186,7 @@ void PresetManager::settle(PresetStateMachine& request, int32_t kind)
         return;
     }
 
-    // Timed out, refused, or cancelled by a pause: the element stays where it
+    // Timed out, refused, undecodable, or cancelled by a pause: the element stays where it
     // was and the next call sends it again in a new transaction.
     request.setWalkCursors(request.cursorsBeforeSend);
     countFailedAttempt(request, kind);

@@ -81,7 +81,7 @@ TEST_F(DeviceManagerParamsTest, ParameterDumpStoresValuesWithTextsInTheBlocksVal
     EXPECT_FALSE(model.getParameterValue(112, 1, 0, none));
 
     // Without a status word the values go to set 0.
-    decode(SYSEX_PARAM_DUMP, {dumpFrame(5, 1, "On", 100)});
+    decode(SYSEX_PARAM_DUMP, {multiStart(1), dumpFrame(5, 1, "On", 100), multiEnd()});
     EXPECT_EQ(valueOf(100, 5, 0).text, "On");
 }
 
@@ -98,11 +98,18 @@ TEST_F(DeviceManagerParamsTest, ParameterDumpIsDroppedWhenFramesAreMissingOrFore
         {"fewer replies than expected", {multiStart(1), dumpFrame(1, 300, "x")}, 3},
         {"a foreign frame", {dumpFrame(1, 300, "x"), buildSysExMessage(SYSEX_CPU_LOAD, {1}, kr5ModelId)}, -1},
         {"a broken start", {truncated(multiStart(1), 5), dumpFrame(1, 300, "x")}, -1},
+        {"no announcement: the count met by data frames",
+         {dumpFrame(1, 300, "x"), dumpFrame(2, 7, "y"), dumpFrame(3, 7, "z")},
+         -1},
+        {"a data frame duplicated", {multiStart(2), dumpFrame(1, 300, "x"), dumpFrame(1, 300, "x"), multiEnd()}, -1},
+        {"the count met without the end", {multiStart(2), dumpFrame(1, 300, "x"), dumpFrame(2, 7, "y")}, -1},
+        {"the start after data", {dumpFrame(1, 300, "x"), multiStart(1), multiEnd()}, -1},
     };
     for (const auto& c : cases)
     {
-        decode(SYSEX_PARAM_DUMP, c.replies, c.expected);
+        const auto* t = decode(SYSEX_PARAM_DUMP, c.replies, c.expected);
         EXPECT_EQ(model.findValueStore(112), nullptr) << c.what;
+        EXPECT_TRUE(t->hasFlag(SysExTransaction::undecodable)) << c.what << ": the step tries again";
     }
 }
 
@@ -176,6 +183,32 @@ TEST_F(DeviceManagerParamsTest, BlockImageWithACutDataFrameIsRefused)
     const auto cut = truncated(data, 8 + 3 * 10);
     decode(SYSEX_GET_ALL_PARAMS, {effectStart(112, 64, 0), cut, buildSysExMessage(SYSEX_EFFECT_END, {}, kr5ModelId)});
     EXPECT_EQ(model.findValueStore(112), nullptr);
+}
+
+TEST_F(DeviceManagerParamsTest, BlockImageThatDoesNotDecodeIsRefusedAndTheStepTriesAgain)
+{
+    const auto end = buildSysExMessage(SYSEX_EFFECT_END, {}, kr5ModelId);
+    struct Case
+    {
+        const char* what;
+        std::vector<juce::MidiMessage> replies;
+    };
+    const Case cases[] = {
+        {"a data frame duplicated", {effectStart(112, 70, 0), effectData(64, 0), effectData(64, 0), end}},
+        {"the start lost: data frames meet the count", {effectData(64, 0), effectData(6, 64), end}},
+        {"a data frame cut", {effectStart(112, 64, 0), truncated(effectData(64, 0), 8 + 3 * 10), end}},
+        {"the end before the data", {effectStart(112, 6, 0), end, effectData(6, 0)}},
+        {"a foreign frame", {effectStart(112, 6, 0), buildSysExMessage(SYSEX_CPU_LOAD, {1}, kr5ModelId), end}},
+    };
+    for (const auto& c : cases)
+    {
+        mirror.dumpValues.clear();
+        const auto* t = decode(SYSEX_GET_ALL_PARAMS, c.replies);
+        EXPECT_EQ(model.findValueStore(112), nullptr) << c.what;
+        EXPECT_TRUE(t->hasFlag(SysExTransaction::undecodable)) << c.what;
+    }
+    const auto* refused = decode(SYSEX_GET_ALL_PARAMS, {status(SYSEX_GET_ALL_PARAMS, 4)});
+    EXPECT_FALSE(refused->hasFlag(SysExTransaction::undecodable)) << "a refusal is heard as one";
 }
 
 TEST_F(DeviceManagerParamsTest, ParameterDefinitionIsFiledOnlyFromARealAnswer)

@@ -113,10 +113,17 @@ TEST_F(DeviceManagerRepliesTest, GridReplyGivesCellsWithRouting)
     EXPECT_EQ(mirror.gridRouting[7], 3);
     EXPECT_EQ(mirror.cells.cells[5], (2u << 16) | 120u);
 
-    decode(SYSEX_GET_GRID, {truncated(reply, 39)});
-    EXPECT_TRUE(mirror.gridBlockIds.empty());
-    EXPECT_TRUE(mirror.gridRouting.empty());
-    EXPECT_TRUE(mirror.cells.cells.isEmpty());
+    // A refusal, a foreign frame or a cut one says nothing about the grid.
+    const juce::MidiMessage unusable[] = {truncated(reply, 39), status(SYSEX_GET_GRID, 1),
+                                          buildSysExMessage(SYSEX_CPU_LOAD, {1}, kr5ModelId)};
+    for (const auto& bad : unusable)
+    {
+        decode(SYSEX_GET_GRID, {bad});
+        ASSERT_EQ(mirror.gridBlockIds.size(), 8u);
+        EXPECT_EQ(mirror.gridBlockIds[2], 112);
+        EXPECT_EQ(mirror.gridRouting[7], 3);
+        EXPECT_EQ(mirror.cells.cells.size(), 8);
+    }
 }
 
 TEST_F(DeviceManagerRepliesTest, BlockStatesAreByteReversedAndFiledUnderTheScene)
@@ -139,12 +146,13 @@ TEST_F(DeviceManagerRepliesTest, BlockStatesAreByteReversedAndFiledUnderTheScene
     EXPECT_TRUE(mirror.isEffectEngaged(100, nullptr));
     EXPECT_EQ(mirror.getValueSetOf(112), 1) << "bit 25 clear: the Y set";
 
-    // One byte short: words emptied, set rejected, nothing filed for scene 3.
+    // One byte short: the words kept, set rejected, nothing filed for scene 3.
     decode(SYSEX_QUERY_STATES, {buildSysExMessage(SYSEX_SET_SCENE, {3}, kr5ModelId), truncated(states, 21)});
-    EXPECT_TRUE(mirror.statusWords.isEmpty());
+    EXPECT_EQ(mirror.statusWords.size(), 3);
     EXPECT_EQ(model.sceneStates.size(), 1);
 
     // A reply missing from the set: nothing at all.
+    mirror.statusWords.clearQuick();
     decode(SYSEX_QUERY_STATES, {states}, 2);
     EXPECT_TRUE(mirror.statusWords.isEmpty());
 }

@@ -67,9 +67,11 @@ TEST(MidiProcessing, LateReplyIsNotFiledIntoTheNextTransaction)
 
     auto next = rig.request(SYSEX_GET_FLAGS);
     rig.engine->submitTransaction(next.get());
-    rig.turn(); // sends; the flags answer is already waiting
+    rig.turn();
     rig.clock.advance(500);
-    rig.unit.pump(); // the CPU answer arrives now, while the flags query is in flight
+    rig.unit.pump(); // the CPU answer arrives now, while the line is drained
+    rig.turn(2);
+    rig.clock.advance(2001);
     rig.turn(2);
     EXPECT_EQ(effectiveState(next), SysExTransaction::complete);
     ASSERT_EQ(next->getNumReplies(), 1);
@@ -116,9 +118,68 @@ TEST(MidiProcessing, OneTransactionInFlightAtATime)
     EXPECT_EQ(rig.engine->getQueuedCount(), 1);
 
     rig.clock.advance(3001);
-    rig.turn(3);
+    rig.turn();
     EXPECT_EQ(effectiveState(first), SysExTransaction::timedOut);
+    rig.clock.advance(2001); // the quiet period after a time-out
+    rig.turn(3);
     EXPECT_EQ(effectiveState(second), SysExTransaction::complete);
+}
+
+TEST(MidiProcessing, AnAnswerOwedToATimedOutRequestIsNeverTakenByTheNextOfItsFunction)
+{
+    // The first answer comes 500 ms after the time-out; the next request's own
+    // answer is lost, so taking the late one would end it done with nothing.
+    EngineRig rig;
+    rig.unit.addFault({Fault::delay, SYSEX_CPU_LOAD, 0, 1, 1.0, 3500});
+    rig.unit.addFault({Fault::drop, SYSEX_CPU_LOAD, 1, 1});
+    auto first = rig.request(SYSEX_CPU_LOAD);
+    rig.engine->submitTransaction(first.get());
+    rig.turn();
+    rig.clock.advance(3001);
+    rig.turn();
+    ASSERT_EQ(effectiveState(first), SysExTransaction::timedOut);
+
+    auto second = rig.request(SYSEX_CPU_LOAD);
+    rig.engine->submitTransaction(second.get());
+    rig.turn();
+    rig.clock.advance(499);
+    rig.unit.pump();
+    rig.turn();
+    rig.clock.advance(2000);
+    rig.turn();
+    EXPECT_EQ(rig.unit.getReceivedCount(SYSEX_CPU_LOAD), 1) << "held while the unit still talks of the first";
+    rig.clock.advance(1);
+    rig.turn();
+    EXPECT_EQ(rig.unit.getReceivedCount(SYSEX_CPU_LOAD), 2);
+    rig.clock.advance(3001);
+    rig.turn();
+    EXPECT_EQ(effectiveState(second), SysExTransaction::timedOut);
+    EXPECT_EQ(second->getNumReplies(), 0);
+    EXPECT_EQ(first->getNumReplies(), 0);
+}
+
+TEST(MidiProcessing, AParameterAnswerCountsOnlyForTheBlockAndParameterAsked)
+{
+    EngineRig rig;
+    rig.unit.addFault({Fault::silent, SYSEX_PARAM_SET});
+    // Block 112, parameter 2, value 100, mode 1.
+    auto t = rig.request(SYSEX_PARAM_SET, {112, 0, 2, 0, 100, 0, 0, 1});
+    rig.engine->submitTransaction(t.get());
+    rig.turn();
+    const std::vector<uint8_t> value{100, 0, 0, 0, 0, 0, 0, 0, 0};
+    auto answer = [&](uint8_t block, uint8_t param)
+    {
+        std::vector<uint8_t> payload{block, 0, param, 0};
+        payload.insert(payload.end(), value.begin(), value.end());
+        return rig.frameOf(SYSEX_PARAM_SET, payload);
+    };
+    rig.inject(answer(112, 3));
+    rig.inject(answer(110, 2));
+    rig.turn();
+    EXPECT_EQ(effectiveState(t), SysExTransaction::pending);
+    rig.inject(answer(112, 2));
+    rig.turn();
+    EXPECT_EQ(effectiveState(t), SysExTransaction::complete);
 }
 
 TEST(MidiProcessing, ChecksumIsCheckedExceptWhereTheUnitSendsNone)
@@ -147,6 +208,49 @@ TEST(MidiProcessing, ChecksumIsCheckedExceptWhereTheUnitSendsNone)
         rig.turn();
         EXPECT_EQ(effectiveState(t), c.state);
     }
+}
+
+TEST(MidiProcessing, AFrameIsTakenOnlyWholeUpToItsClosingF7)
+{
+    // Cut before its F7, a frame can end on a byte equal to the checksum of
+    // what precedes it.
+    EngineRig rig;
+    rig.unit.addFault({Fault::silent, SYSEX_CPU_LOAD});
+    const std::vector<uint8_t> prefix{0xF0, 0x00, 0x3E, 0x11, (uint8_t) rig.unit.getModel(), SYSEX_CPU_LOAD, 0x21};
+    auto cut = prefix;
+    cut.push_back(sysExChecksum(prefix.data(), prefix.size()));
+    cut.push_back(0x05);
+    auto whole = prefix;
+    whole.push_back(sysExChecksum(prefix.data(), prefix.size()));
+    whole.push_back(0xF7);
+
+    auto t = rig.request(SYSEX_CPU_LOAD);
+    rig.engine->submitTransaction(t.get());
+    rig.turn();
+    rig.inject(cut);
+    rig.turn();
+    EXPECT_EQ(effectiveState(t), SysExTransaction::pending);
+    rig.inject(whole);
+    rig.turn();
+    EXPECT_EQ(effectiveState(t), SysExTransaction::complete);
+}
+
+TEST(MidiProcessing, ATransactionSentWhenTheClockReadsZeroStillTimesOut)
+{
+    EngineRig rig;
+    rig.clock.set(0);
+    rig.unit.addFault({Fault::silent, SYSEX_CPU_LOAD});
+    auto first = rig.request(SYSEX_CPU_LOAD);
+    auto second = rig.request(SYSEX_GET_FLAGS);
+    rig.engine->submitTransaction(first.get());
+    rig.engine->submitTransaction(second.get());
+    rig.turn();
+    rig.clock.advance(3001);
+    rig.turn();
+    EXPECT_EQ(effectiveState(first), SysExTransaction::timedOut);
+    rig.clock.advance(2001);
+    rig.turn(3);
+    EXPECT_EQ(effectiveState(second), SysExTransaction::complete);
 }
 
 TEST(MidiProcessing, StatusMessageMatchesTheFunctionItNames)
@@ -571,6 +675,40 @@ TEST(MidiProcessing, ResyncAfterOwnSceneChangeIsSwallowedAndBurstsAreReportedOnc
     }
 }
 
+TEST(MidiProcessing, TheResyncIgnoreEndsWithTheSceneRequestThatSetIt)
+{
+    struct Case
+    {
+        const char* what;
+        Fault fault; // on the scene request's answers
+        int skip;
+        uint32_t waitAfter;
+    };
+    const Case cases[] = {
+        {"the scene change timed out", Fault::silent, 0, 3001},
+        {"the scene change was refused", Fault::refuse, 0, 0},
+        {"done, and its resync was lost", Fault::drop, 1, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EngineRig rig;
+        rig.unit.addFault({c.fault, SYSEX_SET_SCENE, c.skip, 1});
+        rig.engine->ignoreNextResync();
+        auto scene = rig.request(SYSEX_SET_SCENE, {3});
+        rig.engine->submitTransaction(scene.get());
+        rig.turn(2);
+        rig.clock.advance(c.waitAfter);
+        rig.turn();
+        rig.clock.advance(1001);
+        rig.turn();
+        EXPECT_NE(effectiveState(scene), SysExTransaction::pending);
+        rig.unit.selectSceneFromPanel(4);
+        rig.turn();
+        EXPECT_TRUE(rig.engine->takeResync());
+    }
+}
+
 // --- Pause -------------------------------------------------------------------
 
 TEST(MidiProcessing, PauseCancelsTheQueueAndLetsTheOneInFlightFinish)
@@ -625,6 +763,25 @@ TEST(MidiProcessing, UnpluggedUnitClearsPresenceAndIsReopenedWhenBack)
     rig.clock.advance(1001);
     rig.turn(); // reopens by the remembered names
     EXPECT_FALSE(rig.engine->isOutputPresent());
+    rig.clock.advance(1001);
+    rig.turn();
+    EXPECT_TRUE(rig.engine->isInputPresent());
+    EXPECT_TRUE(rig.engine->isOutputPresent());
+
+    auto t = rig.request(SYSEX_CPU_LOAD);
+    rig.engine->submitTransaction(t.get());
+    rig.turn(2);
+    EXPECT_EQ(effectiveState(t), SysExTransaction::complete);
+}
+
+TEST(MidiProcessing, ACableGlitchShorterThanAListRefreshIsHealed)
+{
+    EngineRig rig;
+    rig.link->unplug();
+    rig.link->plugIn(); // back under its name, with a new identifier
+    rig.engine->refreshPortLists();
+    rig.clock.advance(1001);
+    rig.turn(); // the dead ports are reopened on the device that came back
     rig.clock.advance(1001);
     rig.turn();
     EXPECT_TRUE(rig.engine->isInputPresent());

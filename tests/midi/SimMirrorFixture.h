@@ -27,12 +27,17 @@ protected:
         EXPECT_NE(transaction, nullptr);
         if (transaction == nullptr)
             return false;
-        for (int i = 0; i < 400 && transaction->getEffectiveState() == SysExTransaction::pending; ++i)
-            rig.turn();
-        if (transaction->getEffectiveState() == SysExTransaction::pending)
+        // Behind a time-out the engine first waits out its quiet period, so a
+        // request may need the clock moved on twice.
+        for (int round = 0; round < 3 && transaction->getEffectiveState() == SysExTransaction::pending; ++round)
         {
-            rig.clock.advance(3001);
-            rig.turn(2);
+            for (int i = 0; i < 400 && transaction->getEffectiveState() == SysExTransaction::pending; ++i)
+                rig.turn();
+            if (transaction->getEffectiveState() == SysExTransaction::pending)
+            {
+                rig.clock.advance(3001);
+                rig.turn(2);
+            }
         }
         const bool complete = transaction->getEffectiveState() == SysExTransaction::complete;
         mirror.processTransactions();

@@ -79,6 +79,31 @@ TEST(TextUtils, NumericTextFollowsSignAndDecimalPermissions)
             << "text '" << c.text << "' sign " << c.allowSign << " decimal " << c.allowDecimal;
 }
 
+TEST(TextUtils, DecimalsFromOutsideTextAreBoundedBeforeConversion)
+{
+    const double fallback = -42.0;
+    const std::pair<const char*, double> cases[] = {
+        {"0.75", 0.75},
+        {"  -3.5 dB", -3.5},
+        {"+12", 12.0},
+        {".5", 0.5},
+        {"2.5e3", 2500.0},
+        {"1E-2x", 0.01},
+        {"7e", 7.0},
+        {"", fallback},
+        {"dB", fallback},
+        {"-.", fallback},
+        {"nan", fallback},
+        {"inf", fallback},
+        {"1e999", fallback},
+        {"1e10000", fallback},
+        {"4.88888888e8888888888888888", fallback},
+        {"1.0000000000000000000000000000000000000000000000000000000000000000001", fallback},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(parseDecimal(text, fallback), expected) << "[" << text << "]";
+}
+
 TEST(TextUtils, NumberedNamesArePaddedToTheDigitsOfTheCount)
 {
     struct Case
@@ -200,6 +225,20 @@ juce::MemoryBlock filled(size_t size, uint8_t value)
     return m;
 }
 } // namespace
+
+TEST(FileSaving, ANameAsLongAsTheFileSystemAllowsCanBeSaved)
+{
+    TempFolder tmp;
+    for (const int length : {251, 255})
+    {
+        const auto target = tmp.child(juce::String::repeatedString("n", length - 4) + ".syx");
+        juce::String error;
+        saveDataToFile(error, target.getFullPathName(), blockOf({0xF0, 1, 0xF7}));
+        EXPECT_TRUE(error.isEmpty()) << length << ": " << error;
+        EXPECT_EQ(bytesOf(contentOf(target)), (std::vector<uint8_t>{0xF0, 1, 0xF7}));
+    }
+    EXPECT_EQ(tmp.get().getNumberOfChildFiles(juce::File::findFiles, "*"), 2) << "no temporary file left";
+}
 
 TEST(FileSaving, CreatesMissingFoldersAndReplacesContent)
 {

@@ -569,6 +569,37 @@ TEST_F(BlockLibrary, ALibraryReadImportsEveryBlockFileBelowTheFolder)
     EXPECT_FALSE(m.errorsLogged);
 }
 
+TEST_F(BlockLibrary, SymbolicLinksBelowTheLibraryAreNeitherFollowedNorWrittenThrough)
+{
+    writeFile(lib.getChildFile("Delay/a.blk"), wholeFile(1, 5, 5, 0, kDelay, "A").sealed());
+    const auto outside = tmp.child("outside");
+    const auto outsideFile = outside.getChildFile("x.blk");
+    writeFile(outsideFile, wholeFile(1, 5, 5, 0, kDelay, "X").sealed());
+    ASSERT_TRUE(lib.createSymbolicLink(lib.getChildFile("Delay/loop"), true)) << "a cycle";
+    ASSERT_TRUE(outside.createSymbolicLink(lib.getChildFile("Outside"), true));
+    ASSERT_TRUE(outsideFile.createSymbolicLink(lib.getChildFile("Delay/linked.blk"), true));
+
+    m.startLibraryRead();
+    int steps = 0;
+    while (m.readNextLibraryFile() && steps < 100)
+        ++steps;
+    EXPECT_LT(steps, 100) << "the walk ends";
+    ASSERT_EQ(m.entries.size(), 1);
+    EXPECT_EQ(m.entries[0]->name, "A");
+
+    // Neither a write into the linked folder nor a delete through it.
+    auto* e = m.newEntry(kDelay);
+    e->name = "Escape";
+    e->folder = "Outside";
+    EXPECT_FALSE(m.writeEntry());
+    EXPECT_EQ(outside.getNumberOfChildFiles(juce::File::findFiles), 1);
+    auto* linked = m.newEntry(kDelay);
+    linked->filePath = lib.getChildFile("Outside/x.blk").getFullPathName();
+    linked->modified = 0;
+    ASSERT_TRUE(m.removeEntry(linked->uniqueId, true));
+    EXPECT_TRUE(outsideFile.existsAsFile());
+}
+
 TEST_F(BlockLibrary, NewEntriesAndLoadedEntries)
 {
     EXPECT_EQ(m.newEntry(0), nullptr);

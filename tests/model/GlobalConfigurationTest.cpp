@@ -129,6 +129,7 @@ TEST_F(Settings, StoredValuesFollowTheirRules)
         {"BROWSER_SPLITTER_PRESET", "0.75", splitter, 0.75},
         {"BROWSER_SPLITTER_PRESET", "nan", splitter, (double) 0.3f},
         {"BROWSER_SPLITTER_PRESET", "1e999", splitter, (double) 0.3f},
+        {"BROWSER_SPLITTER_PRESET", "4.88888888e8888888888888888", splitter, (double) 0.3f},
         {"RESYNC_TIMEOUT_WINDOW", "0", [](auto& c) { return c.resyncTimeoutWindow; }, 0},
         {"EDITOR_VERSION", "12", [](auto& c) { return c.editorVersion; }, 12},
         {"SHOW_TOOLTIPS", "0", [](auto& c) { return c.showTooltips; }, 0},

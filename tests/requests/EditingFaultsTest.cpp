@@ -103,6 +103,22 @@ bool blockPasted(RequestRig& rig)
     return rig.unit.findModifier(134, 1) >= 0;
 }
 
+void copyAnotherBlock(RequestRig& rig)
+{
+    rig.manager->startRequest(requestBlockCopy)->blockId = 122;
+    runUntilEnded(rig, requestBlockCopy);
+}
+
+// The image a copy made without faults gives, not the one copied before.
+bool clipboardHoldsACleanCopyOf133(RequestRig& rig)
+{
+    const auto copied = rig.manager->blockClipboard.block;
+    rig.manager->startRequest(requestBlockCopy)->blockId = 133;
+    runUntilEnded(rig, requestBlockCopy);
+    return copied.getSize() > 8 && blockIdOfRequest(bytesOf(copied)) == 133 &&
+           copied == rig.manager->blockClipboard.block;
+}
+
 bool everyDefinitionKnown(RequestRig& rig)
 {
     for (int type = 1; type <= 42; ++type)
@@ -239,6 +255,13 @@ TEST(EditingFaults, EveryRequestDoesAllItWasAskedOrEndsTimedOutWithTheReport)
          }},
         {"the save refused", nullptr, rule(Fault::refuse, SYSEX_SAVE_PATCH, 0, -1), requestManagePreset,
          [&](RequestRig& rig) { rig.manager->startManagePreset(70, nullptr, &managedName); }, false, nullptr},
+        {"a data frame of a block copy duplicated", copyAnotherBlock,
+         rule(Fault::duplicate, SYSEX_GET_ALL_PARAMS, 1, 1), requestBlockCopy,
+         [](RequestRig& rig) { rig.manager->startRequest(requestBlockCopy)->blockId = 133; }, true,
+         clipboardHoldsACleanCopyOf133},
+        {"the announcement of a parameter dump lost", nullptr, rule(Fault::drop, SYSEX_PARAM_DUMP, 0, 1),
+         requestFileExportCSV, [](RequestRig& rig) { rig.manager->startRequest(requestFileExportCSV); }, true,
+         bothChannelsRead},
         {"a quiet parameter write refused", nullptr, rule(Fault::refuse, SYSEX_PARAM_SET, 0, -1), requestSetParam,
          [](RequestRig& rig)
          {

@@ -1,4 +1,4 @@
-#include "RequestRig.h"
+#include "EditingSupport.h"
 
 #include "midi/BlockCellList.h"
 #include "midi/SysExFunctions.h"
@@ -539,5 +539,63 @@ TEST(RequestEngine, RecallWaitsForTheUnitsPresetNumberAndKeepsIt)
         // Only the unit's own changes reload the preset.
         EXPECT_EQ(rig.manager->getRequest(requestLoadPreset).active, ! wait) << wait;
         EXPECT_EQ(rig.manager->suppressedPresetChanges, wait ? 1 : 0) << wait;
+    }
+}
+
+TEST(RequestEngine, AnEditNeverLandsInAPresetOtherThanTheOneItWasMadeIn)
+{
+    // "Change Preset" comes first in processing order: a write started in the
+    // same tick would otherwise go out after the recall.
+    {
+        RequestRig rig;
+        rig.connect();
+        rig.clearSent();
+        rig.notifications.clear();
+        auto* change = rig.manager->startRequest(requestChangePreset);
+        change->presetLo = 5;
+        auto* set = rig.manager->startRequest(requestSetParam);
+        set->blockId = 112;
+        set->paramId = 1;
+        set->value = 1234;
+        set->paramSetMode = 1;
+        rig.tickUntil(
+            [&] {
+                return ! rig.manager->getRequest(requestSetParam).active &&
+                       ! rig.manager->getRequest(requestChangePreset).active;
+            });
+        rig.tickUntil([&] { return rig.delivered(requestStoppedCode); }, 20);
+
+        EXPECT_EQ(rig.unit.getCurrentPreset(), 5);
+        EXPECT_EQ(rig.manager->getRequest(requestSetParam).state, RequestState::cancelled);
+        EXPECT_TRUE(rig.sentOf(SYSEX_PARAM_SET).empty());
+        EXPECT_TRUE(rig.delivered(requestStoppedCode));
+        EXPECT_FALSE(rig.delivered(endCodeOf(requestSetParam)));
+    }
+    // A recall at the unit while a list of writes goes out: the rest stays home.
+    {
+        RequestRig rig;
+        rig.connect();
+        rig.followUnitPresetChanges = true;
+        const int block = rig.unit.getGrid()[0];
+        auto writesOfTheList = [&]
+        {
+            size_t n = 0;
+            for (const auto& f : rig.sentOf(SYSEX_PARAM_SET))
+                n += (blockIdOfRequest(f) == block && f.size() > 12 && f[10] + (f[11] << 7) > 1000) ? 1 : 0;
+            return n;
+        };
+        rig.notifications.clear();
+        auto* r = rig.manager->startRequest(requestSetMultipleParams);
+        for (uint16_t p : {1, 2, 3, 4})
+            r->paramChanges.add({(uint16_t) block, p, (uint16_t) (1000 + p), 1});
+        rig.tickUntil([&] { return writesOfTheList() == 1; });
+        rig.unit.recallFromPanel(9);
+        rig.tickUntil([&] { return ! rig.manager->getRequest(requestSetMultipleParams).active; });
+        rig.tickUntil([&] { return rig.delivered(requestStoppedCode); }, 20);
+
+        EXPECT_EQ(rig.manager->getRequest(requestSetMultipleParams).state, RequestState::cancelled);
+        EXPECT_LE(writesOfTheList(), 2u) << "at most the write already on its way";
+        EXPECT_TRUE(rig.delivered(requestStoppedCode));
+        EXPECT_FALSE(rig.delivered(endCodeOf(requestSetMultipleParams)));
     }
 }

@@ -288,3 +288,29 @@ TEST(RequestStarters, ManagePresetWritesImageAndNameToTheLocation)
     EXPECT_EQ(rig.unit.getPresetImage(70), rig.unit.getPresetImage(SimulatedUnit::editBuffer)) << "saved";
     EXPECT_EQ(rig.manager->sceneClipboard.scene, -1);
 }
+
+TEST(RequestStarters, ManagePresetStopsWhenItsPasteCannotBeConverted)
+{
+    RequestRig rig;
+    rig.connect();
+    const auto oldName = rig.unit.getPresetName(70);
+    const auto oldImage = rig.unit.getPresetImage(70);
+    juce::MemoryBlock foreign = rig.unit.getPresetDump(17);
+    static_cast<uint8_t*>(foreign.getData())[2] = 0x01; // another maker's image
+    rig.notifications.clear();
+    rig.clearSent();
+
+    const juce::String name("Managed Sound");
+    rig.manager->startManagePreset(70, &foreign, &name);
+    runUntilEnded(rig, requestManagePreset);
+
+    EXPECT_EQ(stateOf(rig, requestManagePreset), RequestState::timedOut);
+    ASSERT_FALSE(rig.notifier.warnings.empty());
+    EXPECT_EQ(rig.notifier.warnings[0].message, "Error: Unable to convert data for paste operation.");
+    EXPECT_TRUE(rig.delivered(requestStoppedCode));
+    EXPECT_FALSE(rig.delivered(endCodeOf(requestManagePreset)));
+    EXPECT_TRUE(rig.sentOf(SYSEX_SET_NAME).empty());
+    EXPECT_TRUE(rig.sentOf(SYSEX_SAVE_PATCH).empty());
+    EXPECT_EQ(rig.unit.getPresetName(70), oldName);
+    EXPECT_EQ(rig.unit.getPresetImage(70), oldImage);
+}

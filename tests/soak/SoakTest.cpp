@@ -1,0 +1,268 @@
+// Seeded random editing against the simulated unit with its faults switched
+// on at random rates: every request ends; one that ends done left the unit
+// holding what it asked for; the queues stay bounded. A failing seed replays.
+
+#include "../requests/EditingSupport.h"
+
+#include "sim/SimParameterCatalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+using Fault = SimulatedUnit::Fault;
+
+enum class Mode
+{
+    mixed,   // every fault kind at random rates
+    late,    // answers up to 1.5 s past the time-out
+    hotplug, // the cable pulled, and glitches of 10 ms to 3 s
+};
+
+const char* nameOf(Mode m)
+{
+    return m == Mode::mixed ? "mixed" : m == Mode::late ? "late" : "hotplug";
+}
+
+struct Figures
+{
+    int requests = 0;
+    int done = 0;
+    int unplugs = 0;
+    int violations = 0;
+    uint64_t simulatedMs = 0;
+    std::string firstViolation;
+};
+
+constexpr int tickLimit = 20000; // 200 simulated seconds for one request
+constexpr int queueBound = 64;
+
+class Soak
+{
+public:
+    Soak(uint32_t seed, Mode m) : random((juce::int64) seed), mode(m), seedNumber(seed) {}
+
+    Figures run(int iterations)
+    {
+        rig.connect();
+        rig.followUnitPresetChanges = true;
+        const auto start = rig.clock.value();
+        for (int i = 0; i < iterations; ++i)
+            oneRequest(i);
+        figures.simulatedMs = (uint32_t) (rig.clock.value() - start);
+        return figures;
+    }
+
+private:
+    void violation(const std::string& what)
+    {
+        if (figures.violations++ == 0)
+            figures.firstViolation =
+                "seed " + std::to_string(seedNumber) + ", request " + std::to_string(figures.requests) + ": " + what;
+    }
+
+    void addFaults()
+    {
+        rig.unit.clearFaults();
+        if (mode == Mode::mixed)
+        {
+            // Two kinds at once, so one fault can hide another.
+            static const Fault kinds[] = {Fault::drop,   Fault::duplicate, Fault::truncate, Fault::corrupt,
+                                          Fault::refuse, Fault::silent,    Fault::delay};
+            for (int i = 0; i < 2; ++i)
+            {
+                SimulatedUnit::FaultRule rule{kinds[random.nextInt(7)]};
+                rule.probability = 0.02 + 0.3 * random.nextDouble();
+                rule.delayMs = (uint32_t) random.nextInt(4500);
+                rig.unit.addFault(rule);
+            }
+        }
+        else if (mode == Mode::late)
+        {
+            SimulatedUnit::FaultRule late{Fault::delay};
+            late.probability = 0.05 + 0.25 * random.nextDouble();
+            late.delayMs = 3000 + (uint32_t) random.nextInt(1500);
+            rig.unit.addFault(late);
+            // A request the unit never carries out is where a late answer
+            // taken by the wrong request shows.
+            SimulatedUnit::FaultRule lost{Fault::silent};
+            lost.probability = 0.3 * random.nextDouble();
+            rig.unit.addFault(lost);
+        }
+    }
+
+    // One tick; in hot-plug mode the cable may go for a while.
+    void tick()
+    {
+        if (mode == Mode::hotplug)
+        {
+            if (unpluggedTicks > 0 && --unpluggedTicks == 0)
+                rig.plugIn();
+            else if (unpluggedTicks == 0 && random.nextInt(400) == 0)
+            {
+                rig.unplug();
+                ++figures.unplugs;
+                unpluggedTicks = 1 + random.nextInt(300); // 10 ms to 3 s
+            }
+        }
+        rig.tick();
+    }
+
+    // After a replug the editor connects again; requests wait for that.
+    bool settling()
+    {
+        auto& m = *rig.manager;
+        return ! rig.connected() || m.hasBegunRequest() || m.getRequest(requestQueryDeviceVersion).active ||
+               m.getRequest(requestInitialization).active || m.getRequest(requestLoadPreset).active;
+    }
+
+    void oneRequest(int index)
+    {
+        rig.unit.clearFaults();
+        for (int i = 0; i < tickLimit && settling(); ++i)
+            tick();
+        addFaults();
+        const int kind = random.nextInt(4);
+        const auto grid = rig.unit.getGrid();
+        int block = 0;
+        for (auto id : grid)
+            block = block == 0 ? id : block;
+        const int param = 1 + random.nextInt(3);
+        const auto value = (uint16_t) random.nextInt(20000);
+        const int scene = random.nextInt(8);
+        const int preset = random.nextInt(128);
+        const juce::String name = "Soak " + juce::String(index);
+
+        RequestId id = requestSetParam;
+        PresetStateMachine* r = nullptr;
+        switch (kind)
+        {
+        case 0:
+            if (block == 0)
+                return;
+            r = rig.manager->startRequest(id = requestSetParam);
+            if (r != nullptr)
+            {
+                r->blockId = (int16_t) block;
+                r->paramId = (int16_t) param;
+                r->value = value;
+                r->paramSetMode = 1;
+            }
+            break;
+        case 1:
+            if ((r = rig.manager->startRequest(id = requestSetName)) != nullptr)
+                r->newName = name;
+            break;
+        case 2:
+            if ((r = rig.manager->startRequest(id = requestChangeScene)) != nullptr)
+                r->scene = (int16_t) scene;
+            break;
+        default:
+            if ((r = rig.manager->startRequest(id = requestChangePreset)) != nullptr)
+                r->presetLo = (int16_t) preset;
+            break;
+        }
+        if (r == nullptr)
+        {
+            // Still busy from before: let it finish.
+            for (int i = 0; i < tickLimit && rig.manager->hasBegunRequest(); ++i)
+                tick();
+            return;
+        }
+        ++figures.requests;
+        const size_t warningsBefore = rig.notifier.warnings.size();
+        int ticks = 0;
+        while (rig.manager->getRequest(id).active && ticks < tickLimit)
+        {
+            tick();
+            ++ticks;
+            if (rig.engine->getQueuedCount() > queueBound || rig.manager->getQueuedTransactionCount() > queueBound)
+                violation("a queue grew past its bound");
+        }
+        if (rig.manager->getRequest(id).active)
+        {
+            violation("the request did not end");
+            return;
+        }
+        const int state = rig.manager->getRequest(id).state;
+        if (state == RequestState::timedOut && rig.notifier.warnings.size() == warningsBefore && rig.connected())
+            violation("timed out without the report");
+        if (state != RequestState::done)
+            return;
+        ++figures.done;
+        rig.unit.clearFaults();
+        bool holds = true;
+        switch (kind)
+        {
+        case 0:
+            holds = rig.unit.getParamValue(block, param) == limitSimParamValue(getSimParamDef(block, param), value);
+            break;
+        case 1:
+            holds = rig.unit.getEditBufferName().trimEnd() == name;
+            break;
+        case 2:
+            holds = rig.unit.getCurrentScene() == scene;
+            break;
+        default:
+            holds = rig.unit.getCurrentPreset() == preset;
+            break;
+        }
+        if (! holds)
+            violation(std::string("done, but the unit does not hold it (kind ") + std::to_string(kind) + ")");
+    }
+
+    juce::Random random;
+    Mode mode;
+    uint32_t seedNumber;
+    RequestRig rig;
+    Figures figures;
+    int unpluggedTicks = 0;
+};
+
+int environmentNumber(const char* name, int fallback)
+{
+    const char* text = std::getenv(name);
+    return text != nullptr ? std::atoi(text) : fallback;
+}
+
+void soak(Mode mode, int seeds, int iterations, uint32_t firstSeed)
+{
+    Figures total;
+    for (int s = 0; s < seeds; ++s)
+    {
+        Soak run(firstSeed + (uint32_t) s, mode);
+        const auto f = run.run(iterations);
+        total.requests += f.requests;
+        total.done += f.done;
+        total.unplugs += f.unplugs;
+        total.simulatedMs += f.simulatedMs;
+        total.violations += f.violations;
+        EXPECT_EQ(f.violations, 0) << nameOf(mode) << ": " << f.firstViolation;
+    }
+    std::printf("soak %-7s seeds %d  requests %d  done %d  simulated %.0f s  unplugs %d  violations %d\n", nameOf(mode),
+                seeds, total.requests, total.done, (double) total.simulatedMs / 1000.0, total.unplugs,
+                total.violations);
+}
+} // namespace
+
+// The short run that every test run makes.
+TEST(Soak, ShortSeededRunsInEveryModeEndWithoutAViolation)
+{
+    for (Mode mode : {Mode::mixed, Mode::late, Mode::hotplug})
+        soak(mode, 4, 250, 1);
+}
+
+// scripts/soak runs this with the seeds, iterations and mode it is given.
+TEST(Soak, DISABLED_Long)
+{
+    const int seeds = environmentNumber("KR5_SOAK_SEEDS", 40);
+    const int iterations = environmentNumber("KR5_SOAK_ITERATIONS", 1250);
+    const char* only = std::getenv("KR5_SOAK_MODE");
+    for (Mode mode : {Mode::mixed, Mode::late, Mode::hotplug})
+        if (only == nullptr || juce::String(only) == nameOf(mode))
+            soak(mode, seeds, iterations, 1000);
+}
