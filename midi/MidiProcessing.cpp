@@ -167,9 +167,12 @@ void MidiProcessing::submitTransaction(SysExTransaction* transaction)
 {
     if (transaction == nullptr)
         return;
-    const juce::ScopedLock ql(queueLock);
-    transaction->setQueued(true);
-    queue.add(transaction);
+    {
+        const juce::ScopedLock ql(queueLock);
+        transaction->setQueued(true);
+        queue.add(transaction);
+    }
+    notify();
 }
 
 int MidiProcessing::getQueuedCount() const
@@ -343,11 +346,22 @@ void MidiProcessing::timerCallback()
 
 void MidiProcessing::run()
 {
+    // Idle, the loop wakes once per editor tick (unsolicited input is read
+    // no later than the window reads it) or at once when work is submitted.
+    constexpr int idleWaitMs = 10;
     while (! threadShouldExit())
     {
         turn();
-        wait(1);
+        wait(hasWorkInHand() ? 1 : idleWaitMs);
     }
+}
+
+bool MidiProcessing::hasWorkInHand() const
+{
+    if (inFlight != nullptr || drainFunction != 0)
+        return true;
+    const juce::ScopedLock ql(queueLock);
+    return ! queue.isEmpty();
 }
 
 void MidiProcessing::runOneTurn()

@@ -90,6 +90,9 @@ public:
 private:
     void run() override;
     void turn();
+    // A transaction in flight, draining or queued: the loop turns every
+    // millisecond only then.
+    bool hasWorkInHand() const;
     void dispatch(const juce::MidiMessage& message);
     void dispatchEarlierGeneration(const juce::MidiMessage& message, int function, int inFlightFunction);
     void dispatchLaterGeneration(const juce::MidiMessage& message, int function, int inFlightFunction);
