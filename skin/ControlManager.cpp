@@ -29,7 +29,7 @@ juce::Rectangle<int> fieldBoundsOf(const WidgetAttributes& a)
             a.integer("fieldHeight")};
 }
 
-// The caption attributes the knob, slider and sequencer slider share.
+// The caption attributes most of the controls share.
 template <typename Style> void readCaption(const WidgetAttributes& a, Style& s)
 {
     s.labelFont = a.text("labelFont");
@@ -39,16 +39,22 @@ template <typename Style> void readCaption(const WidgetAttributes& a, Style& s)
     s.labelTextRect = a.rectangle("labelTextRect");
 }
 
-// The readout text of the knob and the slider; its over colour falls back to
-// the plain one.
-template <typename Style> void readField(const WidgetAttributes& a, Style& s)
+// The readout text of the meter, the knob, the slider and the sequencer.
+template <typename Style> void readFieldText(const WidgetAttributes& a, Style& s)
 {
     s.fieldFont = a.text("fieldFont");
     s.fieldFontColor = a.hexColour("fieldFontColor");
-    s.fieldFontColorOver = a.has("fieldFontColorOver") ? a.hexColour("fieldFontColorOver") : s.fieldFontColor;
     s.fieldFontSize = (float) a.decimal("fieldFontSize");
     s.fieldTextJustify = a.integer("fieldTextJustify");
     s.fieldTextRect = a.rectangle("fieldTextRect");
+}
+
+// The knob's and the slider's readout; its over colour falls back to the
+// plain one.
+template <typename Style> void readField(const WidgetAttributes& a, Style& s)
+{
+    readFieldText(a, s);
+    s.fieldFontColorOver = a.has("fieldFontColorOver") ? a.hexColour("fieldFontColorOver") : s.fieldFontColor;
 }
 
 // Where the slot sits and how far the head travels, for both sliders.
@@ -172,11 +178,7 @@ void ControlManager::readPushButtonStyle(const juce::XmlElement& element)
     s.positionBtnY = a.integer("positionBtnY");
     s.positionModX = a.integer("positionModX");
     s.positionModY = a.integer("positionModY");
-    s.labelFont = a.text("labelFont");
-    s.labelFontSize = (float) a.decimal("labelFontSize");
-    s.labelFontColor = a.hexColour("labelFontColor");
-    s.labelTextRect = a.rectangle("labelTextRect");
-    s.labelTextJustify = a.integer("labelTextJustify");
+    readCaption(a, s);
     s.valid = true;
 }
 
@@ -189,11 +191,7 @@ void ControlManager::readTabStyle(const juce::XmlElement& element)
     const auto size = sizeOf(a, "controlWidth", "controlHeight");
     s.imageRect = filledIn(a.rectangle("imageRect"), size.getWidth(), size.getHeight());
     s.controlBounds = a.has("imageUp") ? filledIn(size, s.imageUp) : size;
-    s.labelFont = a.text("labelFont");
-    s.labelFontSize = (float) a.decimal("labelFontSize");
-    s.labelTextRect = a.rectangle("labelTextRect");
-    s.labelTextJustify = a.integer("labelTextJustify");
-    s.labelFontColor = a.hexColour("labelFontColor");
+    readCaption(a, s);
     s.labelFontColorOver = a.hexColour("labelFontColorOver");
     s.labelFontColorDown = a.hexColour("labelFontColorDown");
     s.labelFontColorActive = a.hexColour("labelFontColorActive");
@@ -277,13 +275,7 @@ void ControlManager::readMeterStyle(const juce::XmlElement& element)
     a.imageInto("fieldBackground", s.fieldBackground);
     s.fieldBounds = {a.integer("fieldPositionX"), a.integer("fieldPositionY"), 0, 0};
     if (a.has("fieldTextRect"))
-    {
-        s.fieldFont = a.text("fieldFont");
-        s.fieldFontColor = a.hexColour("fieldFontColor");
-        s.fieldFontSize = (float) a.decimal("fieldFontSize");
-        s.fieldTextJustify = a.integer("fieldTextJustify");
-        s.fieldTextRect = a.rectangle("fieldTextRect");
-    }
+        readFieldText(a, s);
     if (a.has("unitTextRect"))
     {
         s.unitFont = a.text("unitFont");
@@ -348,11 +340,7 @@ void ControlManager::readSequencerReadoutStyle(const juce::XmlElement& element)
     const WidgetAttributes a(element);
     auto& s = sequencerReadoutStyle;
     a.imageInto("background", s.background);
-    s.fieldTextRect = a.rectangle("fieldTextRect");
-    s.fieldFont = a.text("fieldFont");
-    s.fieldFontColor = a.hexColour("fieldFontColor");
-    s.fieldFontSize = (float) a.decimal("fieldFontSize");
-    s.fieldTextJustify = a.integer("fieldTextJustify");
+    readFieldText(a, s);
     s.valid = true;
 }
 
