@@ -805,7 +805,9 @@ Kr5CommandTarget::LoadResult Kr5CommandTarget::loadSysExFile(const juce::File& f
 
     juce::MemoryBlock data;
     juce::String problem;
-    if (! file.loadFileAsData(data))
+    if (file.getSize() > maxSysExBankFileBytes)
+        problem = uiText(58);
+    else if (! file.loadFileAsData(data))
         problem = "Unable to locate file: " + file.getFullPathName();
     else if (data.getSize() == 0)
         problem = uiText(26);
