@@ -678,10 +678,9 @@ void Kr5CommandTarget::offerBankPreset(uint16_t index, bool keepOpen)
 {
     if (index >= bankPresets.size())
         return;
-    const bool sent = sendToEditBuffer(*bankPresets[index], keepOpen);
+    sendToEditBuffer(*bankPresets[index], keepOpen);
     if (! keepOpen)
         closePresetList();
-    juce::ignoreUnused(sent);
 }
 
 void Kr5CommandTarget::setBlockBypass(int32_t mode, bool allScenes)
@@ -805,7 +804,9 @@ Kr5CommandTarget::LoadResult Kr5CommandTarget::loadSysExFile(const juce::File& f
 
     juce::MemoryBlock data;
     juce::String problem;
-    if (! file.loadFileAsData(data))
+    if (file.getSize() > maxSysExBankFileBytes)
+        problem = uiText(58);
+    else if (! file.loadFileAsData(data))
         problem = "Unable to locate file: " + file.getFullPathName();
     else if (data.getSize() == 0)
         problem = uiText(26);
@@ -841,9 +842,7 @@ Kr5CommandTarget::LoadResult Kr5CommandTarget::loadSysExFile(const juce::File& f
 
     SysExBankFile bank;
     splitSysExBankFile(data, fileModel, configuration != nullptr ? configuration->displayOffset : 0, bank);
-    bankPresets.clear();
-    while (! bank.presets.isEmpty())
-        bankPresets.add(bank.presets.removeAndReturn(0));
+    bankPresets.swapWith(bank.presets);
 
     if (bankPresets.size() == 1)
     {

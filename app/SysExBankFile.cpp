@@ -1,5 +1,6 @@
 #include "app/SysExBankFile.h"
 
+#include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
 #include "midi/SysExSplitter.h"
 #include "midi/TextUtils.h"
@@ -16,10 +17,8 @@ constexpr uint8_t patchDataFunction = 0x78;
 
 int sysExFileModel(const juce::MemoryBlock& data)
 {
-    const auto* b = static_cast<const uint8_t*>(data.getData());
-    if (data.getSize() < 6 || b[0] != 0xF0 || b[1] != 0x00 || b[2] != 0x3E || b[3] != 0x11)
-        return 0;
-    return b[4];
+    const ByteReader reader(data);
+    return hasOurHeader(reader) ? reader.u8(4) : 0;
 }
 
 juce::String decodePresetDumpName(const juce::MemoryBlock& dump)

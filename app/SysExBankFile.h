@@ -13,6 +13,10 @@ struct SysExBankFile
     juce::StringArray numbers; // from the first displayed number, two blanks after
 };
 
+// Far above a full bank of dumps; a larger file is not one of ours and is not
+// read into memory.
+constexpr juce::int64 maxSysExBankFileBytes = 64 * 1024 * 1024;
+
 // The model byte of a file of our frames, else 0.
 int sysExFileModel(const juce::MemoryBlock& data);
 

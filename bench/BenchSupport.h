@@ -30,6 +30,11 @@ private:
     juce::File home = juce::File::createTempFile("kr5-bench-home");
 };
 
+inline double nowMs()
+{
+    return juce::Time::getMillisecondCounterHiRes();
+}
+
 // The benchmark's main when the build has no resource archive to start from.
 inline int reportNoArchive()
 {

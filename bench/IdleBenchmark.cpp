@@ -39,11 +39,6 @@ bool anyRequestActive(const PresetManager& manager)
     return false;
 }
 
-double nowMs()
-{
-    return juce::Time::getMillisecondCounterHiRes();
-}
-
 // Runs in the real message loop, as the program does (a loop that polls would
 // cost more than the editor): waits for the connect sequence, lets a second
 // pass, measures 10 s, then ends the loop.

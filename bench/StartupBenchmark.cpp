@@ -18,11 +18,6 @@
 
 namespace
 {
-double nowMs()
-{
-    return juce::Time::getMillisecondCounterHiRes();
-}
-
 void print(const char* what, double ms, double goalMs)
 {
     std::printf("%-44s %8.1f ms   goal < %5.0f ms   %s\n", what, ms, goalMs, ms < goalMs ? "ok" : "SLOWER");

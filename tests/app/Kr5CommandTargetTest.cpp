@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -516,6 +517,12 @@ TEST(Kr5CommandTarget, FilesOfOtherModelsAndKindsAreRefusedWithTheirTexts)
     const auto junk = writeFile(rig.home, "junk.syx", blockOf({0xF0, 0x01, 0x02, 0xF7, 0, 0, 0}));
     EXPECT_EQ(rig.target->loadSysExFile(junk, false), Kr5CommandTarget::LoadResult::refused);
     EXPECT_EQ(rig.dialogs.boxes.size(), 4u);
+
+    // A good dump padded (sparsely) past the bound is refused before it is read.
+    const auto huge = writeFile(rig.home, "huge.syx", dumpsOf(10, 1));
+    std::filesystem::resize_file(huge.getFullPathName().toStdString(), (std::uintmax_t) maxSysExBankFileBytes + 1);
+    EXPECT_EQ(rig.target->loadSysExFile(huge, false), Kr5CommandTarget::LoadResult::refused);
+    EXPECT_EQ(rig.dialogs.boxes.size(), 5u);
 }
 
 // Mend: the name is read only from a dump that holds all of it.
