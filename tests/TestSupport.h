@@ -7,14 +7,14 @@
 #include "midi/SysExFrame.h"
 #include "midi/UserNotifier.h"
 
-#include <functional>
-#include <memory>
-
-class MidiPortProvider;
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <vector>
+
+class MidiPortProvider;
 
 // A fresh folder per test, removed with everything in it afterwards.
 class TempFolder

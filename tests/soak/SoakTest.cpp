@@ -262,7 +262,13 @@ TEST(Soak, DISABLED_Long)
     const int seeds = environmentNumber("KR5_SOAK_SEEDS", 40);
     const int iterations = environmentNumber("KR5_SOAK_ITERATIONS", 1250);
     const char* only = std::getenv("KR5_SOAK_MODE");
+    int modesRun = 0;
     for (Mode mode : {Mode::mixed, Mode::late, Mode::hotplug})
         if (only == nullptr || juce::String(only) == nameOf(mode))
+        {
             soak(mode, seeds, iterations, 1000);
+            ++modesRun;
+        }
+    // A misspelt mode would otherwise pass having run nothing.
+    EXPECT_GT(modesRun, 0) << "no soak mode is called " << only;
 }
