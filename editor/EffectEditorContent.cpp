@@ -1,5 +1,7 @@
 #include "editor/EffectEditorContent.h"
 
+#include "app/DesktopLauncher.h"
+
 #include "editor/Kr5ContentComponent.h"
 #include "midi/MidiProcessing.h"
 #include "midi/SysExFrame.h"
@@ -183,7 +185,7 @@ void EffectEditorContent::showBlockLibraryFolder()
         return;
     const juce::File folder(settings->blocksDefsDir);
     if (folder.exists())
-        folder.revealToUser();
+        desktopLauncher().open(folder);
 }
 
 void EffectEditorContent::paint(juce::Graphics& g)

@@ -1,5 +1,7 @@
 #include "librarian/BrowserListComponent.h"
 
+#include "app/DesktopLauncher.h"
+
 #include <algorithm>
 
 namespace
@@ -80,7 +82,7 @@ void BrowserListComponent::revealSelectedEntries()
     for (const auto& cell : cells)
         if (cell.selected)
             if (auto* e = findEntry(cell.id))
-                juce::File(e->path).revealToUser();
+                desktopLauncher().open(juce::File(e->path).getParentDirectory());
 }
 
 void BrowserListComponent::selectCells(int how)
