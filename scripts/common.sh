@@ -1,5 +1,6 @@
-# Shared by scripts/test and scripts/run.
+# Shared by scripts/test and scripts/run. KR5_JOBS overrides the number of
+# parallel jobs (all cores by default).
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${KR5_JOBS:-$(nproc 2>/dev/null || echo 2)}
 # ccache hits across clones in other folders.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=time_macros
