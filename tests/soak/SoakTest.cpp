@@ -93,7 +93,7 @@ private:
 
     void addFaults()
     {
-        rig.unit.clearFaults();
+        rig.unit.clearFaultRules();
         if (mode == Mode::mixed)
         {
             // Two kinds at once, so one fault can hide another.
@@ -148,7 +148,9 @@ private:
 
     void oneRequest(int index)
     {
-        rig.unit.clearFaults();
+        // Answers delayed before still come: a late answer must not be taken
+        // by the next request.
+        rig.unit.clearFaultRules();
         for (int i = 0; i < tickLimit && settling(); ++i)
             tick();
         addFaults();
@@ -220,7 +222,7 @@ private:
         if (state != RequestState::done)
             return;
         ++figures.done;
-        rig.unit.clearFaults();
+        rig.unit.clearFaultRules();
         bool holds = true;
         switch (kind)
         {
