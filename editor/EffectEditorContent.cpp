@@ -10,7 +10,9 @@
 #include "model/GlobalConfiguration.h"
 #include "model/Kr5EffectManager.h"
 #include "model/Kr5GlobalConfiguration.h"
+#include "model/BlockImageSet.h"
 #include "model/Kr5EffectLayoutManager.h"
+#include "model/Kr5ImageDepot.h"
 #include "model/LayoutNameTables.h"
 #include "requests/PresetManager.h"
 #include "skin/Kr5ControlManager.h"
@@ -134,10 +136,15 @@ void EffectEditorContent::loadSkin()
                 effectIcon = std::make_unique<QVSBorderedImageComponent>();
                 effectIcon->borderWidth = a.integer("borderWidth");
                 effectIcon->borderColour = a.hexColour("borderColor");
-                // Sized for a block icon; the header sets the picture.
+                // Sized for a block icon (the first set drawing block 100); the
+                // header sets the picture.
                 const int border = 2 * effectIcon->borderWidth;
-                const int w = a.integer("iconWidth"), h = a.integer("iconHeight");
-                effectIcon->setBounds(a.integer("positionX"), a.integer("positionY"), w + border, h + border);
+                juce::Image icon;
+                if (auto* depot = Kr5ImageDepot::getInstanceWithoutCreating())
+                    if (auto* set = depot->findImageSet(100))
+                        icon = set->icon;
+                effectIcon->setBounds(a.integer("positionX"), a.integer("positionY"), icon.getWidth() + border,
+                                      icon.getHeight() + border);
                 effectIcon->setWantsKeyboardFocus(false);
                 addChildComponent(*effectIcon);
             }

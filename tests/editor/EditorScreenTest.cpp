@@ -138,6 +138,7 @@ TEST(WholeProgram, TheConnectedWindowAtOneAndTwiceItsDesignWidth)
     EXPECT_TRUE(strip->getPresetNameField()->getText().isNotEmpty());
     EXPECT_EQ(strip->getPresetNumberField()->getText().length(), 2);
     EXPECT_TRUE(strip->getFirmwareLabel()->getText().contains(" - FW "));
+    EXPECT_TRUE(strip->areControlsEnabled()) << "the connect sequence's ends enable the strip";
     ASSERT_NE(strip->getSceneButton(scene), nullptr);
     EXPECT_TRUE(strip->getSceneButton(scene)->getToggleState());
 
