@@ -1,6 +1,7 @@
 #include "widgets/QVSRotaryKnob.h"
 
 #include "skin/ControlStyles.h"
+#include "widgets/ReadoutLink.h"
 #include "widgets/StyleParts.h"
 
 #include <cmath>
@@ -77,11 +78,8 @@ void QVSRotaryKnob::createReadout(const ReadoutSettings& settings)
         readout->removeChangeListener(this);
         removeChildComponent(readout.get());
     }
-    const auto& b = settings.bounds;
-    readout = std::make_unique<MorvikFxReadout>(b.getX(), b.getY(), b.getWidth(), b.getHeight(), juce::String(),
-                                                settings.fontHeight, &settings.background, &settings.font,
-                                                settings.textColour, settings.justification, settings.textRect);
-    readout->addChangeListener(this);
+    readout = ReadoutLink::make(settings.bounds, settings.background, settings.font, settings.fontHeight,
+                                settings.textColour, settings.justification, settings.textRect, *this);
     readout->minHorizontalScale = settings.minHorizontalScale;
     readout->setVisible(! settings.showOnlyWhileEditing);
     addChildComponent(*readout);
@@ -114,11 +112,6 @@ void QVSRotaryKnob::applyTrackingSetting(int knobTracking)
         trackingMode = 1;
     else if (knobTracking == 1)
         trackingMode = 0;
-}
-
-QVSEffectParam* QVSRotaryKnob::readoutBinding() const
-{
-    return dynamic_cast<QVSEffectParam*>(readout.get());
 }
 
 bool QVSRotaryKnob::openReadoutEditor()
@@ -282,7 +275,7 @@ std::uint16_t QVSRotaryKnob::getValue()
 
 float QVSRotaryKnob::getNumericValue()
 {
-    auto* binding = readoutBinding();
+    auto* binding = ReadoutLink::bindingOf(readout.get());
     return binding != nullptr ? binding->getNumericValue() : 0.0f;
 }
 
@@ -304,35 +297,17 @@ QVSEffectParam* QVSRotaryKnob::getSecondaryButton()
 
 void QVSRotaryKnob::cancelEditing()
 {
-    if (auto* binding = readoutBinding())
-        binding->cancelEditing();
-    else if (readout != nullptr && readout->isEditorOpen())
-        readout->getEditor().hideEditor(true);
+    ReadoutLink::cancelEditing(readout.get());
 }
 
 bool QVSRotaryKnob::isEditing()
 {
-    return readout != nullptr && readout->isEditorOpen();
+    return ReadoutLink::isEditing(readout.get());
 }
 
 void QVSRotaryKnob::unitChanged()
 {
-    if (auto* binding = readoutBinding())
-    {
-        // The readout appends the unit and keeps only the number when it
-        // opens its editor.
-        int id = -1;
-        for (const auto* row = ParamUnitTexts; row->text != nullptr; ++row)
-            if (unitText == row->text)
-                id = row->code;
-        if (id >= 0)
-            binding->setUnitId(id);
-        else
-        {
-            binding->unitText = unitText;
-            binding->unitChanged();
-        }
-    }
+    ReadoutLink::passUnit(readout.get(), unitText);
     repaint();
 }
 
@@ -340,13 +315,7 @@ void QVSRotaryKnob::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
     if (readout == nullptr || source != readout.get())
         return;
-    // A readout without a binding of its own reports only its commits.
-    auto code = (int) eventTextCommitted;
-    if (auto* binding = readoutBinding())
-    {
-        const juce::ScopedLock lock(binding->eventLock);
-        code = binding->eventCode;
-    }
+    const auto code = ReadoutLink::pendingEvent(*readout);
     if (code == eventSelected || code == eventTextCommitted)
         notify(code, false, 0);
 }

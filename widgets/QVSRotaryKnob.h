@@ -108,8 +108,6 @@ private:
     // into knobTopRect.
     juce::AffineTransform pointerTransform(juce::Rectangle<float> pictureSize) const;
     float dragCandidate(juce::Point<int> position, juce::ModifierKeys keys) const;
-    // The readout's own binding, once it has one.
-    QVSEffectParam* readoutBinding() const;
     // Double-click and Return: only an interactive readout opens.
     bool openReadoutEditor();
 
