@@ -1,9 +1,11 @@
 // Seeded random editing against the simulated unit with its faults switched
 // on at random rates: every request ends; one that ends done left the unit
-// holding what it asked for; the queues stay bounded. A failing seed replays.
+// holding what it asked for; after the next clean "Load Preset" the mirror
+// equals the unit; the queues stay bounded. A failing seed replays.
 
 #include "../requests/EditingSupport.h"
 
+#include "midi/ByteReader.h"
 #include "sim/SimParameterCatalogue.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +35,7 @@ struct Figures
     int requests = 0;
     int done = 0;
     int unplugs = 0;
+    int reloads = 0;
     int violations = 0;
     uint64_t simulatedMs = 0;
     std::string firstViolation;
@@ -40,6 +43,7 @@ struct Figures
 
 constexpr int tickLimit = 20000; // 200 simulated seconds for one request
 constexpr int queueBound = 64;
+constexpr int reloadEvery = 25; // requests between two mirror checks
 
 class Soak
 {
@@ -52,7 +56,11 @@ public:
         rig.followUnitPresetChanges = true;
         const auto start = rig.clock.value();
         for (int i = 0; i < iterations; ++i)
+        {
             oneRequest(i);
+            if ((i + 1) % reloadEvery == 0 || i + 1 == iterations)
+                reloadAndCompare();
+        }
         figures.simulatedMs = (uint32_t) (rig.clock.value() - start);
         return figures;
     }
@@ -215,6 +223,41 @@ private:
             violation(std::string("done, but the unit does not hold it (kind ") + std::to_string(kind) + ")");
     }
 
+    // A "Load Preset" on a clean line: whatever the faults did before, the
+    // mirror must then equal the unit.
+    void reloadAndCompare()
+    {
+        rig.unit.clearFaults();
+        if (unpluggedTicks > 0)
+        {
+            unpluggedTicks = 0;
+            rig.plugIn();
+        }
+        for (int i = 0; i < tickLimit && settling(); ++i)
+            rig.tick();
+        if (rig.manager->startRequest(requestLoadPreset) == nullptr)
+        {
+            violation("Load Preset could not start on a settled link");
+            return;
+        }
+        for (int i = 0; i < tickLimit && rig.manager->getRequest(requestLoadPreset).active; ++i)
+            rig.tick();
+        rig.tick();
+        ++figures.reloads;
+        if (rig.manager->getRequest(requestLoadPreset).state != RequestState::done)
+        {
+            violation("Load Preset on a clean line did not end done");
+            return;
+        }
+        const auto& m = *rig.manager;
+        if (mirrorGrid(rig) != rig.unit.getGrid())
+            violation("after Load Preset the mirror's grid differs from the unit's");
+        if (ByteReader(m.presetName, 32).latin1Text(0, 32).trimEnd() != rig.unit.getEditBufferName().trimEnd())
+            violation("after Load Preset the mirror's name differs from the unit's");
+        if (m.currentScene != rig.unit.getCurrentScene())
+            violation("after Load Preset the mirror's scene differs from the unit's");
+    }
+
     juce::Random random;
     Mode mode;
     uint32_t seedNumber;
@@ -239,13 +282,14 @@ void soak(Mode mode, int seeds, int iterations, uint32_t firstSeed)
         total.requests += f.requests;
         total.done += f.done;
         total.unplugs += f.unplugs;
+        total.reloads += f.reloads;
         total.simulatedMs += f.simulatedMs;
         total.violations += f.violations;
         EXPECT_EQ(f.violations, 0) << nameOf(mode) << ": " << f.firstViolation;
     }
-    std::printf("soak %-7s seeds %d  requests %d  done %d  simulated %.0f s  unplugs %d  violations %d\n", nameOf(mode),
-                seeds, total.requests, total.done, (double) total.simulatedMs / 1000.0, total.unplugs,
-                total.violations);
+    std::printf("soak %-7s seeds %d  requests %d  done %d  reloads %d  simulated %.0f s  unplugs %d  violations %d\n",
+                nameOf(mode), seeds, total.requests, total.done, total.reloads, (double) total.simulatedMs / 1000.0,
+                total.unplugs, total.violations);
 }
 } // namespace
 
