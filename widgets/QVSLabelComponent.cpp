@@ -27,16 +27,9 @@ void QVSLabelComponent::readStyle(const SkinManager* skin, const juce::XmlElemen
     if (skin == nullptr || element == nullptr)
         return;
     const WidgetAttributes a(*element);
-    if (a.has("bounds"))
-    {
-        const auto r = a.rectangle("bounds");
-        style.x = r.getX(), style.y = r.getY(), style.width = r.getWidth(), style.height = r.getHeight();
-    }
-    else
-    {
-        style.x = a.integer("positionX"), style.y = a.integer("positionY");
-        style.width = a.integer("width"), style.height = a.integer("height");
-    }
+    const auto bounds = styleBounds(a);
+    style.x = bounds.getX(), style.y = bounds.getY(), style.width = bounds.getWidth(),
+    style.height = bounds.getHeight();
     style.text = a.text("text");
     style.tooltip = a.text("tooltip");
     if (a.has("font"))

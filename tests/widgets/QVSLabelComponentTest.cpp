@@ -1,17 +1,15 @@
 #include "skin/SkinManager.h"
 #include "widgets/QVSLabelComponent.h"
 
+#include "WidgetTestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
 LabelStyle styleOf(const juce::String& attributes)
 {
-    SkinManager skin;
-    const auto element = juce::parseXML("<Widget " + attributes + "/>");
-    LabelStyle style;
-    QVSLabelComponent::readStyle(&skin, element.get(), style);
-    return style;
+    return readStyleOf<LabelStyle>(attributes, &QVSLabelComponent::readStyle);
 }
 } // namespace
 
