@@ -23,11 +23,24 @@ enum class Mode
     mixed,   // every fault kind at random rates
     late,    // answers up to 1.5 s past the time-out
     hotplug, // the cable pulled, and glitches of 10 ms to 3 s
+    threaded // the engine on its own thread, as in the program, and now and
+             // then a cable glitch (scripts/soak runs it under ThreadSanitizer)
 };
 
 const char* nameOf(Mode m)
 {
-    return m == Mode::mixed ? "mixed" : m == Mode::late ? "late" : "hotplug";
+    switch (m)
+    {
+    case Mode::mixed:
+        return "mixed";
+    case Mode::late:
+        return "late";
+    case Mode::hotplug:
+        return "hotplug";
+    case Mode::threaded:
+        break;
+    }
+    return "threaded";
 }
 
 struct Figures
@@ -54,6 +67,11 @@ public:
     {
         rig.connect();
         rig.followUnitPresetChanges = true;
+        if (mode == Mode::threaded && ! rig.startEngineThread())
+        {
+            violation("the engine thread did not start");
+            return figures;
+        }
         const auto start = rig.clock.value();
         for (int i = 0; i < iterations; ++i)
         {
@@ -75,7 +93,7 @@ private:
 
     void addFaults()
     {
-        rig.unit.clearFaults();
+        rig.unit.clearFaultRules();
         if (mode == Mode::mixed)
         {
             // Two kinds at once, so one fault can hide another.
@@ -106,11 +124,11 @@ private:
     // One tick; in hot-plug mode the cable may go for a while.
     void tick()
     {
-        if (mode == Mode::hotplug)
+        if (mode == Mode::hotplug || mode == Mode::threaded)
         {
             if (unpluggedTicks > 0 && --unpluggedTicks == 0)
                 rig.plugIn();
-            else if (unpluggedTicks == 0 && random.nextInt(400) == 0)
+            else if (unpluggedTicks == 0 && random.nextInt(mode == Mode::threaded ? 4000 : 400) == 0)
             {
                 rig.unplug();
                 ++figures.unplugs;
@@ -130,7 +148,9 @@ private:
 
     void oneRequest(int index)
     {
-        rig.unit.clearFaults();
+        // Answers delayed before still come: a late answer must not be taken
+        // by the next request.
+        rig.unit.clearFaultRules();
         for (int i = 0; i < tickLimit && settling(); ++i)
             tick();
         addFaults();
@@ -202,7 +222,7 @@ private:
         if (state != RequestState::done)
             return;
         ++figures.done;
-        rig.unit.clearFaults();
+        rig.unit.clearFaultRules();
         bool holds = true;
         switch (kind)
         {
@@ -300,6 +320,12 @@ TEST(Soak, ShortSeededRunsInEveryModeEndWithoutAViolation)
         soak(mode, 4, 250, 1);
 }
 
+// The engine on its own thread: mostly real-time waiting, so it is its own test.
+TEST(Soak, ShortThreadedRunEndsWithoutAViolation)
+{
+    soak(Mode::threaded, 2, 100, 1);
+}
+
 // scripts/soak runs this with the seeds, iterations and mode it is given.
 TEST(Soak, DISABLED_Long)
 {
@@ -307,7 +333,7 @@ TEST(Soak, DISABLED_Long)
     const int iterations = environmentNumber("KR5_SOAK_ITERATIONS", 1250);
     const char* only = std::getenv("KR5_SOAK_MODE");
     int modesRun = 0;
-    for (Mode mode : {Mode::mixed, Mode::late, Mode::hotplug})
+    for (Mode mode : {Mode::mixed, Mode::late, Mode::hotplug, Mode::threaded})
         if (only == nullptr || juce::String(only) == nameOf(mode))
         {
             soak(mode, seeds, iterations, 1000);
