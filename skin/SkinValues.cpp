@@ -2,6 +2,7 @@
 
 #include "skin/SkinManager.h"
 
+#include <cmath>
 #include <limits>
 
 namespace SkinValues
@@ -55,7 +56,9 @@ int toInt(const juce::String& value)
 
 double toDouble(const juce::String& value)
 {
-    return value.getDoubleValue();
+    // "nan" and "1e999" parse; no size or position may take them.
+    const auto number = value.getDoubleValue();
+    return std::isfinite(number) ? number : 0.0;
 }
 
 bool toBool(const juce::XmlElement& element, juce::StringRef attribute, bool missing)

@@ -25,7 +25,8 @@ juce::String text(const juce::XmlElement& element, juce::StringRef attribute);
 // Leading blanks, an optional sign and decimal digits; anything else ends the
 // number, and text without one is 0. Out-of-range values stop at the limits.
 int toInt(const juce::String& value);
-// A number with a fraction; empty text is 0.
+// A number with a fraction; empty text, and text that is not a finite
+// number, is 0.
 double toDouble(const juce::String& value);
 // True when the first non-blank character is 1, t, T, y or Y.
 bool toBool(const juce::XmlElement& element, juce::StringRef attribute, bool missing);

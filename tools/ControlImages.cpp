@@ -296,6 +296,7 @@ void addControlImages(std::vector<ImageRow>& rows)
     rows.push_back({"cc_gmix_over.png", 16, 12, glyphButton(ring, ControlState::over)});
 
     addOnOff(rows, "cc_meter", 12, 98, meter);
+    addOnOff(rows, "cc_led", 12, 12, [](auto& g, auto area, bool on) { Theme::drawLed(g, area, C::accent, on); });
 
     rows.push_back({"cc_seq_slot.png", 8, 96, [](auto& g, auto area) { slot(g, area, {}); }});
     rows.push_back({"cc_seq_btn.png", 16, 8, thumb});

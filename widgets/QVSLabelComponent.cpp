@@ -27,16 +27,9 @@ void QVSLabelComponent::readStyle(const SkinManager* skin, const juce::XmlElemen
     if (skin == nullptr || element == nullptr)
         return;
     const WidgetAttributes a(*element);
-    if (a.has("bounds"))
-    {
-        const auto r = a.rectangle("bounds");
-        style.x = r.getX(), style.y = r.getY(), style.width = r.getWidth(), style.height = r.getHeight();
-    }
-    else
-    {
-        style.x = a.integer("positionX"), style.y = a.integer("positionY");
-        style.width = a.integer("width"), style.height = a.integer("height");
-    }
+    const auto bounds = styleBounds(a);
+    style.x = bounds.getX(), style.y = bounds.getY(), style.width = bounds.getWidth(),
+    style.height = bounds.getHeight();
     style.text = a.text("text");
     style.tooltip = a.text("tooltip");
     if (a.has("font"))
@@ -172,38 +165,81 @@ void QVSLabelComponent::setBackgroundImage(const juce::Image& image, juce::Recta
     repaint();
 }
 
+bool QVSLabelComponent::canShowMouseOver()
+{
+    return isEnabled() && isVisible() && ! isCurrentlyBlockedByAnotherModalComponent();
+}
+
+void QVSLabelComponent::setMouseOver(bool over)
+{
+    if (over == mouseOver)
+        return;
+    mouseOver = over;
+    updateStateColours();
+}
+
+void QVSLabelComponent::fitWidthToText()
+{
+    setSize((int) std::ceil(getFont().getStringWidthFloat(getText() + "   ")), getHeight());
+}
+
 void QVSLabelComponent::mouseEnter(const juce::MouseEvent& e)
 {
-    const bool over = isEnabled() && isVisible() && ! isCurrentlyBlockedByAnotherModalComponent();
-    if (over != mouseOver)
-    {
-        mouseOver = over;
-        updateStateColours();
-    }
+    setMouseOver(canShowMouseOver());
     juce::Label::mouseEnter(e);
 }
 
 void QVSLabelComponent::mouseExit(const juce::MouseEvent& e)
 {
-    if (mouseOver)
-    {
-        mouseOver = false;
-        updateStateColours();
-    }
+    setMouseOver(false);
     juce::Label::mouseExit(e);
 }
 
 void QVSLabelComponent::mouseDown(const juce::MouseEvent& e)
 {
-    mouseEnter(e);
+    setMouseOver(canShowMouseOver());
     juce::Label::mouseDown(e);
     if (isEnabled() && notifyOnClick)
-        notify(1, false, 0);
+        notify(eventSelected, false, 0);
+}
+
+void QVSLabelComponent::mouseUp(const juce::MouseEvent& e)
+{
+    setMouseOver(isMouseOver(false) && canShowMouseOver());
+    juce::Label::mouseUp(e);
+}
+
+void QVSLabelComponent::visibilityChanged()
+{
+    setMouseOver(isMouseOverOrDragging(true) && canShowMouseOver());
+    juce::Label::visibilityChanged();
 }
 
 void QVSLabelComponent::enablementChanged()
 {
+    setMouseOver(isMouseOverOrDragging(true) && canShowMouseOver());
     repaint();
+}
+
+void QVSLabelComponent::focusGained(FocusChangeType cause)
+{
+    setMouseOver(isMouseOverOrDragging(true) && canShowMouseOver());
+    // Opens the editor of a click-to-edit label reached by the Tab key.
+    juce::Label::focusGained(cause);
+}
+
+void QVSLabelComponent::focusLost(FocusChangeType cause)
+{
+    setMouseOver(isMouseOverOrDragging(true) && canShowMouseOver());
+    juce::Label::focusLost(cause);
+}
+
+juce::TextEditor* QVSLabelComponent::createEditorComponent()
+{
+    auto* editor = juce::Label::createEditorComponent();
+    if (restrictInput && editor != nullptr)
+        editor->setInputRestrictions(maxLength, allowedCharacters);
+    return editor;
 }
 
 void QVSLabelComponent::textWasChanged()

@@ -23,17 +23,27 @@ public:
 
     void updateStateColours();
     void setBackgroundImage(const juce::Image& image, juce::Rectangle<int> placement);
+    // Width of the text and three blanks; position and height stay.
+    void fitWidthToText();
 
     void mouseEnter(const juce::MouseEvent&) override;
     void mouseExit(const juce::MouseEvent&) override;
     void mouseDown(const juce::MouseEvent&) override;
+    void mouseUp(const juce::MouseEvent&) override;
+    void visibilityChanged() override;
     void enablementChanged() override;
     void paint(juce::Graphics&) override;
+    void focusGained(FocusChangeType cause) override;
+    void focusLost(FocusChangeType cause) override;
+    juce::TextEditor* createEditorComponent() override;
     void textWasChanged() override;
     void refresh() override {}
     void applyScale(bool apply) override { applyScaleTo(*this, apply); }
 
     int maxLineCount = -1;
+    bool restrictInput = false;
+    int maxLength = 0;
+    juce::String allowedCharacters;
     bool mouseOver = false;
     bool selected = false;
     bool useAlpha = true;
@@ -57,6 +67,9 @@ public:
 
 private:
     void drawGroupLines(juce::Graphics&);
+    // Whether the label may count as under the mouse at all.
+    bool canShowMouseOver();
+    void setMouseOver(bool over);
 
     JUCE_DECLARE_NON_COPYABLE(QVSLabelComponent)
 };

@@ -1,5 +1,9 @@
 #include "widgets/QVSPaintedButton.h"
 
+#include "skin/SkinManager.h"
+#include "skin/WidgetAttributes.h"
+#include "widgets/StyleParts.h"
+
 #include <cmath>
 
 QVSPaintedButton::QVSPaintedButton(int x, int y, int width, int height)
@@ -8,6 +12,79 @@ QVSPaintedButton::QVSPaintedButton(int x, int y, int width, int height)
     setBounds(x, y, width, height);
     designBounds = getBounds();
     setWantsKeyboardFocus(true);
+}
+
+void QVSPaintedButton::readStyle(const SkinManager* skin, const juce::XmlElement* element, QVSPaintedButtonStyle& style)
+{
+    style = QVSPaintedButtonStyle();
+    if (skin == nullptr || element == nullptr)
+        return;
+    const WidgetAttributes a(*element);
+    auto& s = style;
+    const auto bounds = styleBounds(a);
+    s.x = bounds.getX(), s.y = bounds.getY(), s.width = bounds.getWidth(), s.height = bounds.getHeight();
+    s.toggleMode = a.flag("toggleMode");
+    s.hasOverLook =
+        a.has("borderOverColor") || a.has("fillOverColor1") || a.has("fillOverColor2") || a.has("labelOverColor");
+    s.useFocusRect = a.flag("useFocusRect");
+    s.tooltip = a.text("toolTip");
+    if (a.has("radius"))
+        s.cornerSize = (float) a.decimal("radius");
+    else if (a.has("buttonCornerSize"))
+        s.cornerSize = (float) a.decimal("buttonCornerSize");
+    s.borderThickness = (float) a.decimal("borderThickness");
+
+    // The normal attribute sets every state, the later ones their own.
+    const auto colourInto = [&a](const char* name, std::initializer_list<juce::uint32*> targets)
+    {
+        if (a.has(name))
+            for (auto* t : targets)
+                *t = a.colour(name);
+    };
+    colourInto("borderNormalColor", {&s.borderColourNormal, &s.borderColourOver, &s.borderColourDown});
+    colourInto("borderOverColor", {&s.borderColourOver});
+    colourInto("borderDownColor", {&s.borderColourDown});
+    const auto gradientInto = [&a](const char* name, std::initializer_list<QVSPaintedButton::Fill*> targets)
+    {
+        if (a.has(name))
+            for (auto* t : targets)
+                t->gradient = a.flag(name);
+    };
+    gradientInto("fillNormalGradient", {&s.fillNormal, &s.fillOver, &s.fillDown});
+    gradientInto("fillDownGradient", {&s.fillDown});
+    gradientInto("fillOverGradient", {&s.fillOver});
+    colourInto("fillNormalColor1", {&s.fillNormal.colour1, &s.fillOver.colour1, &s.fillDown.colour1});
+    colourInto("fillOverColor1", {&s.fillOver.colour1});
+    colourInto("fillDownColor1", {&s.fillDown.colour1});
+    colourInto("fillNormalColor2", {&s.fillNormal.colour2, &s.fillOver.colour2, &s.fillDown.colour2});
+    colourInto("fillOverColor2", {&s.fillOver.colour2});
+    colourInto("fillDownColor2", {&s.fillDown.colour2});
+    colourInto("labelNormalColor", {&s.labelColourNormal, &s.labelColourOver, &s.labelColourDown});
+    colourInto("labelOverColor", {&s.labelColourOver});
+    colourInto("labelDownColor", {&s.labelColourDown});
+
+    s.labelText = a.text("labelText");
+    if (a.has("labelJustify"))
+        s.labelJustification = a.justification("labelJustify");
+    if (a.has("labelFont"))
+        if (auto* typeface = skin->getFont(a.text("labelFont")))
+            s.labelFont = juce::Font(juce::Typeface::Ptr(typeface)).withHeight(14.0f);
+    s.labelFontSize = (float) a.decimal("labelFontSize");
+    if (a.has("labelLineCount"))
+        s.labelLineCount = a.integer("labelLineCount");
+    if (a.has("labelBounds"))
+        s.labelBounds = a.rectangle("labelBounds");
+    if (a.has("imageBounds"))
+        s.imageBounds = a.rectangle("imageBounds");
+    s.useOpacity = a.flag("useOpacity");
+    s.opacityNormal = (float) a.decimal("opacityNormal", 1.0);
+    s.opacityDown = (float) a.decimal("opacityDown", 1.0);
+    s.opacityOver = (float) a.decimal("opacityOver", 1.0);
+    s.useAlpha = a.flag("useAlpha");
+    s.alphaEnabled = (float) a.decimal("alphaEnabled");
+    s.alphaDisabled = (float) a.decimal("alphaDisabled");
+    s.mouseOverChangesLabelOnly = a.flag("mouseOverChangesLabelOnly");
+    s.valid = true;
 }
 
 void QVSPaintedButton::setOpacities(bool use, float normal, float down, float over)

@@ -3,6 +3,9 @@
 #include "widgets/QVSEffectParam_Impl.h"
 #include "widgets/QVSResizableComponent.h"
 
+class SkinManager;
+struct QVSPaintedButtonStyle;
+
 // A push or toggle button drawn from numbers and colours: a rounded border,
 // a solid or graded fill and a fitted label, each with a normal, mouse-over
 // and pressed look. Its label text is the binding's display name.
@@ -27,6 +30,10 @@ public:
     };
 
     QVSPaintedButton(int x, int y, int width, int height);
+
+    // Resets the style, then, with both a skin and an element, fills it from
+    // the element's attributes and marks it valid.
+    static void readStyle(const SkinManager* skin, const juce::XmlElement* element, QVSPaintedButtonStyle& style);
 
     // Each opacity is held to 0..1.
     void setOpacities(bool use, float normal, float down, float over);
@@ -83,4 +90,33 @@ private:
     void click();
 
     JUCE_DECLARE_NON_COPYABLE(QVSPaintedButton)
+};
+
+// A painted button's look as a skin element gives it; owners copy what they
+// want into the buttons they make.
+struct QVSPaintedButtonStyle
+{
+    bool valid = false;
+    int x = 0, y = 0, width = 0, height = 0;
+    bool toggleMode = false;
+    bool hasOverLook = false;
+    bool useFocusRect = false;
+    juce::String tooltip;
+    float cornerSize = 0.0f;
+    float borderThickness = 0.0f;
+    juce::uint32 borderColourNormal = 0, borderColourOver = 0, borderColourDown = 0;
+    QVSPaintedButton::Fill fillNormal{false, 0, 0}, fillOver{false, 0, 0}, fillDown{false, 0, 0};
+    juce::uint32 labelColourNormal = 0, labelColourOver = 0, labelColourDown = 0;
+    juce::String labelText;
+    int labelJustification = juce::Justification::centred;
+    juce::Font labelFont;
+    float labelFontSize = 0.0f;
+    int labelLineCount = 1;
+    juce::Rectangle<int> labelBounds;
+    juce::Rectangle<int> imageBounds;
+    bool useOpacity = false;
+    float opacityNormal = 1.0f, opacityDown = 1.0f, opacityOver = 1.0f;
+    bool useAlpha = false;
+    float alphaEnabled = 1.0f, alphaDisabled = 1.0f;
+    bool mouseOverChangesLabelOnly = false;
 };

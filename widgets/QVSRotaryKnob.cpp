@@ -1,6 +1,7 @@
 #include "widgets/QVSRotaryKnob.h"
 
 #include "skin/ControlStyles.h"
+#include "widgets/ReadoutLink.h"
 #include "widgets/StyleParts.h"
 
 #include <cmath>
@@ -35,6 +36,10 @@ QVSRotaryKnob::QVSRotaryKnob(const KnobStyle& style, const SkinManager* skin)
     captionLabel->maxLineCount = 2;
     addAndMakeVisible(*captionLabel);
 
+    buildReadout(style.fieldBounds, style.fieldBackground, styleFont(skin, style.fieldFont), style.fieldFontSize,
+                 juce::Colour(style.fieldFontColor), style.fieldTextJustify, style.fieldMinHorzScaling,
+                 style.fieldTextRect);
+
     background = style.background;
     backgroundRect = style.backgroundRect;
     disableByPrefix = true;
@@ -43,6 +48,79 @@ QVSRotaryKnob::QVSRotaryKnob(const KnobStyle& style, const SkinManager* skin)
 QVSRotaryKnob::~QVSRotaryKnob()
 {
     captionLabel->removeMouseListener(this);
+    if (readout != nullptr)
+        readout->removeChangeListener(this);
+    if (globalMixButton != nullptr)
+        globalMixButton->removeListener(this);
+}
+
+void QVSRotaryKnob::buildReadout(juce::Rectangle<int> bounds, const juce::Image& backgroundImage,
+                                 const juce::Font& font, float fontHeight, juce::Colour textColour, int justification,
+                                 float minHorizontalScale, juce::Rectangle<int> textRect)
+{
+    ReadoutSettings settings;
+    settings.bounds = bounds;
+    settings.background = backgroundImage;
+    settings.backgroundColour = juce::Colours::transparentBlack;
+    settings.font = font;
+    settings.fontHeight = fontHeight;
+    settings.textColour = textColour;
+    settings.justification = justification;
+    settings.minHorizontalScale = minHorizontalScale;
+    settings.textRect = textRect;
+    createReadout(settings);
+}
+
+void QVSRotaryKnob::createReadout(const ReadoutSettings& settings)
+{
+    if (readout != nullptr)
+    {
+        readout->removeChangeListener(this);
+        removeChildComponent(readout.get());
+    }
+    readout = ReadoutLink::make(settings.bounds, settings.background, settings.font, settings.fontHeight,
+                                settings.textColour, settings.justification, settings.textRect, *this);
+    readout->minHorizontalScale = settings.minHorizontalScale;
+    readout->setVisible(! settings.showOnlyWhileEditing);
+    addChildComponent(*readout);
+}
+
+void QVSRotaryKnob::addGlobalMixButton(std::int16_t slot, const KnobStyle& style)
+{
+    globalMixSlot = slot;
+    if (globalMixButton != nullptr)
+    {
+        globalMixButton->removeListener(this);
+        removeChildComponent(globalMixButton.get());
+    }
+    globalMixButton = std::make_unique<juce::DrawableButton>("Global Mix", juce::DrawableButton::ImageStretched);
+    const auto up = drawableOf(style.globalMixImageUp);
+    const auto over = drawableOf(style.globalMixImageOver);
+    globalMixButton->setImages(up.get(), over.get(), over.get(), up.get(), over.get(), over.get(), over.get(),
+                               over.get());
+    globalMixButton->setBounds(style.globalMixRect);
+    globalMixButton->setClickingTogglesState(true);
+    globalMixButton->setColour(juce::DrawableButton::backgroundOnColourId, juce::Colours::transparentBlack);
+    globalMixButton->setAlwaysOnTop(true);
+    globalMixButton->addListener(this);
+    addAndMakeVisible(*globalMixButton);
+}
+
+void QVSRotaryKnob::applyTrackingSetting(int knobTracking)
+{
+    if (knobTracking == 2)
+        trackingMode = 1;
+    else if (knobTracking == 1)
+        trackingMode = 0;
+}
+
+bool QVSRotaryKnob::openReadoutEditor()
+{
+    if (readout == nullptr || ! readoutInteractive)
+        return false;
+    readout->setVisible(true);
+    readout->showEditor();
+    return true;
 }
 
 void QVSRotaryKnob::mouseDown(const juce::MouseEvent& e)
@@ -63,6 +141,8 @@ void QVSRotaryKnob::mouseDown(const juce::MouseEvent& e)
     {
         if (chordHeld(captionChord, e.mods))
             notify(eventCaptionAction, false, 0);
+        else
+            openReadoutEditor();
         return;
     }
     const auto position = e.getEventRelativeTo(this).getPosition();
@@ -139,6 +219,16 @@ bool QVSRotaryKnob::keyPressed(const juce::KeyPress& key)
 {
     if (! isEnabled())
         return false;
+    if (key.getKeyCode() == juce::KeyPress::returnKey)
+        return openReadoutEditor();
+    const auto c = key.getTextCharacter();
+    if (c == 'G' || c == 'g')
+    {
+        if (globalMixButton == nullptr)
+            return false;
+        globalMixButton->triggerClick();
+        return true;
+    }
     return handleStepAndModifierKeys(key);
 }
 
@@ -150,6 +240,8 @@ void QVSRotaryKnob::focusGained(FocusChangeType cause)
 
 void QVSRotaryKnob::enablementChanged()
 {
+    if (readout != nullptr && readoutInteractive)
+        readout->setEnabled(isEnabled());
     setAlpha(isEnabled() ? enabledAlpha : disabledAlpha);
 }
 
@@ -166,6 +258,8 @@ void QVSRotaryKnob::setPosition(float fraction, const juce::String& text)
     }
     if (disableByPrefix)
         setEnabled(! text.startsWithChar((juce::juce_wchar) prefixCharacter));
+    if (readout != nullptr)
+        readout->setText(text);
 }
 
 void QVSRotaryKnob::setValue(std::uint16_t, unsigned position, const juce::String& text)
@@ -179,6 +273,59 @@ std::uint16_t QVSRotaryKnob::getValue()
     return fractionToDeviceValue(fraction);
 }
 
+float QVSRotaryKnob::getNumericValue()
+{
+    auto* binding = ReadoutLink::bindingOf(readout.get());
+    return binding != nullptr ? binding->getNumericValue() : 0.0f;
+}
+
+std::uint16_t QVSRotaryKnob::getSecondaryValue()
+{
+    return globalMixButton != nullptr && globalMixButton->getToggleState() ? 1 : 0;
+}
+
+void QVSRotaryKnob::setSecondaryButtonState(bool state)
+{
+    if (globalMixButton != nullptr)
+        globalMixButton->setToggleState(state, juce::dontSendNotification);
+}
+
+QVSEffectParam* QVSRotaryKnob::getSecondaryButton()
+{
+    return dynamic_cast<QVSEffectParam*>(globalMixButton.get());
+}
+
+void QVSRotaryKnob::cancelEditing()
+{
+    ReadoutLink::cancelEditing(readout.get());
+}
+
+bool QVSRotaryKnob::isEditing()
+{
+    return ReadoutLink::isEditing(readout.get());
+}
+
+void QVSRotaryKnob::unitChanged()
+{
+    ReadoutLink::passUnit(readout.get(), unitText);
+    repaint();
+}
+
+void QVSRotaryKnob::changeListenerCallback(juce::ChangeBroadcaster* source)
+{
+    if (readout == nullptr || source != readout.get())
+        return;
+    const auto code = ReadoutLink::pendingEvent(*readout);
+    if (code == eventSelected || code == eventTextCommitted)
+        notify(code, false, 0);
+}
+
+void QVSRotaryKnob::buttonClicked(juce::Button* button)
+{
+    if (button == globalMixButton.get())
+        notify(eventSecondaryAction, false, 0);
+}
+
 void QVSRotaryKnob::refresh()
 {
     captionLabel->setText(displayName, juce::dontSendNotification);
@@ -189,6 +336,12 @@ void QVSRotaryKnob::applyScale(bool apply)
     applyScaleTo(*this, apply);
     captionLabel->scaleFactor = scaleFactor;
     captionLabel->applyScale(apply);
+    for (auto* child : {(juce::Component*) readout.get(), (juce::Component*) globalMixButton.get()})
+        if (auto* scaled = dynamic_cast<QVSResizableComponent*>(child))
+        {
+            scaled->scaleFactor = scaleFactor;
+            scaled->applyScale(apply);
+        }
 }
 
 juce::AffineTransform QVSRotaryKnob::pointerTransform(juce::Rectangle<float> picture) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/MorvikFxReadout.h"
 #include "widgets/QVSEffectParam_Impl.h"
 #include "widgets/QVSLabelComponent.h"
 #include "widgets/QVSResizableComponent.h"
@@ -8,9 +9,12 @@ struct KnobStyle;
 class SkinManager;
 
 // The rotary control of the effect pages: a pointer picture turned by drag
-// (linear or circular), wheel and arrow keys, and a caption with the
-// parameter's name. User actions leave as event codes through the binding.
+// (linear or circular), wheel and arrow keys, a caption with the parameter's
+// name, the value text in an editable readout and, on a mix knob, the
+// "Global Mix" button. User actions leave as event codes through the binding.
 class QVSRotaryKnob : public juce::Component,
+                      public juce::ChangeListener,
+                      public juce::Button::Listener,
                       public juce::SettableTooltipClient,
                       public QVSEffectParam_Impl,
                       public QVSResizableComponent
@@ -29,18 +33,51 @@ public:
     bool keyPressed(const juce::KeyPress&) override;
     void focusGained(FocusChangeType cause) override;
 
+    struct ReadoutSettings
+    {
+        juce::Rectangle<int> bounds;
+        juce::Image background;
+        juce::Colour backgroundColour;
+        juce::Font font;
+        float fontHeight = 14.0f;
+        juce::Colour textColour;
+        int justification = 0;
+        float minHorizontalScale = 1.0f;
+        juce::Rectangle<int> textRect;
+        bool showOnlyWhileEditing = false;
+    };
+    virtual void buildReadout(juce::Rectangle<int> bounds, const juce::Image& backgroundImage, const juce::Font& font,
+                              float fontHeight, juce::Colour textColour, int justification, float minHorizontalScale,
+                              juce::Rectangle<int> textRect);
+    virtual void createReadout(const ReadoutSettings& settings);
+
+    // The "Global Mix" button of a block's mix knob, with the style's
+    // pictures; replaces an earlier one.
+    void addGlobalMixButton(std::int16_t slot, const KnobStyle& style);
+    // The KNOB_TRACKING setting: 2 circular, 1 linear; anything else keeps
+    // the current mode.
+    void applyTrackingSetting(int knobTracking);
+
     // Travel 0..1 from the unit, and the text that goes with it.
     void setPosition(float fraction, const juce::String& text);
 
+    void cancelEditing() override;
     std::uint16_t getValue() override;
+    float getNumericValue() override;
+    std::uint16_t getSecondaryValue() override;
+    void setSecondaryButtonState(bool state) override;
     void setValue(std::uint16_t value, unsigned position, const juce::String& text) override;
+    bool isEditing() override;
+    QVSEffectParam* getSecondaryButton() override;
     juce::Component* getCaptionLabel() override { return captionLabel.get(); }
     using juce::Component::hitTest;
     void modifierAttachedChanged() override { repaint(); }
-    void unitChanged() override { repaint(); }
+    void unitChanged() override;
     void modifierAssignableChanged() override { repaint(); }
     void refresh() override;
     void applyScale(bool apply) override;
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void buttonClicked(juce::Button* button) override;
 
     juce::Image background;
     juce::Rectangle<int> backgroundRect;
@@ -54,7 +91,9 @@ public:
     juce::Image knobTopModifier;
     bool disableByPrefix = false;
     int prefixCharacter = '(';
+    std::unique_ptr<MorvikFxReadout> readout;
     std::unique_ptr<QVSLabelComponent> captionLabel;
+    std::unique_ptr<juce::DrawableButton> globalMixButton;
     bool readoutInteractive = true;
     juce::Point<int> pressPosition;
     float angle = 0.0f;
@@ -69,6 +108,8 @@ private:
     // into knobTopRect.
     juce::AffineTransform pointerTransform(juce::Rectangle<float> pictureSize) const;
     float dragCandidate(juce::Point<int> position, juce::ModifierKeys keys) const;
+    // Double-click and Return: only an interactive readout opens.
+    bool openReadoutEditor();
 
     JUCE_DECLARE_NON_COPYABLE(QVSRotaryKnob)
 };

@@ -1,6 +1,7 @@
 #include "widgets/QVSSliderComponent.h"
 
 #include "skin/ControlStyles.h"
+#include "widgets/ReadoutLink.h"
 #include "widgets/StyleParts.h"
 
 QVSSliderButton::QVSSliderButton(QVSSliderComponent& sliderOwner)
@@ -84,7 +85,20 @@ std::unique_ptr<QVSSliderComponent> QVSSliderComponent::fromStyle(const SliderSt
         const auto font = styleFont(skin, style.labelFont);
         slider->setLabel(style.labelTextRect, style.labelTextJustify, &font, style.labelFontColor, style.labelFontSize);
     }
+    if (style.fieldFontSize != 0.0f)
+    {
+        slider->readout = ReadoutLink::make(style.fieldBounds, style.fieldBackground, styleFont(skin, style.fieldFont),
+                                            style.fieldFontSize, juce::Colour(style.fieldFontColor),
+                                            style.fieldTextJustify, style.fieldTextRect, *slider);
+        slider->addAndMakeVisible(*slider->readout);
+    }
     return slider;
+}
+
+QVSSliderComponent::~QVSSliderComponent()
+{
+    if (readout != nullptr)
+        readout->removeChangeListener(this);
 }
 
 std::unique_ptr<QVSSliderComponent> QVSSliderComponent::fromStyle(const SequencerSliderStyle& style,
@@ -180,6 +194,13 @@ bool QVSSliderComponent::keyPressed(const juce::KeyPress& key)
 {
     if (! isEnabled())
         return false;
+    if (key.getKeyCode() == juce::KeyPress::returnKey)
+    {
+        if (readout == nullptr)
+            return false;
+        readout->showEditor();
+        return true;
+    }
     return handleStepAndModifierKeys(key);
 }
 
@@ -191,6 +212,8 @@ void QVSSliderComponent::focusGained(FocusChangeType cause)
 
 void QVSSliderComponent::enablementChanged()
 {
+    if (readout != nullptr)
+        readout->setEnabled(isEnabled());
     setAlpha(isEnabled() ? enabledAlpha : disabledAlpha);
 }
 
@@ -205,6 +228,7 @@ void QVSSliderComponent::unitChanged()
 {
     const auto& size = unitId != 0 ? sizeWithUnits : sizeWithoutUnits;
     setSize(size.getWidth(), size.getHeight());
+    ReadoutLink::passUnit(readout.get(), unitText);
     repaint();
 }
 
@@ -218,11 +242,39 @@ std::uint16_t QVSSliderComponent::getValue()
     return fractionToDeviceValue(fraction);
 }
 
-void QVSSliderComponent::setValue(std::uint16_t, unsigned position, const juce::String&)
+void QVSSliderComponent::setValue(std::uint16_t, unsigned position, const juce::String& text)
 {
-    if ((thumb != nullptr && thumb->dragging) || textOnlyUpdate)
+    if ((thumb == nullptr || ! thumb->dragging) && ! textOnlyUpdate)
+        setPosition(positionToFraction(position));
+    if (readout != nullptr)
+    {
+        numericValue = text.getFloatValue();
+        readout->setText(text);
+    }
+}
+
+bool QVSSliderComponent::isEditing()
+{
+    return ReadoutLink::isEditing(readout.get());
+}
+
+void QVSSliderComponent::cancelEditing()
+{
+    ReadoutLink::cancelEditing(readout.get());
+}
+
+void QVSSliderComponent::changeListenerCallback(juce::ChangeBroadcaster* source)
+{
+    if (readout == nullptr || source != readout.get())
         return;
-    setPosition(positionToFraction(position));
+    const auto code = ReadoutLink::pendingEvent(*readout);
+    if (code == eventTextCommitted)
+    {
+        auto* binding = ReadoutLink::bindingOf(readout.get());
+        numericValue = binding != nullptr ? binding->getNumericValue() : readout->getText().getFloatValue();
+    }
+    if (code == eventSelected || code == eventTextCommitted)
+        notify(code, false, 0);
 }
 
 bool QVSSliderComponent::hitTest(const juce::MouseEvent& event)
@@ -237,6 +289,11 @@ void QVSSliderComponent::applyScale(bool apply)
     {
         thumb->scaleFactor = scaleFactor;
         thumb->applyScale(apply);
+    }
+    if (auto* scaled = dynamic_cast<QVSResizableComponent*>(readout.get()))
+    {
+        scaled->scaleFactor = scaleFactor;
+        scaled->applyScale(apply);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/MorvikFxReadout.h"
 #include "widgets/QVSEffectParam_Impl.h"
 #include "widgets/QVSResizableComponent.h"
 
@@ -33,9 +34,13 @@ private:
     JUCE_DECLARE_NON_COPYABLE(QVSSliderButton)
 };
 
-// The fader of the effect and sequencer pages: a thumb on a track picture
-// and the parameter's name in a label rectangle.
-class QVSSliderComponent : public juce::Component, public QVSEffectParam_Impl, public QVSResizableComponent
+// The fader of the effect and sequencer pages: a thumb on a track picture,
+// the parameter's name in a label rectangle and, on the effect pages, the
+// value text in an editable readout.
+class QVSSliderComponent : public juce::Component,
+                           public juce::ChangeListener,
+                           public QVSEffectParam_Impl,
+                           public QVSResizableComponent
 {
 public:
     QVSSliderComponent(juce::Rectangle<int> sizeWithUnits, juce::Rectangle<int> sizeWithoutUnits,
@@ -47,6 +52,7 @@ public:
     // for the default fonts.
     static std::unique_ptr<QVSSliderComponent> fromStyle(const SliderStyle& style, const SkinManager* skin);
     static std::unique_ptr<QVSSliderComponent> fromStyle(const SequencerSliderStyle& style, const SkinManager* skin);
+    ~QVSSliderComponent() override;
 
     // A zero width or height stands for the slider's own.
     void setLabel(juce::Rectangle<int> area, int justification, const juce::Font* font, juce::uint32 colour,
@@ -64,9 +70,12 @@ public:
     void focusGained(FocusChangeType cause) override;
     void resized() override;
 
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     std::uint16_t getValue() override;
     float getNumericValue() override { return numericValue; }
     void setValue(std::uint16_t value, unsigned position, const juce::String& text) override;
+    bool isEditing() override;
+    void cancelEditing() override;
     juce::Component* getCaptionLabel() override { return nullptr; }
     bool hitTest(const juce::MouseEvent& event) override;
     using juce::Component::hitTest;
@@ -88,6 +97,7 @@ public:
     juce::uint32 labelColour = 0xFFFFFFFF;
     float labelFontHeight = 12.0f;
     std::unique_ptr<QVSSliderButton> thumb;
+    std::unique_ptr<MorvikFxReadout> readout;
     std::unique_ptr<juce::Drawable> background;
     juce::Rectangle<int> backgroundRect;
     std::unique_ptr<juce::Drawable> backgroundModifierOn;

@@ -1,17 +1,15 @@
 #include "skin/SkinManager.h"
 #include "widgets/QVSLabelComponent.h"
 
+#include "WidgetTestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
 LabelStyle styleOf(const juce::String& attributes)
 {
-    SkinManager skin;
-    const auto element = juce::parseXML("<Widget " + attributes + "/>");
-    LabelStyle style;
-    QVSLabelComponent::readStyle(&skin, element.get(), style);
-    return style;
+    return readStyleOf<LabelStyle>(attributes, &QVSLabelComponent::readStyle);
 }
 } // namespace
 
@@ -66,4 +64,62 @@ TEST(QVSLabelComponent, CreateSizesAnUnsizedLabelFromItsTextAndKeepsTheStandardB
     auto invalid = QVSLabelComponent::create(LabelStyle());
     EXPECT_EQ(invalid->getBounds(), juce::Rectangle<int>());
     EXPECT_TRUE(invalid->getText().isEmpty());
+}
+
+TEST(QVSLabelComponent, StateColoursFollowSelectionAndAMouseOverAnEnabledLabel)
+{
+    QVSLabelComponent label(0, 0, 80, 20, "l", 12.0f, "Tab", juce::Font(), 0xFF000001, juce::Justification::left);
+    label.setVisible(true);
+    label.useStateColours = true;
+    label.normalTextColour = 0xFF000001, label.normalBgColour = 0xFF000010;
+    label.mouseOverTextColour = 0xFF000002, label.mouseOverBgColour = 0xFF000020;
+    label.selectedTextColour = 0xFF000003, label.selectedBgColour = 0xFF000030;
+    const auto colours = [&label]
+    {
+        return std::make_pair(label.findColour(juce::Label::textColourId).getARGB(),
+                              label.findColour(juce::Label::backgroundColourId).getARGB());
+    };
+    const auto at = mouseAt(label, {5, 5});
+
+    label.mouseEnter(at);
+    EXPECT_EQ(colours(), std::make_pair(0xFF000002u, 0xFF000020u));
+    label.selected = true;
+    label.updateStateColours();
+    EXPECT_EQ(colours(), std::make_pair(0xFF000003u, 0xFF000030u)) << "selection wins over the mouse";
+    label.selected = false;
+    label.setEnabled(false);
+    EXPECT_FALSE(label.mouseOver) << "the pointer is not really there";
+    EXPECT_EQ(colours(), std::make_pair(0xFF000001u, 0xFF000010u));
+    label.mouseEnter(at);
+    EXPECT_FALSE(label.mouseOver) << "a disabled label shows no mouse-over";
+    label.setEnabled(true);
+    label.mouseEnter(at);
+    label.mouseExit(at);
+    EXPECT_EQ(colours(), std::make_pair(0xFF000001u, 0xFF000010u));
+}
+
+TEST(QVSLabelComponent, TheEditorTakesOnlyTheAllowedCharactersWhenInputIsRestricted)
+{
+    for (bool restrict : {false, true})
+    {
+        QVSLabelComponent label(0, 0, 80, 20, "l", 12.0f, "", juce::Font(), 0xFF000000, juce::Justification::left);
+        label.restrictInput = restrict;
+        label.maxLength = 3;
+        label.allowedCharacters = "0123456789";
+        label.showEditor();
+        auto* editor = label.getCurrentTextEditor();
+        ASSERT_NE(editor, nullptr);
+        editor->insertTextAtCaret("a1b2c3d4");
+        EXPECT_EQ(editor->getText(), restrict ? "123" : "a1b2c3d4");
+        label.hideEditor(true);
+    }
+}
+
+TEST(QVSLabelComponent, FitWidthToTextMeasuresTheTextAndThreeBlanks)
+{
+    QVSLabelComponent label(7, 8, 10, 20, "l", 15.0f, "Delay", juce::Font(), 0xFF000000, juce::Justification::left);
+    label.fitWidthToText();
+    EXPECT_EQ(label.getBounds(),
+              juce::Rectangle<int>(7, 8, (int) std::ceil(label.getFont().getStringWidthFloat("Delay   ")), 20));
+    EXPECT_GT(label.getWidth(), (int) std::ceil(label.getFont().getStringWidthFloat("Delay  ")));
 }

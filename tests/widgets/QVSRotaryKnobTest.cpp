@@ -28,6 +28,23 @@ const auto command = juce::ModifierKeys(juce::ModifierKeys::commandModifier);
 const auto shift = juce::ModifierKeys(juce::ModifierKeys::shiftModifier);
 const auto right = juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier);
 
+// The knob above with its value field at y 100, the caption moved below it
+// and the Global Mix pictures in the top right corner.
+KnobStyle knobWithFieldStyle()
+{
+    auto style = knobStyle();
+    style.controlBounds = {0, 0, 100, 140};
+    style.fieldBounds = {10, 100, 80, 18};
+    style.fieldFontSize = 12.0f;
+    style.fieldFontColor = 0xFFE8E9EB;
+    style.labelTextRect = {0, 120, 0, 20};
+    style.globalMixImageUp = juce::Image(juce::Image::ARGB, 12, 12, true);
+    style.globalMixImageOver = juce::Image(juce::Image::ARGB, 12, 12, true);
+    style.globalMixImageOver.clear(style.globalMixImageOver.getBounds(), juce::Colours::orange);
+    style.globalMixRect = {86, 2, 12, 12};
+    return style;
+}
+
 struct WheelCounter : juce::Component
 {
     void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override { ++wheels; }
@@ -194,7 +211,8 @@ TEST(QVSRotaryKnob, KeysStepOpenTheModifierEditorAndAreIgnoredWhileDisabled)
     EXPECT_TRUE(knob.keyPressed(key('m', {}, 'm')));
     EXPECT_EQ(events.take(), std::vector<int>{3});
     EXPECT_FALSE(knob.keyPressed(key('G', {}, 'g'))) << "no Global Mix button";
-    EXPECT_FALSE(knob.keyPressed(key(juce::KeyPress::returnKey)));
+    knob.readoutInteractive = false;
+    EXPECT_FALSE(knob.keyPressed(key(juce::KeyPress::returnKey))) << "a display-only readout does not open";
     knob.setEnabled(false);
     EXPECT_FALSE(knob.keyPressed(key(juce::KeyPress::upKey)));
     EXPECT_TRUE(events.take().empty());
@@ -285,4 +303,144 @@ TEST(QVSRotaryKnob, RepaintsOnlyWhenThePointerAngleChanges)
     EXPECT_EQ(repaintsAfter([&] { knob.setValue(0, 64, "5.1"); }), 0);
     EXPECT_GT(repaintsAfter([&] { knob.setValue(0, 200, "10"); }), 0);
     EXPECT_EQ(repaintsAfter([&] { knob.setValue(0, 127, "10"); }), 0);
+}
+
+TEST(QVSRotaryKnobReadout, ShowsTheDeviceTextAndRepaintsOnlyWhenTheTextChanges)
+{
+    QVSRotaryKnob knob(knobWithFieldStyle(), nullptr);
+    ASSERT_NE(knob.readout, nullptr);
+    EXPECT_EQ(knob.readout->getBounds(), juce::Rectangle<int>(10, 100, 80, 18));
+    EXPECT_TRUE(knob.readout->isVisible());
+    auto& counter = RepaintCounter::install(*knob.readout);
+
+    knob.setValue(0, 64, "5.0 dB");
+    EXPECT_EQ(knob.readout->getText(), "5.0 dB");
+    const auto afterFirst = counter.repaints;
+    EXPECT_GT(afterFirst, 0);
+    knob.setValue(0, 80, "5.0 dB");
+    EXPECT_EQ(counter.repaints, afterFirst) << "the same text again repaints nothing";
+    knob.setValue(0, 80, "6.0 dB");
+    EXPECT_GT(counter.repaints, afterFirst);
+}
+
+TEST(QVSRotaryKnobReadout, DoubleClickAndReturnOpenTheEditorOnlyOnAnInteractiveReadout)
+{
+    struct Case
+    {
+        const char* what;
+        bool interactive;
+        bool useReturn;
+        juce::ModifierKeys mods;
+        bool opens;
+        std::vector<int> events;
+    };
+    const Case cases[] = {
+        {"double-click with exactly the caption chord", true, false, {}, false, {9}},
+        {"double-click with Shift", true, false, juce::ModifierKeys::shiftModifier, true, {}},
+        {"Return", true, true, {}, true, {}},
+        {"Return on a display-only readout", false, true, {}, false, {}},
+        {"double-click with Shift on a display-only readout",
+         false,
+         false,
+         juce::ModifierKeys::shiftModifier,
+         false,
+         {}},
+    };
+    for (const auto& c : cases)
+    {
+        QVSRotaryKnob knob(knobWithFieldStyle(), nullptr);
+        EventLog log(knob);
+        knob.readoutInteractive = c.interactive;
+        knob.setValue(0, 0, "3.5 ms");
+        if (c.useReturn)
+            EXPECT_EQ(knob.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)), c.opens) << c.what;
+        else
+            knob.mouseDown(mouseAt(knob, {50, 50}, c.mods, 2));
+        EXPECT_EQ(knob.isEditing(), c.opens) << c.what;
+        EXPECT_FALSE(knob.dragging) << c.what;
+        EXPECT_EQ(log.take(), c.events) << c.what;
+        knob.cancelEditing();
+        EXPECT_FALSE(knob.isEditing()) << c.what;
+    }
+}
+
+TEST(QVSRotaryKnobReadout, ATextCommittedInTheEditorReachesTheOwnerAsEventTen)
+{
+    QVSRotaryKnob knob(knobWithFieldStyle(), nullptr);
+    EventLog log(knob);
+    knob.setValue(0, 0, "2.0");
+    ASSERT_TRUE(knob.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+    auto* editor = knob.readout->getEditor().getCurrentTextEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("7.5", juce::dontSendNotification);
+    editor->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_FALSE(knob.isEditing());
+    EXPECT_EQ(log.take(), std::vector<int>{QVSEffectParam::eventTextCommitted});
+    EXPECT_EQ(knob.readout->getText(), "7.5");
+}
+
+TEST(QVSRotaryKnobReadout, ADisabledKnobDisablesItsReadoutAndOpensNoEditor)
+{
+    QVSRotaryKnob knob(knobWithFieldStyle(), nullptr);
+    knob.setValue(0, 0, "(off)");
+    ASSERT_FALSE(knob.isEnabled());
+    EXPECT_FALSE(knob.readout->isEnabled());
+    EXPECT_EQ(knob.readout->getText(), "(off)");
+    EXPECT_FALSE(knob.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+    knob.mouseDown(mouseAt(knob, {50, 50}, juce::ModifierKeys::shiftModifier, 2));
+    EXPECT_FALSE(knob.isEditing());
+    knob.setValue(0, 0, "1.0");
+    EXPECT_TRUE(knob.readout->isEnabled());
+}
+
+TEST(QVSRotaryKnobGlobalMix, TheButtonPostsElevenAndCarriesTheSecondaryValue)
+{
+    QVSRotaryKnob knob(knobWithFieldStyle(), nullptr);
+    EventLog log(knob);
+    EXPECT_FALSE(knob.keyPressed(juce::KeyPress('g'))) << "G does nothing without the button";
+    EXPECT_EQ(knob.getSecondaryValue(), 0);
+    knob.setSecondaryButtonState(true);
+    EXPECT_EQ(knob.getSecondaryValue(), 0);
+
+    const auto style = knobWithFieldStyle();
+    knob.addGlobalMixButton(3, style);
+    knob.addGlobalMixButton(4, style);
+    EXPECT_EQ(knob.globalMixSlot, 4);
+    int buttons = 0;
+    for (auto* child : knob.getChildren())
+        buttons += child->getName() == "Global Mix" ? 1 : 0;
+    EXPECT_EQ(buttons, 1) << "a second button replaces the first";
+    ASSERT_NE(knob.globalMixButton, nullptr);
+    EXPECT_EQ(knob.globalMixButton->getBounds(), style.globalMixRect);
+    EXPECT_TRUE(knob.globalMixButton->isAlwaysOnTop());
+
+    knob.globalMixButton->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(log.take(), std::vector<int>{QVSEffectParam::eventSecondaryAction});
+    EXPECT_EQ(knob.getSecondaryValue(), 1);
+
+    for (auto key : {'G', 'g'})
+    {
+        EXPECT_TRUE(knob.keyPressed(juce::KeyPress(key, {}, key)));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        EXPECT_EQ(log.take(), std::vector<int>{QVSEffectParam::eventSecondaryAction}) << (char) key;
+    }
+    EXPECT_EQ(knob.getSecondaryValue(), 1) << "two more clicks toggle it off and on";
+
+    knob.setSecondaryButtonState(false);
+    EXPECT_EQ(knob.getSecondaryValue(), 0);
+    EXPECT_TRUE(log.take().empty()) << "the device's state is set without an event";
+}
+
+TEST(QVSRotaryKnob, TheTrackingSettingChoosesLinearOrCircularDrag)
+{
+    const std::pair<int, int> cases[] = {{1, 0}, {2, 1}, {0, 1}, {3, 1}, {1, 0}};
+    QVSRotaryKnob knob(knobWithFieldStyle(), nullptr);
+    knob.trackingMode = 1;
+    for (const auto& [setting, mode] : cases)
+    {
+        knob.applyTrackingSetting(setting);
+        EXPECT_EQ(knob.trackingMode, mode) << "setting " << setting;
+    }
 }

@@ -182,3 +182,76 @@ TEST(QVSSliderComponent, BuildsBothSkinStylesWithAStretchedThumbAndNoCrashOnEmpt
         slider->paint(g);
     }
 }
+
+namespace
+{
+// The effect page's slider: a thumb on a track and a value field below it.
+std::unique_ptr<QVSSliderComponent> sliderWithReadout()
+{
+    SliderStyle style;
+    style.controlBounds = {0, 0, 40, 160};
+    style.controlBoundsNoUnits = {0, 0, 40, 140};
+    style.background = picture(12, 104, juce::Colours::grey);
+    style.positionBackgroundX = 14;
+    style.positionBackgroundY = 10;
+    style.knob = picture(24, 12, juce::Colours::white);
+    style.knobX = 8;
+    style.knobY = 100;
+    style.knobMinPosition = 10;
+    style.knobMaxPosition = 100;
+    style.vertical = true;
+    style.fieldBounds = {0, 130, 40, 18};
+    style.fieldFontSize = 12.0f;
+    style.fieldFontColor = 0xFFE8E9EB;
+    return QVSSliderComponent::fromStyle(style, nullptr);
+}
+} // namespace
+
+TEST(QVSSliderComponent, TheReadoutShowsDeviceTextAlsoWhileTheThumbIsDragged)
+{
+    auto slider = sliderWithReadout();
+    ASSERT_NE(slider->readout, nullptr);
+    EXPECT_EQ(slider->readout->getBounds(), juce::Rectangle<int>(0, 130, 40, 18));
+    slider->setValue(0, 127, "4.5 dB");
+    EXPECT_EQ(slider->readout->getText(), "4.5 dB");
+    EXPECT_FLOAT_EQ(slider->getNumericValue(), 4.5f);
+
+    auto& thumb = *slider->thumb;
+    thumb.mouseDown(mouseAt(thumb, {12, 6}));
+    thumb.mouseDrag(mouseAt(thumb, {12, 40}));
+    const auto held = thumb.getY();
+    slider->setValue(0, 0, "-3.0 dB");
+    EXPECT_EQ(thumb.getY(), held) << "the thumb stays under the pointer";
+    EXPECT_EQ(slider->readout->getText(), "-3.0 dB");
+    EXPECT_FLOAT_EQ(slider->getNumericValue(), -3.0f);
+    thumb.mouseUp(mouseAt(thumb, {12, 6}));
+}
+
+TEST(QVSSliderComponent, ReturnOpensTheReadoutAndACommitReachesTheOwnerAsEventTen)
+{
+    auto slider = sliderWithReadout();
+    EventLog events(*slider);
+    slider->setValue(0, 64, "1.0");
+    ASSERT_TRUE(slider->keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+    ASSERT_TRUE(slider->isEditing());
+    auto* editor = slider->readout->getEditor().getCurrentTextEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("2.5", juce::dontSendNotification);
+    editor->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_FALSE(slider->isEditing());
+    EXPECT_EQ(events.take(), std::vector<int>{QVSEffectParam::eventTextCommitted});
+    EXPECT_FLOAT_EQ(slider->getNumericValue(), 2.5f);
+
+    ASSERT_TRUE(slider->keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+    slider->cancelEditing();
+    EXPECT_FALSE(slider->isEditing());
+    slider->setEnabled(false);
+    EXPECT_FALSE(slider->readout->isEnabled());
+    EXPECT_FALSE(slider->keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+
+    auto sequencer = verticalSlider();
+    EXPECT_EQ(sequencer->readout, nullptr);
+    EXPECT_FALSE(sequencer->keyPressed(juce::KeyPress(juce::KeyPress::returnKey))) << "no readout to open";
+    EXPECT_FALSE(sequencer->isEditing());
+}

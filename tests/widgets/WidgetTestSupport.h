@@ -1,5 +1,6 @@
 #pragma once
 
+#include "skin/SkinManager.h"
 #include "widgets/QVSEffectParam.h"
 
 #include <vector>
@@ -46,4 +47,15 @@ inline juce::MouseWheelDetails wheelOf(float deltaX, float deltaY)
     w.deltaX = deltaX;
     w.deltaY = deltaY;
     return w;
+}
+
+// A style record read by a widget's readStyle from a Widget element with the
+// attributes, with a skin that has no resources.
+template <typename Style, typename Reader> Style readStyleOf(const juce::String& attributes, Reader read)
+{
+    SkinManager skin;
+    const auto element = juce::parseXML("<Widget " + attributes + "/>");
+    Style style;
+    read(&skin, element.get(), style);
+    return style;
 }

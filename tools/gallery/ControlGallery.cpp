@@ -3,6 +3,7 @@
 #include "Kr5Resources.h"
 #include "SkinCheck.h"
 #include "skin/SkinManager.h"
+#include "skin/SkinValues.h"
 
 namespace
 {
@@ -50,6 +51,8 @@ juce::Result ControlGallery::loadBuiltInSkin(SkinManager& skinManager)
 ControlGallery::ControlGallery(SkinManager& skinManager, const Kr5ControlManager& styles) : skin(skinManager)
 {
     setOpaque(true);
+    bottom = margin;
+    addWidgets(styles);
     addDropDowns(styles);
     addSwitches(styles);
     addRecords(styles);
@@ -69,7 +72,7 @@ void ControlGallery::addDropDowns(const Kr5ControlManager& styles)
 {
     const char* captions[] = {"Mode", "Drive Type", "Reverb Type", "Amp Model"};
     const char* values[] = {"On", "Normal", "Plate Large", "Deluxe Verb Normal, bright switch on"};
-    int y = title("Drop-downs: each field size (left to right) at each caption position (top to bottom)", margin);
+    int y = title("Drop-downs: each field size (left to right) at each caption position (top to bottom)", bottom);
     for (int position = 0; position < 5; ++position)
     {
         // Position 1 also shows the modifier button, position 3 the plus button.
@@ -95,6 +98,83 @@ void ControlGallery::addDropDowns(const Kr5ControlManager& styles)
         y += rowHeight + gap;
     }
     bottom = y;
+}
+
+void ControlGallery::addWidgets(const Kr5ControlManager& styles)
+{
+    int y = title("Knob at each end of its travel, meter half full, lamp lit and dark, pager on page 3 of 9", bottom);
+    int x = margin, rowHeight = 0;
+    auto place = [&](juce::Component& c)
+    {
+        c.setTopLeftPosition(x, y);
+        x += c.getWidth() + gap;
+        rowHeight = juce::jmax(rowHeight, c.getHeight());
+        addAndMakeVisible(c);
+    };
+
+    const std::tuple<std::unique_ptr<QVSRotaryKnob>*, const char*, unsigned, const char*> knobs[] = {
+        {&knobLow, "Gain", 0u, "0.0 dB"}, {&knobHigh, "Level", 127u, "10.0 dB"}};
+    for (const auto& [knob, caption, position, text] : knobs)
+    {
+        *knob = std::make_unique<QVSRotaryKnob>(styles.knobStyle, &skin);
+        (*knob)->displayName = caption;
+        (*knob)->refresh();
+        (*knob)->setValue(0, position, text);
+        place(**knob);
+    }
+
+    const auto& m = styles.meterStyle;
+    meter = std::make_unique<QVSMeterComponent>();
+    meter->setSize(m.controlBounds.getWidth(), m.controlBounds.getHeight());
+    meter->backgroundImage = m.imageOff;
+    meter->fillImage = m.imageOn;
+    meter->imageX = m.imagePositionX;
+    meter->imageY = m.imagePositionY;
+    meter->setFillDirection(QVSMeterComponent::bottomToTop);
+    meter->maximum = 100.0f;
+    meter->rangeChanged();
+    meter->setValue(50, 64, {});
+    place(*meter);
+
+    leds = std::make_unique<RecordView>("leds", juce::Rectangle<int>(36, 12));
+    const auto lamp = [](bool lit) { return SkinValues::toImage(lit ? "cc_led_on.png" : "cc_led_off.png"); };
+    leds->addPictureAt(lamp(true), {0, 0});
+    leds->addPictureAt(lamp(false), {24, 0});
+    place(*leds);
+
+    // The arrows and the first page button sit where the skin puts them; the
+    // pager packs the other page buttons and the forward arrows after them.
+    juce::String xml = "<PaginationWidget bounds=\"0,0,320,22\" pixelBufferBtnBounds=\"2\" pixelBufferDivider=\"4\""
+                       " pixelBufferBtnNext=\"6\" pixelBufferBtnLast=\"2\">";
+    const auto button = [&xml](const juce::String& name, int x, int width, const juce::String& text)
+    {
+        xml << "<Widget name=\"" << name << "\" bounds=\"" << x << ",0," << width << ",22\" labelText=\"" << text
+            << "\" buttonCornerSize=\"3\" borderThickness=\"1\" borderNormalColor=\"FF3B3F46\""
+               " fillNormalColor1=\"FF2A2D32\" fillOverColor1=\"FF33373D\" fillDownColor1=\"FF131417\""
+               " labelNormalColor=\"FFE8E9EB\" labelFont=\"_s.stf\" labelFontSecondary=\"_sb.stf\""
+               " labelFontSize=\"12\"/>";
+    };
+    button("btnFirst", 0, 26, "&lt;&lt;");
+    button("btnPrev", 28, 22, "&lt;");
+    xml << "<Widget name=\"labelDivider1\" bounds=\"56,2,1,18\" backgroundColor=\"FF3B3F46\"/>";
+    for (int i = 1; i <= 5; ++i)
+        button("btn" + juce::String(i), i == 1 ? 63 : 0, 22, juce::String(i));
+    button("btnNext", 0, 22, "&gt;");
+    button("btnLast", 0, 26, "&gt;&gt;");
+    xml << "</PaginationWidget>";
+    pagerElement = juce::parseXML(xml);
+    pager = std::make_unique<QVSPaginationComponent>(&skin, pagerElement.get());
+    pager->setBounds(pager->skinBounds);
+    pager->totalResults = 90;
+    pager->itemsPerPage = 10;
+    pager->pageCount = 9;
+    pager->currentPage = 3;
+    pager->updatePageButtons();
+    pager->layoutButtons();
+    pager->updateArrowButtons();
+    place(*pager);
+
+    bottom = y + rowHeight + gap;
 }
 
 void ControlGallery::addSwitches(const Kr5ControlManager& styles)

@@ -5,7 +5,10 @@
 #include "widgets/DropDownLargeList.h"
 #include "widgets/FxConfigGraphic.h"
 #include "widgets/QVSCheckBox.h"
+#include "widgets/QVSMeterComponent.h"
+#include "widgets/QVSPaginationComponent.h"
 #include "widgets/QVSPaintedButton.h"
+#include "widgets/QVSRotaryKnob.h"
 #include "widgets/QVSToggleButton.h"
 #include "widgets/QVSWindowSplitter.h"
 
@@ -89,6 +92,12 @@ public:
     std::unique_ptr<QVSCheckBox> checkBox;
     std::unique_ptr<QVSWindowSplitter> splitter;
     std::unique_ptr<FxConfigGraphic> routing;
+    // Working widgets: a knob at each end of its travel, a half-full meter,
+    // a lit and a dark lamp, a pager on page 3 of 9.
+    std::unique_ptr<QVSRotaryKnob> knobLow, knobHigh;
+    std::unique_ptr<QVSMeterComponent> meter;
+    std::unique_ptr<RecordView> leds;
+    std::unique_ptr<QVSPaginationComponent> pager;
 
     static constexpr int width = 1024;
 
@@ -103,10 +112,12 @@ private:
     void addSwitches(const Kr5ControlManager&);
     void addRecords(const Kr5ControlManager&);
     void addBuilt(SkinManager&, const Kr5ControlManager&);
+    void addWidgets(const Kr5ControlManager&);
     int title(const juce::String& text, int y);
 
     SkinManager& skin;
     Kr5EffectManager layout;
+    std::unique_ptr<juce::XmlElement> pagerElement;
     juce::Array<Title> titles;
     int bottom = 0;
 };

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "widgets/MorvikFxReadout.h"
+
+class QVSEffectParam;
+
+// What knob and slider share of their value readout. The readout's own
+// binding (its unit, its event code) is reached only when it has one.
+namespace ReadoutLink
+{
+// A readout shown at the bounds, heard by the listener.
+std::unique_ptr<MorvikFxReadout> make(juce::Rectangle<int> bounds, const juce::Image& background,
+                                      const juce::Font& font, float fontHeight, juce::Colour textColour,
+                                      int justification, juce::Rectangle<int> textRect, juce::ChangeListener& listener);
+QVSEffectParam* bindingOf(MorvikFxReadout* readout);
+// The unit by its id when the units table knows the text, else as text.
+void passUnit(MorvikFxReadout* readout, const juce::String& unitText);
+// The readout's pending event; one without a binding reports only commits.
+int pendingEvent(MorvikFxReadout& readout);
+bool isEditing(MorvikFxReadout* readout);
+// Closes the editor and drops what was typed.
+void cancelEditing(MorvikFxReadout* readout);
+} // namespace ReadoutLink
