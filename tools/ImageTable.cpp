@@ -1,6 +1,7 @@
 #include "ImageTable.h"
 #include "ControlImages.h"
 #include "Theme.h"
+#include "UpdateImages.h"
 
 namespace
 {
@@ -18,6 +19,7 @@ const std::vector<ImageRow>& imageTable()
             {"missing_image_release.png", 32, 32, drawMissingImage},
         };
         addControlImages(table);
+        addUpdateImages(table);
         return table;
     }();
     return rows;
