@@ -160,8 +160,8 @@ QVSAutoUpdate::QVSAutoUpdate(const SkinManager* skin, const UpdateServer& s, con
 
     auto* settings = options.settings;
     const auto stored = settings != nullptr ? settings->getValue("AUTO_UPDATE_DIR") : juce::String();
-    const juce::File folder = juce::File::isAbsolutePath(stored) ? juce::File(stored) : juce::File();
-    if (stored.isEmpty() || folder == juce::File() || ! folder.isDirectory())
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile(stored);
+    if (stored.isEmpty() || ! folder.isDirectory())
     {
         installerFolder = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getFullPathName();
         if (settings != nullptr)
@@ -387,7 +387,7 @@ void QVSAutoUpdate::offer()
         if (infoNotes != nullptr)
             infoNotes->setText(eolNotes, false);
         if (infoLabel != nullptr)
-            infoLabel->setText(v.toString() + " is the final version of " + products[3].name +
+            infoLabel->setText(v.toString() + " is the final version of " + products[productKind - 1].name +
                                    ". No future updates are planned.",
                                juce::dontSendNotification);
         if (infoButtonLabel != nullptr)

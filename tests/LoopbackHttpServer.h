@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <sys/socket.h>
+
 #include <map>
 #include <string>
 
@@ -132,11 +134,12 @@ private:
         }
     }
 
+    // A client that went away must not end the test process with SIGPIPE.
     static bool send(juce::StreamingSocket& s, const char* data, int size)
     {
         for (int done = 0; done < size;)
         {
-            const int n = s.write(data + done, size - done);
+            const auto n = (int) ::send(s.getRawSocketHandle(), data + done, (size_t) (size - done), MSG_NOSIGNAL);
             if (n <= 0)
                 return false;
             done += n;

@@ -1,15 +1,7 @@
 // The update check's readers of outside data: the feed, the installer's
 // header and name, and the rule of which addresses may be fetched.
 
-#include "app/QVSAutoUpdateDownloadThread.h"
-#include "app/UpdateFeed.h"
-#include "app/UpdateServer.h"
-
-#include "TestSupport.h"
-
-#include <juce_cryptography/juce_cryptography.h>
-
-#include <gtest/gtest.h>
+#include "UpdateRig.h"
 
 namespace
 {
@@ -208,26 +200,6 @@ TEST(InstallerDestination, TheLastElementAsALegalNameBesideAnythingThatExists)
     EXPECT_EQ(out.getFileName(), "setup(3).pkg");
     EXPECT_FALSE(QVSAutoUpdateDownloadThread::destinationFor(folder.getChildFile("none"), "https://h/setup", "", out));
 }
-
-namespace
-{
-juce::MemoryBlock enciphered(const juce::MemoryBlock& head, const juce::MemoryBlock& rest, uint32_t version = 1,
-                             int checkFlip = 0, juce::int64 claimedLength = -1)
-{
-    uint32_t check = 0;
-    const auto* h = static_cast<const uint8_t*>(head.getData());
-    for (size_t i = 0; i + 1 < head.getSize(); i += 2)
-        check ^= (uint32_t) h[i] | ((uint32_t) h[i + 1] << 8);
-    check ^= (uint32_t) checkFlip;
-    const auto length = (uint32_t) (claimedLength >= 0 ? claimedLength : (juce::int64) head.getSize());
-    juce::MemoryOutputStream out;
-    out.writeIntBigEndian((int) version);
-    out.writeIntBigEndian((int) length);
-    out.writeIntBigEndian((int) check);
-    out << head << rest;
-    return out.getMemoryBlock();
-}
-} // namespace
 
 TEST(DecipherInstaller, AHeadEncipheredWithTheKeyComesBackAndEveryMalformedFormFails)
 {

@@ -55,6 +55,24 @@ inline juce::String sha256Of(const juce::MemoryBlock& b)
     return juce::SHA256(b).toHexString().removeCharacters(" ");
 }
 
+// An installer in the enciphered form: the 12-byte header, the head, the rest.
+inline juce::MemoryBlock enciphered(const juce::MemoryBlock& head, const juce::MemoryBlock& rest, uint32_t version = 1,
+                                    int checkFlip = 0, juce::int64 claimedLength = -1)
+{
+    uint32_t check = 0;
+    const auto* h = static_cast<const uint8_t*>(head.getData());
+    for (size_t i = 0; i + 1 < head.getSize(); i += 2)
+        check ^= (uint32_t) h[i] | ((uint32_t) h[i + 1] << 8);
+    check ^= (uint32_t) checkFlip;
+    const auto length = (uint32_t) (claimedLength >= 0 ? claimedLength : (juce::int64) head.getSize());
+    juce::MemoryOutputStream out;
+    out.writeIntBigEndian((int) version);
+    out.writeIntBigEndian((int) length);
+    out.writeIntBigEndian((int) check);
+    out << head << rest;
+    return out.getMemoryBlock();
+}
+
 // Runs the message loop until done holds or limitMs passed.
 inline bool pumpUntil(const std::function<bool()>& done, int limitMs = 8000)
 {

@@ -28,6 +28,8 @@ struct UpdateWindowRig
         window->onQuitRequested = [this] { ++quits; };
         window->onMessageBox = [this](juce::Component& box, const juce::String& title)
         {
+            // Every box comes from the message thread, whichever thread found the fault.
+            EXPECT_TRUE(juce::MessageManager::getInstance()->isThisTheMessageThread()) << title;
             if (auto* generic = dynamic_cast<GenericDialogContent*>(&box))
                 boxes.add(title + ": " + generic->message);
         };
@@ -148,6 +150,19 @@ TEST(UpdateWindow, OnlyAVerifiedInstallerIsOpenedAndEveryOtherEndIsExplained)
 {
     const auto body = bytesOfSize(3000);
     const auto wrongSha = juce::String::repeatedString("ab", 32);
+    // Installers in the enciphered form, for a key the settings name.
+    juce::RSAKey publicKey, privateKey;
+    juce::RSAKey::createKeyPair(publicKey, privateKey, 128, nullptr, 0);
+    const juce::MemoryBlock plainHead(juce::String("#!/bin/sh head").toRawUTF8(), 14);
+    juce::BigInteger value;
+    value.loadFromMemoryBlock(plainHead);
+    privateKey.applyToValue(value);
+    const auto head = value.toMemoryBlock();
+    const auto rest = bytesOfSize(100);
+    juce::MemoryBlock plain(plainHead);
+    plain.append(rest.getData(), rest.getSize());
+    const auto key = publicKey.toString();
+
     struct Row
     {
         const char* what;
@@ -159,49 +174,41 @@ TEST(UpdateWindow, OnlyAVerifiedInstallerIsOpenedAndEveryOtherEndIsExplained)
         bool revealsFolder;  // ... or the folder
         bool quits;
         juce::StringArray boxStarts;
+        juce::MemoryBlock installer; // empty: body
+        juce::String key;
     };
     const juce::String newer = R"(major="1" minor="8" revision="0" compatibility="1")";
+    const juce::String enciphering = newer + R"( encrypted="1")";
+    const juce::StringArray decipherBoxes{": An error was encountered while processing the installer.",
+                                          "Software Update: Update canceled."};
+    const juce::String noBody, noKey;
+    const juce::StringArray none;
+    const juce::String saved = "Software Update: The installer was saved as ";
+    const juce::String failed = "Software Update: The downloaded installer failed verification";
+    const juce::String noInstaller = "Software Update: No installer of this version is offered for this system.";
+    const juce::String manual = "Software Update: " + juce::String(manualText);
+    const juce::String downloadError = "Software Update: Download error.";
+    // clang-format off
     const Row rows[] = {
-        {"verified", newer, "/kr5", sha256Of(body), true, true, false, true, {}},
-        {"no digest", newer, "/kr5", {}, true, false, true, false, {"Software Update: The installer was saved as "}},
-        {"wrong digest",
-         newer,
-         "/kr5",
-         wrongSha,
-         true,
-         false,
-         true,
-         false,
-         {"Software Update: The downloaded installer failed verification"}},
-        {"no installer for this system",
-         newer,
-         {},
-         {},
-         true,
-         false,
-         false,
-         false,
-         {"Software Update: No installer of this version is offered for this system.\n\n" + juce::String(manualText)}},
-        {"not compatible",
-         R"(major="1" minor="8" revision="0")",
-         "/kr5",
-         {},
-         true,
-         false,
-         false,
-         false,
-         {"Software Update: " + juce::String(manualText)}},
-        {"enciphered without a key",
-         newer + R"( encrypted="1")",
-         "/kr5",
-         sha256Of(body),
-         true,
-         false,
-         false,
-         false,
-         {": An error was encountered while processing the installer.", "Software Update: Update canceled."}},
-        {"not on the server", newer, "/kr5", {}, false, false, false, false, {"Software Update: Download error."}},
+        // what                                   VERSION      url     sha              served opens  reveals quits boxes
+        {"verified",                               newer,       "/kr5", sha256Of(body),  true,  true,  false,  true,  none, {}, noKey},
+        {"no digest",                              newer,       "/kr5", {},              true,  false, true,   false, {saved}, {}, noKey},
+        {"wrong digest",                           newer,       "/kr5", wrongSha,        true,  false, true,   false, {failed}, {}, noKey},
+        {"no installer for this system",           newer,       {},     {},              true,  false, false,  false, {noInstaller}, {}, noKey},
+        {"not compatible",                         R"(major="1" minor="8" revision="0")",
+                                                                "/kr5", {},              true,  false, false,  false, {manual}, {}, noKey},
+        {"enciphered without a key",               enciphering, "/kr5", sha256Of(body),  true,  false, false,  false, decipherBoxes, {}, noKey},
+        {"enciphered, short data",                 enciphering, "/kr5", {},              true,  false, false,  false, decipherBoxes,
+         juce::MemoryBlock(11, true), key},
+        {"enciphered, wrong version",              enciphering, "/kr5", {},              true,  false, false,  false, decipherBoxes,
+         enciphered(head, rest, 2), key},
+        {"enciphered, check value off by one bit", enciphering, "/kr5", {},              true,  false, false,  false, decipherBoxes,
+         enciphered(head, rest, 1, 0x8000), key},
+        {"enciphered, with the key",               enciphering, "/kr5", sha256Of(plain), true,  true,  false,  true,  none,
+         enciphered(head, rest), key},
+        {"not on the server",                      newer,       "/kr5", {},              false, false, false,  false, {downloadError}, {}, noKey},
     };
+    // clang-format on
     // The singletons exist once per process: one window for every row.
     UpdateWindowRig rig;
     ASSERT_TRUE(rig.started);
@@ -218,14 +225,13 @@ TEST(UpdateWindow, OnlyAVerifiedInstallerIsOpenedAndEveryOtherEndIsExplained)
         const auto folder = rig.shell.home.child("downloads" + juce::String(++rowNumber));
         ASSERT_TRUE(folder.createDirectory());
         dialogs.files.push_back(folder);
+        Kr5GlobalConfiguration::getInstance()->updateDecipherKey = row.key;
         if (row.served)
-            http.serve("/kr5",
-                       [&]
-                       {
-                           LoopbackHttpServer::Answer a;
-                           a.body = bodyText(body);
-                           return a;
-                       }());
+        {
+            LoopbackHttpServer::Answer a;
+            a.body = bodyText(row.installer.isEmpty() ? body : row.installer);
+            http.serve("/kr5", a);
+        }
         const auto urlElement = row.url.isEmpty() ? juce::String("<URL mac=\"" + http.base() + "/kr5.run\"/>")
                                                   : "<URL linux=\"" + http.base() + row.url +
                                                         "\" linuxExtension=\".run\" linuxSha256=\"" + row.sha + "\"/>";
@@ -246,10 +252,22 @@ TEST(UpdateWindow, OnlyAVerifiedInstallerIsOpenedAndEveryOtherEndIsExplained)
         ASSERT_EQ(rig.boxes.size(), row.boxStarts.size()) << row.what << ": " << rig.boxes.joinIntoString(" | ");
         for (int i = 0; i < row.boxStarts.size(); ++i)
             EXPECT_TRUE(rig.boxes[i].startsWith(row.boxStarts[i])) << row.what << ": " << rig.boxes[i];
-        if (row.revealsFolder)
+        if (row.revealsFolder || row.url.isEmpty())
         {
             EXPECT_TRUE(rig.boxes[0].contains(manualText)) << row.what;
         }
         EXPECT_EQ(installer.existsAsFile(), row.opensInstaller || juce::String(row.what) == "no digest") << row.what;
+        if (row.opensInstaller)
+        {
+            juce::MemoryBlock saved;
+            installer.loadFileAsData(saved);
+            EXPECT_EQ(saved, row.installer.isEmpty() ? body : plain) << row.what;
+        }
+        if (row.opensInstaller)
+        {
+            juce::MemoryBlock saved;
+            installer.loadFileAsData(saved);
+            EXPECT_EQ(saved, row.installer.isEmpty() ? body : plain) << row.what;
+        }
     }
 }
