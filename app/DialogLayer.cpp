@@ -91,3 +91,15 @@ ScopedDialogLayer::~ScopedDialogLayer()
 {
     installedLayer() = previous;
 }
+
+void DialogLayer::chooseFolder(const juce::String& title, const juce::File& start,
+                               std::function<void(const juce::File&)> onChosen)
+{
+    chooser = std::make_unique<juce::FileChooser>(title, start, juce::String(), true, false, nullptr);
+    chooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                         [onChosen](const juce::FileChooser& fc)
+                         {
+                             if (onChosen)
+                                 onChosen(fc.getResult());
+                         });
+}

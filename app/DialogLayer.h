@@ -37,6 +37,9 @@ public:
                                   std::function<void(const juce::File&)> onChosen);
     virtual void chooseFileToSave(const juce::String& title, const juce::File& start, const juce::String& patterns,
                                   std::function<void(const juce::File&)> onChosen);
+    // A folder; onChosen gets an empty File on cancel.
+    virtual void chooseFolder(const juce::String& title, const juce::File& start,
+                              std::function<void(const juce::File&)> onChosen);
 
 private:
     std::unique_ptr<juce::FileChooser> chooser;

@@ -1,6 +1,7 @@
 #include "app/MainAppWindow.h"
 
 #include "app/Kr5CommandTarget.h"
+#include "app/QVSAutoUpdate.h"
 #include "dialogs/GenericDialogContent.h"
 #include "dialogs/ModifierDlgContent.h"
 #include "dialogs/PausedCommContent.h"
@@ -494,28 +495,4 @@ void MainAppWindow::showBotNotice()
                 "and launch the stand-alone Quorvin-Bot application.",
                 GenericDialogContent::iconNone, "Quorvin-Bot is available at https://kr5-edit.example.org/quorvin-bot",
                 "https://kr5-edit.example.org/quorvin-bot", false, {});
-}
-
-void MainAppWindow::checkForUpdates(bool startedByUser)
-{
-    juce::ignoreUnused(startedByUser);
-}
-
-void MainAppWindow::downloadEnded(int result, const juce::File& installer)
-{
-    switch (result)
-    {
-    case downloadFinished:
-        juce::ignoreUnused(installer);
-        closeButtonPressed();
-        break;
-    case downloadCancelled:
-        showMessage("Software Update", "Update canceled.", GenericDialogContent::iconWarning, {}, {}, false, "OK");
-        break;
-    case downloadFailed:
-        showMessage("Software Update", "Download error.", GenericDialogContent::iconWarning, {}, {}, false, "OK");
-        break;
-    default:
-        break;
-    }
 }

@@ -22,6 +22,7 @@ class PausedCommContent;
 class PreferencesDialogContent;
 class PresetListContent;
 class PresetManager;
+class QVSAutoUpdate;
 class SequencerContent;
 class SkinManager;
 class TunerContent;
@@ -33,7 +34,8 @@ class TunerContent;
 class MainAppWindow : public juce::DocumentWindow,
                       private juce::Button::Listener,
                       private juce::Timer,
-                      public juce::ChangeBroadcaster
+                      public juce::ChangeBroadcaster,
+                      private juce::ChangeListener
 {
 public:
     // commands, when given, carries the title-bar buttons' commands.
@@ -58,8 +60,10 @@ public:
                      const juce::String& linkUrl, bool showLogo, const juce::String& buttonText);
     void showAboutBox();
     void showBotNotice();
-    // Filled when the update check arrives; it never runs before.
+    // Reads the update feed on a worker and offers what it finds; never
+    // waits for the network.
     void checkForUpdates(bool startedByUser);
+    QVSAutoUpdate* getAutoUpdate() const { return autoUpdate.get(); }
 
     enum DownloadResult
     {
@@ -67,9 +71,8 @@ public:
         downloadCancelled = 2,
         downloadFailed = 3
     };
-    // The outcome of an installer download. A finished download quits through
-    // the normal quit negotiation; opening the installer comes with the
-    // update download.
+    // The outcome of an installer download. A finished, verified installer
+    // is opened and the program quits through the normal quit negotiation.
     void downloadEnded(int result, const juce::File& installer);
 
     // Opened by the timer while the user has chosen no port (none configured,
@@ -128,6 +131,9 @@ private:
     void openConfiguredPorts();
     bool userChosePorts(const juce::String& in, const juce::String& out) const;
     void refitWhenMaximised();
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void updateCheckEnded(int result, bool startedByUser);
+    void showUpdateMessage(const juce::String& message);
 
     SkinManager& skinManager;
     juce::ApplicationCommandManager* commandManager = nullptr;
@@ -163,6 +169,9 @@ private:
     int defaultWidth = 0, defaultHeight = 0;
     int minimumWidth = 0, minimumHeight = 0;
     int maximumWidth = 32768, maximumHeight = 32768;
+
+    // Last: it goes first, with its dialogs and threads.
+    std::unique_ptr<QVSAutoUpdate> autoUpdate;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainAppWindow)
 };

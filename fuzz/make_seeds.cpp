@@ -219,6 +219,29 @@ void mirrorSeeds(const juce::File& dir)
     write(dir, "version", concat({{SYSEX_QUERY_VERSION, 0}, frame(SYSEX_QUERY_VERSION, {5, 2, 0, 0})}));
     write(dir, "timed_out", concat({{SYSEX_CPU_LOAD, 8}}));
 }
+void writeText(const juce::File& folder, const juce::String& name, const juce::String& text)
+{
+    folder.createDirectory();
+    folder.getChildFile(name).replaceWithText(text, false, false, "\n");
+}
+
+// Feeds as the update server publishes them: every element and attribute
+// the reader knows, and the number forms it refuses.
+void feedSeeds(const juce::File& dir)
+{
+    const juce::String sha = juce::String::repeatedString("0123456789abcdef", 4);
+    writeText(dir, "newer",
+              "<?xml version=\"1.0\"?>\n<rss>\n  <VERSION major=\"1\" minor=\"8\" revision=\"0\" compatibility=\"1\" "
+              "eol=\"0\" encrypted=\"no\">\n    <URL linux=\"https://updates.kr5-edit.invalid/files/kr5-edit-1.8.0\" "
+              "linuxExtension=\".run\" linuxSha256=\"" +
+                  sha +
+                  "\"/>\n  </VERSION>\n  <RELEASENOTES url=\"https://updates.kr5-edit.invalid/notes.txt\"/>\n"
+                  "  <FIRMWARE major=\"5\" minor=\"2\" revision=\"1\"/>\n</rss>\n");
+    writeText(dir, "end_of_life",
+              "<rss><VERSION major=\"1\" minor=\"7\" revision=\"2\" eol=\"yes\"/><EOLNOTES url=\"\"/></rss>");
+    writeText(dir, "signed_number", "<rss><VERSION major=\"-1\" minor=\"+7\" revision=\"99999999999\"/></rss>");
+    writeText(dir, "no_version", "<rss><URL linux=\"https://x/i\"/><FIRMWARE major=\"\"/></rss>");
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -233,7 +256,7 @@ int main(int argc, char** argv)
         {"sysex_splitter", splitterSeeds}, {"sysex_codecs", codecSeeds},       {"sysex_file_kind", fileKindSeeds},
         {"color_file", colorSeeds},        {"mirror_replies", mirrorSeeds},    {"engine_input", engineSeeds},
         {"block_file", blockSeeds},        {"preset_translator", presetSeeds}, {"settings_file", settingsSeeds},
-        {"language_file", languageSeeds},  {"bank_file", fileKindSeeds},
+        {"language_file", languageSeeds},  {"bank_file", fileKindSeeds},       {"update_feed", feedSeeds},
     };
     for (auto& [name, make] : makers)
         make(root.getChildFile(name));

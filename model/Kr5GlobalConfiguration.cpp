@@ -20,6 +20,9 @@ void Kr5GlobalConfiguration::load()
         checkPauseGoesHome = storedBool(*f, "CHECK_PAUSE_GOES_HOME", false);
         const auto device = (uint8_t) (storedInt(*f, "MOST_RECENT_DEVICE", 5) & 0xFF);
         mostRecentDevice = isKr5Model(device) ? device : (uint8_t) kr5ModelId;
+        updateHost = f->getValue("UPDATE_HOST", updateHost).trim();
+        updateFeedSegment = f->getValue("UPDATE_FEED_SEGMENT", updateFeedSegment).trim();
+        updateDecipherKey = f->getValue("UPDATE_DECIPHER_KEY", updateDecipherKey).trim();
     }
     GlobalConfiguration::load();
 }
@@ -30,5 +33,8 @@ juce::Result Kr5GlobalConfiguration::save()
     f->setValue("RESYNC_TIMEOUT_WINDOW", resyncTimeoutWindow);
     f->setValue("CHECK_PAUSE_GOES_HOME", checkPauseGoesHome);
     f->setValue("MOST_RECENT_DEVICE", (int) mostRecentDevice);
+    f->setValue("UPDATE_HOST", updateHost);
+    f->setValue("UPDATE_FEED_SEGMENT", updateFeedSegment);
+    f->setValue("UPDATE_DECIPHER_KEY", updateDecipherKey);
     return GlobalConfiguration::save();
 }

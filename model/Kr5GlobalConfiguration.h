@@ -17,5 +17,14 @@ public:
     bool checkPauseGoesHome = false;
     uint8_t mostRecentDevice = 5; // model id of the last unit that answered
 
+    // The update server: reached only over https; the reserved .invalid name
+    // until the project runs a server of its own.
+    juce::String updateHost{"updates.kr5-edit.invalid"};
+    // The feed's fixed path segment on that server.
+    juce::String updateFeedSegment{"tpkwzlbaxqvsoe"};
+    // "exponent,modulus" in hex for installers marked encrypted; empty: none
+    // can be deciphered.
+    juce::String updateDecipherKey;
+
     JUCE_DECLARE_SINGLETON(Kr5GlobalConfiguration, true)
 };

@@ -2,6 +2,7 @@
 #include "ControlImages.h"
 #include "StripImages.h"
 #include "Theme.h"
+#include "UpdateImages.h"
 
 namespace
 {
@@ -20,6 +21,7 @@ const std::vector<ImageRow>& imageTable()
         };
         addControlImages(table);
         addStripImages(table);
+        addUpdateImages(table);
         return table;
     }();
     return rows;

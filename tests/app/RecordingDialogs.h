@@ -50,6 +50,11 @@ public:
     {
         choose(title, onChosen);
     }
+    void chooseFolder(const juce::String& title, const juce::File&,
+                      std::function<void(const juce::File&)> onChosen) override
+    {
+        choose(title, onChosen);
+    }
 
     std::vector<Box> boxes;
     std::deque<bool> answers;

@@ -1,0 +1,539 @@
+#include "app/QVSAutoUpdate.h"
+
+#include "app/DialogLayer.h"
+#include "midi/ByteReader.h"
+#include "skin/SkinManager.h"
+#include "skin/WidgetAttributes.h"
+#include "widgets/QVSLabelComponent.h"
+
+namespace
+{
+struct ProductRow
+{
+    const char* name;
+    const char* feedFile;
+};
+const ProductRow products[] = {{"Quorvin-Bot", "quorvin-bot.xml"}, {"Morvik-Edit", "morvik-edit.xml"},
+                               {"Dovetail", "dovetail.xml"},       {"KR5-Edit", "kr5-edit.xml"},
+                               {"Dovetail3", "dovetail3.xml"},     {"VK7-Edit", "vk7-edit.xml"}};
+const char* const defaultFeedSegment = "tpkwzlbaxqvsoe";
+
+bool isPathSegment(const juce::String& text)
+{
+    return text.isNotEmpty() && text.containsOnly("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_");
+}
+
+std::unique_ptr<QVSLabelComponent> makeLabel(const SkinManager& skin, const juce::XmlElement& e)
+{
+    LabelStyle style;
+    QVSLabelComponent::readStyle(&skin, &e, style);
+    auto label = QVSLabelComponent::create(style);
+    label->setEditable(false, false, false);
+    label->setMinimumHorizontalScale(1.0f);
+    return label;
+}
+
+// An image button from the widget's state images, stretched over its bounds.
+std::unique_ptr<juce::DrawableButton> makeImageButton(const juce::XmlElement& e, const juce::String& name)
+{
+    const WidgetAttributes a(e);
+    auto drawable = [&](const char* attribute, const char* fallback) -> std::unique_ptr<juce::Drawable>
+    {
+        const char* used = a.has(attribute) ? attribute : fallback;
+        if (used == nullptr || ! a.has(used))
+            return nullptr;
+        auto image = std::make_unique<juce::DrawableImage>();
+        image->setImage(a.image(used));
+        return image;
+    };
+    auto up = drawable("upImage", nullptr);
+    auto over = drawable("overImage", nullptr);
+    auto down = drawable("downImage", nullptr);
+    auto disabled = drawable("disabledImage", "downImage");
+    auto button = std::make_unique<juce::DrawableButton>(name, juce::DrawableButton::ImageStretched);
+    button->setImages(up.get(), over.get(), down.get(), disabled.get());
+    auto bounds = a.has("bounds") ? a.rectangle("bounds")
+                                  : juce::Rectangle<int>(a.integer("positionX"), a.integer("positionY"),
+                                                         a.integer("width"), a.integer("height"));
+    const auto upImage = a.image("upImage");
+    if (bounds.getWidth() == 0)
+        bounds.setWidth(upImage.getWidth());
+    if (bounds.getHeight() == 0)
+        bounds.setHeight(upImage.getHeight());
+    button->setBounds(bounds);
+    if (a.has("toolTip"))
+        button->setTooltip(a.text("toolTip"));
+    return button;
+}
+
+// Both dialogs show a panel they do not own; escape closes them.
+void setDialogOptions(juce::DialogWindow::LaunchOptions& o, const juce::String& title, juce::Component* content,
+                      juce::Component* centreAround, juce::Colour background)
+{
+    o.dialogTitle = title;
+    if (content != nullptr)
+        o.content.setNonOwned(content);
+    else
+        o.content.setOwned(new juce::Component());
+    o.componentToCentreAround = centreAround;
+    o.dialogBackgroundColour = background;
+    o.escapeKeyTriggersCloseButton = true;
+    o.useNativeTitleBar = true;
+    o.resizable = false;
+    o.useBottomRightCornerResizer = false;
+}
+
+juce::String notesText(const juce::MemoryBlock& bytes)
+{
+    return ByteReader(bytes).utf8Text(0);
+}
+} // namespace
+
+//==============================================================================
+// Reads the feed away from the message thread. Stopping it cancels the
+// fetch in progress; each fetch also ends on the server's time-out.
+class QVSAutoUpdate::CheckThread : public juce::Thread
+{
+public:
+    explicit CheckThread(QVSAutoUpdate& o) : juce::Thread("Update Check"), owner(o) {}
+    ~CheckThread() override { stop(); }
+
+    void stop()
+    {
+        signalThreadShouldExit();
+        {
+            const juce::ScopedLock sl(lock);
+            if (current != nullptr)
+                current->cancel();
+        }
+        waitForThreadToExit(-1);
+    }
+
+    void run() override
+    {
+        found = owner.readFeed(*this);
+        if (! threadShouldExit())
+            owner.triggerAsyncUpdate();
+    }
+
+    bool fetch(const juce::String& address, juce::MemoryBlock& out)
+    {
+        UpdateConnection connection(owner.server);
+        {
+            const juce::ScopedLock sl(lock);
+            current = &connection;
+        }
+        const bool ok = ! threadShouldExit() && connection.open(address) && connection.readAll(out, maxFeedBytes);
+        const juce::ScopedLock sl(lock);
+        current = nullptr;
+        return ok;
+    }
+
+    std::atomic<bool> found{false};
+
+private:
+    QVSAutoUpdate& owner;
+    juce::CriticalSection lock;
+    UpdateConnection* current = nullptr;
+};
+
+// The progress bar draws a plain double on the message thread; this copies
+// the download thread's value into it.
+class QVSAutoUpdate::ProgressFollower : public juce::Timer
+{
+public:
+    explicit ProgressFollower(QVSAutoUpdate& o) : owner(o) { startTimer(50); }
+    void timerCallback() override { owner.shownProgress = owner.progress.load(); }
+
+private:
+    QVSAutoUpdate& owner;
+};
+
+//==============================================================================
+QVSAutoUpdate::QVSAutoUpdate(const SkinManager* skin, const UpdateServer& s, const Options& o) : server(s), options(o)
+{
+    const juce::XmlElement* section = nullptr;
+    if (skin != nullptr && skin->getSkinRoot() != nullptr)
+        section = skin->getSkinRoot()->getChildByName("AutoUpdateSkin");
+    if (section != nullptr)
+        buildFromSkin(*skin, *section);
+
+    auto* settings = options.settings;
+    const auto stored = settings != nullptr ? settings->getValue("AUTO_UPDATE_DIR") : juce::String();
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile(stored);
+    if (stored.isEmpty() || ! folder.isDirectory())
+    {
+        installerFolder = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getFullPathName();
+        if (settings != nullptr)
+            settings->setValue("AUTO_UPDATE_DIR", installerFolder);
+    }
+    else
+        installerFolder = folder.getFullPathName();
+
+    skipCheck = settings != nullptr && settings->getBoolValue("AUTO_UPDATE_SKIP_CHECK", false);
+    if (infoNoCheckOnStartupToggle != nullptr)
+        infoNoCheckOnStartupToggle->setToggleState(skipCheck, juce::dontSendNotification);
+}
+
+QVSAutoUpdate::~QVSAutoUpdate()
+{
+    stopTimer();
+    cancelPendingUpdate();
+    checkThread.reset();
+    downloadThread.reset();
+    progressFollower.reset();
+    // Our dialogs show us without owning us: they go before we do.
+    for (juce::Component* content : {static_cast<juce::Component*>(this), infoPanel.get()})
+        if (content != nullptr)
+            if (auto* dialog = content->findParentComponentOfClass<juce::DialogWindow>())
+                delete dialog;
+    for (auto* b : {infoOkayButton.get(), infoCancelButton.get(), progressCancelButton.get()})
+        if (b != nullptr)
+            b->removeListener(this);
+    if (infoNoCheckOnStartupToggle != nullptr)
+        infoNoCheckOnStartupToggle->removeListener(this);
+}
+
+void QVSAutoUpdate::buildFromSkin(const SkinManager& skin, const juce::XmlElement& section)
+{
+    infoPanel = std::make_unique<juce::Component>("Update Info");
+    const WidgetAttributes sizes(section);
+    progressWidth = sizes.integer("progressWidth");
+    progressHeight = sizes.integer("progressHeight");
+    infoWidth = sizes.integer("infoWidth");
+    infoHeight = sizes.integer("infoHeight");
+    if (sizes.has("dialogColor"))
+        dialogColour = juce::Colour(sizes.colour("dialogColor"));
+    setSize(progressWidth, progressHeight);
+    infoPanel->setSize(infoWidth, infoHeight);
+
+    for (const auto* e : section.getChildWithTagNameIterator("Widget"))
+    {
+        const WidgetAttributes a(*e);
+        const auto name = a.text("name");
+        juce::Component* made = nullptr;
+        juce::Component* panel = infoPanel.get();
+        if (name == "progressDownloadLabel" || name == "infoLabel" || name == "infoButtonLabel")
+        {
+            auto& target = name == "infoLabel"         ? infoLabel
+                           : name == "infoButtonLabel" ? infoButtonLabel
+                                                       : progressDownloadLabel;
+            target = makeLabel(skin, *e);
+            if (&target == &progressDownloadLabel)
+            {
+                target->setText("Downloading update...", juce::dontSendNotification);
+                panel = this;
+            }
+            made = target.get();
+        }
+        else if (name == "progressBar")
+        {
+            progressBar = std::make_unique<juce::ProgressBar>(shownProgress);
+            progressBar->setColour(juce::ProgressBar::foregroundColourId, juce::Colour(a.hexColour("foregroundColor")));
+            progressBar->setColour(juce::ProgressBar::backgroundColourId, juce::Colour(a.hexColour("backgroundColor")));
+            progressBar->setBounds(a.rectangle("bounds"));
+            made = progressBar.get();
+            panel = this;
+        }
+        else if (name == "infoNotes")
+        {
+            infoNotes = std::make_unique<juce::TextEditor>(juce::String());
+            infoNotes->setBounds(a.integer("positionX"), a.integer("positionY"), a.integer("width"),
+                                 a.integer("height"));
+            infoNotes->setColour(juce::TextEditor::outlineColourId, juce::Colours::black);
+            infoNotes->setScrollbarsShown(true);
+            infoNotes->setBorder({});
+            infoNotes->setReadOnly(true);
+            infoNotes->setMultiLine(true, true);
+            made = infoNotes.get();
+        }
+        else if (name == "infoNoCheckOnStartupToggle")
+        {
+            infoNoCheckOnStartupToggle = std::make_unique<juce::ToggleButton>(a.text("text"));
+            if (a.has("focusedOutlineColor"))
+                infoNoCheckOnStartupToggle->setColour(juce::TextEditor::focusedOutlineColourId,
+                                                      juce::Colour(a.colour("focusedOutlineColor")));
+            if (a.has("buttonColor"))
+                infoNoCheckOnStartupToggle->setColour(juce::TextButton::buttonColourId,
+                                                      juce::Colour(a.colour("buttonColor")));
+            infoNoCheckOnStartupToggle->setBounds(a.rectangle("toggleRect"));
+            infoNoCheckOnStartupToggle->addListener(this);
+            made = infoNoCheckOnStartupToggle.get();
+        }
+        else if (name == "infoOkayButton" || name == "infoCancelButton" || name == "progressCancelButton")
+        {
+            auto& target = name == "infoOkayButton"     ? infoOkayButton
+                           : name == "infoCancelButton" ? infoCancelButton
+                                                        : progressCancelButton;
+            target = makeImageButton(*e, name);
+            target->addListener(this);
+            if (&target == &infoOkayButton)
+            {
+                okPositionX = a.integer("positionX");
+                okCenterPositionX = a.integer("centerPositionX");
+            }
+            if (&target == &progressCancelButton)
+                panel = this;
+            made = target.get();
+        }
+        if (made != nullptr)
+            panel->addAndMakeVisible(made);
+    }
+}
+
+bool QVSAutoUpdate::getUpdateURL(juce::String& out) const
+{
+    if (productKind < 1 || productKind > 6)
+        return false;
+    const auto& row = products[productKind - 1];
+    // The segment comes from the settings: only a plain path segment is used.
+    const auto segment = isPathSegment(options.feedSegment) ? options.feedSegment : juce::String(defaultFeedSegment);
+    out = server.addressOf("/rss/" + segment + "/" + row.name + "/" + row.feedFile);
+    return true;
+}
+
+//==============================================================================
+void QVSAutoUpdate::startCheck(bool startedByUser, std::function<void(int result)> onResult)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    onCheckResult = std::move(onResult);
+    if (progressCancelButton != nullptr)
+    {
+        progressCancelButton->setAlpha(1.0f);
+        progressCancelButton->setEnabled(true);
+    }
+    juce::String address;
+    if ((skipCheck && ! startedByUser) || ! getUpdateURL(address))
+    {
+        finishCheck(nothingToOffer);
+        return;
+    }
+    checkThread = std::make_unique<CheckThread>(*this);
+    checkThread->startThread();
+}
+
+bool QVSAutoUpdate::readFeed(CheckThread& thread)
+{
+    juce::String address;
+    juce::MemoryBlock bytes;
+    if (! getUpdateURL(address) || ! thread.fetch(address, bytes))
+        return false;
+    if (! readUpdateFeed(bytes.getData(), bytes.getSize(), UpdatePlatformKeys(), feed) || ! feed.hasVersion)
+        return false;
+    if (feed.hasReleaseNotes)
+        releaseNotes = fetchNotes(thread, feed.releaseNotesUrl, noReleaseNotesText);
+    if (feed.endOfLife && feed.hasEolNotes)
+        eolNotes = fetchNotes(thread, feed.eolNotesUrl, noNotesText);
+    return true;
+}
+
+juce::String QVSAutoUpdate::fetchNotes(CheckThread& thread, const juce::String& address, const char* fallback)
+{
+    // Notes come from our server only; any other address gives the fixed text.
+    if (address.isEmpty() || ! server.admits(address))
+        return fallback;
+    juce::MemoryBlock bytes;
+    auto text = thread.fetch(address, bytes) ? notesText(bytes) : juce::String();
+    return text.contains("<html") ? juce::String(fallback) : text;
+}
+
+void QVSAutoUpdate::handleAsyncUpdate()
+{
+    if (checkThread == nullptr)
+        return;
+    feedRead = checkThread->found.load();
+    checkThread.reset();
+    offer();
+}
+
+void QVSAutoUpdate::offer()
+{
+    if (! feedRead)
+    {
+        finishCheck(nothingToOffer);
+        return;
+    }
+    const auto& v = feed.version;
+    if (v.isNewerThan(currentVersion))
+    {
+        if (infoNotes != nullptr)
+            infoNotes->setText(releaseNotes, false);
+        if (infoLabel != nullptr)
+        {
+            juce::String text;
+            if (productKind == 2 || productKind == 4 || productKind == 6)
+                text << "IMPORTANT!\n"
+                     << "Before clicking OK to install this update, please review the notes below to ensure your "
+                        "hardware has the required firmware version!"
+                     << "\n\n";
+            text << "Version " << v.toString() << " is available. You have version " << currentVersion.toString()
+                 << " installed.";
+            infoLabel->setText(text, juce::dontSendNotification);
+        }
+        if (infoButtonLabel != nullptr)
+            infoButtonLabel->setText("Click OK to download and install the update.", juce::dontSendNotification);
+        if (infoOkayButton != nullptr)
+            infoOkayButton->setTopLeftPosition(okPositionX, infoOkayButton->getY());
+        if (infoCancelButton != nullptr)
+            infoCancelButton->setVisible(true);
+        showDialog(
+            [this](bool ok) {
+                finishCheck(! ok ? declinedOrEndOfLife : feed.compatible ? acceptedCompatible : acceptedManualInstall);
+            });
+        return;
+    }
+    if (feed.endOfLife)
+    {
+        if (infoNotes != nullptr)
+            infoNotes->setText(eolNotes, false);
+        if (infoLabel != nullptr)
+            infoLabel->setText(v.toString() + " is the final version of " + products[productKind - 1].name +
+                                   ". No future updates are planned.",
+                               juce::dontSendNotification);
+        if (infoButtonLabel != nullptr)
+            infoButtonLabel->setText({}, juce::dontSendNotification);
+        if (infoOkayButton != nullptr)
+            infoOkayButton->setTopLeftPosition(okCenterPositionX, infoOkayButton->getY());
+        if (infoCancelButton != nullptr)
+            infoCancelButton->setVisible(false);
+        showDialog([this](bool) { finishCheck(declinedOrEndOfLife); });
+        return;
+    }
+    finishCheck(nothingToOffer);
+}
+
+void QVSAutoUpdate::showDialog(std::function<void(bool ok)> onClosed)
+{
+    juce::DialogWindow::LaunchOptions o;
+    setDialogOptions(o, titleText, infoPanel.get(), getParentComponent(), dialogColour);
+    auto* dialog = o.create();
+    juce::Component::SafePointer<QVSAutoUpdate> self(this);
+    dialog->enterModalState(true,
+                            juce::ModalCallbackFunction::create(
+                                [self, onClosed](int result)
+                                {
+                                    if (self != nullptr)
+                                        onClosed(result == 1);
+                                }),
+                            true);
+}
+
+void QVSAutoUpdate::finishCheck(int result)
+{
+    if (auto callback = onCheckResult)
+        callback(result);
+}
+
+void QVSAutoUpdate::storeSkipCheck()
+{
+    if (infoNoCheckOnStartupToggle != nullptr && options.settings != nullptr)
+        options.settings->setValue("AUTO_UPDATE_SKIP_CHECK", infoNoCheckOnStartupToggle->getToggleState());
+}
+
+void QVSAutoUpdate::closeDialogOf(juce::Component* content, int modalResult)
+{
+    if (content == nullptr)
+        return;
+    if (auto* dialog = content->findParentComponentOfClass<juce::DialogWindow>())
+        dialog->exitModalState(modalResult);
+}
+
+void QVSAutoUpdate::buttonClicked(juce::Button* button)
+{
+    if (button == nullptr)
+        return;
+    if (button == progressCancelButton.get())
+    {
+        if (downloadThread != nullptr)
+            downloadThread->requestCancel();
+    }
+    else if (button == infoOkayButton.get() || button == infoCancelButton.get())
+    {
+        storeSkipCheck();
+        closeDialogOf(infoPanel.get(), button == infoOkayButton.get() ? 1 : 0);
+    }
+}
+
+//==============================================================================
+void QVSAutoUpdate::startDownload(juce::Component* centreAround)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    juce::DialogWindow::LaunchOptions o;
+    setDialogOptions(o, "KR5-Edit Update", this, centreAround, dialogColour);
+    o.launchAsync();
+
+    juce::Component::SafePointer<QVSAutoUpdate> self(this);
+    dialogLayer().chooseFolder("Save installer to...", juce::File(installerFolder),
+                               [self](const juce::File& chosen)
+                               {
+                                   if (self == nullptr)
+                                       return;
+                                   auto& me = *self;
+                                   if (chosen == juce::File())
+                                   {
+                                       me.closeDialogOf(&me, 0);
+                                       return;
+                                   }
+                                   me.installerFolder = chosen.getFullPathName();
+                                   if (me.options.settings != nullptr)
+                                       me.options.settings->setValue("AUTO_UPDATE_DIR", me.installerFolder);
+                                   juce::File destination;
+                                   if (! QVSAutoUpdateDownloadThread::destinationFor(
+                                           chosen, me.feed.downloadUrl, me.feed.installerExtension, destination))
+                                   {
+                                       {
+                                           const juce::ScopedLock sl(me.resultLock);
+                                           me.downloadResult = QVSAutoUpdateDownloadThread::outcomeError;
+                                       }
+                                       me.sendSynchronousChangeMessage();
+                                       if (self != nullptr)
+                                           me.closeDialogOf(&me, 0);
+                                       return;
+                                   }
+                                   me.downloadThread.reset();
+                                   me.progress = 0.0;
+                                   me.downloadThread = std::make_unique<QVSAutoUpdateDownloadThread>(
+                                       me.server, me.feed.downloadUrl, destination.getFullPathName(), &me.progress,
+                                       me.feed.encrypted, me.options.keyText, me.feed.installerSha256);
+                                   me.progressFollower = std::make_unique<ProgressFollower>(me);
+                                   me.downloadThread->startThread();
+                                   me.startTimer(1000);
+                               });
+}
+
+void QVSAutoUpdate::timerCallback()
+{
+    if (downloadThread == nullptr)
+        return;
+    const bool panelShowing = isShowing() || (infoPanel != nullptr && infoPanel->isShowing());
+    if (! panelShowing)
+        downloadThread->requestCancel();
+    if (progress.load() == 1.0)
+    {
+        if (progressDownloadLabel != nullptr)
+            progressDownloadLabel->setText("Processing...", juce::dontSendNotification);
+        if (progressCancelButton != nullptr)
+        {
+            progressCancelButton->setAlpha(0.3f);
+            progressCancelButton->setEnabled(false);
+        }
+    }
+    if (downloadThread->isThreadRunning())
+        return;
+    stopTimer();
+    shownProgress = progress.load();
+    {
+        const juce::ScopedLock sl(resultLock);
+        downloadResult = downloadThread->getOutcome();
+    }
+    juce::Component::SafePointer<QVSAutoUpdate> self(this);
+    sendSynchronousChangeMessage();
+    if (self != nullptr)
+        closeDialogOf(this, 0);
+}
+
+int QVSAutoUpdate::getDownloadResult() const
+{
+    const juce::ScopedLock sl(resultLock);
+    return downloadResult;
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "app/QVSAutoUpdateDownloadThread.h"
+#include "app/UpdateFeed.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QVSLabelComponent;
+class SkinManager;
+
+// One update check: reads the feed on a worker (the window never waits for
+// the network), offers a newer version in the "Software Update" dialog, and
+// downloads the installer the user accepts. It is itself the progress panel
+// of the download dialog; its change message tells the owner the outcome.
+class QVSAutoUpdate : public juce::Component,
+                      public juce::Button::Listener,
+                      public juce::ChangeBroadcaster,
+                      public juce::Timer,
+                      private juce::AsyncUpdater
+{
+public:
+    enum Result
+    {
+        nothingToOffer = 0,
+        acceptedCompatible = 1,
+        declinedOrEndOfLife = 2,
+        acceptedManualInstall = 3
+    };
+
+    struct Options
+    {
+        juce::PropertiesFile* settings = nullptr; // not owned; may be null
+        juce::String feedSegment{"tpkwzlbaxqvsoe"};
+        juce::String keyText;
+    };
+
+    // Builds the panels from the skin's "AutoUpdateSkin" section (none
+    // without a skin or section) and reads the installer folder and the
+    // skip-check setting.
+    QVSAutoUpdate(const SkinManager* skin, const UpdateServer& server, const Options& options);
+    // Closes its dialogs and stops its worker and download, waiting for them.
+    ~QVSAutoUpdate() override;
+
+    // The feed's address for productKind; false for a kind outside 1 to 6.
+    virtual bool getUpdateURL(juce::String& out) const;
+
+    // Starts a check. onResult gets a Result on the message thread, after
+    // the dialog (if any) was closed; at once with nothingToOffer when the
+    // check is skipped.
+    void startCheck(bool startedByUser, std::function<void(int result)> onResult);
+
+    // Result acceptedCompatible: shows the progress dialog centred on
+    // centreAround, asks for the folder and starts the download.
+    void startDownload(juce::Component* centreAround);
+
+    void storeSkipCheck();
+    void buttonClicked(juce::Button* button) override;
+    void timerCallback() override;
+
+    int getDownloadResult() const;
+    // The feed is still being read.
+    bool isChecking() const { return checkThread != nullptr; }
+    // The value the progress bar draws.
+    double getShownProgress() const { return shownProgress; }
+    const UpdateFeed& getFeed() const { return feed; }
+    QVSAutoUpdateDownloadThread* getDownloadThread() const { return downloadThread.get(); }
+    const juce::String& getInstallerFolder() const { return installerFolder; }
+
+    juce::String releaseNotes, eolNotes;
+    int productKind = 4;
+    UpdateVersion currentVersion{1, 7, 2};
+
+    std::unique_ptr<juce::Component> infoPanel;
+    std::unique_ptr<QVSLabelComponent> infoLabel, infoButtonLabel, progressDownloadLabel;
+    std::unique_ptr<juce::TextEditor> infoNotes;
+    std::unique_ptr<juce::ToggleButton> infoNoCheckOnStartupToggle;
+    std::unique_ptr<juce::DrawableButton> infoOkayButton, infoCancelButton, progressCancelButton;
+    std::unique_ptr<juce::ProgressBar> progressBar;
+    int progressWidth = 0, progressHeight = 0, infoWidth = 0, infoHeight = 0;
+    int okPositionX = 0, okCenterPositionX = 0;
+
+    static constexpr const char* noReleaseNotesText = "No release notes available.";
+    static constexpr const char* noNotesText = "No notes available.";
+    static constexpr const char* titleText = "Software Update";
+
+private:
+    class CheckThread;
+    class ProgressFollower;
+
+    void buildFromSkin(const SkinManager& skin, const juce::XmlElement& section);
+    // Worker thread: false when the feed offers nothing.
+    bool readFeed(CheckThread& thread);
+    juce::String fetchNotes(CheckThread& thread, const juce::String& address, const char* fallback);
+    void handleAsyncUpdate() override;
+    void offer();
+    void showDialog(std::function<void(bool ok)> onClosed);
+    void finishCheck(int result);
+    void closeDialogOf(juce::Component* content, int modalResult);
+
+    const UpdateServer server;
+    Options options;
+    UpdateFeed feed;
+    bool feedRead = false;
+    juce::String installerFolder;
+    bool skipCheck = false;
+    juce::Colour dialogColour{0xFFD3D3D3};
+
+    std::atomic<double> progress{0.0};
+    double shownProgress = 0.0; // what the bar draws; message thread only
+    mutable juce::CriticalSection resultLock;
+    int downloadResult = 0;
+
+    std::function<void(int)> onCheckResult;
+    std::unique_ptr<CheckThread> checkThread;
+    std::unique_ptr<QVSAutoUpdateDownloadThread> downloadThread;
+    std::unique_ptr<ProgressFollower> progressFollower;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QVSAutoUpdate)
+};

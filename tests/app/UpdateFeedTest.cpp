@@ -1,0 +1,246 @@
+// The update check's readers of outside data: the feed, the installer's
+// header and name, and the rule of which addresses may be fetched.
+
+#include "UpdateRig.h"
+
+namespace
+{
+bool read(const juce::String& xml, UpdateFeed& feed)
+{
+    return readUpdateFeed(xml.toRawUTF8(), xml.getNumBytesAsUTF8(), UpdatePlatformKeys(), feed);
+}
+
+struct TestServer : UpdateServer
+{
+    TestServer(const char* scheme, const char* host, int port) : UpdateServer(scheme, host, port, 1000, 1024) {}
+};
+} // namespace
+
+TEST(UpdateFeed, VersionNumbersAreDigitsOnlyAndASignOrNoDigitsMakeTheFeedInvalid)
+{
+    struct Row
+    {
+        const char* attributes;
+        bool valid;
+        UpdateVersion version;
+    };
+    const Row rows[] = {
+        {R"(major="1" minor="7" revision="3")", true, {1, 7, 3}},
+        {R"(major="  2" minor="10x" revision="0")", true, {2, 10, 0}},
+        {R"(major="1" minor="7")", true, {1, 7, 0}}, // a missing number reads as 0
+        {R"(major="4294967295" minor="0" revision="0")", true, {4294967295u, 0, 0}},
+        {R"(major="-1" minor="0" revision="0")", false, {}},
+        {R"(major="+2" minor="0" revision="0")", false, {}},
+        {R"(major="1" minor="" revision="0")", false, {}},
+        {R"(major="1" minor="seven" revision="0")", false, {}},
+        {R"(major="4294967296" minor="0" revision="0")", false, {}},
+    };
+    for (const auto& row : rows)
+    {
+        UpdateFeed feed;
+        const bool valid = read(juce::String("<rss><VERSION ") + row.attributes + "/></rss>", feed);
+        EXPECT_EQ(valid, row.valid) << row.attributes;
+        if (! valid)
+            continue;
+        EXPECT_EQ(feed.version.major, row.version.major) << row.attributes;
+        EXPECT_EQ(feed.version.minor, row.version.minor) << row.attributes;
+        EXPECT_EQ(feed.version.revision, row.version.revision) << row.attributes;
+    }
+}
+
+TEST(UpdateFeed, FlagsAddressesAndDigestAreReadUnderTheLinuxKeysOnly)
+{
+    struct Row
+    {
+        const char* xml;
+        bool encryptedGiven, encrypted, compatible, endOfLife;
+        const char* url;
+        const char* extension;
+        const char* sha;
+    };
+    const juce::String sha(juce::String::repeatedString("Ab", 32));
+    const juce::String shaXml = "<URL linux=\"https://h/i.bin\" linuxSha256=\"" + sha + "\"/>";
+    const juce::String digest = sha.toLowerCase();
+    const Row rows[] = {
+        {R"(<r><VERSION encrypted="Yes" compatibility=" t" eol="1"/></r>)", true, true, true, true, "", "", ""},
+        {R"(<r><VERSION encrypted="no" compatibility="false" eol="n"/></r>)", true, false, false, false, "", "", ""},
+        {R"(<r><VERSION encrypted=""/></r>)", false, false, false, false, "", "", ""},
+        {R"(<r><VERSION/></r>)", false, false, false, false, "", "", ""},
+        // The address must be a child of VERSION.
+        {R"(<r><VERSION/><URL linux="https://h/i.bin"/></r>)", false, false, false, false, "", "", ""},
+        // Other systems' installers are never taken.
+        {R"(<r><VERSION><URL mac="https://h/a.pkg" macExtension=".pkg" win="https://h/a.exe"/></VERSION></r>)", false,
+         false, false, false, "", "", ""},
+        {R"(<r><VERSION><URL linux=" https://h/i.bin " linuxExtension=".run"/></VERSION></r>)", false, false, false,
+         false, "https://h/i.bin", ".run", ""},
+        {R"(<r><VERSION><URL linux="https://h/i" linuxSha256="abc"/></VERSION></r>)", false, false, false, false,
+         "https://h/i", "", ""},
+    };
+    for (const auto& row : rows)
+    {
+        UpdateFeed feed;
+        ASSERT_TRUE(read(row.xml, feed)) << row.xml;
+        EXPECT_EQ(feed.encryptedGiven, row.encryptedGiven) << row.xml;
+        EXPECT_EQ(feed.encrypted, row.encrypted) << row.xml;
+        EXPECT_EQ(feed.compatible, row.compatible) << row.xml;
+        EXPECT_EQ(feed.endOfLife, row.endOfLife) << row.xml;
+        EXPECT_EQ(feed.downloadUrl, row.url) << row.xml;
+        EXPECT_EQ(feed.installerExtension, row.extension) << row.xml;
+        EXPECT_EQ(feed.installerSha256, row.sha) << row.xml;
+    }
+    UpdateFeed feed;
+    ASSERT_TRUE(read("<r><VERSION>" + shaXml + "</VERSION></r>", feed));
+    EXPECT_EQ(feed.installerSha256, digest);
+}
+
+TEST(UpdateFeed, BytesThatAreNotAWellFormedFeedAreRefused)
+{
+    const char* cases[] = {"", "not xml", "<r><VERSION major=\"1\"></r>", "<r>\xff\xfe</r>", "<a/><b/>"};
+    for (const char* text : cases)
+    {
+        UpdateFeed feed;
+        EXPECT_FALSE(readUpdateFeed(text, strlen(text), UpdatePlatformKeys(), feed)) << text;
+    }
+    juce::String big = "<r><VERSION major=\"2\"/>" + juce::String::repeatedString("<x/>", 300000) + "</r>";
+    UpdateFeed feed;
+    EXPECT_FALSE(read(big, feed)) << "larger than the cap";
+}
+
+TEST(UpdateVersion, NumbersAreComparedNotTexts)
+{
+    const UpdateVersion current{1, 7, 2};
+    EXPECT_TRUE((UpdateVersion{1, 10, 0}).isNewerThan(current));
+    EXPECT_TRUE((UpdateVersion{1, 7, 3}).isNewerThan(current));
+    EXPECT_TRUE((UpdateVersion{2, 0, 0}).isNewerThan(current));
+    EXPECT_FALSE((UpdateVersion{1, 7, 2}).isNewerThan(current));
+    EXPECT_FALSE((UpdateVersion{1, 6, 9}).isNewerThan(current));
+    EXPECT_FALSE((UpdateVersion{0, 99, 99}).isNewerThan(current));
+    EXPECT_EQ(current.toString(), "1.7.2");
+}
+
+TEST(UpdateServer, OnlyHttpsAddressesOnTheConfiguredHostAreAdmitted)
+{
+    const auto server = UpdateServer::secure("updates.example.invalid");
+    struct Row
+    {
+        const char* address;
+        bool admitted;
+    };
+    const Row rows[] = {
+        {"https://updates.example.invalid/rss/feed.xml", true},
+        {"https://UPDATES.example.invalid:443/a", true},
+        {"https://updates.example.invalid", true},
+        {"http://updates.example.invalid/a", false},
+        {"HTTPS://updates.example.invalid/a", false},
+        {"https://updates.example.invalid:8443/a", false},
+        {"https://updates.example.invalid.evil.test/a", false},
+        {"https://evil.test/updates.example.invalid/a", false},
+        {"https://updates.example.invalid@evil.test/a", false},
+        {"https://evil.test\\@updates.example.invalid/a", false},
+        {"file:///etc/passwd", false},
+        {"ftp://updates.example.invalid/a", false},
+        {"https://updates.example.invalid:/a", false},
+        {"", false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(server.admits(row.address), row.admitted) << row.address;
+
+    // A setting cannot smuggle a scheme, port or path in as the host.
+    for (const char* host : {"", "http://x.test", "x.test:80", "x.test/a", "a b"})
+        EXPECT_FALSE(UpdateServer::secure(host).admits("https://x.test/a")) << host;
+    EXPECT_EQ(server.addressOf("/rss/x"), "https://updates.example.invalid/rss/x");
+
+    const TestServer loopback("http", "127.0.0.1", 8080);
+    EXPECT_TRUE(loopback.admits("http://127.0.0.1:8080/a"));
+    EXPECT_FALSE(loopback.admits("http://127.0.0.1:8081/a"));
+    EXPECT_FALSE(loopback.admits("http://127.0.0.1/a"));
+    EXPECT_EQ(loopback.addressOf("/a"), "http://127.0.0.1:8080/a");
+}
+
+TEST(InstallerDestination, TheLastElementAsALegalNameBesideAnythingThatExists)
+{
+    TempFolder tmp;
+    const auto folder = tmp.get();
+    struct Row
+    {
+        const char* url;
+        const char* extension;
+        const char* name; // empty: refused
+    };
+    const Row rows[] = {
+        {"https://h/files/setup/", "", "setup.pkg"},
+        {"https://h/files/kr5-edit-1.8.0", ".run", "kr5-edit-1.8.0.run"},
+        {"https://h/files/kr5?x=/../../evil#frag", ".deb", "kr5.deb"},
+        {"https://h/files/kr5", "/../../x", "kr5.pkg"},
+        {"https://h/files/kr5", ".sh;rm", "kr5.pkg"},
+        {"https://h/files/kr5", "run", "kr5.pkg"},
+        {"https://h/files/a:b*c", ".run", "abc.run"},
+        {"https://h/files/.hidden", ".run", ""},
+        {"https://h/files/..", ".run", ""},
+        {"https://h/", ".run", ""},
+        {"https://h", ".run", ""},
+    };
+    for (const auto& row : rows)
+    {
+        juce::File out;
+        const bool made = QVSAutoUpdateDownloadThread::destinationFor(folder, row.url, row.extension, out);
+        EXPECT_EQ(made, juce::String(row.name).isNotEmpty()) << row.url;
+        if (made)
+        {
+            EXPECT_EQ(out.getParentDirectory(), folder) << row.url;
+            EXPECT_EQ(out.getFileName(), row.name) << row.url;
+        }
+    }
+
+    // Neither a file nor a folder of that name is ever written over.
+    ASSERT_TRUE(folder.getChildFile("setup.pkg").replaceWithText("kept"));
+    ASSERT_TRUE(folder.getChildFile("setup(2).pkg").createDirectory());
+    juce::File out;
+    ASSERT_TRUE(QVSAutoUpdateDownloadThread::destinationFor(folder, "https://h/setup", "", out));
+    EXPECT_EQ(out.getFileName(), "setup(3).pkg");
+    EXPECT_FALSE(QVSAutoUpdateDownloadThread::destinationFor(folder.getChildFile("none"), "https://h/setup", "", out));
+}
+
+TEST(DecipherInstaller, AHeadEncipheredWithTheKeyComesBackAndEveryMalformedFormFails)
+{
+    // A key pair made here: the installer's head was "enciphered" with the
+    // private half, the program deciphers with the public one.
+    juce::RSAKey publicKey, privateKey;
+    juce::RSAKey::createKeyPair(publicKey, privateKey, 128, nullptr, 0);
+
+    const juce::MemoryBlock plainHead(juce::String("#!/bin/sh head").toRawUTF8(), 14);
+    juce::BigInteger value;
+    value.loadFromMemoryBlock(plainHead);
+    ASSERT_TRUE(privateKey.applyToValue(value));
+    const auto head = value.toMemoryBlock();
+    const juce::MemoryBlock rest(juce::String("the rest in plain").toRawUTF8(), 17);
+
+    auto good = enciphered(head, rest);
+    ASSERT_TRUE(QVSAutoUpdateDownloadThread::decipherInstaller(publicKey.toString(), good));
+    juce::MemoryBlock expected(plainHead);
+    expected.append(rest.getData(), rest.getSize());
+    EXPECT_EQ(good, expected);
+
+    struct Row
+    {
+        const char* what;
+        juce::MemoryBlock data;
+        juce::String key;
+    };
+    const Row rows[] = {
+        {"shorter than the header", juce::MemoryBlock(11, true), publicKey.toString()},
+        {"wrong version", enciphered(head, rest, 2), publicKey.toString()},
+        {"check value off by one bit", enciphered(head, rest, 1, 0x100), publicKey.toString()},
+        {"shorter than the head", enciphered(head, {}, 1, 0, (juce::int64) head.getSize() + 1), publicKey.toString()},
+        {"head length near 4 GiB", enciphered(head, rest, 1, 0, 0xFFFFFFF8), publicKey.toString()},
+        {"no key", enciphered(head, rest), {}},
+        {"a key without a comma", enciphered(head, rest), "10001"},
+        {"an empty head", enciphered({}, rest), publicKey.toString()},
+    };
+    for (const auto& row : rows)
+    {
+        auto data = row.data;
+        EXPECT_FALSE(QVSAutoUpdateDownloadThread::decipherInstaller(row.key, data)) << row.what;
+        EXPECT_EQ(data, row.data) << row.what << ": left as it was";
+    }
+}
