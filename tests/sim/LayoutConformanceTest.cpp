@@ -408,17 +408,26 @@ TEST(LayoutConformance, EveryPageNamesASkinLayoutAndFitsTheTabs)
     ASSERT_NE(f.root, nullptr);
     ASSERT_NE(skin, nullptr);
 
-    std::set<juce::String> skinLayouts;
+    std::set<juce::String> skinLayouts, monitorLayouts;
     if (auto* section = skinSection(*skin, "PageLayouts"))
     {
         for (auto* p : section->getChildWithTagNameIterator("PageLayout"))
+        {
             EXPECT_TRUE(skinLayouts.insert(p->getStringAttribute("name")).second) << "twice";
+            if (p->getStringAttribute("monitor").isNotEmpty())
+                monitorLayouts.insert(p->getStringAttribute("name"));
+        }
     }
     for (auto* page : f.root->getChildByName("EffectLayouts")->getChildWithTagNameIterator("EditorControls"))
         for (auto* e : page->getChildByName("EffectVariants")->getChildWithTagNameIterator("EffectVariant"))
             for (auto* p : e->getChildWithTagNameIterator("Page"))
-                EXPECT_EQ(skinLayouts.count(p->getStringAttribute("layout")), 1u)
-                    << p->getStringAttribute("layout") << " of " << p->getStringAttribute("name");
+            {
+                const auto name = p->getStringAttribute("layout");
+                EXPECT_EQ(skinLayouts.count(name), 1u) << name << " of " << p->getStringAttribute("name");
+                // A page asks the unit for the graph its monitor draws.
+                EXPECT_EQ(p->hasAttribute("graphIndex"), monitorLayouts.count(name) == 1)
+                    << p->getStringAttribute("name") << ": graph index and monitor go together";
+            }
 
     int maxTabs = 0;
     if (auto* controls = skinSection(*skin, "GenericControls"))
