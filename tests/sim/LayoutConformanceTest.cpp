@@ -301,15 +301,20 @@ juce::StringArray variantLabels(int32_t type)
     return getSimParamDef(blockOfType(type), selector).labels;
 }
 
-// Tabs the effect page shows for a variant when its type parameter reads
-// selectorText: pages passing the type filter, numbered 0, 1, 2 ... in order.
-int tabCount(const EffectVariantLayout& variant, const juce::String& selectorText)
+// The pages that get a tab, in tab order, when the variant's type parameter
+// reads selectorText: pages passing the type filter whose numbers run 0, 1,
+// 2 ... in order (an alternative for a number taken already gets none).
+juce::Array<int> tabbedPages(const EffectVariantLayout& variant, const juce::String& selectorText)
 {
-    int n = 0;
-    for (auto* page : variant.pages)
-        if ((page->typeFilter.isEmpty() || selectorText.contains(page->typeFilter)) && page->pageNumber == n)
-            ++n;
-    return n;
+    juce::Array<int> tabbed;
+    for (int i = 0; i < variant.pages.size(); ++i)
+    {
+        auto* page = variant.pages[i];
+        if ((page->typeFilter.isEmpty() || selectorText.contains(page->typeFilter)) &&
+            page->pageNumber == tabbed.size())
+            tabbed.add(i);
+    }
+    return tabbed;
 }
 } // namespace
 
@@ -446,12 +451,16 @@ TEST(LayoutConformance, EveryPageNamesASkinLayoutAndFitsTheTabs)
             SCOPED_TRACE((layout->name + " / " + variant->name).toStdString());
             auto texts = selectorLabels;
             texts.add({});
+            std::set<int> everTabbed;
             for (auto& text : texts)
             {
-                const auto n = tabCount(*variant, text);
-                EXPECT_LE(n, maxTabs) << text;
-                EXPECT_GE(n, 1) << text;
+                const auto tabbed = tabbedPages(*variant, text);
+                EXPECT_LE(tabbed.size(), maxTabs) << text;
+                EXPECT_GE(tabbed.size(), 1) << text;
+                everTabbed.insert(tabbed.begin(), tabbed.end());
             }
+            for (int i = 0; i < variant->pages.size(); ++i)
+                EXPECT_EQ(everTabbed.count(i), 1u) << variant->pages[i]->name << " never gets a tab";
             // A filtered page before an always-shown one would shift the tabs
             // of every page after it.
             bool filtered = false;
@@ -459,12 +468,6 @@ TEST(LayoutConformance, EveryPageNamesASkinLayoutAndFitsTheTabs)
             {
                 EXPECT_FALSE(filtered && page->typeFilter.isEmpty()) << page->name << " follows a filtered page";
                 filtered = filtered || page->typeFilter.isNotEmpty();
-                if (page->typeFilter.isNotEmpty())
-                {
-                    EXPECT_TRUE(std::any_of(selectorLabels.begin(), selectorLabels.end(),
-                                            [&](auto& l) { return l.contains(page->typeFilter); }))
-                        << page->name << " is never shown";
-                }
             }
         }
     }
