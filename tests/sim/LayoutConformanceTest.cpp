@@ -390,6 +390,15 @@ TEST(LayoutConformance, EveryControlEditsAParameterTheUnitHasAndSuitsIt)
                             EXPECT_TRUE(c.modifierParameter.value == bypassControl ||
                                         c.modifierParameter.value == c.parameter.value);
                         }
+                        // A control waiting for a text its controlling parameter never shows would never appear.
+                        if (c.controllingParameter.set)
+                        {
+                            const auto labels = definitionOf(type, c.controllingParameter.value).labels;
+                            for (auto& text : c.controllingStrValues)
+                                EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                                                        [&](auto& l) { return l.contains(text.trim()); }))
+                                    << text;
+                        }
                         if (! isPseudoParameter(t, c))
                         {
                             // ConfigTab edits the layout record and ModifierDlg the modifier record.
@@ -510,4 +519,107 @@ TEST(LayoutConformance, VariantsAreNamedForTheUnitsTypesAndIoPagesMatch)
         forEachControl(*b[i], [&](const EditorControl& c) { pb.add(c.parameter.value); });
         EXPECT_EQ(pa, pb) << a[i]->name;
     }
+}
+
+namespace
+{
+// Where the widget factory puts a control and how large its style makes it.
+struct PageGeometry
+{
+    explicit PageGeometry(const juce::XmlElement& skin)
+    {
+        if (auto* controls = skinSection(skin, "GenericControls"))
+            for (auto* w : controls->getChildWithTagNameIterator("Widget"))
+                styles[w->getStringAttribute("name")] = {w->getIntAttribute("controlWidth"),
+                                                         w->getIntAttribute("controlHeight")};
+        if (auto* layouts = skinSection(skin, "PageLayouts"))
+            for (auto* p : layouts->getChildWithTagNameIterator("PageLayout"))
+            {
+                int32_t id = 0;
+                if (findLayoutName(pageLayoutNames, p->getStringAttribute("name"), id))
+                    pageLayouts[id] = p;
+            }
+    }
+
+    // Empty for controls the page places itself or that take no room.
+    juce::Rectangle<int> bounds(const EditorControl& c, const juce::XmlElement& layout, bool mixer) const
+    {
+        // Styled controls take their style's size; a drop-down its field, the
+        // gap and the button column, with the caption above.
+        static const std::map<int, const char*> styleOf = {
+            {knob, "knob"},
+            {slider, "slider"},
+            {toggle, "toggle"},
+            {reversetoggle, "toggle"},
+            {toggleSingleLine, "toggleSingleLine"},
+            {relaySwitch, "relayToggle"},
+            {configSwitch, "configToggle"},
+            {pushButton, "pushButton"},
+            {meter, "meter"},
+            {sequencerSlider, "sequencer_slider"},
+        };
+        static const std::map<int, juce::Point<int>> fixedSize = {
+            {sequencerReadout, {32, 16}},       {dropdownsmall, {37 + 2 + 12, 48}}, {dropdown, {59 + 2 + 12, 48}},
+            {dropdownlarge, {91 + 2 + 12, 48}}, {dropdownhuge, {227 + 2 + 12, 48}},
+        };
+        juce::Point<int> size;
+        if (auto style = styleOf.find(c.controlType); style != styleOf.end())
+            size = styles.at(style->second);
+        else if (auto fixed = fixedSize.find(c.controlType); fixed != fixedSize.end())
+            size = fixed->second;
+        else
+            return {};
+        if (c.exactPosition.set)
+            return {c.exactPosition.x, c.exactPosition.y, size.x, size.y};
+        auto read = [&](const char* name)
+        { return layout.getIntAttribute(juce::String(mixer ? "mixer" : "parameters") + name); };
+        const int x = c.column * read("SpacingX") + read("X") + (c.offsetX.set ? c.offsetX.value : 0);
+        const int y = c.row * read("SpacingY") + read("Y") + (c.offsetY.set ? c.offsetY.value : 0);
+        return {x, y, size.x, size.y};
+    }
+
+    std::map<juce::String, juce::Point<int>> styles;
+    std::map<int32_t, const juce::XmlElement*> pageLayouts;
+};
+
+// Two controls a page never shows together: alternatives on the same
+// controlling parameter with different texts.
+bool areAlternatives(const EditorControl& a, const EditorControl& b)
+{
+    return a.controllingParameter.set && b.controllingParameter.set &&
+           a.controllingParameter.value == b.controllingParameter.value &&
+           a.controllingStrValues != b.controllingStrValues;
+}
+} // namespace
+
+TEST(LayoutConformance, ControlsStayInsideThePaneAndApart)
+{
+    BuiltInLayouts f;
+    auto skin = parseSource("resources/__components.xml");
+    ASSERT_NE(f.root, nullptr);
+    ASSERT_NE(skin, nullptr);
+    const PageGeometry geometry(*skin);
+    const juce::Rectangle<int> pane(0, 0, 1024, 280);
+
+    for (auto* layout : f.manager.layouts)
+        for (auto* variant : layout->variants)
+            for (auto* page : variant->pages)
+            {
+                SCOPED_TRACE((layout->name + " / " + variant->name + " / " + page->name).toStdString());
+                const auto it = geometry.pageLayouts.find(page->layoutId);
+                ASSERT_NE(it, geometry.pageLayouts.end());
+                std::vector<std::pair<const EditorControl*, juce::Rectangle<int>>> placed;
+                for (auto* list : {&page->pageControls, &page->parameterControls, &page->mixerControls})
+                    for (auto* c : *list)
+                    {
+                        const auto r = geometry.bounds(*c, *it->second, list == &page->mixerControls);
+                        if (r.isEmpty())
+                            continue;
+                        EXPECT_TRUE(pane.contains(r)) << c->name << " at " << r.toString();
+                        for (auto& [other, box] : placed)
+                            EXPECT_TRUE(! box.intersects(r) || areAlternatives(*c, *other))
+                                << c->name << " " << r.toString() << " covers " << other->name << " " << box.toString();
+                        placed.emplace_back(c, r);
+                    }
+            }
 }
