@@ -1,6 +1,7 @@
 #include "ImageTable.h"
 #include "ControlImages.h"
 #include "StripImages.h"
+#include "PageImages.h"
 #include "Theme.h"
 #include "UpdateImages.h"
 
@@ -22,6 +23,7 @@ const std::vector<ImageRow>& imageTable()
         addControlImages(table);
         addStripImages(table);
         addUpdateImages(table);
+        addPageImages(table);
         return table;
     }();
     return rows;

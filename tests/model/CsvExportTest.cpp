@@ -83,7 +83,7 @@ TEST(CsvExport, PresetRowsFollowLabelsValuesAndModifiers)
     for (int a = 1; a < kModifierAttributeCount; ++a)
         bypass.entries[a].attribute = 99; // attributes beyond 14 are passed over
 
-    // Reverb 1: X stale, Y current; only its fixed roles have labels.
+    // Reverb 1: X stale, Y current; its stale X values show empty.
     for (int p = 0; p < 23; ++p)
         setValue(m, 0, 110, p, "rx" + juce::String(p));
     setValue(m, 1, 110, 0, "Hall");
@@ -103,12 +103,16 @@ TEST(CsvExport, PresetRowsFollowLabelsValuesAndModifiers)
         "Delay 1,Effect Type,x0,,,,,,,,,,,,,,\n"
         "Delay 1,Type,Mono,,,,,,,,,,,,,,\n"
         "Delay 1,Time,\"1,200 ms\",350 ms,LFO 1A,Off,On,20 ms,900 ms,0%,50%,,Log,200%,'+1,5,'-3 dB\n"
+        "Delay 1,Ratio,x3,,,,,,,,,,,,,,\n"
         "Delay 1,Feedback,\"'=HYPERLINK(\"\"x\"\")\",,,,,,,,,,,,,,\n"
+        "Delay 1,Delay Pan,x7,,,,,,,,,,,,,,\n"
         "Delay 1,Tempo,x9,,,,,,,,,,,,,,\n"
         "Delay 1,Low Cut,x10,,,,,,,,,,,,,,\n"
         "Delay 1,High Cut,x11,,,,,,,,,,,,,,\n"
         "Delay 1,Rate,x12,,,,,,,,,,,,,,\n"
+        "Delay 1,Rate 2,x13,,,,,,,,,,,,,,\n"
         "Delay 1,Depth,x14,,,,,,,,,,,,,,\n"
+        "Delay 1,Depth 2,x15,,,,,,,,,,,,,,\n"
         "Delay 1,Drive,x16,,,,,,,,,,,,,,\n"
         "Delay 1,Mix,x17,,,,,,,,,,,,,,\n"
         "Delay 1,Level,x18,,,,,,,,,,,,,,\n"
@@ -118,7 +122,27 @@ TEST(CsvExport, PresetRowsFollowLabelsValuesAndModifiers)
         "Delay 1,Bypassed,x22,,,,,,,,,,,,,,\n"
         "Delay 1,Input Gain,x23,,,,,,,,,,,,,,\n"
         "Reverb 1,Effect Type,,Hall,,,,,,,,,,,,,\n"
+        "Reverb 1,Time,,,,,,,,,,,,,,,\n"
+        "Reverb 1,High Cut,,,,,,,,,,,,,,,\n"
+        "Reverb 1,HF Ratio,,,,,,,,,,,,,,,\n"
+        "Reverb 1,Diffusion,,,,,,,,,,,,,,,\n"
+        "Reverb 1,Size,,,,,,,,,,,,,,,\n"
+        "Reverb 1,Reverb Delay,,,,,,,,,,,,,,,\n"
+        "Reverb 1,Early Level,,,,,,,,,,,,,,,\n"
+        "Reverb 1,Reverb Level,,,,,,,,,,,,,,,\n"
+        "Reverb 1,Pre-Delay,,,,,,,,,,,,,,,\n"
+        "Reverb 1,Low Cut,,,,,,,,,,,,,,,\n"
+        "Reverb 1,Mod Depth,,,,,,,,,,,,,,,\n"
+        "Reverb 1,Mod Rate,,,,,,,,,,,,,,,\n"
+        "Reverb 1,Mix,,,,,,,,,,,,,,,\n"
+        "Reverb 1,Level,,,,,,,,,,,,,,,\n"
+        "Reverb 1,Balance,,,,,,,,,,,,,,,\n"
+        "Reverb 1,Bypass Mode,,,,,,,,,,,,,,,\n"
         "Reverb 1,Global Mix,,,,,,,,,,,,,,,\n"
+        "Reverb 1,Input Gain,,,,,,,,,,,,,,,\n"
+        "Reverb 1,Density,,,,,,,,,,,,,,,\n"
+        "Reverb 1,Input Diffusion,,,,,,,,,,,,,,,\n"
+        "Reverb 1,Diffusion Time,,,,,,,,,,,,,,,\n"
         "Reverb 1,Bypassed,,On,,,,,,,,,,,,,\n";
     EXPECT_EQ(fileText(file), expected);
 }

@@ -76,7 +76,7 @@ TEST(EffectNames, ParameterNamesComeFromTheVariantOfTheXType)
         {"Mono", 23, "Input Gain"},    // the line feed of the label becomes a space
         {"Mono", 20, "Bypass Mode"},   // mixer controls count
         {"Unknown", 23, "Input Gain"}, // no variant of that name: the first
-        {nullptr, 23, "Input Gain"},   {"Mono", 3, "(none)"},
+        {nullptr, 23, "Input Gain"},   {"Mono", 32, "(none)"},
         {"Mono", 0x10000 + 2, "Time"}, // parameter ids compare as 16 bits
     };
     for (auto& c : cases)
@@ -90,7 +90,7 @@ TEST(EffectNames, ParameterNamesComeFromTheVariantOfTheXType)
         EXPECT_EQ(nameOf(fresh, 112, c.paramId, layouts.get()), c.name) << (c.xType ? c.xType : "-") << c.paramId;
     }
     EXPECT_EQ(nameOf(m, 112, 2, nullptr), "(none)");
-    EXPECT_EQ(nameOf(m, 110, 2, layouts.get()), "(none)"); // no Reverb layout
+    EXPECT_EQ(nameOf(m, 106, 2, layouts.get()), "(none)"); // no layout for a block this unit lacks
 }
 
 TEST(EffectNames, SequencerStagesAreNamedWithoutLayouts)

@@ -261,7 +261,7 @@ TEST(SimulatedUnitGrid, ASwapAsTheGridSendsItTradesTwoBlocksWithTheirValuesModif
     // placements, then the Flanger's modifier records, then the links of both
     // cells as they were.
     UnitProbe p;
-    p.ask(SYSEX_PARAM_SET, paramSet(122, 3, 1111));
+    p.ask(SYSEX_PARAM_SET, paramSet(122, 5, 1111));
     p.ask(SYSEX_PARAM_SET, paramSet(118, 3, 2222));
     p.ask(SYSEX_MODIFIER_SET, modifierSet(118, 2, 0, 4, 1));
     p.ask(SYSEX_MODIFIER_SET, modifierSet(122, 2, 0, 6, 1));
@@ -279,7 +279,7 @@ TEST(SimulatedUnitGrid, ASwapAsTheGridSendsItTradesTwoBlocksWithTheirValuesModif
 
     EXPECT_EQ(p.unit.getGrid(), (std::vector<uint16_t>{133, 118, 112, 110, 0, 122, 0, 0}));
     EXPECT_EQ(p.unit.getRouting(), factoryRouting);
-    EXPECT_EQ(p.unit.getParamValue(122, 3), 1111);
+    EXPECT_EQ(p.unit.getParamValue(122, 5), 1111);
     EXPECT_EQ(p.unit.getParamValue(118, 3), 2222);
     EXPECT_GE(p.unit.findModifier(118, 2), 0);
     EXPECT_GE(p.unit.findModifier(122, 2), 0) << "the moved block keeps its modifiers";
@@ -822,7 +822,7 @@ TEST(SimulatedUnitScenes, APastedSceneHasTheCopiedStatesAndParameters)
         {SYSEX_PARAM_SET, paramSet(140, 6, 1111)},
         {SYSEX_PARAM_SET, paramSet(173, 6, 2222)},
         {SYSEX_PARAM_SET, paramSet(141, 74 + 6, 3333)},
-        {SYSEX_PARAM_SET, paramSet(141, 100 + 6, 4444)},
+        {SYSEX_PARAM_SET, paramSet(141, 100 + 6, 1)},
     };
     for (auto& [function, payload] : paste)
     {
@@ -835,7 +835,7 @@ TEST(SimulatedUnitScenes, APastedSceneHasTheCopiedStatesAndParameters)
     EXPECT_EQ(p.unit.getParamValue(140, 6), 1111);
     EXPECT_EQ(p.unit.getParamValue(173, 6), 2222);
     EXPECT_EQ(p.unit.getParamValue(141, 80), 3333);
-    EXPECT_EQ(p.unit.getParamValue(141, 106), 4444);
+    EXPECT_EQ(p.unit.getParamValue(141, 106), 1);
     // Other scenes and their parameters are as they were.
     EXPECT_TRUE(p.unit.isEngaged(110, 4));
     EXPECT_FALSE(p.unit.isOnX(112, 7));

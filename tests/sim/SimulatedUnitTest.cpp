@@ -136,7 +136,7 @@ TEST(SimulatedUnit, LoadPresetRepliesFollowTheirLayouts)
         const char* text;
     };
     const Read reads[] = {{141, 33, "PRESET"}, {140, 0, "0.00 dB"}, {173, 0, "0.00 dB"}, {141, 74, "5.00"},
-                          {141, 82, "5.00"},   {141, 92, "5.00"},   {141, 100, "5.00"}};
+                          {141, 82, "5.00"},   {141, 92, "OFF"},    {141, 100, "OFF"}};
     for (auto& read : reads)
     {
         SCOPED_TRACE(read.text);
