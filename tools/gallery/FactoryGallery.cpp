@@ -6,6 +6,7 @@
 #include "model/LayoutPage.h"
 #include "requests/PresetManager.h"
 #include "skin/SkinManager.h"
+#include "widgets/FxConfigGraphic.h"
 
 namespace
 {
@@ -102,7 +103,7 @@ int FactoryGallery::addDropDowns(int top)
 {
     titles.add({"Drop-downs of the four field sizes: small, normal, large, huge", top});
     const int types[] = {dropDownSmall, dropDown, dropDownLarge, dropDownHuge};
-    const char* names[] = {"Bypass Mode", "Type", "Tempo", "Type"};
+    const char* names[] = {"Mode", "Type", "Tempo", "Type"};
     const char* symbols[] = {"DELAY_BYPASSMODE", "DELAY_TYPE", "DELAY_TEMPO", "DELAY_TYPE"};
     int x = margin, bottom = top;
     for (int i = 0; i < 4; ++i)
@@ -135,6 +136,9 @@ void FactoryGallery::addRouting(int top)
     graphic.controlType = fxConfigGraphic;
     graphic.exactPosition = {true, margin, top + titleHeight};
     auto config = createControl((int16_t) layoutBlock, &graphic, nullptr, false);
+    // It reads the layout from the gallery's model, not the program's.
+    if (auto* routingGraphic = dynamic_cast<FxConfigGraphic*>(config.get()))
+        routingGraphic->effectManager = &effects;
     const int right = componentOf(config.get()) != nullptr ? componentOf(config.get())->getRight() : margin;
     add(routing, std::move(config));
 
