@@ -9,15 +9,27 @@ BlockLibNameDialog::BlockLibNameDialog()
 
 BlockLibNameDialog::~BlockLibNameDialog() = default;
 
-void BlockLibNameDialog::show(int32_t newMode, const uint8_t key[16], const juce::String& name)
+void BlockLibNameDialog::show(int32_t newMode, const uint8_t key[16], const juce::String& name,
+                              BlockLibraryManager* blockLibrary)
 {
     mode = newMode;
+    library = blockLibrary;
     if (key != nullptr)
         std::memcpy(entryKey, key, sizeof(entryKey));
     textBox.setText(name, false);
+    textBox.selectAll();
     setVisible(true);
     setWantsKeyboardFocus(true);
     announceState(shown);
+}
+
+void BlockLibNameDialog::confirm()
+{
+    if (mode < save || mode > rename)
+        return;
+    setVisible(false);
+    setWantsKeyboardFocus(false);
+    announceState(confirmedSave + mode - save);
 }
 
 void BlockLibNameDialog::cancel()

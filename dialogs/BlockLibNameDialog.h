@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class BlockLibraryManager;
+
 // The prompt for the name of a block-library entry.
 class BlockLibNameDialog : public juce::Component, public OverlayState
 {
@@ -30,7 +32,12 @@ public:
     BlockLibNameDialog();
     ~BlockLibNameDialog() override;
 
-    void show(int32_t mode, const uint8_t entryKey[16], const juce::String& name);
+    // Opens the prompt for that entry with its name selected; library is the
+    // one the name is checked against (null: none).
+    void show(int32_t mode, const uint8_t entryKey[16], const juce::String& name,
+              BlockLibraryManager* library = nullptr);
+    // Hidden, result confirmed in the prompt's mode: what its OK does.
+    void confirm();
     // Hidden, result cancelled: what the prompt's own Cancel does.
     void cancel();
 
@@ -39,6 +46,7 @@ public:
     int32_t mode = save;
     uint8_t entryKey[16] = {};
     juce::TextEditor textBox;
+    BlockLibraryManager* library = nullptr;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BlockLibNameDialog)

@@ -63,6 +63,21 @@ public:
     // Set by the owner before opening; drawn while the bank filters are hidden.
     juce::String title;
 
+    // The bank-filter buttons: a size class and a caption each.
+    struct BankCaption
+    {
+        int sizeClass = 0;
+        juce::String text;
+    };
+    static constexpr int bankCaptionCount = 7;
+    BankCaption bankCaptions[bankCaptionCount];
+    // The first caption as the overlay's own owner last set it, for borrowers
+    // that put it back.
+    juce::String savedFirstCaption;
+
+    // Keeps the list open after a choice; its owner reads it after each one.
+    void setPinned(bool keepOpen) { pinned = keepOpen; }
+
 private:
     void setResult(int32_t code, uint16_t value);
 

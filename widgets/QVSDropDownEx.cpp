@@ -1,5 +1,7 @@
 #include "widgets/QVSDropDownEx.h"
 
+#include "app/MenuLayer.h"
+
 QVSDropDownEx::QVSDropDownEx()
 {
     setWantsKeyboardFocus(true);
@@ -186,8 +188,107 @@ void QVSDropDownEx::buttonClicked(juce::Button* button)
         selectPrevious();
     else if (button == downButton.get())
         selectNext();
+    else if (button == plusButton.get())
+    {
+        if (commandMenu != nullptr)
+            showCommandMenu();
+    }
     else if (button == modifierButton.get())
         modifierButtonClicked();
+}
+
+void QVSDropDownEx::setCommandMenu(const MenuItemRecord* table, juce::ApplicationCommandManager* manager)
+{
+    commandMenu = table != nullptr ? copyMenuTable(table) : nullptr;
+    commandManager = manager;
+}
+
+void QVSDropDownEx::mouseDown(const juce::MouseEvent& e)
+{
+    if (! isEnabled())
+        return;
+    if (fieldRect.contains(e.getPosition()))
+        showPopup();
+    else if (e.getNumberOfClicks() > 1)
+        notify(eventCaptionAction, false, 0);
+}
+
+bool QVSDropDownEx::triggerClick(juce::Button* button)
+{
+    if (button == nullptr)
+        return false;
+    if (button->isEnabled())
+        buttonClicked(button);
+    return true;
+}
+
+bool QVSDropDownEx::keyPressed(const juce::KeyPress& key)
+{
+    if (! isEnabled())
+        return false;
+    const auto code = key.getKeyCode();
+    const bool command = key.getModifiers().isCommandDown();
+    if ((code == 'M' || code == 'm') && ! command)
+        return triggerClick(modifierButton.get());
+    if (code == juce::KeyPress::upKey)
+        return triggerClick(upButton.get());
+    if (code == juce::KeyPress::downKey)
+        return triggerClick(downButton.get());
+    if (key.getTextCharacter() == '+')
+        return triggerClick(plusButton.get());
+    if (code == juce::KeyPress::returnKey)
+        showPopup();
+    return false;
+}
+
+void QVSDropDownEx::focusGained(FocusChangeType cause)
+{
+    if (cause == focusChangedByMouseClick || cause == focusChangedByTabKey)
+        notify(eventSelected, false, 0);
+}
+
+void QVSDropDownEx::choose(int index)
+{
+    const bool changed = index != selectedIndex;
+    if (changed)
+    {
+        selectedIndex = index;
+        repaint();
+    }
+    if (changed || alwaysNotify)
+        notify(eventValueChanged, false, 0);
+}
+
+void QVSDropDownEx::showPopup()
+{
+    juce::PopupMenu menu;
+    for (int i = 0; i < items.size(); ++i)
+        menu.addItem(i + 1, items[i]->text, true, i == selectedIndex);
+    auto options = juce::PopupMenu::Options()
+                       .withTargetScreenArea(localAreaToGlobal(fieldRect))
+                       .withItemThatMustBeVisible(selectedIndex + 1);
+    menuLayer().show(menu, options,
+                     [safe = juce::Component::SafePointer<QVSDropDownEx>(this)](int chosen)
+                     {
+                         if (safe != nullptr && chosen > 0 && chosen <= safe->items.size())
+                             safe->choose(chosen - 1);
+                     });
+}
+
+void QVSDropDownEx::showCommandMenu()
+{
+    if (plusButton == nullptr || ! plusButton->isEnabled() || commandMenu == nullptr)
+        return;
+    juce::PopupMenu menu;
+    buildPopupMenu(&menu, commandMenu.get(), commandManager);
+    menuLayer().show(menu, juce::PopupMenu::Options().withTargetComponent(plusButton.get()),
+                     [safe = juce::Component::SafePointer<QVSDropDownEx>(this)](int chosen)
+                     {
+                         if (safe == nullptr || chosen <= 0)
+                             return;
+                         safe->sideChoice = chosen;
+                         safe->notify(eventSecondaryAction, false, 0);
+                     });
 }
 
 void QVSDropDownEx::selectPrevious()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "skin/MenuTables.h"
 #include "widgets/QVSEffectParam_Impl.h"
 #include "widgets/QVSResizableComponent.h"
 
@@ -39,6 +40,13 @@ public:
     // Enables a button and gives it the binding's alpha for that state.
     void setButtonEnabled(juce::Button* button, bool enabled);
 
+    // The plus button's menu: a copy of the table, its items commands of the
+    // manager (which may be null).
+    void setCommandMenu(const MenuItemRecord* table, juce::ApplicationCommandManager* manager);
+
+    void mouseDown(const juce::MouseEvent&) override;
+    bool keyPressed(const juce::KeyPress&) override;
+    void focusGained(FocusChangeType cause) override;
     void paint(juce::Graphics&) override;
     void enablementChanged() override;
     void buttonClicked(juce::Button*) override;
@@ -55,6 +63,9 @@ public:
     virtual void selectPrevious();
     virtual void selectNext();
     virtual void modifierButtonClicked();
+    // A menu of every entry over the field.
+    virtual void showPopup();
+    virtual void showCommandMenu();
 
     int labelPosition = 1;
     int buttonMode = 0;
@@ -84,10 +95,18 @@ public:
     bool alwaysNotify = false;
     bool showShortText = false;
     int sideChoice = 0;
+    std::unique_ptr<MenuItemRecord[]> commandMenu;
+    juce::ApplicationCommandManager* commandManager = nullptr;
     std::unique_ptr<juce::DrawableButton> upButton, downButton, plusButton, modifierButton;
 
-private:
+protected:
     bool hasSelection() const { return juce::isPositiveAndBelow(selectedIndex, items.size()); }
+    // The user chose entry index (from a menu or the large list).
+    void choose(int index);
+
+private:
+    // What a click does, only on an enabled button.
+    bool triggerClick(juce::Button* button);
 
     JUCE_DECLARE_NON_COPYABLE(QVSDropDownEx)
 };

@@ -1,35 +1,853 @@
 #include "widgets/QvsScrollableListCtrl.h"
 
-void QvsScrollableListCtrl::setLayout(int32_t newMode, int32_t newRowCount)
+#include "midi/MilliClock.h"
+
+#include <cmath>
+
+namespace
 {
-    mode = newMode;
-    rowCount = newRowCount;
+int ceilDiv(int n, int d)
+{
+    return d > 0 ? (n + d - 1) / d : 0;
+}
+} // namespace
+
+QvsScrollableListCtrl::QvsScrollableListCtrl() : QvsScrollableListCtrl(0, 0, 0, 0) {}
+
+QvsScrollableListCtrl::QvsScrollableListCtrl(int x, int y, int width, int height)
+{
+    setBounds(x, y, width, height);
+    designBounds = getBounds();
+    renameOutlineColour = getLookAndFeel().findColour(juce::Label::outlineColourId).getARGB();
+    viewport.setViewedComponent(&content, false);
+    viewport.setWantsKeyboardFocus(false);
+    viewport.setMouseClickGrabsKeyboardFocus(false);
+    viewport.getHorizontalScrollBar().setWantsKeyboardFocus(false);
+    viewport.getVerticalScrollBar().setWantsKeyboardFocus(false);
+    viewport.setBounds(0, 0, width, height);
+    addAndMakeVisible(viewport);
+    setWantsKeyboardFocus(true);
+    setMouseClickGrabsKeyboardFocus(true);
+}
+
+QvsScrollableListCtrl::~QvsScrollableListCtrl()
+{
+    for (auto* cell : cells)
+        content.removeChildComponent(cell);
+    cells.clear();
+}
+
+void QvsScrollableListCtrl::post(int code)
+{
+    {
+        const juce::ScopedLock sl(eventLock);
+        eventCode = code;
+    }
+    sendChangeMessage();
+}
+
+int32_t QvsScrollableListCtrl::getEventCode() const
+{
+    const juce::ScopedLock sl(eventLock);
+    return eventCode;
+}
+
+void QvsScrollableListCtrl::createCells(const juce::Array<const ScrollableListItem*>& items)
+{
+    for (auto* cell : cells)
+        content.removeChildComponent(cell);
+    cells.clear();
+
+    cellWidth = minCellWidth;
+    cellHeight = minCellHeight;
+    for (auto* item : items)
+    {
+        if (item == nullptr)
+            continue;
+        const int w = (int) std::ceil(numberFont.getStringWidthFloat(item->number)) +
+                      (int) std::ceil(nameFont.getStringWidthFloat(item->name + "W"));
+        cellWidth = juce::jmax(cellWidth, w);
+    }
+    const float h = juce::jmax(numberFontHeight, nameFontHeight);
+    if (h > (float) minCellHeight)
+        cellHeight = (int) std::nearbyint(h);
+    cellWidth += markColumnWidth;
+
+    layoutGrid(cellWidth, cellHeight, items.size());
+
+    for (int c = 0; c < columns; ++c)
+        for (int r = 0; r < rows; ++r)
+        {
+            auto* cell = cells.add(new ScrollableListCell());
+            cell->row = r;
+            cell->column = c;
+            cell->index = c * rows + r;
+            cell->setBounds(c * cellWidth, r * cellHeight + 1, cellWidth, cellHeight);
+            cell->addChangeListener(this);
+            cell->scaleFactor = scaleFactor;
+            cell->applyScale(false);
+            cell->markImage = markImage;
+            cell->markColumnWidth = markColumnWidth;
+            cell->setNumberFont(&numberFont, numberColour, numberFontHeight);
+            cell->setNameFonts(&nameFont, &currentNameFont, &flaggedNameFont, &flaggedCurrentNameFont, nameColour,
+                               nameFontHeight);
+            cell->overColour = overColour;
+            cell->selectedColour = selectedColour;
+            cell->selectedOverColour = selectedOverColour;
+            cell->renameLabel.setColour(juce::TextEditor::focusedOutlineColourId, juce::Colour(renameOutlineColour));
+            cell->renameAllowed = renameAllowed;
+            cell->renameLabel.maxLength = renameMaxLength;
+            cell->renameLabel.allowedCharacters = renameAllowedCharacters;
+            content.addAndMakeVisible(cell);
+        }
+
+    for (int i = 0; i < cells.size(); ++i)
+    {
+        auto* cell = cells[i];
+        const auto* item = i < items.size() ? items[i] : nullptr;
+        if (i >= items.size())
+        {
+            cell->id = -1;
+            continue;
+        }
+        if (item == nullptr)
+            continue;
+        cell->setTexts(item->number, item->name);
+        cell->id = item->id;
+        cell->flagged = item->flagged;
+        cell->setTooltip(item->tooltip);
+        cell->showMark = item->showMark;
+        cell->dragAndDrop = item->dragAndDrop;
+        cell->plainDropAllowed = item->plainDropAllowed;
+        cell->shiftDropAllowed = item->shiftDropAllowed;
+        cell->commandDropAllowed = item->commandDropAllowed;
+        cell->insertMarkers = item->insertMarkers;
+        cell->acceptsFileDrops = item->acceptsFileDrops;
+        if (item->hasRenameSettings)
+        {
+            cell->renameAllowed = item->renameAllowed;
+            cell->renameLabel.maxLength = item->renameMaxLength;
+            cell->renameLabel.allowedCharacters = item->renameAllowedCharacters;
+        }
+        if (item->hasCustomBackground)
+        {
+            cell->hasCustomBackground = true;
+            cell->customBackgroundColour = item->customBackgroundColour;
+        }
+        cell->hasNumberTag = item->hasNumberTag;
+        cell->numberTagColour = item->numberTagColour;
+        if (item->hasNameColour)
+        {
+            cell->hasCustomNameColour = true;
+            cell->customNameColour = item->nameColour;
+            cell->nameColour = item->nameColour;
+            cell->updateRenameLabelFont();
+        }
+        cell->repaint();
+    }
+
+    viewport.setViewPosition(0, 0);
+    anchorIndex = 0;
+    justSelected = false;
+    if (isShowing())
+        grabKeyboardFocus();
+    repaint();
+}
+
+void QvsScrollableListCtrl::layoutGrid(int width, int height, int cellCount)
+{
+    rows = columns = 0;
+    switch (layoutMode)
+    {
+    case fixedRows:
+        rows = juce::jmax(0, fixedCount);
+        columns = ceilDiv(cellCount, rows);
+        break;
+    case fixedColumns:
+        columns = juce::jmax(0, fixedCount);
+        rows = ceilDiv(cellCount, columns);
+        break;
+    case fillHeight:
+        // Room is always left for the horizontal scroll bar.
+        rows = height > 0
+                   ? juce::jmax(1, juce::jmax(0, viewport.getHeight() - viewport.getScrollBarThickness()) / height)
+                   : 0;
+        columns = ceilDiv(cellCount, rows);
+        break;
+    default:
+        break;
+    }
+    if (rows == 0 || columns == 0)
+        rows = columns = 0;
+    content.setBounds(0, 0, width * columns, height * rows);
+    viewport.getHorizontalScrollBar().setWantsKeyboardFocus(false);
+    viewport.getVerticalScrollBar().setWantsKeyboardFocus(false);
+}
+
+void QvsScrollableListCtrl::setLayout(int32_t mode, int32_t count)
+{
+    layoutMode = mode;
+    fixedCount = count;
     repaint();
 }
 
 int QvsScrollableListCtrl::getRowsPerColumn(int cellCount) const
 {
-    if (mode == fixedRows && rowCount > 0)
-        return rowCount;
-    const int fit = juce::jmax(1, getHeight() / defaultRowHeight);
-    return juce::jmax(1, juce::jmin(fit, cellCount));
+    if (layoutMode == fixedRows)
+        return juce::jmax(0, fixedCount);
+    if (layoutMode == fixedColumns)
+        return ceilDiv(cellCount, fixedCount);
+    const int h = cellHeight > 0 ? cellHeight : 1;
+    return juce::jmax(1, juce::jmax(0, viewport.getHeight() - viewport.getScrollBarThickness()) / h);
 }
 
 int QvsScrollableListCtrl::getColumnCount(int cellCount) const
 {
-    if (cellCount <= 0)
-        return 0;
-    const int rows = getRowsPerColumn(cellCount);
-    return (cellCount + rows - 1) / rows;
+    if (layoutMode == fixedColumns)
+        return juce::jmax(0, fixedCount);
+    return ceilDiv(cellCount, getRowsPerColumn(cellCount));
 }
 
-juce::Rectangle<int> QvsScrollableListCtrl::getCellBounds(int index, int cellCount) const
+void QvsScrollableListCtrl::setCellSelected(int index, bool select, bool exclusive, bool notify)
 {
-    if (index < 0 || index >= cellCount)
-        return {};
-    const int rows = getRowsPerColumn(cellCount);
-    const int columns = getColumnCount(cellCount);
-    const int width = getWidth() / juce::jmax(1, columns);
-    const int height = mode == fixedRows && rowCount > 0 ? getHeight() / rows : defaultRowHeight;
-    return {(index / rows) * width, (index % rows) * height, width, height};
+    for (auto* cell : cells)
+    {
+        const bool target = index == -1 || cell->index == index;
+        bool wanted = cell->selected;
+        if (target)
+            wanted = select;
+        else if (exclusive)
+            wanted = false;
+        if (wanted != cell->selected)
+        {
+            cell->selected = wanted;
+            cell->repaint();
+        }
+    }
+    if (notify)
+        post(eventSelectionChanged);
+}
+
+void QvsScrollableListCtrl::selectAllUsedCells()
+{
+    for (auto* cell : cells)
+    {
+        const bool wanted = ! cell->isEmpty();
+        if (wanted != cell->selected)
+        {
+            cell->selected = wanted;
+            cell->repaint();
+        }
+    }
+    post(eventSelectionChanged);
+}
+
+void QvsScrollableListCtrl::getSelectedCells(juce::Array<ScrollableListCell*>& out) const
+{
+    for (auto* cell : cells)
+        if (cell->selected)
+            out.add(cell);
+}
+
+void QvsScrollableListCtrl::setCurrentNumber(int id)
+{
+    currentId = id;
+    ScrollableListCell* found = nullptr;
+    for (auto* cell : cells)
+    {
+        const bool isCurrent = found == nullptr && cell->id == id;
+        if (isCurrent)
+            found = cell;
+        if (cell->current != isCurrent)
+        {
+            cell->current = isCurrent;
+            cell->repaint();
+        }
+    }
+    if (found != nullptr)
+        scrollIntoView(found);
+}
+
+void QvsScrollableListCtrl::setCellFont(const juce::Font* font, juce::uint32 colour, float height)
+{
+    numberFont = font != nullptr ? *font : juce::Font();
+    numberColour = colour;
+    numberFontHeight = height;
+    for (auto* cell : cells)
+        cell->setNumberFont(&numberFont, colour, height);
+}
+
+void QvsScrollableListCtrl::setNameFonts(const juce::Font* normal, const juce::Font* current, const juce::Font* flagged,
+                                         const juce::Font* flaggedCurrent, juce::uint32 colour, float height)
+{
+    auto copy = [](const juce::Font* f) { return f != nullptr ? *f : juce::Font(); };
+    nameFont = copy(normal);
+    currentNameFont = copy(current);
+    flaggedNameFont = copy(flagged);
+    flaggedCurrentNameFont = copy(flaggedCurrent);
+    nameColour = colour;
+    nameFontHeight = height;
+    for (auto* cell : cells)
+        cell->setNameFonts(&nameFont, &currentNameFont, &flaggedNameFont, &flaggedCurrentNameFont, colour, height);
+}
+
+void QvsScrollableListCtrl::setCellColours(juce::uint32 over, juce::uint32 selectedFill, juce::uint32 selectedOver)
+{
+    overColour = over;
+    selectedColour = selectedFill;
+    selectedOverColour = selectedOver;
+    for (auto* cell : cells)
+    {
+        cell->overColour = over;
+        cell->selectedColour = selectedFill;
+        cell->selectedOverColour = selectedOver;
+        cell->repaint();
+    }
+}
+
+void QvsScrollableListCtrl::reserveScrollBarSpace()
+{
+    if (viewport.getScrollBarThickness() == 18)
+        return;
+    viewport.setScrollBarThickness(18);
+}
+
+void QvsScrollableListCtrl::enablementChanged()
+{
+    for (auto* cell : cells)
+        cell->setEnabled(isEnabled());
+}
+
+void QvsScrollableListCtrl::paint(juce::Graphics& g)
+{
+    if (backgroundFill)
+        g.fillAll(juce::Colour(backgroundColour));
+    if (cells.isEmpty() && emptyText.isNotEmpty())
+    {
+        g.setColour(juce::Colour(emptyTextColour));
+        g.setFont(emptyTextFont);
+        g.drawText(emptyText, getLocalBounds(), juce::Justification::centred, false);
+    }
+}
+
+void QvsScrollableListCtrl::resized()
+{
+    viewport.setBounds(getLocalBounds());
+}
+
+void QvsScrollableListCtrl::moved()
+{
+    viewport.setBounds(getLocalBounds());
+}
+
+void QvsScrollableListCtrl::applyScale(bool apply)
+{
+    applyScaleTo(*this, apply);
+    for (auto* cell : cells)
+    {
+        cell->scaleFactor = scaleFactor;
+        cell->applyScale(apply);
+    }
+}
+
+int QvsScrollableListCtrl::selectedCount() const
+{
+    int n = 0;
+    for (auto* cell : cells)
+        n += cell->selected ? 1 : 0;
+    return n;
+}
+
+ScrollableListCell* QvsScrollableListCtrl::firstSelected() const
+{
+    for (auto* cell : cells)
+        if (cell->selected)
+            return cell;
+    return nullptr;
+}
+
+void QvsScrollableListCtrl::deselectAll(bool repaintChanged)
+{
+    for (auto* cell : cells)
+        if (cell->selected)
+        {
+            cell->selected = false;
+            if (repaintChanged)
+                cell->repaint();
+        }
+}
+
+void QvsScrollableListCtrl::changeListenerCallback(juce::ChangeBroadcaster* source)
+{
+    auto* cell = dynamic_cast<ScrollableListCell*>(source);
+    if (cell == nullptr || ! cells.contains(cell))
+        return;
+    int code = 0;
+    bool mark = false;
+    {
+        const juce::ScopedLock sl(cell->eventLock);
+        code = cell->eventCode;
+        mark = cell->markHit;
+    }
+    switch (code)
+    {
+    case ScrollableListCell::pressed:
+        cellPressed(cell, mark);
+        break;
+    case ScrollableListCell::released:
+        cellReleased(cell, mark);
+        break;
+    case ScrollableListCell::activated:
+        cellActivated(cell);
+        break;
+    case ScrollableListCell::filesDroppedOn:
+        cellFilesDropped(cell);
+        break;
+    case ScrollableListCell::nameCommitted:
+        cellNameCommitted(cell);
+        break;
+    case ScrollableListCell::popupPressed:
+        cellPopupPressed(cell);
+        break;
+    case ScrollableListCell::popupReleased:
+        cellPopupReleased(cell);
+        break;
+    case ScrollableListCell::textsTooWide:
+        rebuildCells();
+        break;
+    default:
+        break;
+    }
+}
+
+void QvsScrollableListCtrl::cellPressed(ScrollableListCell* cell, bool markHit)
+{
+    if (cell == nullptr || ! cells.contains(cell))
+        return;
+    const auto mods = juce::ModifierKeys::getCurrentModifiers();
+    const int i = cell->index;
+    const bool s = cell->selected;
+    const int count = selectedCount();
+    if (multiSelect)
+    {
+        if (mods.isShiftDown())
+        {
+            if (anchorIndex >= cells.size())
+                anchorIndex = 0;
+            if (! mods.isCommandDown())
+            {
+                deselectAll();
+                post(eventSelectionChanged);
+            }
+            for (int k = juce::jmin(i, anchorIndex); k <= juce::jmax(i, anchorIndex); ++k)
+                setCellSelected(k, true, false, true);
+            justSelected = true;
+        }
+        else if (mods.isCommandDown())
+        {
+            if (! s)
+            {
+                setCellSelected(i, true, false, true);
+                justSelected = true;
+                anchorIndex = i;
+            }
+        }
+        else if (s)
+        {
+            if (count < 2)
+                post(eventPressed);
+        }
+        else
+        {
+            deselectAll();
+            setCellSelected(i, true, false, true);
+            justSelected = true;
+            anchorIndex = i;
+        }
+        return;
+    }
+    if (s)
+        return;
+    deselectAll();
+    cell->selected = true;
+    cell->repaint();
+    justSelected = true;
+    post(markHit && markActivates ? eventMarkActivated : eventPressed);
+}
+
+void QvsScrollableListCtrl::cellReleased(ScrollableListCell* cell, bool markHit)
+{
+    if (cell == nullptr || ! cells.contains(cell) || ! multiSelect)
+        return;
+    const auto mods = juce::ModifierKeys::getCurrentModifiers();
+    const int i = cell->index;
+    const bool s = cell->selected;
+    const int count = selectedCount();
+    const bool pressSelected = justSelected;
+    justSelected = false;
+    if (mods.isShiftDown() || mods.isCommandDown())
+    {
+        if (mods.isCommandDown() && ! mods.isShiftDown() && s && ! pressSelected)
+            setCellSelected(i, false, false, true);
+        return;
+    }
+    if (markHit && markActivates)
+        post(eventMarkActivated);
+    else if (count > 1 && s)
+    {
+        deselectAll();
+        setCellSelected(i, true, false, true);
+        anchorIndex = i;
+    }
+    else if (count == 1 && s && ! pressSelected && cell->renameAllowed)
+        post(eventRenameAsked);
+}
+
+void QvsScrollableListCtrl::cellActivated(ScrollableListCell*)
+{
+    post(eventActivated);
+}
+
+void QvsScrollableListCtrl::cellFilesDropped(ScrollableListCell* cell)
+{
+    dropIndex = cell->index;
+    post(eventFilesOnCell);
+    clearDropHighlights();
+}
+
+void QvsScrollableListCtrl::cellNameCommitted(ScrollableListCell*)
+{
+    {
+        const juce::ScopedLock sl(eventLock);
+        eventCode = eventRenamed;
+    }
+    sendSynchronousChangeMessage();
+}
+
+void QvsScrollableListCtrl::cellPopupPressed(ScrollableListCell* cell)
+{
+    if (! cell->selected)
+        setCellSelected(cell->index, true, true, true);
+}
+
+void QvsScrollableListCtrl::cellPopupReleased(ScrollableListCell*)
+{
+    post(eventPopup);
+}
+
+bool QvsScrollableListCtrl::keyPressed(const juce::KeyPress& key)
+{
+    if (! isEnabled())
+        return false;
+    const int count = selectedCount();
+    auto* first = firstSelected();
+    const auto code = key.getKeyCode();
+    const bool command = key.getModifiers().isCommandDown();
+    if (code == juce::KeyPress::returnKey)
+    {
+        if (count != 1)
+            return false;
+        cellActivated(first);
+        return true;
+    }
+    if (code == juce::KeyPress::spaceKey)
+    {
+        if (count < 1 || ! spaceActivates)
+            return false;
+        post(eventMarkActivated);
+        return true;
+    }
+    if ((code == 'A' || code == 'a') && command)
+    {
+        if (! multiSelect)
+            return false;
+        selectAllUsedCells();
+        return true;
+    }
+    ScrollableListCell* moved = nullptr;
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
+        moved = moveSelectionVertically(code == juce::KeyPress::downKey);
+    else if ((code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey) && ! command)
+        moved = moveSelectionHorizontally(code == juce::KeyPress::rightKey);
+    else
+        return false;
+    if (activateOnMove && moved != nullptr && moved != first)
+        cellActivated(moved);
+    return true;
+}
+
+ScrollableListCell* QvsScrollableListCtrl::landOn(int row, int column, ScrollableListCell* start)
+{
+    column = juce::jlimit(0, columns - 1, column);
+    const int target = row + rows * column;
+    if (target >= cells.size())
+        return start;
+    auto* cell = cells[target];
+    // An empty cell is returned but not selected.
+    if (cell->isEmpty())
+        return cell;
+    setCellSelected(cell->index, true, true, true);
+    scrollIntoView(cell);
+    return cell;
+}
+
+ScrollableListCell* QvsScrollableListCtrl::moveSelectionVertically(bool down)
+{
+    if (rows == 0 || columns == 0)
+        return nullptr;
+    auto* first = firstSelected();
+    ScrollableListCell* start = nullptr;
+    int row = 0, column = 0;
+    if (first != nullptr && ! first->isEmpty())
+    {
+        start = first;
+        row = first->row + (down ? 1 : -1);
+        column = first->column;
+    }
+    else if (juce::isPositiveAndBelow(currentId, cells.size()))
+    {
+        start = cells[currentId];
+        row = start->row;
+        column = start->column;
+    }
+    if (row < 0)
+    {
+        row = rows - 1;
+        --column;
+    }
+    else if (row >= rows)
+    {
+        row = 0;
+        ++column;
+    }
+    return landOn(row, column, start);
+}
+
+ScrollableListCell* QvsScrollableListCtrl::moveSelectionHorizontally(bool right)
+{
+    if (rows == 0 || columns == 0)
+        return nullptr;
+    auto* first = firstSelected();
+    ScrollableListCell* start = nullptr;
+    int row = 0, column = 0;
+    if (first != nullptr && ! first->isEmpty())
+    {
+        start = first;
+        row = first->row;
+        column = first->column + (right ? 1 : -1);
+    }
+    else
+    {
+        for (auto* cell : cells)
+            if (cell->current)
+            {
+                start = cell;
+                break;
+            }
+        if (start == nullptr)
+            start = cells[0];
+        row = start->row;
+        column = start->column;
+    }
+    return landOn(row, column, start);
+}
+
+void QvsScrollableListCtrl::scrollIntoView(const ScrollableListCell* cell)
+{
+    if (cell == nullptr)
+        return;
+    const auto view = viewport.getViewArea();
+    int x0 = -view.getX(), y0 = -view.getY();
+    const auto place = [](int origin, int start, int size, int visible)
+    {
+        const int begin = start + origin;
+        if (begin < 0)
+            return -start;
+        if (begin + size <= visible || size > visible)
+            return origin;
+        return origin + visible - (begin + size);
+    };
+    const auto b = cell->getBounds();
+    const int nx = place(x0, b.getX(), b.getWidth(), view.getWidth());
+    const int ny = place(y0, b.getY(), b.getHeight(), view.getHeight());
+    if (nx != x0 || ny != y0)
+        viewport.setViewPosition(-nx, -ny);
+}
+
+void QvsScrollableListCtrl::rebuildCells()
+{
+    if (! autoRebuild)
+        return;
+    auto* first = firstSelected();
+    const bool hadSelection = first != nullptr;
+    const int selectedId = hadSelection ? first->id : 0;
+
+    juce::OwnedArray<ScrollableListItem> items;
+    juce::Array<const ScrollableListItem*> pointers;
+    for (auto* cell : cells)
+    {
+        auto* item = items.add(new ScrollableListItem());
+        item->number = cell->number;
+        item->name = cell->name;
+        item->tooltip = cell->getTooltip();
+        item->id = cell->id;
+        item->flagged = cell->flagged;
+        item->showMark = cell->showMark;
+        item->dragAndDrop = cell->dragAndDrop;
+        item->plainDropAllowed = cell->plainDropAllowed;
+        item->shiftDropAllowed = cell->shiftDropAllowed;
+        item->commandDropAllowed = cell->commandDropAllowed;
+        item->insertMarkers = cell->insertMarkers;
+        item->acceptsFileDrops = cell->acceptsFileDrops;
+        item->hasCustomBackground = cell->hasCustomBackground;
+        item->customBackgroundColour = cell->customBackgroundColour;
+        item->hasNumberTag = cell->hasNumberTag;
+        item->numberTagColour = cell->numberTagColour;
+        item->hasNameColour = cell->hasCustomNameColour;
+        item->nameColour = cell->customNameColour;
+        item->hasRenameSettings = true;
+        item->renameAllowed = cell->renameAllowed;
+        item->renameMaxLength = cell->renameLabel.maxLength;
+        item->renameAllowedCharacters = cell->renameLabel.allowedCharacters;
+        pointers.add(item);
+    }
+    createCells(pointers);
+    if (! hadSelection)
+        return;
+    for (auto* cell : cells)
+    {
+        const bool wanted = selectedId == -1 || cell->index == selectedId;
+        if (wanted != cell->selected)
+        {
+            cell->selected = wanted;
+            cell->repaint();
+        }
+    }
+    scrollIntoView(firstSelected());
+}
+
+juce::DragAndDropContainer* QvsScrollableListCtrl::dragContainer()
+{
+    if (useOwnDragContainer)
+        return this;
+    if (auto* enclosing = juce::DragAndDropContainer::findParentDragContainerFor(this))
+        return enclosing;
+    return this;
+}
+
+bool QvsScrollableListCtrl::startDragOfSelection()
+{
+    if (! dragEnabled)
+        return false;
+    auto* container = dragContainer();
+    if (container->isDragAndDropActive())
+        return true;
+    dragIndices.clear();
+    dropIndex = -1;
+    dropPosition = 0;
+    externalDragSource = nullptr;
+    dragIsInternal = true;
+    for (auto* cell : cells)
+        if (cell->selected)
+            dragIndices.add(cell->index);
+    if (auto* first = firstSelected())
+        container->startDragging(dragDescription, first, juce::ScaledImage(), false);
+    return true;
+}
+
+void QvsScrollableListCtrl::showDropTargets(ScrollableListCell* cell, int count, bool show)
+{
+    if (! show)
+    {
+        clearDropHighlights();
+        return;
+    }
+    if (cell == nullptr || count <= 1)
+        return;
+    const int start = cell->index;
+    if (start + count > cells.size())
+        return;
+    for (auto* c : cells)
+    {
+        const bool on = c->index >= start && c->index < start + count;
+        if (on != c->dropHighlight)
+        {
+            c->dropHighlight = on;
+            c->repaint();
+        }
+    }
+}
+
+void QvsScrollableListCtrl::clearDropHighlights()
+{
+    for (auto* c : cells)
+        if (c->dropHighlight)
+        {
+            c->dropHighlight = false;
+            c->repaint();
+        }
+}
+
+void QvsScrollableListCtrl::cellsDropped(ScrollableListCell* target, juce::Component* source, int kind, int position)
+{
+    if (! dragEnabled || target == nullptr || source == nullptr)
+        return;
+    dropIndex = target->index;
+    auto* sourceCell = dynamic_cast<ScrollableListCell*>(source);
+    if (sourceCell != nullptr && sourceCell->findList() == this)
+    {
+        dragIsInternal = true;
+        dropPosition = position;
+    }
+    else
+    {
+        dragIsInternal = false;
+        dragIndices.clear();
+        externalDragSource = source;
+    }
+    post(kind == 3 ? eventPlainDrop : kind == 2 ? eventShiftDrop : eventCommandDrop);
+    clearDropHighlights();
+}
+
+void QvsScrollableListCtrl::autoScrollForDrag(ScrollableListCell*, juce::Point<int>, bool fast)
+{
+    const auto p =
+        getLocalPoint(nullptr, juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt());
+    const auto t = getMilliClock();
+    const int maxSpeed = fast ? cellWidth : cellWidth / 5;
+    if (hasElapsed(t, autoScroll.lastTime, 1000))
+        autoScroll.phase = 0;
+    autoScroll.lastTime = t;
+    autoScroll.lastX = p.x;
+    autoScroll.lastY = p.y;
+    switch (autoScroll.phase)
+    {
+    case 0:
+        autoScroll.startX = p.x;
+        autoScroll.startY = p.y;
+        autoScroll.phase = 1;
+        break;
+    case 1:
+        if (std::abs(autoScroll.startX - p.x) > cellWidth / 3)
+            autoScroll.phase = 2;
+        break;
+    default:
+        viewport.autoScroll(p.x, p.y, cellWidth / 3, maxSpeed);
+        break;
+    }
+}
+
+bool QvsScrollableListCtrl::isInterestedInFileDrag(const juce::StringArray& files)
+{
+    return isEnabled() && dragEnabled && ! files.isEmpty();
+}
+
+void QvsScrollableListCtrl::filesDropped(const juce::StringArray& files, int, int)
+{
+    if (files.isEmpty())
+        return;
+    droppedFiles = files;
+    dropIndex = -1;
+    externalDragSource = nullptr;
+    post(eventFilesOnList);
 }

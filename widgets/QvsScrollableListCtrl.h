@@ -1,34 +1,174 @@
 #pragma once
 
+#include "widgets/QVSResizableComponent.h"
+#include "widgets/ScrollableListCell.h"
+#include "widgets/ScrollableListItem.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
 
-// A list of cells laid out in columns. With a fixed number of rows the columns
-// follow from the number of cells; otherwise the rows fill the height.
-class QvsScrollableListCtrl : public juce::Component
+// A scrollable grid of equally sized cells, filled column by column: the
+// preset list overlay, the preset manager's locations and the file browser.
+// Every user action reaches the owner as an event code followed by a change
+// message; the owner reads the code under eventLock.
+class QvsScrollableListCtrl : public juce::Component,
+                              public juce::ChangeListener,
+                              public juce::ChangeBroadcaster,
+                              public juce::DragAndDropContainer,
+                              public juce::FileDragAndDropTarget,
+                              public QVSResizableComponent
 {
 public:
     enum LayoutMode
     {
-        fillHeight = 0,
-        fixedRows = 2
+        fillHeight = 0,   // rows from the visible height
+        fixedColumns = 1, // fixedCount columns
+        fixedRows = 2     // fixedCount rows
     };
 
-    void setLayout(int32_t newMode, int32_t newRowCount);
-    int32_t getLayoutMode() const { return mode; }
-    int32_t getRowCount() const { return rowCount; }
+    enum Event
+    {
+        eventPressed = 1,
+        eventActivated = 2,
+        eventShiftDrop = 3,
+        eventCommandDrop = 4,
+        eventPlainDrop = 5,
+        eventFilesOnCell = 6,
+        eventFilesOnList = 7,
+        eventRenameAsked = 8,
+        eventRenamed = 9,
+        eventPopup = 10,
+        eventSelectionChanged = 11,
+        eventMarkActivated = 12
+    };
 
-    // Rows per column for cellCount cells, and the columns they take.
+    QvsScrollableListCtrl();
+    QvsScrollableListCtrl(int x, int y, int width, int height);
+    ~QvsScrollableListCtrl() override;
+
+    void createCells(const juce::Array<const ScrollableListItem*>& items);
+    void layoutGrid(int width, int height, int cellCount);
+    void setCellSelected(int index, bool select, bool exclusive, bool notify);
+    void selectAllUsedCells();
+    void getSelectedCells(juce::Array<ScrollableListCell*>& out) const;
+    void setCurrentNumber(int id);
+    void setCellFont(const juce::Font* font, juce::uint32 colour, float height);
+    void setNameFonts(const juce::Font* normal, const juce::Font* current, const juce::Font* flagged,
+                      const juce::Font* flaggedCurrent, juce::uint32 colour, float height);
+    void setCellColours(juce::uint32 over, juce::uint32 selectedFill, juce::uint32 selectedOver);
+    void reserveScrollBarSpace();
+
+    // Shorthand of the owners that only choose the grid's shape.
+    void setLayout(int32_t mode, int32_t count);
+    int32_t getLayoutMode() const { return layoutMode; }
+    int32_t getRowCount() const { return fixedCount; }
+    // Rows per column and columns for that many cells in the current mode.
     int getRowsPerColumn(int cellCount) const;
     int getColumnCount(int cellCount) const;
-    // Where cell index sits in the list's bounds; empty outside 0..cellCount-1.
-    juce::Rectangle<int> getCellBounds(int index, int cellCount) const;
 
-    // Height of a row when the rows fill the height.
-    static constexpr int defaultRowHeight = 18;
+    int32_t getEventCode() const;
+    ScrollableListCell* getCell(int index) const { return cells[index]; }
+    juce::Viewport& getViewport() { return viewport; }
+
+    void enablementChanged() override;
+    void paint(juce::Graphics&) override;
+    bool keyPressed(const juce::KeyPress&) override;
+    void resized() override;
+    void moved() override;
+
+    // Called by the cells.
+    virtual void autoScrollForDrag(ScrollableListCell* cell, juce::Point<int> position, bool fast);
+    virtual void showDropTargets(ScrollableListCell* cell, int count, bool show);
+    virtual bool startDragOfSelection();
+    virtual void cellsDropped(ScrollableListCell* target, juce::Component* source, int kind, int position);
+    virtual void cellEntered(ScrollableListCell*) {}
+    virtual void cellExited(ScrollableListCell*) {}
+    void applyScale(bool apply) override;
+    void changeListenerCallback(juce::ChangeBroadcaster*) override;
+    bool isInterestedInFileDrag(const juce::StringArray&) override;
+    void fileDragEnter(const juce::StringArray&, int, int) override {}
+    void fileDragMove(const juce::StringArray&, int, int) override {}
+    void fileDragExit(const juce::StringArray&) override {}
+    void filesDropped(const juce::StringArray&, int, int) override;
+    virtual ScrollableListCell* moveSelectionHorizontally(bool right);
+    virtual ScrollableListCell* moveSelectionVertically(bool down);
+    virtual void cellPressed(ScrollableListCell* cell, bool markHit);
+    virtual void cellReleased(ScrollableListCell* cell, bool markHit);
+    virtual void cellFilesDropped(ScrollableListCell* cell);
+    virtual void cellNameCommitted(ScrollableListCell* cell);
+    virtual void cellPopupPressed(ScrollableListCell* cell);
+    virtual void cellPopupReleased(ScrollableListCell* cell);
+    virtual void cellActivated(ScrollableListCell* cell);
+    virtual void rebuildCells();
+
+    juce::OwnedArray<ScrollableListCell> cells;
+    int32_t currentId = 0;
+    int32_t minCellWidth = 0, minCellHeight = 0;
+    int32_t cellWidth = 0, cellHeight = 0;
+    int32_t markColumnWidth = 0;
+    int32_t layoutMode = fillHeight;
+    int32_t fixedCount = 0;
+    int32_t rows = 0, columns = 0;
+    juce::Font numberFont;
+    float numberFontHeight = 12.0f;
+    juce::uint32 numberColour = 0xFF000000;
+    juce::Font nameFont, currentNameFont, flaggedNameFont, flaggedCurrentNameFont;
+    float nameFontHeight = 12.0f;
+    juce::uint32 nameColour = 0xFF000000;
+    juce::uint32 overColour = 0xFFADD8E6, selectedColour = 0xFF00008B, selectedOverColour = 0xFFEE82EE;
+    juce::uint32 renameOutlineColour = 0;
+    bool backgroundFill = false;
+    juce::uint32 backgroundColour = 0xFFFFFFFF;
+    bool dragEnabled = false;
+    bool useOwnDragContainer = false;
+    bool multiSelect = false;
+    int32_t renameMaxLength = 0;
+    juce::String renameAllowedCharacters;
+    bool renameAllowed = false;
+    bool autoRebuild = false;
+    int32_t anchorIndex = 0;
+    bool justSelected = false;
+    bool dragIsInternal = true;
+    juce::Array<int32_t> dragIndices;
+    juce::Component::SafePointer<juce::Component> externalDragSource;
+    int32_t dropIndex = -1;
+    int32_t dropPosition = 0;
+    struct AutoScroll
+    {
+        int startX = 0, startY = 0;
+        juce::uint32 lastTime = 0;
+        int lastX = 0, lastY = 0;
+        int phase = 0;
+    } autoScroll;
+    juce::StringArray droppedFiles;
+    int32_t eventCode = 0;
+    juce::CriticalSection eventLock;
+    bool activateOnMove = false;
+    juce::Image markImage;
+    std::unique_ptr<juce::MouseCursor> dragCursors[3];
+    juce::String dragDescription;
+    juce::StringArray acceptedDragDescriptions;
+    juce::Font emptyTextFont;
+    juce::uint32 emptyTextColour = 0xFF808080;
+    juce::String emptyText;
+    bool spaceActivates = true;
+    bool markActivates = false;
 
 private:
-    int32_t mode = fillHeight;
-    int32_t rowCount = 0;
+    void post(int code);
+    void deselectAll(bool repaintChanged = true);
+    int selectedCount() const;
+    ScrollableListCell* firstSelected() const;
+    void scrollIntoView(const ScrollableListCell* cell);
+    void clearDropHighlights();
+    // The cell at (row, column clamped), selected unless it is empty; start
+    // when the place is past the last cell.
+    ScrollableListCell* landOn(int row, int column, ScrollableListCell* start);
+    juce::DragAndDropContainer* dragContainer();
+
+    juce::Viewport viewport;
+    juce::Component content;
+
+    JUCE_DECLARE_NON_COPYABLE(QvsScrollableListCtrl)
 };

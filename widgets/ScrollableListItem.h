@@ -4,22 +4,30 @@
 
 #include <cstdint>
 
-// One cell of a scrollable list: what the list shows and how.
+// What an owner says about one entry of a scrollable cell list.
 struct ScrollableListItem
 {
-    juce::String numberText;
-    juce::String nameText;
-    juce::String thirdText;
+    juce::String number;
+    juce::String name;
+    juce::String tooltip;
     int32_t id = 0;
-    bool selected = false;
-    bool italic = false;
-    bool flags[4] = {};
-    uint8_t markA = 0, markB = 0;
-    int32_t stripe = 0;
-    juce::Colour bandColour{0xffd3d3d3};
-    juce::Colour textColour{0xff000000};
-    juce::Colour highlightColour{0xff000000};
-    uint8_t markC = 0, markD = 0;
-    int32_t extra = 0;
-    juce::String allowedCharacters;
+    bool flagged = false;
+    bool showMark = false;
+    bool dragAndDrop = true;
+    bool plainDropAllowed = true;
+    bool shiftDropAllowed = true;
+    bool commandDropAllowed = true;
+    bool insertMarkers = false;
+    bool acceptsFileDrops = true;
+    bool hasCustomBackground = false;
+    juce::uint32 customBackgroundColour = 0;
+    bool hasNumberTag = false;
+    juce::uint32 numberTagColour = 0;
+    bool hasNameColour = false;
+    juce::uint32 nameColour = 0;
+    // The next three replace the list's rename settings for this entry.
+    bool hasRenameSettings = false;
+    bool renameAllowed = false;
+    int32_t renameMaxLength = 0;
+    juce::String renameAllowedCharacters;
 };

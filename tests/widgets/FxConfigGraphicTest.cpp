@@ -82,3 +82,49 @@ TEST(FxConfigGraphic, MissingParallelValueRepeatsThePreviousSlots)
         EXPECT_FLOAT_EQ(b[i].x, b[0].x) << i;
     EXPECT_FLOAT_EQ(b[1].y - b[0].y, 28.0f);
 }
+
+TEST(FxConfigGraphic, PaintsLoopAndSlotBoxesWithTheirLinksAlongTheMiddle)
+{
+    constexpr juce::uint32 ground = 0xFF000000, block = 0xFF3060C0, loop = 0xFFE04020, link = 0xFF20C040;
+    auto isNear = [](juce::Colour a, juce::uint32 b)
+    {
+        const juce::Colour c(b);
+        return std::abs(a.getRed() - c.getRed()) < 24 && std::abs(a.getGreen() - c.getGreen()) < 24 &&
+               std::abs(a.getBlue() - c.getBlue()) < 24;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int, int>> values; // parameter, value
+        int loopBox;
+    };
+    const Case cases[] = {
+        {"no layout values", {}, 0},
+        {"slot 2 parallel to slot 1, loop last", {{0, 8}, {2, 1}, {3, 0}}, 8},
+        {"loop moved after slot 4", {{0, 4}}, 4},
+    };
+    for (const auto& c : cases)
+    {
+        Graphic g;
+        g.graphic.blockFontColour = 0; // invisible labels leave the box colour to probe
+        g.graphic.setColours(block, loop, link);
+        for (auto [param, value] : c.values)
+            g.set(param, value);
+        juce::Image image(juce::Image::ARGB, 285, 222, true);
+        {
+            juce::Graphics painter(image);
+            painter.fillAll(juce::Colour(ground));
+            g.graphic.paintEntireComponent(painter, false);
+        }
+        for (int i = 0; i < 9; ++i)
+        {
+            const auto& box = g.graphic.boxes[i];
+            const auto colour = image.getPixelAt((int) box.x + 3, (int) box.y + 3);
+            EXPECT_TRUE(isNear(colour, i == c.loopBox ? loop : block)) << c.what << " box " << i;
+        }
+        // The lead-in and the final arrow run along the middle line.
+        EXPECT_TRUE(isNear(image.getPixelAt(8, 111), link)) << c.what;
+        EXPECT_TRUE(isNear(image.getPixelAt(270, 111), link)) << c.what;
+        EXPECT_TRUE(isNear(image.getPixelAt(0, 0), ground)) << c.what;
+    }
+}

@@ -1,0 +1,458 @@
+#include "WidgetTestSupport.h"
+#include "widgets/QvsScrollableListCtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+using Mods = juce::ModifierKeys;
+constexpr int shift = Mods::shiftModifier, command = Mods::commandModifier;
+
+// A list with its owner: the codes the owner reads, one per change message.
+struct ListRig : juce::ChangeListener
+{
+    explicit ListRig(int count, int mode = QvsScrollableListCtrl::fixedRows, int fixed = 3, int height = 100)
+        : list(0, 0, 400, height)
+    {
+        list.layoutMode = mode;
+        list.fixedCount = fixed;
+        list.minCellHeight = 20;
+        list.addChangeListener(this);
+        fill(count);
+    }
+    ~ListRig() override
+    {
+        list.removeChangeListener(this);
+        Mods::currentModifiers = {};
+    }
+
+    void fill(int count)
+    {
+        items.clear();
+        for (int i = 0; i < count; ++i)
+        {
+            ScrollableListItem item;
+            item.number = juce::String(i + 1);
+            item.name = "Name " + juce::String(i);
+            item.id = 100 + i;
+            items.push_back(item);
+        }
+        juce::Array<const ScrollableListItem*> pointers;
+        for (auto& item : items)
+            pointers.add(&item);
+        list.createCells(pointers);
+    }
+
+    void changeListenerCallback(juce::ChangeBroadcaster*) override { seen.push_back(list.getEventCode()); }
+
+    // Delivers what the cells and the list have posted and hands over what
+    // the owner saw since the last call.
+    std::vector<int> events()
+    {
+        for (auto* cell : list.cells)
+            cell->dispatchPendingMessages();
+        list.dispatchPendingMessages();
+        auto result = std::move(seen);
+        seen.clear();
+        return result;
+    }
+
+    void press(int index, int mods = 0, int clicks = 1, juce::Point<int> at = {20, 10})
+    {
+        Mods::currentModifiers = Mods(mods);
+        auto* cell = list.cells[index];
+        cell->mouseDown(mouseAt(*cell, at, Mods(mods), clicks));
+        for (auto* c : list.cells)
+            c->dispatchPendingMessages();
+    }
+    void release(int index, int mods = 0, int clicks = 1, juce::Point<int> at = {20, 10})
+    {
+        Mods::currentModifiers = Mods(mods);
+        auto* cell = list.cells[index];
+        cell->mouseUp(mouseAt(*cell, at, Mods(mods), clicks));
+        for (auto* c : list.cells)
+            c->dispatchPendingMessages();
+        Mods::currentModifiers = {};
+    }
+    void click(int index, int mods = 0)
+    {
+        press(index, mods);
+        release(index, mods);
+    }
+    juce::String selection() const
+    {
+        juce::Array<ScrollableListCell*> chosen;
+        list.getSelectedCells(chosen);
+        juce::StringArray s;
+        for (auto* c : chosen)
+            s.add(juce::String(c->index));
+        return s.joinIntoString(",");
+    }
+
+    std::vector<ScrollableListItem> items;
+    QvsScrollableListCtrl list;
+    std::vector<int> seen;
+};
+
+std::vector<int> codes(std::initializer_list<int> c)
+{
+    return c;
+}
+} // namespace
+
+TEST(ScrollableList, LayoutModesShapeTheGridColumnByColumn)
+{
+    {
+        ListRig r(5, QvsScrollableListCtrl::fixedColumns, 2);
+        EXPECT_EQ(r.list.rows, 3);
+        EXPECT_EQ(r.list.columns, 2);
+        ASSERT_EQ(r.list.cells.size(), 6);
+        EXPECT_EQ(r.list.cells[3]->row, 0);
+        EXPECT_EQ(r.list.cells[3]->column, 1);
+        EXPECT_EQ(r.list.cells[3]->id, 103);
+        EXPECT_EQ(r.list.cells[5]->id, -1);
+        EXPECT_TRUE(r.list.cells[5]->isEmpty());
+        EXPECT_EQ(r.list.cells[4]->getBounds(),
+                  juce::Rectangle<int>(r.list.cellWidth, r.list.cellHeight + 1, r.list.cellWidth, r.list.cellHeight));
+    }
+    {
+        ListRig r(5, QvsScrollableListCtrl::fixedRows, 2);
+        EXPECT_EQ(r.list.rows, 2);
+        EXPECT_EQ(r.list.columns, 3);
+        EXPECT_EQ(r.list.getRowsPerColumn(128), 2);
+    }
+    struct Case
+    {
+        int height, expectedRows;
+    };
+    for (const auto& c : {Case{100, 4}, Case{10, 1}})
+    {
+        ListRig r(0, QvsScrollableListCtrl::fillHeight, 0, c.height);
+        r.list.reserveScrollBarSpace();
+        r.fill(9);
+        EXPECT_EQ(r.list.rows, c.expectedRows) << c.height;
+        EXPECT_EQ(r.list.columns, (9 + c.expectedRows - 1) / c.expectedRows) << c.height;
+    }
+    ListRig none(0, QvsScrollableListCtrl::fillHeight);
+    EXPECT_TRUE(none.list.cells.isEmpty());
+    ListRig unknown(4, 7);
+    EXPECT_TRUE(unknown.list.cells.isEmpty()) << "an unknown mode makes no cells";
+    ListRig noCount(4, QvsScrollableListCtrl::fixedRows, 0);
+    EXPECT_TRUE(noCount.list.cells.isEmpty()) << "a fixed count of 0 makes no cells";
+}
+
+TEST(ScrollableList, SingleSelectionReportsPressesOnUnselectedCells)
+{
+    ListRig r(6);
+    r.press(2);
+    EXPECT_EQ(r.events(), codes({1}));
+    EXPECT_EQ(r.selection(), "2");
+    r.release(2);
+    r.press(2);
+    EXPECT_TRUE(r.events().empty()) << "the selected cell again";
+    r.press(4);
+    EXPECT_EQ(r.events(), codes({1}));
+    EXPECT_EQ(r.selection(), "4");
+
+    r.list.markImage = juce::Image(juce::Image::ARGB, 6, 6, true);
+    r.list.markColumnWidth = 10;
+    r.list.markActivates = true;
+    r.fill(6);
+    r.press(1, 0, 1, {3, 5});
+    EXPECT_EQ(r.events(), codes({12})) << "a press in the mark column";
+    r.press(3, 0, 1, {30, 5});
+    EXPECT_EQ(r.events(), codes({1}));
+
+    r.press(5, 0, 1, {30, 5});
+    r.list.cells[5]->setTexts({}, {});
+    r.press(5);
+    EXPECT_EQ(r.events(), codes({1})) << "an empty cell reports nothing";
+}
+
+TEST(ScrollableList, MultipleSelectionFollowsAnchorCommandAndShift)
+{
+    ListRig r(9);
+    r.list.multiSelect = true;
+    r.click(1);
+    r.click(3, command);
+    r.click(5, command);
+    EXPECT_EQ(r.selection(), "1,3,5");
+    r.events();
+
+    r.press(3);
+    EXPECT_EQ(r.selection(), "1,3,5") << "all stay selected while the button is down";
+    r.release(3);
+    EXPECT_EQ(r.selection(), "3") << "the release narrows to the clicked cell";
+    EXPECT_EQ(r.events(), codes({11}));
+
+    r.click(6, command);
+    r.click(3, command);
+    EXPECT_EQ(r.selection(), "6") << "Command-click deselects a selected cell at release";
+
+    r.click(2); // anchor 2
+    r.click(5, shift);
+    EXPECT_EQ(r.selection(), "2,3,4,5");
+    r.click(0, shift);
+    EXPECT_EQ(r.selection(), "0,1,2") << "the anchor stays put";
+    r.click(7, command); // anchor 7
+    r.click(8, shift | command);
+    EXPECT_EQ(r.selection(), "0,1,2,7,8") << "Shift with Command adds the run";
+    EXPECT_EQ(r.events().back(), 11);
+
+    r.list.keyPressed(juce::KeyPress('a', Mods(command), 'a'));
+    EXPECT_EQ(r.selection(), "0,1,2,3,4,5,6,7,8");
+}
+
+TEST(ScrollableList, ArrowKeysWalkTheColumnsAndStopAtTheEdges)
+{
+    // Three rows; cell 8 (row 2, column 2) is empty.
+    struct Case
+    {
+        const char* what;
+        int start; // -1: no selection
+        int key;
+        bool activateOnMove;
+        juce::String selection;
+        std::vector<int> events;
+        bool consumed;
+    };
+    const Case cases[] = {
+        {"up from the top of column 2", 6, juce::KeyPress::upKey, false, "5", {11}, true},
+        {"up from the top of column 0", 0, juce::KeyPress::upKey, false, "2", {11}, true},
+        {"down within a column", 0, juce::KeyPress::downKey, false, "1", {11}, true},
+        {"down to the next column", 2, juce::KeyPress::downKey, false, "3", {11}, true},
+        {"right in the last column", 7, juce::KeyPress::rightKey, false, "7", {11}, true},
+        {"left in the first column", 1, juce::KeyPress::leftKey, false, "1", {11}, true},
+        {"down towards the empty cell", 7, juce::KeyPress::downKey, false, "7", {}, true},
+        {"towards the empty cell, activating", 7, juce::KeyPress::downKey, true, "7", {2}, true},
+        {"first arrow selects the current cell", -1, juce::KeyPress::downKey, false, "4", {11}, true},
+        {"left without a selection starts at cell 0", -1, juce::KeyPress::leftKey, false, "0", {11}, true},
+        {"Command-left is not ours", 4, -juce::KeyPress::leftKey, false, "4", {}, false},
+        {"moving with activation", 4, juce::KeyPress::rightKey, true, "7", {2}, true},
+    };
+    for (const auto& c : cases)
+    {
+        ListRig r(8);
+        r.list.currentId = 4;
+        r.list.activateOnMove = c.activateOnMove;
+        if (c.start >= 0)
+            r.list.setCellSelected(c.start, true, true, false);
+        // A negative key code stands for the key with Command.
+        const juce::KeyPress key(std::abs(c.key), c.key < 0 ? Mods(command) : Mods(), 0);
+        EXPECT_EQ(r.list.keyPressed(key), c.consumed) << c.what;
+        EXPECT_EQ(r.selection(), c.selection) << c.what;
+        EXPECT_EQ(r.events(), c.events) << c.what;
+    }
+    ListRig full(9);
+    full.list.setCellSelected(8, true, true, false);
+    full.list.keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+    EXPECT_EQ(full.selection(), "6") << "down from the last cell: row 0 of the last column";
+}
+
+TEST(ScrollableList, ReturnSpaceAndTheSelectionCalls)
+{
+    ListRig r(6);
+    EXPECT_FALSE(r.list.keyPressed(juce::KeyPress(juce::KeyPress::spaceKey))) << "space without a selection";
+    r.list.setCellSelected(1, true, false, false);
+    r.list.setCellSelected(2, true, false, false);
+    EXPECT_FALSE(r.list.keyPressed(juce::KeyPress(juce::KeyPress::returnKey))) << "Return with two selected";
+    EXPECT_TRUE(r.list.keyPressed(juce::KeyPress(juce::KeyPress::spaceKey)));
+    EXPECT_EQ(r.events(), codes({12}));
+    r.list.setCellSelected(1, false, false, false);
+    EXPECT_TRUE(r.list.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+    EXPECT_EQ(r.events(), codes({2}));
+
+    r.list.setCellSelected(-1, false, false, true);
+    EXPECT_EQ(r.selection(), "");
+    EXPECT_EQ(r.events(), codes({11}));
+    r.list.setCellSelected(3, true, false, false);
+    r.list.setCellSelected(40, true, true, false);
+    EXPECT_EQ(r.selection(), "") << "exclusive with an index past the end deselects the rest";
+
+    juce::Array<ScrollableListCell*> held{r.list.cells[0]};
+    r.list.setCellSelected(4, true, false, false);
+    r.list.getSelectedCells(held);
+    EXPECT_EQ(held.size(), 2) << "appended";
+
+    r.list.setCurrentNumber(103);
+    EXPECT_TRUE(r.list.cells[3]->current);
+    r.list.setCurrentNumber(999);
+    for (auto* cell : r.list.cells)
+        EXPECT_FALSE(cell->current);
+}
+
+TEST(ScrollableList, RenameIsAskedOnlyByALaterSingleClick)
+{
+    struct Case
+    {
+        const char* what;
+        bool multi, allowed;
+        std::vector<int> secondClick;
+    };
+    const Case cases[] = {
+        {"later single click", true, true, {8}},
+        {"renaming not allowed", true, false, {}},
+        {"single selection never asks", false, true, {}},
+    };
+    for (const auto& c : cases)
+    {
+        ListRig r(6);
+        r.list.multiSelect = c.multi;
+        r.list.renameAllowed = c.allowed;
+        r.fill(6);
+        r.click(2);
+        const auto first = r.events();
+        EXPECT_EQ(std::count(first.begin(), first.end(), 8), 0) << c.what << ": the selecting click";
+        r.press(2);
+        r.release(2);
+        auto second = r.events();
+        second.erase(std::remove(second.begin(), second.end(), 1), second.end());
+        EXPECT_EQ(second, c.secondClick) << c.what;
+    }
+    ListRig r(6);
+    r.list.multiSelect = r.list.renameAllowed = true;
+    r.fill(6);
+    r.click(2);
+    r.events();
+    r.press(2);
+    r.release(2);
+    r.press(2, 0, 2);
+    r.release(2, 0, 2);
+    // The first click of the double click asks; the second press activates.
+    EXPECT_EQ(r.events(), codes({2})) << "delivered coalesced: the activation is last";
+}
+
+TEST(ScrollableList, CellDropsGoThroughTheTargetHooks)
+{
+    ListRig r(6);
+    r.list.dragEnabled = true;
+    r.list.dragDescription = "cells";
+    for (int i : {0, 1, 2})
+        r.list.setCellSelected(i, true, false, false);
+    r.list.dragIndices = {0, 1, 2};
+    auto* source = r.list.cells[0];
+    auto* target = r.list.cells[4];
+    const juce::DragAndDropTarget::SourceDetails details("cells", source, {10, 5});
+    EXPECT_TRUE(target->isInterestedInDragSource(details));
+    EXPECT_FALSE(source->isInterestedInDragSource(details)) << "not onto itself";
+    EXPECT_FALSE(target->isInterestedInDragSource({"cells", &r.list, {}})) << "our description only from a cell";
+    EXPECT_FALSE(target->isInterestedInDragSource({"files?", source, {}}));
+    r.list.acceptedDragDescriptions.add("presets");
+    EXPECT_TRUE(target->isInterestedInDragSource({"presets", &r.list, {}}));
+
+    target->itemDragEnter(details);
+    target->itemDragMove(details);
+    juce::String lit;
+    for (auto* cell : r.list.cells)
+        lit << (cell->dropHighlight ? "x" : ".");
+    EXPECT_EQ(lit, "....x.") << "a run of three would pass the end: only the cell under the pointer";
+    r.list.cells[1]->itemDragMove(details);
+    lit.clear();
+    for (auto* cell : r.list.cells)
+        lit << (cell->dropHighlight ? "x" : ".");
+    EXPECT_EQ(lit, ".xxx..");
+
+    struct Case
+    {
+        int mods;
+        int event;
+    };
+    for (const auto& c : {Case{0, 5}, Case{shift, 3}, Case{command, 4}})
+    {
+        Mods::currentModifiers = Mods(c.mods);
+        target->itemDropped(details);
+        EXPECT_EQ(r.events(), codes({c.event})) << c.mods;
+        EXPECT_EQ(r.list.dropIndex, 4);
+        EXPECT_TRUE(r.list.dragIsInternal);
+        EXPECT_EQ(r.list.dragIndices, (juce::Array<int32_t>{0, 1, 2}));
+        for (auto* cell : r.list.cells)
+            EXPECT_FALSE(cell->dropHighlight);
+    }
+    Mods::currentModifiers = {};
+
+    ListRig other(3);
+    other.list.setCellSelected(1, true, true, false);
+    const juce::DragAndDropTarget::SourceDetails external("cells", other.list.cells[1], {});
+    r.list.cells[2]->itemDropped(external);
+    EXPECT_EQ(r.events(), codes({5}));
+    EXPECT_FALSE(r.list.dragIsInternal);
+    EXPECT_TRUE(r.list.dragIndices.isEmpty());
+    EXPECT_EQ(r.list.externalDragSource.getComponent(), other.list.cells[1]);
+
+    r.list.dragEnabled = false;
+    r.list.cells[3]->itemDropped(details);
+    EXPECT_TRUE(r.events().empty()) << "ignored while dragging is off";
+}
+
+TEST(ScrollableList, DropKindsFollowModifiersAndPermissions)
+{
+    struct Case
+    {
+        bool plain, commandAllowed, shiftAllowed;
+        int none, withShift, withCommand, both;
+    };
+    const Case cases[] = {
+        {true, true, true, 3, 2, 1, 3},   {true, false, false, 3, 3, 3, 3}, {false, true, true, 1, 2, 1, 1},
+        {false, true, false, 1, 1, 1, 1}, {false, false, true, 2, 2, 2, 2}, {false, false, false, 0, 0, 0, 0},
+    };
+    ScrollableListCell cell;
+    for (const auto& c : cases)
+    {
+        cell.plainDropAllowed = c.plain;
+        cell.commandDropAllowed = c.commandAllowed;
+        cell.shiftDropAllowed = c.shiftAllowed;
+        EXPECT_EQ(cell.dropKind(Mods()), c.none);
+        EXPECT_EQ(cell.dropKind(Mods(shift)), c.withShift);
+        EXPECT_EQ(cell.dropKind(Mods(command)), c.withCommand);
+        EXPECT_EQ(cell.dropKind(Mods(shift | command)), c.both);
+    }
+}
+
+TEST(ScrollableList, FileDropsOnCellsAndOnTheBackground)
+{
+    ListRig r(6);
+    const juce::StringArray three{"/a.syx", "/b.syx", "/c.syx"};
+    auto* cell = r.list.cells[1];
+    EXPECT_TRUE(cell->isInterestedInFileDrag(three));
+    EXPECT_FALSE(cell->isInterestedInFileDrag({}));
+    cell->fileDragMove(three, 5, 5);
+    juce::String lit;
+    for (auto* c : r.list.cells)
+        lit << (c->dropHighlight ? "x" : ".");
+    EXPECT_EQ(lit, ".xxx..");
+    cell->filesDropped(three, 5, 5);
+    EXPECT_EQ(r.events(), codes({6}));
+    EXPECT_EQ(r.list.dropIndex, 1);
+    EXPECT_EQ(cell->droppedFiles, three);
+    for (auto* c : r.list.cells)
+        EXPECT_FALSE(c->dropHighlight);
+
+    r.list.cells[2]->acceptsFileDrops = false;
+    EXPECT_FALSE(r.list.cells[2]->isInterestedInFileDrag(three));
+    EXPECT_FALSE(r.list.isInterestedInFileDrag(three)) << "the background wants files only with dragging on";
+    r.list.dragEnabled = true;
+    EXPECT_TRUE(r.list.isInterestedInFileDrag(three));
+    r.list.filesDropped(three, 300, 90);
+    EXPECT_EQ(r.events(), codes({7}));
+    EXPECT_EQ(r.list.dropIndex, -1);
+    EXPECT_EQ(r.list.droppedFiles, three);
+    r.list.setEnabled(false);
+    EXPECT_FALSE(r.list.isInterestedInFileDrag(three));
+}
+
+TEST(ScrollableList, CommittedRenameIsReportedAtOnce)
+{
+    ListRig r(3);
+    auto* cell = r.list.cells[1];
+    cell->renameLabel.setText("Name 1", juce::dontSendNotification);
+    cell->renameLabel.setText("Renamed", juce::sendNotificationSync);
+    for (auto* c : r.list.cells)
+        c->dispatchPendingMessages();
+    EXPECT_EQ(r.seen, codes({9})) << "synchronous: no dispatch of the list needed";
+    EXPECT_EQ(cell->name, "Renamed");
+    r.seen.clear();
+    cell->renameLabel.setText("Renamed", juce::sendNotificationSync);
+    EXPECT_TRUE(r.events().empty()) << "the same text reports nothing";
+}

@@ -1,0 +1,392 @@
+#include "widgets/ParamControlUtilities.h"
+
+#include "midi/BlockTypeTable.h"
+#include "model/EditorControl.h"
+#include "model/Kr5EffectLayoutManager.h"
+#include "model/Kr5EffectManager.h"
+#include "model/Kr5GlobalConfiguration.h"
+#include "model/PageLayout.h"
+#include "requests/PresetManager.h"
+#include "skin/Kr5ControlManager.h"
+#include "skin/SkinManager.h"
+#include "widgets/DropDownLargeList.h"
+#include "widgets/FxConfigGraphic.h"
+#include "widgets/FxLoopGraphic.h"
+#include "widgets/QVSBorderedImageComponent.h"
+#include "widgets/QVSLabelComponent.h"
+#include "widgets/QVSMeterComponent.h"
+#include "widgets/QVSRotaryKnob.h"
+#include "widgets/QVSSliderComponent.h"
+#include "widgets/QVSToggleButton.h"
+#include "widgets/SliderSwitchLabel.h"
+#include "widgets/StyleParts.h"
+
+#include <cmath>
+
+namespace
+{
+// Block type -> its mix parameter: the knob that may carry "Global Mix".
+const BlockParamRow FactoryMixParams[] = {
+    {BLOCKTYPE_COMPRESSOR, 11},    {BLOCKTYPE_REVERB, 13},       {BLOCKTYPE_DELAY, 17},         {BLOCKTYPE_LOOPER, 0},
+    {BLOCKTYPE_MULTI_DELAY, 28},   {BLOCKTYPE_CHORUS, 10},       {BLOCKTYPE_FLANGER, 11},       {BLOCKTYPE_FORMANT, 5},
+    {BLOCKTYPE_GRAPHIC_EQ, 10},    {BLOCKTYPE_PHASER, 11},       {BLOCKTYPE_PITCH, 23},         {BLOCKTYPE_ROTARY, 5},
+    {BLOCKTYPE_TREMOLO_PANNER, 6}, {BLOCKTYPE_WAH, 9},           {BLOCKTYPE_DRIVE, 4},          {BLOCKTYPE_SYNTH, 23},
+    {BLOCKTYPE_MEGATAP_DELAY, 11}, {BLOCKTYPE_GATE_EXPANDER, 8}, {BLOCKTYPE_RING_MODULATOR, 4}, {-1, -1}};
+
+constexpr int32_t layoutBlockType = BLOCKTYPE_LAYOUT;
+
+template <typename Widget> std::unique_ptr<QVSEffectParam> asParam(std::unique_ptr<Widget> widget)
+{
+    return std::unique_ptr<QVSEffectParam>(widget.release());
+}
+
+// Kinds whose steps are fine by default.
+bool stepsFinely(int kind)
+{
+    return kind == 1 || kind == 10 || kind == 11 || kind == 12;
+}
+} // namespace
+
+ParamControlUtilities::Services ParamControlUtilities::getServices()
+{
+    return {Kr5GlobalConfiguration::getInstance(), Kr5EffectManager::getInstance(),
+            Kr5EffectLayoutManager::getInstance(), Kr5ControlManager::getInstance(), PresetManager::getInstance()};
+}
+
+std::unique_ptr<QVSEffectParam> ParamControlUtilities::createControl(int16_t pageBlockId, const EditorControl* control,
+                                                                     const PageLayout* layout, bool inMixerArea)
+{
+    const auto s = getServices();
+    if (control == nullptr || s.effects == nullptr || s.layouts == nullptr || s.controls == nullptr)
+        return nullptr;
+
+    const auto blockId = (int16_t) (control->effectId != 0 ? control->effectId : (uint16_t) pageBlockId);
+    const int32_t blockType = blockTypeOf((uint16_t) blockId);
+    const int16_t parameterId = control->parameter.value;
+    const int16_t alternateId = control->modifierParameter.set ? control->modifierParameter.value : parameterId;
+
+    int kind = 0;
+    float minimum = 0.0f, maximum = 0.0f;
+    if (const auto* d = s.effects->getParameterDefinition(blockId, parameterId))
+    {
+        kind = (d->flags >> 4) & 0xF;
+        minimum = kind == 1 ? d->minimum : d->minimum * d->displayScale;
+        maximum = kind == 1 ? d->maximum : d->maximum * d->displayScale;
+    }
+
+    bool modifierAssignable = false;
+    for (const auto& m : s.layouts->modifierAssignable)
+        if (m.blockType == blockType && m.parameterId == parameterId)
+            modifierAssignable = true;
+
+    int globalMixParam = -1;
+    const int32_t mixParam = blockId != 0 ? findParamOfType(FactoryMixParams, blockType) : -1;
+    if (mixParam != -1 && mixParam == parameterId)
+        globalMixParam = getGlobalMixParamId((uint16_t) blockId);
+
+    juce::Point<int> at;
+    if (control->exactPosition.set)
+        at = {control->exactPosition.x, control->exactPosition.y};
+    else
+    {
+        if (layout != nullptr)
+            at = inMixerArea ? juce::Point<int>(control->column * layout->mixerSpacingX + layout->mixerX,
+                                                control->row * layout->mixerSpacingY + layout->mixerY)
+                             : juce::Point<int>(control->column * layout->parametersSpacingX + layout->parametersX,
+                                                control->row * layout->parametersSpacingY + layout->parametersY);
+        if (control->offsetX.set)
+            at.x += control->offsetX.value;
+        if (control->offsetY.set)
+            at.y += control->offsetY.value;
+    }
+
+    auto widget =
+        buildWidget(control->controlType, *control, s, blockId, parameterId, modifierAssignable, globalMixParam, at);
+    if (widget == nullptr)
+        return nullptr;
+
+    auto& w = *widget;
+    w.blockId = blockId;
+    w.parameterId = parameterId;
+    w.valueKind = kind;
+    w.clampToRange = 0;
+    if (w.minimum != minimum || w.maximum != maximum)
+    {
+        w.minimum = minimum;
+        w.maximum = maximum;
+        w.rangeChanged();
+    }
+    w.alternateParameterId = alternateId;
+    if (control->looperControl.set)
+    {
+        w.ccBound = 1;
+        w.ccNumber = control->looperControl.value;
+    }
+    if (control->scene.set)
+    {
+        w.hasSceneNumber = 1;
+        w.sceneNumber = control->scene.value;
+    }
+    for (auto id : control->lockParameters)
+        w.lockedParameterIds.addIfNotAlreadyThere(id);
+
+    if (blockId != 0)
+    {
+        const int16_t slotParam = getBypassModeParamId((uint16_t) blockId, alternateId) ? (int16_t) 255 : alternateId;
+        for (auto* slot : s.effects->modifierSlots)
+        {
+            if (slot->blockId != blockId || slot->paramId != slotParam)
+                continue;
+            const uint8_t attached = slot->entries[0].value != 0 ? 1 : 0;
+            if (attached != w.modifierAttached)
+            {
+                w.modifierAttached = attached;
+                w.modifierAttachedChanged();
+            }
+            break;
+        }
+    }
+
+    if (s.config != nullptr)
+    {
+        auto setFlag = [&w](std::uint8_t& flag, std::uint8_t value)
+        {
+            if (flag == value)
+                return;
+            flag = value;
+            w.wheelModeChanged();
+        };
+        switch (s.config->mouseScrolling)
+        {
+        case 3:
+            setFlag(w.wheelEnabled, 0);
+            break;
+        case 2:
+            setFlag(w.wheelReversed, 1);
+            break;
+        case 1:
+            setFlag(w.wheelReversed, 0);
+            break;
+        default:
+            break;
+        }
+    }
+
+    w.stepMode = stepsFinely(kind) ? 1 : 2;
+    if (auto* component = componentOf(widget.get()))
+        component->setName(control->name);
+    return widget;
+}
+
+std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildKnob(const EditorControl& control, const Services& s,
+                                                                 bool modifierAssignable, int globalMixParam)
+{
+    auto* c = s.controls;
+    if (! c->knobStyle.valid || c->skin == nullptr)
+        return nullptr;
+    auto knob = std::make_unique<QVSRotaryKnob>(c->knobStyle, c->skin);
+    knob->displayName = control.name;
+    knob->refresh();
+    if (knob->modifierAssignable != (modifierAssignable ? 1 : 0))
+    {
+        knob->modifierAssignable = modifierAssignable ? 1 : 0;
+        knob->modifierAssignableChanged();
+    }
+    knob->setWantsKeyboardFocus(true);
+    if (globalMixParam != -1)
+        knob->globalMixSlot = (int16_t) globalMixParam;
+    if (s.config != nullptr)
+        knob->trackingMode = s.config->knobTracking == 2 ? 2 : 1;
+    return asParam(std::move(knob));
+}
+
+std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildWidget(int32_t type, const EditorControl& control,
+                                                                   const Services& s, int16_t blockId,
+                                                                   int16_t parameterId, bool modifierAssignable,
+                                                                   int globalMixParam, juce::Point<int> at)
+{
+    auto* c = s.controls;
+    const auto* skin = c->skin;
+    std::unique_ptr<QVSEffectParam> result;
+
+    switch (type)
+    {
+    case knob:
+        result = buildKnob(control, s, modifierAssignable, globalMixParam);
+        break;
+    case toggle:
+    case reverseToggle:
+    case toggleSingleLine:
+    case relaySwitch:
+    case configSwitch:
+    {
+        const auto& style = type == toggleSingleLine ? c->toggleSingleLineStyle
+                            : type == relaySwitch    ? c->relayToggleStyle
+                            : type == configSwitch   ? c->configToggleStyle
+                                                     : c->toggleStyle;
+        const bool assignable = modifierAssignable && type != relaySwitch && type != configSwitch;
+        auto t = c->createToggleButton(assignable, control.name, style);
+        if (t != nullptr && type == reverseToggle)
+            t->inverted = true;
+        result = asParam(std::move(t));
+        break;
+    }
+    case pushButton:
+    {
+        const auto& p = c->pushButtonStyle;
+        if (! p.valid || skin == nullptr)
+            break;
+        auto b = std::make_unique<QVSToggleButton>(juce::Rectangle<int>(p.controlWidth, p.controlHeight),
+                                                   p.positionBtnX, p.positionBtnY, p.imageOff, p.imageOn);
+        const auto font = styleFont(skin, p.labelFont).withHeight(14.0f);
+        b->setLabel(p.labelTextRect, p.labelTextJustify, &font, p.labelFontColor, control.name, p.labelFontSize);
+        if (modifierAssignable)
+        {
+            b->modifierAttachedImage = p.imageModifierOn;
+            b->modifierDetachedImage = p.imageModifierOff;
+            b->modifierRect = {p.positionModX, p.positionModY, p.imageModifierOn.getWidth(),
+                               p.imageModifierOn.getHeight()};
+            b->modifierAssignable = 1;
+        }
+        b->useStyledKeys();
+        result = asParam(std::move(b));
+        break;
+    }
+    case slider:
+    case sequencerSlider:
+    {
+        const bool sequencer = type == sequencerSlider;
+        if ((sequencer ? ! c->sequencerSliderStyle.valid : ! c->sliderStyle.valid) || skin == nullptr)
+            break;
+        auto sl = sequencer ? QVSSliderComponent::fromStyle(c->sequencerSliderStyle, skin)
+                            : QVSSliderComponent::fromStyle(c->sliderStyle, skin);
+        if (sl == nullptr)
+            break;
+        sl->displayName = control.name;
+        sl->modifierAssignable = sequencer ? 0 : (modifierAssignable ? 1 : 0);
+        sl->modifierAssignableChanged();
+        result = asParam(std::move(sl));
+        break;
+    }
+    case dropDown:
+    case dropDownSmall:
+    case dropDownLarge:
+    case dropDownHuge:
+    {
+        juce::StringArray shortTexts, texts;
+        juce::Array<int16_t> values;
+        juce::Array<bool> flags;
+        const bool filled = fillValueList(blockId, parameterId, shortTexts, texts, values, flags);
+        // A list too long to build still leaves the parameter editable.
+        if (! filled && valueListTooLong(blockId, parameterId))
+        {
+            result = buildKnob(control, s, modifierAssignable, globalMixParam);
+            break;
+        }
+        const int size = type == dropDown ? 1 : type == dropDownSmall ? 0 : type == dropDownLarge ? 2 : 3;
+        auto d = c->createParamDropDown(size, modifierAssignable ? 1 : 0, control.labelStyle, control.name);
+        if (d == nullptr)
+            break;
+        if (d->labelWidth != (uint16_t) control.labelWidth)
+        {
+            d->labelWidth = (uint16_t) control.labelWidth;
+            d->updateLayout();
+        }
+        if (filled)
+        {
+            juce::Array<std::uint16_t> unsignedValues;
+            for (auto v : values)
+                unsignedValues.add((std::uint16_t) v);
+            d->setItems(shortTexts, texts, unsignedValues, flags, 0);
+        }
+        if (blockTypeOf((uint16_t) blockId) == layoutBlockType && (parameterId == 0 || parameterId == 13))
+        {
+            d->labelLines = 2;
+            d->labelBelowShift = true;
+            d->updateLayout();
+        }
+        result = asParam(std::move(d));
+        break;
+    }
+    case meter:
+    {
+        const auto& m = c->meterStyle;
+        if (! m.valid || skin == nullptr)
+            break;
+        auto meterWidget = std::make_unique<QVSMeterComponent>();
+        meterWidget->setSize(m.controlBounds.getWidth(), m.controlBounds.getHeight());
+        meterWidget->backgroundImage = m.imageOff;
+        meterWidget->fillImage = m.imageOn;
+        meterWidget->imageX = m.imagePositionX;
+        meterWidget->imageY = m.imagePositionY;
+        meterWidget->setFillDirection(m.vertical ? 3 : 0);
+        if (control.name.isNotEmpty())
+        {
+            meterWidget->showCaption = true;
+            meterWidget->captionText = control.name;
+            meterWidget->captionFont =
+                styleFont(skin, m.labelFont).withHeight(juce::jlimit(0.1f, 10000.0f, m.labelFontSize));
+            meterWidget->captionColour = m.labelFontColor;
+            meterWidget->captionJustification = m.labelTextJustify;
+            if (! m.labelTextRect.isEmpty())
+                meterWidget->captionRect = m.labelTextRect;
+            meterWidget->setFillDirection(m.direction >= 1 && m.direction <= 3 ? m.direction : 0);
+        }
+        result = asParam(std::move(meterWidget));
+        break;
+    }
+    case labelReadOnly:
+    {
+        const auto& l = c->labelStyle;
+        if (! l.valid || skin == nullptr)
+            break;
+        auto label = QVSLabelComponent::create(l);
+        if (label == nullptr)
+            break;
+        label->setName(control.name);
+        label->setText(control.name, juce::dontSendNotification);
+        const auto font = label->getFont();
+        const int width = l.width != 0                  ? l.width
+                          : l.backgroundImage.isValid() ? l.backgroundImage.getWidth()
+                                                        : (int) std::ceil(font.getStringWidthFloat(control.name)) + 4;
+        const int height = l.height != 0                 ? l.height
+                           : l.backgroundImage.isValid() ? l.backgroundImage.getHeight()
+                                                         : juce::roundToInt(font.getHeight()) + 4;
+        label->setSize(width, height);
+        label->setEditable(false);
+        label->setWantsKeyboardFocus(false);
+        result = asParam(std::move(label));
+        break;
+    }
+    case verticalDivider:
+    {
+        const auto& v = c->verticalDividerStyle;
+        if (! v.valid)
+            break;
+        auto divider = std::make_unique<QVSBorderedImageComponent>();
+        divider->setImage(v.image);
+        divider->setSize(v.image.getWidth(), v.image.getHeight());
+        divider->borderWidth = v.borderWidth;
+        divider->borderColour = v.borderColour;
+        result = asParam(std::move(divider));
+        break;
+    }
+    case configLabel:
+        result = asParam(SliderSwitchLabel::create(skin, at.x, at.y));
+        break;
+    case fxLoopGraphic:
+        // The page builder places it.
+        return asParam(FxLoopGraphic::create(skin));
+    case fxConfigGraphic:
+        result = asParam(Kr5ControlManager::createFxConfigGraphic(skin, at.x, at.y));
+        break;
+    default:
+        // Spacers, the sequencer readout (a plain readout without a binding)
+        // and unknown types make nothing.
+        break;
+    }
+
+    if (auto* component = componentOf(result.get()))
+        component->setTopLeftPosition(at);
+    return result;
+}

@@ -1,0 +1,415 @@
+#include "widgets/ScrollableListCell.h"
+
+#include "widgets/QvsScrollableListCtrl.h"
+
+#include <cmath>
+
+namespace
+{
+float limitHeight(float h)
+{
+    return juce::jlimit(0.1f, 10000.0f, h);
+}
+
+juce::Font copyOf(const juce::Font* f)
+{
+    return f != nullptr ? *f : juce::Font();
+}
+} // namespace
+
+void AutoVisibleLabel::editorShown(juce::TextEditor* editor)
+{
+    editor->setInputFilter(new juce::TextEditor::LengthAndCharacterRestriction(maxLength, allowedCharacters), true);
+    setVisible(true);
+    juce::Label::editorShown(editor);
+}
+
+void AutoVisibleLabel::editorAboutToBeHidden(juce::TextEditor* editor)
+{
+    setVisible(false);
+    juce::Label::editorAboutToBeHidden(editor);
+    if (auto* list = findParentComponentOfClass<QvsScrollableListCtrl>())
+        if (list->isShowing())
+            list->grabKeyboardFocus();
+}
+
+ScrollableListCell::ScrollableListCell()
+{
+    renameLabel.setVisible(false);
+    renameLabel.addListener(this);
+    renameLabel.setColour(juce::Label::backgroundColourId, juce::Colour(0xFFFFFFFF));
+    addChildComponent(renameLabel);
+    updateRenameLabelFont();
+}
+
+ScrollableListCell::~ScrollableListCell()
+{
+    juce::Desktop::getInstance().beginDragAutoRepeat(0);
+    renameLabel.removeListener(this);
+}
+
+QvsScrollableListCtrl* ScrollableListCell::findList() const
+{
+    return findParentComponentOfClass<QvsScrollableListCtrl>();
+}
+
+void ScrollableListCell::post(int code, bool inMark)
+{
+    {
+        const juce::ScopedLock sl(eventLock);
+        eventCode = code;
+        markHit = inMark;
+    }
+    sendChangeMessage();
+}
+
+int ScrollableListCell::neededWidth() const
+{
+    return (int) std::ceil(numberFont.getStringWidthFloat(number)) +
+           (int) std::ceil(nameFont.getStringWidthFloat(name + "W"));
+}
+
+void ScrollableListCell::setTexts(const juce::String& newNumber, const juce::String& newName)
+{
+    number = newNumber;
+    name = newName;
+    if (getWidth() < neededWidth())
+        post(textsTooWide, false);
+    repaint();
+}
+
+void ScrollableListCell::setNumberFont(const juce::Font* font, juce::uint32 colour, float height)
+{
+    numberFont = copyOf(font);
+    numberColour = colour;
+    numberHeight = height;
+    repaint();
+}
+
+void ScrollableListCell::setNameFonts(const juce::Font* normal, const juce::Font* current, const juce::Font* flagged,
+                                      const juce::Font* flaggedCurrent, juce::uint32 colour, float height)
+{
+    nameFont = copyOf(normal);
+    currentNameFont = copyOf(current);
+    flaggedNameFont = copyOf(flagged);
+    flaggedCurrentNameFont = copyOf(flaggedCurrent);
+    nameColour = colour;
+    nameHeight = height;
+    updateRenameLabelFont();
+    repaint();
+}
+
+void ScrollableListCell::updateRenameLabelFont()
+{
+    renameLabel.setFont(nameFont.withHeight(limitHeight(nameHeight)));
+    renameLabel.setColour(juce::Label::textColourId, juce::Colour(nameColour));
+}
+
+int ScrollableListCell::dropKind(juce::ModifierKeys mods) const
+{
+    const bool shift = mods.isShiftDown(), command = mods.isCommandDown();
+    if (plainDropAllowed)
+    {
+        if (shift && ! command)
+            return shiftDropAllowed ? 2 : 3;
+        if (command && ! shift)
+            return commandDropAllowed ? 1 : 3;
+        return 3;
+    }
+    if (commandDropAllowed)
+        return shift && ! command && shiftDropAllowed ? 2 : 1;
+    return shiftDropAllowed ? 2 : 0;
+}
+
+bool ScrollableListCell::inMarkColumn(juce::Point<int> p) const
+{
+    return markImage.isValid() && p.x >= 0 && p.x < markColumnWidth && p.y >= 0 && p.y < getHeight();
+}
+
+void ScrollableListCell::setDropHighlight(bool on)
+{
+    if (dropHighlight == on)
+        return;
+    dropHighlight = on;
+    repaint();
+}
+
+void ScrollableListCell::mouseEnter(const juce::MouseEvent&)
+{
+    if (! isEnabled())
+        return;
+    if (! mouseOver)
+    {
+        mouseOver = true;
+        repaint();
+    }
+    if (auto* list = findList())
+        list->cellEntered(this);
+}
+
+void ScrollableListCell::mouseExit(const juce::MouseEvent&)
+{
+    if (mouseOver)
+    {
+        mouseOver = false;
+        repaint();
+    }
+    if (auto* list = findList())
+        list->cellExited(this);
+}
+
+void ScrollableListCell::mouseDown(const juce::MouseEvent& e)
+{
+    if (! isUsable())
+        return;
+    pressWasPopup = e.mods.isPopupMenu();
+    const int code = pressWasPopup ? popupPressed : e.getNumberOfClicks() == 1 ? pressed : activated;
+    post(code, inMarkColumn(e.getPosition()));
+    juce::Desktop::getInstance().beginDragAutoRepeat(250);
+}
+
+void ScrollableListCell::mouseDrag(const juce::MouseEvent& e)
+{
+    if (pressWasPopup || ! isUsable() || ! dragAndDrop || ! e.mouseWasDraggedSinceMouseDown())
+        return;
+    auto* list = findList();
+    if (list == nullptr || juce::DragAndDropContainer::findParentDragContainerFor(this) == nullptr ||
+        ! list->contains(e.getPosition()))
+        return;
+    if (! dragStarted)
+    {
+        dragStarted = list->startDragOfSelection();
+        if (! dragStarted)
+            return;
+    }
+    list->autoScrollForDrag(this, e.getPosition(), e.mods.isCommandDown());
+    const int k = dropKind(e.mods);
+    if (k != cursorKind)
+    {
+        auto& cursor = list->dragCursors[k <= 1 ? 0 : k == 3 ? 1 : 2];
+        if (cursor != nullptr)
+            setMouseCursor(*cursor);
+        cursorKind = k;
+    }
+}
+
+void ScrollableListCell::mouseUp(const juce::MouseEvent& e)
+{
+    if (dragStarted)
+    {
+        dragStarted = false;
+        cursorKind = 0;
+        setMouseCursor(juce::MouseCursor::NormalCursor);
+        repaint();
+    }
+    else if (isUsable() && e.getNumberOfClicks() == 1)
+        post(pressWasPopup ? popupReleased : released, inMarkColumn(e.getPosition()));
+    juce::Desktop::getInstance().beginDragAutoRepeat(0);
+}
+
+bool ScrollableListCell::keyPressed(const juce::KeyPress& key)
+{
+    if (key.getKeyCode() != juce::KeyPress::returnKey || isEmpty())
+        return false;
+    post(activated, false);
+    return true;
+}
+
+void ScrollableListCell::focusGained(FocusChangeType)
+{
+    const bool focused = hasKeyboardFocus(true);
+    if (focused != mouseOver)
+    {
+        mouseOver = focused;
+        repaint();
+    }
+}
+
+void ScrollableListCell::focusLost(FocusChangeType cause)
+{
+    focusGained(cause);
+}
+
+void ScrollableListCell::resized()
+{
+    renameLabel.setBounds(getLocalBounds());
+    updateRenameLabelFont();
+}
+
+void ScrollableListCell::paint(juce::Graphics& g)
+{
+    if (renameLabel.isBeingEdited())
+        return;
+    const bool highlighted = mouseOver || dropHighlight;
+    juce::uint32 background = 0;
+    if (selected)
+        background = highlighted ? selectedOverColour : selectedColour;
+    else if (! isEmpty())
+        background = highlighted ? overColour : hasCustomBackground ? customBackgroundColour : 0;
+    const int w = getWidth(), h = getHeight();
+    g.setColour(juce::Colour(background));
+    g.fillRect(0, 0, juce::jmax(0, w - 2), h);
+
+    numberFont.setHeight(limitHeight(numberHeight));
+    const int numW = (int) std::ceil(numberFont.getStringWidthFloat(number));
+    if (hasNumberTag)
+    {
+        g.setColour(juce::Colour(numberTagColour));
+        g.fillRoundedRectangle((float) (markColumnWidth - 1), 1.0f, (float) (numW - 2), (float) (h - 2), 4.0f);
+    }
+    g.setColour(juce::Colour(numberColour));
+    g.setFont(numberFont);
+    g.drawFittedText(number, markColumnWidth, 0, w, h, juce::Justification::centredLeft, 1, 0.0f);
+
+    const auto& chosen = current || matched ? (flagged ? flaggedCurrentNameFont : currentNameFont)
+                                            : (flagged ? flaggedNameFont : nameFont);
+    const auto font = chosen.withHeight(limitHeight(nameHeight));
+    g.setColour(juce::Colour(nameColour));
+    g.setFont(font);
+    const int nameX = markColumnWidth + numW;
+    g.drawFittedText(name, nameX, 0, w - numW - markColumnWidth, h, juce::Justification::centredLeft, 1,
+                     nameMinimumHorizontalScale);
+    if (current)
+        g.drawLine((float) nameX, (float) (h - 2), (float) nameX + std::ceil(font.getStringWidthFloat(name)),
+                   (float) (h - 2), 1.0f);
+
+    if (dropHighlight && ! isEmpty() && (dropPosition == 1 || dropPosition == 2) && w > 0)
+    {
+        g.setColour(juce::Colours::black);
+        const float y = dropPosition == 1 ? 1.0f : (float) (h - 1);
+        g.drawLine(0.0f, y, (float) w, y, 1.0f);
+    }
+    if (showMark && markImage.isValid())
+        g.drawImageAt(markImage, juce::jmax(0, markColumnWidth / 2 - markImage.getWidth() / 2),
+                      juce::jmax(0, h / 2 - markImage.getHeight() / 2));
+}
+
+bool ScrollableListCell::isInterestedInDragSource(const SourceDetails& details)
+{
+    if (details.sourceComponent.get() == this || ! isEnabled() || ! dragAndDrop)
+        return false;
+    auto* list = findList();
+    if (list == nullptr)
+        return false;
+    const auto description = details.description.toString();
+    if (description == list->dragDescription)
+        return dynamic_cast<ScrollableListCell*>(details.sourceComponent.get()) != nullptr;
+    return list->acceptedDragDescriptions.contains(description);
+}
+
+void ScrollableListCell::itemDragEnter(const SourceDetails&)
+{
+    setDropHighlight(true);
+    updateDropPosition();
+}
+
+void ScrollableListCell::itemDragMove(const SourceDetails& details)
+{
+    setDropHighlight(true);
+    updateDropPosition();
+    int count = 1;
+    if (auto* source = dynamic_cast<ScrollableListCell*>(details.sourceComponent.get()))
+        if (auto* sourceList = source->findList())
+        {
+            juce::Array<ScrollableListCell*> chosen;
+            sourceList->getSelectedCells(chosen);
+            count = sourceList->cells.isEmpty() ? 0 : chosen.size();
+        }
+    if (auto* list = findList())
+    {
+        list->showDropTargets(this, count, true);
+        list->autoScrollForDrag(this, details.localPosition, juce::ModifierKeys::getCurrentModifiers().isCommandDown());
+    }
+}
+
+void ScrollableListCell::itemDragExit(const SourceDetails&)
+{
+    setDropHighlight(false);
+    updateDropPosition();
+    if (auto* list = findList())
+        list->showDropTargets(this, 0, false);
+}
+
+void ScrollableListCell::itemDropped(const SourceDetails& details)
+{
+    const int kind = dropKind(juce::ModifierKeys::getCurrentModifiers());
+    if (auto* source = details.sourceComponent.get())
+        if (auto* list = findList())
+            list->cellsDropped(this, source, kind, dropPosition);
+    setDropHighlight(false);
+    updateDropPosition();
+}
+
+void ScrollableListCell::updateDropPosition()
+{
+    int position = 0;
+    const auto mods = juce::ModifierKeys::getCurrentModifiers();
+    if (dropKind(mods) == 1 && insertMarkers)
+    {
+        auto* list = findList();
+        juce::Component* from = list != nullptr ? static_cast<juce::Component*>(list) : this;
+        auto* container = juce::DragAndDropContainer::findParentDragContainerFor(from);
+        if (container == nullptr && list != nullptr)
+            container = list;
+        if (container != nullptr && container->isDragAndDropActive() && getHeight() > 0)
+        {
+            const auto y = (float) getMouseXYRelative().y / (float) getHeight();
+            position = y < 0.33f ? 1 : y > 0.66f ? 2 : 0;
+        }
+    }
+    if (position != dropPosition)
+    {
+        dropPosition = position;
+        repaint();
+    }
+}
+
+bool ScrollableListCell::isInterestedInFileDrag(const juce::StringArray& files)
+{
+    return isUsable() && acceptsFileDrops && ! files.isEmpty();
+}
+
+void ScrollableListCell::fileDragEnter(const juce::StringArray&, int, int)
+{
+    if (acceptsFileDrops)
+        setDropHighlight(true);
+}
+
+void ScrollableListCell::fileDragMove(const juce::StringArray& files, int x, int y)
+{
+    if (! acceptsFileDrops)
+        return;
+    setDropHighlight(true);
+    if (auto* list = findList())
+    {
+        list->showDropTargets(this, files.size(), true);
+        list->autoScrollForDrag(this, {x, y}, juce::ModifierKeys::getCurrentModifiers().isCommandDown());
+    }
+}
+
+void ScrollableListCell::fileDragExit(const juce::StringArray&)
+{
+    if (! acceptsFileDrops)
+        return;
+    setDropHighlight(false);
+    if (auto* list = findList())
+        list->showDropTargets(this, 0, false);
+}
+
+void ScrollableListCell::filesDropped(const juce::StringArray& files, int, int)
+{
+    setDropHighlight(false);
+    if (files.isEmpty() || ! acceptsFileDrops)
+        return;
+    droppedFiles = files;
+    post(filesDroppedOn, false);
+}
+
+void ScrollableListCell::labelTextChanged(juce::Label* label)
+{
+    if (label != &renameLabel)
+        return;
+    name = renameLabel.getText();
+    post(nameCommitted, false);
+    repaint();
+}

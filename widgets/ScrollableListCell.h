@@ -1,0 +1,142 @@
+#pragma once
+
+#include "widgets/QVSResizableComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+
+class QvsScrollableListCtrl;
+
+// A label that shows itself only while its editor is open: the in-place
+// rename of a cell.
+class AutoVisibleLabel : public juce::Label
+{
+public:
+    int32_t maxLength = 0;          // 0: any
+    juce::String allowedCharacters; // empty: any
+
+protected:
+    void editorShown(juce::TextEditor*) override;
+    void editorAboutToBeHidden(juce::TextEditor*) override;
+};
+
+// One cell of a scrollable list: a number and a name, drawn with the looks
+// of its state. It reports mouse, key, file-drop and rename actions to its
+// list as event codes and takes cells dragged from this or another list.
+class ScrollableListCell : public juce::Component,
+                           public QVSResizableComponent,
+                           public juce::SettableTooltipClient,
+                           public juce::ChangeBroadcaster,
+                           public juce::DragAndDropTarget,
+                           public juce::FileDragAndDropTarget,
+                           public juce::Label::Listener
+{
+public:
+    enum Event
+    {
+        pressed = 1,
+        released = 2,
+        activated = 3,
+        filesDroppedOn = 4,
+        nameCommitted = 5,
+        popupPressed = 6,
+        popupReleased = 7,
+        textsTooWide = 8
+    };
+
+    ScrollableListCell();
+    ~ScrollableListCell() override;
+
+    void setTexts(const juce::String& number, const juce::String& name);
+    void setNumberFont(const juce::Font* font, juce::uint32 colour, float height);
+    void setNameFonts(const juce::Font* normal, const juce::Font* current, const juce::Font* flagged,
+                      const juce::Font* flaggedCurrent, juce::uint32 colour, float height);
+    void updateRenameLabelFont();
+    void updateDropPosition();
+
+    bool isEmpty() const { return number.isEmpty() && name.isEmpty(); }
+    // Drop kind for the modifiers and this cell's permissions: 3 plain,
+    // 2 Shift, 1 Command, 0 none allowed.
+    int dropKind(juce::ModifierKeys mods) const;
+    // The width the two texts need in this cell's fonts.
+    int neededWidth() const;
+    QvsScrollableListCtrl* findList() const;
+
+    void mouseEnter(const juce::MouseEvent&) override;
+    void mouseExit(const juce::MouseEvent&) override;
+    void mouseDown(const juce::MouseEvent&) override;
+    void mouseDrag(const juce::MouseEvent&) override;
+    void mouseUp(const juce::MouseEvent&) override;
+    void paint(juce::Graphics&) override;
+    bool keyPressed(const juce::KeyPress&) override;
+    void focusGained(FocusChangeType) override;
+    void focusLost(FocusChangeType) override;
+    void resized() override;
+
+    bool isInterestedInDragSource(const SourceDetails&) override;
+    void itemDragEnter(const SourceDetails&) override;
+    void itemDragMove(const SourceDetails&) override;
+    void itemDragExit(const SourceDetails&) override;
+    void itemDropped(const SourceDetails&) override;
+
+    bool isInterestedInFileDrag(const juce::StringArray&) override;
+    void fileDragEnter(const juce::StringArray&, int, int) override;
+    void fileDragMove(const juce::StringArray&, int, int) override;
+    void fileDragExit(const juce::StringArray&) override;
+    void filesDropped(const juce::StringArray&, int, int) override;
+
+    void applyScale(bool apply) override { applyScaleTo(*this, apply); }
+    void labelTextChanged(juce::Label*) override;
+
+    int32_t row = 0, column = 0, index = 0;
+    juce::Image markImage;
+    bool showMark = false;
+    int32_t markColumnWidth = 0;
+    juce::String number, name;
+    int32_t id = 0;
+    bool current = false;
+    bool matched = false;
+    bool flagged = false;
+    bool mouseOver = false;
+    juce::uint32 overColour = 0;
+    bool selected = false;
+    juce::uint32 selectedColour = 0, selectedOverColour = 0;
+    bool hasCustomBackground = false;
+    juce::uint32 customBackgroundColour = 0;
+    bool hasNumberTag = false;
+    juce::uint32 numberTagColour = 0;
+    bool hasCustomNameColour = false;
+    juce::uint32 customNameColour = 0;
+    int32_t eventCode = 0;
+    bool markHit = false;
+    juce::CriticalSection eventLock;
+    juce::Font numberFont;
+    float numberHeight = 12.0f;
+    juce::uint32 numberColour = 0xFF000000;
+    juce::Font nameFont, currentNameFont, flaggedNameFont, flaggedCurrentNameFont;
+    float nameHeight = 12.0f;
+    juce::uint32 nameColour = 0xFF000000;
+    bool dragAndDrop = true;
+    bool acceptsFileDrops = true;
+    bool dropHighlight = false;
+    int32_t dropPosition = 0;
+    bool dragStarted = false;
+    int32_t cursorKind = 0;
+    bool plainDropAllowed = true, shiftDropAllowed = true, commandDropAllowed = true;
+    bool insertMarkers = false;
+    bool renameAllowed = false;
+    juce::StringArray droppedFiles;
+    AutoVisibleLabel renameLabel;
+    float nameMinimumHorizontalScale = 0.7f;
+
+private:
+    void post(int code, bool inMarkColumn);
+    bool inMarkColumn(juce::Point<int> p) const;
+    void setDropHighlight(bool on);
+    bool isUsable() const { return ! isEmpty() && isEnabled(); }
+
+    bool pressWasPopup = false;
+
+    JUCE_DECLARE_NON_COPYABLE(ScrollableListCell)
+};
