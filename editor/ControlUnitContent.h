@@ -32,6 +32,10 @@ public:
     juce::Component* getTempoLed() const { return tempoLed.get(); }
     juce::Component* getEditLed() const { return editLed.get(); }
 
+    // The band colour of the preset lists (the preset window's stripe colour).
+    juce::Colour getStripeColour() const { return stripeColour; }
+    void setStripeColour(juce::Colour colour) { stripeColour = colour; }
+
     void paint(juce::Graphics& g) override;
 
     // An LED goes dark on the first update this long after its last activity.
@@ -49,6 +53,7 @@ private:
 
     OffTimer midiInOff, midiOutOff, tempoOff;
     bool controlsEnabled = true;
+    juce::Colour stripeColour{0xFFD3D3D3};
 
     std::unique_ptr<juce::Component> midiInLed;
     std::unique_ptr<juce::Component> midiOutLed;
