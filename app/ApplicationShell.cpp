@@ -1,5 +1,6 @@
 #include "app/ApplicationShell.h"
 
+#include "app/ArchiveEntry.h"
 #include "app/Kr5CommandTarget.h"
 #include "app/MainAppWindow.h"
 #include "app/QVSInterprocessConnection.h"
@@ -60,18 +61,6 @@ const SingletonSlot singletons[] = {
     {"SnapshotList", createSingleton<SnapshotList>, deleteSingleton<SnapshotList>},
 };
 
-// An entry of the archive, whole; false when the archive lacks it.
-bool readEntry(juce::ZipFile& archive, const char* name, juce::MemoryBlock& out)
-{
-    const int index = archive.getIndexOfFileName(name, false);
-    if (index < 0)
-        return false;
-    std::unique_ptr<juce::InputStream> in(archive.createStreamForEntry(index));
-    if (in == nullptr)
-        return false;
-    in->readIntoMemoryBlock(out);
-    return true;
-}
 } // namespace
 
 juce::String checkBlockLayoutRoot(const juce::XmlElement& root)
@@ -156,7 +145,7 @@ bool ApplicationShell::initialise(const void* archiveData, size_t archiveSize)
 
     step("load skin");
     juce::MemoryBlock skinText;
-    readEntry(archive, skinEntryName, skinText);
+    readArchiveEntry(archive, skinEntryName, skinText);
     if (skinManager->loadSkin(skinText, archive).failed())
     {
         stopWith(applicationName, "Unable to load application resources.");
@@ -215,6 +204,10 @@ bool ApplicationShell::initialise(const void* archiveData, size_t archiveSize)
     step("simulated unit");
     simulatedPorts = SimulatedUnitPorts::installWhenNoHardware(getMidiPortProvider());
 
+    // The release notes are read from the archive when asked for.
+    if (auto* target = Kr5CommandTarget::getInstanceWithoutCreating())
+        target->setResourceArchive(archiveData, archiveSize);
+
     step("main window");
     mainWindow = std::make_unique<MainAppWindow>(*skinManager, commandManager.get());
     mainWindow->onQuitRequested = [this] { systemRequestedQuit(); };
@@ -227,7 +220,7 @@ bool ApplicationShell::loadBlockLayouts(juce::ZipFile& archive)
 {
     const juce::String failureIntro = "There was an error while trying to load the effect layouts:\n";
     juce::MemoryBlock text;
-    if (! readEntry(archive, layoutEntryName, text))
+    if (! readArchiveEntry(archive, layoutEntryName, text))
     {
         stopWith(applicationName, failureIntro + "The file " + layoutEntryName + " is missing.");
         return false;

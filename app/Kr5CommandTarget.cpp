@@ -187,6 +187,13 @@ Kr5CommandTarget::Kr5CommandTarget()
                    UiTextTable::getInstanceWithoutCreating(), Kr5EffectManager::getInstanceWithoutCreating(),
                    SnapshotList::getInstanceWithoutCreating()})
 {
+    madeAsSingleton = true;
+}
+
+SnapshotList* Kr5CommandTarget::getSnapshotList() const
+{
+    // The application makes the list after the target.
+    return snapshotList != nullptr || ! madeAsSingleton ? snapshotList : SnapshotList::getInstanceWithoutCreating();
 }
 
 Kr5CommandTarget::Kr5CommandTarget(const Services& s)
@@ -197,6 +204,8 @@ Kr5CommandTarget::Kr5CommandTarget(const Services& s)
 
 Kr5CommandTarget::~Kr5CommandTarget()
 {
+    // The window shows the container without owning it.
+    delete releaseNotesWindow.getComponent();
     attachToWindow(nullptr, nullptr);
     clearSingletonInstance();
 }
@@ -365,9 +374,7 @@ bool Kr5CommandTarget::ownRule(int32_t id, const State& s) const
         return presetManager != nullptr && isSameBlockType((uint16_t) presetManager->xyBlockId, (uint16_t) block);
     case 1901:
     {
-        // The application makes the list after the target.
-        auto* snapshots =
-            snapshotList != nullptr || ! madeAsSingleton ? snapshotList : SnapshotList::getInstanceWithoutCreating();
+        auto* snapshots = getSnapshotList();
         return snapshots != nullptr && ! snapshots->entries.isEmpty();
     }
     case 2200:
@@ -470,12 +477,19 @@ void Kr5CommandTarget::getCommandInfo(juce::CommandID commandID, juce::Applicati
 
 bool Kr5CommandTarget::perform(const InvocationInfo& info)
 {
-    // What each command does arrives with the commands themselves; until then
-    // the user learns that nothing happened.
-    juce::ApplicationCommandInfo about(info.commandID);
-    getCommandInfo(info.commandID & 0xFFFF, about);
-    dialogLayer().alert(about.shortName, "Not yet implemented.", DialogLayer::Shown::asynchronously);
+    // Bits 0-15 choose the command, bits 16-31 carry its argument.
+    const auto word = (uint32_t) info.commandID;
+    const auto id = (int32_t) (word & 0xFFFF);
+    if (! performEditCommand(id, word) && ! performShellCommand(id, word))
+        showNotImplemented(id);
     return true;
+}
+
+void Kr5CommandTarget::showNotImplemented(int32_t id)
+{
+    juce::ApplicationCommandInfo about(id);
+    getCommandInfo(id, about);
+    dialogLayer().alert(about.shortName, "Not yet implemented.", DialogLayer::Shown::modally);
 }
 
 void Kr5CommandTarget::getCommandTooltip(int32_t commandId, juce::String& tooltip)
@@ -506,7 +520,10 @@ void Kr5CommandTarget::changeListenerCallback(juce::ChangeBroadcaster* source)
     if (source == nullptr)
         return;
     if (presetManager != nullptr && source == presetManager)
+    {
         handleRequestNotification();
+        finishCut();
+    }
     else if (presetList != nullptr && source == presetList)
         handlePresetListResult();
     else if (bankManager != nullptr && source == bankManager)
@@ -750,26 +767,14 @@ void Kr5CommandTarget::showPresetList(bool saveToNewNumber)
         presetManager->getPresetNameList(names);
     }
 
-    juce::StringArray numbers;
-    buildPresetLocationNames({}, "  ", numbers);
-    // The strip's skinned stripe colour arrives with its skin widgets.
-    const juce::Colour band(0xFFD3D3D3);
-
+    while (names.size() < numPresetLocations)
+        names.add({});
     juce::OwnedArray<PresetListEntry> entries;
+    buildPresetLocationEntries(
+        names, controlUnit != nullptr ? controlUnit->getStripeColour() : juce::Colour(0xFFD3D3D3), entries);
     juce::Array<const PresetListEntry*> view;
-    bool bandFlag = true;
-    for (int i = 0; i < numPresetLocations; ++i)
-    {
-        auto* e = entries.add(new PresetListEntry());
-        e->numberText = numbers[i];
-        e->nameText = names[i].trim();
-        e->index = i;
-        e->bandFlag = bandFlag;
-        e->bandColour = band;
-        if ((i + 1) % 8 == 0)
-            bandFlag = ! bandFlag;
-        view.add(e);
-    }
+    for (int i = 0; i < juce::jmin(entries.size(), (int) numPresetLocations); ++i)
+        view.add(entries[i]);
 
     if (presetList == nullptr)
         return;
@@ -777,6 +782,22 @@ void Kr5CommandTarget::showPresetList(bool saveToNewNumber)
     presetList->getListControl().setLayout(QvsScrollableListCtrl::fixedRows, 24);
     presetList->open(this, view, current, saveToNewNumber ? PresetListContent::chooseTarget : PresetListContent::choose,
                      true, {});
+}
+
+void Kr5CommandTarget::buildPresetLocationEntries(const juce::StringArray& names, juce::Colour bandColour,
+                                                  juce::OwnedArray<PresetListEntry>& out)
+{
+    juce::StringArray numbers;
+    buildPresetLocationNames({}, "  ", numbers);
+    for (int i = 0; i < names.size(); ++i)
+    {
+        auto* e = out.add(new PresetListEntry());
+        e->numberText = numbers[i];
+        e->nameText = names[i].trim();
+        e->index = i;
+        e->bandFlag = (i / 8) % 2 == 0;
+        e->bandColour = bandColour;
+    }
 }
 
 bool Kr5CommandTarget::isFileModelAccepted(int unitModel, int fileModel)

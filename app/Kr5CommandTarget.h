@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class MidiProcessing;
 class Kr5GlobalConfiguration;
@@ -22,6 +23,8 @@ class PreferencesDialogContent;
 class TunerContent;
 class BankManagerListContent;
 class SequencerContent;
+class MorvikFxReadout;
+struct PresetListEntry;
 
 // One row of a default key table; a row with command 0 ends it.
 struct KeyMappingRecord
@@ -95,6 +98,18 @@ public:
     // The main window's sign-off: "Editor Disconnect" ended.
     std::function<void()> onSignOffFinished;
 
+    // The built-in archive the release notes are read from; it must outlive
+    // the target.
+    void setResourceArchive(const void* data, size_t size);
+    juce::Component* getReleaseNotesContainer() const { return releaseNotesContainer.get(); }
+    juce::TextEditor* getReleaseNotesEditor() const { return releaseNotesEditor.get(); }
+    juce::DialogWindow* getReleaseNotesWindow() const { return releaseNotesWindow.getComponent(); }
+
+    // The entries of the preset list and the Manage view: one per name, the
+    // location text, the trimmed name, banks of 8 banded alternately.
+    static void buildPresetLocationEntries(const juce::StringArray& names, juce::Colour bandColour,
+                                           juce::OwnedArray<PresetListEntry>& out);
+
     bool areCommandsEnabled() const { return commandsEnabled; }
     int getNumBankPresets() const { return bankPresets.size(); }
 
@@ -128,6 +143,48 @@ private:
     void offerBankPreset(uint16_t index, bool keepOpen);
     bool sendToEditBuffer(const juce::MemoryBlock& preset, bool keepOpen);
     juce::String uiText(int32_t id) const;
+    SnapshotList* getSnapshotList() const;
+    juce::String uiText(int32_t id, const char* fallback) const;
+
+    // The two halves of perform: false when the id has no action there.
+    bool performEditCommand(int32_t id, uint32_t word);
+    bool performShellCommand(int32_t id, uint32_t word);
+    void showNotImplemented(int32_t id);
+
+    void importPreset(bool fromTemplates);
+    void clearPreset();
+    void saveAsLibraryBlocks();
+    // Revert (recall) or save at the current location.
+    void startAtCurrentPreset(bool save);
+    void changePresetRelative(bool next);
+    void openReadoutEditor(const char* readoutName);
+    MorvikFxReadout* findReadout(const char* readoutName) const;
+    void cutBlock();
+    void copyBlock();
+    void finishCut();
+    void pasteBlock();
+    void toggleXY(uint32_t word);
+    void setXYInAllScenes(uint32_t word, bool toY);
+    void moveBlock(uint32_t word);
+    void insertFromLibrary(uint16_t serial);
+    void pasteToAllScenes();
+    void swapScene(int16_t target);
+    void bypassAllBlocks();
+    void performXYCommand(int32_t id);
+    void swapXY(uint16_t block);
+    void saveToLibrary(int32_t mode);
+
+    void openPresetManager();
+    void showPresetManager(bool recall);
+    void exportPresetList();
+    void openExchange();
+    void showSysExFileInformation();
+    void showReleaseNotes();
+    void showSnapshotFolder();
+    void loadSnapshot(int index);
+    bool performBrowserCommand(int32_t id);
+    void toggleBrowserPane();
+    void fitWindow(bool fullScreen);
 
     MidiProcessing* midiProcessing = nullptr;
     Kr5GlobalConfiguration* configuration = nullptr;
@@ -154,6 +211,17 @@ private:
     bool commandsEnabled = true;
     bool openManagerAfterRefresh = false;
     juce::OwnedArray<juce::MemoryBlock> bankPresets;
+
+    // A cut deletes its block only once the copy has it on the clipboard.
+    uint16_t cutBlockId = 0;
+    int cutCell = -1;
+
+    const void* archiveData = nullptr;
+    size_t archiveSize = 0;
+    std::unique_ptr<juce::Component> releaseNotesContainer;
+    std::unique_ptr<juce::TextEditor> releaseNotesEditor;
+    juce::DialogWindow::LaunchOptions releaseNotesOptions;
+    juce::Component::SafePointer<juce::DialogWindow> releaseNotesWindow;
 
     JUCE_DECLARE_NON_COPYABLE(Kr5CommandTarget)
 };

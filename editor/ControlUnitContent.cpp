@@ -289,6 +289,14 @@ void ControlUnitContent::loadSkin()
                 button(snapshotButton, commandSaveSnapshot)->addMouseListener(this, true);
             else if (name == "snapshotBubble")
                 readSnapshotBubble(*e);
+            else if (name == "presetWindow" || name == "stripeColor")
+            {
+                // The band colour of the preset lists, under either of its names.
+                const WidgetAttributes a(*e);
+                const char* attribute = name == "presetWindow" ? "stripeColor" : "color";
+                if (a.has(attribute))
+                    setStripeColour(juce::Colour(a.colour(attribute)));
+            }
             else if (name == "tempoField")
             {
                 auto* field = readout(tempoField);

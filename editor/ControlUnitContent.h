@@ -81,6 +81,10 @@ public:
     int16_t getSelectedBlockId() const { return selectedBlockId; }
 
     void mouseDown(const juce::MouseEvent& event) override;
+    // The band colour of the preset lists (the preset window's stripe colour).
+    juce::Colour getStripeColour() const { return stripeColour; }
+    void setStripeColour(juce::Colour colour) { stripeColour = colour; }
+
     void paint(juce::Graphics& g) override;
     void buttonClicked(juce::Button* button) override;
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
@@ -169,6 +173,7 @@ private:
     juce::Colour dropHighlightColour{0xffffff00};
     juce::BubbleMessageComponent bubble{150};
     juce::Image backgroundImage;
+    juce::Colour stripeColour{0xFFD3D3D3};
 
     std::unique_ptr<juce::Button> logoButton;
     std::unique_ptr<juce::Component> midiInLed;

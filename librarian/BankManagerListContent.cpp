@@ -20,9 +20,32 @@ BankManagerListContent::BankManagerListContent()
 {
     addAndMakeVisible(browserList);
     addAndMakeVisible(autoAuditionToggle);
+    addAndMakeVisible(browserSplitter);
+    browserSplitter.addComponentListener(this);
 }
 
-BankManagerListContent::~BankManagerListContent() = default;
+BankManagerListContent::~BankManagerListContent()
+{
+    browserSplitter.removeComponentListener(this);
+}
+
+void BankManagerListContent::componentMovedOrResized(juce::Component&, bool, bool)
+{
+    const auto& area = browserSplitter.windowBounds;
+    browserList.setBounds(area.withRight(juce::jmax(area.getX(), browserSplitter.getX())));
+}
+
+double BankManagerListContent::getBrowserSplitterProportion() const
+{
+    const auto& area = browserSplitter.windowBounds;
+    const int travel = browserSplitter.vertical ? area.getWidth() - browserSplitter.getWidth()
+                                                : area.getHeight() - browserSplitter.getHeight();
+    if (travel <= 0)
+        return 0.0;
+    const int offset =
+        browserSplitter.vertical ? browserSplitter.getX() - area.getX() : browserSplitter.getY() - area.getY();
+    return (double) offset / travel;
+}
 
 void BankManagerListContent::open(int newMode, const juce::Array<const PresetListEntry*>& locations, int selectIndex,
                                   bool recallCurrent)

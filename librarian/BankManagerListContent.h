@@ -2,6 +2,7 @@
 
 #include "dialogs/PresetListEntry.h"
 #include "librarian/BrowserListComponent.h"
+#include "widgets/QVSWindowSplitter.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,7 +15,7 @@ class UiTextTable;
 // The "Manage" view: the unit's preset locations beside the file browser.
 // Its editing and device traffic come with the librarian; here it opens,
 // closes, follows the link and answers the unit's changes.
-class BankManagerListContent : public juce::Component, public juce::ChangeBroadcaster
+class BankManagerListContent : public juce::Component, public juce::ChangeBroadcaster, private juce::ComponentListener
 {
 public:
     enum ViewState
@@ -44,6 +45,11 @@ public:
 
     BrowserListComponent& getBrowserList() { return browserList; }
     juce::ToggleButton& getAutoAuditionToggle() { return autoAuditionToggle; }
+    // The divider right of the browser list, which fills the splitter's
+    // window up to it: at proportion 0 the list is collapsed.
+    QVSWindowSplitter& getBrowserSplitter() { return browserSplitter; }
+    // The splitter's place as a proportion of its travel (0 at its left end).
+    double getBrowserSplitterProportion() const;
 
     void paint(juce::Graphics& g) override;
     bool keyPressed(const juce::KeyPress& key) override;
@@ -60,6 +66,7 @@ public:
 
 private:
     void setViewState(int32_t state);
+    void componentMovedOrResized(juce::Component& moved, bool wasMoved, bool wasResized) override;
     juce::String getText(int32_t id) const;
 
     mutable juce::CriticalSection viewLock;
@@ -69,6 +76,7 @@ private:
     juce::StringArray namesAtOpen;
     BrowserListComponent browserList;
     juce::ToggleButton autoAuditionToggle;
+    QVSWindowSplitter browserSplitter;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(BankManagerListContent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BankManagerListContent)

@@ -84,6 +84,15 @@ PresetStateMachine* PresetManager::startRequest(RequestId id)
     return &r;
 }
 
+PresetStateMachine* PresetManager::restartRequest(RequestId id)
+{
+    if (id < 0 || id >= requestCount)
+        return nullptr;
+    if (requests[id]->active)
+        cancelRequest(*requests[id]);
+    return startRequest(id);
+}
+
 void PresetManager::startLoadPreset()
 {
     checkMessageThread("PresetManager::startLoadPreset");

@@ -64,6 +64,9 @@ public:
     // dropped); otherwise the reset, started request, whose arguments the
     // caller fills at once. It first runs on a later tick.
     PresetStateMachine* startRequest(RequestId id);
+    // As startRequest, but a run in progress is cancelled first, so the
+    // newest arguments win.
+    PresetStateMachine* restartRequest(RequestId id);
     PresetStateMachine& getRequest(RequestId id) { return *requests[id]; }
     const PresetStateMachine& getRequest(RequestId id) const { return *requests[id]; }
 

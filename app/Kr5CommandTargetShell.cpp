@@ -1,0 +1,458 @@
+// The tools, settings, help, snapshot and browser commands.
+#include "app/Kr5CommandTarget.h"
+
+#include "app/ArchiveEntry.h"
+#include "app/DesktopLauncher.h"
+#include "app/DialogLayer.h"
+#include "app/MainAppWindow.h"
+#include "app/PresetNameListFile.h"
+#include "app/SnapshotList.h"
+#include "dialogs/PreferencesDialogContent.h"
+#include "dialogs/PresetListEntry.h"
+#include "dialogs/TunerContent.h"
+#include "editor/ControlUnitContent.h"
+#include "editor/GridUnitContent.h"
+#include "editor/Kr5ContentComponent.h"
+#include "exchange/MorvikChangeWindow.h"
+#include "librarian/BankManagerListContent.h"
+#include "midi/ByteReader.h"
+#include "midi/CodeTextTable.h"
+#include "midi/SysExFileKind.h"
+#include "midi/SysExFunctions.h"
+#include "model/GlobalConfiguration.h"
+#include "model/Kr5GlobalConfiguration.h"
+#include "requests/PresetManager.h"
+
+namespace
+{
+constexpr const char* releaseNotesEntry = "Kr5-Edit-Release-Notes.txt";
+constexpr int releaseNotesWidth = 800;
+constexpr int releaseNotesHeight = 500;
+
+juce::String sysExFileTypeName(SysExFileKind kind)
+{
+    switch (kind)
+    {
+    case SysExFileKind::Cab:
+        return "Cab File";
+    case SysExFileKind::Cabs:
+        return "Cab-Bank File";
+    case SysExFileKind::Preset:
+        return "Preset File";
+    case SysExFileKind::Presets:
+        return "Preset-Bank File";
+    case SysExFileKind::SystemData:
+        return "System File";
+    case SysExFileKind::PresetWithCabs:
+        return "Preset-Cab File";
+    case SysExFileKind::PresetsWithCabs:
+        return "Preset-Cab-Bank File";
+    case SysExFileKind::FirmwareUpdate:
+        return "Firmware File";
+    default:
+        return "<unknown file type>";
+    }
+}
+} // namespace
+
+void Kr5CommandTarget::setResourceArchive(const void* data, size_t size)
+{
+    archiveData = data;
+    archiveSize = size;
+}
+
+bool Kr5CommandTarget::performShellCommand(int32_t id, uint32_t word)
+{
+    if (id >= 2200 && id <= 2230)
+        return performBrowserCommand(id);
+
+    switch (id)
+    {
+    case 1300:
+        if (mainWindow != nullptr)
+            mainWindow->showBotNotice();
+        break;
+    case 1301:
+        if (content != nullptr && content->isAnyOverlayVisible())
+            content->closeAllOverlays();
+        if (tuner != nullptr)
+            tuner->show(configuration != nullptr ? configuration->midiChannel : 0);
+        break;
+    case presetManagerCommand:
+        openPresetManager();
+        break;
+    case 1304:
+        exportPresetList();
+        break;
+    case 1310:
+        openExchange();
+        break;
+    case 1316:
+        showSysExFileInformation();
+        break;
+    case 1400:
+        if (content != nullptr && content->isAnyOverlayVisible())
+            content->closeAllOverlays();
+        if (preferences != nullptr)
+            preferences->show();
+        break;
+    case 1401:
+    case 1402:
+        fitWindow(id == 1401);
+        break;
+    case pauseCommand:
+        if (mainWindow != nullptr && midiProcessing != nullptr)
+            mainWindow->requestPauseToggle();
+        break;
+    case 1405:
+        if (presetManager != nullptr)
+            presetManager->startRequest(requestQueryParamDefinitions);
+        break;
+    case 1500:
+        if (grid != nullptr && ! (content != nullptr && content->isAnyOverlayVisible()))
+            grid->grabKeyboardFocus();
+        break;
+    case 1900:
+        showSnapshotFolder();
+        break;
+    case 1901:
+        if (auto* snapshots = getSnapshotList())
+            snapshots->entries.clear();
+        break;
+    case loadSnapshotCommand:
+        loadSnapshot((int) (word >> 16));
+        break;
+    case 2300:
+        if (mainWindow != nullptr)
+            mainWindow->checkForUpdates(true);
+        break;
+    case 2301:
+        if (mainWindow != nullptr)
+            mainWindow->showAboutBox();
+        break;
+    case 2302:
+        showReleaseNotes();
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+void Kr5CommandTarget::openPresetManager()
+{
+    bool modified = false;
+    if (presetManager != nullptr)
+    {
+        const juce::ScopedLock l(presetManager->flagsLock);
+        modified = (presetManager->presetFlags[0] & 1) != 0;
+    }
+    if (! modified)
+    {
+        showPresetManager(false);
+        return;
+    }
+    dialogLayer().confirm(
+        uiText(45, "KR5 Preset Manager"),
+        uiText(47, "Warning: if you launch the KR5 Preset Manager your unsaved changes will be "
+                   "discarded.\n\nDo you wish to continue?"),
+        "OK", "Cancel",
+        [this](bool ok)
+        {
+            if (ok)
+                showPresetManager(true);
+        },
+        DialogLayer::Shown::modally);
+}
+
+void Kr5CommandTarget::showPresetManager(bool recall)
+{
+    if (content != nullptr && content->isAnyOverlayVisible())
+        content->closeAllOverlays();
+    const juce::Colour stripe = controlUnit != nullptr ? controlUnit->getStripeColour() : juce::Colour(0xFFD3D3D3);
+
+    int16_t location = 0, scene = 0;
+    juce::StringArray names;
+    if (presetManager != nullptr)
+    {
+        if (! presetManager->getPresetNumber(location, scene))
+            location = 0;
+        presetManager->getPresetNameList(names);
+    }
+    juce::OwnedArray<PresetListEntry> entries;
+    buildPresetLocationEntries(names, stripe, entries);
+    if (bankManager == nullptr)
+        return;
+    juce::Array<const PresetListEntry*> view;
+    for (auto* e : entries)
+        view.add(e);
+    bankManager->open(0, view, location, recall);
+}
+
+void Kr5CommandTarget::exportPresetList()
+{
+    juce::String folder = configuration != nullptr ? configuration->mruDirectory : juce::String();
+    GlobalConfiguration::ensureFolder(folder);
+    const auto start = juce::File(folder).getChildFile("preset names.txt");
+    dialogLayer().chooseFileToSave("Export Preset List", start, "*.txt",
+                                   [this](const juce::File& file)
+                                   {
+                                       if (file == juce::File())
+                                           return;
+                                       juce::StringArray names;
+                                       if (presetManager != nullptr)
+                                           presetManager->getPresetNameList(names);
+                                       // The old list stays until the new one is wholly written.
+                                       const auto problem = writePresetNameList(file, names);
+                                       if (configuration != nullptr)
+                                           configuration->mruDirectory = file.getParentDirectory().getFullPathName();
+                                       if (problem.isNotEmpty())
+                                           dialogLayer().alert("Export Preset List",
+                                                               "Unable to write " + file.getFullPathName() + "\n" +
+                                                                   problem + "\nThe file was left as it was.",
+                                                               DialogLayer::Shown::asynchronously);
+                                   });
+}
+
+void Kr5CommandTarget::openExchange()
+{
+    if (presetManager == nullptr || content == nullptr)
+        return;
+    auto* window = content->getMorvikChangeWindow();
+    if (presetManager->firmwareKnown == 0 || presetManager->systemInfo.known == 0 || window == nullptr)
+        return;
+    const auto offset = (int16_t) (configuration != nullptr ? configuration->displayOffset : 0);
+    window->getDialog().setDeviceInfo(presetManager->firmware, presetManager->systemInfo, offset);
+    window->setVisible(true);
+}
+
+void Kr5CommandTarget::showSysExFileInformation()
+{
+    juce::String folder = configuration != nullptr ? configuration->mruSysExInfo : juce::String();
+    GlobalConfiguration::ensureFolder(folder);
+    dialogLayer().chooseFileToOpen(
+        "Select File", juce::File(folder), "*.syx",
+        [this](const juce::File& file)
+        {
+            if (file == juce::File())
+                return;
+            if (configuration != nullptr)
+                configuration->mruSysExInfo = file.getParentDirectory().getFullPathName();
+            juce::MemoryBlock data;
+            if (! file.loadFileAsData(data))
+                return;
+            const auto* bytes = static_cast<const uint8_t*>(data.getData());
+            const size_t size = data.getSize();
+            juce::String device = "<unknown device>";
+            if (size > 5 && bytes[0] == 0xF0 && bytes[1] == 0x00 && bytes[2] == 0x3E && bytes[3] == 0x11)
+                device = lookupCodeText(DeviceModelNames, bytes[4]);
+            const auto type = sysExFileTypeName(classifySysExFile(bytes, size));
+            dialogLayer().alert("Sysex Information",
+                                file.getFullPathName() + "\n\nDevice:        " + device + "\nFile Type:    " + type,
+                                DialogLayer::Shown::modally);
+        });
+}
+
+void Kr5CommandTarget::showReleaseNotes()
+{
+    juce::String text;
+    if (archiveData != nullptr)
+    {
+        juce::ZipFile archive(new juce::MemoryInputStream(archiveData, archiveSize, false), true);
+        juce::MemoryBlock bytes;
+        if (readArchiveEntry(archive, releaseNotesEntry, bytes))
+            text = ByteReader(bytes).utf8Text(0);
+    }
+
+    if (releaseNotesContainer == nullptr)
+    {
+        releaseNotesContainer = std::make_unique<juce::Component>("Release Notes");
+        releaseNotesContainer->setSize(releaseNotesWidth, releaseNotesHeight);
+    }
+    if (releaseNotesEditor == nullptr)
+    {
+        releaseNotesEditor = std::make_unique<juce::TextEditor>();
+        releaseNotesEditor->setBounds(0, 0, releaseNotesWidth, releaseNotesHeight);
+        releaseNotesEditor->setMultiLine(true, true);
+        releaseNotesEditor->setReadOnly(true);
+        releaseNotesEditor->setText(text, false);
+        releaseNotesContainer->addAndMakeVisible(*releaseNotesEditor);
+    }
+    // One window at a time; a second request brings it forward.
+    if (auto* open = releaseNotesWindow.getComponent())
+    {
+        open->toFront(true);
+        return;
+    }
+
+    releaseNotesOptions.dialogTitle = "Release Notes";
+    releaseNotesOptions.content.setNonOwned(releaseNotesContainer.get());
+    releaseNotesOptions.componentToCentreAround = nullptr;
+    releaseNotesOptions.dialogBackgroundColour = juce::Colour(0xFFD3D3D3);
+    releaseNotesOptions.escapeKeyTriggersCloseButton = true;
+    releaseNotesOptions.useNativeTitleBar = true;
+    releaseNotesWindow = releaseNotesOptions.launchAsync();
+}
+
+void Kr5CommandTarget::showSnapshotFolder()
+{
+    const juce::String setting = configuration != nullptr ? configuration->snapshotsDir : juce::String();
+    const bool absolute = setting.isNotEmpty() && juce::File::isAbsolutePath(setting);
+    const juce::File folder = absolute ? juce::File(setting) : juce::File();
+    if (! absolute || ! folder.isDirectory())
+    {
+        const auto created =
+            absolute ? folder.createDirectory() : juce::Result::fail("The folder setting is empty or not a full path.");
+        if (created.failed())
+        {
+            dialogLayer().alert("Show Snapshots", "Unable to open Snapshots directory: " + created.getErrorMessage(),
+                                DialogLayer::Shown::asynchronously);
+            return;
+        }
+    }
+    // Through the launcher: the path is one argument, never shell text.
+    if (folder.isDirectory())
+        desktopLauncher().open(folder);
+}
+
+void Kr5CommandTarget::loadSnapshot(int index)
+{
+    auto* snapshots = getSnapshotList();
+    if (snapshots == nullptr)
+        return;
+    if (index < 0 || index >= snapshots->entries.size())
+    {
+        dialogLayer().alert("Load Snapshot", "Unable to locate snapshot file:\n", DialogLayer::Shown::modally);
+        return;
+    }
+    const juce::String path = snapshots->entries.getReference(index).second;
+    const juce::File file = juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File();
+    // A busy unit is no reason to forget the snapshot.
+    if (loadSysExFile(file, false) == LoadResult::refused && index < snapshots->entries.size())
+        snapshots->entries.remove(index);
+}
+
+void Kr5CommandTarget::fitWindow(bool fullScreen)
+{
+    if (mainWindow == nullptr)
+        return;
+    auto* window = mainWindow;
+    const auto area = fullScreen ? window->getParentMonitorArea()
+                                 : window->getBounds().withSize(window->getDefaultWidth(), window->getDefaultHeight());
+    if (auto* constrainer = window->getConstrainer())
+        constrainer->setBoundsForComponent(window, area, false, false, false, false);
+    else
+        window->setBounds(area);
+}
+
+bool Kr5CommandTarget::performBrowserCommand(int32_t id)
+{
+    static const int32_t browserCommands[] = {2200, 2201, 2202, 2203, 2204, 2205, 2206, 2207, 2208, 2209,
+                                              2210, 2211, 2212, 2214, 2215, 2216, 2221, 2222, 2224, 2230};
+    if (std::find(std::begin(browserCommands), std::end(browserCommands), id) == std::end(browserCommands))
+        return false;
+    if (bankManager == nullptr)
+        return true;
+    auto& list = bankManager->getBrowserList();
+    const bool visible = bankManager->isVisible();
+    switch (id)
+    {
+    case 2200:
+        if (visible)
+            toggleBrowserPane();
+        break;
+    case 2201:
+        list.openDirectory();
+        break;
+    case 2202:
+        list.openBankFile();
+        break;
+    case 2203:
+        list.saveAsBank();
+        break;
+    case 2204:
+    case 2205:
+        if (visible)
+            list.selectCells(id == 2204 ? 1 : 0);
+        break;
+    case 2206:
+        if (visible)
+            list.selectCells(-1);
+        break;
+    case 2207:
+    case 2208:
+    case 2209:
+        if (visible)
+            list.setFavoriteOfSelected(id == 2207 ? 1 : (id == 2208 ? 0 : 2));
+        break;
+    case 2210:
+        if (visible)
+            list.clearFavorites();
+        break;
+    case 2211:
+        if (visible)
+        {
+            list.showOnlyFavorites = ! list.showOnlyFavorites;
+            list.sortEntries(BrowserListComponent::unsorted);
+        }
+        break;
+    case 2212:
+        if (visible)
+        {
+            list.autoAudition = ! list.autoAudition;
+            auto& toggle = bankManager->getAutoAuditionToggle();
+            if (toggle.getToggleState() != list.autoAudition)
+            {
+                toggle.setToggleState(list.autoAudition, juce::dontSendNotification);
+                toggle.repaint();
+            }
+        }
+        break;
+    case 2214:
+        bankManager->showAuditionHelp();
+        break;
+    case 2215:
+        if (visible)
+            list.removeSelectedEntries();
+        break;
+    case 2216:
+        if (visible)
+        {
+            list.clearEntries();
+            list.sortEntries(BrowserListComponent::unsorted);
+        }
+        break;
+    case 2221:
+        list.sortEntries(BrowserListComponent::byName);
+        break;
+    case 2222:
+        list.sortEntries(BrowserListComponent::orderAdded);
+        break;
+    case 2224:
+        list.revealSelectedEntries();
+        break;
+    case 2230:
+        list.sortEntries(BrowserListComponent::byDate);
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+void Kr5CommandTarget::toggleBrowserPane()
+{
+    auto& splitter = bankManager->getBrowserSplitter();
+    if (bankManager->getBrowserList().getWidth() != 0)
+    {
+        bankManager->splitterProportion = bankManager->getBrowserSplitterProportion();
+        splitter.setPosition(true, 0.0);
+        return;
+    }
+    double proportion = bankManager->splitterProportion;
+    if (proportion <= 0.0)
+        proportion = splitter.defaultPosition;
+    if (proportion <= 0.0)
+        proportion = 1.0 / 3.0;
+    splitter.setPosition(true, proportion);
+}

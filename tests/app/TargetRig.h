@@ -1,0 +1,90 @@
+#pragma once
+
+#include "../requests/RequestRig.h"
+#include "RecordingDialogs.h"
+
+#include "app/Kr5CommandTarget.h"
+#include "app/SnapshotList.h"
+#include "editor/GridUnitContent.h"
+#include "editor/Kr5ContentComponent.h"
+#include "model/Kr5BlockLibraryManager.h"
+#include "model/Kr5GlobalConfiguration.h"
+#include "model/UiTextTable.h"
+
+#include <memory>
+
+// The command target over the request engine and the simulated unit, with the
+// main content's panes and overlays and its boxes recorded.
+struct TargetRig
+{
+    explicit TargetRig(const SimulatedUnit::Config& config = SimulatedUnit::defaultConfig()) : requests(config)
+    {
+        texts.setKeyTable(uiTextKeys);
+        texts.setDefaultTextTable(uiTextEnglish);
+        Kr5CommandTarget::Services s;
+        s.midiProcessing = requests.engine.get();
+        s.presetManager = requests.manager.get();
+        s.uiTexts = &texts;
+        s.snapshotList = &snapshots;
+        s.configuration = &settings;
+        s.effectManager = &requests.effects;
+        s.blockLibrary = &library;
+        target = std::make_unique<Kr5CommandTarget>(s);
+        target->attachToWindow(nullptr, &content);
+        requests.manager->addChangeListener(target.get());
+        requests.plugIn();
+    }
+    ~TargetRig()
+    {
+        requests.manager->removeChangeListener(target.get());
+        target.reset();
+    }
+
+    juce::ApplicationCommandInfo info(int id)
+    {
+        juce::ApplicationCommandInfo i(id);
+        target->getCommandInfo(id, i);
+        return i;
+    }
+    bool enabled(int id) { return (info(id).flags & juce::ApplicationCommandInfo::isDisabled) == 0; }
+    bool ticked(int id) { return (info(id).flags & juce::ApplicationCommandInfo::isTicked) != 0; }
+    std::set<int> enabledCommands()
+    {
+        juce::Array<juce::CommandID> all;
+        target->getAllCommands(all);
+        std::set<int> out;
+        for (auto id : all)
+            if (enabled(id))
+                out.insert(id);
+        return out;
+    }
+
+    GridUnitContent& grid() { return *content.getGridUnit(); }
+    void selectCell(int index, uint16_t blockId)
+    {
+        grid().tab = GridUnitContent::effectsTab;
+        grid().setCellBlockId(index, blockId);
+        grid().getCell(index / 4, index % 4)->setToggleState(true, juce::dontSendNotification);
+    }
+    // A request that has run past its begin step, so its begin code counts.
+    void beginRequest(RequestId id)
+    {
+        requests.manager->startRequest(id);
+        requests.tickUntil([&] { return requests.begun(id); }, 50);
+    }
+    void deliver(int32_t code)
+    {
+        requests.manager->postNotification(code, false, false);
+        requests.manager->deliverNotification();
+    }
+
+    RequestRig requests;
+    TempFolder home;
+    Kr5GlobalConfiguration settings{home.get()};
+    RecordingDialogs dialogs;
+    UiTextTable texts;
+    SnapshotList snapshots;
+    Kr5BlockLibraryManager library{[this] { return home.get().getChildFile("Blocks").getFullPathName(); }};
+    Kr5ContentComponent content{nullptr, 1024, 647};
+    std::unique_ptr<Kr5CommandTarget> target;
+};
