@@ -1,4 +1,5 @@
 #include "ImageTable.h"
+#include "ChromeImages.h"
 #include "ControlImages.h"
 #include "Theme.h"
 
@@ -18,6 +19,7 @@ const std::vector<ImageRow>& imageTable()
             {"missing_image_release.png", 32, 32, drawMissingImage},
         };
         addControlImages(table);
+        addChromeImages(table);
         return table;
     }();
     return rows;
