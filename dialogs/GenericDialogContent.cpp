@@ -21,11 +21,7 @@ GenericDialogContent::GenericDialogContent(const GenericDialogStyle& s) : style(
         okButton->addChangeListener(this);
         addAndMakeVisible(*okButton);
 
-        link = std::make_unique<juce::HyperlinkButton>();
-        link->setFont(style.textFont, false, juce::Justification::horizontallyCentred);
-        link->setColour(juce::HyperlinkButton::textColourId, style.textFontColor);
-        link->setBounds(0, 0, 0, (int) (1.25f * style.textFontSize));
-        addChildComponent(*link);
+        makeLink({}, {});
     }
     layout();
     setWantsKeyboardFocus(true);
@@ -42,13 +38,25 @@ void GenericDialogContent::setLink(const juce::String& text, const juce::String&
     linkText = text;
     if (link != nullptr)
     {
-        link->setButtonText(text);
+        makeLink(text, juce::URL(url));
         link->setName(text);
-        link->setURL(juce::URL(url));
         link->changeWidthToFitText();
         link->setVisible(text.isNotEmpty());
     }
     layout();
+}
+
+void GenericDialogContent::makeLink(const juce::String& text, const juce::URL& url)
+{
+    // Made anew rather than given a new address: assigning an address copies
+    // its empty post data through a null pointer.
+    if (link != nullptr)
+        removeChildComponent(link.get());
+    link = std::make_unique<juce::HyperlinkButton>(text, url);
+    link->setFont(style.textFont, false, juce::Justification::horizontallyCentred);
+    link->setColour(juce::HyperlinkButton::textColourId, style.textFontColor);
+    link->setBounds(0, 0, 0, (int) (1.25f * style.textFontSize));
+    addChildComponent(*link);
 }
 
 void GenericDialogContent::setButtonText(const juce::String& text)

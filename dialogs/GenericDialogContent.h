@@ -57,6 +57,7 @@ public:
 
 private:
     void closeEnclosingDialog();
+    void makeLink(const juce::String& text, const juce::URL& url);
 
     GenericDialogStyle style;
     std::unique_ptr<QVSToggleButton> okButton;

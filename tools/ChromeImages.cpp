@@ -145,7 +145,7 @@ void addButtonStates(std::vector<ImageRow>& rows, const juce::String& stem, Glyp
 
 void linkIcon(juce::Graphics& g, juce::Rectangle<float> area, bool connected)
 {
-    Theme::drawLed(g, area, connected ? C::ok : C::stop, connected);
+    Theme::drawLed(g, area, connected ? C::ok : C::stop, true);
 }
 
 // The message-box icons: a filled sign with a dark mark, so each reads by its
