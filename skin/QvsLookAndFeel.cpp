@@ -46,6 +46,8 @@ const char* const shortcutPrefix = "shortcut: '";
 
 QvsLookAndFeel::QvsLookAndFeel()
 {
+    // The Manage view's bar sits on a light panel.
+    mmMenuBarStyle.topLevelTextColor = juce::Colour(0xff000000);
     setUsingNativeAlertWindows(true);
 }
 
