@@ -64,7 +64,8 @@ void GenericDialogContent::setButtonText(const juce::String& text)
     buttonText = text;
     if (okButton != nullptr && okButton->labels[0].text != text)
     {
-        okButton->labels[0].text = text;
+        // The toggle shows its binding's name as its label.
+        okButton->displayName = text;
         okButton->refresh();
     }
 }
