@@ -1,6 +1,7 @@
 #include "app/MainAppWindow.h"
 
 #include "app/Kr5CommandTarget.h"
+#include "app/Kr5MenuBarModel.h"
 #include "dialogs/GenericDialogContent.h"
 #include "dialogs/ModifierDlgContent.h"
 #include "dialogs/PausedCommContent.h"
@@ -113,6 +114,13 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
     }
     if (auto* lf = QvsLookAndFeel::getDefault())
         lf->setConnected(this, false);
+    if (auto* menus = controlUnit->getMenuModel(); menus != nullptr && commandManager != nullptr)
+    {
+        // The strip was made before the commands were registered.
+        menus->setCommandManager(commandManager);
+        menus->selectedBlockId = [this] { return gridUnit->getSelectedBlockId(); };
+        menus->rebuildMenus();
+    }
 
     sequencer->readWindowChangeCode = [this] { return getChangeCode(); };
     sequencer->isCommunicationPaused = [this] { return midiProcessing != nullptr && midiProcessing->isPaused(); };
@@ -293,6 +301,8 @@ void MainAppWindow::showPauseState(bool paused)
         pausedComm->setVisible(false);
         pausedComm->setWantsKeyboardFocus(false);
     }
+    if (auto* menus = controlUnit->getMenuModel())
+        menus->rebuildMenus();
     if (pauseButton != nullptr)
         pauseButton->setToggleState(paused, juce::dontSendNotification);
     {

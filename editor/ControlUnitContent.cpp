@@ -1,6 +1,9 @@
 #include "editor/ControlUnitContent.h"
 
+#include "app/Kr5MenuBarModel.h"
+#include "app/MMMenuBarModel.h"
 #include "midi/MilliClock.h"
+#include "skin/QvsLookAndFeel.h"
 
 namespace
 {
@@ -29,9 +32,27 @@ ControlUnitContent::ControlUnitContent()
     midiOutLed = makeLed(*this, "midiOutLed");
     tempoLed = makeLed(*this, "tempoLed");
     editLed = makeLed(*this, "editLed");
+    createMenuBar();
 }
 
-ControlUnitContent::~ControlUnitContent() = default;
+ControlUnitContent::~ControlUnitContent()
+{
+    menuBar.setModel(nullptr);
+}
+
+void ControlUnitContent::createMenuBar()
+{
+    menuModel = std::make_unique<Kr5MenuBarModel>(applicationCommandManager());
+    menuBar.setModel(menuModel.get());
+    // The strip is laid out at its design size; the zoom applies to it whole.
+    if (const auto* lf = QvsLookAndFeel::getDefault())
+    {
+        const auto& style = lf->menuBarStyle;
+        menuBar.setBounds(style.positionX, style.positionY, style.width, style.height);
+    }
+    addAndMakeVisible(menuBar);
+    menuModel->rebuildMenus();
+}
 
 void ControlUnitContent::flashMidiInLed(bool activity)
 {
@@ -64,7 +85,12 @@ void ControlUnitContent::setConnected(bool connected)
 
 void ControlUnitContent::setControlsEnabled(bool enabled)
 {
+    // Disconnected, every tick disables the strip again: the menus only
+    // change when something may have.
+    const bool rebuild = enabled || controlsEnabled;
     controlsEnabled = enabled;
+    if (rebuild)
+        menuModel->rebuildMenus();
 }
 
 void ControlUnitContent::paint(juce::Graphics& g)

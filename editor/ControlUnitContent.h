@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+class Kr5MenuBarModel;
+
 // The strip across the top of the editor, drawn like the unit's front panel.
 // Its skinned widgets come with the skin; here: the activity LEDs and the
 // link state.
@@ -34,6 +36,10 @@ public:
 
     void paint(juce::Graphics& g) override;
 
+    // The main menu bar, placed where the look-and-feel's menu-bar style says.
+    Kr5MenuBarModel* getMenuModel() const { return menuModel.get(); }
+    juce::MenuBarComponent& getMenuBar() { return menuBar; }
+
     // An LED goes dark on the first update this long after its last activity.
     static constexpr uint32_t ledOffDelayMs = 101;
 
@@ -54,6 +60,10 @@ private:
     std::unique_ptr<juce::Component> midiOutLed;
     std::unique_ptr<juce::Component> tempoLed;
     std::unique_ptr<juce::Component> editLed;
+
+    void createMenuBar();
+    std::unique_ptr<Kr5MenuBarModel> menuModel;
+    juce::MenuBarComponent menuBar;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ControlUnitContent)
 };

@@ -65,7 +65,9 @@ TEST(QVSDrawableButton, PressesCountByTheTwoMouseButtonFlags)
         EXPECT_EQ(b.captionColour(), juce::Colour(0xFF303030)) << "every press shows the down colour: " << label;
         b.button.mouseUp(mouseAt(b.button, {5, 5}, c.mods));
         if (! c.acts)
+        {
             EXPECT_EQ(b.counter.clicks, 0) << "a release that does not count fires nothing: " << label;
+        }
     }
 }
 
