@@ -12,7 +12,9 @@
 #include "app/MainAppWindow.h"
 #include "dialogs/GenericDialogContent.h"
 #include "requests/PresetManager.h"
-#include "skin/MenuTables.h"
+#include "app/Kr5MenuBarModel.h"
+#include "editor/ControlUnitContent.h"
+#include "editor/Kr5ContentComponent.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -127,13 +129,16 @@ int main(int argc, char** argv)
         shots.window(*window, "window-connected");
         shots.screen("screen-connected");
 
-        juce::PopupMenu menu;
-        buildPopupMenu(&menu, PresetMenuTable, &shell.getCommandManager());
-        const auto below = window->getScreenBounds().withHeight(window->getTitleBarHeight() + 30).withWidth(60);
-        menu.showMenuAsync(juce::PopupMenu::Options().withTargetScreenArea(below));
-        shots.screen("menu-preset");
-        juce::PopupMenu::dismissAllActiveMenus();
-        pump(100);
+        // Each menu of the main menu bar, opened as a click would.
+        auto& bar = window->getContent()->getControlUnit()->getMenuBar();
+        const auto names = window->getContent()->getControlUnit()->getMenuModel()->getMenuBarNames();
+        for (int index = 0; index < names.size(); ++index)
+        {
+            bar.showMenu(index);
+            shots.screen("menu-" + names[index].toLowerCase());
+            juce::PopupMenu::dismissAllActiveMenus();
+            pump(100);
+        }
 
         juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "KR5-Edit",
                                                "Communication time-out:\nLoad Preset (Query Block States)");
