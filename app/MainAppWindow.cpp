@@ -120,6 +120,15 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
         menus->setCommandManager(commandManager);
         menus->selectedBlockId = [this] { return gridUnit->getSelectedBlockId(); };
         menus->rebuildMenus();
+        if (target != nullptr)
+            target->onMenusNeedRebuild = [this, menus]
+            {
+                // Disconnected, every tick asks again; nothing changes then.
+                const bool linked = isLinkConnected();
+                if (linked || ! menusBuiltUnlinked)
+                    menus->rebuildMenus();
+                menusBuiltUnlinked = ! linked;
+            };
     }
 
     sequencer->readWindowChangeCode = [this] { return getChangeCode(); };
@@ -137,7 +146,12 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
             controlUnit->flashMidiOutLed(out);
         };
         hooks.tempoBeat = [this] { controlUnit->flashTempoLed(true); };
-        hooks.editLed = [this](bool on) { controlUnit->getEditLed()->setEnabled(on); };
+        hooks.editLed = [this](bool on)
+        {
+            // A skin without the lamp leaves nothing to light.
+            if (auto* led = controlUnit->getEditLed())
+                led->setEnabled(on);
+        };
         hooks.deviceResync = [this](int reason) { bankManager->handleDeviceResync(reason); };
         hooks.looperState = [this](const LooperState& s) { effectEditor->updateLooperState(s); };
         hooks.knobBroadcast = [this](const KnobBroadcast& k) { applyKnobBroadcast(k); };
@@ -179,7 +193,10 @@ MainAppWindow::~MainAppWindow()
 {
     stopTimer();
     if (auto* target = Kr5CommandTarget::getInstanceWithoutCreating())
+    {
         target->attachToWindow(nullptr, nullptr);
+        target->onMenusNeedRebuild = nullptr;
+    }
     if (commandManager != nullptr && commandManager->getKeyMappings() != nullptr)
         removeKeyListener(commandManager->getKeyMappings());
     removeAllChangeListeners();

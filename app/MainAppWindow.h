@@ -98,6 +98,7 @@ public:
     bool isLinkConnected() const;
 
     Kr5ContentComponent* getContent() const { return content; }
+    SkinManager& getSkinManager() const { return skinManager; }
     EditorTick& getEditorTick() { return *editorTick; }
     // The look-and-feel's title-bar buttons; null when the skin has none.
     juce::Button* getPauseButton() const { return pauseButton; }
@@ -163,6 +164,7 @@ private:
     int netbookOffsetX = 0;
     // The link state the title bar shows.
     bool titleConnected = false;
+    bool menusBuiltUnlinked = false;
 
     QvsBoundsConstrainer constrainer;
     int defaultWidth = 0, defaultHeight = 0;

@@ -1,6 +1,7 @@
 #include "ImageTable.h"
 #include "ChromeImages.h"
 #include "ControlImages.h"
+#include "StripImages.h"
 #include "Theme.h"
 
 namespace
@@ -20,6 +21,7 @@ const std::vector<ImageRow>& imageTable()
         };
         addControlImages(table);
         addChromeImages(table);
+        addStripImages(table);
         return table;
     }();
     return rows;
