@@ -2,6 +2,7 @@
 
 #include "app/Kr5CommandTarget.h"
 #include "app/QVSAutoUpdate.h"
+#include "app/Kr5MenuBarModel.h"
 #include "dialogs/GenericDialogContent.h"
 #include "dialogs/ModifierDlgContent.h"
 #include "dialogs/PausedCommContent.h"
@@ -22,6 +23,8 @@
 #include "model/UiTextTable.h"
 #include "requests/EditorTick.h"
 #include "requests/PresetManager.h"
+#include "skin/QvsLookAndFeel.h"
+#include "widgets/QVSDrawableButton.h"
 
 namespace
 {
@@ -50,12 +53,20 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
       presetManager(PresetManager::getInstanceWithoutCreating()),
       settings(Kr5GlobalConfiguration::getInstanceWithoutCreating())
 {
-    for (auto* b : {&netbookButton, &settingsButton, &pauseButton})
+    if (auto* lf = QvsLookAndFeel::getDefault())
+    {
+        if (lf->titleBarHeight > 0)
+            setTitleBarHeight(lf->titleBarHeight);
+        netbookButton = lf->netbookButton.get();
+        settingsButton = lf->settingsButton.get();
+        pauseButton = lf->pauseButton.get();
+        netbookOffsetX = lf->netbookOffsetX;
+    }
+    for (auto* b : titleBarButtons())
     {
         b->addListener(this);
         Component::addAndMakeVisible(b);
     }
-    pauseButton.setClickingTogglesState(false);
 
     setBackgroundColour(juce::Colours::black);
     setResizable(true, true);
@@ -101,6 +112,24 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
     {
         commandManager->getKeyMappings()->resetToDefaultMappings();
         addKeyListener(commandManager->getKeyMappings());
+    }
+    if (auto* lf = QvsLookAndFeel::getDefault())
+        lf->setConnected(this, false);
+    if (auto* menus = controlUnit->getMenuModel(); menus != nullptr && commandManager != nullptr)
+    {
+        // The strip was made before the commands were registered.
+        menus->setCommandManager(commandManager);
+        menus->selectedBlockId = [this] { return gridUnit->getSelectedBlockId(); };
+        menus->rebuildMenus();
+        if (target != nullptr)
+            target->onMenusNeedRebuild = [this, menus]
+            {
+                // Disconnected, every tick asks again; nothing changes then.
+                const bool linked = isLinkConnected();
+                if (linked || ! menusBuiltUnlinked)
+                    menus->rebuildMenus();
+                menusBuiltUnlinked = ! linked;
+            };
     }
 
     sequencer->readWindowChangeCode = [this] { return getChangeCode(); };
@@ -165,13 +194,28 @@ MainAppWindow::~MainAppWindow()
 {
     stopTimer();
     if (auto* target = Kr5CommandTarget::getInstanceWithoutCreating())
+    {
         target->attachToWindow(nullptr, nullptr);
+        target->onMenusNeedRebuild = nullptr;
+    }
     if (commandManager != nullptr && commandManager->getKeyMappings() != nullptr)
         removeKeyListener(commandManager->getKeyMappings());
     removeAllChangeListeners();
     editorTick.reset();
-    for (auto* b : {&netbookButton, &settingsButton, &pauseButton})
+    for (auto* b : titleBarButtons())
+    {
         b->removeListener(this);
+        Component::removeChildComponent(b);
+    }
+}
+
+juce::Array<juce::Button*> MainAppWindow::titleBarButtons() const
+{
+    juce::Array<juce::Button*> buttons;
+    for (auto* b : {netbookButton, settingsButton, pauseButton})
+        if (b != nullptr)
+            buttons.add(b);
+    return buttons;
 }
 
 //==============================================================================
@@ -206,6 +250,12 @@ bool MainAppWindow::isLinkConnected() const
 
 void MainAppWindow::setConnected(bool connected)
 {
+    if (connected != titleConnected)
+    {
+        titleConnected = connected;
+        if (auto* lf = QvsLookAndFeel::getDefault())
+            lf->setConnected(this, connected);
+    }
     controlUnit->setConnected(connected);
     gridUnit->setConnected(connected);
     if (! connected)
@@ -269,7 +319,10 @@ void MainAppWindow::showPauseState(bool paused)
         pausedComm->setVisible(false);
         pausedComm->setWantsKeyboardFocus(false);
     }
-    pauseButton.setToggleState(paused, juce::dontSendNotification);
+    if (auto* menus = controlUnit->getMenuModel())
+        menus->rebuildMenus();
+    if (pauseButton != nullptr)
+        pauseButton->setToggleState(paused, juce::dontSendNotification);
     {
         const juce::ScopedLock sl(windowLock);
         changeCode = 1;
@@ -304,7 +357,7 @@ bool MainAppWindow::tryToQuit()
                 list->close();
         }
         effectEditor->clearControls();
-        for (auto* b : {&netbookButton, &settingsButton, &pauseButton})
+        for (auto* b : titleBarButtons())
             Component::removeChildComponent(b);
         if (settings != nullptr)
             settings->mainWindowState = getWindowStateAsString();
@@ -338,14 +391,16 @@ void MainAppWindow::maximiseButtonPressed()
 
 void MainAppWindow::buttonClicked(juce::Button* button)
 {
-    if (button == &settingsButton)
+    if (button == nullptr)
+        return;
+    if (button == settingsButton)
     {
         if (controlUnit != nullptr && commandManager != nullptr)
             commandManager->invokeDirectly(commandPreferences, false);
     }
-    else if (button == &netbookButton)
+    else if (button == netbookButton)
         performCommand(commandNormalSize);
-    else if (button == &pauseButton)
+    else if (button == pauseButton)
         performCommand(commandPause);
 }
 
@@ -360,13 +415,10 @@ void MainAppWindow::performCommand(int commandId)
 
 void MainAppWindow::resized()
 {
-    const auto titleBar = getTitleBarArea();
-    const int buttonWidth = 90;
-    // Left of the window's own buttons, settings and pause before it.
-    const int netbookX = titleBar.getWidth() - 3 * titleBar.getHeight() - buttonWidth;
-    netbookButton.setBounds(netbookX, titleBar.getY(), buttonWidth, titleBar.getHeight());
-    pauseButton.setBounds(netbookX - buttonWidth, titleBar.getY(), buttonWidth, titleBar.getHeight());
-    settingsButton.setBounds(netbookX - 2 * buttonWidth, titleBar.getY(), buttonWidth, titleBar.getHeight());
+    // The netbook button keeps its distance from the right edge; the others
+    // stay where the skin put them.
+    if (netbookButton != nullptr)
+        netbookButton->setTopLeftPosition(getTitleBarArea().getWidth() + netbookOffsetX, netbookButton->getY());
 
     juce::DocumentWindow::resized();
     refitWhenMaximised();
@@ -451,14 +503,18 @@ void MainAppWindow::showMessage(const juce::String& title, const juce::String& m
                                 const juce::String& buttonText)
 {
     GenericDialogStyle style;
+    if (auto* lf = QvsLookAndFeel::getDefault())
+        style = lf->genericDialogStyle;
     auto box = std::make_unique<GenericDialogContent>(style);
     box->message = message;
+    box->layout();
     box->setLink(linkText, linkUrl);
     box->showLogo = showLogo;
-    box->iconKind = iconKind;
-    if (buttonText.isNotEmpty())
-        box->buttonText = buttonText;
     box->layout();
+    box->iconKind = iconKind;
+    box->layout();
+    if (buttonText.isNotEmpty())
+        box->setButtonText(buttonText);
     if (onMessageBox)
     {
         onMessageBox(*box, title);

@@ -103,9 +103,10 @@ public:
     Kr5ContentComponent* getContent() const { return content; }
     SkinManager& getSkinManager() const { return skinManager; }
     EditorTick& getEditorTick() { return *editorTick; }
-    juce::Button& getPauseButton() { return pauseButton; }
-    juce::Button& getSettingsButton() { return settingsButton; }
-    juce::Button& getNetbookButton() { return netbookButton; }
+    // The look-and-feel's title-bar buttons; null when the skin has none.
+    juce::Button* getPauseButton() const { return pauseButton; }
+    juce::Button* getSettingsButton() const { return settingsButton; }
+    juce::Button* getNetbookButton() const { return netbookButton; }
     // Where the close button's quit goes; unset, to the running application.
     std::function<void()> onQuitRequested;
     // The box showMessage builds, before it is shown; tests answer it here.
@@ -134,6 +135,7 @@ private:
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     void updateCheckEnded(int result, bool startedByUser);
     void showUpdateMessage(const juce::String& message);
+    juce::Array<juce::Button*> titleBarButtons() const;
 
     SkinManager& skinManager;
     juce::ApplicationCommandManager* commandManager = nullptr;
@@ -161,9 +163,14 @@ private:
     mutable juce::CriticalSection windowLock;
     int32_t changeCode = 0;
 
-    juce::TextButton netbookButton{"Normal Size"};
-    juce::TextButton settingsButton{"Preferences"};
-    juce::TextButton pauseButton{"Pause"};
+    // Owned by the look-and-feel, which outlives the window.
+    juce::Button* netbookButton = nullptr;
+    juce::Button* settingsButton = nullptr;
+    juce::Button* pauseButton = nullptr;
+    int netbookOffsetX = 0;
+    // The link state the title bar shows.
+    bool titleConnected = false;
+    bool menusBuiltUnlinked = false;
 
     QvsBoundsConstrainer constrainer;
     int defaultWidth = 0, defaultHeight = 0;

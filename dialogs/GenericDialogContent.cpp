@@ -1,57 +1,167 @@
 #include "dialogs/GenericDialogContent.h"
 
+#include "widgets/QVSToggleButton.h"
+
+#include <limits>
+
 GenericDialogContent::GenericDialogContent(const GenericDialogStyle& s) : style(s)
 {
     setOpaque(true);
     setBounds(0, 0, 390, 245);
     if (style.loaded)
     {
-        // The skinned OK button and the link belong to the skinned box; until
-        // the look-and-feel reads the style, only the link is made.
-        link = std::make_unique<juce::HyperlinkButton>();
-        link->setVisible(false);
-        addChildComponent(*link);
+        okButton = std::make_unique<QVSToggleButton>(style.okButtonBounds, 0, 0, style.okImageDown, style.okImageUp);
+        okButton->setStateColours(style.labelFontColor.getARGB(), style.labelFontColorOver.getARGB(),
+                                  style.labelFontColorDown.getARGB(), style.labelFontColorActive.getARGB());
+        const auto labelFont = style.labelFont.withHeight(style.labelFontSize);
+        okButton->setLabel(style.labelTextRect, style.labelTextJustify, &labelFont, style.labelFontColor.getARGB(),
+                           buttonText, style.labelFontSize);
+        okButton->arrowKeysToggle = okButton->spaceToggles = okButton->returnToggles = true;
+        okButton->setWantsKeyboardFocus(true);
+        okButton->addChangeListener(this);
+        addAndMakeVisible(*okButton);
+
+        makeLink({}, {});
     }
     layout();
     setWantsKeyboardFocus(true);
 }
 
-GenericDialogContent::~GenericDialogContent() = default;
+GenericDialogContent::~GenericDialogContent()
+{
+    if (okButton != nullptr)
+        okButton->removeChangeListener(this);
+}
 
 void GenericDialogContent::setLink(const juce::String& text, const juce::String& url)
 {
     linkText = text;
     if (link != nullptr)
     {
-        link->setButtonText(text);
+        makeLink(text, juce::URL(url));
         link->setName(text);
-        link->setURL(juce::URL(url));
         link->changeWidthToFitText();
         link->setVisible(text.isNotEmpty());
     }
     layout();
 }
 
+void GenericDialogContent::makeLink(const juce::String& text, const juce::URL& url)
+{
+    // Made anew rather than given a new address: assigning an address copies
+    // its empty post data through a null pointer.
+    if (link != nullptr)
+        removeChildComponent(link.get());
+    link = std::make_unique<juce::HyperlinkButton>(text, url);
+    link->setFont(style.textFont, false, juce::Justification::horizontallyCentred);
+    link->setColour(juce::HyperlinkButton::textColourId, style.textFontColor);
+    link->setBounds(0, 0, 0, (int) (1.25f * style.textFontSize));
+    addChildComponent(*link);
+}
+
+void GenericDialogContent::setButtonText(const juce::String& text)
+{
+    buttonText = text;
+    if (okButton != nullptr && okButton->labels[0].text != text)
+    {
+        // The toggle shows its binding's name as its label.
+        okButton->displayName = text;
+        okButton->refresh();
+    }
+}
+
+const juce::Image* GenericDialogContent::iconImage() const
+{
+    const juce::Image* images[] = {nullptr,
+                                   &style.iconStop,
+                                   &style.iconStopSmall,
+                                   &style.iconQuestion,
+                                   &style.iconQuestionSmall,
+                                   &style.iconWarning,
+                                   &style.iconWarningSmall};
+    if (iconKind < 1 || iconKind > 6 || images[iconKind]->isNull())
+        return nullptr;
+    return images[iconKind];
+}
+
 void GenericDialogContent::layout()
 {
+    const int textLines = message.isEmpty() ? 2 : message.retainCharacters("\n").length() + 3;
+    int textWidth = 9;
+    if (style.loaded && message.isNotEmpty())
+    {
+        juce::StringArray lines;
+        lines.addTokens(message, "\n", {});
+        int widest = 0;
+        for (const auto& line : lines)
+            widest = juce::jmax(widest, (int) std::ceil(style.textFont.getStringWidthFloat(line)));
+        textWidth = widest + 10;
+    }
     logoRect = iconRect = textRect = linkRect = buttonRect = {};
+    if (! style.loaded)
+    {
+        repaint();
+        return;
+    }
+
+    int iw = 0;
+    if (const auto* icon = iconImage())
+    {
+        iconRect = icon->getBounds();
+        iw = icon->getWidth();
+    }
+    const int width = juce::jmax(getWidth(), textWidth + 2 * iw);
+    if (showLogo)
+        logoRect = style.logoBounds;
+    // With a logo the icon only widens the box; the text spans it.
+    const bool indented = ! showLogo && iconKind != iconNone;
+    textRect.setHeight((int) ((float) textLines * style.textFontSize));
+    textRect.setWidth(indented ? width - 2 * iw : width);
+    if (link != nullptr && link->isVisible())
+        linkRect = link->getBounds();
+    if (okButton != nullptr)
+        buttonRect = okButton->getBounds();
+
+    int y = style.yOffsetImage;
+    if (showLogo)
+    {
+        logoRect.setPosition(juce::jmax(0, width / 2 - logoRect.getWidth() / 2), y);
+        y += logoRect.getHeight();
+    }
+    textRect.setPosition(indented ? iw : 0, y);
+    y += textRect.getHeight();
+    if (link != nullptr && link->isVisible())
+    {
+        linkRect.setPosition(juce::jmax(0, width / 2 - linkRect.getWidth() / 2), y);
+        link->setBounds(linkRect);
+        y += (int) (style.textFontSize + (float) linkRect.getHeight());
+    }
+    buttonRect.setPosition(juce::jmax(0, width / 2 - buttonRect.getWidth() / 2), y);
+    if (okButton != nullptr)
+        okButton->setBounds(buttonRect);
+    setSize(width, juce::jmax(y + buttonRect.getHeight(), iconRect.getHeight()) + style.yOffsetImage);
     repaint();
 }
 
 void GenericDialogContent::paint(juce::Graphics& g)
 {
-    if (! style.loaded)
+    g.fillAll(style.loaded ? style.backgroundColor : juce::Colour(unskinnedBackground));
+    if (style.loaded)
     {
-        g.fillAll(juce::Colour(unskinnedBackground));
-        g.setColour(juce::Colours::black);
-        g.drawFittedText(message, getLocalBounds().reduced(10), juce::Justification::centred, 12);
-        return;
+        if (const auto* icon = iconImage())
+            g.drawImage(*icon, iconRect.withPosition(0, style.yOffsetImage).toFloat());
+        if (showLogo && style.imageLogo.isValid())
+            g.drawImage(style.imageLogo, logoRect.toFloat());
+        g.setColour(style.textFontColor);
+        g.setFont(style.textFont);
     }
-    g.fillAll(style.backgroundColor);
-    g.setFont(style.textFont);
-    g.setColour(style.textFontColor);
-    g.drawFittedText(message, textRect.isEmpty() ? getLocalBounds().reduced(10) : textRect,
-                     juce::Justification::centred, 12);
+    else
+    {
+        g.setColour(juce::Colours::black);
+    }
+    // Without a skinned look nothing is laid out; the message still shows.
+    const auto area = textRect.isEmpty() ? getLocalBounds().reduced(10) : textRect;
+    g.drawFittedText(message, area, juce::Justification::centred, std::numeric_limits<int>::max(), 0.0f);
 }
 
 bool GenericDialogContent::keyPressed(const juce::KeyPress& key)
@@ -61,6 +171,19 @@ bool GenericDialogContent::keyPressed(const juce::KeyPress& key)
         return false;
     closeEnclosingDialog();
     return true;
+}
+
+void GenericDialogContent::changeListenerCallback(juce::ChangeBroadcaster* source)
+{
+    if (okButton == nullptr || source != okButton.get())
+        return;
+    int code = 0;
+    {
+        const juce::ScopedLock lock(okButton->eventLock);
+        code = okButton->eventCode;
+    }
+    if (code == 2)
+        closeEnclosingDialog();
 }
 
 void GenericDialogContent::closeEnclosingDialog()

@@ -6,10 +6,12 @@
 
 #include <memory>
 
+class QVSToggleButton;
+
 // The program's own modal message box: a message, an optional icon, logo and
 // link, and one button. The owner writes message, showLogo and iconKind
 // directly and calls layout after each change.
-class GenericDialogContent : public juce::Component
+class GenericDialogContent : public juce::Component, public juce::ChangeListener
 {
 public:
     enum IconKind
@@ -29,12 +31,18 @@ public:
     // The link shows only when text is not empty.
     void setLink(const juce::String& text, const juce::String& url);
     void layout();
+    // A new caption for the button.
+    void setButtonText(const juce::String& text);
 
     const GenericDialogStyle& getStyle() const { return style; }
     juce::HyperlinkButton* getLink() const { return link.get(); }
+    QVSToggleButton* getOkButton() const { return okButton.get(); }
+    // The image of the icon kind; null for none or a missing image.
+    const juce::Image* iconImage() const;
 
     void paint(juce::Graphics& g) override;
     bool keyPressed(const juce::KeyPress& key) override;
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
 
     bool showLogo = false;
     juce::String message;
@@ -49,9 +57,10 @@ public:
 
 private:
     void closeEnclosingDialog();
+    void makeLink(const juce::String& text, const juce::URL& url);
 
     GenericDialogStyle style;
-    std::unique_ptr<juce::Button> okButton;
+    std::unique_ptr<QVSToggleButton> okButton;
     std::unique_ptr<juce::HyperlinkButton> link;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(GenericDialogContent)

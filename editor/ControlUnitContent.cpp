@@ -1,6 +1,8 @@
 #include "editor/ControlUnitContent.h"
 
 #include "app/DialogLayer.h"
+#include "app/Kr5MenuBarModel.h"
+#include "app/MMMenuBarModel.h"
 #include "app/MainAppWindow.h"
 #include "app/Kr5CommandTarget.h"
 #include "app/MenuLayer.h"
@@ -209,10 +211,23 @@ ControlUnitContent::ControlUnitContent(MainAppWindow* owner, const SkinManager* 
         editLed->setEnabled(false);
     addChildComponent(bubble);
     setFocusContainerType(FocusContainerType::focusContainer);
+    createMenuBar();
+}
+
+void ControlUnitContent::createMenuBar()
+{
+    menuModel = std::make_unique<Kr5MenuBarModel>(applicationCommandManager());
+    menuBar.setModel(menuModel.get());
+    const auto s = scaleFactor;
+    menuBar.setBounds(juce::roundToInt(menuBarBounds.getX() * s), juce::roundToInt(menuBarBounds.getY() * s),
+                      juce::roundToInt(menuBarBounds.getWidth() * s), juce::roundToInt(menuBarBounds.getHeight() * s));
+    addAndMakeVisible(menuBar);
+    menuModel->rebuildMenus();
 }
 
 ControlUnitContent::~ControlUnitContent()
 {
+    menuBar.setModel(nullptr);
     if (presetNumberField != nullptr)
         presetNumberField->removeChangeListener(this);
 }
@@ -705,7 +720,7 @@ void ControlUnitContent::changeListenerCallback(juce::ChangeBroadcaster* source)
     else if (source == sceneArrow.get())
         showButtonMenu(sceneArrow.get());
     else if (source == tempoField.get() || source == presetNumberField.get() || source == presetNameField.get())
-        commitField(static_cast<MorvikFxReadout*>(source));
+        commitField(dynamic_cast<MorvikFxReadout*>(source));
 }
 
 void ControlUnitContent::commitField(MorvikFxReadout* field)

@@ -10,6 +10,7 @@
 #include <memory>
 
 class Kr5CommandTarget;
+class Kr5MenuBarModel;
 class Kr5GlobalConfiguration;
 class MainAppWindow;
 class MorvikFxMeter;
@@ -77,6 +78,9 @@ public:
     juce::Rectangle<int> getBackgroundSize() const { return {backgroundWidth, backgroundHeight}; }
     // Where the menu bar goes, in design coordinates ("MenuBarSkin").
     juce::Rectangle<int> getMenuBarBounds() const { return menuBarBounds; }
+    // The main menu bar and its model.
+    Kr5MenuBarModel* getMenuModel() const { return menuModel.get(); }
+    juce::MenuBarComponent& getMenuBar() { return menuBar; }
     bool isFileDragOver() const { return fileDragOver; }
     int16_t getSelectedBlockId() const { return selectedBlockId; }
 
@@ -157,6 +161,9 @@ private:
 
     int backgroundWidth = 0, backgroundHeight = 0;
     juce::Rectangle<int> menuBarBounds;
+    void createMenuBar();
+    std::unique_ptr<Kr5MenuBarModel> menuModel;
+    juce::MenuBarComponent menuBar;
     int16_t selectedBlockId = -1;
     bool tapArmed = false;
     double firstTapMs = 0.0;

@@ -1,11 +1,291 @@
 #include "skin/QvsLookAndFeel.h"
 
-QvsLookAndFeel::QvsLookAndFeel() = default;
+#include "app/MMMenuBarModel.h"
+#include "skin/SkinManager.h"
+#include "skin/WidgetAttributes.h"
+#include "widgets/QVSDrawableButton.h"
+
+namespace
+{
+juce::Colour hexColour(const juce::XmlElement& e, const char* attribute)
+{
+    return SkinValues::toHexColour(SkinValues::text(e, attribute));
+}
+
+float decimal(const juce::XmlElement& e, const char* attribute)
+{
+    return (float) SkinValues::toDouble(SkinValues::text(e, attribute));
+}
+
+int integer(const juce::XmlElement& e, const char* attribute)
+{
+    return SkinValues::toInt(SkinValues::text(e, attribute));
+}
+
+// Title-bar images are looked up whatever the text, so an empty name shows
+// the missing-image picture rather than nothing.
+void lookUpInto(juce::DrawableImage& target, const juce::XmlElement& e, const char* attribute)
+{
+    target.setImage(SkinManager::getImage(SkinValues::text(e, attribute).hashCode64()));
+}
+
+juce::Image lookUp(const juce::XmlElement& e, const char* attribute)
+{
+    return SkinManager::getImage(SkinValues::text(e, attribute).hashCode64());
+}
+
+void setColours(juce::LookAndFeel& lf, const juce::XmlElement& e,
+                std::initializer_list<std::pair<const char*, int>> attributesAndIds)
+{
+    for (const auto& [attribute, id] : attributesAndIds)
+        lf.setColour(id, hexColour(e, attribute));
+}
+
+const char* const shortcutPrefix = "shortcut: '";
+} // namespace
+
+QvsLookAndFeel::QvsLookAndFeel()
+{
+    // The Manage view's bar sits on a light panel.
+    mmMenuBarStyle.topLevelTextColor = juce::Colour(0xff000000);
+    setUsingNativeAlertWindows(true);
+}
 
 QvsLookAndFeel::~QvsLookAndFeel() = default;
 
-void QvsLookAndFeel::applySkin(const SkinManager&) {}
+QvsLookAndFeel* QvsLookAndFeel::getDefault()
+{
+    return dynamic_cast<QvsLookAndFeel*>(&juce::LookAndFeel::getDefaultLookAndFeel());
+}
 
+//==============================================================================
+void QvsLookAndFeel::applySkin(const SkinManager* s)
+{
+    skin = s;
+    if (skin == nullptr || skin->getSkinRoot() == nullptr)
+        return;
+    const auto* root = skin->getSkinRoot();
+    if (const auto* section = SkinValues::findSection(root, "PopupMenuSkin"))
+        readPopupMenuSkin(*section);
+    readMenuBarSkin(menuBarStyle, "MenuBarSkin");
+    readMenuBarSkin(mmMenuBarStyle, "MM-MenuBarSkin");
+    if (const auto* section = SkinValues::findSection(root, "AlertWindowSkin"))
+        readAlertWindowSkin(*section);
+    readTitlebarSkin();
+    if (const auto* section = SkinValues::findSection(root, "TooltipSkin"))
+        readTooltipSkin(*section);
+    if (const auto* section = SkinValues::findSection(root, "ScrollbarSkin"))
+        readScrollbarSkin(*section);
+    if (const auto* section = SkinValues::findSection(root, "TableHeaderSkin"))
+        readTableHeaderSkin(*section);
+    if (const auto* section = SkinValues::findSection(root, "GenericDialog"))
+        readGenericDialog(*section);
+}
+
+void QvsLookAndFeel::readFont(const juce::XmlElement& e, const char* attribute, juce::Font& font) const
+{
+    if (auto* typeface = skin->getFont(SkinValues::text(e, attribute)))
+        font = juce::Font(juce::Typeface::Ptr(typeface));
+}
+
+void QvsLookAndFeel::readPopupMenuSkin(const juce::XmlElement& e)
+{
+    using P = juce::PopupMenu;
+    setColour(P::backgroundColourId, hexColour(e, "menuBackgroundColor"));
+    menuBorderColor = hexColour(e, "menuBorderColor");
+    // The older name is read first, so the newer one wins when both are there.
+    setColours(*this, e,
+               {{"fontHeaderColor", P::headerTextColourId},
+                {"fontColor", P::textColourId},
+                {"itemHighlightedColor", P::highlightedBackgroundColourId},
+                {"fontHighlightedColor", P::highlightedTextColourId},
+                {"headerTextColour", P::headerTextColourId}});
+    popupMenuFontSize = decimal(e, "fontSize");
+    readFont(e, "font", popupMenuFont);
+    popupMenuFont.setHeight(popupMenuFontSize);
+}
+
+void QvsLookAndFeel::readMenuBarSkin(MenuBarStyle& style, const char* sectionName)
+{
+    const auto* e = SkinValues::findSection(skin->getSkinRoot(), sectionName);
+    if (e == nullptr)
+        return;
+    style.topLevelTextColor = hexColour(*e, "topLevelTextColor");
+    style.topLevelTextColorSelected = hexColour(*e, "topLevelTextColorSelected");
+    style.itemHighlightedColor = hexColour(*e, "itemHighlightedColor");
+    style.fontSize = decimal(*e, "fontSize");
+    readFont(*e, "font", style.font);
+    style.font.setHeight(style.fontSize);
+    style.positionX = integer(*e, "positionX");
+    style.positionY = integer(*e, "positionY");
+    style.width = integer(*e, "width");
+    style.height = integer(*e, "height");
+}
+
+void QvsLookAndFeel::readAlertWindowSkin(const juce::XmlElement& e)
+{
+    using A = juce::AlertWindow;
+    setColours(*this, e,
+               {{"backgroundColor", A::backgroundColourId},
+                {"fontColor", A::textColourId},
+                {"borderColor", A::outlineColourId}});
+    alertFontSize = decimal(e, "fontSize");
+    readFont(e, "font", alertFont);
+    alertFont.setHeight(alertFontSize);
+    alertMessageFontSize = decimal(e, "msgFontSize");
+    readFont(e, "msgFont", alertMessageFont);
+    alertMessageFont.setHeight(alertMessageFontSize);
+}
+
+void QvsLookAndFeel::readTooltipSkin(const juce::XmlElement& e)
+{
+    using T = juce::TooltipWindow;
+    setColours(*this, e,
+               {{"backgroundColor", T::backgroundColourId},
+                {"outlineColor", T::outlineColourId},
+                {"textColor", T::textColourId}});
+    if (SkinValues::text(e, "font").isNotEmpty())
+        readFont(e, "font", tooltipFont);
+}
+
+void QvsLookAndFeel::readScrollbarSkin(const juce::XmlElement& e)
+{
+    using S = juce::ScrollBar;
+    setColours(*this, e,
+               {{"backgroundColor", S::backgroundColourId},
+                {"thumbColor", S::thumbColourId},
+                {"trackColor", S::trackColourId}});
+}
+
+void QvsLookAndFeel::readTableHeaderSkin(const juce::XmlElement& e)
+{
+    tableHeaderGradientTop = hexColour(e, "gradientTop");
+    tableHeaderGradientBtm = hexColour(e, "gradientBtm");
+}
+
+void QvsLookAndFeel::readGenericDialog(const juce::XmlElement& e)
+{
+    auto& style = genericDialogStyle;
+    const WidgetAttributes a(e);
+    a.imageInto("iconStop", style.iconStop);
+    a.imageInto("iconStopSmall", style.iconStopSmall);
+    a.imageInto("iconQuestion", style.iconQuestion);
+    a.imageInto("iconQuestionSmall", style.iconQuestionSmall);
+    a.imageInto("iconWarning", style.iconWarning);
+    a.imageInto("iconWarningSmall", style.iconWarningSmall);
+    a.imageInto("imageLogo", style.imageLogo);
+    style.logoBounds = style.imageLogo.isValid() ? style.imageLogo.getBounds() : juce::Rectangle<int>();
+
+    style.backgroundColor = hexColour(e, "backgroundColor");
+    style.yOffsetImage = integer(e, "yOffsetImage");
+    readFont(e, "textFont", style.textFont);
+    style.textFontSize = decimal(e, "textFontSize");
+    style.textFont.setHeight(style.textFontSize);
+    style.textFontColor = hexColour(e, "textFontColor");
+
+    for (const auto* widget : SkinValues::widgetsOf(&e))
+    {
+        if (SkinValues::text(*widget, "name") != "okButton")
+            continue;
+        const WidgetAttributes w(*widget);
+        if (w.has("imageUp"))
+        {
+            style.okImageUp = w.image("imageUp");
+            style.okButtonBounds = {style.okImageUp.getWidth(), style.okImageUp.getHeight()};
+        }
+        w.imageInto("imageDown", style.okImageDown);
+        readFont(*widget, "labelFont", style.labelFont);
+        style.labelFontSize = decimal(*widget, "labelFontSize");
+        style.labelFont.setHeight(style.labelFontSize);
+        style.labelFontColor = hexColour(*widget, "labelFontColor");
+        style.labelFontColorOver = hexColour(*widget, "labelFontColorOver");
+        style.labelFontColorDown = hexColour(*widget, "labelFontColorDown");
+        style.labelFontColorActive = hexColour(*widget, "labelFontColorActive");
+        style.labelTextRect = w.rectangle("labelTextRect");
+        style.labelTextJustify = w.integer("labelTextJustify");
+    }
+    style.loaded = true;
+}
+
+void QvsLookAndFeel::readTitlebarSkin()
+{
+    const auto* section = SkinValues::findSection(skin->getSkinRoot(), "TitlebarSkin");
+    if (section == nullptr)
+        return;
+    titleGradientTop = hexColour(*section, "gradientTop");
+    titleGradientBtm = hexColour(*section, "gradientBtm");
+    titleBarHeight = integer(*section, "height");
+
+    for (const auto* widget : SkinValues::widgetsOf(section))
+    {
+        const auto& e = *widget;
+        const auto name = SkinValues::text(e, "name");
+        if (name == "connectedIcon")
+        {
+            iconConnected = lookUp(e, "iconConnected");
+            iconDisconnected = lookUp(e, "iconDisconnected");
+            stateIconX = integer(e, "positionX");
+            stateIconY = integer(e, "positionY");
+            readFont(e, "font", titleFont);
+            titleFontColor = hexColour(e, "fontColor");
+            titleFontSize = decimal(e, "fontSize");
+        }
+        else if (name == "pauseButton")
+        {
+            pauseButton = makeTitleBarButton(e);
+            if (pauseButton != nullptr)
+            {
+                pauseButton->setColour(juce::DrawableButton::backgroundOnColourId, juce::Colour(0x00000000));
+                pauseButton->setClickingTogglesState(false);
+                pauseButton->setWantsKeyboardFocus(false);
+            }
+        }
+        else if (name == "settingsButton")
+        {
+            settingsButton = makeTitleBarButton(e);
+        }
+        else if (name == "netbookButton")
+        {
+            netbookButton = makeTitleBarButton(e);
+            if (netbookButton != nullptr)
+            {
+                netbookButton->setWantsKeyboardFocus(false);
+                netbookOffsetX = netbookButton->getX();
+            }
+        }
+        else if (name == "closeButton" || name == "minimizeButton" || name == "maximizeButton")
+        {
+            const bool maximise = name == "maximizeButton";
+            auto* images = name == "closeButton" ? closeButtonImages
+                           : maximise            ? maximiseButtonImages
+                                                 : minimiseButtonImages;
+            auto& buttonName = name == "closeButton" ? closeButtonName
+                               : maximise            ? maximiseButtonName
+                                                     : minimiseButtonName;
+            auto& x = name == "closeButton" ? closeButtonX : maximise ? maximiseButtonX : minimiseButtonX;
+            auto& y = name == "closeButton" ? closeButtonY : maximise ? maximiseButtonY : minimiseButtonY;
+            buttonName = SkinValues::text(e, "toolTip");
+            x = integer(e, "positionX");
+            y = integer(e, "positionY");
+            lookUpInto(images[0], e, "upImage");
+            lookUpInto(images[1], e, "overImage");
+            lookUpInto(images[2], e, "downImage");
+            if (maximise)
+            {
+                lookUpInto(images[3], e, "upImageOn");
+                lookUpInto(images[4], e, "overImageOn");
+                lookUpInto(images[5], e, "downImageOn");
+            }
+        }
+    }
+}
+
+std::unique_ptr<QVSDrawableButton> QvsLookAndFeel::makeTitleBarButton(const juce::XmlElement& widget) const
+{
+    return skin->createDrawableButton(&widget, SkinValues::text(widget, "name"), nullptr, false);
+}
+
+//==============================================================================
 void QvsLookAndFeel::setBusy(bool shouldShowWaitCursor)
 {
     if (busy.exchange(shouldShowWaitCursor) == shouldShowWaitCursor)
@@ -21,4 +301,192 @@ juce::MouseCursor QvsLookAndFeel::getMouseCursorFor(juce::Component& component)
     if (busy.load())
         return juce::MouseCursor::WaitCursor;
     return juce::LookAndFeel_V3::getMouseCursorFor(component);
+}
+
+void QvsLookAndFeel::setConnected(juce::DocumentWindow* window, bool isConnected)
+{
+    if (window == nullptr)
+        return;
+    connected = isConnected;
+    window->setIcon(connected ? iconConnected : iconDisconnected);
+    if (settingsButton != nullptr)
+    {
+        settingsButton->setEnabled(! connected);
+        settingsButton->setVisible(! connected);
+    }
+    if (pauseButton != nullptr)
+    {
+        pauseButton->setEnabled(connected);
+        pauseButton->setVisible(connected);
+    }
+}
+
+//==============================================================================
+juce::String QvsLookAndFeel::shortcutText(const juce::String& frameworkText)
+{
+    const int start = frameworkText.indexOf(shortcutPrefix);
+    if (start < 0)
+        return frameworkText;
+    return frameworkText.substring(start + (int) strlen(shortcutPrefix), frameworkText.length() - 1);
+}
+
+void QvsLookAndFeel::drawPopupMenuBackground(juce::Graphics& g, int width, int height)
+{
+    g.fillAll(findColour(juce::PopupMenu::backgroundColourId));
+    g.setColour(menuBorderColor);
+    g.drawRect(juce::Rectangle<float>(0.0f, 0.0f, (float) width, (float) height), 1.0f);
+}
+
+void QvsLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                                       bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                                       const juce::String& text, const juce::String& shortcutKeyText,
+                                       const juce::Drawable* icon, const juce::Colour* textColour)
+{
+    juce::LookAndFeel_V3::drawPopupMenuItem(g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text,
+                                            shortcutText(shortcutKeyText), icon, textColour);
+}
+
+const MenuBarStyle& QvsLookAndFeel::styleFor(juce::MenuBarComponent& menuBar) const
+{
+    return dynamic_cast<MMMenuBarModel*>(menuBar.getModel()) != nullptr ? mmMenuBarStyle : menuBarStyle;
+}
+
+void QvsLookAndFeel::drawMenuBarBackground(juce::Graphics& g, int, int, bool, juce::MenuBarComponent&)
+{
+    // The bar shows what lies behind it.
+    g.fillAll(juce::Colour(0x00000000));
+}
+
+juce::Font QvsLookAndFeel::getMenuBarFont(juce::MenuBarComponent& menuBar, int, const juce::String&)
+{
+    const auto& style = styleFor(menuBar);
+    return style.font.withHeight(style.fontSize);
+}
+
+void QvsLookAndFeel::drawMenuBarItem(juce::Graphics& g, int width, int height, int itemIndex,
+                                     const juce::String& itemText, bool isMouseOverItem, bool isMenuOpen, bool,
+                                     juce::MenuBarComponent& menuBar)
+{
+    const auto& style = styleFor(menuBar);
+    juce::Colour colour;
+    if (! menuBar.isEnabled())
+    {
+        const int alpha = juce::jmin(255, juce::roundToInt(style.topLevelTextColor.getAlpha() * 0.5f));
+        colour = style.topLevelTextColor.withAlpha((juce::uint8) alpha);
+    }
+    else if (isMenuOpen || isMouseOverItem)
+    {
+        g.fillAll(style.itemHighlightedColor);
+        colour = style.topLevelTextColorSelected;
+    }
+    else
+    {
+        colour = style.topLevelTextColor;
+    }
+    g.setFont(getMenuBarFont(menuBar, itemIndex, itemText));
+    g.setColour(colour);
+    g.drawFittedText(itemText, 0, 0, width, height, juce::Justification::centred, 1);
+}
+
+void QvsLookAndFeel::drawTooltip(juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    g.setFont(tooltipFont);
+    juce::LookAndFeel_V3::drawTooltip(g, text, width, height);
+}
+
+void QvsLookAndFeel::drawCornerResizer(juce::Graphics& g, int, int, bool, bool)
+{
+    // Four ridges across the corner, each a light line beside a dark one.
+    const float starts[] = {0.0f, 0.9f, 3.6f, 4.5f, 7.2f, 8.1f, 10.8f, 11.7f};
+    for (int i = 0; i < 8; ++i)
+    {
+        g.setColour(juce::Colour(i % 2 == 0 ? 0x99909090 : 0xff222222));
+        g.drawLine(starts[i], 13.0f, 13.0f, starts[i], 0.9f);
+    }
+}
+
+void QvsLookAndFeel::drawTableHeaderBackground(juce::Graphics& g, juce::TableHeaderComponent& header)
+{
+    g.setGradientFill(juce::ColourGradient(tableHeaderGradientTop, 0.0f, 0.0f, tableHeaderGradientBtm, 0.0f,
+                                           (float) header.getHeight(), false));
+    g.fillRect(0, 0, header.getWidth(), header.getHeight());
+}
+
+//==============================================================================
+void QvsLookAndFeel::drawDocumentWindowTitleBar(juce::DocumentWindow& window, juce::Graphics& g, int w, int h, int, int,
+                                                const juce::Image* icon, bool)
+{
+    const bool active = window.isActiveWindow();
+    const auto top = active ? titleGradientTop : titleGradientTop.contrasting(0.15f);
+    const auto bottom = active ? titleGradientBtm : titleGradientBtm.contrasting(0.15f);
+    g.setGradientFill(juce::ColourGradient(top, 0.0f, 0.0f, bottom, 0.0f, (float) h, false));
+    g.fillAll();
+
+    auto font = titleFont;
+    if (window.getName() != mainWindowName)
+    {
+        font.setHeight(0.65f * (float) h);
+        g.setFont(font);
+        g.setColour(juce::Colour(0xfff5f5f5));
+        g.drawText(window.getName(), 0, 0, w, h, juce::Justification::centred, true);
+        return;
+    }
+    if (icon == nullptr || icon->isNull())
+        return;
+    font.setHeight(titleFontSize);
+    const float opacity = active ? 1.0f : 0.6f;
+    g.setOpacity(opacity);
+    g.drawImageAt(*icon, stateIconX, stateIconY);
+    const juce::String text = connected ? " Connected!" : " Disconnected!";
+    g.setFont(font);
+    g.setColour(titleFontColor.withMultipliedAlpha(opacity));
+    const int textWidth = (int) std::ceil(font.getStringWidthFloat(text));
+    g.drawText(text, stateIconX + icon->getWidth(), 1, textWidth, h, juce::Justification::centredLeft, true);
+}
+
+juce::Button* QvsLookAndFeel::createDocumentWindowButton(int buttonType)
+{
+    using D = juce::DocumentWindow;
+    const juce::DrawableImage* images = nullptr;
+    const juce::String* name = nullptr;
+    if (buttonType == D::closeButton)
+    {
+        images = closeButtonImages;
+        name = &closeButtonName;
+    }
+    else if (buttonType == D::minimiseButton)
+    {
+        images = minimiseButtonImages;
+        name = &minimiseButtonName;
+    }
+    else if (buttonType == D::maximiseButton)
+    {
+        images = maximiseButtonImages;
+        name = &maximiseButtonName;
+    }
+    else
+    {
+        return juce::LookAndFeel_V2::createDocumentWindowButton(buttonType);
+    }
+    auto* button = new juce::DrawableButton(*name, juce::DrawableButton::ImageRaw);
+    // Only the maximise button has images of its own while on: its restore look.
+    const bool hasOnImages = buttonType == D::maximiseButton;
+    button->setImages(&images[0], &images[1], &images[2], &images[2], hasOnImages ? &images[3] : &images[0],
+                      hasOnImages ? &images[4] : &images[1], hasOnImages ? &images[5] : &images[2], nullptr);
+    return button;
+}
+
+void QvsLookAndFeel::positionDocumentWindowButtons(juce::DocumentWindow&, int, int, int titleBarW, int,
+                                                   juce::Button* minimiseButton, juce::Button* maximiseButton,
+                                                   juce::Button* closeButton, bool)
+{
+    // Negative offsets keep each button's distance from the right edge.
+    const auto place = [titleBarW](juce::Button* button, const juce::DrawableImage& up, int x, int y)
+    {
+        if (button != nullptr)
+            button->setBounds(titleBarW + x, y, up.getImage().getWidth(), up.getImage().getHeight());
+    };
+    place(closeButton, closeButtonImages[0], closeButtonX, closeButtonY);
+    place(maximiseButton, maximiseButtonImages[0], maximiseButtonX, maximiseButtonY);
+    place(minimiseButton, minimiseButtonImages[0], minimiseButtonX, minimiseButtonY);
 }

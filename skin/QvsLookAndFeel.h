@@ -1,28 +1,149 @@
 #pragma once
 
+#include "dialogs/GenericDialogStyle.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <memory>
 
+class QVSDrawableButton;
 class SkinManager;
 
+// The font, colours and placement of one menu bar.
+struct MenuBarStyle
+{
+    juce::Font font;
+    float fontSize = 13.0f;
+    juce::Colour topLevelTextColorSelected{0xffffcc00};
+    juce::Colour topLevelTextColor{0xff909090};
+    juce::Colour itemHighlightedColor{0x00000000};
+    int positionX = 0;
+    int positionY = 0;
+    int width = 0;
+    int height = 0;
+};
+
 // The program's one look-and-feel, the framework's default once the skin is
-// loaded. While busy every cursor is the wait cursor.
+// loaded: menus, alerts, tooltips, scroll bars, table headers and the title
+// bar are drawn from the skin. While busy every cursor is the wait cursor.
+// The skin is read once; drawing never consults it again.
 class QvsLookAndFeel : public juce::LookAndFeel_V3
 {
 public:
     QvsLookAndFeel();
     ~QvsLookAndFeel() override;
 
-    // Takes the skin's colours and drawings for menus, alerts, tooltips and
-    // the title bar; they arrive with the skinned look-and-feel.
-    void applySkin(const SkinManager& skin);
+    // The sections are read in a fixed order; a missing section leaves its
+    // members as they are. Null, or a skin without a document, reads nothing.
+    void applySkin(const SkinManager* skin);
+    void applySkin(const SkinManager& skin) { applySkin(&skin); }
 
     void setBusy(bool shouldShowWaitCursor);
     bool isBusy() const { return busy.load(); }
 
+    // The title bar's link state: icon, text and which of the pause and
+    // settings buttons shows. A null window changes nothing.
+    void setConnected(juce::DocumentWindow* window, bool isConnected);
+    bool isConnected() const { return connected; }
+
+    // The default look-and-feel when it is this class, else null.
+    static QvsLookAndFeel* getDefault();
+
+    // The text a menu item shows for its command key: the framework's
+    // "shortcut: 'X'" becomes just X.
+    static juce::String shortcutText(const juce::String& frameworkText);
+
     juce::MouseCursor getMouseCursorFor(juce::Component& component) override;
+    juce::Font getAlertWindowMessageFont() override { return alertMessageFont; }
+    juce::Font getAlertWindowFont() override { return alertFont; }
+    void drawPopupMenuBackground(juce::Graphics& g, int width, int height) override;
+    void drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
+                           bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+                           const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                           const juce::Colour* textColour) override;
+    juce::Font getPopupMenuFont() override { return popupMenuFont; }
+    void drawMenuBarBackground(juce::Graphics& g, int width, int height, bool isMouseOverBar,
+                               juce::MenuBarComponent& menuBar) override;
+    juce::Font getMenuBarFont(juce::MenuBarComponent& menuBar, int itemIndex, const juce::String& itemText) override;
+    void drawMenuBarItem(juce::Graphics& g, int width, int height, int itemIndex, const juce::String& itemText,
+                         bool isMouseOverItem, bool isMenuOpen, bool isMouseOverBar,
+                         juce::MenuBarComponent& menuBar) override;
+    void drawTooltip(juce::Graphics& g, const juce::String& text, int width, int height) override;
+    void drawCornerResizer(juce::Graphics& g, int w, int h, bool isMouseOver, bool isMouseDragging) override;
+    void drawDocumentWindowTitleBar(juce::DocumentWindow& window, juce::Graphics& g, int w, int h, int titleSpaceX,
+                                    int titleSpaceW, const juce::Image* icon, bool drawTitleTextOnLeft) override;
+    juce::Button* createDocumentWindowButton(int buttonType) override;
+    void positionDocumentWindowButtons(juce::DocumentWindow& window, int titleBarX, int titleBarY, int titleBarW,
+                                       int titleBarH, juce::Button* minimiseButton, juce::Button* maximiseButton,
+                                       juce::Button* closeButton, bool positionTitleBarButtonsOnLeft) override;
+    void drawTableHeaderBackground(juce::Graphics& g, juce::TableHeaderComponent& header) override;
+
+    // The window named so shows the link state in its title bar instead.
+    static constexpr const char* mainWindowName = "KR5-Edit";
+
+    GenericDialogStyle genericDialogStyle;
+    const SkinManager* skin = nullptr;
+    juce::Font popupMenuFont;
+    float popupMenuFontSize = 0.0f;
+    juce::Colour menuBorderColor{0x00000000};
+    MenuBarStyle menuBarStyle;
+    MenuBarStyle mmMenuBarStyle;
+    juce::Font alertFont;
+    float alertFontSize = 0.0f;
+    juce::Font alertMessageFont;
+    float alertMessageFontSize = 0.0f;
+
+    // Up, over and down; the maximise button adds the same three while on
+    // (the restore look of a window that fills its screen).
+    juce::DrawableImage closeButtonImages[3];
+    juce::String closeButtonName;
+    int closeButtonX = 0;
+    int closeButtonY = 0;
+    juce::DrawableImage maximiseButtonImages[6];
+    juce::String maximiseButtonName;
+    int maximiseButtonX = 0;
+    int maximiseButtonY = 0;
+    juce::DrawableImage minimiseButtonImages[3];
+    juce::String minimiseButtonName;
+    int minimiseButtonX = 0;
+    int minimiseButtonY = 0;
+    juce::Colour titleGradientTop{0x00000000};
+    juce::Colour titleGradientBtm{0x00000000};
+    int titleBarHeight = 26;
+    juce::Image iconConnected;
+    juce::Image iconDisconnected;
+    int stateIconX = 0;
+    int stateIconY = 0;
+    juce::Font titleFont;
+    juce::Colour titleFontColor{0x00000000};
+    float titleFontSize = 0.0f;
+
+    juce::Font tooltipFont;
+    std::unique_ptr<QVSDrawableButton> settingsButton;
+    std::unique_ptr<QVSDrawableButton> netbookButton;
+    int netbookOffsetX = 0;
+    std::unique_ptr<QVSDrawableButton> pauseButton;
+    juce::Colour tableHeaderGradientTop{0x00000000};
+    juce::Colour tableHeaderGradientBtm{0x00000000};
 
 private:
+    void readPopupMenuSkin(const juce::XmlElement& section);
+    void readMenuBarSkin(MenuBarStyle& style, const char* sectionName);
+    void readAlertWindowSkin(const juce::XmlElement& section);
+    void readTitlebarSkin();
+    void readTooltipSkin(const juce::XmlElement& section);
+    void readScrollbarSkin(const juce::XmlElement& section);
+    void readTableHeaderSkin(const juce::XmlElement& section);
+    void readGenericDialog(const juce::XmlElement& section);
+    std::unique_ptr<QVSDrawableButton> makeTitleBarButton(const juce::XmlElement& widget) const;
+    // Rule for fonts in these sections: a typeface the archive lacks keeps
+    // the font's own.
+    void readFont(const juce::XmlElement& e, const char* attribute, juce::Font& font) const;
+    const MenuBarStyle& styleFor(juce::MenuBarComponent& menuBar) const;
+
+    bool connected = false;
     std::atomic<bool> busy{false};
+
+    JUCE_DECLARE_NON_COPYABLE(QvsLookAndFeel)
 };

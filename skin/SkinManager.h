@@ -4,7 +4,10 @@
 
 #include <memory>
 
+class MorvikFxReadout;
 class QVSCheckBox;
+class QVSDrawableButton;
+class QVSLedComponent;
 class QVSLabelComponent;
 class QVSPaintedButton;
 class QVSToggleButton;
@@ -49,6 +52,14 @@ public:
 
     // Builders of one widget from a skin element; the caller owns the widget.
     // Null without an element.
+    std::unique_ptr<QVSDrawableButton> createDrawableButton(const juce::XmlElement* element,
+                                                            const juce::String& componentName,
+                                                            juce::Button::Listener* listener,
+                                                            bool acceptsRightClick) const;
+    std::unique_ptr<QVSLedComponent> createLed(const juce::XmlElement* element,
+                                               const juce::String& componentName) const;
+    std::unique_ptr<MorvikFxReadout> createReadout(const juce::XmlElement* element, const juce::String& componentName,
+                                                   juce::ChangeListener* listener) const;
     std::unique_ptr<juce::TextEditor> createTextEditor(const juce::XmlElement* element,
                                                        const juce::String& componentName) const;
     std::unique_ptr<QVSLabelComponent> createLabel(const juce::XmlElement* element,

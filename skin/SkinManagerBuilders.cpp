@@ -14,13 +14,6 @@
 
 namespace
 {
-juce::Rectangle<int> boundsOrPosition(const WidgetAttributes& a)
-{
-    if (a.has("bounds"))
-        return a.rectangle("bounds");
-    return {a.integer("positionX"), a.integer("positionY"), a.integer("width"), a.integer("height")};
-}
-
 // A state colour that falls back to another attribute's when empty.
 juce::uint32 colourOr(const WidgetAttributes& a, const char* name, juce::uint32 fallback)
 {
@@ -112,7 +105,7 @@ std::unique_ptr<QVSPaintedButton> SkinManager::createPaintedButton(const juce::X
     if (element == nullptr)
         return nullptr;
     const WidgetAttributes a(*element);
-    const auto bounds = boundsOrPosition(a);
+    const auto bounds = a.placement();
     const auto borderNormal = a.colour("borderNormalColor");
     const auto fillNormal1 = a.colour("fillNormalColor1"), fillNormal2 = a.colour("fillNormalColor2");
     const auto labelNormal = a.colour("labelNormalColor");
@@ -192,7 +185,7 @@ std::unique_ptr<QVSCheckBox> SkinManager::createCheckBox(const juce::XmlElement*
     if (element == nullptr)
         return nullptr;
     const WidgetAttributes a(*element);
-    const auto bounds = boundsOrPosition(a);
+    const auto bounds = a.placement();
     auto box = std::make_unique<QVSCheckBox>(a.text("text"));
     box->font = typefaceFont(a.text("font"));
     box->fontSize = a.integer("fontSize");

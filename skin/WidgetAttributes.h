@@ -22,6 +22,13 @@ public:
     }
     bool flag(juce::StringRef name, bool missing = false) const { return SkinValues::toBool(element, name, missing); }
     juce::Rectangle<int> rectangle(juce::StringRef name) const { return SkinValues::toRectangle(text(name)); }
+    // "bounds" when given, else the four placement attributes.
+    juce::Rectangle<int> placement() const
+    {
+        if (has("bounds"))
+            return rectangle("bounds");
+        return {integer("positionX"), integer("positionY"), integer("width"), integer("height")};
+    }
     // Hexadecimal digits only: the rule of the control styles.
     juce::uint32 hexColour(juce::StringRef name) const { return SkinValues::toHexColour(text(name)).getARGB(); }
     // With the skin's colour names: the rule of the widget builders.

@@ -1,4 +1,5 @@
 #include "ImageTable.h"
+#include "ChromeImages.h"
 #include "ControlImages.h"
 #include "StripImages.h"
 #include "PageImages.h"
@@ -21,6 +22,7 @@ const std::vector<ImageRow>& imageTable()
             {"missing_image_release.png", 32, 32, drawMissingImage},
         };
         addControlImages(table);
+        addChromeImages(table);
         addStripImages(table);
         addUpdateImages(table);
         addPageImages(table);

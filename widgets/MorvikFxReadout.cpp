@@ -1,74 +1,246 @@
 #include "widgets/MorvikFxReadout.h"
 
+#include "midi/TextUtils.h"
+
 MorvikFxReadout::MorvikFxReadout(int x, int y, int width, int height, const juce::String& componentName,
-                                 float textHeight, const juce::Image* backgroundImage, const juce::Font* givenFont,
-                                 juce::Colour textColour, int justificationFlags, juce::Rectangle<int> textRect)
-    : juce::Component(componentName), colour(textColour), justification(justificationFlags)
+                                 float textHeight, const juce::Image* background, const juce::Font* givenFont,
+                                 juce::Colour colour, int justificationFlags, juce::Rectangle<int> textRect)
+    : juce::Component(componentName), textColour(colour), hoverTextColour(colour), justification(justificationFlags)
 {
     if (givenFont != nullptr)
         font = *givenFont;
     font.setHeight(juce::jlimit(0.1f, 10000.0f, textHeight));
-    if (backgroundImage != nullptr)
-        background = *backgroundImage;
+    if (background != nullptr)
+        backgroundImage = *background;
     if (width == 0)
-        width = background.getWidth();
+        width = backgroundImage.getWidth();
     if (height == 0)
-        height = background.getHeight();
+        height = backgroundImage.getHeight();
     if (textRect.getWidth() == 0)
         textRect.setWidth(width);
     if (textRect.getHeight() == 0)
         textRect.setHeight(height);
-    textBounds = textRect;
+    textArea = textRect;
+    editorArea = {0, 0, width, height};
 
-    editor.setFont(font);
-    editor.setEditable(false, false, false);
-    editor.onTextChange = [this]
-    {
-        text = editor.getText();
-        repaint();
-        sendChangeMessage();
-    };
-    editor.onEditorHide = [this] { editor.setVisible(false); };
-    addChildComponent(editor);
+    editorLabel.setBounds(editorArea);
+    editorLabel.addListener(this);
+    editorLabel.setFont(font);
+    addChildComponent(editorLabel);
     setBounds(x, y, width, height);
 }
 
-MorvikFxReadout::~MorvikFxReadout() = default;
+MorvikFxReadout::~MorvikFxReadout()
+{
+    cancelEditing();
+    editorLabel.removeListener(this);
+}
 
 void MorvikFxReadout::setText(const juce::String& newText)
 {
-    if (text == newText)
+    if (isEditing())
         return;
-    text = newText;
-    repaint();
+    auto shown = newText;
+    if (unitText.isNotEmpty() && ! shown.contains(unitText))
+        shown << " " << unitText;
+    if (shown == displayName)
+        return;
+    displayName = shown;
+    refresh();
+}
+
+void MorvikFxReadout::setValue(std::uint16_t, unsigned, const juce::String& text)
+{
+    setText(text);
 }
 
 void MorvikFxReadout::showEditor()
 {
-    editor.setText(text, juce::dontSendNotification);
-    editor.setVisible(true);
-    editor.showEditor();
+    if (editorLabel.isVisible())
+        return;
+    auto text = displayName.trimEnd();
+    if (numericMode)
+    {
+        const auto number = text.retainCharacters(numericCharacters);
+        if (number.isNotEmpty())
+            text = number;
+    }
+    editorLabel.setText(text, juce::dontSendNotification);
+    editorLabel.setVisible(true);
+    editorLabel.showEditor();
 }
 
-bool MorvikFxReadout::isEditorOpen() const
+void MorvikFxReadout::cancelEditing()
 {
-    return editor.getCurrentTextEditor() != nullptr;
+    {
+        const juce::ScopedValueSetter<bool> quiet(cancelling, true);
+        editorLabel.hideEditor(true);
+    }
+    editorLabel.setVisible(false);
+    if (visibleOnlyWhileEditing)
+        setVisible(false);
+    repaint();
 }
 
-void MorvikFxReadout::resized()
+float MorvikFxReadout::getNumericValue()
 {
-    editor.setBounds(textBounds);
+    auto text = committedText.trimEnd();
+    if (numericMode)
+    {
+        const auto number = text.retainCharacters(numericCharacters);
+        if (number.isNotEmpty())
+            text = number;
+    }
+    return text.getFloatValue();
+}
+
+float MorvikFxReadout::clampForCommit(float value) const
+{
+    if (value < commitMinimum)
+        return commitMinimum;
+    if (value > commitMaximum)
+        return commitMaximum;
+    return value;
+}
+
+void MorvikFxReadout::applyScale(bool apply)
+{
+    applyScaleTo(*this, apply);
+    if (! apply)
+        return;
+    const auto s = scaleFactor;
+    editorLabel.setBounds(juce::roundToInt(editorArea.getX() * s), juce::roundToInt(editorArea.getY() * s),
+                          juce::roundToInt(editorArea.getWidth() * s), juce::roundToInt(editorArea.getHeight() * s));
+}
+
+//==============================================================================
+void MorvikFxReadout::editorShown(juce::Label*, juce::TextEditor& editor)
+{
+    editor.setColour(juce::TextEditor::textColourId, juce::Colours::black);
+    editor.setColour(juce::TextEditor::backgroundColourId, juce::Colours::white);
+    editor.setColour(juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+    editor.setBorder(juce::BorderSize<int>(0));
+    editor.setInputRestrictions(editorMaxLength, editorAllowedCharacters);
+    editor.addListener(this);
+    textAtEditorOpen = editor.getText();
+    escapePressed = false;
+}
+
+void MorvikFxReadout::textEditorEscapeKeyPressed(juce::TextEditor&)
+{
+    escapePressed = true;
+}
+
+void MorvikFxReadout::editorHidden(juce::Label*, juce::TextEditor& editor)
+{
+    editor.removeListener(this);
+    editorLabel.setVisible(false);
+    if (visibleOnlyWhileEditing)
+        setVisible(false);
+    if (cancelling)
+        return;
+    if (escapePressed)
+        notify(eventEditingCancelled, false, 0);
+    else if (commitOnClose && editor.getText() == textAtEditorOpen)
+        // The label commits by itself only when the text changed.
+        labelTextChanged(&editorLabel);
+}
+
+void MorvikFxReadout::labelTextChanged(juce::Label*)
+{
+    auto text = editorLabel.getText();
+    if (validateNumber)
+    {
+        if (! isNumericText(text, allowSign, allowDecimal))
+            return;
+        if (clampOnCommit)
+            text = juce::String(clampForCommit(text.getFloatValue()));
+    }
+    committedText = text;
+    setText(text);
+    notify(eventTextCommitted, false, 0);
+}
+
+//==============================================================================
+void MorvikFxReadout::mouseEnter(const juce::MouseEvent&)
+{
+    if (! mouseOver)
+    {
+        mouseOver = true;
+        repaint();
+    }
+}
+
+void MorvikFxReadout::mouseExit(const juce::MouseEvent&)
+{
+    if (mouseOver)
+    {
+        mouseOver = false;
+        repaint();
+    }
+}
+
+void MorvikFxReadout::mouseDown(const juce::MouseEvent& e)
+{
+    if (e.eventComponent != this || ! clickToEdit || ! isEnabled())
+        return;
+    showEditor();
+    notify(eventSelected, false, 0);
+}
+
+void MorvikFxReadout::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    auto* editor = editorLabel.getCurrentTextEditor();
+    if (wheelEditsText && wheelEnabled && e.eventComponent == this && clickToEdit && editor != nullptr)
+    {
+        const auto text = editor->getText();
+        if (isNumericText(text, ! validateNumber || allowSign, allowDecimal))
+        {
+            const bool up = (wheel.deltaY > 0.0f) != (wheelReversed != 0);
+            auto value = text.getFloatValue() + (up ? 1.0f : -1.0f);
+            if (validateNumber && clampOnCommit)
+                value = clampForCommit(value);
+            editor->setText(juce::String(value), true);
+        }
+    }
+    juce::Component::mouseWheelMove(e, wheel);
 }
 
 void MorvikFxReadout::paint(juce::Graphics& g)
 {
-    if (background.isValid())
-        g.drawImage(background, getLocalBounds().toFloat());
-    if (! isEditorOpen())
+    const bool enabled = isEnabled();
+    auto text = displayName;
+    float alpha = 1.0f;
+    if (! enabled)
     {
-        g.setColour(colour);
-        g.setFont(font);
-        g.drawFittedText(text, textBounds, justification, 1, minHorizontalScale);
+        if (disabledText.isNotEmpty())
+            text = disabledText;
+        alpha = dimWhenDisabled ? disabledTextAlpha : 1.0f;
+    }
+    if (! backgroundColour.isTransparent())
+        g.fillAll(backgroundColour);
+    if (backgroundImage.isValid())
+        g.drawImage(backgroundImage, getLocalBounds().toFloat());
+    if (borderThickness != 0.0f)
+    {
+        g.setColour(borderColour);
+        g.drawRect(getLocalBounds().toFloat(), borderThickness);
+    }
+    g.setFont(font);
+    const auto colour = (enabled && mouseOver ? hoverTextColour : textColour).withAlpha(alpha);
+    g.setColour(colour);
+    if (! splitText)
+    {
+        g.drawFittedText(text, textArea, juce::Justification(justification), 1, minHorizontalScale);
+    }
+    else
+    {
+        const auto first = text.substring(0, splitLength);
+        g.drawText(first, textArea, juce::Justification(justification), false);
+        const int offset = juce::roundToInt(font.getStringWidthFloat(first));
+        g.setColour(colour.withAlpha(secondPartAlpha));
+        g.drawText(text.substring(splitLength), textArea.withTrimmedLeft(offset), juce::Justification(justification),
+                   false);
     }
     if (overlayImage.isValid())
         g.drawImage(overlayImage, overlayBounds.toFloat());

@@ -1,45 +1,106 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "widgets/QVSEffectParam_Impl.h"
+#include "widgets/QVSResizableComponent.h"
 
-// A text field on a background image, with an in-place editor that opens on
-// demand (renaming the preset, searching a list).
-class MorvikFxReadout : public juce::Component, public juce::ChangeBroadcaster
+// The program's text display: a value with its unit under a knob or slider, a
+// field on an effect page, a skinned text field in a pane or dialog. A click
+// opens an editor over it; the typed text is checked, optionally clamped,
+// shown and reported to the owner as event 10.
+class MorvikFxReadout : public juce::Component,
+                        public juce::SettableTooltipClient,
+                        public juce::Label::Listener,
+                        public juce::TextEditor::Listener,
+                        public QVSResizableComponent,
+                        public QVSEffectParam_Impl
 {
 public:
-    // A width or height of 0 takes the background image's; a text rectangle's
+    // A width or height of 0 takes the background image's; a text area's
     // width or height of 0 takes the readout's.
     MorvikFxReadout(int x, int y, int width, int height, const juce::String& componentName, float textHeight,
                     const juce::Image* background, const juce::Font* font, juce::Colour textColour,
                     int justificationFlags, juce::Rectangle<int> textRect);
     ~MorvikFxReadout() override;
 
+    // Shows the text with the unit appended once; ignored while the user
+    // edits, so a value arriving from the unit never overwrites the typing.
     void setText(const juce::String& newText);
-    const juce::String& getText() const { return text; }
-
-    // Opens the in-place editor on the current text.
+    const juce::String& getText() const { return displayName; }
     void showEditor();
-    bool isEditorOpen() const;
+    void cancelEditing() override;
+    bool isEditing() override { return editorLabel.getCurrentTextEditor() != nullptr; }
+    bool isEditorOpen() { return isEditing(); }
+    virtual const juce::String& getCommittedText() const { return committedText; }
 
-    juce::Label& getEditor() { return editor; }
-    juce::Rectangle<int> getTextBounds() const { return textBounds; }
+    juce::Label& getEditor() { return editorLabel; }
+    juce::Rectangle<int> getTextBounds() const { return textArea; }
     const juce::Font& getFont() const { return font; }
 
-    void paint(juce::Graphics& g) override;
-    void resized() override;
+    float getNumericValue() override;
+    void getDisplayText(juce::String& text) override { text = committedText; }
+    void setValue(std::uint16_t value, unsigned position, const juce::String& text) override;
+    void unitChanged() override { numericMode = unitText.isNotEmpty(); }
+    void refresh() override { repaint(); }
+    void applyScale(bool apply) override;
+    bool hitTest(const juce::MouseEvent& event) override { return QVSEffectParam_Impl::hitTest(event); }
+    using juce::Component::hitTest;
 
+    void labelTextChanged(juce::Label* label) override;
+    void editorShown(juce::Label* label, juce::TextEditor& editor) override;
+    void editorHidden(juce::Label* label, juce::TextEditor& editor) override;
+    void textEditorEscapeKeyPressed(juce::TextEditor& editor) override;
+
+    void mouseEnter(const juce::MouseEvent& e) override;
+    void mouseExit(const juce::MouseEvent& e) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void enablementChanged() override { repaint(); }
+    void paint(juce::Graphics& g) override;
+
+    juce::String committedText;
+    juce::Font font;
+    juce::Colour textColour;
+    juce::Colour hoverTextColour;
+    juce::Image backgroundImage;
+    juce::Colour backgroundColour{0x00000000};
     juce::Image overlayImage;
     juce::Rectangle<int> overlayBounds;
+    float borderThickness = 0.0f;
+    juce::Colour borderColour;
+    bool dimWhenDisabled = false;
+    float disabledTextAlpha = 0.5f;
+    int editorMaxLength = 0;
+    juce::String editorAllowedCharacters;
+    bool splitText = false;
+    int splitLength = 0;
+    float secondPartAlpha = 1.0f;
+    juce::String textAtEditorOpen;
+    bool escapePressed = false;
+    bool commitOnClose = true;
+    bool clickToEdit = true;
+    int justification = 0;
+    juce::Rectangle<int> textArea;
+    juce::Rectangle<int> editorArea;
+    bool numericMode = false;
+    bool validateNumber = false;
+    bool allowDecimal = true;
+    bool allowSign = false;
+    bool clampOnCommit = false;
+    float commitMinimum = 0.0f;
+    float commitMaximum = 0.0f;
+    bool wheelEditsText = false;
+    bool mouseOver = false;
+    bool visibleOnlyWhileEditing = false;
     float minHorizontalScale = 1.0f;
 
+    // What the editor keeps of a shown value in numeric mode.
+    static constexpr const char* numericCharacters = "0123456789.-";
+
 private:
-    juce::String text;
-    juce::Font font;
-    juce::Colour colour;
-    juce::Justification justification;
-    juce::Image background;
-    juce::Rectangle<int> textBounds;
-    juce::Label editor;
+    float clampForCommit(float value) const;
+
+    juce::Label editorLabel;
+    bool cancelling = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MorvikFxReadout)
 };

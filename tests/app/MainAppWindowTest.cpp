@@ -131,7 +131,7 @@ TEST(MainAppWindow, APresetChangeFromTheUnitPausesOrLoadsAndWhilePausedIsOnlyCle
     rig.tickUntil([&] { return rig.engine->isPaused(); }, 50);
     EXPECT_TRUE(rig.engine->isPaused());
     EXPECT_TRUE(paused->isVisible());
-    EXPECT_TRUE(rig.window->getPauseButton().getToggleState());
+    EXPECT_TRUE(rig.window->getPauseButton()->getToggleState());
     EXPECT_FALSE(rig.manager->getRequest(requestLoadPreset).active);
 
     // Paused: a further change is dropped.
@@ -220,7 +220,7 @@ TEST(MainAppWindow, PauseIsDroppedOverAnOverlayAndResumeRefreshesNamesThenThePre
         if (id == MainAppWindow::commandPause)
             rig.window->requestPauseToggle();
     };
-    rig.window->getPauseButton().triggerClick();
+    rig.window->getPauseButton()->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     rig.tick();
     EXPECT_TRUE(rig.engine->isPaused());
@@ -233,7 +233,7 @@ TEST(MainAppWindow, PauseIsDroppedOverAnOverlayAndResumeRefreshesNamesThenThePre
     rig.tick();
     EXPECT_FALSE(rig.engine->isPaused());
     EXPECT_FALSE(content->getPausedComm()->isVisible());
-    EXPECT_FALSE(rig.window->getPauseButton().getToggleState());
+    EXPECT_FALSE(rig.window->getPauseButton()->getToggleState());
     rig.tickUntil([&] { return ! rig.anyRequestActive(); });
     const auto refresh = std::find(rig.codes.begin(), rig.codes.end(), beginCodeOf(requestRefreshPresetNames));
     const auto query = std::find(rig.codes.begin(), rig.codes.end(), beginCodeOf(requestQueryCurrentPresetNumber));
@@ -307,7 +307,7 @@ TEST(MainAppWindow, LosingTheLinkWhilePausedEndsThePauseOnce)
     rig.tick();
     EXPECT_FALSE(rig.engine->isPaused());
     EXPECT_FALSE(rig.window->getContent()->getPausedComm()->isVisible());
-    EXPECT_FALSE(rig.window->getPauseButton().getToggleState());
+    EXPECT_FALSE(rig.window->getPauseButton()->getToggleState());
     // Nothing asks the (disabled) pause command to resume.
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_TRUE(rig.commands.performed.empty());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ShellRig.h"
+#include "TitleBarArchive.h"
 #include "app/MainAppWindow.h"
 #include "app/SimulatedUnitPorts.h"
 #include "midi/MidiProcessing.h"
@@ -21,7 +22,7 @@ struct WindowRig : juce::ChangeListener
     {
         sim = std::make_unique<SimulatedUnitPorts>(std::make_shared<VirtualMidiPortProvider>());
         sim->getLink().onMessageFromEditor = [this](const juce::MidiMessage& m) { sent.record(m); };
-        started = shell.start(ShellRig::goodArchive());
+        started = shell.start(TitleBarArchive::archive());
         window = shell.shell->getMainWindow();
         engine = MidiProcessing::getInstance();
         manager = PresetManager::getInstance();

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class Kr5CommandTarget;
+
+// The main menu bar: Preset, Block, Tools, Settings and Help. Menus are built
+// ahead, on the owner's triggers, so opening one only copies it; a built
+// menu keeps the command states of the moment it was built.
+class Kr5MenuBarModel : public juce::MenuBarModel
+{
+public:
+    // Without a command manager the items take their tables' own states.
+    explicit Kr5MenuBarModel(juce::ApplicationCommandManager* commands);
+    ~Kr5MenuBarModel() override;
+
+    juce::StringArray getMenuBarNames() override;
+    juce::PopupMenu getMenuForIndex(int topLevelMenuIndex, const juce::String& menuName) override;
+    // Carries out the Block menu's Insert and library items; the tables'
+    // items reach the command manager by themselves.
+    void menuItemSelected(int menuItemID, int topLevelMenuIndex) override;
+
+    void rebuildMenus();
+    void setCommandManager(juce::ApplicationCommandManager* commands) { commandManager = commands; }
+    void rebuildMenu(int index);
+
+    // The block the Library menu recalls onto; 0 for none.
+    std::function<uint16_t()> selectedBlockId;
+
+    static constexpr int blockMenuIndex = 1;
+    static constexpr int menuCount = 5;
+
+    juce::ApplicationCommandTarget* commandTarget = nullptr;
+    std::unique_ptr<juce::PopupMenu> menus[menuCount];
+
+private:
+    juce::ApplicationCommandManager* commandManager = nullptr;
+    juce::PopupMenu emptyMenu;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Kr5MenuBarModel)
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+// The Manage view's menu bar: one "Browser" menu, rebuilt at every opening so
+// its states are always current. The look-and-feel draws a bar of this model
+// in the Manage view's own font and colours.
+class MMMenuBarModel : public juce::MenuBarModel
+{
+public:
+    MMMenuBarModel();
+    ~MMMenuBarModel() override;
+
+    juce::StringArray getMenuBarNames() override;
+    juce::PopupMenu getMenuForIndex(int topLevelMenuIndex, const juce::String& menuName) override;
+    // Every item is a command item: the command manager carries it out.
+    void menuItemSelected(int, int) override {}
+
+    void rebuildMenu(int topLevelMenuIndex);
+
+    // The view's mode: 0 presets (the only one with a browser menu), 1 user
+    // cabinets. The owner writes it before it asks for a rebuild.
+    int mode = 0;
+    std::unique_ptr<juce::PopupMenu> browserMenu;
+
+private:
+    juce::PopupMenu emptyMenu;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MMMenuBarModel)
+};
+
+// The running application's command manager; null without one (menus are
+// then built from their tables' own states).
+juce::ApplicationCommandManager* applicationCommandManager();

@@ -1,0 +1,180 @@
+// The builders that turn one skin element into a drawable button, an LED or a
+// readout.
+
+#include "skin/SkinManager.h"
+
+#include "skin/WidgetAttributes.h"
+#include "widgets/MorvikFxReadout.h"
+#include "widgets/QVSDrawableButton.h"
+#include "widgets/QVSLedComponent.h"
+
+namespace
+{
+juce::DrawableButton::ButtonStyle buttonStyle(const juce::String& name)
+{
+    using D = juce::DrawableButton;
+    if (name.isEmpty())
+        return D::ImageStretched;
+    // The framework's fifth style, the image at its own size on the button
+    // background, is not offered by the skin.
+    const std::pair<const char*, D::ButtonStyle> styles[] = {
+        {"ImageFitted", D::ImageFitted},
+        {"ImageRaw", D::ImageRaw},
+        {"ImageAboveTextLabel", D::ImageAboveTextLabel},
+        {"ImageOnButtonBackground", D::ImageOnButtonBackground},
+        {"ImageStretched", D::ImageStretched},
+    };
+    for (const auto& [text, style] : styles)
+        if (name.equalsIgnoreCase(text))
+            return style;
+    return D::ImageRaw;
+}
+
+std::unique_ptr<juce::DrawableImage> drawableOf(const juce::Image& image)
+{
+    if (image.isNull())
+        return nullptr;
+    return std::make_unique<juce::DrawableImage>(image);
+}
+
+void addCaption(QVSDrawableButton& button, const WidgetAttributes& a, const SkinManager& skin)
+{
+    if (button.captionLabel == nullptr)
+    {
+        button.captionLabel = std::make_unique<juce::Label>("label", juce::String());
+        button.captionLabel->setInterceptsMouseClicks(false, false);
+        button.captionLabel->setAlwaysOnTop(true);
+        button.addAndMakeVisible(*button.captionLabel);
+        button.captionLabel->toFront(false);
+    }
+    auto area = a.rectangle("labelTextRect");
+    if (area.getWidth() == 0)
+        area.setWidth(button.getWidth());
+    if (area.getHeight() == 0)
+        area.setHeight(button.getHeight());
+    button.captionBounds = area;
+    button.captionLabel->setBounds(area);
+
+    button.captionFontSize = (float) a.decimal("labelFontSize");
+    button.captionLabel->setFont(SkinValues::toFont(skin, a.text("labelFont"), button.captionFontSize));
+    button.captionLabel->setJustificationType(juce::Justification(a.justification("labelTextJustify")));
+
+    const auto normal = juce::Colour(a.colour("labelFontColor"));
+    const auto over = a.has("labelFontColorOver") ? juce::Colour(a.colour("labelFontColorOver")) : normal;
+    const auto down = a.has("labelFontColorDown") ? juce::Colour(a.colour("labelFontColorDown")) : normal;
+    const bool changed =
+        normal != button.captionColourNormal || over != button.captionColourOver || down != button.captionColourDown;
+    button.captionColourNormal = normal;
+    button.captionColourOver = over;
+    button.captionColourDown = down;
+    button.captionLabel->setColour(juce::Label::textColourId, normal);
+    if (changed)
+        button.repaint();
+}
+} // namespace
+
+std::unique_ptr<QVSDrawableButton> SkinManager::createDrawableButton(const juce::XmlElement* element,
+                                                                     const juce::String& componentName,
+                                                                     juce::Button::Listener* listener,
+                                                                     bool acceptsRightClick) const
+{
+    if (element == nullptr)
+        return nullptr;
+    const WidgetAttributes a(*element);
+    const auto up = drawableOf(a.image("upImage"));
+    const auto over = drawableOf(a.image("overImage"));
+    const auto down = drawableOf(a.image("downImage"));
+    const auto disabled = drawableOf(a.image("disabledImage"));
+    const auto upOn = drawableOf(a.image("upImageOn"));
+    const auto overOn = drawableOf(a.image("overImageOn"));
+    const auto downOn = drawableOf(a.image("downImageOn"));
+    const auto disabledOn = drawableOf(a.image("disabledImageOn"));
+    const auto either =
+        [](const std::unique_ptr<juce::DrawableImage>& own, const std::unique_ptr<juce::DrawableImage>& fallback)
+    { return own != nullptr ? own.get() : fallback.get(); };
+
+    auto button = std::make_unique<QVSDrawableButton>(componentName, buttonStyle(a.text("style")));
+    button->setImages(up.get(), over.get(), down.get(), either(disabled, down), either(upOn, up), either(overOn, over),
+                      either(downOn, down), disabledOn.get());
+    if (a.has("toolTip"))
+        button->setTooltip(a.text("toolTip"));
+
+    auto bounds = a.placement();
+    const auto upImage = a.image("upImage");
+    if (bounds.getWidth() == 0)
+        bounds.setWidth(upImage.getWidth());
+    if (bounds.getHeight() == 0)
+        bounds.setHeight(upImage.getHeight());
+    button->setBounds(bounds);
+
+    if (listener != nullptr)
+        button->addListener(listener);
+    if (a.has("labelTextRect"))
+        addCaption(*button, a, *this);
+    button->acceptsLeftClick = true;
+    button->acceptsRightClick = acceptsRightClick;
+    return button;
+}
+
+std::unique_ptr<QVSLedComponent> SkinManager::createLed(const juce::XmlElement* element,
+                                                        const juce::String& componentName) const
+{
+    if (element == nullptr)
+        return nullptr;
+    const WidgetAttributes a(*element);
+    const auto bounds = a.placement();
+    auto led = std::make_unique<QVSLedComponent>();
+    const auto onImage = a.image("imageOn");
+    if (onImage.isValid())
+    {
+        led->imageMode = true;
+        led->onImage = onImage;
+        led->offImage = a.image("imageOff");
+        led->setName(componentName);
+        led->setBounds(bounds.getX(), bounds.getY(), onImage.getWidth(), onImage.getHeight());
+    }
+    else
+    {
+        led->strokeWidth = (float) a.decimal("strokeWidth");
+        led->strokeColour = juce::Colour(a.colour("strokeColor"));
+        led->fillColourOn = juce::Colour(a.colour("fillColorOn"));
+        led->fillColourOff = juce::Colour(a.colour("fillColorOff"));
+        led->setBounds(bounds);
+    }
+    if (a.has("toolTip"))
+        led->setTooltip(a.text("toolTip"));
+    return led;
+}
+
+std::unique_ptr<MorvikFxReadout> SkinManager::createReadout(const juce::XmlElement* element,
+                                                            const juce::String& componentName,
+                                                            juce::ChangeListener* listener) const
+{
+    if (element == nullptr)
+        return nullptr;
+    const WidgetAttributes a(*element);
+    const auto bounds = a.placement();
+    const auto background = a.image("background");
+    const auto fontSize = (float) a.decimal("fontSize");
+    const auto font = SkinValues::toFont(*this, a.text("font"), 14.0);
+    auto readout = std::make_unique<MorvikFxReadout>(
+        bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(), componentName, fontSize, &background,
+        &font, juce::Colour(a.colour("fontColor")), a.justification("textJustify"), a.rectangle("textRect"));
+    if (listener != nullptr)
+        readout->addChangeListener(listener);
+    if (a.has("toolTip"))
+        readout->setTooltip(a.text("toolTip"));
+    if (a.has("overlay"))
+    {
+        readout->overlayImage = a.image("overlay");
+        readout->overlayBounds = a.rectangle("overlayBounds");
+        readout->repaint();
+    }
+    const auto scale = (float) a.decimal("minHorzScaling", 1.0);
+    if (scale != readout->minHorizontalScale)
+    {
+        readout->minHorizontalScale = scale;
+        readout->repaint();
+    }
+    return readout;
+}

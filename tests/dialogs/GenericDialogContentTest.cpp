@@ -1,0 +1,124 @@
+#include "dialogs/GenericDialogContent.h"
+#include "widgets/QVSToggleButton.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::Image filled(int width, int height, juce::Colour colour)
+{
+    juce::Image image(juce::Image::ARGB, width, height, true);
+    image.clear(image.getBounds(), colour);
+    return image;
+}
+
+// A skinned look with a 40 px warning icon, a 120 x 30 logo and an 80 x 24
+// button; text 15 px high.
+GenericDialogStyle skinnedStyle()
+{
+    GenericDialogStyle style;
+    style.loaded = true;
+    style.iconWarning = filled(40, 40, juce::Colours::orange);
+    style.imageLogo = filled(120, 30, juce::Colours::yellow);
+    style.logoBounds = style.imageLogo.getBounds();
+    style.textFont = juce::Font(15.0f);
+    style.textFontSize = 15.0f;
+    style.textFontColor = juce::Colours::white;
+    style.backgroundColor = juce::Colour(0xFF202226);
+    style.yOffsetImage = 10;
+    style.okImageUp = filled(80, 24, juce::Colours::gold);
+    style.okImageDown = filled(80, 24, juce::Colours::grey);
+    style.okButtonBounds = style.okImageUp.getBounds();
+    style.labelTextRect = {0, 0, 80, 24};
+    style.labelTextJustify = 36;
+    return style;
+}
+
+// The framework's dialog of a modal launch: closing hides it.
+struct Dialog : juce::DialogWindow
+{
+    Dialog() : juce::DialogWindow("Box", juce::Colours::grey, true, false) {}
+    void closeButtonPressed() override { setVisible(false); }
+};
+} // namespace
+
+TEST(GenericDialogContentLayout, AnEmptyMessageKeepsTheWidthAndTwoLinesOfText)
+{
+    GenericDialogContent box(skinnedStyle());
+    box.layout();
+    EXPECT_EQ(box.getWidth(), 390);
+    EXPECT_EQ(box.textRect, juce::Rectangle<int>(0, 10, 390, 30));
+    EXPECT_EQ(box.buttonRect, juce::Rectangle<int>(155, 40, 80, 24));
+    EXPECT_EQ(box.getHeight(), 40 + 24 + 10);
+    ASSERT_NE(box.getOkButton(), nullptr);
+    EXPECT_EQ(box.getOkButton()->labels[0].text, "Close");
+}
+
+TEST(GenericDialogContentLayout, AnIconIndentsTheTextUnlessTheLogoShows)
+{
+    const juce::String message = "First line\nA much longer second line of the message, wider than the box\nThird";
+    const int widest = (int) std::ceil(juce::Font(15.0f).getStringWidthFloat(
+                           "A much longer second line of the message, wider than the box")) +
+                       10;
+    GenericDialogContent box(skinnedStyle());
+    box.message = message;
+    box.iconKind = GenericDialogContent::iconWarning;
+    box.layout();
+    const int width = std::max(390, widest + 80);
+    EXPECT_EQ(box.getWidth(), width);
+    EXPECT_EQ(box.iconRect, juce::Rectangle<int>(0, 0, 40, 40));
+    EXPECT_EQ(box.textRect, juce::Rectangle<int>(40, 10, width - 80, 75)) << "five lines of 15 px";
+    const auto image = box.createComponentSnapshot(box.getLocalBounds());
+    EXPECT_EQ(image.getPixelAt(20, 10 + 20), juce::Colours::orange) << "the icon stands at (0, yOffsetImage)";
+
+    box.showLogo = true;
+    box.layout();
+    EXPECT_EQ(box.getWidth(), width) << "the icon still widens the box";
+    EXPECT_EQ(box.logoRect, juce::Rectangle<int>(width / 2 - 60, 10, 120, 30));
+    EXPECT_EQ(box.textRect, juce::Rectangle<int>(0, 40, width, 75)) << "neither indented nor narrowed";
+    EXPECT_EQ(box.createComponentSnapshot(box.getLocalBounds()).getPixelAt(width / 2, 25), juce::Colours::yellow);
+}
+
+TEST(GenericDialogContentLayout, TheLinkSitsBelowTheTextAndTheButtonBelowTheLink)
+{
+    GenericDialogContent box(skinnedStyle());
+    box.message = "One line";
+    box.setLink("Visit the page", "https://kr5-edit.example.org");
+    box.setButtonText("OK");
+    ASSERT_NE(box.getLink(), nullptr);
+    EXPECT_TRUE(box.getLink()->isVisible());
+    const int linkWidth = box.getLink()->getWidth();
+    const int linkHeight = (int) (1.25f * 15.0f);
+    EXPECT_EQ(box.linkRect, juce::Rectangle<int>(390 / 2 - linkWidth / 2, 10 + 45, linkWidth, linkHeight));
+    EXPECT_EQ(box.buttonRect.getY(), 10 + 45 + (int) (15.0f + (float) linkHeight));
+    EXPECT_EQ(box.getOkButton()->labels[0].text, "OK");
+
+    box.setLink({}, {});
+    EXPECT_FALSE(box.getLink()->isVisible());
+    EXPECT_TRUE(box.linkRect.isEmpty());
+}
+
+TEST(GenericDialogContentLayout, TheButtonAndTheKeysCloseTheBox)
+{
+    const int keys[] = {juce::KeyPress::returnKey, juce::KeyPress::escapeKey, juce::KeyPress::spaceKey, 0};
+    for (const int key : keys)
+    {
+        Dialog dialog;
+        GenericDialogContent box(skinnedStyle());
+        dialog.setContentNonOwned(&box, true);
+        dialog.setVisible(true);
+        if (key != 0)
+        {
+            EXPECT_TRUE(box.keyPressed(juce::KeyPress(key)));
+        }
+        else
+        {
+            EXPECT_FALSE(box.keyPressed(juce::KeyPress('a')));
+            box.getOkButton()->setValue(1, 0, {});
+            box.getOkButton()->notify(2, false, 0);
+            box.getOkButton()->dispatchPendingMessages();
+        }
+        EXPECT_FALSE(dialog.isVisible()) << key;
+        dialog.clearContentComponent();
+    }
+}

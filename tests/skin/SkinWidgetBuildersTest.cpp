@@ -1,0 +1,219 @@
+#include "LookAndFeelFixture.h"
+
+#include "widgets/MorvikFxReadout.h"
+#include "widgets/QVSDrawableButton.h"
+#include "widgets/QVSLedComponent.h"
+
+namespace
+{
+using WidgetBuilders = LookAndFeelFixture;
+using R = juce::Rectangle<int>;
+using D = juce::DrawableButton;
+
+std::unique_ptr<juce::XmlElement> widget(const juce::String& attributes)
+{
+    return juce::parseXML("<Widget " + attributes + "/>");
+}
+
+// The colour a button shows at its centre, in its current state.
+juce::Colour shown(juce::Component& c)
+{
+    const auto image = c.createComponentSnapshot(c.getLocalBounds());
+    return image.getPixelAt(image.getWidth() / 2, image.getHeight() / 2);
+}
+
+struct ClickCounter : juce::Button::Listener
+{
+    void buttonClicked(juce::Button*) override { ++clicks; }
+    int clicks = 0;
+};
+
+struct ChangeCounter : juce::ChangeListener
+{
+    void changeListenerCallback(juce::ChangeBroadcaster*) override { ++changes; }
+    int changes = 0;
+};
+} // namespace
+
+TEST_F(WidgetBuilders, NullElementBuildsNothing)
+{
+    skinWith("");
+    EXPECT_EQ(skin.createDrawableButton(nullptr, "b", nullptr, false), nullptr);
+    EXPECT_EQ(skin.createLed(nullptr, "l"), nullptr);
+    EXPECT_EQ(skin.createReadout(nullptr, "r", nullptr), nullptr);
+}
+
+TEST_F(WidgetBuilders, AButtonWithOnlyAnUpImageTakesItsSizeAndUsesItWhenOn)
+{
+    skinWith("");
+    auto button = skin.createDrawableButton(widget("upImage=\"red20x10.png\" positionX=\"5\" positionY=\"6\"").get(),
+                                            "plain", nullptr, false);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->getName(), "plain");
+    EXPECT_EQ(button->getBounds(), R(5, 6, 20, 10));
+    EXPECT_EQ(button->getStyle(), D::ImageStretched);
+    // Without images of their own the framework shows the normal one.
+    EXPECT_EQ(button->getOverImage(), button->getNormalImage());
+    EXPECT_EQ(button->getDownImage(), button->getNormalImage());
+    EXPECT_TRUE(button->getTooltip().isEmpty());
+    EXPECT_EQ(button->captionLabel, nullptr);
+    EXPECT_EQ(shown(*button), juce::Colours::red);
+    button->setToggleState(true, juce::dontSendNotification);
+    EXPECT_EQ(shown(*button), juce::Colours::red) << "the up image stands in for up-on";
+    EXPECT_TRUE(button->acceptsLeftClick);
+    EXPECT_FALSE(button->acceptsRightClick);
+}
+
+TEST_F(WidgetBuilders, ADisabledButtonShowsItsDisabledImageElseThePressedOne)
+{
+    skinWith("");
+    const struct
+    {
+        const char* images;
+        juce::Colour disabled;
+    } cases[] = {
+        {"disabledImage=\"blue16.png\" downImage=\"green30x12.png\"", juce::Colours::blue},
+        {"downImage=\"green30x12.png\"", juce::Colours::green},
+        // Neither: the framework fades the normal image.
+        {"", juce::Colours::red.withAlpha(0.4f)},
+    };
+    for (const auto& c : cases)
+    {
+        auto button = skin.createDrawableButton(widget(juce::String("upImage=\"red20x10.png\" ") + c.images).get(), "b",
+                                                nullptr, false);
+        button->setEnabled(false);
+        const auto colour = shown(*button);
+        EXPECT_NEAR(colour.getAlpha(), c.disabled.getAlpha(), 2) << c.images;
+        EXPECT_EQ(colour.withAlpha(1.0f), c.disabled.withAlpha(1.0f)) << c.images;
+    }
+}
+
+TEST_F(WidgetBuilders, ButtonPlacementAndStyleFollowTheirAttributes)
+{
+    skinWith("");
+    const struct
+    {
+        const char* attributes;
+        R bounds;
+        D::ButtonStyle style;
+    } cases[] = {
+        {"upImage=\"red20x10.png\" width=\"0\" height=\"20\"", R(0, 0, 20, 20), D::ImageStretched},
+        {"upImage=\"red20x10.png\" bounds=\"1,2,3,4\" positionX=\"50\" style=\"imagefitted\"", R(1, 2, 3, 4),
+         D::ImageFitted},
+        {"width=\"0\" style=\"ImageOnButtonBackgroundOriginalSize\"", R(0, 0, 0, 0), D::ImageRaw},
+        {"style=\"ImageAboveTextLabel\" width=\"7\" height=\"8\"", R(0, 0, 7, 8), D::ImageAboveTextLabel},
+        {"style=\"ImageOnButtonBackground\"", R(), D::ImageOnButtonBackground},
+        {"style=\"ImageRaw\"", R(), D::ImageRaw},
+        {"style=\"\"", R(), D::ImageStretched},
+    };
+    for (const auto& c : cases)
+    {
+        auto button = skin.createDrawableButton(widget(c.attributes).get(), "b", nullptr, false);
+        EXPECT_EQ(button->getBounds(), c.bounds) << c.attributes;
+        EXPECT_EQ(button->getStyle(), c.style) << c.attributes;
+    }
+}
+
+TEST_F(WidgetBuilders, ACaptionFillsItsEmptySizeFromTheButtonAndFollowsTheMouse)
+{
+    skinWith("");
+    auto button = skin.createDrawableButton(widget("width=\"60\" height=\"20\" labelTextRect=\"0,0,0,0\""
+                                                   " labelFont=\"_s.stf\" labelFontColor=\"FF102030\""
+                                                   " labelFontColorDown=\"FF405060\" labelTextJustify=\"36\""
+                                                   " toolTip=\"Tip\"")
+                                                .get(),
+                                            "b", nullptr, true);
+    ASSERT_NE(button->captionLabel, nullptr);
+    auto& label = *button->captionLabel;
+    EXPECT_EQ(label.getName(), "label");
+    EXPECT_EQ(label.getParentComponent(), button.get());
+    EXPECT_EQ(label.getBounds(), R(0, 0, 60, 20));
+    EXPECT_EQ(button->captionBounds, R(0, 0, 60, 20));
+    EXPECT_FLOAT_EQ(button->captionFontSize, 0.0f);
+    EXPECT_FLOAT_EQ(label.getFont().getHeight(), 0.1f);
+    EXPECT_EQ(label.getFont().getTypefaceName(), "_s.stf");
+    EXPECT_EQ(label.getJustificationType().getFlags(), 36);
+    EXPECT_EQ(button->captionColourNormal, juce::Colour(0xFF102030));
+    EXPECT_EQ(button->captionColourOver, juce::Colour(0xFF102030)) << "a missing over colour is the normal one";
+    EXPECT_EQ(button->captionColourDown, juce::Colour(0xFF405060));
+    EXPECT_EQ(label.findColour(juce::Label::textColourId), juce::Colour(0xFF102030));
+    EXPECT_TRUE(label.getText().isEmpty());
+    EXPECT_EQ(button->getTooltip(), "Tip");
+    EXPECT_TRUE(button->acceptsRightClick);
+
+    auto plain = skin.createDrawableButton(widget("labelFont=\"_s.stf\" labelFontColor=\"FF102030\"").get(), "b",
+                                           nullptr, false);
+    EXPECT_EQ(plain->captionLabel, nullptr) << "no text rectangle, no caption";
+}
+
+TEST_F(WidgetBuilders, AButtonTellsTheListenerItWasGiven)
+{
+    skinWith("");
+    ClickCounter counter;
+    auto button = skin.createDrawableButton(widget("upImage=\"red20x10.png\"").get(), "b", &counter, false);
+    button->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(counter.clicks, 1);
+    button->removeListener(&counter);
+}
+
+TEST_F(WidgetBuilders, LampsAreImageLampsWhenLitImageExistsElsePainted)
+{
+    skinWith("");
+    auto imageLamp = skin.createLed(
+        widget("imageOn=\"red20x10.png\" imageOff=\"green30x12.png\" positionX=\"3\" positionY=\"4\" width=\"50\""
+               " height=\"50\" fillColorOn=\"FF00FF00\" toolTip=\"MIDI In\"")
+            .get(),
+        "midiInLed");
+    EXPECT_TRUE(imageLamp->imageMode);
+    EXPECT_EQ(imageLamp->getBounds(), R(3, 4, 20, 10)) << "the lit image's size, not the attributes'";
+    EXPECT_EQ(imageLamp->getName(), "midiInLed");
+    EXPECT_EQ(imageLamp->offImage.getWidth(), 30);
+    EXPECT_EQ(imageLamp->fillColourOn, juce::Colour(0x00000000)) << "fill attributes are not read";
+    EXPECT_EQ(imageLamp->getTooltip(), "MIDI In");
+    EXPECT_TRUE(imageLamp->isEnabled()) << "a new lamp is lit";
+
+    auto painted = skin.createLed(widget("bounds=\"1,2,12,14\" strokeWidth=\"1.5\" strokeColor=\"FF111111\""
+                                         " fillColorOn=\"FF00FF00\" fillColorOff=\"black\"")
+                                      .get(),
+                                  "tempoLed");
+    EXPECT_FALSE(painted->imageMode);
+    EXPECT_TRUE(painted->onImage.isNull());
+    EXPECT_EQ(painted->getBounds(), R(1, 2, 12, 14));
+    EXPECT_TRUE(painted->getName().isEmpty()) << "a painted lamp gets no name";
+    EXPECT_FLOAT_EQ(painted->strokeWidth, 1.5f);
+    EXPECT_EQ(painted->strokeColour, juce::Colour(0xFF111111));
+    EXPECT_EQ(painted->fillColourOn, juce::Colour(0xFF00FF00));
+    EXPECT_EQ(painted->fillColourOff, juce::Colour(0xFF000000)) << "builders know the colour names";
+}
+
+TEST_F(WidgetBuilders, AReadoutTakesItsSizeFromItsBackgroundAndItsLookFromTheElement)
+{
+    skinWith("");
+    ChangeCounter listener;
+    auto readout = skin.createReadout(widget("background=\"green30x12.png\" positionX=\"7\" positionY=\"8\""
+                                             " font=\"_s.stf\" fontSize=\"20000\" textRect=\"2,1,0,0\""
+                                             " textJustify=\"centredLeft\" overlay=\"blue16.png\""
+                                             " overlayBounds=\"1,1,4,4\" toolTip=\"Tempo\"")
+                                          .get(),
+                                      "tempo", &listener);
+    EXPECT_EQ(readout->getName(), "tempo");
+    EXPECT_EQ(readout->getBounds(), R(7, 8, 30, 12));
+    EXPECT_EQ(readout->textArea, R(2, 1, 30, 12));
+    EXPECT_FLOAT_EQ(readout->font.getHeight(), 10000.0f);
+    EXPECT_EQ(readout->font.getTypefaceName(), "_s.stf");
+    EXPECT_EQ(readout->justification, (int) juce::Justification::centredLeft);
+    EXPECT_EQ(readout->textColour, juce::Colour(0x00000000)) << "no colour: transparent text";
+    EXPECT_FLOAT_EQ(readout->minHorizontalScale, 1.0f);
+    EXPECT_EQ(readout->overlayImage.getWidth(), 16);
+    EXPECT_EQ(readout->overlayBounds, R(1, 1, 4, 4));
+    EXPECT_EQ(readout->getTooltip(), "Tempo");
+    readout->sendSynchronousChangeMessage();
+    EXPECT_EQ(listener.changes, 1);
+    readout->removeChangeListener(&listener);
+
+    auto squeezed = skin.createReadout(widget("width=\"40\" height=\"10\" minHorzScaling=\"0.5\"").get(), "n", nullptr);
+    EXPECT_EQ(squeezed->getBounds(), R(0, 0, 40, 10));
+    EXPECT_FLOAT_EQ(squeezed->minHorizontalScale, 0.5f);
+    EXPECT_TRUE(squeezed->overlayImage.isNull());
+}

@@ -1,0 +1,168 @@
+// Opens the real editor window from the built-in archive, on the simulated
+// unit, and writes one PNG per state worth judging:
+//
+//   kr5_window_shots <folder>
+//
+// Run it under a headless X server (scripts/shots). Window states are the
+// window's own drawing; menus, boxes and tooltips are separate windows, so
+// those are taken from the whole screen.
+
+#include "Kr5Resources.h"
+#include "app/ApplicationShell.h"
+#include "app/MainAppWindow.h"
+#include "dialogs/GenericDialogContent.h"
+#include "requests/PresetManager.h"
+#include "app/Kr5MenuBarModel.h"
+#include "editor/ControlUnitContent.h"
+#include "editor/Kr5ContentComponent.h"
+
+#include <cstdlib>
+#include <iostream>
+
+namespace
+{
+juce::JUCEApplicationBase* noApplication()
+{
+    return nullptr;
+}
+
+bool writePng(const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream(image, out);
+}
+
+void pump(int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+
+// The screen as the X server shows it, through ImageMagick's import.
+bool grabScreen(const juce::File& file)
+{
+    pump(300);
+    juce::ChildProcess import;
+    if (! import.start(juce::StringArray{"import", "-window", "root", file.getFullPathName()}))
+        return false;
+    return import.waitForProcessToFinish(20000) && import.getExitCode() == 0;
+}
+
+bool anyRequestActive()
+{
+    auto* manager = PresetManager::getInstanceWithoutCreating();
+    if (manager == nullptr)
+        return false;
+    for (int id = 0; id < requestCount; ++id)
+        if (manager->getRequest((RequestId) id).active)
+            return true;
+    return false;
+}
+
+class Shots
+{
+public:
+    explicit Shots(const juce::File& f) : folder(f) {}
+
+    void window(MainAppWindow& w, const juce::String& name)
+    {
+        check(writePng(w.createComponentSnapshot(w.getLocalBounds(), true), file(name)), name);
+    }
+    void component(juce::Component& c, const juce::String& name)
+    {
+        check(writePng(c.createComponentSnapshot(c.getLocalBounds(), true), file(name)), name);
+    }
+    void screen(const juce::String& name) { check(grabScreen(file(name)), name); }
+
+    int status = 0;
+
+private:
+    juce::File file(const juce::String& name) const { return folder.getChildFile(name + ".png"); }
+    void check(bool ok, const juce::String& name)
+    {
+        if (ok)
+            return;
+        std::cerr << "kr5_window_shots: cannot write " << name << std::endl;
+        status = 1;
+    }
+
+    juce::File folder;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::cerr << "usage: kr5_window_shots <folder>" << std::endl;
+        return 2;
+    }
+    // With an application factory set, the framework installs its own X error
+    // handlers instead of Xlib's, which exits on the first harmless error.
+    juce::JUCEApplicationBase::createInstance = &noApplication;
+    const juce::File folder(juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]));
+    folder.createDirectory();
+    // Settings, library and snapshots of a fresh user, never the caller's.
+    const auto home = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("kr5-window-shots");
+    home.deleteRecursively();
+    home.createDirectory();
+    setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    Shots shots(folder);
+    {
+        ApplicationShell shell([] {});
+        if (! shell.initialise(Kr5Resources::resources_zip, (size_t) Kr5Resources::resources_zipSize))
+        {
+            std::cerr << "kr5_window_shots: the start-up failed" << std::endl;
+            return 1;
+        }
+        auto* window = shell.getMainWindow();
+        window->setTopLeftPosition(20, 20);
+        // Before the first tick: no port is open yet.
+        shots.window(*window, "window-disconnected");
+
+        const auto deadline = juce::Time::getMillisecondCounter() + 15000;
+        while ((! window->isLinkConnected() || anyRequestActive()) && juce::Time::getMillisecondCounter() < deadline)
+            pump(50);
+        pump(200);
+        shots.window(*window, "window-connected");
+        shots.screen("screen-connected");
+
+        // Each menu of the main menu bar, opened as a click would.
+        auto& bar = window->getContent()->getControlUnit()->getMenuBar();
+        const auto names = window->getContent()->getControlUnit()->getMenuModel()->getMenuBarNames();
+        for (int index = 0; index < names.size(); ++index)
+        {
+            bar.showMenu(index);
+            shots.screen("menu-" + names[index].toLowerCase());
+            juce::PopupMenu::dismissAllActiveMenus();
+            pump(100);
+        }
+
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "KR5-Edit",
+                                               "Communication time-out:\nLoad Preset (Query Block States)");
+        shots.screen("message-box");
+        if (auto* modal = juce::Component::getCurrentlyModalComponent())
+            modal->exitModalState(0);
+        pump(100);
+
+        window->onMessageBox = [&](juce::Component& box, const juce::String&) { shots.component(box, "about-box"); };
+        window->showAboutBox();
+        window->onMessageBox = [&](juce::Component& box, const juce::String&)
+        { shots.component(box, "message-box-own"); };
+        window->showMessage("KR5-Edit",
+                            "Another instance of KR5-Edit was trying to start.\nOnly one instance can "
+                            "execute at a time.",
+                            GenericDialogContent::iconWarningSmall, {}, {}, false, {});
+        window->onMessageBox = nullptr;
+
+        juce::TooltipWindow tip(nullptr, 0);
+        tip.displayTip(window->getScreenPosition() + juce::Point<int>(170, 30), "Pause Communications");
+        shots.screen("tooltip");
+        tip.hideTip();
+
+        shell.shutdown();
+    }
+    return shots.status;
+}
