@@ -1,5 +1,6 @@
 #include "ImageTable.h"
 #include "ControlImages.h"
+#include "GridImages.h"
 #include "Theme.h"
 
 namespace
@@ -18,6 +19,7 @@ const std::vector<ImageRow>& imageTable()
             {"missing_image_release.png", 32, 32, drawMissingImage},
         };
         addControlImages(table);
+        addGridImages(table);
         return table;
     }();
     return rows;

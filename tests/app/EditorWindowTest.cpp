@@ -119,7 +119,6 @@ TEST(EditorWindow, OpensBlackAtItsDefaultSizeAndClosesCleanly)
         },
         20000));
     const juce::Point<int> probes[] = {
-        content.getCentre(),
         content.getTopLeft().translated(2, 2),
         content.getTopRight().translated(-3, 2),
         content.getBottomLeft().translated(2, -3),
@@ -128,6 +127,9 @@ TEST(EditorWindow, OpensBlackAtItsDefaultSizeAndClosesCleanly)
     };
     for (const auto& p : probes)
         EXPECT_TRUE(isBlack(shot, p.x, p.y)) << p.toString() << " is " << shot.getPixelAt(p.x, p.y).toString();
+    // The block grid in the middle draws its skin, never the missing-image colour.
+    const auto middle = content.getCentre();
+    EXPECT_NE(shot.getPixelAt(middle.x, middle.y), juce::Colour(0xFFFF00FF));
     // The close button is the title bar's rightmost one.
     const auto closeButton = juce::Point<int>(title.getRight() - title.getHeight() / 2, title.getCentreY());
     run({"xdotool", "mousemove", juce::String(closeButton.x), juce::String(closeButton.y), "click", "1"});
