@@ -8,6 +8,9 @@
 #include "midi/SysExFunctions.h"
 #include "model/Kr5EffectManager.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace
 {
 constexpr int16_t kBypassModeKey = 255;
@@ -100,37 +103,62 @@ void DeviceManager::parseModifierReply(const juce::MidiMessage& reply)
 
 void DeviceManager::handleModifierDump(const ReplySet& set)
 {
+    // Decoded into locals and kept only when the dump is whole: the announced
+    // count, start first, end last, no frame twice. Anything less is a failed
+    // attempt the step repeats, and the mirror keeps what it had.
     if (! set.isAccepted())
-        return;
-    int k = 0;
-    for (const auto& reply : set.replies)
+        return set.reject();
+    std::vector<ModifierRecord> records;
+    uint32_t announced = 0;
+    bool started = false, ended = false;
+    for (int i = 0; i < set.replies.size(); ++i)
     {
+        const auto& reply = set.replies.getReference(i);
         const auto r = readerOf(reply);
         if (r.size() < 6 || r.u8(0) != 0xF0)
-            return;
+            return set.reject();
         const int function = r.u8(5);
         if (function == SYSEX_MODIFIER)
         {
             // More modifiers than a preset can hold: refuse the dump rather
             // than keep an arbitrary part of it.
-            if (k >= modifierRecordCount || ! decodeModifierReply(reply, modifierRecords[k]))
-                return;
-            ++k;
+            ModifierRecord record;
+            if (! started || ended || (int) records.size() >= modifierRecordCount ||
+                ! decodeModifierReply(reply, record))
+                return set.reject();
+            for (const auto& earlier : records)
+                if (std::memcmp(&earlier, &record, sizeof(record)) == 0)
+                    return set.reject();
+            records.push_back(record);
         }
         else if (function == SYSEX_MULTIMSG_START)
         {
             MultiMsgHeader header;
-            if (! decodeMultiMsgStart(reply, header))
-                return;
+            if (i != 0 || ! decodeMultiMsgStart(reply, header))
+                return set.reject();
+            announced = header.frameCount;
+            started = true;
         }
-        else if (function != SYSEX_MULTIMSG_END)
+        else if (function == SYSEX_MULTIMSG_END)
         {
+            if (! started || ended)
+                return set.reject();
+            ended = true;
+        }
+        else
+        {
+            // A refusal the step hears from the status itself.
+            if (function != SYSEX_STATUS_MSG)
+                set.reject();
             return;
         }
     }
+    if (! started || ! ended || announced != records.size())
+        return set.reject();
+    std::copy(records.begin(), records.end(), modifierRecords);
     if (effects == nullptr)
         return;
-    for (const auto& record : modifierRecords)
+    for (const auto& record : records)
         if (record.blockId != 0)
             effects->addModifierRecord(record);
 }

@@ -533,6 +533,12 @@ void SimulatedUnit::clearFaults()
     delayed.clear();
 }
 
+void SimulatedUnit::clearFaultRules()
+{
+    const juce::ScopedLock sl(lock);
+    faults.clear();
+}
+
 //==============================================================================
 void SimulatedUnit::handle(const juce::MidiMessage& message, std::vector<Outgoing>& out)
 {

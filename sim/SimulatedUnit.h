@@ -101,6 +101,8 @@ public:
 
     void addFault(const FaultRule& rule);
     void clearFaults();
+    // Ends the fault rules but still sends the answers they delayed.
+    void clearFaultRules();
 
     // Inspection.
     int getModel() const { return config.model; }

@@ -129,6 +129,41 @@ TEST_F(DeviceManagerModifiersTest, ModifierDumpWithMoreRecordsThanPlacesIsRefuse
     EXPECT_EQ(model.presetModifiers.size(), 24);
 }
 
+TEST_F(DeviceManagerModifiersTest, ModifierDumpThatDoesNotDecodeKeepsTheMirrorAndTheStepTriesAgain)
+{
+    const auto start = [](int frames)
+    { return buildSysExMessage(SYSEX_MULTIMSG_START, Bytes{0} + septets((uint32_t) frames, 2), kr5ModelId); };
+    const auto end = buildSysExMessage(SYSEX_MULTIMSG_END, {}, kr5ModelId);
+    struct Case
+    {
+        const char* what;
+        std::vector<juce::MidiMessage> replies;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {"no announcement", {modifier(100, {3}), modifier(112, {4}), end}, -1},
+        {"a data frame duplicated", {start(2), modifier(100, {3}), modifier(100, {3}), end}, -1},
+        {"fewer frames than announced", {start(3), modifier(100, {3}), modifier(112, {4}), end}, -1},
+        {"the count met without the end", {start(2), modifier(100, {3}), modifier(112, {4})}, -1},
+        {"a frame after the end", {start(1), modifier(100, {3}), end, modifier(112, {4})}, -1},
+        {"fewer replies than expected", {start(1), modifier(100, {3})}, 3},
+        {"a foreign frame", {start(1), modifier(100, {3}), buildSysExMessage(SYSEX_CPU_LOAD, {1}, kr5ModelId)}, -1},
+    };
+    for (const auto& c : cases)
+    {
+        ModifierRecord held;
+        held.blockId = 141;
+        held.valueCount = 1;
+        held.values[0] = 5;
+        mirror.modifierRecords[0] = held;
+        model.presetModifiers.clear();
+        const auto* t = decode(SYSEX_MODIFIER_DUMP, c.replies, c.expected);
+        EXPECT_TRUE(t->hasFlag(SysExTransaction::undecodable)) << c.what << ": the step tries again";
+        EXPECT_EQ(mirror.modifierRecords[0].blockId, 141) << c.what << ": nothing half-written";
+        EXPECT_EQ(model.presetModifiers.size(), 0) << c.what;
+    }
+}
+
 TEST_F(DeviceManagerModifiersTest, ModifierInfoJudgesEachSlotByItsOwnReply)
 {
     // Slot 101 changes; slot 102 is reported exactly as we hold it.

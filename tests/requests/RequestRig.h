@@ -71,6 +71,10 @@ struct RequestRig : EngineRig, juce::ChangeListener
         engine.reset();
     }
 
+    // From here on the engine runs on its own thread, as in the program,
+    // instead of being stepped by tick(): for the threaded soak.
+    bool startEngineThread() { return engineThreadRunning = engine->startWithOpenPorts(); }
+
     void plugIn() { link->plugIn(); }
     void unplug() { link->unplug(); }
 
@@ -90,8 +94,13 @@ struct RequestRig : EngineRig, juce::ChangeListener
         // between two ticks.
         manager->multiMessageSender.timerCallback();
         engine->timerCallback();
-        engine->runOneTurn();
-        engine->runOneTurn();
+        if (engineThreadRunning)
+            juce::Thread::sleep(1);
+        else
+        {
+            engine->runOneTurn();
+            engine->runOneTurn();
+        }
         unit.pump();
         clock.advance(10);
     }
@@ -172,6 +181,7 @@ struct RequestRig : EngineRig, juce::ChangeListener
     std::unique_ptr<PresetManager> manager;
     std::unique_ptr<EditorTick> editorTick;
     bool linkCameUp = false;
+    bool engineThreadRunning = false;
     // Most tests look at one request at a time: the preset numbers the unit
     // sends after a recall are dropped before the tick sees them, unless set.
     bool followUnitPresetChanges = false;

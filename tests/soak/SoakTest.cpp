@@ -1,9 +1,11 @@
 // Seeded random editing against the simulated unit with its faults switched
 // on at random rates: every request ends; one that ends done left the unit
-// holding what it asked for; the queues stay bounded. A failing seed replays.
+// holding what it asked for; after the next clean "Load Preset" the mirror
+// equals the unit; the queues stay bounded. A failing seed replays.
 
 #include "../requests/EditingSupport.h"
 
+#include "midi/ByteReader.h"
 #include "sim/SimParameterCatalogue.h"
 
 #include <gtest/gtest.h>
@@ -21,11 +23,24 @@ enum class Mode
     mixed,   // every fault kind at random rates
     late,    // answers up to 1.5 s past the time-out
     hotplug, // the cable pulled, and glitches of 10 ms to 3 s
+    threaded // the engine on its own thread, as in the program, and now and
+             // then a cable glitch (scripts/soak runs it under ThreadSanitizer)
 };
 
 const char* nameOf(Mode m)
 {
-    return m == Mode::mixed ? "mixed" : m == Mode::late ? "late" : "hotplug";
+    switch (m)
+    {
+    case Mode::mixed:
+        return "mixed";
+    case Mode::late:
+        return "late";
+    case Mode::hotplug:
+        return "hotplug";
+    case Mode::threaded:
+        break;
+    }
+    return "threaded";
 }
 
 struct Figures
@@ -33,6 +48,7 @@ struct Figures
     int requests = 0;
     int done = 0;
     int unplugs = 0;
+    int reloads = 0;
     int violations = 0;
     uint64_t simulatedMs = 0;
     std::string firstViolation;
@@ -40,6 +56,7 @@ struct Figures
 
 constexpr int tickLimit = 20000; // 200 simulated seconds for one request
 constexpr int queueBound = 64;
+constexpr int reloadEvery = 25; // requests between two mirror checks
 
 class Soak
 {
@@ -50,9 +67,18 @@ public:
     {
         rig.connect();
         rig.followUnitPresetChanges = true;
+        if (mode == Mode::threaded && ! rig.startEngineThread())
+        {
+            violation("the engine thread did not start");
+            return figures;
+        }
         const auto start = rig.clock.value();
         for (int i = 0; i < iterations; ++i)
+        {
             oneRequest(i);
+            if ((i + 1) % reloadEvery == 0 || i + 1 == iterations)
+                reloadAndCompare();
+        }
         figures.simulatedMs = (uint32_t) (rig.clock.value() - start);
         return figures;
     }
@@ -67,7 +93,7 @@ private:
 
     void addFaults()
     {
-        rig.unit.clearFaults();
+        rig.unit.clearFaultRules();
         if (mode == Mode::mixed)
         {
             // Two kinds at once, so one fault can hide another.
@@ -98,11 +124,11 @@ private:
     // One tick; in hot-plug mode the cable may go for a while.
     void tick()
     {
-        if (mode == Mode::hotplug)
+        if (mode == Mode::hotplug || mode == Mode::threaded)
         {
             if (unpluggedTicks > 0 && --unpluggedTicks == 0)
                 rig.plugIn();
-            else if (unpluggedTicks == 0 && random.nextInt(400) == 0)
+            else if (unpluggedTicks == 0 && random.nextInt(mode == Mode::threaded ? 4000 : 400) == 0)
             {
                 rig.unplug();
                 ++figures.unplugs;
@@ -122,7 +148,9 @@ private:
 
     void oneRequest(int index)
     {
-        rig.unit.clearFaults();
+        // Answers delayed before still come: a late answer must not be taken
+        // by the next request.
+        rig.unit.clearFaultRules();
         for (int i = 0; i < tickLimit && settling(); ++i)
             tick();
         addFaults();
@@ -194,7 +222,7 @@ private:
         if (state != RequestState::done)
             return;
         ++figures.done;
-        rig.unit.clearFaults();
+        rig.unit.clearFaultRules();
         bool holds = true;
         switch (kind)
         {
@@ -213,6 +241,41 @@ private:
         }
         if (! holds)
             violation(std::string("done, but the unit does not hold it (kind ") + std::to_string(kind) + ")");
+    }
+
+    // A "Load Preset" on a clean line: whatever the faults did before, the
+    // mirror must then equal the unit.
+    void reloadAndCompare()
+    {
+        rig.unit.clearFaults();
+        if (unpluggedTicks > 0)
+        {
+            unpluggedTicks = 0;
+            rig.plugIn();
+        }
+        for (int i = 0; i < tickLimit && settling(); ++i)
+            rig.tick();
+        if (rig.manager->startRequest(requestLoadPreset) == nullptr)
+        {
+            violation("Load Preset could not start on a settled link");
+            return;
+        }
+        for (int i = 0; i < tickLimit && rig.manager->getRequest(requestLoadPreset).active; ++i)
+            rig.tick();
+        rig.tick();
+        ++figures.reloads;
+        if (rig.manager->getRequest(requestLoadPreset).state != RequestState::done)
+        {
+            violation("Load Preset on a clean line did not end done");
+            return;
+        }
+        const auto& m = *rig.manager;
+        if (mirrorGrid(rig) != rig.unit.getGrid())
+            violation("after Load Preset the mirror's grid differs from the unit's");
+        if (ByteReader(m.presetName, 32).latin1Text(0, 32).trimEnd() != rig.unit.getEditBufferName().trimEnd())
+            violation("after Load Preset the mirror's name differs from the unit's");
+        if (m.currentScene != rig.unit.getCurrentScene())
+            violation("after Load Preset the mirror's scene differs from the unit's");
     }
 
     juce::Random random;
@@ -239,13 +302,14 @@ void soak(Mode mode, int seeds, int iterations, uint32_t firstSeed)
         total.requests += f.requests;
         total.done += f.done;
         total.unplugs += f.unplugs;
+        total.reloads += f.reloads;
         total.simulatedMs += f.simulatedMs;
         total.violations += f.violations;
         EXPECT_EQ(f.violations, 0) << nameOf(mode) << ": " << f.firstViolation;
     }
-    std::printf("soak %-7s seeds %d  requests %d  done %d  simulated %.0f s  unplugs %d  violations %d\n", nameOf(mode),
-                seeds, total.requests, total.done, (double) total.simulatedMs / 1000.0, total.unplugs,
-                total.violations);
+    std::printf("soak %-7s seeds %d  requests %d  done %d  reloads %d  simulated %.0f s  unplugs %d  violations %d\n",
+                nameOf(mode), seeds, total.requests, total.done, total.reloads, (double) total.simulatedMs / 1000.0,
+                total.unplugs, total.violations);
 }
 } // namespace
 
@@ -256,6 +320,12 @@ TEST(Soak, ShortSeededRunsInEveryModeEndWithoutAViolation)
         soak(mode, 4, 250, 1);
 }
 
+// The engine on its own thread: mostly real-time waiting, so it is its own test.
+TEST(Soak, ShortThreadedRunEndsWithoutAViolation)
+{
+    soak(Mode::threaded, 2, 100, 1);
+}
+
 // scripts/soak runs this with the seeds, iterations and mode it is given.
 TEST(Soak, DISABLED_Long)
 {
@@ -263,7 +333,7 @@ TEST(Soak, DISABLED_Long)
     const int iterations = environmentNumber("KR5_SOAK_ITERATIONS", 1250);
     const char* only = std::getenv("KR5_SOAK_MODE");
     int modesRun = 0;
-    for (Mode mode : {Mode::mixed, Mode::late, Mode::hotplug})
+    for (Mode mode : {Mode::mixed, Mode::late, Mode::hotplug, Mode::threaded})
         if (only == nullptr || juce::String(only) == nameOf(mode))
         {
             soak(mode, seeds, iterations, 1000);
