@@ -188,3 +188,47 @@ TEST(GridPaneRequests, XYToggleAsksForTheOtherChannelAndACpuRefusalIsShown)
     ASSERT_TRUE(rig.runUntilEnded(requestInsertBlock));
     EXPECT_EQ(rig.dialogs.boxes.size(), 1u) << "a placement that worked shows nothing";
 }
+
+TEST(GridPanePoll, BlockStatesAreAskedForEvery500MsOnlyWhileAModifierDrivesABypass)
+{
+    GridRig rig;
+    rig.connectUnit();
+    auto queries = [&rig]
+    {
+        const auto codes = rig.codes();
+        return (int) std::count(codes.begin(), codes.end(), beginCodeOf(requestQueryBlockStates));
+    };
+    const auto pollFor = [&rig](int ms)
+    {
+        for (int t = 0; t < ms / 10; ++t)
+        {
+            rig.grid->tick();
+            rig.step();
+        }
+    };
+    int before = queries();
+    pollFor(2000);
+    EXPECT_EQ(queries(), before) << "no modifier drives a bypass";
+
+    auto* slot = rig.effects.modifierSlots.add(new ModifierSlot());
+    slot->blockId = (int16_t) rig.unit.getGrid()[0];
+    slot->paramId = 255;
+    slot->entries[0].value = 2;
+    before = queries();
+    pollFor(2000);
+    EXPECT_GE(queries() - before, 3);
+    EXPECT_LE(queries() - before, 4);
+
+    rig.engine->setPaused(true);
+    before = queries();
+    pollFor(2000);
+    EXPECT_EQ(queries(), before) << "not while communication is paused";
+    rig.engine->setPaused(false);
+
+    // A running request holds the poll back until its end.
+    rig.manager->postNotification(beginCodeOf(requestMoveBlock), true, true);
+    rig.manager->deliverNotification();
+    before = queries();
+    pollFor(1000);
+    EXPECT_EQ(queries(), before) << "not while busy";
+}

@@ -4,6 +4,7 @@
 #include "dialogs/TunerContent.h"
 #include "editor/Kr5ContentComponent.h"
 #include "editor/Kr5MiniControl.h"
+#include "librarian/BankManagerListContent.h"
 #include "model/Kr5BlockLibraryManager.h"
 #include "skin/TestArchive.h"
 #include "widgets/QVSToggleButton.h"
@@ -496,4 +497,30 @@ TEST(GridPaneSkin, AMissingOrPartialSectionLeavesCellsAtTheOriginWithoutACrash)
         grid.getBlockCell(0)->setBlockId(112);
         juce::ignoreUnused(grid.createComponentSnapshot(grid.getLocalBounds()));
     }
+}
+
+TEST(GridPaneSelection, TheManageViewAndAPressOnTheTabStripClearTheSelection)
+{
+    Pane p;
+    BankManagerListContent view;
+    p.select(1);
+    p.listener.heard.clear();
+    view.open(0, {}, 0, false);
+    p.pane->changeListenerCallback(&view);
+    EXPECT_EQ(p.selected(), -1);
+    ASSERT_EQ(p.listener.heard.size(), 1u);
+    EXPECT_EQ(p.listener.heard[0].first, 0);
+
+    p.select(1);
+    auto press = [&p](juce::Point<float> at)
+    {
+        const juce::MouseEvent e(juce::Desktop::getInstance().getMainMouseSource(), at, {}, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 0.0f, p.pane.get(), p.pane.get(), juce::Time::getCurrentTime(), at,
+                                 juce::Time::getCurrentTime(), 1, false);
+        p.pane->mouseDown(e);
+    };
+    press({5.0f, 5.0f}); // outside the strip: the cells' own presses arrive like this
+    EXPECT_EQ(p.selected(), 1);
+    press(p.pane->tabStripRect.getCentre().toFloat());
+    EXPECT_EQ(p.selected(), -1);
 }
