@@ -945,7 +945,6 @@ void GridUnitContent::updateMiniDevice()
 
 void GridUnitContent::setConnected(bool connected)
 {
-    linkUp = connected;
     if (connected)
     {
         if (miniControl != nullptr && ! (miniControl->screenShown && miniControl->ledsShown))
@@ -955,7 +954,8 @@ void GridUnitContent::setConnected(bool connected)
         }
         return;
     }
-    setAllEnabled(false);
+    // With nothing running no stop code will come to enable the pane again.
+    setAllEnabled(presetManager != nullptr && ! presetManager->hasBegunRequest());
     if (miniControl != nullptr)
     {
         for (auto& b : miniControl->buttons)
@@ -1224,11 +1224,8 @@ void GridUnitContent::handleRequestNotification()
     };
 
     if (code == requestStoppedCode)
-    {
         // A request that timed out or was cancelled began by disabling us.
-        if (linkUp)
-            setAllEnabled(true);
-    }
+        setAllEnabled(true);
     else if (isIn(code,
                   {2,  4,  6,  8,  10, 18, 22, 24, 26, 28, 30, 32, 34, 36, 38,  42,  46,  48,  52,  54,  56,  58,
                    60, 70, 72, 74, 76, 78, 80, 82, 84, 88, 90, 94, 96, 98, 100, 102, 106, 110, 112, 114, 120, 122}))

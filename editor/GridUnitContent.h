@@ -236,8 +236,6 @@ public:
     uint32_t lastCheck = 0;
     // A request is running, as the last notification with a busy value said.
     bool busy = false;
-    // The link as setConnected last heard it.
-    bool linkUp = true;
 
     // A modifier drives a block's bypass: its block states are asked for at
     // most this often.

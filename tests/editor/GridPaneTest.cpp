@@ -241,11 +241,13 @@ TEST(GridPaneMends, ATimedOutRequestLeavesThePaneUsable)
     EXPECT_TRUE(p.pane->getBlockCell(0)->isEnabled());
     EXPECT_TRUE(p.pane->getTab(1)->isEnabled());
 
-    // A lost link keeps the pane disabled, also when its request is cancelled.
+    // A timed-out request, then the link goes down with nothing running: no
+    // stop code will follow, so the pane is enabled at once.
     p.post(beginCodeOf(requestMoveBlock));
+    ASSERT_FALSE(p.manager.hasBegunRequest());
     p.pane->setConnected(false);
-    p.post(requestStoppedCode);
-    EXPECT_FALSE(p.pane->getBlockCell(0)->isEnabled());
+    EXPECT_TRUE(p.pane->getBlockCell(0)->isEnabled());
+    EXPECT_EQ(p.pane->tab, GridUnitContent::noTab);
 }
 
 TEST(GridPaneMends, ADroppedBlockFileMustBeARoutableEffect)
