@@ -127,7 +127,10 @@ private:
         if (mode == Mode::hotplug || mode == Mode::threaded)
         {
             if (unpluggedTicks > 0 && --unpluggedTicks == 0)
+            {
                 rig.plugIn();
+                ticksSincePlugIn = 0;
+            }
             else if (unpluggedTicks == 0 && random.nextInt(mode == Mode::threaded ? 4000 : 400) == 0)
             {
                 rig.unplug();
@@ -135,6 +138,7 @@ private:
                 unpluggedTicks = 1 + random.nextInt(300); // 10 ms to 3 s
             }
         }
+        ++ticksSincePlugIn;
         rig.tick();
     }
 
@@ -252,7 +256,12 @@ private:
         {
             unpluggedTicks = 0;
             rig.plugIn();
+            ticksSincePlugIn = 0;
         }
+        // The engine notices a replugged device at its next port-list refresh
+        // and reopens the ports: the line is clean only after that.
+        for (; ticksSincePlugIn < 300; ++ticksSincePlugIn)
+            rig.tick();
         for (int i = 0; i < tickLimit && settling(); ++i)
             rig.tick();
         if (rig.manager->startRequest(requestLoadPreset) == nullptr)
@@ -266,7 +275,9 @@ private:
         ++figures.reloads;
         if (rig.manager->getRequest(requestLoadPreset).state != RequestState::done)
         {
-            violation("Load Preset on a clean line did not end done");
+            violation("Load Preset on a clean line did not end done (state " +
+                      std::to_string(rig.manager->getRequest(requestLoadPreset).state) + ", connected " +
+                      std::to_string(rig.connected()) + ")");
             return;
         }
         const auto& m = *rig.manager;
@@ -284,6 +295,7 @@ private:
     RequestRig rig;
     Figures figures;
     int unpluggedTicks = 0;
+    int ticksSincePlugIn = 1 << 20;
 };
 
 int environmentNumber(const char* name, int fallback)
