@@ -197,7 +197,8 @@ void blockIcon(juce::Graphics& g, juce::Rectangle<float> area, const Family& fam
     const auto tile = bypassed ? base : base.overlaidWith(family.colour.withAlpha(0.3f));
     Theme::drawSurface(g, area, tile, 4.0f);
     auto inner = area.reduced(6.0f, 3.0f).translated(0.0f, state == IconState::down ? 1.0f : 0.0f);
-    const auto glyphArea = inner.removeFromTop(11.0f).withTrimmedTop(1.0f);
+    // Clear of the X/Y badge the grid draws in the top left corner.
+    const auto glyphArea = inner.removeFromTop(11.0f).withTrimmedTop(1.0f).withTrimmedLeft(8.0f);
     const auto colour = bypassed ? C::muted : family.colour;
     Theme::strokeGlyph(g, family.glyph(glyphArea), colour, S::iconStroke * 0.75f);
     Theme::drawText(g, family.caption, inner.removeFromBottom(13.0f), Theme::Face::bold, 11.0f,
