@@ -117,7 +117,12 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
             controlUnit->flashMidiOutLed(out);
         };
         hooks.tempoBeat = [this] { controlUnit->flashTempoLed(true); };
-        hooks.editLed = [this](bool on) { controlUnit->getEditLed()->setEnabled(on); };
+        hooks.editLed = [this](bool on)
+        {
+            // A skin without the lamp leaves nothing to light.
+            if (auto* led = controlUnit->getEditLed())
+                led->setEnabled(on);
+        };
         hooks.deviceResync = [this](int reason) { bankManager->handleDeviceResync(reason); };
         hooks.looperState = [this](const LooperState& s) { effectEditor->updateLooperState(s); };
         hooks.knobBroadcast = [this](const KnobBroadcast& k) { applyKnobBroadcast(k); };

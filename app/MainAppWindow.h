@@ -98,6 +98,7 @@ public:
     bool isLinkConnected() const;
 
     Kr5ContentComponent* getContent() const { return content; }
+    SkinManager& getSkinManager() const { return skinManager; }
     EditorTick& getEditorTick() { return *editorTick; }
     juce::Button& getPauseButton() { return pauseButton; }
     juce::Button& getSettingsButton() { return settingsButton; }

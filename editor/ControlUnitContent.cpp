@@ -1,37 +1,421 @@
 #include "editor/ControlUnitContent.h"
 
+#include "app/DialogLayer.h"
+#include "app/MainAppWindow.h"
+#include "app/Kr5CommandTarget.h"
+#include "app/MenuLayer.h"
+#include "app/SnapshotList.h"
+#include "midi/MidiProcessing.h"
 #include "midi/MilliClock.h"
+#include "midi/PresetLocationNames.h"
+#include "midi/SysExCodecs.h"
+#include "midi/TextUtils.h"
+#include "model/GlobalConfiguration.h"
+#include "model/Kr5EffectLayoutManager.h"
+#include "model/Kr5EffectManager.h"
+#include "model/Kr5GlobalConfiguration.h"
+#include "model/UiTextTable.h"
+#include "requests/PresetManager.h"
+#include "skin/MenuTables.h"
+#include "skin/SkinManager.h"
+#include "skin/WidgetAttributes.h"
+#include "widgets/MorvikFxMeter.h"
+#include "widgets/MorvikFxReadout.h"
+#include "widgets/QVSLabelComponent.h"
+
+#include <cmath>
 
 namespace
 {
-// Until the skin builds the LED widgets: an LED that paints its enabled state.
-class PlainLed : public juce::Component
+// The strip's lamps and image buttons, read with the attribute names of the
+// skin's widget builders.
+class StripLed : public juce::Component, public juce::SettableTooltipClient, public QVSResizableComponent
 {
 public:
-    void paint(juce::Graphics& g) override { g.fillAll(isEnabled() ? juce::Colours::red : juce::Colours::black); }
+    void paint(juce::Graphics& g) override
+    {
+        const auto& image = isEnabled() ? onImage : offImage;
+        if (image.isValid())
+            g.drawImage(image, getLocalBounds().toFloat());
+        else if (! onImage.isValid())
+        {
+            g.setColour(juce::Colour(isEnabled() ? fillOn : fillOff));
+            g.fillEllipse(getLocalBounds().toFloat());
+        }
+    }
     void enablementChanged() override { repaint(); }
+    void applyScale(bool apply) override { applyScaleTo(*this, apply); }
+
+    juce::Image onImage, offImage;
+    juce::uint32 fillOn = 0, fillOff = 0;
 };
 
-std::unique_ptr<juce::Component> makeLed(juce::Component& parent, const juce::String& name)
+class StripButton : public juce::DrawableButton, public QVSResizableComponent
 {
-    auto led = std::make_unique<PlainLed>();
-    led->setName(name);
-    led->setEnabled(false);
-    parent.addAndMakeVisible(*led);
+public:
+    explicit StripButton(const juce::String& name) : juce::DrawableButton(name, ImageStretched) {}
+    void applyScale(bool apply) override { applyScaleTo(*this, apply); }
+
+    juce::OwnedArray<juce::Drawable> images;
+};
+
+std::unique_ptr<juce::Component> buildLed(const juce::XmlElement* e, const juce::String& name)
+{
+    if (e == nullptr)
+        return nullptr;
+    const WidgetAttributes a(*e);
+    auto led = std::make_unique<StripLed>();
+    juce::Rectangle<int> r(a.integer("positionX"), a.integer("positionY"), a.integer("width"), a.integer("height"));
+    if (a.has("bounds"))
+        r = a.rectangle("bounds");
+    if (a.has("imageOn"))
+    {
+        led->onImage = a.image("imageOn");
+        a.imageInto("imageOff", led->offImage);
+        r.setSize(led->onImage.getWidth(), led->onImage.getHeight());
+        led->setName(name);
+    }
+    else
+    {
+        led->fillOn = a.colour("fillColorOn");
+        led->fillOff = a.colour("fillColorOff");
+    }
+    led->setBounds(r);
+    led->setTooltip(a.text("toolTip"));
     return led;
 }
-} // namespace
 
-ControlUnitContent::ControlUnitContent()
+std::unique_ptr<juce::Button> buildButton(const juce::XmlElement* e, const juce::String& name,
+                                          juce::Button::Listener* listener)
 {
-    setOpaque(true);
-    midiInLed = makeLed(*this, "midiInLed");
-    midiOutLed = makeLed(*this, "midiOutLed");
-    tempoLed = makeLed(*this, "tempoLed");
-    editLed = makeLed(*this, "editLed");
+    if (e == nullptr)
+        return nullptr;
+    const WidgetAttributes a(*e);
+    auto button = std::make_unique<StripButton>(name);
+    auto drawable = [&](const char* attribute, const char* fallback) -> juce::Drawable*
+    {
+        const char* use = a.has(attribute) ? attribute : fallback;
+        if (use == nullptr || ! a.has(use))
+            return nullptr;
+        auto d = std::make_unique<juce::DrawableImage>();
+        d->setImage(a.image(use));
+        return button->images.add(d.release());
+    };
+    auto* up = drawable("upImage", nullptr);
+    auto* over = drawable("overImage", nullptr);
+    auto* down = drawable("downImage", nullptr);
+    auto* disabled = drawable("disabledImage", "downImage");
+    auto* upOn = drawable("upImageOn", "upImage");
+    auto* overOn = drawable("overImageOn", "overImage");
+    auto* downOn = drawable("downImageOn", "downImage");
+    auto* disabledOn = drawable("disabledImageOn", nullptr);
+    button->setImages(up, over, down, disabled, upOn, overOn, downOn, disabledOn);
+    button->setTooltip(a.text("toolTip"));
+    juce::Rectangle<int> r(a.integer("positionX"), a.integer("positionY"), a.integer("width"), a.integer("height"));
+    if (a.has("bounds"))
+        r = a.rectangle("bounds");
+    const auto upImage = a.has("upImage") ? a.image("upImage") : juce::Image();
+    if (r.getWidth() == 0)
+        r.setWidth(upImage.getWidth());
+    if (r.getHeight() == 0)
+        r.setHeight(upImage.getHeight());
+    button->setBounds(r);
+    if (listener != nullptr)
+        button->addListener(listener);
+    return button;
 }
 
-ControlUnitContent::~ControlUnitContent() = default;
+std::unique_ptr<MorvikFxReadout> buildReadout(const SkinManager& skin, const juce::XmlElement* e,
+                                              const juce::String& name, juce::ChangeListener* listener)
+{
+    if (e == nullptr)
+        return nullptr;
+    const WidgetAttributes a(*e);
+    juce::Image background;
+    a.imageInto("background", background);
+    juce::Font font;
+    if (auto* typeface = skin.getFont(a.text("font")))
+        font = juce::Font(juce::Typeface::Ptr(typeface));
+    juce::Rectangle<int> r(a.integer("positionX"), a.integer("positionY"), a.integer("width"), a.integer("height"));
+    if (a.has("bounds"))
+        r = a.rectangle("bounds");
+    auto readout = std::make_unique<MorvikFxReadout>(
+        r.getX(), r.getY(), r.getWidth(), r.getHeight(), name, (float) a.decimal("fontSize"), &background, &font,
+        juce::Colour(a.colour("fontColor")), a.justification("textJustify"), a.rectangle("textRect"));
+    a.imageInto("overlay", readout->overlayImage);
+    readout->overlayBounds = a.rectangle("overlayBounds");
+    readout->minHorizontalScale = (float) a.decimal("minHorzScaling", 1.0);
+    if (listener != nullptr)
+        readout->addChangeListener(listener);
+    return readout;
+}
+
+// Replaces what the strip held for this name and shows the new widget.
+template <typename Widget>
+void install(juce::Component& strip, std::unique_ptr<Widget>& slot, std::unique_ptr<Widget> w)
+{
+    if (slot != nullptr)
+        strip.removeChildComponent(slot.get());
+    slot = std::move(w);
+    if (slot != nullptr)
+        strip.addAndMakeVisible(*slot);
+}
+
+int roundHalfToEven(double v)
+{
+    return (int) std::nearbyint(v);
+}
+
+// The leading decimal integer: blanks skipped, an optional sign, the digits.
+int leadingInteger(const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    while (juce::CharacterFunctions::isWhitespace(*p))
+        ++p;
+    bool negative = false;
+    if (*p == '-' || *p == '+')
+        negative = (*p++ == '-');
+    juce::int64 value = 0;
+    while (juce::CharacterFunctions::isDigit(*p) && value < 1000000)
+        value = value * 10 + (*p++ - '0');
+    return (int) (negative ? -value : value);
+}
+
+// A trailing separator, so the save dialog starts inside the folder.
+juce::String withSeparator(const juce::File& folder)
+{
+    return folder.getFullPathName() + juce::File::getSeparatorString();
+}
+
+constexpr int firstSceneCommand = 1109;
+} // namespace
+
+ControlUnitContent::ControlUnitContent(MainAppWindow* owner, const SkinManager* skinManager)
+    : presetManager(PresetManager::getInstanceWithoutCreating()),
+      settings(Kr5GlobalConfiguration::getInstanceWithoutCreating()), texts(UiTextTable::getInstanceWithoutCreating()),
+      commandTarget(Kr5CommandTarget::getInstanceWithoutCreating()),
+      snapshots(SnapshotList::getInstanceWithoutCreating()), window(owner), skin(skinManager)
+{
+    setOpaque(true);
+    loadSkin();
+    if (skin != nullptr)
+        if (auto* bar = SkinValues::findSection(skin->getSkinRoot(), "MenuBarSkin"))
+        {
+            const WidgetAttributes a(*bar);
+            menuBarBounds = {a.integer("positionX"), a.integer("positionY"), a.integer("width"), a.integer("height")};
+        }
+    designBounds = {0, 0, backgroundWidth, backgroundHeight};
+    if (editLed != nullptr)
+        editLed->setEnabled(false);
+    addChildComponent(bubble);
+    setFocusContainerType(FocusContainerType::focusContainer);
+}
+
+ControlUnitContent::~ControlUnitContent()
+{
+    if (presetNumberField != nullptr)
+        presetNumberField->removeChangeListener(this);
+}
+
+void ControlUnitContent::loadSkin()
+{
+    const auto* section = skin != nullptr ? SkinValues::findSection(skin->getSkinRoot(), "ControlUnitSkin") : nullptr;
+    if (section != nullptr)
+    {
+        const WidgetAttributes root(*section);
+        if (root.has("background"))
+        {
+            backgroundImage = root.image("background");
+            backgroundWidth = backgroundImage.getWidth();
+            backgroundHeight = backgroundImage.getHeight();
+        }
+        for (auto* e : SkinValues::widgetsOf(section))
+        {
+            const auto name = e->getStringAttribute("name");
+            auto button = [&](std::unique_ptr<juce::Button>& slot, int tooltipCommand)
+            {
+                install(*this, slot, buildButton(e, name, this));
+                if (tooltipCommand != 0 && commandTarget != nullptr)
+                {
+                    juce::String tip;
+                    commandTarget->getCommandTooltip(tooltipCommand, tip);
+                    if (tip.isNotEmpty())
+                        slot->setTooltip(tip);
+                }
+                return slot.get();
+            };
+            auto readout = [&](std::unique_ptr<MorvikFxReadout>& slot)
+            {
+                install(*this, slot, buildReadout(*skin, e, name, this));
+                return slot.get();
+            };
+            auto label = [&](std::unique_ptr<QVSLabelComponent>& slot)
+            {
+                install(*this, slot, skin->createLabel(e, name));
+                slot->setEditable(false, false);
+                slot->setWantsKeyboardFocus(false);
+                return slot.get();
+            };
+
+            if (name == "midiInLed")
+                install(*this, midiInLed, buildLed(e, name));
+            else if (name == "midiOutLed")
+                install(*this, midiOutLed, buildLed(e, name));
+            else if (name == "editLed")
+                install(*this, editLed, buildLed(e, name));
+            else if (name == "tempoLed")
+                install(*this, tempoLed, buildLed(e, name));
+            else if (name == "logoButton")
+                button(logoButton, commandAbout);
+            else if (name == "tempoButton")
+                button(tapTempoButton, 0);
+            else if (name == "tempoDropDown")
+                button(tempoMenuButton, 0);
+            else if (name == "tunerButton")
+                button(tunerButton, commandTuner);
+            else if (name == "presetUpButton")
+                button(nextPresetButton, commandNextPreset);
+            else if (name == "presetDownButton")
+                button(previousPresetButton, commandPreviousPreset);
+            else if (name == "presetButton")
+                button(presetListButton, commandShowPresetList)->setTriggeredOnMouseDown(true);
+            else if (name == "importButton")
+                button(importButton, commandImportPreset);
+            else if (name == "exportButton")
+                button(exportButton, commandExportPreset);
+            else if (name == "saveButton")
+                button(saveButton, commandSavePreset);
+            else if (name == "snapshotButton")
+                button(snapshotButton, commandSaveSnapshot)->addMouseListener(this, true);
+            else if (name == "snapshotBubble")
+                readSnapshotBubble(*e);
+            else if (name == "tempoField")
+            {
+                auto* field = readout(tempoField);
+                field->getEditor().setEditable(true, false, false);
+            }
+            else if (name == "cpuField")
+                readout(cpuField);
+            else if (name == "cpuMeter")
+            {
+                const WidgetAttributes a(*e);
+                auto meter = std::make_unique<MorvikFxMeter>();
+                meter->setName(name);
+                a.imageInto("imageOn", meter->fillImage);
+                a.imageInto("imageOff", meter->backgroundImage);
+                meter->setBounds(a.integer("positionX"), a.integer("positionY"), meter->fillImage.getWidth(),
+                                 meter->fillImage.getHeight());
+                if (a.has("toolTip"))
+                    meter->setTooltip(a.text("toolTip"));
+                // The strip sets every level itself: no animation of its own.
+                meter->decayFactor = 0.0;
+                meter->multiplier = 1;
+                meter->manual = true;
+                meter->fillWidth = meter->getWidth();
+                meter->fillHeight = meter->getHeight();
+                install(*this, cpuMeter, std::move(meter));
+            }
+            else if (name == "presetNumber")
+                readout(presetNumberField)->getEditor().setEditable(false, true, false);
+            else if (name == "presetName")
+                readout(presetNameField)->getEditor().setEditable(false, true, false);
+            else if (name == "presetSource")
+                label(firmwareLabel);
+            else if (name == "presetAmps")
+                label(secondLabel);
+            else if (name == "editLabel")
+                readout(editLabel);
+            else if (name == "sceneLabel")
+                readout(sceneLabel);
+            else if (name == "sceneArrow")
+            {
+                install(*this, sceneArrow, skin->createLabel(e, name));
+                sceneArrow->setText(juce::String::charToString((juce::juce_wchar) 214), juce::dontSendNotification);
+                sceneArrow->setAlwaysOnTop(true);
+                sceneArrow->notifyOnClick = true;
+                sceneArrow->addChangeListener(this);
+            }
+            else if (name == "fileDropTarget")
+                dropHighlightColour = juce::Colour(WidgetAttributes(*e).hexColour("color"));
+        }
+    }
+    loadSceneButtons();
+}
+
+void ControlUnitContent::readSnapshotBubble(const juce::XmlElement& e)
+{
+    const WidgetAttributes a(e);
+    if (skin != nullptr && a.has("font"))
+        if (auto* typeface = skin->getFont(a.text("font")))
+            bubbleFont = juce::Font(juce::Typeface::Ptr(typeface));
+    bubbleFont.setHeight(juce::jlimit(0.1f, 10000.0f, (float) a.decimal("fontSize")));
+    bubbleFont.setBold(a.integer("fontBold") != 0);
+    bubbleTextColour = juce::Colour(a.hexColour("fontColor"));
+    bubbleBackgroundColour = juce::Colour(a.hexColour("backgroundColor"));
+    bubblePopTime = a.integer("bubblePopTime");
+}
+
+int ControlUnitContent::unitModel() const
+{
+    if (presetManager != nullptr && presetManager->identified != 0)
+        return presetManager->identifiedModel;
+    return settings != nullptr ? settings->mostRecentDevice : 5;
+}
+
+void ControlUnitContent::loadSceneButtons()
+{
+    for (auto& b : sceneButtons)
+        if (b != nullptr)
+            removeChildComponent(b.get());
+
+    const auto* section = skin != nullptr ? SkinValues::findSection(skin->getSkinRoot(), "ControlUnitSkin") : nullptr;
+    const int model = unitModel();
+    if (section == nullptr || (model != 5 && model != 10))
+        return;
+    const juce::String suffix = model == 10 ? "-MarkII" : "";
+    for (auto* e : SkinValues::widgetsOf(section))
+        for (int n = 1; n <= 8; ++n)
+        {
+            const auto name = "sceneButton" + juce::String(n) + suffix;
+            if (e->getStringAttribute("name") != name)
+                continue;
+            auto& slot = sceneButtons[n - 1];
+            slot = createSceneButton(e, name, 1108 + n);
+            if (slot != nullptr)
+                addAndMakeVisible(*slot);
+        }
+}
+
+std::unique_ptr<juce::Button> ControlUnitContent::createSceneButton(const juce::XmlElement* element,
+                                                                    const juce::String& name, int commandId)
+{
+    if (element == nullptr || skin == nullptr)
+        return nullptr;
+    auto button = buildButton(element, name, this);
+    button->setClickingTogglesState(true);
+    button->setRadioGroupId(1);
+    button->setColour(juce::DrawableButton::backgroundOnColourId, juce::Colour(0x00000000));
+    button->addMouseListener(this, true);
+    if (commandTarget != nullptr)
+    {
+        juce::String tip;
+        commandTarget->getCommandTooltip(commandId, tip);
+        if (tip.isNotEmpty())
+            button->setTooltip(tip);
+    }
+    return button;
+}
+
+juce::Button* ControlUnitContent::getButton(const juce::String& skinName) const
+{
+    for (auto* c : getChildren())
+        if (auto* b = dynamic_cast<juce::Button*>(c))
+            if (b->getName() == skinName)
+                return b;
+    return nullptr;
+}
+
+// LEDs ---------------------------------------------------------------------
 
 void ControlUnitContent::flashMidiInLed(bool activity)
 {
@@ -56,22 +440,6 @@ void ControlUnitContent::updateLeds()
     darkenWhenDue(midiOutLed.get(), midiOutOff, now);
 }
 
-void ControlUnitContent::setConnected(bool connected)
-{
-    if (! connected)
-        setControlsEnabled(false);
-}
-
-void ControlUnitContent::setControlsEnabled(bool enabled)
-{
-    controlsEnabled = enabled;
-}
-
-void ControlUnitContent::paint(juce::Graphics& g)
-{
-    g.fillAll(juce::Colours::black);
-}
-
 void ControlUnitContent::flash(juce::Component* led, OffTimer& timer, bool activity)
 {
     if (led == nullptr)
@@ -94,4 +462,640 @@ void ControlUnitContent::darkenWhenDue(juce::Component* led, OffTimer& timer, ui
         return;
     led->setEnabled(false);
     timer.pending = false;
+}
+
+// Display ------------------------------------------------------------------
+
+void ControlUnitContent::setConnected(bool connected)
+{
+    if (connected)
+        return;
+    if (tempoField != nullptr)
+        tempoField->setText("0");
+    if (cpuField != nullptr)
+        cpuField->setText("0 %");
+    if (cpuMeter != nullptr)
+        cpuMeter->setLevel(0.0);
+    setControlsEnabled(false);
+}
+
+void ControlUnitContent::setControlsEnabled(bool enabled)
+{
+    controlsEnabled = enabled;
+    juce::Component* controls[] = {presetListButton.get(), nextPresetButton.get(), previousPresetButton.get(),
+                                   presetNumberField.get(), presetNameField.get()};
+    for (auto* c : controls)
+        if (c != nullptr)
+            c->setEnabled(enabled);
+    for (auto& b : sceneButtons)
+        if (b != nullptr)
+            b->setEnabled(enabled);
+    juce::Component* more[] = {saveButton.get(),  snapshotButton.get(), importButton.get(), exportButton.get(),
+                               tunerButton.get(), tapTempoButton.get(), tempoField.get(),   tempoMenuButton.get()};
+    for (auto* c : more)
+        if (c != nullptr)
+            c->setEnabled(enabled);
+    if (commandTarget != nullptr && commandTarget->onMenusNeedRebuild)
+        commandTarget->onMenusNeedRebuild();
+}
+
+void ControlUnitContent::updatePresetDisplay()
+{
+    int16_t number = 0, scene = 0;
+    if (presetManager == nullptr || ! presetManager->getPresetNumber(number, scene))
+        return;
+    if (presetNameField != nullptr)
+        presetNameField->setText(presetNameText());
+    juce::String location, bank, digit;
+    formatPresetLocation(number, "", "", location, bank, digit);
+    if (presetNumberField != nullptr)
+        presetNumberField->setText(location);
+}
+
+void ControlUnitContent::updateFirmwareText()
+{
+    int32_t bank = 0, program = 0;
+    if (firmwareLabel == nullptr || presetManager == nullptr || ! presetManager->getBankAndProgram(bank, program))
+        return;
+    juce::String model, version, text;
+    if (formatFirmwareVersion(presetManager->firmware, model, version))
+        text = model + " - FW " + version;
+    firmwareLabel->setText(text, juce::dontSendNotification);
+}
+
+void ControlUnitContent::updateCpuDisplay()
+{
+    int load = 0;
+    if (presetManager != nullptr)
+    {
+        const juce::ScopedLock lock(presetManager->cpuLock);
+        load = (int8_t) presetManager->cpuLoad;
+    }
+    load = juce::jmin(load, 100);
+    if (cpuField != nullptr)
+        cpuField->setText(juce::String(load) + " %");
+    if (cpuMeter != nullptr)
+        cpuMeter->setLevel(load / 100.0);
+}
+
+void ControlUnitContent::updateTempoDisplay()
+{
+    if (tempoField != nullptr)
+        tempoField->setText(juce::String(presetManager != nullptr ? (int) (uint16_t) presetManager->tempo : 30));
+}
+
+// Painting and zoom --------------------------------------------------------
+
+void ControlUnitContent::paint(juce::Graphics& g)
+{
+    if (backgroundImage.isValid())
+        g.drawImage(backgroundImage, getLocalBounds().toFloat());
+    else
+        g.fillAll(juce::Colours::black);
+    if (fileDragOver)
+        drawDashedRectangle(g,
+                            juce::Rectangle<int>(dragHighlight.getX() - 2, dragHighlight.getY() - 2,
+                                                 juce::jmax(0, dragHighlight.getWidth() + 4),
+                                                 juce::jmax(0, dragHighlight.getHeight() + 4)),
+                            dropHighlightColour, 0.5f);
+}
+
+void ControlUnitContent::applyScale(bool apply)
+{
+    applyScaleTo(*this, apply);
+    layoutChildren();
+}
+
+void ControlUnitContent::layoutChildren()
+{
+    for (auto* c : getChildren())
+        if (auto* r = dynamic_cast<QVSResizableComponent*>(c))
+        {
+            r->scaleFactor = scaleFactor;
+            r->applyScale(false);
+        }
+}
+
+// Buttons ------------------------------------------------------------------
+
+void ControlUnitContent::performCommand(int commandId)
+{
+    if (commandTarget == nullptr)
+        return;
+    juce::ApplicationCommandTarget::InvocationInfo info(commandId);
+    info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromMenu;
+    commandTarget->perform(info);
+}
+
+void ControlUnitContent::buttonClicked(juce::Button* button)
+{
+    int16_t number = 0, scene = 0;
+    if (presetManager == nullptr || ! presetManager->getPresetNumber(number, scene))
+        scene = 0;
+
+    if (button == nullptr)
+        return;
+    if (button == nextPresetButton.get())
+        performCommand(commandNextPreset);
+    else if (button == previousPresetButton.get())
+        performCommand(commandPreviousPreset);
+    else if (button == presetListButton.get())
+        performCommand(commandShowPresetList);
+    else if (button == tapTempoButton.get())
+        tapTempo();
+    else if (button == tempoMenuButton.get())
+    {
+        juce::PopupMenu menu;
+        buildPopupMenu(&menu, TempoMenuTable, commandManager);
+        const int chosen =
+            menuLayer().showModally(menu, juce::PopupMenu::Options().withTargetComponent(tempoMenuButton.get()));
+        if (chosen != 0 && commandManager != nullptr)
+            commandManager->invokeDirectly(chosen, false);
+    }
+    else if (button == tunerButton.get())
+        performCommand(commandTuner);
+    else if (button == logoButton.get())
+        performCommand(commandAbout);
+    else if (button == exportButton.get())
+    {
+        const auto mods = currentModifiers();
+        if (mods.isShiftDown() && mods.isAltDown() && mods.isCommandDown())
+        {
+            if (presetManager != nullptr)
+                presetManager->startRequest(requestFileExportCSV);
+        }
+        else
+            performCommand(commandExportPreset);
+    }
+    else if (button == importButton.get())
+        performCommand(commandImportPreset);
+    else if (button == saveButton.get())
+        performCommand(commandSavePreset);
+    else if (button == snapshotButton.get())
+        performCommand(commandSaveSnapshot);
+    else
+        for (int n = 0; n < 8; ++n)
+            if (button == sceneButtons[n].get() && scene != n)
+                startChangeScene(n);
+}
+
+void ControlUnitContent::tapTempo()
+{
+    const double now = (double) getMilliClock();
+    if (! tapArmed)
+    {
+        tapArmed = true;
+        firstTapMs = now;
+        return;
+    }
+    const double d = now - firstTapMs;
+    if (d >= tapWindowMs)
+    {
+        firstTapMs = now;
+        return;
+    }
+    tapArmed = false;
+    const int tempo = d <= 0.0 ? 0 : juce::jlimit(0, 65535, roundHalfToEven(60000.0 / d));
+    startSetTempo(tempo);
+}
+
+void ControlUnitContent::startSetTempo(int tempo)
+{
+    if (presetManager == nullptr)
+        return;
+    if (auto* r = presetManager->startRequest(requestSetTempo))
+        r->tempo = (int16_t) (uint16_t) juce::jlimit(0, 65535, tempo);
+}
+
+// "Change Scene" follows the latest click: a running one starts again.
+void ControlUnitContent::startChangeScene(int scene)
+{
+    if (presetManager == nullptr)
+        return;
+    auto& running = presetManager->getRequest(requestChangeScene);
+    running.active = false;
+    if (auto* r = presetManager->startRequest(requestChangeScene))
+        r->scene = (int16_t) scene;
+}
+
+// Fields and notifications -------------------------------------------------
+
+void ControlUnitContent::changeListenerCallback(juce::ChangeBroadcaster* source)
+{
+    if (source == nullptr || tempoField == nullptr)
+        return;
+    if (source == presetManager)
+        handleRequestNotification();
+    else if (window != nullptr && source == static_cast<juce::ChangeBroadcaster*>(window))
+    {
+        if (window->getChangeCode() == 1)
+        {
+            auto* engine = presetManager != nullptr ? presetManager->midi : nullptr;
+            setControlsEnabled(! (engine != nullptr && engine->isPaused()));
+        }
+    }
+    else if (source == sceneArrow.get())
+        showButtonMenu(sceneArrow.get());
+    else if (source == tempoField.get() || source == presetNumberField.get() || source == presetNameField.get())
+        commitField(static_cast<MorvikFxReadout*>(source));
+}
+
+void ControlUnitContent::commitField(MorvikFxReadout* field)
+{
+    const auto text = field->getText();
+    if (field == tempoField.get())
+        startSetTempo(juce::jlimit(0, 65535, leadingInteger(text)));
+    else if (field == presetNameField.get())
+    {
+        if (presetManager != nullptr)
+            if (auto* r = presetManager->startRequest(requestSetName))
+                r->newName = text;
+    }
+    else if (field == presetNumberField.get())
+    {
+        const auto t = text.trim();
+        const auto bank = t.isNotEmpty() ? juce::CharacterFunctions::toUpperCase(t[0]) : 0;
+        const auto digit = t.length() == 2 ? t[1] : 0;
+        if (t.length() != 2 || bank < 'A' || bank > 'P' || digit < '1' || digit > '8')
+        {
+            updatePresetDisplay();
+            return;
+        }
+        const int number = (bank - 'A') * 8 + (digit - '1');
+        if (presetManager != nullptr && ! presetManager->getRequest(requestChangePreset).active)
+        {
+            PresetStateMachine::resetPresetSummary(presetManager->sceneClipboard);
+            if (auto* r = presetManager->startRequest(requestChangePreset))
+            {
+                r->presetHi = (uint8_t) (number >> 7);
+                r->presetLo = (uint8_t) (number & 0x7F);
+            }
+        }
+    }
+}
+
+void ControlUnitContent::handleRequestNotification()
+{
+    int32_t code = 0;
+    bool busyChanged = false, busy = false;
+    presetManager->getNotification(code, busyChanged, busy);
+    if (code < 1 || code > 123)
+        return;
+
+    auto fullDisplay = [this]
+    {
+        setControlsEnabled(true);
+        updatePresetDisplay();
+        int16_t number = 0, scene = 0;
+        if (presetManager->getPresetNumber(number, scene) && scene >= 0 && scene < 8 && sceneButtons[scene] != nullptr)
+            sceneButtons[scene]->setToggleState(true, juce::dontSendNotification);
+        updateFirmwareText();
+        updateCpuDisplay();
+        updateTempoDisplay();
+    };
+
+    switch (code)
+    {
+    // A request that timed out or failed ends with 1: the strip must not stay
+    // disabled behind it.
+    case 1:
+    case 3:
+    case 5:
+    case 27:
+    case 29:
+    case 31:
+    case 37:
+    case 39:
+    case 41:
+    case 49:
+    case 51:
+    case 53:
+    case 55:
+    case 57:
+    case 59:
+    case 75:
+    case 79:
+    case 83:
+    case 85:
+    case 99:
+    case 107:
+    case 111:
+    case 113:
+    case 121:
+    case 123:
+        setControlsEnabled(true);
+        return;
+    case 7:
+    case 19:
+    case 21:
+    case 23:
+    case 33:
+    case 35:
+    case 43:
+    case 45:
+    case 47:
+    case 61:
+    case 63:
+    case 71:
+    case 73:
+    case 77:
+        fullDisplay();
+        return;
+    case 9:
+    case 115:
+        loadSceneButtons();
+        setControlsEnabled(true);
+        return;
+    case 11:
+        updateFirmwareText();
+        setControlsEnabled(true);
+        return;
+    case 15:
+    case 17:
+        setControlsEnabled(true);
+        updatePresetDisplay();
+        return;
+    case 25:
+        showBubbleAt(saveButton.get(), uiText(35, "Preset saved."));
+        setControlsEnabled(true);
+        return;
+    case 65:
+    case 105:
+        updateCpuDisplay();
+        return;
+    case 89:
+    case 91:
+        updateTempoDisplay();
+        setControlsEnabled(true);
+        return;
+    case 95:
+        setControlsEnabled(true);
+        exportPresetFile(false);
+        return;
+    case 97:
+        setControlsEnabled(true);
+        exportPresetFile(true);
+        return;
+    case 101:
+        saveSnapshot();
+        return;
+    case 103:
+        exportCsv();
+        return;
+    default:
+        break;
+    }
+
+    const bool begin = code % 2 == 0;
+    const bool disables = begin && ((code >= 2 && code <= 62 && code != 12) || (code >= 70 && code <= 84) ||
+                                    code == 88 || code == 90 || (code >= 94 && code <= 102) || code == 106 ||
+                                    code == 110 || code == 112 || code == 114 || code == 120 || code == 122);
+    if (disables)
+        setControlsEnabled(false);
+}
+
+juce::String ControlUnitContent::uiText(int id, const char* fallback) const
+{
+    juce::String text;
+    if (texts != nullptr)
+        texts->getText(id, text);
+    else
+        text = fallback;
+    return text;
+}
+
+void ControlUnitContent::warn(const juce::String& message) const
+{
+    dialogLayer().alert("KR5-Edit", message, DialogLayer::Shown::asynchronously);
+}
+
+// The mirror's name: NUL-terminated (or the full field), Latin-1.
+juce::String ControlUnitContent::presetNameText() const
+{
+    juce::String name;
+    if (presetManager != nullptr)
+        for (auto byte : presetManager->presetName)
+        {
+            if (byte == 0)
+                break;
+            name += juce::String::charToString((juce::juce_wchar) byte);
+        }
+    return name;
+}
+
+juce::String ControlUnitContent::presetFileName() const
+{
+    return juce::File::createLegalFileName(presetNameText().trim());
+}
+
+juce::File ControlUnitContent::folderOrDocuments(const juce::String& path) const
+{
+    juce::String folder = path;
+    GlobalConfiguration::ensureFolder(folder);
+    return juce::File(folder);
+}
+
+void ControlUnitContent::saveSnapshot()
+{
+    setControlsEnabled(true);
+    if (presetManager == nullptr)
+        return;
+    const auto data = presetManager->presetDump;
+    auto name = presetFileName();
+    if (name.isEmpty())
+        name = "unnamed";
+
+    juce::File file;
+    const juce::File folder(settings != nullptr ? settings->snapshotsDir : juce::String());
+    if (settings == nullptr || settings->snapshotsDir.isEmpty() ||
+        ! makeTimeStampedFile(folder, name, ".syx", true, file))
+    {
+        warn("Unable to generate unique name for snapshot.  Please try again.");
+        return;
+    }
+    juce::String error;
+    saveDataToFile(error, file.getFullPathName(), data);
+    if (error.isNotEmpty())
+    {
+        warn(error);
+        return;
+    }
+    showBubbleAt(snapshotButton.get(), uiText(34, "Snapshot saved."));
+    if (snapshots != nullptr)
+        snapshots->entries.insert(0, {file.getFileNameWithoutExtension(), file.getFullPathName()});
+}
+
+void ControlUnitContent::exportCsv()
+{
+    setControlsEnabled(true);
+    const auto folder = folderOrDocuments(settings != nullptr ? settings->mruDirectory : juce::String());
+    dialogLayer().chooseFileToSave(
+        "Export Preset as CSV", juce::File(withSeparator(folder) + presetFileName()), "*.csv",
+        [](const juce::File& chosen)
+        {
+            if (chosen == juce::File())
+                return;
+            auto path = chosen.getFullPathName();
+            if (! path.endsWithIgnoreCase(".csv"))
+                path << ".csv";
+            auto* effects = Kr5EffectManager::getInstanceWithoutCreating();
+            if (effects != nullptr)
+                effects->exportPresetCsv(Kr5EffectLayoutManager::getInstanceWithoutCreating(), path);
+        });
+}
+
+void ControlUnitContent::exportPresetFile(bool toTemplates)
+{
+    const auto title = toTemplates ? uiText(31, "Save as Template") : uiText(30, "Export Preset");
+    const auto data = presetManager != nullptr ? presetManager->presetDump : juce::MemoryBlock();
+    const auto folder = folderOrDocuments(
+        settings == nullptr ? juce::String() : (toTemplates ? settings->templatesDir : settings->mruDirectory));
+    juce::Component::SafePointer<ControlUnitContent> self(this);
+    dialogLayer().chooseFileToSave(title, juce::File(withSeparator(folder) + presetFileName()), "*.syx",
+                                   [self, data](const juce::File& chosen)
+                                   {
+                                       if (self == nullptr || chosen == juce::File())
+                                           return;
+                                       auto path = chosen.getFullPathName();
+                                       if (! path.endsWithIgnoreCase(".syx"))
+                                           path << ".syx";
+                                       juce::String error;
+                                       saveDataToFile(error, path, data);
+                                       if (error.isNotEmpty())
+                                           self->warn(error);
+                                       else if (self->settings != nullptr)
+                                           self->settings->mruDirectory =
+                                               juce::File(path).getParentDirectory().getFullPathName();
+                                   });
+}
+
+// Menus, bubble, selection -------------------------------------------------
+
+void ControlUnitContent::showButtonMenu(juce::Component* source)
+{
+    if (source == nullptr)
+        return;
+    bool isScene = source == sceneArrow.get();
+    for (auto& b : sceneButtons)
+        isScene = isScene || (b != nullptr && source == b.get());
+
+    juce::PopupMenu menu;
+    juce::Component* target = nullptr;
+    if (isScene)
+    {
+        buildPopupMenu(&menu, SceneMenuTable, commandManager);
+        const int model = presetManager != nullptr ? presetManager->identifiedModel : 0;
+        target = sceneButtons[model == 10 ? 0 : 4].get();
+    }
+    else if (source == snapshotButton.get())
+    {
+        buildPopupMenu(&menu, SnapshotsMenuTable, commandManager);
+        if (snapshots != nullptr)
+        {
+            bool enabled = false;
+            if (commandTarget != nullptr)
+            {
+                juce::ApplicationCommandInfo info(commandLoadSnapshot);
+                commandTarget->getCommandInfo(commandLoadSnapshot, info);
+                enabled = (info.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
+            }
+            juce::PopupMenu load;
+            const int count = snapshots->entries.size();
+            for (int i = 0; i < count; ++i)
+                load.addItem(commandLoadSnapshot + i * 65536,
+                             juce::String(count - i) + ": " + snapshots->entries.getReference(i).first, enabled);
+            menu.addSubMenu("Load Snapshot", load, count > 0);
+        }
+        target = snapshotButton.get();
+    }
+    else
+        return;
+
+    auto options = juce::PopupMenu::Options();
+    if (target != nullptr)
+        options = options.withTargetComponent(target);
+    const int chosen = menuLayer().showModally(menu, options);
+    if (chosen == 0)
+        return;
+    if ((chosen & 0xFFFF) == commandLoadSnapshot)
+    {
+        if (commandTarget != nullptr)
+        {
+            juce::ApplicationCommandTarget::InvocationInfo info(chosen);
+            info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromMenu;
+            commandTarget->perform(info);
+        }
+    }
+    else if (commandManager != nullptr)
+        commandManager->invokeDirectly(chosen, false);
+}
+
+void ControlUnitContent::mouseDown(const juce::MouseEvent& event)
+{
+    if (! event.mods.isPopupMenu())
+        return;
+    auto* c = event.eventComponent;
+    if (c == snapshotButton.get())
+    {
+        showButtonMenu(c);
+        return;
+    }
+    for (auto& b : sceneButtons)
+        if (b != nullptr && c == b.get())
+        {
+            showButtonMenu(c);
+            return;
+        }
+}
+
+void ControlUnitContent::showBubbleAt(juce::Component* target, const juce::String& text)
+{
+    juce::AttributedString message;
+    message.append(text, bubbleFont, bubbleTextColour);
+    bubble.toFront(false);
+    bubble.setColour(juce::BubbleComponent::backgroundColourId, bubbleBackgroundColour);
+    const auto area = target != nullptr ? target->getBounds() : getLocalBounds();
+    bubble.showAt(area, message, bubblePopTime, true, false);
+}
+
+void ControlUnitContent::gridBlockSelected(int16_t blockId, bool)
+{
+    if (blockId == selectedBlockId)
+        return;
+    selectedBlockId = blockId;
+    if (commandTarget != nullptr && commandTarget->onMenusNeedRebuild)
+        commandTarget->onMenusNeedRebuild();
+}
+
+// File drop ----------------------------------------------------------------
+
+bool ControlUnitContent::isInterestedInFileDrag(const juce::StringArray& files)
+{
+    return files.size() == 1;
+}
+
+void ControlUnitContent::fileDragEnter(const juce::StringArray&, int, int)
+{
+    juce::Rectangle<int> area;
+    for (juce::Component* c : {(juce::Component*) presetNameField.get(), (juce::Component*) firmwareLabel.get(),
+                               (juce::Component*) secondLabel.get()})
+        if (c != nullptr && ! c->getBounds().isEmpty())
+            area = area.isEmpty() ? c->getBounds() : area.getUnion(c->getBounds());
+    dragHighlight = area;
+    fileDragOver = true;
+    repaint();
+}
+
+void ControlUnitContent::fileDragExit(const juce::StringArray&)
+{
+    fileDragOver = false;
+    repaint();
+}
+
+void ControlUnitContent::filesDropped(const juce::StringArray& files, int, int)
+{
+    if (files.size() == 1 && commandTarget != nullptr)
+        commandTarget->loadSysExFile(juce::File(files[0]), true);
+    fileDragOver = false;
+    repaint();
 }

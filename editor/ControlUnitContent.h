@@ -1,17 +1,38 @@
 #pragma once
 
+#include "widgets/QVSResizableComponent.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
-// The strip across the top of the editor, drawn like the unit's front panel.
-// Its skinned widgets come with the skin; here: the activity LEDs and the
-// link state.
-class ControlUnitContent : public juce::Component
+class Kr5CommandTarget;
+class Kr5GlobalConfiguration;
+class MainAppWindow;
+class MorvikFxMeter;
+class MorvikFxReadout;
+class PresetManager;
+class QVSLabelComponent;
+class SkinManager;
+class SnapshotList;
+class UiTextTable;
+
+// The strip across the top of the editor, drawn like the unit's front panel:
+// activity LEDs, tempo, CPU load, preset number and name, firmware, scenes
+// and the buttons that save, export and browse presets.
+class ControlUnitContent : public juce::Component,
+                           public juce::Button::Listener,
+                           public juce::ChangeListener,
+                           public juce::FileDragAndDropTarget,
+                           public QVSResizableComponent
 {
 public:
-    ControlUnitContent();
+    // Without a skin the strip has no widgets; the shared objects come from
+    // their singletons and tests may replace them through the members below.
+    explicit ControlUnitContent(MainAppWindow* window = nullptr, const SkinManager* skin = nullptr);
     ~ControlUnitContent() override;
 
     // Called on every timer tick with whether there was activity since the
@@ -26,16 +47,77 @@ public:
     void setControlsEnabled(bool enabled);
     bool areControlsEnabled() const { return controlsEnabled; }
 
+    void updatePresetDisplay();
+    void updateFirmwareText();
+    void updateCpuDisplay();
+    void updateTempoDisplay();
+    // The scene buttons of the unit's model (it may have changed).
+    void loadSceneButtons();
+
+    void gridBlockSelected(int16_t blockId, bool doubleClicked);
+    void showBubbleAt(juce::Component* target, const juce::String& text);
+    void showButtonMenu(juce::Component* source);
+    void exportPresetFile(bool toTemplates);
+
     // Lit means enabled.
     juce::Component* getMidiInLed() const { return midiInLed.get(); }
     juce::Component* getMidiOutLed() const { return midiOutLed.get(); }
     juce::Component* getTempoLed() const { return tempoLed.get(); }
     juce::Component* getEditLed() const { return editLed.get(); }
+    juce::Button* getSceneButton(int index) const { return sceneButtons[index].get(); }
+    juce::Button* getButton(const juce::String& skinName) const;
+    MorvikFxReadout* getTempoField() const { return tempoField.get(); }
+    MorvikFxReadout* getCpuField() const { return cpuField.get(); }
+    MorvikFxReadout* getPresetNumberField() const { return presetNumberField.get(); }
+    MorvikFxReadout* getPresetNameField() const { return presetNameField.get(); }
+    MorvikFxMeter* getCpuMeter() const { return cpuMeter.get(); }
+    QVSLabelComponent* getFirmwareLabel() const { return firmwareLabel.get(); }
+    QVSLabelComponent* getSceneArrow() const { return sceneArrow.get(); }
+    const juce::BubbleMessageComponent& getBubble() const { return bubble; }
+    juce::Rectangle<int> getBackgroundSize() const { return {backgroundWidth, backgroundHeight}; }
+    // Where the menu bar goes, in design coordinates ("MenuBarSkin").
+    juce::Rectangle<int> getMenuBarBounds() const { return menuBarBounds; }
+    bool isFileDragOver() const { return fileDragOver; }
+    int16_t getSelectedBlockId() const { return selectedBlockId; }
 
+    void mouseDown(const juce::MouseEvent& event) override;
     void paint(juce::Graphics& g) override;
+    void buttonClicked(juce::Button* button) override;
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void applyScale(bool apply) override;
+    void layoutChildren();
+
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void fileDragEnter(const juce::StringArray& files, int x, int y) override;
+    void fileDragMove(const juce::StringArray&, int, int) override {}
+    void fileDragExit(const juce::StringArray& files) override;
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
+
+    // The shared objects; any may be null (every use checks).
+    PresetManager* presetManager = nullptr;
+    Kr5GlobalConfiguration* settings = nullptr;
+    UiTextTable* texts = nullptr;
+    Kr5CommandTarget* commandTarget = nullptr;
+    SnapshotList* snapshots = nullptr;
+    juce::ApplicationCommandManager* commandManager = nullptr;
+    // When the export button is clicked; tests replace it.
+    std::function<juce::ModifierKeys()> currentModifiers = [] { return juce::ModifierKeys::currentModifiers; };
 
     // An LED goes dark on the first update this long after its last activity.
     static constexpr uint32_t ledOffDelayMs = 101;
+    // Two taps further apart than this start a new measurement.
+    static constexpr double tapWindowMs = 2000.0;
+
+    static constexpr int commandSaveSnapshot = 1000;
+    static constexpr int commandImportPreset = 1001;
+    static constexpr int commandExportPreset = 1002;
+    static constexpr int commandShowPresetList = 1117;
+    static constexpr int commandSavePreset = 1118;
+    static constexpr int commandNextPreset = 1123;
+    static constexpr int commandPreviousPreset = 1124;
+    static constexpr int commandTuner = 1301;
+    static constexpr int commandAbout = 2301;
+    static constexpr int commandLoadSnapshot = 2003;
 
 private:
     struct OffTimer
@@ -44,16 +126,76 @@ private:
         uint32_t stamp = 0;
     };
 
+    void loadSkin();
+    void readSnapshotBubble(const juce::XmlElement& element);
+    std::unique_ptr<juce::Button> createSceneButton(const juce::XmlElement* element, const juce::String& name,
+                                                    int commandId);
+    int unitModel() const;
     void flash(juce::Component* led, OffTimer& timer, bool activity);
     void darkenWhenDue(juce::Component* led, OffTimer& timer, uint32_t now);
 
+    void performCommand(int commandId);
+    void tapTempo();
+    void startSetTempo(int tempo);
+    void startChangeScene(int scene);
+    void commitField(MorvikFxReadout* field);
+    void handleRequestNotification();
+    void saveSnapshot();
+    void exportCsv();
+    juce::String presetNameText() const;
+    juce::String presetFileName() const;
+    juce::File folderOrDocuments(const juce::String& path) const;
+    juce::String uiText(int id, const char* fallback) const;
+    void warn(const juce::String& message) const;
+
+    MainAppWindow* window = nullptr;
+    const SkinManager* skin = nullptr;
+
+    int backgroundWidth = 0, backgroundHeight = 0;
+    juce::Rectangle<int> menuBarBounds;
+    int16_t selectedBlockId = -1;
+    bool tapArmed = false;
+    double firstTapMs = 0.0;
+
+    juce::Font bubbleFont;
+    juce::Colour bubbleTextColour{0xff000000};
+    juce::Colour bubbleBackgroundColour{0xffffffff};
+    int bubblePopTime = 2000;
+
     OffTimer midiInOff, midiOutOff, tempoOff;
     bool controlsEnabled = true;
+    bool fileDragOver = false;
+    juce::Rectangle<int> dragHighlight;
+    juce::Colour dropHighlightColour{0xffffff00};
+    juce::BubbleMessageComponent bubble{150};
+    juce::Image backgroundImage;
 
+    std::unique_ptr<juce::Button> logoButton;
     std::unique_ptr<juce::Component> midiInLed;
     std::unique_ptr<juce::Component> midiOutLed;
+    std::unique_ptr<juce::Button> tunerButton;
+    std::unique_ptr<juce::Button> tapTempoButton;
+    std::unique_ptr<MorvikFxReadout> tempoField;
+    std::unique_ptr<juce::Button> tempoMenuButton;
     std::unique_ptr<juce::Component> tempoLed;
+    std::unique_ptr<MorvikFxReadout> cpuField;
+    std::unique_ptr<MorvikFxMeter> cpuMeter;
+    std::unique_ptr<juce::Button> importButton;
+    std::unique_ptr<juce::Button> presetListButton;
+    std::unique_ptr<juce::Button> nextPresetButton;
+    std::unique_ptr<juce::Button> previousPresetButton;
+    std::unique_ptr<MorvikFxReadout> presetNumberField;
+    std::unique_ptr<MorvikFxReadout> presetNameField;
+    std::unique_ptr<QVSLabelComponent> firmwareLabel;
+    std::unique_ptr<QVSLabelComponent> secondLabel;
+    std::unique_ptr<MorvikFxReadout> sceneLabel;
+    std::unique_ptr<QVSLabelComponent> sceneArrow;
+    std::unique_ptr<juce::Button> sceneButtons[8];
+    std::unique_ptr<juce::Button> saveButton;
+    std::unique_ptr<MorvikFxReadout> editLabel;
     std::unique_ptr<juce::Component> editLed;
+    std::unique_ptr<juce::Button> snapshotButton;
+    std::unique_ptr<juce::Button> exportButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ControlUnitContent)
 };

@@ -10,21 +10,335 @@
 #include "model/GlobalConfiguration.h"
 #include "model/Kr5EffectManager.h"
 #include "model/Kr5GlobalConfiguration.h"
+#include "model/BlockImageSet.h"
+#include "model/Kr5EffectLayoutManager.h"
+#include "model/Kr5ImageDepot.h"
+#include "model/LayoutNameTables.h"
 #include "requests/PresetManager.h"
+#include "skin/Kr5ControlManager.h"
+#include "skin/SkinManager.h"
+#include "skin/WidgetAttributes.h"
+#include "widgets/DropDownLargeList.h"
+#include "widgets/FxConfigGraphic.h"
+#include "widgets/QVSBorderedImageComponent.h"
+#include "widgets/QVSLabelComponent.h"
+#include "widgets/QVSToggleButton.h"
+#include "widgets/XYToggleComponent.h"
 
 namespace
 {
 constexpr uint16_t looperBlockId = 169;
-} // namespace
 
-EffectEditorContent::EffectEditorContent()
+// A page tab drawn from the control manager's "tab" style.
+class PageTab : public juce::Button, public QVSResizableComponent
 {
-    setOpaque(true);
-    if (auto* manager = PresetManager::getInstanceWithoutCreating())
-        presetManager = manager;
+public:
+    PageTab(const TabStyle& s, const juce::Font& f, const juce::String& text) : juce::Button(text), style(s), font(f)
+    {
+        setClickingTogglesState(false);
+        setWantsKeyboardFocus(false);
+    }
+
+    void paintButton(juce::Graphics& g, bool over, bool down) override
+    {
+        const auto& image = getToggleState() ? style.imageDown : style.imageUp;
+        if (image.isValid())
+            g.drawImage(image, getLocalBounds().toFloat());
+        const auto colour = getToggleState() ? style.labelFontColorActive
+                            : down           ? style.labelFontColorDown
+                            : over           ? style.labelFontColorOver
+                                             : style.labelFontColor;
+        auto area = style.labelTextRect;
+        if (area.getWidth() == 0)
+            area.setWidth(getWidth());
+        if (area.getHeight() == 0)
+            area.setHeight(getHeight());
+        g.setColour(juce::Colour(colour));
+        g.setFont(font);
+        g.drawFittedText(getButtonText(), area, juce::Justification(style.labelTextJustify), 1, 0.8f);
+    }
+    void applyScale(bool apply) override { applyScaleTo(*this, apply); }
+
+private:
+    const TabStyle& style;
+    juce::Font font;
+};
+
+// Read-only text in the page: no caret, no menu, the normal cursor.
+void makeReadOnlyText(juce::TextEditor& editor)
+{
+    editor.setMultiLine(true, true);
+    editor.setReadOnly(true);
+    editor.setCaretVisible(false);
+    editor.setPopupMenuEnabled(false);
+    editor.setMouseCursor(juce::MouseCursor::NormalCursor);
 }
 
-EffectEditorContent::~EffectEditorContent() = default;
+int layoutIdOf(const juce::String& name)
+{
+    int32_t id = 0;
+    return findLayoutName(pageLayoutNames, name, id) ? id : 0;
+}
+} // namespace
+
+EffectEditorContent::EffectEditorContent(MainAppWindow* owner, const SkinManager* skinManager,
+                                         Kr5EffectLayoutManager* layouts)
+    : window(owner), skin(skinManager)
+{
+    presetManager = PresetManager::getInstanceWithoutCreating();
+    layoutManager = layouts != nullptr ? layouts : Kr5EffectLayoutManager::getInstanceWithoutCreating();
+    controlManager = Kr5ControlManager::getInstanceWithoutCreating();
+    setOpaque(true);
+    setFocusContainerType(FocusContainerType::keyboardFocusContainer);
+    loadSkin();
+    if (designBounds.getWidth() < 1 || designBounds.getHeight() < 1)
+        designBounds = {skinPosition.x, skinPosition.y, backgroundImage.getWidth(), backgroundImage.getHeight()};
+    createPageTabs();
+    for (juce::Component* c :
+         {(juce::Component*) effectIcon.get(), (juce::Component*) effectNameLabel.get(),
+          (juce::Component*) xyToggle.get(), (juce::Component*) effectTypeDropDown.get(),
+          (juce::Component*) ownedLibraryDropDown.get(), (juce::Component*) configurationBorder.get(),
+          (juce::Component*) configurationTitle.get(), (juce::Component*) configurationGraphic.get()})
+        if (c != nullptr)
+            c->setVisible(false);
+}
+
+EffectEditorContent::~EffectEditorContent()
+{
+    clearControls();
+    for (auto* tab : pageTabs)
+        removeChildComponent(tab);
+}
+
+void EffectEditorContent::loadSkin()
+{
+    const auto* section = skin != nullptr ? SkinValues::findSection(skin->getSkinRoot(), "EffectEditorSkin") : nullptr;
+    if (section != nullptr)
+    {
+        const WidgetAttributes root(*section);
+        if (root.has("background"))
+            backgroundImage = root.image("background");
+        skinPosition = {root.integer("positionX"), root.integer("positionY")};
+        setSize(backgroundImage.getWidth(), backgroundImage.getHeight());
+
+        for (auto* e : SkinValues::widgetsOf(section))
+        {
+            const WidgetAttributes a(*e);
+            const auto name = a.text("name");
+            if (name == "effectName")
+            {
+                effectNameLabel = skin->createLabel(e, name);
+                effectNameLabel->setWantsKeyboardFocus(false);
+                addAndMakeVisible(*effectNameLabel);
+            }
+            else if (name == "effectIcon")
+            {
+                effectIcon = std::make_unique<QVSBorderedImageComponent>();
+                effectIcon->borderWidth = a.integer("borderWidth");
+                effectIcon->borderColour = a.hexColour("borderColor");
+                // Sized for a block icon (the first set drawing block 100); the
+                // header sets the picture.
+                const int border = 2 * effectIcon->borderWidth;
+                juce::Image icon;
+                if (auto* depot = Kr5ImageDepot::getInstanceWithoutCreating())
+                    if (auto* set = depot->findImageSet(100))
+                        icon = set->icon;
+                effectIcon->setBounds(a.integer("positionX"), a.integer("positionY"), icon.getWidth() + border,
+                                      icon.getHeight() + border);
+                effectIcon->setWantsKeyboardFocus(false);
+                addChildComponent(*effectIcon);
+            }
+            else if (name == "XYToggle")
+            {
+                xyToggle = std::make_unique<XYToggleComponent>(skin);
+                xyToggle->setBounds(a.integer("positionX"), a.integer("positionY"), xyToggle->controlWidth,
+                                    xyToggle->controlHeight);
+                xyToggle->designBounds = xyToggle->getBounds();
+                xyToggle->setWantsKeyboardFocus(true);
+                xyToggle->setFocusContainerType(FocusContainerType::focusContainer);
+                xyToggle->setName("XYToggle");
+                xyToggle->addChangeListener(this);
+                // The style's texts and colours, as the control manager lays
+                // them out on a switch of this kind.
+                if (controlManager != nullptr && xyToggle->toggle != nullptr)
+                    if (auto styled = controlManager->createSingleLineToggle(controlManager->xyToggleStyle))
+                    {
+                        xyToggle->toggle->labels[0] = styled->labels[0];
+                        xyToggle->toggle->labels[1] = styled->labels[1];
+                        xyToggle->toggle->repaint();
+                    }
+                addAndMakeVisible(*xyToggle);
+            }
+            else if (name == "effectTypesDropDown" || name == "blocksLibraryDropDown")
+            {
+                const bool library = name == "blocksLibraryDropDown";
+                if (controlManager == nullptr)
+                    continue;
+                auto dropDown = controlManager->createParamDropDown(2, library ? 2 : 0, 1, a.text("labelText"));
+                if (dropDown == nullptr)
+                    continue;
+                dropDown->setTopLeftPosition(a.integer("positionX"), a.integer("positionY"));
+                dropDown->addChangeListener(this);
+                addAndMakeVisible(*dropDown);
+                if (library)
+                {
+                    libraryCleanColour = a.hexColour("colorLibraryMatch");
+                    libraryChangedColour = a.hexColour("colorLibraryChange");
+                    dropDown->alwaysNotify = true;
+                    ownedLibraryDropDown = std::move(dropDown);
+                    libraryDropDown = ownedLibraryDropDown.get();
+                }
+                else
+                    effectTypeDropDown = std::move(dropDown);
+            }
+            else if (name == "modifierLabel")
+            {
+                modifierNormalText = a.hexColour("normalTextColor");
+                modifierNormalBg = a.hexColour("normalBgColor");
+                modifierOverText = a.hexColour("mouseOverTextColor");
+                modifierOverBg = a.hexColour("mouseOverBgColor");
+                modifierSelectedText = a.hexColour("selectedTextColor");
+                modifierSelectedBg = a.hexColour("selectedBgColor");
+            }
+            else if (name == "fileDropTarget")
+                dropTargetColour = a.hexColour("color");
+            else if (name == "footswitchFunctionTitle")
+            {
+                footswitchTitle = skin->createLabel(e, name);
+                footswitchTitle->useAlpha = false;
+                addChildComponent(*footswitchTitle);
+            }
+            else if (name == "footswitchFunctionInfo")
+            {
+                footswitchInfo = skin->createTextEditor(e, name);
+                makeReadOnlyText(*footswitchInfo);
+                addChildComponent(*footswitchInfo);
+            }
+            else if (name == "fxConfigBorder")
+            {
+                configurationBorder = std::make_unique<juce::GroupComponent>();
+                configurationBorder->setBounds(a.integer("positionX"), a.integer("positionY"), a.integer("width"),
+                                               a.integer("height"));
+                configurationBorder->setColour(juce::GroupComponent::outlineColourId,
+                                               juce::Colour(a.hexColour("color")));
+                addChildComponent(*configurationBorder);
+            }
+            else if (name == "fxConfigTitle")
+            {
+                configurationTitle = skin->createTextEditor(e, name);
+                makeReadOnlyText(*configurationTitle);
+                configurationTitle->setText(a.text("text"), false);
+                addChildComponent(*configurationTitle);
+            }
+            else if (name == "fxConfigGraphic")
+            {
+                configurationGraphic =
+                    Kr5ControlManager::createFxConfigGraphic(skin, a.integer("positionX"), a.integer("positionY"));
+                if (configurationGraphic == nullptr)
+                    continue;
+                configurationGraphic->blockColour = a.hexColour("blockColor");
+                configurationGraphic->fxLoopColour = a.hexColour("fxLoopColor");
+                configurationGraphic->linkColour = a.hexColour("linkColor");
+                configurationGraphic->repaint();
+                addChildComponent(*configurationGraphic);
+            }
+        }
+    }
+    readPageLayouts();
+}
+
+void EffectEditorContent::readPageLayouts()
+{
+    const auto* section = skin != nullptr ? SkinValues::findSection(skin->getSkinRoot(), "PageLayouts") : nullptr;
+    if (section == nullptr || layoutManager == nullptr)
+        return;
+    for (auto* e : section->getChildWithTagNameIterator("PageLayout"))
+    {
+        const WidgetAttributes a(*e);
+        auto layout = std::make_unique<PageLayout>();
+        layout->layoutId = layoutIdOf(a.text("name"));
+        if (a.has("background"))
+            layout->background = a.image("background");
+        layout->backgroundX = a.integer("backgroundX");
+        layout->backgroundY = a.integer("backgroundY");
+        layout->parametersX = a.integer("parametersX");
+        layout->parametersY = a.integer("parametersY");
+        layout->parametersSpacingX = a.integer("parametersSpacingX");
+        layout->parametersSpacingY = a.integer("parametersSpacingY");
+        layout->mixerX = a.integer("mixerX");
+        layout->mixerY = a.integer("mixerY");
+        layout->mixerSpacingX = a.integer("mixerSpacingX");
+        layout->mixerSpacingY = a.integer("mixerSpacingY");
+        if (a.has("monitor"))
+        {
+            layout->hasMonitor = true;
+            layout->monitor = a.image("monitor");
+            layout->monitorX = a.integer("monitorX");
+            layout->monitorY = a.integer("monitorY");
+            layout->graphGridRect = a.rectangle("graphGridRect");
+            layout->graphGridLineColour = juce::Colour(a.hexColour("graphGridLineColor"));
+            layout->graphLineColour = juce::Colour(a.hexColour("graphLineColor"));
+            layout->graphLineThickness = (float) a.decimal("graphLineThickness");
+            layout->graphCenterYZero = a.text("graphCenterYZero") == "true";
+        }
+        if (layoutManager->findPageLayout(layout->layoutId) == nullptr)
+            layoutManager->pageLayouts.add(layout.release());
+    }
+}
+
+void EffectEditorContent::createPageTabs()
+{
+    if (controlManager == nullptr || skin == nullptr || ! controlManager->tabStyle.valid)
+        return;
+    const auto& style = controlManager->tabStyle;
+    const auto font = SkinValues::toFont(*skin, style.labelFont, style.labelFontSize);
+    for (int i = 0; i < style.maxButtonCount; ++i)
+    {
+        auto* tab = pageTabs.add(new PageTab(style, font, "Page " + juce::String(i + 1)));
+        tab->setBounds(style.controlBounds.withPosition(style.tabPositionX + i * style.tabSpacingX,
+                                                        style.tabPositionY + i * style.tabSpacingY));
+        tab->onClick = [this, tab] { selectPage(tab); };
+        addChildComponent(*tab);
+    }
+}
+
+void EffectEditorContent::applyScale(bool apply)
+{
+    applyScaleTo(*this, apply);
+    layoutChildren();
+}
+
+void EffectEditorContent::layoutChildren()
+{
+    juce::Array<juce::Component*> parts{effectIcon.get(), effectNameLabel.get(), xyToggle.get(),
+                                        effectTypeDropDown.get(), ownedLibraryDropDown.get()};
+    for (auto* tab : pageTabs)
+        parts.add(tab);
+    for (auto* w : pageWidgets)
+        parts.add(w);
+    for (auto* c : parts)
+        if (auto* r = dynamic_cast<QVSResizableComponent*>(c))
+        {
+            r->scaleFactor = scaleFactor;
+            r->applyScale(false);
+        }
+}
+
+void EffectEditorContent::setHighlightedWidget(juce::Component* widget)
+{
+    highlightedWidget = widget;
+    repaint();
+    if (widget == nullptr)
+        return;
+    if (presetListOverlay != nullptr && presetListOverlay->isVisible())
+        return;
+    for (auto* w : pageWidgets)
+        if (auto* p = dynamic_cast<QVSEffectParam*>(w))
+            if (p->isEditing())
+                return;
+    if (juce::Component::getCurrentlyModalComponent() == nullptr)
+        widget->grabKeyboardFocus();
+}
 
 void EffectEditorContent::setControlsEnabled(bool enabled)
 {
@@ -124,7 +438,21 @@ void EffectEditorContent::updateLooperState(const LooperState& state)
 
 void EffectEditorContent::clearControls()
 {
+    bool highlightGone = false;
+    for (auto* w : pageWidgets)
+    {
+        if (auto* p = dynamic_cast<QVSEffectParam*>(w))
+            p->cancelEditing();
+        removeChildComponent(w);
+        highlightGone = highlightGone || w == highlightedWidget;
+    }
     pageWidgets.clear();
+    if (highlightGone)
+        setHighlightedWidget(nullptr);
+    if (footswitchTitle != nullptr)
+        footswitchTitle->setVisible(false);
+    if (footswitchInfo != nullptr)
+        footswitchInfo->setVisible(false);
     repaint();
 }
 
@@ -190,7 +518,22 @@ void EffectEditorContent::showBlockLibraryFolder()
 
 void EffectEditorContent::paint(juce::Graphics& g)
 {
-    g.fillAll(juce::Colours::black);
+    if (backgroundImage.isValid())
+        g.drawImage(backgroundImage, getLocalBounds().toFloat());
+    else
+        g.fillAll(juce::Colours::black);
+    if (pageShown && layoutManager != nullptr)
+        if (auto* layout = layoutManager->findPageLayout(currentLayoutId))
+            if (layout->background.isValid())
+                g.drawImageAt(layout->background, layout->backgroundX, layout->backgroundY);
+    if (highlightedWidget != nullptr && highlightedWidget->isVisible())
+    {
+        const auto r = highlightedWidget->getBounds().expanded(2);
+        drawDashedRectangle(g, r.withSize(juce::jmax(0, r.getWidth()), juce::jmax(0, r.getHeight())),
+                            juce::Colours::white, 0.25f);
+    }
+    if (dropHighlightOn)
+        drawDashedRectangle(g, dropHighlightRect, juce::Colour(dropTargetColour), dropTargetThickness);
 }
 
 void EffectEditorContent::submit(const juce::MidiMessage& message)

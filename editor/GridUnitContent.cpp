@@ -119,19 +119,10 @@ GridUnitContent::GridUnitContent(MainAppWindow* owner, const Services& services)
     if (presetManager != nullptr)
         blockLibrary = presetManager->blockLibrary;
     construct();
-    // The engine's own pane follows its notifications from the start; a
-    // manager handed in belongs to the caller, who wires it.
-    if (services.presetManager == nullptr && presetManager != nullptr)
-    {
-        followedManager = presetManager;
-        presetManager->addChangeListener(this);
-    }
 }
 
 GridUnitContent::~GridUnitContent()
 {
-    if (followedManager != nullptr && followedManager == PresetManager::getInstanceWithoutCreating())
-        followedManager->removeChangeListener(this);
     for (auto& t : tabs)
         if (t != nullptr)
             t->removeChangeListener(this);
@@ -1336,8 +1327,8 @@ void GridUnitContent::changeListenerCallback(juce::ChangeBroadcaster* source)
         }
         return;
     }
-    if (window != nullptr && source == window)
-        if (window->getChangeCode() == 1)
+    if (auto* mainWindow = dynamic_cast<MainAppWindow*>(source))
+        if (mainWindow->getChangeCode() == 1)
             setAllEnabled(midi == nullptr || ! midi->isPaused());
 }
 

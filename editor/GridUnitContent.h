@@ -273,7 +273,6 @@ private:
     void clickEffectsTab();
     juce::String uiText(int id) const;
 
-    PresetManager* followedManager = nullptr;
     juce::Array<Listener*> listeners;
     std::unique_ptr<Kr5MiniControl> miniControl;
     std::array<std::unique_ptr<QVSToggleButton>, tabCount> tabs;

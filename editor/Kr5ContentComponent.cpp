@@ -15,16 +15,18 @@
 #include "librarian/BrowserChooserDlg.h"
 #include "model/Kr5GlobalConfiguration.h"
 #include "model/UiTextTable.h"
+#include "app/MainAppWindow.h"
 #include "requests/PresetManager.h"
+#include "skin/SkinManager.h"
+#include "skin/WidgetAttributes.h"
+#include "widgets/QVSResizableComponent.h"
 
 #include <cmath>
 
 namespace
 {
-// Where the panes sit in the 1024 by 647 design.
-const juce::Rectangle<int> stripBounds(0, 0, 1024, 116);
+// Where the grid sits in the 1024 by 647 design until it reads its skin.
 const juce::Rectangle<int> gridBounds(0, 116, 1024, 251);
-const juce::Rectangle<int> effectPageBounds(0, 367, 1024, 280);
 
 int roundHalfToEven(double v)
 {
@@ -41,26 +43,95 @@ std::unique_ptr<Child> makeChild(juce::Component& parent, juce::Rectangle<int> b
     parent.addChildComponent(*child);
     return child;
 }
+
+// A pane at the design bounds it recorded.
+template <typename Pane> void addPane(juce::Component& parent, Pane& pane)
+{
+    pane.setBounds(pane.designBounds);
+    parent.addAndMakeVisible(pane);
+}
 } // namespace
 
 Kr5ContentComponent::Kr5ContentComponent(MainAppWindow* owner, int width, int height,
-                                         juce::ApplicationCommandManager* commandManager, juce::ChangeListener* target)
+                                         juce::ApplicationCommandManager* commandManager, juce::ChangeListener* target,
+                                         const SkinManager* skinManager)
     : texts(UiTextTable::getInstanceWithoutCreating()), presetManager(PresetManager::getInstanceWithoutCreating()),
-      commandTarget(target), window(owner), designWidth(width), designHeight(height), bubble(150)
+      commandTarget(target), window(owner),
+      skin(skinManager != nullptr ? skinManager : (owner != nullptr ? &owner->getSkinManager() : nullptr)),
+      designWidth(width), designHeight(height), bubble(150)
 {
     setOpaque(true);
+    readBubbleStyle();
     createChildren(commandManager);
+    wireListeners();
+}
+
+void Kr5ContentComponent::readBubbleStyle()
+{
+    const auto* section =
+        skin != nullptr ? SkinValues::findSection(skin->getSkinRoot(), "PauseModeBubbleMsgSkin") : nullptr;
+    if (section == nullptr)
+        return;
+    const WidgetAttributes a(*section);
+    if (a.has("font"))
+        if (auto* typeface = skin->getFont(a.text("font")))
+            bubbleFont = juce::Font(juce::Typeface::Ptr(typeface));
+    bubbleFontSize = (float) a.decimal("fontSize");
+    bubbleFont.setBold(a.integer("fontBold") != 0);
+    bubbleTextColour = juce::Colour(a.hexColour("fontColor"));
+    bubbleBackgroundColour = juce::Colour(a.hexColour("backgroundColor"));
+    bubblePopTime = a.integer("bubblePopTime");
+}
+
+void Kr5ContentComponent::wireListeners()
+{
+    auto link = [this](juce::ChangeBroadcaster* broadcaster, juce::ChangeListener* listener)
+    {
+        if (broadcaster == nullptr || listener == nullptr)
+            return;
+        broadcaster->addChangeListener(listener);
+        registrations.add({broadcaster, listener});
+    };
+    auto listenerOf = [](juce::Component* c) { return dynamic_cast<juce::ChangeListener*>(c); };
+
+    // Overlay results go to the effect page; the Manage view's to the grid.
+    for (juce::ChangeBroadcaster* b :
+         {(juce::ChangeBroadcaster*) modifierDlg.get(), (juce::ChangeBroadcaster*) preferences.get(),
+          (juce::ChangeBroadcaster*) tuner.get(), (juce::ChangeBroadcaster*) blockLibNameDialog.get(),
+          (juce::ChangeBroadcaster*) sequencer.get()})
+        link(b, effectEditor.get());
+    link(bankManager.get(), listenerOf(gridUnit.get()));
+    link(browserChooser.get(), listenerOf(bankManager.get()));
+
+    // The window drops its own listeners before it deletes its content.
+    juce::Component* windowListeners[] = {controlUnit.get(), gridUnit.get(),    effectEditor.get(), modifierDlg.get(),
+                                          bankManager.get(), preferences.get(), sequencer.get()};
+    if (window != nullptr)
+        for (auto* c : windowListeners)
+            if (auto* l = listenerOf(c))
+                static_cast<juce::ChangeBroadcaster*>(window)->addChangeListener(l);
+
+    // Listeners hear a notification from the last registered to the first:
+    // the command target first, the strip last.
+    juce::Component* requestListeners[] = {controlUnit.get(), gridUnit.get(),    effectEditor.get(),
+                                           modifierDlg.get(), bankManager.get(), preferences.get()};
+    for (auto* c : requestListeners)
+        link(presetManager, listenerOf(c));
+    link(presetManager, commandTarget);
+}
+
+void Kr5ContentComponent::unwireListeners()
+{
+    for (const auto& r : registrations)
+        r.broadcaster->removeChangeListener(r.listener);
+    registrations.clear();
 }
 
 Kr5ContentComponent::~Kr5ContentComponent()
 {
-    if (presetManager != nullptr)
-    {
-        if (presetManager->getProgressOverlay() == this)
-            presetManager->setProgressOverlay(nullptr);
-        if (commandTarget != nullptr)
-            presetManager->removeChangeListener(commandTarget);
-    }
+    if (presetManager != nullptr && presetManager->getProgressOverlay() == this)
+        presetManager->setProgressOverlay(nullptr);
+    unwireListeners();
     if (bankManager != nullptr)
         bankManager->scanDialog = nullptr;
 }
@@ -72,9 +143,12 @@ void Kr5ContentComponent::createChildren(juce::ApplicationCommandManager* comman
     auto* engine = presetManager != nullptr ? presetManager->midi : nullptr;
     const juce::Rectangle<int> overlayBounds(0, 0, designWidth, designHeight);
 
-    controlUnit = makeChild<ControlUnitContent>(*this, stripBounds, true);
+    controlUnit = std::make_unique<ControlUnitContent>(window, skin);
+    controlUnit->commandManager = commandManager;
+    addPane(*this, *controlUnit);
     gridUnit = makeChild<GridUnitContent>(*this, gridBounds, true);
-    effectEditor = makeChild<EffectEditorContent>(*this, effectPageBounds, true);
+    effectEditor = std::make_unique<EffectEditorContent>(window, skin);
+    addPane(*this, *effectEditor);
     preferences = makeChild<PreferencesDialogContent>(*this, overlayBounds, false);
     tuner = makeChild<TunerContent>(*this, overlayBounds, false);
     blockLibNameDialog = makeChild<BlockLibNameDialog>(*this, overlayBounds, false);
@@ -100,11 +174,7 @@ void Kr5ContentComponent::createChildren(juce::ApplicationCommandManager* comman
     addChildComponent(progressBar);
 
     if (presetManager != nullptr)
-    {
         presetManager->setProgressOverlay(this);
-        if (commandTarget != nullptr)
-            presetManager->addChangeListener(commandTarget);
-    }
 }
 
 void Kr5ContentComponent::showBubbleMessage(const juce::String& text, int milliseconds)
@@ -170,13 +240,21 @@ void Kr5ContentComponent::paint(juce::Graphics& g)
 void Kr5ContentComponent::resized()
 {
     const double s = getZoom();
-    const auto zoom = juce::AffineTransform::scale((float) s);
     juce::Component* zoomed[] = {controlUnit.get(), gridUnit.get(),    effectEditor.get(), presetList.get(),
                                  modifierDlg.get(), preferences.get(), tuner.get(),        blockLibNameDialog.get(),
                                  bankManager.get(), pausedComm.get(),  sequencer.get(),    browserChooser.get()};
     for (auto* c : zoomed)
-        if (c != nullptr)
-            c->setTransform(zoom);
+    {
+        if (c == nullptr)
+            continue;
+        if (auto* r = dynamic_cast<QVSResizableComponent*>(c))
+        {
+            r->scaleFactor = s;
+            r->applyScale(true);
+        }
+        else
+            c->setTransform(juce::AffineTransform::scale((float) s));
+    }
 
     const auto& r = progressBarDesignBounds;
     progressBar.setBounds(roundHalfToEven(r.getX() * s), roundHalfToEven(r.getY() * s),

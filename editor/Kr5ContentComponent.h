@@ -9,6 +9,7 @@
 
 class MainAppWindow;
 class PresetManager;
+class SkinManager;
 class UiTextTable;
 class ControlUnitContent;
 class GridUnitContent;
@@ -31,10 +32,11 @@ class Kr5ContentComponent : public juce::Component, private ProgressOverlay
 {
 public:
     // commandManager serves the paused overlay's click; commandTarget hears
-    // the request notifications. Either may be null (no application).
+    // the request notifications. Either may be null (no application). The
+    // skin is the window's unless one is given.
     Kr5ContentComponent(MainAppWindow* window, int designWidth, int designHeight,
                         juce::ApplicationCommandManager* commandManager = nullptr,
-                        juce::ChangeListener* commandTarget = nullptr);
+                        juce::ChangeListener* commandTarget = nullptr, const SkinManager* skin = nullptr);
     ~Kr5ContentComponent() override;
 
     // milliseconds < 0: the skin's pop time; 0: until clicked.
@@ -60,6 +62,8 @@ public:
     MorvikChangeWindow* getMorvikChangeWindow() const { return morvikChangeWindow.get(); }
     juce::ProgressBar& getProgressBar() { return progressBar; }
     const juce::BubbleMessageComponent& getBubble() const { return bubble; }
+    const juce::Font& getBubbleFont() const { return bubbleFont; }
+    int getBubblePopTime() const { return bubblePopTime; }
 
     void paint(juce::Graphics& g) override;
     void resized() override;
@@ -69,7 +73,10 @@ public:
     static constexpr int32_t pauseModeWarningText = 79;
 
 private:
+    void readBubbleStyle();
     void createChildren(juce::ApplicationCommandManager* commandManager);
+    void wireListeners();
+    void unwireListeners();
     double getZoom() const;
 
     // ProgressOverlay: the request engine drives the bar through these.
@@ -81,6 +88,7 @@ private:
     PresetManager* presetManager = nullptr;
     juce::ChangeListener* commandTarget = nullptr;
     MainAppWindow* window = nullptr;
+    const SkinManager* skin = nullptr;
     const int designWidth;
     const int designHeight;
 
@@ -108,6 +116,14 @@ private:
     double progressValue = 0.0;
     juce::ProgressBar progressBar{progressValue};
     juce::Rectangle<int> progressBarDesignBounds;
+
+    // Every registration made, so each is undone with the content.
+    struct Registration
+    {
+        juce::ChangeBroadcaster* broadcaster;
+        juce::ChangeListener* listener;
+    };
+    juce::Array<Registration> registrations;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Kr5ContentComponent)
 };

@@ -1,6 +1,7 @@
 #include "ImageTable.h"
 #include "ControlImages.h"
 #include "GridImages.h"
+#include "StripImages.h"
 #include "Theme.h"
 
 namespace
@@ -20,6 +21,7 @@ const std::vector<ImageRow>& imageTable()
         };
         addControlImages(table);
         addGridImages(table);
+        addStripImages(table);
         return table;
     }();
     return rows;

@@ -72,6 +72,13 @@ juce::Image screenshot(const juce::File& file)
     return juce::ImageFileFormat::loadFrom(file);
 }
 
+// The dark theme's grounds and panes.
+bool isDark(const juce::Image& image, int x, int y)
+{
+    const auto c = image.getPixelAt(x, y);
+    return c.getRed() < 48 && c.getGreen() < 48 && c.getBlue() < 48;
+}
+
 bool isBlack(const juce::Image& image, int x, int y)
 {
     const auto c = image.getPixelAt(x, y);
@@ -119,6 +126,7 @@ TEST(EditorWindow, OpensBlackAtItsDefaultSizeAndClosesCleanly)
         },
         20000));
     const juce::Point<int> probes[] = {
+        content.getCentre(),
         content.getTopLeft().translated(2, 2),
         content.getTopRight().translated(-3, 2),
         content.getBottomLeft().translated(2, -3),
@@ -126,10 +134,7 @@ TEST(EditorWindow, OpensBlackAtItsDefaultSizeAndClosesCleanly)
         content.getBottomRight().translated(-40, -3),
     };
     for (const auto& p : probes)
-        EXPECT_TRUE(isBlack(shot, p.x, p.y)) << p.toString() << " is " << shot.getPixelAt(p.x, p.y).toString();
-    // The block grid in the middle draws its skin, never the missing-image colour.
-    const auto middle = content.getCentre();
-    EXPECT_NE(shot.getPixelAt(middle.x, middle.y), juce::Colour(0xFFFF00FF));
+        EXPECT_TRUE(isDark(shot, p.x, p.y)) << p.toString() << " is " << shot.getPixelAt(p.x, p.y).toString();
     // The close button is the title bar's rightmost one.
     const auto closeButton = juce::Point<int>(title.getRight() - title.getHeight() / 2, title.getCentreY());
     run({"xdotool", "mousemove", juce::String(closeButton.x), juce::String(closeButton.y), "click", "1"});

@@ -186,7 +186,7 @@ TEST(MainAppWindow, IdleTicksRepaintNothing)
     rig.tickUntil([] { return false; }, 100);
     EXPECT_EQ(counter.repaints, 0);
     // What changes is seen.
-    content->getControlUnit()->repaint();
+    content->repaint();
     EXPECT_GT(counter.repaints, 0);
     content->setCachedComponentImage(nullptr);
 }

@@ -1,3 +1,4 @@
+#include "PaneSkin.h"
 #include "TestSupport.h"
 #include "editor/ControlUnitContent.h"
 
@@ -30,7 +31,11 @@ TEST(ControlUnitContent, AnLedGoesDarkOnTheFirstUpdate101MsAfterTheFirstTickWith
     {
         SCOPED_TRACE(c.name);
         FakeClock clock(5000);
-        ControlUnitContent strip;
+        PaneSkin skin(PaneSkin::strip());
+        ControlUnitContent strip(nullptr, &skin.skin);
+        strip.getEditLed()->setEnabled(false);
+        for (auto* l : {strip.getMidiInLed(), strip.getMidiOutLed(), strip.getTempoLed()})
+            l->setEnabled(false);
         auto* led = c.led(strip);
         ASSERT_NE(led, nullptr);
         EXPECT_FALSE(led->isEnabled());
@@ -54,7 +59,9 @@ TEST(ControlUnitContent, AnLedGoesDarkOnTheFirstUpdate101MsAfterTheFirstTickWith
 TEST(ControlUnitContent, ActivityOnConsecutiveTicksKeepsTheLedLitAndAQuietDarkLedSchedulesNothing)
 {
     FakeClock clock(5000);
-    ControlUnitContent strip;
+    PaneSkin skin(PaneSkin::strip());
+    ControlUnitContent strip(nullptr, &skin.skin);
+    strip.getMidiOutLed()->setEnabled(false);
     strip.flashMidiInLed(true);
     strip.flashMidiInLed(false);
     clock.advance(100);

@@ -1,0 +1,436 @@
+// What the strip does when the user acts on it and when requests begin and
+// end: commands, tempo, preset number and name, notifications, files.
+
+#include "PaneSkin.h"
+#include "RecordingMenus.h"
+#include "TestSupport.h"
+#include "app/Kr5CommandTarget.h"
+#include "app/RecordingDialogs.h"
+#include "app/SnapshotList.h"
+#include "editor/ControlUnitContent.h"
+#include "midi/SysExFunctions.h"
+#include "model/Kr5EffectManager.h"
+#include "model/Kr5GlobalConfiguration.h"
+#include "model/UiTextTable.h"
+#include "requests/PresetManager.h"
+#include "widgets/MorvikFxMeter.h"
+#include "widgets/MorvikFxReadout.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// The command target as the strip sees it, recording what it is asked.
+struct RecordingTarget : Kr5CommandTarget
+{
+    explicit RecordingTarget(const Services& s) : Kr5CommandTarget(s) {}
+    bool perform(const InvocationInfo& info) override
+    {
+        performed.add(info.commandID);
+        return true;
+    }
+    juce::Array<int> performed;
+};
+
+struct StripFixture : ::testing::Test
+{
+    StripFixture()
+    {
+        manager.presetNumber = 18;
+        manager.currentScene = 2;
+        strip.presetManager = &manager;
+        strip.settings = &settings;
+        strip.texts = nullptr;
+        strip.commandTarget = &target;
+        strip.snapshots = &snapshots;
+    }
+
+    void click(const juce::String& name)
+    {
+        auto* b = strip.getButton(name);
+        ASSERT_NE(b, nullptr) << name;
+        strip.buttonClicked(b);
+    }
+
+    void notify(int code)
+    {
+        manager.postNotification(code, false, false);
+        strip.changeListenerCallback(&manager);
+    }
+
+    void commit(MorvikFxReadout* field, const juce::String& text)
+    {
+        field->getEditor().setText(text, juce::sendNotificationSync);
+        field->dispatchPendingMessages();
+    }
+
+    void endRequests()
+    {
+        for (int id = 0; id < requestCount; ++id)
+            manager.getRequest((RequestId) id).active = false;
+    }
+
+    FakeClock clock{100000};
+    RecordingDialogs dialogs;
+    Kr5EffectManager effects;
+    PresetManager manager{nullptr, &effects, nullptr, nullptr};
+    Kr5GlobalConfiguration settings;
+    SnapshotList snapshots;
+    RecordingTarget target{Kr5CommandTarget::Services{}};
+    PaneSkin skin{PaneSkin::strip()};
+    ControlUnitContent strip{nullptr, &skin.skin};
+};
+} // namespace
+
+TEST_F(StripFixture, EachButtonPerformsItsCommand)
+{
+    const struct
+    {
+        const char* button;
+        int command;
+    } rows[] = {{"presetUpButton", 1123}, {"presetDownButton", 1124}, {"presetButton", 1117},
+                {"tunerButton", 1301},    {"logoButton", 2301},       {"exportButton", 1002},
+                {"importButton", 1001},   {"saveButton", 1118},       {"snapshotButton", 1000}};
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.button);
+        target.performed.clear();
+        click(r.button);
+        EXPECT_EQ(target.performed, juce::Array<int>({r.command}));
+    }
+}
+
+TEST_F(StripFixture, ShiftAltCommandOnExportFetchesThePresetForTheCsvInstead)
+{
+    strip.currentModifiers = []
+    {
+        return juce::ModifierKeys(juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier |
+                                  juce::ModifierKeys::commandModifier);
+    };
+    click("exportButton");
+    EXPECT_TRUE(target.performed.isEmpty());
+    EXPECT_TRUE(manager.getRequest(requestFileExportCSV).active);
+}
+
+TEST_F(StripFixture, TwoTapsSetTheTempoFromTheirIntervalAndALongGapRearms)
+{
+    const struct
+    {
+        std::vector<uint32_t> gaps; // before each tap after the first
+        int tempo;                  // -1: nothing set
+    } rows[] = {{{500}, 120}, {{250}, 240}, {{2500}, -1}, {{2500, 1000}, 60}, {{1999}, 30}, {{2000}, -1}};
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.tempo);
+        ControlUnitContent fresh(nullptr, &skin.skin);
+        fresh.presetManager = &manager;
+        endRequests();
+        fresh.buttonClicked(fresh.getButton("tempoButton"));
+        for (auto gap : r.gaps)
+        {
+            clock.advance(gap);
+            fresh.buttonClicked(fresh.getButton("tempoButton"));
+        }
+        const auto& setTempo = manager.getRequest(requestSetTempo);
+        EXPECT_EQ(setTempo.active, r.tempo >= 0);
+        if (r.tempo >= 0)
+        {
+            EXPECT_EQ(setTempo.tempo, r.tempo);
+        }
+    }
+}
+
+TEST_F(StripFixture, ATypedPresetNumberChangesPresetAndAnInvalidOneRestoresTheShownNumber)
+{
+    const struct
+    {
+        const char* typed;
+        int number; // -1: refused
+    } rows[] = {{"c3", 18}, {" P8 ", 127}, {"a1", 0}, {"Q1", -1}, {"A9", -1}, {"A", -1}, {"A10", -1}, {"", -1}};
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.typed);
+        endRequests();
+        manager.presetNumber = 5;
+        strip.updatePresetDisplay();
+        commit(strip.getPresetNumberField(), r.typed);
+        const auto& change = manager.getRequest(requestChangePreset);
+        EXPECT_EQ(change.active, r.number >= 0);
+        if (r.number >= 0)
+        {
+            EXPECT_EQ(change.presetHi * 128 + change.presetLo, r.number);
+        }
+        else
+        {
+            EXPECT_EQ(strip.getPresetNumberField()->getText(), "A6") << "the shown number is put back";
+        }
+    }
+}
+
+TEST_F(StripFixture, ATypedNameAndTempoStartTheirRequests)
+{
+    commit(strip.getPresetNameField(), "Crunch Lead");
+    EXPECT_EQ(manager.getRequest(requestSetName).newName, "Crunch Lead");
+    commit(strip.getTempoField(), " 132bpm");
+    EXPECT_TRUE(manager.getRequest(requestSetTempo).active);
+    EXPECT_EQ(manager.getRequest(requestSetTempo).tempo, 132);
+}
+
+TEST_F(StripFixture, SceneButtonsChangeSceneExceptTheCurrentOne)
+{
+    strip.buttonClicked(strip.getSceneButton(2));
+    EXPECT_FALSE(manager.getRequest(requestChangeScene).active) << "scene 3 is the current one";
+    strip.buttonClicked(strip.getSceneButton(5));
+    EXPECT_TRUE(manager.getRequest(requestChangeScene).active);
+    EXPECT_EQ(manager.getRequest(requestChangeScene).scene, 5);
+    strip.buttonClicked(strip.getSceneButton(6));
+    EXPECT_EQ(manager.getRequest(requestChangeScene).scene, 6) << "a running change starts again";
+}
+
+TEST_F(StripFixture, BeginCodesDisableAndTheirEndCodesEnable)
+{
+    for (int code = 2; code <= 123; ++code)
+    {
+        SCOPED_TRACE(code);
+        strip.setControlsEnabled(true);
+        notify(code);
+        const bool begin = code % 2 == 0;
+        const bool disables = begin && ((code <= 62 && code != 12) || (code >= 70 && code <= 84) || code == 88 ||
+                                        code == 90 || (code >= 94 && code <= 102) || code == 106 || code == 110 ||
+                                        code == 112 || code == 114 || code == 120 || code == 122);
+        EXPECT_EQ(strip.areControlsEnabled(), ! disables);
+        EXPECT_EQ(strip.getButton("saveButton")->isEnabled(), ! disables);
+    }
+    const int enablingEnds[] = {3,  5,  7,  9,  11, 15, 17, 19, 21,  23,  25,  27,  29,  31,  33,  35, 37,
+                                39, 41, 43, 45, 47, 49, 51, 53, 55,  57,  59,  61,  63,  71,  73,  75, 77,
+                                79, 83, 85, 89, 91, 95, 97, 99, 101, 103, 107, 111, 113, 115, 121, 123};
+    for (int code : enablingEnds)
+    {
+        SCOPED_TRACE(code);
+        strip.setControlsEnabled(false);
+        notify(code);
+        EXPECT_TRUE(strip.areControlsEnabled());
+    }
+}
+
+// A request that times out ends with code 1 instead of its end code.
+TEST_F(StripFixture, ATimedOutRequestDoesNotLeaveTheStripDisabled)
+{
+    notify(24);
+    ASSERT_FALSE(strip.areControlsEnabled());
+    notify(1);
+    EXPECT_TRUE(strip.areControlsEnabled());
+}
+
+TEST_F(StripFixture, EndOfLoadPresetShowsTheUnitsStateOnTheStrip)
+{
+    const char name[] = "Clean Verb";
+    std::copy(std::begin(name), std::end(name), manager.presetName);
+    manager.tempo = 118;
+    manager.cpuLoad = 120;
+    manager.currentScene = 6;
+    notify(19);
+    EXPECT_EQ(strip.getPresetNameField()->getText(), "Clean Verb");
+    EXPECT_EQ(strip.getPresetNumberField()->getText(), "C3");
+    EXPECT_EQ(strip.getTempoField()->getText(), "118");
+    EXPECT_EQ(strip.getCpuField()->getText(), "100 %") << "held to 100";
+    EXPECT_DOUBLE_EQ(strip.getCpuMeter()->fillFraction, 1.0);
+    EXPECT_TRUE(strip.getSceneButton(6)->getToggleState());
+
+    manager.cpuLoad = 50;
+    notify(65);
+    EXPECT_DOUBLE_EQ(strip.getCpuMeter()->fillFraction, 0.5) << "at once, no animation";
+
+    strip.setConnected(false);
+    EXPECT_EQ(strip.getTempoField()->getText(), "0");
+    EXPECT_EQ(strip.getCpuField()->getText(), "0 %");
+}
+
+TEST_F(StripFixture, SavingThePresetShowsItsBubbleAtTheSaveButton)
+{
+    notify(25);
+    EXPECT_TRUE(strip.getBubble().isVisible());
+}
+
+TEST_F(StripFixture, TheSceneButtonsFollowTheUnitsModel)
+{
+    const struct
+    {
+        uint8_t model;
+        int y; // of the buttons made; -1 for none
+    } rows[] = {{5, 0}, {10, 10}, {7, -1}};
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.model);
+        manager.identified = 1;
+        manager.identifiedModel = r.model;
+        notify(9);
+        for (int n = 0; n < 8; ++n)
+        {
+            auto* b = strip.getSceneButton(n);
+            const bool shown = b != nullptr && b->getParentComponent() == &strip;
+            EXPECT_EQ(shown, r.y >= 0);
+            if (shown)
+            {
+                EXPECT_EQ(b->getY(), r.y);
+            }
+        }
+    }
+}
+
+TEST_F(StripFixture, TheSnapshotMenuListsTheNewestEntryWithTheHighestNumber)
+{
+    RecordingMenus menus;
+    snapshots.entries.add({"first", "/s/first.syx"});
+    snapshots.entries.insert(0, {"second", "/s/second.syx"});
+    snapshots.entries.insert(0, {"third", "/s/third.syx"});
+    menus.choices.push_back(2003 + 2 * 65536);
+    strip.showButtonMenu(strip.getButton("snapshotButton"));
+    ASSERT_EQ(menus.menus.size(), 1u);
+    juce::StringArray loadItems;
+    for (const auto& item : menus.menus[0])
+        if (item.depth == 1)
+            loadItems.add(item.text);
+    EXPECT_EQ(loadItems, juce::StringArray({"3: third", "2: second", "1: first"}));
+    EXPECT_EQ(target.performed, juce::Array<int>({2003 + 2 * 65536})) << "the entry index rides in the id";
+}
+
+TEST_F(StripFixture, ASnapshotIsWrittenTimeStampedAndListedFirst)
+{
+    TempFolder folder;
+    settings.snapshotsDir = folder.get().getFullPathName();
+    const char name[] = " A/B ";
+    std::copy(std::begin(name), std::end(name), manager.presetName);
+    manager.presetDump = juce::MemoryBlock("\xF0\x01\xF7", 3);
+    snapshots.entries.add({"older", "/x/older.syx"});
+
+    notify(101);
+
+    ASSERT_EQ(snapshots.entries.size(), 2);
+    const juce::File written(snapshots.entries[0].second);
+    EXPECT_EQ(written.getParentDirectory(), folder.get());
+    EXPECT_TRUE(written.getFileName().startsWith(juce::File::createLegalFileName("A/B") + "_"));
+    EXPECT_TRUE(written.hasFileExtension(".syx"));
+    juce::MemoryBlock data;
+    written.loadFileAsData(data);
+    EXPECT_EQ(data, manager.presetDump);
+    EXPECT_EQ(snapshots.entries[0].first, written.getFileNameWithoutExtension());
+    EXPECT_TRUE(strip.getBubble().isVisible());
+}
+
+// A folder that cannot take files: a plain file stands where it should be,
+// which stops every user alike.
+TEST_F(StripFixture, ASnapshotThatCannotBeWrittenSaysSoAndListsNothing)
+{
+    TempFolder folder;
+    const auto notAFolder = folder.child("snapshots");
+    ASSERT_TRUE(notAFolder.replaceWithText("in the way"));
+    settings.snapshotsDir = notAFolder.getFullPathName();
+    manager.presetDump = juce::MemoryBlock("\xF0\xF7", 2);
+
+    notify(101);
+
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, "KR5-Edit");
+    EXPECT_TRUE(dialogs.boxes[0].message.isNotEmpty());
+    EXPECT_TRUE(snapshots.entries.isEmpty());
+    EXPECT_FALSE(strip.getBubble().isVisible());
+    EXPECT_EQ(notAFolder.loadFileAsString(), "in the way");
+
+    settings.snapshotsDir.clear();
+    notify(101);
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_EQ(dialogs.boxes[1].message, "Unable to generate unique name for snapshot.  Please try again.");
+}
+
+TEST_F(StripFixture, APresetExportRemembersItsFolderOnlyWhenTheWriteSucceeds)
+{
+    TempFolder folder;
+    settings.mruDirectory = "/kept";
+    manager.presetDump = juce::MemoryBlock("\xF0\x02\xF7", 3);
+
+    const auto notAFolder = folder.child("plain");
+    notAFolder.replaceWithText("x");
+    dialogs.files.push_back(notAFolder.getChildFile("Lead.syx"));
+    notify(95);
+    EXPECT_EQ(dialogs.chooserTitles.strings.getLast(), "Export Preset");
+    ASSERT_EQ(dialogs.boxes.size(), 1u) << "the failed write is reported";
+    EXPECT_EQ(dialogs.boxes[0].title, "KR5-Edit");
+    EXPECT_EQ(settings.mruDirectory, "/kept");
+
+    dialogs.boxes.clear();
+    folder.child("sub").createDirectory();
+    dialogs.files.push_back(folder.child("sub").getChildFile("Lead"));
+    notify(97);
+    EXPECT_EQ(dialogs.chooserTitles.strings.getLast(), "Save as Template");
+    juce::MemoryBlock data;
+    ASSERT_TRUE(folder.child("sub").getChildFile("Lead.syx").loadFileAsData(data)) << "the extension is added";
+    EXPECT_EQ(data, manager.presetDump);
+    EXPECT_EQ(settings.mruDirectory, folder.child("sub").getFullPathName());
+    EXPECT_TRUE(dialogs.boxes.empty());
+
+    // Cancelled: nothing changes.
+    settings.mruDirectory = "/kept";
+    notify(95);
+    EXPECT_EQ(settings.mruDirectory, "/kept");
+}
+
+TEST_F(StripFixture, TheCsvExportAsksWhereAndAddsItsExtension)
+{
+    TempFolder folder;
+    dialogs.files.push_back(folder.child("table"));
+    notify(103);
+    EXPECT_EQ(dialogs.chooserTitles.strings.getLast(), "Export Preset as CSV");
+    EXPECT_TRUE(strip.areControlsEnabled());
+}
+
+TEST_F(StripFixture, OnlyASingleDroppedFileIsTakenAndGoesToTheImport)
+{
+    EXPECT_TRUE(strip.isInterestedInFileDrag({"/a.syx"}));
+    EXPECT_FALSE(strip.isInterestedInFileDrag({"/a.syx", "/b.syx"}));
+    strip.fileDragEnter({"/a.syx"}, 1, 1);
+    EXPECT_TRUE(strip.isFileDragOver());
+    strip.fileDragExit({"/a.syx"});
+    EXPECT_FALSE(strip.isFileDragOver());
+}
+
+// A dropped file is outside input: the import must refuse a broken one with a
+// message and read nothing beyond its bytes.
+TEST(ControlUnitDrop, BrokenSysExFilesDroppedOnTheStripAreRefusedWithAMessage)
+{
+    const uint8_t start = SYSEX_PATCH_START, end = SYSEX_PATCH_END;
+    const std::vector<std::vector<uint8_t>> files = {
+        {0xF0, 0x00, 0x01},                                            // cut inside the header
+        {0xF0, 0x00, 0x01, 0x74, 0x05, start},                         // a start block cut short
+        {0xF0, 0x00, 0x01, 0x74, 0x05, start, 0x7F, 0x7F, 0x00, 0xF7}, // wrong length, no end
+        {0xF0, 0x00, 0x01, 0x74, 0x05, start, 0x00, 0x10, 0xF7, 0xF0, 0x00, 0x01, 0x74, 0x05, 0x0F, 0x41, 0x42},
+        {0xF0, 0x00, 0x01, 0x74, 0x05, end, 0xF7}, // an end without a start
+        {0xF7, 0xF7, 0xF0},                        // no header at all
+    };
+    Kr5EffectManager effects;
+    PresetManager manager(nullptr, &effects, nullptr, nullptr);
+    UiTextTable texts;
+    texts.setKeyTable(uiTextKeys);
+    texts.setDefaultTextTable(uiTextEnglish);
+    Kr5CommandTarget::Services services;
+    services.presetManager = &manager;
+    services.uiTexts = &texts;
+    Kr5CommandTarget target(services);
+    RecordingDialogs dialogs;
+    RecordingNotifier notifier;
+    PaneSkin skin(PaneSkin::strip());
+    ControlUnitContent strip(nullptr, &skin.skin);
+    strip.commandTarget = &target;
+    TempFolder folder;
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        SCOPED_TRACE((int) i);
+        const auto file = folder.child("broken" + juce::String((int) i) + ".syx");
+        file.replaceWithData(files[i].data(), files[i].size());
+        const auto before = dialogs.boxes.size() + notifier.warnings.size();
+        strip.filesDropped({file.getFullPathName()}, 5, 5);
+        EXPECT_GT(dialogs.boxes.size() + notifier.warnings.size(), before) << "the user is told";
+        EXPECT_FALSE(manager.getRequest(requestPastePreset).active) << "nothing goes to the unit";
+        EXPECT_FALSE(strip.isFileDragOver());
+    }
+}

@@ -1,0 +1,112 @@
+// The effect page as its skin builds it: size, header widgets, colours, the
+// page layouts it registers, and the highlight.
+
+#include "PaneSkin.h"
+#include "editor/EffectEditorContent.h"
+#include "model/Kr5EffectLayoutManager.h"
+#include "model/PageLayout.h"
+#include "widgets/QVSLabelComponent.h"
+#include "widgets/XYToggleComponent.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const juce::String pageSkin =
+    "<EffectEditorSkin background=\"page.png\" positionX=\"0\" positionY=\"367\">"
+    "<Widget name=\"modifierLabel\" normalTextColor=\"FF102030\"/>"
+    "<Widget name=\"footswitchFunctionTitle\" width=\"50\" height=\"10\"/>"
+    "<Widget name=\"effectName\" positionX=\"16\" positionY=\"8\" width=\"200\" height=\"20\"/>"
+    "<Widget name=\"XYToggle\" positionX=\"70\" positionY=\"43\"/></EffectEditorSkin>"
+    "<XYToggleControl controlWidth=\"72\" controlHeight=\"32\"/>"
+    "<PageLayouts><PageLayout name=\"DELAY_REVERB_EQ\" parametersX=\"5\"/>"
+    "<PageLayout name=\"DELAY_REVERB_EQ\" parametersX=\"9\"/>"
+    "<PageLayout name=\"NO_SUCH_LAYOUT\" monitor=\"page.png\" graphGridRect=\"1,2,30,40\" "
+    "graphCenterYZero=\"false\"/></PageLayouts>";
+
+struct PageFixture : ::testing::Test
+{
+    Kr5EffectLayoutManager layoutManager;
+    Kr5EffectLayoutManager* layouts = &layoutManager;
+    PaneSkin skin{pageSkin};
+};
+} // namespace
+
+TEST_F(PageFixture, TheSkinPlacesThePaneAndItsHeader)
+{
+    EffectEditorContent page(nullptr, &skin.skin, layouts);
+    EXPECT_EQ(page.designBounds, juce::Rectangle<int>(0, 367, 1024, 280));
+    ASSERT_NE(page.xyToggle, nullptr);
+    EXPECT_EQ(page.xyToggle->getBounds(), juce::Rectangle<int>(70, 43, 72, 32));
+    EXPECT_EQ(page.xyToggle->designBounds, page.xyToggle->getBounds());
+    EXPECT_FALSE(page.xyToggle->isVisible()) << "shown once a block asks for it";
+    ASSERT_NE(page.effectNameLabel, nullptr);
+    EXPECT_EQ(page.effectIcon, nullptr) << "no widget, no icon";
+}
+
+TEST_F(PageFixture, AModifierLabelWidgetGivesAbsentColoursZeroAndNoWidgetKeepsTheDefaults)
+{
+    EffectEditorContent page(nullptr, &skin.skin, layouts);
+    EXPECT_EQ(page.modifierNormalText, 0xFF102030u);
+    EXPECT_EQ(page.modifierNormalBg, 0u);
+    EXPECT_EQ(page.modifierSelectedText, 0u);
+
+    PaneSkin bare("<EffectEditorSkin background=\"page.png\"/>");
+    EffectEditorContent plain(nullptr, &bare.skin, layouts);
+    EXPECT_EQ(plain.modifierSelectedText, 0xFF000000u);
+    EXPECT_EQ(plain.modifierNormalBg, 0x00FFFFFFu);
+}
+
+TEST_F(PageFixture, PageLayoutsAreRegisteredFirstOneWinsAndUnknownNamesKeepIdZero)
+{
+    EffectEditorContent page(nullptr, &skin.skin, layouts);
+    ASSERT_EQ(layouts->pageLayouts.size(), 2);
+    auto* delay = layouts->findPageLayout(26);
+    ASSERT_NE(delay, nullptr);
+    EXPECT_EQ(delay->parametersX, 5);
+    EXPECT_FALSE(delay->hasMonitor);
+    EXPECT_TRUE(delay->graphCenterYZero) << "kept without a monitor";
+    auto* unknown = layouts->findPageLayout(0);
+    ASSERT_NE(unknown, nullptr);
+    EXPECT_TRUE(unknown->hasMonitor);
+    EXPECT_EQ(unknown->graphGridRect, juce::Rectangle<int>(1, 2, 30, 40));
+    EXPECT_FALSE(unknown->graphCenterYZero);
+}
+
+TEST_F(PageFixture, ClearingControlsHidesTheFootswitchTextAndDropsTheHighlight)
+{
+    EffectEditorContent page(nullptr, &skin.skin, layouts);
+    ASSERT_NE(page.footswitchTitle, nullptr);
+    page.footswitchTitle->setVisible(true);
+    auto* widget = page.pageWidgets.add(new juce::Slider());
+    page.addAndMakeVisible(widget);
+    page.setHighlightedWidget(widget);
+    EXPECT_EQ(page.getHighlightedWidget(), widget);
+
+    page.clearControls();
+    EXPECT_FALSE(page.footswitchTitle->isVisible());
+    EXPECT_EQ(page.getHighlightedWidget(), nullptr);
+    page.clearControls(); // nothing left: still fine
+}
+
+TEST_F(PageFixture, WithThePresetListOpenTheOutlineMovesButNotTheFocus)
+{
+    EffectEditorContent page(nullptr, &skin.skin, layouts);
+    page.setBounds(0, 0, 400, 200);
+    juce::Component overlay;
+    overlay.setVisible(true);
+    page.presetListOverlay = &overlay;
+    page.addToDesktop(0);
+    page.setVisible(true);
+    auto* widget = page.pageWidgets.add(new juce::Slider());
+    widget->setWantsKeyboardFocus(true);
+    page.addAndMakeVisible(widget);
+    page.setHighlightedWidget(widget);
+    EXPECT_EQ(page.getHighlightedWidget(), widget);
+    EXPECT_FALSE(widget->hasKeyboardFocus(false));
+
+    overlay.setVisible(false);
+    page.setHighlightedWidget(widget);
+    EXPECT_TRUE(widget->hasKeyboardFocus(false) || ! page.isShowing()) << "focus follows once nothing holds it";
+    page.removeFromDesktop();
+}

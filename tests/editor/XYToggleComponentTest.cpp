@@ -1,0 +1,132 @@
+// The effect page's X/Y switch: which user actions become which events.
+
+#include "PaneSkin.h"
+#include "widgets/QVSLabelComponent.h"
+#include "widgets/QVSToggleButton.h"
+#include "widgets/XYToggleComponent.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const char* xySection =
+    "<XYToggleControl controlWidth=\"72\" controlHeight=\"32\">"
+    "<Widget name=\"XYToggle\" ctrlBounds=\"0,0,72,16\" imageOff=\"sw.png\" imageOn=\"sw.png\" positionBtnX=\"18\"/>"
+    "<Widget name=\"XYToggleArrow\" positionX=\"26\" positionY=\"16\" width=\"20\" height=\"16\" font=\"_s.stf\" "
+    "fontSize=\"10\"/></XYToggleControl>";
+
+struct Events : juce::ChangeListener
+{
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override
+    {
+        codes.add(static_cast<XYToggleComponent*>(source)->readEvent());
+    }
+    juce::Array<int> codes;
+};
+
+juce::MouseEvent press(juce::Component& c, juce::ModifierKeys mods)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(source, {20.0f, 5.0f}, mods, juce::MouseInputSource::invalidPressure, 0.0f, 0.0f, 0.0f,
+                            0.0f, &c, &c, now, {20.0f, 5.0f}, now, 1, false);
+}
+
+struct XYFixture : ::testing::Test
+{
+    XYFixture() { xy.addChangeListener(&events); }
+
+    // Everything posted so far reaches the listener.
+    void deliver()
+    {
+        xy.toggle->dispatchPendingMessages();
+        xy.arrowLabel->dispatchPendingMessages();
+        xy.dispatchPendingMessages();
+    }
+
+    void click(juce::Component& c, juce::ModifierKeys mods)
+    {
+        const auto e = press(c, mods);
+        xy.mouseDown(e); // the component hears its children's presses
+        c.mouseDown(e);
+        c.mouseUp(e);
+        deliver();
+    }
+
+    PaneSkin skin{xySection};
+    XYToggleComponent xy{&skin.skin};
+    Events events;
+};
+} // namespace
+
+TEST_F(XYFixture, TheSkinGivesTheSizeTheSwitchAndTheArrow)
+{
+    EXPECT_EQ(xy.controlWidth, 72);
+    EXPECT_EQ(xy.controlHeight, 32);
+    ASSERT_NE(xy.toggle, nullptr);
+    ASSERT_NE(xy.arrowLabel, nullptr);
+    EXPECT_EQ(xy.arrowLabel->getText(), juce::String::charToString((juce::juce_wchar) 214));
+    EXPECT_EQ(xy.arrowLabel->getBounds(), juce::Rectangle<int>(26, 16, 20, 16));
+
+    PaneSkin empty("");
+    XYToggleComponent none(&empty.skin);
+    EXPECT_EQ(none.toggle, nullptr);
+    EXPECT_EQ(none.controlWidth, 0);
+}
+
+TEST_F(XYFixture, ARightClickOnTheSwitchAsksForTheMenuAndDoesNotSwitchIt)
+{
+    const bool before = xy.toggle->on;
+    click(*xy.toggle, juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier));
+    EXPECT_EQ(xy.toggle->on, before);
+    EXPECT_EQ(events.codes, juce::Array<int>({XYToggleComponent::eventMenu}));
+}
+
+TEST_F(XYFixture, ALeftClickSwitchesAndIsReportedOnce)
+{
+    const bool before = xy.toggle->on;
+    click(*xy.toggle, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
+    EXPECT_NE(xy.toggle->on, before);
+    EXPECT_EQ(events.codes, juce::Array<int>({XYToggleComponent::eventToggled}));
+}
+
+TEST_F(XYFixture, AClickOnTheArrowAsksForTheMenu)
+{
+    click(*xy.arrowLabel, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
+    EXPECT_EQ(events.codes.getLast(), XYToggleComponent::eventMenu);
+}
+
+TEST_F(XYFixture, ReturnAsksForTheMenuAndTravelsOnButNotWhileDisabled)
+{
+    EXPECT_FALSE(xy.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+    deliver();
+    EXPECT_EQ(events.codes, juce::Array<int>({XYToggleComponent::eventMenu}));
+
+    juce::Component page;
+    page.addAndMakeVisible(xy);
+    page.setEnabled(false);
+    EXPECT_FALSE(xy.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+    deliver();
+    EXPECT_EQ(events.codes.size(), 1);
+    EXPECT_FALSE(xy.toggle->alphaFollowsEnabled) << "the switch keeps full strength";
+}
+
+TEST_F(XYFixture, OnlyFocusFromAClickOrTheTabKeyIsReported)
+{
+    xy.focusGained(juce::Component::focusChangedDirectly);
+    deliver();
+    EXPECT_TRUE(events.codes.isEmpty());
+    xy.focusGained(juce::Component::focusChangedByTabKey);
+    deliver();
+    EXPECT_EQ(events.codes, juce::Array<int>({XYToggleComponent::eventFocused}));
+}
+
+TEST_F(XYFixture, ZoomReachesBothChildren)
+{
+    xy.setBounds(70, 43, 72, 32);
+    xy.scaleFactor = 2.0;
+    xy.applyScale(false);
+    EXPECT_DOUBLE_EQ(xy.toggle->scaleFactor, 2.0);
+    EXPECT_DOUBLE_EQ(xy.arrowLabel->scaleFactor, 2.0);
+    EXPECT_EQ(xy.designBounds, juce::Rectangle<int>(70, 43, 72, 32));
+}
