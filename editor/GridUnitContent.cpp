@@ -1,37 +1,482 @@
 #include "editor/GridUnitContent.h"
 
+#include "app/DialogLayer.h"
+#include "app/MainAppWindow.h"
+#include "editor/Kr5BlockComponent.h"
 #include "editor/Kr5ContentComponent.h"
+#include "editor/Kr5MiniControl.h"
+#include "librarian/BankManagerListContent.h"
+#include "midi/BlockTypeTable.h"
 #include "midi/MidiProcessing.h"
 #include "midi/MilliClock.h"
+#include "midi/SysExFrame.h"
+#include "model/Kr5BlockLibraryManager.h"
 #include "model/Kr5EffectManager.h"
+#include "model/Kr5GlobalConfiguration.h"
+#include "model/Kr5ImageDepot.h"
+#include "model/UiTextTable.h"
 #include "requests/PresetManager.h"
+#include "skin/Kr5ControlManager.h"
+#include "skin/SkinManager.h"
+#include "skin/SkinValues.h"
+#include "widgets/QVSBorderedImageComponent.h"
+#include "widgets/QVSLabelComponent.h"
+#include "widgets/QVSToggleButton.h"
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace
 {
 constexpr int cellRadioGroup = 2;
 constexpr int16_t bypassParamId = 255;
-} // namespace
+constexpr uint32_t xBit = 1u << 25;
 
-GridUnitContent::GridUnitContent()
+const char* const tabNames[GridUnitContent::tabCount] = {"Effects",  "Config",      "Footswitches",
+                                                         "Gate/Out", "Controllers", "Looper"};
+
+// Per panel: its skin widget, the names and UI texts of its two labels, and
+// where its labels sit among the pane's ten.
+struct PanelRow
 {
-    setOpaque(true);
-    for (int i = 0; i < cellCount; ++i)
-    {
-        auto* cell = cells.add(new juce::ToggleButton(juce::String(i + 1)));
-        cell->setClickingTogglesState(true);
-        cell->setRadioGroupId(cellRadioGroup);
-        addAndMakeVisible(cell);
-    }
-    if (auto* manager = PresetManager::getInstanceWithoutCreating())
-        presetManager = manager;
+    const char* widget;
+    const char* titleName;
+    int titleText;
+    const char* infoName;
+    int infoText;
+    int firstLabel;
+};
+const PanelRow panelRows[GridUnitContent::panelCount] = {
+    {"Config-Info", "NoiseGateTitle", 90, "NoiseGateInfoLabel", 85, 0},
+    {"MidiPCs-Info", "FootswitchesTitle", 87, "FootswitchesInfoLabel", 82, 2},
+    {"NoiseGate-Info", "NoiseGateTitle", 89, "NoiseGateInfoLabel", 84, 6},
+    {"Controllers-Info", "ControllersTitle", 88, "ControllersInfoLabel", 83, 4},
+    {"Looper-Info", "LooperTitle", 91, "LooperInfoLabel", 86, 8},
+};
+// Label order of creation: Config, Footswitches, Controllers, Gate/Out, Looper.
+const int panelCreationOrder[] = {GridUnitContent::configPanel, GridUnitContent::footswitchesPanel,
+                                  GridUnitContent::controllersPanel, GridUnitContent::gateOutPanel,
+                                  GridUnitContent::looperPanel};
+
+bool isIn(int32_t code, std::initializer_list<int32_t> codes)
+{
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
-GridUnitContent::~GridUnitContent() = default;
+const juce::XmlElement* childByTag(const juce::XmlElement* parent, juce::StringRef tag)
+{
+    if (parent == nullptr)
+        return nullptr;
+    for (auto* child : parent->getChildIterator())
+        if (child->getTagName().equalsIgnoreCase(tag))
+            return child;
+    return nullptr;
+}
+
+int intOf(const juce::XmlElement& e, juce::StringRef attribute)
+{
+    return SkinValues::toInt(SkinValues::text(e, attribute));
+}
+
+juce::uint32 colourOf(const juce::XmlElement& e, juce::StringRef attribute)
+{
+    return SkinValues::toHexColour(SkinValues::text(e, attribute)).getARGB();
+}
+
+void readImage(const juce::XmlElement& e, juce::StringRef attribute, juce::Image& target)
+{
+    const auto name = SkinValues::text(e, attribute);
+    if (name.isNotEmpty())
+        target = SkinValues::toImage(name);
+}
+
+// A font of the skin typeface of that name, only when the skin has it.
+void readFont(const SkinManager* skin, const juce::XmlElement& e, juce::StringRef attribute, juce::Font& target)
+{
+    const auto name = SkinValues::text(e, attribute);
+    if (skin != nullptr && name.isNotEmpty() && skin->getFont(name) != nullptr)
+        target = ControlManager::fontOf(skin, name);
+}
+
+template <typename T> T* singletonOr(T* given)
+{
+    return given != nullptr ? given : T::getInstanceWithoutCreating();
+}
+} // namespace
+
+GridUnitContent::GridUnitContent(MainAppWindow* owner) : GridUnitContent(owner, Services{}) {}
+
+GridUnitContent::GridUnitContent(MainAppWindow* owner, const Services& services) : window(owner)
+{
+    controls = singletonOr(services.controls);
+    skin = services.skin != nullptr ? services.skin : controls != nullptr ? controls->skin : nullptr;
+    presetManager = singletonOr(services.presetManager);
+    midi = services.midi != nullptr ? services.midi : presetManager != nullptr ? presetManager->midi : nullptr;
+    depot = services.depot != nullptr ? services.depot : Kr5ImageDepot::getInstance();
+    texts = singletonOr(services.texts);
+    effects = singletonOr(services.effects);
+    config = singletonOr(services.config);
+    if (presetManager != nullptr)
+        blockLibrary = presetManager->blockLibrary;
+    construct();
+}
+
+GridUnitContent::~GridUnitContent()
+{
+    for (auto& t : tabs)
+        if (t != nullptr)
+            t->removeChangeListener(this);
+    for (auto& t : xyToggles)
+        if (t != nullptr)
+            t->removeChangeListener(this);
+}
+
+void GridUnitContent::construct()
+{
+    setOpaque(true);
+    loadSkin();
+    if (depot != nullptr)
+        depot->assignBlockIds();
+    if (designBounds.isEmpty())
+        designBounds = backgroundRect;
+    buildCells();
+    buildPanelLabels();
+    setCellsVisible(false);
+    setWantsKeyboardFocus(true);
+    setFocusContainerType(FocusContainerType::focusContainer);
+}
+
+void GridUnitContent::buildCells()
+{
+    const auto& g = geometry;
+    for (int i = 0; i < cellCount; ++i)
+    {
+        const int r = i / columns, c = i % columns;
+        const juce::Rectangle<int> block(g.blockX + c * g.spacingX, g.blockY + r * g.spacingY, g.blockWidth,
+                                         g.blockHeight);
+        auto* cell = cells.add(new Kr5BlockComponent(r, c, block, cellMargin, depot));
+        cell->commandTarget = commandTarget;
+        cell->blockLibrary = blockLibrary;
+        cell->grid = this;
+        cell->cursorMode = Kr5BlockComponent::cursorNone;
+        cell->applyStyle(emptyLook, effectLook);
+        cell->setClickingTogglesState(true);
+        cell->setRadioGroupId(cellRadioGroup);
+        cell->addListener(this);
+        cell->addMouseListener(this, false);
+        addAndMakeVisible(cell);
+
+        auto* label = cellLabels.add(new QVSLabelComponent(
+            g.labelX + c * g.spacingX, g.labelY + r * g.spacingY, g.labelWidth, g.labelHeight, juce::String(i + 1),
+            g.labelFontSize, juce::String(i + 1), g.labelFont, g.labelColour, juce::Justification(g.labelJustify)));
+        addAndMakeVisible(label);
+
+        if (controls != nullptr)
+            xyToggles[(size_t) i] = controls->createSingleLineToggle(controls->xyToggleStyle);
+        if (auto* toggle = xyToggles[(size_t) i].get())
+        {
+            toggle->setTopLeftPosition(g.toggleX + c * g.spacingX, g.toggleY + r * g.spacingY);
+            toggle->leftClickActs = true;
+            toggle->rightClickActs = false;
+            toggle->setName("Toggle " + juce::String(i + 1));
+            toggle->addChangeListener(this);
+            addAndMakeVisible(toggle);
+        }
+    }
+}
+
+void GridUnitContent::buildPanelLabels()
+{
+    const auto& g = geometry;
+    gridInfoLabel = std::make_unique<QVSLabelComponent>(
+        g.infoRect.getX(), g.infoRect.getY(), g.infoRect.getWidth(), g.infoRect.getHeight(), "GridInfoLabel",
+        g.infoFontSize, uiText(textGridInstructions), g.infoFont, g.infoColour, juce::Justification(g.infoJustify));
+    addAndMakeVisible(*gridInfoLabel);
+
+    auto addLabel = [this](juce::Rectangle<int> r, const char* name, float size, int text, const juce::Font& font,
+                           juce::uint32 colour, int justification)
+    {
+        auto* label =
+            panelLabels.add(new QVSLabelComponent(r.getX(), r.getY(), r.getWidth(), r.getHeight(), name, size,
+                                                  uiText(text), font, colour, juce::Justification(justification)));
+        addChildComponent(label);
+    };
+    for (int panel : panelCreationOrder)
+    {
+        const auto& s = panelStyles[panel];
+        const auto& row = panelRows[panel];
+        addLabel(s.titleRect, row.titleName, s.titleFontSize, row.titleText, s.titleFont, s.titleColour,
+                 s.titleJustification);
+        addLabel(s.infoRect, row.infoName, s.infoFontSize, row.infoText, s.infoFont, s.infoColour, s.infoJustification);
+        if (panel == controllersPanel)
+        {
+            controllersIcon = std::make_unique<QVSBorderedImageComponent>();
+            controllersIcon->setName("ControllersIcon");
+            controllersIcon->setImage(s.iconImage);
+            controllersIcon->setBounds(s.iconX, s.iconY, s.iconImage.getWidth(), s.iconImage.getHeight());
+            controllersIcon->fillBackground = true;
+            controllersIcon->backgroundColour = s.iconBackgroundColour;
+            addChildComponent(*controllersIcon);
+        }
+    }
+}
+
+juce::String GridUnitContent::uiText(int id) const
+{
+    juce::String text;
+    if (texts != nullptr)
+        texts->getText(id, text);
+    return text;
+}
+
+// --- skin --------------------------------------------------------------------
+
+void GridUnitContent::loadSkin()
+{
+    uint8_t model = kr5ModelId;
+    if (presetManager != nullptr && presetManager->identified != 0)
+        model = presetManager->identifiedModel;
+    else if (config != nullptr)
+        model = config->mostRecentDevice;
+
+    const auto* section = skin != nullptr ? SkinValues::findSection(skin->getSkinRoot(), "GridUnitSkin") : nullptr;
+    if (section == nullptr)
+        return;
+
+    readImage(*section, "background", background);
+    backgroundRect = {intOf(*section, "positionX"), intOf(*section, "positionY"), background.getWidth(),
+                      background.getHeight()};
+
+    if (const auto* grid = childByTag(section, "Grid"))
+    {
+        auto& g = geometry;
+        g.spacingX = intOf(*grid, "controlSpacingX");
+        g.spacingY = intOf(*grid, "controlSpacingY");
+        g.blockWidth = intOf(*grid, "blockWidth");
+        g.blockHeight = intOf(*grid, "blockHeight");
+        g.blockX = intOf(*grid, "blockOffsetX");
+        g.blockY = intOf(*grid, "blockOffsetY");
+        g.labelWidth = intOf(*grid, "blockLabelWidth");
+        g.labelHeight = intOf(*grid, "blockLabelHeight");
+        g.labelX = intOf(*grid, "blockLabelOffsetX");
+        g.labelY = intOf(*grid, "blockLabelOffsetY");
+        g.labelFontSize = (float) SkinValues::toDouble(SkinValues::text(*grid, "blockLabelFontSize"));
+        g.labelJustify = intOf(*grid, "blockLabelJustify");
+        readFont(skin, *grid, "blockLabelFont", g.labelFont);
+        g.labelColour = colourOf(*grid, "blockLabelFontColor");
+        g.toggleX = intOf(*grid, "xyToggleOffsetX");
+        g.toggleY = intOf(*grid, "xyToggleOffsetY");
+        g.infoRect = SkinValues::toRectangle(SkinValues::text(*grid, "gridInfoRect"));
+        readFont(skin, *grid, "gridInfoFont", g.infoFont);
+        g.infoFontSize = (float) SkinValues::toDouble(SkinValues::text(*grid, "gridInfoFontSize"));
+        g.infoJustify = intOf(*grid, "gridInfoJustify");
+        g.infoColour = colourOf(*grid, "gridInfoFontColor");
+    }
+
+    for (const auto* widget : SkinValues::widgetsOf(section))
+    {
+        const auto name = SkinValues::text(*widget, "name");
+        if (name == "miniKr5")
+        {
+            auto panel = std::make_unique<Kr5MiniControl>(skin);
+            panel->setOpaque(false);
+            panel->buildFromSkin(kr5ModelId);
+            panel->setBounds(intOf(*widget, "positionX"), intOf(*widget, "positionY"), panel->background.getWidth(),
+                             panel->background.getHeight());
+            if (panel->designBounds.isEmpty())
+                panel->designBounds = panel->getBounds();
+            miniControl = std::move(panel);
+            miniControl->buildFromSkin(model);
+            addAndMakeVisible(*miniControl);
+        }
+        else if (name == "tabsSmall")
+        {
+            readImage(*widget, "image", tabStrip);
+            tabStripRect = {intOf(*widget, "positionX"), intOf(*widget, "positionY"), tabStrip.getWidth(),
+                            tabStrip.getHeight()};
+        }
+        for (int t = 0; t < tabCount; ++t)
+            if (name == tabNames[t])
+                readTab(*widget, t + 1);
+        for (int p = 0; p < panelCount; ++p)
+            if (name == panelRows[p].widget)
+                readInfoPanel(*widget, panelStyles[p]);
+    }
+
+    if (const auto* icons = childByTag(section, "BlockIcons"))
+    {
+        for (auto* e : icons->getChildIterator())
+        {
+            if (! e->getTagName().equalsIgnoreCase("BlockProperty"))
+                continue;
+            const auto name = SkinValues::text(*e, "name");
+            if (name == "empty-block")
+                readBlockProperty(*e, emptyLook);
+            else if (name == "effect-block")
+                readBlockProperty(*e, effectLook);
+        }
+        for (auto* e : icons->getChildIterator())
+        {
+            if (! e->getTagName().equalsIgnoreCase("BlockIcon") || depot == nullptr)
+                continue;
+            auto* set = depot->imageSets.add(new BlockImageSet());
+            set->name = SkinValues::text(*e, "name");
+            readImage(*e, "iconMenu", set->iconMenu);
+            readImage(*e, "iconSubmenu", set->iconSubmenu);
+            readImage(*e, "icon", set->icon);
+            readImage(*e, "iconOver", set->iconOver);
+            readImage(*e, "iconDown", set->iconDown);
+            readImage(*e, "iconBypassed", set->iconBypassed);
+        }
+    }
+
+    if (const auto* cursors = childByTag(section, "MouseCursors"); cursors != nullptr && depot != nullptr)
+    {
+        for (auto* e : cursors->getChildIterator())
+        {
+            if (! e->getTagName().equalsIgnoreCase("Cursor"))
+                continue;
+            const auto name = SkinValues::text(*e, "name");
+            CursorImage* target = name == "Move"         ? &depot->moveCursor
+                                  : name == "Copy"       ? &depot->copyCursor
+                                  : name == "Swap"       ? &depot->swapCursor
+                                  : name == "NotAllowed" ? &depot->notAllowedCursor
+                                                         : nullptr;
+            if (target == nullptr)
+                continue;
+            *target = {};
+            readImage(*e, "image", target->image);
+            target->hotspot = {intOf(*e, "hotSpotX"), intOf(*e, "hotSpotY")};
+        }
+    }
+
+    if (const auto* overlays = childByTag(section, "BlockOverlays"); overlays != nullptr && depot != nullptr)
+    {
+        for (auto* e : overlays->getChildIterator())
+        {
+            if (! e->getTagName().equalsIgnoreCase("Overlay"))
+                continue;
+            const auto name = SkinValues::text(*e, "name");
+            if (name == "xState")
+                readImage(*e, "image", depot->xStateOverlay);
+            else if (name == "yState")
+                readImage(*e, "image", depot->yStateOverlay);
+            else if (name == "warning")
+                readImage(*e, "image", depot->warningOverlay);
+        }
+    }
+}
+
+void GridUnitContent::readTab(const juce::XmlElement& widget, int tabNumber)
+{
+    juce::Image up, down;
+    readImage(widget, "imageUp", up);
+    readImage(widget, "imageDown", down);
+    auto button = std::make_unique<QVSToggleButton>(
+        juce::Rectangle<int>(intOf(widget, "positionX"), intOf(widget, "positionY"), up.getWidth(), up.getHeight()), 0,
+        0, up, down);
+    button->setStateColours(colourOf(widget, "labelFontColor"), colourOf(widget, "labelFontColorOver"),
+                            colourOf(widget, "labelFontColorDown"), colourOf(widget, "labelFontColorActive"));
+    juce::Font font(14.0f);
+    readFont(skin, widget, "labelFont", font);
+    button->setLabel(SkinValues::toRectangle(SkinValues::text(widget, "labelTextRect")),
+                     SkinValues::toJustification(SkinValues::text(widget, "labelTextJustify")), &font,
+                     colourOf(widget, "labelFontColor"), tabNames[tabNumber - 1],
+                     (float) SkinValues::toDouble(SkinValues::text(widget, "labelFontSize")));
+    button->setTooltip(SkinValues::text(widget, "tooltip"));
+    button->useStyledKeys();
+    button->setName(tabNames[tabNumber - 1]);
+    button->addChangeListener(this);
+    auto& slot = tabs[(size_t) tabNumber - 1];
+    if (slot != nullptr)
+        slot->removeChangeListener(this);
+    slot = std::move(button);
+    addAndMakeVisible(*slot);
+}
+
+void GridUnitContent::readInfoPanel(const juce::XmlElement& widget, TabInfoStyle& style) const
+{
+    auto size = [&widget](juce::StringRef a) { return (float) SkinValues::toDouble(SkinValues::text(widget, a)); };
+    style.titleRect = SkinValues::toRectangle(SkinValues::text(widget, "titleRect"));
+    readFont(skin, widget, "titleFont", style.titleFont);
+    style.titleFontSize = size("titleFontSize");
+    style.titleColour = colourOf(widget, "titleFontColor");
+    style.titleJustification = intOf(widget, "titleJustify");
+    style.infoRect = SkinValues::toRectangle(SkinValues::text(widget, "infoRect"));
+    readFont(skin, widget, "infoFont", style.infoFont);
+    style.infoFontSize = size("infoFontSize");
+    style.infoColour = colourOf(widget, "infoFontColor");
+    style.infoJustification = intOf(widget, "infoJustify");
+    readImage(widget, "iconImage", style.iconImage);
+    style.iconX = intOf(widget, "iconPositionX");
+    style.iconY = intOf(widget, "iconPositionY");
+    style.iconBackgroundColour = colourOf(widget, "iconBackgroundColor");
+}
+
+void GridUnitContent::readBlockProperty(const juce::XmlElement& e, BlockProperty& look) const
+{
+    look.borderWidth = intOf(e, "borderWidth");
+    look.borderColour = colourOf(e, "borderColor");
+    look.borderWidthOver = intOf(e, "borderWidthOver");
+    look.borderColourOver = colourOf(e, "borderColorOver");
+    look.borderWidthDown = intOf(e, "borderWidthDown");
+    look.borderColourDown = colourOf(e, "borderColorDown");
+    look.borderWidthBypassed = intOf(e, "borderWidthBypassed");
+    look.borderColourBypassed = colourOf(e, "borderColorBypassed");
+    readImage(e, "icon", look.icon);
+    if (SkinValues::text(e, "font").isEmpty())
+        return;
+    look.hasFont = true;
+    readFont(skin, e, "font", look.font);
+    look.fontSize = intOf(e, "fontSize");
+    look.fontColour = colourOf(e, "fontColor");
+    look.fontColourOver = colourOf(e, "fontColorOver");
+    look.text = SkinValues::text(e, "text");
+    look.textOver = SkinValues::text(e, "textOver");
+    look.justification = intOf(e, "justify");
+}
+
+// --- selection, tabs and keys --------------------------------------------------
+
+void GridUnitContent::addListener(Listener* listener)
+{
+    if (listener != nullptr)
+        listeners.addIfNotAlreadyThere(listener);
+}
+
+void GridUnitContent::removeListener(Listener* listener)
+{
+    listeners.removeFirstMatchingValue(listener);
+}
+
+void GridUnitContent::notifyListeners(bool doubleClicked)
+{
+    static const int16_t tabBlockIds[] = {0, 0, 207, 1, 139, 141, 169};
+    const int16_t blockId = tab == effectsTab                      ? (int16_t) getSelectedBlockId()
+                            : tab > effectsTab && tab <= looperTab ? tabBlockIds[tab]
+                                                                   : (int16_t) 0;
+    juce::Component::SafePointer<GridUnitContent> safe(this);
+    for (int i = listeners.size() - 1; i >= 0; --i)
+    {
+        listeners.getUnchecked(i)->gridBlockSelected(blockId, doubleClicked);
+        if (safe == nullptr)
+            return;
+        i = juce::jmin(i, listeners.size());
+    }
+}
+
+int GridUnitContent::findSelectedCell() const
+{
+    for (int i = 0; i < cells.size(); ++i)
+        if (cells[i]->getToggleState())
+            return i;
+    return -1;
+}
 
 uint16_t GridUnitContent::getSelectedBlockId() const
 {
     const int i = findSelectedCell();
-    return i < 0 ? (uint16_t) 0 : cellBlockIds[i];
+    return i < 0 ? (uint16_t) 0 : cells[i]->getBlockId();
 }
 
 bool GridUnitContent::getSelectedCell(int& row, int& column) const
@@ -44,35 +489,534 @@ bool GridUnitContent::getSelectedCell(int& row, int& column) const
     return true;
 }
 
-bool GridUnitContent::clearSelectedCell()
+void GridUnitContent::clearSelection()
 {
-    const int i = findSelectedCell();
-    if (i < 0 || cellBlockIds[i] == 0)
+    for (auto* cell : cells)
+        cell->setToggleState(false, juce::dontSendNotification);
+}
+
+void GridUnitContent::deselectAll()
+{
+    for (auto* cell : cells)
+        if (cell->selectedLook)
+        {
+            cell->selectedLook = false;
+            cell->repaint();
+        }
+}
+
+void GridUnitContent::setAllEnabled(bool enabled)
+{
+    for (auto& t : tabs)
+        if (t != nullptr)
+            t->setEnabled(enabled);
+    for (auto* cell : cells)
+        cell->setEnabled(enabled);
+    for (auto& t : xyToggles)
+        if (t != nullptr)
+            t->setEnabled(enabled);
+}
+
+void GridUnitContent::setCellsVisible(bool visible)
+{
+    auto show = [visible](juce::Component* c)
+    {
+        if (c == nullptr)
+            return;
+        c->setVisible(visible);
+        c->setEnabled(visible);
+    };
+    for (int i = 0; i < cells.size(); ++i)
+    {
+        show(cellLabels[i]);
+        show(cells[i]);
+        show(xyToggles[(size_t) i].get());
+    }
+    show(gridInfoLabel.get());
+    if (visible)
+        refreshFromDevice();
+}
+
+void GridUnitContent::highlightTab(int tabNumber)
+{
+    for (int t = 0; t < tabCount; ++t)
+        if (auto* button = tabs[(size_t) t].get(); button != nullptr && button->on != (t + 1 == tabNumber))
+        {
+            button->on = t + 1 == tabNumber;
+            button->repaint();
+        }
+}
+
+void GridUnitContent::showPanel(int panel)
+{
+    for (int p = 0; p < panelCount; ++p)
+    {
+        const bool shown = p == panel;
+        for (int k = 0; k < 2; ++k)
+        {
+            auto* label = panelLabels[panelRows[p].firstLabel + k];
+            label->setVisible(shown);
+            label->setEnabled(shown);
+        }
+        if (p == controllersPanel && controllersIcon != nullptr)
+        {
+            controllersIcon->setVisible(shown);
+            controllersIcon->setEnabled(shown);
+        }
+    }
+}
+
+void GridUnitContent::switchTab(int tabNumber)
+{
+    if (tabNumber != tab)
+    {
+        if (tabNumber == effectsTab)
+        {
+            setCellsVisible(true);
+            showPanel(-1);
+        }
+        else
+        {
+            setCellsVisible(false);
+            showPanel(tabNumber == configTab         ? configPanel
+                      : tabNumber == footswitchesTab ? footswitchesPanel
+                      : tabNumber == gateOutTab      ? gateOutPanel
+                      : tabNumber == controllersTab  ? controllersPanel
+                                                     : looperPanel);
+            if (tabNumber == controllersTab || tabNumber == looperTab)
+                deselectAll();
+        }
+    }
+    const bool wasCurrent = tabNumber == tab;
+    juce::Component::SafePointer<GridUnitContent> safe(this);
+    highlightTab(tabNumber);
+    tab = tabNumber;
+    notifyListeners(false);
+    if (safe == nullptr)
+        return;
+    repaint();
+    if (tabNumber == effectsTab && ! wasCurrent)
+        updateCellStates();
+}
+
+void GridUnitContent::showEffectsTab()
+{
+    switchTab(effectsTab);
+}
+
+void GridUnitContent::showConfigTab()
+{
+    switchTab(configTab);
+}
+
+void GridUnitContent::showFootswitchesTab()
+{
+    switchTab(footswitchesTab);
+}
+
+void GridUnitContent::showGateOutTab()
+{
+    switchTab(gateOutTab);
+}
+
+void GridUnitContent::showControllersTab()
+{
+    switchTab(controllersTab);
+}
+
+void GridUnitContent::showLooperTab()
+{
+    switchTab(looperTab);
+}
+
+void GridUnitContent::clickEffectsTab()
+{
+    auto* effectsButton = tabs[0].get();
+    if (effectsButton == nullptr || ! effectsButton->isEnabled() || ! effectsButton->clickable)
+        return;
+    effectsButton->on = ! effectsButton->on;
+    effectsButton->notify(QVSEffectParam::eventClicked, false, 0);
+}
+
+void GridUnitContent::switchCellOn(int index)
+{
+    if (index >= 0 && index < cells.size())
+        cells[index]->setToggleState(true, juce::sendNotificationSync);
+}
+
+void GridUnitContent::selectBlockById(uint16_t blockId)
+{
+    switch (blockId)
+    {
+    case 0:
+        clearSelection();
+        deselectAll();
+        notifyListeners(false);
+        return;
+    case 1:
+        clearSelection();
+        clickEffectsTab();
+        return;
+    case 139:
+    case 140:
+        clearSelection();
+        showGateOutTab();
+        return;
+    case 141:
+        clearSelection();
+        showControllersTab();
+        return;
+    case 169:
+        clearSelection();
+        showLooperTab();
+        return;
+    default:
+        for (int i = 0; i < cells.size(); ++i)
+            if (cells[i]->getBlockId() == blockId)
+            {
+                switchCellOn(i);
+                return;
+            }
+    }
+}
+
+void GridUnitContent::buttonClicked(juce::Button* button)
+{
+    // A cell the radio group switches off is no choice of the user's.
+    auto* cell = dynamic_cast<Kr5BlockComponent*>(button);
+    if (cell == nullptr || ! cells.contains(cell) || ! cell->getToggleState())
+        return;
+    deselectAll();
+    notifyListeners(false);
+}
+
+void GridUnitContent::mouseDoubleClick(const juce::MouseEvent& e)
+{
+    if (auto* cell = dynamic_cast<Kr5BlockComponent*>(e.eventComponent); cell != nullptr && cells.contains(cell))
+        notifyListeners(true);
+}
+
+void GridUnitContent::mouseDown(const juce::MouseEvent& e)
+{
+    if (tab != effectsTab || ! tabStripRect.contains(e.getPosition()))
+        return;
+    clearSelection();
+    deselectAll();
+    notifyListeners(false);
+}
+
+void GridUnitContent::paint(juce::Graphics& g)
+{
+    if (background.isValid())
+        g.drawImage(background, getLocalBounds().toFloat());
+    else
+        g.fillAll(juce::Colour(0xFF202226));
+    if (tabStrip.isValid())
+        g.drawImage(tabStrip, tabStripRect.toFloat());
+}
+
+bool GridUnitContent::isAnyOverlayVisible() const
+{
+    auto* content = window != nullptr ? window->getContent() : findParentComponentOfClass<Kr5ContentComponent>();
+    return content != nullptr && content->isAnyOverlayVisible();
+}
+
+bool GridUnitContent::keyPressed(const juce::KeyPress& key)
+{
+    if (isAnyOverlayVisible())
         return false;
-    if (presetManager != nullptr)
-        if (auto* r = presetManager->startRequest(requestDeleteBlock))
-            r->cellIndex = (uint8_t) i;
-    requestReselect(i);
+    const auto mods = key.getModifiers();
+    if (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
+        return false;
+    const int code = key.getKeyCode();
+    if (code == juce::KeyPress::escapeKey)
+    {
+        clearSelection();
+        deselectAll();
+        notifyListeners(false);
+        return true;
+    }
+    if (code == juce::KeyPress::backspaceKey || code == juce::KeyPress::deleteKey)
+        return findSelectedCell() < 0 || clearSelectedCell();
+    const bool up = code == juce::KeyPress::upKey, down = code == juce::KeyPress::downKey;
+    const bool left = code == juce::KeyPress::leftKey, right = code == juce::KeyPress::rightKey;
+    if (! (up || down || left || right))
+        return false;
+    int target = 0;
+    if (const int i = findSelectedCell(); i >= 0)
+    {
+        int r = i / columns, c = i % columns;
+        r = up ? 0 : down ? 1 : r;
+        c = left ? juce::jmax(c - 1, 0) : right ? juce::jmin(c + 1, columns - 1) : c;
+        target = r * columns + c;
+    }
+    cells[target]->triggerClick();
     return true;
 }
 
-bool GridUnitContent::disconnectSelectedCell()
+void GridUnitContent::applyScale(bool apply)
 {
-    const int i = findSelectedCell();
-    if (i < 0)
+    applyScaleTo(*this, apply);
+    auto pass = [this](juce::Component* child)
+    {
+        if (auto* r = dynamic_cast<QVSResizableComponent*>(child))
+        {
+            r->scaleFactor = scaleFactor;
+            r->applyScale(false);
+        }
+    };
+    for (int i = 0; i < cells.size(); ++i)
+    {
+        pass(cells[i]);
+        pass(cellLabels[i]);
+        pass(xyToggles[(size_t) i].get());
+    }
+    pass(gridInfoLabel.get());
+    for (auto* label : panelLabels)
+        pass(label);
+    pass(controllersIcon.get());
+    for (auto& t : tabs)
+        pass(t.get());
+    pass(miniControl.get());
+}
+
+// --- the unit ------------------------------------------------------------------
+
+uint8_t GridUnitContent::currentModel() const
+{
+    return currentModelId.load();
+}
+
+bool GridUnitContent::findStateWord(uint16_t blockId, uint32_t& word) const
+{
+    if (presetManager == nullptr)
         return false;
+    for (auto w : presetManager->statusWords)
+        if ((w & 0xFF) == (uint32_t) (blockId & 0xFF))
+        {
+            word = w;
+            return true;
+        }
+    return false;
+}
+
+Kr5EffectManager* GridUnitContent::effectModel() const
+{
+    return effects != nullptr ? effects : presetManager != nullptr ? presetManager->effects : nullptr;
+}
+
+void GridUnitContent::markStale(uint16_t blockId) const
+{
+    auto* model = effectModel();
+    if (model == nullptr)
+        return;
+    if (auto* store = model->findValueStore(blockId))
+        store->staleSets[0] = store->staleSets[1] = 1;
+}
+
+void GridUnitContent::refreshFromDevice()
+{
     if (presetManager != nullptr)
     {
-        juce::Array<uint8_t> sources, destinations;
-        presetManager->getCellConnections(i, sources, destinations);
-        if (auto* r = presetManager->startRequest(requestBlockConnect))
+        BlockCellList list;
+        presetManager->buildCellList(list);
+        for (int i = 0; i < juce::jmin(list.cells.size(), cells.size()); ++i)
+            cells[i]->setBlockId(BlockCellList::blockIdOf(list.cells[i]));
+    }
+    updateEngageStates();
+    updateCellStates();
+    if (reselectCell)
+    {
+        reselectCell = false;
+        if (reselectRow >= 0 && reselectRow < rows && reselectColumn >= 0 && reselectColumn < columns)
+            switchCellOn(reselectRow * columns + reselectColumn);
+    }
+    else if (reselectById)
+    {
+        reselectById = false;
+        selectBlockById(reselectBlockId);
+    }
+    repaint();
+}
+
+void GridUnitContent::updateEngageStates()
+{
+    if (tab != effectsTab)
+        return;
+    const auto tooltip = uiText(textBlockDisabled);
+    for (auto* cell : cells)
+    {
+        bool engaged = false, disabled = false;
+        if (cell->getBlockId() != 0 && presetManager != nullptr)
+            engaged = presetManager->isEffectEngaged(cell->getBlockId(), &disabled);
+        if (cell->engaged != engaged || ! cell->showBypassIcon)
         {
-            for (auto s : sources)
-                r->connections.add({s, (uint8_t) i, 0});
-            for (auto d : destinations)
-                r->connections.add({(uint8_t) i, d, 0});
+            cell->engaged = engaged;
+            cell->showBypassIcon = true;
+            cell->repaint();
+        }
+        if (disabled != cell->warning)
+        {
+            cell->warning = disabled;
+            cell->repaint();
+            cell->setTooltip(disabled ? tooltip : juce::String());
         }
     }
+}
+
+void GridUnitContent::updateCellStates()
+{
+    if (tab != effectsTab)
+        return;
+    const auto model = currentModel();
+    for (int i = 0; i < cells.size(); ++i)
+    {
+        auto* cell = cells[i];
+        const uint16_t b = cell->getBlockId();
+        uint32_t word = 0;
+        const bool found = b != 0 && isBlockIdValid(b) && findStateWord(b, word);
+        const bool capable = found && getBlockTypeInfo(b, model);
+        const bool isY = found && (word & xBit) == 0;
+        if (cell->showXY != capable || (cell->xyState != 0) != isY)
+        {
+            cell->showXY = capable;
+            cell->xyState = isY ? 1 : 0;
+            cell->repaint();
+        }
+        if (auto* toggle = xyToggles[(size_t) i].get())
+        {
+            toggle->setVisible(capable);
+            toggle->setEnabled(capable);
+            if (capable && toggle->on != isY)
+            {
+                toggle->on = isY;
+                toggle->repaint();
+            }
+        }
+    }
+}
+
+void GridUnitContent::clearCellMarks()
+{
+    if (tab != effectsTab)
+        return;
+    for (auto* cell : cells)
+        if (cell->warning)
+        {
+            cell->warning = false;
+            cell->repaint();
+            cell->setTooltip({});
+        }
+}
+
+void GridUnitContent::updateMiniDevice()
+{
+    if (miniControl == nullptr || presetManager == nullptr || config == nullptr)
+        return;
+    auto& panel = *miniControl;
+    if (presetManager->identified != 0)
+        panel.buildFromSkin(presetManager->identifiedModel);
+    int16_t number = 0, scene = 0;
+    if (presetManager->getPresetNumber(number, scene) && scene >= 0 && scene <= 7)
+        for (int k = 0; k < Kr5MiniControl::buttonCount; ++k)
+            panel.buttons[k].sceneOn = k == scene;
+    const auto model = currentModel();
+    const auto& records = presetManager->fsGridRecords;
+    for (int k = 0; k < juce::jmin(records.size(), Kr5MiniControl::buttonCount); ++k)
+    {
+        const auto& record = records.getReference(k);
+        const uint16_t f = record.globalMode != 0 ? record.globalFunction : record.presetFunction;
+        uint32_t word = 0;
+        panel.buttons[k].yOn =
+            isBlockIdValid(f) && findStateWord(f, word) && getBlockTypeInfo(f, model) && (word & xBit) == 0;
+        panel.buttons[k].enableOn = presetManager->isEffectEngaged(f, nullptr);
+    }
+    panel.repaint();
+}
+
+void GridUnitContent::setConnected(bool connected)
+{
+    if (connected)
+    {
+        if (miniControl != nullptr && ! (miniControl->screenShown && miniControl->ledsShown))
+        {
+            miniControl->screenShown = miniControl->ledsShown = true;
+            miniControl->repaint();
+        }
+        return;
+    }
+    // With nothing running no stop code will come to enable the pane again.
+    setAllEnabled(presetManager != nullptr && ! presetManager->hasBegunRequest());
+    if (miniControl != nullptr)
+    {
+        for (auto& b : miniControl->buttons)
+            b.sceneOn = b.yOn = b.enableOn = false;
+        miniControl->screenShown = miniControl->ledsShown = false;
+        miniControl->repaint();
+    }
+    tab = noTab;
+}
+
+bool GridUnitContent::isModifierDrivingBypass() const
+{
+    auto* model = effectModel();
+    if (model == nullptr)
+        return false;
+    for (auto* slot : model->modifierSlots)
+        if (slot->blockId != 0 && slot->paramId == bypassParamId && slot->entries[0].value != 0)
+            return true;
+    return false;
+}
+
+void GridUnitContent::tick()
+{
+    if (presetManager == nullptr || busy || isAnyOverlayVisible())
+        return;
+    if (auto* engine = midi != nullptr ? midi : presetManager->midi; engine != nullptr && engine->isPaused())
+        return;
+    const uint32_t now = getMilliClock();
+    if ((uint32_t) (now - lastCheck) < blockStateCheckMs)
+        return;
+    if (isModifierDrivingBypass())
+        presetManager->startRequest(requestQueryBlockStates);
+    lastCheck = now;
+}
+
+void GridUnitContent::requestReselect(int cell)
+{
+    reselectCell = true;
+    reselectRow = cell / columns;
+    reselectColumn = cell % columns;
+    reselectById = false;
+}
+
+bool GridUnitContent::clearSelectedCell()
+{
+    const int i = findSelectedCell();
+    if (i < 0 || cells[i]->getBlockId() == 0)
+        return false;
+    auto* request = presetManager != nullptr ? presetManager->startRequest(requestDeleteBlock) : nullptr;
+    // Only a delete that really starts may take the block's modifiers along.
+    if (request != nullptr)
+    {
+        request->cellIndex = (uint8_t) i;
+        const auto& grid = presetManager->gridBlockIds;
+        const uint16_t b = i < (int) grid.size() ? grid[(size_t) i] : (uint16_t) 0;
+        if (b != 0)
+        {
+            if (auto* model = effectModel())
+                for (auto* slot : model->modifierSlots)
+                    if (slot->blockId == (int16_t) b)
+                    {
+                        slot->blockId = 0;
+                        slot->paramId = 0;
+                        slot->stale = 0;
+                        slot->clear();
+                    }
+            markStale(b);
+        }
+    }
+    requestReselect(i);
     return true;
 }
 
@@ -89,51 +1033,310 @@ bool GridUnitContent::placeBlockInSelectedCell(int blockId)
 
 bool GridUnitContent::resetSelectedBlock(bool keepType)
 {
-    juce::ignoreUnused(keepType);
     const int i = findSelectedCell();
-    if (i < 0 || cellBlockIds[i] == 0)
+    if (i < 0 || cells[i]->getBlockId() == 0)
         return false;
-    if (presetManager != nullptr)
-        if (auto* r = presetManager->startRequest(requestInitializeBlock))
-            r->blockId = (int16_t) cellBlockIds[i];
+    const uint16_t b = cells[i]->getBlockId();
+    int32_t typeParam = -1;
+    bool isY = false;
+    if (isBlockIdValid(b))
+    {
+        typeParam = findParamOfType(TypeParamTable, lookupBlockType(b));
+        uint32_t word = 0;
+        isY = findStateWord(b, word) && (word & xBit) == 0;
+    }
+    auto* request = presetManager != nullptr ? presetManager->startRequest(requestInitializeBlock) : nullptr;
+    if (request != nullptr)
+    {
+        request->blockId = (int16_t) b;
+        if (auto* store = effectModel() != nullptr ? effectModel()->findValueStore(b) : nullptr)
+        {
+            ParamReply value;
+            if (keepType && typeParam >= 0 && store->getValue(typeParam, isY ? 1 : 0, value))
+                request->paramChanges.add({b, (uint16_t) typeParam, value.value, 1});
+            store->staleSets[0] = store->staleSets[1] = 1;
+        }
+    }
     return true;
 }
 
-void GridUnitContent::setConnected(bool connected)
+bool GridUnitContent::disconnectSelectedCell()
 {
-    if (connected)
-        return;
-    setAllEnabled(false);
-    tab = noTab;
+    const int i = findSelectedCell();
+    if (i < 0)
+        return false;
+    if (presetManager != nullptr)
+    {
+        juce::Array<uint8_t> sources, destinations;
+        presetManager->getCellConnections(i, sources, destinations);
+        if (auto* r = presetManager->startRequest(requestBlockConnect))
+        {
+            r->connections.clearQuick();
+            for (auto s : sources)
+                r->connections.add({s, (uint8_t) i, 0});
+            for (auto d : destinations)
+                r->connections.add({(uint8_t) i, d, 0});
+        }
+    }
+    return true;
 }
 
-void GridUnitContent::tick()
+void GridUnitContent::blockDropped(BlockComponent& source, BlockComponent& target, bool commandHeld)
 {
-    if (presetManager == nullptr || busy)
+    auto indexOf = [](const BlockComponent& c) { return c.row > 1 || c.column > 3 ? 255 : c.row * columns + c.column; };
+    const int from = indexOf(source), to = indexOf(target);
+    const uint16_t sourceId = source.getBlockId(), targetId = target.getBlockId();
+
+    if (! commandHeld && dragOverBlockId != 0)
+    {
+        if (presetManager != nullptr)
+        {
+            const auto& grid = presetManager->gridBlockIds;
+            const int count = (int) grid.size();
+            if (from < count && to < count)
+                if (auto* r = presetManager->startRequest(requestBlockSwap))
+                {
+                    const uint16_t atFrom = grid[(size_t) from], atTo = grid[(size_t) to];
+                    r->blockId = (int16_t) atTo;
+                    r->placements.add((int32_t) (((uint32_t) atFrom << 16) | (uint32_t) to));
+                    r->placements.add((int32_t) (((uint32_t) atTo << 16) | (uint32_t) from));
+                    for (int cell : {from, to})
+                    {
+                        juce::Array<uint8_t> sources, destinations;
+                        presetManager->getCellConnections(cell, sources, destinations);
+                        for (auto s : sources)
+                            r->connections.add({s, (uint8_t) cell, 1});
+                        for (auto d : destinations)
+                            r->connections.add({(uint8_t) cell, d, 1});
+                    }
+                }
+        }
+        clearSelection();
+        deselectAll();
+        notifyListeners(false);
+    }
+    else if (presetManager != nullptr)
+    {
+        const auto insert = [&]
+        { presetManager->startInsertBlock({(int32_t) (((uint32_t) sourceId << 16) | (uint32_t) to)}); };
+        if (targetId != 0)
+            insert();
+        else if (source.row == target.row || source.column == target.column)
+        {
+            if (auto* r = presetManager->startRequest(requestMoveBlock))
+            {
+                r->cellIndex = (uint8_t) from;
+                if (source.row == target.row)
+                {
+                    r->moveDirection = target.column > source.column ? 1 : 0;
+                    r->moveDistance = (uint8_t) std::abs(target.column - source.column);
+                }
+                else
+                {
+                    r->moveDirection = target.row < source.row ? 2 : 3;
+                    r->moveDistance = (uint8_t) std::abs(target.row - source.row);
+                }
+            }
+        }
+        else
+            insert();
+        requestReselect(to);
+    }
+    markStale(sourceId);
+    if (targetId != 0)
+        markStale(targetId);
+}
+
+void GridUnitContent::blockFileDropped(Kr5BlockComponent& cell, const juce::String& path)
+{
+    if (blockLibrary == nullptr)
         return;
-    if (presetManager->midi != nullptr && presetManager->midi->isPaused())
+    const juce::String title("Block Libary Insert");
+    int32_t error = 0;
+    juce::String message;
+    const uint16_t serial = blockLibrary->importFile(path, error, message);
+    if (error != 0)
+    {
+        dialogLayer().alert(title, message, DialogLayer::Shown::asynchronously);
         return;
-    if (auto* content = findParentComponentOfClass<Kr5ContentComponent>())
-        if (content->isAnyOverlayVisible())
+    }
+    // The cells hold routable effects only; the other blocks have tabs.
+    const auto* entry = blockLibrary->findEntryBySerial(serial);
+    const int32_t type = entry != nullptr ? entry->effectType : 0;
+    if (isIn(type, {35, 36, 37, 38, 40}))
+    {
+        dialogLayer().alert(title, path + ": Block file is not a routable effect block.",
+                            DialogLayer::Shown::asynchronously);
+        return;
+    }
+    juce::Component::SafePointer<Kr5BlockComponent> safe(&cell);
+    cell.setToggleState(true, juce::sendNotificationSync);
+    if (safe != nullptr)
+        safe->performCommand((int) (((uint32_t) serial & 0xFFFF) << 16) | Kr5BlockComponent::commandLibraryInsert);
+}
+
+// --- notifications ---------------------------------------------------------------
+
+void GridUnitContent::handleXYToggle(int index)
+{
+    const uint16_t b = cells[index]->getBlockId();
+    uint32_t word = 0;
+    if (b == 0 || presetManager == nullptr || ! getBlockTypeInfo(b, currentModel()) || ! isBlockIdValid(b) ||
+        ! findStateWord(b, word))
+        return;
+    presetManager->startSetXY(b, (word & xBit) != 0);
+}
+
+void GridUnitContent::showInsertError()
+{
+    if (presetManager == nullptr)
+        return;
+    const uint8_t result = presetManager->placementStatus.result;
+    presetManager->placementStatus = {};
+    const int text = result == resultNotRoutable ? textNotRoutable : result == resultDspOverload ? textDspOverload : 0;
+    const auto message = text != 0 ? uiText(text) : juce::String();
+    if (message.isNotEmpty())
+        dialogLayer().alert("KR5-Edit", message, DialogLayer::Shown::asynchronously);
+}
+
+void GridUnitContent::handleRequestNotification()
+{
+    int32_t code = 0;
+    bool hasBusy = false, busyValue = false;
+    presetManager->getNotification(code, hasBusy, busyValue);
+    if (hasBusy)
+        busy = busyValue;
+
+    const auto refreshAndClear = [this]
+    {
+        clearSelection();
+        deselectAll();
+        refreshFromDevice();
+    };
+
+    if (code == requestStoppedCode)
+        // A request that timed out or was cancelled began by disabling us.
+        setAllEnabled(true);
+    else if (isIn(code,
+                  {2,  4,  6,  8,  10, 18, 22, 24, 26, 28, 30, 32, 34, 36, 38,  42,  46,  48,  52,  54,  56,  58,
+                   60, 70, 72, 74, 76, 78, 80, 82, 84, 88, 90, 94, 96, 98, 100, 102, 106, 110, 112, 114, 120, 122}))
+        setAllEnabled(false);
+    else if (isIn(code, {20, 40, 44, 50}))
+    {
+        setAllEnabled(false);
+        if (const int i = findSelectedCell(); i >= 0)
+            requestReselect(i);
+    }
+    else if (isIn(code, {3, 5, 23, 75}))
+    {
+        updateEngageStates();
+        updateCellStates();
+        updateMiniDevice();
+        setAllEnabled(true);
+    }
+    else if (isIn(code, {9, 115, 121, 123}))
+    {
+        updateMiniDevice();
+        setAllEnabled(true);
+    }
+    else if (isIn(code,
+                  {7, 25, 27, 29, 31, 49, 53, 55, 57, 61, 79, 81, 83, 85, 89, 91, 95, 97, 99, 101, 103, 107, 111, 113}))
+        setAllEnabled(true);
+    else if (code == 11)
+    {
+        setAllEnabled(true);
+        clickEffectsTab();
+    }
+    else if (isIn(code, {19, 33, 35, 37, 39, 41, 43, 47, 51}))
+    {
+        juce::Component::SafePointer<GridUnitContent> safe(this);
+        refreshAndClear();
+        notifyListeners(false);
+        if (safe == nullptr)
             return;
-    const uint32_t now = getMilliClock();
-    if ((uint32_t) (now - lastCheck) < blockStateCheckMs)
+        updateMiniDevice();
+        setAllEnabled(true);
+        showInsertError();
+    }
+    else if (isIn(code, {45, 71, 73}))
+    {
+        refreshAndClear();
+        updateMiniDevice();
+        setAllEnabled(true);
+    }
+    else if (code == 21 || code == 59)
+    {
+        clearSelection();
+        deselectAll();
+        showEffectsTab();
+        refreshFromDevice();
+        updateMiniDevice();
+        setAllEnabled(true);
+    }
+    else if (code == 65 || code == 67)
+        clearCellMarks();
+    else if (code == 77)
+    {
+        setAllEnabled(true);
+        updateCellStates();
+        clearCellMarks();
+        updateMiniDevice();
+    }
+    else if (code == 105)
+        updateEngageStates();
+}
+
+void GridUnitContent::changeListenerCallback(juce::ChangeBroadcaster* source)
+{
+    for (int i = 0; i < cellCount; ++i)
+        if (auto* toggle = xyToggles[(size_t) i].get(); toggle != nullptr && source == toggle)
+        {
+            int code = 0;
+            {
+                const juce::ScopedLock sl(toggle->eventLock);
+                code = toggle->eventCode;
+            }
+            if (code == QVSEffectParam::eventClicked)
+                handleXYToggle(i);
+            return;
+        }
+    for (int t = 0; t < tabCount; ++t)
+        if (auto* button = tabs[(size_t) t].get(); button != nullptr && source == button)
+        {
+            int code = 0;
+            {
+                const juce::ScopedLock sl(button->eventLock);
+                code = button->eventCode;
+            }
+            if (code == QVSEffectParam::eventClicked)
+                switchTab(t + 1);
+            return;
+        }
+    if (presetManager != nullptr && source == presetManager)
+    {
+        handleRequestNotification();
         return;
-    if (isModifierDrivingBypass())
-        presetManager->startRequest(requestQueryBlockStates);
-    lastCheck = now;
+    }
+    if (auto* view = dynamic_cast<BankManagerListContent*>(source))
+    {
+        if (view->getViewState() == BankManagerListContent::viewOpen)
+        {
+            clearSelection();
+            deselectAll();
+            notifyListeners(false);
+        }
+        return;
+    }
+    if (auto* mainWindow = dynamic_cast<MainAppWindow*>(source))
+        if (mainWindow->getChangeCode() == 1)
+            setAllEnabled(midi == nullptr || ! midi->isPaused());
 }
 
-void GridUnitContent::setAllEnabled(bool enabled)
-{
-    for (auto* cell : cells)
-        cell->setEnabled(enabled);
-}
+// --- access for the owner and tests ------------------------------------------------
 
-void GridUnitContent::clearSelection()
+Kr5BlockComponent* GridUnitContent::getBlockCell(int index) const
 {
-    for (auto* cell : cells)
-        cell->setToggleState(false, juce::dontSendNotification);
+    return cells[index];
 }
 
 juce::Button* GridUnitContent::getCell(int row, int column) const
@@ -145,51 +1348,27 @@ juce::Button* GridUnitContent::getCell(int row, int column) const
 
 uint16_t GridUnitContent::getCellBlockId(int index) const
 {
-    return (index >= 0 && index < cellCount) ? cellBlockIds[index] : (uint16_t) 0;
+    auto* cell = cells[index];
+    return cell != nullptr ? cell->getBlockId() : (uint16_t) 0;
 }
 
 void GridUnitContent::setCellBlockId(int index, uint16_t blockId)
 {
-    if (index >= 0 && index < cellCount)
-        cellBlockIds[index] = blockId;
+    if (auto* cell = cells[index])
+        cell->setBlockId(blockId);
 }
 
-void GridUnitContent::paint(juce::Graphics& g)
+QVSToggleButton* GridUnitContent::getTab(int tabNumber) const
 {
-    g.fillAll(juce::Colours::black);
+    return tabNumber >= 1 && tabNumber <= tabCount ? tabs[(size_t) tabNumber - 1].get() : nullptr;
 }
 
-void GridUnitContent::resized()
+QVSToggleButton* GridUnitContent::getXYToggle(int index) const
 {
-    const int w = getWidth() / columns;
-    const int h = getHeight() / rows;
-    for (int i = 0; i < cellCount; ++i)
-        cells[i]->setBounds((i % columns) * w, (i / columns) * h, w, h);
+    return index >= 0 && index < cellCount ? xyToggles[(size_t) index].get() : nullptr;
 }
 
-int GridUnitContent::findSelectedCell() const
+QVSLabelComponent* GridUnitContent::getCellLabel(int index) const
 {
-    for (int i = 0; i < cellCount; ++i)
-        if (cells[i]->getToggleState())
-            return i;
-    return -1;
-}
-
-void GridUnitContent::requestReselect(int cell)
-{
-    reselectCell = true;
-    reselectRow = cell / columns;
-    reselectColumn = cell % columns;
-    reselectById = false;
-}
-
-bool GridUnitContent::isModifierDrivingBypass() const
-{
-    auto* model = presetManager->effects;
-    if (model == nullptr)
-        return false;
-    for (auto* slot : model->modifierSlots)
-        if (slot->blockId != 0 && slot->paramId == bypassParamId && slot->entries[0].value != 0)
-            return true;
-    return false;
+    return cellLabels[index];
 }

@@ -1,14 +1,60 @@
 #pragma once
 
+#include "editor/BlockProperty.h"
+#include "widgets/QVSResizableComponent.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
+class BlockComponent;
+class Kr5BlockComponent;
+class Kr5BlockLibraryManager;
+class Kr5ControlManager;
+class Kr5EffectManager;
+class Kr5GlobalConfiguration;
+class Kr5ImageDepot;
+class Kr5MiniControl;
+class MainAppWindow;
+class MidiProcessing;
 class PresetManager;
+class QVSBorderedImageComponent;
+class QVSLabelComponent;
+class QVSToggleButton;
+class SkinManager;
+class UiTextTable;
 
-// The block grid: the unit's 2 by 4 cells and the tabs of the fixed blocks.
-// It owns the selection, and the commands that act on the selected cell.
-class GridUnitContent : public juce::Component
+// The look of one information panel shown instead of the cells.
+struct TabInfoStyle
+{
+    juce::Rectangle<int> titleRect;
+    juce::Font titleFont;
+    float titleFontSize = 0.0f;
+    juce::uint32 titleColour = 0;
+    int32_t titleJustification = 0;
+    juce::Rectangle<int> infoRect;
+    juce::Font infoFont;
+    float infoFontSize = 0.0f;
+    juce::uint32 infoColour = 0;
+    int32_t infoJustification = 0;
+    juce::Image iconImage;
+    int32_t iconX = 0;
+    int32_t iconY = 0;
+    juce::uint32 iconBackgroundColour = 0;
+};
+
+// The block grid: the unit's 2 by 4 cells and the tabs of the fixed blocks,
+// the miniature unit panel beside them. It owns the selection and tells it to
+// its listeners as a block id; it follows the unit through the request
+// notifications and starts the grid's requests itself.
+class GridUnitContent : public juce::Component,
+                        public juce::Button::Listener,
+                        public juce::ChangeListener,
+                        public juce::DragAndDropContainer,
+                        public QVSResizableComponent
 {
 public:
     enum Tab
@@ -25,14 +71,55 @@ public:
     static constexpr int rows = 2;
     static constexpr int columns = 4;
     static constexpr int cellCount = rows * columns;
+    static constexpr int tabCount = 6;
+    static constexpr int cellMargin = 3;
 
-    GridUnitContent();
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void gridBlockSelected(int16_t blockId, bool doubleClicked) = 0;
+    };
+
+    // What the pane reads; a null member is looked up as its singleton.
+    struct Services
+    {
+        SkinManager* skin = nullptr;
+        PresetManager* presetManager = nullptr;
+        MidiProcessing* midi = nullptr;
+        Kr5ImageDepot* depot = nullptr;
+        UiTextTable* texts = nullptr;
+        Kr5EffectManager* effects = nullptr;
+        Kr5ControlManager* controls = nullptr;
+        Kr5GlobalConfiguration* config = nullptr;
+    };
+
+    explicit GridUnitContent(MainAppWindow* window = nullptr);
+    GridUnitContent(MainAppWindow* window, const Services& services);
     ~GridUnitContent() override;
+
+    void addListener(Listener* listener);
+    // A listener that goes away before the pane must leave first.
+    void removeListener(Listener* listener);
+    void notifyListeners(bool doubleClicked);
 
     // The first cell that is on, row 0 first; 0 when none (or it is empty).
     uint16_t getSelectedBlockId() const;
     // False, outputs untouched, when no cell is on.
     bool getSelectedCell(int& row, int& column) const;
+
+    void clearSelection();
+    void deselectAll();
+    void setAllEnabled(bool enabled);
+    void setCellsVisible(bool visible);
+    void highlightTab(int tabNumber);
+    void showEffectsTab();
+    void showConfigTab();
+    void showFootswitchesTab();
+    void showGateOutTab();
+    void showControllersTab();
+    void showLooperTab();
+    void selectBlockById(uint16_t blockId);
 
     // Each acts on the selected cell and asks for it to be selected again
     // after the grid is refreshed; false when there is nothing to act on.
@@ -41,45 +128,160 @@ public:
     bool placeBlockInSelectedCell(int blockId);
     bool resetSelectedBlock(bool keepType);
 
+    void refreshFromDevice();
+    void updateEngageStates();
+    void updateCellStates();
+    void clearCellMarks();
+    void updateMiniDevice();
     void setConnected(bool connected);
     // The periodic block-state check, every timer tick.
     void tick();
 
-    void setAllEnabled(bool enabled);
-    // Every cell's toggle state off, without notifications.
-    void clearSelection();
+    // What dropping one cell on another sends; command held: insert instead
+    // of swap.
+    void blockDropped(BlockComponent& source, BlockComponent& target, bool commandHeld);
+    // One block library file dropped on a cell.
+    void blockFileDropped(Kr5BlockComponent& cell, const juce::String& path);
 
+    void loadSkin();
+    void readTab(const juce::XmlElement& widget, int tabNumber);
+    void readInfoPanel(const juce::XmlElement& widget, TabInfoStyle& style) const;
+    void readBlockProperty(const juce::XmlElement& element, BlockProperty& look) const;
+
+    Kr5BlockComponent* getBlockCell(int index) const;
     juce::Button* getCell(int row, int column) const;
     uint16_t getCellBlockId(int index) const;
     void setCellBlockId(int index, uint16_t blockId);
+    QVSToggleButton* getTab(int tabNumber) const;
+    QVSToggleButton* getXYToggle(int index) const;
+    QVSLabelComponent* getCellLabel(int index) const;
+    Kr5MiniControl* getMiniControl() const { return miniControl.get(); }
+    // The ten panel labels, in the order they are made.
+    const juce::OwnedArray<QVSLabelComponent>& getPanelLabels() const { return panelLabels; }
+    QVSLabelComponent* getGridInfoLabel() const { return gridInfoLabel.get(); }
+    QVSBorderedImageComponent* getControllersIcon() const { return controllersIcon.get(); }
 
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDoubleClick(const juce::MouseEvent& e) override;
     void paint(juce::Graphics& g) override;
-    void resized() override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    void buttonClicked(juce::Button* button) override;
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void applyScale(bool apply) override;
 
+    // Set by the owner; the context menu's items run through them.
+    juce::ApplicationCommandManager* commandManager = nullptr;
+    juce::ApplicationCommandTarget* commandTarget = nullptr;
+    Kr5BlockLibraryManager* blockLibrary = nullptr;
+    // The application's Library and Insert menus for the context menu; the
+    // first answers false when there is no library menu.
+    std::function<bool(juce::PopupMenu&)> createLibraryMenu;
+    std::function<void(juce::PopupMenu&)> createInsertMenu;
+
+    MainAppWindow* const window;
+    SkinManager* skin = nullptr;
     PresetManager* presetManager = nullptr;
+    MidiProcessing* midi = nullptr;
+    Kr5ImageDepot* depot = nullptr;
+    UiTextTable* texts = nullptr;
+    Kr5EffectManager* effects = nullptr;
+    Kr5ControlManager* controls = nullptr;
+    Kr5GlobalConfiguration* config = nullptr;
+
+    // Geometry of the "Grid" element.
+    struct Geometry
+    {
+        int spacingX = 0, spacingY = 0;
+        int blockWidth = 0, blockHeight = 0, blockX = 0, blockY = 0;
+        int labelWidth = 0, labelHeight = 0, labelX = 0, labelY = 0;
+        float labelFontSize = 0.0f;
+        int labelJustify = 0;
+        juce::Font labelFont;
+        juce::uint32 labelColour = 0;
+        int toggleX = 0, toggleY = 0;
+        juce::Rectangle<int> infoRect;
+        juce::Font infoFont;
+        float infoFontSize = 0.0f;
+        int infoJustify = 0;
+        juce::uint32 infoColour = 0;
+    } geometry;
+
+    // Panels in the order of the tabs Config, Footswitches, Gate/Out,
+    // Controllers, Looper.
+    enum Panel
+    {
+        configPanel,
+        footswitchesPanel,
+        gateOutPanel,
+        controllersPanel,
+        looperPanel,
+        panelCount
+    };
+    TabInfoStyle panelStyles[panelCount];
+
+    juce::Image background;
+    juce::Rectangle<int> backgroundRect;
+    juce::Image tabStrip;
+    juce::Rectangle<int> tabStripRect;
+    BlockProperty emptyLook;
+    BlockProperty effectLook;
 
     int32_t tab = noTab;
+    uint16_t dragOverBlockId = 0;
     bool reselectCell = false;
     int32_t reselectRow = 0;
     int32_t reselectColumn = 0;
     bool reselectById = false;
     uint16_t reselectBlockId = 0;
+    uint32_t lastCheck = 0;
     // A request is running, as the last notification with a busy value said.
     bool busy = false;
-    uint32_t lastCheck = 0;
 
     // A modifier drives a block's bypass: its block states are asked for at
     // most this often.
     static constexpr uint32_t blockStateCheckMs = 500;
+    // UI texts.
+    static constexpr int textGridInstructions = 81;
+    static constexpr int textNotRoutable = 33;
+    static constexpr int textDspOverload = 32;
+    static constexpr int textBlockDisabled = 114;
+    // Unit status results after an insert.
+    static constexpr uint8_t resultNotRoutable = 11;
+    static constexpr uint8_t resultDspOverload = 13;
 
 private:
+    void construct();
+    void buildCells();
+    void buildPanelLabels();
     // Index row * 4 + column of the first cell that is on; -1 when none.
     int findSelectedCell() const;
     void requestReselect(int cell);
     bool isModifierDrivingBypass() const;
+    bool isAnyOverlayVisible() const;
+    void switchTab(int tabNumber);
+    void showPanel(int panel);
+    void handleRequestNotification();
+    void handleXYToggle(int index);
+    void showInsertError();
+    void markStale(uint16_t blockId) const;
+    // The effect model given, else the request engine's.
+    Kr5EffectManager* effectModel() const;
+    // The block's state word of the block-state list; false when it has none.
+    bool findStateWord(uint16_t blockId, uint32_t& word) const;
+    uint8_t currentModel() const;
+    void switchCellOn(int index);
+    void clickEffectsTab();
+    juce::String uiText(int id) const;
 
-    juce::OwnedArray<juce::ToggleButton> cells;
-    uint16_t cellBlockIds[cellCount] = {};
+    juce::Array<Listener*> listeners;
+    std::unique_ptr<Kr5MiniControl> miniControl;
+    std::array<std::unique_ptr<QVSToggleButton>, tabCount> tabs;
+    std::unique_ptr<QVSLabelComponent> gridInfoLabel;
+    juce::OwnedArray<QVSLabelComponent> cellLabels;
+    juce::OwnedArray<Kr5BlockComponent> cells;
+    std::array<std::unique_ptr<QVSToggleButton>, cellCount> xyToggles;
+    juce::OwnedArray<QVSLabelComponent> panelLabels;
+    std::unique_ptr<QVSBorderedImageComponent> controllersIcon;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(GridUnitContent)
 };

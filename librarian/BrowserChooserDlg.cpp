@@ -14,6 +14,17 @@ void BrowserChooserDlg::close()
 {
     setVisible(false);
     setWantsKeyboardFocus(false);
+    {
+        const juce::ScopedLock sl(resultLock);
+        result = resultClosed;
+    }
+    sendChangeMessage();
+}
+
+int32_t BrowserChooserDlg::getResult() const
+{
+    const juce::ScopedLock sl(resultLock);
+    return result;
 }
 
 void BrowserChooserDlg::paint(juce::Graphics& g)

@@ -12,10 +12,19 @@ public:
     ~BrowserChooserDlg() override;
 
     void show();
+    // Hides the dialog and reports result 3 to the listeners.
     void close();
+
+    // 0 while none was reported; read under the dialog's lock.
+    int32_t getResult() const;
+
+    static constexpr int32_t resultClosed = 3;
 
     void paint(juce::Graphics& g) override;
 
 private:
+    mutable juce::CriticalSection resultLock;
+    int32_t result = 0;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BrowserChooserDlg)
 };

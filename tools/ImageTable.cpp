@@ -1,6 +1,7 @@
 #include "ImageTable.h"
 #include "ChromeImages.h"
 #include "ControlImages.h"
+#include "GridImages.h"
 #include "StripImages.h"
 #include "PageImages.h"
 #include "Theme.h"
@@ -23,6 +24,7 @@ const std::vector<ImageRow>& imageTable()
         };
         addControlImages(table);
         addChromeImages(table);
+        addGridImages(table);
         addStripImages(table);
         addUpdateImages(table);
         addPageImages(table);

@@ -88,12 +88,14 @@ TEST_F(GridFixture, AnEmptySelectedCellCannotBeClearedOrReset)
     EXPECT_FALSE(manager.getRequest(requestInitializeBlock).active);
 }
 
-TEST_F(GridFixture, LosingTheLinkDisablesTheCellsAndDropsTheTab)
+TEST_F(GridFixture, LosingTheLinkDropsTheTabAndLeavesNoCellStuckDisabled)
 {
     select(1, 2);
     grid.tab = GridUnitContent::looperTab;
+    grid.setAllEnabled(false); // as a request that timed out left it
     grid.setConnected(false);
-    EXPECT_FALSE(grid.getCell(0, 0)->isEnabled());
+    // Nothing runs, so no stop code will come to enable the cells again.
+    EXPECT_TRUE(grid.getCell(0, 0)->isEnabled());
     EXPECT_EQ(grid.tab, GridUnitContent::noTab);
     EXPECT_EQ(grid.getSelectedBlockId(), 105) << "the selection stays";
 }

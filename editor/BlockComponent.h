@@ -1,0 +1,84 @@
+#pragma once
+
+#include "editor/BlockProperty.h"
+#include "widgets/QVSResizableComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+
+class ImageDepot;
+
+// A square cell showing one effect block: its icon in the state the block is
+// in, a border for mouse-over, selection and bypass, the X/Y badge and the
+// CPU warning. It drags its block to other cells and takes their drags; what
+// a drop means is the subclass's.
+class BlockComponent : public juce::Button, public juce::DragAndDropTarget, public QVSResizableComponent
+{
+public:
+    // blockArea is in the owner's coordinates; the cell is that area grown by
+    // margin on every side, room for the border.
+    BlockComponent(int row, int column, juce::Rectangle<int> blockArea, int margin, ImageDepot* depot);
+    ~BlockComponent() override;
+
+    void applyStyle(const BlockProperty& emptyLook, const BlockProperty& blockLook);
+
+    virtual void setBlockId(uint16_t id);
+    uint16_t getBlockId() const { return blockId; }
+
+    bool isInterestedInDragSource(const SourceDetails& details) override;
+    void itemDragEnter(const SourceDetails& details) override;
+    void itemDragMove(const SourceDetails& details) override;
+    void itemDragExit(const SourceDetails& details) override;
+    void itemDropped(const SourceDetails& details) override = 0;
+
+    void applyScale(bool apply) override { applyScaleTo(*this, apply); }
+
+    virtual void showContextMenu() = 0;
+    // A drag of this cell's block moved, or a modifier key changed during it.
+    virtual void dragMoved() = 0;
+    // A drag from another cell entered or left this one.
+    virtual void dragHighlightOn() = 0;
+    virtual void dragHighlightOff() = 0;
+    virtual void dragStarted() = 0;
+    // Drawn over a block, after its icon and badge; nothing here.
+    virtual void paintBlockText(juce::Graphics& g, juce::Rectangle<int> inner);
+
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    void modifierKeysChanged(const juce::ModifierKeys& modifiers) override;
+    void paintButton(juce::Graphics& g, bool highlighted, bool down) override;
+
+    // The source of a drag as a cell; null when it is something else.
+    static BlockComponent* sourceCellOf(const SourceDetails& details);
+
+    const int row;
+    const int column;
+    ImageDepot* const depot;
+    const int margin;
+    BlockProperty emptyLook;
+    BlockProperty blockLook;
+    bool engaged = false;
+    bool showBypassIcon = true;
+    bool warning = false;
+    bool dragHover = false;
+    bool dragging = false;
+    bool selectedLook = false;
+    juce::Image dragImage;
+    bool showXY = false;
+    int32_t xyState = 0;
+    juce::String dragDescription{"BlockComponent"};
+
+protected:
+    void setDragHover(bool hover);
+
+private:
+    juce::Rectangle<int> innerArea() const;
+    void paintEmpty(juce::Graphics& g, bool highlighted);
+    void paintBlock(juce::Graphics& g, bool pressed, bool hovered, juce::Rectangle<int> inner);
+    void paintWarning(juce::Graphics& g, int borderWidth, juce::Rectangle<int> inner);
+
+    uint16_t blockId = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BlockComponent)
+};

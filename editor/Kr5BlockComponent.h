@@ -1,0 +1,67 @@
+#pragma once
+
+#include "editor/BlockComponent.h"
+
+class GridUnitContent;
+class Kr5BlockLibraryManager;
+
+// A cell of the block grid: the block context menu, the drag cursors and
+// drops between cells (the grid decides what a drop sends), and one block
+// library file dropped from the desktop.
+class Kr5BlockComponent : public BlockComponent, public juce::FileDragAndDropTarget
+{
+public:
+    using BlockComponent::BlockComponent;
+    ~Kr5BlockComponent() override;
+
+    void mouseUp(const juce::MouseEvent& e) override;
+    void itemDropped(const SourceDetails& details) override;
+    void showContextMenu() override;
+    void dragMoved() override;
+    void dragHighlightOn() override;
+    void dragHighlightOff() override;
+    void dragStarted() override;
+
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void fileDragEnter(const juce::StringArray& files, int x, int y) override;
+    void fileDragMove(const juce::StringArray& files, int x, int y) override;
+    void fileDragExit(const juce::StringArray& files) override;
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
+
+    // Performs a command as a menu choice would.
+    void performCommand(int commandId);
+
+    enum CursorMode
+    {
+        cursorNone = 0,
+        cursorMove = 1,
+        cursorSwap = 3
+    };
+
+    juce::ApplicationCommandTarget* commandTarget = nullptr;
+    Kr5BlockLibraryManager* blockLibrary = nullptr;
+    GridUnitContent* grid = nullptr;
+    int32_t cursorMode = cursorNone;
+
+    // Commands of the block context menu.
+    static constexpr int commandCut = 1200;
+    static constexpr int commandCopy = 1201;
+    static constexpr int commandPaste = 1202;
+    static constexpr int commandDelete = 1203;
+    static constexpr int commandReset = 1204;
+    static constexpr int commandDisconnectAll = 1205;
+    static constexpr int commandBypass = 1206;
+    static constexpr int commandToggleXY = 1207;
+    static constexpr int commandResetType = 1208;
+    static constexpr int commandInsert = 2000;
+    static constexpr int commandLibraryInsert = 2002;
+
+    // A menu result whose command needs the block id the upper half carries;
+    // 0 for any other result.
+    static int commandForMenuResult(int result);
+
+private:
+    void handleMenuResult(int result, bool itemsAreCommands);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Kr5BlockComponent)
+};
