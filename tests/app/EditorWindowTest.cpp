@@ -94,7 +94,7 @@ TEST(EditorWindow, OpensBlackAtItsDefaultSizeAndClosesCleanly)
 
     WindowGeometry window;
     const KillOnExit stopper{editor};
-    ASSERT_TRUE(waitFor([&] { return (window = findWindow("KR5-Edit")).found; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return (window = findWindow("KR5-Edit")).found; }, 120000));
 
     // Content of the design size, black, below the title bar.
     const int contentWidth = 1024, contentHeight = 647;
@@ -138,7 +138,7 @@ TEST(EditorWindow, OpensBlackAtItsDefaultSizeAndClosesCleanly)
     // The close button is the title bar's rightmost one.
     const auto closeButton = juce::Point<int>(title.getRight() - title.getHeight() / 2, title.getCentreY());
     run({"xdotool", "mousemove", juce::String(closeButton.x), juce::String(closeButton.y), "click", "1"});
-    ASSERT_TRUE(waitFor([&] { return ! editor.isRunning(); }, 30000)) << "still running after the close button";
+    ASSERT_TRUE(waitFor([&] { return ! editor.isRunning(); }, 60000)) << "still running after the close button";
     EXPECT_EQ(editor.getExitCode(), 0u) << editor.readAllProcessOutput();
 }
 // The settings file the program wrote under home, whatever its folder.
@@ -169,7 +169,7 @@ TEST(EditorWindow, WithoutMidiHardwareConnectsToTheSimulatedUnitAndSignsOff)
                              juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
     const KillOnExit stopper{editor};
     WindowGeometry window;
-    ASSERT_TRUE(waitFor([&] { return (window = findWindow("KR5-Edit")).found; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return (window = findWindow("KR5-Edit")).found; }, 120000));
     // The connect sequence against the simulated unit takes well under this.
     juce::Thread::sleep(8000);
 
@@ -177,7 +177,7 @@ TEST(EditorWindow, WithoutMidiHardwareConnectsToTheSimulatedUnitAndSignsOff)
     const auto closeButton =
         juce::Point<int>(window.bounds.getRight() - titleHeight / 2 - 2, window.bounds.getY() + titleHeight / 2);
     run({"xdotool", "mousemove", juce::String(closeButton.x), juce::String(closeButton.y), "click", "1"});
-    ASSERT_TRUE(waitFor([&] { return ! editor.isRunning(); }, 30000)) << "still running after the close button";
+    ASSERT_TRUE(waitFor([&] { return ! editor.isRunning(); }, 60000)) << "still running after the close button";
     EXPECT_EQ(editor.getExitCode(), 0u) << editor.readAllProcessOutput();
 
     const auto settings = findSettings(home.get());

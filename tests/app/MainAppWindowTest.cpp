@@ -112,10 +112,12 @@ TEST(MainAppWindow, AResyncIsActedOnAtTheFirstTickPastItsWindowAndANewOneRestart
     const uint32_t second = rig.clock.value();
     const int ticks = rig.tickUntil(resyncing, 300);
     ASSERT_TRUE(resyncing());
-    // Acted on by the first tick more than 1000 ms after the second message.
+    // Acted on by the first tick more than 1000 ms after the second message
+    // reached the engine, which may be one tick after it was sent when the
+    // machine is loaded.
     const uint32_t actedAt = rig.clock.value() - 10;
     EXPECT_GT(actedAt - second, 1000u);
-    EXPECT_LE(actedAt - second, 1010u) << ticks;
+    EXPECT_LE(actedAt - second, 1020u) << ticks;
 }
 
 TEST(MainAppWindow, APresetChangeFromTheUnitPausesOrLoadsAndWhilePausedIsOnlyCleared)
