@@ -135,6 +135,56 @@ void QvsLookAndFeel::readAlertWindowSkin(const juce::XmlElement& e)
     alertMessageFontSize = decimal(e, "msgFontSize");
     readFont(e, "msgFont", alertMessageFont);
     alertMessageFont.setHeight(alertMessageFontSize);
+    // The framework's alert buttons take the box's own colours, so they sit
+    // in a dark box as its text does.
+    setColours(*this, e,
+               {{"borderColor", juce::TextButton::buttonColourId},
+                {"fontColor", juce::TextButton::textColourOffId},
+                {"fontColor", juce::TextButton::textColourOnId}});
+}
+
+void QvsLookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
+                                  juce::TextLayout& textLayout)
+{
+    // As the framework lays the box out (80 pixels kept left of the text for
+    // the icon), but with the sign inside the box rather than bleeding off
+    // its corner.
+    constexpr int iconSpace = 80;
+    g.fillAll(alert.findColour(juce::AlertWindow::backgroundColourId));
+    int used = 0;
+    const auto type = alert.getAlertType();
+    if (type != juce::MessageBoxIconType::NoIcon)
+    {
+        const juce::Rectangle<float> sign(16.0f, 18.0f, 44.0f, 44.0f);
+        juce::Path shape;
+        juce::Colour colour;
+        juce::String mark;
+        if (type == juce::MessageBoxIconType::WarningIcon)
+        {
+            shape.addTriangle(sign.getCentreX(), sign.getY(), sign.getRight(), sign.getBottom(), sign.getX(),
+                              sign.getBottom());
+            shape = shape.createPathWithRoundedCorners(4.0f);
+            colour = juce::Colour(0xFFFFBC00);
+            mark = "!";
+        }
+        else
+        {
+            shape.addEllipse(sign);
+            colour = type == juce::MessageBoxIconType::InfoIcon ? juce::Colour(0xFF5B9BD5) : juce::Colour(0xFFA3A8B0);
+            mark = type == juce::MessageBoxIconType::InfoIcon ? "i" : "?";
+        }
+        g.setColour(colour);
+        g.fillPath(shape);
+        g.setColour(alert.findColour(juce::AlertWindow::backgroundColourId));
+        g.setFont(alertFont.withHeight(26.0f).boldened());
+        g.drawText(mark, sign.withTrimmedTop(type == juce::MessageBoxIconType::WarningIcon ? 10.0f : 0.0f),
+                   juce::Justification::centred);
+        used = iconSpace;
+    }
+    g.setColour(alert.findColour(juce::AlertWindow::textColourId));
+    textLayout.draw(g, textArea.withTrimmedLeft(used).toFloat());
+    g.setColour(alert.findColour(juce::AlertWindow::outlineColourId));
+    g.drawRect(alert.getLocalBounds());
 }
 
 void QvsLookAndFeel::readTooltipSkin(const juce::XmlElement& e)

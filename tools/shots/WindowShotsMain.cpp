@@ -137,7 +137,8 @@ int main(int argc, char** argv)
             bar.showMenu(index);
             shots.screen("menu-" + names[index].toLowerCase());
             juce::PopupMenu::dismissAllActiveMenus();
-            pump(100);
+            // A dismissed menu fades out: wait until it is gone from the screen.
+            pump(600);
         }
 
         juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "KR5-Edit",
