@@ -33,39 +33,6 @@ std::unique_ptr<QVSLabelComponent> makeLabel(const SkinManager& skin, const juce
     return label;
 }
 
-// An image button from the widget's state images, stretched over its bounds.
-std::unique_ptr<juce::DrawableButton> makeImageButton(const juce::XmlElement& e, const juce::String& name)
-{
-    const WidgetAttributes a(e);
-    auto drawable = [&](const char* attribute, const char* fallback) -> std::unique_ptr<juce::Drawable>
-    {
-        const char* used = a.has(attribute) ? attribute : fallback;
-        if (used == nullptr || ! a.has(used))
-            return nullptr;
-        auto image = std::make_unique<juce::DrawableImage>();
-        image->setImage(a.image(used));
-        return image;
-    };
-    auto up = drawable("upImage", nullptr);
-    auto over = drawable("overImage", nullptr);
-    auto down = drawable("downImage", nullptr);
-    auto disabled = drawable("disabledImage", "downImage");
-    auto button = std::make_unique<juce::DrawableButton>(name, juce::DrawableButton::ImageStretched);
-    button->setImages(up.get(), over.get(), down.get(), disabled.get());
-    auto bounds = a.has("bounds") ? a.rectangle("bounds")
-                                  : juce::Rectangle<int>(a.integer("positionX"), a.integer("positionY"),
-                                                         a.integer("width"), a.integer("height"));
-    const auto upImage = a.image("upImage");
-    if (bounds.getWidth() == 0)
-        bounds.setWidth(upImage.getWidth());
-    if (bounds.getHeight() == 0)
-        bounds.setHeight(upImage.getHeight());
-    button->setBounds(bounds);
-    if (a.has("toolTip"))
-        button->setTooltip(a.text("toolTip"));
-    return button;
-}
-
 // Both dialogs show a panel they do not own; escape closes them.
 void setDialogOptions(juce::DialogWindow::LaunchOptions& o, const juce::String& title, juce::Component* content,
                       juce::Component* centreAround, juce::Colour background)
@@ -265,8 +232,7 @@ void QVSAutoUpdate::buildFromSkin(const SkinManager& skin, const juce::XmlElemen
             auto& target = name == "infoOkayButton"     ? infoOkayButton
                            : name == "infoCancelButton" ? infoCancelButton
                                                         : progressCancelButton;
-            target = makeImageButton(*e, name);
-            target->addListener(this);
+            target = skin.createDrawableButton(e, name, this, false);
             if (&target == &infoOkayButton)
             {
                 okPositionX = a.integer("positionX");

@@ -2,6 +2,7 @@
 
 #include "app/QVSAutoUpdateDownloadThread.h"
 #include "app/UpdateFeed.h"
+#include "widgets/QVSDrawableButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -78,7 +79,7 @@ public:
     std::unique_ptr<QVSLabelComponent> infoLabel, infoButtonLabel, progressDownloadLabel;
     std::unique_ptr<juce::TextEditor> infoNotes;
     std::unique_ptr<juce::ToggleButton> infoNoCheckOnStartupToggle;
-    std::unique_ptr<juce::DrawableButton> infoOkayButton, infoCancelButton, progressCancelButton;
+    std::unique_ptr<QVSDrawableButton> infoOkayButton, infoCancelButton, progressCancelButton;
     std::unique_ptr<juce::ProgressBar> progressBar;
     int progressWidth = 0, progressHeight = 0, infoWidth = 0, infoHeight = 0;
     int okPositionX = 0, okCenterPositionX = 0;
