@@ -18,6 +18,7 @@ constexpr int32_t textAuditionHelp = 102;
 
 BankManagerListContent::BankManagerListContent()
 {
+    addAndMakeVisible(menuBar);
     addAndMakeVisible(browserList);
     addAndMakeVisible(autoAuditionToggle);
     addAndMakeVisible(browserSplitter);
@@ -52,6 +53,9 @@ void BankManagerListContent::open(int newMode, const juce::Array<const PresetLis
 {
     juce::ignoreUnused(selectIndex, recallCurrent);
     mode = newMode;
+    // The browser menu exists only in the presets mode.
+    menuModel.mode = newMode;
+    menuModel.menuItemsChanged();
     namesAtOpen.clearQuick();
     for (auto* location : locations)
         namesAtOpen.add(location != nullptr ? location->nameText.trim() : juce::String());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MMMenuBarModel.h"
 #include "dialogs/PresetListEntry.h"
 #include "librarian/BrowserListComponent.h"
 #include "widgets/QVSWindowSplitter.h"
@@ -44,6 +45,9 @@ public:
     const juce::StringArray& getNamesAtOpen() const { return namesAtOpen; }
 
     BrowserListComponent& getBrowserList() { return browserList; }
+    // The view's own menu bar ("Browser"); the view places it.
+    MMMenuBarModel& getMenuModel() { return menuModel; }
+    juce::MenuBarComponent& getMenuBar() { return menuBar; }
     juce::ToggleButton& getAutoAuditionToggle() { return autoAuditionToggle; }
     // The divider right of the browser list, which fills the splitter's
     // window up to it: at proportion 0 the list is collapsed.
@@ -72,6 +76,8 @@ private:
     mutable juce::CriticalSection viewLock;
     int32_t viewState = viewNeverOpened;
     int32_t mode = 0;
+    MMMenuBarModel menuModel;
+    juce::MenuBarComponent menuBar{&menuModel};
     bool asking = false;
     juce::StringArray namesAtOpen;
     BrowserListComponent browserList;
