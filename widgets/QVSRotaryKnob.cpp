@@ -1,6 +1,7 @@
 #include "widgets/QVSRotaryKnob.h"
 
 #include "skin/ControlStyles.h"
+#include "widgets/QVSDrawableButton.h"
 #include "widgets/ReadoutLink.h"
 #include "widgets/StyleParts.h"
 
@@ -93,7 +94,7 @@ void QVSRotaryKnob::addGlobalMixButton(std::int16_t slot, const KnobStyle& style
         globalMixButton->removeListener(this);
         removeChildComponent(globalMixButton.get());
     }
-    globalMixButton = std::make_unique<juce::DrawableButton>("Global Mix", juce::DrawableButton::ImageStretched);
+    globalMixButton = std::make_unique<QVSDrawableButton>("Global Mix", juce::DrawableButton::ImageStretched);
     const auto up = drawableOf(style.globalMixImageUp);
     const auto over = drawableOf(style.globalMixImageOver);
     globalMixButton->setImages(up.get(), over.get(), over.get(), up.get(), over.get(), over.get(), over.get(),

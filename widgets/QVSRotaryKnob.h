@@ -5,6 +5,7 @@
 #include "widgets/QVSLabelComponent.h"
 #include "widgets/QVSResizableComponent.h"
 
+class QVSDrawableButton;
 struct KnobStyle;
 class SkinManager;
 
@@ -93,7 +94,7 @@ public:
     int prefixCharacter = '(';
     std::unique_ptr<MorvikFxReadout> readout;
     std::unique_ptr<QVSLabelComponent> captionLabel;
-    std::unique_ptr<juce::DrawableButton> globalMixButton;
+    std::unique_ptr<QVSDrawableButton> globalMixButton;
     bool readoutInteractive = true;
     juce::Point<int> pressPosition;
     float angle = 0.0f;

@@ -1,6 +1,7 @@
 #include "widgets/QVSRotaryKnob.h"
 
 #include "skin/ControlStyles.h"
+#include "widgets/QVSDrawableButton.h"
 
 #include "WidgetTestSupport.h"
 
