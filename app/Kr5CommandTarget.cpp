@@ -824,37 +824,45 @@ Kr5CommandTarget::LoadResult Kr5CommandTarget::loadSysExFile(const juce::File& f
         configuration->mruDirImport = file.getParentDirectory().getFullPathName();
 
     juce::MemoryBlock data;
+    // A refusal stands whatever its text: a missing text table must not let
+    // a broken file through.
+    bool refused = false;
     juce::String problem;
+    const auto refuse = [&](const juce::String& text)
+    {
+        refused = true;
+        problem = text.isNotEmpty() ? text : "This file cannot be loaded: " + file.getFullPathName();
+    };
     if (file.getSize() > maxSysExBankFileBytes)
-        problem = uiText(58);
+        refuse(uiText(58));
     else if (! file.loadFileAsData(data))
-        problem = "Unable to locate file: " + file.getFullPathName();
+        refuse("Unable to locate file: " + file.getFullPathName());
     else if (data.getSize() == 0)
-        problem = uiText(26);
+        refuse(uiText(26));
 
     const int fileModel = sysExFileModel(data);
-    if (problem.isEmpty())
+    if (! refused)
     {
         switch (classifySysExFile(static_cast<const uint8_t*>(data.getData()), data.getSize()))
         {
         case SysExFileKind::Cab:
         case SysExFileKind::Cabs:
-            problem = uiText(24);
+            refuse(uiText(24));
             break;
         case SysExFileKind::SystemData:
-            problem = uiText(23);
+            refuse(uiText(23));
             break;
         case SysExFileKind::Preset:
         case SysExFileKind::Presets:
             if (! isFileModelAccepted(currentModelId.load(), fileModel))
-                problem = uiText(27).replace("<QVSMODEL>", lookupCodeText(DeviceModelNames, fileModel));
+                refuse(uiText(27).replace("<QVSMODEL>", lookupCodeText(DeviceModelNames, fileModel)));
             break;
         default:
-            problem = uiText(58);
+            refuse(uiText(58));
             break;
         }
     }
-    if (problem.isNotEmpty())
+    if (refused)
     {
         dialogLayer().alert("KR5-Edit", problem, DialogLayer::Shown::asynchronously);
         bankPresets.clear();

@@ -23,133 +23,21 @@
 #include "skin/WidgetAttributes.h"
 #include "widgets/MorvikFxMeter.h"
 #include "widgets/MorvikFxReadout.h"
+#include "widgets/QVSDrawableButton.h"
+#include "widgets/QVSLedComponent.h"
 #include "widgets/QVSLabelComponent.h"
 
 #include <cmath>
 
 namespace
 {
-// The strip's lamps and image buttons, read with the attribute names of the
-// skin's widget builders.
-class StripLed : public juce::Component, public juce::SettableTooltipClient, public QVSResizableComponent
+std::unique_ptr<juce::Button> asButton(std::unique_ptr<QVSDrawableButton> b)
 {
-public:
-    void paint(juce::Graphics& g) override
-    {
-        const auto& image = isEnabled() ? onImage : offImage;
-        if (image.isValid())
-            g.drawImage(image, getLocalBounds().toFloat());
-        else if (! onImage.isValid())
-        {
-            g.setColour(juce::Colour(isEnabled() ? fillOn : fillOff));
-            g.fillEllipse(getLocalBounds().toFloat());
-        }
-    }
-    void enablementChanged() override { repaint(); }
-    void applyScale(bool apply) override { applyScaleTo(*this, apply); }
-
-    juce::Image onImage, offImage;
-    juce::uint32 fillOn = 0, fillOff = 0;
-};
-
-class StripButton : public juce::DrawableButton, public QVSResizableComponent
-{
-public:
-    explicit StripButton(const juce::String& name) : juce::DrawableButton(name, ImageStretched) {}
-    void applyScale(bool apply) override { applyScaleTo(*this, apply); }
-
-    juce::OwnedArray<juce::Drawable> images;
-};
-
-std::unique_ptr<juce::Component> buildLed(const juce::XmlElement* e, const juce::String& name)
-{
-    if (e == nullptr)
-        return nullptr;
-    const WidgetAttributes a(*e);
-    auto led = std::make_unique<StripLed>();
-    juce::Rectangle<int> r(a.integer("positionX"), a.integer("positionY"), a.integer("width"), a.integer("height"));
-    if (a.has("bounds"))
-        r = a.rectangle("bounds");
-    if (a.has("imageOn"))
-    {
-        led->onImage = a.image("imageOn");
-        a.imageInto("imageOff", led->offImage);
-        r.setSize(led->onImage.getWidth(), led->onImage.getHeight());
-        led->setName(name);
-    }
-    else
-    {
-        led->fillOn = a.colour("fillColorOn");
-        led->fillOff = a.colour("fillColorOff");
-    }
-    led->setBounds(r);
-    led->setTooltip(a.text("toolTip"));
-    return led;
+    return b;
 }
-
-std::unique_ptr<juce::Button> buildButton(const juce::XmlElement* e, const juce::String& name,
-                                          juce::Button::Listener* listener)
+std::unique_ptr<juce::Component> asComponent(std::unique_ptr<QVSLedComponent> c)
 {
-    if (e == nullptr)
-        return nullptr;
-    const WidgetAttributes a(*e);
-    auto button = std::make_unique<StripButton>(name);
-    auto drawable = [&](const char* attribute, const char* fallback) -> juce::Drawable*
-    {
-        const char* use = a.has(attribute) ? attribute : fallback;
-        if (use == nullptr || ! a.has(use))
-            return nullptr;
-        auto d = std::make_unique<juce::DrawableImage>();
-        d->setImage(a.image(use));
-        return button->images.add(d.release());
-    };
-    auto* up = drawable("upImage", nullptr);
-    auto* over = drawable("overImage", nullptr);
-    auto* down = drawable("downImage", nullptr);
-    auto* disabled = drawable("disabledImage", "downImage");
-    auto* upOn = drawable("upImageOn", "upImage");
-    auto* overOn = drawable("overImageOn", "overImage");
-    auto* downOn = drawable("downImageOn", "downImage");
-    auto* disabledOn = drawable("disabledImageOn", nullptr);
-    button->setImages(up, over, down, disabled, upOn, overOn, downOn, disabledOn);
-    button->setTooltip(a.text("toolTip"));
-    juce::Rectangle<int> r(a.integer("positionX"), a.integer("positionY"), a.integer("width"), a.integer("height"));
-    if (a.has("bounds"))
-        r = a.rectangle("bounds");
-    const auto upImage = a.has("upImage") ? a.image("upImage") : juce::Image();
-    if (r.getWidth() == 0)
-        r.setWidth(upImage.getWidth());
-    if (r.getHeight() == 0)
-        r.setHeight(upImage.getHeight());
-    button->setBounds(r);
-    if (listener != nullptr)
-        button->addListener(listener);
-    return button;
-}
-
-std::unique_ptr<MorvikFxReadout> buildReadout(const SkinManager& skin, const juce::XmlElement* e,
-                                              const juce::String& name, juce::ChangeListener* listener)
-{
-    if (e == nullptr)
-        return nullptr;
-    const WidgetAttributes a(*e);
-    juce::Image background;
-    a.imageInto("background", background);
-    juce::Font font;
-    if (auto* typeface = skin.getFont(a.text("font")))
-        font = juce::Font(juce::Typeface::Ptr(typeface));
-    juce::Rectangle<int> r(a.integer("positionX"), a.integer("positionY"), a.integer("width"), a.integer("height"));
-    if (a.has("bounds"))
-        r = a.rectangle("bounds");
-    auto readout = std::make_unique<MorvikFxReadout>(
-        r.getX(), r.getY(), r.getWidth(), r.getHeight(), name, (float) a.decimal("fontSize"), &background, &font,
-        juce::Colour(a.colour("fontColor")), a.justification("textJustify"), a.rectangle("textRect"));
-    a.imageInto("overlay", readout->overlayImage);
-    readout->overlayBounds = a.rectangle("overlayBounds");
-    readout->minHorizontalScale = (float) a.decimal("minHorzScaling", 1.0);
-    if (listener != nullptr)
-        readout->addChangeListener(listener);
-    return readout;
+    return c;
 }
 
 // Replaces what the strip held for this name and shows the new widget.
@@ -249,7 +137,7 @@ void ControlUnitContent::loadSkin()
             const auto name = e->getStringAttribute("name");
             auto button = [&](std::unique_ptr<juce::Button>& slot, int tooltipCommand)
             {
-                install(*this, slot, buildButton(e, name, this));
+                install(*this, slot, asButton(skin->createDrawableButton(e, name, this, false)));
                 if (tooltipCommand != 0 && commandTarget != nullptr)
                 {
                     juce::String tip;
@@ -261,7 +149,7 @@ void ControlUnitContent::loadSkin()
             };
             auto readout = [&](std::unique_ptr<MorvikFxReadout>& slot)
             {
-                install(*this, slot, buildReadout(*skin, e, name, this));
+                install(*this, slot, skin->createReadout(e, name, this));
                 return slot.get();
             };
             auto label = [&](std::unique_ptr<QVSLabelComponent>& slot)
@@ -273,13 +161,13 @@ void ControlUnitContent::loadSkin()
             };
 
             if (name == "midiInLed")
-                install(*this, midiInLed, buildLed(e, name));
+                install(*this, midiInLed, asComponent(skin->createLed(e, name)));
             else if (name == "midiOutLed")
-                install(*this, midiOutLed, buildLed(e, name));
+                install(*this, midiOutLed, asComponent(skin->createLed(e, name)));
             else if (name == "editLed")
-                install(*this, editLed, buildLed(e, name));
+                install(*this, editLed, asComponent(skin->createLed(e, name)));
             else if (name == "tempoLed")
-                install(*this, tempoLed, buildLed(e, name));
+                install(*this, tempoLed, asComponent(skin->createLed(e, name)));
             else if (name == "logoButton")
                 button(logoButton, commandAbout);
             else if (name == "tempoButton")
@@ -414,7 +302,7 @@ std::unique_ptr<juce::Button> ControlUnitContent::createSceneButton(const juce::
 {
     if (element == nullptr || skin == nullptr)
         return nullptr;
-    auto button = buildButton(element, name, this);
+    auto button = asButton(skin->createDrawableButton(element, name, this, false));
     button->setClickingTogglesState(true);
     button->setRadioGroupId(1);
     button->setColour(juce::DrawableButton::backgroundOnColourId, juce::Colour(0x00000000));

@@ -194,9 +194,9 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildKnob(const EditorCon
     }
     knob->setWantsKeyboardFocus(true);
     if (globalMixParam != -1)
-        knob->globalMixSlot = (int16_t) globalMixParam;
+        knob->addGlobalMixButton((int16_t) globalMixParam, c->knobStyle);
     if (s.config != nullptr)
-        knob->trackingMode = s.config->knobTracking == 2 ? 2 : 1;
+        knob->applyTrackingSetting(s.config->knobTracking);
     return asParam(std::move(knob));
 }
 

@@ -448,6 +448,13 @@ TEST(Kr5CommandTarget, FilesOfOtherModelsAndKindsAreRefusedWithTheirTexts)
     std::filesystem::resize_file(huge.getFullPathName().toStdString(), (std::uintmax_t) maxSysExBankFileBytes + 1);
     EXPECT_EQ(rig.target->loadSysExFile(huge, false), Kr5CommandTarget::LoadResult::refused);
     EXPECT_EQ(rig.dialogs.boxes.size(), 5u);
+
+    // Without a text table the refusal still stands, and still says something.
+    rig.texts.setKeyTable(nullptr);
+    rig.texts.setDefaultTextTable(nullptr);
+    EXPECT_EQ(rig.target->loadSysExFile(junk, false), Kr5CommandTarget::LoadResult::refused);
+    ASSERT_EQ(rig.dialogs.boxes.size(), 6u);
+    EXPECT_TRUE(rig.dialogs.boxes.back().message.contains("junk.syx")) << rig.dialogs.boxes.back().message;
 }
 
 // Mend: the name is read only from a dump that holds all of it.

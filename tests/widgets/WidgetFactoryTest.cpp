@@ -299,7 +299,7 @@ TEST(WidgetFactory, MouseScrollingSettingSetsTheWheelFlags)
     }
 }
 
-TEST(WidgetFactory, OnlyTheMixKnobOfATypeWithAGlobalMixGetsTheGlobalMixSlot)
+TEST(WidgetFactory, OnlyTheMixKnobOfATypeWithAGlobalMixGetsTheGlobalMixButton)
 {
     struct Case
     {
@@ -319,6 +319,7 @@ TEST(WidgetFactory, OnlyTheMixKnobOfATypeWithAGlobalMixGetsTheGlobalMixSlot)
         auto w = f.make(controlOf(ParamControlUtilities::knob, c.param), c.block);
         ASSERT_NE(w, nullptr) << c.what;
         EXPECT_EQ(w->globalMixSlot, c.expected) << c.what;
+        EXPECT_EQ(w->getSecondaryButton() != nullptr, c.expected != -1) << c.what << ": the Global Mix button";
     }
 }
 
