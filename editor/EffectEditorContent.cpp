@@ -21,6 +21,7 @@
 #include "widgets/DropDownLargeList.h"
 #include "widgets/FxConfigGraphic.h"
 #include "widgets/QVSBorderedImageComponent.h"
+#include "widgets/QVSGraphComponent.h"
 #include "widgets/QVSLabelComponent.h"
 #include "widgets/QVSToggleButton.h"
 #include "widgets/XYToggleComponent.h"

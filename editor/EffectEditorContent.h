@@ -1,15 +1,25 @@
 #pragma once
 
+#include "editor/GridUnitContent.h"
 #include "editor/PaneTransactionQueue.h"
 #include "midi/SysExCodecs.h"
+#include "model/EffectManager.h"
+#include "widgets/ParamControlUtilities.h"
 #include "widgets/QVSResizableComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <cstdint>
 
 class DropDownLargeList;
 class FxConfigGraphic;
+class Kr5FootswitchGrid;
+class QVSEffectParam;
+class QVSGraphComponent;
+struct EffectVariantLayout;
+struct LayoutPage;
+struct PageLayout;
 class Kr5ControlManager;
 class Kr5EffectLayoutManager;
 class MainAppWindow;
@@ -20,11 +30,16 @@ class QVSLabelComponent;
 class SkinManager;
 class XYToggleComponent;
 
-// The effect page: the selected block's parameters on tabbed pages. Page
-// building comes with its own issue; here: the skin, the header widgets, the
-// page tabs, the routing overview, zoom, the unit's live reports and the
-// operations the shell calls.
-class EffectEditorContent : public juce::Component, public juce::ChangeListener, public QVSResizableComponent
+// The effect page: the selected block's parameters on tabbed pages. The
+// class is spread over several files by concern: the skin and frame here,
+// pages, traffic, live values, library, events, notifications and the
+// definitions cache in EffectEditorContent<Concern>.cpp.
+class EffectEditorContent : public juce::Component,
+                            public juce::ChangeListener,
+                            public juce::FileDragAndDropTarget,
+                            public GridUnitContent::Listener,
+                            public QVSResizableComponent,
+                            public ParamControlUtilities
 {
 public:
     enum LibrarySave
@@ -40,7 +55,8 @@ public:
                                  Kr5EffectLayoutManager* layouts = nullptr);
     ~EffectEditorContent() override;
 
-    void changeListenerCallback(juce::ChangeBroadcaster*) override {}
+    // Widget events, dialog results and request notifications all arrive here.
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     void applyScale(bool apply) override;
     void layoutChildren();
     // Outlines the widget and gives it the keyboard focus when nothing
@@ -69,6 +85,48 @@ public:
     void showBlockLibraryFolder();
 
     size_t getPendingCount() const { return pendingTransactions.size(); }
+
+    // ---- pages and tabs (EffectEditorContentPages.cpp)
+    void gridBlockSelected(int16_t blockId, bool doubleClicked) override;
+    void updateEffectHeader(uint16_t blockId);
+    void updatePageTabs();
+    void buildPage();
+    void buildControls(const PageLayout* layout, const LayoutPage* page, const juce::OwnedArray<EditorControl>& list,
+                       bool mixer);
+    void setFocusOrder();
+    int findPageTab(const juce::String& name) const;
+    QVSEffectParam* findWidget(int16_t blockId, int16_t parameterId) const;
+    bool collectDependentWidgets(int16_t blockId, int16_t parameterId, juce::Array<int16_t>& ids) const;
+
+    // ---- parameter traffic (EffectEditorContentTraffic.cpp)
+    void sendParameterChange(QVSEffectParam* widget);
+    void setWidgetValue(QVSEffectParam* widget, const ParameterValue& value);
+    void refreshPageValues();
+    void updateModifierStates();
+    void openModifierEditor(uint16_t blockId, int16_t parameterId, int16_t alternateParameterId);
+
+    // ---- live values (EffectEditorContentLive.cpp)
+    void setLooperStatusReporting(bool on);
+    void updateBroadcastList(bool stop);
+
+    // ---- block library and file drop (EffectEditorContentLibrary.cpp)
+    void fillBlockLibraryDropDown();
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void fileDragEnter(const juce::StringArray& files, int x, int y) override;
+    void fileDragMove(const juce::StringArray&, int, int) override {}
+    void fileDragExit(const juce::StringArray& files) override;
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
+
+    // ---- widget events and dialog results (EffectEditorContentEvents.cpp)
+
+    // ---- request notifications (EffectEditorContentNotifications.cpp)
+    // One begin or end code of the request engine, read under its lock.
+    void handleRequestNotification(int code);
+
+    // ---- effect-definitions cache (EffectEditorContentCache.cpp)
+    // Code 11's read and code 59's write.
+    void readDefinitionsCache();
+    void writeDefinitionsCache();
 
     void paint(juce::Graphics& g) override;
 
@@ -119,6 +177,28 @@ public:
     juce::OwnedArray<juce::Button> pageTabs;
     // The widgets of the page shown.
     juce::OwnedArray<juce::Component> pageWidgets;
+
+    // ---- state shared by the concerns
+    // The connected unit's identity: firmware major and minor first.
+    std::array<uint8_t, 32> deviceIdentity{};
+    const EffectVariantLayout* currentVariant = nullptr;
+    bool presetLoaded = false;
+    std::array<float, 128> graphCurve{};
+    juce::Array<int16_t> pendingRefreshIds;
+    bool pendingBypassToggle = false;
+    bool returnToSequencerPage = false;
+    bool returnToModifiersPage = false;
+    bool pendingModifierEdit = false;
+    // The newest value of a "Set Param" that could not go out yet; block 0 = empty.
+    struct ParkedChange
+    {
+        uint16_t blockId = 0;
+        int16_t parameterId = 0;
+        int32_t value = 0;
+    } parkedChange;
+    std::unique_ptr<QVSGraphComponent> graphComponent;
+    // A Kr5FootswitchGrid on the "Preset" and "Global" pages.
+    std::unique_ptr<juce::Component> footswitchGrid;
 
 private:
     void loadSkin();

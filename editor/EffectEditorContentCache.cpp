@@ -1,0 +1,4 @@
+#include "editor/EffectEditorContent.h"
+
+void EffectEditorContent::readDefinitionsCache() {}
+void EffectEditorContent::writeDefinitionsCache() {}

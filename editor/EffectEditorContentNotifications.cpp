@@ -1,0 +1,3 @@
+#include "editor/EffectEditorContent.h"
+
+void EffectEditorContent::handleRequestNotification(int) {}
