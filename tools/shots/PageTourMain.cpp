@@ -1,0 +1,195 @@
+// The page tour: the real editor window from the built-in archive, connected
+// to the simulated unit, shows one block of every effect-page family and
+// writes a PNG of each family's first page:
+//
+//   kr5_page_tour <folder> [--all-pages]
+//
+// --all-pages adds a picture of every other tab the block offers. Beside the
+// pictures, page-tour.txt lists each picture's page widgets with their bounds
+// in the picture, one per line: picture, x, y, width, height, kind, name (tab
+// separated), so the pictures can be checked by a program. Run it under a
+// headless X server (scripts/shots).
+
+#include "Kr5Resources.h"
+#include "PageTourDriver.h"
+#include "app/ApplicationShell.h"
+#include "widgets/MorvikFxMeter.h"
+#include "widgets/MorvikFxReadout.h"
+#include "widgets/QVSDropDownEx.h"
+#include "widgets/QVSLabelComponent.h"
+#include "widgets/QVSRotaryKnob.h"
+#include "widgets/QVSSliderComponent.h"
+#include "widgets/QVSToggleButton.h"
+
+#include <cstdlib>
+#include <iostream>
+
+namespace
+{
+juce::JUCEApplicationBase* noApplication()
+{
+    return nullptr;
+}
+
+const char* kindOf(juce::Component* c)
+{
+    if (dynamic_cast<QVSRotaryKnob*>(c) != nullptr)
+        return "knob";
+    if (dynamic_cast<QVSDropDownEx*>(c) != nullptr)
+        return "dropdown";
+    if (dynamic_cast<QVSSliderComponent*>(c) != nullptr)
+        return "slider";
+    if (dynamic_cast<QVSToggleButton*>(c) != nullptr)
+        return "toggle";
+    if (dynamic_cast<QVSLabelComponent*>(c) != nullptr)
+        return "label";
+    if (dynamic_cast<MorvikFxReadout*>(c) != nullptr)
+        return "readout";
+    if (dynamic_cast<MorvikFxMeter*>(c) != nullptr)
+        return "meter";
+    return "other";
+}
+
+juce::String fileNameOf(const juce::String& family, int tab, const juce::String& pageName)
+{
+    auto name = "page-" + family.replaceCharacter(' ', '-');
+    if (tab > 0)
+        name << "-" << tab << "-"
+             << pageName.retainCharacters("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    return name + ".png";
+}
+
+class Tour
+{
+public:
+    Tour(MainAppWindow& w, const juce::File& f) : window(w), folder(f), driver(w) {}
+
+    int run(bool allPages)
+    {
+        if (! driver.waitConnected())
+        {
+            std::cerr << "kr5_page_tour: the editor did not connect to the simulated unit" << std::endl;
+            return 1;
+        }
+        int failures = 0;
+        for (const auto& family : PageTourDriver::families())
+        {
+            if (! driver.open(family))
+            {
+                std::cerr << "kr5_page_tour: " << family.name << " (block " << family.blockId
+                          << ") did not show its page" << std::endl;
+                ++failures;
+                continue;
+            }
+            auto* page = driver.page();
+            const int tabs = driver.visibleTabs();
+            const int first = firstTab();
+            failures += picture(family, 0) ? 0 : 1;
+            std::cout << family.name << ": block " << family.blockId << ", " << tabs << " tabs, "
+                      << page->pageWidgets.size() << " widgets on the first page" << std::endl;
+            if (! allPages)
+                continue;
+            for (int t = 0; t < page->pageTabs.size(); ++t)
+            {
+                if (t == first || ! page->pageTabs[t]->isVisible())
+                    continue;
+                if (! driver.showTab(t))
+                    continue;
+                failures += picture(family, t) ? 0 : 1;
+            }
+        }
+        const auto list = folder.getChildFile("page-tour.txt");
+        if (! list.replaceWithText(manifest))
+        {
+            std::cerr << "kr5_page_tour: cannot write " << list.getFullPathName() << std::endl;
+            ++failures;
+        }
+        return failures == 0 ? 0 : 1;
+    }
+
+private:
+    // The tab shown after a block is opened: the page the picture shows.
+    int firstTab() const
+    {
+        auto* page = driver.page();
+        for (int t = 0; t < page->pageTabs.size(); ++t)
+            if (page->pageTabs[t]->getToggleState())
+                return t;
+        return 0;
+    }
+
+    bool picture(const PageTourDriver::Family& family, int tab)
+    {
+        auto* page = driver.page();
+        const auto pageName = tab < page->pageTabs.size() ? page->pageTabs[tab]->getButtonText() : juce::String();
+        const auto name = fileNameOf(family.name, tab, pageName);
+        driver.pump(50);
+        const auto image = window.createComponentSnapshot(window.getLocalBounds(), true);
+        const auto file = folder.getChildFile(name);
+        file.deleteFile();
+        {
+            juce::FileOutputStream out(file);
+            if (! out.openedOk() || ! juce::PNGImageFormat().writeImageToStream(image, out))
+            {
+                std::cerr << "kr5_page_tour: cannot write " << file.getFullPathName() << std::endl;
+                return false;
+            }
+        }
+        for (auto* widget : page->pageWidgets)
+        {
+            if (widget == nullptr || ! widget->isShowing())
+                continue;
+            const auto r = window.getLocalArea(widget, widget->getLocalBounds());
+            manifest << name << "\t" << r.getX() << "\t" << r.getY() << "\t" << r.getWidth() << "\t" << r.getHeight()
+                     << "\t" << kindOf(widget) << "\t" << widget->getName() << "\n";
+        }
+        return true;
+    }
+
+    MainAppWindow& window;
+    juce::File folder;
+    PageTourDriver driver;
+    juce::String manifest;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::cerr << "usage: kr5_page_tour <folder> [--all-pages]" << std::endl;
+        return 2;
+    }
+    const bool allPages = argc > 2 && juce::String(argv[2]) == "--all-pages";
+    // With an application factory set, the framework installs its own X error
+    // handlers instead of Xlib's, which exits on the first harmless error.
+    juce::JUCEApplicationBase::createInstance = &noApplication;
+    const juce::File folder(juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]));
+    folder.createDirectory();
+    // Settings, library and snapshots of a fresh user, never the caller's.
+    const auto home = juce::File::createTempFile("kr5-page-tour");
+    home.createDirectory();
+    setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    int status = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI gui;
+        ApplicationShell shell([] {});
+        if (! shell.initialise(Kr5Resources::resources_zip, (size_t) Kr5Resources::resources_zipSize) ||
+            shell.getSimulatedPorts() == nullptr)
+        {
+            std::cerr << "kr5_page_tour: the start-up failed, or this machine has MIDI ports" << std::endl;
+            status = 1;
+        }
+        else
+        {
+            auto* window = shell.getMainWindow();
+            window->setTopLeftPosition(20, 20);
+            Tour tour(*window, folder);
+            status = tour.run(allPages);
+        }
+        shell.shutdown();
+    }
+    home.deleteRecursively();
+    return status;
+}
