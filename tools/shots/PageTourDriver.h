@@ -75,7 +75,7 @@ public:
     }
 
     // Connected, identified, the preset loaded and every request settled.
-    bool waitConnected(int timeoutMs = 30000)
+    bool waitConnected(int timeoutMs = 180000)
     {
         return waitFor([this] { return window.isLinkConnected() && ended(requestLoadPreset) && ! anyRequestActive(); },
                        timeoutMs);

@@ -13,6 +13,7 @@
 #include "Kr5Resources.h"
 #include "PageTourDriver.h"
 #include "app/ApplicationShell.h"
+#include "midi/UserNotifier.h"
 #include "widgets/MorvikFxMeter.h"
 #include "widgets/MorvikFxReadout.h"
 #include "widgets/QVSDropDownEx.h"
@@ -59,6 +60,26 @@ juce::String fileNameOf(const juce::String& family, int tab, const juce::String&
     return name + ".png";
 }
 
+// A box in a tour nobody watches is a fault: it is printed and counted.
+struct PrintingNotifier : UserNotifier
+{
+    void warn(const juce::String& title, const juce::String& message, const juce::String&) override
+    {
+        std::cerr << "kr5_page_tour: box \"" << title << "\": " << message.replace("\n", " ") << std::endl;
+        ++boxes;
+    }
+    void ask(const juce::String& title, const juce::String& message, const juce::String&, const juce::String&,
+             std::function<void(bool)> onAnswer) override
+    {
+        warn(title, message, {});
+        if (onAnswer)
+            onAnswer(false);
+    }
+    void setBusy(bool) override {}
+    bool isBusy() const override { return false; }
+    int boxes = 0;
+};
+
 class Tour
 {
 public:
@@ -66,6 +87,8 @@ public:
 
     int run(bool allPages)
     {
+        PrintingNotifier notifier;
+        const ScopedUserNotifier quiet(notifier);
         if (! driver.waitConnected())
         {
             std::cerr << "kr5_page_tour: the editor did not connect to the simulated unit" << std::endl;
@@ -104,7 +127,7 @@ public:
             std::cerr << "kr5_page_tour: cannot write " << list.getFullPathName() << std::endl;
             ++failures;
         }
-        return failures == 0 ? 0 : 1;
+        return failures == 0 && notifier.boxes == 0 ? 0 : 1;
     }
 
 private:
