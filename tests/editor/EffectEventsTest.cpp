@@ -18,11 +18,14 @@
 #include "widgets/FactoryRig.h"
 #include "widgets/MorvikFxReadout.h"
 #include "widgets/QVSDrawableButton.h"
+#include "widgets/QVSDropDownEx.h"
+#include "midi/SysExFunctions.h"
 #include "widgets/QVSRotaryKnob.h"
 #include "widgets/XYToggleComponent.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 
 namespace
@@ -623,4 +626,92 @@ TEST(EffectEvents, ClosingTheSequencerReturnsToTheTabBeforeOrTheFirst)
         EXPECT_EQ(page->currentPageIndex, c.expected);
     }
     page->pageTabs.clear();
+}
+
+TEST(EffectEvents, ChoosingALibraryEntryInsertsItThroughItsCommand)
+{
+    EventRig rig;
+    auto* dropDown = rig.add<QVSDropDownEx>(blocks::reverb, 1, ParamControlUtilities::dropDownLarge);
+    ASSERT_NE(dropDown, nullptr);
+    rig.page.libraryDropDown = dropDown;
+    dropDown->setItems({"A", "B"}, {"Amber", "Blue"}, {7, 300}, {false, false}, 1);
+    fire(dropDown, QVSEffectParam::eventValueChanged);
+    fire(dropDown, QVSEffectParam::eventClicked);
+    EXPECT_EQ(rig.commands.performed, (std::vector<uint32_t>{(300u << 16) | 2002u}));
+    for (int id = 0; id < requestCount; ++id)
+        EXPECT_FALSE(rig.request((RequestId) id).active) << "not a parameter: request " << id;
+    rig.page.libraryDropDown = nullptr;
+}
+
+namespace
+{
+// The factory over the request engine's own effect model.
+struct EngineFactory : ParamControlUtilities
+{
+    Services getServices() override { return services; }
+    Services services;
+};
+
+uint32_t septets(const std::vector<uint8_t>& m, size_t at, int count)
+{
+    uint32_t v = 0;
+    for (int i = count - 1; i >= 0; --i)
+        v = (v << 7) | (m[at + (size_t) i] & 0x7F);
+    return v;
+}
+} // namespace
+
+TEST(EffectEvents, StepCaptionAndTypedEventsReachTheUnitWithTheirModes)
+{
+    RequestRig rig;
+    rig.connect();
+    ASSERT_TRUE(rig.ended(requestLoadPreset));
+    rig.tickUntil([&rig] { return ! rig.manager->hasBegunRequest(); }, 500);
+
+    Kr5EffectLayoutManager layouts;
+    Kr5ControlManager controls;
+    controls.loadFromSkin(&builtInSkin());
+    EngineFactory factory;
+    factory.services = {nullptr, &rig.effects, &layouts, &controls, rig.manager.get()};
+    EffectEditorContent page(nullptr, nullptr, &layouts);
+    page.presetManager = rig.manager.get();
+    EditorControl c;
+    c.name = "Time";
+    c.controlType = ParamControlUtilities::knob;
+    c.parameter = {true, 6};
+    auto widget = factory.createControl((int16_t) blocks::reverb, &c, nullptr, false);
+    ASSERT_NE(widget, nullptr);
+    auto* knob = dynamic_cast<QVSRotaryKnob*>(widget.get());
+    widget->addChangeListener(&page);
+
+    const std::pair<int, int> steps[] = {{5, 3}, {6, 5}, {7, 4}, {8, 6}, {9, 2}};
+    for (auto [code, mode] : steps)
+    {
+        SCOPED_TRACE(code);
+        rig.clearSent();
+        fire(widget.get(), code);
+        rig.tickUntil([&rig] { return ! rig.sentOf(SYSEX_PARAM_SET).empty(); }, 20);
+        const auto sent = rig.sentOf(SYSEX_PARAM_SET);
+        ASSERT_EQ(sent.size(), 1u);
+        const auto& m = sent[0];
+        ASSERT_GE(m.size(), 16u);
+        EXPECT_EQ(septets(m, 6, 2), blocks::reverb);
+        EXPECT_EQ(septets(m, 8, 2), 6u);
+        EXPECT_EQ(m[13], mode);
+        rig.tickUntil([&rig] { return ! rig.manager->getRequest(requestSetParam).active; }, 500);
+    }
+
+    rig.clearSent();
+    knob->readout->committedText = "2.5";
+    fire(widget.get(), QVSEffectParam::eventTextCommitted);
+    rig.tickUntil([&rig] { return ! rig.sentOf(SYSEX_SET_PARAM_DIRECT).empty(); }, 20);
+    const auto direct = rig.sentOf(SYSEX_SET_PARAM_DIRECT);
+    ASSERT_EQ(direct.size(), 1u);
+    ASSERT_GE(direct[0].size(), 17u);
+    const uint32_t bits = septets(direct[0], 10, 5);
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof(value));
+    EXPECT_FLOAT_EQ(value, 2.5f);
+    widget->removeChangeListener(&page);
+    page.presetManager = nullptr;
 }
