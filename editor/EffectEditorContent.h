@@ -14,6 +14,7 @@
 
 class DropDownLargeList;
 class FxConfigGraphic;
+class Kr5ContentComponent;
 class Kr5FootswitchGrid;
 class QVSEffectParam;
 class QVSGraphComponent;
@@ -122,6 +123,25 @@ public:
     // ---- request notifications (EffectEditorContentNotifications.cpp)
     // One begin or end code of the request engine, read under its lock.
     void handleRequestNotification(int code);
+    // The parked value, of whatever parameter, goes out once "Set Param" is
+    // idle and no end code waits to be heard; the window's tick calls it too.
+    void sendParkedChange();
+    Kr5ContentComponent* findContent() const;
+    uint16_t selectedGridBlock() const;
+    // The library drop-down's text shows whether the block still holds the
+    // entry loaded into it.
+    void applyLibraryColour();
+    // Each item: block id | parameter id << 16.
+    void startQueryIfIdle(const juce::Array<int32_t>& items);
+    void startGraphQueryIfIdle();
+    int currentGraphIndex() const;
+    void initializationEnded();
+    void librarySaveQueried();
+    void saveAllBlocksQueried();
+    void allParamsArrived();
+    void refreshPendingIds();
+    void parameterSet();
+    void tempoSet();
 
     // ---- effect-definitions cache (EffectEditorContentCache.cpp)
     // Code 11's read and code 59's write.

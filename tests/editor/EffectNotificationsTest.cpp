@@ -1,0 +1,349 @@
+// What the effect page does when a request begins or ends: which codes take
+// the controls away and give them back, and the handlers that send, query,
+// save and read.
+
+#include "TestSupport.h"
+#include "app/RecordingDialogs.h"
+#include "editor/EffectEditorContent.h"
+#include "editor/Kr5ContentComponent.h"
+#include "midi/BlockTypeTable.h"
+#include "midi/SysExFunctions.h"
+#include "model/Kr5BlockLibraryManager.h"
+#include "requests/RequestRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+namespace
+{
+// A page over the request engine and the simulated unit, hearing every code
+// the engine delivers, with one widget to watch the enabling on.
+struct NotifiedPage
+{
+    NotifiedPage()
+    {
+        page.presetManager = rig.manager.get();
+        widget = page.pageWidgets.add(new juce::Slider());
+        page.addAndMakeVisible(widget);
+        rig.onDelivery = [this](const DeliveredNotification& d) { page.handleRequestNotification(d.code); };
+    }
+
+    // As a unit whose definitions are known already: the connect does not
+    // read them.
+    void connect()
+    {
+        rig.effects.addEffectType(BLOCKTYPE_DELAY);
+        rig.connect();
+        ASSERT_TRUE(rig.ended(requestLoadPreset));
+    }
+
+    bool enabled() const { return page.controlsEnabled && widget->isEnabled(); }
+
+    uint16_t firstGridBlock() const
+    {
+        for (auto id : rig.unit.getGrid())
+            if (id != 0)
+                return id;
+        return 0;
+    }
+
+    RequestRig rig;
+    EffectEditorContent page;
+    juce::Component* widget = nullptr;
+};
+
+enum class Expect
+{
+    disabled,
+    enabled,
+    unchanged
+};
+
+Expect expectedFor(int code)
+{
+    static const std::set<int> disabling = {2,  4,  6,  8,  10, 18, 22,  24,  26,  28,  30,  32,  34,  36, 38, 40,
+                                            42, 44, 46, 48, 50, 52, 54,  56,  58,  60,  70,  72,  74,  76, 78, 82,
+                                            84, 88, 90, 94, 96, 98, 100, 102, 106, 110, 112, 114, 120, 122};
+    // The plain enabling rows and the handlers that end by enabling.
+    static const std::set<int> enabling = {1,  3,  5,  7,  9,  11, 19, 20,  21,  23,  25,  27,  29,  31,  33, 35, 37,
+                                           39, 41, 43, 45, 47, 49, 51, 53,  55,  57,  59,  61,  71,  73,  75, 77, 79,
+                                           83, 85, 89, 91, 95, 97, 99, 101, 103, 107, 111, 113, 115, 121, 123};
+    if (disabling.count(code) != 0)
+        return Expect::disabled;
+    if (enabling.count(code) != 0)
+        return Expect::enabled;
+    return Expect::unchanged;
+}
+} // namespace
+
+TEST(EffectNotifications, EveryCodeDisablesEnablesOrLeavesThePageAsItsRowSays)
+{
+    NotifiedPage p;
+    for (int code = -1; code <= 130; ++code)
+        for (bool before : {false, true})
+        {
+            SCOPED_TRACE("code " + juce::String(code) + (before ? " on an enabled page" : " on a disabled page"));
+            p.page.setControlsEnabled(before);
+            p.page.handleRequestNotification(code);
+            const auto e = expectedFor(code);
+            EXPECT_EQ(p.enabled(), e == Expect::unchanged ? before : e == Expect::enabled);
+        }
+}
+
+TEST(EffectNotifications, SetParamLeavesTheKnobUsableAndSubsetQueriesDoNotEnable)
+{
+    NotifiedPage p;
+    p.page.handleRequestNotification(64);
+    EXPECT_TRUE(p.enabled()) << "a knob may be turned while its value is on the way";
+    p.page.handleRequestNotification(18);
+    p.page.handleRequestNotification(63);
+    EXPECT_FALSE(p.enabled()) << "63 ends a query that never disabled";
+}
+
+TEST(EffectNotifications, ATimeOutGivesThePageItsControlsBack)
+{
+    NotifiedPage p;
+    p.connect();
+    ASSERT_TRUE(p.enabled());
+    // "Load Preset" begins, then the unit goes silent: the engine reports a
+    // time-out and no end code follows.
+    SimulatedUnit::FaultRule silent{SimulatedUnit::Fault::silent};
+    p.rig.unit.addFault(silent);
+    p.rig.manager->startLoadPreset();
+    p.rig.tickUntil([&] { return ! p.enabled(); }, 50);
+    ASSERT_FALSE(p.enabled());
+    p.rig.tickUntil([&] { return p.rig.delivered(requestStoppedCode); }, 2000);
+    ASSERT_TRUE(p.rig.delivered(requestStoppedCode));
+    EXPECT_TRUE(p.enabled());
+}
+
+TEST(EffectNotifications, AValueParkedForAnotherParameterGoesOutWhenSetParamEnds)
+{
+    NotifiedPage p;
+    p.connect();
+    const uint16_t block = p.firstGridBlock();
+    ASSERT_NE(block, 0);
+    auto* set = p.rig.manager->startRequest(requestSetParam);
+    ASSERT_NE(set, nullptr);
+    set->blockId = (int16_t) block;
+    set->paramId = 1;
+    set->value = 1111;
+    set->paramSetMode = 1;
+    // While that runs the user turns another knob of the block.
+    p.page.parkedChange = {block, 2, 2222};
+
+    const auto ended = [&]
+    {
+        int n = 0;
+        for (auto c : p.rig.codes())
+            n += c == endCodeOf(requestSetParam) ? 1 : 0;
+        return n;
+    };
+    p.rig.tickUntil([&] { return ended() == 1; }, 500);
+    ASSERT_EQ(ended(), 1);
+    EXPECT_EQ(p.page.parkedChange.blockId, 0) << "sent at the end of the running request";
+    EXPECT_TRUE(p.rig.manager->getRequest(requestSetParam).active);
+    EXPECT_EQ(p.rig.manager->getRequest(requestSetParam).paramSetMode, 1);
+    p.rig.tickUntil([&] { return ended() == 2; }, 500);
+    EXPECT_EQ(p.rig.unit.getParamValue(block, 1), 1111);
+    EXPECT_EQ(p.rig.unit.getParamValue(block, 2), 2222);
+}
+
+TEST(EffectNotifications, TheTickSendsAParkedValueOnlyOnceSetParamIsIdleAndItsEndWasHeard)
+{
+    NotifiedPage p;
+    auto& manager = *p.rig.manager;
+    p.page.sendParkedChange();
+    EXPECT_FALSE(manager.getRequest(requestSetParam).active) << "nothing parked";
+
+    p.page.parkedChange = {130, 4, 77};
+    manager.postNotification(endCodeOf(requestQueryEffectSubsetParams), true, false);
+    p.page.sendParkedChange();
+    EXPECT_FALSE(manager.getRequest(requestSetParam).active) << "the end code decides how its widgets are shown";
+    manager.deliverNotification();
+
+    ASSERT_NE(manager.startRequest(requestSetParam), nullptr);
+    p.page.sendParkedChange();
+    EXPECT_EQ(p.page.parkedChange.blockId, 130) << "busy: it waits";
+    manager.getRequest(requestSetParam).active = false;
+
+    p.page.sendParkedChange();
+    const auto& r = manager.getRequest(requestSetParam);
+    ASSERT_TRUE(r.active);
+    EXPECT_EQ(r.blockId, 130);
+    EXPECT_EQ(r.paramId, 4);
+    EXPECT_EQ(r.value, 77);
+    EXPECT_EQ(r.paramSetMode, 1);
+    EXPECT_EQ(p.page.parkedChange.blockId, 0);
+}
+
+TEST(EffectNotifications, SetTempoQueriesTheTempoParametersOfEveryBlockInOneRequest)
+{
+    NotifiedPage p;
+    juce::Array<uint16_t> delays, choruses;
+    collectBlockIdsOfType(BLOCKTYPE_DELAY, delays);
+    collectBlockIdsOfType(BLOCKTYPE_CHORUS, choruses);
+    ASSERT_GE(delays.size(), 2);
+    ASSERT_GE(choruses.size(), 1);
+    auto& m = *p.rig.manager;
+    m.gridBlockIds = {delays[0], 0, choruses[0], delays[1]};
+    m.gridRouting = {0, 0, 0, 0};
+    p.page.currentBlockId = delays[1];
+
+    p.page.setControlsEnabled(false);
+    p.page.handleRequestNotification(endCodeOf(requestSetTempo));
+    EXPECT_TRUE(p.enabled());
+    const auto& r = m.getRequest(requestQueryEffectSubsetParams);
+    ASSERT_TRUE(r.active);
+    std::vector<std::pair<int, int>> asked;
+    for (auto& item : r.paramChanges)
+    {
+        asked.emplace_back(item.blockId, item.paramId);
+        EXPECT_EQ(item.flag, 0) << "a read";
+    }
+    const std::vector<std::pair<int, int>> expected = {
+        {delays[0], 2}, {delays[0], 26}, {choruses[0], 2}, {delays[1], 2}, {delays[1], 26}};
+    EXPECT_EQ(asked, expected);
+    EXPECT_EQ(p.page.pendingRefreshIds, juce::Array<int16_t>({2, 26})) << "the shown block's widgets follow";
+
+    // A preset without tempo blocks asks nothing.
+    m.getRequest(requestQueryEffectSubsetParams).active = false;
+    m.gridBlockIds = {0, 0, 0, 0};
+    p.page.handleRequestNotification(endCodeOf(requestSetTempo));
+    EXPECT_FALSE(m.getRequest(requestQueryEffectSubsetParams).active);
+}
+
+TEST(EffectNotifications, TheEndOfALibraryLoadShowsTheReadErrorsOnlyWhenThereWereAny)
+{
+    NotifiedPage p;
+    TempFolder folder;
+    Kr5BlockLibraryManager library([&] { return folder.get().getFullPathName(); });
+    p.rig.manager->blockLibrary = &library;
+    RecordingDialogs dialogs;
+
+    p.page.handleRequestNotification(endCodeOf(requestBlockLibraryLoad));
+    EXPECT_TRUE(dialogs.boxes.empty());
+
+    library.errorsLogged = true;
+    p.page.setControlsEnabled(false);
+    p.page.handleRequestNotification(endCodeOf(requestBlockLibraryLoad));
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].kind, "alert");
+    EXPECT_EQ(dialogs.boxes[0].title, "Block Library");
+    EXPECT_EQ(dialogs.boxes[0].message, "Errors were encountered while reading the Block Library entries.\n\nPlease "
+                                        "see the file \"block_library.log\" in the Block Library directory for a "
+                                        "listing of errors.");
+    EXPECT_TRUE(p.enabled());
+}
+
+TEST(EffectNotifications, TheDefinitionsEndAddsTheLooperPosition)
+{
+    NotifiedPage p;
+    p.page.handleRequestNotification(endCodeOf(requestQueryParamDefinitions));
+    auto* d = p.rig.effects.getParameterDefinition(169, (int16_t) 0xF000);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->flags, 3);
+    EXPECT_EQ(d->minimum, 0.0f);
+    EXPECT_EQ(d->maximum, 127.0f);
+    EXPECT_EQ(d->displayScale, 1.0f);
+    float fifth = 0.0f;
+    std::memcpy(&fifth, &d->fifthWord, sizeof(fifth));
+    EXPECT_EQ(fifth, 1.0f);
+}
+
+TEST(EffectNotifications, TheEndOfInitializationFetchesMissingDefinitionsAndFollowsANewUnitInTheLibrary)
+{
+    NotifiedPage p;
+    auto& m = *p.rig.manager;
+    TempFolder folder;
+    Kr5BlockLibraryManager library([&] { return folder.get().getFullPathName(); });
+    m.blockLibrary = &library;
+    const auto end = endCodeOf(requestInitialization);
+
+    // No identity yet: nothing but the controls.
+    p.page.setControlsEnabled(false);
+    p.page.handleRequestNotification(end);
+    EXPECT_TRUE(p.enabled());
+    EXPECT_FALSE(m.getRequest(requestQueryParamDefinitions).active);
+
+    m.firmwareKnown = 1;
+    m.firmware.major = 3;
+    m.firmware.minor = 4;
+    m.firmware.model = (uint8_t) kr5MkIIModelId;
+    p.page.handleRequestNotification(end);
+    EXPECT_EQ(p.page.deviceIdentity[0], 3);
+    EXPECT_EQ(p.page.deviceIdentity[4], 4);
+    EXPECT_TRUE(m.getRequest(requestQueryParamDefinitions).active) << "no definitions: read from the unit";
+    EXPECT_TRUE(m.getRequest(requestBlockLibraryLoad).active) << "another unit: the library is read again";
+    EXPECT_EQ(library.connectedDevice.model, kr5MkIIModelId);
+    EXPECT_EQ(library.connectedDevice.firmwareMajor, 3);
+    EXPECT_EQ(library.connectedDevice.firmwareMinor, 4);
+
+    m.getRequest(requestQueryParamDefinitions).active = false;
+    m.getRequest(requestBlockLibraryLoad).active = false;
+    p.rig.effects.addEffectType(BLOCKTYPE_DELAY);
+    p.page.handleRequestNotification(end);
+    EXPECT_FALSE(m.getRequest(requestQueryParamDefinitions).active) << "definitions held: nothing to read";
+    EXPECT_FALSE(m.getRequest(requestBlockLibraryLoad).active) << "the same unit: the library stands";
+}
+
+TEST(EffectNotifications, MissingDefinitionsAreAnnouncedInTheBubbleForTenSeconds)
+{
+    RequestRig rig;
+    Kr5ContentComponent content(nullptr, 1024, 647);
+    auto* page = content.getEffectEditor();
+    page->presetManager = rig.manager.get();
+    rig.manager->firmwareKnown = 1;
+    page->handleRequestNotification(endCodeOf(requestInitialization));
+    EXPECT_TRUE(rig.manager->getRequest(requestQueryParamDefinitions).active);
+    EXPECT_TRUE(content.getBubble().isVisible());
+}
+
+TEST(EffectNotifications, LayoutChangingParametersReReadTheBlockWithoutSelectingItOnTheUnit)
+{
+    NotifiedPage p;
+    auto& m = *p.rig.manager;
+    juce::Array<uint16_t> delays, drives;
+    collectBlockIdsOfType(BLOCKTYPE_DELAY, delays);
+    collectBlockIdsOfType(BLOCKTYPE_DRIVE, drives);
+    ASSERT_FALSE(delays.isEmpty());
+    ASSERT_FALSE(drives.isEmpty());
+
+    struct Case
+    {
+        uint16_t block;
+        int param;
+        bool requery;
+    };
+    const int driveSelector = findParamOfType(TypeParamTable, BLOCKTYPE_DRIVE);
+    ASSERT_GE(driveSelector, 0);
+    const Case cases[] = {{delays[0], 1, true},
+                          {delays[0], 0, true},
+                          {drives[0], driveSelector, true},
+                          {drives[0], 10, false},
+                          {delays[0], 2, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE("block " + juce::String(c.block) + " parameter " + juce::String(c.param));
+        m.getRequest(requestQueryEffectAllParams).active = false;
+        ParamReply value;
+        value.blockId = c.block;
+        value.paramId = (uint16_t) c.param;
+        p.rig.effects.setParameterValue(0, value);
+        p.rig.effects.findValueStore(c.block)->staleSets[0] = 0;
+        m.lastParamReply = value;
+        p.page.currentBlockId = c.block;
+
+        p.page.handleRequestNotification(endCodeOf(requestSetParam));
+        const auto& r = m.getRequest(requestQueryEffectAllParams);
+        EXPECT_EQ(r.active, c.requery);
+        EXPECT_EQ(p.rig.effects.findValueStore(c.block)->staleSets[0], c.requery ? 1 : 0);
+        if (c.requery)
+        {
+            EXPECT_EQ(r.blockId, (int16_t) c.block);
+            EXPECT_FALSE(r.steps.contains(stepEffectEdit)) << "the unit's own selection stays";
+        }
+    }
+}
