@@ -12,7 +12,11 @@
 #include <array>
 #include <cstdint>
 
+class BlockLibNameDialog;
+class BlockLibraryManager;
 class DropDownLargeList;
+struct LibraryBlock;
+class UiTextTable;
 class FxConfigGraphic;
 class Kr5ContentComponent;
 class Kr5FootswitchGrid;
@@ -109,6 +113,9 @@ public:
     // ---- live values (EffectEditorContentLive.cpp)
     void setLooperStatusReporting(bool on);
     void updateBroadcastList(bool stop);
+    // Remembers the ids for the refresh at the end of the query and asks the
+    // unit for their values, unless that query is already running.
+    void queryDependentValues(const juce::Array<int16_t>& ids);
 
     // ---- block library and file drop (EffectEditorContentLibrary.cpp)
     void fillBlockLibraryDropDown();
@@ -117,6 +124,23 @@ public:
     void fileDragMove(const juce::StringArray&, int, int) override {}
     void fileDragExit(const juce::StringArray& files) override;
     void filesDropped(const juce::StringArray& files, int x, int y) override;
+    // Copies the block into the entry; the entry is named in the prompt when
+    // askName, otherwise written to disk at once.
+    void saveBlockToLibrary(LibraryBlock* entry, uint16_t blockId, bool askName);
+    void importDroppedBlock(const juce::StringArray& files);
+    void clearDropHighlight();
+    // What the library actions use; unset, the main window's and the
+    // singletons.
+    BlockLibraryManager* blockLibrary = nullptr;
+    GridUnitContent* blockGrid = nullptr;
+    BlockLibNameDialog* nameDialog = nullptr;
+    juce::ApplicationCommandTarget* commandTarget = nullptr;
+    UiTextTable* uiTexts = nullptr;
+    BlockLibraryManager* getBlockLibrary() const;
+    BlockLibNameDialog* getNameDialog() const;
+    GridUnitContent* getBlockGrid() const;
+    // A UI text by id, the given text when the table has none.
+    juce::String libraryText(int32_t id, const char* fallback) const;
 
     // ---- widget events and dialog results (EffectEditorContentEvents.cpp)
 
