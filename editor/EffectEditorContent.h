@@ -127,6 +127,11 @@ public:
     // Code 11's read and code 59's write.
     void readDefinitionsCache();
     void writeDefinitionsCache();
+    // The effect model and settings the cache works on; the singletons when null.
+    EffectManager* definitionsModel = nullptr;
+    class GlobalConfiguration* definitionsSettings = nullptr;
+    // The model id whose catalogue was last read; -1 before the first read.
+    int definitionsModelId = -1;
 
     void paint(juce::Graphics& g) override;
 
