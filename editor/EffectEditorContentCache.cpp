@@ -5,6 +5,7 @@
 #include "model/EffectDefinitionsCache.h"
 #include "model/Kr5EffectManager.h"
 #include "model/Kr5GlobalConfiguration.h"
+#include "requests/PresetManager.h"
 
 #include <cstring>
 
@@ -21,23 +22,33 @@ FirmwareInfo identityOf(const std::array<uint8_t, 32>& bytes)
     return info;
 }
 
-EffectManager* effectsOf(EffectManager* given)
+// What the page was given, else what its request engine works with, else
+// the program's own.
+EffectManager* effectsOf(const EffectEditorContent& page)
 {
-    return given != nullptr ? given : Kr5EffectManager::getInstanceWithoutCreating();
+    if (page.definitionsModel != nullptr)
+        return page.definitionsModel;
+    if (page.presetManager != nullptr)
+        return page.presetManager->effects;
+    return Kr5EffectManager::getInstanceWithoutCreating();
 }
 
-GlobalConfiguration* settingsOf(GlobalConfiguration* given)
+GlobalConfiguration* settingsOf(const EffectEditorContent& page)
 {
-    return given != nullptr ? given : Kr5GlobalConfiguration::getInstanceWithoutCreating();
+    if (page.definitionsSettings != nullptr)
+        return page.definitionsSettings;
+    if (page.presetManager != nullptr)
+        return page.presetManager->config;
+    return Kr5GlobalConfiguration::getInstanceWithoutCreating();
 }
 } // namespace
 
 void EffectEditorContent::readDefinitionsCache()
 {
-    auto* effects = effectsOf(definitionsModel);
+    auto* effects = effectsOf(*this);
     if (effects == nullptr)
         return;
-    const auto* settings = settingsOf(definitionsSettings);
+    const auto* settings = settingsOf(*this);
     const auto identity = identityOf(deviceIdentity);
 
     // Definitions of one model give wrong ranges and labels on another, even
@@ -66,8 +77,8 @@ void EffectEditorContent::readDefinitionsCache()
 
 void EffectEditorContent::writeDefinitionsCache()
 {
-    const auto* effects = effectsOf(definitionsModel);
-    const auto* settings = settingsOf(definitionsSettings);
+    const auto* effects = effectsOf(*this);
+    const auto* settings = settingsOf(*this);
     if (effects == nullptr || settings == nullptr)
         return;
 
