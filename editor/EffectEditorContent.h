@@ -153,8 +153,6 @@ public:
     void applyOverlayState();
     // The X/Y menu's header: whose list the X/Y clipboard holds, if any.
     juce::String describeXYClipboard() const;
-    // Where the page's commands go; null: the application's command target.
-    juce::ApplicationCommandTarget* commandTarget = nullptr;
     // The slot target a "Modifiers" page label asked for while
     // pendingModifierEdit is set: the editor opens on it once its values are in.
     struct ModifierTarget

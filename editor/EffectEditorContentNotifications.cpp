@@ -58,16 +58,8 @@ constexpr const char* readingDefinitionsText =
 constexpr const char* allBlocksSavedText = "Save all Blocks completed.";
 constexpr int readingDefinitionsBubbleMs = 10000;
 
-juce::String uiText(int32_t id)
-{
-    auto text = lookupCodeText(uiTextEnglish, id);
-    if (auto* texts = UiTextTable::getInstanceWithoutCreating())
-        texts->getText(id, text);
-    return text;
-}
-
 // The unit sends the preset name as 8-bit characters, not always ended.
-[[maybe_unused]] juce::String widenPresetName(const uint8_t* name, size_t size)
+juce::String widenPresetName(const uint8_t* name, size_t size)
 {
     juce::String text;
     for (size_t i = 0; i < size && name[i] != 0; ++i)
@@ -78,7 +70,7 @@ juce::String uiText(int32_t id)
 // A preset name as the folder of its blocks: the name without the characters
 // a file name cannot hold; a name that would step out of the library, or is
 // left empty, gives no folder (each block then goes to its type's folder).
-[[maybe_unused]] juce::String presetFolderName(const juce::String& presetName)
+juce::String presetFolderName(const juce::String& presetName)
 {
     const auto legal = juce::File::createLegalFileName(presetName).trim();
     if (legal.isEmpty() || legal.containsOnly("."))
@@ -165,7 +157,7 @@ void EffectEditorContent::handleRequestNotification(int code)
     }
 
     auto* model = presetManager != nullptr ? presetManager->effects : nullptr;
-    auto* library = presetManager != nullptr ? presetManager->blockLibrary : nullptr;
+    auto* library = getBlockLibrary();
     switch (code)
     {
     case 7:
@@ -225,8 +217,10 @@ void EffectEditorContent::handleRequestNotification(int code)
         break;
     case 57:
         if (library != nullptr && library->errorsLogged)
-            dialogLayer().alert(uiText(blockLibraryTitleText), uiText(libraryReadErrorsText),
-                                DialogLayer::Shown::asynchronously);
+            dialogLayer().alert(
+                libraryText(blockLibraryTitleText, lookupCodeText(uiTextEnglish, blockLibraryTitleText).toRawUTF8()),
+                libraryText(libraryReadErrorsText, lookupCodeText(uiTextEnglish, libraryReadErrorsText).toRawUTF8()),
+                DialogLayer::Shown::asynchronously);
         setControlsEnabled(true);
         break;
     case 59:
@@ -283,6 +277,8 @@ void EffectEditorContent::handleRequestNotification(int code)
         if (pendingModifierEdit)
         {
             pendingModifierEdit = false;
+            const auto target = pendingModifierTarget;
+            openModifierEditor(target.blockId, target.parameterId, target.parameterId);
         }
         break;
     case 89:
@@ -322,8 +318,7 @@ Kr5ContentComponent* EffectEditorContent::findContent() const
 
 uint16_t EffectEditorContent::selectedGridBlock() const
 {
-    auto* content = findContent();
-    auto* grid = content != nullptr ? content->getGridUnit() : nullptr;
+    auto* grid = getBlockGrid();
     return grid != nullptr ? grid->getSelectedBlockId() : (uint16_t) 0;
 }
 
@@ -331,8 +326,7 @@ void EffectEditorContent::applyLibraryColour()
 {
     if (libraryDropDown == nullptr)
         return;
-    auto* library = presetManager != nullptr ? presetManager->blockLibrary : nullptr;
-    const auto* loaded = findLoadedEntry(library, currentBlockId);
+    const auto* loaded = findLoadedEntry(getBlockLibrary(), currentBlockId);
     libraryDropDown->itemColour = loaded != nullptr && loaded->flag != 0 ? libraryCleanColour : libraryChangedColour;
     libraryDropDown->repaint();
 }
@@ -389,7 +383,7 @@ void EffectEditorContent::initializationEnded()
         presetManager->startRequest(requestQueryParamDefinitions);
     }
 
-    if (auto* library = presetManager->blockLibrary)
+    if (auto* library = getBlockLibrary())
     {
         const ConnectedDevice unit{(uint16_t) firmware.model, (uint8_t) firmware.major, (uint8_t) firmware.minor};
         auto& known = library->connectedDevice;
@@ -405,12 +399,48 @@ void EffectEditorContent::initializationEnded()
 
 void EffectEditorContent::librarySaveQueried()
 {
-    setControlsEnabled(true);
+    auto* library = getBlockLibrary();
+    const bool saving = pendingLibrarySave == librarySave || pendingLibrarySave == librarySaveAs;
+    if (saving && currentBlockId != 0 && library != nullptr)
+    {
+        const auto* loaded = findLoadedEntry(library, currentBlockId);
+        auto* existing = loaded != nullptr ? library->findEntryBySerial(loaded->serial) : nullptr;
+        const bool reuse = pendingLibrarySave == librarySave && existing != nullptr;
+        auto* entry = reuse ? existing : library->newEntry(lookupBlockType(currentBlockId));
+        // The prompt takes its mode from pendingLibrarySave: cleared after.
+        saveBlockToLibrary(entry, currentBlockId, ! reuse);
+    }
     pendingLibrarySave = noLibrarySave;
+    setControlsEnabled(true);
 }
 
 void EffectEditorContent::saveAllBlocksQueried()
 {
+    auto* library = getBlockLibrary();
+    auto* model = presetManager != nullptr ? presetManager->effects : nullptr;
+    if (library != nullptr && model != nullptr)
+    {
+        const auto presetName = widenPresetName(presetManager->presetName, sizeof(presetManager->presetName));
+        const auto folder = presetFolderName(presetName);
+        for (auto block : presetBlockIds(*presetManager))
+        {
+            // A block whose values never arrived would be written as an
+            // empty file.
+            if (model->findValueStore(block) == nullptr)
+                continue;
+            auto* entry = library->newEntry(lookupBlockType(block));
+            if (entry == nullptr)
+                continue;
+            entry->name = presetName + "-" + lookupCodeText(BlockNames, block);
+            entry->modified = 1;
+            entry->folder = folder;
+            entry->addTimeStamp = 0;
+            saveBlockToLibrary(entry, block, false);
+        }
+        library->writeEntry();
+        if (auto* content = findContent())
+            content->showBubbleMessage(allBlocksSavedText, -1);
+    }
     setControlsEnabled(true);
 }
 
@@ -560,17 +590,9 @@ void EffectEditorContent::parameterSet()
         }
     }
     if (! requery && ! dependent.isEmpty())
-    {
-        juce::Array<int32_t> items;
-        for (auto id : dependent)
-        {
-            pendingRefreshIds.add(id);
-            items.add((int32_t) currentBlockId | ((int32_t) id << 16));
-        }
-        startQueryIfIdle(items);
-    }
+        queryDependentValues(dependent);
 
-    if (auto* loaded = findLoadedEntry(presetManager->blockLibrary, block))
+    if (auto* loaded = findLoadedEntry(getBlockLibrary(), block))
     {
         loaded->flag = 0;
         applyLibraryColour();

@@ -25,17 +25,19 @@ struct NotifiedPage
     NotifiedPage()
     {
         page.presetManager = rig.manager.get();
+        rig.manager->blockLibrary = &library;
+        // The catalogue the cache is read into is the page's own: the unit's
+        // definitions are taken as known, so a connect does not read them.
+        page.definitionsModel = &definitions;
         widget = page.pageWidgets.add(new juce::Slider());
         page.addAndMakeVisible(widget);
         rig.onDelivery = [this](const DeliveredNotification& d) { page.handleRequestNotification(d.code); };
     }
 
-    // As a unit whose definitions are known already: the connect does not
-    // read them.
+    // Connects; the definitions are read from the unit on the way.
     void connect()
     {
-        rig.effects.addEffectType(BLOCKTYPE_DELAY);
-        rig.connect();
+        rig.connect(100000);
         ASSERT_TRUE(rig.ended(requestLoadPreset));
     }
 
@@ -50,6 +52,9 @@ struct NotifiedPage
     }
 
     RequestRig rig;
+    TempFolder folder;
+    Kr5BlockLibraryManager library{[this] { return folder.get().getChildFile("library").getFullPathName(); }};
+    Kr5EffectManager definitions;
     EffectEditorContent page;
     juce::Component* widget = nullptr;
 };
@@ -218,9 +223,7 @@ TEST(EffectNotifications, SetTempoQueriesTheTempoParametersOfEveryBlockInOneRequ
 TEST(EffectNotifications, TheEndOfALibraryLoadShowsTheReadErrorsOnlyWhenThereWereAny)
 {
     NotifiedPage p;
-    TempFolder folder;
-    Kr5BlockLibraryManager library([&] { return folder.get().getFullPathName(); });
-    p.rig.manager->blockLibrary = &library;
+    auto& library = p.library;
     RecordingDialogs dialogs;
 
     p.page.handleRequestNotification(endCodeOf(requestBlockLibraryLoad));
@@ -257,9 +260,7 @@ TEST(EffectNotifications, TheEndOfInitializationFetchesMissingDefinitionsAndFoll
 {
     NotifiedPage p;
     auto& m = *p.rig.manager;
-    TempFolder folder;
-    Kr5BlockLibraryManager library([&] { return folder.get().getFullPathName(); });
-    m.blockLibrary = &library;
+    auto& library = p.library;
     const auto end = endCodeOf(requestInitialization);
 
     // No identity yet: nothing but the controls.
@@ -345,5 +346,148 @@ TEST(EffectNotifications, LayoutChangingParametersReReadTheBlockWithoutSelecting
             EXPECT_EQ(r.blockId, (int16_t) c.block);
             EXPECT_FALSE(r.steps.contains(stepEffectEdit)) << "the unit's own selection stays";
         }
+    }
+}
+
+namespace
+{
+// Two blocks in the grid whose values the unit sent, under a preset name.
+struct SavedPreset
+{
+    explicit SavedPreset(NotifiedPage& p, const char* name) : page(p)
+    {
+        auto& m = *p.rig.manager;
+        std::memset(m.presetName, 0, sizeof(m.presetName));
+        std::memcpy(m.presetName, name, std::strlen(name));
+        juce::Array<uint16_t> ids;
+        collectBlockIdsOfType(BLOCKTYPE_COMPRESSOR, ids);
+        compressor = ids[0];
+        ids.clear();
+        collectBlockIdsOfType(BLOCKTYPE_DELAY, ids);
+        delay = ids[0];
+        m.gridBlockIds = {compressor, 0, delay, 0};
+        m.gridRouting = {0, 0, 0, 0};
+        for (auto block : {compressor, delay})
+        {
+            ParamReply value;
+            value.blockId = block;
+            p.rig.effects.setParameterValue(0, value);
+            p.rig.effects.findValueStore(block)->rawBlock.append("dump", 4);
+        }
+        p.library.connectedDevice = {(uint16_t) kr5MkIIModelId, 3, 0};
+    }
+
+    const LibraryBlock* entryNamed(const juce::String& name) const
+    {
+        for (auto* e : page.library.entries)
+            if (e->name == name)
+                return e;
+        return nullptr;
+    }
+
+    NotifiedPage& page;
+    uint16_t compressor = 0, delay = 0;
+};
+} // namespace
+
+TEST(EffectNotifications, SavingAllBlocksNamesEachAfterThePresetInAFolderOfThatName)
+{
+    NotifiedPage p;
+    SavedPreset preset(p, "My Tone ");
+    p.page.setControlsEnabled(false);
+    p.page.handleRequestNotification(endCodeOf(requestBlockLibraryQueryAll));
+    EXPECT_TRUE(p.enabled());
+
+    const auto folder = p.library.getLibraryFolder();
+    ASSERT_EQ(p.library.entries.size(), 2) << "the blocks outside the grid have no values here";
+    for (auto block : {preset.compressor, preset.delay})
+    {
+        const auto name = "My Tone-" + lookupCodeText(BlockNames, block);
+        SCOPED_TRACE(name);
+        const auto* entry = preset.entryNamed(name);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->folder, "My Tone");
+        EXPECT_EQ(entry->modified, 0) << "written";
+        EXPECT_EQ(juce::File(entry->filePath), folder.getChildFile("My Tone").getChildFile(name + ".blk"))
+            << "no date in the name";
+        EXPECT_TRUE(juce::File(entry->filePath).existsAsFile());
+    }
+    EXPECT_TRUE(p.rig.notifier.warnings.empty());
+}
+
+TEST(EffectNotifications, APresetNameNeverBecomesAFolderOutsideTheLibrary)
+{
+    struct Case
+    {
+        const char* presetName;
+        const char* folder; // empty: each block's type folder
+    };
+    const Case cases[] = {{"..", ""}, {".", ""}, {"   ", ""}, {"a/../b", "a..b"}, {"..\\x", "..x"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.presetName);
+        NotifiedPage p;
+        SavedPreset preset(p, c.presetName);
+        p.page.handleRequestNotification(endCodeOf(requestBlockLibraryQueryAll));
+        const auto library = p.library.getLibraryFolder();
+        ASSERT_EQ(p.library.entries.size(), 2);
+        for (auto* entry : p.library.entries)
+        {
+            const juce::File file(entry->filePath);
+            EXPECT_TRUE(file.existsAsFile()) << "every block saved";
+            EXPECT_TRUE(file.isAChildOf(library)) << file.getFullPathName();
+            const auto expected = juce::String(c.folder).isNotEmpty()
+                                      ? juce::String(c.folder)
+                                      : lookupCodeText(BlockFolderNames, entry->effectType);
+            EXPECT_EQ(file.getParentDirectory(), library.getChildFile(expected));
+        }
+        EXPECT_TRUE(p.rig.notifier.warnings.empty());
+        EXPECT_EQ(library.getParentDirectory().findChildFiles(juce::File::findFiles, false, "*.blk").size(), 0);
+    }
+}
+
+TEST(EffectNotifications, SaveUsesTheLoadedEntryAndSaveAsAlwaysMakesANewOne)
+{
+    NotifiedPage p;
+    SavedPreset preset(p, "Tone");
+    auto& library = p.library;
+    auto* loaded = library.newEntry(BLOCKTYPE_DELAY);
+    loaded->name = "Old";
+    loaded->modified = 0;
+    library.setLoadedEntry(preset.delay, loaded->serial);
+    p.page.currentBlockId = preset.delay;
+
+    p.page.pendingLibrarySave = EffectEditorContent::librarySave;
+    p.page.handleRequestNotification(endCodeOf(requestBlockLibraryQuery));
+    EXPECT_EQ(library.entries.size(), 1) << "Save goes into the loaded entry";
+    EXPECT_TRUE(loaded->parameterData.matches("dump", 4));
+    EXPECT_TRUE(juce::File(loaded->filePath).existsAsFile()) << "no name to ask: written at once";
+    EXPECT_EQ(p.page.pendingLibrarySave, EffectEditorContent::noLibrarySave);
+
+    p.page.pendingLibrarySave = EffectEditorContent::librarySaveAs;
+    p.page.handleRequestNotification(endCodeOf(requestBlockLibraryQuery));
+    ASSERT_EQ(library.entries.size(), 2) << "Save As starts a new entry for the prompt to name";
+    EXPECT_EQ(library.entries[1]->effectType, BLOCKTYPE_DELAY);
+    EXPECT_EQ(library.loadedEntries[0]->serial, library.entries[1]->serial);
+
+    // No save pending, or no block shown: nothing but the controls.
+    p.page.setControlsEnabled(false);
+    p.page.handleRequestNotification(endCodeOf(requestBlockLibraryQuery));
+    p.page.pendingLibrarySave = EffectEditorContent::librarySave;
+    p.page.currentBlockId = 0;
+    p.page.handleRequestNotification(endCodeOf(requestBlockLibraryQuery));
+    EXPECT_EQ(library.entries.size(), 2);
+    EXPECT_EQ(p.page.pendingLibrarySave, EffectEditorContent::noLibrarySave);
+    EXPECT_TRUE(p.enabled());
+}
+
+TEST(EffectNotifications, APresetChangeForgetsWhichEntriesTheBlocksHold)
+{
+    for (auto code : {endCodeOf(requestChangePreset), endCodeOf(requestRecallPreset)})
+    {
+        NotifiedPage p;
+        p.library.setLoadedEntry(130, 4);
+        p.page.handleRequestNotification(code);
+        EXPECT_TRUE(p.library.loadedEntries.isEmpty()) << code;
     }
 }
