@@ -2,14 +2,20 @@
 // the controls away and give them back, and the handlers that send, query,
 // save and read.
 
+#include "GridRig.h"
 #include "TestSupport.h"
 #include "app/RecordingDialogs.h"
+#include "dialogs/PresetListContent.h"
 #include "editor/EffectEditorContent.h"
 #include "editor/Kr5ContentComponent.h"
 #include "midi/BlockTypeTable.h"
 #include "midi/SysExFunctions.h"
 #include "model/Kr5BlockLibraryManager.h"
 #include "requests/RequestRig.h"
+#include "widgets/DropDownLargeList.h"
+#include "widgets/QVSGraphComponent.h"
+#include "widgets/QVSToggleButton.h"
+#include "widgets/XYToggleComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -489,5 +495,121 @@ TEST(EffectNotifications, APresetChangeForgetsWhichEntriesTheBlocksHold)
         p.library.setLoadedEntry(130, 4);
         p.page.handleRequestNotification(code);
         EXPECT_TRUE(p.library.loadedEntries.isEmpty()) << code;
+    }
+}
+
+TEST(EffectNotifications, TheGraphTakesFourteenSignedBitsOfEachWord)
+{
+    NotifiedPage p;
+    p.page.handleRequestNotification(69); // no graph on the page: nothing to draw
+    p.page.graphComponent =
+        std::make_unique<QVSGraphComponent>(juce::Image(), juce::Rectangle<int>(0, 0, 128, 64), 0xFFFFFFFF, true, 1.0f);
+    auto& graph = p.rig.manager->graph;
+    const struct
+    {
+        int32_t word;
+        float value;
+    } cases[] = {{0x1FFF, 1.0f},
+                 {0, 0.0f},
+                 {0x3FFF, -1.0f / 8191.0f},
+                 {0x2000, -8192.0f / 8191.0f},
+                 {(int32_t) 0xFFFF0001, 1.0f / 8191.0f}};
+    for (int i = 0; i < 128; ++i)
+        graph[i] = cases[i % 5].word;
+    p.page.setControlsEnabled(false);
+    p.page.handleRequestNotification(endCodeOf(requestQueryEffectGraphIndex));
+    EXPECT_FALSE(p.enabled()) << "a graph query never took the controls";
+    auto* curve = p.page.graphComponent->getDisplay().curves[0];
+    ASSERT_NE(curve, nullptr);
+    ASSERT_EQ(curve->pointCount, 128);
+    for (int i = 0; i < 128; ++i)
+    {
+        EXPECT_FLOAT_EQ(p.page.graphCurve[(size_t) i], cases[i % 5].value) << i;
+        EXPECT_FLOAT_EQ(curve->points[i], cases[i % 5].value) << i;
+    }
+}
+
+TEST(EffectNotifications, APresetLoadOrSceneCopyMakesEveryBlocksValuesStale)
+{
+    for (auto code : {endCodeOf(requestLoadPreset), endCodeOf(requestScenePaste), endCodeOf(requestSceneSwap)})
+    {
+        SCOPED_TRACE(code);
+        NotifiedPage p;
+        ParamReply value;
+        value.blockId = 130;
+        p.rig.effects.setParameterValue(0, value);
+        p.page.setControlsEnabled(false);
+        p.page.handleRequestNotification(code);
+        EXPECT_EQ(p.rig.effects.findValueStore(130)->staleSets[0], 1);
+        EXPECT_TRUE(p.enabled());
+        EXPECT_EQ(p.page.presetLoaded, code == endCodeOf(requestLoadPreset));
+    }
+}
+
+TEST(EffectNotifications, AResyncClosesTheTypeListOpenInTheLargeOverlay)
+{
+    RequestRig rig;
+    Kr5ContentComponent content(nullptr, 1024, 647);
+    auto* page = content.getEffectEditor();
+    page->presetManager = rig.manager.get();
+    page->effectTypeDropDown = std::make_unique<DropDownLargeList>(nullptr);
+    auto& list = *page->effectTypeDropDown;
+    auto* overlay = content.getPresetList();
+    list.presetList = overlay;
+    list.largeListOpen = true;
+    overlay->setVisible(true);
+
+    page->handleRequestNotification(beginCodeOf(requestResyncPreset));
+    EXPECT_FALSE(list.largeListOpen);
+    EXPECT_FALSE(overlay->isVisible());
+
+    overlay->setVisible(true);
+    page->handleRequestNotification(beginCodeOf(requestResyncPreset));
+    EXPECT_TRUE(overlay->isVisible()) << "a list the drop-down did not open stays";
+}
+
+TEST(EffectNotifications, AllParamsSetTheXYToggleFromTheBlocksChannel)
+{
+    NotifiedPage p;
+    // The page built from the program's own skin, which has the toggle.
+    EffectEditorContent page(nullptr, &builtInSkin());
+    page.presetManager = p.rig.manager.get();
+    page.definitionsModel = &p.definitions;
+    ASSERT_NE(page.xyToggle, nullptr);
+    ASSERT_NE(page.xyToggle->toggle, nullptr);
+    juce::Array<uint16_t> delays;
+    collectBlockIdsOfType(BLOCKTYPE_DELAY, delays);
+    const uint16_t block = delays[0];
+    page.currentBlockId = block;
+    ParamReply value;
+    value.blockId = block;
+
+    struct Case
+    {
+        const char* what;
+        bool listed;
+        bool bit25;
+        bool storeFirst;
+        bool y;
+    };
+    const Case cases[] = {{"no values yet: left as it is", true, true, false, true},
+                          {"bit 25 set: X", true, true, true, false},
+                          {"bit 25 clear: Y", true, false, true, true},
+                          {"not in the block list: Y", false, false, true, true}};
+    page.xyToggle->toggle->on = true;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        p.rig.manager->statusWords.clearQuick();
+        if (c.listed)
+            p.rig.manager->statusWords.add((uint32_t) (block & 0xFF) | (c.bit25 ? 1u << 25 : 0u));
+        if (c.storeFirst)
+            p.rig.effects.setParameterValue(0, value);
+        for (auto code : {endCodeOf(requestQueryEffectAllParams), endCodeOf(requestSetXY)})
+        {
+            page.handleRequestNotification(code);
+            EXPECT_EQ(page.xyToggle->toggle->on, c.y) << code;
+            EXPECT_TRUE(page.pageShown);
+        }
     }
 }
