@@ -613,3 +613,42 @@ TEST(EffectNotifications, AllParamsSetTheXYToggleFromTheBlocksChannel)
         }
     }
 }
+
+TEST(EffectNotifications, AnInitialisedOrEditedBlockNoLongerHoldsItsLibraryEntry)
+{
+    GridRig rig;
+    rig.connectUnit();
+    TempFolder folder;
+    Kr5BlockLibraryManager library([&] { return folder.get().getFullPathName(); });
+    uint16_t block = 0;
+    for (auto id : rig.unit.getGrid())
+        if (id != 0 && block == 0)
+            block = id;
+    ASSERT_NE(block, 0);
+    rig.grid->selectBlockById(block);
+    ASSERT_EQ(rig.grid->getSelectedBlockId(), block);
+
+    EffectEditorContent page;
+    page.presetManager = rig.manager.get();
+    page.blockLibrary = &library;
+    page.blockGrid = rig.grid.get();
+    page.ownedLibraryDropDown = std::make_unique<DropDownLargeList>(nullptr);
+    page.libraryDropDown = page.ownedLibraryDropDown.get();
+    page.currentBlockId = block;
+
+    ParamReply reply;
+    reply.blockId = block;
+    reply.paramId = 2;
+    rig.manager->lastParamReply = reply;
+    for (auto code : {endCodeOf(requestInitializeBlock), endCodeOf(requestSetParam)})
+    {
+        SCOPED_TRACE(code);
+        library.setLoadedEntry(block, 9);
+        library.setLoadedEntry((uint16_t) (block + 1), 10);
+        page.libraryDropDown->itemColour = page.libraryCleanColour;
+        page.handleRequestNotification(code);
+        EXPECT_EQ(library.loadedEntries[0]->flag, 0);
+        EXPECT_EQ(library.loadedEntries[1]->flag, 1) << "another block's entry stands";
+        EXPECT_EQ(page.libraryDropDown->itemColour, page.libraryChangedColour);
+    }
+}
