@@ -10,6 +10,7 @@
 #include "model/GlobalConfiguration.h"
 #include "model/Kr5EffectManager.h"
 #include "model/Kr5GlobalConfiguration.h"
+#include "model/BlockLibraryManager.h"
 #include "model/BlockImageSet.h"
 #include "model/Kr5EffectLayoutManager.h"
 #include "model/Kr5ImageDepot.h"
@@ -28,8 +29,6 @@
 
 namespace
 {
-constexpr uint16_t looperBlockId = 169;
-
 // A page tab drawn from the control manager's "tab" style.
 class PageTab : public juce::Button, public QVSResizableComponent
 {
@@ -106,6 +105,8 @@ EffectEditorContent::EffectEditorContent(MainAppWindow* owner, const SkinManager
 
 EffectEditorContent::~EffectEditorContent()
 {
+    if (auto* library = getBlockLibrary())
+        library->writeEntry();
     clearControls();
     for (auto* tab : pageTabs)
         removeChildComponent(tab);
@@ -351,92 +352,6 @@ void EffectEditorContent::setControlsEnabled(bool enabled)
             w->setEnabled(enabled);
 }
 
-void EffectEditorContent::processPendingRequests()
-{
-    pendingTransactions.retireOldest(
-        [this](const SysExTransaction& t)
-        {
-            juce::MidiMessage reply;
-            if (t.getEffectiveState() != SysExTransaction::complete || ! t.copyReply(0, reply))
-                return;
-            const int function = functionOf(t.getRequest());
-            if (function == SYSEX_BROADCAST_KNOB)
-            {
-                KnobBroadcast record;
-                if (decodeKnobBroadcast(reply, record))
-                    applyBroadcastValues(record);
-            }
-            else if (function == SYSEX_LOOPER_STATE)
-            {
-                LooperState looper;
-                if (decodeLooperState(reply, looper))
-                    updateLooperState(looper);
-            }
-        });
-}
-
-void EffectEditorContent::applyBroadcastValues(const KnobBroadcast& record)
-{
-    auto* model = presetManager != nullptr ? presetManager->effects : nullptr;
-    auto* store = model != nullptr ? model->findValueStore(currentBlockId) : nullptr;
-    if (store == nullptr || record.count == 0)
-        return;
-    const int set = presetManager->getValueSetOf(currentBlockId);
-    for (int k = 0; k < juce::jmin((int) record.count, KnobBroadcast::maxEntries); ++k)
-    {
-        ParamReply cached;
-        if (! store->getValue(record.parameterIds[k], set, cached))
-            continue;
-        auto value = ParameterValue::fromReply(cached);
-        value.position = record.values[k];
-        store->setValue(set, value);
-    }
-    repaint();
-}
-
-void EffectEditorContent::setBroadcastParameters(const KnobBroadcast* list)
-{
-    if (list == nullptr || presetManager == nullptr || presetManager->midi == nullptr)
-        return;
-    broadcastOn = list->count != 0;
-    const int count = juce::jmin((int) list->count, KnobBroadcast::maxEntries);
-    std::vector<uint8_t> payload{(uint8_t) (count & 0x7F)};
-    for (int k = 0; k < count; ++k)
-        appendSeptet14(payload, (uint16_t) list->parameterIds[k]);
-    submit(buildSysExMessage(SYSEX_BROADCAST_KNOB, payload, presetManager->identifiedModel));
-}
-
-void EffectEditorContent::updateLooperState(const LooperState& state)
-{
-    auto* model = presetManager != nullptr ? presetManager->effects : nullptr;
-    if (! looperReporting || model == nullptr)
-        return;
-    const int set = presetManager->getValueSetOf(looperBlockId);
-    const bool existed = model->findValueStore(looperBlockId) != nullptr;
-    const struct
-    {
-        int16_t paramId;
-        uint8_t mask;
-    } bits[] = {{16, 0x01}, {17, 0x02}, {18, 0x04}, {19, 0x08}, {21, 0x10}, {22, 0x20}, {20, 0x40}};
-    for (const auto& b : bits)
-    {
-        ParamReply reply;
-        reply.blockId = looperBlockId;
-        reply.paramId = (uint16_t) b.paramId;
-        reply.value = (uint16_t) (state.flags & b.mask);
-        model->setParameterValue(set, reply);
-    }
-    ParamReply position;
-    position.blockId = looperBlockId;
-    position.paramId = 0xF000;
-    position.value = state.position;
-    model->setParameterValue(set, position);
-    if (! existed)
-        if (auto* store = model->findValueStore(looperBlockId))
-            store->staleSets[set] = 1;
-    repaint();
-}
-
 void EffectEditorContent::clearControls()
 {
     bool highlightGone = false;
@@ -477,30 +392,6 @@ void EffectEditorContent::selectPage(juce::Button* tab)
     }
 }
 
-// The library entries are picked in the library drop-down, which comes with
-// the widgets; without it there is no entry to act on.
-void EffectEditorContent::renameBlockLibraryEntry()
-{
-    if (libraryDropDown == nullptr)
-        return;
-}
-
-void EffectEditorContent::deleteBlockLibraryEntry()
-{
-    if (libraryDropDown == nullptr)
-        return;
-}
-
-void EffectEditorContent::showBlockLibraryFolder()
-{
-    auto* settings = presetManager != nullptr ? presetManager->config : nullptr;
-    if (settings == nullptr || settings->blocksDefsDir.isEmpty())
-        return;
-    const juce::File folder(settings->blocksDefsDir);
-    if (folder.exists())
-        desktopLauncher().open(folder);
-}
-
 void EffectEditorContent::paint(juce::Graphics& g)
 {
     if (backgroundImage.isValid())
@@ -519,16 +410,4 @@ void EffectEditorContent::paint(juce::Graphics& g)
     }
     if (dropHighlightOn)
         drawDashedRectangle(g, dropHighlightRect, juce::Colour(dropTargetColour), dropTargetThickness);
-}
-
-void EffectEditorContent::submit(const juce::MidiMessage& message)
-{
-    auto* engine = presetManager->midi;
-    if (! engine->isInputPresent() || ! engine->isOutputPresent())
-        return;
-    auto* t = new SysExTransaction();
-    t->setRequest(message);
-    t->setExpectedCount(1);
-    t->setTimeOut(3000);
-    pendingTransactions.submit(*engine, t);
 }

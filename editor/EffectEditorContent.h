@@ -12,8 +12,13 @@
 #include <array>
 #include <cstdint>
 
+class BlockLibNameDialog;
+class BlockLibraryManager;
 class DropDownLargeList;
+struct LibraryBlock;
+class UiTextTable;
 class FxConfigGraphic;
+class Kr5ContentComponent;
 class Kr5FootswitchGrid;
 class QVSEffectParam;
 class QVSGraphComponent;
@@ -108,6 +113,9 @@ public:
     // ---- live values (EffectEditorContentLive.cpp)
     void setLooperStatusReporting(bool on);
     void updateBroadcastList(bool stop);
+    // Remembers the ids for the refresh at the end of the query and asks the
+    // unit for their values, unless that query is already running.
+    void queryDependentValues(const juce::Array<int16_t>& ids);
 
     // ---- block library and file drop (EffectEditorContentLibrary.cpp)
     void fillBlockLibraryDropDown();
@@ -116,6 +124,23 @@ public:
     void fileDragMove(const juce::StringArray&, int, int) override {}
     void fileDragExit(const juce::StringArray& files) override;
     void filesDropped(const juce::StringArray& files, int x, int y) override;
+    // Copies the block into the entry; the entry is named in the prompt when
+    // askName, otherwise written to disk at once.
+    void saveBlockToLibrary(LibraryBlock* entry, uint16_t blockId, bool askName);
+    void importDroppedBlock(const juce::StringArray& files);
+    void clearDropHighlight();
+    // What the library actions use; unset, the main window's and the
+    // singletons.
+    BlockLibraryManager* blockLibrary = nullptr;
+    GridUnitContent* blockGrid = nullptr;
+    BlockLibNameDialog* nameDialog = nullptr;
+    juce::ApplicationCommandTarget* commandTarget = nullptr;
+    UiTextTable* uiTexts = nullptr;
+    BlockLibraryManager* getBlockLibrary() const;
+    BlockLibNameDialog* getNameDialog() const;
+    GridUnitContent* getBlockGrid() const;
+    // A UI text by id, the given text when the table has none.
+    juce::String libraryText(int32_t id, const char* fallback) const;
 
     // ---- widget events and dialog results (EffectEditorContentEvents.cpp)
     // Selects the tab at index among the visible ones: past the end the
@@ -128,8 +153,6 @@ public:
     void applyOverlayState();
     // The X/Y menu's header: whose list the X/Y clipboard holds, if any.
     juce::String describeXYClipboard() const;
-    // Where the page's commands go; null: the application's command target.
-    juce::ApplicationCommandTarget* commandTarget = nullptr;
     // The slot target a "Modifiers" page label asked for while
     // pendingModifierEdit is set: the editor opens on it once its values are in.
     struct ModifierTarget
@@ -141,11 +164,36 @@ public:
     // ---- request notifications (EffectEditorContentNotifications.cpp)
     // One begin or end code of the request engine, read under its lock.
     void handleRequestNotification(int code);
+    // The parked value, of whatever parameter, goes out once "Set Param" is
+    // idle and no end code waits to be heard; the window's tick calls it too.
+    void sendParkedChange();
+    Kr5ContentComponent* findContent() const;
+    uint16_t selectedGridBlock() const;
+    // The library drop-down's text shows whether the block still holds the
+    // entry loaded into it.
+    void applyLibraryColour();
+    // Each item: block id | parameter id << 16.
+    void startQueryIfIdle(const juce::Array<int32_t>& items);
+    void startGraphQueryIfIdle();
+    int currentGraphIndex() const;
+    void initializationEnded();
+    void librarySaveQueried();
+    void saveAllBlocksQueried();
+    void allParamsArrived();
+    void refreshPendingIds();
+    void parameterSet();
+    void tempoSet();
 
     // ---- effect-definitions cache (EffectEditorContentCache.cpp)
     // Code 11's read and code 59's write.
     void readDefinitionsCache();
     void writeDefinitionsCache();
+    // The effect model and settings the cache works on; when null, those of
+    // the request engine, or without one the singletons.
+    EffectManager* definitionsModel = nullptr;
+    class GlobalConfiguration* definitionsSettings = nullptr;
+    // The model id whose catalogue was last read; -1 before the first read.
+    int definitionsModelId = -1;
 
     void paint(juce::Graphics& g) override;
 

@@ -882,6 +882,12 @@ void SimulatedUnit::handle(const juce::MidiMessage& message, std::vector<Outgoin
     case SYSEX_XY:
         answerXY(q, out);
         break;
+    case SYSEX_BROADCAST_KNOB:
+        answerKnobBroadcastList(q, out);
+        break;
+    case SYSEX_LOOPER_STATE:
+        answerLooperReporting(q, out);
+        break;
     case SYSEX_GET_POSITION:
         reply(frame(SYSEX_GET_POSITION, {(uint8_t) (looperPosition & 0x7F)}));
         break;
