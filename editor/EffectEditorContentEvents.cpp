@@ -16,12 +16,8 @@
 #include "midi/BlockTypeTable.h"
 #include "midi/MidiProcessing.h"
 #include "model/BlockLibraryManager.h"
-#include "model/EffectVariantLayout.h"
-#include "model/Kr5BlockLibraryManager.h"
 #include "model/Kr5EffectManager.h"
 #include "model/Kr5GlobalConfiguration.h"
-#include "model/LayoutPage.h"
-#include "model/UiTextTable.h"
 #include "requests/PresetManager.h"
 #include "skin/MenuTables.h"
 #include "widgets/QVSDrawableButton.h"
@@ -44,16 +40,6 @@ constexpr int32_t switchXYCommand = 1207;
 constexpr int32_t textBlockLibrary = 12;
 constexpr int32_t textEnterName = 13;
 constexpr int32_t textNameInUse = 14;
-
-juce::String uiText(int32_t id)
-{
-    juce::String text;
-    if (auto* table = UiTextTable::getInstanceWithoutCreating())
-        table->getText(id, text);
-    if (text.isEmpty())
-        lookupCodeText(text, uiTextEnglish, id);
-    return text;
-}
 
 int readEventCode(QVSEffectParam& widget)
 {
@@ -95,12 +81,6 @@ bool readsAsNumber(const juce::String& label, double& number)
     return true;
 }
 
-// Where the page sits: its overlays and the strip with the menu bar.
-Kr5ContentComponent* contentOf(const EffectEditorContent& page)
-{
-    return page.findParentComponentOfClass<Kr5ContentComponent>();
-}
-
 void performCommand(EffectEditorContent& page, uint32_t command)
 {
     auto* target = page.commandTarget != nullptr ? page.commandTarget : Kr5CommandTarget::getInstanceWithoutCreating();
@@ -132,7 +112,7 @@ bool canTakeHighlight(const EffectEditorContent& page, juce::Component* componen
         return false;
     if (component->findParentComponentOfClass<SequencerContent>() != nullptr)
         return false;
-    if (auto* content = contentOf(page))
+    if (auto* content = page.findContent())
         if (auto* sequencer = content->getSequencer(); sequencer != nullptr && sequencer->controls.contains(component))
             return false;
     return true;
@@ -185,15 +165,6 @@ void applyPreference(EffectEditorContent& page, int state)
         }
 }
 
-BlockLibraryManager* libraryFor(const EffectEditorContent& page, const BlockLibNameDialog& prompt)
-{
-    if (prompt.library != nullptr)
-        return prompt.library;
-    if (page.presetManager != nullptr && page.presetManager->blockLibrary != nullptr)
-        return page.presetManager->blockLibrary;
-    return Kr5BlockLibraryManager::getInstanceWithoutCreating();
-}
-
 void closePrompt(BlockLibNameDialog& prompt)
 {
     prompt.setVisible(false);
@@ -203,9 +174,13 @@ void closePrompt(BlockLibNameDialog& prompt)
 
 // The name is refused: the prompt comes back with its text selected for a
 // new try.
-void reopenPrompt(BlockLibNameDialog& prompt, int32_t message)
+void reopenPrompt(const EffectEditorContent& page, BlockLibNameDialog& prompt, int32_t message)
 {
-    dialogLayer().alert(uiText(textBlockLibrary), uiText(message), DialogLayer::Shown::asynchronously);
+    const auto fallback = message == textEnterName ? "Please enter a new name."
+                                                   : "The name you provided is already in use for this block "
+                                                     "type.\nPlease enter a new name.";
+    dialogLayer().alert(page.libraryText(textBlockLibrary, "Block Library"), page.libraryText(message, fallback),
+                        DialogLayer::Shown::asynchronously);
     prompt.setVisible(true);
     prompt.setWantsKeyboardFocus(true);
     prompt.textBox.selectAll();
@@ -221,7 +196,7 @@ void handleNamePrompt(EffectEditorContent& page, BlockLibNameDialog& prompt)
         page.applyOverlayState();
         return;
     }
-    auto* library = libraryFor(page, prompt);
+    auto* library = prompt.library != nullptr ? prompt.library : page.getBlockLibrary();
     auto* entry = library != nullptr ? library->findEntry(juce::Uuid(prompt.entryKey)) : nullptr;
     if (state == BlockLibNameDialog::cancelled)
     {
@@ -242,7 +217,7 @@ void handleNamePrompt(EffectEditorContent& page, BlockLibNameDialog& prompt)
     const auto name = prompt.textBox.getText().trim();
     if (name.isEmpty())
     {
-        reopenPrompt(prompt, textEnterName);
+        reopenPrompt(page, prompt, textEnterName);
         return;
     }
     if (name == entry->name)
@@ -253,38 +228,18 @@ void handleNamePrompt(EffectEditorContent& page, BlockLibNameDialog& prompt)
     for (auto* other : library->entries)
         if (other != entry && other->effectType == entry->effectType && other->name == name)
         {
-            reopenPrompt(prompt, textNameInUse);
+            reopenPrompt(page, prompt, textNameInUse);
             return;
         }
     entry->name = name;
     entry->modified = 1;
     library->writeEntry();
     page.fillBlockLibraryDropDown();
-    if (auto* content = contentOf(page))
+    if (auto* content = page.findContent())
         if (auto* strip = content->getControlUnit())
             if (auto* menus = strip->getMenuModel())
                 menus->rebuildMenu(Kr5MenuBarModel::blockMenuIndex);
     closePrompt(prompt);
-}
-
-uint8_t currentGraphIndex(const EffectEditorContent& page)
-{
-    if (page.currentVariant == nullptr)
-        return 0;
-    if (auto* layoutPage = page.currentVariant->pages[page.currentPageIndex])
-        return layoutPage->graphIndex;
-    return 0;
-}
-
-void queryGraph(EffectEditorContent& page)
-{
-    if (page.presetManager == nullptr || ! isBlockIdValid(page.currentBlockId) || page.graphComponent == nullptr)
-        return;
-    if (auto* r = page.presetManager->startRequest(requestQueryEffectGraphIndex))
-    {
-        r->blockId = (int16_t) page.currentBlockId;
-        r->graphIndex = currentGraphIndex(page);
-    }
 }
 
 bool hasModifier(const EffectEditorContent& page, uint16_t block, int16_t parameter)
@@ -320,7 +275,7 @@ void modifierEditorClosed(EffectEditorContent& page, ModifierDlgContent& editor)
     page.updateBroadcastList(false);
     if (page.presetManager != nullptr)
         page.presetManager->startRequest(requestQueryBlockStates);
-    queryGraph(page);
+    page.startGraphQueryIfIdle();
     if (page.returnToSequencerPage)
     {
         page.returnToSequencerPage = false;
@@ -340,7 +295,7 @@ void handleXYToggle(EffectEditorContent& page, int event)
     {
         if (page.currentBlockId >= 100 && page.currentBlockId <= 205)
             performCommand(page, ((uint32_t) page.currentBlockId << 16) | (uint32_t) switchXYCommand);
-        queryGraph(page);
+        page.startGraphQueryIfIdle();
         return;
     }
     if (event != XYToggleComponent::eventMenu)
@@ -592,7 +547,7 @@ void EffectEditorContent::reselectPage(int index)
             ++visible;
     if (visible == 0)
         return;
-    if (auto* content = contentOf(*this); content != nullptr && content->isAnyOverlayVisible())
+    if (auto* content = findContent(); content != nullptr && content->isAnyOverlayVisible())
         return;
     const int chosen = index >= visible ? 0 : index < 0 ? visible - 1 : index;
     if (auto* tab = pageTabs[chosen])
@@ -608,7 +563,7 @@ void EffectEditorContent::reselectPage(const juce::String& name)
 
 void EffectEditorContent::applyOverlayState()
 {
-    auto* content = contentOf(*this);
+    auto* content = findContent();
     const bool visible = content != nullptr && content->isAnyOverlayVisible();
     auto* sequencer = content != nullptr ? content->getSequencer() : nullptr;
     const bool sequencerVisible = sequencer != nullptr && sequencer->isVisible();
