@@ -377,7 +377,7 @@ void focusModifierSlot(EffectEditorContent& page, uint16_t block, QVSEffectParam
     if (block != controllersBlockId || effects == nullptr || dynamic_cast<QVSLabelComponent*>(&widget) == nullptr)
         return;
     const int tab = page.findPageTab("Modifiers");
-    if (tab < 0 || tab != page.currentPageIndex)
+    if (tab < 0 || tab != page.findCurrentTab())
         return;
     const int id = widget.parameterId;
     if (id < effects->baseModifierId || id >= effects->baseModifierId + effects->modifierSlotCount)
