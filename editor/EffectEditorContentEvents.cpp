@@ -28,8 +28,6 @@
 
 namespace
 {
-constexpr int32_t synthType = 25;
-constexpr int32_t pitchType = 17;
 constexpr uint16_t pitchTonicParam = 0xF000;
 constexpr uint16_t layoutBlockId = 207;
 constexpr uint16_t controllersBlockId = 141;
@@ -50,7 +48,7 @@ int readEventCode(QVSEffectParam& widget)
 // Whole steps only: the unit ignores a coarse step on these.
 bool isSynthShiftParam(int32_t type, int16_t parameter)
 {
-    return type == synthType && (parameter == 3 || parameter == 14 || parameter == 32);
+    return type == BLOCKTYPE_SYNTH && (parameter == 3 || parameter == 14 || parameter == 32);
 }
 
 bool isBlockUsable(uint16_t block)
@@ -314,20 +312,10 @@ void handleXYToggle(EffectEditorContent& page, int event)
         performCommand(page, (uint32_t) chosen);
 }
 
-void setParam(EffectEditorContent& page, uint16_t block, int16_t parameter, int mode, uint16_t value = 0)
-{
-    if (auto* r = page.presetManager->startRequest(requestSetParam))
-    {
-        r->blockId = (int16_t) block;
-        r->paramId = parameter;
-        r->value = value;
-        r->paramSetMode = mode;
-    }
-}
-
 float typedValue(EffectEditorContent& page, uint16_t block, int16_t parameter, float value)
 {
-    if (ParamControlUtilities::blockTypeOf(page.currentBlockId) == pitchType && (parameter == 53 || parameter == 54))
+    if (ParamControlUtilities::blockTypeOf(page.currentBlockId) == BLOCKTYPE_PITCH &&
+        (parameter == 53 || parameter == 54))
         return value > 0.0f ? value - 1.0f : value;
     auto* effects = page.presetManager->effects;
     auto* definition = effects != nullptr ? effects->getParameterDefinition(block, parameter) : nullptr;
@@ -410,7 +398,7 @@ void handleWidgetEvent(EffectEditorContent& page, QVSEffectParam& widget, juce::
     const uint16_t block = blockOf(page, widget);
     const int16_t parameter = widget.parameterId;
     const int32_t type = ParamControlUtilities::blockTypeOf(block);
-    if (type == pitchType && (uint16_t) parameter == pitchTonicParam)
+    if (type == BLOCKTYPE_PITCH && (uint16_t) parameter == pitchTonicParam)
     {
         applyPitchTonic(page, block, widget);
         return;
@@ -438,14 +426,14 @@ void handleWidgetEvent(EffectEditorContent& page, QVSEffectParam& widget, juce::
     case QVSEffectParam::eventStepUpFine:
     case QVSEffectParam::eventStepDownFine:
         if (usable)
-            setParam(page, block, parameter, code == QVSEffectParam::eventStepUpFine ? 3 : 4);
+            page.startSetParam(block, parameter, 0, code == QVSEffectParam::eventStepUpFine ? 3 : 4);
         break;
     case QVSEffectParam::eventStepUpCoarse:
     case QVSEffectParam::eventStepDownCoarse:
         if (usable)
         {
             const bool up = code == QVSEffectParam::eventStepUpCoarse;
-            setParam(page, block, parameter, synthShift ? (up ? 3 : 4) : (up ? 5 : 6));
+            page.startSetParam(block, parameter, 0, synthShift ? (up ? 3 : 4) : (up ? 5 : 6));
         }
         break;
     case QVSEffectParam::eventCaptionAction:
@@ -455,7 +443,7 @@ void handleWidgetEvent(EffectEditorContent& page, QVSEffectParam& widget, juce::
             page.presetManager->startLayoutRequest(widget.hasSceneNumber != 0 ? widget.sceneNumber : -1, parameter,
                                                    (int16_t) (parameter == 12 || parameter == 17 ? 1 : 0));
         else if (block != 0)
-            setParam(page, block, parameter, 2);
+            page.startSetParam(block, parameter, 0, 2);
         break;
     case QVSEffectParam::eventTextCommitted:
         if (usable)
@@ -472,7 +460,7 @@ void handleWidgetEvent(EffectEditorContent& page, QVSEffectParam& widget, juce::
     case QVSEffectParam::eventSecondaryAction:
         if (auto* knob = dynamic_cast<QVSRotaryKnob*>(&widget);
             knob != nullptr && knob->globalMixButton != nullptr && usable)
-            setParam(page, block, knob->globalMixSlot, 1, knob->globalMixButton->getToggleState() ? 1 : 0);
+            page.startSetParam(block, knob->globalMixSlot, knob->globalMixButton->getToggleState() ? 1 : 0, 1);
         break;
     default:
         break;
