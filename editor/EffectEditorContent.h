@@ -181,6 +181,9 @@ public:
     void saveAllBlocksQueried();
     void allParamsArrived();
     void refreshPendingIds();
+    // setWidgetValue, the control left alone while its parameter has a value
+    // parked.
+    void showUnitValue(QVSEffectParam* widget, const ParameterValue& value);
     void parameterSet();
     void tempoSet();
 

@@ -498,10 +498,21 @@ void EffectEditorContent::refreshPendingIds()
             if (! model->getParameterValue(currentBlockId, id, set, reply))
                 continue;
             if (auto* widget = findWidget((int16_t) currentBlockId, id))
-                setWidgetValue(widget, ParameterValue::fromReply(reply));
+                showUnitValue(widget, ParameterValue::fromReply(reply));
         }
     }
     pendingRefreshIds.clearQuick();
+}
+
+void EffectEditorContent::showUnitValue(QVSEffectParam* widget, const ParameterValue& value)
+{
+    // A newer value the user set is still to go out: the control stays where
+    // the user put it and only its text follows the unit.
+    const uint16_t block = widget->blockId != 0 ? (uint16_t) widget->blockId : currentBlockId;
+    const bool parked =
+        parkedChange.blockId != 0 && parkedChange.blockId == block && parkedChange.parameterId == widget->parameterId;
+    const juce::ScopedValueSetter<uint8_t> textOnly(widget->textOnlyUpdate, parked ? 1 : widget->textOnlyUpdate);
+    setWidgetValue(widget, value);
 }
 
 void EffectEditorContent::parameterSet()
@@ -526,12 +537,7 @@ void EffectEditorContent::parameterSet()
         if (widgetBlock != block)
             continue;
         if (w->parameterId == param)
-        {
-            // The value the user set last is still on its way: show the
-            // unit's text but leave the control where the user put it.
-            const juce::ScopedValueSetter<uint8_t> textOnly(w->textOnlyUpdate, parkedSame ? 1 : w->textOnlyUpdate);
-            setWidgetValue(w, value);
-        }
+            showUnitValue(w, value);
         else if (globalMix && w->parameterId == getMixParamId(block))
             w->setSecondaryButtonState(reply.value != 0);
     }
