@@ -217,8 +217,9 @@ public:
     // ---- request notifications (EffectEditorContentNotifications.cpp)
     // One begin or end code of the request engine, read under its lock.
     void handleRequestNotification(int code);
-    // The parked value, of whatever parameter, goes out once "Set Param" is
-    // idle and no end code waits to be heard; the window's tick calls it too.
+    // The longest-waiting parked value, of whatever parameter, goes out once
+    // "Set Param" is idle and no end code waits to be heard; the window's
+    // tick calls it too.
     void sendParkedChange();
     Kr5ContentComponent* findContent() const;
     uint16_t selectedGridBlock() const;
@@ -227,13 +228,15 @@ public:
     void applyLibraryColour();
     // Each item: block id | parameter id << 16.
     void startQueryIfIdle(const juce::Array<int32_t>& items);
-    void startGraphQueryIfIdle();
-    int currentGraphIndex() const;
+    bool isParked(uint16_t blockId, int16_t parameterId) const;
     void initializationEnded();
     void librarySaveQueried();
     void saveAllBlocksQueried();
     void allParamsArrived();
     void refreshPendingIds();
+    // setWidgetValue, the control left alone while its parameter has a value
+    // parked.
+    void showUnitValue(QVSEffectParam* widget, const ParameterValue& value);
     void parameterSet();
     void tempoSet();
 

@@ -5,7 +5,6 @@
 #include "dialogs/SequencerContent.h"
 #include "editor/Kr5ContentComponent.h"
 #include "midi/BlockTypeTable.h"
-#include "model/EffectVariantLayout.h"
 #include "model/Kr5BlockLibraryManager.h"
 #include "model/Kr5EffectManager.h"
 #include "model/UiTextTable.h"
@@ -111,19 +110,6 @@ LoadedEntry* findLoadedEntry(BlockLibraryManager* library, uint16_t blockId)
     return nullptr;
 }
 
-juce::Array<QVSEffectParam*> sequencerControls(Kr5ContentComponent* content, uint16_t blockId, int paramId)
-{
-    juce::Array<QVSEffectParam*> out;
-    auto* sequencer = content != nullptr ? content->getSequencer() : nullptr;
-    if (sequencer == nullptr || ! sequencer->isVisible() || blockId != controllersBlockId)
-        return out;
-    for (auto* c : sequencer->controls)
-        if (auto* p = dynamic_cast<QVSEffectParam*>(c))
-            if (paramId < 0 || p->parameterId == paramId)
-                out.add(p);
-    return out;
-}
-
 float graphPoint(int32_t word)
 {
     // Fourteen bits, sign-extended.
@@ -141,6 +127,9 @@ void EffectEditorContent::handleRequestNotification(int code)
     if (code == requestStoppedCode)
     {
         setControlsEnabled(true);
+        if (auto* content = findContent())
+            if (auto* sequencer = content->getSequencer(); sequencer != nullptr && sequencer->isVisible())
+                sequencer->setControlsEnabled(true);
         return;
     }
     if (code < 2 || code > 123)
@@ -298,17 +287,18 @@ void EffectEditorContent::sendParkedChange()
 {
     // An end code still to be heard is code 65's to act on: it shows the
     // unit's text only while the newer value is on its way.
-    if (presetManager == nullptr || parkedChange.blockId == 0 || presetManager->isNotificationPending())
+    if (presetManager == nullptr || parkedChanges.empty() || presetManager->isNotificationPending())
         return;
-    const auto parked = parkedChange;
-    if (auto* r = presetManager->startRequest(requestSetParam))
-    {
-        r->blockId = (int16_t) parked.blockId;
-        r->paramId = parked.parameterId;
-        r->value = (uint16_t) parked.value;
-        r->paramSetMode = 1;
-        parkedChange = {};
-    }
+    const auto next = parkedChanges.front();
+    startSetParam(next.blockId, next.parameterId, (uint16_t) next.value, 1);
+}
+
+bool EffectEditorContent::isParked(uint16_t blockId, int16_t parameterId) const
+{
+    for (const auto& p : parkedChanges)
+        if (p.blockId == blockId && p.parameterId == parameterId)
+            return true;
+    return false;
 }
 
 Kr5ContentComponent* EffectEditorContent::findContent() const
@@ -338,26 +328,6 @@ void EffectEditorContent::startQueryIfIdle(const juce::Array<int32_t>& items)
     if (auto* r = presetManager->startRequest(requestQueryEffectSubsetParams))
         for (auto item : items)
             r->paramChanges.add({(uint16_t) (item & 0xFFFF), (uint16_t) ((uint32_t) item >> 16), 0, 0});
-}
-
-void EffectEditorContent::startGraphQueryIfIdle()
-{
-    if (presetManager == nullptr || ! isBlockIdValid(currentBlockId) || graphComponent == nullptr)
-        return;
-    if (auto* r = presetManager->startRequest(requestQueryEffectGraphIndex))
-    {
-        r->blockId = (int16_t) currentBlockId;
-        r->graphIndex = (uint8_t) currentGraphIndex();
-    }
-}
-
-int EffectEditorContent::currentGraphIndex() const
-{
-    if (currentVariant == nullptr)
-        return 0;
-    if (auto* page = currentVariant->pages[currentPageIndex])
-        return page->graphIndex;
-    return 0;
 }
 
 void EffectEditorContent::initializationEnded()
@@ -481,7 +451,7 @@ void EffectEditorContent::allParamsArrived()
 
     buildPage();
     refreshPageValues();
-    startGraphQueryIfIdle();
+    startGraphQuery();
     updateBroadcastList(false);
     pageShown = true;
 }
@@ -498,10 +468,20 @@ void EffectEditorContent::refreshPendingIds()
             if (! model->getParameterValue(currentBlockId, id, set, reply))
                 continue;
             if (auto* widget = findWidget((int16_t) currentBlockId, id))
-                setWidgetValue(widget, ParameterValue::fromReply(reply));
+                showUnitValue(widget, ParameterValue::fromReply(reply));
         }
     }
     pendingRefreshIds.clearQuick();
+}
+
+void EffectEditorContent::showUnitValue(QVSEffectParam* widget, const ParameterValue& value)
+{
+    // A newer value the user set is still to go out: the control stays where
+    // the user put it and only its text follows the unit.
+    const uint16_t block = widget->blockId != 0 ? (uint16_t) widget->blockId : currentBlockId;
+    const juce::ScopedValueSetter<uint8_t> textOnly(widget->textOnlyUpdate,
+                                                    isParked(block, widget->parameterId) ? 1 : widget->textOnlyUpdate);
+    setWidgetValue(widget, value);
 }
 
 void EffectEditorContent::parameterSet()
@@ -512,26 +492,16 @@ void EffectEditorContent::parameterSet()
     const auto value = ParameterValue::fromReply(reply);
     const uint16_t block = reply.blockId;
     const int16_t param = (int16_t) reply.paramId;
-    const bool parkedSame =
-        parkedChange.blockId != 0 && parkedChange.blockId == block && parkedChange.parameterId == param;
+    const bool parkedSame = isParked(block, param);
     const bool globalMix = getGlobalMixParamId(block) == param && param >= 0;
 
-    auto widgets = sequencerControls(findContent(), block, param);
-    for (auto* c : pageWidgets)
-        if (auto* p = dynamic_cast<QVSEffectParam*>(c))
-            widgets.add(p);
-    for (auto* w : widgets)
+    for (auto* w : getCandidateWidgets())
     {
         const uint16_t widgetBlock = w->blockId != 0 ? (uint16_t) w->blockId : currentBlockId;
         if (widgetBlock != block)
             continue;
         if (w->parameterId == param)
-        {
-            // The value the user set last is still on its way: show the
-            // unit's text but leave the control where the user put it.
-            const juce::ScopedValueSetter<uint8_t> textOnly(w->textOnlyUpdate, parkedSame ? 1 : w->textOnlyUpdate);
-            setWidgetValue(w, value);
-        }
+            showUnitValue(w, value);
         else if (globalMix && w->parameterId == getMixParamId(block))
             w->setSecondaryButtonState(reply.value != 0);
     }
@@ -540,7 +510,7 @@ void EffectEditorContent::parameterSet()
     sendParkedChange();
     if (parkedSame)
     {
-        startGraphQueryIfIdle();
+        startGraphQuery();
         return;
     }
 
@@ -597,7 +567,7 @@ void EffectEditorContent::parameterSet()
         loaded->flag = 0;
         applyLibraryColour();
     }
-    startGraphQueryIfIdle();
+    startGraphQuery();
 }
 
 void EffectEditorContent::tempoSet()

@@ -1,6 +1,7 @@
 // The whole editor window with the built-in skin, connected to the simulated
 // unit, photographed from the X server at its design width and at twice it.
 
+#include "DefinitionsCacheSeed.h"
 #include "PaneSkin.h"
 #include "RepaintCounter.h"
 #include "TestSupport.h"
@@ -110,6 +111,9 @@ TEST(WholeProgram, TheConnectedWindowAtOneAndTwiceItsDesignWidth)
     auto* settings = Kr5GlobalConfiguration::getInstance();
     settings->midiIn = SimulatedUnitPorts::portName;
     settings->midiOut = SimulatedUnitPorts::portName;
+    // A unit met before: its definitions come from the cache, not the unit.
+    const auto unit = SimulatedUnit::defaultConfig();
+    ASSERT_TRUE(seedDefinitionsCache(settings->effectDefsDir, unit.model, unit.firmwareMajor, unit.firmwareMinor));
 
     const auto loaded = endCodeOf(requestLoadPreset);
     const auto tick = [&]

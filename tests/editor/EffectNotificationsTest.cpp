@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "app/RecordingDialogs.h"
 #include "dialogs/PresetListContent.h"
+#include "dialogs/SequencerContent.h"
 #include "editor/EffectEditorContent.h"
 #include "editor/Kr5ContentComponent.h"
 #include "midi/BlockTypeTable.h"
@@ -25,18 +26,16 @@
 namespace
 {
 // A page over the request engine and the simulated unit, hearing every code
-// the engine delivers, with one widget to watch the enabling on.
+// the engine delivers.
 struct NotifiedPage
 {
     NotifiedPage()
     {
         page.presetManager = rig.manager.get();
         rig.manager->blockLibrary = &library;
-        // The catalogue the cache is read into is the page's own: the unit's
-        // definitions are taken as known, so a connect does not read them.
+        // The cache is read into a catalogue of the page's own; the request
+        // engine's keeps what a test puts in it.
         page.definitionsModel = &definitions;
-        widget = page.pageWidgets.add(new juce::Slider());
-        page.addAndMakeVisible(widget);
         rig.onDelivery = [this](const DeliveredNotification& d) { page.handleRequestNotification(d.code); };
     }
 
@@ -47,7 +46,8 @@ struct NotifiedPage
         ASSERT_TRUE(rig.ended(requestLoadPreset));
     }
 
-    bool enabled() const { return page.controlsEnabled && widget->isEnabled(); }
+    // What setControlsEnabled last made of the page's controls.
+    bool enabled() const { return page.controlsEnabled; }
 
     uint16_t firstGridBlock() const
     {
@@ -62,7 +62,6 @@ struct NotifiedPage
     Kr5BlockLibraryManager library{[this] { return folder.get().getChildFile("library").getFullPathName(); }};
     Kr5EffectManager definitions;
     EffectEditorContent page;
-    juce::Component* widget = nullptr;
 };
 
 enum class Expect
@@ -143,7 +142,7 @@ TEST(EffectNotifications, AValueParkedForAnotherParameterGoesOutWhenSetParamEnds
     set->value = 1111;
     set->paramSetMode = 1;
     // While that runs the user turns another knob of the block.
-    p.page.parkedChange = {block, 2, 2222};
+    p.page.parkChange(block, 2, 2222);
 
     const auto ended = [&]
     {
@@ -169,7 +168,7 @@ TEST(EffectNotifications, TheTickSendsAParkedValueOnlyOnceSetParamIsIdleAndItsEn
     p.page.sendParkedChange();
     EXPECT_FALSE(manager.getRequest(requestSetParam).active) << "nothing parked";
 
-    p.page.parkedChange = {130, 4, 77};
+    p.page.parkChange(130, 4, 77);
     manager.postNotification(endCodeOf(requestQueryEffectSubsetParams), true, false);
     p.page.sendParkedChange();
     EXPECT_FALSE(manager.getRequest(requestSetParam).active) << "the end code decides how its widgets are shown";
@@ -651,4 +650,23 @@ TEST(EffectNotifications, AnInitialisedOrEditedBlockNoLongerHoldsItsLibraryEntry
         EXPECT_EQ(library.loadedEntries[1]->flag, 1) << "another block's entry stands";
         EXPECT_EQ(page.libraryDropDown->itemColour, page.libraryChangedColour);
     }
+}
+
+TEST(EffectNotifications, ATimeOutAlsoGivesTheVisibleSequencerItsControlsBack)
+{
+    RequestRig rig;
+    Kr5ContentComponent content(nullptr, 1024, 647);
+    auto* page = content.getEffectEditor();
+    page->presetManager = rig.manager.get();
+    auto* sequencer = content.getSequencer();
+    juce::Slider step;
+    sequencer->addAndMakeVisible(step);
+    sequencer->controls.add(&step);
+    sequencer->setVisible(true);
+    sequencer->setControlsEnabled(false);
+
+    page->handleRequestNotification(requestStoppedCode);
+    EXPECT_TRUE(step.isEnabled());
+    sequencer->controls.clear();
+    sequencer->removeChildComponent(&step);
 }
