@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class SkinManager;
+
 // The skin's look of a grid cell in one of its two kinds (empty, or holding
 // a block). Images and the font are shared by reference when copied.
 struct BlockProperty
@@ -31,3 +33,7 @@ struct BlockProperty
     juce::String textOver;
     int32_t justification = juce::Justification::centred;
 };
+
+// Reads what both grids take from a "BlockProperty" element: the border pairs,
+// "icon", and the font group only when "font" is named.
+void readBlockLook(const SkinManager* skin, const juce::XmlElement& element, BlockProperty& look);

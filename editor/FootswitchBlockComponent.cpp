@@ -104,12 +104,7 @@ void FootswitchBlockComponent::dragMoved()
     const int mode = commandHeld || grid->hoveredId == 0 ? cursorMove : cursorSwap;
     if (mode == cursorMode)
         return;
-    if (depot != nullptr)
-    {
-        const auto& image = mode == cursorSwap ? depot->swapCursor : depot->moveCursor;
-        setMouseCursor(image.image.isValid() ? juce::MouseCursor(image.image, image.hotspot.x, image.hotspot.y)
-                                             : juce::MouseCursor());
-    }
+    showDragCursor(mode == cursorSwap);
     cursorMode = mode;
 }
 

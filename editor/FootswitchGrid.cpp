@@ -226,26 +226,7 @@ void FootswitchGrid::loadSkin()
 
 void FootswitchGrid::readBlockProperty(const juce::XmlElement& e, BlockProperty& look) const
 {
-    look.borderWidth = intOf(e, "borderWidth");
-    look.borderColour = colourOf(e, "borderColor");
-    look.borderWidthOver = intOf(e, "borderWidthOver");
-    look.borderColourOver = colourOf(e, "borderColorOver");
-    look.borderWidthDown = intOf(e, "borderWidthDown");
-    look.borderColourDown = colourOf(e, "borderColorDown");
-    look.borderWidthBypassed = intOf(e, "borderWidthBypassed");
-    look.borderColourBypassed = colourOf(e, "borderColorBypassed");
-    readImage(e, "icon", look.icon);
-    if (SkinValues::text(e, "font").isNotEmpty())
-    {
-        look.hasFont = true;
-        look.font = fontOf(skin, e, "font");
-        look.fontSize = intOf(e, "fontSize");
-        look.fontColour = colourOf(e, "fontColor");
-        look.fontColourOver = colourOf(e, "fontColorOver");
-        look.text = SkinValues::text(e, "text");
-        look.textOver = SkinValues::text(e, "textOver");
-        look.justification = intOf(e, "justify");
-    }
+    readBlockLook(skin, e, look);
     readImage(e, "bypassIcon", look.bypassIcon);
     readImage(e, "overlay1", look.overlay1);
     readImage(e, "overlay2", look.overlay2);
@@ -637,7 +618,8 @@ void FootswitchGrid::buttonClicked(juce::Button* button)
 {
     if (auto* cell = dynamic_cast<FootswitchBlockComponent*>(button); cell != nullptr && cells.contains(cell))
     {
-        cell->grabKeyboardFocus();
+        if (cell->isShowing())
+            cell->grabKeyboardFocus();
         for (auto* other : cells)
             if (other->selectedLook != (other == cell))
             {

@@ -415,25 +415,7 @@ void GridUnitContent::readInfoPanel(const juce::XmlElement& widget, TabInfoStyle
 
 void GridUnitContent::readBlockProperty(const juce::XmlElement& e, BlockProperty& look) const
 {
-    look.borderWidth = intOf(e, "borderWidth");
-    look.borderColour = colourOf(e, "borderColor");
-    look.borderWidthOver = intOf(e, "borderWidthOver");
-    look.borderColourOver = colourOf(e, "borderColorOver");
-    look.borderWidthDown = intOf(e, "borderWidthDown");
-    look.borderColourDown = colourOf(e, "borderColorDown");
-    look.borderWidthBypassed = intOf(e, "borderWidthBypassed");
-    look.borderColourBypassed = colourOf(e, "borderColorBypassed");
-    readImage(e, "icon", look.icon);
-    if (SkinValues::text(e, "font").isEmpty())
-        return;
-    look.hasFont = true;
-    readFont(skin, e, "font", look.font);
-    look.fontSize = intOf(e, "fontSize");
-    look.fontColour = colourOf(e, "fontColor");
-    look.fontColourOver = colourOf(e, "fontColorOver");
-    look.text = SkinValues::text(e, "text");
-    look.textOver = SkinValues::text(e, "textOver");
-    look.justification = intOf(e, "justify");
+    readBlockLook(skin, e, look);
 }
 
 // --- selection, tabs and keys --------------------------------------------------
