@@ -505,3 +505,24 @@ TEST(FootswitchBadge, TheInstanceNumberIsDrawnOverTheIcon)
         EXPECT_EQ(drawn, s < 2) << shot.getPixelAt(x, y).toString();
     }
 }
+
+TEST(FootswitchEdits, GlobalGridCellsSwapAndTakeBlocksThoughLocked)
+{
+    FootswitchRig rig;
+    rig.setUnitSwitch(0, 184, 110, 1);
+    rig.setUnitSwitch(1, 185, 112, 0);
+    rig.open(true);
+    auto* first = rig.switchCell(0);
+    auto* second = rig.switchCell(1);
+    ASSERT_TRUE(first->locked);
+    drag(first, *second);
+    rig.settle();
+    EXPECT_EQ(rig.unit.getFootswitch(0)[1], 112);
+    EXPECT_EQ(rig.unit.getFootswitch(1)[1], 110);
+    EXPECT_EQ(rig.unit.getFootswitch(0)[0], 184) << "the per-preset functions stay";
+    EXPECT_EQ(rig.unit.getFootswitch(1)[0], 185);
+
+    drag(rig.grid->getBlockCell(1), *first);
+    rig.settle();
+    EXPECT_EQ(rig.unit.getFootswitch(0)[1], rig.grid->getCellBlockId(1));
+}
