@@ -1,33 +1,43 @@
 #include "editor/BlockProperty.h"
 
-#include "skin/ControlManager.h"
-#include "skin/SkinManager.h"
-#include "skin/SkinValues.h"
+#include "editor/GridSkinValues.h"
+
+using namespace GridSkinValues;
 
 void readBlockLook(const SkinManager* skin, const juce::XmlElement& e, BlockProperty& look)
 {
-    auto integer = [&e](juce::StringRef a) { return SkinValues::toInt(SkinValues::text(e, a)); };
-    auto colour = [&e](juce::StringRef a) { return SkinValues::toHexColour(SkinValues::text(e, a)).getARGB(); };
-    look.borderWidth = integer("borderWidth");
-    look.borderColour = colour("borderColor");
-    look.borderWidthOver = integer("borderWidthOver");
-    look.borderColourOver = colour("borderColorOver");
-    look.borderWidthDown = integer("borderWidthDown");
-    look.borderColourDown = colour("borderColorDown");
-    look.borderWidthBypassed = integer("borderWidthBypassed");
-    look.borderColourBypassed = colour("borderColorBypassed");
-    if (const auto icon = SkinValues::text(e, "icon"); icon.isNotEmpty())
-        look.icon = SkinValues::toImage(icon);
-    const auto font = SkinValues::text(e, "font");
-    if (font.isEmpty())
+    look.borderWidth = intOf(e, "borderWidth");
+    look.borderColour = colourOf(e, "borderColor");
+    look.borderWidthOver = intOf(e, "borderWidthOver");
+    look.borderColourOver = colourOf(e, "borderColorOver");
+    look.borderWidthDown = intOf(e, "borderWidthDown");
+    look.borderColourDown = colourOf(e, "borderColorDown");
+    look.borderWidthBypassed = intOf(e, "borderWidthBypassed");
+    look.borderColourBypassed = colourOf(e, "borderColorBypassed");
+    readImage(e, "icon", look.icon);
+    if (SkinValues::text(e, "font").isEmpty())
         return;
     look.hasFont = true;
-    if (skin != nullptr && skin->getFont(font) != nullptr)
-        look.font = ControlManager::fontOf(skin, font);
-    look.fontSize = integer("fontSize");
-    look.fontColour = colour("fontColor");
-    look.fontColourOver = colour("fontColorOver");
+    readFont(skin, e, "font", look.font);
+    look.fontSize = intOf(e, "fontSize");
+    look.fontColour = colourOf(e, "fontColor");
+    look.fontColourOver = colourOf(e, "fontColorOver");
     look.text = SkinValues::text(e, "text");
     look.textOver = SkinValues::text(e, "textOver");
-    look.justification = integer("justify");
+    look.justification = intOf(e, "justify");
+}
+
+void readBlockLooks(const juce::XmlElement& parent, BlockProperty& emptyLook, BlockProperty& blockLook,
+                    const std::function<void(const juce::XmlElement&, BlockProperty&)>& read)
+{
+    for (auto* e : parent.getChildIterator())
+    {
+        if (! e->getTagName().equalsIgnoreCase("BlockProperty"))
+            continue;
+        const auto name = SkinValues::text(*e, "name");
+        if (name == "empty-block")
+            read(*e, emptyLook);
+        else if (name == "effect-block")
+            read(*e, blockLook);
+    }
 }

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <functional>
 
 class SkinManager;
 
@@ -37,3 +38,8 @@ struct BlockProperty
 // Reads what both grids take from a "BlockProperty" element: the border pairs,
 // "icon", and the font group only when "font" is named.
 void readBlockLook(const SkinManager* skin, const juce::XmlElement& element, BlockProperty& look);
+
+// Reads the parent's "BlockProperty" children named "empty-block" and
+// "effect-block" into the two looks with the reader given; others are ignored.
+void readBlockLooks(const juce::XmlElement& parent, BlockProperty& emptyLook, BlockProperty& blockLook,
+                    const std::function<void(const juce::XmlElement&, BlockProperty&)>& read);

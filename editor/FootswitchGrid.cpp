@@ -1,6 +1,7 @@
 #include "editor/FootswitchGrid.h"
 
 #include "editor/FootswitchBlockComponent.h"
+#include "editor/GridSkinValues.h"
 #include "midi/BlockTypeTable.h"
 #include "model/Kr5ImageDepot.h"
 #include "model/UiTextTable.h"
@@ -13,6 +14,8 @@
 
 namespace
 {
+using namespace GridSkinValues;
+
 constexpr int cellRadioGroup = 2;
 
 const juce::XmlElement* firstChild(const juce::XmlElement& parent, juce::StringRef tag)
@@ -21,38 +24,6 @@ const juce::XmlElement* firstChild(const juce::XmlElement& parent, juce::StringR
         if (child->getTagName().equalsIgnoreCase(tag))
             return child;
     return nullptr;
-}
-
-int intOf(const juce::XmlElement& e, juce::StringRef attribute)
-{
-    return SkinValues::toInt(SkinValues::text(e, attribute));
-}
-
-float decimalOf(const juce::XmlElement& e, juce::StringRef attribute)
-{
-    return (float) SkinValues::toDouble(SkinValues::text(e, attribute));
-}
-
-juce::uint32 colourOf(const juce::XmlElement& e, juce::StringRef attribute)
-{
-    return SkinValues::toHexColour(SkinValues::text(e, attribute)).getARGB();
-}
-
-// Only a named image replaces what the field holds.
-void readImage(const juce::XmlElement& e, juce::StringRef attribute, juce::Image& target)
-{
-    const auto name = SkinValues::text(e, attribute);
-    if (name.isNotEmpty())
-        target = SkinValues::toImage(name);
-}
-
-// The framework's default font unless the skin has a typeface of that name.
-juce::Font fontOf(const SkinManager* skin, const juce::XmlElement& e, juce::StringRef attribute)
-{
-    const auto name = SkinValues::text(e, attribute);
-    if (skin != nullptr && name.isNotEmpty() && skin->getFont(name) != nullptr)
-        return ControlManager::fontOf(skin, name);
-    return {};
 }
 
 void setShown(juce::Component* c, bool shown)
@@ -110,10 +81,7 @@ FootswitchGrid::~FootswitchGrid()
 
 juce::String FootswitchGrid::uiText(int id) const
 {
-    juce::String text;
-    if (texts != nullptr)
-        texts->getText(id, text);
-    return text;
+    return uiTextOf(texts, id);
 }
 
 // --- skin ----------------------------------------------------------------------
@@ -165,7 +133,7 @@ void FootswitchGrid::loadSkin()
         g.labelHeight = intOf(*e, "blockLabelHeight");
         g.labelX = intOf(*e, "blockLabelOffsetX");
         g.labelY = intOf(*e, "blockLabelOffsetY");
-        g.labelFont = fontOf(skin, *e, "blockLabelFont");
+        readFont(skin, *e, "blockLabelFont", g.labelFont);
         g.labelFontSize = decimalOf(*e, "blockLabelFontSize");
         g.labelJustify = intOf(*e, "blockLabelJustify");
         g.labelColour = colourOf(*e, "blockLabelFontColor");
@@ -173,7 +141,7 @@ void FootswitchGrid::loadSkin()
         g.globalLabelHeight = intOf(*e, "globalLabelHeight");
         g.globalLabelX = intOf(*e, "globalLabelOffsetX");
         g.globalLabelY = intOf(*e, "globalLabelOffsetY");
-        g.globalLabelFont = fontOf(skin, *e, "globalLabelFont");
+        readFont(skin, *e, "globalLabelFont", g.globalLabelFont);
         g.globalLabelFontSize = decimalOf(*e, "globalLabelFontSize");
         g.globalLabelJustify = intOf(*e, "globalLabelJustify");
         g.globalLabelColour = colourOf(*e, "globalLabelFontColor");
@@ -212,16 +180,8 @@ void FootswitchGrid::loadSkin()
     if (const auto* e = firstChild(*section, "DipSwitchProperty"); e != nullptr && controls != nullptr)
         controls->readSingleLineToggleStyle(e, modeSwitchStyle);
 
-    for (auto* e : section->getChildIterator())
-    {
-        if (! e->getTagName().equalsIgnoreCase("BlockProperty"))
-            continue;
-        const auto name = SkinValues::text(*e, "name");
-        if (name == "empty-block")
-            readBlockProperty(*e, emptyLook);
-        else if (name == "effect-block")
-            readBlockProperty(*e, blockLook);
-    }
+    readBlockLooks(*section, emptyLook, blockLook,
+                   [this](const juce::XmlElement& e, BlockProperty& look) { readBlockProperty(e, look); });
 }
 
 void FootswitchGrid::readBlockProperty(const juce::XmlElement& e, BlockProperty& look) const
