@@ -166,8 +166,8 @@ TEST(EffectTraffic, UnitsComeFromTheDisplayText)
     {
         const char* text;
         int unit;
-    } rows[] = {{"1.50 ms", 4}, {"12 dB", 1}, {"440 Hz", 2}, {"50 %", 5}, {"90 deg", 6}, {"-5 ct", 7},
-                {"100 pF", 8}, {"LOW", 0},   {"2 sec / 5 ms", 3}};
+    } rows[] = {{"1.50 ms", 4}, {"12 dB", 1},  {"440 Hz", 2}, {"50 %", 5},        {"90 deg", 6},
+                {"-5 ct", 7},   {"100 pF", 8}, {"LOW", 0},    {"2 sec / 5 ms", 3}};
     for (const auto& r : rows)
     {
         ParameterValue v;
@@ -326,9 +326,7 @@ TEST(EffectTraffic, TheModifierEditorOpensWithATitleNamingBlockAndParameter)
 {
     PageBench bench(builtInLayouts());
     Kr5ContentComponent content(nullptr, 1024, 647);
-    auto* page = content.getEffectEditor();
-    page->presetManager = bench.presets.get();
-    page->layoutManager = bench.layouts.get();
+    auto* page = &bench.adopt(content);
     auto* editor = content.getModifierDlg();
 
     page->openModifierEditor(0, 3, 3);
