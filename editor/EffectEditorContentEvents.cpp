@@ -273,7 +273,7 @@ void modifierEditorClosed(EffectEditorContent& page, ModifierDlgContent& editor)
     page.updateBroadcastList(false);
     if (page.presetManager != nullptr)
         page.presetManager->startRequest(requestQueryBlockStates);
-    page.startGraphQueryIfIdle();
+    page.startGraphQuery();
     if (page.returnToSequencerPage)
     {
         page.returnToSequencerPage = false;
@@ -293,7 +293,7 @@ void handleXYToggle(EffectEditorContent& page, int event)
     {
         if (page.currentBlockId >= 100 && page.currentBlockId <= 205)
             performCommand(page, ((uint32_t) page.currentBlockId << 16) | (uint32_t) switchXYCommand);
-        page.startGraphQueryIfIdle();
+        page.startGraphQuery();
         return;
     }
     if (event != XYToggleComponent::eventMenu)
