@@ -342,3 +342,22 @@ TEST(EffectTraffic, TheModifierEditorOpensWithATitleNamingBlockAndParameter)
     EXPECT_EQ(editor->getName(), "Edit Modifier: Delay 1 - Feedback");
     EXPECT_EQ(editor->paramId, 3) << "the parameter the modifier acts on";
 }
+
+TEST(EffectTraffic, ASlotOfTheLayoutMakesItsGridBlocksValuesStale)
+{
+    PageBench bench(builtInLayouts());
+    Kr5ContentComponent content(nullptr, 1024, 647);
+    auto& page = bench.adopt(content);
+    content.getGridUnit()->setCellBlockId(2, delay1); // row 0, column 2
+    bench.setValue(delay1, 4, 10);
+    bench.setValue(delay1, 4, 10, {}, 1);
+    auto* store = bench.effects.findValueStore(delay1);
+    ASSERT_NE(store, nullptr);
+    page.gridBlockSelected(layoutBlock, false);
+
+    auto& slot = addSwitch(page, layoutBlock, 3, true);
+    page.sendParameterChange(&slot);
+    EXPECT_EQ(store->staleSets[0], 1);
+    EXPECT_EQ(store->staleSets[1], 1);
+    EXPECT_EQ(bench.presets->getRequest(requestKr5SetLayout).scene, 0) << "no scene on the widget: the current one";
+}
