@@ -151,9 +151,15 @@ TEST(EffectTraffic, SynthShiftsAreSentInWholeStepsOfTheirRange)
     EXPECT_EQ(setParam(bench).value, 39593);
     EXPECT_EQ(setParam(bench).blockId, (int16_t) synth1);
 
-    // Another Synth parameter goes as it is.
+    // Another Synth parameter goes as it is, and so does a shift whose range
+    // has no width (its step would divide by zero).
     bench.presets->getRequest(requestSetParam).active = false;
     fixed->parameterId = 4;
+    bench.page->sendParameterChange(fixed);
+    EXPECT_EQ(setParam(bench).value, 40003);
+    bench.presets->getRequest(requestSetParam).active = false;
+    fixed->parameterId = 14;
+    fixed->maximum = fixed->minimum;
     bench.page->sendParameterChange(fixed);
     EXPECT_EQ(setParam(bench).value, 40003);
 }
