@@ -151,9 +151,15 @@ TEST(EffectTraffic, SynthShiftsAreSentInWholeStepsOfTheirRange)
     EXPECT_EQ(setParam(bench).value, 39593);
     EXPECT_EQ(setParam(bench).blockId, (int16_t) synth1);
 
-    // Another Synth parameter goes as it is.
+    // Another Synth parameter goes as it is, and so does a shift whose range
+    // has no width (its step would divide by zero).
     bench.presets->getRequest(requestSetParam).active = false;
     fixed->parameterId = 4;
+    bench.page->sendParameterChange(fixed);
+    EXPECT_EQ(setParam(bench).value, 40003);
+    bench.presets->getRequest(requestSetParam).active = false;
+    fixed->parameterId = 14;
+    fixed->maximum = fixed->minimum;
     bench.page->sendParameterChange(fixed);
     EXPECT_EQ(setParam(bench).value, 40003);
 }
@@ -341,4 +347,23 @@ TEST(EffectTraffic, TheModifierEditorOpensWithATitleNamingBlockAndParameter)
     page->openModifierEditor(delay1, bench.param(BLOCKTYPE_DELAY, "DELAY_FEED"), 3);
     EXPECT_EQ(editor->getName(), "Edit Modifier: Delay 1 - Feedback");
     EXPECT_EQ(editor->paramId, 3) << "the parameter the modifier acts on";
+}
+
+TEST(EffectTraffic, ASlotOfTheLayoutMakesItsGridBlocksValuesStale)
+{
+    PageBench bench(builtInLayouts());
+    Kr5ContentComponent content(nullptr, 1024, 647);
+    auto& page = bench.adopt(content);
+    content.getGridUnit()->setCellBlockId(2, delay1); // row 0, column 2
+    bench.setValue(delay1, 4, 10);
+    bench.setValue(delay1, 4, 10, {}, 1);
+    auto* store = bench.effects.findValueStore(delay1);
+    ASSERT_NE(store, nullptr);
+    page.gridBlockSelected(layoutBlock, false);
+
+    auto& slot = addSwitch(page, layoutBlock, 3, true);
+    page.sendParameterChange(&slot);
+    EXPECT_EQ(store->staleSets[0], 1);
+    EXPECT_EQ(store->staleSets[1], 1);
+    EXPECT_EQ(bench.presets->getRequest(requestKr5SetLayout).scene, 0) << "no scene on the widget: the current one";
 }
