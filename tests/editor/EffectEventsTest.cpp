@@ -745,7 +745,7 @@ TEST(EffectEvents, ClicksAndTurnsSendTheWidgetsValueAndABusyRequestParksIt)
     EXPECT_EQ(rig.page.parkedChange.value, knob->getValue());
 }
 
-TEST(EffectEvents, TheModifierEditorOpensForAnUsableBlockOnly)
+TEST(EffectEvents, TheModifierEditorOpensOnlyForAUsableBlock)
 {
     Kr5ContentComponent content(nullptr, 1024, 647);
     EventRig rig(content.getEffectEditor());
