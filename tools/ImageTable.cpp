@@ -1,6 +1,7 @@
 #include "ImageTable.h"
 #include "ChromeImages.h"
 #include "ControlImages.h"
+#include "FootswitchImages.h"
 #include "GridImages.h"
 #include "StripImages.h"
 #include "PageImages.h"
@@ -28,6 +29,7 @@ const std::vector<ImageRow>& imageTable()
         addStripImages(table);
         addUpdateImages(table);
         addPageImages(table);
+        addFootswitchImages(table);
         return table;
     }();
     return rows;
