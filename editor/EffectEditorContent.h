@@ -180,6 +180,12 @@ public:
     // Code 11's read and code 59's write.
     void readDefinitionsCache();
     void writeDefinitionsCache();
+    // The effect model and settings the cache works on; when null, those of
+    // the request engine, or without one the singletons.
+    EffectManager* definitionsModel = nullptr;
+    class GlobalConfiguration* definitionsSettings = nullptr;
+    // The model id whose catalogue was last read; -1 before the first read.
+    int definitionsModelId = -1;
 
     void paint(juce::Graphics& g) override;
 
