@@ -1,5 +1,6 @@
 #include "GridRig.h"
 #include "RecordingLauncher.h"
+#include "RecordingCommandTarget.h"
 #include "TestSupport.h"
 #include "app/RecordingDialogs.h"
 #include "dialogs/BlockLibNameDialog.h"
@@ -19,20 +20,6 @@ namespace
 {
 constexpr uint16_t delay1 = 112;
 const int32_t delayType = lookupBlockType(delay1);
-
-// Records the commands the page hands to the command target.
-struct RecordingTarget : juce::ApplicationCommandTarget
-{
-    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
-    void getAllCommands(juce::Array<juce::CommandID>&) override {}
-    void getCommandInfo(juce::CommandID, juce::ApplicationCommandInfo&) override {}
-    bool perform(const InvocationInfo& info) override
-    {
-        performed.push_back(info.commandID);
-        return true;
-    }
-    std::vector<int> performed;
-};
 
 // The page's library actions over a library in a folder of the test's own,
 // the boxes, the desktop and the commands recorded.
@@ -63,6 +50,16 @@ struct LibraryPage
         e->name = name;
         e->modified = 0;
         return *e;
+    }
+
+    // Entries A and B, B last loaded into the block, the list filled.
+    const LibraryBlock& listTwoWithSecondLoaded()
+    {
+        add("A");
+        const auto& b = add("B");
+        library.setLoadedEntry(delay1, b.serial);
+        page.fillBlockLibraryDropDown();
+        return b;
     }
 
     juce::StringArray listed() const
@@ -155,10 +152,7 @@ TEST(EffectLibrary, EntriesOfTheBlockTypeAreListedInNaturalOrder)
 TEST(EffectLibrary, TheLoadedEntryIsSelectedAndColouredByWhetherTheBlockStillHoldsIt)
 {
     LibraryPage t;
-    t.add("A");
-    const auto& b = t.add("B");
-    t.library.setLoadedEntry(delay1, b.serial);
-    t.page.fillBlockLibraryDropDown();
+    const auto& b = t.listTwoWithSecondLoaded();
     EXPECT_EQ(t.dropDown.getValue(), b.serial);
     EXPECT_EQ(t.dropDown.itemColour, 0xffffffffu);
 
@@ -223,10 +217,7 @@ TEST(EffectLibrary, SaveAsAsksForTheNameBeforeAnythingIsWritten)
 TEST(EffectLibrary, RenameOpensThePromptForTheSelectedEntry)
 {
     LibraryPage t;
-    t.add("A");
-    const auto& b = t.add("B");
-    t.library.setLoadedEntry(delay1, b.serial);
-    t.page.fillBlockLibraryDropDown();
+    const auto& b = t.listTwoWithSecondLoaded();
     t.page.renameBlockLibraryEntry();
     EXPECT_TRUE(t.prompt.isVisible());
     EXPECT_EQ(t.prompt.mode, BlockLibNameDialog::rename);
