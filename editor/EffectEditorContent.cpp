@@ -374,23 +374,7 @@ void EffectEditorContent::clearControls()
 
 void EffectEditorContent::selectPageRelative(bool next)
 {
-    int visibleCount = 0;
-    for (auto* tab : pageTabs)
-        if (tab->isVisible())
-            ++visibleCount;
-    if (visibleCount == 0)
-        return;
-    if (auto* content = findParentComponentOfClass<Kr5ContentComponent>())
-        if (content->isAnyOverlayVisible())
-            return;
-
-    int index = currentPageIndex + (next ? 1 : -1);
-    if (index >= visibleCount)
-        index = 0;
-    else if (index < 0)
-        index = visibleCount - 1;
-    if (auto* tab = pageTabs[index])
-        selectPage(tab);
+    reselectPage(currentPageIndex + (next ? 1 : -1));
 }
 
 void EffectEditorContent::selectPage(juce::Button* tab)

@@ -142,6 +142,25 @@ public:
     juce::String libraryText(int32_t id, const char* fallback) const;
 
     // ---- widget events and dialog results (EffectEditorContentEvents.cpp)
+    // Selects the tab at index among the visible ones: past the end the
+    // first, negative the last. Nothing while no tab shows or an overlay is up.
+    void reselectPage(int index);
+    // By the tab's name; an unknown name selects nothing.
+    void reselectPage(const juce::String& name);
+    // Disables the page while an overlay other than the sequencer covers it,
+    // and enables it (focus and knob reports back) otherwise.
+    void applyOverlayState();
+    // The X/Y menu's header: whose list the X/Y clipboard holds, if any.
+    juce::String describeXYClipboard() const;
+    // Where the page's commands go; null: the application's command target.
+    juce::ApplicationCommandTarget* commandTarget = nullptr;
+    // The slot target a "Modifiers" page label asked for while
+    // pendingModifierEdit is set: the editor opens on it once its values are in.
+    struct ModifierTarget
+    {
+        uint16_t blockId = 0;
+        int16_t parameterId = 0;
+    } pendingModifierTarget;
 
     // ---- request notifications (EffectEditorContentNotifications.cpp)
     // One begin or end code of the request engine, read under its lock.
