@@ -323,3 +323,22 @@ TEST(EffectLive, DependentValuesAreQueriedOnceWhileTheQueryRuns)
         EXPECT_EQ(sent[i][13], 0) << "read, not written";
     }
 }
+
+TEST(EffectLive, ReportedPositionsMapOntoSwitchesAndLists)
+{
+    EXPECT_EQ(EffectEditorContent::toggleValueAt(62), 0);
+    EXPECT_EQ(EffectEditorContent::toggleValueAt(63), 1);
+    const struct
+    {
+        int items;
+        uint8_t position;
+        uint16_t value;
+    } cases[] = {
+        {3, 41, 0},      {3, 42, 1},  {3, 127, 2}, // steps of 42; the last step is clamped
+        {255, 127, 127}, {255, 0, 0},              // steps below one count as one
+        {0, 100, 0},     {1, 127, 0}, {2, 64, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EffectEditorContent::dropDownValueAt(c.items, c.position), c.value)
+            << c.items << " " << (int) c.position;
+}
