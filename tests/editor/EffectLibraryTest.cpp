@@ -263,7 +263,7 @@ TEST(EffectLibrary, DeleteAsksThenRemovesTheEntryItsFileAndTheLoadedMark)
     EXPECT_EQ(t.listed(), juce::StringArray{"Keep"});
 }
 
-TEST(EffectLibrary, ShowFolderRevealsTheSelectedEntryElseTheLibraryFolder)
+TEST(EffectLibrary, ShowFolderOpensTheSelectedEntrysFolderElseTheLibraryFolder)
 {
     LibraryPage t;
     t.storeBlock(delay1);
@@ -275,7 +275,7 @@ TEST(EffectLibrary, ShowFolderRevealsTheSelectedEntryElseTheLibraryFolder)
     t.page.saveBlockToLibrary(&entry, delay1, false);
     t.page.showBlockLibraryFolder();
     ASSERT_EQ(t.launcher.opened.size(), 2u);
-    EXPECT_EQ(t.launcher.opened[1], juce::File(entry.filePath));
+    EXPECT_EQ(t.launcher.opened[1], juce::File(entry.filePath).getParentDirectory()) << "the folder holding it";
 
     // A path that is not there is not handed to the desktop.
     t.config.blocksDefsDir = t.libraryFolder.child("missing").getFullPathName();
