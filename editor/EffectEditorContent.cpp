@@ -2,6 +2,7 @@
 
 #include "app/DesktopLauncher.h"
 
+#include "dialogs/SequencerContent.h"
 #include "editor/Kr5ContentComponent.h"
 #include "midi/MidiProcessing.h"
 #include "midi/SysExFrame.h"
@@ -345,9 +346,18 @@ void EffectEditorContent::setHighlightedWidget(juce::Component* widget)
 void EffectEditorContent::setControlsEnabled(bool enabled)
 {
     controlsEnabled = enabled;
+    for (juce::Component* c : {(juce::Component*) xyToggle.get(), (juce::Component*) effectTypeDropDown.get(),
+                               (juce::Component*) libraryDropDown})
+        if (c != nullptr)
+            c->setEnabled(enabled);
     for (auto* tab : pageTabs)
         tab->setEnabled(enabled);
-    for (auto* w : pageWidgets)
+    // Labels stay readable whatever the link does.
+    juce::Array<juce::Component*> controls(pageWidgets.begin(), pageWidgets.size());
+    if (auto* content = findParentComponentOfClass<Kr5ContentComponent>())
+        if (auto* sequencer = content->getSequencer(); sequencer != nullptr && sequencer->isVisible())
+            controls.addArray(sequencer->controls);
+    for (auto* w : controls)
         if (dynamic_cast<juce::Label*>(w) == nullptr)
             w->setEnabled(enabled);
 }
@@ -365,31 +375,74 @@ void EffectEditorContent::clearControls()
     pageWidgets.clear();
     if (highlightGone)
         setHighlightedWidget(nullptr);
+    for (auto* part : {(juce::Component*) graphComponent.get(), footswitchGrid.get()})
+        if (part != nullptr)
+            removeChildComponent(part);
+    graphComponent.reset();
+    footswitchGrid.reset();
     if (footswitchTitle != nullptr)
         footswitchTitle->setVisible(false);
     if (footswitchInfo != nullptr)
         footswitchInfo->setVisible(false);
+    pendingRefreshIds.clear();
     repaint();
 }
 
 void EffectEditorContent::selectPageRelative(bool next)
 {
-    reselectPage(currentPageIndex + (next ? 1 : -1));
+    juce::Array<juce::Button*> visible;
+    for (auto* tab : pageTabs)
+        if (tab->isVisible())
+            visible.add(tab);
+    if (visible.isEmpty())
+        return;
+    if (auto* content = findParentComponentOfClass<Kr5ContentComponent>())
+        if (content->isAnyOverlayVisible())
+            return;
+
+    // Steps go by tab, whichever pages the tabs show.
+    const int current = findCurrentTab();
+    int position = current >= 0 ? visible.indexOf(pageTabs[current]) : (next ? -1 : visible.size());
+    position += next ? 1 : -1;
+    if (position >= visible.size())
+        position = 0;
+    else if (position < 0)
+        position = visible.size() - 1;
+    selectPage(visible[position]);
 }
 
 void EffectEditorContent::selectPage(juce::Button* tab)
 {
-    const int index = pageTabs.indexOf(tab);
-    if (index < 0)
-        return;
-    for (auto* t : pageTabs)
-        t->setToggleState(t == tab, juce::dontSendNotification);
-    if (index != currentPageIndex)
+    if (tab != nullptr)
     {
-        previousPageIndex = currentPageIndex;
-        currentPageIndex = index;
-        repaint();
+        const int position = pageTabs.indexOf(tab);
+        if (position < 0)
+            return;
+        for (auto* t : pageTabs)
+            t->setToggleState(t == tab, juce::dontSendNotification);
+        const int index = getTabPageIndex(*tab, position);
+        if (index != currentPageIndex)
+        {
+            previousPageIndex = currentPageIndex;
+            currentPageIndex = index;
+            repaint();
+        }
     }
+
+    // A page of another block is built once that block's values are in.
+    const auto* page = getCurrentPage();
+    if (page != nullptr && page->effectId != 0 && (uint16_t) page->effectId != currentBlockId)
+    {
+        const int selected = currentPageIndex;
+        gridBlockSelected(page->effectId, false);
+        currentPageIndex = selected;
+        pageShown = true;
+        return;
+    }
+    buildPage();
+    refreshPageValues();
+    startGraphQuery();
+    updateBroadcastList(false);
 }
 
 void EffectEditorContent::paint(juce::Graphics& g)

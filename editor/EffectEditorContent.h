@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class BlockLibNameDialog;
 class BlockLibraryManager;
@@ -18,6 +19,9 @@ class DropDownLargeList;
 struct LibraryBlock;
 class UiTextTable;
 class FxConfigGraphic;
+class Kr5ContentComponent;
+class FxLoopGraphic;
+struct FirmwareGate;
 class Kr5FootswitchGrid;
 class QVSEffectParam;
 class QVSGraphComponent;
@@ -26,6 +30,7 @@ struct LayoutPage;
 struct PageLayout;
 class Kr5ControlManager;
 class Kr5EffectLayoutManager;
+class Kr5ImageDepot;
 class MainAppWindow;
 class PresetManager;
 class QVSBorderedImageComponent;
@@ -101,14 +106,63 @@ public:
     int findPageTab(const juce::String& name) const;
     QVSEffectParam* findWidget(int16_t blockId, int16_t parameterId) const;
     bool collectDependentWidgets(int16_t blockId, int16_t parameterId, juce::Array<int16_t>& ids) const;
+    // The page a tab shows (an index into the variant's pages); a tab that
+    // was never numbered shows the page at its position.
+    static int getTabPageIndex(const juce::Button& tab, int position);
+    // The visible tab of the page shown, or -1.
+    int findCurrentTab() const;
+    const LayoutPage* getCurrentPage() const;
+    // The firmware record the connected unit's identity starts with.
+    FirmwareInfo getDeviceFirmware() const;
+    bool firmwareAdmits(const FirmwareGate& gate) const;
+    // "Query Effect Graph Index" for the page shown, when it has a graph.
+    void startGraphQuery();
+    // Command "Bypass/Engage", as the menu would.
+    void performBypassToggle();
+    // The block pictures; the singleton unless set.
+    Kr5ImageDepot* imageDepot = nullptr;
 
+protected:
+    // The factory reads the page's own models.
+    Services getServices() override;
+
+private:
+    bool pagePasses(const LayoutPage& page, const juce::String& selectorText) const;
+    bool controllingValueAdmits(const EditorControl& control, uint16_t blockId, int set) const;
+    void showHelpTexts(const LayoutPage& page);
+    void buildFootswitchPage(bool global);
+    void buildModifierList(const PageLayout& layout);
+    void addPageWidget(std::unique_ptr<QVSEffectParam> widget);
+    void placeFxLoopGraphic(FxLoopGraphic& loop);
+    // The sequencer overlay's controls while it shows, then the page's.
+    juce::Array<QVSEffectParam*> getCandidateWidgets() const;
+
+public:
     // ---- parameter traffic (EffectEditorContentTraffic.cpp)
     void sendParameterChange(QVSEffectParam* widget);
     void setWidgetValue(QVSEffectParam* widget, const ParameterValue& value);
     void refreshPageValues();
     void updateModifierStates();
     void openModifierEditor(uint16_t blockId, int16_t parameterId, int16_t alternateParameterId);
+    // Starts "Set Param"; false, nothing started, while it runs.
+    bool startSetParam(uint16_t blockId, int16_t parameterId, uint16_t value, int mode);
+    // Values that could not go out while "Set Param" ran: the newest of each
+    // parameter, the longest waiting first; parkedChange is a copy of the
+    // first. takeParkedChange hands out and removes the first.
+    struct ParkedChange;
+    bool takeParkedChange(ParkedChange& out);
+    void parkChange(uint16_t blockId, int16_t parameterId, int32_t value);
+    void clearParkedChanges();
+    std::vector<ParkedChange> parkedChanges;
 
+private:
+    void sendControlChange(int controller, int value);
+    void markGridCellStale(int cell);
+    void markSceneControls();
+    void markLayoutSwitches();
+    void syncParkedSlot();
+
+public:
     // ---- live values (EffectEditorContentLive.cpp)
     void setLooperStatusReporting(bool on);
     void updateBroadcastList(bool stop);
@@ -155,8 +209,6 @@ public:
     void applyOverlayState();
     // The X/Y menu's header: whose list the X/Y clipboard holds, if any.
     juce::String describeXYClipboard() const;
-    // Where the page's commands go; null: the application's command target.
-    juce::ApplicationCommandTarget* commandTarget = nullptr;
     // The slot target a "Modifiers" page label asked for while
     // pendingModifierEdit is set: the editor opens on it once its values are in.
     struct ModifierTarget
@@ -168,11 +220,39 @@ public:
     // ---- request notifications (EffectEditorContentNotifications.cpp)
     // One begin or end code of the request engine, read under its lock.
     void handleRequestNotification(int code);
+    // The longest-waiting parked value, of whatever parameter, goes out once
+    // "Set Param" is idle and no end code waits to be heard; the window's
+    // tick calls it too.
+    void sendParkedChange();
+    Kr5ContentComponent* findContent() const;
+    uint16_t selectedGridBlock() const;
+    // The library drop-down's text shows whether the block still holds the
+    // entry loaded into it.
+    void applyLibraryColour();
+    // Each item: block id | parameter id << 16.
+    void startQueryIfIdle(const juce::Array<int32_t>& items);
+    bool isParked(uint16_t blockId, int16_t parameterId) const;
+    void initializationEnded();
+    void librarySaveQueried();
+    void saveAllBlocksQueried();
+    void allParamsArrived();
+    void refreshPendingIds();
+    // setWidgetValue, the control left alone while its parameter has a value
+    // parked.
+    void showUnitValue(QVSEffectParam* widget, const ParameterValue& value);
+    void parameterSet();
+    void tempoSet();
 
     // ---- effect-definitions cache (EffectEditorContentCache.cpp)
     // Code 11's read and code 59's write.
     void readDefinitionsCache();
     void writeDefinitionsCache();
+    // The effect model and settings the cache works on; when null, those of
+    // the request engine, or without one the singletons.
+    EffectManager* definitionsModel = nullptr;
+    class GlobalConfiguration* definitionsSettings = nullptr;
+    // The model id whose catalogue was last read; -1 before the first read.
+    int definitionsModelId = -1;
 
     void paint(juce::Graphics& g) override;
 

@@ -16,12 +16,8 @@
 #include "midi/BlockTypeTable.h"
 #include "midi/MidiProcessing.h"
 #include "model/BlockLibraryManager.h"
-#include "model/EffectVariantLayout.h"
-#include "model/Kr5BlockLibraryManager.h"
 #include "model/Kr5EffectManager.h"
 #include "model/Kr5GlobalConfiguration.h"
-#include "model/LayoutPage.h"
-#include "model/UiTextTable.h"
 #include "requests/PresetManager.h"
 #include "skin/MenuTables.h"
 #include "widgets/QVSDrawableButton.h"
@@ -32,8 +28,6 @@
 
 namespace
 {
-constexpr int32_t synthType = 25;
-constexpr int32_t pitchType = 17;
 constexpr uint16_t pitchTonicParam = 0xF000;
 constexpr uint16_t layoutBlockId = 207;
 constexpr uint16_t controllersBlockId = 141;
@@ -45,16 +39,6 @@ constexpr int32_t textBlockLibrary = 12;
 constexpr int32_t textEnterName = 13;
 constexpr int32_t textNameInUse = 14;
 
-juce::String uiText(int32_t id)
-{
-    juce::String text;
-    if (auto* table = UiTextTable::getInstanceWithoutCreating())
-        table->getText(id, text);
-    if (text.isEmpty())
-        lookupCodeText(text, uiTextEnglish, id);
-    return text;
-}
-
 int readEventCode(QVSEffectParam& widget)
 {
     const juce::ScopedLock lock(widget.eventLock);
@@ -64,7 +48,7 @@ int readEventCode(QVSEffectParam& widget)
 // Whole steps only: the unit ignores a coarse step on these.
 bool isSynthShiftParam(int32_t type, int16_t parameter)
 {
-    return type == synthType && (parameter == 3 || parameter == 14 || parameter == 32);
+    return type == BLOCKTYPE_SYNTH && (parameter == 3 || parameter == 14 || parameter == 32);
 }
 
 bool isBlockUsable(uint16_t block)
@@ -93,12 +77,6 @@ bool readsAsNumber(const juce::String& label, double& number)
         return false;
     number = label.getDoubleValue();
     return true;
-}
-
-// Where the page sits: its overlays and the strip with the menu bar.
-Kr5ContentComponent* contentOf(const EffectEditorContent& page)
-{
-    return page.findParentComponentOfClass<Kr5ContentComponent>();
 }
 
 void performCommand(EffectEditorContent& page, uint32_t command)
@@ -132,7 +110,7 @@ bool canTakeHighlight(const EffectEditorContent& page, juce::Component* componen
         return false;
     if (component->findParentComponentOfClass<SequencerContent>() != nullptr)
         return false;
-    if (auto* content = contentOf(page))
+    if (auto* content = page.findContent())
         if (auto* sequencer = content->getSequencer(); sequencer != nullptr && sequencer->controls.contains(component))
             return false;
     return true;
@@ -185,15 +163,6 @@ void applyPreference(EffectEditorContent& page, int state)
         }
 }
 
-BlockLibraryManager* libraryFor(const EffectEditorContent& page, const BlockLibNameDialog& prompt)
-{
-    if (prompt.library != nullptr)
-        return prompt.library;
-    if (page.presetManager != nullptr && page.presetManager->blockLibrary != nullptr)
-        return page.presetManager->blockLibrary;
-    return Kr5BlockLibraryManager::getInstanceWithoutCreating();
-}
-
 void closePrompt(BlockLibNameDialog& prompt)
 {
     prompt.setVisible(false);
@@ -203,9 +172,13 @@ void closePrompt(BlockLibNameDialog& prompt)
 
 // The name is refused: the prompt comes back with its text selected for a
 // new try.
-void reopenPrompt(BlockLibNameDialog& prompt, int32_t message)
+void reopenPrompt(const EffectEditorContent& page, BlockLibNameDialog& prompt, int32_t message)
 {
-    dialogLayer().alert(uiText(textBlockLibrary), uiText(message), DialogLayer::Shown::asynchronously);
+    const auto fallback = message == textEnterName ? "Please enter a new name."
+                                                   : "The name you provided is already in use for this block "
+                                                     "type.\nPlease enter a new name.";
+    dialogLayer().alert(page.libraryText(textBlockLibrary, "Block Library"), page.libraryText(message, fallback),
+                        DialogLayer::Shown::asynchronously);
     prompt.setVisible(true);
     prompt.setWantsKeyboardFocus(true);
     prompt.textBox.selectAll();
@@ -221,7 +194,7 @@ void handleNamePrompt(EffectEditorContent& page, BlockLibNameDialog& prompt)
         page.applyOverlayState();
         return;
     }
-    auto* library = libraryFor(page, prompt);
+    auto* library = prompt.library != nullptr ? prompt.library : page.getBlockLibrary();
     auto* entry = library != nullptr ? library->findEntry(juce::Uuid(prompt.entryKey)) : nullptr;
     if (state == BlockLibNameDialog::cancelled)
     {
@@ -242,7 +215,7 @@ void handleNamePrompt(EffectEditorContent& page, BlockLibNameDialog& prompt)
     const auto name = prompt.textBox.getText().trim();
     if (name.isEmpty())
     {
-        reopenPrompt(prompt, textEnterName);
+        reopenPrompt(page, prompt, textEnterName);
         return;
     }
     if (name == entry->name)
@@ -253,38 +226,18 @@ void handleNamePrompt(EffectEditorContent& page, BlockLibNameDialog& prompt)
     for (auto* other : library->entries)
         if (other != entry && other->effectType == entry->effectType && other->name == name)
         {
-            reopenPrompt(prompt, textNameInUse);
+            reopenPrompt(page, prompt, textNameInUse);
             return;
         }
     entry->name = name;
     entry->modified = 1;
     library->writeEntry();
     page.fillBlockLibraryDropDown();
-    if (auto* content = contentOf(page))
+    if (auto* content = page.findContent())
         if (auto* strip = content->getControlUnit())
             if (auto* menus = strip->getMenuModel())
                 menus->rebuildMenu(Kr5MenuBarModel::blockMenuIndex);
     closePrompt(prompt);
-}
-
-uint8_t currentGraphIndex(const EffectEditorContent& page)
-{
-    if (page.currentVariant == nullptr)
-        return 0;
-    if (auto* layoutPage = page.currentVariant->pages[page.currentPageIndex])
-        return layoutPage->graphIndex;
-    return 0;
-}
-
-void queryGraph(EffectEditorContent& page)
-{
-    if (page.presetManager == nullptr || ! isBlockIdValid(page.currentBlockId) || page.graphComponent == nullptr)
-        return;
-    if (auto* r = page.presetManager->startRequest(requestQueryEffectGraphIndex))
-    {
-        r->blockId = (int16_t) page.currentBlockId;
-        r->graphIndex = currentGraphIndex(page);
-    }
 }
 
 bool hasModifier(const EffectEditorContent& page, uint16_t block, int16_t parameter)
@@ -320,7 +273,7 @@ void modifierEditorClosed(EffectEditorContent& page, ModifierDlgContent& editor)
     page.updateBroadcastList(false);
     if (page.presetManager != nullptr)
         page.presetManager->startRequest(requestQueryBlockStates);
-    queryGraph(page);
+    page.startGraphQuery();
     if (page.returnToSequencerPage)
     {
         page.returnToSequencerPage = false;
@@ -340,7 +293,7 @@ void handleXYToggle(EffectEditorContent& page, int event)
     {
         if (page.currentBlockId >= 100 && page.currentBlockId <= 205)
             performCommand(page, ((uint32_t) page.currentBlockId << 16) | (uint32_t) switchXYCommand);
-        queryGraph(page);
+        page.startGraphQuery();
         return;
     }
     if (event != XYToggleComponent::eventMenu)
@@ -359,20 +312,10 @@ void handleXYToggle(EffectEditorContent& page, int event)
         performCommand(page, (uint32_t) chosen);
 }
 
-void setParam(EffectEditorContent& page, uint16_t block, int16_t parameter, int mode, uint16_t value = 0)
-{
-    if (auto* r = page.presetManager->startRequest(requestSetParam))
-    {
-        r->blockId = (int16_t) block;
-        r->paramId = parameter;
-        r->value = value;
-        r->paramSetMode = mode;
-    }
-}
-
 float typedValue(EffectEditorContent& page, uint16_t block, int16_t parameter, float value)
 {
-    if (ParamControlUtilities::blockTypeOf(page.currentBlockId) == pitchType && (parameter == 53 || parameter == 54))
+    if (ParamControlUtilities::blockTypeOf(page.currentBlockId) == BLOCKTYPE_PITCH &&
+        (parameter == 53 || parameter == 54))
         return value > 0.0f ? value - 1.0f : value;
     auto* effects = page.presetManager->effects;
     auto* definition = effects != nullptr ? effects->getParameterDefinition(block, parameter) : nullptr;
@@ -422,7 +365,7 @@ void focusModifierSlot(EffectEditorContent& page, uint16_t block, QVSEffectParam
     if (block != controllersBlockId || effects == nullptr || dynamic_cast<QVSLabelComponent*>(&widget) == nullptr)
         return;
     const int tab = page.findPageTab("Modifiers");
-    if (tab < 0 || tab != page.currentPageIndex)
+    if (tab < 0 || tab != page.findCurrentTab())
         return;
     const int id = widget.parameterId;
     if (id < effects->baseModifierId || id >= effects->baseModifierId + effects->modifierSlotCount)
@@ -455,7 +398,7 @@ void handleWidgetEvent(EffectEditorContent& page, QVSEffectParam& widget, juce::
     const uint16_t block = blockOf(page, widget);
     const int16_t parameter = widget.parameterId;
     const int32_t type = ParamControlUtilities::blockTypeOf(block);
-    if (type == pitchType && (uint16_t) parameter == pitchTonicParam)
+    if (type == BLOCKTYPE_PITCH && (uint16_t) parameter == pitchTonicParam)
     {
         applyPitchTonic(page, block, widget);
         return;
@@ -483,14 +426,14 @@ void handleWidgetEvent(EffectEditorContent& page, QVSEffectParam& widget, juce::
     case QVSEffectParam::eventStepUpFine:
     case QVSEffectParam::eventStepDownFine:
         if (usable)
-            setParam(page, block, parameter, code == QVSEffectParam::eventStepUpFine ? 3 : 4);
+            page.startSetParam(block, parameter, 0, code == QVSEffectParam::eventStepUpFine ? 3 : 4);
         break;
     case QVSEffectParam::eventStepUpCoarse:
     case QVSEffectParam::eventStepDownCoarse:
         if (usable)
         {
             const bool up = code == QVSEffectParam::eventStepUpCoarse;
-            setParam(page, block, parameter, synthShift ? (up ? 3 : 4) : (up ? 5 : 6));
+            page.startSetParam(block, parameter, 0, synthShift ? (up ? 3 : 4) : (up ? 5 : 6));
         }
         break;
     case QVSEffectParam::eventCaptionAction:
@@ -500,7 +443,7 @@ void handleWidgetEvent(EffectEditorContent& page, QVSEffectParam& widget, juce::
             page.presetManager->startLayoutRequest(widget.hasSceneNumber != 0 ? widget.sceneNumber : -1, parameter,
                                                    (int16_t) (parameter == 12 || parameter == 17 ? 1 : 0));
         else if (block != 0)
-            setParam(page, block, parameter, 2);
+            page.startSetParam(block, parameter, 0, 2);
         break;
     case QVSEffectParam::eventTextCommitted:
         if (usable)
@@ -517,7 +460,7 @@ void handleWidgetEvent(EffectEditorContent& page, QVSEffectParam& widget, juce::
     case QVSEffectParam::eventSecondaryAction:
         if (auto* knob = dynamic_cast<QVSRotaryKnob*>(&widget);
             knob != nullptr && knob->globalMixButton != nullptr && usable)
-            setParam(page, block, knob->globalMixSlot, 1, knob->globalMixButton->getToggleState() ? 1 : 0);
+            page.startSetParam(block, knob->globalMixSlot, knob->globalMixButton->getToggleState() ? 1 : 0, 1);
         break;
     default:
         break;
@@ -592,7 +535,7 @@ void EffectEditorContent::reselectPage(int index)
             ++visible;
     if (visible == 0)
         return;
-    if (auto* content = contentOf(*this); content != nullptr && content->isAnyOverlayVisible())
+    if (auto* content = findContent(); content != nullptr && content->isAnyOverlayVisible())
         return;
     const int chosen = index >= visible ? 0 : index < 0 ? visible - 1 : index;
     if (auto* tab = pageTabs[chosen])
@@ -608,7 +551,7 @@ void EffectEditorContent::reselectPage(const juce::String& name)
 
 void EffectEditorContent::applyOverlayState()
 {
-    auto* content = contentOf(*this);
+    auto* content = findContent();
     const bool visible = content != nullptr && content->isAnyOverlayVisible();
     auto* sequencer = content != nullptr ? content->getSequencer() : nullptr;
     const bool sequencerVisible = sequencer != nullptr && sequencer->isVisible();

@@ -715,3 +715,115 @@ TEST(EffectEvents, StepCaptionAndTypedEventsReachTheUnitWithTheirModes)
     widget->removeChangeListener(&page);
     page.presetManager = nullptr;
 }
+
+TEST(EffectEvents, ClicksAndTurnsSendTheWidgetsValueAndABusyRequestParksIt)
+{
+    EventRig rig;
+    rig.define(blocks::reverb, 5, 0, 10);
+    rig.define(blocks::reverb, 8, 0, 1);
+    auto* knob = rig.add(blocks::reverb, 5);
+    auto* toggle = rig.add(blocks::reverb, 8, ParamControlUtilities::toggle);
+    knob->setValue(7, 80, "7");
+    toggle->setValue(1, 127, "On");
+    for (auto [widget, code] : {std::pair{knob, 4}, {toggle, 2}})
+    {
+        SCOPED_TRACE(code);
+        rig.idle();
+        fire(widget, code);
+        const auto& r = rig.request(requestSetParam);
+        EXPECT_TRUE(r.active);
+        EXPECT_EQ(r.paramId, widget->parameterId);
+        EXPECT_EQ(r.value, widget->getValue());
+        EXPECT_EQ(r.paramSetMode, 1);
+    }
+    // While a value is on its way the newest one waits instead of being lost.
+    knob->setValue(9, 110, "9");
+    fire(knob, QVSEffectParam::eventValueChanged);
+    EXPECT_EQ(rig.request(requestSetParam).paramId, 8);
+    EXPECT_EQ(rig.page.parkedChange.blockId, blocks::reverb);
+    EXPECT_EQ(rig.page.parkedChange.parameterId, 5);
+    EXPECT_EQ(rig.page.parkedChange.value, knob->getValue());
+}
+
+TEST(EffectEvents, TheModifierEditorOpensOnlyForAUsableBlock)
+{
+    Kr5ContentComponent content(nullptr, 1024, 647);
+    EventRig rig(content.getEffectEditor());
+    auto* editor = content.getModifierDlg();
+    auto* knob = rig.add(blocks::reverb, 5);
+    knob->alternateParameterId = 6;
+    rig.page.currentBlockId = 0;
+    fire(rig.add(0, 5), QVSEffectParam::eventOpenModifierEditor);
+    EXPECT_FALSE(editor->isVisible());
+    fire(knob, QVSEffectParam::eventOpenModifierEditor);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->blockId, (int16_t) blocks::reverb);
+    EXPECT_EQ(editor->paramId, 6);
+    editor->close();
+}
+
+TEST(EffectEvents, ASlotLabelOnTheModifiersPageReadsItsTargetAndTheEditorReturnsThere)
+{
+    Kr5ContentComponent content(nullptr, 1024, 647);
+    auto* page = content.getEffectEditor();
+    EventRig rig(page);
+    page->pageTabs.clear();
+    for (auto* name : {"Scene", "Modifiers", "Sequencer"})
+        page->addAndMakeVisible(page->pageTabs.add(new juce::TextButton(name)));
+    auto* slot = rig.effects.modifierSlots.add(new ModifierSlot());
+    slot->modifierId = (int16_t) (rig.effects.baseModifierId + 2);
+    slot->blockId = (int16_t) blocks::reverb;
+    slot->paramId = 5;
+    auto* label = rig.add(blocks::controllers, slot->modifierId, ParamControlUtilities::labelReadOnly);
+    auto* knob = rig.add(blocks::controllers, slot->modifierId);
+
+    page->currentPageIndex = 0;
+    fire(label, QVSEffectParam::eventSelected);
+    page->currentPageIndex = 1;
+    fire(knob, QVSEffectParam::eventSelected);
+    EXPECT_FALSE(rig.request(requestModifierIdQueryValues).active) << "another page, or not a label";
+    EXPECT_FALSE(page->pendingModifierEdit);
+
+    fire(label, QVSEffectParam::eventSelected);
+    const auto& r = rig.request(requestModifierIdQueryValues);
+    EXPECT_TRUE(r.active);
+    EXPECT_EQ(r.blockId, (int16_t) blocks::reverb);
+    EXPECT_EQ(r.modifierIds, juce::Array<int16_t>{5});
+    EXPECT_TRUE(page->pendingModifierEdit);
+    EXPECT_EQ(page->pendingModifierTarget.blockId, blocks::reverb);
+    EXPECT_EQ(page->pendingModifierTarget.parameterId, 5);
+    EXPECT_TRUE(page->returnToModifiersPage);
+
+    page->currentPageIndex = 2;
+    auto* editor = content.getModifierDlg();
+    editor->show((int16_t) blocks::reverb, 5);
+    editor->close();
+    editor->dispatchPendingMessages();
+    EXPECT_EQ(page->currentPageIndex, 1) << "back on the Modifiers tab";
+    EXPECT_FALSE(page->returnToModifiersPage);
+    page->clearControls();
+    page->pageTabs.clear();
+}
+
+TEST(EffectEvents, ANewTonicShowsThePitchNotesThatHaveValuesAgainTransposed)
+{
+    EventRig rig;
+    rig.define(blocks::pitch, (int16_t) 0xF000, 0, 11);
+    rig.setCurrent(blocks::pitch, 46, 1, "C#");
+    // Switches show whether the transposed note is 0.
+    auto* shown = rig.add(blocks::pitch, 46, ParamControlUtilities::toggle);
+    auto* unknown = rig.add(blocks::pitch, 47, ParamControlUtilities::toggle);
+    shown->setValue(1, 127, "C#");
+    unknown->setValue(1, 127, "D");
+    auto* tonic = rig.add(blocks::pitch, (int16_t) 0xF000);
+    tonic->setValue(11, 127, "B");
+    ASSERT_EQ(tonic->getValue(), 11);
+    fire(tonic, QVSEffectParam::eventValueChanged);
+    EXPECT_EQ(shown->getValue(), 0) << "(1 + 11) mod 12";
+    EXPECT_EQ(unknown->getValue(), 1) << "no value, not shown again";
+    ParamReply stored;
+    ASSERT_TRUE(rig.effects.getParameterValue(blocks::pitch, 0xF000, 0, stored));
+    EXPECT_EQ(stored.value, 11);
+    for (int id = 0; id < requestCount; ++id)
+        EXPECT_FALSE(rig.request((RequestId) id).active) << "request " << id;
+}
