@@ -187,10 +187,11 @@ public:
     void importDroppedBlock(const juce::StringArray& files);
     void clearDropHighlight();
     // What the library actions use; unset, the main window's and the
-    // singletons (the commands go to commandTarget).
+    // singletons.
     BlockLibraryManager* blockLibrary = nullptr;
     GridUnitContent* blockGrid = nullptr;
     BlockLibNameDialog* nameDialog = nullptr;
+    juce::ApplicationCommandTarget* commandTarget = nullptr;
     UiTextTable* uiTexts = nullptr;
     BlockLibraryManager* getBlockLibrary() const;
     BlockLibNameDialog* getNameDialog() const;
