@@ -169,6 +169,10 @@ public:
     // Remembers the ids for the refresh at the end of the query and asks the
     // unit for their values, unless that query is already running.
     void queryDependentValues(const juce::Array<int16_t>& ids);
+    // What a reported 7-bit position means for a switch, and for a list of
+    // itemCount entries (equal steps over the travel).
+    static uint16_t toggleValueAt(uint8_t position);
+    static uint16_t dropDownValueAt(int itemCount, uint8_t position);
 
     // ---- block library and file drop (EffectEditorContentLibrary.cpp)
     void fillBlockLibraryDropDown();

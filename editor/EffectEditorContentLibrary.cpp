@@ -276,7 +276,11 @@ void EffectEditorContent::showBlockLibraryFolder()
     if (path.isEmpty() || ! juce::File::isAbsolutePath(path))
         return;
     const juce::File target(path);
-    if (target.exists())
+    // The desktop's handler would open a block file in whatever program
+    // claims it; showing the entry means opening the folder that holds it.
+    if (target.existsAsFile())
+        desktopLauncher().open(target.getParentDirectory());
+    else if (target.isDirectory())
         desktopLauncher().open(target);
 }
 

@@ -22,9 +22,14 @@ constexpr struct
     int16_t paramId;
     uint8_t mask;
 } looperBits[] = {{16, 0x01}, {17, 0x02}, {18, 0x04}, {19, 0x08}, {21, 0x10}, {22, 0x20}, {20, 0x40}};
+} // namespace
 
-// A drop-down follows a modifier in equal steps over the 7-bit travel.
-uint16_t dropDownIndexAt(int itemCount, uint8_t position)
+uint16_t EffectEditorContent::toggleValueAt(uint8_t position)
+{
+    return position >= 63 ? 1 : 0;
+}
+
+uint16_t EffectEditorContent::dropDownValueAt(int itemCount, uint8_t position)
 {
     if (itemCount <= 0)
         return 0;
@@ -33,7 +38,6 @@ uint16_t dropDownIndexAt(int itemCount, uint8_t position)
         step = 1;
     return (uint16_t) juce::jmin(position / step, itemCount - 1);
 }
-} // namespace
 
 void EffectEditorContent::setLooperStatusReporting(bool on)
 {
@@ -124,9 +128,9 @@ void EffectEditorContent::applyBroadcastValues(const KnobBroadcast& record)
         if (auto* widget = findWidget((int16_t) currentBlockId, record.parameterIds[k]))
         {
             if (dynamic_cast<QVSToggleButton*>(widget) != nullptr)
-                value.value = position >= 63 ? 1 : 0;
+                value.value = toggleValueAt(position);
             else if (auto* dropDown = dynamic_cast<QVSDropDownEx*>(widget))
-                value.value = dropDownIndexAt(dropDown->items.size(), position);
+                value.value = dropDownValueAt(dropDown->items.size(), position);
             setWidgetValue(widget, value);
         }
         if (store->blockId != 0 && store->blockId == value.blockId)

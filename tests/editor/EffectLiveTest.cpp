@@ -301,3 +301,44 @@ TEST(EffectLive, ClosingThePageSettlesItsMessages)
     EXPECT_EQ(t.rig.unit.getReceivedCount(SYSEX_BROADCAST_KNOB), 1);
     EXPECT_EQ(t.rig.unit.getReceivedCount(SYSEX_LOOPER_STATE), 0) << "the unsent one never goes out";
 }
+
+// Moving one knob can change what others show: their values are asked for in
+// one query, and remembered for the refresh when it ends.
+TEST(EffectLive, DependentValuesAreQueriedOnceWhileTheQueryRuns)
+{
+    LivePage t;
+    t.page->currentBlockId = delay1;
+    t.page->queryDependentValues({3, 4});
+    t.page->queryDependentValues({7});
+    EXPECT_EQ(t.page->pendingRefreshIds, (juce::Array<int16_t>{3, 4, 7}));
+    t.rig.tickUntil([&] { return t.rig.ended(requestQueryEffectSubsetParams); }, 200);
+    ASSERT_TRUE(t.rig.ended(requestQueryEffectSubsetParams));
+
+    const auto sent = t.rig.sentOf(SYSEX_PARAM_SET);
+    ASSERT_EQ(sent.size(), 2u) << "the second call found the query running";
+    for (size_t i = 0; i < sent.size(); ++i)
+    {
+        EXPECT_EQ(sent[i][6] | (sent[i][7] << 7), delay1);
+        EXPECT_EQ(sent[i][8], i == 0 ? 3 : 4);
+        EXPECT_EQ(sent[i][13], 0) << "read, not written";
+    }
+}
+
+TEST(EffectLive, ReportedPositionsMapOntoSwitchesAndLists)
+{
+    EXPECT_EQ(EffectEditorContent::toggleValueAt(62), 0);
+    EXPECT_EQ(EffectEditorContent::toggleValueAt(63), 1);
+    const struct
+    {
+        int items;
+        uint8_t position;
+        uint16_t value;
+    } cases[] = {
+        {3, 41, 0},      {3, 42, 1},  {3, 127, 2}, // steps of 42; the last step is clamped
+        {255, 127, 127}, {255, 0, 0},              // steps below one count as one
+        {0, 100, 0},     {1, 127, 0}, {2, 64, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EffectEditorContent::dropDownValueAt(c.items, c.position), c.value)
+            << c.items << " " << (int) c.position;
+}
