@@ -1114,6 +1114,18 @@ juce::MemoryBlock SimulatedUnit::getPresetDump(int location) const
     return dumpOf(presetAt(location), juce::isPositiveAndBelow(location, presetCount) ? location : locationEditBuffer);
 }
 
+std::array<uint16_t, 3> SimulatedUnit::getFootswitch(int index) const
+{
+    const juce::ScopedLock sl(lock);
+    return editBufferPreset.footswitches[(size_t) juce::jlimit(0, footswitchCount - 1, index)];
+}
+
+void SimulatedUnit::setFootswitch(int index, const std::array<uint16_t, 3>& words)
+{
+    const juce::ScopedLock sl(lock);
+    editBufferPreset.footswitches[(size_t) juce::jlimit(0, footswitchCount - 1, index)] = words;
+}
+
 void SimulatedUnit::setMidiChannel(int channel)
 {
     const juce::ScopedLock sl(lock);

@@ -147,6 +147,11 @@ public:
     // The location's dump as the unit sends it: start, 32 data frames, end.
     juce::MemoryBlock getPresetDump(int location) const;
 
+    // A footswitch of the edit buffer as its three words: preset function,
+    // global function, mode word (global mode low, preset momentary high).
+    std::array<uint16_t, 3> getFootswitch(int index) const;
+    void setFootswitch(int index, const std::array<uint16_t, 3>& words);
+
     void setMidiChannel(int channel);
     void setDisplayOffset(int offset);
 

@@ -2,6 +2,7 @@
 #include "ChromeImages.h"
 #include "ControlImages.h"
 #include "EffectPaneImages.h"
+#include "FootswitchImages.h"
 #include "GridImages.h"
 #include "StripImages.h"
 #include "PageImages.h"
@@ -30,6 +31,7 @@ const std::vector<ImageRow>& imageTable()
         addUpdateImages(table);
         addPageImages(table);
         addEffectPaneImages(table);
+        addFootswitchImages(table);
         return table;
     }();
     return rows;

@@ -4,6 +4,7 @@
 #include "DefinitionsCacheSeed.h"
 #include "PaneSkin.h"
 #include "RepaintCounter.h"
+#include "ScreenGrab.h"
 #include "TestSupport.h"
 #include "app/MainAppWindow.h"
 #include "app/ShellRig.h"
@@ -30,15 +31,6 @@ juce::File builtInArchive()
         .getParentDirectory()
         .getParentDirectory()
         .getChildFile("tools/resources.zip");
-}
-
-juce::Image grabScreen(const juce::File& file)
-{
-    file.deleteFile();
-    juce::ChildProcess p;
-    if (p.start(juce::StringArray{"import", "-window", "root", "png:" + file.getFullPathName()}))
-        p.waitForProcessToFinish(20000);
-    return juce::ImageFileFormat::loadFrom(file);
 }
 
 bool near(juce::Colour a, juce::Colour b, int tolerance = 6)
