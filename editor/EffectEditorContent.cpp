@@ -2,6 +2,7 @@
 
 #include "app/DesktopLauncher.h"
 
+#include "dialogs/SequencerContent.h"
 #include "editor/Kr5ContentComponent.h"
 #include "midi/MidiProcessing.h"
 #include "midi/SysExFrame.h"
@@ -345,9 +346,18 @@ void EffectEditorContent::setHighlightedWidget(juce::Component* widget)
 void EffectEditorContent::setControlsEnabled(bool enabled)
 {
     controlsEnabled = enabled;
+    for (juce::Component* c : {(juce::Component*) xyToggle.get(), (juce::Component*) effectTypeDropDown.get(),
+                               (juce::Component*) libraryDropDown})
+        if (c != nullptr)
+            c->setEnabled(enabled);
     for (auto* tab : pageTabs)
         tab->setEnabled(enabled);
-    for (auto* w : pageWidgets)
+    // Labels stay readable whatever the link does.
+    juce::Array<juce::Component*> controls(pageWidgets.begin(), pageWidgets.size());
+    if (auto* content = findParentComponentOfClass<Kr5ContentComponent>())
+        if (auto* sequencer = content->getSequencer(); sequencer != nullptr && sequencer->isVisible())
+            controls.addArray(sequencer->controls);
+    for (auto* w : controls)
         if (dynamic_cast<juce::Label*>(w) == nullptr)
             w->setEnabled(enabled);
 }

@@ -4,6 +4,7 @@
 #include "dialogs/ModifierDlgContent.h"
 #include "dialogs/SequencerContent.h"
 #include "editor/Kr5ContentComponent.h"
+#include "editor/Kr5FootswitchGrid.h"
 #include "midi/BlockTypeTable.h"
 #include "model/BlockImageSet.h"
 #include "model/Kr5EffectLayoutManager.h"
@@ -21,11 +22,6 @@
 #include "widgets/QVSToggleButton.h"
 #include "widgets/XYToggleComponent.h"
 
-#if __has_include("editor/Kr5FootswitchGrid.h")
-#include "editor/Kr5FootswitchGrid.h"
-#define KR5_HAVE_FOOTSWITCH_GRID 1
-#endif
-
 #include <cstring>
 
 namespace
@@ -36,6 +32,7 @@ constexpr uint16_t layoutBlockId = 207;
 constexpr int bypassEngageCommand = 1206;
 const juce::Identifier pageIndexProperty("pageIndex");
 
+// The English text unless the texts of the user's language give another.
 juce::String uiText(int32_t id)
 {
     juce::String text = lookupCodeText(uiTextEnglish, id);
@@ -381,14 +378,12 @@ void EffectEditorContent::showHelpTexts(const LayoutPage& page)
 
 void EffectEditorContent::buildFootswitchPage(bool global)
 {
-#if KR5_HAVE_FOOTSWITCH_GRID
     auto grid = std::make_unique<Kr5FootswitchGrid>(
-        skin, imageDepot != nullptr ? imageDepot : Kr5ImageDepot::getInstanceWithoutCreating(), controlManager, global);
+        skin, imageDepot != nullptr ? imageDepot : Kr5ImageDepot::getInstanceWithoutCreating(), controlManager, global,
+        presetManager, UiTextTable::getInstanceWithoutCreating());
+    grid->setTexts(uiText(global ? 106 : 104), uiText(global ? 107 : 105));
     footswitchGrid = std::move(grid);
     addAndMakeVisible(*footswitchGrid);
-#else
-    juce::ignoreUnused(global);
-#endif
     if (presetManager != nullptr)
         presetManager->startRequest(requestGetFootswitchGrid);
 }
@@ -423,6 +418,8 @@ void EffectEditorContent::buildModifierList(const PageLayout& layout)
         if (auto* label = dynamic_cast<QVSLabelComponent*>(component))
         {
             label->setJustificationType(juce::Justification(33));
+            // A description runs longer than a caption: the label takes its column.
+            label->setSize(juce::jmax(label->getWidth(), layout.parametersSpacingX - 12), label->getHeight());
             if (inUse)
             {
                 label->useStateColours = true;

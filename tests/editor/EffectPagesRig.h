@@ -2,6 +2,7 @@
 
 #include "GridRig.h"
 #include "editor/EffectEditorContent.h"
+#include "editor/Kr5ContentComponent.h"
 #include "model/LayoutTestSupport.h"
 #include "model/PageLayout.h"
 #include "sim/SimParameterCatalogue.h"
@@ -101,6 +102,23 @@ struct PageBench
         for (auto* w : page->pageWidgets)
             names.add(w->getName());
         return names;
+    }
+
+    // The page of a whole content (with its overlays), over the bench's models.
+    EffectEditorContent& adopt(Kr5ContentComponent& content) const
+    {
+        auto* inner = content.getEffectEditor();
+        inner->presetManager = presets.get();
+        inner->layoutManager = layouts.get();
+        return *inner;
+    }
+
+    template <typename Widget> Widget* findFirst() const
+    {
+        for (auto* w : page->pageWidgets)
+            if (auto* found = dynamic_cast<Widget*>(w))
+                return found;
+        return nullptr;
     }
 
     ControlManagerInstance controlManager;

@@ -272,3 +272,37 @@ TEST(EffectPages, FindPageTabFindsHiddenTabsToo)
     EXPECT_EQ(bench.page->findPageTab("Last"), 2);
     EXPECT_EQ(bench.page->findPageTab("last"), -1);
 }
+
+TEST(EffectPages, ADoubleClickWaitsForTheModifiersValuesBeforeTheBypass)
+{
+    PageBench bench(delayPages);
+    auto* slot = bench.effects.modifierSlots.add(new ModifierSlot());
+    slot->modifierId = 100;
+    slot->blockId = delay1;
+    slot->paramId = 4;
+    slot->stale = 1;
+    bench.page->gridBlockSelected(delay1, true);
+    const auto& query = bench.presets->getRequest(requestModifierIdQueryValues);
+    EXPECT_TRUE(query.active);
+    EXPECT_EQ(query.blockId, (int16_t) delay1);
+    EXPECT_EQ(query.modifierIds, juce::Array<int16_t>({4}));
+    EXPECT_TRUE(bench.page->pendingBypassToggle);
+    bench.page->updateModifierStates(); // as the query's end will
+    EXPECT_FALSE(bench.page->pendingBypassToggle);
+
+    PageBench plain(delayPages);
+    plain.page->gridBlockSelected(delay1, true);
+    EXPECT_FALSE(plain.presets->getRequest(requestModifierIdQueryValues).active);
+    EXPECT_FALSE(plain.page->pendingBypassToggle) << "nothing to wait for: the command runs at once";
+}
+
+TEST(EffectPages, TheLooperReportsOnlyWhileItIsSelected)
+{
+    PageBench bench(delayPages);
+    bench.page->gridBlockSelected(169, false);
+    EXPECT_TRUE(bench.page->looperReporting);
+    bench.page->gridBlockSelected(169, false);
+    EXPECT_TRUE(bench.page->looperReporting);
+    bench.page->gridBlockSelected(delay1, false);
+    EXPECT_FALSE(bench.page->looperReporting);
+}
