@@ -1,7 +1,5 @@
 #include "editor/EffectEditorContent.h"
 
-#include "dialogs/SequencerContent.h"
-#include "editor/Kr5ContentComponent.h"
 #include "midi/MidiProcessing.h"
 #include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
@@ -64,16 +62,9 @@ void EffectEditorContent::updateBroadcastList(bool stop)
     KnobBroadcast list;
     if (! stop)
     {
-        juce::Array<juce::Component*> candidates;
-        if (auto* content = findParentComponentOfClass<Kr5ContentComponent>())
-            if (auto* sequencer = content->getSequencer(); sequencer != nullptr && sequencer->isVisible())
-                candidates.addArray(sequencer->controls);
-        for (auto* w : pageWidgets)
-            candidates.add(w);
         // The unit follows at most 16 knobs: the first ones in page order.
-        for (auto* c : candidates)
-            if (auto* p = dynamic_cast<QVSEffectParam*>(c);
-                p != nullptr && p->modifierAttached != 0 && list.count < KnobBroadcast::maxEntries)
+        for (auto* p : getCandidateWidgets())
+            if (p->modifierAttached != 0 && list.count < KnobBroadcast::maxEntries)
                 list.parameterIds[list.count++] = p->parameterId;
         if (list.count == 0 && ! broadcastOn)
             return;
@@ -144,16 +135,10 @@ void EffectEditorContent::applyBroadcastValues(const KnobBroadcast& record)
 void EffectEditorContent::queryDependentValues(const juce::Array<int16_t>& ids)
 {
     pendingRefreshIds.addArray(ids);
-    if (ids.isEmpty() || presetManager == nullptr)
-        return;
-    if (auto* r = presetManager->startRequest(requestQueryEffectSubsetParams))
-        for (const auto id : ids)
-        {
-            ParamSetRequest item;
-            item.blockId = currentBlockId;
-            item.paramId = (uint16_t) id;
-            r->paramChanges.add(item);
-        }
+    juce::Array<int32_t> items;
+    for (const auto id : ids)
+        items.add((int32_t) (((uint32_t) (uint16_t) id << 16) | currentBlockId));
+    startQueryIfIdle(items);
 }
 
 void EffectEditorContent::updateLooperState(const LooperState& state)
