@@ -168,6 +168,7 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
             controlUnit->updateLeds();
             gridUnit->tick();
             effectEditor->processPendingRequests();
+            effectEditor->sendParkedChange();
             tuner->pollTunerData();
         };
         hooks.overlayVisible = [this] { return content->isAnyOverlayVisible(); };

@@ -16,6 +16,13 @@ public:
         return state;
     }
 
+    // Back to idle without telling anyone: the owner has taken the result.
+    void clearState()
+    {
+        const juce::ScopedLock sl(stateLock);
+        state = 0;
+    }
+
 protected:
     void announceState(int32_t newState)
     {

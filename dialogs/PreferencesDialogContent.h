@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialogs/OverlayState.h"
+
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -7,9 +9,15 @@ class MidiProcessing;
 
 // The preferences overlay. Its pages come with their own issue; what exists
 // here is showing it and following the link state.
-class PreferencesDialogContent : public juce::Component, public juce::ChangeBroadcaster
+class PreferencesDialogContent : public juce::Component, public OverlayState
 {
 public:
+    enum State
+    {
+        knobModeChanged = 1,
+        wheelModeChanged = 2
+    };
+
     PreferencesDialogContent();
     ~PreferencesDialogContent() override;
 
@@ -19,6 +27,8 @@ public:
     void close();
     // The port indicators and the pages that depend on the link.
     void refreshMidiStatus();
+    // Tells the owner that a setting the page widgets follow has changed.
+    void reportSettingChanged(State what) { announceState(what); }
 
     void paint(juce::Graphics& g) override;
 

@@ -72,6 +72,15 @@ void BlockComponent::setDragHover(bool hover)
     repaint();
 }
 
+void BlockComponent::showDragCursor(bool swap)
+{
+    if (depot == nullptr)
+        return;
+    const auto& image = swap ? depot->swapCursor : depot->moveCursor;
+    setMouseCursor(image.image.isValid() ? juce::MouseCursor(image.image, image.hotspot.x, image.hotspot.y)
+                                         : juce::MouseCursor());
+}
+
 void BlockComponent::mouseDrag(const juce::MouseEvent& e)
 {
     // isEnabled also answers for the parents.

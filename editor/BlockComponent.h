@@ -71,6 +71,8 @@ public:
 
 protected:
     void setDragHover(bool hover);
+    // The depot's "Swap" or "Move" cursor; the platform's while it has none.
+    void showDragCursor(bool swap);
 
 private:
     juce::Rectangle<int> innerArea() const;

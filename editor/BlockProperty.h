@@ -3,6 +3,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <functional>
+
+class SkinManager;
 
 // The skin's look of a grid cell in one of its two kinds (empty, or holding
 // a block). Images and the font are shared by reference when copied.
@@ -31,3 +34,12 @@ struct BlockProperty
     juce::String textOver;
     int32_t justification = juce::Justification::centred;
 };
+
+// Reads what both grids take from a "BlockProperty" element: the border pairs,
+// "icon", and the font group only when "font" is named.
+void readBlockLook(const SkinManager* skin, const juce::XmlElement& element, BlockProperty& look);
+
+// Reads the parent's "BlockProperty" children named "empty-block" and
+// "effect-block" into the two looks with the reader given; others are ignored.
+void readBlockLooks(const juce::XmlElement& parent, BlockProperty& emptyLook, BlockProperty& blockLook,
+                    const std::function<void(const juce::XmlElement&, BlockProperty&)>& read);

@@ -518,10 +518,8 @@ void ControlUnitContent::buttonClicked(juce::Button* button)
     {
         juce::PopupMenu menu;
         buildPopupMenu(&menu, TempoMenuTable, commandManager);
-        const int chosen =
-            menuLayer().showModally(menu, juce::PopupMenu::Options().withTargetComponent(tempoMenuButton.get()));
-        if (chosen != 0 && commandManager != nullptr)
-            commandManager->invokeDirectly(chosen, false);
+        // The menu performs a chosen command item itself.
+        menuLayer().showModally(menu, juce::PopupMenu::Options().withTargetComponent(tempoMenuButton.get()));
     }
     else if (button == tunerButton.get())
         performCommand(commandTuner);
@@ -937,8 +935,7 @@ void ControlUnitContent::showButtonMenu(juce::Component* source)
             commandTarget->perform(info);
         }
     }
-    else if (commandManager != nullptr)
-        commandManager->invokeDirectly(chosen, false);
+    // Any other choice is a command item, which the menu has performed.
 }
 
 void ControlUnitContent::mouseDown(const juce::MouseEvent& event)

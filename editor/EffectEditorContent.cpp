@@ -2,6 +2,7 @@
 
 #include "app/DesktopLauncher.h"
 
+#include "dialogs/SequencerContent.h"
 #include "editor/Kr5ContentComponent.h"
 #include "midi/MidiProcessing.h"
 #include "midi/SysExFrame.h"
@@ -10,6 +11,7 @@
 #include "model/GlobalConfiguration.h"
 #include "model/Kr5EffectManager.h"
 #include "model/Kr5GlobalConfiguration.h"
+#include "model/BlockLibraryManager.h"
 #include "model/BlockImageSet.h"
 #include "model/Kr5EffectLayoutManager.h"
 #include "model/Kr5ImageDepot.h"
@@ -28,8 +30,6 @@
 
 namespace
 {
-constexpr uint16_t looperBlockId = 169;
-
 // A page tab drawn from the control manager's "tab" style.
 class PageTab : public juce::Button, public QVSResizableComponent
 {
@@ -106,6 +106,8 @@ EffectEditorContent::EffectEditorContent(MainAppWindow* owner, const SkinManager
 
 EffectEditorContent::~EffectEditorContent()
 {
+    if (auto* library = getBlockLibrary())
+        library->writeEntry();
     clearControls();
     for (auto* tab : pageTabs)
         removeChildComponent(tab);
@@ -344,97 +346,20 @@ void EffectEditorContent::setHighlightedWidget(juce::Component* widget)
 void EffectEditorContent::setControlsEnabled(bool enabled)
 {
     controlsEnabled = enabled;
+    for (juce::Component* c : {(juce::Component*) xyToggle.get(), (juce::Component*) effectTypeDropDown.get(),
+                               (juce::Component*) libraryDropDown})
+        if (c != nullptr)
+            c->setEnabled(enabled);
     for (auto* tab : pageTabs)
         tab->setEnabled(enabled);
-    for (auto* w : pageWidgets)
+    // Labels stay readable whatever the link does.
+    juce::Array<juce::Component*> controls(pageWidgets.begin(), pageWidgets.size());
+    if (auto* content = findParentComponentOfClass<Kr5ContentComponent>())
+        if (auto* sequencer = content->getSequencer(); sequencer != nullptr && sequencer->isVisible())
+            controls.addArray(sequencer->controls);
+    for (auto* w : controls)
         if (dynamic_cast<juce::Label*>(w) == nullptr)
             w->setEnabled(enabled);
-}
-
-void EffectEditorContent::processPendingRequests()
-{
-    pendingTransactions.retireOldest(
-        [this](const SysExTransaction& t)
-        {
-            juce::MidiMessage reply;
-            if (t.getEffectiveState() != SysExTransaction::complete || ! t.copyReply(0, reply))
-                return;
-            const int function = functionOf(t.getRequest());
-            if (function == SYSEX_BROADCAST_KNOB)
-            {
-                KnobBroadcast record;
-                if (decodeKnobBroadcast(reply, record))
-                    applyBroadcastValues(record);
-            }
-            else if (function == SYSEX_LOOPER_STATE)
-            {
-                LooperState looper;
-                if (decodeLooperState(reply, looper))
-                    updateLooperState(looper);
-            }
-        });
-}
-
-void EffectEditorContent::applyBroadcastValues(const KnobBroadcast& record)
-{
-    auto* model = presetManager != nullptr ? presetManager->effects : nullptr;
-    auto* store = model != nullptr ? model->findValueStore(currentBlockId) : nullptr;
-    if (store == nullptr || record.count == 0)
-        return;
-    const int set = presetManager->getValueSetOf(currentBlockId);
-    for (int k = 0; k < juce::jmin((int) record.count, KnobBroadcast::maxEntries); ++k)
-    {
-        ParamReply cached;
-        if (! store->getValue(record.parameterIds[k], set, cached))
-            continue;
-        auto value = ParameterValue::fromReply(cached);
-        value.position = record.values[k];
-        store->setValue(set, value);
-    }
-    repaint();
-}
-
-void EffectEditorContent::setBroadcastParameters(const KnobBroadcast* list)
-{
-    if (list == nullptr || presetManager == nullptr || presetManager->midi == nullptr)
-        return;
-    broadcastOn = list->count != 0;
-    const int count = juce::jmin((int) list->count, KnobBroadcast::maxEntries);
-    std::vector<uint8_t> payload{(uint8_t) (count & 0x7F)};
-    for (int k = 0; k < count; ++k)
-        appendSeptet14(payload, (uint16_t) list->parameterIds[k]);
-    submit(buildSysExMessage(SYSEX_BROADCAST_KNOB, payload, presetManager->identifiedModel));
-}
-
-void EffectEditorContent::updateLooperState(const LooperState& state)
-{
-    auto* model = presetManager != nullptr ? presetManager->effects : nullptr;
-    if (! looperReporting || model == nullptr)
-        return;
-    const int set = presetManager->getValueSetOf(looperBlockId);
-    const bool existed = model->findValueStore(looperBlockId) != nullptr;
-    const struct
-    {
-        int16_t paramId;
-        uint8_t mask;
-    } bits[] = {{16, 0x01}, {17, 0x02}, {18, 0x04}, {19, 0x08}, {21, 0x10}, {22, 0x20}, {20, 0x40}};
-    for (const auto& b : bits)
-    {
-        ParamReply reply;
-        reply.blockId = looperBlockId;
-        reply.paramId = (uint16_t) b.paramId;
-        reply.value = (uint16_t) (state.flags & b.mask);
-        model->setParameterValue(set, reply);
-    }
-    ParamReply position;
-    position.blockId = looperBlockId;
-    position.paramId = 0xF000;
-    position.value = state.position;
-    model->setParameterValue(set, position);
-    if (! existed)
-        if (auto* store = model->findValueStore(looperBlockId))
-            store->staleSets[set] = 1;
-    repaint();
 }
 
 void EffectEditorContent::clearControls()
@@ -450,71 +375,74 @@ void EffectEditorContent::clearControls()
     pageWidgets.clear();
     if (highlightGone)
         setHighlightedWidget(nullptr);
+    for (auto* part : {(juce::Component*) graphComponent.get(), footswitchGrid.get()})
+        if (part != nullptr)
+            removeChildComponent(part);
+    graphComponent.reset();
+    footswitchGrid.reset();
     if (footswitchTitle != nullptr)
         footswitchTitle->setVisible(false);
     if (footswitchInfo != nullptr)
         footswitchInfo->setVisible(false);
+    pendingRefreshIds.clear();
     repaint();
 }
 
 void EffectEditorContent::selectPageRelative(bool next)
 {
-    int visibleCount = 0;
+    juce::Array<juce::Button*> visible;
     for (auto* tab : pageTabs)
         if (tab->isVisible())
-            ++visibleCount;
-    if (visibleCount == 0)
+            visible.add(tab);
+    if (visible.isEmpty())
         return;
     if (auto* content = findParentComponentOfClass<Kr5ContentComponent>())
         if (content->isAnyOverlayVisible())
             return;
 
-    int index = currentPageIndex + (next ? 1 : -1);
-    if (index >= visibleCount)
-        index = 0;
-    else if (index < 0)
-        index = visibleCount - 1;
-    if (auto* tab = pageTabs[index])
-        selectPage(tab);
+    // Steps go by tab, whichever pages the tabs show.
+    const int current = findCurrentTab();
+    int position = current >= 0 ? visible.indexOf(pageTabs[current]) : (next ? -1 : visible.size());
+    position += next ? 1 : -1;
+    if (position >= visible.size())
+        position = 0;
+    else if (position < 0)
+        position = visible.size() - 1;
+    selectPage(visible[position]);
 }
 
 void EffectEditorContent::selectPage(juce::Button* tab)
 {
-    const int index = pageTabs.indexOf(tab);
-    if (index < 0)
-        return;
-    for (auto* t : pageTabs)
-        t->setToggleState(t == tab, juce::dontSendNotification);
-    if (index != currentPageIndex)
+    if (tab != nullptr)
     {
-        previousPageIndex = currentPageIndex;
-        currentPageIndex = index;
-        repaint();
+        const int position = pageTabs.indexOf(tab);
+        if (position < 0)
+            return;
+        for (auto* t : pageTabs)
+            t->setToggleState(t == tab, juce::dontSendNotification);
+        const int index = getTabPageIndex(*tab, position);
+        if (index != currentPageIndex)
+        {
+            previousPageIndex = currentPageIndex;
+            currentPageIndex = index;
+            repaint();
+        }
     }
-}
 
-// The library entries are picked in the library drop-down, which comes with
-// the widgets; without it there is no entry to act on.
-void EffectEditorContent::renameBlockLibraryEntry()
-{
-    if (libraryDropDown == nullptr)
+    // A page of another block is built once that block's values are in.
+    const auto* page = getCurrentPage();
+    if (page != nullptr && page->effectId != 0 && (uint16_t) page->effectId != currentBlockId)
+    {
+        const int selected = currentPageIndex;
+        gridBlockSelected(page->effectId, false);
+        currentPageIndex = selected;
+        pageShown = true;
         return;
-}
-
-void EffectEditorContent::deleteBlockLibraryEntry()
-{
-    if (libraryDropDown == nullptr)
-        return;
-}
-
-void EffectEditorContent::showBlockLibraryFolder()
-{
-    auto* settings = presetManager != nullptr ? presetManager->config : nullptr;
-    if (settings == nullptr || settings->blocksDefsDir.isEmpty())
-        return;
-    const juce::File folder(settings->blocksDefsDir);
-    if (folder.exists())
-        desktopLauncher().open(folder);
+    }
+    buildPage();
+    refreshPageValues();
+    startGraphQuery();
+    updateBroadcastList(false);
 }
 
 void EffectEditorContent::paint(juce::Graphics& g)
@@ -535,16 +463,4 @@ void EffectEditorContent::paint(juce::Graphics& g)
     }
     if (dropHighlightOn)
         drawDashedRectangle(g, dropHighlightRect, juce::Colour(dropTargetColour), dropTargetThickness);
-}
-
-void EffectEditorContent::submit(const juce::MidiMessage& message)
-{
-    auto* engine = presetManager->midi;
-    if (! engine->isInputPresent() || ! engine->isOutputPresent())
-        return;
-    auto* t = new SysExTransaction();
-    t->setRequest(message);
-    t->setExpectedCount(1);
-    t->setTimeOut(3000);
-    pendingTransactions.submit(*engine, t);
 }

@@ -11,9 +11,17 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
+class BlockLibNameDialog;
+class BlockLibraryManager;
 class DropDownLargeList;
+struct LibraryBlock;
+class UiTextTable;
 class FxConfigGraphic;
+class Kr5ContentComponent;
+class FxLoopGraphic;
+struct FirmwareGate;
 class Kr5FootswitchGrid;
 class QVSEffectParam;
 class QVSGraphComponent;
@@ -22,6 +30,7 @@ struct LayoutPage;
 struct PageLayout;
 class Kr5ControlManager;
 class Kr5EffectLayoutManager;
+class Kr5ImageDepot;
 class MainAppWindow;
 class PresetManager;
 class QVSBorderedImageComponent;
@@ -97,17 +106,73 @@ public:
     int findPageTab(const juce::String& name) const;
     QVSEffectParam* findWidget(int16_t blockId, int16_t parameterId) const;
     bool collectDependentWidgets(int16_t blockId, int16_t parameterId, juce::Array<int16_t>& ids) const;
+    // The page a tab shows (an index into the variant's pages); a tab that
+    // was never numbered shows the page at its position.
+    static int getTabPageIndex(const juce::Button& tab, int position);
+    // The visible tab of the page shown, or -1.
+    int findCurrentTab() const;
+    const LayoutPage* getCurrentPage() const;
+    // The firmware record the connected unit's identity starts with.
+    FirmwareInfo getDeviceFirmware() const;
+    bool firmwareAdmits(const FirmwareGate& gate) const;
+    // "Query Effect Graph Index" for the page shown, when it has a graph.
+    void startGraphQuery();
+    // Command "Bypass/Engage", as the menu would.
+    void performBypassToggle();
+    // The block pictures; the singleton unless set.
+    Kr5ImageDepot* imageDepot = nullptr;
 
+protected:
+    // The factory reads the page's own models.
+    Services getServices() override;
+
+private:
+    bool pagePasses(const LayoutPage& page, const juce::String& selectorText) const;
+    bool controllingValueAdmits(const EditorControl& control, uint16_t blockId, int set) const;
+    void showHelpTexts(const LayoutPage& page);
+    void buildFootswitchPage(bool global);
+    void buildModifierList(const PageLayout& layout);
+    void addPageWidget(std::unique_ptr<QVSEffectParam> widget);
+    void placeFxLoopGraphic(FxLoopGraphic& loop);
+    // The sequencer overlay's controls while it shows, then the page's.
+    juce::Array<QVSEffectParam*> getCandidateWidgets() const;
+
+public:
     // ---- parameter traffic (EffectEditorContentTraffic.cpp)
     void sendParameterChange(QVSEffectParam* widget);
     void setWidgetValue(QVSEffectParam* widget, const ParameterValue& value);
     void refreshPageValues();
     void updateModifierStates();
     void openModifierEditor(uint16_t blockId, int16_t parameterId, int16_t alternateParameterId);
+    // Starts "Set Param"; false, nothing started, while it runs.
+    bool startSetParam(uint16_t blockId, int16_t parameterId, uint16_t value, int mode);
+    // Values that could not go out while "Set Param" ran: the newest of each
+    // parameter, the longest waiting first; parkedChange is a copy of the
+    // first. takeParkedChange hands out and removes the first.
+    struct ParkedChange;
+    bool takeParkedChange(ParkedChange& out);
+    void parkChange(uint16_t blockId, int16_t parameterId, int32_t value);
+    void clearParkedChanges();
+    std::vector<ParkedChange> parkedChanges;
 
+private:
+    void sendControlChange(int controller, int value);
+    void markGridCellStale(int cell);
+    void markSceneControls();
+    void markLayoutSwitches();
+    void syncParkedSlot();
+
+public:
     // ---- live values (EffectEditorContentLive.cpp)
     void setLooperStatusReporting(bool on);
     void updateBroadcastList(bool stop);
+    // Remembers the ids for the refresh at the end of the query and asks the
+    // unit for their values, unless that query is already running.
+    void queryDependentValues(const juce::Array<int16_t>& ids);
+    // What a reported 7-bit position means for a switch, and for a list of
+    // itemCount entries (equal steps over the travel).
+    static uint16_t toggleValueAt(uint8_t position);
+    static uint16_t dropDownValueAt(int itemCount, uint8_t position);
 
     // ---- block library and file drop (EffectEditorContentLibrary.cpp)
     void fillBlockLibraryDropDown();
@@ -116,17 +181,79 @@ public:
     void fileDragMove(const juce::StringArray&, int, int) override {}
     void fileDragExit(const juce::StringArray& files) override;
     void filesDropped(const juce::StringArray& files, int x, int y) override;
+    // Copies the block into the entry; the entry is named in the prompt when
+    // askName, otherwise written to disk at once.
+    void saveBlockToLibrary(LibraryBlock* entry, uint16_t blockId, bool askName);
+    void importDroppedBlock(const juce::StringArray& files);
+    void clearDropHighlight();
+    // What the library actions use; unset, the main window's and the
+    // singletons.
+    BlockLibraryManager* blockLibrary = nullptr;
+    GridUnitContent* blockGrid = nullptr;
+    BlockLibNameDialog* nameDialog = nullptr;
+    juce::ApplicationCommandTarget* commandTarget = nullptr;
+    UiTextTable* uiTexts = nullptr;
+    BlockLibraryManager* getBlockLibrary() const;
+    BlockLibNameDialog* getNameDialog() const;
+    GridUnitContent* getBlockGrid() const;
+    // A UI text by id, the given text when the table has none.
+    juce::String libraryText(int32_t id, const char* fallback) const;
 
     // ---- widget events and dialog results (EffectEditorContentEvents.cpp)
+    // Selects the tab at index among the visible ones: past the end the
+    // first, negative the last. Nothing while no tab shows or an overlay is up.
+    void reselectPage(int index);
+    // By the tab's name; an unknown name selects nothing.
+    void reselectPage(const juce::String& name);
+    // Disables the page while an overlay other than the sequencer covers it,
+    // and enables it (focus and knob reports back) otherwise.
+    void applyOverlayState();
+    // The X/Y menu's header: whose list the X/Y clipboard holds, if any.
+    juce::String describeXYClipboard() const;
+    // The slot target a "Modifiers" page label asked for while
+    // pendingModifierEdit is set: the editor opens on it once its values are in.
+    struct ModifierTarget
+    {
+        uint16_t blockId = 0;
+        int16_t parameterId = 0;
+    } pendingModifierTarget;
 
     // ---- request notifications (EffectEditorContentNotifications.cpp)
     // One begin or end code of the request engine, read under its lock.
     void handleRequestNotification(int code);
+    // The longest-waiting parked value, of whatever parameter, goes out once
+    // "Set Param" is idle and no end code waits to be heard; the window's
+    // tick calls it too.
+    void sendParkedChange();
+    Kr5ContentComponent* findContent() const;
+    uint16_t selectedGridBlock() const;
+    // The library drop-down's text shows whether the block still holds the
+    // entry loaded into it.
+    void applyLibraryColour();
+    // Each item: block id | parameter id << 16.
+    void startQueryIfIdle(const juce::Array<int32_t>& items);
+    bool isParked(uint16_t blockId, int16_t parameterId) const;
+    void initializationEnded();
+    void librarySaveQueried();
+    void saveAllBlocksQueried();
+    void allParamsArrived();
+    void refreshPendingIds();
+    // setWidgetValue, the control left alone while its parameter has a value
+    // parked.
+    void showUnitValue(QVSEffectParam* widget, const ParameterValue& value);
+    void parameterSet();
+    void tempoSet();
 
     // ---- effect-definitions cache (EffectEditorContentCache.cpp)
     // Code 11's read and code 59's write.
     void readDefinitionsCache();
     void writeDefinitionsCache();
+    // The effect model and settings the cache works on; when null, those of
+    // the request engine, or without one the singletons.
+    EffectManager* definitionsModel = nullptr;
+    class GlobalConfiguration* definitionsSettings = nullptr;
+    // The model id whose catalogue was last read; -1 before the first read.
+    int definitionsModelId = -1;
 
     void paint(juce::Graphics& g) override;
 

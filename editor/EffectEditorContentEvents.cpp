@@ -1,3 +1,588 @@
 #include "editor/EffectEditorContent.h"
 
-void EffectEditorContent::changeListenerCallback(juce::ChangeBroadcaster*) {}
+#include "app/DialogLayer.h"
+#include "app/Kr5CommandTarget.h"
+#include "app/Kr5MenuBarModel.h"
+#include "app/MMMenuBarModel.h"
+#include "app/MainAppWindow.h"
+#include "app/MenuLayer.h"
+#include "dialogs/BlockLibNameDialog.h"
+#include "dialogs/ModifierDlgContent.h"
+#include "dialogs/PreferencesDialogContent.h"
+#include "dialogs/SequencerContent.h"
+#include "dialogs/TunerContent.h"
+#include "editor/ControlUnitContent.h"
+#include "editor/Kr5ContentComponent.h"
+#include "midi/BlockTypeTable.h"
+#include "midi/MidiProcessing.h"
+#include "model/BlockLibraryManager.h"
+#include "model/Kr5EffectManager.h"
+#include "model/Kr5GlobalConfiguration.h"
+#include "requests/PresetManager.h"
+#include "skin/MenuTables.h"
+#include "widgets/QVSDrawableButton.h"
+#include "widgets/QVSDropDownEx.h"
+#include "widgets/QVSLabelComponent.h"
+#include "widgets/QVSRotaryKnob.h"
+#include "widgets/XYToggleComponent.h"
+
+namespace
+{
+constexpr uint16_t pitchTonicParam = 0xF000;
+constexpr uint16_t layoutBlockId = 207;
+constexpr uint16_t controllersBlockId = 141;
+constexpr int32_t libraryEntryCommand = 2002;
+constexpr int32_t switchXYCommand = 1207;
+
+// UI texts of the name prompt's warnings.
+constexpr int32_t textBlockLibrary = 12;
+constexpr int32_t textEnterName = 13;
+constexpr int32_t textNameInUse = 14;
+
+int readEventCode(QVSEffectParam& widget)
+{
+    const juce::ScopedLock lock(widget.eventLock);
+    return widget.eventCode;
+}
+
+// Whole steps only: the unit ignores a coarse step on these.
+bool isSynthShiftParam(int32_t type, int16_t parameter)
+{
+    return type == BLOCKTYPE_SYNTH && (parameter == 3 || parameter == 14 || parameter == 32);
+}
+
+bool isBlockUsable(uint16_t block)
+{
+    return block != 0 && isBlockIdValid(block);
+}
+
+// A label the user could have meant by typing a number: digits with at most
+// one point and a sign only in front.
+bool readsAsNumber(const juce::String& label, double& number)
+{
+    bool digit = false, point = false;
+    for (int i = 0; i < label.length(); ++i)
+    {
+        const auto c = label[i];
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (c == '.' && ! point)
+            point = true;
+        else if ((c == '+' || c == '-') && i == 0)
+            continue;
+        else
+            return false;
+    }
+    if (! digit)
+        return false;
+    number = label.getDoubleValue();
+    return true;
+}
+
+void performCommand(EffectEditorContent& page, uint32_t command)
+{
+    auto* target = page.commandTarget != nullptr ? page.commandTarget : Kr5CommandTarget::getInstanceWithoutCreating();
+    if (target == nullptr)
+        return;
+    juce::ApplicationCommandTarget::InvocationInfo info((juce::CommandID) command);
+    info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromMenu;
+    target->perform(info);
+}
+
+bool isPageTab(const EffectEditorContent& page, const juce::Component* component)
+{
+    for (auto* tab : page.pageTabs)
+        if (tab == component)
+            return true;
+    return false;
+}
+
+// The overlays and the window talk to the page through their own results;
+// only what the user works with on the page can take the highlight.
+bool canTakeHighlight(const EffectEditorContent& page, juce::Component* component)
+{
+    if (component == nullptr || isPageTab(page, component))
+        return false;
+    if (dynamic_cast<BlockLibNameDialog*>(component) != nullptr ||
+        dynamic_cast<ModifierDlgContent*>(component) != nullptr || dynamic_cast<TunerContent*>(component) != nullptr ||
+        dynamic_cast<PreferencesDialogContent*>(component) != nullptr ||
+        dynamic_cast<SequencerContent*>(component) != nullptr || dynamic_cast<MainAppWindow*>(component) != nullptr)
+        return false;
+    if (component->findParentComponentOfClass<SequencerContent>() != nullptr)
+        return false;
+    if (auto* content = page.findContent())
+        if (auto* sequencer = content->getSequencer(); sequencer != nullptr && sequencer->controls.contains(component))
+            return false;
+    return true;
+}
+
+void trackHighlight(EffectEditorContent& page, juce::Component* component)
+{
+    if (! canTakeHighlight(page, component) || component == page.highlightedWidget)
+        return;
+    // An open readout keeps the highlight on its own control.
+    juce::Component* target = component;
+    for (auto* w : page.pageWidgets)
+        if (auto* p = dynamic_cast<QVSEffectParam*>(w); p != nullptr && p->isEditing())
+        {
+            target = w;
+            break;
+        }
+    if (target == page.highlightedWidget)
+        return;
+    page.setHighlightedWidget(target);
+    page.repaint();
+}
+
+void applyPreference(EffectEditorContent& page, int state)
+{
+    const auto* settings = page.presetManager != nullptr ? page.presetManager->config : nullptr;
+    if (settings == nullptr)
+        return;
+    if (state == PreferencesDialogContent::knobModeChanged)
+    {
+        for (auto* w : page.pageWidgets)
+            if (auto* knob = dynamic_cast<QVSRotaryKnob*>(w))
+                knob->trackingMode = settings->knobTracking == 2 ? 1 : 0;
+        return;
+    }
+    if (state != PreferencesDialogContent::wheelModeChanged)
+        return;
+    const int mode = settings->mouseScrolling;
+    if (mode < 1 || mode > 3)
+        return;
+    for (auto* w : page.pageWidgets)
+        if (auto* p = dynamic_cast<QVSEffectParam*>(w))
+        {
+            const bool wasReversed = p->wheelReversed != 0, wasEnabled = p->wheelEnabled != 0;
+            if (mode != 3)
+                p->wheelReversed = mode == 2 ? 1 : 0;
+            p->wheelEnabled = mode != 3 ? 1 : 0;
+            if (wasReversed != (p->wheelReversed != 0) || wasEnabled != (p->wheelEnabled != 0))
+                p->wheelModeChanged();
+        }
+}
+
+void closePrompt(BlockLibNameDialog& prompt)
+{
+    prompt.setVisible(false);
+    prompt.setWantsKeyboardFocus(false);
+    prompt.clearState();
+}
+
+// The name is refused: the prompt comes back with its text selected for a
+// new try.
+void reopenPrompt(const EffectEditorContent& page, BlockLibNameDialog& prompt, int32_t message)
+{
+    const auto fallback = message == textEnterName ? "Please enter a new name."
+                                                   : "The name you provided is already in use for this block "
+                                                     "type.\nPlease enter a new name.";
+    dialogLayer().alert(page.libraryText(textBlockLibrary, "Block Library"), page.libraryText(message, fallback),
+                        DialogLayer::Shown::asynchronously);
+    prompt.setVisible(true);
+    prompt.setWantsKeyboardFocus(true);
+    prompt.textBox.selectAll();
+    if (prompt.isShowing())
+        prompt.textBox.grabKeyboardFocus();
+}
+
+void handleNamePrompt(EffectEditorContent& page, BlockLibNameDialog& prompt)
+{
+    const int state = prompt.getState();
+    if (state == BlockLibNameDialog::idle || state == BlockLibNameDialog::shown)
+    {
+        page.applyOverlayState();
+        return;
+    }
+    auto* library = prompt.library != nullptr ? prompt.library : page.getBlockLibrary();
+    auto* entry = library != nullptr ? library->findEntry(juce::Uuid(prompt.entryKey)) : nullptr;
+    if (state == BlockLibNameDialog::cancelled)
+    {
+        // An entry made for this save and never named must not linger.
+        if ((prompt.mode == BlockLibNameDialog::save || prompt.mode == BlockLibNameDialog::saveAs) &&
+            entry != nullptr && entry->name.isEmpty())
+            library->removeEntry(entry->uniqueId, true);
+        closePrompt(prompt);
+        return;
+    }
+    if (state < BlockLibNameDialog::confirmedSave || state > BlockLibNameDialog::confirmedRename)
+        return;
+    if (entry == nullptr)
+    {
+        closePrompt(prompt);
+        return;
+    }
+    const auto name = prompt.textBox.getText().trim();
+    if (name.isEmpty())
+    {
+        reopenPrompt(page, prompt, textEnterName);
+        return;
+    }
+    if (name == entry->name)
+    {
+        closePrompt(prompt);
+        return;
+    }
+    for (auto* other : library->entries)
+        if (other != entry && other->effectType == entry->effectType && other->name == name)
+        {
+            reopenPrompt(page, prompt, textNameInUse);
+            return;
+        }
+    entry->name = name;
+    entry->modified = 1;
+    library->writeEntry();
+    page.fillBlockLibraryDropDown();
+    if (auto* content = page.findContent())
+        if (auto* strip = content->getControlUnit())
+            if (auto* menus = strip->getMenuModel())
+                menus->rebuildMenu(Kr5MenuBarModel::blockMenuIndex);
+    closePrompt(prompt);
+}
+
+bool hasModifier(const EffectEditorContent& page, uint16_t block, int16_t parameter)
+{
+    auto* effects = page.presetManager != nullptr ? page.presetManager->effects : nullptr;
+    if (effects == nullptr)
+        return false;
+    const int16_t key = getBypassModeParamId(block, parameter) ? (int16_t) 255 : parameter;
+    for (auto* slot : effects->modifierSlots)
+        if (slot->blockId == (int16_t) block && slot->paramId == key && slot->entries[0].value != 0)
+            return true;
+    return false;
+}
+
+uint16_t blockOf(const EffectEditorContent& page, const QVSEffectParam& widget)
+{
+    return widget.blockId != 0 ? (uint16_t) widget.blockId : page.currentBlockId;
+}
+
+void modifierEditorClosed(EffectEditorContent& page, ModifierDlgContent& editor)
+{
+    const auto block = (uint16_t) editor.blockId;
+    const int16_t parameter = editor.paramId;
+    const bool attached = hasModifier(page, block, parameter);
+    for (auto* w : page.pageWidgets)
+        if (auto* p = dynamic_cast<QVSEffectParam*>(w))
+            if (blockOf(page, *p) == block && (p->parameterId == parameter || p->alternateParameterId == parameter) &&
+                (p->modifierAttached != 0) != attached)
+            {
+                p->modifierAttached = attached ? 1 : 0;
+                p->modifierAttachedChanged();
+            }
+    page.updateBroadcastList(false);
+    if (page.presetManager != nullptr)
+        page.presetManager->startRequest(requestQueryBlockStates);
+    page.startGraphQuery();
+    if (page.returnToSequencerPage)
+    {
+        page.returnToSequencerPage = false;
+        page.reselectPage(juce::String("Sequencer"));
+    }
+    else if (page.returnToModifiersPage)
+    {
+        page.returnToModifiersPage = false;
+        page.reselectPage(juce::String("Modifiers"));
+    }
+    page.applyOverlayState();
+}
+
+void handleXYToggle(EffectEditorContent& page, int event)
+{
+    if (event == XYToggleComponent::eventToggled)
+    {
+        if (page.currentBlockId >= 100 && page.currentBlockId <= 205)
+            performCommand(page, ((uint32_t) page.currentBlockId << 16) | (uint32_t) switchXYCommand);
+        page.startGraphQuery();
+        return;
+    }
+    if (event != XYToggleComponent::eventMenu)
+        return;
+    auto* commands = applicationCommandManager();
+    juce::PopupMenu menu;
+    buildPopupMenu(&menu, XYMenuTable, commands);
+    menu.addSeparator();
+    menu.addSectionHeader(page.describeXYClipboard());
+    auto options = juce::PopupMenu::Options();
+    if (page.xyToggle != nullptr)
+        options = options.withTargetComponent(page.xyToggle.get());
+    const int chosen = menuLayer().showModally(menu, options);
+    // Items bound to the command manager run through it when chosen.
+    if (chosen != 0 && commands == nullptr)
+        performCommand(page, (uint32_t) chosen);
+}
+
+float typedValue(EffectEditorContent& page, uint16_t block, int16_t parameter, float value)
+{
+    if (ParamControlUtilities::blockTypeOf(page.currentBlockId) == BLOCKTYPE_PITCH &&
+        (parameter == 53 || parameter == 54))
+        return value > 0.0f ? value - 1.0f : value;
+    auto* effects = page.presetManager->effects;
+    auto* definition = effects != nullptr ? effects->getParameterDefinition(block, parameter) : nullptr;
+    if (definition == nullptr)
+        return value;
+    double best = -2147483648.0;
+    int winner = -1;
+    for (int i = 0; i < definition->valueLabels.size(); ++i)
+    {
+        double number = 0.0;
+        if (readsAsNumber(definition->valueLabels[i], number) && number <= value && number >= best)
+        {
+            best = number;
+            winner = i;
+        }
+    }
+    return winner >= 0 ? (float) winner : value;
+}
+
+// The page's own pseudo-parameter: it moves the shown notes, the unit never
+// hears of it.
+void applyPitchTonic(EffectEditorContent& page, uint16_t block, QVSEffectParam& widget)
+{
+    auto* effects = page.presetManager->effects;
+    if (effects == nullptr)
+        return;
+    const int set = page.presetManager->getValueSetOf(block);
+    ParamReply tonic;
+    tonic.blockId = block;
+    tonic.paramId = pitchTonicParam;
+    tonic.value = widget.getValue();
+    effects->setParameterValue(set, tonic);
+    for (auto* w : page.pageWidgets)
+        if (auto* p = dynamic_cast<QVSEffectParam*>(w); p != nullptr && p->parameterId >= 46 && p->parameterId <= 52)
+        {
+            ParamReply note;
+            if (effects->getParameterValue(block, p->parameterId, set, note))
+                page.setWidgetValue(p, ParameterValue::fromReply(note));
+        }
+}
+
+// A label of the Controllers' "Modifiers" page names a modifier slot: the
+// editor opens on the slot's target once its values are read.
+void focusModifierSlot(EffectEditorContent& page, uint16_t block, QVSEffectParam& widget)
+{
+    auto* effects = page.presetManager->effects;
+    if (block != controllersBlockId || effects == nullptr || dynamic_cast<QVSLabelComponent*>(&widget) == nullptr)
+        return;
+    const int tab = page.findPageTab("Modifiers");
+    if (tab < 0 || tab != page.findCurrentTab())
+        return;
+    const int id = widget.parameterId;
+    if (id < effects->baseModifierId || id >= effects->baseModifierId + effects->modifierSlotCount)
+        return;
+    const ModifierSlot* slot = nullptr;
+    for (auto* s : effects->modifierSlots)
+        if (s->modifierId == id)
+            slot = s;
+    if (slot == nullptr || slot->blockId == 0)
+        return;
+    page.returnToModifiersPage = true;
+    page.pendingModifierEdit = true;
+    page.pendingModifierTarget = {(uint16_t) slot->blockId, slot->paramId};
+    if (auto* r = page.presetManager->startRequest(requestModifierIdQueryValues))
+    {
+        r->blockId = slot->blockId;
+        r->modifierIds.clearQuick();
+        r->modifierIds.add(slot->paramId);
+    }
+}
+
+void handleWidgetEvent(EffectEditorContent& page, QVSEffectParam& widget, juce::Component* component)
+{
+    const bool tab = isPageTab(page, component);
+    if (! tab && widget.parameterId == -1)
+        return;
+    const int code = readEventCode(widget);
+    if (page.presetManager == nullptr)
+        return;
+    const uint16_t block = blockOf(page, widget);
+    const int16_t parameter = widget.parameterId;
+    const int32_t type = ParamControlUtilities::blockTypeOf(block);
+    if (type == BLOCKTYPE_PITCH && (uint16_t) parameter == pitchTonicParam)
+    {
+        applyPitchTonic(page, block, widget);
+        return;
+    }
+    const bool usable = isBlockUsable(block);
+    const bool synthShift = isSynthShiftParam(type, parameter);
+    switch (code)
+    {
+    case QVSEffectParam::eventSelected:
+        focusModifierSlot(page, block, widget);
+        break;
+    case QVSEffectParam::eventClicked:
+        if (tab)
+            page.selectPage(dynamic_cast<juce::Button*>(component));
+        else
+            page.sendParameterChange(&widget);
+        break;
+    case QVSEffectParam::eventOpenModifierEditor:
+        if (usable)
+            page.openModifierEditor(block, parameter, widget.alternateParameterId);
+        break;
+    case QVSEffectParam::eventValueChanged:
+        page.sendParameterChange(&widget);
+        break;
+    case QVSEffectParam::eventStepUpFine:
+    case QVSEffectParam::eventStepDownFine:
+        if (usable)
+            page.startSetParam(block, parameter, 0, code == QVSEffectParam::eventStepUpFine ? 3 : 4);
+        break;
+    case QVSEffectParam::eventStepUpCoarse:
+    case QVSEffectParam::eventStepDownCoarse:
+        if (usable)
+        {
+            const bool up = code == QVSEffectParam::eventStepUpCoarse;
+            page.startSetParam(block, parameter, 0, synthShift ? (up ? 3 : 4) : (up ? 5 : 6));
+        }
+        break;
+    case QVSEffectParam::eventCaptionAction:
+        if (tab)
+            break;
+        if (block == layoutBlockId)
+            page.presetManager->startLayoutRequest(widget.hasSceneNumber != 0 ? widget.sceneNumber : -1, parameter,
+                                                   (int16_t) (parameter == 12 || parameter == 17 ? 1 : 0));
+        else if (block != 0)
+            page.startSetParam(block, parameter, 0, 2);
+        break;
+    case QVSEffectParam::eventTextCommitted:
+        if (usable)
+        {
+            const float value = typedValue(page, block, parameter, widget.getNumericValue());
+            if (auto* r = page.presetManager->startRequest(requestSetParamDirect))
+            {
+                r->blockId = (int16_t) block;
+                r->paramId = parameter;
+                r->directValue = value;
+            }
+        }
+        break;
+    case QVSEffectParam::eventSecondaryAction:
+        if (auto* knob = dynamic_cast<QVSRotaryKnob*>(&widget);
+            knob != nullptr && knob->globalMixButton != nullptr && usable)
+            page.startSetParam(block, knob->globalMixSlot, knob->globalMixButton->getToggleState() ? 1 : 0, 1);
+        break;
+    default:
+        break;
+    }
+}
+
+void handleRequestEngine(EffectEditorContent& page, PresetManager& engine)
+{
+    int32_t code = 0;
+    bool busyChanged = false, busy = false;
+    engine.getNotification(code, busyChanged, busy);
+    page.handleRequestNotification(code);
+}
+} // namespace
+
+void EffectEditorContent::changeListenerCallback(juce::ChangeBroadcaster* source)
+{
+    if (source == nullptr)
+        return;
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto* widget = dynamic_cast<QVSEffectParam*>(source);
+    auto* component = dynamic_cast<juce::Component*>(source);
+    trackHighlight(*this, component);
+
+    if (auto* engine = dynamic_cast<PresetManager*>(source))
+        handleRequestEngine(*this, *engine);
+    else if (auto* preferences = dynamic_cast<PreferencesDialogContent*>(source))
+        applyPreference(*this, preferences->getState());
+    else if (auto* prompt = dynamic_cast<BlockLibNameDialog*>(source))
+        handleNamePrompt(*this, *prompt);
+    else if (auto* editor = dynamic_cast<ModifierDlgContent*>(source))
+    {
+        const int state = editor->getState();
+        if (state == ModifierDlgContent::shown)
+            applyOverlayState();
+        else if (state == ModifierDlgContent::closed)
+            modifierEditorClosed(*this, *editor);
+    }
+    else if (auto* tuner = dynamic_cast<TunerContent*>(source))
+    {
+        const int state = tuner->getState();
+        if (state == TunerContent::shown || state == TunerContent::closed)
+            applyOverlayState();
+    }
+    else if (auto* sequencer = dynamic_cast<SequencerContent*>(source))
+    {
+        if (sequencer->getState() == SequencerContent::closed)
+            reselectPage(previousPageIndex);
+    }
+    else if (libraryDropDown != nullptr && source == static_cast<juce::ChangeBroadcaster*>(libraryDropDown))
+    {
+        if (readEventCode(*libraryDropDown) == QVSEffectParam::eventValueChanged)
+            performCommand(*this, ((uint32_t) libraryDropDown->getValue() << 16) | (uint32_t) libraryEntryCommand);
+    }
+    else if (xyToggle != nullptr && source == static_cast<juce::ChangeBroadcaster*>(xyToggle.get()))
+        handleXYToggle(*this, xyToggle->readEvent());
+    else if (widget != nullptr)
+        handleWidgetEvent(*this, *widget, component);
+    else if (auto* mainWindow = dynamic_cast<MainAppWindow*>(source))
+    {
+        if (mainWindow->getChangeCode() == 1)
+            setControlsEnabled(presetManager == nullptr || presetManager->midi == nullptr ||
+                               ! presetManager->midi->isPaused());
+    }
+}
+
+void EffectEditorContent::reselectPage(int index)
+{
+    int visible = 0;
+    for (auto* tab : pageTabs)
+        if (tab->isVisible())
+            ++visible;
+    if (visible == 0)
+        return;
+    if (auto* content = findContent(); content != nullptr && content->isAnyOverlayVisible())
+        return;
+    const int chosen = index >= visible ? 0 : index < 0 ? visible - 1 : index;
+    if (auto* tab = pageTabs[chosen])
+        selectPage(tab);
+}
+
+void EffectEditorContent::reselectPage(const juce::String& name)
+{
+    const int index = findPageTab(name);
+    if (index != -1)
+        reselectPage(index);
+}
+
+void EffectEditorContent::applyOverlayState()
+{
+    auto* content = findContent();
+    const bool visible = content != nullptr && content->isAnyOverlayVisible();
+    auto* sequencer = content != nullptr ? content->getSequencer() : nullptr;
+    const bool sequencerVisible = sequencer != nullptr && sequencer->isVisible();
+    if (visible && ! sequencerVisible)
+    {
+        setControlsEnabled(false);
+        const KnobBroadcast none;
+        setBroadcastParameters(&none);
+        return;
+    }
+    setControlsEnabled(true);
+    if (! sequencerVisible && highlightedWidget != nullptr)
+        setHighlightedWidget(highlightedWidget);
+    updateBroadcastList(false);
+}
+
+juce::String EffectEditorContent::describeXYClipboard() const
+{
+    const juce::String empty("[Clipboard empty]");
+    if (presetManager == nullptr)
+        return empty;
+    const auto& clipboard = presetManager->xyClipboardValues;
+    const auto source = (uint16_t) presetManager->xyBlockId;
+    if (source == 0 || clipboard.blockId == 0)
+        return empty;
+    const auto name = lookupCodeText(BlockNames, source);
+    const auto needed = (size_t) juce::jmax(0, getBlockParamCount((uint16_t) clipboard.blockId));
+    // Set 0 holds the X values, set 1 the Y values.
+    if (! clipboard.valueSets[0].empty() && clipboard.valueSets[0].size() >= needed)
+        return "[Clipboard: " + name + "-X" + "]";
+    if (! clipboard.valueSets[1].empty() && clipboard.valueSets[1].size() >= needed)
+        return "[Clipboard: " + name + "-Y" + "]";
+    return empty;
+}

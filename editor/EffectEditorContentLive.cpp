@@ -1,7 +1,175 @@
 #include "editor/EffectEditorContent.h"
 
+#include "midi/MidiProcessing.h"
+#include "midi/SysExFrame.h"
+#include "midi/SysExFunctions.h"
+#include "midi/SysExTransaction.h"
+#include "model/Kr5EffectManager.h"
+#include "requests/PresetManager.h"
+#include "widgets/QVSDropDownEx.h"
+#include "widgets/QVSToggleButton.h"
+
+namespace
+{
+constexpr uint16_t looperBlockId = 169;
+constexpr int16_t looperPositionParam = (int16_t) 0xF000;
+
+// The looper's transport bits and the parameters they stand for.
+constexpr struct
+{
+    int16_t paramId;
+    uint8_t mask;
+} looperBits[] = {{16, 0x01}, {17, 0x02}, {18, 0x04}, {19, 0x08}, {21, 0x10}, {22, 0x20}, {20, 0x40}};
+} // namespace
+
+uint16_t EffectEditorContent::toggleValueAt(uint8_t position)
+{
+    return position >= 63 ? 1 : 0;
+}
+
+uint16_t EffectEditorContent::dropDownValueAt(int itemCount, uint8_t position)
+{
+    if (itemCount <= 0)
+        return 0;
+    auto step = (uint16_t) (int) (127.0 / itemCount + 0.5);
+    if (step == 0)
+        step = 1;
+    return (uint16_t) juce::jmin(position / step, itemCount - 1);
+}
+
 void EffectEditorContent::setLooperStatusReporting(bool on)
 {
     looperReporting = on;
+    if (presetManager == nullptr || presetManager->midi == nullptr)
+        return;
+    submit(buildSysExMessage(SYSEX_LOOPER_STATE, {(uint8_t) (on ? 1 : 0)}, currentModelId.load()));
 }
-void EffectEditorContent::updateBroadcastList(bool) {}
+
+void EffectEditorContent::setBroadcastParameters(const KnobBroadcast* list)
+{
+    if (list == nullptr || presetManager == nullptr || presetManager->midi == nullptr)
+        return;
+    broadcastOn = list->count != 0;
+    const int count = juce::jmin((int) list->count, KnobBroadcast::maxEntries);
+    std::vector<uint8_t> payload{(uint8_t) (count & 0x7F)};
+    for (int k = 0; k < count; ++k)
+        appendSeptet14(payload, (uint16_t) list->parameterIds[k]);
+    submit(buildSysExMessage(SYSEX_BROADCAST_KNOB, payload, currentModelId.load()));
+}
+
+void EffectEditorContent::updateBroadcastList(bool stop)
+{
+    KnobBroadcast list;
+    if (! stop)
+    {
+        // The unit follows at most 16 knobs: the first ones in page order.
+        for (auto* p : getCandidateWidgets())
+            if (p->modifierAttached != 0 && list.count < KnobBroadcast::maxEntries)
+                list.parameterIds[list.count++] = p->parameterId;
+        if (list.count == 0 && ! broadcastOn)
+            return;
+    }
+    setBroadcastParameters(&list);
+}
+
+void EffectEditorContent::processPendingRequests()
+{
+    pendingTransactions.retireOldest(
+        [this](const SysExTransaction& t)
+        {
+            juce::MidiMessage reply;
+            if (t.getEffectiveState() != SysExTransaction::complete || ! t.copyReply(0, reply))
+                return;
+            const int function = functionOf(t.getRequest());
+            if (function == SYSEX_BROADCAST_KNOB)
+            {
+                KnobBroadcast record;
+                if (decodeKnobBroadcast(reply, record))
+                    applyBroadcastValues(record);
+            }
+            else if (function == SYSEX_LOOPER_STATE)
+            {
+                // A report without its position byte would read the checksum
+                // in its place; the engine drops such reports too.
+                const bool complete = reply.getRawDataSize() >= 10 || functionOf(reply) == SYSEX_STATUS_MSG;
+                LooperState looper;
+                if (complete && decodeLooperState(reply, looper))
+                    updateLooperState(looper);
+            }
+        });
+}
+
+void EffectEditorContent::applyBroadcastValues(const KnobBroadcast& record)
+{
+    auto* model = presetManager != nullptr ? presetManager->effects : nullptr;
+    auto* store = model != nullptr ? model->findValueStore(currentBlockId) : nullptr;
+    if (store == nullptr || record.count == 0)
+        return;
+    const int set = presetManager->getValueSetOf(currentBlockId);
+    juce::Array<int16_t> dependents;
+    bool anyDependent = false;
+    for (int k = 0; k < juce::jmin((int) record.count, KnobBroadcast::maxEntries); ++k)
+    {
+        ParamReply cached;
+        if (! store->getValue(record.parameterIds[k], set, cached))
+            continue;
+        auto value = ParameterValue::fromReply(cached);
+        const uint8_t position = record.values[k] & 0x7F;
+        value.position = position;
+        if (auto* widget = findWidget((int16_t) currentBlockId, record.parameterIds[k]))
+        {
+            if (dynamic_cast<QVSToggleButton*>(widget) != nullptr)
+                value.value = toggleValueAt(position);
+            else if (auto* dropDown = dynamic_cast<QVSDropDownEx*>(widget))
+                value.value = dropDownValueAt(dropDown->items.size(), position);
+            setWidgetValue(widget, value);
+        }
+        if (store->blockId != 0 && store->blockId == value.blockId)
+            store->setValue(set, value);
+        anyDependent = collectDependentWidgets(value.blockId, value.paramId, dependents) || anyDependent;
+    }
+    if (anyDependent)
+        queryDependentValues(dependents);
+}
+
+void EffectEditorContent::queryDependentValues(const juce::Array<int16_t>& ids)
+{
+    pendingRefreshIds.addArray(ids);
+    juce::Array<int32_t> items;
+    for (const auto id : ids)
+        items.add((int32_t) (((uint32_t) (uint16_t) id << 16) | currentBlockId));
+    startQueryIfIdle(items);
+}
+
+void EffectEditorContent::updateLooperState(const LooperState& state)
+{
+    auto* model = presetManager != nullptr ? presetManager->effects : nullptr;
+    if (! looperReporting || model == nullptr)
+        return;
+    const int set = presetManager->getValueSetOf(looperBlockId);
+    const bool existed = model->findValueStore(looperBlockId) != nullptr;
+    auto write = [&](int16_t paramId, uint16_t value)
+    {
+        ParamReply reply;
+        reply.blockId = looperBlockId;
+        reply.paramId = (uint16_t) paramId;
+        reply.value = value;
+        model->setParameterValue(set, reply);
+    };
+    // Each bit is stored as its own weight, as the unit reports it.
+    for (const auto& b : looperBits)
+        write(b.paramId, (uint16_t) (state.flags & b.mask));
+    write(looperPositionParam, state.position);
+    refreshPageValues();
+    if (! existed)
+        if (auto* store = model->findValueStore(looperBlockId); store != nullptr && EffectValueStore::isValidSet(set))
+            store->staleSets[set] = 1;
+}
+
+void EffectEditorContent::submit(const juce::MidiMessage& message)
+{
+    auto* engine = presetManager != nullptr ? presetManager->midi : nullptr;
+    if (engine == nullptr || ! engine->isInputPresent() || ! engine->isOutputPresent())
+        return;
+    pendingTransactions.submit(*engine, makeTransaction(message, 1).release());
+}

@@ -1,3 +1,591 @@
 #include "editor/EffectEditorContent.h"
 
-void EffectEditorContent::handleRequestNotification(int) {}
+#include "app/DialogLayer.h"
+#include "dialogs/PresetListContent.h"
+#include "dialogs/SequencerContent.h"
+#include "editor/Kr5ContentComponent.h"
+#include "midi/BlockTypeTable.h"
+#include "model/Kr5BlockLibraryManager.h"
+#include "model/Kr5EffectManager.h"
+#include "model/UiTextTable.h"
+#include "requests/PresetManager.h"
+#include "widgets/DropDownLargeList.h"
+#include "widgets/FxConfigGraphic.h"
+#include "widgets/QVSEffectParam.h"
+#include "widgets/QVSGraphComponent.h"
+#include "widgets/QVSToggleButton.h"
+#include "widgets/XYToggleComponent.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+namespace
+{
+// Begin codes after which the page waits for the request's end.
+constexpr int32_t disablingCodes[] = {2,  4,  6,  8,  10, 18, 22,  24,  26,  28,  30,  32,  34,  36, 38, 40,
+                                      42, 44, 46, 48, 50, 52, 54,  56,  58,  60,  70,  72,  74,  76, 78, 82,
+                                      84, 88, 90, 94, 96, 98, 100, 102, 106, 110, 112, 114, 120, 122};
+// End codes that only give the controls back.
+constexpr int32_t enablingCodes[] = {3,  5,  9,  25, 31, 33, 35,  37,  39,  41,  43,  45,  47,  49,
+                                     75, 79, 91, 95, 97, 99, 101, 103, 107, 111, 113, 115, 121, 123};
+
+bool listed(const int32_t* begin, const int32_t* end, int32_t code)
+{
+    return std::find(begin, end, code) != end;
+}
+
+// The parameters that follow the tempo, per block type.
+struct TempoParam
+{
+    int32_t blockType;
+    int16_t paramId;
+};
+constexpr TempoParam tempoParams[] = {
+    {BLOCKTYPE_DELAY, 2},          {BLOCKTYPE_DELAY, 26},      {BLOCKTYPE_MULTI_DELAY, 0}, {BLOCKTYPE_MULTI_DELAY, 1},
+    {BLOCKTYPE_MULTI_DELAY, 2},    {BLOCKTYPE_MULTI_DELAY, 3}, {BLOCKTYPE_PHASER, 2},      {BLOCKTYPE_ROTARY, 0},
+    {BLOCKTYPE_TREMOLO_PANNER, 2}, {BLOCKTYPE_FLANGER, 1},     {BLOCKTYPE_CHORUS, 2}};
+
+constexpr uint16_t looperBlock = 169;
+constexpr int16_t looperPositionParam = (int16_t) 0xF000;
+constexpr int32_t blockLibraryTitleText = 12;
+constexpr int32_t libraryReadErrorsText = 15;
+
+constexpr const char* readingDefinitionsText =
+    "Reading Block Definitions.\n\nThis occurs only when saved definitions do not match those in the connected "
+    "device.\n";
+constexpr const char* allBlocksSavedText = "Save all Blocks completed.";
+constexpr int readingDefinitionsBubbleMs = 10000;
+
+// The unit sends the preset name as 8-bit characters, not always ended.
+juce::String widenPresetName(const uint8_t* name, size_t size)
+{
+    juce::String text;
+    for (size_t i = 0; i < size && name[i] != 0; ++i)
+        text += juce::String::charToString((juce::juce_wchar) name[i]);
+    return text.trim();
+}
+
+// A preset name as the folder of its blocks: the name without the characters
+// a file name cannot hold; a name that would step out of the library, or is
+// left empty, gives no folder (each block then goes to its type's folder).
+juce::String presetFolderName(const juce::String& presetName)
+{
+    const auto legal = juce::File::createLegalFileName(presetName).trim();
+    if (legal.isEmpty() || legal.containsOnly("."))
+        return {};
+    return legal;
+}
+
+// Grid blocks first, then the blocks outside the grid; 0 and the footswitch
+// pseudo-block are not blocks of the preset.
+juce::Array<uint16_t> presetBlockIds(PresetManager& manager)
+{
+    BlockCellList list;
+    manager.buildCellList(list);
+    juce::Array<uint16_t> ids;
+    for (auto word : list.cells)
+        if (const auto id = BlockCellList::blockIdOf(word); id > 1)
+            ids.add(id);
+    for (auto id : list.fixedBlockIds)
+        if (id > 1)
+            ids.add((uint16_t) id);
+    return ids;
+}
+
+bool isBlockListed(const PresetManager& manager, uint16_t blockId)
+{
+    for (auto word : manager.statusWords)
+        if ((word & 0xFF) == (blockId & 0xFF))
+            return true;
+    return false;
+}
+
+LoadedEntry* findLoadedEntry(BlockLibraryManager* library, uint16_t blockId)
+{
+    if (library != nullptr)
+        for (auto* l : library->loadedEntries)
+            if (l->blockId == blockId)
+                return l;
+    return nullptr;
+}
+
+float graphPoint(int32_t word)
+{
+    // Fourteen bits, sign-extended.
+    int32_t v = word & 0x3FFF;
+    if ((v & 0x2000) != 0)
+        v -= 0x4000;
+    return (float) v / 8191.0f;
+}
+} // namespace
+
+void EffectEditorContent::handleRequestNotification(int code)
+{
+    // The page would stay disabled for good after a request that timed out or
+    // was cancelled between its begin and end codes.
+    if (code == requestStoppedCode)
+    {
+        setControlsEnabled(true);
+        if (auto* content = findContent())
+            if (auto* sequencer = content->getSequencer(); sequencer != nullptr && sequencer->isVisible())
+                sequencer->setControlsEnabled(true);
+        return;
+    }
+    if (code < 2 || code > 123)
+        return;
+    if (listed(std::begin(disablingCodes), std::end(disablingCodes), code))
+    {
+        setControlsEnabled(false);
+        return;
+    }
+    if (listed(std::begin(enablingCodes), std::end(enablingCodes), code))
+    {
+        setControlsEnabled(true);
+        return;
+    }
+
+    auto* model = presetManager != nullptr ? presetManager->effects : nullptr;
+    auto* library = getBlockLibrary();
+    switch (code)
+    {
+    case 7:
+    {
+        setControlsEnabled(true);
+        const auto block = selectedGridBlock();
+        gridBlockSelected((int16_t) block, false);
+        if (auto* loaded = findLoadedEntry(library, block))
+        {
+            loaded->flag = 0;
+            applyLibraryColour();
+        }
+        break;
+    }
+    case 11:
+        initializationEnded();
+        break;
+    case 19:
+        setControlsEnabled(true);
+        if (model != nullptr)
+            model->invalidateValueStores();
+        presetLoaded = true;
+        if (configurationGraphic != nullptr)
+            configurationGraphic->refresh();
+        gridBlockSelected(0, false);
+        break;
+    case 20:
+        setControlsEnabled(true);
+        if (effectTypeDropDown != nullptr && effectTypeDropDown->largeListOpen)
+        {
+            effectTypeDropDown->largeListOpen = false;
+            if (auto* overlay = effectTypeDropDown->findOverlay())
+                overlay->close();
+        }
+        break;
+    case 21:
+        if (configurationGraphic != nullptr)
+            configurationGraphic->refresh();
+        setControlsEnabled(true);
+        break;
+    case 23:
+    case 51:
+        setControlsEnabled(true);
+        gridBlockSelected((int16_t) currentBlockId, false);
+        break;
+    case 27:
+    case 29:
+        if (library != nullptr)
+            library->loadedEntries.clear();
+        setControlsEnabled(true);
+        break;
+    case 53:
+        librarySaveQueried();
+        break;
+    case 55:
+        saveAllBlocksQueried();
+        break;
+    case 57:
+        if (library != nullptr && library->errorsLogged)
+            dialogLayer().alert(
+                libraryText(blockLibraryTitleText, lookupCodeText(uiTextEnglish, blockLibraryTitleText).toRawUTF8()),
+                libraryText(libraryReadErrorsText, lookupCodeText(uiTextEnglish, libraryReadErrorsText).toRawUTF8()),
+                DialogLayer::Shown::asynchronously);
+        setControlsEnabled(true);
+        break;
+    case 59:
+        if (model != nullptr)
+        {
+            ParamInfo looper;
+            looper.blockId = (int16_t) looperBlock;
+            looper.paramId = looperPositionParam;
+            looper.flags = 3;
+            const float range[] = {0.0f, 127.0f, 1.0f, 1.0f};
+            uint32_t bits[4];
+            std::memcpy(bits, range, sizeof(bits));
+            looper.minimum = bits[0];
+            looper.maximum = bits[1];
+            looper.displayScale = bits[2];
+            looper.fifthWord = bits[3];
+            model->addParameterInfo(looper);
+        }
+        setControlsEnabled(true);
+        writeDefinitionsCache();
+        break;
+    case 61:
+    case 77:
+        allParamsArrived();
+        break;
+    case 63:
+        refreshPendingIds();
+        break;
+    case 65:
+        parameterSet();
+        break;
+    case 69:
+        if (graphComponent != nullptr && presetManager != nullptr)
+        {
+            for (size_t i = 0; i < graphCurve.size(); ++i)
+                graphCurve[i] = graphPoint(presetManager->graph[i]);
+            graphComponent->getDisplay().setCurveData(graphCurve.data());
+        }
+        break;
+    case 71:
+    case 73:
+        setControlsEnabled(true);
+        if (model != nullptr)
+            model->invalidateValueStores();
+        gridBlockSelected((int16_t) selectedGridBlock(), false);
+        break;
+    case 83:
+        setControlsEnabled(true);
+        updateModifierStates();
+        break;
+    case 85:
+        setControlsEnabled(true);
+        updateModifierStates();
+        if (pendingModifierEdit)
+        {
+            pendingModifierEdit = false;
+            const auto target = pendingModifierTarget;
+            openModifierEditor(target.blockId, target.parameterId, target.parameterId);
+        }
+        break;
+    case 89:
+        tempoSet();
+        setControlsEnabled(true);
+        break;
+    case 117:
+    case 119:
+        refreshPageValues();
+        break;
+    default:
+        break;
+    }
+}
+
+void EffectEditorContent::sendParkedChange()
+{
+    // An end code still to be heard is code 65's to act on: it shows the
+    // unit's text only while the newer value is on its way.
+    if (presetManager == nullptr || parkedChanges.empty() || presetManager->isNotificationPending())
+        return;
+    const auto next = parkedChanges.front();
+    startSetParam(next.blockId, next.parameterId, (uint16_t) next.value, 1);
+}
+
+bool EffectEditorContent::isParked(uint16_t blockId, int16_t parameterId) const
+{
+    for (const auto& p : parkedChanges)
+        if (p.blockId == blockId && p.parameterId == parameterId)
+            return true;
+    return false;
+}
+
+Kr5ContentComponent* EffectEditorContent::findContent() const
+{
+    return findParentComponentOfClass<Kr5ContentComponent>();
+}
+
+uint16_t EffectEditorContent::selectedGridBlock() const
+{
+    auto* grid = getBlockGrid();
+    return grid != nullptr ? grid->getSelectedBlockId() : (uint16_t) 0;
+}
+
+void EffectEditorContent::applyLibraryColour()
+{
+    if (libraryDropDown == nullptr)
+        return;
+    const auto* loaded = findLoadedEntry(getBlockLibrary(), currentBlockId);
+    libraryDropDown->itemColour = loaded != nullptr && loaded->flag != 0 ? libraryCleanColour : libraryChangedColour;
+    libraryDropDown->repaint();
+}
+
+void EffectEditorContent::startQueryIfIdle(const juce::Array<int32_t>& items)
+{
+    if (items.isEmpty() || presetManager == nullptr)
+        return;
+    if (auto* r = presetManager->startRequest(requestQueryEffectSubsetParams))
+        for (auto item : items)
+            r->paramChanges.add({(uint16_t) (item & 0xFFFF), (uint16_t) ((uint32_t) item >> 16), 0, 0});
+}
+
+void EffectEditorContent::initializationEnded()
+{
+    if (presetManager == nullptr)
+        return;
+    auto& firmware = presetManager->firmware;
+    static_assert(sizeof(FirmwareInfo) == sizeof(deviceIdentity), "the identity is the firmware record's bytes");
+    std::memcpy(deviceIdentity.data(), &firmware, sizeof(FirmwareInfo));
+    if (presetManager->firmwareKnown == 0)
+    {
+        setControlsEnabled(true);
+        return;
+    }
+
+    readDefinitionsCache();
+
+    auto* model = presetManager->effects;
+    if (model != nullptr && model->effectTypes.isEmpty())
+    {
+        if (auto* content = findContent())
+            content->showBubbleMessage(readingDefinitionsText, readingDefinitionsBubbleMs);
+        presetManager->startRequest(requestQueryParamDefinitions);
+    }
+
+    if (auto* library = getBlockLibrary())
+    {
+        const ConnectedDevice unit{(uint16_t) firmware.model, (uint8_t) firmware.major, (uint8_t) firmware.minor};
+        auto& known = library->connectedDevice;
+        if (known.model != unit.model || known.firmwareMajor != unit.firmwareMajor ||
+            known.firmwareMinor != unit.firmwareMinor)
+        {
+            known = unit;
+            presetManager->startRequest(requestBlockLibraryLoad);
+        }
+    }
+    setControlsEnabled(true);
+}
+
+void EffectEditorContent::librarySaveQueried()
+{
+    auto* library = getBlockLibrary();
+    const bool saving = pendingLibrarySave == librarySave || pendingLibrarySave == librarySaveAs;
+    if (saving && currentBlockId != 0 && library != nullptr)
+    {
+        const auto* loaded = findLoadedEntry(library, currentBlockId);
+        auto* existing = loaded != nullptr ? library->findEntryBySerial(loaded->serial) : nullptr;
+        const bool reuse = pendingLibrarySave == librarySave && existing != nullptr;
+        auto* entry = reuse ? existing : library->newEntry(lookupBlockType(currentBlockId));
+        // The prompt takes its mode from pendingLibrarySave: cleared after.
+        saveBlockToLibrary(entry, currentBlockId, ! reuse);
+    }
+    pendingLibrarySave = noLibrarySave;
+    setControlsEnabled(true);
+}
+
+void EffectEditorContent::saveAllBlocksQueried()
+{
+    auto* library = getBlockLibrary();
+    auto* model = presetManager != nullptr ? presetManager->effects : nullptr;
+    if (library != nullptr && model != nullptr)
+    {
+        const auto presetName = widenPresetName(presetManager->presetName, sizeof(presetManager->presetName));
+        const auto folder = presetFolderName(presetName);
+        for (auto block : presetBlockIds(*presetManager))
+        {
+            // A block whose values never arrived would be written as an
+            // empty file.
+            if (model->findValueStore(block) == nullptr)
+                continue;
+            auto* entry = library->newEntry(lookupBlockType(block));
+            if (entry == nullptr)
+                continue;
+            entry->name = presetName + "-" + lookupCodeText(BlockNames, block);
+            entry->modified = 1;
+            entry->folder = folder;
+            entry->addTimeStamp = 0;
+            saveBlockToLibrary(entry, block, false);
+        }
+        library->writeEntry();
+        if (auto* content = findContent())
+            content->showBubbleMessage(allBlocksSavedText, -1);
+    }
+    setControlsEnabled(true);
+}
+
+void EffectEditorContent::allParamsArrived()
+{
+    setControlsEnabled(true);
+    updatePageTabs();
+    updateEffectHeader(currentBlockId);
+
+    auto* model = presetManager != nullptr ? presetManager->effects : nullptr;
+    auto* store = model != nullptr ? model->findValueStore(currentBlockId) : nullptr;
+    if (store != nullptr)
+    {
+        const int set = presetManager->getValueSetOf(currentBlockId);
+        if (xyToggle != nullptr && xyToggle->toggle != nullptr)
+        {
+            const bool onY = set == 1 || ! isBlockListed(*presetManager, currentBlockId);
+            xyToggle->toggle->setValue(onY ? 1 : 0, 0, {});
+        }
+        const int selector = findParamOfType(TypeParamTable, lookupBlockType(currentBlockId));
+        if (effectTypeDropDown != nullptr && isBlockIdValid(currentBlockId) && selector >= 0)
+        {
+            juce::StringArray shortTexts, texts;
+            juce::Array<int16_t> values;
+            juce::Array<bool> flags;
+            if (fillValueList((int16_t) currentBlockId, (int16_t) selector, shortTexts, texts, values, flags))
+            {
+                juce::Array<uint16_t> itemValues;
+                for (auto v : values)
+                    itemValues.add((uint16_t) v);
+                effectTypeDropDown->setItems(shortTexts, texts, itemValues, flags, -1);
+            }
+            ParamReply reply;
+            if (store->getValue(selector, set, reply))
+                setWidgetValue(effectTypeDropDown.get(), ParameterValue::fromReply(reply));
+        }
+    }
+
+    buildPage();
+    refreshPageValues();
+    startGraphQuery();
+    updateBroadcastList(false);
+    pageShown = true;
+}
+
+void EffectEditorContent::refreshPendingIds()
+{
+    auto* model = presetManager != nullptr ? presetManager->effects : nullptr;
+    if (model != nullptr)
+    {
+        const int set = presetManager->getValueSetOf(currentBlockId);
+        for (auto id : pendingRefreshIds)
+        {
+            ParamReply reply;
+            if (! model->getParameterValue(currentBlockId, id, set, reply))
+                continue;
+            if (auto* widget = findWidget((int16_t) currentBlockId, id))
+                showUnitValue(widget, ParameterValue::fromReply(reply));
+        }
+    }
+    pendingRefreshIds.clearQuick();
+}
+
+void EffectEditorContent::showUnitValue(QVSEffectParam* widget, const ParameterValue& value)
+{
+    // A newer value the user set is still to go out: the control stays where
+    // the user put it and only its text follows the unit.
+    const uint16_t block = widget->blockId != 0 ? (uint16_t) widget->blockId : currentBlockId;
+    const juce::ScopedValueSetter<uint8_t> textOnly(widget->textOnlyUpdate,
+                                                    isParked(block, widget->parameterId) ? 1 : widget->textOnlyUpdate);
+    setWidgetValue(widget, value);
+}
+
+void EffectEditorContent::parameterSet()
+{
+    if (presetManager == nullptr)
+        return;
+    const auto reply = presetManager->lastParamReply;
+    const auto value = ParameterValue::fromReply(reply);
+    const uint16_t block = reply.blockId;
+    const int16_t param = (int16_t) reply.paramId;
+    const bool parkedSame = isParked(block, param);
+    const bool globalMix = getGlobalMixParamId(block) == param && param >= 0;
+
+    for (auto* w : getCandidateWidgets())
+    {
+        const uint16_t widgetBlock = w->blockId != 0 ? (uint16_t) w->blockId : currentBlockId;
+        if (widgetBlock != block)
+            continue;
+        if (w->parameterId == param)
+            showUnitValue(w, value);
+        else if (globalMix && w->parameterId == getMixParamId(block))
+            w->setSecondaryButtonState(reply.value != 0);
+    }
+
+    // Whatever parameter it belongs to, the newest waiting value goes now.
+    sendParkedChange();
+    if (parkedSame)
+    {
+        startGraphQuery();
+        return;
+    }
+
+    juce::Array<int16_t> dependent;
+    collectDependentWidgets((int16_t) block, param, dependent);
+
+    const int32_t type = lookupBlockType(block);
+    int focus = -1;
+    bool requery = false;
+    if (type == BLOCKTYPE_DRIVE && param == 10)
+        focus = 10;
+    else if (type == BLOCKTYPE_DELAY && (param == 0 || param == 1))
+    {
+        focus = param;
+        requery = true;
+    }
+    else if ((type == BLOCKTYPE_RELAY_1 || type == BLOCKTYPE_RELAY_2) && param == 2)
+        focus = 2;
+    else if (type == BLOCKTYPE_PHASER && param == 17)
+        focus = 17;
+    if (isBlockIdValid(block) && findParamOfType(TypeParamTable, type) == param)
+        requery = true;
+
+    if (focus >= 0 || requery)
+    {
+        updatePageTabs();
+        buildPage();
+        refreshPageValues();
+        if (focus >= 0)
+        {
+            juce::Component* target = nullptr;
+            for (auto* c : pageWidgets)
+                if (auto* p = dynamic_cast<QVSEffectParam*>(c); p != nullptr && p->isEditing())
+                    target = c;
+            if (target == nullptr)
+                target = dynamic_cast<juce::Component*>(findWidget((int16_t) block, (int16_t) focus));
+            if (target != nullptr)
+                setHighlightedWidget(target);
+        }
+        repaint();
+        if (requery)
+        {
+            if (auto* store =
+                    presetManager->effects != nullptr ? presetManager->effects->findValueStore(block) : nullptr)
+                store->staleSets[presetManager->getValueSetOf(block)] = 1;
+            presetManager->startQueryEffectAllParams(block, false);
+        }
+    }
+    if (! requery && ! dependent.isEmpty())
+        queryDependentValues(dependent);
+
+    if (auto* loaded = findLoadedEntry(getBlockLibrary(), block))
+    {
+        loaded->flag = 0;
+        applyLibraryColour();
+    }
+    startGraphQuery();
+}
+
+void EffectEditorContent::tempoSet()
+{
+    if (presetManager == nullptr)
+        return;
+    juce::Array<int32_t> items;
+    for (auto block : presetBlockIds(*presetManager))
+    {
+        const int32_t type = lookupBlockType(block);
+        for (const auto& row : tempoParams)
+        {
+            if (row.blockType != type)
+                continue;
+            items.add((int32_t) block | ((int32_t) row.paramId << 16));
+            if (block == currentBlockId)
+                pendingRefreshIds.add(row.paramId);
+        }
+    }
+    startQueryIfIdle(items);
+}

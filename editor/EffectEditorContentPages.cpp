@@ -1,23 +1,643 @@
 #include "editor/EffectEditorContent.h"
 
-void EffectEditorContent::gridBlockSelected(int16_t, bool) {}
-void EffectEditorContent::updateEffectHeader(uint16_t) {}
-void EffectEditorContent::updatePageTabs() {}
-void EffectEditorContent::buildPage() {}
-void EffectEditorContent::buildControls(const PageLayout*, const LayoutPage*, const juce::OwnedArray<EditorControl>&,
-                                        bool)
+#include "app/Kr5CommandTarget.h"
+#include "dialogs/ModifierDlgContent.h"
+#include "dialogs/SequencerContent.h"
+#include "editor/Kr5ContentComponent.h"
+#include "editor/Kr5FootswitchGrid.h"
+#include "midi/BlockTypeTable.h"
+#include "model/BlockImageSet.h"
+#include "model/Kr5EffectLayoutManager.h"
+#include "model/Kr5EffectManager.h"
+#include "model/Kr5GlobalConfiguration.h"
+#include "model/Kr5ImageDepot.h"
+#include "model/UiTextTable.h"
+#include "requests/PresetManager.h"
+#include "skin/Kr5ControlManager.h"
+#include "widgets/DropDownLargeList.h"
+#include "widgets/FxLoopGraphic.h"
+#include "widgets/QVSBorderedImageComponent.h"
+#include "widgets/QVSGraphComponent.h"
+#include "widgets/QVSLabelComponent.h"
+#include "widgets/QVSToggleButton.h"
+#include "widgets/XYToggleComponent.h"
+
+#include <cstring>
+
+namespace
 {
+constexpr uint16_t footswitchBlockId = 1;
+constexpr uint16_t looperBlockId = 169;
+constexpr uint16_t layoutBlockId = 207;
+constexpr int bypassEngageCommand = 1206;
+const juce::Identifier pageIndexProperty("pageIndex");
+
+// The English text unless the texts of the user's language give another.
+juce::String uiText(int32_t id)
+{
+    juce::String text = lookupCodeText(uiTextEnglish, id);
+    if (auto* texts = UiTextTable::getInstanceWithoutCreating())
+        texts->getText(id, text);
+    return text;
 }
-void EffectEditorContent::setFocusOrder() {}
-int EffectEditorContent::findPageTab(const juce::String&) const
+
+// The design bounds the page placed a widget at.
+juce::Rectangle<int> designBoundsOf(QVSEffectParam* widget)
 {
+    if (auto* r = dynamic_cast<QVSResizableComponent*>(widget))
+        if (! r->designBounds.isEmpty())
+            return r->designBounds;
+    if (auto* c = ParamControlUtilities::componentOf(widget))
+        return c->getBounds();
+    return {};
+}
+} // namespace
+
+void EffectEditorContent::performBypassToggle()
+{
+    if (auto* target = Kr5CommandTarget::getInstanceWithoutCreating())
+    {
+        juce::ApplicationCommandTarget::InvocationInfo info(bypassEngageCommand);
+        info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromMenu;
+        target->perform(info);
+    }
+}
+
+FirmwareInfo EffectEditorContent::getDeviceFirmware() const
+{
+    static_assert(sizeof(FirmwareInfo) <= sizeof(deviceIdentity), "the identity holds a firmware record");
+    FirmwareInfo info;
+    std::memcpy(&info, deviceIdentity.data(), sizeof(info));
+    return info;
+}
+
+bool EffectEditorContent::firmwareAdmits(const FirmwareGate& gate) const
+{
+    const auto firmware = getDeviceFirmware();
+    return gate.admits(firmware.major, firmware.minor);
+}
+
+int EffectEditorContent::getTabPageIndex(const juce::Button& tab, int position)
+{
+    const auto* value = tab.getProperties().getVarPointer(pageIndexProperty);
+    return value != nullptr ? (int) *value : position;
+}
+
+const LayoutPage* EffectEditorContent::getCurrentPage() const
+{
+    return currentVariant != nullptr ? currentVariant->pages[currentPageIndex] : nullptr;
+}
+
+int EffectEditorContent::findCurrentTab() const
+{
+    for (int i = 0; i < pageTabs.size(); ++i)
+        if (pageTabs[i]->isVisible() && getTabPageIndex(*pageTabs[i], i) == currentPageIndex)
+            return i;
     return -1;
 }
-QVSEffectParam* EffectEditorContent::findWidget(int16_t, int16_t) const
+
+ParamControlUtilities::Services EffectEditorContent::getServices()
 {
+    if (presetManager == nullptr)
+        return ParamControlUtilities::getServices();
+    return {presetManager->config, presetManager->effects, layoutManager, controlManager, presetManager};
+}
+
+void EffectEditorContent::gridBlockSelected(int16_t blockId, bool doubleClicked)
+{
+    const auto id = (uint16_t) blockId;
+    if (id != currentBlockId)
+    {
+        currentBlockId = id;
+        for (auto* tab : pageTabs)
+        {
+            tab->setEnabled(false);
+            tab->setVisible(false);
+        }
+        pageShown = false;
+        currentPageIndex = 0;
+        updateEffectHeader(0);
+        clearControls();
+        clearParkedChanges();
+    }
+
+    auto* content = findParentComponentOfClass<Kr5ContentComponent>();
+    auto* modifierEditor = content != nullptr ? content->getModifierDlg() : nullptr;
+    auto* sequencer = content != nullptr ? content->getSequencer() : nullptr;
+    bool looperStarted = false;
+    if (id != 0 && presetManager != nullptr)
+    {
+        const bool editorShown = modifierEditor != nullptr && modifierEditor->isVisible();
+        presetManager->startQueryEffectAllParams(id, isBlockIdValid(id) && ! editorShown);
+        startGraphQuery();
+
+        juce::Array<int16_t> waiting;
+        if (auto* effects = presetManager->effects)
+            for (auto* slot : effects->modifierSlots)
+            {
+                if (slot->blockId != (int16_t) currentBlockId)
+                    continue;
+                bool empty = false;
+                for (const auto& entry : slot->entries)
+                    empty = empty || entry.blockId == 0;
+                if (slot->stale != 0 || empty)
+                    waiting.add(slot->paramId);
+            }
+        if (! waiting.isEmpty())
+            if (auto* r = presetManager->startRequest(requestModifierIdQueryValues))
+            {
+                r->blockId = (int16_t) currentBlockId;
+                r->modifierIds = waiting;
+            }
+
+        if (doubleClicked)
+        {
+            if (! waiting.isEmpty())
+                pendingBypassToggle = true;
+            else
+                performBypassToggle();
+        }
+        if (id == looperBlockId)
+        {
+            setLooperStatusReporting(true);
+            looperStarted = true;
+        }
+    }
+    if (id == 0)
+    {
+        if (modifierEditor != nullptr && modifierEditor->isVisible())
+            modifierEditor->close();
+        if (sequencer != nullptr && sequencer->isVisible())
+            sequencer->close();
+    }
+    if (! looperStarted && looperReporting)
+        setLooperStatusReporting(false);
+    if (broadcastOn)
+    {
+        const KnobBroadcast none;
+        setBroadcastParameters(&none);
+    }
+    fillBlockLibraryDropDown();
+
+    const bool overview = id == 0 && presetLoaded;
+    for (juce::Component* c :
+         {(juce::Component*) configurationBorder.get(), (juce::Component*) configurationTitle.get(),
+          (juce::Component*) configurationGraphic.get()})
+        if (c != nullptr)
+            c->setVisible(overview);
+}
+
+void EffectEditorContent::startGraphQuery()
+{
+    if (presetManager == nullptr || ! isBlockIdValid(currentBlockId) || graphComponent == nullptr)
+        return;
+    const auto* page = getCurrentPage();
+    if (auto* r = presetManager->startRequest(requestQueryEffectGraphIndex))
+    {
+        r->blockId = (int16_t) currentBlockId;
+        r->graphIndex = page != nullptr ? page->graphIndex : 0;
+    }
+}
+
+void EffectEditorContent::updateEffectHeader(uint16_t blockId)
+{
+    const bool valid = isBlockIdValid(blockId);
+    if (effectNameLabel != nullptr)
+    {
+        // Always shown; an empty name draws nothing.
+        effectNameLabel->setText(valid ? juce::String(lookupCodeText(BlockNames, blockId)) : juce::String(),
+                                 juce::dontSendNotification);
+        effectNameLabel->setVisible(true);
+    }
+    if (effectIcon != nullptr)
+    {
+        if (valid)
+        {
+            auto* depot = imageDepot != nullptr ? imageDepot : Kr5ImageDepot::getInstanceWithoutCreating();
+            if (auto* set = depot != nullptr ? depot->findImageSet(blockId) : nullptr)
+            {
+                effectIcon->setImage(set->icon);
+                const int border = 2 * effectIcon->borderWidth;
+                effectIcon->setSize(set->icon.getWidth() + border, set->icon.getHeight() + border);
+                effectIcon->setVisible(true);
+            }
+        }
+        else
+            effectIcon->setVisible(false);
+    }
+    if (xyToggle != nullptr)
+        xyToggle->setVisible(valid && getBlockTypeInfo(blockId, getDeviceFirmware().model));
+    if (effectTypeDropDown != nullptr)
+    {
+        const int32_t selector = valid ? findParamOfType(TypeParamTable, lookupBlockType(blockId)) : -1;
+        effectTypeDropDown->parameterId = (int16_t) selector;
+        effectTypeDropDown->setVisible(selector != -1);
+    }
+    if (libraryDropDown != nullptr)
+        libraryDropDown->setVisible(valid && blockId != footswitchBlockId);
+}
+
+bool EffectEditorContent::pagePasses(const LayoutPage& page, const juce::String& selectorText) const
+{
+    return firmwareAdmits(page.firmwareGate) && (page.typeFilter.isEmpty() || selectorText.contains(page.typeFilter));
+}
+
+void EffectEditorContent::updatePageTabs()
+{
+    const uint16_t h = currentBlockId;
+    auto* effects = presetManager != nullptr ? presetManager->effects : nullptr;
+    int set = 0;
+    juce::String selectorText, typeText;
+    if (isBlockIdValid(h))
+    {
+        set = presetManager != nullptr ? presetManager->getValueSetOf(h) : 0;
+        const int32_t selector = findParamOfType(TypeParamTable, lookupBlockType(h));
+        ParamReply value;
+        if (selector != -1 && effects != nullptr && effects->getParameterValue(h, selector, set, value))
+            selectorText = value.text;
+    }
+    if (effects != nullptr)
+        effects->getEffectTypeText(h, set, typeText);
+
+    currentVariant = nullptr;
+    if (const auto* layout =
+            layoutManager != nullptr ? layoutManager->findLayout(layoutManager->getBlockType(h)) : nullptr)
+    {
+        for (auto* v : layout->variants)
+            if (typeText.isNotEmpty() && v->name.equalsIgnoreCase(typeText))
+            {
+                currentVariant = v;
+                break;
+            }
+        if (currentVariant == nullptr)
+            currentVariant = layout->variants.getFirst();
+    }
+
+    // The pages numbered 0, 1, 2 ... in order; where several carry a number,
+    // the first that passes its tests stands for it.
+    juce::Array<int> shownPages;
+    if (currentVariant != nullptr)
+        for (int i = 0; i < currentVariant->pages.size(); ++i)
+        {
+            const auto& page = *currentVariant->pages[i];
+            if (pagePasses(page, selectorText) && page.pageNumber == shownPages.size())
+                shownPages.add(i);
+        }
+
+    const int n = shownPages.size();
+    for (int i = 0; i < pageTabs.size(); ++i)
+    {
+        auto* tab = pageTabs[i];
+        tab->setEnabled(i < n);
+        tab->setVisible(i < n);
+        if (i >= n)
+            continue;
+        const auto& name = currentVariant->pages[shownPages[i]]->name;
+        if (tab->getButtonText() != name)
+            tab->setButtonText(name);
+        tab->getProperties().set(pageIndexProperty, shownPages[i]);
+    }
+
+    // The page shown stays when it is still offered; otherwise the first tab's.
+    int position = n > 0 ? juce::jmax(0, shownPages.indexOf(currentPageIndex)) : -1;
+    if (position >= pageTabs.size())
+        position = -1;
+    for (int i = 0; i < pageTabs.size(); ++i)
+        pageTabs[i]->setToggleState(i == position, juce::dontSendNotification);
+    const int index = position >= 0 ? shownPages[position] : 0;
+    if (index != currentPageIndex)
+    {
+        previousPageIndex = currentPageIndex;
+        currentPageIndex = index;
+        repaint();
+    }
+}
+
+void EffectEditorContent::buildPage()
+{
+    clearControls();
+    const auto* page = getCurrentPage();
+    const auto* layout =
+        page != nullptr && layoutManager != nullptr ? layoutManager->findPageLayout(page->layoutId) : nullptr;
+    currentLayoutId = page != nullptr ? page->layoutId : 0;
+    if (page != nullptr && layout != nullptr)
+    {
+        if (currentBlockId == footswitchBlockId && (page->name == "Preset" || page->name == "Global"))
+            buildFootswitchPage(page->name == "Global");
+        else if (currentBlockId == controllersBlockId && page->name == "Sequencer")
+        {
+            auto* content = findParentComponentOfClass<Kr5ContentComponent>();
+            if (auto* sequencer = content != nullptr ? content->getSequencer() : nullptr)
+                sequencer->show();
+        }
+        else if (currentBlockId == controllersBlockId && page->name == "Modifiers")
+            buildModifierList(*layout);
+        else
+        {
+            buildControls(nullptr, nullptr, currentVariant->controls, false);
+            buildControls(layout, page, page->pageControls, false);
+            buildControls(layout, page, page->parameterControls, false);
+            buildControls(layout, page, page->mixerControls, true);
+            if (layout->hasMonitor)
+            {
+                graphComponent = std::make_unique<QVSGraphComponent>(
+                    layout->monitor, layout->graphGridRect, layout->graphLineColour.getARGB(), layout->graphCenterYZero,
+                    layout->graphLineThickness);
+                graphComponent->setTopLeftPosition(layout->monitorX, layout->monitorY);
+                graphComponent->scaleFactor = scaleFactor;
+                graphComponent->applyScale(false);
+                addAndMakeVisible(*graphComponent);
+            }
+            showHelpTexts(*page);
+        }
+    }
+    setFocusOrder();
+}
+
+void EffectEditorContent::showHelpTexts(const LayoutPage& page)
+{
+    const int32_t type = ParamControlUtilities::blockTypeOf(currentBlockId);
+    int title = 0;
+    if (type == BLOCKTYPE_MIDI && page.name.contains("MIDI"))
+        title = 110;
+    else if (type == BLOCKTYPE_GLOBAL_FOOTSWITCH && page.name == "Function")
+        title = 108;
+    else if ((type == BLOCKTYPE_RELAY_1 || type == BLOCKTYPE_RELAY_2) && page.name.contains("Relay"))
+        title = 112;
+    if (footswitchTitle != nullptr)
+    {
+        footswitchTitle->setText(title != 0 ? uiText(title) : juce::String(), juce::dontSendNotification);
+        footswitchTitle->setVisible(title != 0);
+    }
+    if (footswitchInfo != nullptr)
+    {
+        footswitchInfo->setText(title != 0 ? uiText(title + 1) : juce::String(), false);
+        footswitchInfo->setVisible(title != 0);
+    }
+}
+
+void EffectEditorContent::buildFootswitchPage(bool global)
+{
+    auto grid = std::make_unique<Kr5FootswitchGrid>(
+        skin, imageDepot != nullptr ? imageDepot : Kr5ImageDepot::getInstanceWithoutCreating(), controlManager, global,
+        presetManager, UiTextTable::getInstanceWithoutCreating());
+    grid->setTexts(uiText(global ? 106 : 104), uiText(global ? 107 : 105));
+    footswitchGrid = std::move(grid);
+    addAndMakeVisible(*footswitchGrid);
+    if (presetManager != nullptr)
+        presetManager->startRequest(requestGetFootswitchGrid);
+}
+
+void EffectEditorContent::buildModifierList(const PageLayout& layout)
+{
+    auto* effects = presetManager != nullptr ? presetManager->effects : nullptr;
+    for (int k = 0; k < 16; ++k)
+    {
+        const int modifierId = 100 + k;
+        bool inUse = false;
+        if (effects != nullptr && modifierId >= effects->baseModifierId &&
+            modifierId < effects->baseModifierId + effects->modifierSlotCount)
+            for (auto* slot : effects->modifierSlots)
+                if (slot->modifierId == modifierId && slot->entries[0].value != 0)
+                    inUse = true;
+
+        EditorControl control;
+        control.controlType = ParamControlUtilities::labelReadOnly;
+        control.parameter = {true, (int16_t) modifierId};
+        if (effects != nullptr)
+            effects->describeModifier(modifierId, layoutManager, control.name);
+        const int column = k < 8 ? 0 : 1;
+        control.exactPosition = {true, layout.parametersX + column * layout.parametersSpacingX,
+                                 layout.parametersY + (k % 8) * layout.parametersSpacingY};
+
+        auto widget = createControl((int16_t) controllersBlockId, &control, &layout, false);
+        auto* component = componentOf(widget.get());
+        if (component == nullptr)
+            continue;
+        widget->addChangeListener(this);
+        if (auto* label = dynamic_cast<QVSLabelComponent*>(component))
+        {
+            label->setJustificationType(juce::Justification(33));
+            // A description runs longer than a caption: the label takes its column.
+            label->setSize(juce::jmax(label->getWidth(), layout.parametersSpacingX - 12), label->getHeight());
+            if (inUse)
+            {
+                label->useStateColours = true;
+                label->normalTextColour = modifierNormalText;
+                label->normalBgColour = modifierNormalBg;
+                label->selectedTextColour = modifierSelectedText;
+                label->selectedBgColour = modifierSelectedBg;
+                label->mouseOverTextColour = modifierOverText;
+                label->mouseOverBgColour = modifierOverBg;
+                label->updateStateColours();
+            }
+            label->notifyOnClick = inUse;
+        }
+        addPageWidget(std::move(widget));
+    }
+}
+
+void EffectEditorContent::addPageWidget(std::unique_ptr<QVSEffectParam> widget)
+{
+    auto* component = componentOf(widget.get());
+    if (component == nullptr)
+        return;
+    widget.release();
+    pageWidgets.add(component);
+    if (auto* resizable = dynamic_cast<QVSResizableComponent*>(component))
+    {
+        resizable->scaleFactor = scaleFactor;
+        resizable->applyScale(false);
+    }
+    addAndMakeVisible(component);
+}
+
+void EffectEditorContent::buildControls(const PageLayout* layout, const LayoutPage* page,
+                                        const juce::OwnedArray<EditorControl>& list, bool mixer)
+{
+    const auto b = (uint16_t) (page != nullptr && page->effectId != 0 ? (uint16_t) page->effectId : currentBlockId);
+    const int set = presetManager != nullptr ? presetManager->getValueSetOf(b) : 0;
+    auto* effects = presetManager != nullptr ? presetManager->effects : nullptr;
+
+    for (auto* c : list)
+    {
+        if (! firmwareAdmits(c->firmwareGate))
+            continue;
+        if (c->controllingParameter.set && ! controllingValueAdmits(*c, b, set))
+            continue;
+
+        auto widget = createControl((int16_t) b, c, layout, mixer);
+        if (widget == nullptr)
+            continue;
+        widget->addChangeListener(this);
+        auto* raw = widget.get();
+        addPageWidget(std::move(widget));
+        if (b != layoutBlockId || effects == nullptr)
+            continue;
+
+        if (auto* toggle = dynamic_cast<QVSToggleButton*>(raw))
+            if (raw->parameterId == 2 || raw->parameterId == 4 || raw->parameterId == 6 || raw->parameterId == 8)
+            {
+                toggle->fillBackground = false;
+                toggle->fillColour = 0;
+                toggle->repaint();
+            }
+        if (auto* loop = dynamic_cast<FxLoopGraphic*>(raw))
+            placeFxLoopGraphic(*loop);
+    }
+}
+
+bool EffectEditorContent::controllingValueAdmits(const EditorControl& c, uint16_t blockId, int set) const
+{
+    auto* effects = presetManager != nullptr ? presetManager->effects : nullptr;
+    ParamReply value;
+    if (effects == nullptr || ! effects->getParameterValue(blockId, c.controllingParameter.value, set, value))
+        return true; // not known yet: shown until the next build knows better
+    if (! c.controllingStrValues.isEmpty())
+    {
+        for (const auto& text : c.controllingStrValues)
+        {
+            const auto trimmed = text.trim();
+            if (trimmed.isEmpty() || value.text.contains(trimmed))
+                return true;
+        }
+        return false;
+    }
+    for (auto v : c.controllingValues)
+        if ((uint16_t) v == value.value)
+            return true;
+    return false;
+}
+
+void EffectEditorContent::placeFxLoopGraphic(FxLoopGraphic& loop)
+{
+    const auto first = designBoundsOf(findWidget(0, 1));
+    const auto last = designBoundsOf(findWidget(0, 8));
+    const auto count = designBoundsOf(findWidget(0, 0));
+    if (first.getWidth() <= 0 || first.getHeight() <= 0 || last.getWidth() <= 0 || last.getHeight() <= 0 ||
+        count.getWidth() <= 0 || count.getHeight() <= 0)
+        return;
+    const int left = first.getRight();
+    const int top = first.getY() - first.getHeight() / 2;
+    const int width = count.getX() - left;
+    const int g = last.getBottom() - first.getY();
+    const int height = g + (first.getHeight() & ~1);
+    loop.setBounds(left, top, width, height);
+    if (loop.designBounds.isEmpty())
+        loop.designBounds = loop.getBounds();
+    loop.startPoint = {0, first.getHeight() / 2};
+    loop.endPoint = {juce::jmax(width, 0), juce::jmax(g, 0)};
+    loop.repaint();
+    loop.scaleFactor = scaleFactor;
+    loop.applyScale(false);
+    if (loop.positionCount != 9)
+    {
+        loop.positionCount = 9;
+        loop.repaint();
+    }
+}
+
+void EffectEditorContent::setFocusOrder()
+{
+    int order = 1;
+    for (auto* w : pageWidgets)
+        w->setExplicitFocusOrder(order++);
+    for (juce::Component* c : {(juce::Component*) xyToggle.get(), (juce::Component*) effectTypeDropDown.get(),
+                               (juce::Component*) libraryDropDown})
+        if (c != nullptr)
+            c->setExplicitFocusOrder(order++);
+    for (auto* tab : pageTabs)
+        tab->setExplicitFocusOrder(order++);
+
+    juce::Component* target = nullptr;
+    bool editing = false;
+    for (auto* w : pageWidgets)
+        if (auto* p = dynamic_cast<QVSEffectParam*>(w); p != nullptr && p->isEditing())
+        {
+            target = w;
+            editing = true;
+            break;
+        }
+    if (target == nullptr)
+        for (auto* w : pageWidgets)
+            if (dynamic_cast<QVSLabelComponent*>(w) == nullptr)
+            {
+                target = w;
+                break;
+            }
+    if (editing && target == highlightedWidget)
+        return;
+    setHighlightedWidget(target);
+}
+
+int EffectEditorContent::findPageTab(const juce::String& name) const
+{
+    for (int i = 0; i < pageTabs.size(); ++i)
+        if (pageTabs[i]->getButtonText() == name)
+            return i;
+    return -1;
+}
+
+juce::Array<QVSEffectParam*> EffectEditorContent::getCandidateWidgets() const
+{
+    juce::Array<QVSEffectParam*> candidates;
+    auto* content = findParentComponentOfClass<Kr5ContentComponent>();
+    if (auto* sequencer = content != nullptr ? content->getSequencer() : nullptr;
+        sequencer != nullptr && sequencer->isVisible())
+        for (auto* c : sequencer->controls)
+            if (auto* p = dynamic_cast<QVSEffectParam*>(c))
+                candidates.add(p);
+    for (auto* w : pageWidgets)
+        if (auto* p = dynamic_cast<QVSEffectParam*>(w))
+            candidates.add(p);
+    return candidates;
+}
+
+QVSEffectParam* EffectEditorContent::findWidget(int16_t blockId, int16_t parameterId) const
+{
+    const auto block = blockId == 0 ? (int16_t) currentBlockId : blockId;
+    for (auto* p : getCandidateWidgets())
+        if (p->blockId == block && p->parameterId == parameterId)
+            return p;
     return nullptr;
 }
-bool EffectEditorContent::collectDependentWidgets(int16_t, int16_t, juce::Array<int16_t>& ids) const
+
+bool EffectEditorContent::collectDependentWidgets(int16_t blockId, int16_t parameterId, juce::Array<int16_t>& ids) const
 {
+    const auto block = blockId == 0 ? (int16_t) currentBlockId : blockId;
+    if (auto* effects = presetManager != nullptr ? presetManager->effects : nullptr)
+    {
+        const auto key = getBypassModeParamId((uint16_t) block, parameterId) ? (int16_t) 255 : parameterId;
+        for (auto* slot : effects->modifierSlots)
+            if (slot->blockId == block && slot->paramId == key && slot->entries[0].value != 0)
+                return false;
+    }
+
+    juce::Array<int16_t> taken;
+    for (auto* p : getCandidateWidgets())
+        if (p->blockId == block && p->lockedParameterIds.contains(parameterId))
+            taken.addIfNotAlreadyThere(p->parameterId);
+
+    const int32_t type = ParamControlUtilities::blockTypeOf((uint16_t) block);
+    const auto add = [&taken](std::initializer_list<int16_t> more)
+    {
+        for (auto id : more)
+            taken.addIfNotAlreadyThere(id);
+    };
+    if (type == BLOCKTYPE_DELAY)
+    {
+        if (parameterId == 3)
+            add({4, 6});
+        else if (parameterId == 4)
+            add({3, 6});
+        else if (parameterId == 6)
+            add({3, 4});
+    }
+    else if (type == BLOCKTYPE_PITCH && parameterId == 83)
+        add({6});
+
+    for (auto id : taken)
+        if (findWidget(block, id) != nullptr)
+            ids.addIfNotAlreadyThere(id);
     return ! ids.isEmpty();
 }

@@ -2,6 +2,7 @@
 
 #include "app/DialogLayer.h"
 #include "app/MainAppWindow.h"
+#include "editor/GridSkinValues.h"
 #include "editor/Kr5BlockComponent.h"
 #include "editor/Kr5ContentComponent.h"
 #include "editor/Kr5MiniControl.h"
@@ -28,6 +29,8 @@
 
 namespace
 {
+using namespace GridSkinValues;
+
 constexpr int cellRadioGroup = 2;
 constexpr int16_t bypassParamId = 255;
 constexpr uint32_t xBit = 1u << 25;
@@ -71,31 +74,6 @@ const juce::XmlElement* childByTag(const juce::XmlElement* parent, juce::StringR
         if (child->getTagName().equalsIgnoreCase(tag))
             return child;
     return nullptr;
-}
-
-int intOf(const juce::XmlElement& e, juce::StringRef attribute)
-{
-    return SkinValues::toInt(SkinValues::text(e, attribute));
-}
-
-juce::uint32 colourOf(const juce::XmlElement& e, juce::StringRef attribute)
-{
-    return SkinValues::toHexColour(SkinValues::text(e, attribute)).getARGB();
-}
-
-void readImage(const juce::XmlElement& e, juce::StringRef attribute, juce::Image& target)
-{
-    const auto name = SkinValues::text(e, attribute);
-    if (name.isNotEmpty())
-        target = SkinValues::toImage(name);
-}
-
-// A font of the skin typeface of that name, only when the skin has it.
-void readFont(const SkinManager* skin, const juce::XmlElement& e, juce::StringRef attribute, juce::Font& target)
-{
-    const auto name = SkinValues::text(e, attribute);
-    if (skin != nullptr && name.isNotEmpty() && skin->getFont(name) != nullptr)
-        target = ControlManager::fontOf(skin, name);
 }
 
 template <typename T> T* singletonOr(T* given)
@@ -305,16 +283,8 @@ void GridUnitContent::loadSkin()
 
     if (const auto* icons = childByTag(section, "BlockIcons"))
     {
-        for (auto* e : icons->getChildIterator())
-        {
-            if (! e->getTagName().equalsIgnoreCase("BlockProperty"))
-                continue;
-            const auto name = SkinValues::text(*e, "name");
-            if (name == "empty-block")
-                readBlockProperty(*e, emptyLook);
-            else if (name == "effect-block")
-                readBlockProperty(*e, effectLook);
-        }
+        readBlockLooks(*icons, emptyLook, effectLook,
+                       [this](const juce::XmlElement& e, BlockProperty& look) { readBlockProperty(e, look); });
         for (auto* e : icons->getChildIterator())
         {
             if (! e->getTagName().equalsIgnoreCase("BlockIcon") || depot == nullptr)
@@ -415,25 +385,7 @@ void GridUnitContent::readInfoPanel(const juce::XmlElement& widget, TabInfoStyle
 
 void GridUnitContent::readBlockProperty(const juce::XmlElement& e, BlockProperty& look) const
 {
-    look.borderWidth = intOf(e, "borderWidth");
-    look.borderColour = colourOf(e, "borderColor");
-    look.borderWidthOver = intOf(e, "borderWidthOver");
-    look.borderColourOver = colourOf(e, "borderColorOver");
-    look.borderWidthDown = intOf(e, "borderWidthDown");
-    look.borderColourDown = colourOf(e, "borderColorDown");
-    look.borderWidthBypassed = intOf(e, "borderWidthBypassed");
-    look.borderColourBypassed = colourOf(e, "borderColorBypassed");
-    readImage(e, "icon", look.icon);
-    if (SkinValues::text(e, "font").isEmpty())
-        return;
-    look.hasFont = true;
-    readFont(skin, e, "font", look.font);
-    look.fontSize = intOf(e, "fontSize");
-    look.fontColour = colourOf(e, "fontColor");
-    look.fontColourOver = colourOf(e, "fontColorOver");
-    look.text = SkinValues::text(e, "text");
-    look.textOver = SkinValues::text(e, "textOver");
-    look.justification = intOf(e, "justify");
+    readBlockLook(skin, e, look);
 }
 
 // --- selection, tabs and keys --------------------------------------------------

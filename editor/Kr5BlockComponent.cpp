@@ -102,12 +102,7 @@ void Kr5BlockComponent::dragMoved()
     const int mode = commandHeld ? cursorMove : grid->dragOverBlockId != 0 ? cursorSwap : cursorMove;
     if (mode == cursorMode)
         return;
-    if (depot != nullptr)
-    {
-        const auto& image = mode == cursorSwap ? depot->swapCursor : depot->moveCursor;
-        setMouseCursor(image.image.isValid() ? juce::MouseCursor(image.image, image.hotspot.x, image.hotspot.y)
-                                             : juce::MouseCursor());
-    }
+    showDragCursor(mode == cursorSwap);
     cursorMode = mode;
 }
 

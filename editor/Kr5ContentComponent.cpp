@@ -101,6 +101,8 @@ void Kr5ContentComponent::wireListeners()
           (juce::ChangeBroadcaster*) sequencer.get()})
         link(b, effectEditor.get());
     link(bankManager.get(), listenerOf(gridUnit.get()));
+    if (gridUnit != nullptr)
+        gridUnit->addListener(effectEditor.get());
     link(browserChooser.get(), listenerOf(bankManager.get()));
 
     // The window drops its own listeners before it deletes its content.
@@ -125,6 +127,8 @@ void Kr5ContentComponent::unwireListeners()
     for (const auto& r : registrations)
         r.broadcaster->removeChangeListener(r.listener);
     registrations.clear();
+    if (gridUnit != nullptr)
+        gridUnit->removeListener(effectEditor.get());
 }
 
 Kr5ContentComponent::~Kr5ContentComponent()

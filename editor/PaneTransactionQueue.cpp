@@ -3,14 +3,56 @@
 #include "midi/MidiProcessing.h"
 #include "midi/SysExTransaction.h"
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// Transactions whose queue went away while the engine was sending them. The
+// engine has no way to hand one back, so they wait here until it lets go.
+struct LeftOvers
+{
+    juce::CriticalSection lock;
+    std::vector<std::unique_ptr<SysExTransaction>> held;
+};
+
+LeftOvers& leftOvers()
+{
+    static LeftOvers instance;
+    return instance;
+}
+
+bool isSettled(const SysExTransaction& t)
+{
+    return t.getEffectiveState() != SysExTransaction::pending;
+}
+} // namespace
+
 PaneTransactionQueue::~PaneTransactionQueue()
 {
+    auto& left = leftOvers();
     for (auto* t : queue)
     {
-        const bool withdrawn = engine != nullptr && engine->withdrawTransaction(t);
-        if (withdrawn || t->getEffectiveState() != SysExTransaction::pending)
-            delete t;
+        std::unique_ptr<SysExTransaction> owned(t);
+        if (engine != nullptr && engine->withdrawTransaction(t))
+            continue;
+        if (! isSettled(*t))
+        {
+            const juce::ScopedLock sl(left.lock);
+            left.held.push_back(std::move(owned));
+        }
     }
+    reapLeftOvers();
+}
+
+size_t PaneTransactionQueue::reapLeftOvers()
+{
+    auto& left = leftOvers();
+    const juce::ScopedLock sl(left.lock);
+    left.held.erase(std::remove_if(left.held.begin(), left.held.end(), [](auto& t) { return isSettled(*t); }),
+                    left.held.end());
+    return left.held.size();
 }
 
 void PaneTransactionQueue::submit(MidiProcessing& target, SysExTransaction* transaction)
@@ -22,15 +64,13 @@ void PaneTransactionQueue::submit(MidiProcessing& target, SysExTransaction* tran
 
 bool PaneTransactionQueue::retireOldest(const std::function<void(const SysExTransaction&)>& settled)
 {
-    if (queue.empty())
+    reapLeftOvers();
+    if (queue.empty() || ! isSettled(*queue.front()))
         return false;
-    auto* oldest = queue.front();
-    const int state = oldest->getEffectiveState();
-    if (state != SysExTransaction::complete && state != SysExTransaction::timedOut)
-        return false;
+    std::unique_ptr<SysExTransaction> oldest(queue.front());
+    queue.pop_front();
+    oldest->addFlags(SysExTransaction::decoded);
     if (settled)
         settled(*oldest);
-    queue.pop_front();
-    delete oldest;
     return true;
 }

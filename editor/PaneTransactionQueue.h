@@ -13,19 +13,24 @@ class PaneTransactionQueue
 {
 public:
     PaneTransactionQueue() = default;
-    // Takes back what still waits; one the engine is sending cannot be deleted
-    // under it and is left to the end of the process.
+    // Settles what is still queued: what the engine has not sent yet is taken
+    // back and deleted; the one it is sending is left to it and deleted once
+    // it lets go (by the next queue that retires, or at exit).
     ~PaneTransactionQueue();
 
     // Takes ownership and hands it to the engine.
     void submit(MidiProcessing& engine, SysExTransaction* transaction);
 
-    // When the oldest has been sent and settled (complete or timed out):
-    // hands it to settled, then removes and deletes it. Later ones wait
-    // behind one that has not settled. False when nothing was retired.
+    // When the oldest has settled (complete, timed out or cancelled): hands
+    // it to settled, then removes and deletes it. Later ones wait behind one
+    // that has not settled. False when nothing was retired.
     bool retireOldest(const std::function<void(const SysExTransaction&)>& settled = {});
 
     size_t size() const { return queue.size(); }
+
+    // Deletes the left-over transactions the engine has let go of; the
+    // number still held by it.
+    static size_t reapLeftOvers();
 
 private:
     MidiProcessing* engine = nullptr;

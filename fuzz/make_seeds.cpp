@@ -7,6 +7,7 @@
 #include "midi/SysExFunctions.h"
 #include "model/BlockLibraryManager.h"
 #include "model/ColorAssignments.h"
+#include "model/EffectDefinitionsCache.h"
 #include "model/GlobalConfiguration.h"
 #include "model/UiTextTable.h"
 
@@ -38,6 +39,12 @@ void write(const juce::File& folder, const juce::String& name, const Bytes& byte
 {
     folder.createDirectory();
     folder.getChildFile(name).replaceWithData(bytes.data(), bytes.size());
+}
+
+void write(const juce::File& folder, const juce::String& name, const juce::MemoryBlock& bytes)
+{
+    const auto* first = static_cast<const uint8_t*>(bytes.getData());
+    write(folder, name, Bytes(first, first + bytes.getSize()));
 }
 
 void splitterSeeds(const juce::File& dir)
@@ -172,6 +179,25 @@ void blockSeeds(const juce::File& dir)
               Bytes((const uint8_t*) image.getData(), (const uint8_t*) image.getData() + image.getSize()));
     }
 }
+// Seeds of effect_defs_cache: a catalogue of each model, one empty.
+void definitionsSeeds(const juce::File& dir)
+{
+    juce::OwnedArray<EffectTypeDefinition> types;
+    auto* delay = types.add(new EffectTypeDefinition());
+    delay->blockType = 8;
+    auto* d = delay->addParameter(0);
+    d->flags = 0x30;
+    d->maximum = 3.0f;
+    d->displayScale = 1.0f;
+    d->valueLabels = {"Digital", "Analog", juce::String::fromUTF8("Cr\xc3\xa8me")};
+    d->cacheShort = 2;
+    d->cacheList = {1, 2};
+    delay->addParameter(26)->maximum = 100.0f;
+    types.add(new EffectTypeDefinition())->blockType = 7;
+    for (const uint8_t model : {(uint8_t) 5, (uint8_t) 10})
+        write(dir, "model" + juce::String(model), EffectDefinitionsCache::buildFileImage(model, 16, 4, types));
+    write(dir, "empty", EffectDefinitionsCache::buildFileImage(5, 1, 0, juce::OwnedArray<EffectTypeDefinition>()));
+}
 // Seeds of engine_input: the function in flight, its expected count, then
 // what the unit sends.
 void engineSeeds(const juce::File& dir)
@@ -253,10 +279,19 @@ int main(int argc, char** argv)
     }
     const juce::File root(juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]));
     const std::map<juce::String, std::function<void(const juce::File&)>> makers = {
-        {"sysex_splitter", splitterSeeds}, {"sysex_codecs", codecSeeds},       {"sysex_file_kind", fileKindSeeds},
-        {"color_file", colorSeeds},        {"mirror_replies", mirrorSeeds},    {"engine_input", engineSeeds},
-        {"block_file", blockSeeds},        {"preset_translator", presetSeeds}, {"settings_file", settingsSeeds},
-        {"language_file", languageSeeds},  {"bank_file", fileKindSeeds},       {"update_feed", feedSeeds},
+        {"sysex_splitter", splitterSeeds},
+        {"sysex_codecs", codecSeeds},
+        {"sysex_file_kind", fileKindSeeds},
+        {"color_file", colorSeeds},
+        {"mirror_replies", mirrorSeeds},
+        {"engine_input", engineSeeds},
+        {"block_file", blockSeeds},
+        {"preset_translator", presetSeeds},
+        {"settings_file", settingsSeeds},
+        {"language_file", languageSeeds},
+        {"bank_file", fileKindSeeds},
+        {"update_feed", feedSeeds},
+        {"effect_defs_cache", definitionsSeeds},
     };
     for (auto& [name, make] : makers)
         make(root.getChildFile(name));

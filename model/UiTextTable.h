@@ -44,6 +44,15 @@ private:
     JUCE_DECLARE_NON_COPYABLE(UiTextTable)
 };
 
+// The text of the id; empty without a table or a text.
+inline juce::String uiTextOf(const UiTextTable* table, int32_t id)
+{
+    juce::String text;
+    if (table != nullptr)
+        table->getText(id, text);
+    return text;
+}
+
 // The compiled-in tables: language number to file name, text id to key, and
 // text id to English text. Each ends with code -1.
 extern const CodeTextRow uiLanguageFiles[];

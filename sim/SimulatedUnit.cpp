@@ -882,6 +882,12 @@ void SimulatedUnit::handle(const juce::MidiMessage& message, std::vector<Outgoin
     case SYSEX_XY:
         answerXY(q, out);
         break;
+    case SYSEX_BROADCAST_KNOB:
+        answerKnobBroadcastList(q, out);
+        break;
+    case SYSEX_LOOPER_STATE:
+        answerLooperReporting(q, out);
+        break;
     case SYSEX_GET_POSITION:
         reply(frame(SYSEX_GET_POSITION, {(uint8_t) (looperPosition & 0x7F)}));
         break;
@@ -1106,6 +1112,18 @@ juce::MemoryBlock SimulatedUnit::getPresetDump(int location) const
 {
     const juce::ScopedLock sl(lock);
     return dumpOf(presetAt(location), juce::isPositiveAndBelow(location, presetCount) ? location : locationEditBuffer);
+}
+
+std::array<uint16_t, 3> SimulatedUnit::getFootswitch(int index) const
+{
+    const juce::ScopedLock sl(lock);
+    return editBufferPreset.footswitches[(size_t) juce::jlimit(0, footswitchCount - 1, index)];
+}
+
+void SimulatedUnit::setFootswitch(int index, const std::array<uint16_t, 3>& words)
+{
+    const juce::ScopedLock sl(lock);
+    editBufferPreset.footswitches[(size_t) juce::jlimit(0, footswitchCount - 1, index)] = words;
 }
 
 void SimulatedUnit::setMidiChannel(int channel)

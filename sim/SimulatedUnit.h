@@ -98,6 +98,11 @@ public:
     void sendModifierBroadcast(int position);
     void sendTunerData(int a, int b, int c);
     void sendRaw(const juce::MidiMessage& message);
+    // What modifiers and the looper do while the editor has asked for reports:
+    // the listed knobs of the edited block at one position, and the looper's
+    // transport. Each is sent only while its report is on; false otherwise.
+    bool sendListedKnobPositions(int position);
+    bool setLooperTransport(int flags, int position);
 
     void addFault(const FaultRule& rule);
     void clearFaults();
@@ -133,10 +138,19 @@ public:
     int getMidiChannel() const;
     int getCpuLoad() const;
     int getReceivedCount(int function) const;
+    // The knobs the editor asked to hear about (empty: none), and whether it
+    // asked for looper reports.
+    std::vector<int> getKnobBroadcastList() const;
+    bool isLooperReporting() const;
     // The 4096-byte image of a location; -1: the edit buffer.
     juce::MemoryBlock getPresetImage(int location) const;
     // The location's dump as the unit sends it: start, 32 data frames, end.
     juce::MemoryBlock getPresetDump(int location) const;
+
+    // A footswitch of the edit buffer as its three words: preset function,
+    // global function, mode word (global mode low, preset momentary high).
+    std::array<uint16_t, 3> getFootswitch(int index) const;
+    void setFootswitch(int index, const std::array<uint16_t, 3>& words);
 
     void setMidiChannel(int channel);
     void setDisplayOffset(int offset);
@@ -247,6 +261,11 @@ private:
     void answerModifierRecord(const juce::MidiMessage& message, Answers& out);
     void answerModifierSet(const ByteReader& q, int function, Answers& out);
     void answerModifierInfo(const ByteReader& q, Answers& out);
+
+    // Reports the editor asks for.
+    void answerKnobBroadcastList(const ByteReader& q, Answers& out);
+    void answerLooperReporting(const ByteReader& q, Answers& out);
+    std::vector<uint8_t> knobPositionsPayload(int position) const;
     juce::MidiMessage modifierFrame(int blockId, int paramId, int attribute, uint16_t value) const;
     Modifier* modifierOf(Preset& p, int blockId, int paramId);
     Modifier* freeModifier(Preset& p);
@@ -291,6 +310,9 @@ private:
     IncomingBlock incomingBlock;
     int editBlock = 0;
     int looperPosition = 0;
+    int looperFlags = 0;
+    bool looperReporting = false;
+    std::vector<int> knobBroadcastIds;
 
     std::vector<FaultRule> faults;
     std::vector<Delayed> delayed;

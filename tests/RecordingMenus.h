@@ -54,7 +54,28 @@ private:
             return 0;
         const auto chosen = choices.front();
         choices.pop_front();
+        invokeCommandItem(menu, chosen);
         return chosen;
+    }
+
+    // The framework's menu performs a command item itself once it is chosen;
+    // a scripted choice does the same, so callers that invoke it again show.
+    static bool invokeCommandItem(const juce::PopupMenu& menu, int chosen)
+    {
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        {
+            const auto& m = it.getItem();
+            if (m.subMenu != nullptr && invokeCommandItem(*m.subMenu, chosen))
+                return true;
+            if (m.itemID == chosen && chosen != 0 && m.commandManager != nullptr)
+            {
+                juce::ApplicationCommandTarget::InvocationInfo info(chosen);
+                info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromMenu;
+                m.commandManager->invoke(info, false);
+                return true;
+            }
+        }
+        return false;
     }
 
     ScopedMenuLayer scope;

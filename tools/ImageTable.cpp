@@ -1,6 +1,8 @@
 #include "ImageTable.h"
 #include "ChromeImages.h"
 #include "ControlImages.h"
+#include "EffectPaneImages.h"
+#include "FootswitchImages.h"
 #include "GridImages.h"
 #include "StripImages.h"
 #include "PageImages.h"
@@ -28,6 +30,8 @@ const std::vector<ImageRow>& imageTable()
         addStripImages(table);
         addUpdateImages(table);
         addPageImages(table);
+        addEffectPaneImages(table);
+        addFootswitchImages(table);
         return table;
     }();
     return rows;

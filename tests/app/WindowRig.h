@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DefinitionsCacheSeed.h"
 #include "ShellRig.h"
 #include "TitleBarArchive.h"
 #include "app/MainAppWindow.h"
@@ -40,6 +41,14 @@ struct WindowRig : juce::ChangeListener
         shell.shell->shutdown();
     }
 
+    // The unit's definitions as a cache from an earlier session, so the
+    // connect does not spend thousands of ticks reading them.
+    void seedDefinitions()
+    {
+        const auto unit = SimulatedUnit::defaultConfig();
+        EXPECT_TRUE(seedDefinitionsCache(settings->effectDefsDir, unit.model, unit.firmwareMajor, unit.firmwareMinor));
+    }
+
     void usePorts(const juce::String& in, const juce::String& out)
     {
         settings->midiIn = in;
@@ -75,6 +84,7 @@ struct WindowRig : juce::ChangeListener
     // nothing running any more.
     void connect()
     {
+        seedDefinitions();
         usePorts(SimulatedUnitPorts::portName, SimulatedUnitPorts::portName);
         tickUntil([this] { return ended(requestInitialization) && ! anyRequestActive(); });
         EXPECT_TRUE(ended(requestInitialization));

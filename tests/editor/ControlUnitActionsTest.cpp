@@ -434,3 +434,35 @@ TEST(ControlUnitDrop, BrokenSysExFilesDroppedOnTheStripAreRefusedWithAMessage)
         EXPECT_FALSE(strip.isFileDragOver());
     }
 }
+
+// The framework's menu performs a chosen command item on its own; the strip
+// must not perform it a second time.
+TEST_F(StripFixture, ATempoChoiceRunsItsCommandOnce)
+{
+    struct CountingTarget : juce::ApplicationCommandTarget
+    {
+        juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+        void getAllCommands(juce::Array<juce::CommandID>& ids) override { ids.addArray({1120, 1121}); }
+        void getCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info) override
+        {
+            info.shortName = juce::String(id);
+            info.setActive(true);
+        }
+        bool perform(const InvocationInfo& info) override
+        {
+            performed.add(info.commandID);
+            return true;
+        }
+        juce::Array<int> performed;
+    } counting;
+    juce::ApplicationCommandManager commands;
+    commands.registerAllCommandsForTarget(&counting);
+    commands.setFirstCommandTarget(&counting);
+    strip.commandManager = &commands;
+    RecordingMenus menus;
+    menus.choices.push_back(1121);
+    click("tempoDropDown");
+    ASSERT_EQ(menus.menus.size(), 1u);
+    EXPECT_EQ(counting.performed, juce::Array<int>({1121}));
+    strip.commandManager = nullptr;
+}

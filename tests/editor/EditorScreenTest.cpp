@@ -1,8 +1,10 @@
 // The whole editor window with the built-in skin, connected to the simulated
 // unit, photographed from the X server at its design width and at twice it.
 
+#include "DefinitionsCacheSeed.h"
 #include "PaneSkin.h"
 #include "RepaintCounter.h"
+#include "ScreenGrab.h"
 #include "TestSupport.h"
 #include "app/MainAppWindow.h"
 #include "app/ShellRig.h"
@@ -29,15 +31,6 @@ juce::File builtInArchive()
         .getParentDirectory()
         .getParentDirectory()
         .getChildFile("tools/resources.zip");
-}
-
-juce::Image grabScreen(const juce::File& file)
-{
-    file.deleteFile();
-    juce::ChildProcess p;
-    if (p.start(juce::StringArray{"import", "-window", "root", "png:" + file.getFullPathName()}))
-        p.waitForProcessToFinish(20000);
-    return juce::ImageFileFormat::loadFrom(file);
 }
 
 bool near(juce::Colour a, juce::Colour b, int tolerance = 6)
@@ -110,6 +103,9 @@ TEST(WholeProgram, TheConnectedWindowAtOneAndTwiceItsDesignWidth)
     auto* settings = Kr5GlobalConfiguration::getInstance();
     settings->midiIn = SimulatedUnitPorts::portName;
     settings->midiOut = SimulatedUnitPorts::portName;
+    // A unit met before: its definitions come from the cache, not the unit.
+    const auto unit = SimulatedUnit::defaultConfig();
+    ASSERT_TRUE(seedDefinitionsCache(settings->effectDefsDir, unit.model, unit.firmwareMajor, unit.firmwareMinor));
 
     const auto loaded = endCodeOf(requestLoadPreset);
     const auto tick = [&]

@@ -1,6 +1,7 @@
 #include "GridRig.h"
 
 #include "RecordingMenus.h"
+#include "RecordingCommandTarget.h"
 #include "dialogs/TunerContent.h"
 #include "editor/Kr5ContentComponent.h"
 #include "editor/Kr5MiniControl.h"
@@ -21,19 +22,6 @@ struct RecordingListener : GridUnitContent::Listener
     }
     std::vector<std::pair<int16_t, bool>> heard;
     std::function<void()> onHeard;
-};
-
-struct RecordingTarget : juce::ApplicationCommandTarget
-{
-    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
-    void getAllCommands(juce::Array<juce::CommandID>&) override {}
-    void getCommandInfo(juce::CommandID, juce::ApplicationCommandInfo&) override {}
-    bool perform(const InvocationInfo& info) override
-    {
-        performed.push_back(info.commandID);
-        return true;
-    }
-    std::vector<int> performed;
 };
 
 // The pane from the built-in skin over a request engine without a unit: the

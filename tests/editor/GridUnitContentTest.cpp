@@ -14,6 +14,8 @@ struct GridFixture : ::testing::Test
     GridFixture()
     {
         grid.presetManager = &manager;
+        // Not whatever effect model an earlier test of the process made.
+        grid.effects = &effects;
         grid.setCellBlockId(6, 105);
         grid.setCellBlockId(1, 120);
     }
@@ -144,6 +146,7 @@ TEST(GridUnitContent, ThePeriodicCheckWaitsWhileAnOverlayShows)
     Kr5ContentComponent content(nullptr, 1024, 647);
     auto* grid = content.getGridUnit();
     grid->presetManager = &manager;
+    grid->effects = &effects;
     content.getTuner()->setVisible(true);
     grid->tick();
     EXPECT_FALSE(manager.getRequest(requestQueryBlockStates).active);

@@ -161,7 +161,7 @@ TEST(LayoutFile, BuiltInDelayPagesCarryTheUnitsParameterIds)
     };
     const Expected parameters[] = {
         {"Type", 1, 0, 0},     {"Time", 2, 0, 1},      {"Tempo", 9, 0, 2},  {"Feedback", 4, 0, 3},
-        {"Low Cut", 10, 1, 0}, {"High Cut", 11, 1, 1}, {"Drive", 16, 1, 2}, {"Input\nGain", 23, 1, 3},
+        {"Low Cut", 10, 1, 0}, {"High Cut", 11, 1, 1}, {"Drive", 16, 1, 2}, {"Input Gain", 23, 1, 3},
     };
     ASSERT_EQ(basic->parameterControls.size(), (int) std::size(parameters));
     for (int i = 0; i < basic->parameterControls.size(); ++i)

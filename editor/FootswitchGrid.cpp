@@ -1,0 +1,614 @@
+#include "editor/FootswitchGrid.h"
+
+#include "editor/FootswitchBlockComponent.h"
+#include "editor/GridSkinValues.h"
+#include "midi/BlockTypeTable.h"
+#include "model/Kr5ImageDepot.h"
+#include "model/UiTextTable.h"
+#include "requests/PresetManager.h"
+#include "skin/Kr5ControlManager.h"
+#include "skin/SkinManager.h"
+#include "skin/SkinValues.h"
+#include "widgets/QVSLabelComponent.h"
+#include "widgets/QVSToggleButton.h"
+
+namespace
+{
+using namespace GridSkinValues;
+
+constexpr int cellRadioGroup = 2;
+
+const juce::XmlElement* firstChild(const juce::XmlElement& parent, juce::StringRef tag)
+{
+    for (auto* child : parent.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase(tag))
+            return child;
+    return nullptr;
+}
+
+void setShown(juce::Component* c, bool shown)
+{
+    if (c != nullptr)
+        c->setVisible(shown);
+}
+
+void setSwitchOn(QVSToggleButton* s, bool on)
+{
+    if (s == nullptr || s->on == on)
+        return;
+    s->on = on;
+    s->repaint();
+}
+
+bool isShownSwitch(const QVSToggleButton* s)
+{
+    return s != nullptr && s->isVisible();
+}
+} // namespace
+
+FootswitchGrid::FootswitchGrid(const SkinManager* skinManager, Kr5ImageDepot* images, Kr5ControlManager* controlManager,
+                               bool isGlobal)
+    : FootswitchGrid(skinManager, images, controlManager, isGlobal, PresetManager::getInstanceWithoutCreating(),
+                     UiTextTable::getInstanceWithoutCreating())
+{
+}
+
+FootswitchGrid::FootswitchGrid(const SkinManager* skinManager, Kr5ImageDepot* images, Kr5ControlManager* controlManager,
+                               bool isGlobal, PresetManager* manager, UiTextTable* textTable)
+    : skin(skinManager), texts(textTable), depot(images), presetManager(manager), controls(controlManager),
+      global(isGlobal)
+{
+    records.resize(recordCount);
+    if (presetManager != nullptr)
+    {
+        presetManager->addChangeListener(this);
+        modelId = presetManager->identifiedModel;
+    }
+    construct();
+}
+
+FootswitchGrid::~FootswitchGrid()
+{
+    if (presetManager != nullptr)
+        presetManager->removeChangeListener(this);
+    for (auto* s : globalModeSwitches)
+        s->removeChangeListener(this);
+    for (auto* s : presetModeSwitches)
+        s->removeChangeListener(this);
+    clearFunctionGroups();
+    removeAllChildren();
+}
+
+juce::String FootswitchGrid::uiText(int id) const
+{
+    return uiTextOf(texts, id);
+}
+
+// --- skin ----------------------------------------------------------------------
+
+void FootswitchGrid::construct()
+{
+    loadSkin();
+    const auto& g = geometry;
+    for (int i = 0; i < cellCount; ++i)
+    {
+        const juce::Point<int> step((i % columns) * g.spacingX, (i / columns) * g.spacingY);
+        blockPositions.add(juce::Point<int>(g.blockX, g.blockY) + step);
+        labelPositions.add(juce::Point<int>(g.labelX, g.labelY) + step);
+        globalButtonPositions.add(juce::Point<int>(g.globalButtonX, g.globalButtonY) + step);
+        globalLabelPositions.add(juce::Point<int>(g.globalLabelX, g.globalLabelY) + step);
+        globalSwitchPositions.add(juce::Point<int>(g.globalSwitchX, g.globalSwitchY) + step);
+        presetSwitchPositions.add(juce::Point<int>(g.presetSwitchX, g.presetSwitchY) + step);
+    }
+    buildCells();
+    if (titleLabel != nullptr)
+        titleLabel->setText(titleText, juce::dontSendNotification);
+    if (infoEditor != nullptr)
+        infoEditor->setText(infoText, false);
+    setBounds(gridBounds);
+    setWantsKeyboardFocus(true);
+    setFocusContainerType(FocusContainerType::focusContainer);
+}
+
+void FootswitchGrid::loadSkin()
+{
+    const auto* section = skin != nullptr ? SkinValues::findSection(skin->getSkinRoot(), "FootswitchGrid") : nullptr;
+    if (section == nullptr)
+        return;
+
+    if (const auto bounds = SkinValues::text(*section, "dlgBounds"); bounds.isNotEmpty())
+        gridBounds = SkinValues::toRectangle(bounds);
+    backgroundColour = colourOf(*section, "dlgColor");
+
+    if (const auto* e = firstChild(*section, "Grid"))
+    {
+        auto& g = geometry;
+        g.spacingX = intOf(*e, "controlSpacingX");
+        g.spacingY = intOf(*e, "controlSpacingY");
+        g.blockWidth = intOf(*e, "blockWidth");
+        g.blockHeight = intOf(*e, "blockHeight");
+        g.blockX = intOf(*e, "blockOffsetX");
+        g.blockY = intOf(*e, "blockOffsetY");
+        g.labelWidth = intOf(*e, "blockLabelWidth");
+        g.labelHeight = intOf(*e, "blockLabelHeight");
+        g.labelX = intOf(*e, "blockLabelOffsetX");
+        g.labelY = intOf(*e, "blockLabelOffsetY");
+        readFont(skin, *e, "blockLabelFont", g.labelFont);
+        g.labelFontSize = decimalOf(*e, "blockLabelFontSize");
+        g.labelJustify = intOf(*e, "blockLabelJustify");
+        g.labelColour = colourOf(*e, "blockLabelFontColor");
+        g.globalLabelWidth = intOf(*e, "globalLabelWidth");
+        g.globalLabelHeight = intOf(*e, "globalLabelHeight");
+        g.globalLabelX = intOf(*e, "globalLabelOffsetX");
+        g.globalLabelY = intOf(*e, "globalLabelOffsetY");
+        readFont(skin, *e, "globalLabelFont", g.globalLabelFont);
+        g.globalLabelFontSize = decimalOf(*e, "globalLabelFontSize");
+        g.globalLabelJustify = intOf(*e, "globalLabelJustify");
+        g.globalLabelColour = colourOf(*e, "globalLabelFontColor");
+        g.globalButtonX = intOf(*e, "globalBtnOffsetX");
+        g.globalButtonY = intOf(*e, "globalBtnOffsetY");
+        readImage(*e, "globalBtn", g.globalButtonNormal);
+        readImage(*e, "globalBtnDown", g.globalButtonDown);
+        readImage(*e, "globalBtnOver", g.globalButtonOver);
+        g.globalSwitchX = intOf(*e, "globalModeSwitchOffsetX");
+        g.globalSwitchY = intOf(*e, "globalModeSwitchOffsetY");
+        g.presetSwitchX = intOf(*e, "presetModeSwitchOffsetX");
+        g.presetSwitchY = intOf(*e, "presetModeSwitchOffsetY");
+    }
+
+    for (const auto* widget : SkinValues::widgetsOf(section))
+    {
+        const auto name = SkinValues::text(*widget, "name");
+        if (name == "title")
+        {
+            titleLabel = skin->createLabel(widget, "title");
+            titleLabel->useAlpha = false;
+            addAndMakeVisible(*titleLabel);
+        }
+        else if (name == "info")
+        {
+            infoEditor = skin->createTextEditor(widget, "info");
+            infoEditor->setMultiLine(true, true);
+            infoEditor->setReadOnly(true);
+            infoEditor->setCaretVisible(false);
+            infoEditor->setPopupMenuEnabled(false);
+            infoEditor->setMouseCursor(juce::MouseCursor::NormalCursor);
+            addAndMakeVisible(*infoEditor);
+        }
+    }
+
+    if (const auto* e = firstChild(*section, "DipSwitchProperty"); e != nullptr && controls != nullptr)
+        controls->readSingleLineToggleStyle(e, modeSwitchStyle);
+
+    readBlockLooks(*section, emptyLook, blockLook,
+                   [this](const juce::XmlElement& e, BlockProperty& look) { readBlockProperty(e, look); });
+}
+
+void FootswitchGrid::readBlockProperty(const juce::XmlElement& e, BlockProperty& look) const
+{
+    readBlockLook(skin, e, look);
+    readImage(e, "bypassIcon", look.bypassIcon);
+    readImage(e, "overlay1", look.overlay1);
+    readImage(e, "overlay2", look.overlay2);
+    look.overlayAlphaActive = decimalOf(e, "overlayAlphaActive");
+    look.overlayAlphaInactive = decimalOf(e, "overlayAlphaInactive");
+}
+
+void FootswitchGrid::buildCells()
+{
+    const auto& g = geometry;
+    auto makeSwitch = [this](juce::Point<int> at) -> QVSToggleButton*
+    {
+        auto made = controls != nullptr ? controls->createSingleLineToggle(modeSwitchStyle) : nullptr;
+        if (made == nullptr)
+            return nullptr;
+        made->setTopLeftPosition(at);
+        made->addChangeListener(this);
+        made->alphaFollowsEnabled = false;
+        addChildComponent(*made);
+        return made.release();
+    };
+
+    for (int i = 0; i < cellCount; ++i)
+    {
+        const int r = i / columns, c = i % columns;
+        const int s = switchOfCell(i);
+        const juce::String number(s + 1);
+
+        auto* cell = cells.add(new FootswitchBlockComponent(
+            r, c, {blockPositions[i].x, blockPositions[i].y, g.blockWidth, g.blockHeight}, cellMargin, depot));
+        cell->grid = this;
+        cell->modelId = modelId;
+        cell->applyStyle(emptyLook, blockLook);
+        cell->setClickingTogglesState(true);
+        cell->engaged = true;
+        cell->showBypassIcon = true;
+        cell->setRadioGroupId(cellRadioGroup);
+        cell->addListener(this);
+        addAndMakeVisible(cell);
+
+        auto* label = cellLabels.add(new QVSLabelComponent(labelPositions[i].x, labelPositions[i].y, g.labelWidth,
+                                                           g.labelHeight, number, g.labelFontSize, number, g.labelFont,
+                                                           g.labelColour, juce::Justification(g.labelJustify)));
+        label->useAlpha = false;
+        addAndMakeVisible(label);
+
+        auto* button = globalButtons.add(new juce::DrawableButton("Global", juce::DrawableButton::ImageStretched));
+        auto drawable = [](const juce::Image& image)
+        {
+            auto d = std::make_unique<juce::DrawableImage>();
+            d->setImage(image);
+            return d;
+        };
+        const auto normal = drawable(g.globalButtonNormal), over = drawable(g.globalButtonOver),
+                   down = drawable(g.globalButtonDown);
+        button->setImages(normal.get(), over.get(), down.get(), normal.get(), down.get(), down.get(), down.get(),
+                          down.get());
+        button->setBounds(globalButtonPositions[i].x, globalButtonPositions[i].y, g.globalButtonNormal.getWidth(),
+                          g.globalButtonNormal.getHeight());
+        button->setClickingTogglesState(true);
+        button->setColour(juce::DrawableButton::backgroundOnColourId, juce::Colours::transparentBlack);
+        button->addListener(this);
+        addChildComponent(button);
+
+        auto* globalLabel = globalLabels.add(
+            new QVSLabelComponent(globalLabelPositions[i].x, globalLabelPositions[i].y, g.globalLabelWidth,
+                                  g.globalLabelHeight, {}, g.globalLabelFontSize, {}, g.globalLabelFont,
+                                  g.globalLabelColour, juce::Justification(g.globalLabelJustify)));
+        globalLabel->useAlpha = false;
+        addChildComponent(globalLabel);
+
+        if (auto* s1 = makeSwitch(presetSwitchPositions[i]))
+            presetModeSwitches.add(s1);
+        if (auto* s2 = makeSwitch(globalSwitchPositions[i]))
+            globalModeSwitches.add(s2);
+    }
+}
+
+void FootswitchGrid::setTexts(const juce::String& title, const juce::String& info)
+{
+    titleText = title;
+    infoText = info;
+    if (titleLabel != nullptr)
+        titleLabel->setText(title, juce::dontSendNotification);
+    if (infoEditor != nullptr)
+        infoEditor->setText(info, false);
+}
+
+void FootswitchGrid::paint(juce::Graphics& g)
+{
+    g.fillAll(juce::Colour(backgroundColour));
+}
+
+void FootswitchGrid::applyScale(bool apply)
+{
+    applyScaleTo(*this, apply);
+    for (auto* cell : cells)
+    {
+        cell->scaleFactor = scaleFactor;
+        cell->applyScale(false);
+    }
+}
+
+// --- the model's switches -------------------------------------------------------
+
+int FootswitchGrid::switchOfCell(int model, int cell)
+{
+    if (cell < 0 || cell >= cellCount)
+        return -1;
+    if (model == kr5ModelId)
+        return cell;
+    if (model == kr5MkIIModelId)
+        return (cell + columns) % cellCount;
+    return -1;
+}
+
+// --- function groups --------------------------------------------------------------
+
+void FootswitchGrid::clearFunctionGroups()
+{
+    functionGroups.clear();
+}
+
+const FootswitchFunctionGroup* FootswitchGrid::findFunctionGroup(int32_t type) const
+{
+    for (auto* group : functionGroups)
+        if (group->type == type)
+            return group;
+    return nullptr;
+}
+
+void FootswitchGrid::addAssignableFunction(uint16_t id)
+{
+    const int32_t type = lookupBlockType(id);
+    for (auto* group : functionGroups)
+        if (group->type == type)
+        {
+            int at = 0;
+            while (at < group->ids.size() && group->ids.getUnchecked(at) <= id)
+                ++at;
+            group->ids.insert(at, id);
+            return;
+        }
+
+    auto group = std::make_unique<FootswitchFunctionGroup>();
+    group->type = type;
+    group->name = lookupCodeText(BlockTypeNames, type);
+    const int32_t first = getFirstBlockIdOfType(type);
+    if (first >= 0 && depot != nullptr && isBlockIdValid((uint16_t) first))
+        if (auto* set = depot->findImageSet((uint16_t) first))
+            group->icon = set->iconMenu;
+    group->ids.add(id);
+
+    int at = 0;
+    while (at < functionGroups.size() && functionGroups.getUnchecked(at)->name.compare(group->name) <= 0)
+        ++at;
+    functionGroups.insert(at, group.release());
+}
+
+// --- showing the records --------------------------------------------------------------
+
+void FootswitchGrid::updateCellStates()
+{
+    for (int i = 0; i < cellCount; ++i)
+    {
+        const int s = switchOfCell(i);
+        if (s < 0 || s >= records.size())
+            continue;
+        const auto& record = records.getReference(s);
+        auto* cell = cells[i];
+        uint16_t shown = 0;
+        bool engaged = true;
+        if (global)
+        {
+            shown = record.globalFunction;
+            engaged = record.globalMode != 0;
+            cell->locked = true;
+        }
+        else if (record.globalMode == 0)
+        {
+            shown = record.presetFunction;
+            cell->locked = false;
+        }
+        else
+        {
+            // A global function this preset cannot use is drawn bypassed.
+            shown = record.globalFunction;
+            cell->locked = true;
+            engaged = shown == inputBlockId || shown == firstOutputBlockId || shown == controllersBlockId || shown == 1;
+            for (auto* group : functionGroups)
+                engaged = engaged || group->ids.contains(shown);
+        }
+        cell->setBlockId(shown);
+        if (cell->engaged != engaged || cell->showBypassIcon)
+        {
+            cell->engaged = engaged;
+            cell->showBypassIcon = false;
+            cell->repaint();
+        }
+    }
+}
+
+void FootswitchGrid::updateCompanions()
+{
+    const bool anyGlobalSwitch = ! globalModeSwitches.isEmpty();
+    for (int i = 0; i < cellCount; ++i)
+    {
+        const int s = switchOfCell(i);
+        if (s < 0 || s >= records.size())
+            continue;
+        const auto m = records.getReference(s).globalMode;
+        const auto p = records.getReference(s).presetSwitchMode;
+        auto* button = globalButtons[i];
+        auto* label = globalLabels[i];
+        auto* globalSwitch = globalModeSwitches[i];
+        auto* presetSwitch = presetModeSwitches[i];
+        if (global)
+        {
+            if (button != nullptr)
+            {
+                button->setToggleState(m != 0, juce::dontSendNotification);
+                button->setVisible(true);
+            }
+            setShown(label, false);
+            setSwitchOn(globalSwitch, m < 2);
+            setShown(globalSwitch, m != 0);
+            setShown(presetSwitch, false);
+        }
+        else
+        {
+            setShown(button, false);
+            if (label != nullptr)
+            {
+                const juce::String text = m == 2                      ? "(Global)\n(Momentary)"
+                                          : m == 1 && anyGlobalSwitch ? "(Global)\n(Latching)"
+                                          : m == 1                    ? "(Global)"
+                                                                      : "";
+                label->setText(text, juce::dontSendNotification);
+                label->setVisible(m == 1 || m == 2);
+            }
+            setShown(globalSwitch, false);
+            if (m == 0)
+                setSwitchOn(presetSwitch, p == 0);
+            setShown(presetSwitch, m == 0);
+        }
+    }
+}
+
+// --- the cycle with the unit ------------------------------------------------------------
+
+void FootswitchGrid::setCellsEnabled(bool enabled)
+{
+    for (auto* cell : cells)
+        cell->setEnabled(enabled);
+}
+
+void FootswitchGrid::sendGridToDevice()
+{
+    for (int i = 0; i < cellCount; ++i)
+    {
+        const int s = switchOfCell(i);
+        if (s < 0 || s >= recordCount)
+            continue;
+        auto* cell = cells[i];
+        auto r = records.getReference(s);
+        if (! global)
+        {
+            // A locked cell shows the global function; the switch's own
+            // per-preset function and action stay as the unit has them.
+            if (! cell->locked)
+                r.presetFunction = cell->getBlockId();
+            if (auto* presetSwitch = presetModeSwitches[i]; isShownSwitch(presetSwitch))
+                r.presetSwitchMode = presetSwitch->on ? 0 : 1;
+        }
+        else
+        {
+            r.globalFunction = cell->getBlockId();
+            if (auto* button = globalButtons[i]; button != nullptr && button->isVisible())
+            {
+                auto* globalSwitch = globalModeSwitches[i];
+                r.globalMode = ! button->getToggleState()                          ? 0
+                               : isShownSwitch(globalSwitch) && ! globalSwitch->on ? 2
+                                                                                   : 1;
+            }
+        }
+        records.set(s, r);
+    }
+    startSend();
+}
+
+void FootswitchGrid::startSend()
+{
+    if (presetManager == nullptr)
+        return;
+    auto* request = presetManager->startRequest(requestSetFootswitchGrid);
+    if (request == nullptr)
+    {
+        sendPending = true;
+        return;
+    }
+    sendPending = false;
+    request->fsGridOp = 1;
+    request->fsRecordCount = recordCount;
+    request->fsRecords.clearQuick();
+    for (int s = 0; s < recordCount; ++s)
+        request->fsRecords.add(records[s]);
+}
+
+void FootswitchGrid::startFetch()
+{
+    if (presetManager != nullptr)
+        presetManager->startRequest(requestGetFootswitchGrid);
+}
+
+void FootswitchGrid::takeUnitRecords()
+{
+    const auto& unitRecords = presetManager->fsGridRecords;
+    for (int s = 0; s < juce::jmin(unitRecords.size(), recordCount); ++s)
+        records.set(s, unitRecords.getUnchecked(s));
+}
+
+void FootswitchGrid::handleRequestNotification()
+{
+    int32_t code = 0;
+    bool busyChanged = false, busy = false;
+    presetManager->getNotification(code, busyChanged, busy);
+    switch (code)
+    {
+    case requestStoppedCode:
+        // A time-out ends a request without its end code.
+        setCellsEnabled(true);
+        if (sendPending && ! presetManager->getRequest(requestSetFootswitchGrid).active)
+            startSend();
+        return;
+    case 120:
+    case 122:
+        setCellsEnabled(false);
+        return;
+    case 121:
+        setCellsEnabled(true);
+        if (sendPending)
+            startSend(); // its end fetches the unit's records
+        else
+            startFetch();
+        return;
+    case 123:
+    {
+        setCellsEnabled(true);
+        const bool changePending = sendPending || presetManager->getRequest(requestSetFootswitchGrid).active;
+        clearFunctionGroups();
+        fillAssignableFunctions();
+        if (! changePending)
+            takeUnitRecords();
+        updateCellStates();
+        updateCompanions();
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void FootswitchGrid::changeListenerCallback(juce::ChangeBroadcaster* source)
+{
+    if (presetManager != nullptr && source == presetManager)
+    {
+        handleRequestNotification();
+        return;
+    }
+    for (auto* list : {&globalModeSwitches, &presetModeSwitches})
+        for (auto* s : *list)
+            if (source == s)
+            {
+                int code = 0;
+                {
+                    const juce::ScopedLock sl(s->eventLock);
+                    code = s->eventCode;
+                }
+                // Focus and hover tell nothing new about the switch.
+                if (code == QVSEffectParam::eventClicked)
+                    sendGridToDevice();
+                return;
+            }
+}
+
+// --- clicks and keys ------------------------------------------------------------------
+
+void FootswitchGrid::buttonClicked(juce::Button* button)
+{
+    if (auto* cell = dynamic_cast<FootswitchBlockComponent*>(button); cell != nullptr && cells.contains(cell))
+    {
+        if (cell->isShowing())
+            cell->grabKeyboardFocus();
+        for (auto* other : cells)
+            if (other->selectedLook != (other == cell))
+            {
+                other->selectedLook = other == cell;
+                other->repaint();
+            }
+        return;
+    }
+    if (auto* drawable = dynamic_cast<juce::DrawableButton*>(button);
+        drawable != nullptr && globalButtons.contains(drawable))
+        sendGridToDevice();
+}
+
+bool FootswitchGrid::keyPressed(const juce::KeyPress& key)
+{
+    const int code = key.getKeyCode();
+    const bool up = code == juce::KeyPress::upKey, down = code == juce::KeyPress::downKey;
+    const bool left = code == juce::KeyPress::leftKey, right = code == juce::KeyPress::rightKey;
+    if (! (up || down || left || right))
+        return false;
+    int r = 0, c = 0;
+    for (int i = 0; i < cells.size(); ++i)
+        if (cells[i]->getToggleState())
+        {
+            r = juce::jlimit(0, rows - 1, i / columns + (up ? -1 : down ? 1 : 0));
+            c = juce::jlimit(0, columns - 1, i % columns + (left ? -1 : right ? 1 : 0));
+            break;
+        }
+    if (isKr5Model(modelId))
+        cells[r * columns + c]->triggerClick();
+    return true;
+}

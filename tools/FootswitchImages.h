@@ -1,0 +1,7 @@
+#pragma once
+
+#include "ImageTable.h"
+
+// The footswitch grids' pictures: the Global button, the latch/momentary
+// switch and the instance badges.
+void addFootswitchImages(std::vector<ImageRow>& rows);
