@@ -4,6 +4,7 @@
 #include "model/EffectDefinitionsCache.h"
 #include "model/Kr5EffectManager.h"
 #include "model/Kr5GlobalConfiguration.h"
+#include "requests/RequestRig.h"
 
 #include <gtest/gtest.h>
 
@@ -242,4 +243,86 @@ TEST_F(EffectCache, AFolderThatRefusesTheWriteKeepsTheOldFileAndShowsTheBox)
 
     page.readDefinitionsCache();
     EXPECT_EQ(effects.effectTypes.size(), 2) << "the old file still reads whole";
+}
+
+namespace
+{
+// The page behind a request engine whose unit has identified itself.
+class EffectCacheConnected : public EffectCache
+{
+protected:
+    EffectCacheConnected()
+    {
+        // The catalogue is the request engine's, as in the program.
+        page.presetManager = &m;
+        page.definitionsModel = nullptr;
+        m.firmwareKnown = 1;
+        m.firmware.major = 16;
+        m.firmware.minor = 4;
+        m.firmware.model = 5;
+    }
+    ~EffectCacheConnected() override { page.presetManager = nullptr; }
+
+    // The end of "Initialization": true when it asks the unit for the definitions.
+    bool initialise(EffectEditorContent& p)
+    {
+        m.getRequest(requestQueryParamDefinitions).active = false;
+        p.handleRequestNotification(endCodeOf(requestInitialization));
+        return m.getRequest(requestQueryParamDefinitions).active;
+    }
+
+    RequestRig rig;
+    PresetManager& m = *rig.manager;
+};
+} // namespace
+
+TEST_F(EffectCacheConnected, AtTheEndOfInitializationOnlyASoundFileOfThisUnitSparesTheFetch)
+{
+    struct Row
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        bool fetched;
+    };
+    const auto sound = imageOf(5, 16, 4);
+    const Row rows[] = {
+        {"this unit's file", sound, false},
+        {"cut short", juce::MemoryBlock(sound.getData(), sound.getSize() / 2), true},
+        {"another firmware", imageOf(5, 16, 3), true},
+        {"the other model's file", imageOf(10, 16, 4), true},
+    };
+    ASSERT_TRUE(defsFolder().createDirectory().wasOk());
+    for (const auto& row : rows)
+    {
+        fill(rig.effects, 1, 2);
+        ASSERT_TRUE(cacheFile(5).replaceWithData(row.bytes.getData(), row.bytes.getSize()));
+        EXPECT_EQ(initialise(page), row.fetched) << row.what;
+        EXPECT_EQ(rig.effects.effectTypes.size(), row.fetched ? 0 : 3) << row.what;
+    }
+}
+
+TEST_F(EffectCacheConnected, TheDefinitionsEndWritesTheFileWithTheLooperPositionForTheNextConnection)
+{
+    EXPECT_TRUE(initialise(page)) << "no file yet";
+    fill(rig.effects, BLOCKTYPE_DELAY, 1);
+    page.handleRequestNotification(endCodeOf(requestQueryParamDefinitions));
+    EXPECT_TRUE(dialogs.boxes.empty());
+
+    // The next program run: nothing in memory.
+    rig.effects.effectTypes.clear();
+    rig.effects.firmwareMajor = rig.effects.firmwareMinor = 0;
+    EffectEditorContent next;
+    next.presetManager = &m;
+    next.definitionsSettings = &settings;
+    EXPECT_FALSE(initialise(next)) << "the file serves";
+    next.presetManager = nullptr;
+    const auto& later = rig.effects;
+    ASSERT_EQ(later.effectTypes.size(), 2);
+    EXPECT_EQ(later.effectTypes[0]->blockType, BLOCKTYPE_DELAY);
+    const auto* looper = later.findEffectType(BLOCKTYPE_LOOPER);
+    ASSERT_NE(looper, nullptr);
+    const auto* position = looper->findParameter((int16_t) 0xF000);
+    ASSERT_NE(position, nullptr);
+    EXPECT_EQ(position->maximum, 127.0f);
+    EXPECT_EQ(position->fromUnit, 0);
 }
