@@ -8,6 +8,7 @@
 // those are taken from the whole screen.
 
 #include "Kr5Resources.h"
+#include "PageTourDriver.h"
 #include "app/ApplicationShell.h"
 #include "app/MainAppWindow.h"
 #include "dialogs/GenericDialogContent.h"
@@ -50,13 +51,7 @@ bool grabScreen(const juce::File& file)
 
 bool anyRequestActive()
 {
-    auto* manager = PresetManager::getInstanceWithoutCreating();
-    if (manager == nullptr)
-        return false;
-    for (int id = 0; id < requestCount; ++id)
-        if (manager->getRequest((RequestId) id).active)
-            return true;
-    return false;
+    return PageTourDriver::anyRequestActive();
 }
 
 class Shots
