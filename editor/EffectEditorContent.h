@@ -192,6 +192,9 @@ public:
     GridUnitContent* blockGrid = nullptr;
     BlockLibNameDialog* nameDialog = nullptr;
     juce::ApplicationCommandTarget* commandTarget = nullptr;
+    // Performs the command as a menu would, on commandTarget or the
+    // application's target.
+    void performCommand(uint32_t command);
     UiTextTable* uiTexts = nullptr;
     BlockLibraryManager* getBlockLibrary() const;
     BlockLibNameDialog* getNameDialog() const;

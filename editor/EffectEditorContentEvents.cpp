@@ -79,16 +79,6 @@ bool readsAsNumber(const juce::String& label, double& number)
     return true;
 }
 
-void performCommand(EffectEditorContent& page, uint32_t command)
-{
-    auto* target = page.commandTarget != nullptr ? page.commandTarget : Kr5CommandTarget::getInstanceWithoutCreating();
-    if (target == nullptr)
-        return;
-    juce::ApplicationCommandTarget::InvocationInfo info((juce::CommandID) command);
-    info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromMenu;
-    target->perform(info);
-}
-
 bool isPageTab(const EffectEditorContent& page, const juce::Component* component)
 {
     for (auto* tab : page.pageTabs)
@@ -292,7 +282,7 @@ void handleXYToggle(EffectEditorContent& page, int event)
     if (event == XYToggleComponent::eventToggled)
     {
         if (page.currentBlockId >= 100 && page.currentBlockId <= 205)
-            performCommand(page, ((uint32_t) page.currentBlockId << 16) | (uint32_t) switchXYCommand);
+            page.performCommand(((uint32_t) page.currentBlockId << 16) | (uint32_t) switchXYCommand);
         page.startGraphQuery();
         return;
     }
@@ -309,7 +299,7 @@ void handleXYToggle(EffectEditorContent& page, int event)
     const int chosen = menuLayer().showModally(menu, options);
     // Items bound to the command manager run through it when chosen.
     if (chosen != 0 && commands == nullptr)
-        performCommand(page, (uint32_t) chosen);
+        page.performCommand((uint32_t) chosen);
 }
 
 float typedValue(EffectEditorContent& page, uint16_t block, int16_t parameter, float value)
@@ -513,7 +503,7 @@ void EffectEditorContent::changeListenerCallback(juce::ChangeBroadcaster* source
     else if (libraryDropDown != nullptr && source == static_cast<juce::ChangeBroadcaster*>(libraryDropDown))
     {
         if (readEventCode(*libraryDropDown) == QVSEffectParam::eventValueChanged)
-            performCommand(*this, ((uint32_t) libraryDropDown->getValue() << 16) | (uint32_t) libraryEntryCommand);
+            performCommand(((uint32_t) libraryDropDown->getValue() << 16) | (uint32_t) libraryEntryCommand);
     }
     else if (xyToggle != nullptr && source == static_cast<juce::ChangeBroadcaster*>(xyToggle.get()))
         handleXYToggle(*this, xyToggle->readEvent());

@@ -362,10 +362,15 @@ void EffectEditorContent::importDroppedBlock(const juce::StringArray& files)
         dialogLayer().alert(libraryInsertTitle, files[0] + ": " + mismatch, DialogLayer::Shown::asynchronously);
         return;
     }
+    performCommand(((uint32_t) serial << 16) | libraryInsertCommand);
+}
+
+void EffectEditorContent::performCommand(uint32_t command)
+{
     auto* target = commandTarget != nullptr ? commandTarget : Kr5CommandTarget::getInstanceWithoutCreating();
     if (target == nullptr)
         return;
-    juce::ApplicationCommandTarget::InvocationInfo info((int) (((uint32_t) serial << 16) | libraryInsertCommand));
+    juce::ApplicationCommandTarget::InvocationInfo info((juce::CommandID) command);
     info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromMenu;
     target->perform(info);
 }

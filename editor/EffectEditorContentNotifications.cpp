@@ -8,6 +8,7 @@
 #include "model/Kr5BlockLibraryManager.h"
 #include "model/Kr5EffectManager.h"
 #include "model/UiTextTable.h"
+#include "requests/EditorTick.h"
 #include "requests/PresetManager.h"
 #include "widgets/DropDownLargeList.h"
 #include "widgets/FxConfigGraphic.h"
@@ -353,17 +354,7 @@ void EffectEditorContent::initializationEnded()
         presetManager->startRequest(requestQueryParamDefinitions);
     }
 
-    if (auto* library = getBlockLibrary())
-    {
-        const ConnectedDevice unit{(uint16_t) firmware.model, (uint8_t) firmware.major, (uint8_t) firmware.minor};
-        auto& known = library->connectedDevice;
-        if (known.model != unit.model || known.firmwareMajor != unit.firmwareMajor ||
-            known.firmwareMinor != unit.firmwareMinor)
-        {
-            known = unit;
-            presetManager->startRequest(requestBlockLibraryLoad);
-        }
-    }
+    reloadBlockLibraryIfUnitChanged(*presetManager, getBlockLibrary());
     setControlsEnabled(true);
 }
 

@@ -272,7 +272,11 @@ void EditorTick::checkConnectedUnit()
 
 void EditorTick::reloadBlockLibraryIfUnitChanged()
 {
-    auto* library = manager.blockLibrary;
+    ::reloadBlockLibraryIfUnitChanged(manager, manager.blockLibrary);
+}
+
+void reloadBlockLibraryIfUnitChanged(PresetManager& manager, BlockLibraryManager* library)
+{
     if (library == nullptr || ! manager.firmwareKnown)
         return;
     const ConnectedDevice unit{(uint16_t) manager.firmware.model, (uint8_t) manager.firmware.major,

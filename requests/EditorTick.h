@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+class BlockLibraryManager;
 class Kr5GlobalConfiguration;
 class MidiProcessing;
 class PresetManager;
@@ -42,6 +43,10 @@ class PresetManager;
 //   incompatibleUnit
 //                   the connected unit failed the version check; the port
 //                   settings were cleared and the window closes the ports
+// A library read for another unit or firmware is loaded again; shared by the
+// tick and the effect page at the end of "Initialization".
+void reloadBlockLibraryIfUnitChanged(PresetManager& manager, BlockLibraryManager* library);
+
 class EditorTick : private juce::ChangeListener
 {
 public:
