@@ -70,8 +70,12 @@ void PresetManager::startInsertBlock(const juce::Array<int32_t>& newPlacements)
 void PresetManager::startQueryEffectAllParams(uint16_t blockId, bool selectOnUnit)
 {
     auto& request = getRequest(requestQueryEffectAllParams);
-    if (blockId == 0 || request.active)
+    if (blockId == 0 || (request.active && request.blockId == (int16_t) blockId))
         return;
+    // The page has moved on: the older query is for a block no longer shown,
+    // maybe no longer on the grid, and would keep this one from running.
+    if (request.active)
+        cancelRequest(request);
     request.clearSteps();
     request.addStep(stepBegin, true);
     if (selectOnUnit)

@@ -14,8 +14,11 @@ constexpr int identityModel = 0x7F;
 constexpr int locationEditBuffer = 0x7F * 128 + 0x7F;
 constexpr int imageWords = SimulatedUnit::imageBytes / 2;
 
-// Blocks every preset has besides those on the grid.
-constexpr int fixedBlocks[] = {1, inputBlockId, firstOutputBlockId, secondOutputBlockId, controllersBlockId};
+// Blocks every preset has besides those on the grid: the footswitches, input,
+// outputs and controllers, the looper behind its own tab, and the per-preset
+// MIDI and relay functions the footswitches fire.
+constexpr int fixedBlocks[] = {
+    1, inputBlockId, firstOutputBlockId, secondOutputBlockId, controllersBlockId, 169, 171, 172, 174, 175};
 
 // Where the image keeps what this unit needs beyond the name (word offsets).
 // Parameter values go in one run per block that has any: a word with the

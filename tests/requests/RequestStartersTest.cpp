@@ -212,6 +212,28 @@ TEST(RequestStarters, InsertingOverABlockFreesItsModifiersAndMarksItsValuesStale
     EXPECT_EQ(rig.unit.getGrid()[0], 134);
 }
 
+// A cell selected and at once replaced: the query for the replaced block
+// must not run after the insert (the unit refuses it) nor keep the new
+// block's query from running.
+TEST(RequestStarters, AQueryForAnotherBlockReplacesTheOneWaiting)
+{
+    RequestRig rig;
+    rig.connect();
+    ASSERT_EQ(rig.unit.getGrid()[0], 133);
+    rig.manager->startQueryEffectAllParams(133, true);
+    rig.manager->startInsertBlock({134 << 16 | 0});
+    rig.manager->startQueryEffectAllParams(134, true);
+    EXPECT_EQ(rig.manager->getRequest(requestQueryEffectAllParams).blockId, 134);
+
+    runUntilEnded(rig, requestInsertBlock);
+    runUntilEnded(rig, requestQueryEffectAllParams);
+    EXPECT_EQ(stateOf(rig, requestQueryEffectAllParams), RequestState::done);
+    EXPECT_EQ(rig.unit.getEditBlock(), 134);
+    const auto* store = rig.effects.findValueStore(134);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ((int) store->valueSets[0].size(), getBlockParamCount(134));
+}
+
 TEST(RequestStarters, LayoutSetReadsBackTheEffectSlotTheLayoutNowEndsAt)
 {
     struct Case
