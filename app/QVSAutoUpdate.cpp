@@ -242,7 +242,11 @@ void QVSAutoUpdate::buildFromSkin(const SkinManager& skin, const juce::XmlElemen
                 panel = this;
             made = target.get();
         }
-        if (made != nullptr)
+        // A progress bar animates on a timer from the moment it is visible,
+        // shown or not: it is made visible only while a download runs.
+        if (made != nullptr && made == progressBar.get())
+            panel->addChildComponent(made);
+        else if (made != nullptr)
             panel->addAndMakeVisible(made);
     }
 }
@@ -400,6 +404,8 @@ void QVSAutoUpdate::closeDialogOf(juce::Component* content, int modalResult)
 {
     if (content == nullptr)
         return;
+    if (content == this && progressBar != nullptr)
+        progressBar->setVisible(false);
     if (auto* dialog = content->findParentComponentOfClass<juce::DialogWindow>())
         dialog->exitModalState(modalResult);
 }
@@ -426,6 +432,8 @@ void QVSAutoUpdate::startDownload(juce::Component* centreAround)
     JUCE_ASSERT_MESSAGE_THREAD
     juce::DialogWindow::LaunchOptions o;
     setDialogOptions(o, "KR5-Edit Update", this, centreAround, dialogColour);
+    if (progressBar != nullptr)
+        progressBar->setVisible(true);
     o.launchAsync();
 
     juce::Component::SafePointer<QVSAutoUpdate> self(this);

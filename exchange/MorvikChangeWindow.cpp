@@ -3,7 +3,7 @@
 #include "model/GlobalConfiguration.h"
 
 MorvikChangeWindow::MorvikChangeWindow(GlobalConfiguration* config)
-    : juce::DocumentWindow("Morvik-Change", juce::Colours::black, juce::DocumentWindow::closeButton, true),
+    : juce::DocumentWindow("Morvik-Change", juce::Colours::black, juce::DocumentWindow::closeButton, false),
       settings(config)
 {
     setContentNonOwned(&dialog, false);
@@ -23,4 +23,13 @@ void MorvikChangeWindow::closeButtonPressed()
         settings->morvikChangeWindowState = getWindowStateAsString();
     dialog.close();
     setVisible(false);
+}
+
+void MorvikChangeWindow::setVisible(bool shouldBeVisible)
+{
+    if (shouldBeVisible && ! isOnDesktop())
+        addToDesktop();
+    juce::DocumentWindow::setVisible(shouldBeVisible);
+    if (! shouldBeVisible && isOnDesktop())
+        removeFromDesktop();
 }

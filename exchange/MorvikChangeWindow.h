@@ -15,6 +15,9 @@ public:
 
     // Stores the window state in the settings, closes the dialog and hides.
     void closeButtonPressed() override;
+    // The window is on the desktop only while it shows: a hidden native window
+    // would keep its repaint timer running all the time.
+    void setVisible(bool shouldBeVisible) override;
 
     MorvikChangeDlg& getDialog() { return dialog; }
 

@@ -228,8 +228,12 @@ void MidiPortSet::appendIncoming(const juce::MidiMessage& message)
         const juce::ScopedLock bl(inputBufferLock);
         inputBuffer.addEvent(message, 0);
     }
-    const juce::ScopedLock al(inActivityLock);
-    inActivity = true;
+    {
+        const juce::ScopedLock al(inActivityLock);
+        inActivity = true;
+    }
+    if (incomingListener)
+        incomingListener();
 }
 
 void MidiPortSet::drainInput(juce::Array<juce::MidiMessage>& out)

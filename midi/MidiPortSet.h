@@ -7,6 +7,7 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <functional>
 #include <memory>
 
 // The engine's view of the MIDI ports: the lists of what is available, the
@@ -52,6 +53,9 @@ public:
 
     // Input callback side (platform MIDI thread).
     void appendIncoming(const juce::MidiMessage& message);
+    // Called on the platform's MIDI thread after each message is buffered, so
+    // the engine need not poll for input. Set before any port opens.
+    void setIncomingListener(std::function<void()> listener) { incomingListener = std::move(listener); }
     // Engine side: moves everything received so far into out, in order.
     void drainInput(juce::Array<juce::MidiMessage>& out);
 
@@ -71,6 +75,7 @@ private:
 
     juce::CriticalSection inputBufferLock;
     juce::MidiBuffer inputBuffer;
+    std::function<void()> incomingListener;
 
     juce::CriticalSection inActivityLock;
     bool inActivity = false;

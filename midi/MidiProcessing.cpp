@@ -96,6 +96,7 @@ void MidiProcessing::deleteInstance()
 
 MidiProcessing::MidiProcessing() : juce::Thread("MidiProcessing")
 {
+    ports.setIncomingListener([this] { notify(); });
     startTimer(100);
 }
 
@@ -336,23 +337,27 @@ bool MidiProcessing::takeStatesChanged()
 //==============================================================================
 void MidiProcessing::timerCallback()
 {
-    const auto now = getMilliClock();
-    if (listsRefreshed && ! hasElapsed(now, lastListRefresh, listRefreshIntervalMs))
-        return;
-    listsRefreshed = true;
-    lastListRefresh = now;
     refreshPortLists();
+    // The first refresh comes soon after the start, the later ones at the
+    // interval: the timer does not wake the program in between.
+    if (getTimerInterval() != (int) listRefreshIntervalMs)
+        startTimer((int) listRefreshIntervalMs);
 }
 
 void MidiProcessing::run()
 {
-    // Idle, the loop wakes once per editor tick (unsolicited input is read
-    // no later than the window reads it) or at once when work is submitted.
-    constexpr int idleWaitMs = 10;
+    // Idle, the loop sleeps until input arrives, work is submitted or the
+    // ports are due for their check: a sleeping editor costs nothing here.
     while (! threadShouldExit())
     {
         turn();
-        wait(hasWorkInHand() ? 1 : idleWaitMs);
+        if (hasWorkInHand())
+        {
+            wait(1);
+            continue;
+        }
+        const auto sinceCheck = getMilliClock() - lastPortCheck;
+        wait(sinceCheck >= portCheckIntervalMs ? 1 : (int) (portCheckIntervalMs - sinceCheck));
     }
 }
 

@@ -163,8 +163,6 @@ private:
 
     uint32_t lastPortCheck = 0; // engine thread only
     std::atomic<bool> paused{false};
-    uint32_t lastListRefresh = 0; // message thread only
-    bool listsRefreshed = false;
 
     QVSAudioDeviceManager audioDeviceManager; // never opened
 

@@ -78,7 +78,10 @@ TEST(UpdateDialogs, TheOfferAndTheProgressPanelDrawTheSkinsButtons)
     ASSERT_EQ(rig.check(*update, false), QVSAutoUpdate::acceptedCompatible);
     EXPECT_EQ(rig.notes, notes);
 
+    // Its timer runs whenever it is visible: only while a download runs.
+    EXPECT_FALSE(update->progressBar->isVisible());
     update->startDownload(nullptr);
+    EXPECT_TRUE(update->progressBar->isVisible());
     auto* dialog = dialogHolding(update.get());
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return update->getShownProgress() > 0.2; }));
@@ -94,6 +97,7 @@ TEST(UpdateDialogs, TheOfferAndTheProgressPanelDrawTheSkinsButtons)
             return ! update->isTimerRunning();
         });
     EXPECT_EQ(update->getDownloadResult(), QVSAutoUpdateDownloadThread::outcomeCancelled);
+    EXPECT_FALSE(update->progressBar->isVisible());
 }
 
 namespace

@@ -9,6 +9,8 @@ TEST(MorvikChangeWindow, TheUnitsIdentityActivatesTheExchangeAndClosingPutsTheTr
     MorvikChangeWindow window(&settings);
     auto& dialog = window.getDialog();
     EXPECT_FALSE(dialog.isVisible());
+    // Hidden, it has no native window (whose repaint timer would run idle).
+    EXPECT_FALSE(window.isOnDesktop());
 
     FirmwareInfo firmware;
     firmware.major = 5;
@@ -29,5 +31,6 @@ TEST(MorvikChangeWindow, TheUnitsIdentityActivatesTheExchangeAndClosingPutsTheTr
     EXPECT_TRUE(dialog.showEasySetup);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.isOnDesktop());
     EXPECT_TRUE(settings.morvikChangeWindowState.isNotEmpty());
 }

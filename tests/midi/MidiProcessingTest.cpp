@@ -850,6 +850,18 @@ TEST(MidiProcessingThread, ConnectsAndExchangesWithTheUnitOnItsOwnThread)
     EXPECT_FALSE(rig.engine->isConnected());
 }
 
+TEST(MidiProcessingThread, AnIdleEngineWakesAsSoonAsTheUnitSpeaks)
+{
+    // Idle, the engine sleeps until its next port check (a second away);
+    // what the unit sends must not wait for that.
+    EngineRig rig;
+    ASSERT_TRUE(rig.engine->startWithOpenPorts());
+    juce::Thread::sleep(20);
+    rig.unit.sendTempoBeat();
+    EXPECT_TRUE(waitFor([&rig] { return rig.engine->takeTempoBeat(); }, 200));
+    rig.engine->stopEngine();
+}
+
 TEST(MidiProcessingThread, TimesOutByTheReplacedClock)
 {
     EngineRig rig;
