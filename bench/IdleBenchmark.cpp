@@ -3,8 +3,10 @@
 // connected to the simulated unit, measured over 10 s after the connect
 // sequence, then again over 10 s with a block selected and its page built,
 // with the share the panes take in their periodic calls and their paints.
-// The window's 10 ms timer and the engine's 1 ms loop should find nothing to
-// do. Run it on a display (xvfb-run on a machine without one).
+// The window's 10 ms timer should find nothing to do and the engine's thread
+// sleep. The framework's own cost with one empty window, measured first in a
+// process of its own, is the floor under these figures. Run it on a display
+// (xvfb-run on a machine without one).
 
 #include "BenchSupport.h"
 
@@ -14,6 +16,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
 
 #if KR5_HAVE_RESOURCES
 #include "ProgramBench.h"
@@ -33,6 +37,66 @@ double cpuSeconds()
     const auto seconds = [](const timeval& t) { return (double) t.tv_sec + (double) t.tv_usec / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
+
+// CPU time of each of the process's threads by name, in seconds: the
+// scheduler's own figure, finer than the clock ticks of getrusage.
+std::map<std::string, double> threadSeconds()
+{
+    std::map<std::string, double> out;
+    for (const auto& task : juce::File("/proc/self/task").findChildFiles(juce::File::findDirectories, false))
+    {
+        const auto name = task.getChildFile("comm").loadFileAsString().trim();
+        const auto ns = task.getChildFile("schedstat").loadFileAsString().upToFirstOccurrenceOf(" ", false, false);
+        out[name.toStdString()] += (double) ns.getLargeIntValue() / 1e9;
+    }
+    return out;
+}
+
+// The share of one core each thread took between two readings.
+std::string threadShares(const std::map<std::string, double>& before, const std::map<std::string, double>& after,
+                         double seconds)
+{
+    std::string text;
+    for (const auto& [name, total] : after)
+    {
+        const auto it = before.find(name);
+        const double spent = total - (it != before.end() ? it->second : 0.0);
+        char line[96];
+        std::snprintf(line, sizeof line, "%s%s %.2f %%", text.empty() ? "" : ", ", name.c_str(),
+                      100.0 * spent / seconds);
+        text += line;
+    }
+    return text;
+}
+
+// What the framework costs with one empty window open and nothing of ours
+// running: the floor under the program's figure (the window's platform
+// repaint timer runs at the display's refresh rate, 100 Hz where the display
+// reports none, as a virtual one does).
+struct FrameworkFloor : juce::Timer
+{
+    FrameworkFloor() : window("floor", juce::Colours::black, juce::DocumentWindow::allButtons, true)
+    {
+        window.setSize(1024, 768);
+        window.setVisible(true);
+        startTimer(1000);
+    }
+    void timerCallback() override
+    {
+        if (cpuStart < 0.0)
+        {
+            cpuStart = cpuSeconds();
+            wallStart = nowMs();
+            startTimer(5000);
+            return;
+        }
+        percent = 100.0 * (cpuSeconds() - cpuStart) / ((nowMs() - wallStart) / 1000.0);
+        stopTimer();
+        juce::MessageManager::getInstance()->stopDispatchLoop();
+    }
+    juce::DocumentWindow window;
+    double cpuStart = -1.0, wallStart = 0.0, percent = -1.0;
+};
 
 // Paints of the whole content, timed: every pane paints through it.
 struct TimedPaints : juce::CachedComponentImage
@@ -108,6 +172,7 @@ struct Measurement : juce::Timer
             {
                 next(phase == settling ? measuring : measuringWithPage, now);
                 cpuStart = cpuSeconds();
+                threadsStart = threadSeconds();
                 if (phase == measuringWithPage)
                     content.setCachedComponentImage(paints = new TimedPaints(content));
                 // Nothing of ours wakes the loop while measuring but the window.
@@ -117,15 +182,19 @@ struct Measurement : juce::Timer
         case measuring:
         case measuringWithPage:
         {
-            const double percent = 100.0 * (cpuSeconds() - cpuStart) / ((now - phaseStart) / 1000.0);
+            const double seconds = (now - phaseStart) / 1000.0;
+            const double percent = 100.0 * (cpuSeconds() - cpuStart) / seconds;
+            const auto threads = threadShares(threadsStart, threadSeconds(), seconds);
             if (phase == measuring)
             {
                 idlePercent = percent;
+                idleThreads = threads;
                 next(selecting, now);
                 startTimer(20);
                 return;
             }
             pagePercent = percent;
+            pageThreads = threads;
             paintPercent = paints->ms / (now - phaseStart) * 100.0;
             paintCount = paints->count;
             content.setCachedComponentImage(nullptr);
@@ -172,6 +241,8 @@ struct Measurement : juce::Timer
     double idlePercent = -1.0, pagePercent = -1.0, paintPercent = 0.0;
     int paintCount = 0;
     uint16_t pageBlock = 0;
+    std::map<std::string, double> threadsStart;
+    std::string idleThreads, pageThreads;
 };
 
 // The panes' periodic calls cost this share of one core at 100 ticks a
@@ -185,10 +256,33 @@ double paneTickPercent(Kr5ContentComponent& content)
     const double perTickMs = (nowMs() - t0) / rounds;
     return perTickMs * ticksPerSecond / 1000.0 * 100.0;
 }
+
+// Measured in a process of its own, which has run nothing else.
+double measureFrameworkFloor()
+{
+    juce::ChildProcess child;
+    const auto self = juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName();
+    if (! child.start(juce::StringArray{self, "--floor"}, juce::ChildProcess::wantStdOut))
+        return -1.0;
+    const auto output = child.readAllProcessOutput();
+    if (! child.waitForProcessToFinish(30000))
+        return -1.0;
+    const auto figure = output.fromLastOccurrenceOf("floor ", false, false).trim();
+    return figure.isEmpty() ? -1.0 : figure.getDoubleValue();
+}
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc > 1 && juce::String(argv[1]) == "--floor")
+    {
+        const BenchProgramScope framework;
+        FrameworkFloor floor;
+        juce::MessageManager::getInstance()->runDispatchLoop();
+        std::printf("floor %.3f\n", floor.percent);
+        return 0;
+    }
+    const double floorPercent = measureFrameworkFloor();
     const BenchProgramScope program;
     int failures = 0;
     {
@@ -211,8 +305,12 @@ int main()
                         percent < 1.0 ? "ok" : "BUSIER");
             failures += percent < 1.0 ? 0 : 1;
         };
+        std::printf("%-44s %8.2f %% of one core   (the floor under the figures below)\n",
+                    "the framework alone, one empty window", floorPercent);
         line("idle, connected to the simulated unit", m.idlePercent);
+        std::printf("    by thread: %s\n", m.idleThreads.c_str());
         line("idle, a block's page built", m.pagePercent);
+        std::printf("    by thread: %s\n", m.pageThreads.c_str());
         if (m.pagePercent >= 0.0)
         {
             std::printf("    page of block %d; of that, the panes: periodic calls %.3f %%, paints %.3f %% (%d "

@@ -258,8 +258,9 @@ struct Measurement : juce::Timer, juce::ChangeListener
             if (waitingFrom > 0.0 && now - waitingFrom > 2000)
             {
                 std::printf("a knob turn (block %d parameter %d value %u) did not reach the wire within 2 s; %d "
-                            "values on the wire since\n",
-                            (int) knobBlock, (int) knobParam, (unsigned) lastSet, (int) wire.since(wireMark).size());
+                            "values on the wire since; requests active:%s\n",
+                            (int) knobBlock, (int) knobParam, (unsigned) lastSet, (int) wire.since(wireMark).size(),
+                            activeRequestNames(*PresetManager::getInstance()).toRawUTF8());
                 waitingFrom = 0.0;
                 if (++lostTurns > singleTurns)
                     finish();
@@ -394,24 +395,25 @@ int report(Measurement& m, Wire& wire, ControlUnitContent* strip)
 
     juce::Component* cpuField = strip != nullptr ? (juce::Component*) strip->getCpuField() : nullptr;
     juce::Component* cpuMeter = strip != nullptr ? (juce::Component*) strip->getCpuMeter() : nullptr;
-    const auto lamp = [strip](juce::Component* c)
-    {
-        return strip != nullptr && (isWithin(c, strip->getMidiInLed()) || isWithin(c, strip->getMidiOutLed()) ||
-                                    isWithin(c, strip->getEditLed()));
-    };
+    // The strip's MIDI lamps light on traffic and go dark 101 ms after it:
+    // once on and once off for a burst of traffic is their job, not waste.
+    const auto trafficLamp = [strip](juce::Component* c)
+    { return strip != nullptr && (isWithin(c, strip->getMidiInLed()) || isWithin(c, strip->getMidiOutLed())); };
     bool onlyExpected = true;
     for (auto& s : m.sweepSources)
     {
-        const bool expected = isWithin(s.first, m.knob) || isWithin(s.first, cpuField) || isWithin(s.first, cpuMeter);
+        const bool lamp = trafficLamp(s.first) && s.second <= 2;
+        const bool expected =
+            isWithin(s.first, m.knob) || isWithin(s.first, cpuField) || isWithin(s.first, cpuMeter) || lamp;
         onlyExpected = onlyExpected && expected;
         const char* what = s.first == m.knob                                            ? "(the knob)"
                            : isWithin(s.first, m.knob)                                  ? "(the knob's readout)"
                            : isWithin(s.first, cpuField) || isWithin(s.first, cpuMeter) ? "(the strip's CPU display)"
-                           : lamp(s.first) ? "(NOT EXPECTED: a strip lamp for MIDI traffic or the edit flag)"
-                                           : "(NOT EXPECTED)";
+                           : lamp ? "(a strip MIDI lamp: on with the traffic, off after it)"
+                                  : "(NOT EXPECTED)";
         std::printf("    sweep: %-40s x%-4d %s\n", describe(s.first).toRawUTF8(), s.second, what);
     }
-    std::printf("%-52s %6s                                       goal: knob, readout, CPU field   %s\n",
+    std::printf("%-52s %6s                goal: knob, readout, CPU field (and the MIDI lamps' one flash)   %s\n",
                 "repaints during the sweep", onlyExpected ? "only" : "more", onlyExpected ? "ok" : "BUSIER");
     failures += onlyExpected ? 0 : 1;
     return failures;

@@ -25,6 +25,16 @@ inline bool anyRequestActive(const PresetManager& manager)
     return false;
 }
 
+// The names of the requests still active, each after a space.
+inline juce::String activeRequestNames(const PresetManager& manager)
+{
+    juce::String names;
+    for (int id = 0; id < requestCount; ++id)
+        if (const auto& r = manager.getRequest((RequestId) id); r.active)
+            names << " \"" << r.name << "\"";
+    return names.isEmpty() ? juce::String(" none") : names;
+}
+
 // The program from its built-in archive, with the simulated unit in place of
 // hardware; false, with the reason printed, when that is not what started.
 inline bool startWithSimulatedUnit(ApplicationShell& shell)
