@@ -208,6 +208,8 @@ int main(int argc, char** argv)
         {
             auto* window = shell.getMainWindow();
             window->setTopLeftPosition(20, 20);
+            if (! PageTourDriver::seedDefinitions())
+                std::cerr << "kr5_page_tour: no definitions cache; the unit is read instead" << std::endl;
             Tour tour(*window, folder);
             status = tour.run(allPages);
         }
