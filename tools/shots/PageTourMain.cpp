@@ -119,6 +119,7 @@ public:
                 if (! driver.showTab(t))
                     continue;
                 failures += picture(family, t) ? 0 : 1;
+                closeOverlays();
             }
         }
         const auto list = folder.getChildFile("page-tour.txt");
@@ -139,6 +140,18 @@ private:
             if (page->pageTabs[t]->getToggleState())
                 return t;
         return 0;
+    }
+
+    // A tab that opens an overlay (the sequencer's) over the window: closed,
+    // as a person would, before the next tab.
+    void closeOverlays()
+    {
+        auto* content = window.getContent();
+        if (! content->isAnyOverlayVisible())
+            return;
+        content->closeAllOverlays();
+        driver.pump(20);
+        PageTourDriver::waitFor([] { return ! PageTourDriver::anyRequestActive(); }, 10000);
     }
 
     bool picture(const PageTourDriver::Family& family, int tab)
