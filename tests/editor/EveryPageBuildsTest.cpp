@@ -79,8 +79,9 @@ TEST(WholeProgramConnected, EveryPageOfEveryFamilyBuildsWithEveryWidgetFilled)
                     {
                         EXPECT_FALSE(list->items.isEmpty()) << "empty drop-down " << c->getName();
                     }
-                    if (auto* knob = dynamic_cast<QVSRotaryKnob*>(c); knob != nullptr && knob->readout != nullptr)
+                    if (auto* knob = dynamic_cast<QVSRotaryKnob*>(c))
                     {
+                        ASSERT_NE(knob->readout, nullptr) << "no readout under " << c->getName();
                         EXPECT_TRUE(knob->readout->getText().isNotEmpty()) << "no text on " << c->getName();
                     }
                     if (auto* readout = dynamic_cast<MorvikFxReadout*>(c))
