@@ -261,6 +261,9 @@ struct Measurement : juce::Timer, juce::ChangeListener
                             "values on the wire since; requests active:%s\n",
                             (int) knobBlock, (int) knobParam, (unsigned) lastSet, (int) wire.since(wireMark).size(),
                             activeRequestNames(*PresetManager::getInstance()).toRawUTF8());
+                for (const auto& v : wire.since(wireMark))
+                    std::printf("    on the wire: block %d parameter %d value %u mode %d\n", (int) v.block,
+                                (int) v.param, (unsigned) v.value, (int) v.mode);
                 waitingFrom = 0.0;
                 if (++lostTurns > singleTurns)
                     finish();
