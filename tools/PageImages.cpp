@@ -54,6 +54,8 @@ void addPageImages(std::vector<ImageRow>& rows)
     rows.push_back({"page_single.png", pageWidth, pageHeight, panels({})});
     // Parameters left; mixer, monitor or help text right.
     rows.push_back({"page_split.png", pageWidth, pageHeight, panels({488.0f})});
+    // The mixer alone, as wide as four of its columns.
+    rows.push_back({"page_mixer.png", 344, pageHeight, panels({})});
     // Parameters, monitor and mixer.
     rows.push_back({"page_three.png", pageWidth, pageHeight, panels({320.0f, 596.0f})});
     // A few parameters beside a wide monitor.
