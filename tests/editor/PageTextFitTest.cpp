@@ -13,21 +13,6 @@
 
 namespace
 {
-// The unit's description of every parameter of the block, so the drop-downs
-// fill their lists as they do when connected.
-void learnDefinitions(Kr5EffectManager& effects, uint16_t blockId)
-{
-    for (int p = 0; p < getBlockParamCount(blockId); ++p)
-    {
-        const auto def = getSimParamDef(blockId, p);
-        uint32_t words[5] = {};
-        getSimParamInfoWords(def, words);
-        effects.addParameterInfo({(int16_t) blockId, (int16_t) p, words[0], words[1], words[2], words[3], words[4]});
-        if (! def.labels.isEmpty())
-            effects.setValueLabels(blockId, p, def.labels);
-    }
-}
-
 uint16_t firstBlockOfType(int32_t type)
 {
     juce::Array<uint16_t> ids;
@@ -93,7 +78,7 @@ TEST(PageTextFit, EveryCaptionAndDropDownEntryOfTheBuiltInPagesFits)
         const auto blockId = firstBlockOfType(layout->blockType);
         if (blockId == 0)
             continue;
-        learnDefinitions(bench.effects, blockId);
+        learnSimDefinitions(bench.effects, blockId);
         bench.show(blockId);
         for (auto* variant : layout->variants)
             for (int p = 0; p < variant->pages.size(); ++p)
