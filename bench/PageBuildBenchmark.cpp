@@ -64,6 +64,9 @@ int main()
             std::printf("the start-up stopped, or this machine has MIDI ports (the benchmark needs none)\n");
             return 1;
         }
+        // A unit met before: the connect reads its definitions from the cache.
+        if (! PageTourDriver::seedDefinitions())
+            std::printf("no definitions cache: the unit is read instead\n");
         PageTourDriver driver(*shell.getMainWindow());
         if (! driver.waitConnected())
         {

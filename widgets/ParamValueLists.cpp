@@ -256,6 +256,14 @@ ParamControlUtilities::ListResult ParamControlUtilities::buildValueList(int16_t 
     else
         matched = false;
 
+    // The unit describes no parameter of the layout block, so its relay modes
+    // would have no entries; they take the relay blocks' own mode names.
+    if (! matched && definition == nullptr && type == BLOCKTYPE_LAYOUT && (param == 14 || param == 15))
+    {
+        addFixed(lists, {"Latching", "Auto-Off"});
+        matched = true;
+    }
+
     if (! matched)
     {
         if (definition == nullptr)

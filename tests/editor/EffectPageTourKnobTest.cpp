@@ -4,11 +4,9 @@
 // when the block is selected again. The screen is photographed from the X
 // server after the turn.
 
-#include "Kr5Resources.h"
-#include "app/ShellRig.h"
+#include "ConnectedProgram.h"
 #include "app/SimulatedUnitPorts.h"
 #include "editor/ControlUnitContent.h"
-#include "tools/shots/PageTourDriver.h"
 #include "widgets/MorvikFxMeter.h"
 #include "widgets/MorvikFxReadout.h"
 #include "widgets/QVSRotaryKnob.h"
@@ -53,17 +51,13 @@ QVSRotaryKnob* firstKnob(EffectEditorContent& page)
 }
 } // namespace
 
-TEST(WholeProgram, DISABLED_ANewUsersKnobTurnReachesTheUnitAndTheScreenShowsIt)
+TEST(WholeProgramConnected, ANewUsersKnobTurnReachesTheUnitAndTheScreenShowsIt)
 {
-    ShellRig shell;
-    ASSERT_TRUE(shell.shell->initialise(Kr5Resources::resources_zip, (size_t) Kr5Resources::resources_zipSize));
-    auto* ports = shell.shell->getSimulatedPorts();
-    ASSERT_NE(ports, nullptr) << "no hardware: the simulated unit stands in";
-    auto& unit = ports->getUnit();
-    auto* window = shell.shell->getMainWindow();
-    window->setTopLeftPosition(0, 0);
-    PageTourDriver driver(*window);
-    ASSERT_TRUE(driver.waitConnected());
+    auto* program = ConnectedProgram::get();
+    ASSERT_NE(program, nullptr);
+    auto& unit = program->unit();
+    auto* window = &program->window();
+    auto& driver = *program->driver;
 
     auto* strip = window->getContent()->getControlUnit();
     EXPECT_TRUE(strip->getPresetNameField()->getText().isNotEmpty());
@@ -135,5 +129,4 @@ TEST(WholeProgram, DISABLED_ANewUsersKnobTurnReachesTheUnitAndTheScreenShowsIt)
     const auto past = shot.getPixelAt(edge + 4, m.getCentreY());
     EXPECT_GT(inside.getGreen(), 120) << "inside the CPU fill " << inside.toString();
     EXPECT_LT(past.getGreen(), 40) << "past the CPU fill " << past.toString();
-    shell.shell->shutdown();
 }

@@ -100,17 +100,16 @@ int drawnPixels(const juce::Image& image, juce::Rectangle<int> area)
 }
 } // namespace
 
-TEST(EffectPageTour, DISABLED_EveryFamilysFirstPageHasNoPlaceholderAndEveryControlDraws)
+TEST(PageTour, EveryFamilysFirstPageHasNoPlaceholderAndEveryControlDraws)
 {
     const auto program = tourProgram();
-    if (! program.existsAsFile())
-        GTEST_SKIP() << "the tour is not built at " << program.getFullPathName();
+    ASSERT_TRUE(program.existsAsFile()) << "the tour is built with the tests, at " << program.getFullPathName();
     TempFolder folder;
     juce::ChildProcess tour;
     ASSERT_TRUE(tour.start(juce::StringArray{program.getFullPathName(), folder.get().getFullPathName()},
                            juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
     const auto output = tour.readAllProcessOutput();
-    ASSERT_TRUE(tour.waitForProcessToFinish(240000));
+    ASSERT_TRUE(tour.waitForProcessToFinish(180000));
     std::cout << output;
     EXPECT_EQ(tour.getExitCode(), 0u) << output;
 

@@ -3,9 +3,7 @@
 // have arrived: each control has its widget, drop-downs have entries, knobs
 // and readouts show a text, and no image falls back to the placeholder.
 
-#include "Kr5Resources.h"
-#include "app/ShellRig.h"
-#include "tools/shots/PageTourDriver.h"
+#include "ConnectedProgram.h"
 #include "widgets/MorvikFxReadout.h"
 #include "widgets/QVSDropDownEx.h"
 #include "widgets/QVSRotaryKnob.h"
@@ -47,14 +45,11 @@ bool alwaysBuilt(const EditorControl& c)
 }
 } // namespace
 
-TEST(WholeProgram, DISABLED_EveryPageOfEveryFamilyBuildsWithEveryWidgetFilled)
+TEST(WholeProgramConnected, EveryPageOfEveryFamilyBuildsWithEveryWidgetFilled)
 {
-    ShellRig shell;
-    ASSERT_TRUE(shell.shell->initialise(Kr5Resources::resources_zip, (size_t) Kr5Resources::resources_zipSize));
-    ASSERT_NE(shell.shell->getSimulatedPorts(), nullptr) << "the simulated unit stands in for missing hardware";
-    auto* window = shell.shell->getMainWindow();
-    PageTourDriver driver(*window);
-    ASSERT_TRUE(driver.waitConnected());
+    auto* program = ConnectedProgram::get();
+    ASSERT_NE(program, nullptr);
+    auto& driver = *program->driver;
 
     const auto families = PageTourDriver::families();
     EXPECT_GE(families.size(), 31);
@@ -84,11 +79,14 @@ TEST(WholeProgram, DISABLED_EveryPageOfEveryFamilyBuildsWithEveryWidgetFilled)
                     {
                         EXPECT_FALSE(list->items.isEmpty()) << "empty drop-down " << c->getName();
                     }
-                    if (dynamic_cast<QVSRotaryKnob*>(c) != nullptr || dynamic_cast<MorvikFxReadout*>(c) != nullptr)
+                    if (auto* knob = dynamic_cast<QVSRotaryKnob*>(c))
                     {
-                        juce::String text;
-                        dynamic_cast<QVSEffectParam*>(c)->getDisplayText(text);
-                        EXPECT_TRUE(text.isNotEmpty()) << "no text on " << c->getName();
+                        ASSERT_NE(knob->readout, nullptr) << "no readout under " << c->getName();
+                        EXPECT_TRUE(knob->readout->getText().isNotEmpty()) << "no text on " << c->getName();
+                    }
+                    if (auto* readout = dynamic_cast<MorvikFxReadout*>(c))
+                    {
+                        EXPECT_TRUE(readout->getText().isNotEmpty()) << "no text on " << c->getName();
                     }
                 }
                 if (! isSpecialPage(family.blockId, layoutPage.name))
@@ -113,5 +111,4 @@ TEST(WholeProgram, DISABLED_EveryPageOfEveryFamilyBuildsWithEveryWidgetFilled)
     }
     std::cout << families.size() << " families, " << pages << " pages built, " << widgets << " widgets" << std::endl;
     EXPECT_GT(pages, 100);
-    shell.shell->shutdown();
 }

@@ -97,6 +97,12 @@ TEST(ValueList, EachRuleBuildsItsTextsValuesAndShortTexts)
         {"relay 1 param 0", relay, 0, nullptr, "Tip|Ring|Both", "0|1|2", numbered},
         {"relay 2 param 3", 175, 3, nullptr, "Off|On", "0|1", numbered},
         {"relay param 2", relay, 2, nullptr, "Latching|Auto-Off", "0|1", numbered},
+        {"layout relay modes without a definition", layout, 14, nullptr, "Latching|Auto-Off", "0|1", numbered},
+        {"layout 15 with a definition: general rule", layout, 15,
+         [](FactoryRig& f) {
+             f.define(layout, 15, 0, 1, 1, {"LATCHED", "PULSE"});
+         },
+         "Latched|Pulse", "0|1", numbered},
         {"controllers 36", controllers, 36, [](FactoryRig& f) { f.define(controllers, 36, 2, 5); }, run(2, 5),
          run(2, 5), numbered},
         {"controllers 91: minimum is Off", controllers, 91, [](FactoryRig& f) { f.define(controllers, 91, 0, 2); },

@@ -16,8 +16,11 @@
 #include "model/EffectLayout.h"
 #include "model/EffectVariantLayout.h"
 #include "model/Kr5EffectLayoutManager.h"
+#include "model/Kr5GlobalConfiguration.h"
 #include "model/LayoutPage.h"
 #include "requests/PresetManager.h"
+#include "sim/SimulatedUnit.h"
+#include "tests/DefinitionsCacheSeed.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -72,6 +75,17 @@ public:
             if (manager->getRequest((RequestId) id).active)
                 return true;
         return false;
+    }
+
+    // The simulated unit's definitions as the cache of a unit met before, so
+    // that connecting does not read them one by one. Call it before the
+    // message loop first runs.
+    static bool seedDefinitions()
+    {
+        auto* settings = Kr5GlobalConfiguration::getInstanceWithoutCreating();
+        const auto unit = SimulatedUnit::defaultConfig();
+        return settings != nullptr &&
+               seedDefinitionsCache(settings->effectDefsDir, unit.model, unit.firmwareMajor, unit.firmwareMinor);
     }
 
     // Connected, identified, the preset loaded and every request settled.

@@ -119,6 +119,7 @@ public:
                 if (! driver.showTab(t))
                     continue;
                 failures += picture(family, t) ? 0 : 1;
+                closeOverlays();
             }
         }
         const auto list = folder.getChildFile("page-tour.txt");
@@ -139,6 +140,18 @@ private:
             if (page->pageTabs[t]->getToggleState())
                 return t;
         return 0;
+    }
+
+    // A tab that opens an overlay (the sequencer's) over the window: closed,
+    // as a person would, before the next tab.
+    void closeOverlays()
+    {
+        auto* content = window.getContent();
+        if (! content->isAnyOverlayVisible())
+            return;
+        content->closeAllOverlays();
+        driver.pump(20);
+        PageTourDriver::waitFor([] { return ! PageTourDriver::anyRequestActive(); }, 10000);
     }
 
     bool picture(const PageTourDriver::Family& family, int tab)
@@ -208,6 +221,8 @@ int main(int argc, char** argv)
         {
             auto* window = shell.getMainWindow();
             window->setTopLeftPosition(20, 20);
+            if (! PageTourDriver::seedDefinitions())
+                std::cerr << "kr5_page_tour: no definitions cache; the unit is read instead" << std::endl;
             Tour tour(*window, folder);
             status = tour.run(allPages);
         }

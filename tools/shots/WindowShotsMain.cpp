@@ -49,11 +49,6 @@ bool grabScreen(const juce::File& file)
     return import.waitForProcessToFinish(20000) && import.getExitCode() == 0;
 }
 
-bool anyRequestActive()
-{
-    return PageTourDriver::anyRequestActive();
-}
-
 class Shots
 {
 public:
@@ -117,9 +112,13 @@ int main(int argc, char** argv)
         // Before the first tick: no port is open yet.
         shots.window(*window, "window-disconnected");
 
-        const auto deadline = juce::Time::getMillisecondCounter() + 15000;
-        while ((! window->isLinkConnected() || anyRequestActive()) && juce::Time::getMillisecondCounter() < deadline)
-            pump(50);
+        // A unit met before, so the picture shows the grid and a page rather
+        // than the first reading of the definitions.
+        if (! PageTourDriver::seedDefinitions())
+            std::cerr << "kr5_window_shots: no definitions cache; the unit is read instead" << std::endl;
+        PageTourDriver driver(*window);
+        if (! driver.waitConnected(120000))
+            std::cerr << "kr5_window_shots: the editor did not connect to the simulated unit" << std::endl;
         pump(200);
         shots.window(*window, "window-connected");
         shots.screen("screen-connected");
