@@ -1,6 +1,6 @@
 #include "dialogs/ModifierDlgContent.h"
 
-ModifierDlgContent::ModifierDlgContent() = default;
+ModifierDlgContent::ModifierDlgContent() : UnfinishedOverlay("Modifier") {}
 
 ModifierDlgContent::~ModifierDlgContent() = default;
 
@@ -10,6 +10,8 @@ void ModifierDlgContent::show(int16_t block, int16_t param)
     paramId = param;
     setVisible(true);
     setWantsKeyboardFocus(true);
+    if (isShowing())
+        grabKeyboardFocus();
     announceState(shown);
 }
 
@@ -28,9 +30,4 @@ bool ModifierDlgContent::setLivePosition(int32_t position)
     markerPosition = position;
     repaint();
     return true;
-}
-
-void ModifierDlgContent::paint(juce::Graphics& g)
-{
-    g.fillAll(juce::Colours::black);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/OverlayState.h"
+#include "dialogs/UnfinishedOverlay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,7 +10,7 @@
 // The modifier editor overlay. Its controls and curve come with its own
 // issue; here: showing, closing and the live-position marker the main
 // window's timer moves.
-class ModifierDlgContent : public juce::Component, public OverlayState
+class ModifierDlgContent : public UnfinishedOverlay, public OverlayState
 {
 public:
     enum State
@@ -29,8 +30,6 @@ public:
     // position is followed. False when nothing changed.
     bool setLivePosition(int32_t position);
 
-    void paint(juce::Graphics& g) override;
-
     // The live-position marker is shown and follows the unit's broadcasts.
     bool broadcastOn = false;
     int16_t blockId = 0;
@@ -38,5 +37,6 @@ public:
     int32_t markerPosition = 0;
 
 private:
+    void leave() override { close(); }
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ModifierDlgContent)
 };

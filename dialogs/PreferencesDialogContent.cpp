@@ -2,7 +2,7 @@
 
 #include "midi/MidiProcessing.h"
 
-PreferencesDialogContent::PreferencesDialogContent() = default;
+PreferencesDialogContent::PreferencesDialogContent() : UnfinishedOverlay("Preferences") {}
 
 PreferencesDialogContent::~PreferencesDialogContent() = default;
 
@@ -30,9 +30,4 @@ void PreferencesDialogContent::refreshMidiStatus()
     inputPresent = in;
     outputPresent = out;
     repaint();
-}
-
-void PreferencesDialogContent::paint(juce::Graphics& g)
-{
-    g.fillAll(juce::Colours::black);
 }

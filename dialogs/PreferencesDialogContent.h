@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/OverlayState.h"
+#include "dialogs/UnfinishedOverlay.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -9,7 +10,7 @@ class MidiProcessing;
 
 // The preferences overlay. Its pages come with their own issue; what exists
 // here is showing it and following the link state.
-class PreferencesDialogContent : public juce::Component, public OverlayState
+class PreferencesDialogContent : public UnfinishedOverlay, public OverlayState
 {
 public:
     enum State
@@ -30,13 +31,12 @@ public:
     // Tells the owner that a setting the page widgets follow has changed.
     void reportSettingChanged(State what) { announceState(what); }
 
-    void paint(juce::Graphics& g) override;
-
     MidiProcessing* midiProcessing = nullptr;
     // The link state the pages last showed.
     bool inputPresent = false;
     bool outputPresent = false;
 
 private:
+    void leave() override { close(); }
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PreferencesDialogContent)
 };

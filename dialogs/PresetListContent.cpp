@@ -1,6 +1,6 @@
 #include "dialogs/PresetListContent.h"
 
-PresetListContent::PresetListContent() = default;
+PresetListContent::PresetListContent() : UnfinishedOverlay("Preset List") {}
 
 PresetListContent::~PresetListContent() = default;
 
@@ -95,17 +95,4 @@ void PresetListContent::setResult(int32_t code, uint16_t value)
         resultValue = value;
     }
     sendChangeMessage();
-}
-
-void PresetListContent::paint(juce::Graphics& g)
-{
-    g.fillAll(juce::Colours::black);
-}
-
-bool PresetListContent::keyPressed(const juce::KeyPress& key)
-{
-    if (key.getKeyCode() != juce::KeyPress::escapeKey)
-        return false;
-    cancel();
-    return true;
 }

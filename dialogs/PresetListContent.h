@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/PresetListEntry.h"
+#include "dialogs/UnfinishedOverlay.h"
 #include "widgets/QvsScrollableListCtrl.h"
 
 #include <juce_events/juce_events.h>
@@ -11,7 +12,7 @@
 // The overlay that lets the user pick a preset location or an entry of a
 // loaded file. It never hides itself on a result: it stores the result under
 // its lock and announces it with a change message; the owner decides.
-class PresetListContent : public juce::Component, public juce::ChangeBroadcaster
+class PresetListContent : public UnfinishedOverlay, public juce::ChangeBroadcaster
 {
 public:
     enum Mode
@@ -55,9 +56,6 @@ public:
     const PresetListEntry* getEntry(int index) const { return entries[index]; }
     uint16_t getCurrentEntryId() const { return currentEntryId; }
 
-    void paint(juce::Graphics& g) override;
-    bool keyPressed(const juce::KeyPress& key) override;
-
     QvsScrollableListCtrl& getListControl() { return listControl; }
 
     // Set by the owner before opening; drawn while the bank filters are hidden.
@@ -79,6 +77,7 @@ public:
     void setPinned(bool keepOpen) { pinned = keepOpen; }
 
 private:
+    void leave() override { cancel(); }
     void setResult(int32_t code, uint16_t value);
 
     int32_t mode = choose;

@@ -1,6 +1,6 @@
 #include "dialogs/SequencerContent.h"
 
-SequencerContent::SequencerContent() = default;
+SequencerContent::SequencerContent() : UnfinishedOverlay("Step Sequencer") {}
 
 SequencerContent::~SequencerContent() = default;
 
@@ -8,6 +8,8 @@ void SequencerContent::show()
 {
     setVisible(true);
     setWantsKeyboardFocus(true);
+    if (isShowing())
+        grabKeyboardFocus();
     announceState(shown);
 }
 
@@ -36,9 +38,4 @@ void SequencerContent::windowChanged(int32_t changeCode, bool paused)
 {
     if (changeCode == pauseStateChanged)
         setControlsEnabled(! paused);
-}
-
-void SequencerContent::paint(juce::Graphics& g)
-{
-    g.fillAll(juce::Colours::black);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/OverlayState.h"
+#include "dialogs/UnfinishedOverlay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,7 +10,7 @@
 
 // The step-sequencer overlay of the Controllers block. Its sliders come with
 // its own issue; here: closing, and following the link and the pause.
-class SequencerContent : public juce::Component, public OverlayState, public juce::ChangeListener
+class SequencerContent : public UnfinishedOverlay, public OverlayState, public juce::ChangeListener
 {
 public:
     enum State
@@ -31,8 +32,6 @@ public:
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     void windowChanged(int32_t changeCode, bool paused);
 
-    void paint(juce::Graphics& g) override;
-
     // Reads the main window's change code under the window's lock, and the
     // engine's pause flag; set by whoever registers this as the window's
     // listener.
@@ -45,5 +44,6 @@ public:
     static constexpr int32_t pauseStateChanged = 1;
 
 private:
+    void leave() override { close(); }
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SequencerContent)
 };

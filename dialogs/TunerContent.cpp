@@ -9,7 +9,7 @@ const char* const noteNames[] = {"A", "Bb", "B", "C", "Db", "D", "Eb", "E", "F",
 constexpr int tunerController = 15;
 } // namespace
 
-TunerContent::TunerContent() = default;
+TunerContent::TunerContent() : UnfinishedOverlay("Tuner") {}
 
 TunerContent::~TunerContent() = default;
 
@@ -52,17 +52,9 @@ void TunerContent::pollTunerData()
     outgoing.retireOldest();
 }
 
-void TunerContent::paint(juce::Graphics& g)
+juce::String TunerContent::detail() const
 {
-    g.fillAll(juce::Colours::black);
-}
-
-bool TunerContent::keyPressed(const juce::KeyPress& key)
-{
-    if (key.getKeyCode() != juce::KeyPress::escapeKey)
-        return false;
-    hide();
-    return true;
+    return noteText.isEmpty() ? juce::String() : noteText + "  " + juce::String(cents) + " cents";
 }
 
 void TunerContent::sendTunerEnable(bool on)

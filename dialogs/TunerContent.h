@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/OverlayState.h"
+#include "dialogs/UnfinishedOverlay.h"
 #include "editor/PaneTransactionQueue.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -11,7 +12,7 @@ class MidiProcessing;
 
 // The tuner overlay: switches the unit's tuner on while it shows and reads the
 // readings the engine collects.
-class TunerContent : public juce::Component, public OverlayState
+class TunerContent : public UnfinishedOverlay, public OverlayState
 {
 public:
     enum State
@@ -35,9 +36,6 @@ public:
     int getMidiChannel() const { return midiChannel; }
     size_t getOutgoingCount() const { return outgoing.size(); }
 
-    void paint(juce::Graphics& g) override;
-    bool keyPressed(const juce::KeyPress& key) override;
-
     MidiProcessing* midiProcessing = nullptr;
 
     int noteIndex = 0;
@@ -46,6 +44,8 @@ public:
     juce::String noteText;
 
 private:
+    void leave() override { hide(); }
+    juce::String detail() const override;
     void sendTunerEnable(bool on);
 
     int midiChannel = 0;

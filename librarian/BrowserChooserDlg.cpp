@@ -1,6 +1,6 @@
 #include "librarian/BrowserChooserDlg.h"
 
-BrowserChooserDlg::BrowserChooserDlg() = default;
+BrowserChooserDlg::BrowserChooserDlg() : UnfinishedOverlay("Scan Folder") {}
 
 BrowserChooserDlg::~BrowserChooserDlg() = default;
 
@@ -8,6 +8,8 @@ void BrowserChooserDlg::show()
 {
     setVisible(true);
     setWantsKeyboardFocus(true);
+    if (isShowing())
+        grabKeyboardFocus();
 }
 
 void BrowserChooserDlg::close()
@@ -25,9 +27,4 @@ int32_t BrowserChooserDlg::getResult() const
 {
     const juce::ScopedLock sl(resultLock);
     return result;
-}
-
-void BrowserChooserDlg::paint(juce::Graphics& g)
-{
-    g.fillAll(juce::Colours::black);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "dialogs/UnfinishedOverlay.h"
+
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The folder-scan dialog of the file browser. Its scan comes with the
 // librarian; here it is an overlay that opens and closes.
-class BrowserChooserDlg : public juce::Component, public juce::ChangeBroadcaster
+class BrowserChooserDlg : public UnfinishedOverlay, public juce::ChangeBroadcaster
 {
 public:
     BrowserChooserDlg();
@@ -20,9 +22,8 @@ public:
 
     static constexpr int32_t resultClosed = 3;
 
-    void paint(juce::Graphics& g) override;
-
 private:
+    void leave() override { close(); }
     mutable juce::CriticalSection resultLock;
     int32_t result = 0;
 
