@@ -7,6 +7,21 @@
 
 #include <juce_core/juce_core.h>
 
+// The simulated unit's description of every parameter of the block, as the
+// unit's definitions leave the effect model.
+inline void learnSimDefinitions(Kr5EffectManager& effects, uint16_t block)
+{
+    for (int p = 0; p < getBlockParamCount(block); ++p)
+    {
+        const auto def = getSimParamDef(block, p);
+        uint32_t w[5] = {};
+        getSimParamInfoWords(def, w);
+        effects.addParameterInfo({(int16_t) block, (int16_t) p, w[0], w[1], w[2], w[3], w[4]});
+        if (! def.labels.isEmpty())
+            effects.setValueLabels(block, p, def.labels);
+    }
+}
+
 // The simulated unit's whole catalogue as the definitions cache of a unit
 // met before: the editor then reads the definitions from folder instead of
 // asking the unit for every one (thousands of exchanges) when it connects.
@@ -19,16 +34,7 @@ inline bool seedDefinitionsCache(const juce::String& folder, int model, int firm
         collectBlockIdsOfType(type, ids);
         if (ids.isEmpty())
             continue;
-        const auto block = ids[0];
-        for (int p = 0; p < getBlockParamCount(block); ++p)
-        {
-            const auto def = getSimParamDef(block, p);
-            uint32_t w[5] = {};
-            getSimParamInfoWords(def, w);
-            catalogue.addParameterInfo({(int16_t) block, (int16_t) p, w[0], w[1], w[2], w[3], w[4]});
-            if (! def.labels.isEmpty())
-                catalogue.setValueLabels(block, p, def.labels);
-        }
+        learnSimDefinitions(catalogue, ids[0]);
     }
     const auto file = EffectDefinitionsCache::getFile(folder, (uint8_t) model);
     const auto image =

@@ -170,8 +170,11 @@ void knobTop(juce::Graphics& g, juce::Rectangle<float> area, bool modifier)
     }
 }
 
+// The widget draws this instead of the plain base while modifiers may be
+// attached, so it carries the same knob inside the ring.
 void knobRing(juce::Graphics& g, juce::Rectangle<float> area, bool attached)
 {
+    knobBase(g, area.withSizeKeepingCentre(48.0f, 48.0f));
     const float stroke = attached ? 2.0f : S::line;
     g.setColour(attached ? C::accentDim : C::line);
     g.drawEllipse(area.reduced(stroke * 0.5f + 1.0f), stroke);
@@ -267,7 +270,7 @@ void addOnOff(std::vector<ImageRow>& rows, const juce::String& stem, int width, 
 void addControlImages(std::vector<ImageRow>& rows)
 {
     // Drop-down: the four field widths and a 12 px button column.
-    for (int width : {37, 59, 91, 227})
+    for (int width : {44, 62, 91, 227})
         rows.push_back({"cc_field" + juce::String(width) + ".png", width, 24, dropDownField});
     addButtonStates(rows, "cc_btn_up", [](auto area) { return chevron(area, true); });
     addButtonStates(rows, "cc_btn_down", [](auto area) { return chevron(area, false); });
@@ -277,10 +280,12 @@ void addControlImages(std::vector<ImageRow>& rows)
     addOnOff(rows, "cc_push", 40, 20, pushButton);
     rows.push_back({"cc_mod_on.png", 8, 8, with(modifierMark, true)});
     rows.push_back({"cc_mod_off.png", 8, 8, with(modifierMark, false)});
-    rows.push_back({"cc_tab_up.png", 96, 24, with(tab, false)});
-    rows.push_back({"cc_tab_down.png", 96, 24, with(tab, true)});
+    rows.push_back({"cc_tab_up.png", 112, 24, with(tab, false)});
+    rows.push_back({"cc_tab_down.png", 112, 24, with(tab, true)});
 
-    rows.push_back({"cc_readout48.png", 48, 20, readoutField});
+    // Knob and slider readouts.
+    for (int width : {64, 68})
+        rows.push_back({"cc_readout" + juce::String(width) + ".png", width, 20, readoutField});
     rows.push_back({"cc_slider_slot.png", 12, 104, [](auto& g, auto area) { slot(g, area, {}); }});
     rows.push_back({"cc_slider_mod.png", 12, 104, [](auto& g, auto area) { slot(g, area, C::line); }});
     rows.push_back({"cc_slider_mod_on.png", 12, 104, [](auto& g, auto area) { slot(g, area, C::accentDim); }});

@@ -53,7 +53,11 @@ void addPageImages(std::vector<ImageRow>& rows)
 {
     rows.push_back({"page_single.png", pageWidth, pageHeight, panels({})});
     // Parameters left; mixer, monitor or help text right.
-    rows.push_back({"page_split.png", pageWidth, pageHeight, panels({488.0f})});
+    rows.push_back({"page_split.png", pageWidth, pageHeight, panels({492.0f})});
+    // Seven parameter columns beside a mixer of three.
+    rows.push_back({"page_split_wide.png", pageWidth, pageHeight, panels({572.0f})});
+    // The mixer alone, as wide as four of its columns.
+    rows.push_back({"page_mixer.png", 344, pageHeight, panels({})});
     // Parameters, monitor and mixer.
     rows.push_back({"page_three.png", pageWidth, pageHeight, panels({320.0f, 596.0f})});
     // A few parameters beside a wide monitor.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DefinitionsCacheSeed.h"
 #include "GridRig.h"
 #include "editor/EffectEditorContent.h"
 #include "editor/Kr5ContentComponent.h"
@@ -148,19 +149,7 @@ struct EffectPagesRig : GridRig
 
     // The unit's description of every parameter of the block, as "Query
     // Param Definitions" leaves it (that request reads every block: slow).
-    void learnDefinitions(uint16_t blockId)
-    {
-        for (int p = 0; p < getBlockParamCount(blockId); ++p)
-        {
-            const auto def = getSimParamDef(blockId, p);
-            uint32_t words[5] = {};
-            getSimParamInfoWords(def, words);
-            effects.addParameterInfo(
-                {(int16_t) blockId, (int16_t) p, words[0], words[1], words[2], words[3], words[4]});
-            if (! def.labels.isEmpty())
-                effects.setValueLabels(blockId, p, def.labels);
-        }
-    }
+    void learnDefinitions(uint16_t blockId) { learnSimDefinitions(effects, blockId); }
 
     // What the end of "Query Effect All Params" will do.
     void showBlockData()

@@ -148,11 +148,11 @@ TEST(EffectPagesSpecial, TheFxLoopGraphicSpansTheLayoutsSlots)
     bench.show(layoutBlock);
     auto* loop = bench.findFirst<FxLoopGraphic>();
     ASSERT_NE(loop, nullptr);
-    // Slot 1 at (184, 72), slot 8 at (448, 136), both 72 by 40; the count
-    // drop-down at x 552.
-    EXPECT_EQ(loop->getBounds(), juce::Rectangle<int>(256, 52, 296, 144));
+    // Slot 1 at (192, 72), slot 8 at (432, 160), both 72 by 40; the count
+    // drop-down at x 592.
+    EXPECT_EQ(loop->getBounds(), juce::Rectangle<int>(264, 52, 328, 168));
     EXPECT_EQ(loop->startPoint, juce::Point<int>(0, 20));
-    EXPECT_EQ(loop->endPoint, juce::Point<int>(296, 104));
+    EXPECT_EQ(loop->endPoint, juce::Point<int>(328, 128));
     EXPECT_EQ(loop->positionCount, 9);
 
     for (auto* w : bench.page->pageWidgets)

@@ -559,7 +559,7 @@ struct PageGeometry
             {sequencerSlider, "sequencer_slider"},
         };
         static const std::map<int, juce::Point<int>> fixedSize = {
-            {sequencerReadout, {32, 16}},       {dropdownsmall, {37 + 2 + 12, 48}}, {dropdown, {59 + 2 + 12, 48}},
+            {sequencerReadout, {32, 16}},       {dropdownsmall, {44 + 2 + 12, 48}}, {dropdown, {62 + 2 + 12, 48}},
             {dropdownlarge, {91 + 2 + 12, 48}}, {dropdownhuge, {227 + 2 + 12, 48}},
         };
         juce::Point<int> size;

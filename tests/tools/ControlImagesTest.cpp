@@ -42,7 +42,7 @@ int warmPixels(const juce::Image& image)
 
 TEST(ControlImages, DropDownFieldsAreAsWideAsTheirNamesSay)
 {
-    for (int width : {37, 59, 91, 227})
+    for (int width : {44, 62, 91, 227})
     {
         const auto* row = rowNamed("cc_field" + juce::String(width) + ".png");
         ASSERT_NE(row, nullptr) << width;
