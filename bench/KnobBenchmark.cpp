@@ -181,9 +181,15 @@ struct Measurement : juce::Timer, juce::ChangeListener
                 phase = selecting;
             return;
         case selecting:
-            if (auto* w = selector.poll([](juce::Component* c)
-                                        { return dynamic_cast<QVSRotaryKnob*>(c) != nullptr && c->isEnabled(); },
-                                        idle))
+            // A knob a modifier drives follows the unit's reports, which may
+            // move it between the turn and its event: not a turn to time.
+            if (auto* w = selector.poll(
+                    [](juce::Component* c)
+                    {
+                        auto* k = dynamic_cast<QVSRotaryKnob*>(c);
+                        return k != nullptr && c->isEnabled() && k->modifierAttached == 0;
+                    },
+                    idle))
             {
                 knob = dynamic_cast<QVSRotaryKnob*>(w);
                 knobBlock = selector.block();
