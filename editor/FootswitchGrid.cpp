@@ -92,11 +92,9 @@ void FootswitchGrid::construct()
     const auto& g = geometry;
     for (int i = 0; i < cellCount; ++i)
     {
-        const juce::Point<int> step((i % columns) * g.spacingX, (i / columns) * g.spacingY);
+        const auto step = g.cellOrigin(i, columns);
         blockPositions.add(juce::Point<int>(g.blockX, g.blockY) + step);
-        labelPositions.add(juce::Point<int>(g.labelX, g.labelY) + step);
         globalButtonPositions.add(juce::Point<int>(g.globalButtonX, g.globalButtonY) + step);
-        globalLabelPositions.add(juce::Point<int>(g.globalLabelX, g.globalLabelY) + step);
         globalSwitchPositions.add(juce::Point<int>(g.globalSwitchX, g.globalSwitchY) + step);
         presetSwitchPositions.add(juce::Point<int>(g.presetSwitchX, g.presetSwitchY) + step);
     }
@@ -123,28 +121,8 @@ void FootswitchGrid::loadSkin()
     if (const auto* e = firstChild(*section, "Grid"))
     {
         auto& g = geometry;
-        g.spacingX = intOf(*e, "controlSpacingX");
-        g.spacingY = intOf(*e, "controlSpacingY");
-        g.blockWidth = intOf(*e, "blockWidth");
-        g.blockHeight = intOf(*e, "blockHeight");
-        g.blockX = intOf(*e, "blockOffsetX");
-        g.blockY = intOf(*e, "blockOffsetY");
-        g.labelWidth = intOf(*e, "blockLabelWidth");
-        g.labelHeight = intOf(*e, "blockLabelHeight");
-        g.labelX = intOf(*e, "blockLabelOffsetX");
-        g.labelY = intOf(*e, "blockLabelOffsetY");
-        readFont(skin, *e, "blockLabelFont", g.labelFont);
-        g.labelFontSize = decimalOf(*e, "blockLabelFontSize");
-        g.labelJustify = intOf(*e, "blockLabelJustify");
-        g.labelColour = colourOf(*e, "blockLabelFontColor");
-        g.globalLabelWidth = intOf(*e, "globalLabelWidth");
-        g.globalLabelHeight = intOf(*e, "globalLabelHeight");
-        g.globalLabelX = intOf(*e, "globalLabelOffsetX");
-        g.globalLabelY = intOf(*e, "globalLabelOffsetY");
-        readFont(skin, *e, "globalLabelFont", g.globalLabelFont);
-        g.globalLabelFontSize = decimalOf(*e, "globalLabelFontSize");
-        g.globalLabelJustify = intOf(*e, "globalLabelJustify");
-        g.globalLabelColour = colourOf(*e, "globalLabelFontColor");
+        readCells(skin, *e, g);
+        readLabel(skin, *e, "globalLabel", g.globalLabel);
         g.globalButtonX = intOf(*e, "globalBtnOffsetX");
         g.globalButtonY = intOf(*e, "globalBtnOffsetY");
         readImage(*e, "globalBtn", g.globalButtonNormal);
@@ -227,9 +205,7 @@ void FootswitchGrid::buildCells()
         cell->addListener(this);
         addAndMakeVisible(cell);
 
-        auto* label = cellLabels.add(new QVSLabelComponent(labelPositions[i].x, labelPositions[i].y, g.labelWidth,
-                                                           g.labelHeight, number, g.labelFontSize, number, g.labelFont,
-                                                           g.labelColour, juce::Justification(g.labelJustify)));
+        auto* label = cellLabels.add(g.label.make(g.cellOrigin(i, columns), number));
         label->useAlpha = false;
         addAndMakeVisible(label);
 
@@ -251,10 +227,7 @@ void FootswitchGrid::buildCells()
         button->addListener(this);
         addChildComponent(button);
 
-        auto* globalLabel = globalLabels.add(
-            new QVSLabelComponent(globalLabelPositions[i].x, globalLabelPositions[i].y, g.globalLabelWidth,
-                                  g.globalLabelHeight, {}, g.globalLabelFontSize, {}, g.globalLabelFont,
-                                  g.globalLabelColour, juce::Justification(g.globalLabelJustify)));
+        auto* globalLabel = globalLabels.add(g.globalLabel.make(g.cellOrigin(i, columns), {}));
         globalLabel->useAlpha = false;
         addChildComponent(globalLabel);
 

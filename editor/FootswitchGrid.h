@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/BlockProperty.h"
+#include "editor/GridSkinValues.h"
 #include "requests/FootswitchRecord.h"
 #include "skin/ControlStyles.h"
 #include "widgets/QVSResizableComponent.h"
@@ -100,20 +101,9 @@ public:
     juce::Rectangle<int> gridBounds;
 
     // The "Grid" element.
-    struct Geometry
+    struct Geometry : GridSkinValues::CellGeometry
     {
-        int spacingX = 0, spacingY = 0;
-        int blockWidth = 0, blockHeight = 0, blockX = 0, blockY = 0;
-        int labelWidth = 0, labelHeight = 0, labelX = 0, labelY = 0;
-        juce::Font labelFont;
-        float labelFontSize = 0.0f;
-        juce::uint32 labelColour = 0;
-        int labelJustify = 0;
-        int globalLabelWidth = 0, globalLabelHeight = 0, globalLabelX = 0, globalLabelY = 0;
-        juce::Font globalLabelFont;
-        float globalLabelFontSize = 0.0f;
-        juce::uint32 globalLabelColour = 0;
-        int globalLabelJustify = 0;
+        GridSkinValues::LabelGeometry globalLabel;
         int globalButtonX = 0, globalButtonY = 0;
         juce::Image globalButtonNormal, globalButtonDown, globalButtonOver;
         int presetSwitchX = 0, presetSwitchY = 0;
@@ -125,8 +115,7 @@ public:
     SingleLineToggleStyle modeSwitchStyle;
 
     // Top-left corners, row-major.
-    juce::Array<juce::Point<int>> blockPositions, labelPositions, globalButtonPositions, globalLabelPositions,
-        globalSwitchPositions, presetSwitchPositions;
+    juce::Array<juce::Point<int>> blockPositions, globalButtonPositions, globalSwitchPositions, presetSwitchPositions;
 
     // Block id of the cell a footswitch drag is over; 0 for none or an empty cell.
     uint16_t hoveredId = 0;

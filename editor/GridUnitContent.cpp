@@ -130,8 +130,8 @@ void GridUnitContent::buildCells()
     for (int i = 0; i < cellCount; ++i)
     {
         const int r = i / columns, c = i % columns;
-        const juce::Rectangle<int> block(g.blockX + c * g.spacingX, g.blockY + r * g.spacingY, g.blockWidth,
-                                         g.blockHeight);
+        const auto block =
+            juce::Rectangle<int>(g.blockX, g.blockY, g.blockWidth, g.blockHeight) + g.cellOrigin(i, columns);
         auto* cell = cells.add(new Kr5BlockComponent(r, c, block, cellMargin, depot));
         cell->commandTarget = commandTarget;
         cell->blockLibrary = blockLibrary;
@@ -144,16 +144,14 @@ void GridUnitContent::buildCells()
         cell->addMouseListener(this, false);
         addAndMakeVisible(cell);
 
-        auto* label = cellLabels.add(new QVSLabelComponent(
-            g.labelX + c * g.spacingX, g.labelY + r * g.spacingY, g.labelWidth, g.labelHeight, juce::String(i + 1),
-            g.labelFontSize, juce::String(i + 1), g.labelFont, g.labelColour, juce::Justification(g.labelJustify)));
+        auto* label = cellLabels.add(g.label.make(g.cellOrigin(i, columns), juce::String(i + 1)));
         addAndMakeVisible(label);
 
         if (controls != nullptr)
             xyToggles[(size_t) i] = controls->createSingleLineToggle(controls->xyToggleStyle);
         if (auto* toggle = xyToggles[(size_t) i].get())
         {
-            toggle->setTopLeftPosition(g.toggleX + c * g.spacingX, g.toggleY + r * g.spacingY);
+            toggle->setTopLeftPosition(juce::Point<int>(g.toggleX, g.toggleY) + g.cellOrigin(i, columns));
             toggle->leftClickActs = true;
             toggle->rightClickActs = false;
             toggle->setName("Toggle " + juce::String(i + 1));
@@ -228,20 +226,7 @@ void GridUnitContent::loadSkin()
     if (const auto* grid = childByTag(section, "Grid"))
     {
         auto& g = geometry;
-        g.spacingX = intOf(*grid, "controlSpacingX");
-        g.spacingY = intOf(*grid, "controlSpacingY");
-        g.blockWidth = intOf(*grid, "blockWidth");
-        g.blockHeight = intOf(*grid, "blockHeight");
-        g.blockX = intOf(*grid, "blockOffsetX");
-        g.blockY = intOf(*grid, "blockOffsetY");
-        g.labelWidth = intOf(*grid, "blockLabelWidth");
-        g.labelHeight = intOf(*grid, "blockLabelHeight");
-        g.labelX = intOf(*grid, "blockLabelOffsetX");
-        g.labelY = intOf(*grid, "blockLabelOffsetY");
-        g.labelFontSize = (float) SkinValues::toDouble(SkinValues::text(*grid, "blockLabelFontSize"));
-        g.labelJustify = intOf(*grid, "blockLabelJustify");
-        readFont(skin, *grid, "blockLabelFont", g.labelFont);
-        g.labelColour = colourOf(*grid, "blockLabelFontColor");
+        readCells(skin, *grid, g);
         g.toggleX = intOf(*grid, "xyToggleOffsetX");
         g.toggleY = intOf(*grid, "xyToggleOffsetY");
         g.infoRect = SkinValues::toRectangle(SkinValues::text(*grid, "gridInfoRect"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/BlockProperty.h"
+#include "editor/GridSkinValues.h"
 #include "widgets/QVSResizableComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -189,15 +190,8 @@ public:
     Kr5GlobalConfiguration* config = nullptr;
 
     // Geometry of the "Grid" element.
-    struct Geometry
+    struct Geometry : GridSkinValues::CellGeometry
     {
-        int spacingX = 0, spacingY = 0;
-        int blockWidth = 0, blockHeight = 0, blockX = 0, blockY = 0;
-        int labelWidth = 0, labelHeight = 0, labelX = 0, labelY = 0;
-        float labelFontSize = 0.0f;
-        int labelJustify = 0;
-        juce::Font labelFont;
-        juce::uint32 labelColour = 0;
         int toggleX = 0, toggleY = 0;
         juce::Rectangle<int> infoRect;
         juce::Font infoFont;

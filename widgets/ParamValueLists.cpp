@@ -205,6 +205,10 @@ ParamControlUtilities::ListResult ParamControlUtilities::buildValueList(int16_t 
         addFixed(lists, {"Off", "Tip", "Ring", "Both"});
     else if ((type == BLOCKTYPE_RELAY_1 || type == BLOCKTYPE_RELAY_2) && param == 2)
         addFixed(lists, {"Latching", "Auto-Off"});
+    // The unit describes no parameter of the layout block, so its relay modes
+    // take the relay blocks' own mode names unless a definition says more.
+    else if (type == BLOCKTYPE_LAYOUT && (param == 14 || param == 15) && definition == nullptr)
+        addFixed(lists, {"Latching", "Auto-Off"});
     else if (type == BLOCKTYPE_LAYOUT && (param == 11 || param == 16))
     {
         lists.add("Off", 16383);
@@ -255,14 +259,6 @@ ParamControlUtilities::ListResult ParamControlUtilities::buildValueList(int16_t 
         addFootswitchOrder(lists, FootswitchOrder4);
     else
         matched = false;
-
-    // The unit describes no parameter of the layout block, so its relay modes
-    // would have no entries; they take the relay blocks' own mode names.
-    if (! matched && definition == nullptr && type == BLOCKTYPE_LAYOUT && (param == 14 || param == 15))
-    {
-        addFixed(lists, {"Latching", "Auto-Off"});
-        matched = true;
-    }
 
     if (! matched)
     {
