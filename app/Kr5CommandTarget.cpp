@@ -1,7 +1,7 @@
 #include "app/Kr5CommandTarget.h"
 #include "widgets/QVSDropDownEx.h"
 
-#include "app/DialogLayer.h"
+#include "ui/DialogLayer.h"
 #include "app/MainAppWindow.h"
 #include "app/SnapshotList.h"
 #include "app/SysExBankFile.h"

@@ -1,7 +1,7 @@
 // The preset, block, scene, X/Y and block-library commands.
 #include "app/Kr5CommandTarget.h"
 
-#include "app/DialogLayer.h"
+#include "ui/DialogLayer.h"
 #include "editor/ControlUnitContent.h"
 #include "editor/EffectEditorContent.h"
 #include "editor/GridUnitContent.h"

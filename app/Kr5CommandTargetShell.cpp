@@ -2,8 +2,8 @@
 #include "app/Kr5CommandTarget.h"
 
 #include "app/ArchiveEntry.h"
-#include "app/DesktopLauncher.h"
-#include "app/DialogLayer.h"
+#include "ui/DesktopLauncher.h"
+#include "ui/DialogLayer.h"
 #include "app/MainAppWindow.h"
 #include "app/PresetNameListFile.h"
 #include "app/SnapshotList.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AlertNotifier.h"
+#include "ui/AlertNotifier.h"
 #include "app/ApplicationShell.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -3,7 +3,7 @@
 
 #include "app/MainAppWindow.h"
 
-#include "app/DesktopLauncher.h"
+#include "ui/DesktopLauncher.h"
 #include "app/QVSAutoUpdate.h"
 #include "dialogs/GenericDialogContent.h"
 #include "model/Kr5GlobalConfiguration.h"

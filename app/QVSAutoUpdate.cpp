@@ -1,6 +1,6 @@
 #include "app/QVSAutoUpdate.h"
 
-#include "app/DialogLayer.h"
+#include "ui/DialogLayer.h"
 #include "midi/ByteReader.h"
 #include "skin/SkinManager.h"
 #include "skin/WidgetAttributes.h"

@@ -1,11 +1,11 @@
 #include "editor/ControlUnitContent.h"
 
-#include "app/DialogLayer.h"
+#include "ui/DialogLayer.h"
 #include "app/Kr5MenuBarModel.h"
 #include "app/MMMenuBarModel.h"
 #include "app/MainAppWindow.h"
 #include "app/Kr5CommandTarget.h"
-#include "app/MenuLayer.h"
+#include "ui/MenuLayer.h"
 #include "app/SnapshotList.h"
 #include "midi/MidiProcessing.h"
 #include "midi/MilliClock.h"

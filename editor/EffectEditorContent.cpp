@@ -1,6 +1,6 @@
 #include "editor/EffectEditorContent.h"
 
-#include "app/DesktopLauncher.h"
+#include "ui/DesktopLauncher.h"
 
 #include "dialogs/SequencerContent.h"
 #include "editor/Kr5ContentComponent.h"

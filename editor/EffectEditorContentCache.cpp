@@ -1,6 +1,6 @@
 #include "editor/EffectEditorContent.h"
 
-#include "app/DialogLayer.h"
+#include "ui/DialogLayer.h"
 #include "midi/TextUtils.h"
 #include "model/EffectDefinitionsCache.h"
 #include "model/Kr5EffectManager.h"

@@ -1,11 +1,11 @@
 #include "editor/EffectEditorContent.h"
 
-#include "app/DialogLayer.h"
+#include "ui/DialogLayer.h"
 #include "app/Kr5CommandTarget.h"
 #include "app/Kr5MenuBarModel.h"
 #include "app/MMMenuBarModel.h"
 #include "app/MainAppWindow.h"
-#include "app/MenuLayer.h"
+#include "ui/MenuLayer.h"
 #include "dialogs/BlockLibNameDialog.h"
 #include "dialogs/ModifierDlgContent.h"
 #include "dialogs/PreferencesDialogContent.h"

@@ -1,7 +1,7 @@
 #include "editor/EffectEditorContent.h"
 
-#include "app/DesktopLauncher.h"
-#include "app/DialogLayer.h"
+#include "ui/DesktopLauncher.h"
+#include "ui/DialogLayer.h"
 #include "app/Kr5CommandTarget.h"
 #include "app/Kr5MenuBarModel.h"
 #include "dialogs/BlockLibNameDialog.h"

@@ -1,6 +1,6 @@
 #include "editor/EffectEditorContent.h"
 
-#include "app/DialogLayer.h"
+#include "ui/DialogLayer.h"
 #include "dialogs/PresetListContent.h"
 #include "dialogs/SequencerContent.h"
 #include "editor/Kr5ContentComponent.h"

@@ -1,6 +1,6 @@
 #include "editor/FootswitchBlockComponent.h"
 
-#include "app/MenuLayer.h"
+#include "ui/MenuLayer.h"
 #include "editor/FootswitchGrid.h"
 #include "midi/BlockTypeTable.h"
 #include "model/ImageDepot.h"

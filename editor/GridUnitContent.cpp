@@ -1,6 +1,6 @@
 #include "editor/GridUnitContent.h"
 
-#include "app/DialogLayer.h"
+#include "ui/DialogLayer.h"
 #include "app/MainAppWindow.h"
 #include "editor/GridSkinValues.h"
 #include "editor/Kr5BlockComponent.h"

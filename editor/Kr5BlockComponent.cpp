@@ -1,7 +1,7 @@
 #include "editor/Kr5BlockComponent.h"
 
 #include "app/Kr5CommandTarget.h"
-#include "app/MenuLayer.h"
+#include "ui/MenuLayer.h"
 #include "editor/GridUnitContent.h"
 #include "model/ImageDepot.h"
 #include "skin/MenuTables.h"

@@ -1,6 +1,6 @@
 #include "editor/Kr5FootswitchGrid.h"
 
-#include "app/DialogLayer.h"
+#include "ui/DialogLayer.h"
 #include "midi/BlockCellList.h"
 #include "midi/BlockTypeTable.h"
 #include "requests/PresetManager.h"

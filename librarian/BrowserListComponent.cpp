@@ -1,6 +1,6 @@
 #include "librarian/BrowserListComponent.h"
 
-#include "app/DesktopLauncher.h"
+#include "ui/DesktopLauncher.h"
 
 #include <algorithm>
 

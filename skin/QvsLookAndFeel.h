@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs/GenericDialogStyle.h"
+#include "skin/GenericDialogStyle.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DesktopLauncher.h"
+#include "ui/DesktopLauncher.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MenuLayer.h"
+#include "ui/MenuLayer.h"
 
 #include <deque>
 #include <vector>

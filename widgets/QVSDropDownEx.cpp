@@ -1,6 +1,6 @@
 #include "widgets/QVSDropDownEx.h"
 
-#include "app/MenuLayer.h"
+#include "ui/MenuLayer.h"
 
 QVSDropDownEx::QVSDropDownEx()
 {

@@ -1,4 +1,4 @@
-#include "app/AlertNotifier.h"
+#include "ui/AlertNotifier.h"
 #include "skin/QvsLookAndFeel.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DialogLayer.h"
+#include "ui/DialogLayer.h"
 
 #include <deque>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "../RecordingLauncher.h"
 #include "TargetRig.h"
 
-#include "app/DesktopLauncher.h"
+#include "ui/DesktopLauncher.h"
 #include "app/PresetNameListFile.h"
 #include "dialogs/TunerContent.h"
 #include "librarian/BankManagerListContent.h"

@@ -1,6 +1,6 @@
-#include "app/DesktopLauncher.h"
+#include "ui/DesktopLauncher.h"
 
-#include "app/DialogLayer.h"
+#include "ui/DialogLayer.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

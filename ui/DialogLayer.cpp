@@ -1,4 +1,4 @@
-#include "app/DialogLayer.h"
+#include "ui/DialogLayer.h"
 
 #include "midi/UserNotifier.h"
 

@@ -1,4 +1,4 @@
-#include "app/MenuLayer.h"
+#include "ui/MenuLayer.h"
 
 namespace
 {
