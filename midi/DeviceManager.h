@@ -5,7 +5,7 @@
 #include "midi/ModifierRecord.h"
 #include "midi/SysExCodecs.h"
 #include "midi/SysExTransaction.h"
-#include "model/ParamInfo.h"
+#include "midi/ParamInfo.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>

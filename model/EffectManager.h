@@ -3,7 +3,7 @@
 #include "midi/CodeTextTable.h"
 #include "midi/ModifierRecord.h"
 #include "midi/SysExCodecs.h"
-#include "model/ParamInfo.h"
+#include "midi/ParamInfo.h"
 
 #include <juce_core/juce_core.h>
 
