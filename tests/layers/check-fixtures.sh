@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Proves the two checks on small trees: on fixtures/bad each reports exactly
+# the lines marked "expect:" (and fails), on fixtures/clean each passes.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+bad="$here/fixtures/bad"
+clean="$here/fixtures/clean"
+failed=0
+
+# The file:line of every marked line whose mark names what the check reports.
+expected() {
+  local kind="$1"
+  (cd "$bad" && grep -rnE "// expect: $kind" --include='*.h' --include='*.cpp' . | cut -d: -f1,2 | sed 's|^\./||' | sort)
+}
+
+# Runs a check on the bad tree; it must exit 1 and report the expected lines.
+expect_hits() {
+  local script="$1" kind="$2" out rc=0
+  out="$("$here/$script" "$bad")" || rc=$?
+  if [ "$rc" -ne 1 ]; then
+    echo "$script on fixtures/bad: exit $rc, expected 1"
+    failed=1
+  fi
+  local got want
+  got="$(printf '%s\n' "$out" | grep -E '^[a-z]+/[^:]+:[0-9]+: ' | cut -d: -f1,2 | sort)"
+  want="$(expected "$kind")"
+  if [ "$got" != "$want" ]; then
+    echo "$script on fixtures/bad reported:"
+    printf '%s\n' "$got"
+    echo "expected:"
+    printf '%s\n' "$want"
+    failed=1
+  fi
+}
+
+expect_clean() {
+  local script="$1" out rc=0
+  out="$("$here/$script" "$clean")" || rc=$?
+  if [ "$rc" -ne 0 ]; then
+    echo "$script on fixtures/clean: exit $rc, expected 0"
+    printf '%s\n' "$out"
+    failed=1
+  fi
+}
+
+expect_hits check-includes.sh '[a-z]+ -> [a-z]+'
+expect_hits check-numbers.sh '(notification|case|command id)'
+expect_clean check-includes.sh
+expect_clean check-numbers.sh
+
+# The table mode lists the edges and never fails.
+table="$("$here/check-includes.sh" --table "$bad")" || { echo "--table failed"; failed=1; }
+for edge in 'midi +-> model +1  <- up' 'editor +-> dialogs +1  <- across panes' 'app +-> editor +1$'; do
+  if ! printf '%s\n' "$table" | grep -qE "$edge"; then
+    echo "--table lacks: $edge"
+    failed=1
+  fi
+done
+
+[ "$failed" -eq 0 ] && echo "Both checks report the marked lines and pass the clean tree."
+exit "$failed"
