@@ -7,10 +7,12 @@ bad="$here/fixtures/bad"
 clean="$here/fixtures/clean"
 failed=0
 
-# The file:line of every marked line whose mark names what the check reports.
+# "file:line what" for every line marked "// expect: what" that this check
+# reports.
 expected() {
   local kind="$1"
-  (cd "$bad" && grep -rnE "// expect: $kind" --include='*.h' --include='*.cpp' . | cut -d: -f1,2 | sed 's|^\./||' | sort)
+  (cd "$bad" && { grep -rnE "// expect: $kind\$" --include='*.h' --include='*.cpp' . || true; } |
+    sed -E 's|^\./([^:]+:[0-9]+):.*// expect: (.*)$|\1 \2|' | sort)
 }
 
 # Runs a check on the bad tree; it must exit 1 and report the expected lines.
@@ -22,7 +24,8 @@ expect_hits() {
     failed=1
   fi
   local got want
-  got="$(printf '%s\n' "$out" | grep -E '^[a-z]+/[^:]+:[0-9]+: ' | cut -d: -f1,2 | sort)"
+  got="$(printf '%s\n' "$out" | grep -E '^[a-z]+/[^:]+:[0-9]+: ' |
+    sed -E 's/^([^:]+:[0-9]+): ([a-z]+ -> [a-z]+ \([a-z ]+\)|[a-z ]+):.*$/\1 \2/' | sort)"
   want="$(expected "$kind")"
   if [ "$got" != "$want" ]; then
     echo "$script on fixtures/bad reported:"
@@ -43,7 +46,7 @@ expect_clean() {
   fi
 }
 
-expect_hits check-includes.sh '[a-z]+ -> [a-z]+'
+expect_hits check-includes.sh '[a-z]+ -> [a-z]+ \([a-z ]+\)'
 expect_hits check-numbers.sh '(notification|case|command id)'
 expect_clean check-includes.sh
 expect_clean check-numbers.sh
