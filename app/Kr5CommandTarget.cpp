@@ -76,13 +76,28 @@ bool isUnplaceableBlock(int32_t id)
     return id == 139 || id == 140 || id == 173;
 }
 
-bool isQuietCode(int32_t code)
+// Polls and edits that leave the commands as they are while they run.
+bool isQuietEvent(const RequestEvent& event)
 {
-    if (code < 1 || code > 123)
-        return true;
-    static const int32_t quiet[] = {12, 13, 64, 65, 66,  67,  68,  69,  82,  83,  84,  85,
-                                    86, 87, 92, 93, 104, 105, 108, 109, 116, 117, 118, 119};
-    return std::find(std::begin(quiet), std::end(quiet), code) != std::end(quiet);
+    static const RequestSet quiet{requestQueryCurrentPresetNumber,
+                                  requestSetParam,
+                                  requestSetParamDirect,
+                                  requestSetMultipleParams,
+                                  requestQueryEffectGraph,
+                                  requestQueryEffectGraphIndex,
+                                  requestModifierIdQueryAll,
+                                  requestModifierIdQueryValues,
+                                  requestSetModifier,
+                                  requestSetModifierDirect,
+                                  requestGetTempo,
+                                  requestQueryBlockStates,
+                                  requestMuteOutputs,
+                                  requestKr5SetLayout,
+                                  requestKr5GetLayout,
+                                  requestRefreshCabNames,
+                                  requestImportUserCab};
+    const bool ranOrRuns = event.phase == RequestPhase::begin || event.phase == RequestPhase::end;
+    return event.phase == RequestPhase::none || (ranOrRuns && quiet.contains(event.request));
 }
 
 // The menu table that names a command's group.
@@ -519,12 +534,7 @@ void Kr5CommandTarget::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
     if (source == nullptr)
         return;
-    if (presetManager != nullptr && source == presetManager)
-    {
-        handleRequestNotification();
-        finishCut();
-    }
-    else if (presetList != nullptr && source == presetList)
+    if (presetList != nullptr && source == presetList)
         handlePresetListResult();
     else if (bankManager != nullptr && source == bankManager)
     {
@@ -533,15 +543,19 @@ void Kr5CommandTarget::changeListenerCallback(juce::ChangeBroadcaster* source)
     }
 }
 
-void Kr5CommandTarget::handleRequestNotification()
+void Kr5CommandTarget::requestEvent(const RequestEvent& event)
 {
-    int32_t code = 0;
-    bool busyChanged = false, busy = false;
-    presetManager->getNotification(code, busyChanged, busy);
+    if (presetManager == nullptr)
+        return;
+    handleRequestNotification(event);
+    finishCut();
+}
 
+void Kr5CommandTarget::handleRequestNotification(const RequestEvent& event)
+{
     // The unit check and the connect chain after the version query and
-    // "Initialization" belong to the editor tick, which hears the same codes.
-    if (code == endCodeOf(requestRefreshPresetNames))
+    // "Initialization" belong to the editor tick, which hears the same events.
+    if (event.is(requestRefreshPresetNames, RequestPhase::end))
     {
         commandsEnabled = true;
         if (openManagerAfterRefresh)
@@ -552,7 +566,7 @@ void Kr5CommandTarget::handleRequestNotification()
             perform(info);
         }
     }
-    else if (code == endCodeOf(requestEditorDisconnect))
+    else if (event.is(requestEditorDisconnect, RequestPhase::end))
     {
         commandsEnabled = true;
         if (onSignOffFinished)
@@ -563,8 +577,8 @@ void Kr5CommandTarget::handleRequestNotification()
             mainWindow->closeButtonPressed();
         }
     }
-    else if (! isQuietCode(code))
-        commandsEnabled = (code % 2) != 0;
+    else if (! isQuietEvent(event))
+        commandsEnabled = event.phase != RequestPhase::begin && event.phase != RequestPhase::pasteBegin;
 
     if (! presetManager->hasBegunRequest())
         commandsEnabled = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "requests/RequestEvent.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
@@ -39,7 +41,7 @@ extern const KeyMappingRecord bankManagerKeyMappings[];
 
 // Carries out every menu item, key press and command button, decides which
 // commands the user can reach, and follows the request engine's notifications.
-class Kr5CommandTarget : public juce::ApplicationCommandTarget, public juce::ChangeListener
+class Kr5CommandTarget : public juce::ApplicationCommandTarget, public juce::ChangeListener, public RequestEventListener
 {
 public:
     // The objects it reads; any may be null (every use checks).
@@ -76,6 +78,7 @@ public:
     void getCommandTooltip(int32_t commandId, juce::String& tooltip);
 
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void requestEvent(const RequestEvent& event) override;
 
     // mode 0 bypasses, 1 engages, anything else toggles the grid's selected
     // block, in the current scene or in all of them.
@@ -136,7 +139,7 @@ private:
     bool isBrowserCommand(int32_t id) const;
     bool hasBrowserSelection(int minimum, int maximum) const;
 
-    void handleRequestNotification();
+    void handleRequestNotification(const RequestEvent& event);
     void handlePresetListResult();
     void closePresetList();
     void confirmSaveToNewNumber(uint16_t index);

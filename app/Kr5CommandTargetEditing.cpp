@@ -705,8 +705,7 @@ void Kr5CommandTarget::swapXY(uint16_t block)
     for (const int32_t kind :
          {stepPresetQueryStates, stepPresetQueryFlags, stepXySetResyncX, stepXySetResyncY, stepComplete})
         request.addStep(kind, true);
-    request.beginCode = xyPasteBeginCode;
-    request.endCode = xyPasteEndCode;
+    announceAsXYPaste(request);
 
     if (auto* r = pm.startRequest(requestXYClipboard))
     {

@@ -593,9 +593,7 @@ void ControlUnitContent::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
     if (source == nullptr || tempoField == nullptr)
         return;
-    if (source == presetManager)
-        handleRequestNotification();
-    else if (window != nullptr && source == static_cast<juce::ChangeBroadcaster*>(window))
+    if (window != nullptr && source == static_cast<juce::ChangeBroadcaster*>(window))
     {
         if (window->getChangeCode() == 1)
         {
@@ -643,15 +641,17 @@ void ControlUnitContent::commitField(MorvikFxReadout* field)
     }
 }
 
-void ControlUnitContent::handleRequestNotification()
+void ControlUnitContent::requestEvent(const RequestEvent& event)
 {
-    int32_t code = 0;
-    bool busyChanged = false, busy = false;
-    presetManager->getNotification(code, busyChanged, busy);
-    if (code < 1 || code > 123)
-        return;
+    if (tempoField != nullptr)
+        requestEvents.dispatch(event);
+}
 
-    auto fullDisplay = [this]
+RequestEventTable ControlUnitContent::makeRequestEvents()
+{
+    using P = RequestPhase;
+    const auto enable = [this] { setControlsEnabled(true); };
+    const auto fullDisplay = [this]
     {
         setControlsEnabled(true);
         updatePresetDisplay();
@@ -663,104 +663,102 @@ void ControlUnitContent::handleRequestNotification()
         updateTempoDisplay();
     };
 
-    switch (code)
-    {
-    // A request that timed out or failed ends with 1: the strip must not stay
-    // disabled behind it.
-    case 1:
-    case 3:
-    case 5:
-    case 27:
-    case 29:
-    case 31:
-    case 37:
-    case 39:
-    case 41:
-    case 49:
-    case 51:
-    case 53:
-    case 55:
-    case 57:
-    case 59:
-    case 75:
-    case 79:
-    case 83:
-    case 85:
-    case 99:
-    case 107:
-    case 111:
-    case 113:
-    case 121:
-    case 123:
-        setControlsEnabled(true);
-        return;
-    case 7:
-    case 19:
-    case 21:
-    case 23:
-    case 33:
-    case 35:
-    case 43:
-    case 45:
-    case 47:
-    case 61:
-    case 63:
-    case 71:
-    case 73:
-    case 77:
-        fullDisplay();
-        return;
-    case 9:
-    case 115:
-        loadSceneButtons();
-        setControlsEnabled(true);
-        return;
-    case 11:
-        updateFirmwareText();
-        setControlsEnabled(true);
-        return;
-    case 15:
-    case 17:
-        setControlsEnabled(true);
-        updatePresetDisplay();
-        return;
-    case 25:
-        showBubbleAt(saveButton.get(), uiText(35, "Preset saved."));
-        setControlsEnabled(true);
-        return;
-    case 65:
-    case 105:
-        updateCpuDisplay();
-        return;
-    case 89:
-    case 91:
-        updateTempoDisplay();
-        setControlsEnabled(true);
-        return;
-    case 95:
-        setControlsEnabled(true);
-        exportPresetFile(false);
-        return;
-    case 97:
-        setControlsEnabled(true);
-        exportPresetFile(true);
-        return;
-    case 101:
-        saveSnapshot();
-        return;
-    case 103:
-        exportCsv();
-        return;
-    default:
-        break;
-    }
-
-    const bool begin = code % 2 == 0;
-    const bool disables = begin && ((code >= 2 && code <= 62 && code != 12) || (code >= 70 && code <= 84) ||
-                                    code == 88 || code == 90 || (code >= 94 && code <= 102) || code == 106 ||
-                                    code == 110 || code == 112 || code == 114 || code == 120 || code == 122);
-    if (disables)
-        setControlsEnabled(false);
+    return {
+        // A request that timed out or failed ends with the stop notice: the
+        // strip must not stay disabled behind it.
+        {RequestSet::all(), P::stopped, enable},
+        {{requestBypassBlock,
+          requestBypassAllBlocks,
+          requestChangePreset,
+          requestRecallPreset,
+          requestSetName,
+          requestMoveBlock,
+          requestBlockSwap,
+          requestBlockConnect,
+          requestInsertAndConnect,
+          requestBlockCopy,
+          requestBlockPaste,
+          requestBlockLibraryQuery,
+          requestBlockLibraryQueryAll,
+          requestBlockLibraryLoad,
+          requestQueryParamDefinitions,
+          requestSceneBlockBypass,
+          requestSceneBlockSetXY,
+          requestXYClipboard,
+          requestModifierIdQueryAll,
+          requestModifierIdQueryValues,
+          requestGetPresetData,
+          requestManagePreset,
+          requestEditorDisconnect,
+          requestEditEffect,
+          requestSetFootswitchGrid,
+          requestGetFootswitchGrid},
+         P::end,
+         enable},
+        {{requestInitializeBlock, requestLoadPreset, requestResyncPreset, requestChangeScene, requestDeleteBlock,
+          requestInsertBlock, requestClearPreset, requestInitializePreset, requestPastePreset,
+          requestQueryEffectAllParams, requestQueryEffectSubsetParams, requestScenePaste, requestScenePasteAll,
+          requestSceneSwap, requestSetXY},
+         P::end,
+         fullDisplay},
+        {{requestQueryDeviceVersion, requestRetriggerMidiTraffic},
+         P::end,
+         [this]
+         {
+             loadSceneButtons();
+             setControlsEnabled(true);
+         }},
+        {requestInitialization, P::end,
+         [this]
+         {
+             updateFirmwareText();
+             setControlsEnabled(true);
+         }},
+        {{requestRefreshConfig, requestRefreshPresetNames},
+         P::end,
+         [this]
+         {
+             setControlsEnabled(true);
+             updatePresetDisplay();
+         }},
+        {requestSavePreset, P::end,
+         [this]
+         {
+             showBubbleAt(saveButton.get(), uiText(35, "Preset saved."));
+             setControlsEnabled(true);
+         }},
+        {{requestSetParam, requestSetParamDirect, requestQueryBlockStates}, P::end, [this] { updateCpuDisplay(); }},
+        {{requestSetTempo, requestSetTempoToUse},
+         P::end,
+         [this]
+         {
+             updateTempoDisplay();
+             setControlsEnabled(true);
+         }},
+        {requestFileExport, P::end,
+         [this]
+         {
+             setControlsEnabled(true);
+             exportPresetFile(false);
+         }},
+        {requestFileExportToTemplates, P::end,
+         [this]
+         {
+             setControlsEnabled(true);
+             exportPresetFile(true);
+         }},
+        {requestFileSnapshot, P::end, [this] { saveSnapshot(); }},
+        {requestFileExportCSV, P::end, [this] { exportCsv(); }},
+        // Polls, parameter and modifier edits and the layout requests run
+        // with the strip usable.
+        {RequestSet::allBut({requestQueryCurrentPresetNumber, requestSetParam, requestSetParamDirect,
+                             requestSetMultipleParams, requestQueryEffectGraph, requestQueryEffectGraphIndex,
+                             requestSetModifier, requestSetModifierDirect, requestGetTempo, requestQueryBlockStates,
+                             requestMuteOutputs, requestKr5SetLayout, requestKr5GetLayout, requestRefreshCabNames,
+                             requestImportUserCab}),
+         P::begin, [this] { setControlsEnabled(false); }},
+        {requestXYClipboard, P::pasteBegin, [this] { setControlsEnabled(false); }},
+    };
 }
 
 juce::String ControlUnitContent::uiText(int id, const char* fallback) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "requests/RequestEvent.h"
 #include "widgets/QVSResizableComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -28,7 +29,8 @@ class ControlUnitContent : public juce::Component,
                            public juce::Button::Listener,
                            public juce::ChangeListener,
                            public juce::FileDragAndDropTarget,
-                           public QVSResizableComponent
+                           public QVSResizableComponent,
+                           public RequestEventListener
 {
 public:
     // Without a skin the strip has no widgets; the shared objects come from
@@ -92,6 +94,8 @@ public:
     void paint(juce::Graphics& g) override;
     void buttonClicked(juce::Button* button) override;
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void requestEvent(const RequestEvent& event) override;
+    const RequestEventTable& getRequestEventTable() const { return requestEvents; }
     void applyScale(bool apply) override;
     void layoutChildren();
 
@@ -147,7 +151,7 @@ private:
     void startSetTempo(int tempo);
     void startChangeScene(int scene);
     void commitField(MorvikFxReadout* field);
-    void handleRequestNotification();
+    RequestEventTable makeRequestEvents();
     void saveSnapshot();
     void exportCsv();
     juce::String presetNameText() const;
@@ -208,6 +212,8 @@ private:
     std::unique_ptr<juce::Component> editLed;
     std::unique_ptr<juce::Button> snapshotButton;
     std::unique_ptr<juce::Button> exportButton;
+
+    RequestEventTable requestEvents = makeRequestEvents();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ControlUnitContent)
 };

@@ -4,6 +4,7 @@
 #include "editor/PaneTransactionQueue.h"
 #include "midi/SysExCodecs.h"
 #include "model/EffectManager.h"
+#include "requests/RequestEvent.h"
 #include "widgets/ParamControlUtilities.h"
 #include "widgets/QVSResizableComponent.h"
 
@@ -48,7 +49,8 @@ class EffectEditorContent : public juce::Component,
                             public juce::FileDragAndDropTarget,
                             public GridUnitContent::Listener,
                             public QVSResizableComponent,
-                            public ParamControlUtilities
+                            public ParamControlUtilities,
+                            public RequestEventListener
 {
 public:
     enum LibrarySave
@@ -222,8 +224,8 @@ public:
     } pendingModifierTarget;
 
     // ---- request notifications (EffectEditorContentNotifications.cpp)
-    // One begin or end code of the request engine, read under its lock.
-    void handleRequestNotification(int code);
+    void requestEvent(const RequestEvent& event) override;
+    const RequestEventTable& getRequestEventTable() const { return requestEvents; }
     // The longest-waiting parked value, of whatever parameter, goes out once
     // "Set Param" is idle and no end code waits to be heard; the window's
     // tick calls it too.
@@ -340,6 +342,9 @@ private:
     const SkinManager* skin = nullptr;
 
     PaneTransactionQueue pendingTransactions;
+
+    RequestEventTable makeRequestEvents();
+    RequestEventTable requestEvents = makeRequestEvents();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EffectEditorContent)
 };

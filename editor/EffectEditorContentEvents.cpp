@@ -139,15 +139,15 @@ void applyPreference(EffectEditorContent& page, int state)
     if (state != PreferencesDialogContent::wheelModeChanged)
         return;
     const int mode = settings->mouseScrolling;
-    if (mode < 1 || mode > 3)
+    if (mode < mouseWheelNormal || mode > mouseWheelOff)
         return;
     for (auto* w : page.pageWidgets)
         if (auto* p = dynamic_cast<QVSEffectParam*>(w))
         {
             const bool wasReversed = p->wheelReversed != 0, wasEnabled = p->wheelEnabled != 0;
-            if (mode != 3)
-                p->wheelReversed = mode == 2 ? 1 : 0;
-            p->wheelEnabled = mode != 3 ? 1 : 0;
+            if (mode != mouseWheelOff)
+                p->wheelReversed = mode == mouseWheelReversed ? 1 : 0;
+            p->wheelEnabled = mode != mouseWheelOff ? 1 : 0;
             if (wasReversed != (p->wheelReversed != 0) || wasEnabled != (p->wheelEnabled != 0))
                 p->wheelModeChanged();
         }
@@ -456,14 +456,6 @@ void handleWidgetEvent(EffectEditorContent& page, QVSEffectParam& widget, juce::
         break;
     }
 }
-
-void handleRequestEngine(EffectEditorContent& page, PresetManager& engine)
-{
-    int32_t code = 0;
-    bool busyChanged = false, busy = false;
-    engine.getNotification(code, busyChanged, busy);
-    page.handleRequestNotification(code);
-}
 } // namespace
 
 void EffectEditorContent::changeListenerCallback(juce::ChangeBroadcaster* source)
@@ -475,9 +467,7 @@ void EffectEditorContent::changeListenerCallback(juce::ChangeBroadcaster* source
     auto* component = dynamic_cast<juce::Component*>(source);
     trackHighlight(*this, component);
 
-    if (auto* engine = dynamic_cast<PresetManager*>(source))
-        handleRequestEngine(*this, *engine);
-    else if (auto* preferences = dynamic_cast<PreferencesDialogContent*>(source))
+    if (auto* preferences = dynamic_cast<PreferencesDialogContent*>(source))
         applyPreference(*this, preferences->getState());
     else if (auto* prompt = dynamic_cast<BlockLibNameDialog*>(source))
         handleNamePrompt(*this, *prompt);

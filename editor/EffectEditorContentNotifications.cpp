@@ -23,19 +23,6 @@
 
 namespace
 {
-// Begin codes after which the page waits for the request's end.
-constexpr int32_t disablingCodes[] = {2,  4,  6,  8,  10, 18, 22,  24,  26,  28,  30,  32,  34,  36, 38, 40,
-                                      42, 44, 46, 48, 50, 52, 54,  56,  58,  60,  70,  72,  74,  76, 78, 82,
-                                      84, 88, 90, 94, 96, 98, 100, 102, 106, 110, 112, 114, 120, 122};
-// End codes that only give the controls back.
-constexpr int32_t enablingCodes[] = {3,  5,  9,  25, 31, 33, 35,  37,  39,  41,  43,  45,  47,  49,
-                                     75, 79, 91, 95, 97, 99, 101, 103, 107, 111, 113, 115, 121, 123};
-
-bool listed(const int32_t* begin, const int32_t* end, int32_t code)
-{
-    return std::find(begin, end, code) != end;
-}
-
 // The parameters that follow the tempo, per block type.
 struct TempoParam
 {
@@ -121,172 +108,191 @@ float graphPoint(int32_t word)
 }
 } // namespace
 
-void EffectEditorContent::handleRequestNotification(int code)
+void EffectEditorContent::requestEvent(const RequestEvent& event)
 {
-    // The page would stay disabled for good after a request that timed out or
-    // was cancelled between its begin and end codes.
-    if (code == requestStoppedCode)
-    {
-        setControlsEnabled(true);
-        if (auto* content = findContent())
-            if (auto* sequencer = content->getSequencer(); sequencer != nullptr && sequencer->isVisible())
-                sequencer->setControlsEnabled(true);
-        return;
-    }
-    if (code < 2 || code > 123)
-        return;
-    if (listed(std::begin(disablingCodes), std::end(disablingCodes), code))
-    {
-        setControlsEnabled(false);
-        return;
-    }
-    if (listed(std::begin(enablingCodes), std::end(enablingCodes), code))
-    {
-        setControlsEnabled(true);
-        return;
-    }
+    requestEvents.dispatch(event);
+}
 
-    auto* model = presetManager != nullptr ? presetManager->effects : nullptr;
-    auto* library = getBlockLibrary();
-    switch (code)
+RequestEventTable EffectEditorContent::makeRequestEvents()
+{
+    using P = RequestPhase;
+    const auto enable = [this] { setControlsEnabled(true); };
+    const auto reselectCurrent = [this]
     {
-    case 7:
-    {
-        setControlsEnabled(true);
-        const auto block = selectedGridBlock();
-        gridBlockSelected((int16_t) block, false);
-        if (auto* loaded = findLoadedEntry(library, block))
-        {
-            loaded->flag = 0;
-            applyLibraryColour();
-        }
-        break;
-    }
-    case 11:
-        initializationEnded();
-        break;
-    case 19:
-        setControlsEnabled(true);
-        if (model != nullptr)
-            model->invalidateValueStores();
-        presetLoaded = true;
-        if (configurationGraphic != nullptr)
-            configurationGraphic->refresh();
-        gridBlockSelected(0, false);
-        break;
-    case 20:
-        setControlsEnabled(true);
-        if (effectTypeDropDown != nullptr && effectTypeDropDown->largeListOpen)
-        {
-            effectTypeDropDown->largeListOpen = false;
-            if (auto* overlay = effectTypeDropDown->findOverlay())
-                overlay->close();
-        }
-        break;
-    case 21:
-        if (configurationGraphic != nullptr)
-            configurationGraphic->refresh();
-        setControlsEnabled(true);
-        break;
-    case 23:
-    case 51:
         setControlsEnabled(true);
         gridBlockSelected((int16_t) currentBlockId, false);
-        break;
-    case 27:
-    case 29:
-        if (library != nullptr)
+    };
+    const auto forgetLoadedEntries = [this]
+    {
+        if (auto* library = getBlockLibrary())
             library->loadedEntries.clear();
         setControlsEnabled(true);
-        break;
-    case 53:
-        librarySaveQueried();
-        break;
-    case 55:
-        saveAllBlocksQueried();
-        break;
-    case 57:
-        if (library != nullptr && library->errorsLogged)
-            dialogLayer().alert(
-                libraryText(blockLibraryTitleText, lookupCodeText(uiTextEnglish, blockLibraryTitleText).toRawUTF8()),
-                libraryText(libraryReadErrorsText, lookupCodeText(uiTextEnglish, libraryReadErrorsText).toRawUTF8()),
-                DialogLayer::Shown::asynchronously);
+    };
+    const auto reloadSelected = [this]
+    {
         setControlsEnabled(true);
-        break;
-    case 59:
-        if (model != nullptr)
-        {
-            ParamInfo looper;
-            looper.blockId = (int16_t) looperBlock;
-            looper.paramId = looperPositionParam;
-            looper.flags = 3;
-            const float range[] = {0.0f, 127.0f, 1.0f, 1.0f};
-            uint32_t bits[4];
-            std::memcpy(bits, range, sizeof(bits));
-            looper.minimum = bits[0];
-            looper.maximum = bits[1];
-            looper.displayScale = bits[2];
-            looper.fifthWord = bits[3];
-            model->addParameterInfo(looper);
-        }
-        setControlsEnabled(true);
-        writeDefinitionsCache();
-        break;
-    case 61:
-    case 77:
-        allParamsArrived();
-        break;
-    case 63:
-        refreshPendingIds();
-        break;
-    case 65:
-        parameterSet();
-        break;
-    case 69:
-        if (graphComponent != nullptr && presetManager != nullptr)
-        {
-            for (size_t i = 0; i < graphCurve.size(); ++i)
-                graphCurve[i] = graphPoint(presetManager->graph[i]);
-            graphComponent->getDisplay().setCurveData(graphCurve.data());
-        }
-        break;
-    case 71:
-    case 73:
-        setControlsEnabled(true);
-        if (model != nullptr)
+        if (auto* model = presetManager != nullptr ? presetManager->effects : nullptr)
             model->invalidateValueStores();
         gridBlockSelected((int16_t) selectedGridBlock(), false);
-        break;
-    case 83:
-        setControlsEnabled(true);
-        updateModifierStates();
-        break;
-    case 85:
-        setControlsEnabled(true);
-        updateModifierStates();
-        if (pendingModifierEdit)
-        {
-            pendingModifierEdit = false;
-            const auto target = pendingModifierTarget;
-            openModifierEditor(target.blockId, target.parameterId, target.parameterId);
-        }
-        break;
-    case 89:
-        tempoSet();
-        setControlsEnabled(true);
-        break;
-    case 117:
-    case 119:
-        refreshPageValues();
-        break;
-    default:
-        break;
-    }
+    };
+
+    return {
+        // The page would stay disabled for good after a request that timed
+        // out or was cancelled between its begin and end.
+        {RequestSet::all(), P::stopped,
+         [this]
+         {
+             setControlsEnabled(true);
+             if (auto* content = findContent())
+                 if (auto* sequencer = content->getSequencer(); sequencer != nullptr && sequencer->isVisible())
+                     sequencer->setControlsEnabled(true);
+         }},
+        // The page waits for these to end.
+        {RequestSet::allBut({requestQueryCurrentPresetNumber, requestRefreshConfig, requestRefreshPresetNames,
+                             requestResyncPreset, requestQueryEffectSubsetParams, requestSetParam,
+                             requestSetParamDirect, requestSetMultipleParams, requestQueryEffectGraph,
+                             requestQueryEffectGraphIndex, requestSetModifier, requestSetModifierDirect,
+                             requestGetTempo, requestQueryBlockStates, requestMuteOutputs, requestKr5SetLayout,
+                             requestKr5GetLayout, requestRefreshCabNames, requestImportUserCab}),
+         P::begin, [this] { setControlsEnabled(false); }},
+        // Ends that only give the controls back.
+        {{requestBypassBlock,          requestBypassAllBlocks,   requestQueryDeviceVersion,
+          requestSavePreset,           requestSetName,           requestDeleteBlock,
+          requestInsertBlock,          requestMoveBlock,         requestBlockSwap,
+          requestBlockConnect,         requestInsertAndConnect,  requestClearPreset,
+          requestInitializePreset,     requestPastePreset,       requestBlockCopy,
+          requestSceneBlockBypass,     requestSceneBlockSetXY,   requestXYClipboard,
+          requestSetTempoToUse,        requestFileExport,        requestFileExportToTemplates,
+          requestGetPresetData,        requestFileSnapshot,      requestFileExportCSV,
+          requestManagePreset,         requestEditorDisconnect,  requestEditEffect,
+          requestRetriggerMidiTraffic, requestSetFootswitchGrid, requestGetFootswitchGrid},
+         P::end,
+         enable},
+        {requestInitializeBlock, P::end,
+         [this]
+         {
+             setControlsEnabled(true);
+             const auto block = selectedGridBlock();
+             gridBlockSelected((int16_t) block, false);
+             if (auto* loaded = findLoadedEntry(getBlockLibrary(), block))
+             {
+                 loaded->flag = 0;
+                 applyLibraryColour();
+             }
+         }},
+        {requestInitialization, P::end, [this] { initializationEnded(); }},
+        {requestLoadPreset, P::end,
+         [this]
+         {
+             setControlsEnabled(true);
+             if (auto* model = presetManager != nullptr ? presetManager->effects : nullptr)
+                 model->invalidateValueStores();
+             presetLoaded = true;
+             if (configurationGraphic != nullptr)
+                 configurationGraphic->refresh();
+             gridBlockSelected(0, false);
+         }},
+        {requestResyncPreset, P::begin,
+         [this]
+         {
+             setControlsEnabled(true);
+             if (effectTypeDropDown != nullptr && effectTypeDropDown->largeListOpen)
+             {
+                 effectTypeDropDown->largeListOpen = false;
+                 if (auto* overlay = effectTypeDropDown->findOverlay())
+                     overlay->close();
+             }
+         }},
+        {requestResyncPreset, P::end,
+         [this]
+         {
+             if (configurationGraphic != nullptr)
+                 configurationGraphic->refresh();
+             setControlsEnabled(true);
+         }},
+        {{requestChangeScene, requestBlockPaste}, P::end, reselectCurrent},
+        {{requestChangePreset, requestRecallPreset}, P::end, forgetLoadedEntries},
+        {requestBlockLibraryQuery, P::end, [this] { librarySaveQueried(); }},
+        {requestBlockLibraryQueryAll, P::end, [this] { saveAllBlocksQueried(); }},
+        {requestBlockLibraryLoad, P::end,
+         [this]
+         {
+             auto* library = getBlockLibrary();
+             if (library != nullptr && library->errorsLogged)
+                 dialogLayer().alert(libraryText(blockLibraryTitleText,
+                                                 lookupCodeText(uiTextEnglish, blockLibraryTitleText).toRawUTF8()),
+                                     libraryText(libraryReadErrorsText,
+                                                 lookupCodeText(uiTextEnglish, libraryReadErrorsText).toRawUTF8()),
+                                     DialogLayer::Shown::asynchronously);
+             setControlsEnabled(true);
+         }},
+        {requestQueryParamDefinitions, P::end,
+         [this]
+         {
+             if (auto* model = presetManager != nullptr ? presetManager->effects : nullptr)
+             {
+                 ParamInfo looper;
+                 looper.blockId = (int16_t) looperBlock;
+                 looper.paramId = looperPositionParam;
+                 looper.flags = 3;
+                 const float range[] = {0.0f, 127.0f, 1.0f, 1.0f};
+                 uint32_t bits[4];
+                 std::memcpy(bits, range, sizeof(bits));
+                 looper.minimum = bits[0];
+                 looper.maximum = bits[1];
+                 looper.displayScale = bits[2];
+                 looper.fifthWord = bits[3];
+                 model->addParameterInfo(looper);
+             }
+             setControlsEnabled(true);
+             writeDefinitionsCache();
+         }},
+        {{requestQueryEffectAllParams, requestSetXY}, P::end, [this] { allParamsArrived(); }},
+        {requestQueryEffectSubsetParams, P::end, [this] { refreshPendingIds(); }},
+        {{requestSetParam, requestSetParamDirect}, P::end, [this] { parameterSet(); }},
+        {{requestQueryEffectGraph, requestQueryEffectGraphIndex},
+         P::end,
+         [this]
+         {
+             if (graphComponent != nullptr && presetManager != nullptr)
+             {
+                 for (size_t i = 0; i < graphCurve.size(); ++i)
+                     graphCurve[i] = graphPoint(presetManager->graph[i]);
+                 graphComponent->getDisplay().setCurveData(graphCurve.data());
+             }
+         }},
+        {{requestScenePaste, requestScenePasteAll, requestSceneSwap}, P::end, reloadSelected},
+        {requestModifierIdQueryAll, P::end,
+         [this]
+         {
+             setControlsEnabled(true);
+             updateModifierStates();
+         }},
+        {requestModifierIdQueryValues, P::end,
+         [this]
+         {
+             setControlsEnabled(true);
+             updateModifierStates();
+             if (pendingModifierEdit)
+             {
+                 pendingModifierEdit = false;
+                 const auto target = pendingModifierTarget;
+                 openModifierEditor(target.blockId, target.parameterId, target.parameterId);
+             }
+         }},
+        {requestSetTempo, P::end,
+         [this]
+         {
+             tempoSet();
+             setControlsEnabled(true);
+         }},
+        {{requestKr5SetLayout, requestKr5GetLayout}, P::end, [this] { refreshPageValues(); }},
+    };
 }
 
 void EffectEditorContent::sendParkedChange()
 {
-    // An end code still to be heard is code 65's to act on: it shows the
+    // An end still to be heard is "Set Param"'s to act on: it shows the
     // unit's text only while the newer value is on its way.
     if (presetManager == nullptr || parkedChanges.empty() || presetManager->isNotificationPending())
         return;

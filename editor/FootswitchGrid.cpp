@@ -61,7 +61,7 @@ FootswitchGrid::FootswitchGrid(const SkinManager* skinManager, Kr5ImageDepot* im
     records.resize(recordCount);
     if (presetManager != nullptr)
     {
-        presetManager->addChangeListener(this);
+        presetManager->addRequestEventListener(this);
         modelId = presetManager->identifiedModel;
     }
     construct();
@@ -70,7 +70,7 @@ FootswitchGrid::FootswitchGrid(const SkinManager* skinManager, Kr5ImageDepot* im
 FootswitchGrid::~FootswitchGrid()
 {
     if (presetManager != nullptr)
-        presetManager->removeChangeListener(this);
+        presetManager->removeRequestEventListener(this);
     for (auto* s : globalModeSwitches)
         s->removeChangeListener(this);
     for (auto* s : presetModeSwitches)
@@ -481,54 +481,50 @@ void FootswitchGrid::takeUnitRecords()
         records.set(s, unitRecords.getUnchecked(s));
 }
 
-void FootswitchGrid::handleRequestNotification()
+void FootswitchGrid::requestEvent(const RequestEvent& event)
 {
-    int32_t code = 0;
-    bool busyChanged = false, busy = false;
-    presetManager->getNotification(code, busyChanged, busy);
-    switch (code)
-    {
-    case requestStoppedCode:
-        // A time-out ends a request without its end code.
-        setCellsEnabled(true);
-        if (sendPending && ! presetManager->getRequest(requestSetFootswitchGrid).active)
-            startSend();
-        return;
-    case 120:
-    case 122:
-        setCellsEnabled(false);
-        return;
-    case 121:
-        setCellsEnabled(true);
-        if (sendPending)
-            startSend(); // its end fetches the unit's records
-        else
-            startFetch();
-        return;
-    case 123:
-    {
-        setCellsEnabled(true);
-        const bool changePending = sendPending || presetManager->getRequest(requestSetFootswitchGrid).active;
-        clearFunctionGroups();
-        fillAssignableFunctions();
-        if (! changePending)
-            takeUnitRecords();
-        updateCellStates();
-        updateCompanions();
-        return;
-    }
-    default:
-        return;
-    }
+    requestEvents.dispatch(event);
+}
+
+RequestEventTable FootswitchGrid::makeRequestEvents()
+{
+    using P = RequestPhase;
+    return {
+        // A time-out ends a request without its end.
+        {RequestSet::all(), P::stopped,
+         [this]
+         {
+             setCellsEnabled(true);
+             if (sendPending && ! presetManager->getRequest(requestSetFootswitchGrid).active)
+                 startSend();
+         }},
+        {{requestSetFootswitchGrid, requestGetFootswitchGrid}, P::begin, [this] { setCellsEnabled(false); }},
+        {requestSetFootswitchGrid, P::end,
+         [this]
+         {
+             setCellsEnabled(true);
+             if (sendPending)
+                 startSend(); // its end fetches the unit's records
+             else
+                 startFetch();
+         }},
+        {requestGetFootswitchGrid, P::end,
+         [this]
+         {
+             setCellsEnabled(true);
+             const bool changePending = sendPending || presetManager->getRequest(requestSetFootswitchGrid).active;
+             clearFunctionGroups();
+             fillAssignableFunctions();
+             if (! changePending)
+                 takeUnitRecords();
+             updateCellStates();
+             updateCompanions();
+         }},
+    };
 }
 
 void FootswitchGrid::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
-    if (presetManager != nullptr && source == presetManager)
-    {
-        handleRequestNotification();
-        return;
-    }
     for (auto* list : {&globalModeSwitches, &presetModeSwitches})
         for (auto* s : *list)
             if (source == s)

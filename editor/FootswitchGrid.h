@@ -3,6 +3,7 @@
 #include "editor/BlockProperty.h"
 #include "editor/GridSkinValues.h"
 #include "requests/FootswitchRecord.h"
+#include "requests/RequestEvent.h"
 #include "skin/ControlStyles.h"
 #include "widgets/QVSResizableComponent.h"
 
@@ -39,7 +40,8 @@ class FootswitchGrid : public juce::Component,
                        public juce::Button::Listener,
                        public juce::ChangeListener,
                        public juce::DragAndDropContainer,
-                       public QVSResizableComponent
+                       public QVSResizableComponent,
+                       public RequestEventListener
 {
 public:
     static constexpr int rows = 2;
@@ -63,6 +65,7 @@ public:
     virtual std::unique_ptr<juce::PopupMenu> createFunctionMenu(int row, int column) = 0;
     void buttonClicked(juce::Button* button) override;
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void requestEvent(const RequestEvent& event) override;
     void applyScale(bool apply) override;
     virtual void fillAssignableFunctions() = 0;
 
@@ -141,7 +144,7 @@ private:
     void updateCompanions();
     void startSend();
     void startFetch();
-    void handleRequestNotification();
+    RequestEventTable makeRequestEvents();
 
     // A change could not go out because a send was running: it goes at the
     // end of that send, and the unit's records do not replace it meanwhile.
@@ -155,6 +158,8 @@ private:
     juce::OwnedArray<QVSLabelComponent> globalLabels;
     juce::OwnedArray<QVSToggleButton> globalModeSwitches;
     juce::OwnedArray<QVSToggleButton> presetModeSwitches;
+
+    RequestEventTable requestEvents = makeRequestEvents();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(FootswitchGrid)
 };

@@ -585,25 +585,25 @@ void GridUnitContent::selectBlockById(uint16_t blockId)
 {
     switch (blockId)
     {
-    case 0:
+    case noBlockId:
         clearSelection();
         deselectAll();
         notifyListeners(false);
         return;
-    case 1:
+    case footswitchPageBlockId:
         clearSelection();
         clickEffectsTab();
         return;
-    case 139:
-    case 140:
+    case inputBlockId:
+    case firstOutputBlockId:
         clearSelection();
         showGateOutTab();
         return;
-    case 141:
+    case controllersBlockId:
         clearSelection();
         showControllersTab();
         return;
-    case 169:
+    case looperBlockId:
         clearSelection();
         showLooperTab();
         return;
@@ -1136,14 +1136,18 @@ void GridUnitContent::showInsertError()
         dialogLayer().alert("KR5-Edit", message, DialogLayer::Shown::asynchronously);
 }
 
-void GridUnitContent::handleRequestNotification()
+void GridUnitContent::requestEvent(const RequestEvent& event)
 {
-    int32_t code = 0;
-    bool hasBusy = false, busyValue = false;
-    presetManager->getNotification(code, hasBusy, busyValue);
-    if (hasBusy)
-        busy = busyValue;
+    if (event.busyChanged)
+        busy = event.busy;
+    requestEvents.dispatch(event);
+}
 
+RequestEventTable GridUnitContent::makeRequestEvents()
+{
+    using P = RequestPhase;
+    const auto enable = [this] { setAllEnabled(true); };
+    const auto disable = [this] { setAllEnabled(false); };
     const auto refreshAndClear = [this]
     {
         clearSelection();
@@ -1151,76 +1155,136 @@ void GridUnitContent::handleRequestNotification()
         refreshFromDevice();
     };
 
-    if (code == requestStoppedCode)
+    return {
         // A request that timed out or was cancelled began by disabling us.
-        setAllEnabled(true);
-    else if (isIn(code,
-                  {2,  4,  6,  8,  10, 18, 22, 24, 26, 28, 30, 32, 34, 36, 38,  42,  46,  48,  52,  54,  56,  58,
-                   60, 70, 72, 74, 76, 78, 80, 82, 84, 88, 90, 94, 96, 98, 100, 102, 106, 110, 112, 114, 120, 122}))
-        setAllEnabled(false);
-    else if (isIn(code, {20, 40, 44, 50}))
-    {
-        setAllEnabled(false);
-        if (const int i = findSelectedCell(); i >= 0)
-            requestReselect(i);
-    }
-    else if (isIn(code, {3, 5, 23, 75}))
-    {
-        updateEngageStates();
-        updateCellStates();
-        updateMiniDevice();
-        setAllEnabled(true);
-    }
-    else if (isIn(code, {9, 115, 121, 123}))
-    {
-        updateMiniDevice();
-        setAllEnabled(true);
-    }
-    else if (isIn(code,
-                  {7, 25, 27, 29, 31, 49, 53, 55, 57, 61, 79, 81, 83, 85, 89, 91, 95, 97, 99, 101, 103, 107, 111, 113}))
-        setAllEnabled(true);
-    else if (code == 11)
-    {
-        setAllEnabled(true);
-        clickEffectsTab();
-    }
-    else if (isIn(code, {19, 33, 35, 37, 39, 41, 43, 47, 51}))
-    {
-        juce::Component::SafePointer<GridUnitContent> safe(this);
-        refreshAndClear();
-        notifyListeners(false);
-        if (safe == nullptr)
-            return;
-        updateMiniDevice();
-        setAllEnabled(true);
-        showInsertError();
-    }
-    else if (isIn(code, {45, 71, 73}))
-    {
-        refreshAndClear();
-        updateMiniDevice();
-        setAllEnabled(true);
-    }
-    else if (code == 21 || code == 59)
-    {
-        clearSelection();
-        deselectAll();
-        showEffectsTab();
-        refreshFromDevice();
-        updateMiniDevice();
-        setAllEnabled(true);
-    }
-    else if (code == 65 || code == 67)
-        clearCellMarks();
-    else if (code == 77)
-    {
-        setAllEnabled(true);
-        updateCellStates();
-        clearCellMarks();
-        updateMiniDevice();
-    }
-    else if (code == 105)
-        updateEngageStates();
+        {RequestSet::all(), P::stopped, enable},
+        {RequestSet::allBut({requestQueryCurrentPresetNumber,
+                             requestRefreshConfig,
+                             requestRefreshPresetNames,
+                             requestResyncPreset,
+                             requestBlockConnect,
+                             requestInsertAndConnect,
+                             requestInitializePreset,
+                             requestBlockPaste,
+                             requestQueryEffectSubsetParams,
+                             requestSetParam,
+                             requestSetParamDirect,
+                             requestSetMultipleParams,
+                             requestQueryEffectGraph,
+                             requestQueryEffectGraphIndex,
+                             requestSetModifier,
+                             requestSetModifierDirect,
+                             requestGetTempo,
+                             requestQueryBlockStates,
+                             requestMuteOutputs,
+                             requestKr5SetLayout,
+                             requestKr5GetLayout,
+                             requestRefreshCabNames,
+                             requestImportUserCab}),
+         P::begin, disable},
+        {requestXYClipboard, P::pasteBegin, disable},
+        {{requestResyncPreset, requestBlockConnect, requestInsertAndConnect, requestInitializePreset,
+          requestBlockPaste},
+         P::begin,
+         [this]
+         {
+             setAllEnabled(false);
+             if (const int i = findSelectedCell(); i >= 0)
+                 requestReselect(i);
+         }},
+        {{requestBypassBlock, requestBypassAllBlocks, requestChangeScene, requestSceneBlockBypass,
+          requestSceneBlockSetXY},
+         P::end,
+         [this]
+         {
+             updateEngageStates();
+             updateCellStates();
+             updateMiniDevice();
+             setAllEnabled(true);
+         }},
+        {{requestQueryDeviceVersion, requestRetriggerMidiTraffic, requestSetFootswitchGrid, requestGetFootswitchGrid},
+         P::end,
+         [this]
+         {
+             updateMiniDevice();
+             setAllEnabled(true);
+         }},
+        {{requestInitializeBlock,
+          requestSavePreset,
+          requestChangePreset,
+          requestRecallPreset,
+          requestSetName,
+          requestBlockCopy,
+          requestBlockLibraryQuery,
+          requestBlockLibraryQueryAll,
+          requestBlockLibraryLoad,
+          requestQueryEffectAllParams,
+          requestXYClipboard,
+          requestModifierIdQueryAll,
+          requestModifierIdQueryValues,
+          requestSetTempo,
+          requestSetTempoToUse,
+          requestFileExport,
+          requestFileExportToTemplates,
+          requestGetPresetData,
+          requestFileSnapshot,
+          requestFileExportCSV,
+          requestManagePreset,
+          requestEditorDisconnect,
+          requestEditEffect},
+         P::end,
+         enable},
+        {requestXYClipboard, P::pasteEnd, enable},
+        {requestInitialization, P::end,
+         [this]
+         {
+             setAllEnabled(true);
+             clickEffectsTab();
+         }},
+        {{requestLoadPreset, requestDeleteBlock, requestInsertBlock, requestMoveBlock, requestBlockSwap,
+          requestBlockConnect, requestInsertAndConnect, requestClearPreset, requestPastePreset, requestBlockPaste},
+         P::end,
+         [this, refreshAndClear]
+         {
+             juce::Component::SafePointer<GridUnitContent> safe(this);
+             refreshAndClear();
+             notifyListeners(false);
+             if (safe == nullptr)
+                 return;
+             updateMiniDevice();
+             setAllEnabled(true);
+             showInsertError();
+         }},
+        {{requestInitializePreset, requestScenePaste, requestScenePasteAll, requestSceneSwap},
+         P::end,
+         [this, refreshAndClear]
+         {
+             refreshAndClear();
+             updateMiniDevice();
+             setAllEnabled(true);
+         }},
+        {{requestResyncPreset, requestQueryParamDefinitions},
+         P::end,
+         [this]
+         {
+             clearSelection();
+             deselectAll();
+             showEffectsTab();
+             refreshFromDevice();
+             updateMiniDevice();
+             setAllEnabled(true);
+         }},
+        {{requestSetParam, requestSetParamDirect, requestSetMultipleParams}, P::end, [this] { clearCellMarks(); }},
+        {requestSetXY, P::end,
+         [this]
+         {
+             setAllEnabled(true);
+             updateCellStates();
+             clearCellMarks();
+             updateMiniDevice();
+         }},
+        {requestQueryBlockStates, P::end, [this] { updateEngageStates(); }},
+    };
 }
 
 void GridUnitContent::changeListenerCallback(juce::ChangeBroadcaster* source)
@@ -1249,11 +1313,6 @@ void GridUnitContent::changeListenerCallback(juce::ChangeBroadcaster* source)
                 switchTab(t + 1);
             return;
         }
-    if (presetManager != nullptr && source == presetManager)
-    {
-        handleRequestNotification();
-        return;
-    }
     if (auto* view = dynamic_cast<BankManagerListContent*>(source))
     {
         if (view->getViewState() == BankManagerListContent::viewOpen)

@@ -2,6 +2,7 @@
 
 #include "editor/BlockProperty.h"
 #include "editor/GridSkinValues.h"
+#include "requests/RequestEvent.h"
 #include "widgets/QVSResizableComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -55,7 +56,8 @@ class GridUnitContent : public juce::Component,
                         public juce::Button::Listener,
                         public juce::ChangeListener,
                         public juce::DragAndDropContainer,
-                        public QVSResizableComponent
+                        public QVSResizableComponent,
+                        public RequestEventListener
 {
 public:
     enum Tab
@@ -68,6 +70,11 @@ public:
         controllersTab = 5,
         looperTab = 6
     };
+    // Block ids a selection may name besides the grid's and the fixed
+    // blocks': none, the footswitch page's, the looper.
+    static constexpr uint16_t noBlockId = 0;
+    static constexpr uint16_t footswitchPageBlockId = 1;
+    static constexpr uint16_t looperBlockId = 169;
 
     static constexpr int rows = 2;
     static constexpr int columns = 4;
@@ -168,6 +175,8 @@ public:
     bool keyPressed(const juce::KeyPress& key) override;
     void buttonClicked(juce::Button* button) override;
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void requestEvent(const RequestEvent& event) override;
+    const RequestEventTable& getRequestEventTable() const { return requestEvents; }
     void applyScale(bool apply) override;
 
     // Set by the owner; the context menu's items run through them.
@@ -254,7 +263,7 @@ private:
     bool isAnyOverlayVisible() const;
     void switchTab(int tabNumber);
     void showPanel(int panel);
-    void handleRequestNotification();
+    RequestEventTable makeRequestEvents();
     void handleXYToggle(int index);
     void showInsertError();
     void markStale(uint16_t blockId) const;
@@ -276,6 +285,8 @@ private:
     std::array<std::unique_ptr<QVSToggleButton>, cellCount> xyToggles;
     juce::OwnedArray<QVSLabelComponent> panelLabels;
     std::unique_ptr<QVSBorderedImageComponent> controllersIcon;
+
+    RequestEventTable requestEvents = makeRequestEvents();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(GridUnitContent)
 };

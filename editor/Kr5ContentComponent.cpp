@@ -53,7 +53,7 @@ template <typename Pane> void addPane(juce::Component& parent, Pane& pane)
 } // namespace
 
 Kr5ContentComponent::Kr5ContentComponent(MainAppWindow* owner, int width, int height,
-                                         juce::ApplicationCommandManager* commandManager, juce::ChangeListener* target,
+                                         juce::ApplicationCommandManager* commandManager, RequestEventListener* target,
                                          const SkinManager* skinManager)
     : texts(UiTextTable::getInstanceWithoutCreating()), presetManager(PresetManager::getInstanceWithoutCreating()),
       commandTarget(target), window(owner),
@@ -115,11 +115,18 @@ void Kr5ContentComponent::wireListeners()
 
     // Listeners hear a notification from the last registered to the first:
     // the command target first, the strip last.
+    auto hear = [this](RequestEventListener* listener)
+    {
+        if (presetManager == nullptr || listener == nullptr)
+            return;
+        presetManager->addRequestEventListener(listener);
+        eventRegistrations.add(listener);
+    };
     juce::Component* requestListeners[] = {controlUnit.get(), gridUnit.get(),    effectEditor.get(),
                                            modifierDlg.get(), bankManager.get(), preferences.get()};
     for (auto* c : requestListeners)
-        link(presetManager, listenerOf(c));
-    link(presetManager, commandTarget);
+        hear(dynamic_cast<RequestEventListener*>(c));
+    hear(commandTarget);
 }
 
 void Kr5ContentComponent::unwireListeners()
@@ -127,6 +134,9 @@ void Kr5ContentComponent::unwireListeners()
     for (const auto& r : registrations)
         r.broadcaster->removeChangeListener(r.listener);
     registrations.clear();
+    for (auto* l : eventRegistrations)
+        presetManager->removeRequestEventListener(l);
+    eventRegistrations.clear();
     if (gridUnit != nullptr)
         gridUnit->removeListener(effectEditor.get());
 }

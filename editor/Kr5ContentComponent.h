@@ -9,6 +9,7 @@
 
 class MainAppWindow;
 class PresetManager;
+class RequestEventListener;
 class SkinManager;
 class UiTextTable;
 class ControlUnitContent;
@@ -36,7 +37,7 @@ public:
     // skin is the window's unless one is given.
     Kr5ContentComponent(MainAppWindow* window, int designWidth, int designHeight,
                         juce::ApplicationCommandManager* commandManager = nullptr,
-                        juce::ChangeListener* commandTarget = nullptr, const SkinManager* skin = nullptr);
+                        RequestEventListener* commandTarget = nullptr, const SkinManager* skin = nullptr);
     ~Kr5ContentComponent() override;
 
     // milliseconds < 0: the skin's pop time; 0: until clicked.
@@ -86,7 +87,7 @@ private:
 
     UiTextTable* texts = nullptr;
     PresetManager* presetManager = nullptr;
-    juce::ChangeListener* commandTarget = nullptr;
+    RequestEventListener* commandTarget = nullptr;
     MainAppWindow* window = nullptr;
     const SkinManager* skin = nullptr;
     const int designWidth;
@@ -124,6 +125,7 @@ private:
         juce::ChangeListener* listener;
     };
     juce::Array<Registration> registrations;
+    juce::Array<RequestEventListener*> eventRegistrations;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Kr5ContentComponent)
 };

@@ -8,6 +8,14 @@
 #include <functional>
 #include <memory>
 
+// The "mouse scrolling" preference.
+enum MouseScrolling : int32_t
+{
+    mouseWheelNormal = 1,
+    mouseWheelReversed = 2,
+    mouseWheelOff = 3
+};
+
 // The user's preferences for the whole process, kept in one per-user XML
 // settings file, plus the colour tags in their own side file beside it.
 // Members are public: the views read and write them in memory; load and save
@@ -56,6 +64,7 @@ public:
     juce::String templatesDir;
     juce::String midiIn;
     juce::String midiOut;
+    // The wheel over a control: one of MouseScrolling.
     int32_t mouseScrolling = 1;
     int32_t knobTracking = 1;
     int32_t language = 1;

@@ -28,12 +28,12 @@ template <typename Value, typename Hook> void forward(const Hook& hook, const Va
 EditorTick::EditorTick(MidiProcessing& e, PresetManager& r, Kr5GlobalConfiguration* s, Hooks h)
     : hooks(std::move(h)), engine(e), manager(r), settings(s)
 {
-    manager.addChangeListener(this);
+    manager.addRequestEventListener(this);
 }
 
 EditorTick::~EditorTick()
 {
-    manager.removeChangeListener(this);
+    manager.removeRequestEventListener(this);
 }
 
 bool EditorTick::tick()
@@ -228,17 +228,13 @@ void EditorTick::carryOutPauseToggle(bool wasPaused)
 }
 
 //==============================================================================
-void EditorTick::changeListenerCallback(juce::ChangeBroadcaster*)
+void EditorTick::requestEvent(const RequestEvent& event)
 {
-    int32_t code = 0;
-    bool busyChanged = false, busy = false;
-    manager.getNotification(code, busyChanged, busy);
-
-    if (code == beginCodeOf(requestQueryDeviceVersion))
+    if (event.is(requestQueryDeviceVersion, RequestPhase::begin))
         engine.setPresetChangeExpected(true);
-    else if (code == endCodeOf(requestQueryDeviceVersion))
+    else if (event.is(requestQueryDeviceVersion, RequestPhase::end))
         checkConnectedUnit();
-    else if (code == endCodeOf(requestInitialization))
+    else if (event.is(requestInitialization, RequestPhase::end))
     {
         engine.setPresetChangeExpected(false);
         reloadBlockLibraryIfUnitChanged();

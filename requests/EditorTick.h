@@ -1,6 +1,7 @@
 #pragma once
 
 #include "midi/SysExCodecs.h"
+#include "requests/RequestEvent.h"
 #include "requests/RequestTable.h"
 
 #include <juce_events/juce_events.h>
@@ -47,7 +48,7 @@ class PresetManager;
 // tick and the effect page at the end of "Initialization".
 void reloadBlockLibraryIfUnitChanged(PresetManager& manager, BlockLibraryManager* library);
 
-class EditorTick : private juce::ChangeListener
+class EditorTick : private RequestEventListener
 {
 public:
     struct Hooks
@@ -111,7 +112,7 @@ private:
     void openConfiguredPorts();
     bool linkIsUp() const;
 
-    void changeListenerCallback(juce::ChangeBroadcaster*) override;
+    void requestEvent(const RequestEvent& event) override;
     void checkConnectedUnit();
     void reloadBlockLibraryIfUnitChanged();
 

@@ -153,7 +153,7 @@ void PresetManager::cancelRequest(PresetStateMachine& r)
     finishStep(r);
     // The begin code made the user interface busy; no end code will follow.
     if (begun && r.beginCode != 0)
-        cancelNoticeOwed = true;
+        oweCancelNotice(r);
 }
 
 void PresetManager::abandonPending(PresetStateMachine& r)
@@ -193,7 +193,7 @@ void PresetManager::processRequests(bool abort)
         if (cancelNoticeOwed && ! notification.pending)
         {
             cancelNoticeOwed = false;
-            notification = {true, requestStoppedCode, true, false};
+            notification = {true, requestStoppedCode, true, false, cancelNoticeFor};
         }
         pending = notification.pending;
     }
@@ -245,16 +245,32 @@ void PresetManager::reportTimeOut(const PresetStateMachine& r)
     userNotifier().warn("KR5-Edit", juce::String("Communication time-out:") + "\n\n" +
                                         "KR5-Edit was unable to complete the following communication request: " +
                                         requestName + " : " + stepName);
-    postNotification(requestStoppedCode, false, false);
+    postNotification(requestStoppedCode, false, false, idOf(r));
+}
+
+RequestId PresetManager::idOf(const PresetStateMachine& r) const
+{
+    for (int id = 0; id < requestCount; ++id)
+        if (requests[id] == &r)
+            return (RequestId) id;
+    return anyRequest;
+}
+
+void PresetManager::oweCancelNotice(const PresetStateMachine& r)
+{
+    const auto id = idOf(r);
+    cancelNoticeFor = cancelNoticeOwed && cancelNoticeFor != id ? anyRequest : id;
+    cancelNoticeOwed = true;
 }
 
 //==============================================================================
-void PresetManager::postNotification(int32_t code, bool busyChanged, bool busy)
+void PresetManager::postNotification(int32_t code, bool busyChanged, bool busy, RequestId postedBy)
 {
     const juce::ScopedLock sl(notificationLock);
     notification.code = code;
     notification.busyChanged = busyChanged;
     notification.busy = busy;
+    notification.postedBy = postedBy;
     notification.pending = true;
 }
 
@@ -277,6 +293,24 @@ void PresetManager::getNotification(int32_t& code, bool& busyChanged, bool& busy
     code = notification.code;
     busyChanged = notification.busyChanged;
     busy = notification.busy;
+}
+
+RequestEvent PresetManager::getRequestEvent() const
+{
+    const juce::ScopedLock sl(notificationLock);
+    return requestEventFromCode(notification.code, notification.busyChanged, notification.busy, notification.postedBy);
+}
+
+void PresetManager::addRequestEventListener(RequestEventListener* listener)
+{
+    if (listener != nullptr)
+        addChangeListener(&listener->relay);
+}
+
+void PresetManager::removeRequestEventListener(RequestEventListener* listener)
+{
+    if (listener != nullptr)
+        removeChangeListener(&listener->relay);
 }
 
 bool PresetManager::isNotificationPending() const

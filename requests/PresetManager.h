@@ -5,6 +5,7 @@
 #include "model/EffectManager.h"
 #include "requests/FootswitchRecord.h"
 #include "requests/PresetStateMachine.h"
+#include "requests/RequestEvent.h"
 #include "requests/RequestTable.h"
 
 #include <juce_events/juce_events.h>
@@ -26,6 +27,7 @@ struct RequestNotification
     int32_t code = 0;
     bool busyChanged = false;
     bool busy = false;
+    RequestId postedBy = anyRequest; // when the engine knows which request
 };
 
 struct BlockClipboard
@@ -82,12 +84,18 @@ public:
     // A request in processing order has run past its begin step.
     bool hasBegunRequest() const;
 
-    void postNotification(int32_t code, bool busyChanged, bool busy);
+    void postNotification(int32_t code, bool busyChanged, bool busy, RequestId postedBy = anyRequest);
     // Takes the pending notification and calls every listener synchronously,
     // the most recently added first. False when nothing was pending.
     bool deliverNotification();
     void getNotification(int32_t& code, bool& busyChanged, bool& busy) const;
+    // The last notification by name.
+    RequestEvent getRequestEvent() const;
     bool isNotificationPending() const;
+
+    // Event listeners share the change listeners' list and order.
+    void addRequestEventListener(RequestEventListener* listener);
+    void removeRequestEventListener(RequestEventListener* listener);
 
     void setSuppressDeviceChanges(bool on);
     void setProgressOverlay(ProgressOverlay* overlay) { progressOverlay = overlay; }
@@ -208,6 +216,9 @@ private:
     void abandonPending(PresetStateMachine& r);
     void deleteSettledOrphans();
     void reportTimeOut(const PresetStateMachine& r);
+    RequestId idOf(const PresetStateMachine& r) const;
+    // The stop notice a request owes once it was cancelled after its begin.
+    void oweCancelNotice(const PresetStateMachine& r);
     bool portsPresent() const;
     bool isPresetEdit(const PresetStateMachine& r) const;
 
@@ -288,6 +299,7 @@ private:
     // A cancelled request owes the user interface its busy-false notice; it
     // is posted once no other notification waits, so none is overwritten.
     bool cancelNoticeOwed = false;
+    RequestId cancelNoticeFor = anyRequest; // anyRequest when several owe it
 
     std::vector<SysExTransaction*> orphans;
 

@@ -581,6 +581,12 @@ int32_t endCodeOf(RequestId id)
     return beginCodeOf(id) + 1;
 }
 
+void announceAsXYPaste(PresetStateMachine& xyClipboard)
+{
+    xyClipboard.beginCode = xyPasteBeginCode;
+    xyClipboard.endCode = xyPasteEndCode;
+}
+
 void fillRequestTable(PresetStateMachine* const* requests, juce::Array<PresetStateMachine*>& order)
 {
     for (const auto& d : getRequestDefinitions())

@@ -235,6 +235,8 @@ constexpr int32_t requestStoppedCode = 1;
 // "XY Clipboard" run as a paste announces itself with these, not its own.
 constexpr int32_t xyPasteBeginCode = 80;
 constexpr int32_t xyPasteEndCode = xyPasteBeginCode + 1;
+// Makes a run of "XY Clipboard" announce itself as a paste.
+void announceAsXYPaste(PresetStateMachine& xyClipboard);
 
 // The fixed processing order: per tick the first active request of this list
 // runs. It is not the order of the ids.

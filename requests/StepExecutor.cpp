@@ -106,7 +106,7 @@ void PresetManager::executeStep(PresetStateMachine& request)
         // Like a cancelled request, it posts no end code, so the user
         // interface hears that it is no longer busy.
         if (hasBegun(request) && request.beginCode != 0)
-            cancelNoticeOwed = true;
+            oweCancelNotice(request);
         endRequest(request, RequestState::portsMissing,
                    request.isPastEnd() ? (int32_t) stepComplete : request.getCurrentStep());
         finishStep(request);
@@ -118,7 +118,7 @@ void PresetManager::executeStep(PresetStateMachine& request)
     if (request.presetEpoch != presetEpoch && isPresetEdit(request))
     {
         cancelRequest(request);
-        cancelNoticeOwed = true;
+        oweCancelNotice(request);
         return;
     }
 
@@ -128,12 +128,12 @@ void PresetManager::executeStep(PresetStateMachine& request)
         if (&request == requests[requestChangePreset] || &request == requests[requestRecallPreset])
             ++presetEpoch;
         if (beginCode != 0)
-            postNotification(beginCode, true, true);
+            postNotification(beginCode, true, true, idOf(request));
     }
     else if (kind == stepComplete)
     {
         if (endCode != 0)
-            postNotification(endCode, true, false);
+            postNotification(endCode, true, false, idOf(request));
         endRequest(request, RequestState::done, stepComplete);
     }
     else if (kind >= 0 && kind < stepKindCount && request.pendingTransaction == nullptr)

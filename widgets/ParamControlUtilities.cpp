@@ -158,13 +158,13 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::createControl(int16_t pag
         };
         switch (s.config->mouseScrolling)
         {
-        case 3:
+        case mouseWheelOff:
             setFlag(w.wheelEnabled, 0);
             break;
-        case 2:
+        case mouseWheelReversed:
             setFlag(w.wheelReversed, 1);
             break;
-        case 1:
+        case mouseWheelNormal:
             setFlag(w.wheelReversed, 0);
             break;
         default:

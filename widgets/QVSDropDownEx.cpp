@@ -50,7 +50,7 @@ void QVSDropDownEx::updateLayout()
 
     switch (labelPosition)
     {
-    case 0:
+    case labelNone:
     {
         // A button column taller than the field would start above the
         // drop-down and lose its top; the field moves down instead, as below.
@@ -61,7 +61,7 @@ void QVSDropDownEx::updateLayout()
         labelRect = {0, fieldY + fieldH, totalWidth, 0};
         break;
     }
-    case 1:
+    case labelAbove:
         labelRect = {0, 0, fieldW, textH + 5};
         fieldRect.setPosition(0, textH + 5);
         if (buttonsY + textH + 5 >= 0)
@@ -72,7 +72,7 @@ void QVSDropDownEx::updateLayout()
             labelRect.setY(textH + 5);
         }
         break;
-    case 3:
+    case labelBelow:
     {
         const int fieldY = juce::jmax(0, -buttonsY);
         buttonsY = juce::jmax(buttonsY, 0);
@@ -82,7 +82,7 @@ void QVSDropDownEx::updateLayout()
             labelRect.translate(0, stack / 4);
         break;
     }
-    case 4:
+    case labelLeft:
     {
         const int fieldY = juce::jmax(0, -buttonsY);
         buttonsY = juce::jmax(buttonsY, 0);
@@ -122,9 +122,9 @@ void QVSDropDownEx::updateLayout()
         place(modifierButton, modifierButtonRect);
     place(downButton, downButtonRect);
 
-    const int height = labelPosition == 4   ? y
-                       : labelPosition == 1 ? juce::jmax(fieldRect.getBottom(), y)
-                                            : juce::jmax(labelRect.getBottom(), y);
+    const int height = labelPosition == labelLeft    ? y
+                       : labelPosition == labelAbove ? juce::jmax(fieldRect.getBottom(), y)
+                                                     : juce::jmax(labelRect.getBottom(), y);
     setSize(totalWidth, height);
 }
 
@@ -162,7 +162,7 @@ void QVSDropDownEx::paint(juce::Graphics& g)
         g.drawImage(fieldBackgrounds[fieldSize], fieldRect.toFloat());
     g.setColour(juce::Colour(labelColour));
     g.setFont(labelFont.withHeight(juce::jlimit(0.1f, 10000.0f, labelFont.getHeight())));
-    g.drawFittedText(labelText, labelPosition == 1 ? labelRect.translated(2, 0) : labelRect,
+    g.drawFittedText(labelText, labelPosition == labelAbove ? labelRect.translated(2, 0) : labelRect,
                      juce::Justification(labelJustification), labelLines, 1.0f);
     if (! hasSelection())
         return;

@@ -67,7 +67,15 @@ public:
     virtual void showPopup();
     virtual void showCommandMenu();
 
-    int labelPosition = 1;
+    enum LabelPosition
+    {
+        labelNone = 0,
+        labelAbove = 1,
+        labelBelowAtOffsets = 2,
+        labelBelow = 3,
+        labelLeft = 4
+    };
+    int labelPosition = labelAbove;
     int buttonMode = 0;
     int fieldSize = 1;
     std::uint16_t labelWidth = 0;

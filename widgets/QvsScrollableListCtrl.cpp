@@ -816,20 +816,20 @@ void QvsScrollableListCtrl::autoScrollForDrag(ScrollableListCell*, juce::Point<i
     const auto t = getMilliClock();
     const int maxSpeed = fast ? cellWidth : cellWidth / 5;
     if (hasElapsed(t, autoScroll.lastTime, 1000))
-        autoScroll.phase = 0;
+        autoScroll.phase = AutoScroll::waitingForStart;
     autoScroll.lastTime = t;
     autoScroll.lastX = p.x;
     autoScroll.lastY = p.y;
     switch (autoScroll.phase)
     {
-    case 0:
+    case AutoScroll::waitingForStart:
         autoScroll.startX = p.x;
         autoScroll.startY = p.y;
-        autoScroll.phase = 1;
+        autoScroll.phase = AutoScroll::started;
         break;
-    case 1:
+    case AutoScroll::started:
         if (std::abs(autoScroll.startX - p.x) > cellWidth / 3)
-            autoScroll.phase = 2;
+            autoScroll.phase = AutoScroll::scrolling;
         break;
     default:
         viewport.autoScroll(p.x, p.y, cellWidth / 3, maxSpeed);

@@ -139,7 +139,13 @@ public:
         int startX = 0, startY = 0;
         juce::uint32 lastTime = 0;
         int lastX = 0, lastY = 0;
-        int phase = 0;
+        enum Phase
+        {
+            waitingForStart = 0,
+            started = 1, // the drag must move a third of a cell first
+            scrolling = 2
+        };
+        int phase = waitingForStart;
     } autoScroll;
     juce::StringArray droppedFiles;
     int32_t eventCode = 0;

@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include <filesystem>
 #include <map>
 #include <set>
@@ -322,6 +325,30 @@ TEST(Kr5CommandTarget, NotificationCodesDisableReenableOrLeaveCommandsAndRebuild
     rig.deliver(endCodeOf(requestEditorDisconnect));
     EXPECT_EQ(signOffs, 1);
     EXPECT_TRUE(rig.target->areCommandsEnabled());
+}
+
+// The old numeric rule, kept as the reference for the named one: codes
+// outside 1..123 and those of the polls and edits leave the commands alone,
+// any other odd code enables them, an even one disables them.
+TEST(Kr5CommandTarget, EveryCodeReachesTheCommandsAsTheNumericRuleDid)
+{
+    const auto quiet = [](int32_t code)
+    {
+        const int32_t list[] = {12, 13, 64, 65, 66,  67,  68,  69,  82,  83,  84,  85,
+                                86, 87, 92, 93, 104, 105, 108, 109, 116, 117, 118, 119};
+        return code < 1 || code > 123 || std::find(std::begin(list), std::end(list), code) != std::end(list);
+    };
+    TargetRig rig;
+    rig.beginRequest(requestGetTempo);
+    for (int32_t code = 0; code <= 200; ++code)
+        for (const bool startEnabled : {false, true})
+        {
+            rig.deliver(startEnabled ? endCodeOf(requestSavePreset) : beginCodeOf(requestSavePreset));
+            ASSERT_EQ(rig.target->areCommandsEnabled(), startEnabled);
+            rig.deliver(code);
+            const bool expected = code == 17 || code == 111 ? true : quiet(code) ? startEnabled : code % 2 != 0;
+            EXPECT_EQ(rig.target->areCommandsEnabled(), expected) << code << (startEnabled ? " from enabled" : "");
+        }
 }
 
 // Mend: a request stopped on link loss never sends its end code.

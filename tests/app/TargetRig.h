@@ -31,12 +31,12 @@ struct TargetRig
         s.blockLibrary = &library;
         target = std::make_unique<Kr5CommandTarget>(s);
         target->attachToWindow(nullptr, &content);
-        requests.manager->addChangeListener(target.get());
+        requests.manager->addRequestEventListener(target.get());
         requests.plugIn();
     }
     ~TargetRig()
     {
-        requests.manager->removeChangeListener(target.get());
+        requests.manager->removeRequestEventListener(target.get());
         target.reset();
     }
 

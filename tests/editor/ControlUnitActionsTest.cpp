@@ -55,7 +55,7 @@ struct StripFixture : ::testing::Test
     void notify(int code)
     {
         manager.postNotification(code, false, false);
-        strip.changeListenerCallback(&manager);
+        strip.requestEvent(manager.getRequestEvent());
     }
 
     void commit(MorvikFxReadout* field, const juce::String& text)

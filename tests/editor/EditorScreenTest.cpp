@@ -59,9 +59,9 @@ TEST(WholeProgram, ARequestNotificationReachesTheCommandTargetBeforeTheStrip)
     auto* manager = PresetManager::getInstance();
     ASSERT_NE(manager, nullptr);
     PaneSkin skin(PaneSkin::strip());
-    struct Target : juce::ChangeListener
+    struct Target : RequestEventListener
     {
-        void changeListenerCallback(juce::ChangeBroadcaster*) override
+        void requestEvent(const RequestEvent&) override
         {
             calls++;
             stripEnabledAtCall = strip->areControlsEnabled();

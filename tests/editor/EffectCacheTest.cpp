@@ -267,7 +267,7 @@ protected:
     bool initialise(EffectEditorContent& p)
     {
         m.getRequest(requestQueryParamDefinitions).active = false;
-        p.handleRequestNotification(endCodeOf(requestInitialization));
+        p.requestEvent({requestInitialization, RequestPhase::end});
         return m.getRequest(requestQueryParamDefinitions).active;
     }
 
@@ -305,7 +305,7 @@ TEST_F(EffectCacheConnected, TheDefinitionsEndWritesTheFileWithTheLooperPosition
 {
     EXPECT_TRUE(initialise(page)) << "no file yet";
     fill(rig.effects, BLOCKTYPE_DELAY, 1);
-    page.handleRequestNotification(endCodeOf(requestQueryParamDefinitions));
+    page.requestEvent({requestQueryParamDefinitions, RequestPhase::end});
     EXPECT_TRUE(dialogs.boxes.empty());
 
     // The next program run: nothing in memory.

@@ -16,7 +16,7 @@ struct DelayPage : EffectPagesRig
     {
         connectUnit();
         takeIdentity();
-        onDelivery = [this](const DeliveredNotification& d) { page->handleRequestNotification(d.code); };
+        onDelivery = [this](const DeliveredNotification& d) { page->requestEvent(d.event); };
         juce::Array<uint16_t> delays;
         collectBlockIdsOfType(BLOCKTYPE_DELAY, delays);
         delay = delays[0];
@@ -65,7 +65,7 @@ TEST(EffectNotificationsPage, ChangingTheDelayTypeRebuildsKeepsTheHighlightAndRe
     rig.manager->lastParamReply.blockId = rig.delay;
     rig.manager->lastParamReply.paramId = 1;
     rig.manager->lastParamReply.value = 1;
-    page.handleRequestNotification(endCodeOf(requestSetParam));
+    page.requestEvent({requestSetParam, RequestPhase::end});
 
     auto* rebuilt = page.findWidget((int16_t) rig.delay, 1);
     ASSERT_NE(rebuilt, nullptr);

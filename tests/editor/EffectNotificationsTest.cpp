@@ -36,7 +36,7 @@ struct NotifiedPage
         // The cache is read into a catalogue of the page's own; the request
         // engine's keeps what a test puts in it.
         page.definitionsModel = &definitions;
-        rig.onDelivery = [this](const DeliveredNotification& d) { page.handleRequestNotification(d.code); };
+        rig.onDelivery = [this](const DeliveredNotification& d) { page.requestEvent(d.event); };
     }
 
     // Connects; the definitions are read from the unit on the way.
@@ -96,7 +96,7 @@ TEST(EffectNotifications, EveryCodeDisablesEnablesOrLeavesThePageAsItsRowSays)
         {
             SCOPED_TRACE("code " + juce::String(code) + (before ? " on an enabled page" : " on a disabled page"));
             p.page.setControlsEnabled(before);
-            p.page.handleRequestNotification(code);
+            p.page.requestEvent(requestEventFromCode(code, false, false));
             const auto e = expectedFor(code);
             EXPECT_EQ(p.enabled(), e == Expect::unchanged ? before : e == Expect::enabled);
         }
@@ -105,10 +105,10 @@ TEST(EffectNotifications, EveryCodeDisablesEnablesOrLeavesThePageAsItsRowSays)
 TEST(EffectNotifications, SetParamLeavesTheKnobUsableAndSubsetQueriesDoNotEnable)
 {
     NotifiedPage p;
-    p.page.handleRequestNotification(64);
+    p.page.requestEvent(requestEventFromCode(64, false, false));
     EXPECT_TRUE(p.enabled()) << "a knob may be turned while its value is on the way";
-    p.page.handleRequestNotification(18);
-    p.page.handleRequestNotification(63);
+    p.page.requestEvent(requestEventFromCode(18, false, false));
+    p.page.requestEvent(requestEventFromCode(63, false, false));
     EXPECT_FALSE(p.enabled()) << "63 ends a query that never disabled";
 }
 
@@ -203,7 +203,7 @@ TEST(EffectNotifications, SetTempoQueriesTheTempoParametersOfEveryBlockInOneRequ
     p.page.currentBlockId = delays[1];
 
     p.page.setControlsEnabled(false);
-    p.page.handleRequestNotification(endCodeOf(requestSetTempo));
+    p.page.requestEvent({requestSetTempo, RequestPhase::end});
     EXPECT_TRUE(p.enabled());
     const auto& r = m.getRequest(requestQueryEffectSubsetParams);
     ASSERT_TRUE(r.active);
@@ -221,7 +221,7 @@ TEST(EffectNotifications, SetTempoQueriesTheTempoParametersOfEveryBlockInOneRequ
     // A preset without tempo blocks asks nothing.
     m.getRequest(requestQueryEffectSubsetParams).active = false;
     m.gridBlockIds = {0, 0, 0, 0};
-    p.page.handleRequestNotification(endCodeOf(requestSetTempo));
+    p.page.requestEvent({requestSetTempo, RequestPhase::end});
     EXPECT_FALSE(m.getRequest(requestQueryEffectSubsetParams).active);
 }
 
@@ -231,12 +231,12 @@ TEST(EffectNotifications, TheEndOfALibraryLoadShowsTheReadErrorsOnlyWhenThereWer
     auto& library = p.library;
     RecordingDialogs dialogs;
 
-    p.page.handleRequestNotification(endCodeOf(requestBlockLibraryLoad));
+    p.page.requestEvent({requestBlockLibraryLoad, RequestPhase::end});
     EXPECT_TRUE(dialogs.boxes.empty());
 
     library.errorsLogged = true;
     p.page.setControlsEnabled(false);
-    p.page.handleRequestNotification(endCodeOf(requestBlockLibraryLoad));
+    p.page.requestEvent({requestBlockLibraryLoad, RequestPhase::end});
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].kind, "alert");
     EXPECT_EQ(dialogs.boxes[0].title, "Block Library");
@@ -249,7 +249,7 @@ TEST(EffectNotifications, TheEndOfALibraryLoadShowsTheReadErrorsOnlyWhenThereWer
 TEST(EffectNotifications, TheDefinitionsEndAddsTheLooperPosition)
 {
     NotifiedPage p;
-    p.page.handleRequestNotification(endCodeOf(requestQueryParamDefinitions));
+    p.page.requestEvent({requestQueryParamDefinitions, RequestPhase::end});
     auto* d = p.rig.effects.getParameterDefinition(169, (int16_t) 0xF000);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->flags, 3);
@@ -270,7 +270,7 @@ TEST(EffectNotifications, TheEndOfInitializationFetchesMissingDefinitionsAndFoll
 
     // No identity yet: nothing but the controls.
     p.page.setControlsEnabled(false);
-    p.page.handleRequestNotification(end);
+    p.page.requestEvent(requestEventFromCode(end, false, false));
     EXPECT_TRUE(p.enabled());
     EXPECT_FALSE(m.getRequest(requestQueryParamDefinitions).active);
 
@@ -278,7 +278,7 @@ TEST(EffectNotifications, TheEndOfInitializationFetchesMissingDefinitionsAndFoll
     m.firmware.major = 3;
     m.firmware.minor = 4;
     m.firmware.model = (uint8_t) kr5MkIIModelId;
-    p.page.handleRequestNotification(end);
+    p.page.requestEvent(requestEventFromCode(end, false, false));
     EXPECT_EQ(p.page.deviceIdentity[0], 3);
     EXPECT_EQ(p.page.deviceIdentity[4], 4);
     EXPECT_TRUE(m.getRequest(requestQueryParamDefinitions).active) << "no definitions: read from the unit";
@@ -290,7 +290,7 @@ TEST(EffectNotifications, TheEndOfInitializationFetchesMissingDefinitionsAndFoll
     m.getRequest(requestQueryParamDefinitions).active = false;
     m.getRequest(requestBlockLibraryLoad).active = false;
     p.rig.effects.addEffectType(BLOCKTYPE_DELAY);
-    p.page.handleRequestNotification(end);
+    p.page.requestEvent(requestEventFromCode(end, false, false));
     EXPECT_FALSE(m.getRequest(requestQueryParamDefinitions).active) << "definitions held: nothing to read";
     EXPECT_FALSE(m.getRequest(requestBlockLibraryLoad).active) << "the same unit: the library stands";
 }
@@ -302,7 +302,7 @@ TEST(EffectNotifications, MissingDefinitionsAreAnnouncedInTheBubbleForTenSeconds
     auto* page = content.getEffectEditor();
     page->presetManager = rig.manager.get();
     rig.manager->firmwareKnown = 1;
-    page->handleRequestNotification(endCodeOf(requestInitialization));
+    page->requestEvent({requestInitialization, RequestPhase::end});
     EXPECT_TRUE(rig.manager->getRequest(requestQueryParamDefinitions).active);
     EXPECT_TRUE(content.getBubble().isVisible());
 }
@@ -342,7 +342,7 @@ TEST(EffectNotifications, LayoutChangingParametersReReadTheBlockWithoutSelecting
         m.lastParamReply = value;
         p.page.currentBlockId = c.block;
 
-        p.page.handleRequestNotification(endCodeOf(requestSetParam));
+        p.page.requestEvent({requestSetParam, RequestPhase::end});
         const auto& r = m.getRequest(requestQueryEffectAllParams);
         EXPECT_EQ(r.active, c.requery);
         EXPECT_EQ(p.rig.effects.findValueStore(c.block)->staleSets[0], c.requery ? 1 : 0);
@@ -400,7 +400,7 @@ TEST(EffectNotifications, SavingAllBlocksNamesEachAfterThePresetInAFolderOfThatN
     NotifiedPage p;
     SavedPreset preset(p, "My Tone ");
     p.page.setControlsEnabled(false);
-    p.page.handleRequestNotification(endCodeOf(requestBlockLibraryQueryAll));
+    p.page.requestEvent({requestBlockLibraryQueryAll, RequestPhase::end});
     EXPECT_TRUE(p.enabled());
 
     const auto folder = p.library.getLibraryFolder();
@@ -433,7 +433,7 @@ TEST(EffectNotifications, APresetNameNeverBecomesAFolderOutsideTheLibrary)
         SCOPED_TRACE(c.presetName);
         NotifiedPage p;
         SavedPreset preset(p, c.presetName);
-        p.page.handleRequestNotification(endCodeOf(requestBlockLibraryQueryAll));
+        p.page.requestEvent({requestBlockLibraryQueryAll, RequestPhase::end});
         const auto library = p.library.getLibraryFolder();
         ASSERT_EQ(p.library.entries.size(), 2);
         for (auto* entry : p.library.entries)
@@ -463,24 +463,24 @@ TEST(EffectNotifications, SaveUsesTheLoadedEntryAndSaveAsAlwaysMakesANewOne)
     p.page.currentBlockId = preset.delay;
 
     p.page.pendingLibrarySave = EffectEditorContent::librarySave;
-    p.page.handleRequestNotification(endCodeOf(requestBlockLibraryQuery));
+    p.page.requestEvent({requestBlockLibraryQuery, RequestPhase::end});
     EXPECT_EQ(library.entries.size(), 1) << "Save goes into the loaded entry";
     EXPECT_TRUE(loaded->parameterData.matches("dump", 4));
     EXPECT_TRUE(juce::File(loaded->filePath).existsAsFile()) << "no name to ask: written at once";
     EXPECT_EQ(p.page.pendingLibrarySave, EffectEditorContent::noLibrarySave);
 
     p.page.pendingLibrarySave = EffectEditorContent::librarySaveAs;
-    p.page.handleRequestNotification(endCodeOf(requestBlockLibraryQuery));
+    p.page.requestEvent({requestBlockLibraryQuery, RequestPhase::end});
     ASSERT_EQ(library.entries.size(), 2) << "Save As starts a new entry for the prompt to name";
     EXPECT_EQ(library.entries[1]->effectType, BLOCKTYPE_DELAY);
     EXPECT_EQ(library.loadedEntries[0]->serial, library.entries[1]->serial);
 
     // No save pending, or no block shown: nothing but the controls.
     p.page.setControlsEnabled(false);
-    p.page.handleRequestNotification(endCodeOf(requestBlockLibraryQuery));
+    p.page.requestEvent({requestBlockLibraryQuery, RequestPhase::end});
     p.page.pendingLibrarySave = EffectEditorContent::librarySave;
     p.page.currentBlockId = 0;
-    p.page.handleRequestNotification(endCodeOf(requestBlockLibraryQuery));
+    p.page.requestEvent({requestBlockLibraryQuery, RequestPhase::end});
     EXPECT_EQ(library.entries.size(), 2);
     EXPECT_EQ(p.page.pendingLibrarySave, EffectEditorContent::noLibrarySave);
     EXPECT_TRUE(p.enabled());
@@ -492,7 +492,7 @@ TEST(EffectNotifications, APresetChangeForgetsWhichEntriesTheBlocksHold)
     {
         NotifiedPage p;
         p.library.setLoadedEntry(130, 4);
-        p.page.handleRequestNotification(code);
+        p.page.requestEvent(requestEventFromCode(code, false, false));
         EXPECT_TRUE(p.library.loadedEntries.isEmpty()) << code;
     }
 }
@@ -500,7 +500,7 @@ TEST(EffectNotifications, APresetChangeForgetsWhichEntriesTheBlocksHold)
 TEST(EffectNotifications, TheGraphTakesFourteenSignedBitsOfEachWord)
 {
     NotifiedPage p;
-    p.page.handleRequestNotification(69); // no graph on the page: nothing to draw
+    p.page.requestEvent(requestEventFromCode(69, false, false)); // no graph on the page: nothing to draw
     p.page.graphComponent =
         std::make_unique<QVSGraphComponent>(juce::Image(), juce::Rectangle<int>(0, 0, 128, 64), 0xFFFFFFFF, true, 1.0f);
     auto& graph = p.rig.manager->graph;
@@ -516,7 +516,7 @@ TEST(EffectNotifications, TheGraphTakesFourteenSignedBitsOfEachWord)
     for (int i = 0; i < 128; ++i)
         graph[i] = cases[i % 5].word;
     p.page.setControlsEnabled(false);
-    p.page.handleRequestNotification(endCodeOf(requestQueryEffectGraphIndex));
+    p.page.requestEvent({requestQueryEffectGraphIndex, RequestPhase::end});
     EXPECT_FALSE(p.enabled()) << "a graph query never took the controls";
     auto* curve = p.page.graphComponent->getDisplay().curves[0];
     ASSERT_NE(curve, nullptr);
@@ -538,7 +538,7 @@ TEST(EffectNotifications, APresetLoadOrSceneCopyMakesEveryBlocksValuesStale)
         value.blockId = 130;
         p.rig.effects.setParameterValue(0, value);
         p.page.setControlsEnabled(false);
-        p.page.handleRequestNotification(code);
+        p.page.requestEvent(requestEventFromCode(code, false, false));
         EXPECT_EQ(p.rig.effects.findValueStore(130)->staleSets[0], 1);
         EXPECT_TRUE(p.enabled());
         EXPECT_EQ(p.page.presetLoaded, code == endCodeOf(requestLoadPreset));
@@ -558,12 +558,12 @@ TEST(EffectNotifications, AResyncClosesTheTypeListOpenInTheLargeOverlay)
     list.largeListOpen = true;
     overlay->setVisible(true);
 
-    page->handleRequestNotification(beginCodeOf(requestResyncPreset));
+    page->requestEvent({requestResyncPreset, RequestPhase::begin});
     EXPECT_FALSE(list.largeListOpen);
     EXPECT_FALSE(overlay->isVisible());
 
     overlay->setVisible(true);
-    page->handleRequestNotification(beginCodeOf(requestResyncPreset));
+    page->requestEvent({requestResyncPreset, RequestPhase::begin});
     EXPECT_TRUE(overlay->isVisible()) << "a list the drop-down did not open stays";
 }
 
@@ -606,7 +606,7 @@ TEST(EffectNotifications, AllParamsSetTheXYToggleFromTheBlocksChannel)
             p.rig.effects.setParameterValue(0, value);
         for (auto code : {endCodeOf(requestQueryEffectAllParams), endCodeOf(requestSetXY)})
         {
-            page.handleRequestNotification(code);
+            page.requestEvent(requestEventFromCode(code, false, false));
             EXPECT_EQ(page.xyToggle->toggle->on, c.y) << code;
             EXPECT_TRUE(page.pageShown);
         }
@@ -645,7 +645,7 @@ TEST(EffectNotifications, AnInitialisedOrEditedBlockNoLongerHoldsItsLibraryEntry
         library.setLoadedEntry(block, 9);
         library.setLoadedEntry((uint16_t) (block + 1), 10);
         page.libraryDropDown->itemColour = page.libraryCleanColour;
-        page.handleRequestNotification(code);
+        page.requestEvent(requestEventFromCode(code, false, false));
         EXPECT_EQ(library.loadedEntries[0]->flag, 0);
         EXPECT_EQ(library.loadedEntries[1]->flag, 1) << "another block's entry stands";
         EXPECT_EQ(page.libraryDropDown->itemColour, page.libraryChangedColour);
@@ -665,7 +665,7 @@ TEST(EffectNotifications, ATimeOutAlsoGivesTheVisibleSequencerItsControlsBack)
     sequencer->setVisible(true);
     sequencer->setControlsEnabled(false);
 
-    page->handleRequestNotification(requestStoppedCode);
+    page->requestEvent({anyRequest, RequestPhase::stopped});
     EXPECT_TRUE(step.isEnabled());
     sequencer->controls.clear();
     sequencer->removeChildComponent(&step);

@@ -39,7 +39,7 @@ struct Pane : GridParts
         pane->showEffectsTab();
         listener.heard.clear();
     }
-    ~Pane() { manager.removeChangeListener(pane.get()); }
+    ~Pane() { manager.removeRequestEventListener(pane.get()); }
 
     void select(int index) { pane->getBlockCell(index)->setToggleState(true, juce::sendNotificationSync); }
     int selected() const
@@ -191,7 +191,7 @@ TEST(GridPaneSelection, ListenersThatLeaveOrDeleteThePaneDoNotBreakTheNotificati
 
     last.onHeard = [&] { p.pane.reset(); };
     first.heard.clear();
-    p.manager.removeChangeListener(p.pane.get());
+    p.manager.removeRequestEventListener(p.pane.get());
     p.pane->notifyListeners(true);
     EXPECT_EQ(p.pane, nullptr);
     EXPECT_TRUE(first.heard.empty()) << "nothing is told after the pane went";

@@ -63,7 +63,7 @@ struct GridParts
         services.config = &config;
         auto pane = std::make_unique<GridUnitContent>(nullptr, services);
         pane->setBounds(pane->designBounds.withPosition(0, 0));
-        manager.addChangeListener(pane.get());
+        manager.addRequestEventListener(pane.get());
         return pane;
     }
 
@@ -86,7 +86,7 @@ struct GridRig : RequestRig, GridParts
 
     ~GridRig() override
     {
-        manager->removeChangeListener(grid.get());
+        manager->removeRequestEventListener(grid.get());
         grid.reset();
     }
 

@@ -107,9 +107,9 @@ TEST(Kr5ContentComponent, TheProgressBarStartsHiddenAtItsDesignPlaceAndZoomsWith
 
 namespace
 {
-struct CountingListener : juce::ChangeListener
+struct CountingListener : RequestEventListener
 {
-    void changeListenerCallback(juce::ChangeBroadcaster*) override { ++calls; }
+    void requestEvent(const RequestEvent&) override { ++calls; }
     int calls = 0;
 };
 } // namespace

@@ -35,6 +35,7 @@ struct DeliveredNotification
     int32_t code;
     bool busyChanged;
     bool busy;
+    RequestEvent event; // the same notification by name
 };
 
 // The request engine over the MIDI engine and the simulated unit on virtual
@@ -170,6 +171,7 @@ struct RequestRig : EngineRig, juce::ChangeListener
     {
         DeliveredNotification d{};
         manager->getNotification(d.code, d.busyChanged, d.busy);
+        d.event = manager->getRequestEvent();
         notifications.push_back(d);
         if (onDelivery)
             onDelivery(d);
