@@ -47,13 +47,6 @@ bool isShownSwitch(const QVSToggleButton* s)
 } // namespace
 
 FootswitchGrid::FootswitchGrid(const SkinManager* skinManager, Kr5ImageDepot* images, Kr5ControlManager* controlManager,
-                               bool isGlobal)
-    : FootswitchGrid(skinManager, images, controlManager, isGlobal, PresetManager::getInstanceWithoutCreating(),
-                     UiTextTable::getInstanceWithoutCreating())
-{
-}
-
-FootswitchGrid::FootswitchGrid(const SkinManager* skinManager, Kr5ImageDepot* images, Kr5ControlManager* controlManager,
                                bool isGlobal, PresetManager* manager, UiTextTable* textTable)
     : skin(skinManager), texts(textTable), depot(images), presetManager(manager), controls(controlManager),
       global(isGlobal)
@@ -454,24 +447,16 @@ void FootswitchGrid::startSend()
 {
     if (presetManager == nullptr)
         return;
-    auto* request = presetManager->startRequest(requestSetFootswitchGrid);
-    if (request == nullptr)
-    {
-        sendPending = true;
-        return;
-    }
-    sendPending = false;
-    request->fsGridOp = 1;
-    request->fsRecordCount = recordCount;
-    request->fsRecords.clearQuick();
+    FootswitchGridArgs grid;
     for (int s = 0; s < recordCount; ++s)
-        request->fsRecords.add(records[s]);
+        grid.records.add(records[s]);
+    sendPending = ! presetManager->startSetFootswitchGrid(grid);
 }
 
 void FootswitchGrid::startFetch()
 {
     if (presetManager != nullptr)
-        presetManager->startRequest(requestGetFootswitchGrid);
+        presetManager->startGetFootswitchGrid();
 }
 
 void FootswitchGrid::takeUnitRecords()
@@ -491,7 +476,7 @@ void FootswitchGrid::handleRequestNotification()
     case requestStoppedCode:
         // A time-out ends a request without its end code.
         setCellsEnabled(true);
-        if (sendPending && ! presetManager->getRequest(requestSetFootswitchGrid).active)
+        if (sendPending && ! presetManager->isRequestActive(requestSetFootswitchGrid))
             startSend();
         return;
     case 120:
@@ -508,7 +493,7 @@ void FootswitchGrid::handleRequestNotification()
     case 123:
     {
         setCellsEnabled(true);
-        const bool changePending = sendPending || presetManager->getRequest(requestSetFootswitchGrid).active;
+        const bool changePending = sendPending || presetManager->isRequestActive(requestSetFootswitchGrid);
         clearFunctionGroups();
         fillAssignableFunctions();
         if (! changePending)

@@ -648,8 +648,8 @@ namespace
 // The factory over the request engine's own effect model.
 struct EngineFactory : ParamControlUtilities
 {
-    Services getServices() override { return services; }
-    Services services;
+    EditorServices getServices() override { return services; }
+    EditorServices services;
 };
 
 uint32_t septets(const std::vector<uint8_t>& m, size_t at, int count)
@@ -672,7 +672,10 @@ TEST(EffectEvents, StepCaptionAndTypedEventsReachTheUnitWithTheirModes)
     Kr5ControlManager controls;
     controls.loadFromSkin(&builtInSkin());
     EngineFactory factory;
-    factory.services = {nullptr, &rig.effects, &layouts, &controls, rig.manager.get()};
+    factory.services.effects = &rig.effects;
+    factory.services.layouts = &layouts;
+    factory.services.controls = &controls;
+    factory.services.presetManager = rig.manager.get();
     EffectEditorContent page(nullptr, nullptr, &layouts);
     page.presetManager = rig.manager.get();
     EditorControl c;
