@@ -30,6 +30,13 @@
 
 namespace
 {
+EditorServices withLayouts(Kr5EffectLayoutManager* layouts)
+{
+    EditorServices s;
+    s.layouts = layouts;
+    return s;
+}
+
 const uint16_t synthBlock = (uint16_t) getFirstBlockIdOfType(25);
 
 // Records the commands the page invokes.
@@ -51,7 +58,7 @@ struct RecordingTarget : juce::ApplicationCommandTarget
 struct EventRig : FactoryRig
 {
     explicit EventRig(EffectEditorContent* shownPage = nullptr)
-        : page(shownPage != nullptr ? *shownPage : ownPage.emplace(nullptr, nullptr, &layouts))
+        : page(shownPage != nullptr ? *shownPage : ownPage.emplace(nullptr, nullptr, withLayouts(&layouts)))
     {
         controls.loadFromSkin(&builtInSkin());
         presets->config = &settings;
@@ -676,7 +683,7 @@ TEST(EffectEvents, StepCaptionAndTypedEventsReachTheUnitWithTheirModes)
     factory.services.layouts = &layouts;
     factory.services.controls = &controls;
     factory.services.presetManager = rig.manager.get();
-    EffectEditorContent page(nullptr, nullptr, &layouts);
+    EffectEditorContent page(nullptr, nullptr, withLayouts(&layouts));
     page.presetManager = rig.manager.get();
     EditorControl c;
     c.name = "Time";
