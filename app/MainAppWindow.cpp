@@ -2,6 +2,7 @@
 
 #include "app/Kr5CommandTarget.h"
 #include "app/QVSAutoUpdate.h"
+#include "app/SnapshotList.h"
 #include "app/Kr5MenuBarModel.h"
 #include "dialogs/GenericDialogContent.h"
 #include "dialogs/ModifierDlgContent.h"
@@ -19,10 +20,15 @@
 #include "midi/MidiProcessing.h"
 #include "midi/MilliClock.h"
 #include "midi/UserNotifier.h"
+#include "model/Kr5BlockLibraryManager.h"
+#include "model/Kr5EffectLayoutManager.h"
+#include "model/Kr5EffectManager.h"
 #include "model/Kr5GlobalConfiguration.h"
+#include "model/Kr5ImageDepot.h"
 #include "model/UiTextTable.h"
 #include "requests/EditorTick.h"
 #include "requests/PresetManager.h"
+#include "skin/Kr5ControlManager.h"
 #include "skin/QvsLookAndFeel.h"
 #include "widgets/QVSDrawableButton.h"
 
@@ -44,6 +50,24 @@ int currentYear()
 {
     const auto now = juce::Time::getCurrentTime();
     return now.toMilliseconds() > 0 ? now.getYear() : 1900;
+}
+
+// The panes work on the application's singletons, handed down from here.
+EditorServices servicesOfTheApplication(juce::ApplicationCommandTarget* commands)
+{
+    EditorServices s;
+    s.presetManager = PresetManager::getInstanceWithoutCreating();
+    s.midi = s.presetManager != nullptr ? s.presetManager->midi : nullptr;
+    s.effects = Kr5EffectManager::getInstanceWithoutCreating();
+    s.layouts = Kr5EffectLayoutManager::getInstanceWithoutCreating();
+    s.config = Kr5GlobalConfiguration::getInstanceWithoutCreating();
+    s.blockLibrary = Kr5BlockLibraryManager::getInstanceWithoutCreating();
+    s.texts = UiTextTable::getInstanceWithoutCreating();
+    s.controls = Kr5ControlManager::getInstanceWithoutCreating();
+    s.depot = Kr5ImageDepot::getInstance();
+    s.snapshots = SnapshotList::getInstanceWithoutCreating();
+    s.commands = commands;
+    return s;
 }
 } // namespace
 
@@ -91,7 +115,8 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
     }
 
     auto owned = std::make_unique<Kr5ContentComponent>(this, QvsBoundsConstrainer::designWidth,
-                                                       QvsBoundsConstrainer::designHeight, commandManager, target);
+                                                       QvsBoundsConstrainer::designHeight, commandManager, target,
+                                                       nullptr, servicesOfTheApplication(target));
     content = owned.get();
     controlUnit = content->getControlUnit();
     gridUnit = content->getGridUnit();
@@ -236,7 +261,7 @@ void MainAppWindow::followSignOff(uint32_t now)
     // The sign-off may time out, be refused, be stopped when the link goes,
     // or never end: any of these finishes it, so the quit always completes.
     // Its end code reaches the listeners first, on the next tick.
-    const bool running = presetManager != nullptr && (presetManager->getRequest(requestEditorDisconnect).active ||
+    const bool running = presetManager != nullptr && (presetManager->isRequestActive(requestEditorDisconnect) ||
                                                       presetManager->isNotificationPending());
     if (running && ! hasElapsed(now, signOffStartMs, signOffDeadlineMs))
         return;
@@ -366,10 +391,10 @@ bool MainAppWindow::tryToQuit()
     }
     if (quitState == noSignOff)
     {
-        if (presetManager != nullptr && ! presetManager->getRequest(requestEditorDisconnect).active)
+        if (presetManager != nullptr && ! presetManager->isRequestActive(requestEditorDisconnect))
         {
             presetManager->processRequests(true);
-            presetManager->startRequest(requestEditorDisconnect);
+            presetManager->startEditorDisconnect();
         }
         quitState = signOffRunning;
         signOffStartMs = getMilliClock();

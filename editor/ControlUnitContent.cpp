@@ -80,11 +80,11 @@ juce::String withSeparator(const juce::File& folder)
 constexpr int firstSceneCommand = 1109;
 } // namespace
 
-ControlUnitContent::ControlUnitContent(MainAppWindow* owner, const SkinManager* skinManager)
-    : presetManager(PresetManager::getInstanceWithoutCreating()),
-      settings(Kr5GlobalConfiguration::getInstanceWithoutCreating()), texts(UiTextTable::getInstanceWithoutCreating()),
-      commandTarget(Kr5CommandTarget::getInstanceWithoutCreating()),
-      snapshots(SnapshotList::getInstanceWithoutCreating()), window(owner), skin(skinManager)
+ControlUnitContent::ControlUnitContent(MainAppWindow* owner, const SkinManager* skinManager,
+                                       const EditorServices& services)
+    : presetManager(services.presetManager), settings(services.config), texts(services.texts),
+      commandTarget(dynamic_cast<Kr5CommandTarget*>(services.commands)), snapshots(services.snapshots),
+      effects(services.effects), layouts(services.layouts), window(owner), skin(skinManager)
 {
     setOpaque(true);
     loadSkin();
@@ -531,7 +531,7 @@ void ControlUnitContent::buttonClicked(juce::Button* button)
         if (mods.isShiftDown() && mods.isAltDown() && mods.isCommandDown())
         {
             if (presetManager != nullptr)
-                presetManager->startRequest(requestFileExportCSV);
+                presetManager->startFileExportCsv();
         }
         else
             performCommand(commandExportPreset);
@@ -572,8 +572,7 @@ void ControlUnitContent::startSetTempo(int tempo)
 {
     if (presetManager == nullptr)
         return;
-    if (auto* r = presetManager->startRequest(requestSetTempo))
-        r->tempo = (int16_t) (uint16_t) juce::jlimit(0, 65535, tempo);
+    presetManager->startSetTempo({tempo});
 }
 
 // "Change Scene" follows the latest click: a running one starts again.
@@ -581,10 +580,7 @@ void ControlUnitContent::startChangeScene(int scene)
 {
     if (presetManager == nullptr)
         return;
-    auto& running = presetManager->getRequest(requestChangeScene);
-    running.active = false;
-    if (auto* r = presetManager->startRequest(requestChangeScene))
-        r->scene = (int16_t) scene;
+    presetManager->replaceChangeScene({(int16_t) scene});
 }
 
 // Fields and notifications -------------------------------------------------
@@ -615,8 +611,7 @@ void ControlUnitContent::commitField(MorvikFxReadout* field)
     else if (field == presetNameField.get())
     {
         if (presetManager != nullptr)
-            if (auto* r = presetManager->startRequest(requestSetName))
-                r->newName = text;
+            presetManager->startSetName({text});
     }
     else if (field == presetNumberField.get())
     {
@@ -629,15 +624,8 @@ void ControlUnitContent::commitField(MorvikFxReadout* field)
             return;
         }
         const int number = (bank - 'A') * 8 + (digit - '1');
-        if (presetManager != nullptr && ! presetManager->getRequest(requestChangePreset).active)
-        {
-            PresetStateMachine::resetPresetSummary(presetManager->sceneClipboard);
-            if (auto* r = presetManager->startRequest(requestChangePreset))
-            {
-                r->presetHi = (uint8_t) (number >> 7);
-                r->presetLo = (uint8_t) (number & 0x7F);
-            }
-        }
+        if (presetManager != nullptr)
+            presetManager->startChangePreset({number});
     }
 }
 
@@ -836,19 +824,18 @@ void ControlUnitContent::exportCsv()
 {
     setControlsEnabled(true);
     const auto folder = folderOrDocuments(settings != nullptr ? settings->mruDirectory : juce::String());
-    dialogLayer().chooseFileToSave(
-        "Export Preset as CSV", juce::File(withSeparator(folder) + presetFileName()), "*.csv",
-        [](const juce::File& chosen)
-        {
-            if (chosen == juce::File())
-                return;
-            auto path = chosen.getFullPathName();
-            if (! path.endsWithIgnoreCase(".csv"))
-                path << ".csv";
-            auto* effects = Kr5EffectManager::getInstanceWithoutCreating();
-            if (effects != nullptr)
-                effects->exportPresetCsv(Kr5EffectLayoutManager::getInstanceWithoutCreating(), path);
-        });
+    dialogLayer().chooseFileToSave("Export Preset as CSV", juce::File(withSeparator(folder) + presetFileName()),
+                                   "*.csv",
+                                   [model = effects, layoutModel = layouts](const juce::File& chosen)
+                                   {
+                                       if (chosen == juce::File())
+                                           return;
+                                       auto path = chosen.getFullPathName();
+                                       if (! path.endsWithIgnoreCase(".csv"))
+                                           path << ".csv";
+                                       if (model != nullptr)
+                                           model->exportPresetCsv(layoutModel, path);
+                                   });
 }
 
 void ControlUnitContent::exportPresetFile(bool toTemplates)

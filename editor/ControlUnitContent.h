@@ -1,6 +1,7 @@
 #pragma once
 
 #include "requests/RequestEvent.h"
+#include "ui/EditorServices.h"
 #include "widgets/QVSResizableComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -34,8 +35,9 @@ class ControlUnitContent : public juce::Component,
 {
 public:
     // Without a skin the strip has no widgets; the shared objects come from
-    // their singletons and tests may replace them through the members below.
-    explicit ControlUnitContent(MainAppWindow* window = nullptr, const SkinManager* skin = nullptr);
+    // the record and tests may replace them through the members below.
+    explicit ControlUnitContent(MainAppWindow* window = nullptr, const SkinManager* skin = nullptr,
+                                const EditorServices& services = {});
     ~ControlUnitContent() override;
 
     // Called on every timer tick with whether there was activity since the
@@ -111,6 +113,9 @@ public:
     UiTextTable* texts = nullptr;
     Kr5CommandTarget* commandTarget = nullptr;
     SnapshotList* snapshots = nullptr;
+    // What the CSV export reads.
+    Kr5EffectManager* effects = nullptr;
+    Kr5EffectLayoutManager* layouts = nullptr;
     juce::ApplicationCommandManager* commandManager = nullptr;
     // When the export button is clicked; tests replace it.
     std::function<juce::ModifierKeys()> currentModifiers = [] { return juce::ModifierKeys::currentModifiers; };

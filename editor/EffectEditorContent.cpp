@@ -83,12 +83,15 @@ int layoutIdOf(const juce::String& name)
 } // namespace
 
 EffectEditorContent::EffectEditorContent(MainAppWindow* owner, const SkinManager* skinManager,
-                                         Kr5EffectLayoutManager* layouts)
-    : window(owner), skin(skinManager)
+                                         const EditorServices& given)
+    : window(owner), skin(skinManager), services(given)
 {
-    presetManager = PresetManager::getInstanceWithoutCreating();
-    layoutManager = layouts != nullptr ? layouts : Kr5EffectLayoutManager::getInstanceWithoutCreating();
-    controlManager = Kr5ControlManager::getInstanceWithoutCreating();
+    presetManager = services.presetManager;
+    layoutManager = services.layouts;
+    controlManager = services.controls;
+    imageDepot = services.depot;
+    uiTexts = services.texts;
+    commandTarget = services.commands;
     setOpaque(true);
     setFocusContainerType(FocusContainerType::keyboardFocusContainer);
     loadSkin();
@@ -143,8 +146,8 @@ void EffectEditorContent::loadSkin()
                 // header sets the picture.
                 const int border = 2 * effectIcon->borderWidth;
                 juce::Image icon;
-                if (auto* depot = Kr5ImageDepot::getInstanceWithoutCreating())
-                    if (auto* set = depot->findImageSet(100))
+                if (imageDepot != nullptr)
+                    if (auto* set = imageDepot->findImageSet(100))
                         icon = set->icon;
                 effectIcon->setBounds(a.integer("positionX"), a.integer("positionY"), icon.getWidth() + border,
                                       icon.getHeight() + border);
@@ -177,7 +180,8 @@ void EffectEditorContent::loadSkin()
                 const bool library = name == "blocksLibraryDropDown";
                 if (controlManager == nullptr)
                     continue;
-                auto dropDown = controlManager->createParamDropDown(2, library ? 2 : 0, 1, a.text("labelText"));
+                auto dropDown =
+                    controlManager->createParamDropDown(2, library ? 2 : 0, 1, a.text("labelText"), uiTexts);
                 if (dropDown == nullptr)
                     continue;
                 dropDown->setTopLeftPosition(a.integer("positionX"), a.integer("positionY"));
@@ -235,8 +239,8 @@ void EffectEditorContent::loadSkin()
             }
             else if (name == "fxConfigGraphic")
             {
-                configurationGraphic =
-                    Kr5ControlManager::createFxConfigGraphic(skin, a.integer("positionX"), a.integer("positionY"));
+                configurationGraphic = Kr5ControlManager::createFxConfigGraphic(
+                    skin, a.integer("positionX"), a.integer("positionY"), services.effects);
                 if (configurationGraphic == nullptr)
                     continue;
                 configurationGraphic->blockColour = a.hexColour("blockColor");

@@ -60,10 +60,11 @@ public:
         librarySaveAs = 2
     };
 
-    // Without a skin the pane has no header widgets and no tabs. The layout
-    // manager is the singleton unless one is given.
+    // Without a skin the pane has no header widgets and no tabs. The record
+    // gives the request engine, layouts, controls, pictures, texts and the
+    // command target.
     explicit EffectEditorContent(MainAppWindow* window = nullptr, const SkinManager* skin = nullptr,
-                                 Kr5EffectLayoutManager* layouts = nullptr);
+                                 const EditorServices& services = {});
     ~EffectEditorContent() override;
 
     // Widget events, dialog results and request notifications all arrive here.
@@ -121,12 +122,12 @@ public:
     void startGraphQuery();
     // Command "Bypass/Engage", as the menu would.
     void performBypassToggle();
-    // The block pictures; the singleton unless set.
+    // The block pictures.
     Kr5ImageDepot* imageDepot = nullptr;
 
 protected:
     // The factory reads the page's own models.
-    Services getServices() override;
+    EditorServices getServices() override;
 
 private:
     bool pagePasses(const LayoutPage& page, const juce::String& selectorText) const;
@@ -189,13 +190,12 @@ public:
     void importDroppedBlock(const juce::StringArray& files);
     void clearDropHighlight();
     // What the library actions use; unset, the main window's and the
-    // singletons.
+    // request engine's or the record's.
     BlockLibraryManager* blockLibrary = nullptr;
     GridUnitContent* blockGrid = nullptr;
     BlockLibNameDialog* nameDialog = nullptr;
     juce::ApplicationCommandTarget* commandTarget = nullptr;
-    // Performs the command as a menu would, on commandTarget or the
-    // application's target.
+    // Performs the command as a menu would, on commandTarget.
     void performCommand(uint32_t command);
     UiTextTable* uiTexts = nullptr;
     BlockLibraryManager* getBlockLibrary() const;
@@ -254,7 +254,7 @@ public:
     void readDefinitionsCache();
     void writeDefinitionsCache();
     // The effect model and settings the cache works on; when null, those of
-    // the request engine, or without one the singletons.
+    // the request engine, or without one the record's.
     EffectManager* definitionsModel = nullptr;
     class GlobalConfiguration* definitionsSettings = nullptr;
     // The model id whose catalogue was last read; -1 before the first read.
@@ -262,6 +262,8 @@ public:
 
     void paint(juce::Graphics& g) override;
 
+    // What the owner handed over; the members below start from it.
+    EditorServices services;
     PresetManager* presetManager = nullptr;
     Kr5EffectLayoutManager* layoutManager = nullptr;
     Kr5ControlManager* controlManager = nullptr;

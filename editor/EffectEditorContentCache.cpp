@@ -30,7 +30,7 @@ EffectManager* effectsOf(const EffectEditorContent& page)
         return page.definitionsModel;
     if (page.presetManager != nullptr)
         return page.presetManager->effects;
-    return Kr5EffectManager::getInstanceWithoutCreating();
+    return page.services.effects;
 }
 
 GlobalConfiguration* settingsOf(const EffectEditorContent& page)
@@ -39,7 +39,7 @@ GlobalConfiguration* settingsOf(const EffectEditorContent& page)
         return page.definitionsSettings;
     if (page.presetManager != nullptr)
         return page.presetManager->config;
-    return Kr5GlobalConfiguration::getInstanceWithoutCreating();
+    return page.services.config;
 }
 } // namespace
 

@@ -262,7 +262,7 @@ void modifierEditorClosed(EffectEditorContent& page, ModifierDlgContent& editor)
             }
     page.updateBroadcastList(false);
     if (page.presetManager != nullptr)
-        page.presetManager->startRequest(requestQueryBlockStates);
+        page.presetManager->startQueryBlockStates();
     page.startGraphQuery();
     if (page.returnToSequencerPage)
     {
@@ -369,12 +369,9 @@ void focusModifierSlot(EffectEditorContent& page, uint16_t block, QVSEffectParam
     page.returnToModifiersPage = true;
     page.pendingModifierEdit = true;
     page.pendingModifierTarget = {(uint16_t) slot->blockId, slot->paramId};
-    if (auto* r = page.presetManager->startRequest(requestModifierIdQueryValues))
-    {
-        r->blockId = slot->blockId;
-        r->modifierIds.clearQuick();
-        r->modifierIds.add(slot->paramId);
-    }
+    ModifierQueryArgs query{slot->blockId, {}};
+    query.modifierIds.add(slot->paramId);
+    page.presetManager->startModifierIdQueryValues(query);
 }
 
 void handleWidgetEvent(EffectEditorContent& page, QVSEffectParam& widget, juce::Component* component)
@@ -439,12 +436,7 @@ void handleWidgetEvent(EffectEditorContent& page, QVSEffectParam& widget, juce::
         if (usable)
         {
             const float value = typedValue(page, block, parameter, widget.getNumericValue());
-            if (auto* r = page.presetManager->startRequest(requestSetParamDirect))
-            {
-                r->blockId = (int16_t) block;
-                r->paramId = parameter;
-                r->directValue = value;
-            }
+            page.presetManager->startSetParamDirect({block, parameter, value});
         }
         break;
     case QVSEffectParam::eventSecondaryAction:

@@ -107,7 +107,7 @@ BlockLibraryManager* EffectEditorContent::getBlockLibrary() const
         return blockLibrary;
     if (presetManager != nullptr && presetManager->blockLibrary != nullptr)
         return presetManager->blockLibrary;
-    return Kr5BlockLibraryManager::getInstanceWithoutCreating();
+    return services.blockLibrary;
 }
 
 BlockLibNameDialog* EffectEditorContent::getNameDialog() const
@@ -129,7 +129,7 @@ GridUnitContent* EffectEditorContent::getBlockGrid() const
 juce::String EffectEditorContent::libraryText(int32_t id, const char* fallback) const
 {
     juce::String text(fallback);
-    if (auto* texts = uiTexts != nullptr ? uiTexts : UiTextTable::getInstanceWithoutCreating())
+    if (auto* texts = uiTexts)
         texts->getText(id, text);
     return text;
 }
@@ -367,7 +367,7 @@ void EffectEditorContent::importDroppedBlock(const juce::StringArray& files)
 
 void EffectEditorContent::performCommand(uint32_t command)
 {
-    auto* target = commandTarget != nullptr ? commandTarget : Kr5CommandTarget::getInstanceWithoutCreating();
+    auto* target = commandTarget;
     if (target == nullptr)
         return;
     juce::ApplicationCommandTarget::InvocationInfo info((juce::CommandID) command);

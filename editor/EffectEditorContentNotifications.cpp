@@ -332,9 +332,10 @@ void EffectEditorContent::startQueryIfIdle(const juce::Array<int32_t>& items)
 {
     if (items.isEmpty() || presetManager == nullptr)
         return;
-    if (auto* r = presetManager->startRequest(requestQueryEffectSubsetParams))
-        for (auto item : items)
-            r->paramChanges.add({(uint16_t) (item & 0xFFFF), (uint16_t) ((uint32_t) item >> 16), 0, 0});
+    ParamListArgs reads;
+    for (auto item : items)
+        reads.params.add({(uint16_t) (item & 0xFFFF), (uint16_t) ((uint32_t) item >> 16), 0, 0});
+    presetManager->startQueryEffectSubsetParams(reads);
 }
 
 void EffectEditorContent::initializationEnded()
@@ -357,7 +358,7 @@ void EffectEditorContent::initializationEnded()
     {
         if (auto* content = findContent())
             content->showBubbleMessage(readingDefinitionsText, readingDefinitionsBubbleMs);
-        presetManager->startRequest(requestQueryParamDefinitions);
+        presetManager->startQueryParamDefinitions();
     }
 
     reloadBlockLibraryIfUnitChanged(*presetManager, getBlockLibrary());

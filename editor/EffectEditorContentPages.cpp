@@ -33,10 +33,10 @@ constexpr int bypassEngageCommand = 1206;
 const juce::Identifier pageIndexProperty("pageIndex");
 
 // The English text unless the texts of the user's language give another.
-juce::String uiText(int32_t id)
+juce::String uiText(UiTextTable* texts, int32_t id)
 {
     juce::String text = lookupCodeText(uiTextEnglish, id);
-    if (auto* texts = UiTextTable::getInstanceWithoutCreating())
+    if (texts != nullptr)
         texts->getText(id, text);
     return text;
 }
@@ -55,11 +55,11 @@ juce::Rectangle<int> designBoundsOf(QVSEffectParam* widget)
 
 void EffectEditorContent::performBypassToggle()
 {
-    if (auto* target = Kr5CommandTarget::getInstanceWithoutCreating())
+    if (commandTarget != nullptr)
     {
         juce::ApplicationCommandTarget::InvocationInfo info(bypassEngageCommand);
         info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromMenu;
-        target->perform(info);
+        commandTarget->perform(info);
     }
 }
 
@@ -96,11 +96,17 @@ int EffectEditorContent::findCurrentTab() const
     return -1;
 }
 
-ParamControlUtilities::Services EffectEditorContent::getServices()
+EditorServices EffectEditorContent::getServices()
 {
     if (presetManager == nullptr)
-        return ParamControlUtilities::getServices();
-    return {presetManager->config, presetManager->effects, layoutManager, controlManager, presetManager};
+        return services;
+    auto s = services;
+    s.config = presetManager->config;
+    s.effects = presetManager->effects;
+    s.layouts = layoutManager;
+    s.controls = controlManager;
+    s.presetManager = presetManager;
+    return s;
 }
 
 void EffectEditorContent::gridBlockSelected(int16_t blockId, bool doubleClicked)
@@ -144,11 +150,7 @@ void EffectEditorContent::gridBlockSelected(int16_t blockId, bool doubleClicked)
                     waiting.add(slot->paramId);
             }
         if (! waiting.isEmpty())
-            if (auto* r = presetManager->startRequest(requestModifierIdQueryValues))
-            {
-                r->blockId = (int16_t) currentBlockId;
-                r->modifierIds = waiting;
-            }
+            presetManager->startModifierIdQueryValues({(int16_t) currentBlockId, waiting});
 
         if (doubleClicked)
         {
@@ -192,11 +194,8 @@ void EffectEditorContent::startGraphQuery()
     if (presetManager == nullptr || ! isBlockIdValid(currentBlockId) || graphComponent == nullptr)
         return;
     const auto* page = getCurrentPage();
-    if (auto* r = presetManager->startRequest(requestQueryEffectGraphIndex))
-    {
-        r->blockId = (int16_t) currentBlockId;
-        r->graphIndex = page != nullptr ? page->graphIndex : 0;
-    }
+    presetManager->startQueryEffectGraphIndex(
+        {(uint16_t) currentBlockId, page != nullptr ? page->graphIndex : (uint8_t) 0});
 }
 
 void EffectEditorContent::updateEffectHeader(uint16_t blockId)
@@ -213,7 +212,7 @@ void EffectEditorContent::updateEffectHeader(uint16_t blockId)
     {
         if (valid)
         {
-            auto* depot = imageDepot != nullptr ? imageDepot : Kr5ImageDepot::getInstanceWithoutCreating();
+            auto* depot = imageDepot;
             if (auto* set = depot != nullptr ? depot->findImageSet(blockId) : nullptr)
             {
                 effectIcon->setImage(set->icon);
@@ -366,26 +365,24 @@ void EffectEditorContent::showHelpTexts(const LayoutPage& page)
         title = 112;
     if (footswitchTitle != nullptr)
     {
-        footswitchTitle->setText(title != 0 ? uiText(title) : juce::String(), juce::dontSendNotification);
+        footswitchTitle->setText(title != 0 ? uiText(uiTexts, title) : juce::String(), juce::dontSendNotification);
         footswitchTitle->setVisible(title != 0);
     }
     if (footswitchInfo != nullptr)
     {
-        footswitchInfo->setText(title != 0 ? uiText(title + 1) : juce::String(), false);
+        footswitchInfo->setText(title != 0 ? uiText(uiTexts, title + 1) : juce::String(), false);
         footswitchInfo->setVisible(title != 0);
     }
 }
 
 void EffectEditorContent::buildFootswitchPage(bool global)
 {
-    auto grid = std::make_unique<Kr5FootswitchGrid>(
-        skin, imageDepot != nullptr ? imageDepot : Kr5ImageDepot::getInstanceWithoutCreating(), controlManager, global,
-        presetManager, UiTextTable::getInstanceWithoutCreating());
-    grid->setTexts(uiText(global ? 106 : 104), uiText(global ? 107 : 105));
+    auto grid = std::make_unique<Kr5FootswitchGrid>(skin, imageDepot, controlManager, global, presetManager, uiTexts);
+    grid->setTexts(uiText(uiTexts, global ? 106 : 104), uiText(uiTexts, global ? 107 : 105));
     footswitchGrid = std::move(grid);
     addAndMakeVisible(*footswitchGrid);
     if (presetManager != nullptr)
-        presetManager->startRequest(requestGetFootswitchGrid);
+        presetManager->startGetFootswitchGrid();
 }
 
 void EffectEditorContent::buildModifierList(const PageLayout& layout)

@@ -55,13 +55,8 @@ bool isSynthShift(int16_t parameterId)
 
 bool EffectEditorContent::startSetParam(uint16_t blockId, int16_t parameterId, uint16_t value, int mode)
 {
-    auto* r = presetManager != nullptr ? presetManager->startRequest(requestSetParam) : nullptr;
-    if (r == nullptr)
+    if (presetManager == nullptr || ! presetManager->startSetParam({blockId, parameterId, value, mode}))
         return false;
-    r->blockId = (int16_t) blockId;
-    r->paramId = parameterId;
-    r->value = value;
-    r->paramSetMode = mode;
     for (auto it = parkedChanges.begin(); it != parkedChanges.end(); ++it)
         if (it->blockId == blockId && it->parameterId == parameterId)
         {

@@ -47,13 +47,6 @@ bool isShownSwitch(const QVSToggleButton* s)
 } // namespace
 
 FootswitchGrid::FootswitchGrid(const SkinManager* skinManager, Kr5ImageDepot* images, Kr5ControlManager* controlManager,
-                               bool isGlobal)
-    : FootswitchGrid(skinManager, images, controlManager, isGlobal, PresetManager::getInstanceWithoutCreating(),
-                     UiTextTable::getInstanceWithoutCreating())
-{
-}
-
-FootswitchGrid::FootswitchGrid(const SkinManager* skinManager, Kr5ImageDepot* images, Kr5ControlManager* controlManager,
                                bool isGlobal, PresetManager* manager, UiTextTable* textTable)
     : skin(skinManager), texts(textTable), depot(images), presetManager(manager), controls(controlManager),
       global(isGlobal)
@@ -454,24 +447,16 @@ void FootswitchGrid::startSend()
 {
     if (presetManager == nullptr)
         return;
-    auto* request = presetManager->startRequest(requestSetFootswitchGrid);
-    if (request == nullptr)
-    {
-        sendPending = true;
-        return;
-    }
-    sendPending = false;
-    request->fsGridOp = 1;
-    request->fsRecordCount = recordCount;
-    request->fsRecords.clearQuick();
+    FootswitchGridArgs grid;
     for (int s = 0; s < recordCount; ++s)
-        request->fsRecords.add(records[s]);
+        grid.records.add(records[s]);
+    sendPending = ! presetManager->startSetFootswitchGrid(grid);
 }
 
 void FootswitchGrid::startFetch()
 {
     if (presetManager != nullptr)
-        presetManager->startRequest(requestGetFootswitchGrid);
+        presetManager->startGetFootswitchGrid();
 }
 
 void FootswitchGrid::takeUnitRecords()
@@ -495,7 +480,7 @@ RequestEventTable FootswitchGrid::makeRequestEvents()
          [this]
          {
              setCellsEnabled(true);
-             if (sendPending && ! presetManager->getRequest(requestSetFootswitchGrid).active)
+             if (sendPending && ! presetManager->isRequestActive(requestSetFootswitchGrid))
                  startSend();
          }},
         {{requestSetFootswitchGrid, requestGetFootswitchGrid}, P::begin, [this] { setCellsEnabled(false); }},
@@ -512,7 +497,7 @@ RequestEventTable FootswitchGrid::makeRequestEvents()
          [this]
          {
              setCellsEnabled(true);
-             const bool changePending = sendPending || presetManager->getRequest(requestSetFootswitchGrid).active;
+             const bool changePending = sendPending || presetManager->isRequestActive(requestSetFootswitchGrid);
              clearFunctionGroups();
              fillAssignableFunctions();
              if (! changePending)

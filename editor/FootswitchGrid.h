@@ -52,9 +52,7 @@ public:
     static constexpr int cellMargin = 3;
 
     // global false: the Preset grid, true: the Global grid. The request
-    // engine and the UI texts are the application's.
-    FootswitchGrid(const SkinManager* skin, Kr5ImageDepot* images, Kr5ControlManager* controls, bool global);
-    // The same with the request engine and texts given (either may be null).
+    // engine and the texts may be null.
     FootswitchGrid(const SkinManager* skin, Kr5ImageDepot* images, Kr5ControlManager* controls, bool global,
                    PresetManager* presetManager, UiTextTable* texts);
     ~FootswitchGrid() override;

@@ -75,25 +75,19 @@ const juce::XmlElement* childByTag(const juce::XmlElement* parent, juce::StringR
             return child;
     return nullptr;
 }
-
-template <typename T> T* singletonOr(T* given)
-{
-    return given != nullptr ? given : T::getInstanceWithoutCreating();
-}
 } // namespace
 
-GridUnitContent::GridUnitContent(MainAppWindow* owner) : GridUnitContent(owner, Services{}) {}
-
-GridUnitContent::GridUnitContent(MainAppWindow* owner, const Services& services) : window(owner)
+GridUnitContent::GridUnitContent(MainAppWindow* owner, const EditorServices& services) : window(owner)
 {
-    controls = singletonOr(services.controls);
+    controls = services.controls;
     skin = services.skin != nullptr ? services.skin : controls != nullptr ? controls->skin : nullptr;
-    presetManager = singletonOr(services.presetManager);
+    presetManager = services.presetManager;
     midi = services.midi != nullptr ? services.midi : presetManager != nullptr ? presetManager->midi : nullptr;
-    depot = services.depot != nullptr ? services.depot : Kr5ImageDepot::getInstance();
-    texts = singletonOr(services.texts);
-    effects = singletonOr(services.effects);
-    config = singletonOr(services.config);
+    depot = services.depot;
+    texts = services.texts;
+    effects = services.effects;
+    config = services.config;
+    commandTarget = services.commands;
     if (presetManager != nullptr)
         blockLibrary = presetManager->blockLibrary;
     construct();
@@ -915,7 +909,7 @@ void GridUnitContent::tick()
     if ((uint32_t) (now - lastCheck) < blockStateCheckMs)
         return;
     if (isModifierDrivingBypass())
-        presetManager->startRequest(requestQueryBlockStates);
+        presetManager->startQueryBlockStates();
     lastCheck = now;
 }
 
@@ -932,11 +926,9 @@ bool GridUnitContent::clearSelectedCell()
     const int i = findSelectedCell();
     if (i < 0 || cells[i]->getBlockId() == 0)
         return false;
-    auto* request = presetManager != nullptr ? presetManager->startRequest(requestDeleteBlock) : nullptr;
     // Only a delete that really starts may take the block's modifiers along.
-    if (request != nullptr)
+    if (presetManager != nullptr && presetManager->startDeleteBlock({(uint8_t) i}))
     {
-        request->cellIndex = (uint8_t) i;
         const auto& grid = presetManager->gridBlockIds;
         const uint16_t b = i < (int) grid.size() ? grid[(size_t) i] : (uint16_t) 0;
         if (b != 0)
@@ -982,18 +974,15 @@ bool GridUnitContent::resetSelectedBlock(bool keepType)
         uint32_t word = 0;
         isY = findStateWord(b, word) && (word & xBit) == 0;
     }
-    auto* request = presetManager != nullptr ? presetManager->startRequest(requestInitializeBlock) : nullptr;
-    if (request != nullptr)
-    {
-        request->blockId = (int16_t) b;
-        if (auto* store = effectModel() != nullptr ? effectModel()->findValueStore(b) : nullptr)
-        {
-            ParamReply value;
-            if (keepType && typeParam >= 0 && store->getValue(typeParam, isY ? 1 : 0, value))
-                request->paramChanges.add({b, (uint16_t) typeParam, value.value, 1});
-            store->staleSets[0] = store->staleSets[1] = 1;
-        }
-    }
+    if (presetManager == nullptr)
+        return true;
+    InitializeBlockArgs reset{b, {}};
+    auto* store = effectModel() != nullptr ? effectModel()->findValueStore(b) : nullptr;
+    ParamReply value;
+    if (store != nullptr && keepType && typeParam >= 0 && store->getValue(typeParam, isY ? 1 : 0, value))
+        reset.keep.add({b, (uint16_t) typeParam, value.value, 1});
+    if (presetManager->startInitializeBlock(reset) && store != nullptr)
+        store->staleSets[0] = store->staleSets[1] = 1;
     return true;
 }
 
@@ -1006,14 +995,12 @@ bool GridUnitContent::disconnectSelectedCell()
     {
         juce::Array<uint8_t> sources, destinations;
         presetManager->getCellConnections(i, sources, destinations);
-        if (auto* r = presetManager->startRequest(requestBlockConnect))
-        {
-            r->connections.clearQuick();
-            for (auto s : sources)
-                r->connections.add({s, (uint8_t) i, 0});
-            for (auto d : destinations)
-                r->connections.add({(uint8_t) i, d, 0});
-        }
+        BlockConnectArgs cut;
+        for (auto s : sources)
+            cut.connections.add({s, (uint8_t) i, 0});
+        for (auto d : destinations)
+            cut.connections.add({(uint8_t) i, d, 0});
+        presetManager->startBlockConnect(cut);
     }
     return true;
 }
@@ -1031,22 +1018,22 @@ void GridUnitContent::blockDropped(BlockComponent& source, BlockComponent& targe
             const auto& grid = presetManager->gridBlockIds;
             const int count = (int) grid.size();
             if (from < count && to < count)
-                if (auto* r = presetManager->startRequest(requestBlockSwap))
+            {
+                const uint16_t atFrom = grid[(size_t) from], atTo = grid[(size_t) to];
+                BlockSwapArgs swap{atTo, {}, {}};
+                swap.placements.add((int32_t) (((uint32_t) atFrom << 16) | (uint32_t) to));
+                swap.placements.add((int32_t) (((uint32_t) atTo << 16) | (uint32_t) from));
+                for (int cell : {from, to})
                 {
-                    const uint16_t atFrom = grid[(size_t) from], atTo = grid[(size_t) to];
-                    r->blockId = (int16_t) atTo;
-                    r->placements.add((int32_t) (((uint32_t) atFrom << 16) | (uint32_t) to));
-                    r->placements.add((int32_t) (((uint32_t) atTo << 16) | (uint32_t) from));
-                    for (int cell : {from, to})
-                    {
-                        juce::Array<uint8_t> sources, destinations;
-                        presetManager->getCellConnections(cell, sources, destinations);
-                        for (auto s : sources)
-                            r->connections.add({s, (uint8_t) cell, 1});
-                        for (auto d : destinations)
-                            r->connections.add({(uint8_t) cell, d, 1});
-                    }
+                    juce::Array<uint8_t> sources, destinations;
+                    presetManager->getCellConnections(cell, sources, destinations);
+                    for (auto s : sources)
+                        swap.connections.add({s, (uint8_t) cell, 1});
+                    for (auto d : destinations)
+                        swap.connections.add({(uint8_t) cell, d, 1});
                 }
+                presetManager->startBlockSwap(swap);
+            }
         }
         clearSelection();
         deselectAll();
@@ -1060,20 +1047,18 @@ void GridUnitContent::blockDropped(BlockComponent& source, BlockComponent& targe
             insert();
         else if (source.row == target.row || source.column == target.column)
         {
-            if (auto* r = presetManager->startRequest(requestMoveBlock))
+            MoveBlockArgs move{(uint8_t) from, 0, 0};
+            if (source.row == target.row)
             {
-                r->cellIndex = (uint8_t) from;
-                if (source.row == target.row)
-                {
-                    r->moveDirection = target.column > source.column ? 1 : 0;
-                    r->moveDistance = (uint8_t) std::abs(target.column - source.column);
-                }
-                else
-                {
-                    r->moveDirection = target.row < source.row ? 2 : 3;
-                    r->moveDistance = (uint8_t) std::abs(target.row - source.row);
-                }
+                move.direction = target.column > source.column ? 1 : 0;
+                move.distance = (uint8_t) std::abs(target.column - source.column);
             }
+            else
+            {
+                move.direction = target.row < source.row ? 2 : 3;
+                move.distance = (uint8_t) std::abs(target.row - source.row);
+            }
+            presetManager->startMoveBlock(move);
         }
         else
             insert();

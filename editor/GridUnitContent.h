@@ -3,6 +3,7 @@
 #include "editor/BlockProperty.h"
 #include "editor/GridSkinValues.h"
 #include "requests/RequestEvent.h"
+#include "ui/EditorServices.h"
 #include "widgets/QVSResizableComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -89,21 +90,9 @@ public:
         virtual void gridBlockSelected(int16_t blockId, bool doubleClicked) = 0;
     };
 
-    // What the pane reads; a null member is looked up as its singleton.
-    struct Services
-    {
-        SkinManager* skin = nullptr;
-        PresetManager* presetManager = nullptr;
-        MidiProcessing* midi = nullptr;
-        Kr5ImageDepot* depot = nullptr;
-        UiTextTable* texts = nullptr;
-        Kr5EffectManager* effects = nullptr;
-        Kr5ControlManager* controls = nullptr;
-        Kr5GlobalConfiguration* config = nullptr;
-    };
-
-    explicit GridUnitContent(MainAppWindow* window = nullptr);
-    GridUnitContent(MainAppWindow* window, const Services& services);
+    // Without a skin in the record the pane takes the control manager's;
+    // without an engine, the request engine's.
+    explicit GridUnitContent(MainAppWindow* window = nullptr, const EditorServices& services = {});
     ~GridUnitContent() override;
 
     void addListener(Listener* listener);

@@ -1,6 +1,5 @@
 #include "editor/Kr5BlockComponent.h"
 
-#include "app/Kr5CommandTarget.h"
 #include "ui/MenuLayer.h"
 #include "editor/GridUnitContent.h"
 #include "model/ImageDepot.h"
@@ -84,9 +83,7 @@ void Kr5BlockComponent::handleMenuResult(int result, bool itemsAreCommands)
 
 void Kr5BlockComponent::performCommand(int commandId)
 {
-    auto* target = commandTarget != nullptr                            ? commandTarget
-                   : grid != nullptr && grid->commandTarget != nullptr ? grid->commandTarget
-                                                                       : Kr5CommandTarget::getInstanceWithoutCreating();
+    auto* target = commandTarget != nullptr ? commandTarget : grid != nullptr ? grid->commandTarget : nullptr;
     if (target == nullptr)
         return;
     juce::ApplicationCommandTarget::InvocationInfo info(commandId);

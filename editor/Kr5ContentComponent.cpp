@@ -34,10 +34,10 @@ int roundHalfToEven(double v)
 }
 
 // Children are stacked in the order they are made: later ones over earlier.
-template <typename Child>
-std::unique_ptr<Child> makeChild(juce::Component& parent, juce::Rectangle<int> bounds, bool visible)
+template <typename Child, typename... Args>
+std::unique_ptr<Child> makeChild(juce::Component& parent, juce::Rectangle<int> bounds, bool visible, Args&&... args)
 {
-    auto child = std::make_unique<Child>();
+    auto child = std::make_unique<Child>(std::forward<Args>(args)...);
     child->setBounds(bounds);
     child->setVisible(visible);
     parent.addChildComponent(*child);
@@ -54,9 +54,9 @@ template <typename Pane> void addPane(juce::Component& parent, Pane& pane)
 
 Kr5ContentComponent::Kr5ContentComponent(MainAppWindow* owner, int width, int height,
                                          juce::ApplicationCommandManager* commandManager, RequestEventListener* target,
-                                         const SkinManager* skinManager)
-    : texts(UiTextTable::getInstanceWithoutCreating()), presetManager(PresetManager::getInstanceWithoutCreating()),
-      commandTarget(target), window(owner),
+                                         const SkinManager* skinManager, const EditorServices& given)
+    : services(given), texts(services.texts), presetManager(services.presetManager), commandTarget(target),
+      window(owner),
       skin(skinManager != nullptr ? skinManager : (owner != nullptr ? &owner->getSkinManager() : nullptr)),
       designWidth(width), designHeight(height), bubble(150)
 {
@@ -157,11 +157,11 @@ void Kr5ContentComponent::createChildren(juce::ApplicationCommandManager* comman
     auto* engine = presetManager != nullptr ? presetManager->midi : nullptr;
     const juce::Rectangle<int> overlayBounds(0, 0, designWidth, designHeight);
 
-    controlUnit = std::make_unique<ControlUnitContent>(window, skin);
+    controlUnit = std::make_unique<ControlUnitContent>(window, skin, services);
     controlUnit->commandManager = commandManager;
     addPane(*this, *controlUnit);
-    gridUnit = makeChild<GridUnitContent>(*this, gridBounds, true);
-    effectEditor = std::make_unique<EffectEditorContent>(window, skin);
+    gridUnit = makeChild<GridUnitContent>(*this, gridBounds, true, nullptr, services);
+    effectEditor = std::make_unique<EffectEditorContent>(window, skin, services);
     addPane(*this, *effectEditor);
     preferences = makeChild<PreferencesDialogContent>(*this, overlayBounds, false);
     tuner = makeChild<TunerContent>(*this, overlayBounds, false);
@@ -170,7 +170,7 @@ void Kr5ContentComponent::createChildren(juce::ApplicationCommandManager* comman
     browserChooser = makeChild<BrowserChooserDlg>(*this, overlayBounds, false);
     pausedComm = makeChild<PausedCommContent>(*this, overlayBounds, false);
     sequencer = makeChild<SequencerContent>(*this, overlayBounds, false);
-    morvikChangeWindow = std::make_unique<MorvikChangeWindow>(Kr5GlobalConfiguration::getInstanceWithoutCreating());
+    morvikChangeWindow = std::make_unique<MorvikChangeWindow>(services.config);
     modifierDlg = makeChild<ModifierDlgContent>(*this, overlayBounds, false);
     presetList = makeChild<PresetListContent>(*this, overlayBounds, false);
 

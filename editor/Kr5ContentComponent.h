@@ -1,6 +1,7 @@
 #pragma once
 
 #include "requests/ProgressOverlay.h"
+#include "ui/EditorServices.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -34,10 +35,11 @@ class Kr5ContentComponent : public juce::Component, private ProgressOverlay
 public:
     // commandManager serves the paused overlay's click; commandTarget hears
     // the request notifications. Either may be null (no application). The
-    // skin is the window's unless one is given.
+    // skin is the window's unless one is given. The panes get the services.
     Kr5ContentComponent(MainAppWindow* window, int designWidth, int designHeight,
                         juce::ApplicationCommandManager* commandManager = nullptr,
-                        RequestEventListener* commandTarget = nullptr, const SkinManager* skin = nullptr);
+                        RequestEventListener* commandTarget = nullptr, const SkinManager* skin = nullptr,
+                        const EditorServices& services = {});
     ~Kr5ContentComponent() override;
 
     // milliseconds < 0: the skin's pop time; 0: until clicked.
@@ -85,6 +87,7 @@ private:
     void setProgressText(const juce::String& text) override;
     void setOverlayVisible(bool shouldBeVisible) override;
 
+    const EditorServices services;
     UiTextTable* texts = nullptr;
     PresetManager* presetManager = nullptr;
     RequestEventListener* commandTarget = nullptr;

@@ -26,12 +26,6 @@ std::unique_ptr<juce::Drawable> iconOf(const juce::Image& image)
 } // namespace
 
 Kr5FootswitchGrid::Kr5FootswitchGrid(const SkinManager* skinManager, Kr5ImageDepot* images,
-                                     Kr5ControlManager* controlManager, bool isGlobal)
-    : FootswitchGrid(skinManager, images, controlManager, isGlobal)
-{
-}
-
-Kr5FootswitchGrid::Kr5FootswitchGrid(const SkinManager* skinManager, Kr5ImageDepot* images,
                                      Kr5ControlManager* controlManager, bool isGlobal, PresetManager* manager,
                                      UiTextTable* textTable)
     : FootswitchGrid(skinManager, images, controlManager, isGlobal, manager, textTable)

@@ -7,7 +7,6 @@
 class Kr5FootswitchGrid : public FootswitchGrid
 {
 public:
-    Kr5FootswitchGrid(const SkinManager* skin, Kr5ImageDepot* images, Kr5ControlManager* controls, bool global);
     Kr5FootswitchGrid(const SkinManager* skin, Kr5ImageDepot* images, Kr5ControlManager* controls, bool global,
                       PresetManager* presetManager, UiTextTable* texts);
     ~Kr5FootswitchGrid() override;

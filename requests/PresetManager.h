@@ -5,6 +5,7 @@
 #include "model/EffectManager.h"
 #include "requests/FootswitchRecord.h"
 #include "requests/PresetStateMachine.h"
+#include "requests/RequestArgs.h"
 #include "requests/RequestEvent.h"
 #include "requests/RequestTable.h"
 
@@ -142,6 +143,62 @@ public:
     void startManagePreset(int32_t presetNumber, const juce::MemoryBlock* presetData, const juce::String* newName);
     // A negative layout index: the current scene's layout.
     void startLayoutRequest(int32_t layoutIndex, int16_t paramId, int16_t value);
+
+    bool isRequestActive(RequestId id) const { return getRequest(id).active; }
+
+    // Typed starters of the requests the user interface starts: each starts
+    // its request unless it is active already and answers whether it did,
+    // and copies in the arguments only when it did.
+    bool startSetParam(const SetParamArgs& args);
+    bool startSetParamDirect(const SetParamDirectArgs& args);
+    bool startSetTempoToUse(const ParamValueArgs& args);
+    bool startBypassBlock(const BypassBlockArgs& args);
+    // The bypass in every scene, coming back to the current one.
+    bool startSceneBlockBypass(const BypassBlockArgs& args);
+    bool startBypassAllBlocks();
+    bool startModifierIdQueryValues(const ModifierQueryArgs& args);
+    bool startQueryEffectGraphIndex(const GraphIndexArgs& args);
+    bool startQueryEffectSubsetParams(const ParamListArgs& args);
+    bool startQueryBlockStates();
+    bool startQueryParamDefinitions();
+    bool startQueryCurrentPresetNumber();
+    bool startSetTempo(const SetTempoArgs& args);
+    bool startSetName(const SetNameArgs& args);
+    // A running change is cancelled first, so the newest scene wins.
+    bool restartChangeScene(const ChangeSceneArgs& args);
+    // As restartChangeScene, but a running change is dropped without its
+    // end code.
+    bool replaceChangeScene(const ChangeSceneArgs& args);
+    // Also empties the scene clipboard, which belongs to the preset left.
+    bool startChangePreset(const PresetNumberArgs& args);
+    bool startSavePreset(const PresetNumberArgs& args);
+    // Also empties the scene clipboard.
+    bool startRecallPreset(const PresetNumberArgs& args);
+    bool startPastePreset(const PastePresetArgs& args);
+    bool startClearPreset();
+    bool startInitializePreset();
+    // The edit buffer to a file.
+    bool startFileSnapshot();
+    bool startFileExport();
+    bool startFileExportToTemplates();
+    bool startFileExportCsv();
+    bool startSetFootswitchGrid(const FootswitchGridArgs& args);
+    bool startGetFootswitchGrid();
+    bool startDeleteBlock(const DeleteBlockArgs& args);
+    bool startInitializeBlock(const InitializeBlockArgs& args);
+    bool startBlockConnect(const BlockConnectArgs& args);
+    bool startBlockSwap(const BlockSwapArgs& args);
+    bool startMoveBlock(const MoveBlockArgs& args);
+    bool startBlockCopy(uint16_t blockId);
+    // The scene clipboard into the current scene; nothing while it is empty.
+    bool startScenePaste();
+    // The scene clipboard into every scene, coming back to the current one.
+    bool startScenePasteAll();
+    // Swaps the current scene with target through the two swap clipboards.
+    bool startSceneSwap(int16_t target);
+    // Swaps a block's X and Y channels, ending on X when endOnX, else on Y.
+    bool startXYSwap(uint16_t blockId, bool endOnX);
+    bool startEditorDisconnect();
 
     // The channel a block plays: 1 (Y) for a valid block whose status word
     // says Y, else 0 (X).

@@ -354,3 +354,422 @@ void PresetManager::startLayoutRequest(int32_t layoutIndex, int16_t paramId, int
         get->paramId = (int16_t) readBack;
     }
 }
+
+namespace
+{
+void setPresetLocation(PresetStateMachine& r, int32_t number)
+{
+    r.presetHi = (uint8_t) ((number >> 7) & 0x7F);
+    r.presetLo = (uint8_t) (number & 0x7F);
+}
+
+void setEditBuffer(PresetStateMachine& r)
+{
+    r.presetHi = r.presetLo = 0x7F;
+}
+
+void setWaitForNumber(PresetStateMachine& r, bool wait)
+{
+    if (! wait)
+        return;
+    r.waitForPresetNumber = true;
+    r.waitMs = 2000;
+}
+
+// The scene the scene loops come back to: the reported one, else the last known.
+int16_t currentSceneOf(PresetManager& pm)
+{
+    int16_t number = 0, scene = 0;
+    return pm.getPresetNumber(number, scene) ? scene : (int16_t) pm.currentScene;
+}
+} // namespace
+
+bool PresetManager::startSetParam(const SetParamArgs& args)
+{
+    auto* r = startRequest(requestSetParam);
+    if (r == nullptr)
+        return false;
+    r->blockId = (int16_t) args.blockId;
+    r->paramId = args.paramId;
+    r->value = args.value;
+    r->paramSetMode = args.mode;
+    return true;
+}
+
+bool PresetManager::startSetParamDirect(const SetParamDirectArgs& args)
+{
+    auto* r = startRequest(requestSetParamDirect);
+    if (r == nullptr)
+        return false;
+    r->blockId = (int16_t) args.blockId;
+    r->paramId = args.paramId;
+    r->directValue = args.value;
+    return true;
+}
+
+bool PresetManager::startSetTempoToUse(const ParamValueArgs& args)
+{
+    auto* r = startRequest(requestSetTempoToUse);
+    if (r == nullptr)
+        return false;
+    r->blockId = (int16_t) args.blockId;
+    r->paramId = args.paramId;
+    r->value = args.value;
+    return true;
+}
+
+bool PresetManager::startBypassBlock(const BypassBlockArgs& args)
+{
+    auto* r = startRequest(requestBypassBlock);
+    if (r == nullptr)
+        return false;
+    r->blockId = (int16_t) args.blockId;
+    r->value = args.value;
+    return true;
+}
+
+bool PresetManager::startSceneBlockBypass(const BypassBlockArgs& args)
+{
+    int16_t number = 0, scene = 0;
+    getPresetNumber(number, scene);
+    auto* r = startRequest(requestSceneBlockBypass);
+    if (r == nullptr)
+        return false;
+    r->sceneSnapshot.returnScene = scene;
+    r->scene = 0;
+    r->loopCounter = 0;
+    r->loopLimit = 8;
+    r->blockId = (int16_t) args.blockId;
+    r->value = args.value;
+    return true;
+}
+
+bool PresetManager::startBypassAllBlocks()
+{
+    BlockCellList list;
+    buildCellList(list);
+    auto* r = startRequest(requestBypassAllBlocks);
+    if (r == nullptr)
+        return false;
+    auto add = [r](uint16_t id)
+    {
+        if (id != 0)
+            r->paramChanges.add({id, 255, 1, 1});
+    };
+    for (const auto cell : list.cells)
+        add(BlockCellList::blockIdOf(cell));
+    for (const auto id : list.fixedBlockIds)
+        add((uint16_t) id);
+    return true;
+}
+
+bool PresetManager::startModifierIdQueryValues(const ModifierQueryArgs& args)
+{
+    auto* r = startRequest(requestModifierIdQueryValues);
+    if (r == nullptr)
+        return false;
+    r->blockId = args.blockId;
+    r->modifierIds = args.modifierIds;
+    return true;
+}
+
+bool PresetManager::startQueryEffectGraphIndex(const GraphIndexArgs& args)
+{
+    auto* r = startRequest(requestQueryEffectGraphIndex);
+    if (r == nullptr)
+        return false;
+    r->blockId = (int16_t) args.blockId;
+    r->graphIndex = args.graphIndex;
+    return true;
+}
+
+bool PresetManager::startQueryEffectSubsetParams(const ParamListArgs& args)
+{
+    auto* r = startRequest(requestQueryEffectSubsetParams);
+    if (r == nullptr)
+        return false;
+    r->paramChanges.addArray(args.params);
+    return true;
+}
+
+bool PresetManager::startQueryBlockStates()
+{
+    return startRequest(requestQueryBlockStates) != nullptr;
+}
+
+bool PresetManager::startQueryParamDefinitions()
+{
+    return startRequest(requestQueryParamDefinitions) != nullptr;
+}
+
+bool PresetManager::startQueryCurrentPresetNumber()
+{
+    return startRequest(requestQueryCurrentPresetNumber) != nullptr;
+}
+
+bool PresetManager::startSetTempo(const SetTempoArgs& args)
+{
+    auto* r = startRequest(requestSetTempo);
+    if (r == nullptr)
+        return false;
+    r->tempo = (int16_t) (uint16_t) juce::jlimit(0, 65535, args.bpm);
+    return true;
+}
+
+bool PresetManager::startSetName(const SetNameArgs& args)
+{
+    auto* r = startRequest(requestSetName);
+    if (r == nullptr)
+        return false;
+    r->newName = args.name;
+    return true;
+}
+
+bool PresetManager::restartChangeScene(const ChangeSceneArgs& args)
+{
+    auto* r = restartRequest(requestChangeScene);
+    if (r == nullptr)
+        return false;
+    r->scene = args.scene;
+    return true;
+}
+
+bool PresetManager::replaceChangeScene(const ChangeSceneArgs& args)
+{
+    getRequest(requestChangeScene).active = false;
+    auto* r = startRequest(requestChangeScene);
+    if (r == nullptr)
+        return false;
+    r->scene = args.scene;
+    return true;
+}
+
+bool PresetManager::startChangePreset(const PresetNumberArgs& args)
+{
+    auto* r = startRequest(requestChangePreset);
+    if (r == nullptr)
+        return false;
+    setPresetLocation(*r, args.number);
+    setWaitForNumber(*r, args.waitForNumber);
+    PresetStateMachine::resetPresetSummary(sceneClipboard);
+    return true;
+}
+
+bool PresetManager::startSavePreset(const PresetNumberArgs& args)
+{
+    auto* r = startRequest(requestSavePreset);
+    if (r == nullptr)
+        return false;
+    setPresetLocation(*r, args.number);
+    setWaitForNumber(*r, args.waitForNumber);
+    return true;
+}
+
+bool PresetManager::startRecallPreset(const PresetNumberArgs& args)
+{
+    auto* r = startRequest(requestRecallPreset);
+    if (r == nullptr)
+        return false;
+    setPresetLocation(*r, args.number);
+    setWaitForNumber(*r, args.waitForNumber);
+    PresetStateMachine::resetPresetSummary(sceneClipboard);
+    return true;
+}
+
+bool PresetManager::startPastePreset(const PastePresetArgs& args)
+{
+    auto* r = startRequest(requestPastePreset);
+    if (r == nullptr)
+        return false;
+    setEditBuffer(*r);
+    r->presetImage = args.image;
+    setWaitForNumber(*r, args.waitForNumber);
+    return true;
+}
+
+bool PresetManager::startClearPreset()
+{
+    return startRequest(requestClearPreset) != nullptr;
+}
+
+bool PresetManager::startInitializePreset()
+{
+    return startRequest(requestInitializePreset) != nullptr;
+}
+
+bool PresetManager::startFileSnapshot()
+{
+    auto* r = startRequest(requestFileSnapshot);
+    if (r != nullptr)
+        setEditBuffer(*r);
+    return r != nullptr;
+}
+
+bool PresetManager::startFileExport()
+{
+    auto* r = startRequest(requestFileExport);
+    if (r != nullptr)
+        setEditBuffer(*r);
+    return r != nullptr;
+}
+
+bool PresetManager::startFileExportToTemplates()
+{
+    auto* r = startRequest(requestFileExportToTemplates);
+    if (r != nullptr)
+        setEditBuffer(*r);
+    return r != nullptr;
+}
+
+bool PresetManager::startFileExportCsv()
+{
+    return startRequest(requestFileExportCSV) != nullptr;
+}
+
+bool PresetManager::startSetFootswitchGrid(const FootswitchGridArgs& args)
+{
+    auto* r = startRequest(requestSetFootswitchGrid);
+    if (r == nullptr)
+        return false;
+    r->fsGridOp = 1;
+    r->fsRecordCount = args.records.size();
+    r->fsRecords = args.records;
+    return true;
+}
+
+bool PresetManager::startGetFootswitchGrid()
+{
+    return startRequest(requestGetFootswitchGrid) != nullptr;
+}
+
+bool PresetManager::startDeleteBlock(const DeleteBlockArgs& args)
+{
+    auto* r = startRequest(requestDeleteBlock);
+    if (r == nullptr)
+        return false;
+    r->cellIndex = args.cell;
+    return true;
+}
+
+bool PresetManager::startInitializeBlock(const InitializeBlockArgs& args)
+{
+    auto* r = startRequest(requestInitializeBlock);
+    if (r == nullptr)
+        return false;
+    r->blockId = (int16_t) args.blockId;
+    r->paramChanges.addArray(args.keep);
+    return true;
+}
+
+bool PresetManager::startBlockConnect(const BlockConnectArgs& args)
+{
+    auto* r = startRequest(requestBlockConnect);
+    if (r == nullptr)
+        return false;
+    r->connections = args.connections;
+    return true;
+}
+
+bool PresetManager::startBlockSwap(const BlockSwapArgs& args)
+{
+    auto* r = startRequest(requestBlockSwap);
+    if (r == nullptr)
+        return false;
+    r->blockId = (int16_t) args.blockId;
+    r->placements = args.placements;
+    r->connections = args.connections;
+    return true;
+}
+
+bool PresetManager::startMoveBlock(const MoveBlockArgs& args)
+{
+    auto* r = startRequest(requestMoveBlock);
+    if (r == nullptr)
+        return false;
+    r->cellIndex = args.cell;
+    r->moveDirection = args.direction;
+    r->moveDistance = args.distance;
+    return true;
+}
+
+bool PresetManager::startBlockCopy(uint16_t blockId)
+{
+    auto* r = startRequest(requestBlockCopy);
+    if (r == nullptr)
+        return false;
+    r->blockId = (int16_t) blockId;
+    return true;
+}
+
+bool PresetManager::startScenePaste()
+{
+    if (sceneClipboard.scene < 0)
+        return false;
+    auto* r = startRequest(requestScenePaste);
+    if (r == nullptr)
+        return false;
+    r->sceneSnapshot = sceneClipboard;
+    return true;
+}
+
+bool PresetManager::startScenePasteAll()
+{
+    if (sceneClipboard.scene < 0 || getRequest(requestScenePasteAll).active)
+        return false;
+    sceneClipboard.returnScene = currentSceneOf(*this);
+    auto* r = startRequest(requestScenePasteAll);
+    if (r == nullptr)
+        return false;
+    r->sceneSnapshot = sceneClipboard;
+    r->scene = 0;
+    r->loopCounter = 0;
+    r->loopLimit = firmware.model == 5 || firmware.model == 10 ? 8 : 255;
+    return true;
+}
+
+bool PresetManager::startSceneSwap(int16_t target)
+{
+    if (getRequest(requestSceneSwap).active)
+        return false;
+    PresetStateMachine::resetPresetSummary(swapClipboardA);
+    PresetStateMachine::resetPresetSummary(swapClipboardB);
+    const int16_t current = currentSceneOf(*this);
+    swapTargetScene = target;
+    swapClipboardA.scene = current;
+    swapClipboardA.nextScene = target;
+    swapClipboardB.scene = target;
+    swapClipboardB.nextScene = current;
+    return startRequest(requestSceneSwap) != nullptr;
+}
+
+bool PresetManager::startXYSwap(uint16_t blockId, bool endOnX)
+{
+    auto& request = getRequest(requestXYClipboard);
+    if (request.active)
+        return false;
+    xyBlockId = (int16_t) blockId;
+    xyChannel = 0;
+
+    request.clearSteps();
+    addSteps(request, {stepBegin, stepXySetToX, stepPresetQueryStates, stepEffectParamDump, stepModifierDump,
+                       stepXyCopyToClipboard, stepXySetToY, stepPresetQueryStates, stepEffectParamDump,
+                       stepXyPasteFromState, stepXySetToX, stepPresetQueryStates, stepSetParams, stepXySetToY,
+                       stepPresetQueryStates, stepXyPasteFromClipboard, stepSetParams});
+    if (endOnX)
+        addSteps(request, {stepXySetToX, stepPresetQueryStates});
+    addSteps(request, {stepPresetQueryStates, stepPresetQueryFlags, stepXySetResyncX, stepXySetResyncY, stepComplete});
+    request.beginCode = xyPasteBeginCode;
+    request.endCode = xyPasteEndCode;
+
+    auto* r = startRequest(requestXYClipboard);
+    if (r == nullptr)
+        return false;
+    r->blockId = (int16_t) blockId;
+    r->xyTarget = 1;
+    return true;
+}
+
+bool PresetManager::startEditorDisconnect()
+{
+    return startRequest(requestEditorDisconnect) != nullptr;
+}

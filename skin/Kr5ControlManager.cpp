@@ -42,9 +42,10 @@ void Kr5ControlManager::loadFromSkin(SkinManager* skinManager)
     }
 }
 
-std::unique_ptr<FxConfigGraphic> Kr5ControlManager::createFxConfigGraphic(const SkinManager* skinManager, int x, int y)
+std::unique_ptr<FxConfigGraphic> Kr5ControlManager::createFxConfigGraphic(const SkinManager* skinManager, int x, int y,
+                                                                          Kr5EffectManager* effects)
 {
-    auto graphic = std::make_unique<FxConfigGraphic>();
+    auto graphic = std::make_unique<FxConfigGraphic>(effects);
     const auto* element =
         skinManager != nullptr ? SkinValues::findSection(skinManager->getSkinRoot(), "Kr5ConfigurationImage") : nullptr;
     if (element != nullptr)
@@ -74,7 +75,8 @@ std::unique_ptr<FxConfigGraphic> Kr5ControlManager::createFxConfigGraphic(const 
 
 std::unique_ptr<DropDownLargeList> Kr5ControlManager::createParamDropDown(int fieldSize, int buttonMode,
                                                                           int labelPosition,
-                                                                          const juce::String& labelText) const
+                                                                          const juce::String& labelText,
+                                                                          UiTextTable* texts) const
 {
     if (skin == nullptr)
         return nullptr;
@@ -82,7 +84,7 @@ std::unique_ptr<DropDownLargeList> Kr5ControlManager::createParamDropDown(int fi
     auto fontFor = [this](const juce::String& name)
     { return fontOf(skin, name).withHeight(14.0f).withHorizontalScale(1.0f); };
 
-    auto d = std::make_unique<DropDownLargeList>(UiTextTable::getInstance());
+    auto d = std::make_unique<DropDownLargeList>(texts);
     d->buttonGap = s.offsetXBtnsFromField;
     d->fieldYOffset = s.yOffsetField;
     d->labelYOffset = s.yOffsetLabel;

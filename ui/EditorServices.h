@@ -11,6 +11,10 @@ class SkinManager;
 class Kr5ControlManager;
 class Kr5ImageDepot;
 class SnapshotList;
+namespace juce
+{
+class ApplicationCommandTarget;
+}
 
 // The objects the panes, widgets and command targets work on, handed down by
 // reference from the application's root, which alone knows the singletons.
@@ -29,4 +33,6 @@ struct EditorServices
     Kr5ControlManager* controls = nullptr;
     Kr5ImageDepot* depot = nullptr;
     SnapshotList* snapshots = nullptr;
+    // Where the panes' buttons and menus send their commands.
+    juce::ApplicationCommandTarget* commands = nullptr;
 };

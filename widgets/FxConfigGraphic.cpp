@@ -14,7 +14,7 @@ float roundHalfEven(float v)
 }
 } // namespace
 
-FxConfigGraphic::FxConfigGraphic() : effectManager(Kr5EffectManager::getInstance()) {}
+FxConfigGraphic::FxConfigGraphic(Kr5EffectManager* effects) : effectManager(effects) {}
 
 void FxConfigGraphic::setColours(juce::uint32 block, juce::uint32 fxLoop, juce::uint32 link)
 {

@@ -19,7 +19,8 @@ public:
         std::uint8_t group = 0;
     };
 
-    FxConfigGraphic();
+    // effects: whose layout the boxes show; may be null.
+    explicit FxConfigGraphic(Kr5EffectManager* effects = nullptr);
 
     void setColours(juce::uint32 block, juce::uint32 fxLoop, juce::uint32 link);
     // Where the boxes go for the effect manager's current layout.

@@ -47,12 +47,6 @@ bool stepsFinely(int kind)
 }
 } // namespace
 
-ParamControlUtilities::Services ParamControlUtilities::getServices()
-{
-    return {Kr5GlobalConfiguration::getInstance(), Kr5EffectManager::getInstance(),
-            Kr5EffectLayoutManager::getInstance(), Kr5ControlManager::getInstance(), PresetManager::getInstance()};
-}
-
 std::unique_ptr<QVSEffectParam> ParamControlUtilities::createControl(int16_t pageBlockId, const EditorControl* control,
                                                                      const PageLayout* layout, bool inMixerArea)
 {
@@ -178,7 +172,7 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::createControl(int16_t pag
     return widget;
 }
 
-std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildKnob(const EditorControl& control, const Services& s,
+std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildKnob(const EditorControl& control, const EditorServices& s,
                                                                  bool modifierAssignable, int globalMixParam)
 {
     auto* c = s.controls;
@@ -201,7 +195,7 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildKnob(const EditorCon
 }
 
 std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildWidget(int32_t type, const EditorControl& control,
-                                                                   const Services& s, int16_t blockId,
+                                                                   const EditorServices& s, int16_t blockId,
                                                                    int16_t parameterId, bool modifierAssignable,
                                                                    int globalMixParam, juce::Point<int> at)
 {
@@ -284,7 +278,7 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildWidget(int32_t type,
             break;
         }
         const int size = type == dropDown ? 1 : type == dropDownSmall ? 0 : type == dropDownLarge ? 2 : 3;
-        auto d = c->createParamDropDown(size, modifierAssignable ? 1 : 0, control.labelStyle, control.name);
+        auto d = c->createParamDropDown(size, modifierAssignable ? 1 : 0, control.labelStyle, control.name, s.texts);
         if (d == nullptr)
             break;
         if (d->labelWidth != (uint16_t) control.labelWidth)
@@ -378,7 +372,7 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildWidget(int32_t type,
         // The page builder places it.
         return asParam(FxLoopGraphic::create(skin));
     case fxConfigGraphic:
-        result = asParam(Kr5ControlManager::createFxConfigGraphic(skin, at.x, at.y));
+        result = asParam(Kr5ControlManager::createFxConfigGraphic(skin, at.x, at.y, s.effects));
         break;
     default:
         // Spacers, the sequencer readout (a plain readout without a binding)

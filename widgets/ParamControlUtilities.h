@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/EditorServices.h"
 #include "widgets/QVSEffectParam.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -54,17 +55,6 @@ public:
     // built, so a bogus 0..65535 range cannot freeze the window.
     static constexpr int maxValueListEntries = 1024;
 
-    // The models the factory reads; the singletons unless an owner (or a
-    // test) hands in its own.
-    struct Services
-    {
-        Kr5GlobalConfiguration* config = nullptr;
-        Kr5EffectManager* effects = nullptr;
-        Kr5EffectLayoutManager* layouts = nullptr;
-        Kr5ControlManager* controls = nullptr;
-        PresetManager* presets = nullptr;
-    };
-
     enum class ListResult
     {
         built,
@@ -95,15 +85,17 @@ public:
     static int32_t blockTypeOf(uint16_t blockId);
 
 protected:
-    virtual Services getServices();
+    // The models the factory reads (config, effects, layouts, controls,
+    // presetManager), which its owner hands over; none by default.
+    virtual EditorServices getServices() { return {}; }
 
     ListResult buildValueList(int16_t blockId, int16_t parameterId, juce::StringArray& shortTexts,
                               juce::StringArray& texts, juce::Array<int16_t>& values);
 
 private:
-    std::unique_ptr<QVSEffectParam> buildWidget(int32_t type, const EditorControl& control, const Services& s,
+    std::unique_ptr<QVSEffectParam> buildWidget(int32_t type, const EditorControl& control, const EditorServices& s,
                                                 int16_t blockId, int16_t parameterId, bool modifierAssignable,
                                                 int globalMixParam, juce::Point<int> at);
-    std::unique_ptr<QVSEffectParam> buildKnob(const EditorControl& control, const Services& s, bool modifierAssignable,
-                                              int globalMixParam);
+    std::unique_ptr<QVSEffectParam> buildKnob(const EditorControl& control, const EditorServices& s,
+                                              bool modifierAssignable, int globalMixParam);
 };

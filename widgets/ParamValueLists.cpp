@@ -124,13 +124,13 @@ ParamControlUtilities::ListResult ParamControlUtilities::buildValueList(int16_t 
                                                                         juce::Array<int16_t>& values)
 {
     const auto s = getServices();
-    if (s.presets == nullptr || s.effects == nullptr)
+    if (s.presetManager == nullptr || s.effects == nullptr)
         return ListResult::nothing;
 
     const auto blockId = (uint16_t) blockIdIn;
     const auto param = (uint16_t) parameterIdIn;
     const int type = blockTypeOf(blockId);
-    const int set = valueSetOf(*s.presets, blockId);
+    const int set = valueSetOf(*s.presetManager, blockId);
     auto* definition = s.effects->getParameterDefinition(blockId, parameterIdIn);
 
     // Display range, each bound truncated and then read as unsigned 16-bit.

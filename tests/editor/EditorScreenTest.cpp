@@ -52,8 +52,9 @@ struct CodeRecorder : juce::ChangeListener
 };
 } // namespace
 
-// The content takes the request engine from its singleton; the singletons
-// live once per process, so this runs in the program's own process.
+// The content gets the request engine's singleton as the application hands
+// it over; the singletons live once per process, so this runs in the
+// program's own process.
 TEST(WholeProgram, ARequestNotificationReachesTheCommandTargetBeforeTheStrip)
 {
     auto* manager = PresetManager::getInstance();
@@ -71,7 +72,9 @@ TEST(WholeProgram, ARequestNotificationReachesTheCommandTargetBeforeTheStrip)
         int calls = 0;
     } target;
     {
-        Kr5ContentComponent content(nullptr, 1024, 647, nullptr, &target, &skin.skin);
+        EditorServices services;
+        services.presetManager = manager;
+        Kr5ContentComponent content(nullptr, 1024, 647, nullptr, &target, &skin.skin, services);
         target.strip = content.getControlUnit();
         manager->postNotification(24, false, false); // "Save Preset" begins
         ASSERT_TRUE(manager->deliverNotification());

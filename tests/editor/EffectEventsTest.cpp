@@ -30,6 +30,13 @@
 
 namespace
 {
+EditorServices withLayouts(Kr5EffectLayoutManager* layouts)
+{
+    EditorServices s;
+    s.layouts = layouts;
+    return s;
+}
+
 const uint16_t synthBlock = (uint16_t) getFirstBlockIdOfType(25);
 
 // Records the commands the page invokes.
@@ -51,7 +58,7 @@ struct RecordingTarget : juce::ApplicationCommandTarget
 struct EventRig : FactoryRig
 {
     explicit EventRig(EffectEditorContent* shownPage = nullptr)
-        : page(shownPage != nullptr ? *shownPage : ownPage.emplace(nullptr, nullptr, &layouts))
+        : page(shownPage != nullptr ? *shownPage : ownPage.emplace(nullptr, nullptr, withLayouts(&layouts)))
     {
         controls.loadFromSkin(&builtInSkin());
         presets->config = &settings;
@@ -648,8 +655,8 @@ namespace
 // The factory over the request engine's own effect model.
 struct EngineFactory : ParamControlUtilities
 {
-    Services getServices() override { return services; }
-    Services services;
+    EditorServices getServices() override { return services; }
+    EditorServices services;
 };
 
 uint32_t septets(const std::vector<uint8_t>& m, size_t at, int count)
@@ -672,8 +679,11 @@ TEST(EffectEvents, StepCaptionAndTypedEventsReachTheUnitWithTheirModes)
     Kr5ControlManager controls;
     controls.loadFromSkin(&builtInSkin());
     EngineFactory factory;
-    factory.services = {nullptr, &rig.effects, &layouts, &controls, rig.manager.get()};
-    EffectEditorContent page(nullptr, nullptr, &layouts);
+    factory.services.effects = &rig.effects;
+    factory.services.layouts = &layouts;
+    factory.services.controls = &controls;
+    factory.services.presetManager = rig.manager.get();
+    EffectEditorContent page(nullptr, nullptr, withLayouts(&layouts));
     page.presetManager = rig.manager.get();
     EditorControl c;
     c.name = "Time";

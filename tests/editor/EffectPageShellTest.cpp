@@ -28,13 +28,19 @@ struct PageFixture : ::testing::Test
 {
     Kr5EffectLayoutManager layoutManager;
     Kr5EffectLayoutManager* layouts = &layoutManager;
+    EditorServices services = [this]
+    {
+        EditorServices s;
+        s.layouts = layouts;
+        return s;
+    }();
     PaneSkin skin{pageSkin};
 };
 } // namespace
 
 TEST_F(PageFixture, TheSkinPlacesThePaneAndItsHeader)
 {
-    EffectEditorContent page(nullptr, &skin.skin, layouts);
+    EffectEditorContent page(nullptr, &skin.skin, services);
     EXPECT_EQ(page.designBounds, juce::Rectangle<int>(0, 367, 1024, 280));
     ASSERT_NE(page.xyToggle, nullptr);
     EXPECT_EQ(page.xyToggle->getBounds(), juce::Rectangle<int>(70, 43, 72, 32));
@@ -46,20 +52,20 @@ TEST_F(PageFixture, TheSkinPlacesThePaneAndItsHeader)
 
 TEST_F(PageFixture, AModifierLabelWidgetGivesAbsentColoursZeroAndNoWidgetKeepsTheDefaults)
 {
-    EffectEditorContent page(nullptr, &skin.skin, layouts);
+    EffectEditorContent page(nullptr, &skin.skin, services);
     EXPECT_EQ(page.modifierNormalText, 0xFF102030u);
     EXPECT_EQ(page.modifierNormalBg, 0u);
     EXPECT_EQ(page.modifierSelectedText, 0u);
 
     PaneSkin bare("<EffectEditorSkin background=\"page.png\"/>");
-    EffectEditorContent plain(nullptr, &bare.skin, layouts);
+    EffectEditorContent plain(nullptr, &bare.skin, services);
     EXPECT_EQ(plain.modifierSelectedText, 0xFF000000u);
     EXPECT_EQ(plain.modifierNormalBg, 0x00FFFFFFu);
 }
 
 TEST_F(PageFixture, PageLayoutsAreRegisteredFirstOneWinsAndUnknownNamesKeepIdZero)
 {
-    EffectEditorContent page(nullptr, &skin.skin, layouts);
+    EffectEditorContent page(nullptr, &skin.skin, services);
     ASSERT_EQ(layouts->pageLayouts.size(), 2);
     auto* delay = layouts->findPageLayout(26);
     ASSERT_NE(delay, nullptr);
@@ -75,7 +81,7 @@ TEST_F(PageFixture, PageLayoutsAreRegisteredFirstOneWinsAndUnknownNamesKeepIdZer
 
 TEST_F(PageFixture, ClearingControlsHidesTheFootswitchTextAndDropsTheHighlight)
 {
-    EffectEditorContent page(nullptr, &skin.skin, layouts);
+    EffectEditorContent page(nullptr, &skin.skin, services);
     ASSERT_NE(page.footswitchTitle, nullptr);
     page.footswitchTitle->setVisible(true);
     auto* widget = page.pageWidgets.add(new juce::Slider());
@@ -91,7 +97,7 @@ TEST_F(PageFixture, ClearingControlsHidesTheFootswitchTextAndDropsTheHighlight)
 
 TEST_F(PageFixture, WithThePresetListOpenTheOutlineMovesButNotTheFocus)
 {
-    EffectEditorContent page(nullptr, &skin.skin, layouts);
+    EffectEditorContent page(nullptr, &skin.skin, services);
     page.setBounds(0, 0, 400, 200);
     juce::Component overlay;
     overlay.setVisible(true);

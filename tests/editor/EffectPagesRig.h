@@ -13,7 +13,7 @@
 
 #include <cstring>
 
-// The page builds its tabs and header from the control manager it finds
+// The page builds its tabs and header from the control manager it is given
 // when it is made: the singleton, loaded from the built-in skin once and kept
 // (a deleted one is not made again).
 struct ControlManagerInstance
@@ -64,8 +64,11 @@ struct PageBench
     explicit PageBench(std::unique_ptr<Kr5EffectLayoutManager> layoutModel) : layouts(std::move(layoutModel))
     {
         presets = std::make_unique<PresetManager>(nullptr, &effects, nullptr, nullptr);
-        page = std::make_unique<EffectEditorContent>(nullptr, &builtInSkin(), layouts.get());
-        page->presetManager = presets.get();
+        EditorServices services;
+        services.presetManager = presets.get();
+        services.layouts = layouts.get();
+        services.controls = Kr5ControlManager::getInstanceWithoutCreating();
+        page = std::make_unique<EffectEditorContent>(nullptr, &builtInSkin(), services);
         page->setBounds(page->designBounds.withPosition(0, 0));
         setFirmware(*page, 5, 0);
     }
@@ -136,9 +139,12 @@ struct EffectPagesRig : GridRig
     explicit EffectPagesRig(std::unique_ptr<Kr5EffectLayoutManager> layoutModel = builtInLayouts())
         : layouts(std::move(layoutModel))
     {
-        page = std::make_unique<EffectEditorContent>(nullptr, &builtInSkin(), layouts.get());
-        page->presetManager = manager.get();
-        page->imageDepot = &depot;
+        EditorServices services;
+        services.presetManager = manager.get();
+        services.layouts = layouts.get();
+        services.controls = Kr5ControlManager::getInstanceWithoutCreating();
+        services.depot = &depot;
+        page = std::make_unique<EffectEditorContent>(nullptr, &builtInSkin(), services);
         page->setBounds(page->designBounds.withPosition(0, 0));
     }
 

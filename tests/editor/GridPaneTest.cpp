@@ -469,7 +469,7 @@ TEST(GridPaneSkin, AMissingOrPartialSectionLeavesCellsAtTheOriginWithoutACrash)
         juce::ZipFile archive(new juce::MemoryInputStream(bytes, false), true);
         ASSERT_TRUE(loadSkinFrom(skin, archive).wasOk());
         Kr5ImageDepot depot;
-        GridUnitContent::Services s;
+        EditorServices s;
         s.skin = &skin;
         s.depot = &depot;
         GridUnitContent grid(nullptr, s);

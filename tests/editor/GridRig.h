@@ -52,7 +52,7 @@ struct GridParts
 
     std::unique_ptr<GridUnitContent> makePane(PresetManager& manager, Kr5EffectManager& effects)
     {
-        GridUnitContent::Services services;
+        EditorServices services;
         services.skin = &builtInSkin();
         services.presetManager = &manager;
         services.midi = manager.midi;

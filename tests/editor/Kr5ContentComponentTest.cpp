@@ -120,7 +120,9 @@ TEST(Kr5ContentComponent, TheRequestEngineDrivesItsProgressBarAndNotifiesTheComm
     ASSERT_NE(manager, nullptr);
     CountingListener commandTarget;
     {
-        Kr5ContentComponent content(nullptr, 1024, 647, nullptr, &commandTarget);
+        EditorServices services;
+        services.presetManager = manager;
+        Kr5ContentComponent content(nullptr, 1024, 647, nullptr, &commandTarget, nullptr, services);
         auto* overlay = manager->getProgressOverlay();
         ASSERT_NE(overlay, nullptr);
         overlay->setOverlayVisible(true);

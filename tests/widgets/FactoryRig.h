@@ -16,7 +16,16 @@ class FactoryRig : public ParamControlUtilities
 public:
     FactoryRig() { presets = std::make_unique<PresetManager>(nullptr, &effects, nullptr, nullptr); }
 
-    Services getServices() override { return {config.get(), &effects, &layouts, &controls, presets.get()}; }
+    EditorServices getServices() override
+    {
+        EditorServices s;
+        s.config = config.get();
+        s.effects = &effects;
+        s.layouts = &layouts;
+        s.controls = &controls;
+        s.presetManager = presets.get();
+        return s;
+    }
 
     // A definition of the block's type; kind 1 is discrete.
     ParameterDefinition& define(uint16_t blockId, int16_t paramId, float minimum, float maximum, float scale = 1.0f,

@@ -146,7 +146,7 @@ TEST(WidgetFactory, NothingIsBuiltWithoutAControlOrAModel)
     EXPECT_EQ(f.createControl(blocks::delay, nullptr, nullptr, false), nullptr);
     struct NoEffects : SkinnedRig
     {
-        Services getServices() override
+        EditorServices getServices() override
         {
             auto s = SkinnedRig::getServices();
             s.effects = nullptr;

@@ -53,9 +53,14 @@ FactoryGallery::FactoryGallery(SkinManager& skinManager, Kr5ControlManager& cont
 
 FactoryGallery::~FactoryGallery() = default;
 
-ParamControlUtilities::Services FactoryGallery::getServices()
+EditorServices FactoryGallery::getServices()
 {
-    return {nullptr, &effects, &layouts, &styles, presets.get()};
+    EditorServices s;
+    s.effects = &effects;
+    s.layouts = &layouts;
+    s.controls = &styles;
+    s.presetManager = presets.get();
+    return s;
 }
 
 void FactoryGallery::define(uint16_t blockId, const char* symbol, float minimum, float maximum, float scale,

@@ -34,7 +34,7 @@ public:
     static constexpr int width = 1024;
 
 private:
-    Services getServices() override;
+    EditorServices getServices() override;
     void define(uint16_t blockId, const char* symbol, float minimum, float maximum, float scale,
                 const juce::StringArray& labels, int kind);
     void addDelayPage(int top);

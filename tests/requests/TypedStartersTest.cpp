@@ -1,0 +1,286 @@
+#include "EditingSupport.h"
+
+#include <gtest/gtest.h>
+
+// Preset 0 of the simulated unit: 133 122 112 110 / - 118 - -, in scene 0.
+namespace
+{
+struct StarterCase
+{
+    const char* what;
+    RequestId id;
+    std::function<bool(PresetManager&)> start;
+    std::function<void(const PresetStateMachine&)> check;
+};
+
+FootswitchRecord recordOf(uint8_t function)
+{
+    FootswitchRecord r;
+    r.presetFunction = function;
+    return r;
+}
+
+const std::vector<StarterCase>& starterCases()
+{
+    static const std::vector<StarterCase> cases = {
+        {"set a parameter", requestSetParam,
+         [](PresetManager& m) {
+             return m.startSetParam({112, 7, 900, 2});
+         },
+         [](const PresetStateMachine& r)
+         {
+             EXPECT_EQ(r.blockId, 112);
+             EXPECT_EQ(r.paramId, 7);
+             EXPECT_EQ(r.value, 900);
+             EXPECT_EQ(r.paramSetMode, 2);
+         }},
+        {"set a parameter as typed", requestSetParamDirect,
+         [](PresetManager& m) {
+             return m.startSetParamDirect({112, 3, 2.5f});
+         },
+         [](const PresetStateMachine& r)
+         {
+             EXPECT_EQ(r.blockId, 112);
+             EXPECT_EQ(r.paramId, 3);
+             EXPECT_FLOAT_EQ(r.directValue, 2.5f);
+         }},
+        {"bypass a block", requestBypassBlock,
+         [](PresetManager& m) {
+             return m.startBypassBlock({110, 1});
+         },
+         [](const PresetStateMachine& r)
+         {
+             EXPECT_EQ(r.blockId, 110);
+             EXPECT_EQ(r.value, 1);
+         }},
+        {"bypass a block in every scene", requestSceneBlockBypass,
+         [](PresetManager& m) {
+             return m.startSceneBlockBypass({110, 0});
+         },
+         [](const PresetStateMachine& r)
+         {
+             EXPECT_EQ(r.blockId, 110);
+             EXPECT_EQ(r.value, 0);
+             EXPECT_EQ(r.loopLimit, 8);
+             EXPECT_EQ(r.sceneSnapshot.returnScene, 0);
+         }},
+        {"bypass every block", requestBypassAllBlocks, [](PresetManager& m) { return m.startBypassAllBlocks(); },
+         [](const PresetStateMachine& r)
+         {
+             ASSERT_GE(r.paramChanges.size(), 5);
+             for (const auto& p : r.paramChanges)
+             {
+                 EXPECT_NE(p.blockId, 0);
+                 EXPECT_EQ(p.paramId, 255);
+                 EXPECT_EQ(p.value, 1);
+             }
+         }},
+        {"modifier values", requestModifierIdQueryValues,
+         [](PresetManager& m)
+         {
+             ModifierQueryArgs a{133, {}};
+             a.modifierIds.addArray({1, 4});
+             return m.startModifierIdQueryValues(a);
+         },
+         [](const PresetStateMachine& r)
+         {
+             EXPECT_EQ(r.blockId, 133);
+             EXPECT_EQ(r.modifierIds, juce::Array<int16_t>({1, 4}));
+         }},
+        {"a graph", requestQueryEffectGraphIndex,
+         [](PresetManager& m) {
+             return m.startQueryEffectGraphIndex({112, 3});
+         },
+         [](const PresetStateMachine& r)
+         {
+             EXPECT_EQ(r.blockId, 112);
+             EXPECT_EQ(r.graphIndex, 3);
+         }},
+        {"some values", requestQueryEffectSubsetParams,
+         [](PresetManager& m)
+         {
+             ParamListArgs a;
+             a.params.add({112, 4, 0, 0});
+             return m.startQueryEffectSubsetParams(a);
+         },
+         [](const PresetStateMachine& r)
+         {
+             ASSERT_EQ(r.paramChanges.size(), 1);
+             EXPECT_EQ(r.paramChanges[0].paramId, 4);
+         }},
+        {"tempo above the range", requestSetTempo, [](PresetManager& m) { return m.startSetTempo({70000}); },
+         [](const PresetStateMachine& r) { EXPECT_EQ((uint16_t) r.tempo, 65535); }},
+        {"a name", requestSetName, [](PresetManager& m) { return m.startSetName({"Lead"}); },
+         [](const PresetStateMachine& r) { EXPECT_EQ(r.newName, "Lead"); }},
+        {"a preset, waiting for its number", requestChangePreset,
+         [](PresetManager& m) {
+             return m.startChangePreset({200, true});
+         },
+         [](const PresetStateMachine& r)
+         {
+             EXPECT_EQ(r.presetHi, 1);
+             EXPECT_EQ(r.presetLo, 72);
+             EXPECT_TRUE(r.waitForPresetNumber);
+             EXPECT_EQ(r.waitMs, 2000u);
+         }},
+        {"save to a location", requestSavePreset, [](PresetManager& m) { return m.startSavePreset({130}); },
+         [](const PresetStateMachine& r)
+         {
+             EXPECT_EQ(r.presetHi, 1);
+             EXPECT_EQ(r.presetLo, 2);
+             EXPECT_FALSE(r.waitForPresetNumber);
+         }},
+        {"paste into the edit buffer", requestPastePreset,
+         [](PresetManager& m) {
+             return m.startPastePreset({juce::MemoryBlock("abc", 3), false});
+         },
+         [](const PresetStateMachine& r)
+         {
+             EXPECT_EQ(r.presetHi, 0x7F);
+             EXPECT_EQ(r.presetLo, 0x7F);
+             EXPECT_EQ(r.presetImage, juce::MemoryBlock("abc", 3));
+             EXPECT_FALSE(r.waitForPresetNumber);
+         }},
+        {"the edit buffer to a file", requestFileExport, [](PresetManager& m) { return m.startFileExport(); },
+         [](const PresetStateMachine& r) { EXPECT_EQ(r.presetHi + r.presetLo, 0x7F * 2); }},
+        {"a footswitch grid", requestSetFootswitchGrid,
+         [](PresetManager& m)
+         {
+             FootswitchGridArgs a;
+             a.records.add(recordOf(3));
+             a.records.add(recordOf(5));
+             return m.startSetFootswitchGrid(a);
+         },
+         [](const PresetStateMachine& r)
+         {
+             EXPECT_EQ(r.fsGridOp, 1);
+             EXPECT_EQ(r.fsRecordCount, 2);
+             ASSERT_EQ(r.fsRecords.size(), 2);
+             EXPECT_EQ(r.fsRecords[1].presetFunction, 5);
+         }},
+        {"delete a block", requestDeleteBlock, [](PresetManager& m) { return m.startDeleteBlock({5}); },
+         [](const PresetStateMachine& r) { EXPECT_EQ(r.cellIndex, 5); }},
+        {"reset a block keeping its type", requestInitializeBlock,
+         [](PresetManager& m)
+         {
+             InitializeBlockArgs a{112, {}};
+             a.keep.add({112, 0, 4, 1});
+             return m.startInitializeBlock(a);
+         },
+         [](const PresetStateMachine& r)
+         {
+             EXPECT_EQ(r.blockId, 112);
+             ASSERT_EQ(r.paramChanges.size(), 1);
+             EXPECT_EQ(r.paramChanges[0].value, 4);
+         }},
+        {"cut a cell loose", requestBlockConnect,
+         [](PresetManager& m)
+         {
+             BlockConnectArgs a;
+             a.connections.add({0, 1, 0});
+             return m.startBlockConnect(a);
+         },
+         [](const PresetStateMachine& r)
+         {
+             ASSERT_EQ(r.connections.size(), 1);
+             EXPECT_EQ(r.connections[0].destinationCell, 1);
+         }},
+        {"swap two blocks", requestBlockSwap,
+         [](PresetManager& m)
+         {
+             BlockSwapArgs a{122, {}, {}};
+             a.placements.addArray({133 << 16 | 1, 122 << 16 | 0});
+             a.connections.add({0, 1, 1});
+             return m.startBlockSwap(a);
+         },
+         [](const PresetStateMachine& r)
+         {
+             EXPECT_EQ(r.blockId, 122);
+             EXPECT_EQ(r.placements, juce::Array<int32_t>({133 << 16 | 1, 122 << 16 | 0}));
+             EXPECT_EQ(r.connections.size(), 1);
+         }},
+        {"move a block", requestMoveBlock,
+         [](PresetManager& m) {
+             return m.startMoveBlock({1, 3, 2});
+         },
+         [](const PresetStateMachine& r)
+         {
+             EXPECT_EQ(r.cellIndex, 1);
+             EXPECT_EQ(r.moveDirection, 3);
+             EXPECT_EQ(r.moveDistance, 2);
+         }},
+        {"copy a block", requestBlockCopy, [](PresetManager& m) { return m.startBlockCopy(118); },
+         [](const PresetStateMachine& r) { EXPECT_EQ(r.blockId, 118); }},
+        {"swap X and Y ending on Y", requestXYClipboard, [](PresetManager& m) { return m.startXYSwap(110, false); },
+         [](const PresetStateMachine& r)
+         {
+             EXPECT_EQ(r.blockId, 110);
+             EXPECT_EQ(r.xyTarget, 1);
+             EXPECT_EQ(r.steps.size(), 22);
+             EXPECT_EQ(r.beginCode, xyPasteBeginCode);
+         }},
+    };
+    return cases;
+}
+} // namespace
+
+TEST(TypedStarters, CopyTheirArgumentsIntoTheRequestTheyStart)
+{
+    for (const auto& c : starterCases())
+    {
+        RequestRig rig;
+        rig.connect();
+        EXPECT_TRUE(c.start(*rig.manager)) << c.what;
+        const auto& r = rig.manager->getRequest(c.id);
+        EXPECT_TRUE(r.active) << c.what;
+        c.check(r);
+        // A busy request keeps the arguments it was started with.
+        EXPECT_FALSE(c.start(*rig.manager)) << c.what;
+        c.check(r);
+    }
+}
+
+TEST(TypedStarters, ScenePastesNeedAFilledClipboard)
+{
+    RequestRig rig;
+    rig.connect();
+    EXPECT_FALSE(rig.manager->startScenePaste());
+    EXPECT_FALSE(rig.manager->startScenePasteAll());
+    EXPECT_FALSE(rig.manager->isRequestActive(requestScenePaste));
+    EXPECT_FALSE(rig.manager->isRequestActive(requestScenePasteAll));
+
+    rig.manager->copySceneToClipboard(rig.manager->sceneClipboard);
+    ASSERT_GE(rig.manager->sceneClipboard.scene, 0);
+    EXPECT_TRUE(rig.manager->startScenePaste());
+    EXPECT_EQ(rig.manager->getRequest(requestScenePaste).sceneSnapshot.scene, rig.manager->sceneClipboard.scene);
+}
+
+// Either way of starting a scene change again ends on the newest scene.
+TEST(TypedStarters, ANewerSceneChangeWins)
+{
+    for (const bool cancel : {true, false})
+    {
+        RequestRig rig;
+        rig.connect();
+        auto& m = *rig.manager;
+        ASSERT_TRUE(m.restartChangeScene({1}));
+        rig.tick();
+        EXPECT_TRUE(cancel ? m.restartChangeScene({3}) : m.replaceChangeScene({3})) << cancel;
+        EXPECT_EQ(m.getRequest(requestChangeScene).scene, 3);
+        runUntilEnded(rig, requestChangeScene);
+        EXPECT_EQ(stateOf(rig, requestChangeScene), RequestState::done) << cancel;
+        EXPECT_EQ(rig.unit.getCurrentScene(), 3) << cancel;
+    }
+}
+
+TEST(TypedStarters, ChangingPresetEmptiesTheSceneClipboard)
+{
+    RequestRig rig;
+    rig.connect();
+    rig.manager->copySceneToClipboard(rig.manager->sceneClipboard);
+    ASSERT_GE(rig.manager->sceneClipboard.scene, 0);
+    ASSERT_TRUE(rig.manager->startChangePreset({17}));
+    EXPECT_EQ(rig.manager->sceneClipboard.scene, -1);
+    runUntilEnded(rig, requestChangePreset);
+    EXPECT_EQ(rig.unit.getCurrentPreset(), 17);
+}
