@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Overlay.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
@@ -137,7 +139,9 @@ private:
     bool hasBrowserSelection(int minimum, int maximum) const;
 
     void handleRequestNotification();
-    void handlePresetListResult();
+    // The preset list's word: code is PresetListContent::chosen or closed.
+    void handlePresetListResult(int32_t state, uint16_t index, bool keepOpen);
+    OverlayCallbacks presetListCallbacks();
     void closePresetList();
     void confirmSaveToNewNumber(uint16_t index);
     void offerBankPreset(uint16_t index, bool keepOpen);

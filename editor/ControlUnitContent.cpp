@@ -3,10 +3,10 @@
 #include "ui/DialogLayer.h"
 #include "app/Kr5MenuBarModel.h"
 #include "app/MMMenuBarModel.h"
-#include "app/MainAppWindow.h"
+#include "ui/EditorWindow.h"
 #include "app/Kr5CommandTarget.h"
 #include "ui/MenuLayer.h"
-#include "app/SnapshotList.h"
+#include "ui/SnapshotList.h"
 #include "midi/MidiProcessing.h"
 #include "midi/MilliClock.h"
 #include "midi/PresetLocationNames.h"
@@ -80,7 +80,7 @@ juce::String withSeparator(const juce::File& folder)
 constexpr int firstSceneCommand = 1109;
 } // namespace
 
-ControlUnitContent::ControlUnitContent(MainAppWindow* owner, const SkinManager* skinManager)
+ControlUnitContent::ControlUnitContent(EditorWindow* owner, const SkinManager* skinManager)
     : presetManager(PresetManager::getInstanceWithoutCreating()),
       settings(Kr5GlobalConfiguration::getInstanceWithoutCreating()), texts(UiTextTable::getInstanceWithoutCreating()),
       commandTarget(Kr5CommandTarget::getInstanceWithoutCreating()),
@@ -595,7 +595,7 @@ void ControlUnitContent::changeListenerCallback(juce::ChangeBroadcaster* source)
         return;
     if (source == presetManager)
         handleRequestNotification();
-    else if (window != nullptr && source == static_cast<juce::ChangeBroadcaster*>(window))
+    else if (window != nullptr && source == &window->getChangeBroadcaster())
     {
         if (window->getChangeCode() == 1)
         {

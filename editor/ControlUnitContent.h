@@ -12,7 +12,7 @@
 class Kr5CommandTarget;
 class Kr5MenuBarModel;
 class Kr5GlobalConfiguration;
-class MainAppWindow;
+class EditorWindow;
 class MorvikFxMeter;
 class MorvikFxReadout;
 class PresetManager;
@@ -33,7 +33,7 @@ class ControlUnitContent : public juce::Component,
 public:
     // Without a skin the strip has no widgets; the shared objects come from
     // their singletons and tests may replace them through the members below.
-    explicit ControlUnitContent(MainAppWindow* window = nullptr, const SkinManager* skin = nullptr);
+    explicit ControlUnitContent(EditorWindow* window = nullptr, const SkinManager* skin = nullptr);
     ~ControlUnitContent() override;
 
     // Called on every timer tick with whether there was activity since the
@@ -156,7 +156,7 @@ private:
     juce::String uiText(int id, const char* fallback) const;
     void warn(const juce::String& message) const;
 
-    MainAppWindow* window = nullptr;
+    EditorWindow* window = nullptr;
     const SkinManager* skin = nullptr;
 
     int backgroundWidth = 0, backgroundHeight = 0;

@@ -1,8 +1,6 @@
 #include "editor/EffectEditorContent.h"
 
 #include "ui/DialogLayer.h"
-#include "dialogs/PresetListContent.h"
-#include "dialogs/SequencerContent.h"
 #include "editor/Kr5ContentComponent.h"
 #include "midi/BlockTypeTable.h"
 #include "model/Kr5BlockLibraryManager.h"
@@ -129,8 +127,8 @@ void EffectEditorContent::handleRequestNotification(int code)
     {
         setControlsEnabled(true);
         if (auto* content = findContent())
-            if (auto* sequencer = content->getSequencer(); sequencer != nullptr && sequencer->isVisible())
-                sequencer->setControlsEnabled(true);
+            if (content->getOverlays().isShowing(OverlayId::sequencer))
+                content->getOverlays().setControlsEnabled(OverlayId::sequencer, true);
         return;
     }
     if (code < 2 || code > 123)
@@ -180,7 +178,7 @@ void EffectEditorContent::handleRequestNotification(int code)
         {
             effectTypeDropDown->largeListOpen = false;
             if (auto* overlay = effectTypeDropDown->findOverlay())
-                overlay->close();
+                overlay->closeOverlay();
         }
         break;
     case 21:

@@ -1,12 +1,11 @@
 #include "editor/GridUnitContent.h"
 
 #include "ui/DialogLayer.h"
-#include "app/MainAppWindow.h"
+#include "ui/EditorWindow.h"
 #include "editor/GridSkinValues.h"
 #include "editor/Kr5BlockComponent.h"
 #include "editor/Kr5ContentComponent.h"
 #include "editor/Kr5MiniControl.h"
-#include "librarian/BankManagerListContent.h"
 #include "midi/BlockTypeTable.h"
 #include "midi/MidiProcessing.h"
 #include "midi/MilliClock.h"
@@ -82,9 +81,9 @@ template <typename T> T* singletonOr(T* given)
 }
 } // namespace
 
-GridUnitContent::GridUnitContent(MainAppWindow* owner) : GridUnitContent(owner, Services{}) {}
+GridUnitContent::GridUnitContent(EditorWindow* owner) : GridUnitContent(owner, Services{}) {}
 
-GridUnitContent::GridUnitContent(MainAppWindow* owner, const Services& services) : window(owner)
+GridUnitContent::GridUnitContent(EditorWindow* owner, const Services& services) : window(owner)
 {
     controls = singletonOr(services.controls);
     skin = services.skin != nullptr ? services.skin : controls != nullptr ? controls->skin : nullptr;
@@ -654,7 +653,7 @@ void GridUnitContent::paint(juce::Graphics& g)
 
 bool GridUnitContent::isAnyOverlayVisible() const
 {
-    auto* content = window != nullptr ? window->getContent() : findParentComponentOfClass<Kr5ContentComponent>();
+    auto* content = findParentComponentOfClass<Kr5ContentComponent>();
     return content != nullptr && content->isAnyOverlayVisible();
 }
 
@@ -1254,19 +1253,16 @@ void GridUnitContent::changeListenerCallback(juce::ChangeBroadcaster* source)
         handleRequestNotification();
         return;
     }
-    if (auto* view = dynamic_cast<BankManagerListContent*>(source))
-    {
-        if (view->getViewState() == BankManagerListContent::viewOpen)
-        {
-            clearSelection();
-            deselectAll();
-            notifyListeners(false);
-        }
-        return;
-    }
-    if (auto* mainWindow = dynamic_cast<MainAppWindow*>(source))
+    if (auto* mainWindow = dynamic_cast<EditorWindow*>(source))
         if (mainWindow->getChangeCode() == 1)
             setAllEnabled(midi == nullptr || ! midi->isPaused());
+}
+
+void GridUnitContent::managerViewOpened()
+{
+    clearSelection();
+    deselectAll();
+    notifyListeners(false);
 }
 
 // --- access for the owner and tests ------------------------------------------------

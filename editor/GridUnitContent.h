@@ -19,7 +19,7 @@ class Kr5EffectManager;
 class Kr5GlobalConfiguration;
 class Kr5ImageDepot;
 class Kr5MiniControl;
-class MainAppWindow;
+class EditorWindow;
 class MidiProcessing;
 class PresetManager;
 class QVSBorderedImageComponent;
@@ -95,8 +95,8 @@ public:
         Kr5GlobalConfiguration* config = nullptr;
     };
 
-    explicit GridUnitContent(MainAppWindow* window = nullptr);
-    GridUnitContent(MainAppWindow* window, const Services& services);
+    explicit GridUnitContent(EditorWindow* window = nullptr);
+    GridUnitContent(EditorWindow* window, const Services& services);
     ~GridUnitContent() override;
 
     void addListener(Listener* listener);
@@ -168,6 +168,8 @@ public:
     bool keyPressed(const juce::KeyPress& key) override;
     void buttonClicked(juce::Button* button) override;
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    // The Manage view opened over the grid: nothing stays selected.
+    void managerViewOpened();
     void applyScale(bool apply) override;
 
     // Set by the owner; the context menu's items run through them.
@@ -179,7 +181,7 @@ public:
     std::function<bool(juce::PopupMenu&)> createLibraryMenu;
     std::function<void(juce::PopupMenu&)> createInsertMenu;
 
-    MainAppWindow* const window;
+    EditorWindow* const window;
     SkinManager* skin = nullptr;
     PresetManager* presetManager = nullptr;
     MidiProcessing* midi = nullptr;

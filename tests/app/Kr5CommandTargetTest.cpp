@@ -2,7 +2,7 @@
 #include "TargetRig.h"
 
 #include "app/Kr5CommandTarget.h"
-#include "app/SnapshotList.h"
+#include "ui/SnapshotList.h"
 #include "dialogs/PresetListContent.h"
 #include "dialogs/TunerContent.h"
 #include "editor/GridUnitContent.h"
