@@ -788,8 +788,8 @@ void Kr5CommandTarget::showPresetList(bool saveToNewNumber)
         return;
     presetList->title = title;
     presetList->getListControl().setLayout(QvsScrollableListCtrl::fixedRows, 24);
-    presetList->open(presetListCallbacks(), view, current, saveToNewNumber ? PresetListContent::chooseTarget : PresetListContent::choose,
-                     true, {});
+    presetList->open(presetListCallbacks(), view, current,
+                     saveToNewNumber ? PresetListContent::chooseTarget : PresetListContent::choose, true, {});
 }
 
 void Kr5CommandTarget::buildPresetLocationEntries(const juce::StringArray& names, juce::Colour bandColour,
@@ -901,6 +901,7 @@ Kr5CommandTarget::LoadResult Kr5CommandTarget::loadSysExFile(const juce::File& f
     }
     presetList->title = uiText(16);
     presetList->getListControl().setLayout(QvsScrollableListCtrl::fixedRows, 24);
-    presetList->openWithNames(presetListCallbacks(), bank.numbers, bank.names, 0, {}, PresetListContent::chooseFileEntry, false, {});
+    presetList->openWithNames(presetListCallbacks(), bank.numbers, bank.names, 0, {},
+                              PresetListContent::chooseFileEntry, false, {});
     return LoadResult::loaded;
 }

@@ -32,8 +32,8 @@ void registerAppOverlays()
                          o->midiProcessing = c.midi;
                          return o;
                      }});
-    table.push_back({OverlayId::blockLibraryName, [](const OverlayContext&)
-                     { return std::make_unique<BlockLibNameDialog>(); }});
+    table.push_back(
+        {OverlayId::blockLibraryName, [](const OverlayContext&) { return std::make_unique<BlockLibNameDialog>(); }});
     OverlayFactory manager{OverlayId::bankManager, [](const OverlayContext& c)
                            {
                                auto o = std::make_unique<BankManagerListContent>();
@@ -46,8 +46,8 @@ void registerAppOverlays()
             view->scanDialog = host.get<BrowserChooserDlg>(OverlayId::browserChooser);
     };
     table.push_back(std::move(manager));
-    table.push_back({OverlayId::browserChooser, [](const OverlayContext&)
-                     { return std::make_unique<BrowserChooserDlg>(); }});
+    table.push_back(
+        {OverlayId::browserChooser, [](const OverlayContext&) { return std::make_unique<BrowserChooserDlg>(); }});
     OverlayFactory paused{OverlayId::pausedComm, [](const OverlayContext& c)
                           {
                               auto o = std::make_unique<PausedCommContent>();
@@ -57,15 +57,14 @@ void registerAppOverlays()
     paused.blocksEditor = false;
     paused.closedWithOthers = false;
     table.push_back(std::move(paused));
-    table.push_back({OverlayId::sequencer, [](const OverlayContext&)
-                     { return std::make_unique<SequencerContent>(); }});
-    OverlayFactory exchange{OverlayId::exchange, [](const OverlayContext& c)
-                            { return std::make_unique<MorvikChangeWindow>(c.settings); }};
+    table.push_back({OverlayId::sequencer, [](const OverlayContext&) { return std::make_unique<SequencerContent>(); }});
+    OverlayFactory exchange{OverlayId::exchange,
+                            [](const OverlayContext& c) { return std::make_unique<MorvikChangeWindow>(c.settings); }};
     exchange.placement = Placement::ownWindow;
     exchange.blocksEditor = false;
     table.push_back(std::move(exchange));
-    table.push_back({OverlayId::modifierEditor, [](const OverlayContext&)
-                     { return std::make_unique<ModifierDlgContent>(); }});
-    table.push_back({OverlayId::presetList, [](const OverlayContext&)
-                     { return std::make_unique<PresetListContent>(); }});
+    table.push_back(
+        {OverlayId::modifierEditor, [](const OverlayContext&) { return std::make_unique<ModifierDlgContent>(); }});
+    table.push_back(
+        {OverlayId::presetList, [](const OverlayContext&) { return std::make_unique<PresetListContent>(); }});
 }

@@ -20,8 +20,8 @@ OverlayHost::OverlayHost(juce::Component& parent, juce::Rectangle<int> bounds, c
             component->setVisible(false);
             parent.addChildComponent(*component);
         }
-        entries.push_back({factory.id, std::move(component), factory.placement, factory.blocksEditor,
-                           factory.closedWithOthers});
+        entries.push_back(
+            {factory.id, std::move(component), factory.placement, factory.blocksEditor, factory.closedWithOthers});
     }
     for (const auto& factory : overlayFactories())
         if (factory.connect != nullptr)
