@@ -5,7 +5,7 @@
 #include "app/MainAppWindow.h"
 #include "app/QVSInterprocessConnection.h"
 #include "app/SimulatedUnitPorts.h"
-#include "app/SnapshotList.h"
+#include "ui/SnapshotList.h"
 #include "midi/MidiProcessing.h"
 #include "midi/ShellHooks.h"
 #include "midi/UserNotifier.h"

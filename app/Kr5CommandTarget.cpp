@@ -3,9 +3,12 @@
 
 #include "ui/DialogLayer.h"
 #include "app/MainAppWindow.h"
-#include "app/SnapshotList.h"
+#include "ui/SnapshotList.h"
 #include "app/SysExBankFile.h"
+#include "dialogs/PreferencesDialogContent.h"
 #include "dialogs/PresetListContent.h"
+#include "dialogs/SequencerContent.h"
+#include "dialogs/TunerContent.h"
 #include "editor/ControlUnitContent.h"
 #include "editor/EffectEditorContent.h"
 #include "editor/GridUnitContent.h"
@@ -228,21 +231,26 @@ Kr5CommandTarget::~Kr5CommandTarget()
 void Kr5CommandTarget::attachToWindow(MainAppWindow* window, Kr5ContentComponent* newContent)
 {
     if (bankManager != nullptr)
-        bankManager->removeChangeListener(this);
+        bankManager->callbacks.valueChanged = nullptr;
 
     mainWindow = window;
     content = newContent;
     controlUnit = content != nullptr ? content->getControlUnit() : nullptr;
     grid = content != nullptr ? content->getGridUnit() : nullptr;
     effectEditor = content != nullptr ? content->getEffectEditor() : nullptr;
-    presetList = content != nullptr ? content->getPresetList() : nullptr;
-    preferences = content != nullptr ? content->getPreferences() : nullptr;
-    tuner = content != nullptr ? content->getTuner() : nullptr;
-    bankManager = content != nullptr ? content->getBankManager() : nullptr;
-    sequencer = content != nullptr ? content->getSequencer() : nullptr;
+    auto* overlays = content != nullptr ? &content->getOverlays() : nullptr;
+    presetList = overlays != nullptr ? overlays->get<PresetListContent>(OverlayId::presetList) : nullptr;
+    preferences = overlays != nullptr ? overlays->get<PreferencesDialogContent>(OverlayId::preferences) : nullptr;
+    tuner = overlays != nullptr ? overlays->get<TunerContent>(OverlayId::tuner) : nullptr;
+    bankManager = overlays != nullptr ? overlays->get<BankManagerListContent>(OverlayId::bankManager) : nullptr;
+    sequencer = overlays != nullptr ? overlays->get<SequencerContent>(OverlayId::sequencer) : nullptr;
 
     if (bankManager != nullptr)
-        bankManager->addChangeListener(this);
+        bankManager->callbacks.valueChanged = [this](int viewState)
+        {
+            if (viewState == BankManagerListContent::viewCloseAndReload)
+                openManagerAfterRefresh = true;
+        };
 }
 
 void Kr5CommandTarget::getAllCommands(juce::Array<juce::CommandID>& commands)
@@ -532,15 +540,8 @@ juce::String Kr5CommandTarget::uiText(int32_t id) const
 
 void Kr5CommandTarget::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
-    if (source == nullptr)
-        return;
-    if (presetList != nullptr && source == presetList)
-        handlePresetListResult();
-    else if (bankManager != nullptr && source == bankManager)
-    {
-        if (bankManager->getViewState() == 2)
-            openManagerAfterRefresh = true;
-    }
+    // Nothing the target hears comes as a change message any more.
+    juce::ignoreUnused(source);
 }
 
 void Kr5CommandTarget::requestEvent(const RequestEvent& event)
@@ -594,12 +595,19 @@ void Kr5CommandTarget::closePresetList()
     bankPresets.clear();
 }
 
-void Kr5CommandTarget::handlePresetListResult()
+OverlayCallbacks Kr5CommandTarget::presetListCallbacks()
 {
-    int32_t state = 0;
-    uint16_t index = 0;
-    presetList->getResult(state, index);
-    const bool keepOpen = presetList->isPinned();
+    OverlayCallbacks c;
+    c.chosen = [this](int index, bool staysOpen)
+    { handlePresetListResult(PresetListContent::chosen, (uint16_t) index, staysOpen); };
+    c.closed = [this] { handlePresetListResult(PresetListContent::closed, 0, false); };
+    return c;
+}
+
+void Kr5CommandTarget::handlePresetListResult(int32_t state, uint16_t index, bool keepOpen)
+{
+    if (presetList == nullptr)
+        return;
 
     if (state == PresetListContent::closed)
     {
@@ -794,8 +802,8 @@ void Kr5CommandTarget::showPresetList(bool saveToNewNumber)
         return;
     presetList->title = title;
     presetList->getListControl().setLayout(QvsScrollableListCtrl::fixedRows, 24);
-    presetList->open(this, view, current, saveToNewNumber ? PresetListContent::chooseTarget : PresetListContent::choose,
-                     true, {});
+    presetList->open(presetListCallbacks(), view, current,
+                     saveToNewNumber ? PresetListContent::chooseTarget : PresetListContent::choose, true, {});
 }
 
 void Kr5CommandTarget::buildPresetLocationEntries(const juce::StringArray& names, juce::Colour bandColour,
@@ -907,6 +915,7 @@ Kr5CommandTarget::LoadResult Kr5CommandTarget::loadSysExFile(const juce::File& f
     }
     presetList->title = uiText(16);
     presetList->getListControl().setLayout(QvsScrollableListCtrl::fixedRows, 24);
-    presetList->openWithNames(this, bank.numbers, bank.names, 0, {}, PresetListContent::chooseFileEntry, false, {});
+    presetList->openWithNames(presetListCallbacks(), bank.numbers, bank.names, 0, {},
+                              PresetListContent::chooseFileEntry, false, {});
     return LoadResult::loaded;
 }

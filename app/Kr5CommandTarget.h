@@ -1,6 +1,7 @@
 #pragma once
 
 #include "requests/RequestEvent.h"
+#include "ui/Overlay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -140,7 +141,9 @@ private:
     bool hasBrowserSelection(int minimum, int maximum) const;
 
     void handleRequestNotification(const RequestEvent& event);
-    void handlePresetListResult();
+    // The preset list's word: code is PresetListContent::chosen or closed.
+    void handlePresetListResult(int32_t state, uint16_t index, bool keepOpen);
+    OverlayCallbacks presetListCallbacks();
     void closePresetList();
     void confirmSaveToNewNumber(uint16_t index);
     void offerBankPreset(uint16_t index, bool keepOpen);

@@ -6,9 +6,9 @@
 #include "ui/DialogLayer.h"
 #include "app/MainAppWindow.h"
 #include "app/PresetNameListFile.h"
-#include "app/SnapshotList.h"
+#include "ui/SnapshotList.h"
 #include "dialogs/PreferencesDialogContent.h"
-#include "dialogs/PresetListEntry.h"
+#include "ui/PresetListEntry.h"
 #include "dialogs/TunerContent.h"
 #include "editor/ControlUnitContent.h"
 #include "editor/GridUnitContent.h"
@@ -75,8 +75,12 @@ bool Kr5CommandTarget::performShellCommand(int32_t id, uint32_t word)
     case 1301:
         if (content != nullptr && content->isAnyOverlayVisible())
             content->closeAllOverlays();
-        if (tuner != nullptr)
-            tuner->show(configuration != nullptr ? configuration->midiChannel : 0);
+        if (content != nullptr)
+        {
+            OverlayOpening opening;
+            opening.midiChannel = configuration != nullptr ? configuration->midiChannel : 0;
+            content->getOverlays().show(OverlayId::tuner, opening);
+        }
         break;
     case presetManagerCommand:
         openPresetManager();
@@ -93,8 +97,8 @@ bool Kr5CommandTarget::performShellCommand(int32_t id, uint32_t word)
     case 1400:
         if (content != nullptr && content->isAnyOverlayVisible())
             content->closeAllOverlays();
-        if (preferences != nullptr)
-            preferences->show();
+        if (content != nullptr)
+            content->getOverlays().show(OverlayId::preferences);
         break;
     case 1401:
     case 1402:
@@ -218,12 +222,12 @@ void Kr5CommandTarget::openExchange()
 {
     if (presetManager == nullptr || content == nullptr)
         return;
-    auto* window = content->getMorvikChangeWindow();
+    auto* window = content->getOverlays().get<MorvikChangeWindow>(OverlayId::exchange);
     if (presetManager->firmwareKnown == 0 || presetManager->systemInfo.known == 0 || window == nullptr)
         return;
     const auto offset = (int16_t) (configuration != nullptr ? configuration->displayOffset : 0);
     window->getDialog().setDeviceInfo(presetManager->firmware, presetManager->systemInfo, offset);
-    window->setVisible(true);
+    content->getOverlays().show(OverlayId::exchange);
 }
 
 void Kr5CommandTarget::showSysExFileInformation()

@@ -4,6 +4,7 @@
 #include "app/QVSAutoUpdate.h"
 #include "app/SnapshotList.h"
 #include "app/Kr5MenuBarModel.h"
+#include "app/OverlayFactories.h"
 #include "dialogs/GenericDialogContent.h"
 #include "dialogs/ModifierDlgContent.h"
 #include "dialogs/PausedCommContent.h"
@@ -114,6 +115,7 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
         target->setCommandManager(commandManager);
     }
 
+    registerAppOverlays();
     auto owned = std::make_unique<Kr5ContentComponent>(this, QvsBoundsConstrainer::designWidth,
                                                        QvsBoundsConstrainer::designHeight, commandManager, target,
                                                        nullptr, servicesOfTheApplication(target));
@@ -121,14 +123,15 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
     controlUnit = content->getControlUnit();
     gridUnit = content->getGridUnit();
     effectEditor = content->getEffectEditor();
-    presetList = content->getPresetList();
-    modifierDlg = content->getModifierDlg();
-    preferences = content->getPreferences();
-    tuner = content->getTuner();
-    bankManager = content->getBankManager();
-    pausedComm = content->getPausedComm();
-    sequencer = content->getSequencer();
-    exchangeWindow = content->getMorvikChangeWindow();
+    auto& overlays = content->getOverlays();
+    presetList = overlays.get<PresetListContent>(OverlayId::presetList);
+    modifierDlg = overlays.get<ModifierDlgContent>(OverlayId::modifierEditor);
+    preferences = overlays.get<PreferencesDialogContent>(OverlayId::preferences);
+    tuner = overlays.get<TunerContent>(OverlayId::tuner);
+    bankManager = overlays.get<BankManagerListContent>(OverlayId::bankManager);
+    pausedComm = overlays.get<PausedCommContent>(OverlayId::pausedComm);
+    sequencer = overlays.get<SequencerContent>(OverlayId::sequencer);
+    exchangeWindow = overlays.get<MorvikChangeWindow>(OverlayId::exchange);
     setContentOwned(owned.release(), false);
 
     if (target != nullptr)
@@ -334,17 +337,9 @@ void MainAppWindow::requestPauseToggle()
 void MainAppWindow::showPauseState(bool paused)
 {
     if (paused)
-    {
-        pausedComm->setVisible(true);
-        pausedComm->setWantsKeyboardFocus(true);
-        if (pausedComm->isShowing())
-            pausedComm->grabKeyboardFocus();
-    }
+        content->getOverlays().show(OverlayId::pausedComm);
     else
-    {
-        pausedComm->setVisible(false);
-        pausedComm->setWantsKeyboardFocus(false);
-    }
+        content->getOverlays().close(OverlayId::pausedComm);
     if (auto* menus = controlUnit->getMenuModel())
         menus->rebuildMenus();
     if (pauseButton != nullptr)
@@ -379,8 +374,7 @@ bool MainAppWindow::tryToQuit()
         if (effectEditor->presetListToggleOn)
         {
             effectEditor->presetListToggleOn = false;
-            if (auto* list = dynamic_cast<PresetListContent*>(effectEditor->presetListOverlay))
-                list->close();
+            content->getOverlays().close(OverlayId::presetList);
         }
         effectEditor->clearControls();
         for (auto* b : titleBarButtons())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/QvsBoundsConstrainer.h"
+#include "ui/EditorWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -35,7 +36,8 @@ class MainAppWindow : public juce::DocumentWindow,
                       private juce::Button::Listener,
                       private juce::Timer,
                       public juce::ChangeBroadcaster,
-                      private juce::ChangeListener
+                      private juce::ChangeListener,
+                      public EditorWindow
 {
 public:
     // commands, when given, carries the title-bar buttons' commands.
@@ -84,7 +86,8 @@ public:
     void requestPauseToggle();
 
     // 1 = the pause state changed; read under the window's lock.
-    int32_t getChangeCode() const;
+    int32_t getChangeCode() const override;
+    juce::ChangeBroadcaster& getChangeBroadcaster() override { return *this; }
 
     int getDefaultWidth() const { return defaultWidth; }
     int getDefaultHeight() const { return defaultHeight; }
@@ -101,7 +104,7 @@ public:
     bool isLinkConnected() const;
 
     Kr5ContentComponent* getContent() const { return content; }
-    SkinManager& getSkinManager() const { return skinManager; }
+    SkinManager& getSkinManager() const override { return skinManager; }
     EditorTick& getEditorTick() { return *editorTick; }
     // The look-and-feel's title-bar buttons; null when the skin has none.
     juce::Button* getPauseButton() const { return pauseButton; }

@@ -126,7 +126,7 @@ void paneTick(Kr5ContentComponent& content)
     content.getGridUnit()->tick();
     content.getEffectEditor()->processPendingRequests();
     content.getEffectEditor()->sendParkedChange();
-    content.getTuner()->pollTunerData();
+    content.getOverlays().get<TunerContent>(OverlayId::tuner)->pollTunerData();
 }
 
 // Runs in the real message loop, as the program does (a loop that polls would

@@ -20,7 +20,7 @@ void BlockLibNameDialog::show(int32_t newMode, const uint8_t key[16], const juce
     textBox.selectAll();
     setVisible(true);
     setWantsKeyboardFocus(true);
-    announceState(shown);
+    reportShown();
 }
 
 void BlockLibNameDialog::confirm()
@@ -29,14 +29,28 @@ void BlockLibNameDialog::confirm()
         return;
     setVisible(false);
     setWantsKeyboardFocus(false);
-    announceState(confirmedSave + mode - save);
+    reportText(textBox.getText());
 }
 
 void BlockLibNameDialog::cancel()
 {
     setVisible(false);
     setWantsKeyboardFocus(false);
-    announceState(cancelled);
+    reportClosed();
+}
+
+void BlockLibNameDialog::openOverlay(const OverlayOpening& opening)
+{
+    show(opening.mode, opening.entryKey.getRawData(), opening.text);
+}
+
+void BlockLibNameDialog::reopenOverlay()
+{
+    setVisible(true);
+    setWantsKeyboardFocus(true);
+    textBox.selectAll();
+    if (isShowing())
+        textBox.grabKeyboardFocus();
 }
 
 void BlockLibNameDialog::paint(juce::Graphics& g)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs/OverlayState.h"
+#include "ui/Overlay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -8,8 +8,9 @@
 
 class BlockLibraryManager;
 
-// The prompt for the name of a block-library entry.
-class BlockLibNameDialog : public juce::Component, public OverlayState
+// The prompt for the name of a block-library entry: OK reports the text
+// typed, Cancel reports closed.
+class BlockLibNameDialog : public juce::Component, public Overlay
 {
 public:
     enum Mode
@@ -17,16 +18,6 @@ public:
         save = 1,
         saveAs = 2,
         rename = 3
-    };
-
-    enum State
-    {
-        idle = 0,
-        shown = 1,
-        confirmedSave = 2,
-        confirmedSaveAs = 3,
-        confirmedRename = 4,
-        cancelled = 5
     };
 
     BlockLibNameDialog();
@@ -40,6 +31,12 @@ public:
     void confirm();
     // Hidden, result cancelled: what the prompt's own Cancel does.
     void cancel();
+
+    // opening: mode and text; the entry is its opener's to remember.
+    void openOverlay(const OverlayOpening& opening) override;
+    void closeOverlay() override { cancel(); }
+    // Back with the text as typed, selected for a new try.
+    void reopenOverlay() override;
 
     void paint(juce::Graphics& g) override;
 

@@ -12,7 +12,7 @@ void ModifierDlgContent::show(int16_t block, int16_t param)
     setWantsKeyboardFocus(true);
     if (isShowing())
         grabKeyboardFocus();
-    announceState(shown);
+    reportShown();
 }
 
 void ModifierDlgContent::close()
@@ -20,7 +20,13 @@ void ModifierDlgContent::close()
     broadcastOn = false;
     setVisible(false);
     setWantsKeyboardFocus(false);
-    announceState(closed);
+    reportParameterClosed(blockId, paramId);
+}
+
+void ModifierDlgContent::openOverlay(const OverlayOpening& opening)
+{
+    setName(opening.title);
+    show(opening.blockId, opening.parameterId);
 }
 
 bool ModifierDlgContent::setLivePosition(int32_t position)

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "dialogs/OverlayState.h"
-#include "dialogs/UnfinishedOverlay.h"
+#include "ui/UnfinishedOverlay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,21 +9,19 @@
 // The modifier editor overlay. Its controls and curve come with its own
 // issue; here: showing, closing and the live-position marker the main
 // window's timer moves.
-class ModifierDlgContent : public UnfinishedOverlay, public OverlayState
+class ModifierDlgContent : public UnfinishedOverlay
 {
 public:
-    enum State
-    {
-        shown = 1,
-        closed = 2
-    };
-
     ModifierDlgContent();
     ~ModifierDlgContent() override;
 
     void show(int16_t blockId, int16_t paramId);
     // Hides the editor and stops following the live position.
     void close();
+
+    // opening: blockId, parameterId, and the title as its name.
+    void openOverlay(const OverlayOpening& opening) override;
+    void closeOverlay() override { close(); }
 
     // A modifier broadcast from the unit: moves the marker while the live
     // position is followed. False when nothing changed.

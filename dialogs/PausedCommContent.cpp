@@ -7,6 +7,20 @@ PausedCommContent::PausedCommContent()
 
 PausedCommContent::~PausedCommContent() = default;
 
+void PausedCommContent::openOverlay(const OverlayOpening&)
+{
+    setVisible(true);
+    setWantsKeyboardFocus(true);
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+void PausedCommContent::closeOverlay()
+{
+    setVisible(false);
+    setWantsKeyboardFocus(false);
+}
+
 void PausedCommContent::mouseDown(const juce::MouseEvent& e)
 {
     if (e.eventComponent == this)

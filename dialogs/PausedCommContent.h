@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ui/Overlay.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The layer over the editor while communication is paused: a click on it or
 // Space asks for the resume through "Pause Communications".
-class PausedCommContent : public juce::Component
+class PausedCommContent : public juce::Component, public Overlay
 {
 public:
     PausedCommContent();
@@ -12,6 +14,10 @@ public:
 
     // The application's command manager; null leaves clicks without effect.
     void setCommandManager(juce::ApplicationCommandManager* manager) { commands = manager; }
+
+    // Shown with keyboard focus; hidden without, reporting nothing.
+    void openOverlay(const OverlayOpening&) override;
+    void closeOverlay() override;
 
     void mouseDown(const juce::MouseEvent& e) override;
     bool keyPressed(const juce::KeyPress& key) override;

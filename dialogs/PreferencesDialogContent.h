@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dialogs/OverlayState.h"
-#include "dialogs/UnfinishedOverlay.h"
+#include "ui/OverlayId.h"
+#include "ui/UnfinishedOverlay.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,15 +10,9 @@ class MidiProcessing;
 
 // The preferences overlay. Its pages come with their own issue; what exists
 // here is showing it and following the link state.
-class PreferencesDialogContent : public UnfinishedOverlay, public OverlayState
+class PreferencesDialogContent : public UnfinishedOverlay
 {
 public:
-    enum State
-    {
-        knobModeChanged = 1,
-        wheelModeChanged = 2
-    };
-
     PreferencesDialogContent();
     ~PreferencesDialogContent() override;
 
@@ -29,7 +23,10 @@ public:
     // The port indicators and the pages that depend on the link.
     void refreshMidiStatus();
     // Tells the owner that a setting the page widgets follow has changed.
-    void reportSettingChanged(State what) { announceState(what); }
+    void reportSettingChanged(PreferenceChange what) { reportValue((int) what); }
+
+    void openOverlay(const OverlayOpening&) override { show(); }
+    void closeOverlay() override { close(); }
 
     MidiProcessing* midiProcessing = nullptr;
     // The link state the pages last showed.

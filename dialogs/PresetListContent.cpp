@@ -4,13 +4,11 @@ PresetListContent::PresetListContent() : UnfinishedOverlay("Preset List") {}
 
 PresetListContent::~PresetListContent() = default;
 
-void PresetListContent::open(juce::ChangeListener* listener, const juce::Array<const PresetListEntry*>& given,
+void PresetListContent::open(const OverlayCallbacks& owner, const juce::Array<const PresetListEntry*>& given,
                              int currentId, int newMode, bool withBankFilters,
                              const juce::Array<uint16_t>& newBankSizes)
 {
-    removeAllChangeListeners();
-    if (listener != nullptr)
-        addChangeListener(listener);
+    callbacks = owner;
     mode = newMode;
     showBankFilters = withBankFilters;
     bankSizes = newBankSizes;
@@ -31,7 +29,7 @@ void PresetListContent::open(juce::ChangeListener* listener, const juce::Array<c
         grabKeyboardFocus();
 }
 
-void PresetListContent::openWithNames(juce::ChangeListener* listener, const juce::StringArray& numbers,
+void PresetListContent::openWithNames(const OverlayCallbacks& owner, const juce::StringArray& numbers,
                                       const juce::StringArray& names, int currentId,
                                       const juce::Array<bool>& italicFlags, int newMode, bool withBankFilters,
                                       const juce::Array<uint16_t>& newBankSizes)
@@ -47,7 +45,7 @@ void PresetListContent::openWithNames(juce::ChangeListener* listener, const juce
         e->flag = italicFlags[i];
         pointers.add(e);
     }
-    open(listener, pointers, currentId, newMode, withBankFilters, newBankSizes);
+    open(owner, pointers, currentId, newMode, withBankFilters, newBankSizes);
 }
 
 void PresetListContent::close()
@@ -55,7 +53,7 @@ void PresetListContent::close()
     if (! isVisible())
         return;
     entries.clear();
-    removeAllChangeListeners();
+    callbacks = {};
     pinned = false;
     setVisible(false);
     setWantsKeyboardFocus(false);
@@ -94,5 +92,26 @@ void PresetListContent::setResult(int32_t code, uint16_t value)
         resultCode = code;
         resultValue = value;
     }
-    sendChangeMessage();
+    if (code == chosen)
+        reportChosen(value, pinned);
+    else if (code == closed)
+        reportClosed();
+}
+
+void PresetListContent::openOverlay(const OverlayOpening& opening)
+{
+    title = opening.title;
+    if (opening.replaceFilterCaptions)
+    {
+        bankCaptions[0] = {2, savedFirstCaption};
+        for (int i = 0; i < 4; ++i)
+            bankCaptions[i + 1] = {2, opening.filterCaptions[i]};
+        bankCaptions[5] = bankCaptions[6] = {2, {}};
+    }
+    listControl.setLayout(opening.rowLayout, opening.rowSize);
+    juce::Array<const PresetListEntry*> pointers;
+    for (const auto& e : opening.entries)
+        pointers.add(&e);
+    const auto owner = callbacks;
+    open(owner, pointers, opening.currentIndex, opening.mode, opening.showBankFilters, opening.bankSizes);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dialogs/PresetListEntry.h"
-#include "dialogs/UnfinishedOverlay.h"
+#include "ui/PresetListEntry.h"
+#include "ui/UnfinishedOverlay.h"
 #include "widgets/QvsScrollableListCtrl.h"
 
 #include <juce_events/juce_events.h>
@@ -11,8 +11,9 @@
 
 // The overlay that lets the user pick a preset location or an entry of a
 // loaded file. It never hides itself on a result: it stores the result under
-// its lock and announces it with a change message; the owner decides.
-class PresetListContent : public UnfinishedOverlay, public juce::ChangeBroadcaster
+// its lock and reports it through the callbacks of its opener; the owner
+// decides.
+class PresetListContent : public UnfinishedOverlay
 {
 public:
     enum Mode
@@ -32,15 +33,21 @@ public:
     PresetListContent();
     ~PresetListContent() override;
 
-    // listener replaces every change listener; the entries are copied.
-    void open(juce::ChangeListener* listener, const juce::Array<const PresetListEntry*>& entries, int currentId,
+    // owner replaces whoever heard the list before; the entries are copied.
+    void open(const OverlayCallbacks& owner, const juce::Array<const PresetListEntry*>& entries, int currentId,
               int mode, bool showBankFilters, const juce::Array<uint16_t>& bankSizes);
     // One entry per name: numbers[i] (empty when missing), names[i], row id i.
-    void openWithNames(juce::ChangeListener* listener, const juce::StringArray& numbers, const juce::StringArray& names,
+    void openWithNames(const OverlayCallbacks& owner, const juce::StringArray& numbers, const juce::StringArray& names,
                        int currentId, const juce::Array<bool>& italicFlags, int mode, bool showBankFilters,
                        const juce::Array<uint16_t>& bankSizes);
-    // Only while visible: hides the list and forgets its entries.
+    // Only while visible: hides the list and forgets its entries and its
+    // opener.
     void close();
+
+    // The opener set its callbacks through the host; the opening's filter
+    // captions and row layout apply first.
+    void openOverlay(const OverlayOpening& opening) override;
+    void closeOverlay() override { close(); }
 
     // A row with that id was chosen (ignored when there is none), or the user
     // closed the list.

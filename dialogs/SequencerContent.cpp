@@ -10,14 +10,14 @@ void SequencerContent::show()
     setWantsKeyboardFocus(true);
     if (isShowing())
         grabKeyboardFocus();
-    announceState(shown);
+    reportShown();
 }
 
 void SequencerContent::close()
 {
     setVisible(false);
     setWantsKeyboardFocus(false);
-    announceState(closed);
+    reportClosed();
 }
 
 void SequencerContent::setControlsEnabled(bool enabled)

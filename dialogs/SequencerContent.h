@@ -1,7 +1,6 @@
 #pragma once
 
-#include "dialogs/OverlayState.h"
-#include "dialogs/UnfinishedOverlay.h"
+#include "ui/UnfinishedOverlay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,15 +9,9 @@
 
 // The step-sequencer overlay of the Controllers block. Its sliders come with
 // its own issue; here: closing, and following the link and the pause.
-class SequencerContent : public UnfinishedOverlay, public OverlayState, public juce::ChangeListener
+class SequencerContent : public UnfinishedOverlay, public juce::ChangeListener
 {
 public:
-    enum State
-    {
-        shown = 1,
-        closed = 2
-    };
-
     SequencerContent();
     ~SequencerContent() override;
 
@@ -27,6 +20,11 @@ public:
 
     // Every control but the labels; labels stay readable whatever the link.
     void setControlsEnabled(bool enabled);
+
+    void openOverlay(const OverlayOpening&) override { show(); }
+    void closeOverlay() override { close(); }
+    juce::Array<juce::Component*> getOverlayControls() const override { return controls; }
+    void setOverlayControlsEnabled(bool enabled) override { setControlsEnabled(enabled); }
 
     // The main window's change messages: code 1 means the pause state changed.
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;

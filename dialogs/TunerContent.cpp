@@ -23,7 +23,7 @@ void TunerContent::show(int channel)
     setWantsKeyboardFocus(true);
     if (isShowing())
         grabKeyboardFocus();
-    announceState(shown);
+    reportShown();
 }
 
 void TunerContent::hide()
@@ -31,7 +31,7 @@ void TunerContent::hide()
     sendTunerEnable(false);
     setVisible(false);
     setWantsKeyboardFocus(false);
-    announceState(closed);
+    reportClosed();
 }
 
 void TunerContent::pollTunerData()

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "dialogs/OverlayState.h"
-#include "dialogs/UnfinishedOverlay.h"
-#include "editor/PaneTransactionQueue.h"
+#include "ui/UnfinishedOverlay.h"
+#include "ui/PaneTransactionQueue.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,16 +11,9 @@ class MidiProcessing;
 
 // The tuner overlay: switches the unit's tuner on while it shows and reads the
 // readings the engine collects.
-class TunerContent : public UnfinishedOverlay, public OverlayState
+class TunerContent : public UnfinishedOverlay
 {
 public:
-    enum State
-    {
-        neverShown = 0,
-        shown = 1,
-        closed = 2
-    };
-
     TunerContent();
     ~TunerContent() override;
 
@@ -32,6 +24,9 @@ public:
     // Every timer tick, visible or not: the readings while visible, and one
     // finished on/off message retired.
     void pollTunerData();
+
+    void openOverlay(const OverlayOpening& opening) override { show(opening.midiChannel); }
+    void closeOverlay() override { hide(); }
 
     int getMidiChannel() const { return midiChannel; }
     size_t getOutgoingCount() const { return outgoing.size(); }

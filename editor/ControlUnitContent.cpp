@@ -3,10 +3,10 @@
 #include "ui/DialogLayer.h"
 #include "app/Kr5MenuBarModel.h"
 #include "app/MMMenuBarModel.h"
-#include "app/MainAppWindow.h"
+#include "ui/EditorWindow.h"
 #include "app/Kr5CommandTarget.h"
 #include "ui/MenuLayer.h"
-#include "app/SnapshotList.h"
+#include "ui/SnapshotList.h"
 #include "midi/MidiProcessing.h"
 #include "midi/MilliClock.h"
 #include "midi/PresetLocationNames.h"
@@ -80,7 +80,7 @@ juce::String withSeparator(const juce::File& folder)
 constexpr int firstSceneCommand = 1109;
 } // namespace
 
-ControlUnitContent::ControlUnitContent(MainAppWindow* owner, const SkinManager* skinManager,
+ControlUnitContent::ControlUnitContent(EditorWindow* owner, const SkinManager* skinManager,
                                        const EditorServices& services)
     : presetManager(services.presetManager), settings(services.config), texts(services.texts),
       commandTarget(dynamic_cast<Kr5CommandTarget*>(services.commands)), snapshots(services.snapshots),
@@ -589,7 +589,7 @@ void ControlUnitContent::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
     if (source == nullptr || tempoField == nullptr)
         return;
-    if (window != nullptr && source == static_cast<juce::ChangeBroadcaster*>(window))
+    if (window != nullptr && source == &window->getChangeBroadcaster())
     {
         if (window->getChangeCode() == 1)
         {

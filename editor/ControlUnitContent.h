@@ -14,7 +14,7 @@
 class Kr5CommandTarget;
 class Kr5MenuBarModel;
 class Kr5GlobalConfiguration;
-class MainAppWindow;
+class EditorWindow;
 class MorvikFxMeter;
 class MorvikFxReadout;
 class PresetManager;
@@ -36,7 +36,7 @@ class ControlUnitContent : public juce::Component,
 public:
     // Without a skin the strip has no widgets; the shared objects come from
     // the record and tests may replace them through the members below.
-    explicit ControlUnitContent(MainAppWindow* window = nullptr, const SkinManager* skin = nullptr,
+    explicit ControlUnitContent(EditorWindow* window = nullptr, const SkinManager* skin = nullptr,
                                 const EditorServices& services = {});
     ~ControlUnitContent() override;
 
@@ -165,7 +165,7 @@ private:
     juce::String uiText(int id, const char* fallback) const;
     void warn(const juce::String& message) const;
 
-    MainAppWindow* window = nullptr;
+    EditorWindow* window = nullptr;
     const SkinManager* skin = nullptr;
 
     int backgroundWidth = 0, backgroundHeight = 0;

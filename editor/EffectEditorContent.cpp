@@ -2,7 +2,6 @@
 
 #include "ui/DesktopLauncher.h"
 
-#include "dialogs/SequencerContent.h"
 #include "editor/Kr5ContentComponent.h"
 #include "midi/MidiProcessing.h"
 #include "midi/SysExFrame.h"
@@ -82,7 +81,7 @@ int layoutIdOf(const juce::String& name)
 }
 } // namespace
 
-EffectEditorContent::EffectEditorContent(MainAppWindow* owner, const SkinManager* skinManager,
+EffectEditorContent::EffectEditorContent(EditorWindow* owner, const SkinManager* skinManager,
                                          const EditorServices& given)
     : window(owner), skin(skinManager), services(given)
 {
@@ -359,8 +358,8 @@ void EffectEditorContent::setControlsEnabled(bool enabled)
     // Labels stay readable whatever the link does.
     juce::Array<juce::Component*> controls(pageWidgets.begin(), pageWidgets.size());
     if (auto* content = findParentComponentOfClass<Kr5ContentComponent>())
-        if (auto* sequencer = content->getSequencer(); sequencer != nullptr && sequencer->isVisible())
-            controls.addArray(sequencer->controls);
+        if (content->getOverlays().isShowing(OverlayId::sequencer))
+            controls.addArray(content->getOverlays().controlsOf(OverlayId::sequencer));
     for (auto* w : controls)
         if (dynamic_cast<juce::Label*>(w) == nullptr)
             w->setEnabled(enabled);

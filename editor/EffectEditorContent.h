@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/GridUnitContent.h"
-#include "editor/PaneTransactionQueue.h"
+#include "ui/PaneTransactionQueue.h"
 #include "midi/SysExCodecs.h"
 #include "model/EffectManager.h"
 #include "requests/RequestEvent.h"
@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-class BlockLibNameDialog;
+class Overlay;
 class BlockLibraryManager;
 class DropDownLargeList;
 struct LibraryBlock;
@@ -32,7 +32,7 @@ struct PageLayout;
 class Kr5ControlManager;
 class Kr5EffectLayoutManager;
 class Kr5ImageDepot;
-class MainAppWindow;
+class EditorWindow;
 class PresetManager;
 class QVSBorderedImageComponent;
 class QVSDropDownEx;
@@ -57,13 +57,15 @@ public:
     {
         noLibrarySave = 0,
         librarySave = 1,
-        librarySaveAs = 2
+        librarySaveAs = 2,
+        // The name prompt's third mode.
+        libraryRename = 3
     };
 
     // Without a skin the pane has no header widgets and no tabs. The record
     // gives the request engine, layouts, controls, pictures, texts and the
     // command target.
-    explicit EffectEditorContent(MainAppWindow* window = nullptr, const SkinManager* skin = nullptr,
+    explicit EffectEditorContent(EditorWindow* window = nullptr, const SkinManager* skin = nullptr,
                                  const EditorServices& services = {});
     ~EffectEditorContent() override;
 
@@ -193,13 +195,26 @@ public:
     // request engine's or the record's.
     BlockLibraryManager* blockLibrary = nullptr;
     GridUnitContent* blockGrid = nullptr;
-    BlockLibNameDialog* nameDialog = nullptr;
+    // The name prompt; unset, the main content's.
+    Overlay* nameDialog = nullptr;
     juce::ApplicationCommandTarget* commandTarget = nullptr;
     // Performs the command as a menu would, on commandTarget.
     void performCommand(uint32_t command);
     UiTextTable* uiTexts = nullptr;
     BlockLibraryManager* getBlockLibrary() const;
-    BlockLibNameDialog* getNameDialog() const;
+    Overlay* getNameDialog() const;
+    // Opens the name prompt for that entry and remembers what it asks about;
+    // its answer comes to the two below.
+    void askEntryName(int32_t mode, const juce::Uuid& entryKey, BlockLibraryManager* library);
+    void namePromptConfirmed(const juce::String& typed);
+    void namePromptCancelled();
+    struct NamePrompt
+    {
+        int32_t mode = 0;
+        juce::Uuid entryKey;
+        BlockLibraryManager* library = nullptr;
+    };
+    NamePrompt namePrompt;
     GridUnitContent* getBlockGrid() const;
     // A UI text by id, the given text when the table has none.
     juce::String libraryText(int32_t id, const char* fallback) const;
@@ -213,6 +228,9 @@ public:
     // Disables the page while an overlay other than the sequencer covers it,
     // and enables it (focus and knob reports back) otherwise.
     void applyOverlayState();
+    // The overlays' results (wired by the main content).
+    void modifierEditorClosed(uint16_t blockId, int16_t parameterId);
+    void preferenceChanged(int what);
     // The X/Y menu's header: whose list the X/Y clipboard holds, if any.
     juce::String describeXYClipboard() const;
     // The slot target a "Modifiers" page label asked for while
@@ -340,7 +358,7 @@ private:
     void createPageTabs();
     void submit(const juce::MidiMessage& message);
 
-    MainAppWindow* window = nullptr;
+    EditorWindow* window = nullptr;
     const SkinManager* skin = nullptr;
 
     PaneTransactionQueue pendingTransactions;

@@ -4,13 +4,9 @@
 #include "app/Kr5CommandTarget.h"
 #include "app/Kr5MenuBarModel.h"
 #include "app/MMMenuBarModel.h"
-#include "app/MainAppWindow.h"
+#include "ui/EditorWindow.h"
 #include "ui/MenuLayer.h"
-#include "dialogs/BlockLibNameDialog.h"
-#include "dialogs/ModifierDlgContent.h"
-#include "dialogs/PreferencesDialogContent.h"
-#include "dialogs/SequencerContent.h"
-#include "dialogs/TunerContent.h"
+#include "ui/OverlayHost.h"
 #include "editor/ControlUnitContent.h"
 #include "editor/Kr5ContentComponent.h"
 #include "midi/BlockTypeTable.h"
@@ -93,15 +89,12 @@ bool canTakeHighlight(const EffectEditorContent& page, juce::Component* componen
 {
     if (component == nullptr || isPageTab(page, component))
         return false;
-    if (dynamic_cast<BlockLibNameDialog*>(component) != nullptr ||
-        dynamic_cast<ModifierDlgContent*>(component) != nullptr || dynamic_cast<TunerContent*>(component) != nullptr ||
-        dynamic_cast<PreferencesDialogContent*>(component) != nullptr ||
-        dynamic_cast<SequencerContent*>(component) != nullptr || dynamic_cast<MainAppWindow*>(component) != nullptr)
+    if (dynamic_cast<Overlay*>(component) != nullptr || dynamic_cast<EditorWindow*>(component) != nullptr)
         return false;
-    if (component->findParentComponentOfClass<SequencerContent>() != nullptr)
+    if (component->findParentComponentOfClass<Overlay>() != nullptr)
         return false;
     if (auto* content = page.findContent())
-        if (auto* sequencer = content->getSequencer(); sequencer != nullptr && sequencer->controls.contains(component))
+        if (content->getOverlays().controlsOf(OverlayId::sequencer).contains(component))
             return false;
     return true;
 }
@@ -129,14 +122,14 @@ void applyPreference(EffectEditorContent& page, int state)
     const auto* settings = page.presetManager != nullptr ? page.presetManager->config : nullptr;
     if (settings == nullptr)
         return;
-    if (state == PreferencesDialogContent::knobModeChanged)
+    if (state == (int) PreferenceChange::knobMode)
     {
         for (auto* w : page.pageWidgets)
             if (auto* knob = dynamic_cast<QVSRotaryKnob*>(w))
                 knob->trackingMode = settings->knobTracking == 2 ? 1 : 0;
         return;
     }
-    if (state != PreferencesDialogContent::wheelModeChanged)
+    if (state != (int) PreferenceChange::wheelMode)
         return;
     const int mode = settings->mouseScrolling;
     if (mode < mouseWheelNormal || mode > mouseWheelOff)
@@ -153,81 +146,17 @@ void applyPreference(EffectEditorContent& page, int state)
         }
 }
 
-void closePrompt(BlockLibNameDialog& prompt)
-{
-    prompt.setVisible(false);
-    prompt.setWantsKeyboardFocus(false);
-    prompt.clearState();
-}
-
 // The name is refused: the prompt comes back with its text selected for a
 // new try.
-void reopenPrompt(const EffectEditorContent& page, BlockLibNameDialog& prompt, int32_t message)
+void reopenPrompt(const EffectEditorContent& page, int32_t message)
 {
     const auto fallback = message == textEnterName ? "Please enter a new name."
                                                    : "The name you provided is already in use for this block "
                                                      "type.\nPlease enter a new name.";
     dialogLayer().alert(page.libraryText(textBlockLibrary, "Block Library"), page.libraryText(message, fallback),
                         DialogLayer::Shown::asynchronously);
-    prompt.setVisible(true);
-    prompt.setWantsKeyboardFocus(true);
-    prompt.textBox.selectAll();
-    if (prompt.isShowing())
-        prompt.textBox.grabKeyboardFocus();
-}
-
-void handleNamePrompt(EffectEditorContent& page, BlockLibNameDialog& prompt)
-{
-    const int state = prompt.getState();
-    if (state == BlockLibNameDialog::idle || state == BlockLibNameDialog::shown)
-    {
-        page.applyOverlayState();
-        return;
-    }
-    auto* library = prompt.library != nullptr ? prompt.library : page.getBlockLibrary();
-    auto* entry = library != nullptr ? library->findEntry(juce::Uuid(prompt.entryKey)) : nullptr;
-    if (state == BlockLibNameDialog::cancelled)
-    {
-        // An entry made for this save and never named must not linger.
-        if ((prompt.mode == BlockLibNameDialog::save || prompt.mode == BlockLibNameDialog::saveAs) &&
-            entry != nullptr && entry->name.isEmpty())
-            library->removeEntry(entry->uniqueId, true);
-        closePrompt(prompt);
-        return;
-    }
-    if (state < BlockLibNameDialog::confirmedSave || state > BlockLibNameDialog::confirmedRename)
-        return;
-    if (entry == nullptr)
-    {
-        closePrompt(prompt);
-        return;
-    }
-    const auto name = prompt.textBox.getText().trim();
-    if (name.isEmpty())
-    {
-        reopenPrompt(page, prompt, textEnterName);
-        return;
-    }
-    if (name == entry->name)
-    {
-        closePrompt(prompt);
-        return;
-    }
-    for (auto* other : library->entries)
-        if (other != entry && other->effectType == entry->effectType && other->name == name)
-        {
-            reopenPrompt(page, prompt, textNameInUse);
-            return;
-        }
-    entry->name = name;
-    entry->modified = 1;
-    library->writeEntry();
-    page.fillBlockLibraryDropDown();
-    if (auto* content = page.findContent())
-        if (auto* strip = content->getControlUnit())
-            if (auto* menus = strip->getMenuModel())
-                menus->rebuildMenu(Kr5MenuBarModel::blockMenuIndex);
-    closePrompt(prompt);
+    if (auto* prompt = page.getNameDialog())
+        prompt->reopenOverlay();
 }
 
 bool hasModifier(const EffectEditorContent& page, uint16_t block, int16_t parameter)
@@ -247,10 +176,8 @@ uint16_t blockOf(const EffectEditorContent& page, const QVSEffectParam& widget)
     return widget.blockId != 0 ? (uint16_t) widget.blockId : page.currentBlockId;
 }
 
-void modifierEditorClosed(EffectEditorContent& page, ModifierDlgContent& editor)
+void modifierEditorClosed(EffectEditorContent& page, uint16_t block, int16_t parameter)
 {
-    const auto block = (uint16_t) editor.blockId;
-    const int16_t parameter = editor.paramId;
     const bool attached = hasModifier(page, block, parameter);
     for (auto* w : page.pageWidgets)
         if (auto* p = dynamic_cast<QVSEffectParam*>(w))
@@ -459,30 +386,7 @@ void EffectEditorContent::changeListenerCallback(juce::ChangeBroadcaster* source
     auto* component = dynamic_cast<juce::Component*>(source);
     trackHighlight(*this, component);
 
-    if (auto* preferences = dynamic_cast<PreferencesDialogContent*>(source))
-        applyPreference(*this, preferences->getState());
-    else if (auto* prompt = dynamic_cast<BlockLibNameDialog*>(source))
-        handleNamePrompt(*this, *prompt);
-    else if (auto* editor = dynamic_cast<ModifierDlgContent*>(source))
-    {
-        const int state = editor->getState();
-        if (state == ModifierDlgContent::shown)
-            applyOverlayState();
-        else if (state == ModifierDlgContent::closed)
-            modifierEditorClosed(*this, *editor);
-    }
-    else if (auto* tuner = dynamic_cast<TunerContent*>(source))
-    {
-        const int state = tuner->getState();
-        if (state == TunerContent::shown || state == TunerContent::closed)
-            applyOverlayState();
-    }
-    else if (auto* sequencer = dynamic_cast<SequencerContent*>(source))
-    {
-        if (sequencer->getState() == SequencerContent::closed)
-            reselectPage(previousPageIndex);
-    }
-    else if (libraryDropDown != nullptr && source == static_cast<juce::ChangeBroadcaster*>(libraryDropDown))
+    if (libraryDropDown != nullptr && source == static_cast<juce::ChangeBroadcaster*>(libraryDropDown))
     {
         if (readEventCode(*libraryDropDown) == QVSEffectParam::eventValueChanged)
             performCommand(((uint32_t) libraryDropDown->getValue() << 16) | (uint32_t) libraryEntryCommand);
@@ -491,12 +395,62 @@ void EffectEditorContent::changeListenerCallback(juce::ChangeBroadcaster* source
         handleXYToggle(*this, xyToggle->readEvent());
     else if (widget != nullptr)
         handleWidgetEvent(*this, *widget, component);
-    else if (auto* mainWindow = dynamic_cast<MainAppWindow*>(source))
+    else if (auto* mainWindow = dynamic_cast<EditorWindow*>(source))
     {
         if (mainWindow->getChangeCode() == 1)
             setControlsEnabled(presetManager == nullptr || presetManager->midi == nullptr ||
                                ! presetManager->midi->isPaused());
     }
+}
+
+void EffectEditorContent::modifierEditorClosed(uint16_t blockId, int16_t parameterId)
+{
+    ::modifierEditorClosed(*this, blockId, parameterId);
+}
+
+void EffectEditorContent::preferenceChanged(int what)
+{
+    applyPreference(*this, what);
+}
+
+void EffectEditorContent::namePromptCancelled()
+{
+    auto* library = namePrompt.library != nullptr ? namePrompt.library : getBlockLibrary();
+    auto* entry = library != nullptr ? library->findEntry(namePrompt.entryKey) : nullptr;
+    // An entry made for this save and never named must not linger.
+    if ((namePrompt.mode == librarySave || namePrompt.mode == librarySaveAs) && entry != nullptr &&
+        entry->name.isEmpty())
+        library->removeEntry(entry->uniqueId, true);
+}
+
+void EffectEditorContent::namePromptConfirmed(const juce::String& typed)
+{
+    auto* library = namePrompt.library != nullptr ? namePrompt.library : getBlockLibrary();
+    auto* entry = library != nullptr ? library->findEntry(namePrompt.entryKey) : nullptr;
+    if (entry == nullptr)
+        return;
+    const auto name = typed.trim();
+    if (name.isEmpty())
+    {
+        reopenPrompt(*this, textEnterName);
+        return;
+    }
+    if (name == entry->name)
+        return;
+    for (auto* other : library->entries)
+        if (other != entry && other->effectType == entry->effectType && other->name == name)
+        {
+            reopenPrompt(*this, textNameInUse);
+            return;
+        }
+    entry->name = name;
+    entry->modified = 1;
+    library->writeEntry();
+    fillBlockLibraryDropDown();
+    if (auto* content = findContent())
+        if (auto* strip = content->getControlUnit())
+            if (auto* menus = strip->getMenuModel())
+                menus->rebuildMenu(Kr5MenuBarModel::blockMenuIndex);
 }
 
 void EffectEditorContent::reselectPage(int index)
@@ -525,8 +479,7 @@ void EffectEditorContent::applyOverlayState()
 {
     auto* content = findContent();
     const bool visible = content != nullptr && content->isAnyOverlayVisible();
-    auto* sequencer = content != nullptr ? content->getSequencer() : nullptr;
-    const bool sequencerVisible = sequencer != nullptr && sequencer->isVisible();
+    const bool sequencerVisible = content != nullptr && content->getOverlays().isShowing(OverlayId::sequencer);
     if (visible && ! sequencerVisible)
     {
         setControlsEnabled(false);

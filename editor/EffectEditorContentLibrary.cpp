@@ -4,7 +4,6 @@
 #include "ui/DialogLayer.h"
 #include "app/Kr5CommandTarget.h"
 #include "app/Kr5MenuBarModel.h"
-#include "dialogs/BlockLibNameDialog.h"
 #include "editor/ControlUnitContent.h"
 #include "editor/Kr5ContentComponent.h"
 #include "model/EffectVariantLayout.h"
@@ -110,12 +109,40 @@ BlockLibraryManager* EffectEditorContent::getBlockLibrary() const
     return services.blockLibrary;
 }
 
-BlockLibNameDialog* EffectEditorContent::getNameDialog() const
+Overlay* EffectEditorContent::getNameDialog() const
 {
     if (nameDialog != nullptr)
         return nameDialog;
     auto* content = findParentComponentOfClass<Kr5ContentComponent>();
-    return content != nullptr ? content->getBlockLibNameDialog() : nullptr;
+    return content != nullptr ? content->getOverlays().findOverlay(OverlayId::blockLibraryName) : nullptr;
+}
+
+void EffectEditorContent::askEntryName(int32_t mode, const juce::Uuid& entryKey, BlockLibraryManager* library)
+{
+    auto* prompt = getNameDialog();
+    if (prompt == nullptr)
+        return;
+    namePrompt = {mode, entryKey, library};
+    juce::Component::SafePointer<EffectEditorContent> self(this);
+    prompt->callbacks.shown = [self]
+    {
+        if (self != nullptr)
+            self->applyOverlayState();
+    };
+    prompt->callbacks.textEntered = [self](const juce::String& text)
+    {
+        if (self != nullptr)
+            self->namePromptConfirmed(text);
+    };
+    prompt->callbacks.closed = [self]
+    {
+        if (self != nullptr)
+            self->namePromptCancelled();
+    };
+    OverlayOpening opening;
+    opening.mode = mode;
+    opening.entryKey = entryKey;
+    prompt->openOverlay(opening);
 }
 
 GridUnitContent* EffectEditorContent::getBlockGrid() const
@@ -209,14 +236,11 @@ void EffectEditorContent::saveBlockToLibrary(LibraryBlock* entry, uint16_t block
     if (library != nullptr)
         library->setLoadedEntry(blockId, entry->serial);
 
-    if (askName)
-        if (auto* prompt = getNameDialog())
-        {
-            uint8_t key[16] = {};
-            std::copy_n(entry->uniqueId.getRawData(), 16, key);
-            prompt->show(pendingLibrarySave, key, {}, library);
-            return;
-        }
+    if (askName && getNameDialog() != nullptr)
+    {
+        askEntryName(pendingLibrarySave, entry->uniqueId, library);
+        return;
+    }
     // Nothing more to ask: the entry goes to disk now rather than at exit, so
     // a crash or a killed process cannot lose the save.
     if (! askName && library != nullptr)
@@ -233,9 +257,7 @@ void EffectEditorContent::renameBlockLibraryEntry()
     const auto* entry = library->findEntryBySerial(libraryDropDown->getValue());
     if (entry == nullptr)
         return;
-    uint8_t key[16] = {};
-    std::copy_n(entry->uniqueId.getRawData(), 16, key);
-    prompt->show(BlockLibNameDialog::rename, key, {}, library);
+    askEntryName(libraryRename, entry->uniqueId, library);
 }
 
 void EffectEditorContent::deleteBlockLibraryEntry()

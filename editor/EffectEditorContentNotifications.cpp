@@ -1,8 +1,6 @@
 #include "editor/EffectEditorContent.h"
 
 #include "ui/DialogLayer.h"
-#include "dialogs/PresetListContent.h"
-#include "dialogs/SequencerContent.h"
 #include "editor/Kr5ContentComponent.h"
 #include "midi/BlockTypeTable.h"
 #include "model/Kr5BlockLibraryManager.h"
@@ -144,8 +142,8 @@ RequestEventTable EffectEditorContent::makeRequestEvents()
          {
              setControlsEnabled(true);
              if (auto* content = findContent())
-                 if (auto* sequencer = content->getSequencer(); sequencer != nullptr && sequencer->isVisible())
-                     sequencer->setControlsEnabled(true);
+                 if (content->getOverlays().isShowing(OverlayId::sequencer))
+                     content->getOverlays().setControlsEnabled(OverlayId::sequencer, true);
          }},
         // The page waits for these to end.
         {RequestSet::allBut({requestQueryCurrentPresetNumber, requestRefreshConfig, requestRefreshPresetNames,
@@ -200,7 +198,7 @@ RequestEventTable EffectEditorContent::makeRequestEvents()
              {
                  effectTypeDropDown->largeListOpen = false;
                  if (auto* overlay = effectTypeDropDown->findOverlay())
-                     overlay->close();
+                     overlay->closeOverlay();
              }
          }},
         {requestResyncPreset, P::end,

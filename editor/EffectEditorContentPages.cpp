@@ -1,8 +1,6 @@
 #include "editor/EffectEditorContent.h"
 
 #include "app/Kr5CommandTarget.h"
-#include "dialogs/ModifierDlgContent.h"
-#include "dialogs/SequencerContent.h"
 #include "editor/Kr5ContentComponent.h"
 #include "editor/Kr5FootswitchGrid.h"
 #include "midi/BlockTypeTable.h"
@@ -128,12 +126,11 @@ void EffectEditorContent::gridBlockSelected(int16_t blockId, bool doubleClicked)
     }
 
     auto* content = findParentComponentOfClass<Kr5ContentComponent>();
-    auto* modifierEditor = content != nullptr ? content->getModifierDlg() : nullptr;
-    auto* sequencer = content != nullptr ? content->getSequencer() : nullptr;
+    auto* overlays = content != nullptr ? &content->getOverlays() : nullptr;
     bool looperStarted = false;
     if (id != 0 && presetManager != nullptr)
     {
-        const bool editorShown = modifierEditor != nullptr && modifierEditor->isVisible();
+        const bool editorShown = overlays != nullptr && overlays->isShowing(OverlayId::modifierEditor);
         presetManager->startQueryEffectAllParams(id, isBlockIdValid(id) && ! editorShown);
         startGraphQuery();
 
@@ -167,10 +164,11 @@ void EffectEditorContent::gridBlockSelected(int16_t blockId, bool doubleClicked)
     }
     if (id == 0)
     {
-        if (modifierEditor != nullptr && modifierEditor->isVisible())
-            modifierEditor->close();
-        if (sequencer != nullptr && sequencer->isVisible())
-            sequencer->close();
+        if (overlays != nullptr)
+        {
+            overlays->close(OverlayId::modifierEditor);
+            overlays->close(OverlayId::sequencer);
+        }
     }
     if (! looperStarted && looperReporting)
         setLooperStatusReporting(false);
@@ -326,8 +324,8 @@ void EffectEditorContent::buildPage()
         else if (currentBlockId == controllersBlockId && page->name == "Sequencer")
         {
             auto* content = findParentComponentOfClass<Kr5ContentComponent>();
-            if (auto* sequencer = content != nullptr ? content->getSequencer() : nullptr)
-                sequencer->show();
+            if (content != nullptr)
+                content->getOverlays().show(OverlayId::sequencer);
         }
         else if (currentBlockId == controllersBlockId && page->name == "Modifiers")
             buildModifierList(*layout);
@@ -579,9 +577,8 @@ juce::Array<QVSEffectParam*> EffectEditorContent::getCandidateWidgets() const
 {
     juce::Array<QVSEffectParam*> candidates;
     auto* content = findParentComponentOfClass<Kr5ContentComponent>();
-    if (auto* sequencer = content != nullptr ? content->getSequencer() : nullptr;
-        sequencer != nullptr && sequencer->isVisible())
-        for (auto* c : sequencer->controls)
+    if (content != nullptr && content->getOverlays().isShowing(OverlayId::sequencer))
+        for (auto* c : content->getOverlays().controlsOf(OverlayId::sequencer))
             if (auto* p = dynamic_cast<QVSEffectParam*>(c))
                 candidates.add(p);
     for (auto* w : pageWidgets)

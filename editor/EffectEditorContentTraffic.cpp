@@ -1,7 +1,5 @@
 #include "editor/EffectEditorContent.h"
 
-#include "dialogs/ModifierDlgContent.h"
-#include "dialogs/SequencerContent.h"
 #include "editor/GridUnitContent.h"
 #include "editor/Kr5ContentComponent.h"
 #include "midi/BlockTypeTable.h"
@@ -222,9 +220,8 @@ void EffectEditorContent::refreshPageValues()
         {
             juce::Array<QVSEffectParam*> widgets;
             auto* content = findParentComponentOfClass<Kr5ContentComponent>();
-            if (auto* sequencer = content != nullptr ? content->getSequencer() : nullptr;
-                sequencer != nullptr && sequencer->isVisible())
-                for (auto* c : sequencer->controls)
+            if (content != nullptr && content->getOverlays().isShowing(OverlayId::sequencer))
+                for (auto* c : content->getOverlays().controlsOf(OverlayId::sequencer))
                     if (auto* p = dynamic_cast<QVSEffectParam*>(c);
                         p != nullptr && p->blockId == (int16_t) currentBlockId)
                         widgets.add(p);
@@ -347,8 +344,7 @@ void EffectEditorContent::markLayoutSwitches()
 void EffectEditorContent::updateModifierStates()
 {
     auto* content = findParentComponentOfClass<Kr5ContentComponent>();
-    auto* editor = content != nullptr ? content->getModifierDlg() : nullptr;
-    const bool editorHidden = editor == nullptr || ! editor->isVisible();
+    const bool editorHidden = content == nullptr || ! content->getOverlays().isShowing(OverlayId::modifierEditor);
     auto* effects = presetManager != nullptr ? presetManager->effects : nullptr;
 
     for (auto* w : pageWidgets)
@@ -397,13 +393,13 @@ void EffectEditorContent::openModifierEditor(uint16_t blockId, int16_t parameter
     auto* content = findParentComponentOfClass<Kr5ContentComponent>();
     if (content == nullptr)
         return;
-    if (auto* sequencer = content->getSequencer(); sequencer != nullptr && sequencer->isVisible())
+    if (content->getOverlays().isShowing(OverlayId::sequencer))
         returnToSequencerPage = true;
     content->closeAllOverlays();
-    if (auto* editor = content->getModifierDlg())
-    {
-        // The overlay shows the parameter whose modifier it edits.
-        editor->setName(title);
-        editor->show((int16_t) blockId, alternateParameterId);
-    }
+    // The overlay shows the parameter whose modifier it edits.
+    OverlayOpening opening;
+    opening.title = title;
+    opening.blockId = (int16_t) blockId;
+    opening.parameterId = alternateParameterId;
+    content->getOverlays().show(OverlayId::modifierEditor, opening);
 }

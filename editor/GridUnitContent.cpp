@@ -1,12 +1,11 @@
 #include "editor/GridUnitContent.h"
 
 #include "ui/DialogLayer.h"
-#include "app/MainAppWindow.h"
+#include "ui/EditorWindow.h"
 #include "editor/GridSkinValues.h"
 #include "editor/Kr5BlockComponent.h"
 #include "editor/Kr5ContentComponent.h"
 #include "editor/Kr5MiniControl.h"
-#include "librarian/BankManagerListContent.h"
 #include "midi/BlockTypeTable.h"
 #include "midi/MidiProcessing.h"
 #include "midi/MilliClock.h"
@@ -77,7 +76,7 @@ const juce::XmlElement* childByTag(const juce::XmlElement* parent, juce::StringR
 }
 } // namespace
 
-GridUnitContent::GridUnitContent(MainAppWindow* owner, const EditorServices& services) : window(owner)
+GridUnitContent::GridUnitContent(EditorWindow* owner, const EditorServices& services) : window(owner)
 {
     controls = services.controls;
     skin = services.skin != nullptr ? services.skin : controls != nullptr ? controls->skin : nullptr;
@@ -648,7 +647,7 @@ void GridUnitContent::paint(juce::Graphics& g)
 
 bool GridUnitContent::isAnyOverlayVisible() const
 {
-    auto* content = window != nullptr ? window->getContent() : findParentComponentOfClass<Kr5ContentComponent>();
+    auto* content = findParentComponentOfClass<Kr5ContentComponent>();
     return content != nullptr && content->isAnyOverlayVisible();
 }
 
@@ -1298,19 +1297,16 @@ void GridUnitContent::changeListenerCallback(juce::ChangeBroadcaster* source)
                 switchTab(t + 1);
             return;
         }
-    if (auto* view = dynamic_cast<BankManagerListContent*>(source))
-    {
-        if (view->getViewState() == BankManagerListContent::viewOpen)
-        {
-            clearSelection();
-            deselectAll();
-            notifyListeners(false);
-        }
-        return;
-    }
-    if (auto* mainWindow = dynamic_cast<MainAppWindow*>(source))
+    if (auto* mainWindow = dynamic_cast<EditorWindow*>(source))
         if (mainWindow->getChangeCode() == 1)
             setAllEnabled(midi == nullptr || ! midi->isPaused());
+}
+
+void GridUnitContent::managerViewOpened()
+{
+    clearSelection();
+    deselectAll();
+    notifyListeners(false);
 }
 
 // --- access for the owner and tests ------------------------------------------------

@@ -21,7 +21,7 @@ class Kr5EffectManager;
 class Kr5GlobalConfiguration;
 class Kr5ImageDepot;
 class Kr5MiniControl;
-class MainAppWindow;
+class EditorWindow;
 class MidiProcessing;
 class PresetManager;
 class QVSBorderedImageComponent;
@@ -92,7 +92,7 @@ public:
 
     // Without a skin in the record the pane takes the control manager's;
     // without an engine, the request engine's.
-    explicit GridUnitContent(MainAppWindow* window = nullptr, const EditorServices& services = {});
+    explicit GridUnitContent(EditorWindow* window = nullptr, const EditorServices& services = {});
     ~GridUnitContent() override;
 
     void addListener(Listener* listener);
@@ -166,6 +166,8 @@ public:
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     void requestEvent(const RequestEvent& event) override;
     const RequestEventTable& getRequestEventTable() const { return requestEvents; }
+    // The Manage view opened over the grid: nothing stays selected.
+    void managerViewOpened();
     void applyScale(bool apply) override;
 
     // Set by the owner; the context menu's items run through them.
@@ -177,7 +179,7 @@ public:
     std::function<bool(juce::PopupMenu&)> createLibraryMenu;
     std::function<void(juce::PopupMenu&)> createInsertMenu;
 
-    MainAppWindow* const window;
+    EditorWindow* const window;
     SkinManager* skin = nullptr;
     PresetManager* presetManager = nullptr;
     MidiProcessing* midi = nullptr;

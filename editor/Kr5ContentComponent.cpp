@@ -1,21 +1,11 @@
 #include "editor/Kr5ContentComponent.h"
 
-#include "dialogs/BlockLibNameDialog.h"
-#include "dialogs/ModifierDlgContent.h"
-#include "dialogs/PausedCommContent.h"
-#include "dialogs/PreferencesDialogContent.h"
-#include "dialogs/PresetListContent.h"
-#include "dialogs/SequencerContent.h"
-#include "dialogs/TunerContent.h"
 #include "editor/ControlUnitContent.h"
 #include "editor/EffectEditorContent.h"
 #include "editor/GridUnitContent.h"
-#include "exchange/MorvikChangeWindow.h"
-#include "librarian/BankManagerListContent.h"
-#include "librarian/BrowserChooserDlg.h"
 #include "model/Kr5GlobalConfiguration.h"
 #include "model/UiTextTable.h"
-#include "app/MainAppWindow.h"
+#include "ui/EditorWindow.h"
 #include "requests/PresetManager.h"
 #include "skin/SkinManager.h"
 #include "skin/WidgetAttributes.h"
@@ -52,7 +42,7 @@ template <typename Pane> void addPane(juce::Component& parent, Pane& pane)
 }
 } // namespace
 
-Kr5ContentComponent::Kr5ContentComponent(MainAppWindow* owner, int width, int height,
+Kr5ContentComponent::Kr5ContentComponent(EditorWindow* owner, int width, int height,
                                          juce::ApplicationCommandManager* commandManager, RequestEventListener* target,
                                          const SkinManager* skinManager, const EditorServices& given)
     : services(given), texts(services.texts), presetManager(services.presetManager), commandTarget(target),
@@ -94,24 +84,17 @@ void Kr5ContentComponent::wireListeners()
     };
     auto listenerOf = [](juce::Component* c) { return dynamic_cast<juce::ChangeListener*>(c); };
 
-    // Overlay results go to the effect page; the Manage view's to the grid.
-    for (juce::ChangeBroadcaster* b :
-         {(juce::ChangeBroadcaster*) modifierDlg.get(), (juce::ChangeBroadcaster*) preferences.get(),
-          (juce::ChangeBroadcaster*) tuner.get(), (juce::ChangeBroadcaster*) blockLibNameDialog.get(),
-          (juce::ChangeBroadcaster*) sequencer.get()})
-        link(b, effectEditor.get());
-    link(bankManager.get(), listenerOf(gridUnit.get()));
+    wireOverlays();
     if (gridUnit != nullptr)
         gridUnit->addListener(effectEditor.get());
-    link(browserChooser.get(), listenerOf(bankManager.get()));
 
-    // The window drops its own listeners before it deletes its content.
-    juce::Component* windowListeners[] = {controlUnit.get(), gridUnit.get(),    effectEditor.get(), modifierDlg.get(),
-                                          bankManager.get(), preferences.get(), sequencer.get()};
+    // The window drops its own listeners before it deletes its content; it
+    // registers the sequencer itself.
+    juce::Component* windowListeners[] = {controlUnit.get(), gridUnit.get(), effectEditor.get()};
     if (window != nullptr)
         for (auto* c : windowListeners)
             if (auto* l = listenerOf(c))
-                static_cast<juce::ChangeBroadcaster*>(window)->addChangeListener(l);
+                window->getChangeBroadcaster().addChangeListener(l);
 
     // Listeners hear a notification from the last registered to the first:
     // the command target first, the strip last.
@@ -122,11 +105,38 @@ void Kr5ContentComponent::wireListeners()
         presetManager->addRequestEventListener(listener);
         eventRegistrations.add(listener);
     };
-    juce::Component* requestListeners[] = {controlUnit.get(), gridUnit.get(),    effectEditor.get(),
-                                           modifierDlg.get(), bankManager.get(), preferences.get()};
+    juce::Component* requestListeners[] = {controlUnit.get(), gridUnit.get(), effectEditor.get()};
     for (auto* c : requestListeners)
         hear(dynamic_cast<RequestEventListener*>(c));
     hear(commandTarget);
+}
+
+void Kr5ContentComponent::wireOverlays()
+{
+    // Overlay results go to the effect page; the Manage view's to the grid.
+    auto* page = effectEditor.get();
+    auto overlayMoved = [page] { page->applyOverlayState(); };
+    OverlayCallbacks modifier;
+    modifier.shown = overlayMoved;
+    modifier.parameterClosed = [page](int16_t block, int16_t parameter)
+    { page->modifierEditorClosed((uint16_t) block, parameter); };
+    overlays->setCallbacks(OverlayId::modifierEditor, modifier);
+
+    OverlayCallbacks preferences;
+    preferences.valueChanged = [page](int what) { page->preferenceChanged(what); };
+    overlays->setCallbacks(OverlayId::preferences, preferences);
+
+    OverlayCallbacks tuner;
+    tuner.shown = tuner.closed = overlayMoved;
+    overlays->setCallbacks(OverlayId::tuner, tuner);
+
+    OverlayCallbacks sequencer;
+    sequencer.closed = [page] { page->reselectPage(page->previousPageIndex); };
+    overlays->setCallbacks(OverlayId::sequencer, sequencer);
+
+    OverlayCallbacks manager;
+    manager.shown = [grid = gridUnit.get()] { grid->managerViewOpened(); };
+    overlays->setCallbacks(OverlayId::bankManager, manager);
 }
 
 void Kr5ContentComponent::unwireListeners()
@@ -146,8 +156,6 @@ Kr5ContentComponent::~Kr5ContentComponent()
     if (presetManager != nullptr && presetManager->getProgressOverlay() == this)
         presetManager->setProgressOverlay(nullptr);
     unwireListeners();
-    if (bankManager != nullptr)
-        bankManager->scanDialog = nullptr;
 }
 
 void Kr5ContentComponent::createChildren(juce::ApplicationCommandManager* commandManager)
@@ -163,23 +171,13 @@ void Kr5ContentComponent::createChildren(juce::ApplicationCommandManager* comman
     gridUnit = makeChild<GridUnitContent>(*this, gridBounds, true, nullptr, services);
     effectEditor = std::make_unique<EffectEditorContent>(window, skin, services);
     addPane(*this, *effectEditor);
-    preferences = makeChild<PreferencesDialogContent>(*this, overlayBounds, false);
-    tuner = makeChild<TunerContent>(*this, overlayBounds, false);
-    blockLibNameDialog = makeChild<BlockLibNameDialog>(*this, overlayBounds, false);
-    bankManager = makeChild<BankManagerListContent>(*this, overlayBounds, false);
-    browserChooser = makeChild<BrowserChooserDlg>(*this, overlayBounds, false);
-    pausedComm = makeChild<PausedCommContent>(*this, overlayBounds, false);
-    sequencer = makeChild<SequencerContent>(*this, overlayBounds, false);
-    morvikChangeWindow = std::make_unique<MorvikChangeWindow>(services.config);
-    modifierDlg = makeChild<ModifierDlgContent>(*this, overlayBounds, false);
-    presetList = makeChild<PresetListContent>(*this, overlayBounds, false);
-
-    preferences->midiProcessing = engine;
-    tuner->midiProcessing = engine;
-    bankManager->texts = texts;
-    bankManager->scanDialog = browserChooser.get();
-    pausedComm->setCommandManager(commandManager);
-    effectEditor->presetListOverlay = presetList.get();
+    OverlayContext context;
+    context.midi = engine;
+    context.texts = texts;
+    context.settings = services.config;
+    context.commands = commandManager;
+    overlays = std::make_unique<OverlayHost>(*this, overlayBounds, context);
+    effectEditor->presetListOverlay = overlays->find(OverlayId::presetList);
 
     progressBar.setColour(juce::ProgressBar::foregroundColourId, juce::Colour(0x22909090));
     progressBar.setColour(juce::ProgressBar::backgroundColourId, juce::Colour(0xff222222));
@@ -215,35 +213,12 @@ void Kr5ContentComponent::showPauseModeBubble()
 
 bool Kr5ContentComponent::isAnyOverlayVisible() const
 {
-    const juce::Component* overlays[] = {presetList.get(), modifierDlg.get(),        preferences.get(),
-                                         tuner.get(),      blockLibNameDialog.get(), bankManager.get(),
-                                         sequencer.get(),  browserChooser.get()};
-    for (auto* overlay : overlays)
-        if (overlay != nullptr && overlay->isVisible())
-            return true;
-    return false;
+    return overlays->isAnyBlockingShowing();
 }
 
 void Kr5ContentComponent::closeAllOverlays()
 {
-    if (presetList != nullptr && presetList->isVisible())
-        presetList->close();
-    if (modifierDlg != nullptr && modifierDlg->isVisible())
-        modifierDlg->close();
-    if (preferences != nullptr && preferences->isVisible())
-        preferences->close();
-    if (tuner != nullptr && tuner->isVisible())
-        tuner->hide();
-    if (blockLibNameDialog != nullptr && blockLibNameDialog->isVisible())
-        blockLibNameDialog->cancel();
-    if (bankManager != nullptr && bankManager->isVisible())
-        bankManager->close();
-    if (sequencer != nullptr && sequencer->isVisible())
-        sequencer->close();
-    if (browserChooser != nullptr && browserChooser->isVisible())
-        browserChooser->close();
-    if (morvikChangeWindow != nullptr && morvikChangeWindow->isVisible())
-        morvikChangeWindow->closeButtonPressed();
+    overlays->closeAll();
 }
 
 void Kr5ContentComponent::paint(juce::Graphics& g)
@@ -254,9 +229,8 @@ void Kr5ContentComponent::paint(juce::Graphics& g)
 void Kr5ContentComponent::resized()
 {
     const double s = getZoom();
-    juce::Component* zoomed[] = {controlUnit.get(), gridUnit.get(),    effectEditor.get(), presetList.get(),
-                                 modifierDlg.get(), preferences.get(), tuner.get(),        blockLibNameDialog.get(),
-                                 bankManager.get(), pausedComm.get(),  sequencer.get(),    browserChooser.get()};
+    juce::Array<juce::Component*> zoomed{controlUnit.get(), gridUnit.get(), effectEditor.get()};
+    zoomed.addArray(overlays->getCoveringOverlays());
     for (auto* c : zoomed)
     {
         if (c == nullptr)

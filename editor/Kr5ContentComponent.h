@@ -2,13 +2,14 @@
 
 #include "requests/ProgressOverlay.h"
 #include "ui/EditorServices.h"
+#include "ui/OverlayHost.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <memory>
 
-class MainAppWindow;
+class EditorWindow;
 class PresetManager;
 class RequestEventListener;
 class SkinManager;
@@ -16,27 +17,18 @@ class UiTextTable;
 class ControlUnitContent;
 class GridUnitContent;
 class EffectEditorContent;
-class PresetListContent;
-class ModifierDlgContent;
-class PreferencesDialogContent;
-class TunerContent;
-class BlockLibNameDialog;
-class BankManagerListContent;
-class PausedCommContent;
-class SequencerContent;
-class BrowserChooserDlg;
-class MorvikChangeWindow;
 
 // The content of the main window: the three panes stacked top to bottom, the
-// overlays shown over them on demand, the exchange window, the request
-// progress bar and the bubble message at the top of the editor.
-class Kr5ContentComponent : public juce::Component, private ProgressOverlay
+// overlay host (the overlays over them on demand and the exchange window),
+// the request progress bar and the bubble message at the top of the editor.
+// The overlays are the application's table (ui/OverlayHost.h).
+class Kr5ContentComponent : public juce::Component, private ProgressOverlay, public OverlayHostOwner
 {
 public:
     // commandManager serves the paused overlay's click; commandTarget hears
     // the request notifications. Either may be null (no application). The
     // skin is the window's unless one is given. The panes get the services.
-    Kr5ContentComponent(MainAppWindow* window, int designWidth, int designHeight,
+    Kr5ContentComponent(EditorWindow* window, int designWidth, int designHeight,
                         juce::ApplicationCommandManager* commandManager = nullptr,
                         RequestEventListener* commandTarget = nullptr, const SkinManager* skin = nullptr,
                         const EditorServices& services = {});
@@ -49,20 +41,12 @@ public:
     bool isAnyOverlayVisible() const;
     void closeAllOverlays();
 
-    MainAppWindow* getWindow() const { return window; }
+    EditorWindow* getWindow() const { return window; }
     ControlUnitContent* getControlUnit() const { return controlUnit.get(); }
     GridUnitContent* getGridUnit() const { return gridUnit.get(); }
     EffectEditorContent* getEffectEditor() const { return effectEditor.get(); }
-    PresetListContent* getPresetList() const { return presetList.get(); }
-    ModifierDlgContent* getModifierDlg() const { return modifierDlg.get(); }
-    PreferencesDialogContent* getPreferences() const { return preferences.get(); }
-    TunerContent* getTuner() const { return tuner.get(); }
-    BlockLibNameDialog* getBlockLibNameDialog() const { return blockLibNameDialog.get(); }
-    BankManagerListContent* getBankManager() const { return bankManager.get(); }
-    PausedCommContent* getPausedComm() const { return pausedComm.get(); }
-    SequencerContent* getSequencer() const { return sequencer.get(); }
-    BrowserChooserDlg* getBrowserChooser() const { return browserChooser.get(); }
-    MorvikChangeWindow* getMorvikChangeWindow() const { return morvikChangeWindow.get(); }
+    OverlayHost& getOverlays() override { return *overlays; }
+    const OverlayHost& getOverlays() const { return *overlays; }
     juce::ProgressBar& getProgressBar() { return progressBar; }
     const juce::BubbleMessageComponent& getBubble() const { return bubble; }
     const juce::Font& getBubbleFont() const { return bubbleFont; }
@@ -79,6 +63,7 @@ private:
     void readBubbleStyle();
     void createChildren(juce::ApplicationCommandManager* commandManager);
     void wireListeners();
+    void wireOverlays();
     void unwireListeners();
     double getZoom() const;
 
@@ -91,7 +76,7 @@ private:
     UiTextTable* texts = nullptr;
     PresetManager* presetManager = nullptr;
     RequestEventListener* commandTarget = nullptr;
-    MainAppWindow* window = nullptr;
+    EditorWindow* window = nullptr;
     const SkinManager* skin = nullptr;
     const int designWidth;
     const int designHeight;
@@ -106,16 +91,7 @@ private:
     std::unique_ptr<ControlUnitContent> controlUnit;
     std::unique_ptr<GridUnitContent> gridUnit;
     std::unique_ptr<EffectEditorContent> effectEditor;
-    std::unique_ptr<PresetListContent> presetList;
-    std::unique_ptr<ModifierDlgContent> modifierDlg;
-    std::unique_ptr<PreferencesDialogContent> preferences;
-    std::unique_ptr<TunerContent> tuner;
-    std::unique_ptr<BlockLibNameDialog> blockLibNameDialog;
-    std::unique_ptr<BankManagerListContent> bankManager;
-    std::unique_ptr<PausedCommContent> pausedComm;
-    std::unique_ptr<SequencerContent> sequencer;
-    std::unique_ptr<BrowserChooserDlg> browserChooser;
-    std::unique_ptr<MorvikChangeWindow> morvikChangeWindow;
+    std::unique_ptr<OverlayHost> overlays;
 
     double progressValue = 0.0;
     juce::ProgressBar progressBar{progressValue};

@@ -23,6 +23,13 @@ void MorvikChangeWindow::closeButtonPressed()
         settings->morvikChangeWindowState = getWindowStateAsString();
     dialog.close();
     setVisible(false);
+    reportClosed();
+}
+
+void MorvikChangeWindow::openOverlay(const OverlayOpening&)
+{
+    setVisible(true);
+    reportShown();
 }
 
 void MorvikChangeWindow::setVisible(bool shouldBeVisible)

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "exchange/MorvikChangeDlg.h"
+#include "ui/Overlay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class GlobalConfiguration;
 
 // The exchange's own desktop window, with a close button only.
-class MorvikChangeWindow : public juce::DocumentWindow
+class MorvikChangeWindow : public juce::DocumentWindow, public Overlay
 {
 public:
     explicit MorvikChangeWindow(GlobalConfiguration* settings);
@@ -18,6 +19,9 @@ public:
     // The window is on the desktop only while it shows: a hidden native window
     // would keep its repaint timer running all the time.
     void setVisible(bool shouldBeVisible) override;
+
+    void openOverlay(const OverlayOpening&) override;
+    void closeOverlay() override { closeButtonPressed(); }
 
     MorvikChangeDlg& getDialog() { return dialog; }
 

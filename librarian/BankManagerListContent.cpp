@@ -143,7 +143,18 @@ void BankManagerListContent::setViewState(int32_t state)
         const juce::ScopedLock sl(viewLock);
         viewState = state;
     }
-    sendChangeMessage();
+    if (state == viewOpen)
+        reportShown();
+    else
+        reportValue(state);
+}
+
+void BankManagerListContent::openOverlay(const OverlayOpening& opening)
+{
+    juce::Array<const PresetListEntry*> locations;
+    for (const auto& e : opening.entries)
+        locations.add(&e);
+    open(opening.mode, locations, opening.currentIndex, opening.recallCurrent);
 }
 
 juce::String BankManagerListContent::getText(int32_t id) const

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "app/MMMenuBarModel.h"
-#include "dialogs/PresetListEntry.h"
+#include "ui/PresetListEntry.h"
 #include "librarian/BrowserListComponent.h"
+#include "ui/Overlay.h"
 #include "widgets/QVSWindowSplitter.h"
 
 #include <juce_events/juce_events.h>
@@ -15,8 +16,9 @@ class UiTextTable;
 
 // The "Manage" view: the unit's preset locations beside the file browser.
 // Its editing and device traffic come with the librarian; here it opens,
-// closes, follows the link and answers the unit's changes.
-class BankManagerListContent : public juce::Component, public juce::ChangeBroadcaster, private juce::ComponentListener
+// closes, follows the link and answers the unit's changes. It reports shown
+// when it opens and the value viewCloseAndReload when a resync closes it.
+class BankManagerListContent : public juce::Component, public Overlay, private juce::ComponentListener
 {
 public:
     enum ViewState
@@ -32,6 +34,10 @@ public:
     // mode: 0 presets, 1 user cabs (every caller opens with 0).
     void open(int mode, const juce::Array<const PresetListEntry*>& locations, int selectIndex, bool recallCurrent);
     void close();
+
+    // opening: mode, entries as the locations, currentIndex, recallCurrent.
+    void openOverlay(const OverlayOpening& opening) override;
+    void closeOverlay() override { close(); }
     // A lost link closes a visible view.
     void setConnected(bool connected);
     // The unit changed preset (20) or resynced (33): while the view is open

@@ -20,7 +20,7 @@ void BrowserChooserDlg::close()
         const juce::ScopedLock sl(resultLock);
         result = resultClosed;
     }
-    sendChangeMessage();
+    reportClosed();
 }
 
 int32_t BrowserChooserDlg::getResult() const

@@ -1,21 +1,24 @@
 #pragma once
 
-#include "dialogs/UnfinishedOverlay.h"
+#include "ui/UnfinishedOverlay.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The folder-scan dialog of the file browser. Its scan comes with the
 // librarian; here it is an overlay that opens and closes.
-class BrowserChooserDlg : public UnfinishedOverlay, public juce::ChangeBroadcaster
+class BrowserChooserDlg : public UnfinishedOverlay
 {
 public:
     BrowserChooserDlg();
     ~BrowserChooserDlg() override;
 
     void show();
-    // Hides the dialog and reports result 3 to the listeners.
+    // Hides the dialog and reports it closed (result 3).
     void close();
+
+    void openOverlay(const OverlayOpening&) override { show(); }
+    void closeOverlay() override { close(); }
 
     // 0 while none was reported; read under the dialog's lock.
     int32_t getResult() const;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "skin/ControlStyles.h"
-#include "widgets/LabelStyle.h"
+#include "skin/LabelStyle.h"
 
 class SkinManager;
 class QVSToggleButton;

@@ -1,10 +1,7 @@
 #include "widgets/DropDownLargeList.h"
 
-#include "app/Kr5EditApplication.h"
-#include "app/MainAppWindow.h"
-#include "dialogs/PresetListContent.h"
-#include "editor/Kr5ContentComponent.h"
 #include "model/UiTextTable.h"
+#include "ui/OverlayHost.h"
 
 namespace
 {
@@ -17,26 +14,21 @@ DropDownLargeList::~DropDownLargeList()
         return;
     if (largeListOpen)
         closeOverlay();
-    // The overlay must not call back into a drop-down that is gone.
-    presetList->removeChangeListener(this);
 }
 
-PresetListContent* DropDownLargeList::findOverlay()
+Overlay* DropDownLargeList::findOverlay()
 {
-    if (presetList != nullptr)
-        return presetList;
-    auto* app = dynamic_cast<Kr5EditApplication*>(juce::JUCEApplicationBase::getInstance());
-    auto* window = app != nullptr ? app->getShell().getMainWindow() : nullptr;
-    auto* content = window != nullptr ? window->getContent() : nullptr;
-    presetList = content != nullptr ? content->getPresetList() : nullptr;
-    return presetList;
+    if (presetList == nullptr)
+        if (auto* owner = findParentComponentOfClass<OverlayHostOwner>())
+            presetList = owner->getOverlays().find(OverlayId::presetList);
+    return dynamic_cast<Overlay*>(presetList.getComponent());
 }
 
 void DropDownLargeList::closeOverlay()
 {
     largeListOpen = false;
-    if (presetList != nullptr)
-        presetList->close();
+    if (auto* overlay = dynamic_cast<Overlay*>(presetList.getComponent()))
+        overlay->closeOverlay();
 }
 
 void DropDownLargeList::showPopup()
@@ -52,51 +44,59 @@ void DropDownLargeList::showPopup()
     juce::String prompt;
     if (uiTexts != nullptr)
         uiTexts->getText(largeListTitleText, prompt);
-    overlay->title = labelText + " : " + prompt;
 
-    juce::OwnedArray<PresetListEntry> entries;
-    juce::Array<const PresetListEntry*> pointers;
+    OverlayOpening opening;
+    opening.title = labelText + " : " + prompt;
     for (int i = 0; i < items.size(); ++i)
     {
-        auto* e = entries.add(new PresetListEntry());
-        e->numberText = items[i]->shortText;
-        e->nameText = items[i]->text.trim();
-        e->index = i;
-        e->flag = items[i]->flag;
-        e->bandFlag = items[i]->bandFlag != 0;
-        e->bandColour = juce::Colour((juce::uint32) items[i]->colour);
-        pointers.add(e);
+        PresetListEntry e;
+        e.numberText = items[i]->shortText;
+        e.nameText = items[i]->text.trim();
+        e.index = i;
+        e.flag = items[i]->flag;
+        e.bandFlag = items[i]->bandFlag != 0;
+        e.bandColour = juce::Colour((juce::uint32) items[i]->colour);
+        opening.entries.add(e);
     }
-
-    overlay->bankCaptions[0] = {2, overlay->savedFirstCaption};
+    opening.replaceFilterCaptions = true;
     for (int i = 0; i < 4; ++i)
-        overlay->bankCaptions[i + 1] = {2, filterCaptions[i]};
-    overlay->bankCaptions[5] = overlay->bankCaptions[6] = {2, {}};
-    overlay->getListControl().setLayout(0, 1);
+        opening.filterCaptions[i] = filterCaptions[i];
+    opening.rowLayout = 0;
+    opening.rowSize = 1;
+    opening.currentIndex = (uint16_t) selectedIndex;
+    opening.showBankFilters = overlayArgument1 != 0;
+    opening.bankSizes = bankSizes;
 
-    overlay->open(this, pointers, (uint16_t) selectedIndex, PresetListContent::choose, overlayArgument1 != 0,
-                  bankSizes);
+    // The list reports to whoever opened it last; a drop-down that is gone
+    // hears nothing.
+    juce::Component::SafePointer<DropDownLargeList> self(this);
+    OverlayCallbacks callbacks;
+    callbacks.chosen = [self](int index, bool staysOpen)
+    {
+        if (self != nullptr)
+            self->listChosen(index, staysOpen);
+    };
+    callbacks.closed = [self]
+    {
+        if (self != nullptr)
+            self->listClosed();
+    };
+    overlay->callbacks = callbacks;
+    overlay->openOverlay(opening);
     largeListOpen = true;
 }
 
-void DropDownLargeList::changeListenerCallback(juce::ChangeBroadcaster* source)
+void DropDownLargeList::listClosed()
 {
-    if (presetList == nullptr || source != presetList.getComponent())
-        return;
-    int32_t state = 0;
-    uint16_t chosen = 0;
-    presetList->getResult(state, chosen);
-    if (state == PresetListContent::closed)
-    {
-        if (largeListOpen)
-            closeOverlay();
-        notify(eventSelected, false, 0);
-    }
-    else if (state == PresetListContent::chosen)
-    {
-        if (chosen < items.size())
-            choose(chosen);
-        if (! presetList->isPinned() && largeListOpen)
-            closeOverlay();
-    }
+    if (largeListOpen)
+        closeOverlay();
+    notify(eventSelected, false, 0);
+}
+
+void DropDownLargeList::listChosen(int index, bool staysOpen)
+{
+    if (index < items.size())
+        choose(index);
+    if (! staysOpen && largeListOpen)
+        closeOverlay();
 }

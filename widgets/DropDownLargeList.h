@@ -3,11 +3,11 @@
 #include "widgets/QVSDropDownEx.h"
 
 class UiTextTable;
-class PresetListContent;
+class Overlay;
 
 // The drop-down the factory builds: from 40 entries, or with Shift held, the
-// list opens in the main window's large list overlay instead of a menu.
-class DropDownLargeList : public QVSDropDownEx, public juce::ChangeListener
+// list opens in the main content's large list overlay instead of a menu.
+class DropDownLargeList : public QVSDropDownEx
 {
 public:
     explicit DropDownLargeList(UiTextTable* texts) : uiTexts(texts) {}
@@ -16,12 +16,13 @@ public:
     static constexpr int largeListThreshold = 40;
 
     void showPopup() override;
-    void changeListenerCallback(juce::ChangeBroadcaster*) override;
 
-    // The main window's overlay; looked up on first use unless set.
-    PresetListContent* findOverlay();
+    // The overlay host's preset list above this drop-down; looked up on
+    // first use unless set.
+    Overlay* findOverlay();
 
-    juce::Component::SafePointer<PresetListContent> presetList;
+    // The list overlay (an Overlay); set by tests, or found.
+    juce::Component::SafePointer<juce::Component> presetList;
     UiTextTable* uiTexts = nullptr;
     bool largeListOpen = false;
     // Handed to the overlay as they are; nothing changes them.
@@ -31,6 +32,8 @@ public:
 
 private:
     void closeOverlay();
+    void listChosen(int index, bool staysOpen);
+    void listClosed();
 
     JUCE_DECLARE_NON_COPYABLE(DropDownLargeList)
 };

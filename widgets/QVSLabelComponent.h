@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/LabelStyle.h"
+#include "skin/LabelStyle.h"
 #include "widgets/QVSEffectParam_Impl.h"
 #include "widgets/QVSResizableComponent.h"
 

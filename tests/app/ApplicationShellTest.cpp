@@ -2,7 +2,7 @@
 #include "app/Kr5CommandTarget.h"
 #include "app/MainAppWindow.h"
 #include "app/QVSInterprocessConnection.h"
-#include "app/SnapshotList.h"
+#include "ui/SnapshotList.h"
 #include "midi/MidiProcessing.h"
 #include "model/Kr5BlockLibraryManager.h"
 #include "model/Kr5EffectLayoutManager.h"

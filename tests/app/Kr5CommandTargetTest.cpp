@@ -2,7 +2,7 @@
 #include "TargetRig.h"
 
 #include "app/Kr5CommandTarget.h"
-#include "app/SnapshotList.h"
+#include "ui/SnapshotList.h"
 #include "dialogs/PresetListContent.h"
 #include "dialogs/TunerContent.h"
 #include "editor/GridUnitContent.h"
@@ -123,9 +123,12 @@ TEST(Kr5CommandTarget, EnablingAndTickingOverATableOfStates)
              r.requests.tickUntil([&] { return r.requests.begun(requestQueryDeviceVersion); }, 50);
          },
          [&](TargetRig& r) { EXPECT_EQ(r.enabledCommands(), std::set<int>{1404}); }},
-        {"tuner open", [](TargetRig& r) { r.content.getTuner()->setVisible(true); },
+        {"tuner open",
+         [](TargetRig& r) { r.content.getOverlays().get<TunerContent>(OverlayId::tuner)->setVisible(true); },
          [&](TargetRig& r) { EXPECT_EQ(r.enabledCommands(), overlay); }},
-        {"Manage view open", [](TargetRig& r) { r.content.getBankManager()->setVisible(true); },
+        {"Manage view open",
+         [](TargetRig& r)
+         { r.content.getOverlays().get<BankManagerListContent>(OverlayId::bankManager)->setVisible(true); },
          [&](TargetRig& r)
          {
              auto expected = overlay;
@@ -227,8 +230,9 @@ TEST(Kr5CommandTarget, KeysNeverServeTwoEnabledCommandsAndCtrlShiftINeverWipesBy
             r.requests.tickUntil([&] { return ! r.requests.connected(); }, 20);
         },
         [](TargetRig& r) { r.requests.engine->setPaused(true); },
-        [](TargetRig& r) { r.content.getBankManager()->setVisible(true); },
-        [](TargetRig& r) { r.content.getTuner()->setVisible(true); },
+        [](TargetRig& r)
+        { r.content.getOverlays().get<BankManagerListContent>(OverlayId::bankManager)->setVisible(true); },
+        [](TargetRig& r) { r.content.getOverlays().get<TunerContent>(OverlayId::tuner)->setVisible(true); },
         [](TargetRig& r) { r.grid().tab = GridUnitContent::controllersTab; },
         [](TargetRig& r) { r.selectCell(1, 0); },
         [&](TargetRig& r) { r.selectCell(5, xyBlock); },
@@ -420,7 +424,7 @@ TEST(Kr5CommandTarget, ABankFileOpensTheListNumberedFromTheDisplayOffset)
         rig.settings.displayOffset = (uint16_t) offset;
         const auto file = writeFile(rig.home, "bank.syx", dumpsOf(10, 128));
         EXPECT_EQ(rig.target->loadSysExFile(file, false), Kr5CommandTarget::LoadResult::loaded);
-        auto* list = rig.content.getPresetList();
+        auto* list = rig.content.getOverlays().get<PresetListContent>(OverlayId::presetList);
         ASSERT_EQ(list->getNumEntries(), 128);
         EXPECT_EQ(list->getMode(), PresetListContent::chooseFileEntry);
         EXPECT_EQ(list->getEntry(0)->numberText, offset == 0 ? "000  " : "001  ");
@@ -431,11 +435,11 @@ TEST(Kr5CommandTarget, ABankFileOpensTheListNumberedFromTheDisplayOffset)
 
         // The list starts pinned: a choice is sent and the list stays.
         list->chooseEntry(3);
-        rig.target->changeListenerCallback(list);
+        list->deliverPendingReport();
         EXPECT_TRUE(rig.requests.manager->getRequest(requestPastePreset).active);
         EXPECT_EQ(rig.target->getNumBankPresets(), 128);
         list->cancel();
-        rig.target->changeListenerCallback(list);
+        list->deliverPendingReport();
         EXPECT_EQ(rig.target->getNumBankPresets(), 0) << "closing empties the bank";
     }
 }
@@ -516,7 +520,7 @@ TEST(Kr5CommandTarget, PresetListToSwitchPresetsBandsBanksAndClosesOnAChoice)
     TargetRig rig;
     rig.requests.manager->presetNumber = 12;
     rig.target->showPresetList(false);
-    auto* list = rig.content.getPresetList();
+    auto* list = rig.content.getOverlays().get<PresetListContent>(OverlayId::presetList);
     ASSERT_TRUE(list->isVisible());
     EXPECT_EQ(list->title, "Presets : Select an entry from the list");
     EXPECT_EQ(list->getMode(), PresetListContent::choose);
@@ -532,7 +536,7 @@ TEST(Kr5CommandTarget, PresetListToSwitchPresetsBandsBanksAndClosesOnAChoice)
 
     rig.requests.manager->sceneClipboard.scene = 2;
     list->chooseEntry(127);
-    rig.target->changeListenerCallback(list);
+    list->deliverPendingReport();
     const auto& change = rig.requests.manager->getRequest(requestChangePreset);
     ASSERT_TRUE(change.active);
     EXPECT_EQ(change.presetHi, 0);
@@ -544,7 +548,7 @@ TEST(Kr5CommandTarget, PresetListToSwitchPresetsBandsBanksAndClosesOnAChoice)
     rig.target->showPresetList(false);
     rig.requests.manager->suppressedPresetChanges = 1;
     list->cancel();
-    rig.target->changeListenerCallback(list);
+    list->deliverPendingReport();
     EXPECT_FALSE(list->isVisible());
     EXPECT_TRUE(rig.requests.manager->getRequest(requestQueryCurrentPresetNumber).active);
 }
@@ -555,13 +559,13 @@ TEST(Kr5CommandTarget, SaveToNewNumberAsksNamingTheWrittenLocationAndKeepsTheLis
     TargetRig rig;
     rig.settings.displayOffset = 1;
     rig.target->showPresetList(true);
-    auto* list = rig.content.getPresetList();
+    auto* list = rig.content.getOverlays().get<PresetListContent>(OverlayId::presetList);
     EXPECT_EQ(list->title, "Save to New Preset Number");
     EXPECT_EQ(list->getMode(), PresetListContent::chooseTarget);
 
     rig.dialogs.answers = {false, true};
     list->chooseEntry(10);
-    rig.target->changeListenerCallback(list);
+    list->deliverPendingReport();
     ASSERT_EQ(rig.dialogs.boxes.size(), 1u);
     EXPECT_EQ(rig.dialogs.boxes[0].title, "Confirm Save To");
     EXPECT_TRUE(rig.dialogs.boxes[0].message.contains("B3")) << rig.dialogs.boxes[0].message;
@@ -571,7 +575,7 @@ TEST(Kr5CommandTarget, SaveToNewNumberAsksNamingTheWrittenLocationAndKeepsTheLis
     EXPECT_FALSE(rig.requests.manager->getRequest(requestSavePreset).active);
 
     list->chooseEntry(10);
-    rig.target->changeListenerCallback(list);
+    list->deliverPendingReport();
     const auto& save = rig.requests.manager->getRequest(requestSavePreset);
     ASSERT_TRUE(save.active);
     EXPECT_EQ(save.presetLo, 10);

@@ -124,7 +124,7 @@ TEST(MainAppWindow, APresetChangeFromTheUnitPausesOrLoadsAndWhilePausedIsOnlyCle
 {
     WindowRig rig;
     rig.connect();
-    auto* paused = rig.window->getContent()->getPausedComm();
+    auto* paused = rig.window->getContent()->getOverlays().get<PausedCommContent>(OverlayId::pausedComm);
 
     // Automatic pause on, the editor did not cause it: communication pauses.
     rig.settings->checkAutoPauseOnResync = true;
@@ -208,13 +208,13 @@ TEST(MainAppWindow, PauseIsDroppedOverAnOverlayAndResumeRefreshesNamesThenThePre
     rig.window->addChangeListener(&listener);
 
     // Over the preset list: dropped, with the bubble.
-    content->getPresetList()->setVisible(true);
+    content->getOverlays().get<PresetListContent>(OverlayId::presetList)->setVisible(true);
     rig.window->requestPauseToggle();
     rig.tick();
     EXPECT_FALSE(rig.engine->isPaused());
     EXPECT_FALSE(rig.window->getEditorTick().isPauseToggleRequested());
     EXPECT_TRUE(content->getBubble().isVisible());
-    content->getPresetList()->setVisible(false);
+    content->getOverlays().get<PresetListContent>(OverlayId::presetList)->setVisible(false);
 
     // Through the pause button's command.
     rig.commands.onPerform = [&](int id)
@@ -226,7 +226,7 @@ TEST(MainAppWindow, PauseIsDroppedOverAnOverlayAndResumeRefreshesNamesThenThePre
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     rig.tick();
     EXPECT_TRUE(rig.engine->isPaused());
-    EXPECT_TRUE(content->getPausedComm()->isVisible());
+    EXPECT_TRUE(content->getOverlays().get<PausedCommContent>(OverlayId::pausedComm)->isVisible());
     rig.window->dispatchPendingMessages();
     EXPECT_EQ(listener.codes, std::vector<int>{1});
 
@@ -234,7 +234,7 @@ TEST(MainAppWindow, PauseIsDroppedOverAnOverlayAndResumeRefreshesNamesThenThePre
     rig.window->requestPauseToggle();
     rig.tick();
     EXPECT_FALSE(rig.engine->isPaused());
-    EXPECT_FALSE(content->getPausedComm()->isVisible());
+    EXPECT_FALSE(content->getOverlays().get<PausedCommContent>(OverlayId::pausedComm)->isVisible());
     EXPECT_FALSE(rig.window->getPauseButton()->getToggleState());
     rig.tickUntil([&] { return ! rig.anyRequestActive(); });
     const auto refresh = std::find(rig.codes.begin(), rig.codes.end(), beginCodeOf(requestRefreshPresetNames));
@@ -308,7 +308,7 @@ TEST(MainAppWindow, LosingTheLinkWhilePausedEndsThePauseOnce)
     ASSERT_FALSE(rig.linkUp());
     rig.tick();
     EXPECT_FALSE(rig.engine->isPaused());
-    EXPECT_FALSE(rig.window->getContent()->getPausedComm()->isVisible());
+    EXPECT_FALSE(rig.window->getContent()->getOverlays().get<PausedCommContent>(OverlayId::pausedComm)->isVisible());
     EXPECT_FALSE(rig.window->getPauseButton()->getToggleState());
     // Nothing asks the (disabled) pause command to resume.
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
@@ -346,7 +346,7 @@ TEST(MainAppWindow, TheManageViewOpenRefusesTheQuitWithItsBox)
 {
     WindowRig rig;
     rig.connect();
-    rig.window->getContent()->getBankManager()->setVisible(true);
+    rig.window->getContent()->getOverlays().get<BankManagerListContent>(OverlayId::bankManager)->setVisible(true);
     EXPECT_FALSE(rig.window->tryToQuit());
     ASSERT_EQ(rig.shell.boxes.warnings.size(), 1u);
     EXPECT_EQ(rig.shell.boxes.warnings[0].title, "KR5-Edit");

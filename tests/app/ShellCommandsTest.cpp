@@ -223,7 +223,7 @@ TEST(ShellCommands, LoadSnapshotForgetsAMissingFileAndAlertsPastTheList)
 TEST(ShellCommands, ShowHideTwiceReturnsTheSplitter)
 {
     TargetRig rig;
-    auto& view = *rig.content.getBankManager();
+    auto& view = *rig.content.getOverlays().get<BankManagerListContent>(OverlayId::bankManager);
     auto& splitter = view.getBrowserSplitter();
     view.setBounds(0, 0, 606, 400);
     splitter.windowBounds = {0, 0, 606, 400};
@@ -396,14 +396,14 @@ TEST(ShellCommands, PresetManagerAsksBeforeDiscardingAnEditAndOpensOnOk)
         TargetRig rig;
         setPresetNames(rig, {"One", "Two"});
         rig.requests.manager->presetFlags[0] = 1;
-        auto* tuner = rig.content.getTuner();
+        auto* tuner = rig.content.getOverlays().get<TunerContent>(OverlayId::tuner);
         tuner->setVisible(true);
         rig.dialogs.answers.push_back(ok);
         perform(rig, 1302);
         ASSERT_EQ(rig.dialogs.boxes.size(), 1u);
         EXPECT_EQ(rig.dialogs.boxes[0].kind, "confirm");
         EXPECT_EQ(rig.dialogs.boxes[0].title, "KR5 Preset Manager");
-        auto& view = *rig.content.getBankManager();
+        auto& view = *rig.content.getOverlays().get<BankManagerListContent>(OverlayId::bankManager);
         EXPECT_EQ(view.isVisible(), ok);
         EXPECT_EQ(tuner->isVisible(), ! ok) << "Cancel leaves the overlays open";
         EXPECT_EQ(view.getNamesAtOpen(), ok ? juce::StringArray("One", "Two") : juce::StringArray());

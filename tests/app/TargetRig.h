@@ -4,7 +4,7 @@
 #include "RecordingDialogs.h"
 
 #include "app/Kr5CommandTarget.h"
-#include "app/SnapshotList.h"
+#include "ui/SnapshotList.h"
 #include "editor/GridUnitContent.h"
 #include "editor/Kr5ContentComponent.h"
 #include "model/Kr5BlockLibraryManager.h"

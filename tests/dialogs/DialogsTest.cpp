@@ -1,3 +1,4 @@
+#include "OverlayLog.h"
 #include "TestSupport.h"
 #include "dialogs/GenericDialogContent.h"
 #include "dialogs/PausedCommContent.h"
@@ -10,12 +11,23 @@
 
 namespace
 {
-struct ResultListener : juce::ChangeListener
+// What the list's callbacks heard; the result the list stores under its lock
+// must say the same.
+struct ResultListener
 {
     explicit ResultListener(PresetListContent& l) : list(l) {}
-    void changeListenerCallback(juce::ChangeBroadcaster*) override
+    OverlayCallbacks callbacks()
+    {
+        OverlayCallbacks c;
+        c.chosen = [this](int index, bool) { heard(PresetListContent::chosen, (uint16_t) index); };
+        c.closed = [this] { heard(PresetListContent::closed, 0); };
+        return c;
+    }
+    void heard(int32_t reportedCode, uint16_t reportedValue)
     {
         list.getResult(code, value);
+        EXPECT_EQ(code, reportedCode);
+        EXPECT_EQ(value, reportedValue);
         ++messages;
     }
     PresetListContent& list;
@@ -51,7 +63,7 @@ TEST(PresetListContent, AChoiceAndACancelAreAnnouncedWithTheirResultUnderTheLock
 {
     PresetListContent list;
     ResultListener listener(list);
-    list.openWithNames(&listener, {"A1", "A2", "A3"}, {"Clean", "Crunch", "Lead"}, 1, {false, true, false},
+    list.openWithNames(listener.callbacks(), {"A1", "A2", "A3"}, {"Clean", "Crunch", "Lead"}, 1, {false, true, false},
                        PresetListContent::choose, true, {});
     ASSERT_TRUE(list.isVisible());
     ASSERT_EQ(list.getNumEntries(), 3);
@@ -75,12 +87,12 @@ TEST(PresetListContent, OpeningReplacesTheListenerAndCloseForgetsTheEntriesAndUn
 {
     PresetListContent list;
     ResultListener first(list), second(list);
-    list.openWithNames(&first, {"A1"}, {"Clean"}, 5, {}, PresetListContent::chooseFileEntry, false, {});
+    list.openWithNames(first.callbacks(), {"A1"}, {"Clean"}, 5, {}, PresetListContent::chooseFileEntry, false, {});
     EXPECT_EQ(list.getCurrentEntryId(), 0) << "an id beyond the entries marks the first";
     EXPECT_TRUE(list.isPinned()) << "a file's entries are picked one after another";
     EXPECT_EQ(list.getMode(), PresetListContent::chooseFileEntry);
 
-    list.openWithNames(&second, {"A1"}, {"Clean"}, 0, {}, PresetListContent::choose, true, {});
+    list.openWithNames(second.callbacks(), {"A1"}, {"Clean"}, 0, {}, PresetListContent::choose, true, {});
     list.chooseEntry(0);
     runMessageLoop();
     EXPECT_EQ(first.messages, 0);
@@ -158,10 +170,11 @@ TEST(TunerContent, ShowingAndHidingSwitchTheUnitsTunerOnItsChannelAndFinishedMes
     TunerContent tuner;
     tuner.midiProcessing = rig.engine.get();
 
+    OverlayLog log(tuner);
     tuner.show(3);
-    EXPECT_EQ(tuner.getState(), TunerContent::shown);
+    EXPECT_EQ(log.take(), std::vector<std::string>{"shown"});
     tuner.hide();
-    EXPECT_EQ(tuner.getState(), TunerContent::closed);
+    EXPECT_EQ(log.take(), std::vector<std::string>{"closed"});
     EXPECT_EQ(tuner.getOutgoingCount(), 2u);
 
     rig.tickUntil(

@@ -15,7 +15,7 @@
 
 namespace
 {
-struct Overlay
+struct OverlayCase
 {
     const char* name;
     std::function<std::unique_ptr<juce::Component>()> make;
@@ -24,7 +24,7 @@ struct Overlay
     std::function<bool(juce::Component&)> left = [](juce::Component& c) { return ! c.isVisible(); };
 };
 
-template <typename T> Overlay overlay(const char* name, std::function<void(T&)> show)
+template <typename T> OverlayCase overlay(const char* name, std::function<void(T&)> show)
 {
     return {name, [] { return std::make_unique<T>(); }, [show](juce::Component& c) { show(static_cast<T&>(c)); }};
 }
@@ -39,7 +39,7 @@ int brightPixels(const juce::Image& image)
     return n;
 }
 
-const Overlay overlays[] = {
+const OverlayCase overlays[] = {
     overlay<SequencerContent>("sequencer", [](SequencerContent& o) { o.show(); }),
     overlay<ModifierDlgContent>("modifier", [](ModifierDlgContent& o) { o.show(110, 1); }),
     overlay<PreferencesDialogContent>("preferences", [](PreferencesDialogContent& o) { o.show(); }),

@@ -6,7 +6,7 @@
 #include "TestSupport.h"
 #include "app/Kr5CommandTarget.h"
 #include "app/RecordingDialogs.h"
-#include "app/SnapshotList.h"
+#include "ui/SnapshotList.h"
 #include "editor/ControlUnitContent.h"
 #include "midi/SysExFunctions.h"
 #include "model/Kr5EffectManager.h"

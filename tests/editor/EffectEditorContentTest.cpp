@@ -44,10 +44,10 @@ TEST(EffectEditorContent, PageStepsWaitWhileAnOverlayShows)
     Kr5ContentComponent content(nullptr, 1024, 647);
     auto* page = content.getEffectEditor();
     addTabs(*page, 3, 3);
-    content.getPresetList()->setVisible(true);
+    content.getOverlays().get<PresetListContent>(OverlayId::presetList)->setVisible(true);
     page->selectPageRelative(true);
     EXPECT_EQ(page->currentPageIndex, 0);
-    content.getPresetList()->setVisible(false);
+    content.getOverlays().get<PresetListContent>(OverlayId::presetList)->setVisible(false);
     page->selectPageRelative(true);
     EXPECT_EQ(page->currentPageIndex, 1);
 }

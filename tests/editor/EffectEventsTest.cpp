@@ -418,41 +418,40 @@ TEST(EffectEvents, AnEventOfAnotherWidgetMovesTheHighlightUnlessAReadoutIsOpen)
 
 TEST(EffectEvents, WheelAndKnobPreferencesReachEveryPageWidget)
 {
-    EventRig rig;
-    PreferencesDialogContent preferences;
-    preferences.addChangeListener(&rig.page);
+    Kr5ContentComponent content(nullptr, 1024, 647);
+    EventRig rig(content.getEffectEditor());
+    auto& preferences = *content.getOverlays().get<PreferencesDialogContent>(OverlayId::preferences);
     auto* knob = rig.add<QVSRotaryKnob>(blocks::reverb, 5);
     auto* other = rig.add(blocks::reverb, 6, ParamControlUtilities::slider);
-    auto report = [&](PreferencesDialogContent::State what)
+    auto report = [&](PreferenceChange what)
     {
         preferences.reportSettingChanged(what);
-        preferences.dispatchPendingMessages();
+        preferences.deliverPendingReport();
     };
 
     rig.settings.mouseScrolling = 3;
-    report(PreferencesDialogContent::wheelModeChanged);
+    report(PreferenceChange::wheelMode);
     for (auto* w : {(QVSEffectParam*) knob, other})
         EXPECT_EQ(w->wheelEnabled, 0);
     rig.settings.mouseScrolling = 2;
-    report(PreferencesDialogContent::wheelModeChanged);
+    report(PreferenceChange::wheelMode);
     for (auto* w : {(QVSEffectParam*) knob, other})
         EXPECT_TRUE(w->wheelEnabled == 1 && w->wheelReversed == 1);
     rig.settings.mouseScrolling = 1;
-    report(PreferencesDialogContent::wheelModeChanged);
+    report(PreferenceChange::wheelMode);
     for (auto* w : {(QVSEffectParam*) knob, other})
         EXPECT_TRUE(w->wheelEnabled == 1 && w->wheelReversed == 0);
     rig.settings.mouseScrolling = 7;
     knob->wheelEnabled = 0;
-    report(PreferencesDialogContent::wheelModeChanged);
+    report(PreferenceChange::wheelMode);
     EXPECT_EQ(knob->wheelEnabled, 0) << "an unknown mode changes nothing";
 
     rig.settings.knobTracking = 2;
-    report(PreferencesDialogContent::knobModeChanged);
+    report(PreferenceChange::knobMode);
     EXPECT_EQ(knob->trackingMode, 1);
     rig.settings.knobTracking = 1;
-    report(PreferencesDialogContent::knobModeChanged);
+    report(PreferenceChange::knobMode);
     EXPECT_EQ(knob->trackingMode, 0);
-    preferences.removeChangeListener(&rig.page);
 }
 
 namespace
@@ -462,10 +461,9 @@ struct PromptRig : EventRig
 {
     PromptRig()
     {
-        prompt.addChangeListener(&page);
+        page.nameDialog = &prompt;
         page.addChildComponent(prompt);
     }
-    ~PromptRig() override { prompt.removeChangeListener(&page); }
 
     LibraryBlock* entry(int32_t type, const juce::String& name)
     {
@@ -476,15 +474,15 @@ struct PromptRig : EventRig
 
     void open(int32_t mode, const LibraryBlock& e)
     {
-        prompt.show(mode, e.uniqueId.getRawData(), e.name, &library);
-        prompt.dispatchPendingMessages();
+        page.askEntryName(mode, e.uniqueId, &library);
+        prompt.deliverPendingReport();
     }
 
     void confirm(const juce::String& text)
     {
         prompt.textBox.setText(text, false);
         prompt.confirm();
-        prompt.dispatchPendingMessages();
+        prompt.deliverPendingReport();
     }
 
     TempFolder libraryFolder;
@@ -529,7 +527,6 @@ TEST(EffectEvents, ABlankOrDuplicateNameKeepsThePromptOpen)
         {
             EXPECT_TRUE(rig.dialogs.boxes.empty());
             EXPECT_FALSE(rig.prompt.isVisible());
-            EXPECT_EQ(rig.prompt.getState(), 0);
             EXPECT_EQ(entry->name, "Crunch");
             EXPECT_EQ(entry->modified, 0) << "written";
             EXPECT_TRUE(juce::File(entry->filePath).existsAsFile());
@@ -568,7 +565,7 @@ TEST(EffectEvents, CancellingANewEntrysNameRemovesItButCancellingARenameKeepsIt)
         const auto id = entry->uniqueId;
         rig.open(c.mode, *entry);
         rig.prompt.cancel();
-        rig.prompt.dispatchPendingMessages();
+        rig.prompt.deliverPendingReport();
         EXPECT_EQ(rig.library.findEntry(id) == nullptr, c.removed);
         EXPECT_FALSE(rig.prompt.isVisible());
     }
@@ -580,11 +577,11 @@ TEST(EffectEvents, AnOverlayDisablesThePageAndItsClosingGivesItBack)
     auto* page = content.getEffectEditor();
     EventRig rig(page);
     auto* knob = rig.add<QVSRotaryKnob>(blocks::reverb, 5);
-    auto* editor = content.getModifierDlg();
+    auto* editor = content.getOverlays().get<ModifierDlgContent>(OverlayId::modifierEditor);
     ASSERT_FALSE(getBypassModeParamId(blocks::reverb, 5));
 
     editor->show(blocks::reverb, 5);
-    editor->dispatchPendingMessages();
+    editor->deliverPendingReport();
     EXPECT_FALSE(knob->isEnabled());
     EXPECT_FALSE(page->controlsEnabled);
 
@@ -594,15 +591,15 @@ TEST(EffectEvents, AnOverlayDisablesThePageAndItsClosingGivesItBack)
     slot->paramId = 5;
     slot->entries[0].value = 3;
     editor->close();
-    editor->dispatchPendingMessages();
+    editor->deliverPendingReport();
     EXPECT_TRUE(knob->isEnabled());
     EXPECT_EQ(knob->modifierAttached, 1);
     EXPECT_TRUE(rig.request(requestQueryBlockStates).active);
 
     rig.idle();
-    content.getSequencer()->show();
+    content.getOverlays().get<SequencerContent>(OverlayId::sequencer)->show();
     editor->show(blocks::reverb, 5);
-    editor->dispatchPendingMessages();
+    editor->deliverPendingReport();
     EXPECT_TRUE(knob->isEnabled()) << "the sequencer works with the page";
 }
 
@@ -626,10 +623,10 @@ TEST(EffectEvents, ClosingTheSequencerReturnsToTheTabBeforeOrTheFirst)
         SCOPED_TRACE(c.previous);
         page->currentPageIndex = c.expected == 1 ? 2 : 1;
         page->previousPageIndex = c.previous;
-        auto* sequencer = content.getSequencer();
+        auto* sequencer = content.getOverlays().get<SequencerContent>(OverlayId::sequencer);
         sequencer->show();
         sequencer->close();
-        sequencer->dispatchPendingMessages();
+        sequencer->deliverPendingReport();
         EXPECT_EQ(page->currentPageIndex, c.expected);
     }
     page->pageTabs.clear();
@@ -759,7 +756,7 @@ TEST(EffectEvents, TheModifierEditorOpensOnlyForAUsableBlock)
 {
     Kr5ContentComponent content(nullptr, 1024, 647);
     EventRig rig(content.getEffectEditor());
-    auto* editor = content.getModifierDlg();
+    auto* editor = content.getOverlays().get<ModifierDlgContent>(OverlayId::modifierEditor);
     auto* knob = rig.add(blocks::reverb, 5);
     knob->alternateParameterId = 6;
     rig.page.currentBlockId = 0;
@@ -805,10 +802,10 @@ TEST(EffectEvents, ASlotLabelOnTheModifiersPageReadsItsTargetAndTheEditorReturns
     EXPECT_TRUE(page->returnToModifiersPage);
 
     page->currentPageIndex = 2;
-    auto* editor = content.getModifierDlg();
+    auto* editor = content.getOverlays().get<ModifierDlgContent>(OverlayId::modifierEditor);
     editor->show((int16_t) blocks::reverb, 5);
     editor->close();
-    editor->dispatchPendingMessages();
+    editor->deliverPendingReport();
     EXPECT_EQ(page->currentPageIndex, 1) << "back on the Modifiers tab";
     EXPECT_FALSE(page->returnToModifiersPage);
     page->clearControls();

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 #include "editor/EffectEditorContent.h"
-#include "editor/PaneTransactionQueue.h"
+#include "ui/PaneTransactionQueue.h"
 #include "midi/SysExFunctions.h"
 #include "requests/RequestRig.h"
 #include "skin/ControlStyles.h"

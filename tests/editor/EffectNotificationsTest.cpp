@@ -553,7 +553,7 @@ TEST(EffectNotifications, AResyncClosesTheTypeListOpenInTheLargeOverlay)
     page->presetManager = rig.manager.get();
     page->effectTypeDropDown = std::make_unique<DropDownLargeList>(nullptr);
     auto& list = *page->effectTypeDropDown;
-    auto* overlay = content.getPresetList();
+    auto* overlay = content.getOverlays().get<PresetListContent>(OverlayId::presetList);
     list.presetList = overlay;
     list.largeListOpen = true;
     overlay->setVisible(true);
@@ -658,7 +658,7 @@ TEST(EffectNotifications, ATimeOutAlsoGivesTheVisibleSequencerItsControlsBack)
     Kr5ContentComponent content(nullptr, 1024, 647);
     auto* page = content.getEffectEditor();
     page->presetManager = rig.manager.get();
-    auto* sequencer = content.getSequencer();
+    auto* sequencer = content.getOverlays().get<SequencerContent>(OverlayId::sequencer);
     juce::Slider step;
     sequencer->addAndMakeVisible(step);
     sequencer->controls.add(&step);

@@ -136,9 +136,9 @@ TEST(EffectPagesSpecial, TheSequencerPageOpensTheOverlay)
     for (int i = 0; i < page->currentVariant->pages.size(); ++i)
         if (page->currentVariant->pages[i]->name == "Sequencer")
             page->currentPageIndex = i;
-    ASSERT_FALSE(content.getSequencer()->isVisible());
+    ASSERT_FALSE(content.getOverlays().get<SequencerContent>(OverlayId::sequencer)->isVisible());
     page->buildPage();
-    EXPECT_TRUE(content.getSequencer()->isVisible());
+    EXPECT_TRUE(content.getOverlays().get<SequencerContent>(OverlayId::sequencer)->isVisible());
     EXPECT_TRUE(page->pageWidgets.isEmpty());
 }
 

@@ -333,7 +333,7 @@ TEST(EffectTraffic, TheModifierEditorOpensWithATitleNamingBlockAndParameter)
     PageBench bench(builtInLayouts());
     Kr5ContentComponent content(nullptr, 1024, 647);
     auto* page = &bench.adopt(content);
-    auto* editor = content.getModifierDlg();
+    auto* editor = content.getOverlays().get<ModifierDlgContent>(OverlayId::modifierEditor);
 
     page->openModifierEditor(0, 3, 3);
     EXPECT_FALSE(editor->isVisible()) << "no block, no editor";

@@ -133,7 +133,7 @@ TEST(GridPaneKeys, EscapeBackspaceModifiersAndOverlays)
     // Keys do nothing while an overlay is up.
     Kr5ContentComponent content(nullptr, 1024, 647);
     auto* grid = content.getGridUnit();
-    content.getTuner()->setVisible(true);
+    content.getOverlays().get<TunerContent>(OverlayId::tuner)->setVisible(true);
     EXPECT_FALSE(grid->keyPressed(key(juce::KeyPress::escapeKey)));
     EXPECT_FALSE(grid->keyPressed(key(juce::KeyPress::downKey)));
 }
@@ -493,10 +493,11 @@ TEST(GridPaneSelection, TheManageViewAndAPressOnTheTabStripClearTheSelection)
 {
     Pane p;
     BankManagerListContent view;
+    view.callbacks.shown = [&p] { p.pane->managerViewOpened(); };
     p.select(1);
     p.listener.heard.clear();
     view.open(0, {}, 0, false);
-    p.pane->changeListenerCallback(&view);
+    view.deliverPendingReport();
     EXPECT_EQ(p.selected(), -1);
     ASSERT_EQ(p.listener.heard.size(), 1u);
     EXPECT_EQ(p.listener.heard[0].first, 0);

@@ -147,10 +147,10 @@ TEST(GridUnitContent, ThePeriodicCheckWaitsWhileAnOverlayShows)
     auto* grid = content.getGridUnit();
     grid->presetManager = &manager;
     grid->effects = &effects;
-    content.getTuner()->setVisible(true);
+    content.getOverlays().get<TunerContent>(OverlayId::tuner)->setVisible(true);
     grid->tick();
     EXPECT_FALSE(manager.getRequest(requestQueryBlockStates).active);
-    content.getTuner()->setVisible(false);
+    content.getOverlays().get<TunerContent>(OverlayId::tuner)->setVisible(false);
     grid->tick();
     EXPECT_TRUE(manager.getRequest(requestQueryBlockStates).active);
 }

@@ -24,18 +24,19 @@ namespace
 struct OverlayCase
 {
     const char* name;
-    std::function<juce::Component*(Kr5ContentComponent&)> overlay;
+    OverlayId id;
 };
 
+// Every overlay that holds the editor still.
 const OverlayCase overlays[] = {
-    {"preset list", [](Kr5ContentComponent& c) -> juce::Component* { return c.getPresetList(); }},
-    {"modifier editor", [](Kr5ContentComponent& c) -> juce::Component* { return c.getModifierDlg(); }},
-    {"preferences", [](Kr5ContentComponent& c) -> juce::Component* { return c.getPreferences(); }},
-    {"tuner", [](Kr5ContentComponent& c) -> juce::Component* { return c.getTuner(); }},
-    {"block-library name prompt", [](Kr5ContentComponent& c) -> juce::Component* { return c.getBlockLibNameDialog(); }},
-    {"Manage view", [](Kr5ContentComponent& c) -> juce::Component* { return c.getBankManager(); }},
-    {"sequencer", [](Kr5ContentComponent& c) -> juce::Component* { return c.getSequencer(); }},
-    {"file browser", [](Kr5ContentComponent& c) -> juce::Component* { return c.getBrowserChooser(); }},
+    {"preset list", OverlayId::presetList},
+    {"modifier editor", OverlayId::modifierEditor},
+    {"preferences", OverlayId::preferences},
+    {"tuner", OverlayId::tuner},
+    {"block-library name prompt", OverlayId::blockLibraryName},
+    {"Manage view", OverlayId::bankManager},
+    {"sequencer", OverlayId::sequencer},
+    {"file browser", OverlayId::browserChooser},
 };
 } // namespace
 
@@ -46,7 +47,7 @@ TEST(Kr5ContentComponent, EachOverlayCountsAsVisibleAndClosingAllHidesIt)
         SCOPED_TRACE(c.name);
         Kr5ContentComponent content(nullptr, 1024, 647);
         EXPECT_FALSE(content.isAnyOverlayVisible());
-        auto* overlay = c.overlay(content);
+        auto* overlay = content.getOverlays().find(c.id);
         ASSERT_NE(overlay, nullptr);
         overlay->setVisible(true);
         EXPECT_TRUE(content.isAnyOverlayVisible());
@@ -59,29 +60,45 @@ TEST(Kr5ContentComponent, EachOverlayCountsAsVisibleAndClosingAllHidesIt)
 TEST(Kr5ContentComponent, ThePausedOverlayIsNotAnOverlayToCloseOrToCount)
 {
     Kr5ContentComponent content(nullptr, 1024, 647);
-    content.getPausedComm()->setVisible(true);
+    content.getOverlays().get<PausedCommContent>(OverlayId::pausedComm)->setVisible(true);
     EXPECT_FALSE(content.isAnyOverlayVisible());
     content.closeAllOverlays();
-    EXPECT_TRUE(content.getPausedComm()->isVisible());
+    EXPECT_TRUE(content.getOverlays().get<PausedCommContent>(OverlayId::pausedComm)->isVisible());
 }
 
 TEST(Kr5ContentComponent, ClosingAllOverlaysUsesEachOnesOwnClose)
 {
     Kr5ContentComponent content(nullptr, 1024, 647);
+    auto& host = content.getOverlays();
+    auto* list = host.get<PresetListContent>(OverlayId::presetList);
+    auto* tuner = host.get<TunerContent>(OverlayId::tuner);
+    auto* modifier = host.get<ModifierDlgContent>(OverlayId::modifierEditor);
+    auto* prompt = host.get<BlockLibNameDialog>(OverlayId::blockLibraryName);
     const PresetListEntry entry{"A1", "Clean", {}, 0, false, false, juce::Colour(0xffd3d3d3)};
-    content.getPresetList()->open(nullptr, {&entry}, 0, PresetListContent::choose, true, {});
-    content.getTuner()->show(1);
-    content.getModifierDlg()->show(105, 3);
-    content.getModifierDlg()->broadcastOn = true;
+    list->open({}, {&entry}, 0, PresetListContent::choose, true, {});
+    tuner->show(1);
+    modifier->show(105, 3);
+    modifier->broadcastOn = true;
     const uint8_t key[16] = {};
-    content.getBlockLibNameDialog()->show(BlockLibNameDialog::saveAs, key, "Lead");
+    prompt->show(BlockLibNameDialog::saveAs, key, "Lead");
+    for (auto* o : {(Overlay*) tuner, (Overlay*) modifier, (Overlay*) prompt})
+        o->deliverPendingReport();
+
+    juce::StringArray heard;
+    tuner->callbacks.closed = [&] { heard.add("tuner closed"); };
+    modifier->callbacks.parameterClosed = [&](int16_t b, int16_t p)
+    { heard.add("modifier closed " + juce::String(b) + "/" + juce::String(p)); };
+    prompt->callbacks.closed = [&] { heard.add("prompt cancelled"); };
+    prompt->callbacks.textEntered = [&](const juce::String&) { heard.add("prompt confirmed"); };
 
     content.closeAllOverlays();
+    for (auto* o : {(Overlay*) tuner, (Overlay*) modifier, (Overlay*) prompt})
+        o->deliverPendingReport();
 
-    EXPECT_EQ(content.getPresetList()->getNumEntries(), 0) << "the list forgets its entries";
-    EXPECT_EQ(content.getTuner()->getState(), TunerContent::closed);
-    EXPECT_FALSE(content.getModifierDlg()->broadcastOn) << "the live position is no longer followed";
-    EXPECT_EQ(content.getBlockLibNameDialog()->getState(), BlockLibNameDialog::cancelled);
+    EXPECT_EQ(list->getNumEntries(), 0) << "the list forgets its entries";
+    EXPECT_FALSE(modifier->broadcastOn) << "the live position is no longer followed";
+    heard.sort(false);
+    EXPECT_EQ(heard, juce::StringArray({"modifier closed 105/3", "prompt cancelled", "tuner closed"}));
 }
 
 TEST(Kr5ContentComponent, ThePauseBubbleShowsOverTheEditor)

@@ -43,15 +43,15 @@ TEST(MainContent, TwiceAsWideZoomsEveryPaneAndOverlayByTwoAndKeepsTheirChildrens
     const juce::Component* zoomed[] = {strip,
                                        content.getGridUnit(),
                                        page,
-                                       content.getPresetList(),
-                                       content.getModifierDlg(),
-                                       content.getPreferences(),
-                                       content.getTuner(),
-                                       content.getBlockLibNameDialog(),
-                                       content.getBankManager(),
-                                       content.getPausedComm(),
-                                       content.getSequencer(),
-                                       content.getBrowserChooser()};
+                                       content.getOverlays().get<PresetListContent>(OverlayId::presetList),
+                                       content.getOverlays().get<ModifierDlgContent>(OverlayId::modifierEditor),
+                                       content.getOverlays().get<PreferencesDialogContent>(OverlayId::preferences),
+                                       content.getOverlays().get<TunerContent>(OverlayId::tuner),
+                                       content.getOverlays().get<BlockLibNameDialog>(OverlayId::blockLibraryName),
+                                       content.getOverlays().get<BankManagerListContent>(OverlayId::bankManager),
+                                       content.getOverlays().get<PausedCommContent>(OverlayId::pausedComm),
+                                       content.getOverlays().get<SequencerContent>(OverlayId::sequencer),
+                                       content.getOverlays().get<BrowserChooserDlg>(OverlayId::browserChooser)};
     for (auto* c : zoomed)
     {
         SCOPED_TRACE(c->getName());

@@ -230,7 +230,7 @@ TEST(DropDown, LargeListReportsChoicesAndDismissal)
             overlay.cancel();
         else
             overlay.chooseEntry(c.choice);
-        overlay.dispatchPendingMessages();
+        overlay.deliverPendingReport();
         EXPECT_EQ(log.take(), c.events) << c.what;
         EXPECT_EQ(d->selectedIndex, c.selected) << c.what;
         EXPECT_EQ(overlay.isVisible(), c.stillOpen) << c.what;

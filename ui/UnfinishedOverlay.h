@@ -1,11 +1,13 @@
 #pragma once
 
+#include "ui/Overlay.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // An overlay whose own view is still to come: it draws the editor dimmed
 // behind it and a panel with its name and the way back, and Escape or a click
 // leaves it. A bare black window with no way out reads as a hang.
-class UnfinishedOverlay : public juce::Component
+class UnfinishedOverlay : public juce::Component, public Overlay
 {
 public:
     explicit UnfinishedOverlay(juce::String overlayTitle) : title(std::move(overlayTitle)) {}

@@ -1,4 +1,4 @@
-#include "app/SnapshotList.h"
+#include "ui/SnapshotList.h"
 
 JUCE_IMPLEMENT_SINGLETON(SnapshotList)
 

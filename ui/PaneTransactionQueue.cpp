@@ -1,4 +1,4 @@
-#include "editor/PaneTransactionQueue.h"
+#include "ui/PaneTransactionQueue.h"
 
 #include "midi/MidiProcessing.h"
 #include "midi/SysExTransaction.h"

@@ -1,4 +1,4 @@
-#include "dialogs/UnfinishedOverlay.h"
+#include "ui/UnfinishedOverlay.h"
 
 const char* const UnfinishedOverlay::wayBackText = "Not available in this version yet. Press Esc or click to go back.";
 

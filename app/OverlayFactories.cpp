@@ -1,0 +1,90 @@
+#include "app/OverlayFactories.h"
+
+#include "dialogs/BlockLibNameDialog.h"
+#include "dialogs/ModifierDlgContent.h"
+#include "dialogs/PausedCommContent.h"
+#include "dialogs/PreferencesDialogContent.h"
+#include "dialogs/PresetListContent.h"
+#include "dialogs/SequencerContent.h"
+#include "dialogs/TunerContent.h"
+#include "exchange/MorvikChangeWindow.h"
+#include "librarian/BankManagerListContent.h"
+#include "librarian/BrowserChooserDlg.h"
+#include "model/Kr5GlobalConfiguration.h"
+#include "ui/OverlayHost.h"
+
+namespace
+{
+using Make = std::function<std::unique_ptr<juce::Component>(const OverlayContext&)>;
+
+OverlayFactory factory(OverlayId id, Make make)
+{
+    OverlayFactory f;
+    f.id = id;
+    f.make = std::move(make);
+    return f;
+}
+
+template <typename T> OverlayFactory plain(OverlayId id)
+{
+    return factory(id, [](const OverlayContext&) { return std::make_unique<T>(); });
+}
+} // namespace
+
+void registerAppOverlays()
+{
+    auto& table = overlayFactories();
+    if (! table.empty())
+        return;
+
+    table.push_back(factory(OverlayId::preferences,
+                            [](const OverlayContext& c)
+                            {
+                                auto o = std::make_unique<PreferencesDialogContent>();
+                                o->midiProcessing = c.midi;
+                                return o;
+                            }));
+    table.push_back(factory(OverlayId::tuner,
+                            [](const OverlayContext& c)
+                            {
+                                auto o = std::make_unique<TunerContent>();
+                                o->midiProcessing = c.midi;
+                                return o;
+                            }));
+    table.push_back(plain<BlockLibNameDialog>(OverlayId::blockLibraryName));
+
+    auto manager = factory(OverlayId::bankManager,
+                           [](const OverlayContext& c)
+                           {
+                               auto o = std::make_unique<BankManagerListContent>();
+                               o->texts = c.texts;
+                               return o;
+                           });
+    manager.connect = [](OverlayHost& host)
+    {
+        if (auto* view = host.get<BankManagerListContent>(OverlayId::bankManager))
+            view->scanDialog = host.get<BrowserChooserDlg>(OverlayId::browserChooser);
+    };
+    table.push_back(std::move(manager));
+    table.push_back(plain<BrowserChooserDlg>(OverlayId::browserChooser));
+
+    auto paused = factory(OverlayId::pausedComm,
+                          [](const OverlayContext& c)
+                          {
+                              auto o = std::make_unique<PausedCommContent>();
+                              o->setCommandManager(c.commands);
+                              return o;
+                          });
+    paused.blocksEditor = false;
+    paused.closedWithOthers = false;
+    table.push_back(std::move(paused));
+    table.push_back(plain<SequencerContent>(OverlayId::sequencer));
+
+    auto exchange = factory(OverlayId::exchange,
+                            [](const OverlayContext& c) { return std::make_unique<MorvikChangeWindow>(c.settings); });
+    exchange.placement = OverlayFactory::Placement::ownWindow;
+    exchange.blocksEditor = false;
+    table.push_back(std::move(exchange));
+    table.push_back(plain<ModifierDlgContent>(OverlayId::modifierEditor));
+    table.push_back(plain<PresetListContent>(OverlayId::presetList));
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "ui/PresetListEntry.h"
+
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <functional>
+
+// What an overlay tells whoever opened it. Each overlay fills the kinds it
+// has; an unset one is not heard. Results arrive on the message thread after
+// the call that caused them, and a newer result replaces one not yet heard,
+// so the owner never acts inside the overlay's own call and sees only the
+// latest word.
+struct OverlayCallbacks
+{
+    std::function<void()> shown;
+    // Escape, a click outside the panel, its own Close or Cancel.
+    std::function<void()> closed;
+    // An editor of one parameter closed: which one it edited.
+    std::function<void(int16_t blockId, int16_t parameterId)> parameterClosed;
+    // A row of a list was picked; the list stays open when it is pinned.
+    std::function<void(int index, bool staysOpen)> chosen;
+    // A name was typed and confirmed.
+    std::function<void(const juce::String& text)> textEntered;
+    // A setting the overlay edits changed (for the preferences a
+    // PreferenceChange).
+    std::function<void(int what)> valueChanged;
+};
+
+// What an overlay opens on; each reads the fields it needs.
+struct OverlayOpening
+{
+    juce::String title;
+    juce::String text; // a prompt's name
+    int mode = 0;
+    int16_t blockId = 0;
+    int16_t parameterId = 0;
+    int midiChannel = 0;
+
+    // List overlays: the rows (copied), the one marked current, the bank
+    // filters and the layout of the rows.
+    juce::Array<PresetListEntry> entries;
+    int currentIndex = 0;
+    bool showBankFilters = false;
+    juce::Array<uint16_t> bankSizes;
+    // Set: the filter buttons read these four captions after the list's own
+    // first one.
+    bool replaceFilterCaptions = false;
+    juce::String filterCaptions[4];
+    int rowLayout = 0;
+    int rowSize = 1;
+    // The name prompt: the entry it names.
+    juce::Uuid entryKey;
+    // The Manage view: the unit's current preset is recalled at open.
+    bool recallCurrent = false;
+};
+
+// The side of every overlay the host and the panes see.
+class Overlay : private juce::AsyncUpdater
+{
+public:
+    ~Overlay() override;
+
+    virtual void openOverlay(const OverlayOpening& opening) = 0;
+    // What its own way back does.
+    virtual void closeOverlay() = 0;
+    // Shown again as it was left, with nothing reported: a refused answer
+    // asks once more.
+    virtual void reopenOverlay() {}
+    // The controls the page's keyboard and link state reach while it shows.
+    virtual juce::Array<juce::Component*> getOverlayControls() const { return {}; }
+    virtual void setOverlayControlsEnabled(bool) {}
+
+    // Hands a result not yet heard to its callback now (tests, and owners
+    // that must not wait for the message loop).
+    void deliverPendingReport() { handleUpdateNowIfNeeded(); }
+
+    OverlayCallbacks callbacks;
+
+protected:
+    void reportShown();
+    void reportClosed();
+    void reportParameterClosed(int16_t blockId, int16_t parameterId);
+    void reportChosen(int index, bool staysOpen);
+    void reportText(const juce::String& text);
+    void reportValue(int what);
+
+private:
+    void report(std::function<void(const OverlayCallbacks&)> call);
+    void handleAsyncUpdate() override;
+
+    std::function<void(const OverlayCallbacks&)> pending;
+};

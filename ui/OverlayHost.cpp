@@ -1,0 +1,134 @@
+#include "ui/OverlayHost.h"
+
+std::vector<OverlayFactory>& overlayFactories()
+{
+    static std::vector<OverlayFactory> table;
+    return table;
+}
+
+OverlayHost::OverlayHost(juce::Component& parent, juce::Rectangle<int> bounds, const OverlayContext& context)
+{
+    for (const auto& factory : overlayFactories())
+    {
+        auto component = factory.make != nullptr ? factory.make(context) : nullptr;
+        if (component == nullptr)
+            continue;
+        jassert(dynamic_cast<Overlay*>(component.get()) != nullptr);
+        if (factory.placement == OverlayFactory::Placement::overContent)
+        {
+            component->setBounds(bounds);
+            component->setVisible(false);
+            parent.addChildComponent(*component);
+        }
+        entries.push_back(
+            {factory.id, std::move(component), factory.placement, factory.blocksEditor, factory.closedWithOthers});
+    }
+    for (const auto& factory : overlayFactories())
+        if (factory.connect != nullptr)
+            factory.connect(*this);
+}
+
+OverlayHost::~OverlayHost()
+{
+    // Nothing reports to owners that are going too.
+    for (auto& e : entries)
+        if (auto* overlay = dynamic_cast<Overlay*>(e.component.get()))
+            overlay->callbacks = {};
+    // Later ones may point at earlier ones: they go first.
+    while (! entries.empty())
+        entries.pop_back();
+}
+
+const OverlayHost::Entry* OverlayHost::findEntry(OverlayId id) const
+{
+    for (const auto& e : entries)
+        if (e.id == id)
+            return &e;
+    return nullptr;
+}
+
+juce::Component* OverlayHost::find(OverlayId id) const
+{
+    const auto* e = findEntry(id);
+    return e != nullptr ? e->component.get() : nullptr;
+}
+
+Overlay* OverlayHost::findOverlay(OverlayId id) const
+{
+    return dynamic_cast<Overlay*>(find(id));
+}
+
+bool OverlayHost::show(OverlayId id, const OverlayOpening& opening)
+{
+    auto* overlay = findOverlay(id);
+    if (overlay == nullptr)
+        return false;
+    overlay->openOverlay(opening);
+    return true;
+}
+
+bool OverlayHost::close(OverlayId id)
+{
+    auto* overlay = findOverlay(id);
+    if (overlay == nullptr || ! isShowing(id))
+        return false;
+    overlay->closeOverlay();
+    return true;
+}
+
+bool OverlayHost::reopen(OverlayId id)
+{
+    auto* overlay = findOverlay(id);
+    if (overlay == nullptr)
+        return false;
+    overlay->reopenOverlay();
+    return true;
+}
+
+bool OverlayHost::isShowing(OverlayId id) const
+{
+    const auto* c = find(id);
+    return c != nullptr && c->isVisible();
+}
+
+bool OverlayHost::isAnyBlockingShowing() const
+{
+    for (const auto& e : entries)
+        if (e.blocksEditor && e.component->isVisible())
+            return true;
+    return false;
+}
+
+void OverlayHost::closeAll()
+{
+    for (auto e = entries.rbegin(); e != entries.rend(); ++e)
+        if (e->closedWithOthers)
+            close(e->id);
+}
+
+void OverlayHost::setCallbacks(OverlayId id, OverlayCallbacks callbacks)
+{
+    if (auto* overlay = findOverlay(id))
+        overlay->callbacks = std::move(callbacks);
+}
+
+juce::Array<juce::Component*> OverlayHost::controlsOf(OverlayId id) const
+{
+    auto* overlay = findOverlay(id);
+    return overlay != nullptr ? overlay->getOverlayControls() : juce::Array<juce::Component*>();
+}
+
+void OverlayHost::setControlsEnabled(OverlayId id, bool enabled)
+{
+    if (auto* overlay = findOverlay(id))
+        overlay->setOverlayControlsEnabled(enabled);
+}
+
+juce::Array<juce::Component*> OverlayHost::getCoveringOverlays() const
+{
+    juce::Array<juce::Component*> result;
+    for (const auto& e : entries)
+        if (e.placement == OverlayFactory::Placement::overContent)
+            result.add(e.component.get());
+    return result;
+}
