@@ -2,9 +2,9 @@
 
 #include "app/Kr5CommandTarget.h"
 #include "app/QVSAutoUpdate.h"
-#include "app/SnapshotList.h"
 #include "app/Kr5MenuBarModel.h"
 #include "app/OverlayFactories.h"
+#include "ui/SnapshotList.h"
 #include "dialogs/GenericDialogContent.h"
 #include "dialogs/ModifierDlgContent.h"
 #include "dialogs/PausedCommContent.h"
