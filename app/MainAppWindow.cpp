@@ -3,6 +3,7 @@
 #include "app/Kr5CommandTarget.h"
 #include "app/QVSAutoUpdate.h"
 #include "app/Kr5MenuBarModel.h"
+#include "ui/EditorCommands.h"
 #include "dialogs/GenericDialogContent.h"
 #include "dialogs/ModifierDlgContent.h"
 #include "dialogs/PausedCommContent.h"
@@ -86,7 +87,7 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
     if (commandManager != nullptr && target != nullptr)
     {
         commandManager->setFirstCommandTarget(target);
-        commandManager->registerAllCommandsForTarget(target);
+        registerCommandChain(*commandManager, *target);
         target->setCommandManager(commandManager);
     }
 
@@ -94,6 +95,7 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
                                                        QvsBoundsConstrainer::designHeight, commandManager, target);
     content = owned.get();
     controlUnit = content->getControlUnit();
+    controlUnit->setMenuModel(std::make_unique<Kr5MenuBarModel>(applicationCommandManager()));
     gridUnit = content->getGridUnit();
     effectEditor = content->getEffectEditor();
     presetList = content->getPresetList();

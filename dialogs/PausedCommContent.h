@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/CommandIds.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The layer over the editor while communication is paused: a click on it or
@@ -17,7 +19,7 @@ public:
     bool keyPressed(const juce::KeyPress& key) override;
     void paint(juce::Graphics& g) override;
 
-    static constexpr int pauseCommand = 1404;
+    static constexpr int pauseCommand = CommandId::pauseCommunications;
 
 private:
     void invokePause();

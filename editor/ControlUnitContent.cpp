@@ -1,10 +1,9 @@
 #include "editor/ControlUnitContent.h"
 
 #include "ui/DialogLayer.h"
-#include "app/Kr5MenuBarModel.h"
-#include "app/MMMenuBarModel.h"
 #include "app/MainAppWindow.h"
-#include "app/Kr5CommandTarget.h"
+#include "ui/EditorCommands.h"
+#include "ui/MainMenuBar.h"
 #include "ui/MenuLayer.h"
 #include "app/SnapshotList.h"
 #include "midi/MidiProcessing.h"
@@ -18,7 +17,7 @@
 #include "model/Kr5GlobalConfiguration.h"
 #include "model/UiTextTable.h"
 #include "requests/PresetManager.h"
-#include "skin/MenuTables.h"
+#include "ui/MenuTables.h"
 #include "skin/SkinManager.h"
 #include "skin/WidgetAttributes.h"
 #include "widgets/MorvikFxMeter.h"
@@ -76,15 +75,13 @@ juce::String withSeparator(const juce::File& folder)
 {
     return folder.getFullPathName() + juce::File::getSeparatorString();
 }
-
-constexpr int firstSceneCommand = 1109;
 } // namespace
 
 ControlUnitContent::ControlUnitContent(MainAppWindow* owner, const SkinManager* skinManager)
     : presetManager(PresetManager::getInstanceWithoutCreating()),
       settings(Kr5GlobalConfiguration::getInstanceWithoutCreating()), texts(UiTextTable::getInstanceWithoutCreating()),
-      commandTarget(Kr5CommandTarget::getInstanceWithoutCreating()),
-      snapshots(SnapshotList::getInstanceWithoutCreating()), window(owner), skin(skinManager)
+      commandTarget(applicationCommands()), snapshots(SnapshotList::getInstanceWithoutCreating()), window(owner),
+      skin(skinManager)
 {
     setOpaque(true);
     loadSkin();
@@ -104,13 +101,18 @@ ControlUnitContent::ControlUnitContent(MainAppWindow* owner, const SkinManager* 
 
 void ControlUnitContent::createMenuBar()
 {
-    menuModel = std::make_unique<Kr5MenuBarModel>(applicationCommandManager());
-    menuBar.setModel(menuModel.get());
     const auto s = scaleFactor;
     menuBar.setBounds(juce::roundToInt(menuBarBounds.getX() * s), juce::roundToInt(menuBarBounds.getY() * s),
                       juce::roundToInt(menuBarBounds.getWidth() * s), juce::roundToInt(menuBarBounds.getHeight() * s));
     addAndMakeVisible(menuBar);
-    menuModel->rebuildMenus();
+}
+
+void ControlUnitContent::setMenuModel(std::unique_ptr<MainMenuBar> model)
+{
+    menuBar.setModel(model.get());
+    menuModel = std::move(model);
+    if (menuModel != nullptr)
+        menuModel->rebuildMenus();
 }
 
 ControlUnitContent::~ControlUnitContent()
@@ -291,7 +293,7 @@ void ControlUnitContent::loadSceneButtons()
             if (e->getStringAttribute("name") != name)
                 continue;
             auto& slot = sceneButtons[n - 1];
-            slot = createSceneButton(e, name, 1108 + n);
+            slot = createSceneButton(e, name, CommandId::selectSceneCommand(n - 1));
             if (slot != nullptr)
                 addAndMakeVisible(*slot);
         }
@@ -911,7 +913,7 @@ void ControlUnitContent::showButtonMenu(juce::Component* source)
             juce::PopupMenu load;
             const int count = snapshots->entries.size();
             for (int i = 0; i < count; ++i)
-                load.addItem(commandLoadSnapshot + i * 65536,
+                load.addItem(CommandId::withArgument(CommandId::loadSnapshot, (uint32_t) i),
                              juce::String(count - i) + ": " + snapshots->entries.getReference(i).first, enabled);
             menu.addSubMenu("Load Snapshot", load, count > 0);
         }
@@ -926,7 +928,7 @@ void ControlUnitContent::showButtonMenu(juce::Component* source)
     const int chosen = menuLayer().showModally(menu, options);
     if (chosen == 0)
         return;
-    if ((chosen & 0xFFFF) == commandLoadSnapshot)
+    if (CommandId::commandOf(chosen) == commandLoadSnapshot)
     {
         if (commandTarget != nullptr)
         {

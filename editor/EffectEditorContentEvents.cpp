@@ -1,9 +1,9 @@
 #include "editor/EffectEditorContent.h"
 
 #include "ui/DialogLayer.h"
-#include "app/Kr5CommandTarget.h"
-#include "app/Kr5MenuBarModel.h"
-#include "app/MMMenuBarModel.h"
+#include "ui/CommandIds.h"
+#include "ui/EditorCommands.h"
+#include "ui/MainMenuBar.h"
 #include "app/MainAppWindow.h"
 #include "ui/MenuLayer.h"
 #include "dialogs/BlockLibNameDialog.h"
@@ -19,7 +19,7 @@
 #include "model/Kr5EffectManager.h"
 #include "model/Kr5GlobalConfiguration.h"
 #include "requests/PresetManager.h"
-#include "skin/MenuTables.h"
+#include "ui/MenuTables.h"
 #include "widgets/QVSDrawableButton.h"
 #include "widgets/QVSDropDownEx.h"
 #include "widgets/QVSLabelComponent.h"
@@ -31,8 +31,6 @@ namespace
 constexpr uint16_t pitchTonicParam = 0xF000;
 constexpr uint16_t layoutBlockId = 207;
 constexpr uint16_t controllersBlockId = 141;
-constexpr int32_t libraryEntryCommand = 2002;
-constexpr int32_t switchXYCommand = 1207;
 
 // UI texts of the name prompt's warnings.
 constexpr int32_t textBlockLibrary = 12;
@@ -226,7 +224,7 @@ void handleNamePrompt(EffectEditorContent& page, BlockLibNameDialog& prompt)
     if (auto* content = page.findContent())
         if (auto* strip = content->getControlUnit())
             if (auto* menus = strip->getMenuModel())
-                menus->rebuildMenu(Kr5MenuBarModel::blockMenuIndex);
+                menus->rebuildMenu(MainMenuBar::blockMenuIndex);
     closePrompt(prompt);
 }
 
@@ -282,7 +280,7 @@ void handleXYToggle(EffectEditorContent& page, int event)
     if (event == XYToggleComponent::eventToggled)
     {
         if (page.currentBlockId >= 100 && page.currentBlockId <= 205)
-            page.performCommand(((uint32_t) page.currentBlockId << 16) | (uint32_t) switchXYCommand);
+            page.performCommand((uint32_t) CommandId::withArgument(CommandId::toggleXY, page.currentBlockId));
         page.startGraphQuery();
         return;
     }
@@ -503,7 +501,8 @@ void EffectEditorContent::changeListenerCallback(juce::ChangeBroadcaster* source
     else if (libraryDropDown != nullptr && source == static_cast<juce::ChangeBroadcaster*>(libraryDropDown))
     {
         if (readEventCode(*libraryDropDown) == QVSEffectParam::eventValueChanged)
-            performCommand(((uint32_t) libraryDropDown->getValue() << 16) | (uint32_t) libraryEntryCommand);
+            performCommand((uint32_t) CommandId::withArgument(CommandId::insertLibraryBlock,
+                                                              (uint32_t) libraryDropDown->getValue()));
     }
     else if (xyToggle != nullptr && source == static_cast<juce::ChangeBroadcaster*>(xyToggle.get()))
         handleXYToggle(*this, xyToggle->readEvent());

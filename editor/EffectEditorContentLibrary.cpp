@@ -2,8 +2,9 @@
 
 #include "ui/DesktopLauncher.h"
 #include "ui/DialogLayer.h"
-#include "app/Kr5CommandTarget.h"
-#include "app/Kr5MenuBarModel.h"
+#include "ui/CommandIds.h"
+#include "ui/EditorCommands.h"
+#include "ui/MainMenuBar.h"
 #include "dialogs/BlockLibNameDialog.h"
 #include "editor/ControlUnitContent.h"
 #include "editor/Kr5ContentComponent.h"
@@ -22,7 +23,6 @@
 namespace
 {
 constexpr const char* libraryInsertTitle = "Block Libary Insert";
-constexpr uint32_t libraryInsertCommand = 2002;
 
 // Block types of the fixed blocks on the grid's tabs.
 enum : int32_t
@@ -261,7 +261,7 @@ void EffectEditorContent::deleteBlockLibraryEntry()
     fillBlockLibraryDropDown();
     if (auto* content = findParentComponentOfClass<Kr5ContentComponent>())
         if (auto* strip = content->getControlUnit(); strip != nullptr && strip->getMenuModel() != nullptr)
-            strip->getMenuModel()->rebuildMenu(Kr5MenuBarModel::blockMenuIndex);
+            strip->getMenuModel()->rebuildMenu(MainMenuBar::blockMenuIndex);
 }
 
 void EffectEditorContent::showBlockLibraryFolder()
@@ -362,12 +362,12 @@ void EffectEditorContent::importDroppedBlock(const juce::StringArray& files)
         dialogLayer().alert(libraryInsertTitle, files[0] + ": " + mismatch, DialogLayer::Shown::asynchronously);
         return;
     }
-    performCommand(((uint32_t) serial << 16) | libraryInsertCommand);
+    performCommand((uint32_t) CommandId::withArgument(CommandId::insertLibraryBlock, serial));
 }
 
 void EffectEditorContent::performCommand(uint32_t command)
 {
-    auto* target = commandTarget != nullptr ? commandTarget : Kr5CommandTarget::getInstanceWithoutCreating();
+    juce::ApplicationCommandTarget* target = commandTarget != nullptr ? commandTarget : applicationCommands();
     if (target == nullptr)
         return;
     juce::ApplicationCommandTarget::InvocationInfo info((juce::CommandID) command);

@@ -1,10 +1,11 @@
 #include "editor/EffectEditorContent.h"
 
-#include "app/Kr5CommandTarget.h"
 #include "dialogs/ModifierDlgContent.h"
 #include "dialogs/SequencerContent.h"
 #include "editor/Kr5ContentComponent.h"
 #include "editor/Kr5FootswitchGrid.h"
+#include "ui/CommandIds.h"
+#include "ui/EditorCommands.h"
 #include "midi/BlockTypeTable.h"
 #include "model/BlockImageSet.h"
 #include "model/Kr5EffectLayoutManager.h"
@@ -29,7 +30,6 @@ namespace
 constexpr uint16_t footswitchBlockId = 1;
 constexpr uint16_t looperBlockId = 169;
 constexpr uint16_t layoutBlockId = 207;
-constexpr int bypassEngageCommand = 1206;
 const juce::Identifier pageIndexProperty("pageIndex");
 
 // The English text unless the texts of the user's language give another.
@@ -55,12 +55,8 @@ juce::Rectangle<int> designBoundsOf(QVSEffectParam* widget)
 
 void EffectEditorContent::performBypassToggle()
 {
-    if (auto* target = Kr5CommandTarget::getInstanceWithoutCreating())
-    {
-        juce::ApplicationCommandTarget::InvocationInfo info(bypassEngageCommand);
-        info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromMenu;
-        target->perform(info);
-    }
+    if (auto* target = applicationCommands())
+        target->performFromMenu(CommandId::bypassEngageBlock);
 }
 
 FirmwareInfo EffectEditorContent::getDeviceFirmware() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MMMenuBarModel.h"
+#include "librarian/MMMenuBarModel.h"
 #include "dialogs/PresetListEntry.h"
 #include "librarian/BrowserListComponent.h"
 #include "widgets/QVSWindowSplitter.h"
