@@ -141,11 +141,7 @@ void Kr5CommandTarget::buildChain()
 {
     // The order is fixed: it is the order the framework asks the areas in.
     const auto area = [this](const char* name, std::vector<CommandRow> rows)
-    {
-        auto* target = areas.add(std::make_unique<TableCommandTarget>(name, std::move(rows)));
-        target->gate = [this](const CommandRow& row) { return isReachable(row); };
-        appendTarget(*target);
-    };
+    { appendTarget(*areas.add(std::make_unique<TableCommandTarget>(name, std::move(rows)))); };
     area("preset", presetRows());
     area("block", blockRows());
     area("library", libraryRows());
@@ -155,6 +151,10 @@ void Kr5CommandTarget::buildChain()
 
 void Kr5CommandTarget::appendTarget(TableCommandTarget& target)
 {
+    // What blocks the areas' commands (a request running, no link, a pause,
+    // an overlay) blocks a linked-in target's too, unless it brings its own rule.
+    if (! target.gate)
+        target.gate = [this](const CommandRow& row) { return isReachable(row); };
     if (! chain.isEmpty())
         chain.getLast()->setNextCommandTarget(&target);
     chain.add(&target);

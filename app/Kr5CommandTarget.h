@@ -57,6 +57,7 @@ public:
     void setCommandManager(juce::ApplicationCommandManager* manager) { commandManager = manager; }
 
     // Links a target in at the end of the chain; it must outlive this root.
+    // Without a gate of its own it takes the root's rules.
     void appendTarget(TableCommandTarget& target);
     // The area targets in chain order, then the appended ones.
     const juce::Array<TableCommandTarget*>& getTargets() const { return chain; }
