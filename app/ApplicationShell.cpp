@@ -21,6 +21,8 @@
 #include "skin/Kr5ControlManager.h"
 #include "skin/QvsLookAndFeel.h"
 #include "skin/SkinManager.h"
+#include "ui/EditorCommands.h"
+#include "ui/EditorServices.h"
 
 namespace
 {
@@ -103,12 +105,30 @@ ApplicationShell::ApplicationShell(std::function<void()> quit, std::function<voi
     library->addCompatibleDevices(Kr5BlockLibraryManager::kr5Devices);
     library->addCompatibleDevices(Kr5BlockLibraryManager::otherDevices);
     registerSupportedDevices(*PresetManager::getInstance());
+
+    // The root alone knows the singletons; the commands get them as one record.
+    EditorServices services;
+    services.midi = MidiProcessing::getInstance();
+    services.presetManager = PresetManager::getInstance();
+    services.effects = Kr5EffectManager::getInstance();
+    services.layouts = Kr5EffectLayoutManager::getInstance();
+    services.config = Kr5GlobalConfiguration::getInstance();
+    services.blockLibrary = library;
+    services.texts = texts;
+    services.skin = skinManager.get();
+    services.controls = Kr5ControlManager::getInstance();
+    services.depot = Kr5ImageDepot::getInstance();
+    services.snapshots = SnapshotList::getInstance();
+    auto* commands = Kr5CommandTarget::getInstance();
+    commands->setServices(services);
+    setApplicationCommands(commands);
 }
 
 ApplicationShell::~ApplicationShell()
 {
     // The window holds on to the singletons until it is gone.
     mainWindow.reset();
+    setApplicationCommands(nullptr);
     for (const auto& slot : singletons)
     {
         slot.destroy();

@@ -5,7 +5,7 @@
 #include "model/Kr5BlockLibraryManager.h"
 #include "model/Kr5ImageDepot.h"
 #include "requests/PresetManager.h"
-#include "skin/MenuTables.h"
+#include "ui/MenuTables.h"
 
 #include <algorithm>
 #include <memory>

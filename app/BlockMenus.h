@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/CommandIds.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
@@ -9,8 +11,8 @@
 // a block, (entry serial << 16) | 2002 inserts a library entry.
 namespace BlockMenus
 {
-constexpr int insertCommand = 2000;
-constexpr int libraryInsertCommand = 2002;
+constexpr int insertCommand = CommandId::insertBlock;
+constexpr int libraryInsertCommand = CommandId::insertLibraryBlock;
 
 constexpr int itemId(int argument, int command)
 {

@@ -25,7 +25,6 @@
 #include "model/Kr5GlobalConfiguration.h"
 #include "model/UiTextTable.h"
 #include "requests/PresetManager.h"
-#include "skin/MenuTables.h"
 
 namespace
 {
@@ -37,47 +36,7 @@ constexpr int32_t command = MK::commandModifier;
 constexpr int32_t commandShiftCtrl =
     command | shift | (MK::commandModifier == MK::ctrlModifier ? MK::altModifier : MK::ctrlModifier);
 
-const MenuItemRecord* const commandTables[] = {
-    PresetMenuTable, BlockMenuTable,         ToolsMenuTable, SettingsMenuTable,  HelpMenuTable,   SceneMenuTable,
-    XYMenuTable,     BlocksLibraryMenuTable, TempoMenuTable, SnapshotsMenuTable, BrowserMenuTable};
-
-struct ExtraCommand
-{
-    int32_t id;
-    const char* name;
-    const char* description;
-    const char* category;
-};
-
-const ExtraCommand extraCommands[] = {
-    {1108, "Rename Preset", "Click to rename preset", ""},
-    {1117, "Show Preset List", "", ""},
-    {1122, "Go To Preset", "Go To Preset", "Preset Navigation"},
-    {1123, "Next Preset", "Next Preset", "Preset Navigation"},
-    {1124, "Previous Preset", "Previous Preset", "Preset Navigation"},
-    {1218, "Next Page", "Next Page", "Page Navigation"},
-    {1219, "Previous Page", "Previous Page", "Page Navigation"},
-    {1500, "Move focus to Grid", "", ""},
-    {2000, "Insert", "", ""},
-    {2001, "Move", "", ""},
-    {2002, "Insert", "", ""},
-    {2003, "Load Snapshot", "", ""},
-};
-
 const char* const busyMessage = "Unable to import.\nThe unit is busy receiving a preset. Please try again in a moment.";
-
-constexpr int32_t firstSceneCommand = 1109;
-constexpr int32_t lastSceneCommand = 1116;
-
-bool isFixedBlock(int32_t id)
-{
-    return id == 139 || id == 140 || id == 141 || id == 173;
-}
-
-bool isUnplaceableBlock(int32_t id)
-{
-    return id == 139 || id == 140 || id == 173;
-}
 
 // Polls and edits that leave the commands as they are while they run.
 bool isQuietEvent(const RequestEvent& event)
@@ -103,121 +62,133 @@ bool isQuietEvent(const RequestEvent& event)
     return event.phase == RequestPhase::none || (ranOrRuns && quiet.contains(event.request));
 }
 
-// The menu table that names a command's group.
-const MenuItemRecord* tableOf(int32_t id)
-{
-    if ((id >= 1000 && id <= 1004) || (id >= 1100 && id <= 1102) || id == 1104 || id == 1105 || id == 1118 ||
-        id == 1119)
-        return PresetMenuTable;
-    if ((id >= 1200 && id <= 1208) || (id >= 1214 && id <= 1217))
-        return BlockMenuTable;
-    if ((id >= 1300 && id <= 1302) || id == 1304 || id == 1310 || id == 1316)
-        return ToolsMenuTable;
-    if ((id >= 1400 && id <= 1402) || id == 1404 || id == 1405)
-        return SettingsMenuTable;
-    if (id >= 2300 && id <= 2302)
-        return HelpMenuTable;
-    if (id >= 1600 && id <= 1611)
-        return SceneMenuTable;
-    if (id >= 1700 && id <= 1704)
-        return BlocksLibraryMenuTable;
-    if (id >= 1800 && id <= 1806)
-        return XYMenuTable;
-    if (id == 1120 || id == 1121)
-        return TempoMenuTable;
-    if (id == 1900 || id == 1901)
-        return SnapshotsMenuTable;
-    return BrowserMenuTable;
-}
 } // namespace
 
 // The default keys, in the order the framework tries them.
 const KeyMappingRecord defaultKeyMappings[] = {
-    {1000, 'S', commandShiftCtrl},
-    {1001, 'I', commandShiftCtrl},
-    {1002, 'X', commandShiftCtrl},
-    {1100, juce::KeyPress::backspaceKey, command | shift},
-    {1101, 'I', command | shift},
-    {1104, juce::KeyPress::F5Key, 0},
-    {1105, juce::KeyPress::F12Key, command | shift},
-    {1108, juce::KeyPress::F2Key, 0},
-    {1118, 'S', command},
-    {1119, 'S', command | shift},
-    {1109, '1', command},
-    {1110, '2', command},
-    {1111, '3', command},
-    {1112, '4', command},
-    {1113, '5', command},
-    {1114, '6', command},
-    {1115, '7', command},
-    {1116, '8', command},
-    {1117, 'P', 0},
-    {1122, 'G', command},
-    {1123, juce::KeyPress::pageUpKey, command},
-    {1124, juce::KeyPress::pageDownKey, command},
-    {1218, juce::KeyPress::pageDownKey, 0},
-    {1219, juce::KeyPress::pageUpKey, 0},
-    {1200, 'X', command},
-    {1201, 'C', command},
-    {1202, 'V', command},
-    {1203, juce::KeyPress::backspaceKey, 0},
-    {1208, 'I', command},
-    {1205, 'D', command},
-    {1206, ' ', 0},
-    {1215, ' ', shift},
-    {1214, ' ', command | shift},
-    {1207, 'X', 0},
-    {1700, 'B', command},
-    {1301, 'T', command},
-    {1302, 'M', command},
-    {1400, 'P', command},
-    {1402, 'W', shift},
-    {1401, 'W', command | shift},
-    {1404, juce::KeyPress::F8Key, 0},
-    {1500, 'G', command | shift},
-    {2209, ' ', 0},
-    {2207, 'F', 0},
-    {2208, 'U', 0},
-    {2200, 'B', command},
+    {CommandId::saveSnapshot, 'S', commandShiftCtrl},
+    {CommandId::importPreset, 'I', commandShiftCtrl},
+    {CommandId::exportPreset, 'X', commandShiftCtrl},
+    {CommandId::clearPreset, juce::KeyPress::backspaceKey, command | shift},
+    {CommandId::initializePreset, 'I', command | shift},
+    {CommandId::refreshPreset, juce::KeyPress::F5Key, 0},
+    {CommandId::revertPreset, juce::KeyPress::F12Key, command | shift},
+    {CommandId::renamePreset, juce::KeyPress::F2Key, 0},
+    {CommandId::savePreset, 'S', command},
+    {CommandId::saveToNewPresetNumber, 'S', command | shift},
+    {CommandId::selectSceneCommand(0), '1', command},
+    {CommandId::selectSceneCommand(1), '2', command},
+    {CommandId::selectSceneCommand(2), '3', command},
+    {CommandId::selectSceneCommand(3), '4', command},
+    {CommandId::selectSceneCommand(4), '5', command},
+    {CommandId::selectSceneCommand(5), '6', command},
+    {CommandId::selectSceneCommand(6), '7', command},
+    {CommandId::selectSceneCommand(7), '8', command},
+    {CommandId::showPresetList, 'P', 0},
+    {CommandId::goToPreset, 'G', command},
+    {CommandId::nextPreset, juce::KeyPress::pageUpKey, command},
+    {CommandId::previousPreset, juce::KeyPress::pageDownKey, command},
+    {CommandId::nextPage, juce::KeyPress::pageDownKey, 0},
+    {CommandId::previousPage, juce::KeyPress::pageUpKey, 0},
+    {CommandId::cutBlock, 'X', command},
+    {CommandId::copyBlock, 'C', command},
+    {CommandId::pasteBlock, 'V', command},
+    {CommandId::deleteBlock, juce::KeyPress::backspaceKey, 0},
+    {CommandId::resetEffectType, 'I', command},
+    {CommandId::disconnectAll, 'D', command},
+    {CommandId::bypassEngageBlock, ' ', 0},
+    {CommandId::engageInAllScenes, ' ', shift},
+    {CommandId::bypassInAllScenes, ' ', command | shift},
+    {CommandId::toggleXY, 'X', 0},
+    {CommandId::saveLibraryBlock, 'B', command},
+    {CommandId::showTuner, 'T', command},
+    {CommandId::presetManager, 'M', command},
+    {CommandId::preferences, 'P', command},
+    {CommandId::normalSize, 'W', shift},
+    {CommandId::fullScreen, 'W', command | shift},
+    {CommandId::pauseCommunications, juce::KeyPress::F8Key, 0},
+    {CommandId::focusGrid, 'G', command | shift},
+    {CommandId::browserToggleFavorites, ' ', 0},
+    {CommandId::browserMarkFavorites, 'F', 0},
+    {CommandId::browserUnmarkFavorites, 'U', 0},
+    {CommandId::toggleBrowser, 'B', command},
     {0, 0, 0},
 };
 
 const KeyMappingRecord bankManagerKeyMappings[] = {
-    {2105, 'X', command},
-    {2103, 'C', command},
-    {2104, 'V', command},
-    {2101, juce::KeyPress::F2Key, 0},
-    {2107, 'I', command},
-    {2108, 'E', command},
-    {2100, 'A', command},
-    {2106, juce::KeyPress::returnKey, 0},
-    {2109, 'Z', command},
-    {2102, juce::KeyPress::backspaceKey, 0},
+    {CommandId::manageCut, 'X', command},
+    {CommandId::manageCopy, 'C', command},
+    {CommandId::managePaste, 'V', command},
+    {CommandId::manageRename, juce::KeyPress::F2Key, 0},
+    {CommandId::manageImport, 'I', command},
+    {CommandId::manageExport, 'E', command},
+    {CommandId::manageSelectAll, 'A', command},
+    {CommandId::manageLoad, juce::KeyPress::returnKey, 0},
+    {CommandId::manageRevert, 'Z', command},
+    {CommandId::manageClear, juce::KeyPress::backspaceKey, 0},
     {0, 0, 0},
 };
 
 JUCE_IMPLEMENT_SINGLETON(Kr5CommandTarget)
 
-Kr5CommandTarget::Kr5CommandTarget()
-    : Kr5CommandTarget(
-          Services{MidiProcessing::getInstance(), Kr5GlobalConfiguration::getInstanceWithoutCreating(),
-                   PresetManager::getInstanceWithoutCreating(), Kr5BlockLibraryManager::getInstanceWithoutCreating(),
-                   UiTextTable::getInstanceWithoutCreating(), Kr5EffectManager::getInstanceWithoutCreating(),
-                   SnapshotList::getInstanceWithoutCreating()})
+Kr5CommandTarget::Kr5CommandTarget() : Kr5CommandTarget(EditorServices{}) {}
+
+Kr5CommandTarget::Kr5CommandTarget(const EditorServices& services)
 {
-    madeAsSingleton = true;
+    setServices(services);
+    buildChain();
+}
+
+void Kr5CommandTarget::setServices(const EditorServices& s)
+{
+    midiProcessing = s.midi;
+    configuration = s.config;
+    presetManager = s.presetManager;
+    blockLibrary = s.blockLibrary;
+    uiTexts = s.texts;
+    effectManager = s.effects;
+    snapshotList = s.snapshots;
 }
 
 SnapshotList* Kr5CommandTarget::getSnapshotList() const
 {
-    // The application makes the list after the target.
-    return snapshotList != nullptr || ! madeAsSingleton ? snapshotList : SnapshotList::getInstanceWithoutCreating();
+    return snapshotList;
 }
 
-Kr5CommandTarget::Kr5CommandTarget(const Services& s)
-    : midiProcessing(s.midiProcessing), configuration(s.configuration), presetManager(s.presetManager),
-      blockLibrary(s.blockLibrary), uiTexts(s.uiTexts), effectManager(s.effectManager), snapshotList(s.snapshotList)
+void Kr5CommandTarget::buildChain()
 {
+    // The order is fixed: it is the order the framework asks the areas in.
+    const auto area = [this](const char* name, std::vector<CommandRow> rows)
+    { appendTarget(*areas.add(std::make_unique<TableCommandTarget>(name, std::move(rows)))); };
+    area("preset", presetRows());
+    area("block", blockRows());
+    area("library", libraryRows());
+    area("tools", toolRows());
+    area("shell", shellRows());
+}
+
+void Kr5CommandTarget::appendTarget(TableCommandTarget& target)
+{
+    // What blocks the areas' commands (a request running, no link, a pause,
+    // an overlay) blocks a linked-in target's too, unless it brings its own rule.
+    if (! target.gate)
+        target.gate = [this](const CommandRow& row) { return isReachable(row); };
+    if (! chain.isEmpty())
+        chain.getLast()->setNextCommandTarget(&target);
+    chain.add(&target);
+}
+
+juce::ApplicationCommandTarget* Kr5CommandTarget::getNextCommandTarget()
+{
+    return chain.getFirst();
+}
+
+juce::ApplicationCommandTarget* Kr5CommandTarget::handlerOf(int32_t id)
+{
+    for (auto* target : chain)
+        if (target->findRow(id) != nullptr)
+            return target;
+    return nullptr;
 }
 
 Kr5CommandTarget::~Kr5CommandTarget()
@@ -252,30 +223,6 @@ void Kr5CommandTarget::attachToWindow(MainAppWindow* window, Kr5ContentComponent
                 openManagerAfterRefresh = true;
         };
 }
-
-void Kr5CommandTarget::getAllCommands(juce::Array<juce::CommandID>& commands)
-{
-    for (auto* table : commandTables)
-        collectCommandIds(table, commands);
-    for (const int32_t id : {2000, 2001, 2002, 2003, 1108, 1122, 1123, 1124, 1218, 1219, 1117, 1500})
-        commands.add(id);
-    for (int32_t id = firstSceneCommand; id <= lastSceneCommand; ++id)
-        commands.add(id);
-}
-
-struct Kr5CommandTarget::State
-{
-    bool overlay = false;
-    bool manageVisible = false;
-    bool connected = true;
-    bool paused = false;
-    bool cellSelected = false;
-    bool blockSelected = false;
-    bool controllersTab = false;
-    int32_t selectedBlock = 0;
-    uint8_t model = 0;
-    int32_t scene = 0;
-};
 
 Kr5CommandTarget::State Kr5CommandTarget::gatherState() const
 {
@@ -322,188 +269,50 @@ bool Kr5CommandTarget::hasBrowserSelection(int minimum, int maximum) const
     return selected >= minimum && selected <= maximum;
 }
 
-bool Kr5CommandTarget::isEnabled(int32_t id, const State& s) const
+bool Kr5CommandTarget::isReachable(const CommandRow& row)
 {
-    if (! commandsEnabled)
-        return id == pauseCommand;
-    if (! s.connected)
-        return id == 1316 || id == 1400 || id == 1401 || id == 1402 || id == 1900 || id == 2300 || id == 2301 ||
-               id == 2302;
-    if (s.paused)
-        return id == 1401 || id == 1402 || id == pauseCommand;
-    if (s.overlay)
-    {
-        if (id == 1300 || id == 1301 || id == 1302 || id == 1400 || id == 1401 || id == 1402 || id == pauseCommand)
-            return true;
-        return s.manageVisible && isBrowserCommand(id) && ownRule(id, s);
-    }
-    return ownRule(id, s);
-}
-
-bool Kr5CommandTarget::ownRule(int32_t id, const State& s) const
-{
-    const int32_t block = s.selectedBlock;
-    switch (id)
-    {
-    case 1200:
-    case 1203:
-        return s.blockSelected && block != 1 && ! isFixedBlock(block);
-    case 1201:
-    case 1204:
-    case 1208:
-    case 1700:
-        return s.blockSelected || s.controllersTab;
-    case 1202:
-    {
-        if (presetManager == nullptr || presetManager->blockClipboard.block.getSize() == 0)
-            return false;
-        const int32_t held = presetManager->blockClipboard.blockId;
-        if (held == 1 || isFixedBlock(held))
-            return block == held || (s.controllersTab && held == 141);
-        if (isUnplaceableBlock(block))
-            return false;
-        return s.cellSelected;
-    }
-    case 1205:
-        return s.cellSelected && block != 1 && ! isFixedBlock(block);
-    case 1206:
-    case 1214:
-    case 1215:
-        return s.blockSelected && ! isFixedBlock(block);
-    case 1207:
-    case 1216:
-    case 1217:
-        return s.blockSelected && getBlockTypeInfo((uint16_t) block, s.model);
-    case insertBlockCommand:
-    case libraryInsertCommand:
-        return s.cellSelected && ! isUnplaceableBlock(block);
-    case 1601:
-    case 1602:
-        return presetManager != nullptr && presetManager->sceneClipboard.scene >= 0;
-    case 1701:
-    case 1702:
-    case 1703:
-    {
-        if (effectEditor == nullptr)
-            return false;
-        if (effectEditor->libraryDropDown == nullptr)
-            return false;
-        juce::String entry;
-        effectEditor->libraryDropDown->getSelectedText(entry);
-        return entry.isNotEmpty();
-    }
-    case 1805:
-    case 1806:
-        return presetManager != nullptr && isSameBlockType((uint16_t) presetManager->xyBlockId, (uint16_t) block);
-    case 1901:
-    {
-        auto* snapshots = getSnapshotList();
-        return snapshots != nullptr && ! snapshots->entries.isEmpty();
-    }
-    case 2200:
-    case 2201:
-    case 2202:
-    case 2204:
-    case 2205:
-    case 2206:
-    case 2210:
-    case 2211:
-    case 2212:
-    case 2216:
-    case 2221:
-    case 2222:
-    case 2230:
-        return s.manageVisible;
-    case 2203:
-    {
-        if (! s.manageVisible)
-            return false;
-        auto* shown = bankManager->getBrowserList().getCurrentList();
-        return shown != nullptr && ! shown->isEmpty();
-    }
-    case 2207:
-    case 2208:
-    case 2209:
-    case 2215:
-        return s.manageVisible && hasBrowserSelection(1, std::numeric_limits<int>::max());
-    case 2224:
-        return s.manageVisible && hasBrowserSelection(1, 1);
-    default:
-        break;
-    }
-    if (id >= 1603 && id <= 1610)
-        return s.scene != id - 1603;
-    return true;
-}
-
-bool Kr5CommandTarget::isTicked(int32_t id, const State& s) const
-{
-    switch (id)
-    {
-    case 1120:
-        return presetManager != nullptr && presetManager->tempoToUse != 1;
-    case 1121:
-        return presetManager != nullptr && presetManager->tempoToUse == 1;
-    case pauseCommand:
-        return s.paused;
-    case 2211:
-        return s.manageVisible && bankManager->getBrowserList().showOnlyFavorites;
-    case 2212:
-        return s.manageVisible && bankManager->getBrowserList().autoAudition;
-    default:
-        return false;
-    }
-}
-
-void Kr5CommandTarget::getCommandInfo(juce::CommandID commandID, juce::ApplicationCommandInfo& result)
-{
-    const int32_t id = (int32_t) commandID;
-
     // A request stopped on link loss, or a quiet one that timed out, ends
     // without the end code that would enable the commands again.
     if (! commandsEnabled && presetManager != nullptr && ! presetManager->hasBegunRequest())
         commandsEnabled = true;
 
-    const auto state = gatherState();
+    state = gatherState();
+    return isEnabled(row.id, state, [&row] { return ! row.enabled || row.enabled(); });
+}
 
-    juce::String name, description, category;
-    bool found = false;
-    if (id >= firstSceneCommand && id <= lastSceneCommand)
+bool Kr5CommandTarget::isEnabled(int32_t id, const State& s, const std::function<bool()>& ownRule) const
+{
+    if (! commandsEnabled)
+        return id == CommandId::pauseCommunications;
+    if (! s.connected)
+        return id == CommandId::sysExFileInformation || id == CommandId::preferences || id == CommandId::fullScreen ||
+               id == CommandId::normalSize || id == CommandId::showSnapshotFolder || id == CommandId::checkForUpdates ||
+               id == CommandId::about || id == CommandId::releaseNotes;
+    if (s.paused)
+        return id == CommandId::fullScreen || id == CommandId::normalSize || id == CommandId::pauseCommunications;
+    if (s.overlay)
     {
-        name = "Change Scene";
-        description = "Select Scene " + juce::String(id - firstSceneCommand + 1);
-        found = true;
+        if (id == CommandId::showBot || id == CommandId::showTuner || id == CommandId::presetManager ||
+            id == CommandId::preferences || id == CommandId::fullScreen || id == CommandId::normalSize ||
+            id == CommandId::pauseCommunications)
+            return true;
+        return s.manageVisible && isBrowserCommand(id) && ownRule();
     }
-    for (const auto& extra : extraCommands)
-        if (! found && extra.id == id)
-        {
-            name = extra.name;
-            description = extra.description;
-            category = extra.category;
-            found = true;
-        }
-    if (! found)
-        found = lookupCommandInfo(tableOf(id), id, name, description, category);
-    if (found)
-        result.setInfo(name, description, category, 0);
+    return ownRule();
+}
 
-    for (auto* row = defaultKeyMappings; row->commandId != 0; ++row)
-        if (row->commandId == id)
-        {
-            result.addDefaultKeypress(row->keyCode, juce::ModifierKeys(row->modifiers));
-            break;
-        }
-
-    result.setActive(isEnabled(id, state));
-    result.setTicked(isTicked(id, state));
+void Kr5CommandTarget::getCommandInfo(juce::CommandID commandID, juce::ApplicationCommandInfo& result)
+{
+    if (auto* target = handlerOf((int32_t) commandID))
+        target->getCommandInfo(commandID, result);
 }
 
 bool Kr5CommandTarget::perform(const InvocationInfo& info)
 {
     // Bits 0-15 choose the command, bits 16-31 carry its argument.
-    const auto word = (uint32_t) info.commandID;
-    const auto id = (int32_t) (word & 0xFFFF);
-    if (! performEditCommand(id, word) && ! performShellCommand(id, word))
+    const auto id = CommandId::commandOf(info.commandID);
+    auto* target = handlerOf(id);
+    if (target == nullptr || ! target->perform(info))
         showNotImplemented(id);
     return true;
 }
@@ -536,12 +345,6 @@ juce::String Kr5CommandTarget::uiText(int32_t id) const
     if (uiTexts != nullptr)
         uiTexts->getText(id, text);
     return text;
-}
-
-void Kr5CommandTarget::changeListenerCallback(juce::ChangeBroadcaster* source)
-{
-    // Nothing the target hears comes as a change message any more.
-    juce::ignoreUnused(source);
 }
 
 void Kr5CommandTarget::requestEvent(const RequestEvent& event)

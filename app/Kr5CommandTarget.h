@@ -1,7 +1,10 @@
 #pragma once
 
+#include "app/CommandTable.h"
 #include "requests/RequestEvent.h"
 #include "ui/Overlay.h"
+#include "ui/EditorCommands.h"
+#include "ui/EditorServices.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -27,42 +30,26 @@ class TunerContent;
 class BankManagerListContent;
 class SequencerContent;
 class MorvikFxReadout;
+class BrowserListComponent;
 struct PresetListEntry;
 
-// One row of a default key table; a row with command 0 ends it.
-struct KeyMappingRecord
-{
-    int32_t commandId;
-    int32_t keyCode;
-    int32_t modifiers;
-};
-
-extern const KeyMappingRecord defaultKeyMappings[];
-extern const KeyMappingRecord bankManagerKeyMappings[];
-
-// Carries out every menu item, key press and command button, decides which
-// commands the user can reach, and follows the request engine's notifications.
-class Kr5CommandTarget : public juce::ApplicationCommandTarget, public juce::ChangeListener, public RequestEventListener
+// The root of the command chain: it owns one target per area (preset;
+// block, scene and X/Y; block library; tools, settings and help; shell), each
+// a table of command rows, chained in that order; more targets link in
+// behind them. It decides which commands the user can reach at all and
+// follows the request engine's notifications.
+class Kr5CommandTarget : public EditorCommands, public RequestEventListener
 {
 public:
-    // The objects it reads; any may be null (every use checks).
-    struct Services
-    {
-        MidiProcessing* midiProcessing = nullptr;
-        Kr5GlobalConfiguration* configuration = nullptr;
-        PresetManager* presetManager = nullptr;
-        Kr5BlockLibraryManager* blockLibrary = nullptr;
-        UiTextTable* uiTexts = nullptr;
-        Kr5EffectManager* effectManager = nullptr;
-        SnapshotList* snapshotList = nullptr;
-    };
-
-    // The singleton takes the services that exist when it is made.
+    // The singleton starts without services; the application's root hands
+    // them over once they all exist.
     Kr5CommandTarget();
-    explicit Kr5CommandTarget(const Services& services);
+    explicit Kr5CommandTarget(const EditorServices& services);
     ~Kr5CommandTarget() override;
 
     JUCE_DECLARE_SINGLETON(Kr5CommandTarget, true)
+
+    void setServices(const EditorServices& services);
 
     // The main window hands over itself and its content's panes once they
     // exist, and makes the target hear the Manage view. Null detaches.
@@ -71,14 +58,21 @@ public:
     // tooltips.
     void setCommandManager(juce::ApplicationCommandManager* manager) { commandManager = manager; }
 
-    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
-    void getAllCommands(juce::Array<juce::CommandID>& commands) override;
+    // Links a target in at the end of the chain; it must outlive this root.
+    // Without a gate of its own it takes the root's rules.
+    void appendTarget(TableCommandTarget& target);
+    // The area targets in chain order, then the appended ones.
+    const juce::Array<TableCommandTarget*>& getTargets() const { return chain; }
+
+    // The root lists no command of its own: the framework walks the chain.
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+    void getAllCommands(juce::Array<juce::CommandID>&) override {}
+    // Both answer for any command of the chain, so callers may ask the root.
     void getCommandInfo(juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
     bool perform(const InvocationInfo& info) override;
 
-    void getCommandTooltip(int32_t commandId, juce::String& tooltip);
+    void getCommandTooltip(int32_t commandId, juce::String& tooltip) override;
 
-    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     void requestEvent(const RequestEvent& event) override;
 
     // mode 0 bypasses, 1 engages, anything else toggles the grid's selected
@@ -86,19 +80,8 @@ public:
     void setBlockBypass(int32_t mode, bool allScenes);
     void showPresetList(bool saveToNewNumber);
 
-    enum class LoadResult
-    {
-        loaded,  // sent to the edit buffer, or the bank's presets offered
-        refused, // nothing to load (the user was told why)
-        busy     // a preset is still being sent; try again later
-    };
-    // Reads a .syx file: one preset goes to the unit's edit buffer, a bank is
-    // offered in the preset list.
-    LoadResult loadSysExFile(const juce::File& file, bool rememberFolder);
+    LoadResult loadSysExFile(const juce::File& file, bool rememberFolder) override;
 
-    // The menus show command states of the moment they were built; the menu
-    // bar hooks in here to be rebuilt when commands become reachable again.
-    std::function<void()> onMenusNeedRebuild;
     // The main window's sign-off: "Editor Disconnect" ended.
     std::function<void()> onSignOffFinished;
 
@@ -120,24 +103,36 @@ public:
     // The unit's models whose preset files this unit takes.
     static bool isFileModelAccepted(int unitModel, int fileModel);
 
-    // Ids of commands that no menu table holds.
-    enum : int32_t
-    {
-        insertBlockCommand = 2000,
-        moveBlockCommand = 2001,
-        libraryInsertCommand = 2002,
-        loadSnapshotCommand = 2003,
-        pauseCommand = 1404,
-        presetManagerCommand = 1302
-    };
+    // The notification handler opens the Manage view by this command.
+    static constexpr int32_t presetManagerCommand = CommandId::presetManager;
 
 private:
-    struct State;
+    struct State
+    {
+        bool overlay = false;
+        bool manageVisible = false;
+        bool connected = true;
+        bool paused = false;
+        bool cellSelected = false;
+        bool blockSelected = false;
+        bool controllersTab = false;
+        int32_t selectedBlock = 0;
+        uint8_t model = 0;
+        int32_t scene = 0;
+    };
     State gatherState() const;
-    bool isEnabled(int32_t id, const State& s) const;
-    bool ownRule(int32_t id, const State& s) const;
-    bool isTicked(int32_t id, const State& s) const;
+    // The rules every area shares, around the command's own.
+    bool isReachable(const CommandRow& row);
+    bool isEnabled(int32_t id, const State& s, const std::function<bool()>& ownRule) const;
     bool isBrowserCommand(int32_t id) const;
+    juce::ApplicationCommandTarget* handlerOf(int32_t id);
+
+    std::vector<CommandRow> presetRows();
+    std::vector<CommandRow> blockRows();
+    std::vector<CommandRow> libraryRows();
+    std::vector<CommandRow> toolRows();
+    std::vector<CommandRow> shellRows();
+    void buildChain();
     bool hasBrowserSelection(int minimum, int maximum) const;
 
     void handleRequestNotification(const RequestEvent& event);
@@ -152,10 +147,9 @@ private:
     SnapshotList* getSnapshotList() const;
     juce::String uiText(int32_t id, const char* fallback) const;
 
-    // The two halves of perform: false when the id has no action there.
-    bool performEditCommand(int32_t id, uint32_t word);
-    bool performShellCommand(int32_t id, uint32_t word);
     void showNotImplemented(int32_t id);
+    bool isPasteBlockEnabled() const;
+    bool isLibraryEntryChosen() const;
 
     void importPreset(bool fromTemplates);
     void clearPreset();
@@ -176,7 +170,6 @@ private:
     void pasteToAllScenes();
     void swapScene(int16_t target);
     void bypassAllBlocks();
-    void performXYCommand(int32_t id);
     void swapXY(uint16_t block);
     void saveToLibrary(int32_t mode);
 
@@ -188,7 +181,8 @@ private:
     void showReleaseNotes();
     void showSnapshotFolder();
     void loadSnapshot(int index);
-    bool performBrowserCommand(int32_t id);
+    // The Manage view's browser list, when the view is there.
+    void onBrowser(std::function<void(BrowserListComponent&, bool visible)> action);
     void toggleBrowserPane();
     void fitWindow(bool fullScreen);
 
@@ -213,7 +207,9 @@ private:
 
     juce::ApplicationCommandManager* commandManager = nullptr;
 
-    bool madeAsSingleton = false;
+    State state;
+    juce::OwnedArray<TableCommandTarget> areas;
+    juce::Array<TableCommandTarget*> chain;
     bool commandsEnabled = true;
     bool openManagerAfterRefresh = false;
     juce::OwnedArray<juce::MemoryBlock> bankPresets;

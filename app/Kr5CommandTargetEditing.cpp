@@ -15,6 +15,7 @@
 #include "model/Kr5GlobalConfiguration.h"
 #include "requests/PresetManager.h"
 #include "widgets/MorvikFxReadout.h"
+#include "widgets/QVSDropDownEx.h"
 
 namespace
 {
@@ -26,7 +27,17 @@ constexpr const char* libraryInsertTitle = "Block Libary Insert";
 
 uint16_t argumentOf(uint32_t word)
 {
-    return (uint16_t) (word >> 16);
+    return CommandId::argumentOf((juce::CommandID) word);
+}
+
+bool isFixedBlock(int32_t id)
+{
+    return id == 139 || id == 140 || id == 141 || id == 173;
+}
+
+bool isUnplaceableBlock(int32_t id)
+{
+    return id == 139 || id == 140 || id == 173;
 }
 
 void setPresetWord(PresetStateMachine& r, int32_t number)
@@ -44,26 +55,19 @@ void setEditBuffer(PresetStateMachine* r)
 // Preset locations by model and firmware; 0 for a model without navigation.
 int presetLocationCount(const FirmwareInfo& f)
 {
-    switch (f.model)
+    struct Locations
     {
-    case 5:
-    case 10:
-        return 128;
-    case 3:
-        return 384;
-    case 8:
-    case 16:
-    case 17:
-    case 18:
-        return 512;
-    case 6:
-    case 7:
-        if (f.major > 15 || (f.major == 15 && f.minor >= 4))
-            return 768;
-        return 512;
-    default:
-        return 0;
-    }
+        int model, count;
+    };
+    static const Locations byModel[] = {{5, 128},  {10, 128}, {3, 384}, {8, 512}, {16, 512},
+                                        {17, 512}, {18, 512}, {6, 512}, {7, 512}};
+    // Models 6 and 7 grew to 768 locations with firmware 15.04.
+    if ((f.model == 6 || f.model == 7) && (f.major > 15 || (f.major == 15 && f.minor >= 4)))
+        return 768;
+    for (const auto& l : byModel)
+        if (l.model == f.model)
+            return l.count;
+    return 0;
 }
 
 int16_t currentSceneOf(PresetManager& pm)
@@ -178,176 +182,305 @@ juce::String Kr5CommandTarget::uiText(int32_t id, const char* fallback) const
     return text.isNotEmpty() ? text : juce::String(fallback);
 }
 
-bool Kr5CommandTarget::performEditCommand(int32_t id, uint32_t word)
+std::vector<CommandRow> Kr5CommandTarget::presetRows()
 {
-    auto* pm = presetManager;
-    auto start = [pm](RequestId r) { return pm != nullptr ? pm->startRequest(r) : nullptr; };
+    // The services may come after the rows: every action reads them when it runs.
+    auto start = [this](RequestId r) { return presetManager != nullptr ? presetManager->startRequest(r) : nullptr; };
+    const auto* menu = PresetMenuTable;
 
-    if (id >= 1109 && id <= 1116)
+    std::vector<CommandRow> rows = {
+        CommandRow::fromMenu(CommandId::clearPreset, menu).does([this](auto) { this->clearPreset(); }),
+        CommandRow::fromMenu(CommandId::initializePreset, menu).does([start](auto) { start(requestInitializePreset); }),
+        CommandRow::fromMenu(CommandId::refreshPreset, menu)
+            .does(
+                [this](auto)
+                {
+                    if (presetManager != nullptr)
+                        presetManager->startLoadPreset();
+                }),
+        CommandRow::fromMenu(CommandId::revertPreset, menu).does([this](auto) { startAtCurrentPreset(false); }),
+        CommandRow::fromMenu(CommandId::savePreset, menu).does([this](auto) { startAtCurrentPreset(true); }),
+        CommandRow::fromMenu(CommandId::saveToNewPresetNumber, menu).does([this](auto) { this->showPresetList(true); }),
+        CommandRow::fromMenu(CommandId::saveSnapshot, menu)
+            .does([start](auto) { setEditBuffer(start(requestFileSnapshot)); }),
+        CommandRow::fromMenu(CommandId::saveAsLibraryBlocks, menu).does([this](auto) { this->saveAsLibraryBlocks(); }),
+        CommandRow::fromMenu(CommandId::importPreset, menu).does([this](auto) { this->importPreset(false); }),
+        CommandRow::fromMenu(CommandId::exportPreset, menu)
+            .does([start](auto) { setEditBuffer(start(requestFileExport)); }),
+        CommandRow::fromMenu(CommandId::newFromTemplate, menu).does([this](auto) { this->importPreset(true); }),
+        CommandRow::fromMenu(CommandId::saveAsTemplate, menu)
+            .does([start](auto) { setEditBuffer(start(requestFileExportToTemplates)); }),
+    };
+    for (const auto id : {CommandId::usePresetTempo, CommandId::useGlobalTempo})
+        rows.push_back(CommandRow::fromMenu(id, TempoMenuTable)
+                           .tickedWhen(
+                               [this, id]
+                               {
+                                   if (presetManager == nullptr)
+                                       return false;
+                                   return id == CommandId::useGlobalTempo ? presetManager->tempoToUse == 1
+                                                                          : presetManager->tempoToUse != 1;
+                               })
+                           .does(
+                               [start, id](auto)
+                               {
+                                   if (auto* r = start(requestSetTempoToUse))
+                                   {
+                                       r->blockId = (int16_t) controllersBlock;
+                                       r->paramId = tempoToUseParam;
+                                       r->value = id == CommandId::useGlobalTempo ? 1 : 0;
+                                   }
+                               }));
+    rows.push_back(CommandRow::named(CommandId::renamePreset, "Rename Preset", "Click to rename preset")
+                       .does([this](auto) { openReadoutEditor("presetName"); }));
+    rows.push_back(CommandRow::named(CommandId::showPresetList, "Show Preset List")
+                       .does([this](auto) { this->showPresetList(false); }));
+    rows.push_back(CommandRow::named(CommandId::goToPreset, "Go To Preset", "Go To Preset", "Preset Navigation")
+                       .does([this](auto) { openReadoutEditor("presetNumber"); }));
+    rows.push_back(CommandRow::named(CommandId::nextPreset, "Next Preset", "Next Preset", "Preset Navigation")
+                       .does([this](auto) { changePresetRelative(true); }));
+    rows.push_back(
+        CommandRow::named(CommandId::previousPreset, "Previous Preset", "Previous Preset", "Preset Navigation")
+            .does([this](auto) { changePresetRelative(false); }));
+    for (int scene = 0; scene < CommandId::sceneCount; ++scene)
     {
-        if (pm != nullptr)
-            if (auto* r = pm->restartRequest(requestChangeScene))
-                r->scene = (int16_t) (id - 1109);
-        return true;
+        auto row = CommandRow::named(CommandId::selectSceneCommand(scene), "Change Scene");
+        row.description = "Select Scene " + juce::String(scene + 1);
+        rows.push_back(std::move(row).does(
+            [this, scene](auto)
+            {
+                if (presetManager != nullptr)
+                    if (auto* r = presetManager->restartRequest(requestChangeScene))
+                        r->scene = (int16_t) scene;
+            }));
     }
-    if (id >= 1603 && id <= 1610)
-    {
-        swapScene((int16_t) (id - 1603));
-        return true;
-    }
-    if (id >= 1800 && id <= 1806)
-    {
-        performXYCommand(id);
-        return true;
-    }
+    return rows;
+}
 
-    switch (id)
-    {
-    case 1000:
-        setEditBuffer(start(requestFileSnapshot));
-        break;
-    case 1001:
-        importPreset(false);
-        break;
-    case 1002:
-        setEditBuffer(start(requestFileExport));
-        break;
-    case 1003:
-        importPreset(true);
-        break;
-    case 1004:
-        setEditBuffer(start(requestFileExportToTemplates));
-        break;
-    case 1100:
-        clearPreset();
-        break;
-    case 1101:
-        start(requestInitializePreset);
-        break;
-    case 1102:
-        saveAsLibraryBlocks();
-        break;
-    case 1104:
-        if (pm != nullptr)
-            pm->startLoadPreset();
-        break;
-    case 1105:
-        startAtCurrentPreset(false);
-        break;
-    case 1108:
-        openReadoutEditor("presetName");
-        break;
-    case 1117:
-        showPresetList(false);
-        break;
-    case 1118:
-        startAtCurrentPreset(true);
-        break;
-    case 1119:
-        showPresetList(true);
-        break;
-    case 1120:
-    case 1121:
-        if (auto* r = start(requestSetTempoToUse))
-        {
-            r->blockId = (int16_t) controllersBlock;
-            r->paramId = tempoToUseParam;
-            r->value = id == 1121 ? 1 : 0;
-        }
-        break;
-    case 1122:
-        openReadoutEditor("presetNumber");
-        break;
-    case 1123:
-    case 1124:
-        changePresetRelative(id == 1123);
-        break;
-    case 1200:
-        cutBlock();
-        break;
-    case 1201:
-        copyBlock();
-        break;
-    case 1202:
-        pasteBlock();
-        break;
-    case 1203:
-        if (grid != nullptr)
-            grid->clearSelectedCell();
-        break;
-    case 1204:
-    case 1208:
-        if (grid != nullptr)
-            grid->resetSelectedBlock(id == 1208);
-        break;
-    case 1205:
-        if (grid != nullptr)
-            grid->disconnectSelectedCell();
-        break;
-    case 1206:
-        setBlockBypass(2, false);
-        break;
-    case 1207:
-        toggleXY(word);
-        break;
-    case 1214:
-    case 1215:
-        setBlockBypass(id == 1214 ? 0 : 1, true);
-        break;
-    case 1216:
-    case 1217:
-        setXYInAllScenes(word, id == 1217);
-        break;
-    case 1218:
-    case 1219:
-        if (effectEditor != nullptr)
-            effectEditor->selectPageRelative(id == 1218);
-        break;
-    case 1600:
-        if (pm != nullptr)
-            pm->copySceneToClipboard(pm->sceneClipboard);
-        break;
-    case 1601:
-        if (pm != nullptr && pm->sceneClipboard.scene >= 0)
-            if (auto* r = start(requestScenePaste))
-                r->sceneSnapshot = pm->sceneClipboard;
-        break;
-    case 1602:
-        pasteToAllScenes();
-        break;
-    case 1611:
-        bypassAllBlocks();
-        break;
-    case 1700:
-    case 1701:
-        saveToLibrary(id == 1700 ? EffectEditorContent::librarySave : EffectEditorContent::librarySaveAs);
-        break;
-    case 1702:
-        if (effectEditor != nullptr)
-            effectEditor->renameBlockLibraryEntry();
-        break;
-    case 1703:
-        if (effectEditor != nullptr)
-            effectEditor->deleteBlockLibraryEntry();
-        break;
-    case 1704:
-        if (effectEditor != nullptr)
-            effectEditor->showBlockLibraryFolder();
-        break;
-    case insertBlockCommand:
-        if (grid != nullptr)
-            grid->placeBlockInSelectedCell(argumentOf(word));
-        break;
-    case moveBlockCommand:
-        moveBlock(word);
-        break;
-    case libraryInsertCommand:
-        insertFromLibrary(argumentOf(word));
-        break;
-    default:
+bool Kr5CommandTarget::isPasteBlockEnabled() const
+{
+    const int32_t block = state.selectedBlock;
+    if (presetManager == nullptr || presetManager->blockClipboard.block.getSize() == 0)
         return false;
-    }
-    return true;
+    const int32_t held = presetManager->blockClipboard.blockId;
+    if (held == 1 || isFixedBlock(held))
+        return block == held || (state.controllersTab && held == 141);
+    if (isUnplaceableBlock(block))
+        return false;
+    return state.cellSelected;
+}
+
+bool Kr5CommandTarget::isLibraryEntryChosen() const
+{
+    if (effectEditor == nullptr)
+        return false;
+    if (effectEditor->libraryDropDown == nullptr)
+        return false;
+    juce::String entry;
+    effectEditor->libraryDropDown->getSelectedText(entry);
+    return entry.isNotEmpty();
+}
+
+std::vector<CommandRow> Kr5CommandTarget::blockRows()
+{
+    // The services may come after the rows: every action reads them when it runs.
+    auto start = [this](RequestId r) { return presetManager != nullptr ? presetManager->startRequest(r) : nullptr; };
+    const auto& s = state;
+    // The rules read the state the root gathered for this query.
+    const auto movable = [&s] { return s.blockSelected && s.selectedBlock != 1 && ! isFixedBlock(s.selectedBlock); };
+    const auto copyable = [&s] { return s.blockSelected || s.controllersTab; };
+    const auto bypassable = [&s] { return s.blockSelected && ! isFixedBlock(s.selectedBlock); };
+    const auto hasXY = [&s] { return s.blockSelected && getBlockTypeInfo((uint16_t) s.selectedBlock, s.model); };
+    const auto placeable = [&s] { return s.cellSelected && ! isUnplaceableBlock(s.selectedBlock); };
+    const auto sceneHeld = [this] { return presetManager != nullptr && presetManager->sceneClipboard.scene >= 0; };
+    const auto xyHeld = [this]
+    {
+        return presetManager != nullptr &&
+               isSameBlockType((uint16_t) presetManager->xyBlockId, (uint16_t) state.selectedBlock);
+    };
+    // The X/Y commands act on the grid's selected block.
+    const auto onXYBlock = [this](std::function<void(PresetManager&, uint16_t)> action)
+    {
+        return [this, action](juce::CommandID)
+        {
+            const uint16_t block = grid != nullptr ? grid->getSelectedBlockId() : 0;
+            if (block == 0 || presetManager == nullptr)
+                return;
+            action(*presetManager, block);
+        };
+    };
+    const auto* menu = BlockMenuTable;
+
+    std::vector<CommandRow> rows = {
+        CommandRow::fromMenu(CommandId::cutBlock, menu).when(movable).does([this](auto) { this->cutBlock(); }),
+        CommandRow::fromMenu(CommandId::copyBlock, menu).when(copyable).does([this](auto) { this->copyBlock(); }),
+        CommandRow::fromMenu(CommandId::pasteBlock, menu)
+            .when([this] { return isPasteBlockEnabled(); })
+            .does([this](auto) { this->pasteBlock(); }),
+        CommandRow::fromMenu(CommandId::deleteBlock, menu)
+            .when(movable)
+            .does(
+                [this](auto)
+                {
+                    if (grid != nullptr)
+                        grid->clearSelectedCell();
+                }),
+        CommandRow::fromMenu(CommandId::resetBlock, menu)
+            .when(copyable)
+            .does(
+                [this](auto)
+                {
+                    if (grid != nullptr)
+                        grid->resetSelectedBlock(false);
+                }),
+        CommandRow::fromMenu(CommandId::resetEffectType, menu)
+            .when(copyable)
+            .does(
+                [this](auto)
+                {
+                    if (grid != nullptr)
+                        grid->resetSelectedBlock(true);
+                }),
+        CommandRow::fromMenu(CommandId::disconnectAll, menu)
+            .when([&s] { return s.cellSelected && s.selectedBlock != 1 && ! isFixedBlock(s.selectedBlock); })
+            .does(
+                [this](auto)
+                {
+                    if (grid != nullptr)
+                        grid->disconnectSelectedCell();
+                }),
+        CommandRow::fromMenu(CommandId::bypassEngageBlock, menu)
+            .when(bypassable)
+            .does([this](auto) { setBlockBypass(2, false); }),
+        CommandRow::fromMenu(CommandId::toggleXY, menu)
+            .when(hasXY)
+            .does([this](juce::CommandID word) { this->toggleXY((uint32_t) word); }),
+        CommandRow::fromMenu(CommandId::bypassInAllScenes, menu)
+            .when(bypassable)
+            .does([this](auto) { setBlockBypass(0, true); }),
+        CommandRow::fromMenu(CommandId::engageInAllScenes, menu)
+            .when(bypassable)
+            .does([this](auto) { setBlockBypass(1, true); }),
+        CommandRow::fromMenu(CommandId::setXInAllScenes, menu)
+            .when(hasXY)
+            .does([this](juce::CommandID word) { setXYInAllScenes((uint32_t) word, false); }),
+        CommandRow::fromMenu(CommandId::setYInAllScenes, menu)
+            .when(hasXY)
+            .does([this](juce::CommandID word) { setXYInAllScenes((uint32_t) word, true); }),
+        CommandRow::named(CommandId::nextPage, "Next Page", "Next Page", "Page Navigation")
+            .does(
+                [this](auto)
+                {
+                    if (effectEditor != nullptr)
+                        effectEditor->selectPageRelative(true);
+                }),
+        CommandRow::named(CommandId::previousPage, "Previous Page", "Previous Page", "Page Navigation")
+            .does(
+                [this](auto)
+                {
+                    if (effectEditor != nullptr)
+                        effectEditor->selectPageRelative(false);
+                }),
+        CommandRow::named(CommandId::insertBlock, "Insert")
+            .when(placeable)
+            .does(
+                [this](juce::CommandID word)
+                {
+                    if (grid != nullptr)
+                        grid->placeBlockInSelectedCell(CommandId::argumentOf(word));
+                }),
+        CommandRow::named(CommandId::moveBlock, "Move")
+            .does([this](juce::CommandID word) { this->moveBlock((uint32_t) word); }),
+
+        CommandRow::fromMenu(CommandId::copyScene, SceneMenuTable)
+            .does(
+                [this](auto)
+                {
+                    if (presetManager != nullptr)
+                        presetManager->copySceneToClipboard(presetManager->sceneClipboard);
+                }),
+        CommandRow::fromMenu(CommandId::pasteScene, SceneMenuTable)
+            .when(sceneHeld)
+            .does(
+                [this, start](auto)
+                {
+                    if (presetManager != nullptr && presetManager->sceneClipboard.scene >= 0)
+                        if (auto* r = start(requestScenePaste))
+                            r->sceneSnapshot = presetManager->sceneClipboard;
+                }),
+        CommandRow::fromMenu(CommandId::pasteSceneToAll, SceneMenuTable)
+            .when(sceneHeld)
+            .does([this](auto) { pasteToAllScenes(); }),
+        CommandRow::fromMenu(CommandId::bypassAllBlocks, SceneMenuTable)
+            .does([this](auto) { this->bypassAllBlocks(); }),
+    };
+    for (int scene = 0; scene < CommandId::sceneCount; ++scene)
+        rows.push_back(CommandRow::fromMenu(CommandId::swapSceneCommand(scene), SceneMenuTable)
+                           .when([&s, scene] { return s.scene != scene; })
+                           .does([this, scene](auto) { swapScene((int16_t) scene); }));
+
+    const auto* xy = XYMenuTable;
+    rows.push_back(CommandRow::fromMenu(CommandId::copyXToY, xy)
+                       .does(onXYBlock([](PresetManager& p, uint16_t block) { p.startXYCopyState(block, 0, 1); })));
+    rows.push_back(CommandRow::fromMenu(CommandId::copyYToX, xy)
+                       .does(onXYBlock([](PresetManager& p, uint16_t block) { p.startXYCopyState(block, 1, 0); })));
+    rows.push_back(CommandRow::fromMenu(CommandId::swapXY, xy)
+                       .does(onXYBlock([this](PresetManager&, uint16_t block) { this->swapXY(block); })));
+    rows.push_back(
+        CommandRow::fromMenu(CommandId::copyXToClipboard, xy)
+            .does(onXYBlock([](PresetManager& p, uint16_t block) { p.startXYClipboardCopy(block, false); })));
+    rows.push_back(CommandRow::fromMenu(CommandId::copyYToClipboard, xy)
+                       .does(onXYBlock([](PresetManager& p, uint16_t block) { p.startXYClipboardCopy(block, true); })));
+    rows.push_back(
+        CommandRow::fromMenu(CommandId::pasteClipboardToX, xy)
+            .when(xyHeld)
+            .does(onXYBlock([](PresetManager& p, uint16_t block) { p.startXYClipboardPaste(block, false); })));
+    rows.push_back(
+        CommandRow::fromMenu(CommandId::pasteClipboardToY, xy)
+            .when(xyHeld)
+            .does(onXYBlock([](PresetManager& p, uint16_t block) { p.startXYClipboardPaste(block, true); })));
+    return rows;
+}
+
+std::vector<CommandRow> Kr5CommandTarget::libraryRows()
+{
+    const auto& s = state;
+    const auto chosen = [this] { return isLibraryEntryChosen(); };
+    const auto* menu = BlocksLibraryMenuTable;
+    return {
+        CommandRow::fromMenu(CommandId::saveLibraryBlock, menu)
+            .when([&s] { return s.blockSelected || s.controllersTab; })
+            .does([this](auto) { saveToLibrary(EffectEditorContent::librarySave); }),
+        CommandRow::fromMenu(CommandId::saveLibraryBlockAs, menu)
+            .when(chosen)
+            .does([this](auto) { saveToLibrary(EffectEditorContent::librarySaveAs); }),
+        CommandRow::fromMenu(CommandId::renameLibraryBlock, menu)
+            .when(chosen)
+            .does(
+                [this](auto)
+                {
+                    if (effectEditor != nullptr)
+                        effectEditor->renameBlockLibraryEntry();
+                }),
+        CommandRow::fromMenu(CommandId::deleteLibraryBlock, menu)
+            .when(chosen)
+            .does(
+                [this](auto)
+                {
+                    if (effectEditor != nullptr)
+                        effectEditor->deleteBlockLibraryEntry();
+                }),
+        CommandRow::fromMenu(CommandId::showLibraryFolder, menu)
+            .does(
+                [this](auto)
+                {
+                    if (effectEditor != nullptr)
+                        effectEditor->showBlockLibraryFolder();
+                }),
+        CommandRow::named(CommandId::insertLibraryBlock, "Insert")
+            .when([&s] { return s.cellSelected && ! isUnplaceableBlock(s.selectedBlock); })
+            .does([this](juce::CommandID word) { insertFromLibrary(CommandId::argumentOf(word)); }),
+    };
 }
 
 void Kr5CommandTarget::importPreset(bool fromTemplates)
@@ -645,36 +778,6 @@ void Kr5CommandTarget::bypassAllBlocks()
         add(BlockCellList::blockIdOf(cell));
     for (const auto id : list.fixedBlockIds)
         add((uint16_t) id);
-}
-
-void Kr5CommandTarget::performXYCommand(int32_t id)
-{
-    const uint16_t block = grid != nullptr ? grid->getSelectedBlockId() : 0;
-    if (block == 0 || presetManager == nullptr)
-        return;
-    auto& pm = *presetManager;
-    switch (id)
-    {
-    case 1800:
-        pm.startXYCopyState(block, 0, 1);
-        break;
-    case 1801:
-        pm.startXYCopyState(block, 1, 0);
-        break;
-    case 1802:
-        swapXY(block);
-        break;
-    case 1803:
-    case 1804:
-        pm.startXYClipboardCopy(block, id == 1804);
-        break;
-    case 1805:
-    case 1806:
-        pm.startXYClipboardPaste(block, id == 1806);
-        break;
-    default:
-        break;
-    }
 }
 
 void Kr5CommandTarget::swapXY(uint16_t block)

@@ -23,6 +23,8 @@
 #include "model/Kr5GlobalConfiguration.h"
 #include "requests/PresetManager.h"
 
+#include <limits>
+
 namespace
 {
 constexpr const char* releaseNotesEntry = "Kr5-Edit-Release-Notes.txt";
@@ -61,86 +63,240 @@ void Kr5CommandTarget::setResourceArchive(const void* data, size_t size)
     archiveSize = size;
 }
 
-bool Kr5CommandTarget::performShellCommand(int32_t id, uint32_t word)
+std::vector<CommandRow> Kr5CommandTarget::toolRows()
 {
-    if (id >= 2200 && id <= 2230)
-        return performBrowserCommand(id);
+    const auto* tools = ToolsMenuTable;
+    const auto* help = HelpMenuTable;
+    return {
+        CommandRow::fromMenu(CommandId::showBot, tools)
+            .does(
+                [this](auto)
+                {
+                    if (mainWindow != nullptr)
+                        mainWindow->showBotNotice();
+                }),
+        CommandRow::fromMenu(CommandId::showTuner, tools)
+            .does(
+                [this](auto)
+                {
+                    if (content != nullptr && content->isAnyOverlayVisible())
+                        content->closeAllOverlays();
+                    if (content != nullptr)
+                    {
+                        OverlayOpening opening;
+                        opening.midiChannel = configuration != nullptr ? configuration->midiChannel : 0;
+                        content->getOverlays().show(OverlayId::tuner, opening);
+                    }
+                }),
+        CommandRow::fromMenu(CommandId::presetManager, tools).does([this](auto) { openPresetManager(); }),
+        CommandRow::fromMenu(CommandId::openExchange, tools).does([this](auto) { this->openExchange(); }),
+        CommandRow::fromMenu(CommandId::exportPresetList, tools).does([this](auto) { this->exportPresetList(); }),
+        CommandRow::fromMenu(CommandId::sysExFileInformation, tools).does([this](auto) { showSysExFileInformation(); }),
+        CommandRow::fromMenu(CommandId::preferences, SettingsMenuTable)
+            .does(
+                [this](auto)
+                {
+                    if (content != nullptr && content->isAnyOverlayVisible())
+                        content->closeAllOverlays();
+                    if (content != nullptr)
+                        content->getOverlays().show(OverlayId::preferences);
+                }),
+        CommandRow::fromMenu(CommandId::refreshAfterNewFirmware, SettingsMenuTable)
+            .does(
+                [this](auto)
+                {
+                    if (presetManager != nullptr)
+                        presetManager->startRequest(requestQueryParamDefinitions);
+                }),
+        CommandRow::fromMenu(CommandId::checkForUpdates, help)
+            .does(
+                [this](auto)
+                {
+                    if (mainWindow != nullptr)
+                        mainWindow->checkForUpdates(true);
+                }),
+        CommandRow::fromMenu(CommandId::releaseNotes, help).does([this](auto) { showReleaseNotes(); }),
+        CommandRow::fromMenu(CommandId::about, help)
+            .does(
+                [this](auto)
+                {
+                    if (mainWindow != nullptr)
+                        mainWindow->showAboutBox();
+                }),
+        CommandRow::fromMenu(CommandId::showSnapshotFolder, SnapshotsMenuTable)
+            .does([this](auto) { this->showSnapshotFolder(); }),
+        CommandRow::fromMenu(CommandId::clearSnapshotList, SnapshotsMenuTable)
+            .when(
+                [this]
+                {
+                    auto* snapshots = getSnapshotList();
+                    return snapshots != nullptr && ! snapshots->entries.isEmpty();
+                })
+            .does(
+                [this](auto)
+                {
+                    if (auto* snapshots = getSnapshotList())
+                        snapshots->entries.clear();
+                }),
+        CommandRow::named(CommandId::loadSnapshot, "Load Snapshot")
+            .does([this](juce::CommandID word) { this->loadSnapshot((int) CommandId::argumentOf(word)); }),
+    };
+}
 
-    switch (id)
+std::vector<CommandRow> Kr5CommandTarget::shellRows()
+{
+    const auto& s = state;
+    const auto manageShown = [&s] { return s.manageVisible; };
+    const auto selection = [this, &s]
+    { return s.manageVisible && hasBrowserSelection(1, std::numeric_limits<int>::max()); };
+    const auto* browser = BrowserMenuTable;
+    // Most browser commands act only while the view shows.
+    const auto whenShown = [this](std::function<void(BrowserListComponent&)> action)
     {
-    case 1300:
-        if (mainWindow != nullptr)
-            mainWindow->showBotNotice();
-        break;
-    case 1301:
-        if (content != nullptr && content->isAnyOverlayVisible())
-            content->closeAllOverlays();
-        if (content != nullptr)
+        return [this, action](juce::CommandID)
         {
-            OverlayOpening opening;
-            opening.midiChannel = configuration != nullptr ? configuration->midiChannel : 0;
-            content->getOverlays().show(OverlayId::tuner, opening);
-        }
-        break;
-    case presetManagerCommand:
-        openPresetManager();
-        break;
-    case 1304:
-        exportPresetList();
-        break;
-    case 1310:
-        openExchange();
-        break;
-    case 1316:
-        showSysExFileInformation();
-        break;
-    case 1400:
-        if (content != nullptr && content->isAnyOverlayVisible())
-            content->closeAllOverlays();
-        if (content != nullptr)
-            content->getOverlays().show(OverlayId::preferences);
-        break;
-    case 1401:
-    case 1402:
-        fitWindow(id == 1401);
-        break;
-    case pauseCommand:
-        if (mainWindow != nullptr && midiProcessing != nullptr)
-            mainWindow->requestPauseToggle();
-        break;
-    case 1405:
-        if (presetManager != nullptr)
-            presetManager->startRequest(requestQueryParamDefinitions);
-        break;
-    case 1500:
-        if (grid != nullptr && ! (content != nullptr && content->isAnyOverlayVisible()))
-            grid->grabKeyboardFocus();
-        break;
-    case 1900:
-        showSnapshotFolder();
-        break;
-    case 1901:
-        if (auto* snapshots = getSnapshotList())
-            snapshots->entries.clear();
-        break;
-    case loadSnapshotCommand:
-        loadSnapshot((int) (word >> 16));
-        break;
-    case 2300:
-        if (mainWindow != nullptr)
-            mainWindow->checkForUpdates(true);
-        break;
-    case 2301:
-        if (mainWindow != nullptr)
-            mainWindow->showAboutBox();
-        break;
-    case 2302:
-        showReleaseNotes();
-        break;
-    default:
-        return false;
-    }
-    return true;
+            onBrowser(
+                [&action](BrowserListComponent& list, bool visible)
+                {
+                    if (visible)
+                        action(list);
+                });
+        };
+    };
+    const auto always = [this](std::function<void(BrowserListComponent&)> action)
+    {
+        return [this, action](juce::CommandID)
+        { onBrowser([&action](BrowserListComponent& list, bool) { action(list); }); };
+    };
+
+    std::vector<CommandRow> rows = {
+        CommandRow::fromMenu(CommandId::fullScreen, SettingsMenuTable).does([this](auto) { fitWindow(true); }),
+        CommandRow::fromMenu(CommandId::normalSize, SettingsMenuTable).does([this](auto) { fitWindow(false); }),
+        CommandRow::fromMenu(CommandId::pauseCommunications, SettingsMenuTable)
+            .tickedWhen([&s] { return s.paused; })
+            .does(
+                [this](auto)
+                {
+                    if (mainWindow != nullptr && midiProcessing != nullptr)
+                        mainWindow->requestPauseToggle();
+                }),
+        CommandRow::named(CommandId::focusGrid, "Move focus to Grid")
+            .does(
+                [this](auto)
+                {
+                    if (grid != nullptr && ! (content != nullptr && content->isAnyOverlayVisible()))
+                        grid->grabKeyboardFocus();
+                }),
+
+        CommandRow::fromMenu(CommandId::toggleBrowser, browser)
+            .when(manageShown)
+            .does(
+                [this](auto)
+                {
+                    onBrowser(
+                        [this](BrowserListComponent&, bool visible)
+                        {
+                            if (visible)
+                                toggleBrowserPane();
+                        });
+                }),
+        CommandRow::fromMenu(CommandId::browserOpenDirectory, browser)
+            .when(manageShown)
+            .does(always([](BrowserListComponent& list) { list.openDirectory(); })),
+        CommandRow::fromMenu(CommandId::browserOpenBank, browser)
+            .when(manageShown)
+            .does(always([](BrowserListComponent& list) { list.openBankFile(); })),
+        CommandRow::fromMenu(CommandId::browserSaveBank, browser)
+            .when(
+                [this, &s]
+                {
+                    if (! s.manageVisible)
+                        return false;
+                    auto* shown = bankManager->getBrowserList().getCurrentList();
+                    return shown != nullptr && ! shown->isEmpty();
+                })
+            .does(always([](BrowserListComponent& list) { list.saveAsBank(); })),
+        CommandRow::fromMenu(CommandId::browserShowInFolder, browser)
+            .when([this, &s] { return s.manageVisible && hasBrowserSelection(1, 1); })
+            .does(always([](BrowserListComponent& list) { list.revealSelectedEntries(); })),
+        CommandRow::fromMenu(CommandId::browserShowOnlyFavorites, browser)
+            .when(manageShown)
+            .tickedWhen([this, &s] { return s.manageVisible && bankManager->getBrowserList().showOnlyFavorites; })
+            .does(whenShown(
+                [](BrowserListComponent& list)
+                {
+                    list.showOnlyFavorites = ! list.showOnlyFavorites;
+                    list.sortEntries(BrowserListComponent::unsorted);
+                })),
+        CommandRow::fromMenu(CommandId::browserMarkFavorites, browser)
+            .when(selection)
+            .does(whenShown([](BrowserListComponent& list) { list.setFavoriteOfSelected(1); })),
+        CommandRow::fromMenu(CommandId::browserUnmarkFavorites, browser)
+            .when(selection)
+            .does(whenShown([](BrowserListComponent& list) { list.setFavoriteOfSelected(0); })),
+        CommandRow::fromMenu(CommandId::browserToggleFavorites, browser)
+            .when(selection)
+            .does(whenShown([](BrowserListComponent& list) { list.setFavoriteOfSelected(2); })),
+        CommandRow::fromMenu(CommandId::browserClearFavorites, browser)
+            .when(manageShown)
+            .does(whenShown([](BrowserListComponent& list) { list.clearFavorites(); })),
+        CommandRow::fromMenu(CommandId::browserSelectAll, browser)
+            .when(manageShown)
+            .does(whenShown([](BrowserListComponent& list) { list.selectCells(1); })),
+        CommandRow::fromMenu(CommandId::browserSelectNone, browser)
+            .when(manageShown)
+            .does(whenShown([](BrowserListComponent& list) { list.selectCells(0); })),
+        CommandRow::fromMenu(CommandId::browserSelectInverse, browser)
+            .when(manageShown)
+            .does(whenShown([](BrowserListComponent& list) { list.selectCells(-1); })),
+        CommandRow::fromMenu(CommandId::browserClearAll, browser)
+            .when(manageShown)
+            .does(whenShown(
+                [](BrowserListComponent& list)
+                {
+                    list.clearEntries();
+                    list.sortEntries(BrowserListComponent::unsorted);
+                })),
+        CommandRow::fromMenu(CommandId::browserClearSelected, browser)
+            .when(selection)
+            .does(whenShown([](BrowserListComponent& list) { list.removeSelectedEntries(); })),
+        CommandRow::fromMenu(CommandId::browserSortByName, browser)
+            .when(manageShown)
+            .does(always([](BrowserListComponent& list) { list.sortEntries(BrowserListComponent::byName); })),
+        CommandRow::fromMenu(CommandId::browserSortByOrderAdded, browser)
+            .when(manageShown)
+            .does(always([](BrowserListComponent& list) { list.sortEntries(BrowserListComponent::orderAdded); })),
+        CommandRow::fromMenu(CommandId::browserSortByDate, browser)
+            .when(manageShown)
+            .does(always([](BrowserListComponent& list) { list.sortEntries(BrowserListComponent::byDate); })),
+        CommandRow::fromMenu(CommandId::browserAutoAudition, browser)
+            .when(manageShown)
+            .tickedWhen([this, &s] { return s.manageVisible && bankManager->getBrowserList().autoAudition; })
+            .does(whenShown(
+                [this](BrowserListComponent& list)
+                {
+                    list.autoAudition = ! list.autoAudition;
+                    auto& toggle = bankManager->getAutoAuditionToggle();
+                    if (toggle.getToggleState() != list.autoAudition)
+                    {
+                        toggle.setToggleState(list.autoAudition, juce::dontSendNotification);
+                        toggle.repaint();
+                    }
+                })),
+        // No menu lists it; it is carried out when asked for by id.
+        CommandRow::named(CommandId::browserAuditionHelp, "")
+            .unlisted()
+            .does([this](auto)
+                  { onBrowser([this](BrowserListComponent&, bool) { bankManager->showAuditionHelp(); }); }),
+    };
+    return rows;
+}
+
+void Kr5CommandTarget::onBrowser(std::function<void(BrowserListComponent&, bool visible)> action)
+{
+    if (bankManager == nullptr)
+        return;
+    action(bankManager->getBrowserList(), bankManager->isVisible());
 }
 
 void Kr5CommandTarget::openPresetManager()
@@ -347,101 +503,6 @@ void Kr5CommandTarget::fitWindow(bool fullScreen)
         constrainer->setBoundsForComponent(window, area, false, false, false, false);
     else
         window->setBounds(area);
-}
-
-bool Kr5CommandTarget::performBrowserCommand(int32_t id)
-{
-    static const int32_t browserCommands[] = {2200, 2201, 2202, 2203, 2204, 2205, 2206, 2207, 2208, 2209,
-                                              2210, 2211, 2212, 2214, 2215, 2216, 2221, 2222, 2224, 2230};
-    if (std::find(std::begin(browserCommands), std::end(browserCommands), id) == std::end(browserCommands))
-        return false;
-    if (bankManager == nullptr)
-        return true;
-    auto& list = bankManager->getBrowserList();
-    const bool visible = bankManager->isVisible();
-    switch (id)
-    {
-    case 2200:
-        if (visible)
-            toggleBrowserPane();
-        break;
-    case 2201:
-        list.openDirectory();
-        break;
-    case 2202:
-        list.openBankFile();
-        break;
-    case 2203:
-        list.saveAsBank();
-        break;
-    case 2204:
-    case 2205:
-        if (visible)
-            list.selectCells(id == 2204 ? 1 : 0);
-        break;
-    case 2206:
-        if (visible)
-            list.selectCells(-1);
-        break;
-    case 2207:
-    case 2208:
-    case 2209:
-        if (visible)
-            list.setFavoriteOfSelected(id == 2207 ? 1 : (id == 2208 ? 0 : 2));
-        break;
-    case 2210:
-        if (visible)
-            list.clearFavorites();
-        break;
-    case 2211:
-        if (visible)
-        {
-            list.showOnlyFavorites = ! list.showOnlyFavorites;
-            list.sortEntries(BrowserListComponent::unsorted);
-        }
-        break;
-    case 2212:
-        if (visible)
-        {
-            list.autoAudition = ! list.autoAudition;
-            auto& toggle = bankManager->getAutoAuditionToggle();
-            if (toggle.getToggleState() != list.autoAudition)
-            {
-                toggle.setToggleState(list.autoAudition, juce::dontSendNotification);
-                toggle.repaint();
-            }
-        }
-        break;
-    case 2214:
-        bankManager->showAuditionHelp();
-        break;
-    case 2215:
-        if (visible)
-            list.removeSelectedEntries();
-        break;
-    case 2216:
-        if (visible)
-        {
-            list.clearEntries();
-            list.sortEntries(BrowserListComponent::unsorted);
-        }
-        break;
-    case 2221:
-        list.sortEntries(BrowserListComponent::byName);
-        break;
-    case 2222:
-        list.sortEntries(BrowserListComponent::orderAdded);
-        break;
-    case 2224:
-        list.revealSelectedEntries();
-        break;
-    case 2230:
-        list.sortEntries(BrowserListComponent::byDate);
-        break;
-    default:
-        return false;
-    }
-    return true;
 }
 
 void Kr5CommandTarget::toggleBrowserPane()

@@ -1,5 +1,7 @@
 #include "app/Kr5EditApplication.h"
 
+#include "ui/EditorCommands.h"
+
 Kr5EditApplication::Kr5EditApplication(const void* data, size_t size) : archiveData(data), archiveSize(size)
 {
     // A box asked for while quitting after a failed start still gets read:
@@ -8,10 +10,12 @@ Kr5EditApplication::Kr5EditApplication(const void* data, size_t size) : archiveD
         [this] { alerts->callWhenNoBoxIsOpen([] { juce::JUCEApplicationBase::quit(); }); });
     alerts = std::make_unique<AlertNotifier>(shell->getLookAndFeel());
     alertsInstalled = std::make_unique<ScopedUserNotifier>(*alerts);
+    setApplicationCommandManager(&shell->getCommandManager());
 }
 
 Kr5EditApplication::~Kr5EditApplication()
 {
+    setApplicationCommandManager(nullptr);
     shell.reset();
     alertsInstalled.reset();
     alerts.reset();

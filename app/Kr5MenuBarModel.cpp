@@ -3,7 +3,7 @@
 #include "app/BlockMenus.h"
 #include "app/Kr5CommandTarget.h"
 #include "app/MainAppWindow.h"
-#include "skin/MenuTables.h"
+#include "ui/MenuTables.h"
 
 namespace
 {
@@ -74,8 +74,8 @@ void Kr5MenuBarModel::menuItemSelected(int menuItemID, int topLevelMenuIndex)
 {
     if (topLevelMenuIndex != blockMenuIndex || commandTarget == nullptr)
         return;
-    const auto low = (uint16_t) ((uint32_t) menuItemID & 0xFFFF);
-    const auto high = (uint16_t) ((uint32_t) menuItemID >> 16);
+    const auto low = CommandId::commandOf(menuItemID);
+    const auto high = CommandId::argumentOf(menuItemID);
     if (low == BlockMenus::insertCommand)
     {
         if ((uint16_t) (high - 100) > 105 || ! mainWindowExists())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/MainMenuBar.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
@@ -11,7 +13,7 @@ class Kr5CommandTarget;
 // The main menu bar: Preset, Block, Tools, Settings and Help. Menus are built
 // ahead, on the owner's triggers, so opening one only copies it; a built
 // menu keeps the command states of the moment it was built.
-class Kr5MenuBarModel : public juce::MenuBarModel
+class Kr5MenuBarModel : public MainMenuBar
 {
 public:
     // Without a command manager the items take their tables' own states.
@@ -24,14 +26,10 @@ public:
     // items reach the command manager by themselves.
     void menuItemSelected(int menuItemID, int topLevelMenuIndex) override;
 
-    void rebuildMenus();
-    void setCommandManager(juce::ApplicationCommandManager* commands) { commandManager = commands; }
-    void rebuildMenu(int index);
+    void rebuildMenus() override;
+    void setCommandManager(juce::ApplicationCommandManager* commands) override { commandManager = commands; }
+    void rebuildMenu(int index) override;
 
-    // The block the Library menu recalls onto; 0 for none.
-    std::function<uint16_t()> selectedBlockId;
-
-    static constexpr int blockMenuIndex = 1;
     static constexpr int menuCount = 5;
 
     juce::ApplicationCommandTarget* commandTarget = nullptr;

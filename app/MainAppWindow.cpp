@@ -4,6 +4,7 @@
 #include "app/QVSAutoUpdate.h"
 #include "app/Kr5MenuBarModel.h"
 #include "app/OverlayFactories.h"
+#include "ui/EditorCommands.h"
 #include "ui/SnapshotList.h"
 #include "dialogs/GenericDialogContent.h"
 #include "dialogs/ModifierDlgContent.h"
@@ -111,7 +112,7 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
     if (commandManager != nullptr && target != nullptr)
     {
         commandManager->setFirstCommandTarget(target);
-        commandManager->registerAllCommandsForTarget(target);
+        registerCommandChain(*commandManager, *target);
         target->setCommandManager(commandManager);
     }
 
@@ -121,6 +122,7 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
                                                        nullptr, servicesOfTheApplication(target));
     content = owned.get();
     controlUnit = content->getControlUnit();
+    controlUnit->setMenuModel(std::make_unique<Kr5MenuBarModel>(applicationCommandManager()));
     gridUnit = content->getGridUnit();
     effectEditor = content->getEffectEditor();
     auto& overlays = content->getOverlays();

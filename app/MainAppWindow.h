@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/CommandIds.h"
+
 #include "app/QvsBoundsConstrainer.h"
 #include "ui/EditorWindow.h"
 
@@ -118,10 +120,10 @@ public:
     // A sign-off that neither ends nor fails within this is taken as done.
     static constexpr uint32_t signOffDeadlineMs = 5000;
 
-    static constexpr int commandPreferences = 1400;
-    static constexpr int commandFullScreen = 1401;
-    static constexpr int commandNormalSize = 1402;
-    static constexpr int commandPause = 1404;
+    static constexpr int commandPreferences = CommandId::preferences;
+    static constexpr int commandFullScreen = CommandId::fullScreen;
+    static constexpr int commandNormalSize = CommandId::normalSize;
+    static constexpr int commandPause = CommandId::pauseCommunications;
 
 private:
     void buttonClicked(juce::Button* button) override;

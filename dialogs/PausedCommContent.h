@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/CommandIds.h"
 #include "ui/Overlay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -23,7 +24,7 @@ public:
     bool keyPressed(const juce::KeyPress& key) override;
     void paint(juce::Graphics& g) override;
 
-    static constexpr int pauseCommand = 1404;
+    static constexpr int pauseCommand = CommandId::pauseCommunications;
 
 private:
     void invokePause();

@@ -1,10 +1,9 @@
 #include "editor/ControlUnitContent.h"
 
 #include "ui/DialogLayer.h"
-#include "app/Kr5MenuBarModel.h"
-#include "app/MMMenuBarModel.h"
+#include "ui/EditorCommands.h"
 #include "ui/EditorWindow.h"
-#include "app/Kr5CommandTarget.h"
+#include "ui/MainMenuBar.h"
 #include "ui/MenuLayer.h"
 #include "ui/SnapshotList.h"
 #include "midi/MidiProcessing.h"
@@ -18,7 +17,7 @@
 #include "model/Kr5GlobalConfiguration.h"
 #include "model/UiTextTable.h"
 #include "requests/PresetManager.h"
-#include "skin/MenuTables.h"
+#include "ui/MenuTables.h"
 #include "skin/SkinManager.h"
 #include "skin/WidgetAttributes.h"
 #include "widgets/MorvikFxMeter.h"
@@ -76,14 +75,12 @@ juce::String withSeparator(const juce::File& folder)
 {
     return folder.getFullPathName() + juce::File::getSeparatorString();
 }
-
-constexpr int firstSceneCommand = 1109;
 } // namespace
 
 ControlUnitContent::ControlUnitContent(EditorWindow* owner, const SkinManager* skinManager,
                                        const EditorServices& services)
     : presetManager(services.presetManager), settings(services.config), texts(services.texts),
-      commandTarget(dynamic_cast<Kr5CommandTarget*>(services.commands)), snapshots(services.snapshots),
+      commandTarget(dynamic_cast<EditorCommands*>(services.commands)), snapshots(services.snapshots),
       effects(services.effects), layouts(services.layouts), window(owner), skin(skinManager)
 {
     setOpaque(true);
@@ -104,13 +101,18 @@ ControlUnitContent::ControlUnitContent(EditorWindow* owner, const SkinManager* s
 
 void ControlUnitContent::createMenuBar()
 {
-    menuModel = std::make_unique<Kr5MenuBarModel>(applicationCommandManager());
-    menuBar.setModel(menuModel.get());
     const auto s = scaleFactor;
     menuBar.setBounds(juce::roundToInt(menuBarBounds.getX() * s), juce::roundToInt(menuBarBounds.getY() * s),
                       juce::roundToInt(menuBarBounds.getWidth() * s), juce::roundToInt(menuBarBounds.getHeight() * s));
     addAndMakeVisible(menuBar);
-    menuModel->rebuildMenus();
+}
+
+void ControlUnitContent::setMenuModel(std::unique_ptr<MainMenuBar> model)
+{
+    menuBar.setModel(model.get());
+    menuModel = std::move(model);
+    if (menuModel != nullptr)
+        menuModel->rebuildMenus();
 }
 
 ControlUnitContent::~ControlUnitContent()
@@ -291,7 +293,7 @@ void ControlUnitContent::loadSceneButtons()
             if (e->getStringAttribute("name") != name)
                 continue;
             auto& slot = sceneButtons[n - 1];
-            slot = createSceneButton(e, name, 1108 + n);
+            slot = createSceneButton(e, name, CommandId::selectSceneCommand(n - 1));
             if (slot != nullptr)
                 addAndMakeVisible(*slot);
         }
@@ -896,7 +898,7 @@ void ControlUnitContent::showButtonMenu(juce::Component* source)
             juce::PopupMenu load;
             const int count = snapshots->entries.size();
             for (int i = 0; i < count; ++i)
-                load.addItem(commandLoadSnapshot + i * 65536,
+                load.addItem(CommandId::withArgument(CommandId::loadSnapshot, (uint32_t) i),
                              juce::String(count - i) + ": " + snapshots->entries.getReference(i).first, enabled);
             menu.addSubMenu("Load Snapshot", load, count > 0);
         }
@@ -911,7 +913,7 @@ void ControlUnitContent::showButtonMenu(juce::Component* source)
     const int chosen = menuLayer().showModally(menu, options);
     if (chosen == 0)
         return;
-    if ((chosen & 0xFFFF) == commandLoadSnapshot)
+    if (CommandId::commandOf(chosen) == commandLoadSnapshot)
     {
         if (commandTarget != nullptr)
         {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "requests/RequestEvent.h"
+#include "ui/CommandIds.h"
 #include "ui/EditorServices.h"
 #include "widgets/QVSResizableComponent.h"
 
@@ -11,8 +12,8 @@
 #include <functional>
 #include <memory>
 
-class Kr5CommandTarget;
-class Kr5MenuBarModel;
+class EditorCommands;
+class MainMenuBar;
 class Kr5GlobalConfiguration;
 class EditorWindow;
 class MorvikFxMeter;
@@ -83,7 +84,9 @@ public:
     // Where the menu bar goes, in design coordinates ("MenuBarSkin").
     juce::Rectangle<int> getMenuBarBounds() const { return menuBarBounds; }
     // The main menu bar and its model.
-    Kr5MenuBarModel* getMenuModel() const { return menuModel.get(); }
+    MainMenuBar* getMenuModel() const { return menuModel.get(); }
+    // The application hands the strip its main menu bar; the strip owns it.
+    void setMenuModel(std::unique_ptr<MainMenuBar> model);
     juce::MenuBarComponent& getMenuBar() { return menuBar; }
     bool isFileDragOver() const { return fileDragOver; }
     int16_t getSelectedBlockId() const { return selectedBlockId; }
@@ -111,7 +114,7 @@ public:
     PresetManager* presetManager = nullptr;
     Kr5GlobalConfiguration* settings = nullptr;
     UiTextTable* texts = nullptr;
-    Kr5CommandTarget* commandTarget = nullptr;
+    EditorCommands* commandTarget = nullptr;
     SnapshotList* snapshots = nullptr;
     // What the CSV export reads.
     Kr5EffectManager* effects = nullptr;
@@ -125,16 +128,16 @@ public:
     // Two taps further apart than this start a new measurement.
     static constexpr double tapWindowMs = 2000.0;
 
-    static constexpr int commandSaveSnapshot = 1000;
-    static constexpr int commandImportPreset = 1001;
-    static constexpr int commandExportPreset = 1002;
-    static constexpr int commandShowPresetList = 1117;
-    static constexpr int commandSavePreset = 1118;
-    static constexpr int commandNextPreset = 1123;
-    static constexpr int commandPreviousPreset = 1124;
-    static constexpr int commandTuner = 1301;
-    static constexpr int commandAbout = 2301;
-    static constexpr int commandLoadSnapshot = 2003;
+    static constexpr int commandSaveSnapshot = CommandId::saveSnapshot;
+    static constexpr int commandImportPreset = CommandId::importPreset;
+    static constexpr int commandExportPreset = CommandId::exportPreset;
+    static constexpr int commandShowPresetList = CommandId::showPresetList;
+    static constexpr int commandSavePreset = CommandId::savePreset;
+    static constexpr int commandNextPreset = CommandId::nextPreset;
+    static constexpr int commandPreviousPreset = CommandId::previousPreset;
+    static constexpr int commandTuner = CommandId::showTuner;
+    static constexpr int commandAbout = CommandId::about;
+    static constexpr int commandLoadSnapshot = CommandId::loadSnapshot;
 
 private:
     struct OffTimer
@@ -171,7 +174,7 @@ private:
     int backgroundWidth = 0, backgroundHeight = 0;
     juce::Rectangle<int> menuBarBounds;
     void createMenuBar();
-    std::unique_ptr<Kr5MenuBarModel> menuModel;
+    std::unique_ptr<MainMenuBar> menuModel;
     juce::MenuBarComponent menuBar;
     int16_t selectedBlockId = -1;
     bool tapArmed = false;

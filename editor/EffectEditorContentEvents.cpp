@@ -1,10 +1,10 @@
 #include "editor/EffectEditorContent.h"
 
 #include "ui/DialogLayer.h"
-#include "app/Kr5CommandTarget.h"
-#include "app/Kr5MenuBarModel.h"
-#include "app/MMMenuBarModel.h"
+#include "ui/CommandIds.h"
+#include "ui/EditorCommands.h"
 #include "ui/EditorWindow.h"
+#include "ui/MainMenuBar.h"
 #include "ui/MenuLayer.h"
 #include "ui/OverlayHost.h"
 #include "editor/ControlUnitContent.h"
@@ -15,7 +15,7 @@
 #include "model/Kr5EffectManager.h"
 #include "model/Kr5GlobalConfiguration.h"
 #include "requests/PresetManager.h"
-#include "skin/MenuTables.h"
+#include "ui/MenuTables.h"
 #include "widgets/QVSDrawableButton.h"
 #include "widgets/QVSDropDownEx.h"
 #include "widgets/QVSLabelComponent.h"
@@ -27,8 +27,6 @@ namespace
 constexpr uint16_t pitchTonicParam = 0xF000;
 constexpr uint16_t layoutBlockId = 207;
 constexpr uint16_t controllersBlockId = 141;
-constexpr int32_t libraryEntryCommand = 2002;
-constexpr int32_t switchXYCommand = 1207;
 
 // UI texts of the name prompt's warnings.
 constexpr int32_t textBlockLibrary = 12;
@@ -209,7 +207,7 @@ void handleXYToggle(EffectEditorContent& page, int event)
     if (event == XYToggleComponent::eventToggled)
     {
         if (page.currentBlockId >= 100 && page.currentBlockId <= 205)
-            page.performCommand(((uint32_t) page.currentBlockId << 16) | (uint32_t) switchXYCommand);
+            page.performCommand((uint32_t) CommandId::withArgument(CommandId::toggleXY, page.currentBlockId));
         page.startGraphQuery();
         return;
     }
@@ -389,7 +387,8 @@ void EffectEditorContent::changeListenerCallback(juce::ChangeBroadcaster* source
     if (libraryDropDown != nullptr && source == static_cast<juce::ChangeBroadcaster*>(libraryDropDown))
     {
         if (readEventCode(*libraryDropDown) == QVSEffectParam::eventValueChanged)
-            performCommand(((uint32_t) libraryDropDown->getValue() << 16) | (uint32_t) libraryEntryCommand);
+            performCommand((uint32_t) CommandId::withArgument(CommandId::insertLibraryBlock,
+                                                              (uint32_t) libraryDropDown->getValue()));
     }
     else if (xyToggle != nullptr && source == static_cast<juce::ChangeBroadcaster*>(xyToggle.get()))
         handleXYToggle(*this, xyToggle->readEvent());
@@ -450,7 +449,7 @@ void EffectEditorContent::namePromptConfirmed(const juce::String& typed)
     if (auto* content = findContent())
         if (auto* strip = content->getControlUnit())
             if (auto* menus = strip->getMenuModel())
-                menus->rebuildMenu(Kr5MenuBarModel::blockMenuIndex);
+                menus->rebuildMenu(MainMenuBar::blockMenuIndex);
 }
 
 void EffectEditorContent::reselectPage(int index)

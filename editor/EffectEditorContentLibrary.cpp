@@ -2,8 +2,9 @@
 
 #include "ui/DesktopLauncher.h"
 #include "ui/DialogLayer.h"
-#include "app/Kr5CommandTarget.h"
-#include "app/Kr5MenuBarModel.h"
+#include "ui/CommandIds.h"
+#include "ui/EditorCommands.h"
+#include "ui/MainMenuBar.h"
 #include "editor/ControlUnitContent.h"
 #include "editor/Kr5ContentComponent.h"
 #include "model/EffectVariantLayout.h"
@@ -21,7 +22,6 @@
 namespace
 {
 constexpr const char* libraryInsertTitle = "Block Libary Insert";
-constexpr uint32_t libraryInsertCommand = 2002;
 
 // Block types of the fixed blocks on the grid's tabs.
 enum : int32_t
@@ -283,7 +283,7 @@ void EffectEditorContent::deleteBlockLibraryEntry()
     fillBlockLibraryDropDown();
     if (auto* content = findParentComponentOfClass<Kr5ContentComponent>())
         if (auto* strip = content->getControlUnit(); strip != nullptr && strip->getMenuModel() != nullptr)
-            strip->getMenuModel()->rebuildMenu(Kr5MenuBarModel::blockMenuIndex);
+            strip->getMenuModel()->rebuildMenu(MainMenuBar::blockMenuIndex);
 }
 
 void EffectEditorContent::showBlockLibraryFolder()
@@ -384,7 +384,7 @@ void EffectEditorContent::importDroppedBlock(const juce::StringArray& files)
         dialogLayer().alert(libraryInsertTitle, files[0] + ": " + mismatch, DialogLayer::Shown::asynchronously);
         return;
     }
-    performCommand(((uint32_t) serial << 16) | libraryInsertCommand);
+    performCommand((uint32_t) CommandId::withArgument(CommandId::insertLibraryBlock, serial));
 }
 
 void EffectEditorContent::performCommand(uint32_t command)

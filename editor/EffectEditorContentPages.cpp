@@ -1,8 +1,9 @@
 #include "editor/EffectEditorContent.h"
 
-#include "app/Kr5CommandTarget.h"
 #include "editor/Kr5ContentComponent.h"
 #include "editor/Kr5FootswitchGrid.h"
+#include "ui/CommandIds.h"
+#include "ui/EditorCommands.h"
 #include "midi/BlockTypeTable.h"
 #include "model/BlockImageSet.h"
 #include "model/Kr5EffectLayoutManager.h"
@@ -27,7 +28,6 @@ namespace
 constexpr uint16_t footswitchBlockId = 1;
 constexpr uint16_t looperBlockId = 169;
 constexpr uint16_t layoutBlockId = 207;
-constexpr int bypassEngageCommand = 1206;
 const juce::Identifier pageIndexProperty("pageIndex");
 
 // The English text unless the texts of the user's language give another.
@@ -55,7 +55,7 @@ void EffectEditorContent::performBypassToggle()
 {
     if (commandTarget != nullptr)
     {
-        juce::ApplicationCommandTarget::InvocationInfo info(bypassEngageCommand);
+        juce::ApplicationCommandTarget::InvocationInfo info(CommandId::bypassEngageBlock);
         info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromMenu;
         commandTarget->perform(info);
     }

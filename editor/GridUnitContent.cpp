@@ -1093,7 +1093,7 @@ void GridUnitContent::blockFileDropped(Kr5BlockComponent& cell, const juce::Stri
     juce::Component::SafePointer<Kr5BlockComponent> safe(&cell);
     cell.setToggleState(true, juce::sendNotificationSync);
     if (safe != nullptr)
-        safe->performCommand((int) (((uint32_t) serial & 0xFFFF) << 16) | Kr5BlockComponent::commandLibraryInsert);
+        safe->performCommand(CommandId::withArgument(CommandId::insertLibraryBlock, (uint32_t) serial & 0xFFFF));
 }
 
 // --- notifications ---------------------------------------------------------------

@@ -3,7 +3,8 @@
 #include "ui/MenuLayer.h"
 #include "editor/GridUnitContent.h"
 #include "model/ImageDepot.h"
-#include "skin/MenuTables.h"
+#include "ui/EditorCommands.h"
+#include "ui/MenuTables.h"
 
 Kr5BlockComponent::~Kr5BlockComponent() = default;
 
@@ -30,12 +31,12 @@ void Kr5BlockComponent::itemDropped(const SourceDetails& details)
 
 int Kr5BlockComponent::commandForMenuResult(int result)
 {
-    const int command = result & 0xFFFF;
-    const int blockId = (result >> 16) & 0xFFFF;
+    const int command = CommandId::commandOf(result);
+    const int blockId = CommandId::argumentOf(result);
     if (command == commandLibraryInsert)
-        return (result & (int) 0xFFFF0000) | commandLibraryInsert;
+        return CommandId::withArgument(CommandId::insertLibraryBlock, (uint32_t) blockId);
     if (command == commandInsert && blockId >= 100 && blockId <= 205)
-        return (result & (int) 0xFFFF0000) | commandInsert;
+        return CommandId::withArgument(CommandId::insertBlock, (uint32_t) blockId);
     return 0;
 }
 
@@ -75,7 +76,7 @@ void Kr5BlockComponent::handleMenuResult(int result, bool itemsAreCommands)
         return;
     if (const int command = commandForMenuResult(result))
         performCommand(command);
-    else if (! itemsAreCommands && (result & 0xFFFF) != commandInsert)
+    else if (! itemsAreCommands && CommandId::commandOf(result) != commandInsert)
         // Without a command manager the rows are plain items: nobody has
         // carried out the choice yet.
         performCommand(result);

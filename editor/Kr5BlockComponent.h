@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/CommandIds.h"
+
 #include "editor/BlockComponent.h"
 
 class GridUnitContent;
@@ -44,17 +46,17 @@ public:
     int32_t cursorMode = cursorNone;
 
     // Commands of the block context menu.
-    static constexpr int commandCut = 1200;
-    static constexpr int commandCopy = 1201;
-    static constexpr int commandPaste = 1202;
-    static constexpr int commandDelete = 1203;
-    static constexpr int commandReset = 1204;
-    static constexpr int commandDisconnectAll = 1205;
-    static constexpr int commandBypass = 1206;
-    static constexpr int commandToggleXY = 1207;
-    static constexpr int commandResetType = 1208;
-    static constexpr int commandInsert = 2000;
-    static constexpr int commandLibraryInsert = 2002;
+    static constexpr int commandCut = CommandId::cutBlock;
+    static constexpr int commandCopy = CommandId::copyBlock;
+    static constexpr int commandPaste = CommandId::pasteBlock;
+    static constexpr int commandDelete = CommandId::deleteBlock;
+    static constexpr int commandReset = CommandId::resetBlock;
+    static constexpr int commandDisconnectAll = CommandId::disconnectAll;
+    static constexpr int commandBypass = CommandId::bypassEngageBlock;
+    static constexpr int commandToggleXY = CommandId::toggleXY;
+    static constexpr int commandResetType = CommandId::resetEffectType;
+    static constexpr int commandInsert = CommandId::insertBlock;
+    static constexpr int commandLibraryInsert = CommandId::insertLibraryBlock;
 
     // A menu result whose command needs the block id the upper half carries;
     // 0 for any other result.

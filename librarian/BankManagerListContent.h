@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MMMenuBarModel.h"
+#include "librarian/MMMenuBarModel.h"
 #include "ui/PresetListEntry.h"
 #include "librarian/BrowserListComponent.h"
 #include "ui/Overlay.h"

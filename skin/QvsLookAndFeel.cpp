@@ -1,6 +1,6 @@
 #include "skin/QvsLookAndFeel.h"
 
-#include "app/MMMenuBarModel.h"
+#include "skin/MenuBarLook.h"
 #include "skin/SkinManager.h"
 #include "skin/WidgetAttributes.h"
 #include "widgets/QVSDrawableButton.h"
@@ -398,7 +398,7 @@ void QvsLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<
 
 const MenuBarStyle& QvsLookAndFeel::styleFor(juce::MenuBarComponent& menuBar) const
 {
-    return dynamic_cast<MMMenuBarModel*>(menuBar.getModel()) != nullptr ? mmMenuBarStyle : menuBarStyle;
+    return dynamic_cast<ManageMenuBarLook*>(menuBar.getModel()) != nullptr ? mmMenuBarStyle : menuBarStyle;
 }
 
 void QvsLookAndFeel::drawMenuBarBackground(juce::Graphics& g, int, int, bool, juce::MenuBarComponent&)

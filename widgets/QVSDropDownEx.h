@@ -1,6 +1,6 @@
 #pragma once
 
-#include "skin/MenuTables.h"
+#include "ui/MenuTables.h"
 #include "widgets/QVSEffectParam_Impl.h"
 #include "widgets/QVSResizableComponent.h"
 

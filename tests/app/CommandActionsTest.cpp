@@ -291,9 +291,8 @@ TEST(CommandActions, WithoutItsObjectsNoCommandDoesAnythingOrAsks)
 {
     // Nothing but the dialog recorder: no engine, settings, panes or lists.
     RecordingDialogs dialogs;
-    Kr5CommandTarget target{Kr5CommandTarget::Services{}};
-    juce::Array<juce::CommandID> all;
-    target.getAllCommands(all);
+    Kr5CommandTarget target{EditorServices{}};
+    const auto all = commandsOfChain(target);
     for (const auto id : all)
     {
         // Show Folder with no setting says it cannot make the folder, and the

@@ -73,8 +73,7 @@ TEST(Kr5CommandTarget, NamesDescriptionsCategoriesAndKeysOfCommands)
         EXPECT_EQ(i.categoryName, r.category);
     }
 
-    juce::Array<juce::CommandID> all;
-    rig.target->getAllCommands(all);
+    const auto all = commandsOfChain(*rig.target);
     std::set<int> unique(all.begin(), all.end());
     EXPECT_EQ(unique.size(), (size_t) all.size()) << "no command is registered twice";
     for (int id : {2000, 2001, 2002, 2003, 1108, 1117, 1500, 1109, 1116, 1100, 2230, 1611})
@@ -243,9 +242,7 @@ TEST(Kr5CommandTarget, KeysNeverServeTwoEnabledCommandsAndCtrlShiftINeverWipesBy
         TargetRig rig;
         states[i](rig);
         std::map<juce::String, int> owner;
-        juce::Array<juce::CommandID> all;
-        rig.target->getAllCommands(all);
-        for (auto id : all)
+        for (auto id : commandsOfChain(*rig.target))
         {
             const auto info = rig.info(id);
             if ((info.flags & juce::ApplicationCommandInfo::isDisabled) != 0)
@@ -261,7 +258,7 @@ TEST(Kr5CommandTarget, KeysNeverServeTwoEnabledCommandsAndCtrlShiftINeverWipesBy
 
     TargetRig rig;
     juce::ApplicationCommandManager commands;
-    commands.registerAllCommandsForTarget(rig.target.get());
+    registerCommandChain(commands, *rig.target);
     commands.getKeyMappings()->resetToDefaultMappings();
     using MK = juce::ModifierKeys;
     const auto* keys = commands.getKeyMappings();

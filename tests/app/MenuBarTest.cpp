@@ -3,7 +3,7 @@
 #include "app/BlockMenus.h"
 #include "app/Kr5CommandTarget.h"
 #include "app/Kr5MenuBarModel.h"
-#include "app/MMMenuBarModel.h"
+#include "librarian/MMMenuBarModel.h"
 #include "editor/ControlUnitContent.h"
 #include "editor/GridUnitContent.h"
 #include "editor/Kr5ContentComponent.h"
@@ -74,7 +74,7 @@ struct MenuRig : WindowRig
     {
         // The menus ask the program's own command target for their states.
         shell.shell->getCommandManager().setFirstCommandTarget(Kr5CommandTarget::getInstanceWithoutCreating());
-        model = window->getContent()->getControlUnit()->getMenuModel();
+        model = dynamic_cast<Kr5MenuBarModel*>(window->getContent()->getControlUnit()->getMenuModel());
     }
     Kr5MenuBarModel* model = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "../requests/RequestRig.h"
 #include "RecordingDialogs.h"
 
+#include "app/CommandTable.h"
 #include "app/Kr5CommandTarget.h"
 #include "ui/SnapshotList.h"
 #include "editor/GridUnitContent.h"
@@ -21,13 +22,13 @@ struct TargetRig
     {
         texts.setKeyTable(uiTextKeys);
         texts.setDefaultTextTable(uiTextEnglish);
-        Kr5CommandTarget::Services s;
-        s.midiProcessing = requests.engine.get();
+        EditorServices s;
+        s.midi = requests.engine.get();
         s.presetManager = requests.manager.get();
-        s.uiTexts = &texts;
-        s.snapshotList = &snapshots;
-        s.configuration = &settings;
-        s.effectManager = &requests.effects;
+        s.texts = &texts;
+        s.snapshots = &snapshots;
+        s.config = &settings;
+        s.effects = &requests.effects;
         s.blockLibrary = &library;
         target = std::make_unique<Kr5CommandTarget>(s);
         target->attachToWindow(nullptr, &content);
@@ -50,8 +51,7 @@ struct TargetRig
     bool ticked(int id) { return (info(id).flags & juce::ApplicationCommandInfo::isTicked) != 0; }
     std::set<int> enabledCommands()
     {
-        juce::Array<juce::CommandID> all;
-        target->getAllCommands(all);
+        const auto all = commandsOfChain(*target);
         std::set<int> out;
         for (auto id : all)
             if (enabled(id))

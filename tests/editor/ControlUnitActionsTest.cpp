@@ -23,7 +23,7 @@ namespace
 // The command target as the strip sees it, recording what it is asked.
 struct RecordingTarget : Kr5CommandTarget
 {
-    explicit RecordingTarget(const Services& s) : Kr5CommandTarget(s) {}
+    explicit RecordingTarget(const EditorServices& s) : Kr5CommandTarget(s) {}
     bool perform(const InvocationInfo& info) override
     {
         performed.add(info.commandID);
@@ -76,7 +76,7 @@ struct StripFixture : ::testing::Test
     PresetManager manager{nullptr, &effects, nullptr, nullptr};
     Kr5GlobalConfiguration settings;
     SnapshotList snapshots;
-    RecordingTarget target{Kr5CommandTarget::Services{}};
+    RecordingTarget target{EditorServices{}};
     PaneSkin skin{PaneSkin::strip()};
     ControlUnitContent strip{nullptr, &skin.skin};
 };
@@ -412,9 +412,9 @@ TEST(ControlUnitDrop, BrokenSysExFilesDroppedOnTheStripAreRefusedWithAMessage)
     UiTextTable texts;
     texts.setKeyTable(uiTextKeys);
     texts.setDefaultTextTable(uiTextEnglish);
-    Kr5CommandTarget::Services services;
+    EditorServices services;
     services.presetManager = &manager;
-    services.uiTexts = &texts;
+    services.texts = &texts;
     Kr5CommandTarget target(services);
     RecordingDialogs dialogs;
     RecordingNotifier notifier;

@@ -1,6 +1,6 @@
 #include "LookAndFeelFixture.h"
 
-#include "app/MMMenuBarModel.h"
+#include "librarian/MMMenuBarModel.h"
 #include "widgets/QVSDrawableButton.h"
 
 namespace

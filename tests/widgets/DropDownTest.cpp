@@ -2,7 +2,7 @@
 #include "RecordingMenus.h"
 #include "WidgetTestSupport.h"
 #include "dialogs/PresetListContent.h"
-#include "skin/MenuTables.h"
+#include "ui/MenuTables.h"
 #include "skin/SkinManager.h"
 #include "widgets/DropDownLargeList.h"
 

@@ -1,14 +1,7 @@
-#include "app/MMMenuBarModel.h"
+#include "librarian/MMMenuBarModel.h"
 
-#include "app/Kr5EditApplication.h"
-#include "skin/MenuTables.h"
-
-juce::ApplicationCommandManager* applicationCommandManager()
-{
-    if (auto* app = dynamic_cast<Kr5EditApplication*>(juce::JUCEApplicationBase::getInstance()))
-        return &app->getShell().getCommandManager();
-    return nullptr;
-}
+#include "ui/EditorCommands.h"
+#include "ui/MenuTables.h"
 
 MMMenuBarModel::MMMenuBarModel() = default;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "skin/MenuBarLook.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -7,7 +9,7 @@
 // The Manage view's menu bar: one "Browser" menu, rebuilt at every opening so
 // its states are always current. The look-and-feel draws a bar of this model
 // in the Manage view's own font and colours.
-class MMMenuBarModel : public juce::MenuBarModel
+class MMMenuBarModel : public juce::MenuBarModel, public ManageMenuBarLook
 {
 public:
     MMMenuBarModel();
@@ -30,7 +32,3 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MMMenuBarModel)
 };
-
-// The running application's command manager; null without one (menus are
-// then built from their tables' own states).
-juce::ApplicationCommandManager* applicationCommandManager();

@@ -1,4 +1,4 @@
-#include "skin/MenuTables.h"
+#include "ui/MenuTables.h"
 
 #include <gtest/gtest.h>
 
