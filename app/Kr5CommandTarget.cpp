@@ -416,7 +416,7 @@ void Kr5CommandTarget::handlePresetListResult(int32_t state, uint16_t index, boo
     {
         closePresetList();
         if (presetManager != nullptr && presetManager->suppressedPresetChanges != 0)
-            presetManager->startRequest(requestQueryCurrentPresetNumber);
+            presetManager->startQueryCurrentPresetNumber();
         return;
     }
     if (state != PresetListContent::chosen)
@@ -426,17 +426,7 @@ void Kr5CommandTarget::handlePresetListResult(int32_t state, uint16_t index, boo
     {
     case PresetListContent::choose:
         if (presetManager != nullptr)
-            if (auto* r = presetManager->startRequest(requestChangePreset))
-            {
-                r->presetHi = (uint8_t) ((index >> 7) & 0x7F);
-                r->presetLo = (uint8_t) (index & 0x7F);
-                if (keepOpen)
-                {
-                    r->waitForPresetNumber = true;
-                    r->waitMs = 2000;
-                }
-                PresetStateMachine::resetPresetSummary(presetManager->sceneClipboard);
-            }
+            presetManager->startChangePreset({index, keepOpen});
         if (! keepOpen)
             closePresetList();
         break;
@@ -482,17 +472,8 @@ void Kr5CommandTarget::confirmSaveToNewNumber(uint16_t index)
         {
             if (! yes || presetManager == nullptr)
                 return;
-            if (auto* save = presetManager->startRequest(requestSavePreset))
-            {
-                save->presetHi = (uint8_t) ((index >> 7) & 0x7F);
-                save->presetLo = (uint8_t) (index & 0x7F);
-            }
-            if (auto* change = presetManager->startRequest(requestChangePreset))
-            {
-                change->presetHi = (uint8_t) ((index >> 7) & 0x7F);
-                change->presetLo = (uint8_t) (index & 0x7F);
-                PresetStateMachine::resetPresetSummary(presetManager->sceneClipboard);
-            }
+            presetManager->startSavePreset({index});
+            presetManager->startChangePreset({index});
             closePresetList();
         },
         DialogLayer::Shown::modally);
@@ -502,18 +483,7 @@ bool Kr5CommandTarget::sendToEditBuffer(const juce::MemoryBlock& preset, bool ke
 {
     if (presetManager == nullptr || preset.getSize() == 0)
         return false;
-    auto* r = presetManager->startRequest(requestPastePreset);
-    if (r == nullptr)
-        return false;
-    r->presetHi = 0x7F;
-    r->presetLo = 0x7F;
-    r->presetImage = preset;
-    if (keepOpen)
-    {
-        r->waitForPresetNumber = true;
-        r->waitMs = 2000;
-    }
-    return true;
+    return presetManager->startPastePreset({preset, keepOpen});
 }
 
 void Kr5CommandTarget::offerBankPreset(uint16_t index, bool keepOpen)
@@ -558,24 +528,10 @@ void Kr5CommandTarget::setBlockBypass(int32_t mode, bool allScenes)
 
     if (! allScenes)
     {
-        if (auto* r = presetManager->startRequest(requestBypassBlock))
-        {
-            r->blockId = (int16_t) block;
-            r->value = value;
-        }
+        presetManager->startBypassBlock({block, value});
         return;
     }
-    int16_t number = 0, scene = 0;
-    presetManager->getPresetNumber(number, scene);
-    if (auto* r = presetManager->startRequest(requestSceneBlockBypass))
-    {
-        r->sceneSnapshot.returnScene = scene;
-        r->scene = 0;
-        r->loopCounter = 0;
-        r->loopLimit = 8;
-        r->blockId = (int16_t) block;
-        r->value = value;
-    }
+    presetManager->startSceneBlockBypass({block, value});
 }
 
 void Kr5CommandTarget::showPresetList(bool saveToNewNumber)

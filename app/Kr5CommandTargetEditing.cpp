@@ -40,18 +40,6 @@ bool isUnplaceableBlock(int32_t id)
     return id == 139 || id == 140 || id == 173;
 }
 
-void setPresetWord(PresetStateMachine& r, int32_t number)
-{
-    r.presetHi = (uint8_t) ((number >> 7) & 0x7F);
-    r.presetLo = (uint8_t) (number & 0x7F);
-}
-
-void setEditBuffer(PresetStateMachine* r)
-{
-    if (r != nullptr)
-        r->presetHi = r->presetLo = 0x7F;
-}
-
 // Preset locations by model and firmware; 0 for a model without navigation.
 int presetLocationCount(const FirmwareInfo& f)
 {
@@ -68,12 +56,6 @@ int presetLocationCount(const FirmwareInfo& f)
         if (l.model == f.model)
             return l.count;
     return 0;
-}
-
-int16_t currentSceneOf(PresetManager& pm)
-{
-    int16_t number = 0, scene = 0;
-    return pm.getPresetNumber(number, scene) ? scene : (int16_t) pm.currentScene;
 }
 
 // The status word's bit 25 is set while the block plays X.
@@ -185,12 +167,17 @@ juce::String Kr5CommandTarget::uiText(int32_t id, const char* fallback) const
 std::vector<CommandRow> Kr5CommandTarget::presetRows()
 {
     // The services may come after the rows: every action reads them when it runs.
-    auto start = [this](RequestId r) { return presetManager != nullptr ? presetManager->startRequest(r) : nullptr; };
+    auto start = [this](bool (PresetManager::*starter)())
+    {
+        if (presetManager != nullptr)
+            (presetManager->*starter)();
+    };
     const auto* menu = PresetMenuTable;
 
     std::vector<CommandRow> rows = {
         CommandRow::fromMenu(CommandId::clearPreset, menu).does([this](auto) { this->clearPreset(); }),
-        CommandRow::fromMenu(CommandId::initializePreset, menu).does([start](auto) { start(requestInitializePreset); }),
+        CommandRow::fromMenu(CommandId::initializePreset, menu)
+            .does([start](auto) { start(&PresetManager::startInitializePreset); }),
         CommandRow::fromMenu(CommandId::refreshPreset, menu)
             .does(
                 [this](auto)
@@ -202,14 +189,14 @@ std::vector<CommandRow> Kr5CommandTarget::presetRows()
         CommandRow::fromMenu(CommandId::savePreset, menu).does([this](auto) { startAtCurrentPreset(true); }),
         CommandRow::fromMenu(CommandId::saveToNewPresetNumber, menu).does([this](auto) { this->showPresetList(true); }),
         CommandRow::fromMenu(CommandId::saveSnapshot, menu)
-            .does([start](auto) { setEditBuffer(start(requestFileSnapshot)); }),
+            .does([start](auto) { start(&PresetManager::startFileSnapshot); }),
         CommandRow::fromMenu(CommandId::saveAsLibraryBlocks, menu).does([this](auto) { this->saveAsLibraryBlocks(); }),
         CommandRow::fromMenu(CommandId::importPreset, menu).does([this](auto) { this->importPreset(false); }),
         CommandRow::fromMenu(CommandId::exportPreset, menu)
-            .does([start](auto) { setEditBuffer(start(requestFileExport)); }),
+            .does([start](auto) { start(&PresetManager::startFileExport); }),
         CommandRow::fromMenu(CommandId::newFromTemplate, menu).does([this](auto) { this->importPreset(true); }),
         CommandRow::fromMenu(CommandId::saveAsTemplate, menu)
-            .does([start](auto) { setEditBuffer(start(requestFileExportToTemplates)); }),
+            .does([start](auto) { start(&PresetManager::startFileExportToTemplates); }),
     };
     for (const auto id : {CommandId::usePresetTempo, CommandId::useGlobalTempo})
         rows.push_back(CommandRow::fromMenu(id, TempoMenuTable)
@@ -222,14 +209,12 @@ std::vector<CommandRow> Kr5CommandTarget::presetRows()
                                                                           : presetManager->tempoToUse != 1;
                                })
                            .does(
-                               [start, id](auto)
+                               [this, id](auto)
                                {
-                                   if (auto* r = start(requestSetTempoToUse))
-                                   {
-                                       r->blockId = (int16_t) controllersBlock;
-                                       r->paramId = tempoToUseParam;
-                                       r->value = id == CommandId::useGlobalTempo ? 1 : 0;
-                                   }
+                                   if (presetManager != nullptr)
+                                       presetManager->startSetTempoToUse(
+                                           {(uint16_t) controllersBlock, (int16_t) tempoToUseParam,
+                                            (uint16_t) (id == CommandId::useGlobalTempo ? 1 : 0)});
                                }));
     rows.push_back(CommandRow::named(CommandId::renamePreset, "Rename Preset", "Click to rename preset")
                        .does([this](auto) { openReadoutEditor("presetName"); }));
@@ -250,8 +235,7 @@ std::vector<CommandRow> Kr5CommandTarget::presetRows()
             [this, scene](auto)
             {
                 if (presetManager != nullptr)
-                    if (auto* r = presetManager->restartRequest(requestChangeScene))
-                        r->scene = (int16_t) scene;
+                    presetManager->restartChangeScene({(int16_t) scene});
             }));
     }
     return rows;
@@ -284,7 +268,6 @@ bool Kr5CommandTarget::isLibraryEntryChosen() const
 std::vector<CommandRow> Kr5CommandTarget::blockRows()
 {
     // The services may come after the rows: every action reads them when it runs.
-    auto start = [this](RequestId r) { return presetManager != nullptr ? presetManager->startRequest(r) : nullptr; };
     const auto& s = state;
     // The rules read the state the root gathered for this query.
     const auto movable = [&s] { return s.blockSelected && s.selectedBlock != 1 && ! isFixedBlock(s.selectedBlock); };
@@ -402,11 +385,10 @@ std::vector<CommandRow> Kr5CommandTarget::blockRows()
         CommandRow::fromMenu(CommandId::pasteScene, SceneMenuTable)
             .when(sceneHeld)
             .does(
-                [this, start](auto)
+                [this](auto)
                 {
-                    if (presetManager != nullptr && presetManager->sceneClipboard.scene >= 0)
-                        if (auto* r = start(requestScenePaste))
-                            r->sceneSnapshot = presetManager->sceneClipboard;
+                    if (presetManager != nullptr)
+                        presetManager->startScenePaste();
                 }),
         CommandRow::fromMenu(CommandId::pasteSceneToAll, SceneMenuTable)
             .when(sceneHeld)
@@ -500,7 +482,7 @@ void Kr5CommandTarget::importPreset(bool fromTemplates)
 
 void Kr5CommandTarget::clearPreset()
 {
-    if (presetManager == nullptr || presetManager->startRequest(requestClearPreset) == nullptr)
+    if (presetManager == nullptr || ! presetManager->startClearPreset())
         return;
     if (effectManager == nullptr)
         return;
@@ -536,13 +518,11 @@ void Kr5CommandTarget::startAtCurrentPreset(bool save)
         dialogLayer().alert(noPresetNumber, {}, DialogLayer::Shown::asynchronously);
         return;
     }
-    if (auto* r = presetManager->startRequest(save ? requestSavePreset : requestRecallPreset))
-    {
-        r->presetHi = (uint8_t) bank;
-        r->presetLo = (uint8_t) program;
-        if (! save)
-            PresetStateMachine::resetPresetSummary(presetManager->sceneClipboard);
-    }
+    const PresetNumberArgs location{bank * 128 + program};
+    if (save)
+        presetManager->startSavePreset(location);
+    else
+        presetManager->startRecallPreset(location);
 }
 
 void Kr5CommandTarget::changePresetRelative(bool next)
@@ -558,11 +538,7 @@ void Kr5CommandTarget::changePresetRelative(bool next)
         target = 0;
     if (number == 0 && ! next)
         target = count - 1;
-    if (auto* r = presetManager->startRequest(requestChangePreset))
-    {
-        setPresetWord(*r, target);
-        PresetStateMachine::resetPresetSummary(presetManager->sceneClipboard);
-    }
+    presetManager->startChangePreset({target});
 }
 
 MorvikFxReadout* Kr5CommandTarget::findReadout(const char* readoutName) const
@@ -593,9 +569,8 @@ void Kr5CommandTarget::cutBlock()
     if (block == 0 || ! grid->getSelectedCell(row, column))
         return;
     // The delete waits for the copy: a copy that fails must not lose the block.
-    if (auto* r = presetManager->startRequest(requestBlockCopy))
+    if (presetManager->startBlockCopy(block))
     {
-        r->blockId = (int16_t) block;
         clearPresetModifiers(effectManager);
         cutBlockId = block;
         cutCell = row * GridUnitContent::columns + column;
@@ -631,11 +606,8 @@ void Kr5CommandTarget::copyBlock()
     const uint16_t block = grid->tab == GridUnitContent::controllersTab ? controllersBlock : grid->getSelectedBlockId();
     if (block == 0)
         return;
-    if (auto* r = presetManager->startRequest(requestBlockCopy))
-    {
-        r->blockId = (int16_t) block;
+    if (presetManager->startBlockCopy(block))
         clearPresetModifiers(effectManager);
-    }
 }
 
 void Kr5CommandTarget::pasteBlock()
@@ -717,104 +689,44 @@ void Kr5CommandTarget::moveBlock(uint32_t word)
 {
     if (presetManager == nullptr)
         return;
-    if (auto* r = presetManager->startRequest(requestMoveBlock))
-    {
-        r->cellIndex = (uint8_t) ((word >> 16) & 0x3F);
-        r->moveDistance = (uint8_t) ((word >> 22) & 0x3F);
-        r->moveDirection = (int32_t) ((word >> 28) & 0xF);
-    }
+    MoveBlockArgs move;
+    move.cell = (uint8_t) ((word >> 16) & 0x3F);
+    move.distance = (uint8_t) ((word >> 22) & 0x3F);
+    move.direction = (int32_t) ((word >> 28) & 0xF);
+    presetManager->startMoveBlock(move);
 }
 
 void Kr5CommandTarget::pasteToAllScenes()
 {
     if (presetManager == nullptr)
         return;
-    auto& pm = *presetManager;
-    if (pm.sceneClipboard.scene < 0 || pm.getRequest(requestScenePasteAll).active)
-        return;
-    pm.sceneClipboard.returnScene = currentSceneOf(pm);
-    if (auto* r = pm.startRequest(requestScenePasteAll))
-    {
-        r->sceneSnapshot = pm.sceneClipboard;
-        r->scene = 0;
-        r->loopCounter = 0;
-        r->loopLimit = pm.firmware.model == 5 || pm.firmware.model == 10 ? 8 : 255;
-    }
+    presetManager->startScenePasteAll();
 }
 
 void Kr5CommandTarget::swapScene(int16_t target)
 {
     if (presetManager == nullptr)
         return;
-    auto& pm = *presetManager;
-    if (pm.getRequest(requestSceneSwap).active)
-        return;
-    PresetStateMachine::resetPresetSummary(pm.swapClipboardA);
-    PresetStateMachine::resetPresetSummary(pm.swapClipboardB);
-    const int16_t current = currentSceneOf(pm);
-    pm.swapTargetScene = target;
-    pm.swapClipboardA.scene = current;
-    pm.swapClipboardA.nextScene = target;
-    pm.swapClipboardB.scene = target;
-    pm.swapClipboardB.nextScene = current;
-    pm.startRequest(requestSceneSwap);
+    presetManager->startSceneSwap(target);
 }
 
 void Kr5CommandTarget::bypassAllBlocks()
 {
     if (presetManager == nullptr)
         return;
-    BlockCellList list;
-    presetManager->buildCellList(list);
-    auto* r = presetManager->startRequest(requestBypassAllBlocks);
-    if (r == nullptr)
-        return;
-    auto add = [r](uint16_t id)
-    {
-        if (id != 0)
-            r->paramChanges.add({id, 255, 1, 1});
-    };
-    for (const auto cell : list.cells)
-        add(BlockCellList::blockIdOf(cell));
-    for (const auto id : list.fixedBlockIds)
-        add((uint16_t) id);
+    presetManager->startBypassAllBlocks();
 }
 
 void Kr5CommandTarget::swapXY(uint16_t block)
 {
     auto& pm = *presetManager;
-    auto& request = pm.getRequest(requestXYClipboard);
-    if (request.active)
+    if (pm.isRequestActive(requestXYClipboard))
         return;
     clearPresetModifiers(effectManager);
-    pm.xyBlockId = (int16_t) block;
-    pm.xyChannel = 0;
-
     bool onX = true;
     if (! findXBit(pm, block, onX))
         onX = true;
-
-    request.clearSteps();
-    for (const int32_t kind : {stepBegin, stepXySetToX, stepPresetQueryStates, stepEffectParamDump, stepModifierDump,
-                               stepXyCopyToClipboard, stepXySetToY, stepPresetQueryStates, stepEffectParamDump,
-                               stepXyPasteFromState, stepXySetToX, stepPresetQueryStates, stepSetParams, stepXySetToY,
-                               stepPresetQueryStates, stepXyPasteFromClipboard, stepSetParams})
-        request.addStep(kind, true);
-    if (onX)
-    {
-        request.addStep(stepXySetToX, true);
-        request.addStep(stepPresetQueryStates, true);
-    }
-    for (const int32_t kind :
-         {stepPresetQueryStates, stepPresetQueryFlags, stepXySetResyncX, stepXySetResyncY, stepComplete})
-        request.addStep(kind, true);
-    announceAsXYPaste(request);
-
-    if (auto* r = pm.startRequest(requestXYClipboard))
-    {
-        r->blockId = (int16_t) block;
-        r->xyTarget = 1;
-    }
+    pm.startXYSwap(block, onX);
 }
 
 void Kr5CommandTarget::saveToLibrary(int32_t mode)

@@ -106,7 +106,7 @@ std::vector<CommandRow> Kr5CommandTarget::toolRows()
                 [this](auto)
                 {
                     if (presetManager != nullptr)
-                        presetManager->startRequest(requestQueryParamDefinitions);
+                        presetManager->startQueryParamDefinitions();
                 }),
         CommandRow::fromMenu(CommandId::checkForUpdates, help)
             .does(

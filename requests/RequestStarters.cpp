@@ -257,8 +257,7 @@ void PresetManager::startXYClipboardPaste(uint16_t blockId, bool toY)
         addSteps(request, {switchStepOf(current), stepPresetQueryStates});
     addSteps(request,
              {stepPresetQueryStates, stepPresetQueryFlags, toY ? stepXySetResyncY : stepXySetResyncX, stepComplete});
-    request.beginCode = xyPasteBeginCode;
-    request.endCode = xyPasteEndCode;
+    announceAsXYPaste(request);
 
     if (auto* r = startRequest(requestXYClipboard))
         r->blockId = (int16_t) blockId;
@@ -283,8 +282,7 @@ void PresetManager::startXYCopyState(uint16_t blockId, int32_t from, int32_t to)
         addSteps(request, {switchStepOf(current), stepPresetQueryStates});
     addSteps(request, {stepPresetQueryStates, stepPresetQueryFlags, to == 1 ? stepXySetResyncY : stepXySetResyncX,
                        stepComplete});
-    request.beginCode = xyPasteBeginCode;
-    request.endCode = xyPasteEndCode;
+    announceAsXYPaste(request);
 
     if (auto* r = startRequest(requestXYClipboard))
     {
@@ -758,8 +756,7 @@ bool PresetManager::startXYSwap(uint16_t blockId, bool endOnX)
     if (endOnX)
         addSteps(request, {stepXySetToX, stepPresetQueryStates});
     addSteps(request, {stepPresetQueryStates, stepPresetQueryFlags, stepXySetResyncX, stepXySetResyncY, stepComplete});
-    request.beginCode = xyPasteBeginCode;
-    request.endCode = xyPasteEndCode;
+    announceAsXYPaste(request);
 
     auto* r = startRequest(requestXYClipboard);
     if (r == nullptr)
