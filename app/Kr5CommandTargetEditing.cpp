@@ -167,17 +167,19 @@ juce::String Kr5CommandTarget::uiText(int32_t id, const char* fallback) const
 std::vector<CommandRow> Kr5CommandTarget::presetRows()
 {
     // The services may come after the rows: every action reads them when it runs.
-    auto start = [this](bool (PresetManager::*starter)())
+    const auto start = [this](bool (PresetManager::*starter)())
     {
-        if (presetManager != nullptr)
-            (presetManager->*starter)();
+        return [this, starter](auto)
+        {
+            if (presetManager != nullptr)
+                (presetManager->*starter)();
+        };
     };
     const auto* menu = PresetMenuTable;
 
     std::vector<CommandRow> rows = {
         CommandRow::fromMenu(CommandId::clearPreset, menu).does([this](auto) { this->clearPreset(); }),
-        CommandRow::fromMenu(CommandId::initializePreset, menu)
-            .does([start](auto) { start(&PresetManager::startInitializePreset); }),
+        CommandRow::fromMenu(CommandId::initializePreset, menu).does(start(&PresetManager::startInitializePreset)),
         CommandRow::fromMenu(CommandId::refreshPreset, menu)
             .does(
                 [this](auto)
@@ -188,15 +190,12 @@ std::vector<CommandRow> Kr5CommandTarget::presetRows()
         CommandRow::fromMenu(CommandId::revertPreset, menu).does([this](auto) { startAtCurrentPreset(false); }),
         CommandRow::fromMenu(CommandId::savePreset, menu).does([this](auto) { startAtCurrentPreset(true); }),
         CommandRow::fromMenu(CommandId::saveToNewPresetNumber, menu).does([this](auto) { this->showPresetList(true); }),
-        CommandRow::fromMenu(CommandId::saveSnapshot, menu)
-            .does([start](auto) { start(&PresetManager::startFileSnapshot); }),
+        CommandRow::fromMenu(CommandId::saveSnapshot, menu).does(start(&PresetManager::startFileSnapshot)),
         CommandRow::fromMenu(CommandId::saveAsLibraryBlocks, menu).does([this](auto) { this->saveAsLibraryBlocks(); }),
         CommandRow::fromMenu(CommandId::importPreset, menu).does([this](auto) { this->importPreset(false); }),
-        CommandRow::fromMenu(CommandId::exportPreset, menu)
-            .does([start](auto) { start(&PresetManager::startFileExport); }),
+        CommandRow::fromMenu(CommandId::exportPreset, menu).does(start(&PresetManager::startFileExport)),
         CommandRow::fromMenu(CommandId::newFromTemplate, menu).does([this](auto) { this->importPreset(true); }),
-        CommandRow::fromMenu(CommandId::saveAsTemplate, menu)
-            .does([start](auto) { start(&PresetManager::startFileExportToTemplates); }),
+        CommandRow::fromMenu(CommandId::saveAsTemplate, menu).does(start(&PresetManager::startFileExportToTemplates)),
     };
     for (const auto id : {CommandId::usePresetTempo, CommandId::useGlobalTempo})
         rows.push_back(CommandRow::fromMenu(id, TempoMenuTable)
