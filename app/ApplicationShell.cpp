@@ -21,6 +21,7 @@
 #include "skin/Kr5ControlManager.h"
 #include "skin/QvsLookAndFeel.h"
 #include "skin/SkinManager.h"
+#include "widgets/SkinWidgetBuilder.h"
 
 namespace
 {
@@ -157,6 +158,7 @@ bool ApplicationShell::initialise(const void* archiveData, size_t archiveSize)
         return false;
 
     step("look-and-feel");
+    lookAndFeel->titleBarButtonMaker = SkinWidgetBuilder(*skinManager).titleBarButtonMaker();
     lookAndFeel->applySkin(*skinManager);
     juce::LookAndFeel::setDefaultLookAndFeel(lookAndFeel.get());
 

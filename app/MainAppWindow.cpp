@@ -2,7 +2,7 @@
 
 #include "app/Kr5CommandTarget.h"
 #include "app/QVSAutoUpdate.h"
-#include "app/SnapshotList.h"
+#include "ui/SnapshotList.h"
 #include "app/Kr5MenuBarModel.h"
 #include "app/OverlayFactories.h"
 #include "dialogs/GenericDialogContent.h"
