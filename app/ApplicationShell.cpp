@@ -23,6 +23,7 @@
 #include "skin/SkinManager.h"
 #include "ui/EditorCommands.h"
 #include "ui/EditorServices.h"
+#include "widgets/SkinWidgetBuilder.h"
 
 namespace
 {
@@ -177,6 +178,7 @@ bool ApplicationShell::initialise(const void* archiveData, size_t archiveSize)
         return false;
 
     step("look-and-feel");
+    lookAndFeel->titleBarButtonMaker = SkinWidgetBuilder(*skinManager).titleBarButtonMaker();
     lookAndFeel->applySkin(*skinManager);
     juce::LookAndFeel::setDefaultLookAndFeel(lookAndFeel.get());
 

@@ -5,6 +5,7 @@
 #include "skin/SkinManager.h"
 #include "skin/WidgetAttributes.h"
 #include "widgets/QVSLabelComponent.h"
+#include "widgets/SkinWidgetBuilder.h"
 
 namespace
 {
@@ -232,7 +233,7 @@ void QVSAutoUpdate::buildFromSkin(const SkinManager& skin, const juce::XmlElemen
             auto& target = name == "infoOkayButton"     ? infoOkayButton
                            : name == "infoCancelButton" ? infoCancelButton
                                                         : progressCancelButton;
-            target = skin.createDrawableButton(e, name, this, false);
+            target = SkinWidgetBuilder(skin).createDrawableButton(e, name, this, false);
             if (&target == &infoOkayButton)
             {
                 okPositionX = a.integer("positionX");

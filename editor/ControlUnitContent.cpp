@@ -25,6 +25,7 @@
 #include "widgets/QVSDrawableButton.h"
 #include "widgets/QVSLedComponent.h"
 #include "widgets/QVSLabelComponent.h"
+#include "widgets/SkinWidgetBuilder.h"
 
 #include <cmath>
 
@@ -139,7 +140,7 @@ void ControlUnitContent::loadSkin()
             const auto name = e->getStringAttribute("name");
             auto button = [&](std::unique_ptr<juce::Button>& slot, int tooltipCommand)
             {
-                install(*this, slot, asButton(skin->createDrawableButton(e, name, this, false)));
+                install(*this, slot, asButton(SkinWidgetBuilder(*skin).createDrawableButton(e, name, this, false)));
                 if (tooltipCommand != 0 && commandTarget != nullptr)
                 {
                     juce::String tip;
@@ -151,25 +152,25 @@ void ControlUnitContent::loadSkin()
             };
             auto readout = [&](std::unique_ptr<MorvikFxReadout>& slot)
             {
-                install(*this, slot, skin->createReadout(e, name, this));
+                install(*this, slot, SkinWidgetBuilder(*skin).createReadout(e, name, this));
                 return slot.get();
             };
             auto label = [&](std::unique_ptr<QVSLabelComponent>& slot)
             {
-                install(*this, slot, skin->createLabel(e, name));
+                install(*this, slot, SkinWidgetBuilder(*skin).createLabel(e, name));
                 slot->setEditable(false, false);
                 slot->setWantsKeyboardFocus(false);
                 return slot.get();
             };
 
             if (name == "midiInLed")
-                install(*this, midiInLed, asComponent(skin->createLed(e, name)));
+                install(*this, midiInLed, asComponent(SkinWidgetBuilder(*skin).createLed(e, name)));
             else if (name == "midiOutLed")
-                install(*this, midiOutLed, asComponent(skin->createLed(e, name)));
+                install(*this, midiOutLed, asComponent(SkinWidgetBuilder(*skin).createLed(e, name)));
             else if (name == "editLed")
-                install(*this, editLed, asComponent(skin->createLed(e, name)));
+                install(*this, editLed, asComponent(SkinWidgetBuilder(*skin).createLed(e, name)));
             else if (name == "tempoLed")
-                install(*this, tempoLed, asComponent(skin->createLed(e, name)));
+                install(*this, tempoLed, asComponent(SkinWidgetBuilder(*skin).createLed(e, name)));
             else if (name == "logoButton")
                 button(logoButton, commandAbout);
             else if (name == "tempoButton")
@@ -242,7 +243,7 @@ void ControlUnitContent::loadSkin()
                 readout(sceneLabel);
             else if (name == "sceneArrow")
             {
-                install(*this, sceneArrow, skin->createLabel(e, name));
+                install(*this, sceneArrow, SkinWidgetBuilder(*skin).createLabel(e, name));
                 sceneArrow->setText(juce::String::charToString((juce::juce_wchar) 214), juce::dontSendNotification);
                 sceneArrow->setAlwaysOnTop(true);
                 sceneArrow->notifyOnClick = true;
@@ -304,7 +305,7 @@ std::unique_ptr<juce::Button> ControlUnitContent::createSceneButton(const juce::
 {
     if (element == nullptr || skin == nullptr)
         return nullptr;
-    auto button = asButton(skin->createDrawableButton(element, name, this, false));
+    auto button = asButton(SkinWidgetBuilder(*skin).createDrawableButton(element, name, this, false));
     button->setClickingTogglesState(true);
     button->setRadioGroupId(1);
     button->setColour(juce::DrawableButton::backgroundOnColourId, juce::Colour(0x00000000));

@@ -19,12 +19,14 @@
 #include "skin/Kr5ControlManager.h"
 #include "skin/SkinManager.h"
 #include "skin/WidgetAttributes.h"
+#include "widgets/ControlFactory.h"
 #include "widgets/DropDownLargeList.h"
 #include "widgets/FxConfigGraphic.h"
 #include "widgets/QVSBorderedImageComponent.h"
 #include "widgets/QVSGraphComponent.h"
 #include "widgets/QVSLabelComponent.h"
 #include "widgets/QVSToggleButton.h"
+#include "widgets/SkinWidgetBuilder.h"
 #include "widgets/XYToggleComponent.h"
 
 namespace
@@ -132,7 +134,7 @@ void EffectEditorContent::loadSkin()
             const auto name = a.text("name");
             if (name == "effectName")
             {
-                effectNameLabel = skin->createLabel(e, name);
+                effectNameLabel = SkinWidgetBuilder(*skin).createLabel(e, name);
                 effectNameLabel->setWantsKeyboardFocus(false);
                 addAndMakeVisible(*effectNameLabel);
             }
@@ -166,7 +168,8 @@ void EffectEditorContent::loadSkin()
                 // The style's texts and colours, as the control manager lays
                 // them out on a switch of this kind.
                 if (controlManager != nullptr && xyToggle->toggle != nullptr)
-                    if (auto styled = controlManager->createSingleLineToggle(controlManager->xyToggleStyle))
+                    if (auto styled =
+                            ControlFactory::createSingleLineToggle(*controlManager, controlManager->xyToggleStyle))
                     {
                         xyToggle->toggle->labels[0] = styled->labels[0];
                         xyToggle->toggle->labels[1] = styled->labels[1];
@@ -179,8 +182,8 @@ void EffectEditorContent::loadSkin()
                 const bool library = name == "blocksLibraryDropDown";
                 if (controlManager == nullptr)
                     continue;
-                auto dropDown =
-                    controlManager->createParamDropDown(2, library ? 2 : 0, 1, a.text("labelText"), uiTexts);
+                auto dropDown = ControlFactory::createParamDropDown(*controlManager, 2, library ? 2 : 0, 1,
+                                                                    a.text("labelText"), uiTexts);
                 if (dropDown == nullptr)
                     continue;
                 dropDown->setTopLeftPosition(a.integer("positionX"), a.integer("positionY"));
@@ -210,13 +213,13 @@ void EffectEditorContent::loadSkin()
                 dropTargetColour = a.hexColour("color");
             else if (name == "footswitchFunctionTitle")
             {
-                footswitchTitle = skin->createLabel(e, name);
+                footswitchTitle = SkinWidgetBuilder(*skin).createLabel(e, name);
                 footswitchTitle->useAlpha = false;
                 addChildComponent(*footswitchTitle);
             }
             else if (name == "footswitchFunctionInfo")
             {
-                footswitchInfo = skin->createTextEditor(e, name);
+                footswitchInfo = SkinWidgetBuilder(*skin).createTextEditor(e, name);
                 makeReadOnlyText(*footswitchInfo);
                 addChildComponent(*footswitchInfo);
             }
@@ -231,15 +234,15 @@ void EffectEditorContent::loadSkin()
             }
             else if (name == "fxConfigTitle")
             {
-                configurationTitle = skin->createTextEditor(e, name);
+                configurationTitle = SkinWidgetBuilder(*skin).createTextEditor(e, name);
                 makeReadOnlyText(*configurationTitle);
                 configurationTitle->setText(a.text("text"), false);
                 addChildComponent(*configurationTitle);
             }
             else if (name == "fxConfigGraphic")
             {
-                configurationGraphic = Kr5ControlManager::createFxConfigGraphic(
-                    skin, a.integer("positionX"), a.integer("positionY"), services.effects);
+                configurationGraphic = ControlFactory::createFxConfigGraphic(skin, a.integer("positionX"),
+                                                                             a.integer("positionY"), services.effects);
                 if (configurationGraphic == nullptr)
                     continue;
                 configurationGraphic->blockColour = a.hexColour("blockColor");

@@ -9,8 +9,10 @@
 #include "skin/Kr5ControlManager.h"
 #include "skin/SkinManager.h"
 #include "skin/SkinValues.h"
+#include "widgets/ControlFactory.h"
 #include "widgets/QVSLabelComponent.h"
 #include "widgets/QVSToggleButton.h"
+#include "widgets/SkinWidgetBuilder.h"
 
 namespace
 {
@@ -132,13 +134,13 @@ void FootswitchGrid::loadSkin()
         const auto name = SkinValues::text(*widget, "name");
         if (name == "title")
         {
-            titleLabel = skin->createLabel(widget, "title");
+            titleLabel = SkinWidgetBuilder(*skin).createLabel(widget, "title");
             titleLabel->useAlpha = false;
             addAndMakeVisible(*titleLabel);
         }
         else if (name == "info")
         {
-            infoEditor = skin->createTextEditor(widget, "info");
+            infoEditor = SkinWidgetBuilder(*skin).createTextEditor(widget, "info");
             infoEditor->setMultiLine(true, true);
             infoEditor->setReadOnly(true);
             infoEditor->setCaretVisible(false);
@@ -170,7 +172,7 @@ void FootswitchGrid::buildCells()
     const auto& g = geometry;
     auto makeSwitch = [this](juce::Point<int> at) -> QVSToggleButton*
     {
-        auto made = controls != nullptr ? controls->createSingleLineToggle(modeSwitchStyle) : nullptr;
+        auto made = controls != nullptr ? ControlFactory::createSingleLineToggle(*controls, modeSwitchStyle) : nullptr;
         if (made == nullptr)
             return nullptr;
         made->setTopLeftPosition(at);

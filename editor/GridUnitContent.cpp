@@ -19,6 +19,7 @@
 #include "skin/Kr5ControlManager.h"
 #include "skin/SkinManager.h"
 #include "skin/SkinValues.h"
+#include "widgets/ControlFactory.h"
 #include "widgets/QVSBorderedImageComponent.h"
 #include "widgets/QVSLabelComponent.h"
 #include "widgets/QVSToggleButton.h"
@@ -141,7 +142,7 @@ void GridUnitContent::buildCells()
         addAndMakeVisible(label);
 
         if (controls != nullptr)
-            xyToggles[(size_t) i] = controls->createSingleLineToggle(controls->xyToggleStyle);
+            xyToggles[(size_t) i] = ControlFactory::createSingleLineToggle(*controls, controls->xyToggleStyle);
         if (auto* toggle = xyToggles[(size_t) i].get())
         {
             toggle->setTopLeftPosition(juce::Point<int>(g.toggleX, g.toggleY) + g.cellOrigin(i, columns));

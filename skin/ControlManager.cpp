@@ -2,7 +2,6 @@
 
 #include "skin/SkinManager.h"
 #include "skin/WidgetAttributes.h"
-#include "widgets/QVSToggleButton.h"
 
 namespace
 {
@@ -402,74 +401,4 @@ void ControlManager::readSingleLineToggleStyle(const juce::XmlElement* element, 
         s.labelOn = a.text("labelOn");
     }
     s.valid = true;
-}
-
-std::unique_ptr<QVSToggleButton> ControlManager::createToggleButton(bool withModifier, const juce::String& caption,
-                                                                    const ToggleStyle& style) const
-{
-    if (! style.valid || skin == nullptr)
-        return nullptr;
-    auto toggle = std::make_unique<QVSToggleButton>(juce::Rectangle<int>(style.controlWidth, style.controlHeight), 0, 0,
-                                                    style.imageOff, style.imageOn);
-    toggle->buttonRect = style.imageRect;
-    const auto captionFont = fontOf(skin, style.label1.fontName);
-    const auto& l1 = style.label1;
-    toggle->setLabel(l1.rect, l1.justification, &captionFont, l1.colours[0], caption, l1.fontSize);
-    toggle->setStateColours(l1.colours[0], l1.colours[1], l1.colours[2], l1.colours[3]);
-    if (style.label2.rect.getWidth() > 0 && style.label2.rect.getHeight() > 0)
-    {
-        toggle->labels[1] = toggle->labels[0];
-        toggle->labels[1].area = style.label2.rect;
-        toggle->labels[1].justification = style.label2.justification;
-    }
-    auto extraLabel = [&](ToggleLabel& label, const ToggleLabelSpec& spec)
-    {
-        if (spec.rect.getWidth() <= 0 || spec.rect.getHeight() <= 0)
-            return;
-        label.area = spec.rect;
-        label.text = spec.text;
-        label.font = fontOf(skin, spec.fontName);
-        label.colour = spec.colours[0];
-        label.fontHeight = spec.fontSize;
-        label.justification = spec.justification;
-    };
-    extraLabel(toggle->labels[2], style.offLabel);
-    extraLabel(toggle->labels[3], style.onLabel);
-    if (style.hasFillColor)
-    {
-        toggle->fillBackground = true;
-        toggle->fillColour = style.fillColor;
-        toggle->repaint();
-    }
-    if (withModifier)
-    {
-        toggle->modifierAttachedImage = style.imageModifierOn;
-        toggle->modifierDetachedImage = style.imageModifierOff;
-        toggle->modifierRect = {style.positionModX, style.positionModY, style.imageModifierOff.getWidth(),
-                                style.imageModifierOff.getHeight()};
-        toggle->modifierAssignable = 1;
-        toggle->modifierAssignableChanged();
-    }
-    toggle->useStyledKeys();
-    return toggle;
-}
-
-std::unique_ptr<QVSToggleButton> ControlManager::createSingleLineToggle(const SingleLineToggleStyle& style) const
-{
-    if (! style.valid || skin == nullptr)
-        return nullptr;
-    auto toggle =
-        std::make_unique<QVSToggleButton>(juce::Rectangle<int>(style.controlWidth, style.controlHeight),
-                                          style.positionBtnX, style.positionBtnY, style.imageOff, style.imageOn);
-    const auto font = fontOf(skin, style.labelFont);
-    toggle->setLabel(style.labelTextRectOff, style.labelTextJustifyOff, &font, style.labelFontColor, style.labelOff,
-                     style.labelFontSize);
-    auto& on = toggle->labels[1];
-    on = toggle->labels[0];
-    on.area = filledIn(style.labelTextRectOn, toggle->getWidth(), toggle->getHeight());
-    on.justification = style.labelTextJustifyOn;
-    on.text = style.labelOn;
-    toggle->repaint();
-    toggle->useStyledKeys();
-    return toggle;
 }

@@ -4,7 +4,6 @@
 #include "skin/LabelStyle.h"
 
 class SkinManager;
-class QVSToggleButton;
 
 // The style sheet of the effect editor's generic controls, read once from the
 // skin's "GenericControls" section. Whoever builds such a control copies what
@@ -22,12 +21,6 @@ public:
     void readKnobStyle(const juce::XmlElement* element, KnobStyle& style);
     void readToggleStyle(const juce::XmlElement* element, ToggleStyle& style);
     void readSingleLineToggleStyle(const juce::XmlElement* element, SingleLineToggleStyle& style);
-
-    // A switch styled by the record; null when the record was never read or
-    // no skin is loaded. The caller owns it.
-    std::unique_ptr<QVSToggleButton> createToggleButton(bool withModifier, const juce::String& caption,
-                                                        const ToggleStyle& style) const;
-    std::unique_ptr<QVSToggleButton> createSingleLineToggle(const SingleLineToggleStyle& style) const;
 
     // The typeface of that name at the framework's default height; the
     // default font when the skin has none of that name.

@@ -3,7 +3,6 @@
 #include "skin/MenuBarLook.h"
 #include "skin/SkinManager.h"
 #include "skin/WidgetAttributes.h"
-#include "widgets/QVSDrawableButton.h"
 
 namespace
 {
@@ -330,9 +329,9 @@ void QvsLookAndFeel::readTitlebarSkin()
     }
 }
 
-std::unique_ptr<QVSDrawableButton> QvsLookAndFeel::makeTitleBarButton(const juce::XmlElement& widget) const
+std::unique_ptr<juce::DrawableButton> QvsLookAndFeel::makeTitleBarButton(const juce::XmlElement& widget) const
 {
-    return skin->createDrawableButton(&widget, SkinValues::text(widget, "name"), nullptr, false);
+    return titleBarButtonMaker != nullptr ? titleBarButtonMaker(widget) : nullptr;
 }
 
 //==============================================================================

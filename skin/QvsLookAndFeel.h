@@ -5,9 +5,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
-class QVSDrawableButton;
 class SkinManager;
 
 // The font, colours and placement of one menu bar.
@@ -38,6 +38,11 @@ public:
     // members as they are. Null, or a skin without a document, reads nothing.
     void applySkin(const SkinManager* skin);
     void applySkin(const SkinManager& skin) { applySkin(&skin); }
+
+    // Makes the title bar's pause, settings and netbook buttons from their
+    // elements when the skin is applied; without a maker there are none.
+    using TitleBarButtonMaker = std::function<std::unique_ptr<juce::DrawableButton>(const juce::XmlElement&)>;
+    TitleBarButtonMaker titleBarButtonMaker;
 
     void setBusy(bool shouldShowWaitCursor);
     bool isBusy() const { return busy.load(); }
@@ -122,10 +127,10 @@ public:
     float titleFontSize = 0.0f;
 
     juce::Font tooltipFont;
-    std::unique_ptr<QVSDrawableButton> settingsButton;
-    std::unique_ptr<QVSDrawableButton> netbookButton;
+    std::unique_ptr<juce::DrawableButton> settingsButton;
+    std::unique_ptr<juce::DrawableButton> netbookButton;
     int netbookOffsetX = 0;
-    std::unique_ptr<QVSDrawableButton> pauseButton;
+    std::unique_ptr<juce::DrawableButton> pauseButton;
     juce::Colour tableHeaderGradientTop{0x00000000};
     juce::Colour tableHeaderGradientBtm{0x00000000};
 
@@ -138,7 +143,7 @@ private:
     void readScrollbarSkin(const juce::XmlElement& section);
     void readTableHeaderSkin(const juce::XmlElement& section);
     void readGenericDialog(const juce::XmlElement& section);
-    std::unique_ptr<QVSDrawableButton> makeTitleBarButton(const juce::XmlElement& widget) const;
+    std::unique_ptr<juce::DrawableButton> makeTitleBarButton(const juce::XmlElement& widget) const;
     // Rule for fonts in these sections: a typeface the archive lacks keeps
     // the font's own.
     void readFont(const juce::XmlElement& e, const char* attribute, juce::Font& font) const;

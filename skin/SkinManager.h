@@ -4,15 +4,6 @@
 
 #include <memory>
 
-class MorvikFxReadout;
-class QVSCheckBox;
-class QVSDrawableButton;
-class QVSLedComponent;
-class QVSLabelComponent;
-class QVSPaintedButton;
-class QVSToggleButton;
-class QVSWindowSplitter;
-
 // The skin of the whole user interface: the checked skin document and every
 // image, typeface and drawable of its resource archive. Readers find their
 // sections under getSkinRoot and turn values into colours, rectangles and
@@ -50,25 +41,6 @@ public:
     // typeface of "_missing_font.stf", else null. Not an owning pointer.
     juce::Typeface* getFont(const juce::String& entryName) const;
 
-    // Builders of one widget from a skin element; the caller owns the widget.
-    // Null without an element.
-    std::unique_ptr<QVSDrawableButton> createDrawableButton(const juce::XmlElement* element,
-                                                            const juce::String& componentName,
-                                                            juce::Button::Listener* listener,
-                                                            bool acceptsRightClick) const;
-    std::unique_ptr<QVSLedComponent> createLed(const juce::XmlElement* element,
-                                               const juce::String& componentName) const;
-    std::unique_ptr<MorvikFxReadout> createReadout(const juce::XmlElement* element, const juce::String& componentName,
-                                                   juce::ChangeListener* listener) const;
-    std::unique_ptr<juce::TextEditor> createTextEditor(const juce::XmlElement* element,
-                                                       const juce::String& componentName) const;
-    std::unique_ptr<QVSLabelComponent> createLabel(const juce::XmlElement* element,
-                                                   const juce::String& componentName) const;
-    std::unique_ptr<QVSToggleButton> createToggleButton(const juce::XmlElement* element) const;
-    std::unique_ptr<QVSPaintedButton> createPaintedButton(const juce::XmlElement* element) const;
-    static std::unique_ptr<QVSWindowSplitter> createWindowSplitter(const juce::XmlElement* element);
-    std::unique_ptr<QVSCheckBox> createCheckBox(const juce::XmlElement* element) const;
-
     static juce::Colour parseColour(const juce::String& text);
     static int parseJustification(const juce::String& text);
 
@@ -77,9 +49,6 @@ public:
     static constexpr const char* missingFontName = "_missing_font.stf";
 
 private:
-    // A font of the archive's typeface at height 14; the default font when
-    // the archive lacks it.
-    juce::Font typefaceFont(const juce::String& fileName) const;
     // Parses outside text after the safety check; null when it is not XML.
     static std::unique_ptr<juce::XmlElement> parseSkinText(const juce::MemoryBlock& text);
     juce::Result checkRoot(std::unique_ptr<juce::XmlElement> root);

@@ -9,6 +9,7 @@
 #include "requests/PresetManager.h"
 #include "skin/Kr5ControlManager.h"
 #include "skin/SkinManager.h"
+#include "widgets/ControlFactory.h"
 #include "widgets/DropDownLargeList.h"
 #include "widgets/FxConfigGraphic.h"
 #include "widgets/FxLoopGraphic.h"
@@ -219,7 +220,7 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildWidget(int32_t type,
                             : type == configSwitch   ? c->configToggleStyle
                                                      : c->toggleStyle;
         const bool assignable = modifierAssignable && type != relaySwitch && type != configSwitch;
-        auto t = c->createToggleButton(assignable, control.name, style);
+        auto t = ControlFactory::createToggleButton(*c, assignable, control.name, style);
         if (t != nullptr && type == reverseToggle)
             t->inverted = true;
         result = asParam(std::move(t));
@@ -278,7 +279,8 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildWidget(int32_t type,
             break;
         }
         const int size = type == dropDown ? 1 : type == dropDownSmall ? 0 : type == dropDownLarge ? 2 : 3;
-        auto d = c->createParamDropDown(size, modifierAssignable ? 1 : 0, control.labelStyle, control.name, s.texts);
+        auto d = ControlFactory::createParamDropDown(*c, size, modifierAssignable ? 1 : 0, control.labelStyle,
+                                                     control.name, s.texts);
         if (d == nullptr)
             break;
         if (d->labelWidth != (uint16_t) control.labelWidth)
@@ -372,7 +374,7 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildWidget(int32_t type,
         // The page builder places it.
         return asParam(FxLoopGraphic::create(skin));
     case fxConfigGraphic:
-        result = asParam(Kr5ControlManager::createFxConfigGraphic(skin, at.x, at.y, s.effects));
+        result = asParam(ControlFactory::createFxConfigGraphic(skin, at.x, at.y, s.effects));
         break;
     default:
         // Spacers, the sequencer readout (a plain readout without a binding)

@@ -2,6 +2,7 @@
 
 #include "skin/SkinManager.h"
 #include "skin/WidgetAttributes.h"
+#include "widgets/SkinWidgetBuilder.h"
 
 #include <cmath>
 
@@ -47,7 +48,7 @@ QVSPaginationComponent::QVSPaginationComponent(const SkinManager* skin, const ju
                 for (int i = 0; i < 5; ++i)
                     if (name == "btn" + juce::String(i + 1))
                         slot = &btnPage[i];
-                if (slot != nullptr && (*slot = skin->createPaintedButton(child)) != nullptr)
+                if (slot != nullptr && (*slot = SkinWidgetBuilder(*skin).createPaintedButton(child)) != nullptr)
                 {
                     (*slot)->addChangeListener(this);
                     for (auto& page : btnPage)

@@ -1,8 +1,9 @@
 // The builders that turn one skin element into a drawable button, an LED or a
 // readout.
 
-#include "skin/SkinManager.h"
+#include "widgets/SkinWidgetBuilder.h"
 
+#include "skin/SkinManager.h"
 #include "skin/WidgetAttributes.h"
 #include "widgets/MorvikFxReadout.h"
 #include "widgets/QVSDrawableButton.h"
@@ -73,10 +74,10 @@ void addCaption(QVSDrawableButton& button, const WidgetAttributes& a, const Skin
 }
 } // namespace
 
-std::unique_ptr<QVSDrawableButton> SkinManager::createDrawableButton(const juce::XmlElement* element,
-                                                                     const juce::String& componentName,
-                                                                     juce::Button::Listener* listener,
-                                                                     bool acceptsRightClick) const
+std::unique_ptr<QVSDrawableButton> SkinWidgetBuilder::createDrawableButton(const juce::XmlElement* element,
+                                                                           const juce::String& componentName,
+                                                                           juce::Button::Listener* listener,
+                                                                           bool acceptsRightClick) const
 {
     if (element == nullptr)
         return nullptr;
@@ -110,14 +111,14 @@ std::unique_ptr<QVSDrawableButton> SkinManager::createDrawableButton(const juce:
     if (listener != nullptr)
         button->addListener(listener);
     if (a.has("labelTextRect"))
-        addCaption(*button, a, *this);
+        addCaption(*button, a, skin);
     button->acceptsLeftClick = true;
     button->acceptsRightClick = acceptsRightClick;
     return button;
 }
 
-std::unique_ptr<QVSLedComponent> SkinManager::createLed(const juce::XmlElement* element,
-                                                        const juce::String& componentName) const
+std::unique_ptr<QVSLedComponent> SkinWidgetBuilder::createLed(const juce::XmlElement* element,
+                                                              const juce::String& componentName) const
 {
     if (element == nullptr)
         return nullptr;
@@ -146,9 +147,9 @@ std::unique_ptr<QVSLedComponent> SkinManager::createLed(const juce::XmlElement* 
     return led;
 }
 
-std::unique_ptr<MorvikFxReadout> SkinManager::createReadout(const juce::XmlElement* element,
-                                                            const juce::String& componentName,
-                                                            juce::ChangeListener* listener) const
+std::unique_ptr<MorvikFxReadout> SkinWidgetBuilder::createReadout(const juce::XmlElement* element,
+                                                                  const juce::String& componentName,
+                                                                  juce::ChangeListener* listener) const
 {
     if (element == nullptr)
         return nullptr;
@@ -156,7 +157,7 @@ std::unique_ptr<MorvikFxReadout> SkinManager::createReadout(const juce::XmlEleme
     const auto bounds = a.placement();
     const auto background = a.image("background");
     const auto fontSize = (float) a.decimal("fontSize");
-    const auto font = SkinValues::toFont(*this, a.text("font"), 14.0);
+    const auto font = SkinValues::toFont(skin, a.text("font"), 14.0);
     auto readout = std::make_unique<MorvikFxReadout>(
         bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(), componentName, fontSize, &background,
         &font, juce::Colour(a.colour("fontColor")), a.justification("textJustify"), a.rectangle("textRect"));
@@ -177,4 +178,13 @@ std::unique_ptr<MorvikFxReadout> SkinManager::createReadout(const juce::XmlEleme
         readout->repaint();
     }
     return readout;
+}
+
+QvsLookAndFeel::TitleBarButtonMaker SkinWidgetBuilder::titleBarButtonMaker() const
+{
+    return [skinManager = &skin](const juce::XmlElement& widget) -> std::unique_ptr<juce::DrawableButton>
+    {
+        return SkinWidgetBuilder(*skinManager)
+            .createDrawableButton(&widget, SkinValues::text(widget, "name"), nullptr, false);
+    };
 }

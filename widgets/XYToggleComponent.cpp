@@ -4,6 +4,7 @@
 #include "skin/WidgetAttributes.h"
 #include "widgets/QVSLabelComponent.h"
 #include "widgets/QVSToggleButton.h"
+#include "widgets/SkinWidgetBuilder.h"
 
 XYToggleComponent::XYToggleComponent(const SkinManager* skin)
 {
@@ -18,7 +19,7 @@ XYToggleComponent::XYToggleComponent(const SkinManager* skin)
         const auto name = e->getStringAttribute("name");
         if (name == "XYToggle")
         {
-            toggle = skin->createToggleButton(e);
+            toggle = SkinWidgetBuilder(*skin).createToggleButton(e);
             // The switch keeps full strength while the page is disabled, and
             // only a left click switches it: the right button asks for the menu.
             toggle->alphaFollowsEnabled = false;
@@ -31,7 +32,7 @@ XYToggleComponent::XYToggleComponent(const SkinManager* skin)
         }
         else if (name == "XYToggleArrow")
         {
-            arrowLabel = skin->createLabel(e, name);
+            arrowLabel = SkinWidgetBuilder(*skin).createLabel(e, name);
             // The symbol typeface draws this character as an arrow.
             arrowLabel->setText(juce::String::charToString((juce::juce_wchar) 214), juce::dontSendNotification);
             arrowLabel->setAlwaysOnTop(true);

@@ -7,6 +7,7 @@
 #include "editor/Kr5ContentComponent.h"
 #include "midi/BlockTypeTable.h"
 #include "widgets/DropDownLargeList.h"
+#include "widgets/ControlFactory.h"
 #include "widgets/MorvikFxReadout.h"
 #include "widgets/QVSDropDownEx.h"
 #include "widgets/QVSRotaryKnob.h"
@@ -229,7 +230,7 @@ TEST(EffectTraffic, PitchNotesAreShownTransposedByTheTonic)
     note->maximum = 11.0f;
     note->displayScale = 1.0f;
     note->valueLabels = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-    auto dropDown = bench.page->controlManager->createParamDropDown(1, 0, 1, "Note 2");
+    auto dropDown = ControlFactory::createParamDropDown(*bench.page->controlManager, 1, 0, 1, "Note 2");
     ASSERT_NE(dropDown, nullptr);
     dropDown->blockId = pitch1;
     dropDown->parameterId = 46;

@@ -3,6 +3,7 @@
 #include "skin/QvsLookAndFeel.h"
 #include "skin/SkinManager.h"
 #include "skin/TestArchive.h"
+#include "widgets/SkinWidgetBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,7 @@ protected:
         const auto result = skin.loadSkin(juce::MemoryBlock(text.toRawUTF8(), text.getNumBytesAsUTF8()), *zip);
         EXPECT_TRUE(result.wasOk()) << result.getErrorMessage();
         lookAndFeel = std::make_unique<QvsLookAndFeel>();
+        lookAndFeel->titleBarButtonMaker = SkinWidgetBuilder(skin).titleBarButtonMaker();
         lookAndFeel->applySkin(&skin);
         return *lookAndFeel;
     }

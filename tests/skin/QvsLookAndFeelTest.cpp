@@ -223,7 +223,9 @@ TEST_F(LookAndFeelReading, TitleBarReadsItsWidgetsAndLooksUpEvenEmptyImageNames)
     ASSERT_NE(lf.pauseButton, nullptr);
     EXPECT_EQ(lf.pauseButton->getName(), "pauseButton");
     EXPECT_FALSE(lf.pauseButton->getClickingTogglesState());
-    EXPECT_FALSE(lf.pauseButton->acceptsRightClick);
+    auto* pause = dynamic_cast<QVSDrawableButton*>(lf.pauseButton.get());
+    ASSERT_NE(pause, nullptr) << "made by the skin's builder";
+    EXPECT_FALSE(pause->acceptsRightClick);
     EXPECT_EQ(lf.pauseButton->findColour(juce::DrawableButton::backgroundOnColourId), C(0x00000000));
     EXPECT_EQ(lf.settingsButton, nullptr);
 
@@ -237,6 +239,18 @@ TEST_F(LookAndFeelReading, TitleBarReadsItsWidgetsAndLooksUpEvenEmptyImageNames)
     lf.setConnected(&window, false);
     EXPECT_FALSE(lf.pauseButton->isVisible());
     EXPECT_FALSE(lf.pauseButton->isEnabled());
+}
+
+TEST_F(LookAndFeelReading, TitleBarWithoutAButtonMakerReadsTheRestButMakesNoButtons)
+{
+    skinWith("<TitlebarSkin height=\"30\"><Widget name=\"pauseButton\" upImage=\"red20x10.png\"/>"
+             "<Widget name=\"netbookButton\" positionX=\"-110\" upImage=\"red20x10.png\"/></TitlebarSkin>");
+    QvsLookAndFeel lf;
+    lf.applySkin(skin);
+    EXPECT_EQ(lf.titleBarHeight, 30);
+    EXPECT_EQ(lf.pauseButton, nullptr);
+    EXPECT_EQ(lf.netbookButton, nullptr);
+    EXPECT_EQ(lf.netbookOffsetX, 0) << "the offset is the made button's";
 }
 
 TEST_F(LookAndFeelDrawing, MenuBarItemsNormalHighlightedAndDisabled)

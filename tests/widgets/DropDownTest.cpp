@@ -4,6 +4,7 @@
 #include "dialogs/PresetListContent.h"
 #include "ui/MenuTables.h"
 #include "skin/SkinManager.h"
+#include "widgets/ControlFactory.h"
 #include "widgets/DropDownLargeList.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ struct DropDowns
 
     std::unique_ptr<DropDownLargeList> make(int entries, int buttonMode = 0, int labelPosition = 1, int size = 1)
     {
-        auto d = styles.createParamDropDown(size, buttonMode, labelPosition, "Type");
+        auto d = ControlFactory::createParamDropDown(styles, size, buttonMode, labelPosition, "Type");
         juce::StringArray shorts, texts;
         juce::Array<std::uint16_t> values;
         for (int i = 0; i < entries; ++i)
@@ -55,7 +56,7 @@ std::vector<int> codes(std::initializer_list<int> c)
 TEST(DropDown, SetItemsNeedsAsManyValuesAsTextsAndClampsTheSelection)
 {
     DropDowns f;
-    auto d = f.styles.createParamDropDown(1, 0, 1, "Type");
+    auto d = ControlFactory::createParamDropDown(f.styles, 1, 0, 1, "Type");
     EXPECT_FALSE(d->upButton->isEnabled()) << "no entries: previous and next are off";
 
     d->setItems({}, {"a", "b", "c"}, {1, 2}, {}, 1);

@@ -6,6 +6,7 @@
 #include "widgets/QVSPaintedButton.h"
 #include "widgets/QVSToggleButton.h"
 #include "widgets/QVSWindowSplitter.h"
+#include "widgets/SkinWidgetBuilder.h"
 
 namespace
 {
@@ -97,7 +98,7 @@ TEST_F(GarbledElementTest, ButtonsSwitchesBoxesBarsAndPagersBuildAndPaintFromGar
     for (const auto& attributes : garbled)
     {
         const auto e = element(attributes);
-        if (auto button = skin.createPaintedButton(e.get()))
+        if (auto button = SkinWidgetBuilder(skin).createPaintedButton(e.get()))
         {
             button->setLabelText("Go");
             paintBoth(*button);
@@ -106,15 +107,15 @@ TEST_F(GarbledElementTest, ButtonsSwitchesBoxesBarsAndPagersBuildAndPaintFromGar
         }
         else
             ADD_FAILURE() << "no painted button for " << attributes;
-        if (auto toggle = skin.createToggleButton(e.get()))
+        if (auto toggle = SkinWidgetBuilder(skin).createToggleButton(e.get()))
         {
             paintBoth(*toggle);
             toggle->on = true;
             paintBoth(*toggle);
         }
-        if (auto box = skin.createCheckBox(e.get()))
+        if (auto box = SkinWidgetBuilder(skin).createCheckBox(e.get()))
             paintBoth(*box);
-        if (auto bar = SkinManager::createWindowSplitter(e.get()))
+        if (auto bar = SkinWidgetBuilder::createWindowSplitter(e.get()))
         {
             EXPECT_TRUE(bar->defaultPosition >= 0.0 && bar->defaultPosition <= 1.0) << attributes;
             bar->setPosition(false, 0.5);

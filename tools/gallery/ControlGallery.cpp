@@ -4,6 +4,8 @@
 #include "SkinCheck.h"
 #include "skin/SkinManager.h"
 #include "skin/SkinValues.h"
+#include "widgets/ControlFactory.h"
+#include "widgets/SkinWidgetBuilder.h"
 
 namespace
 {
@@ -80,7 +82,7 @@ void ControlGallery::addDropDowns(const Kr5ControlManager& styles)
         int x = margin, rowHeight = 0;
         for (int size = 0; size < 4; ++size)
         {
-            auto d = styles.createParamDropDown(size, mode, position, captions[size]);
+            auto d = ControlFactory::createParamDropDown(styles, size, mode, position, captions[size]);
             if (d == nullptr)
                 continue;
             d->setItems({}, {values[size]}, {1}, {false}, 0);
@@ -198,13 +200,13 @@ void ControlGallery::addSwitches(const Kr5ControlManager& styles)
     for (const auto& [style, caption] : twoLine)
         for (bool on : {false, true})
         {
-            auto toggle = styles.createToggleButton(style == &styles.toggleStyle, caption, *style);
+            auto toggle = ControlFactory::createToggleButton(styles, style == &styles.toggleStyle, caption, *style);
             if (toggle != nullptr && style == &styles.toggleStyle)
                 toggle->modifierAttached = on;
             place(std::move(toggle), on);
         }
     for (bool on : {false, true})
-        place(styles.createSingleLineToggle(styles.xyToggleStyle), on);
+        place(ControlFactory::createSingleLineToggle(styles, styles.xyToggleStyle), on);
     bottom = y + rowHeight + gap;
 }
 
@@ -288,13 +290,13 @@ void ControlGallery::addBuilt(SkinManager& skinManager, const Kr5ControlManager&
                                 " borderNormalColor=\"FF3B3F46\" fillNormalColor1=\"FF2A2D32\""
                                 " fillOverColor1=\"FF33373D\" fillDownColor1=\"FF131417\""
                                 " labelNormalColor=\"FFE8E9EB\" labelFont=\"_s.stf\" labelFontSize=\"13\"");
-    paintedButton = skinManager.createPaintedButton(button.get());
+    paintedButton = SkinWidgetBuilder(skinManager).createPaintedButton(button.get());
     addAndMakeVisible(*paintedButton);
 
     const auto box = element("bounds=\"128," + juce::String(y) +
                              ",200,24\" text=\"Ask before overwriting\" font=\"_s.stf\" fontSize=\"13\""
                              " fontColor=\"FFE8E9EB\" focusedOutlineColor=\"FFFFBC00\"");
-    checkBox = skinManager.createCheckBox(box.get());
+    checkBox = SkinWidgetBuilder(skinManager).createCheckBox(box.get());
     checkBox->setToggleState(true, juce::dontSendNotification);
     addAndMakeVisible(*checkBox);
 
@@ -302,7 +304,7 @@ void ControlGallery::addBuilt(SkinManager& skinManager, const Kr5ControlManager&
                              ",200,60\" width=\"200\" height=\"8\" centerStripeWidth=\"2\" centerDotWidth=\"16\""
                              " centerDotHeight=\"4\" defaultPosition=\"0.5\" clrBackground=\"FF2A2D32\""
                              " clrCenterStripe=\"FF3B3F46\" clrCenterDot=\"FFA3A8B0\"");
-    splitter = SkinManager::createWindowSplitter(bar.get());
+    splitter = SkinWidgetBuilder::createWindowSplitter(bar.get());
     splitter->setPosition(false, 0.5);
     addAndMakeVisible(*splitter);
 
@@ -319,7 +321,7 @@ void ControlGallery::addBuilt(SkinManager& skinManager, const Kr5ControlManager&
     layout.setLayoutValue({0, 0, 0, 5});
     layout.setLayoutValue({0, 0, 3, 1});
     layout.setLayoutValue({0, 0, 4, 0});
-    routing = Kr5ControlManager::createFxConfigGraphic(&skinManager, 584, y);
+    routing = ControlFactory::createFxConfigGraphic(&skinManager, 584, y);
     routing->effectManager = &layout;
     addAndMakeVisible(*routing);
     bottom = juce::jmax(splitter->windowBounds.getBottom(), routing->getBottom(),

@@ -1,8 +1,9 @@
 // The builders that turn one skin element into a text editor, label, toggle,
 // painted button, splitter or check box.
 
-#include "skin/SkinManager.h"
+#include "widgets/SkinWidgetBuilder.h"
 
+#include "skin/SkinManager.h"
 #include "skin/WidgetAttributes.h"
 #include "widgets/QVSCheckBox.h"
 #include "widgets/QVSLabelComponent.h"
@@ -29,13 +30,13 @@ void setColoursGiven(juce::Component& c, const WidgetAttributes& a,
 }
 } // namespace
 
-juce::Font SkinManager::typefaceFont(const juce::String& fileName) const
+juce::Font SkinWidgetBuilder::typefaceFont(const juce::String& fileName) const
 {
-    return SkinValues::toFont(*this, fileName, 14.0);
+    return SkinValues::toFont(skin, fileName, 14.0);
 }
 
-std::unique_ptr<juce::TextEditor> SkinManager::createTextEditor(const juce::XmlElement* element,
-                                                                const juce::String& componentName) const
+std::unique_ptr<juce::TextEditor> SkinWidgetBuilder::createTextEditor(const juce::XmlElement* element,
+                                                                      const juce::String& componentName) const
 {
     if (element == nullptr)
         return nullptr;
@@ -61,20 +62,20 @@ std::unique_ptr<juce::TextEditor> SkinManager::createTextEditor(const juce::XmlE
     return editor;
 }
 
-std::unique_ptr<QVSLabelComponent> SkinManager::createLabel(const juce::XmlElement* element,
-                                                            const juce::String& componentName) const
+std::unique_ptr<QVSLabelComponent> SkinWidgetBuilder::createLabel(const juce::XmlElement* element,
+                                                                  const juce::String& componentName) const
 {
     if (element == nullptr)
         return nullptr;
     LabelStyle style;
-    QVSLabelComponent::readStyle(this, element, style);
+    QVSLabelComponent::readStyle(&skin, element, style);
     auto label = QVSLabelComponent::create(style);
     if (componentName.isNotEmpty())
         label->setName(componentName);
     return label;
 }
 
-std::unique_ptr<QVSToggleButton> SkinManager::createToggleButton(const juce::XmlElement* element) const
+std::unique_ptr<QVSToggleButton> SkinWidgetBuilder::createToggleButton(const juce::XmlElement* element) const
 {
     if (element == nullptr)
         return nullptr;
@@ -100,7 +101,7 @@ std::unique_ptr<QVSToggleButton> SkinManager::createToggleButton(const juce::Xml
     return toggle;
 }
 
-std::unique_ptr<QVSPaintedButton> SkinManager::createPaintedButton(const juce::XmlElement* element) const
+std::unique_ptr<QVSPaintedButton> SkinWidgetBuilder::createPaintedButton(const juce::XmlElement* element) const
 {
     if (element == nullptr)
         return nullptr;
@@ -160,7 +161,7 @@ std::unique_ptr<QVSPaintedButton> SkinManager::createPaintedButton(const juce::X
     return button;
 }
 
-std::unique_ptr<QVSWindowSplitter> SkinManager::createWindowSplitter(const juce::XmlElement* element)
+std::unique_ptr<QVSWindowSplitter> SkinWidgetBuilder::createWindowSplitter(const juce::XmlElement* element)
 {
     if (element == nullptr)
         return nullptr;
@@ -180,7 +181,7 @@ std::unique_ptr<QVSWindowSplitter> SkinManager::createWindowSplitter(const juce:
     return splitter;
 }
 
-std::unique_ptr<QVSCheckBox> SkinManager::createCheckBox(const juce::XmlElement* element) const
+std::unique_ptr<QVSCheckBox> SkinWidgetBuilder::createCheckBox(const juce::XmlElement* element) const
 {
     if (element == nullptr)
         return nullptr;

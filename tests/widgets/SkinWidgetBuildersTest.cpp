@@ -1,8 +1,9 @@
-#include "LookAndFeelFixture.h"
+#include "skin/LookAndFeelFixture.h"
 
 #include "widgets/MorvikFxReadout.h"
 #include "widgets/QVSDrawableButton.h"
 #include "widgets/QVSLedComponent.h"
+#include "widgets/SkinWidgetBuilder.h"
 
 namespace
 {
@@ -38,16 +39,16 @@ struct ChangeCounter : juce::ChangeListener
 TEST_F(WidgetBuilders, NullElementBuildsNothing)
 {
     skinWith("");
-    EXPECT_EQ(skin.createDrawableButton(nullptr, "b", nullptr, false), nullptr);
-    EXPECT_EQ(skin.createLed(nullptr, "l"), nullptr);
-    EXPECT_EQ(skin.createReadout(nullptr, "r", nullptr), nullptr);
+    EXPECT_EQ(SkinWidgetBuilder(skin).createDrawableButton(nullptr, "b", nullptr, false), nullptr);
+    EXPECT_EQ(SkinWidgetBuilder(skin).createLed(nullptr, "l"), nullptr);
+    EXPECT_EQ(SkinWidgetBuilder(skin).createReadout(nullptr, "r", nullptr), nullptr);
 }
 
 TEST_F(WidgetBuilders, AButtonWithOnlyAnUpImageTakesItsSizeAndUsesItWhenOn)
 {
     skinWith("");
-    auto button = skin.createDrawableButton(widget("upImage=\"red20x10.png\" positionX=\"5\" positionY=\"6\"").get(),
-                                            "plain", nullptr, false);
+    auto button = SkinWidgetBuilder(skin).createDrawableButton(
+        widget("upImage=\"red20x10.png\" positionX=\"5\" positionY=\"6\"").get(), "plain", nullptr, false);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->getName(), "plain");
     EXPECT_EQ(button->getBounds(), R(5, 6, 20, 10));
@@ -79,8 +80,8 @@ TEST_F(WidgetBuilders, ADisabledButtonShowsItsDisabledImageElseThePressedOne)
     };
     for (const auto& c : cases)
     {
-        auto button = skin.createDrawableButton(widget(juce::String("upImage=\"red20x10.png\" ") + c.images).get(), "b",
-                                                nullptr, false);
+        auto button = SkinWidgetBuilder(skin).createDrawableButton(
+            widget(juce::String("upImage=\"red20x10.png\" ") + c.images).get(), "b", nullptr, false);
         button->setEnabled(false);
         const auto colour = shown(*button);
         EXPECT_NEAR(colour.getAlpha(), c.disabled.getAlpha(), 2) << c.images;
@@ -108,7 +109,7 @@ TEST_F(WidgetBuilders, ButtonPlacementAndStyleFollowTheirAttributes)
     };
     for (const auto& c : cases)
     {
-        auto button = skin.createDrawableButton(widget(c.attributes).get(), "b", nullptr, false);
+        auto button = SkinWidgetBuilder(skin).createDrawableButton(widget(c.attributes).get(), "b", nullptr, false);
         EXPECT_EQ(button->getBounds(), c.bounds) << c.attributes;
         EXPECT_EQ(button->getStyle(), c.style) << c.attributes;
     }
@@ -117,12 +118,13 @@ TEST_F(WidgetBuilders, ButtonPlacementAndStyleFollowTheirAttributes)
 TEST_F(WidgetBuilders, ACaptionFillsItsEmptySizeFromTheButtonAndFollowsTheMouse)
 {
     skinWith("");
-    auto button = skin.createDrawableButton(widget("width=\"60\" height=\"20\" labelTextRect=\"0,0,0,0\""
-                                                   " labelFont=\"_s.stf\" labelFontColor=\"FF102030\""
-                                                   " labelFontColorDown=\"FF405060\" labelTextJustify=\"36\""
-                                                   " toolTip=\"Tip\"")
-                                                .get(),
-                                            "b", nullptr, true);
+    auto button =
+        SkinWidgetBuilder(skin).createDrawableButton(widget("width=\"60\" height=\"20\" labelTextRect=\"0,0,0,0\""
+                                                            " labelFont=\"_s.stf\" labelFontColor=\"FF102030\""
+                                                            " labelFontColorDown=\"FF405060\" labelTextJustify=\"36\""
+                                                            " toolTip=\"Tip\"")
+                                                         .get(),
+                                                     "b", nullptr, true);
     ASSERT_NE(button->captionLabel, nullptr);
     auto& label = *button->captionLabel;
     EXPECT_EQ(label.getName(), "label");
@@ -141,8 +143,8 @@ TEST_F(WidgetBuilders, ACaptionFillsItsEmptySizeFromTheButtonAndFollowsTheMouse)
     EXPECT_EQ(button->getTooltip(), "Tip");
     EXPECT_TRUE(button->acceptsRightClick);
 
-    auto plain = skin.createDrawableButton(widget("labelFont=\"_s.stf\" labelFontColor=\"FF102030\"").get(), "b",
-                                           nullptr, false);
+    auto plain = SkinWidgetBuilder(skin).createDrawableButton(
+        widget("labelFont=\"_s.stf\" labelFontColor=\"FF102030\"").get(), "b", nullptr, false);
     EXPECT_EQ(plain->captionLabel, nullptr) << "no text rectangle, no caption";
 }
 
@@ -150,7 +152,8 @@ TEST_F(WidgetBuilders, AButtonTellsTheListenerItWasGiven)
 {
     skinWith("");
     ClickCounter counter;
-    auto button = skin.createDrawableButton(widget("upImage=\"red20x10.png\"").get(), "b", &counter, false);
+    auto button =
+        SkinWidgetBuilder(skin).createDrawableButton(widget("upImage=\"red20x10.png\"").get(), "b", &counter, false);
     button->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_EQ(counter.clicks, 1);
@@ -160,7 +163,7 @@ TEST_F(WidgetBuilders, AButtonTellsTheListenerItWasGiven)
 TEST_F(WidgetBuilders, LampsAreImageLampsWhenLitImageExistsElsePainted)
 {
     skinWith("");
-    auto imageLamp = skin.createLed(
+    auto imageLamp = SkinWidgetBuilder(skin).createLed(
         widget("imageOn=\"red20x10.png\" imageOff=\"green30x12.png\" positionX=\"3\" positionY=\"4\" width=\"50\""
                " height=\"50\" fillColorOn=\"FF00FF00\" toolTip=\"MIDI In\"")
             .get(),
@@ -173,10 +176,11 @@ TEST_F(WidgetBuilders, LampsAreImageLampsWhenLitImageExistsElsePainted)
     EXPECT_EQ(imageLamp->getTooltip(), "MIDI In");
     EXPECT_TRUE(imageLamp->isEnabled()) << "a new lamp is lit";
 
-    auto painted = skin.createLed(widget("bounds=\"1,2,12,14\" strokeWidth=\"1.5\" strokeColor=\"FF111111\""
-                                         " fillColorOn=\"FF00FF00\" fillColorOff=\"black\"")
-                                      .get(),
-                                  "tempoLed");
+    auto painted =
+        SkinWidgetBuilder(skin).createLed(widget("bounds=\"1,2,12,14\" strokeWidth=\"1.5\" strokeColor=\"FF111111\""
+                                                 " fillColorOn=\"FF00FF00\" fillColorOff=\"black\"")
+                                              .get(),
+                                          "tempoLed");
     EXPECT_FALSE(painted->imageMode);
     EXPECT_TRUE(painted->onImage.isNull());
     EXPECT_EQ(painted->getBounds(), R(1, 2, 12, 14));
@@ -191,12 +195,13 @@ TEST_F(WidgetBuilders, AReadoutTakesItsSizeFromItsBackgroundAndItsLookFromTheEle
 {
     skinWith("");
     ChangeCounter listener;
-    auto readout = skin.createReadout(widget("background=\"green30x12.png\" positionX=\"7\" positionY=\"8\""
-                                             " font=\"_s.stf\" fontSize=\"20000\" textRect=\"2,1,0,0\""
-                                             " textJustify=\"centredLeft\" overlay=\"blue16.png\""
-                                             " overlayBounds=\"1,1,4,4\" toolTip=\"Tempo\"")
-                                          .get(),
-                                      "tempo", &listener);
+    auto readout =
+        SkinWidgetBuilder(skin).createReadout(widget("background=\"green30x12.png\" positionX=\"7\" positionY=\"8\""
+                                                     " font=\"_s.stf\" fontSize=\"20000\" textRect=\"2,1,0,0\""
+                                                     " textJustify=\"centredLeft\" overlay=\"blue16.png\""
+                                                     " overlayBounds=\"1,1,4,4\" toolTip=\"Tempo\"")
+                                                  .get(),
+                                              "tempo", &listener);
     EXPECT_EQ(readout->getName(), "tempo");
     EXPECT_EQ(readout->getBounds(), R(7, 8, 30, 12));
     EXPECT_EQ(readout->textArea, R(2, 1, 30, 12));
@@ -212,7 +217,8 @@ TEST_F(WidgetBuilders, AReadoutTakesItsSizeFromItsBackgroundAndItsLookFromTheEle
     EXPECT_EQ(listener.changes, 1);
     readout->removeChangeListener(&listener);
 
-    auto squeezed = skin.createReadout(widget("width=\"40\" height=\"10\" minHorzScaling=\"0.5\"").get(), "n", nullptr);
+    auto squeezed = SkinWidgetBuilder(skin).createReadout(
+        widget("width=\"40\" height=\"10\" minHorzScaling=\"0.5\"").get(), "n", nullptr);
     EXPECT_EQ(squeezed->getBounds(), R(0, 0, 40, 10));
     EXPECT_FLOAT_EQ(squeezed->minHorizontalScale, 0.5f);
     EXPECT_TRUE(squeezed->overlayImage.isNull());

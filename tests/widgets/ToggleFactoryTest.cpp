@@ -1,5 +1,6 @@
-#include "StyleFixture.h"
+#include "skin/StyleFixture.h"
 
+#include "widgets/ControlFactory.h"
 #include "widgets/QVSToggleButton.h"
 
 namespace
@@ -16,21 +17,21 @@ constexpr const char* rocker = "<Widget name=\"toggle\" imageOff=\"off60x30.png\
 
 TEST_F(ToggleFactoryTest, UnreadRecordsOrNoSkinBuildNothing)
 {
-    EXPECT_EQ(manager.createToggleButton(false, "Drive", manager.toggleStyle), nullptr);
-    EXPECT_EQ(manager.createSingleLineToggle(manager.xyToggleStyle), nullptr);
+    EXPECT_EQ(ControlFactory::createToggleButton(manager, false, "Drive", manager.toggleStyle), nullptr);
+    EXPECT_EQ(ControlFactory::createSingleLineToggle(manager, manager.xyToggleStyle), nullptr);
     load(juce::String(rocker) + "/><Widget name=\"xyToggle\"/>");
-    EXPECT_NE(manager.createToggleButton(false, "Drive", manager.toggleStyle), nullptr);
-    EXPECT_NE(manager.createSingleLineToggle(manager.xyToggleStyle), nullptr);
-    EXPECT_EQ(manager.createToggleButton(false, "Drive", manager.relayToggleStyle), nullptr);
+    EXPECT_NE(ControlFactory::createToggleButton(manager, false, "Drive", manager.toggleStyle), nullptr);
+    EXPECT_NE(ControlFactory::createSingleLineToggle(manager, manager.xyToggleStyle), nullptr);
+    EXPECT_EQ(ControlFactory::createToggleButton(manager, false, "Drive", manager.relayToggleStyle), nullptr);
     manager.skin = nullptr;
-    EXPECT_EQ(manager.createToggleButton(false, "Drive", manager.toggleStyle), nullptr);
-    EXPECT_EQ(manager.createSingleLineToggle(manager.xyToggleStyle), nullptr);
+    EXPECT_EQ(ControlFactory::createToggleButton(manager, false, "Drive", manager.toggleStyle), nullptr);
+    EXPECT_EQ(ControlFactory::createSingleLineToggle(manager, manager.xyToggleStyle), nullptr);
 }
 
 TEST_F(ToggleFactoryTest, SizeFromTheOffImageAndTheImageRectangleFromTheOnImage)
 {
     load(juce::String(rocker) + "/>");
-    auto toggle = manager.createToggleButton(false, "Drive", manager.toggleStyle);
+    auto toggle = ControlFactory::createToggleButton(manager, false, "Drive", manager.toggleStyle);
     EXPECT_EQ(toggle->getBounds(), R(0, 0, 60, 30));
     EXPECT_EQ(toggle->buttonRect, R(10, 0, 42, 56));
     EXPECT_EQ(toggle->labels[0].area, R(0, 0, 60, 14));
@@ -39,13 +40,14 @@ TEST_F(ToggleFactoryTest, SizeFromTheOffImageAndTheImageRectangleFromTheOnImage)
     EXPECT_FLOAT_EQ(toggle->labels[0].fontHeight, 11.0f);
 
     load(juce::String(rocker) + " controlWidth=\"80\" controlHeight=\"44\"/>");
-    EXPECT_EQ(manager.createToggleButton(false, "Drive", manager.toggleStyle)->getBounds(), R(0, 0, 80, 44));
+    EXPECT_EQ(ControlFactory::createToggleButton(manager, false, "Drive", manager.toggleStyle)->getBounds(),
+              R(0, 0, 80, 44));
 }
 
 TEST_F(ToggleFactoryTest, StateColoursFallBackToTheCaptionColourOnBothCaptions)
 {
     load(juce::String(rocker) + "/>");
-    auto toggle = manager.createToggleButton(false, "Drive", manager.toggleStyle);
+    auto toggle = ControlFactory::createToggleButton(manager, false, "Drive", manager.toggleStyle);
     for (int i : {0, 1})
     {
         const auto& l = toggle->labels[i];
@@ -61,7 +63,7 @@ TEST_F(ToggleFactoryTest, StateColoursFallBackToTheCaptionColourOnBothCaptions)
 TEST_F(ToggleFactoryTest, SecondCaptionIsACopyOfTheFirstInItsOwnPlace)
 {
     load(juce::String(rocker) + " labelTextRect2=\"40,8,30,7\" labelTextJustify2=\"33\"/>");
-    auto toggle = manager.createToggleButton(false, "Drive", manager.toggleStyle);
+    auto toggle = ControlFactory::createToggleButton(manager, false, "Drive", manager.toggleStyle);
     const auto& second = toggle->labels[1];
     EXPECT_EQ(second.text, "Drive");
     EXPECT_EQ(second.area, R(40, 8, 30, 7));
@@ -74,7 +76,7 @@ TEST_F(ToggleFactoryTest, OnAndOffTextsFillTheLastTwoLabelsOnlyWithTheirRectangl
 {
     load(juce::String(rocker) + " offLabelText=\"Off\" offLabelRect=\"44,40,28,16\" offLabelFontColor=\"FF222222\""
                                 " offLabelFont=\"_s.stf\" offLabelFontSize=\"9\" onLabelText=\"On\"/>");
-    auto toggle = manager.createToggleButton(false, "Drive", manager.toggleStyle);
+    auto toggle = ControlFactory::createToggleButton(manager, false, "Drive", manager.toggleStyle);
     EXPECT_EQ(toggle->labels[2].text, "Off");
     EXPECT_EQ(toggle->labels[2].area, R(44, 40, 28, 16));
     EXPECT_EQ(toggle->labels[2].colour, 0xFF222222u);
@@ -85,8 +87,8 @@ TEST_F(ToggleFactoryTest, OnAndOffTextsFillTheLastTwoLabelsOnlyWithTheirRectangl
 TEST_F(ToggleFactoryTest, FillOnlyWhenTheSkinGivesItsColour)
 {
     load(juce::String(rocker) + "/><Widget name=\"relayToggle\" fillColor=\"FF292929\"/>");
-    EXPECT_FALSE(manager.createToggleButton(false, "", manager.toggleStyle)->fillBackground);
-    auto relay = manager.createToggleButton(false, "", manager.relayToggleStyle);
+    EXPECT_FALSE(ControlFactory::createToggleButton(manager, false, "", manager.toggleStyle)->fillBackground);
+    auto relay = ControlFactory::createToggleButton(manager, false, "", manager.relayToggleStyle);
     EXPECT_TRUE(relay->fillBackground);
     EXPECT_EQ(relay->fillColour, 0xFF292929u);
 }
@@ -94,11 +96,11 @@ TEST_F(ToggleFactoryTest, FillOnlyWhenTheSkinGivesItsColour)
 TEST_F(ToggleFactoryTest, ModifierImagesAndFlagOnlyWhenAsked)
 {
     load(juce::String(rocker) + "/>");
-    auto plain = manager.createToggleButton(false, "", manager.toggleStyle);
+    auto plain = ControlFactory::createToggleButton(manager, false, "", manager.toggleStyle);
     EXPECT_FALSE(plain->modifierAssignable);
     EXPECT_FALSE(plain->modifierDetachedImage.isValid());
     EXPECT_EQ(plain->modifierRect, R());
-    auto assignable = manager.createToggleButton(true, "", manager.toggleStyle);
+    auto assignable = ControlFactory::createToggleButton(manager, true, "", manager.toggleStyle);
     EXPECT_TRUE(assignable->modifierAssignable);
     EXPECT_EQ(assignable->modifierRect, R(2, 3, 8, 6));
     EXPECT_EQ(assignable->modifierAttachedImage.getWidth(), 50);
@@ -119,8 +121,8 @@ TEST_F(ToggleFactoryTest, SpaceDoesNothingWhileReturnAndTheArrowsSwitch)
         EXPECT_TRUE(toggle.keyPressed(juce::KeyPress(juce::KeyPress::upKey)));
         EXPECT_TRUE(toggle.on);
     };
-    check(*manager.createToggleButton(false, "", manager.toggleStyle));
-    check(*manager.createSingleLineToggle(manager.xyToggleStyle));
+    check(*ControlFactory::createToggleButton(manager, false, "", manager.toggleStyle));
+    check(*ControlFactory::createSingleLineToggle(manager, manager.xyToggleStyle));
 }
 
 TEST_F(ToggleFactoryTest, SingleLineSwitchShowsItsOnTextEvenWithoutAnOffText)
@@ -128,7 +130,7 @@ TEST_F(ToggleFactoryTest, SingleLineSwitchShowsItsOnTextEvenWithoutAnOffText)
     load("<Widget name=\"xyToggle\" controlWidth=\"53\" controlHeight=\"16\" imageOff=\"off60x30.png\""
          " positionBtnX=\"14\" labelFont=\"nope.stf\" labelFontColor=\"FF445566\" labelFontSize=\"11\""
          " labelOff=\"X\" labelTextRectOn=\"0,0,0,12\" labelTextJustifyOn=\"34\" labelOn=\"Y\"/>");
-    auto toggle = manager.createSingleLineToggle(manager.xyToggleStyle);
+    auto toggle = ControlFactory::createSingleLineToggle(manager, manager.xyToggleStyle);
     EXPECT_EQ(toggle->getBounds(), R(0, 0, 53, 16));
     EXPECT_EQ(toggle->buttonRect, R(14, 0, 60, 30));
     EXPECT_TRUE(toggle->labels[0].text.isEmpty()) << "\"labelOff\" is read only with its rectangle";

@@ -1,5 +1,6 @@
-#include "StyleFixture.h"
+#include "skin/StyleFixture.h"
 
+#include "widgets/ControlFactory.h"
 #include "widgets/DropDownLargeList.h"
 #include "widgets/FxConfigGraphic.h"
 
@@ -26,9 +27,9 @@ juce::Button* buttonNamed(juce::Component& c, const juce::String& name)
 
 TEST_F(DeviceFactoryTest, NoDropDownBeforeASkinIsLoaded)
 {
-    EXPECT_EQ(manager.createParamDropDown(1, 0, 1, "Type"), nullptr);
+    EXPECT_EQ(ControlFactory::createParamDropDown(manager, 1, 0, 1, "Type"), nullptr);
     manager.loadFromSkin(nullptr);
-    EXPECT_EQ(manager.createParamDropDown(1, 0, 1, "Type"), nullptr);
+    EXPECT_EQ(ControlFactory::createParamDropDown(manager, 1, 0, 1, "Type"), nullptr);
 }
 
 TEST_F(DeviceFactoryTest, ButtonModeAndLabelPositionSetButtonsJustificationAndLines)
@@ -46,7 +47,7 @@ TEST_F(DeviceFactoryTest, ButtonModeAndLabelPositionSetButtonsJustificationAndLi
     };
     for (const auto& c : cases)
     {
-        auto d = manager.createParamDropDown(c.size, c.mode, c.position, "Blocks Library");
+        auto d = ControlFactory::createParamDropDown(manager, c.size, c.mode, c.position, "Blocks Library");
         ASSERT_NE(d, nullptr);
         const auto where = juce::String(c.size) + "/" + juce::String(c.mode) + "/" + juce::String(c.position);
         EXPECT_EQ(d->fieldSize, c.size) << where;
@@ -72,7 +73,7 @@ TEST_F(DeviceFactoryTest, ButtonModeAndLabelPositionSetButtonsJustificationAndLi
 TEST_F(DeviceFactoryTest, DropDownCopiesTheStyleFontsAndFieldTextHeight)
 {
     load(dropDownMenu);
-    auto d = manager.createParamDropDown(1, 0, 1, "Type");
+    auto d = ControlFactory::createParamDropDown(manager, 1, 0, 1, "Type");
     EXPECT_EQ(d->fieldTextHeight, 15);
     EXPECT_FLOAT_EQ(d->labelFont.getHeight(), 11.0f);
     EXPECT_EQ(d->labelFont.getTypefaceName(), "_s.stf");
@@ -105,7 +106,7 @@ TEST_F(DeviceFactoryTest, LayoutPlacesFieldCaptionAndButtonsForEachLabelPosition
     };
     for (const auto& c : cases)
     {
-        auto d = manager.createParamDropDown(1, c.mode, c.position, "Drive");
+        auto d = ControlFactory::createParamDropDown(manager, 1, c.mode, c.position, "Drive");
         const auto where = juce::String(c.mode) + "/" + juce::String(c.position);
         EXPECT_EQ(d->fieldRect, c.field) << where;
         EXPECT_EQ(d->labelRect, c.label) << where;
@@ -121,7 +122,7 @@ TEST_F(DeviceFactoryTest, RoutingGraphicTakesTheElementsValuesAndItsPlace)
              " ySubtractor=\"14\" ySeparator=\"4\" blockWidth=\"18\" blockHeight=\"24\" connectionWidth=\"10\""
              " connectionHeight=\"2\" blockFont=\"_s.stf\" blockFontColor=\"FF1d1d1d\" blockColor=\"FFc6c6c6\""
              " fxLoopColor=\"FFCC0000\" linkColor=\"black\"/>");
-    auto g = Kr5ControlManager::createFxConfigGraphic(&skin, 7, 9);
+    auto g = ControlFactory::createFxConfigGraphic(&skin, 7, 9);
     EXPECT_EQ(g->getBounds(), R(7, 9, 285, 222));
     EXPECT_EQ(g->designBounds, R(7, 9, 285, 222));
     const int geometry[] = {g->xOffsetFirstBlock, g->ySubtractor,     g->ySeparator,      g->blockWidth,
@@ -140,7 +141,7 @@ TEST_F(DeviceFactoryTest, RoutingGraphicTakesTheElementsValuesAndItsPlace)
 TEST_F(DeviceFactoryTest, RoutingGraphicMissingColoursAreTransparentButWithoutTheElementTheDefaultsStay)
 {
     load("", "<Kr5ConfigurationImage controlWidth=\"100\" controlHeight=\"50\"/>");
-    auto g = Kr5ControlManager::createFxConfigGraphic(&skin, 0, 0);
+    auto g = ControlFactory::createFxConfigGraphic(&skin, 0, 0);
     EXPECT_EQ(g->getBounds(), R(0, 0, 100, 50));
     EXPECT_EQ(g->blockWidth, 0);
     EXPECT_EQ(g->connectionHeight, 0);
@@ -151,7 +152,7 @@ TEST_F(DeviceFactoryTest, RoutingGraphicMissingColoursAreTransparentButWithoutTh
     {
         if (source != nullptr)
             load("");
-        auto d = Kr5ControlManager::createFxConfigGraphic(source, 3, 4);
+        auto d = ControlFactory::createFxConfigGraphic(source, 3, 4);
         EXPECT_EQ(d->getBounds(), R(3, 4, 0, 0));
         EXPECT_EQ(d->blockColour, 0xFF000000u);
         EXPECT_EQ(d->fxLoopColour, 0xFF000000u);

@@ -1,0 +1,189 @@
+#include "widgets/ControlFactory.h"
+
+#include "skin/SkinManager.h"
+#include "skin/WidgetAttributes.h"
+#include "widgets/DropDownLargeList.h"
+#include "widgets/FxConfigGraphic.h"
+#include "widgets/QVSToggleButton.h"
+
+namespace
+{
+// A zero width or height stands for the one given.
+juce::Rectangle<int> filledIn(juce::Rectangle<int> r, int width, int height)
+{
+    return r.withWidth(r.getWidth() == 0 ? width : r.getWidth())
+        .withHeight(r.getHeight() == 0 ? height : r.getHeight());
+}
+} // namespace
+
+std::unique_ptr<QVSToggleButton> ControlFactory::createToggleButton(const ControlManager& styles, bool withModifier,
+                                                                    const juce::String& caption,
+                                                                    const ToggleStyle& style)
+{
+    if (! style.valid || styles.skin == nullptr)
+        return nullptr;
+    auto toggle = std::make_unique<QVSToggleButton>(juce::Rectangle<int>(style.controlWidth, style.controlHeight), 0, 0,
+                                                    style.imageOff, style.imageOn);
+    toggle->buttonRect = style.imageRect;
+    const auto captionFont = ControlManager::fontOf(styles.skin, style.label1.fontName);
+    const auto& l1 = style.label1;
+    toggle->setLabel(l1.rect, l1.justification, &captionFont, l1.colours[0], caption, l1.fontSize);
+    toggle->setStateColours(l1.colours[0], l1.colours[1], l1.colours[2], l1.colours[3]);
+    if (style.label2.rect.getWidth() > 0 && style.label2.rect.getHeight() > 0)
+    {
+        toggle->labels[1] = toggle->labels[0];
+        toggle->labels[1].area = style.label2.rect;
+        toggle->labels[1].justification = style.label2.justification;
+    }
+    auto extraLabel = [&](ToggleLabel& label, const ToggleLabelSpec& spec)
+    {
+        if (spec.rect.getWidth() <= 0 || spec.rect.getHeight() <= 0)
+            return;
+        label.area = spec.rect;
+        label.text = spec.text;
+        label.font = ControlManager::fontOf(styles.skin, spec.fontName);
+        label.colour = spec.colours[0];
+        label.fontHeight = spec.fontSize;
+        label.justification = spec.justification;
+    };
+    extraLabel(toggle->labels[2], style.offLabel);
+    extraLabel(toggle->labels[3], style.onLabel);
+    if (style.hasFillColor)
+    {
+        toggle->fillBackground = true;
+        toggle->fillColour = style.fillColor;
+        toggle->repaint();
+    }
+    if (withModifier)
+    {
+        toggle->modifierAttachedImage = style.imageModifierOn;
+        toggle->modifierDetachedImage = style.imageModifierOff;
+        toggle->modifierRect = {style.positionModX, style.positionModY, style.imageModifierOff.getWidth(),
+                                style.imageModifierOff.getHeight()};
+        toggle->modifierAssignable = 1;
+        toggle->modifierAssignableChanged();
+    }
+    toggle->useStyledKeys();
+    return toggle;
+}
+
+std::unique_ptr<QVSToggleButton> ControlFactory::createSingleLineToggle(const ControlManager& styles,
+                                                                        const SingleLineToggleStyle& style)
+{
+    if (! style.valid || styles.skin == nullptr)
+        return nullptr;
+    auto toggle =
+        std::make_unique<QVSToggleButton>(juce::Rectangle<int>(style.controlWidth, style.controlHeight),
+                                          style.positionBtnX, style.positionBtnY, style.imageOff, style.imageOn);
+    const auto font = ControlManager::fontOf(styles.skin, style.labelFont);
+    toggle->setLabel(style.labelTextRectOff, style.labelTextJustifyOff, &font, style.labelFontColor, style.labelOff,
+                     style.labelFontSize);
+    auto& on = toggle->labels[1];
+    on = toggle->labels[0];
+    on.area = filledIn(style.labelTextRectOn, toggle->getWidth(), toggle->getHeight());
+    on.justification = style.labelTextJustifyOn;
+    on.text = style.labelOn;
+    toggle->repaint();
+    toggle->useStyledKeys();
+    return toggle;
+}
+
+std::unique_ptr<FxConfigGraphic> ControlFactory::createFxConfigGraphic(const SkinManager* skinManager, int x, int y,
+                                                                       Kr5EffectManager* effects)
+{
+    auto graphic = std::make_unique<FxConfigGraphic>(effects);
+    const auto* element =
+        skinManager != nullptr ? SkinValues::findSection(skinManager->getSkinRoot(), "Kr5ConfigurationImage") : nullptr;
+    if (element != nullptr)
+    {
+        const WidgetAttributes a(*element);
+        auto& g = *graphic;
+        g.controlWidth = a.integer("controlWidth");
+        g.controlHeight = a.integer("controlHeight");
+        g.xOffsetFirstBlock = a.integer("xOffsetFirstBlock");
+        g.ySubtractor = a.integer("ySubtractor");
+        g.ySeparator = a.integer("ySeparator");
+        g.blockWidth = a.integer("blockWidth");
+        g.blockHeight = a.integer("blockHeight");
+        g.connectionWidth = a.integer("connectionWidth");
+        g.connectionHeight = a.integer("connectionHeight");
+        g.blockColour = a.hexColour("blockColor");
+        g.fxLoopColour = a.hexColour("fxLoopColor");
+        g.linkColour = a.hexColour("linkColor");
+        if (a.has("blockFont"))
+            g.blockFont = ControlManager::fontOf(skinManager, a.text("blockFont")).withHeight(14.0f);
+        g.blockFontColour = a.hexColour("blockFontColor");
+    }
+    graphic->setBounds(x, y, graphic->controlWidth, graphic->controlHeight);
+    graphic->designBounds = graphic->getBounds();
+    return graphic;
+}
+
+std::unique_ptr<DropDownLargeList> ControlFactory::createParamDropDown(const ControlManager& styles, int fieldSize,
+                                                                       int buttonMode, int labelPosition,
+                                                                       const juce::String& labelText,
+                                                                       UiTextTable* texts)
+{
+    if (styles.skin == nullptr)
+        return nullptr;
+    const auto& s = styles.dropDownStyle;
+    auto fontFor = [&styles](const juce::String& name)
+    { return ControlManager::fontOf(styles.skin, name).withHeight(14.0f).withHorizontalScale(1.0f); };
+
+    auto d = std::make_unique<DropDownLargeList>(texts);
+    d->buttonGap = s.offsetXBtnsFromField;
+    d->fieldYOffset = s.yOffsetField;
+    d->labelYOffset = s.yOffsetLabel;
+    d->labelFont = fontFor(s.labelFont).withHeight(juce::jlimit(0.1f, 10000.0f, s.labelFontSize));
+    d->labelFontHeight = s.labelFontSize;
+    d->labelColour = s.labelFontColor;
+    d->labelAboveJustification = s.labelAboveTextJustify;
+    d->labelBelowJustification = s.labelBelowTextJustify;
+    d->labelLeftJustification = s.labelLeftTextJustify;
+    d->labelJustification = s.labelAboveTextJustify;
+    d->labelLines = 1;
+    d->labelWidth = 0;
+    d->fieldFont = fontFor(s.fieldFont);
+    d->fieldFontItalic = fontFor(s.fieldFontItalic);
+    d->fieldTextHeight = (int) (s.fieldFontSize + 2.0);
+    d->fieldRect.setHeight(d->fieldTextHeight);
+    d->itemFontHeight = s.fieldFontSize;
+    d->itemColour = s.fieldFontColor;
+    d->itemJustification = s.fieldTextJustify;
+    d->fieldBackgrounds[0] = s.fieldBackgroundSmall;
+    d->fieldBackgrounds[1] = s.fieldBackground;
+    d->fieldBackgrounds[2] = s.fieldBackgroundLarge;
+    d->fieldBackgrounds[3] = s.fieldBackgroundHuge;
+
+    d->upButton = QVSDropDownEx::addImageButton(*d, "UpButton", true, s.buttonUp, s.buttonUpOn, s.buttonUpOver);
+    d->downButton =
+        QVSDropDownEx::addImageButton(*d, "DownButton", true, s.buttonDown, s.buttonDownOn, s.buttonDownOver);
+    d->plusButton = QVSDropDownEx::addImageButton(*d, "PlusButton", false, s.buttonAdd, s.buttonAddOn, s.buttonAddOver);
+    d->modifierButton = QVSDropDownEx::addImageButton(*d, "ModifierButton", false, s.buttonModifier, s.buttonModifierOn,
+                                                      s.buttonModifierOver);
+    d->upButtonRect = d->upButton->getBounds();
+    d->downButtonRect = d->downButton->getBounds();
+    d->plusButtonRect = d->plusButton->getBounds();
+    d->modifierButtonRect = d->modifierButton->getBounds();
+    d->updateLayout();
+    for (auto* button : {d->upButton.get(), d->downButton.get(), d->plusButton.get(), d->modifierButton.get()})
+        d->setButtonEnabled(button, false);
+
+    d->labelPosition = labelPosition;
+    d->labelText = labelText;
+    d->labelJustification = labelPosition == 1   ? d->labelAboveJustification
+                            : labelPosition == 4 ? d->labelLeftJustification
+                                                 : d->labelBelowJustification;
+    d->labelLines = labelPosition == 0 ? 0 : labelPosition == 1 || labelPosition == 3 || labelPosition == 4 ? 1 : 2;
+    d->updateLayout();
+
+    d->buttonMode = buttonMode;
+    d->plusButton->setVisible(buttonMode == 2);
+    d->modifierButton->setVisible(buttonMode == 1);
+    d->setButtonEnabled(d->modifierButton.get(), true);
+    d->updateLayout();
+
+    d->fieldSize = fieldSize;
+    d->updateLayout();
+    return d;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "skin/QvsLookAndFeel.h"
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <memory>
+
+class MorvikFxReadout;
+class QVSCheckBox;
+class QVSDrawableButton;
+class QVSLedComponent;
+class QVSLabelComponent;
+class QVSPaintedButton;
+class QVSToggleButton;
+class QVSWindowSplitter;
+class SkinManager;
+
+// Builders of one widget from an element of the skin; the skin lends its
+// images and typefaces. The caller owns the widget. Null without an element.
+class SkinWidgetBuilder
+{
+public:
+    explicit SkinWidgetBuilder(const SkinManager& skinManager) : skin(skinManager) {}
+
+    std::unique_ptr<QVSDrawableButton> createDrawableButton(const juce::XmlElement* element,
+                                                            const juce::String& componentName,
+                                                            juce::Button::Listener* listener,
+                                                            bool acceptsRightClick) const;
+    std::unique_ptr<QVSLedComponent> createLed(const juce::XmlElement* element,
+                                               const juce::String& componentName) const;
+    std::unique_ptr<MorvikFxReadout> createReadout(const juce::XmlElement* element, const juce::String& componentName,
+                                                   juce::ChangeListener* listener) const;
+    std::unique_ptr<juce::TextEditor> createTextEditor(const juce::XmlElement* element,
+                                                       const juce::String& componentName) const;
+    std::unique_ptr<QVSLabelComponent> createLabel(const juce::XmlElement* element,
+                                                   const juce::String& componentName) const;
+    std::unique_ptr<QVSToggleButton> createToggleButton(const juce::XmlElement* element) const;
+    std::unique_ptr<QVSPaintedButton> createPaintedButton(const juce::XmlElement* element) const;
+    static std::unique_ptr<QVSWindowSplitter> createWindowSplitter(const juce::XmlElement* element);
+    std::unique_ptr<QVSCheckBox> createCheckBox(const juce::XmlElement* element) const;
+
+    // What the look-and-feel makes its title bar buttons with: drawable
+    // buttons named after their element. Keeps the skin alive by reference.
+    QvsLookAndFeel::TitleBarButtonMaker titleBarButtonMaker() const;
+
+private:
+    // A font of the archive's typeface at height 14; the default font when
+    // the archive lacks it.
+    juce::Font typefaceFont(const juce::String& fileName) const;
+
+    const SkinManager& skin;
+};
