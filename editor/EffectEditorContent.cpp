@@ -85,7 +85,7 @@ int layoutIdOf(const juce::String& name)
 
 EffectEditorContent::EffectEditorContent(EditorWindow* owner, const SkinManager* skinManager,
                                          const EditorServices& given)
-    : window(owner), skin(skinManager), services(given)
+    : services(given), window(owner), skin(skinManager)
 {
     presetManager = services.presetManager;
     layoutManager = services.layouts;

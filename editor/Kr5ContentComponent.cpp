@@ -75,13 +75,6 @@ void Kr5ContentComponent::readBubbleStyle()
 
 void Kr5ContentComponent::wireListeners()
 {
-    auto link = [this](juce::ChangeBroadcaster* broadcaster, juce::ChangeListener* listener)
-    {
-        if (broadcaster == nullptr || listener == nullptr)
-            return;
-        broadcaster->addChangeListener(listener);
-        registrations.add({broadcaster, listener});
-    };
     auto listenerOf = [](juce::Component* c) { return dynamic_cast<juce::ChangeListener*>(c); };
 
     wireOverlays();
@@ -141,9 +134,6 @@ void Kr5ContentComponent::wireOverlays()
 
 void Kr5ContentComponent::unwireListeners()
 {
-    for (const auto& r : registrations)
-        r.broadcaster->removeChangeListener(r.listener);
-    registrations.clear();
     for (auto* l : eventRegistrations)
         presetManager->removeRequestEventListener(l);
     eventRegistrations.clear();

@@ -97,13 +97,7 @@ private:
     juce::ProgressBar progressBar{progressValue};
     juce::Rectangle<int> progressBarDesignBounds;
 
-    // Every registration made, so each is undone with the content.
-    struct Registration
-    {
-        juce::ChangeBroadcaster* broadcaster;
-        juce::ChangeListener* listener;
-    };
-    juce::Array<Registration> registrations;
+    // Every request-event registration made, so each is undone with the content.
     juce::Array<RequestEventListener*> eventRegistrations;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Kr5ContentComponent)
