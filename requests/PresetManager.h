@@ -249,6 +249,10 @@ public:
     JUCE_DECLARE_SINGLETON(PresetManager, true)
 
 private:
+    // Change, save and recall: the location, and whether to wait for the unit
+    // to report it.
+    bool startAtPresetLocation(RequestId id, const PresetNumberArgs& args);
+
     enum class StepOutcome
     {
         done,    // did its work (sent or changed local state); settle as usual

@@ -542,36 +542,32 @@ bool PresetManager::replaceChangeScene(const ChangeSceneArgs& args)
     return true;
 }
 
-bool PresetManager::startChangePreset(const PresetNumberArgs& args)
+bool PresetManager::startAtPresetLocation(RequestId id, const PresetNumberArgs& args)
 {
-    auto* r = startRequest(requestChangePreset);
+    auto* r = startRequest(id);
     if (r == nullptr)
         return false;
     setPresetLocation(*r, args.number);
     setWaitForNumber(*r, args.waitForNumber);
-    PresetStateMachine::resetPresetSummary(sceneClipboard);
+    // A scene copied in the preset being left must not be pasted into another.
+    if (id != requestSavePreset)
+        PresetStateMachine::resetPresetSummary(sceneClipboard);
     return true;
+}
+
+bool PresetManager::startChangePreset(const PresetNumberArgs& args)
+{
+    return startAtPresetLocation(requestChangePreset, args);
 }
 
 bool PresetManager::startSavePreset(const PresetNumberArgs& args)
 {
-    auto* r = startRequest(requestSavePreset);
-    if (r == nullptr)
-        return false;
-    setPresetLocation(*r, args.number);
-    setWaitForNumber(*r, args.waitForNumber);
-    return true;
+    return startAtPresetLocation(requestSavePreset, args);
 }
 
 bool PresetManager::startRecallPreset(const PresetNumberArgs& args)
 {
-    auto* r = startRequest(requestRecallPreset);
-    if (r == nullptr)
-        return false;
-    setPresetLocation(*r, args.number);
-    setWaitForNumber(*r, args.waitForNumber);
-    PresetStateMachine::resetPresetSummary(sceneClipboard);
-    return true;
+    return startAtPresetLocation(requestRecallPreset, args);
 }
 
 bool PresetManager::startPastePreset(const PastePresetArgs& args)
