@@ -47,7 +47,7 @@ expect_clean() {
 }
 
 expect_hits check-includes.sh '[a-z]+ -> [a-z]+ \([a-z ]+\)'
-expect_hits check-numbers.sh '(notification|case|command id)'
+expect_hits check-numbers.sh '(notification|case|command id|request record)'
 expect_clean check-includes.sh
 expect_clean check-numbers.sh
 
