@@ -749,6 +749,8 @@ RequestEventTable ControlUnitContent::makeRequestEvents()
                              requestImportUserCab}),
          P::begin, [this] { setControlsEnabled(false); }},
         {requestXYClipboard, P::pasteBegin, [this] { setControlsEnabled(false); }},
+        // Without this the strip stayed disabled after Swap X/Y.
+        {requestXYClipboard, P::pasteEnd, enable},
     };
 }
 

@@ -213,6 +213,16 @@ TEST_F(StripFixture, BeginCodesDisableAndTheirEndCodesEnable)
     }
 }
 
+// Swap X/Y runs "XY Clipboard" under the paste codes 80 and 81.
+TEST_F(StripFixture, TheXYSwapGivesTheControlsBackWhenItEnds)
+{
+    notify(80);
+    ASSERT_FALSE(strip.areControlsEnabled());
+    notify(81);
+    EXPECT_TRUE(strip.areControlsEnabled());
+    EXPECT_TRUE(strip.getButton("saveButton")->isEnabled());
+}
+
 // A request that times out ends with code 1 instead of its end code.
 TEST_F(StripFixture, ATimedOutRequestDoesNotLeaveTheStripDisabled)
 {

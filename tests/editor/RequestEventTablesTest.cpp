@@ -85,6 +85,10 @@ int oldStripRow(int32_t code)
                                     code == 110 || code == 112 || code == 114 || code == 120 || code == 122);
     if (disables)
         return code == 80 ? 14 : 13; // the paste run's begin has its own row
+    // The paste run's end gives the controls back: the old rule left the strip
+    // disabled after it.
+    if (code == 81)
+        return 15;
     return -1;
 }
 
