@@ -1,16 +1,12 @@
 #include "skin/ControlManager.h"
 
 #include "skin/SkinManager.h"
+#include "skin/SkinValues.h"
 #include "skin/WidgetAttributes.h"
 
 namespace
 {
-// A zero width or height stands for the one given.
-juce::Rectangle<int> filledIn(juce::Rectangle<int> r, int width, int height)
-{
-    return r.withWidth(r.getWidth() == 0 ? width : r.getWidth())
-        .withHeight(r.getHeight() == 0 ? height : r.getHeight());
-}
+using SkinValues::filledIn;
 
 juce::Rectangle<int> filledIn(juce::Rectangle<int> r, const juce::Image& image)
 {

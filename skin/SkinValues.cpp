@@ -66,6 +66,12 @@ bool toBool(const juce::XmlElement& element, juce::StringRef attribute, bool mis
     return element.getBoolAttribute(attribute, missing);
 }
 
+juce::Rectangle<int> filledIn(juce::Rectangle<int> r, int width, int height)
+{
+    return r.withWidth(r.getWidth() == 0 ? width : r.getWidth())
+        .withHeight(r.getHeight() == 0 ? height : r.getHeight());
+}
+
 juce::Rectangle<int> toRectangle(const juce::String& value)
 {
     return juce::Rectangle<int>::fromString(value);

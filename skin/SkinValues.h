@@ -33,6 +33,8 @@ bool toBool(const juce::XmlElement& element, juce::StringRef attribute, bool mis
 // "x,y,w,h"; every comma, semicolon or blank ends a field, missing fields are
 // 0, so "10, 1, 155, 20" is 10, 0, 1, 0.
 juce::Rectangle<int> toRectangle(const juce::String& value);
+// A zero width or height stands for the one given.
+juce::Rectangle<int> filledIn(juce::Rectangle<int> r, int width, int height);
 // The four colour names, else the text's hexadecimal digits (the last eight).
 juce::Colour toColour(const juce::String& value);
 // Only the hexadecimal digits: the rule of readers that take colours

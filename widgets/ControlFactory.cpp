@@ -1,20 +1,13 @@
 #include "widgets/ControlFactory.h"
 
 #include "skin/SkinManager.h"
+#include "skin/SkinValues.h"
 #include "skin/WidgetAttributes.h"
 #include "widgets/DropDownLargeList.h"
 #include "widgets/FxConfigGraphic.h"
 #include "widgets/QVSToggleButton.h"
 
-namespace
-{
-// A zero width or height stands for the one given.
-juce::Rectangle<int> filledIn(juce::Rectangle<int> r, int width, int height)
-{
-    return r.withWidth(r.getWidth() == 0 ? width : r.getWidth())
-        .withHeight(r.getHeight() == 0 ? height : r.getHeight());
-}
-} // namespace
+using SkinValues::filledIn;
 
 std::unique_ptr<QVSToggleButton> ControlFactory::createToggleButton(const ControlManager& styles, bool withModifier,
                                                                     const juce::String& caption,
