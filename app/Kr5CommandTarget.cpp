@@ -520,11 +520,7 @@ void Kr5CommandTarget::setBlockBypass(int32_t mode, bool allScenes)
     if (mode == 1)
         value = 0;
     else if (mode != 0)
-    {
-        bool engaged = false;
-        presetManager->isEffectEngaged(block, &engaged);
-        value = engaged ? 1 : 0;
-    }
+        value = presetManager->isEffectEngaged(block, nullptr) ? 1 : 0;
 
     if (! allScenes)
     {

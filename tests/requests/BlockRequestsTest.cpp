@@ -63,9 +63,7 @@ TEST(BlockRequests, BypassSwitchesTheBlockOnTheUnitAndInTheMirror)
     rig.connect();
     for (uint16_t value : {1, 0})
     {
-        auto* r = rig.manager->startRequest(requestBypassBlock);
-        r->blockId = 110;
-        r->value = value;
+        ASSERT_TRUE(rig.manager->startBypassBlock({110, value}));
         runUntilEnded(rig, requestBypassBlock);
         EXPECT_EQ(stateOf(rig, requestBypassBlock), RequestState::done);
         EXPECT_EQ(rig.unit.isEngaged(110), value == 0) << value;
