@@ -143,6 +143,11 @@ void PresetManager::endRequest(PresetStateMachine& r, int32_t state, int32_t las
     r.lastStep = lastStep;
     r.endMs = getMilliClock();
     r.lastStartMs = r.startMs;
+    // Part of a catalogue would pass for all of it: the next connection finds
+    // it not empty and reads nothing, leaving most pages without ranges.
+    if (&r == requests[requestQueryParamDefinitions] && state != RequestState::done && hasBegun(r) &&
+        effects != nullptr)
+        effects->effectTypes.clear();
 }
 
 void PresetManager::cancelRequest(PresetStateMachine& r)
