@@ -1,5 +1,7 @@
 #include "midi/MidiPortProvider.h"
 
+#include "midi/SequencerCheckedPortProvider.h"
+
 namespace
 {
 class SystemInputPort : public MidiInputPort
@@ -68,7 +70,9 @@ std::shared_ptr<MidiPortProvider> getMidiPortProvider()
 {
     const juce::ScopedLock sl(providerLock());
     if (currentProvider() == nullptr)
-        currentProvider() = std::make_shared<SystemMidiPortProvider>();
+        currentProvider() = std::make_shared<SequencerCheckedPortProvider>(
+            std::make_shared<SystemMidiPortProvider>(), SequencerCheckedPortProvider::systemSequencerExists,
+            [](const juce::String& line) { juce::Logger::writeToLog(line); });
     return currentProvider();
 }
 

@@ -50,7 +50,8 @@ public:
     std::unique_ptr<MidiOutputPort> openOutput(const juce::String& identifier) override;
 };
 
-// The provider every port set uses. Starts as the system provider; nullptr
+// The provider every port set uses. Starts as the system provider (probed only
+// while a sequencer exists: SequencerCheckedPortProvider); nullptr
 // restores it. Holders keep their own reference, so a swap never pulls a
 // provider out from under a port that is still open.
 std::shared_ptr<MidiPortProvider> getMidiPortProvider();
