@@ -351,10 +351,19 @@ juce::String formatSimParamValue(const SimParamDef& def, uint16_t value)
     case SimParamDef::continuous:
     default:
     {
-        const double v = def.minimum + (def.maximum - def.minimum) * (double) value / (double) kSimFullScale;
+        const double span = (double) def.maximum - (double) def.minimum;
+        const double v = def.minimum + span * (double) value / (double) kSimFullScale;
+        // No more decimals than one step of the control can tell apart, as a
+        // unit's display shows them: the step nearest 1000 Hz reads "1000 Hz",
+        // not "999.88 Hz".
+        const double step = std::abs(span) / (double) kSimFullScale;
+        const int decimals = step <= 0.01 ? 2 : step <= 0.1 ? 1 : 0;
+        const double scale = std::pow(10.0, decimals);
         // Rounded first, so a value a hair below zero does not show as -0.00.
-        const double shown = std::round(v * 100.0) / 100.0 + 0.0;
-        return juce::String(shown == 0.0 ? 0.0 : shown, 2) + def.unit;
+        const double shown = std::round(v * scale) / scale + 0.0;
+        if (decimals == 0)
+            return juce::String((juce::int64) std::llround(shown)) + def.unit;
+        return juce::String(shown == 0.0 ? 0.0 : shown, decimals) + def.unit;
     }
     }
 }
