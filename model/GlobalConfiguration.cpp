@@ -150,9 +150,15 @@ GlobalConfiguration::GlobalConfiguration(const juce::File& userFolder)
             settingsFile,
             xdgFolder("XDG_CONFIG_HOME", ".config").getChildFile(options.folderName).getChildFile(fileName),
             colorFileName);
-        // A stored cache folder that is the old default follows the default.
+        // A stored cache folder that is the old default follows the default,
+        // and so do the definitions read into it, sparing a long first read.
         oldEffectDefsDir = folderText(definitionsCache);
+        const auto oldCache = definitionsCache;
         definitionsCache = xdgFolder("XDG_CACHE_HOME", ".cache").getChildFile(options.folderName);
+        if (oldCache.isDirectory() && ! definitionsCache.exists() &&
+            definitionsCache.getParentDirectory().createDirectory().wasOk() && oldCache.moveFileTo(definitionsCache))
+            for (auto parent = oldCache.getParentDirectory(); parent != appData && parent.deleteFile();)
+                parent = parent.getParentDirectory();
     }
 #endif
 

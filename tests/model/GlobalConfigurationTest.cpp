@@ -540,6 +540,8 @@ TEST(SettingsFolders, ASettingsFileAtTheOldPlaceIsMovedOnceAndNothingIsLost)
         auto* list = colours.lists.add(new ColorAssignmentList());
         list->assign(3, "Clean Lead");
         writeFile(oldColors, colours.toFileImage());
+        const auto oldCacheFile = juce::File(oldCacheDefault).getChildFile("definitions.cache");
+        writeFile(oldCacheFile, juce::String("read once"));
         if (row.newFileExists)
             writeFile(newFile, propertiesXml({{"MIDI_IN", "New Port"}}));
         if (row.newFolderBlocked)
@@ -566,6 +568,9 @@ TEST(SettingsFolders, ASettingsFileAtTheOldPlaceIsMovedOnceAndNothingIsLost)
         {
             EXPECT_EQ(oldFile.loadFileAsString(), oldText) << row.what;
         }
+        // The definitions cache moves with its folder in every case.
+        EXPECT_EQ(productFile(tmp.child("cache"), "definitions.cache").loadFileAsString(), "read once") << row.what;
+        EXPECT_FALSE(home.getChildFile(".config/Application Support").exists()) << row.what;
         if (! row.oldStays)
         {
             EXPECT_TRUE(newFile.loadFileAsString().contains("Old Port")) << row.what;
