@@ -5,6 +5,7 @@
 #include "app/MainAppWindow.h"
 #include "app/QVSInterprocessConnection.h"
 #include "app/SimulatedUnitPorts.h"
+#include "dialogs/GenericDialogContent.h"
 #include "ui/SnapshotList.h"
 #include "midi/MidiProcessing.h"
 #include "midi/ShellHooks.h"
@@ -293,8 +294,17 @@ void ApplicationShell::systemRequestedQuit()
 
 void ApplicationShell::anotherInstanceStarted()
 {
-    userNotifier().warn(applicationName, juce::String("Another instance of ") + applicationName +
-                                             " was trying to start.\nOnly one instance can execute at a time.");
+    const auto message = juce::String("Another instance of ") + applicationName +
+                         " was trying to start.\nOnly one instance can execute at a time.";
+    if (mainWindow == nullptr)
+    {
+        userNotifier().warn(applicationName, message);
+        return;
+    }
+    // The user just tried to start the editor: the one running comes forward.
+    mainWindow->setMinimised(false);
+    mainWindow->toFront(true);
+    mainWindow->showMessage(applicationName, message, GenericDialogContent::iconWarningSmall, {}, {}, false, {});
 }
 
 bool ApplicationShell::moreThanOneInstanceAllowed()

@@ -1,6 +1,9 @@
 #include "app/Kr5EditApplication.h"
 
+#include "model/Kr5GlobalConfiguration.h"
 #include "ui/EditorCommands.h"
+
+#include <cstdio>
 
 Kr5EditApplication::Kr5EditApplication(const void* data, size_t size) : archiveData(data), archiveSize(size)
 {
@@ -15,6 +18,7 @@ Kr5EditApplication::Kr5EditApplication(const void* data, size_t size) : archiveD
 
 Kr5EditApplication::~Kr5EditApplication()
 {
+    instanceLock.reset();
     setApplicationCommandManager(nullptr);
     shell.reset();
     alertsInstalled.reset();
@@ -23,16 +27,50 @@ Kr5EditApplication::~Kr5EditApplication()
 
 bool Kr5EditApplication::moreThanOneInstanceAllowed()
 {
-    return shell->moreThanOneInstanceAllowed();
+    // The framework's lock is one per machine and its message to the running
+    // editor never arrives here; initialise takes this user's lock instead.
+    return true;
+}
+
+bool Kr5EditApplication::takeInstanceLock()
+{
+    if (! shell->moreThanOneInstanceAllowed())
+    {
+        const auto* settings = Kr5GlobalConfiguration::getInstance();
+        const auto fallback = settings != nullptr ? settings->getSettingsFile().getParentDirectory() : juce::File();
+        instanceLock = std::make_unique<InstanceLock>(InstanceLock::folderFor(fallback), getApplicationName());
+        // A lock that cannot be made stops nobody.
+        if (instanceLock->isHeldByAnother())
+        {
+            instanceLock->knock();
+            const auto line = getApplicationName() + " is already running for this user (lock " +
+                              instanceLock->getLockFile().getFullPathName() + "); this start ends.\n";
+            std::fputs(line.toRawUTF8(), stderr);
+            std::fflush(stderr);
+            return false;
+        }
+        instanceLock->listen([this] { anotherInstanceStarted({}); });
+    }
+    return true;
 }
 
 void Kr5EditApplication::initialise(const juce::String&)
 {
+    if (! takeInstanceLock())
+    {
+        stoppedBySecondStart = true;
+        quit();
+        return;
+    }
     shell->initialise(archiveData, archiveSize);
 }
 
 void Kr5EditApplication::shutdown()
 {
+    // A stopped start has nothing running and must not write the running
+    // editor's settings.
+    if (stoppedBySecondStart)
+        return;
     shell->shutdown();
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/AlertNotifier.h"
 #include "app/ApplicationShell.h"
+#include "app/InstanceLock.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,6 +18,8 @@ public:
     const juce::String getApplicationVersion() override { return ApplicationShell::applicationVersion; }
     bool moreThanOneInstanceAllowed() override;
 
+    // Takes this user's instance lock before anything starts; a start that
+    // finds it held says so on standard error and ends.
     void initialise(const juce::String& commandLine) override;
     void shutdown() override;
     void anotherInstanceStarted(const juce::String& commandLine) override;
@@ -32,4 +35,8 @@ private:
     std::unique_ptr<ApplicationShell> shell;
     std::unique_ptr<AlertNotifier> alerts;
     std::unique_ptr<ScopedUserNotifier> alertsInstalled;
+    std::unique_ptr<InstanceLock> instanceLock;
+    bool stoppedBySecondStart = false;
+
+    bool takeInstanceLock();
 };

@@ -50,7 +50,9 @@ void MainAppWindow::updateCheckEnded(int result, bool startedByUser)
     switch (result)
     {
     case QVSAutoUpdate::nothingToOffer:
-        if (startedByUser)
+        if (startedByUser && autoUpdate->couldNotReachServer())
+            showUpdateMessage(QVSAutoUpdate::unreachableText);
+        else if (startedByUser)
             showMessage(updateTitle, "No update available.", GenericDialogContent::iconNone, {}, {}, false, "OK");
         break;
     case QVSAutoUpdate::acceptedCompatible:

@@ -98,6 +98,7 @@ public:
     }
 
     std::atomic<bool> found{false};
+    std::atomic<bool> feedFetched{false};
 
 private:
     QVSAutoUpdate& owner;
@@ -268,6 +269,7 @@ void QVSAutoUpdate::startCheck(bool startedByUser, std::function<void(int result
 {
     JUCE_ASSERT_MESSAGE_THREAD
     onCheckResult = std::move(onResult);
+    serverUnreachable = false;
     if (progressCancelButton != nullptr)
     {
         progressCancelButton->setAlpha(1.0f);
@@ -289,6 +291,7 @@ bool QVSAutoUpdate::readFeed(CheckThread& thread)
     juce::MemoryBlock bytes;
     if (! getUpdateURL(address) || ! thread.fetch(address, bytes))
         return false;
+    thread.feedFetched = true;
     if (! readUpdateFeed(bytes.getData(), bytes.getSize(), UpdatePlatformKeys(), feed) || ! feed.hasVersion)
         return false;
     if (feed.hasReleaseNotes)
@@ -313,6 +316,7 @@ void QVSAutoUpdate::handleAsyncUpdate()
     if (checkThread == nullptr)
         return;
     feedRead = checkThread->found.load();
+    serverUnreachable = ! checkThread->feedFetched.load();
     checkThread.reset();
     offer();
 }

@@ -65,6 +65,9 @@ public:
     int getDownloadResult() const;
     // The feed is still being read.
     bool isChecking() const { return checkThread != nullptr; }
+    // The last check ended with nothing to offer because the feed could not
+    // be fetched at all, which the user must not read as "no update".
+    bool couldNotReachServer() const { return serverUnreachable; }
     // The value the progress bar draws.
     double getShownProgress() const { return shownProgress; }
     const UpdateFeed& getFeed() const { return feed; }
@@ -87,6 +90,8 @@ public:
     static constexpr const char* noReleaseNotesText = "No release notes available.";
     static constexpr const char* noNotesText = "No notes available.";
     static constexpr const char* titleText = "Software Update";
+    static constexpr const char* unreachableText =
+        "The update server could not be reached.\n\nPlease check the network connection and try again later.";
 
 private:
     class CheckThread;
@@ -106,6 +111,7 @@ private:
     Options options;
     UpdateFeed feed;
     bool feedRead = false;
+    bool serverUnreachable = false;
     juce::String installerFolder;
     bool skipCheck = false;
     juce::Colour dialogColour{0xFFD3D3D3};

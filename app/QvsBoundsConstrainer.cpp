@@ -20,6 +20,10 @@ void QvsBoundsConstrainer::checkBounds(juce::Rectangle<int>& bounds, const juce:
     const double ratio = (double) designWidth / (double) designHeight;
     juce::ComponentBoundsConstrainer::checkBounds(bounds, previousBounds, limits, isStretchingTop, isStretchingLeft,
                                                   isStretchingBottom, isStretchingRight);
+    // Only a drag of ours is held to the ratio: a restored window state or a
+    // size the window manager gave comes back as it was.
+    if (! (isStretchingTop || isStretchingLeft || isStretchingBottom || isStretchingRight))
+        return;
     const int contentWidth = juce::jmax(0, bounds.getWidth() - border.getLeftAndRight());
     const int contentHeight = juce::jmax(0, bounds.getHeight() - border.getTopAndBottom() - titleBarHeight);
     if (contentHeight > 0 && (double) contentWidth / (double) contentHeight == ratio)

@@ -3,8 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // Keeps the content at the design aspect ratio, whatever edge is dragged: the
-// width follows the height. The top edge stays on screen, the others may
-// leave it.
+// width follows the height. Bounds set with no edge dragged keep their size.
+// The top edge stays on screen, the others may leave it.
 class QvsBoundsConstrainer : public juce::ComponentBoundsConstrainer
 {
 public:

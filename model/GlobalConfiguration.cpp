@@ -5,6 +5,8 @@
 #include "model/PropertiesFileSafety.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace
 {
@@ -23,6 +25,106 @@ double storedDouble(const juce::PropertiesFile& file, const char* key, double mi
         return missing;
     return parseDecimal(file.getValue(key), missing);
 }
+
+// A proportion of the splitter's length.
+double storedProportion(const juce::PropertiesFile& file, const char* key, double missing)
+{
+    const auto value = storedDouble(file, key, missing);
+    return value >= 0.0 && value <= 1.0 ? value : missing;
+}
+
+// Every number key of the settings file and the values it may take. The file
+// is outside input: a value the program would misread (a window of -1 ms is
+// 49 days to the engine) loads as the key's default instead.
+struct NumberKey
+{
+    const char* key;
+    int32_t missing, lowest, highest, outside;
+};
+constexpr int32_t anyInt32Low = std::numeric_limits<int32_t>::min();
+constexpr int32_t anyInt32High = std::numeric_limits<int32_t>::max();
+constexpr NumberKey numberKeys[] = {
+    {"MOUSE_SCROLLING", 3, 1, 3, 1},
+    {"KNOB_TRACKING", 1, 1, 2, 1},
+    {"LANGUAGE", 1, 1, 1, 1},
+    // Nothing reads it; it is kept for the file's sake.
+    {"BROWSER_SCRATCHPAD", 0, anyInt32Low, anyInt32High, 0},
+    {"IR_PROCESSING_MODE", 3, 1, 3, 1},
+    {"IR_OUTPUT_FORMAT", 2, 1, 2, 2},
+    // Major, minor and build bytes.
+    {"EDITOR_VERSION", 0, 0, 0xFFFFFF, 0},
+    // Milliseconds; 0 is no window. A minute is already far longer than any
+    // wait for the unit's resync to settle.
+    {"RESYNC_TIMEOUT_WINDOW", 1000, 0, 60000, 1000},
+    // Its low byte is then checked against the known models.
+    {"MOST_RECENT_DEVICE", 5, anyInt32Low, anyInt32High, 5},
+};
+
+// Blanks, an optional minus, then digits up to the first other character.
+bool parseStoredInt(const juce::String& text, int32_t& out)
+{
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    int64_t value = 0;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p, ++digits)
+    {
+        value = value * 10 + (int64_t) (*p - '0');
+        if (value > (int64_t) anyInt32High + 1)
+            return false;
+    }
+    if (digits == 0)
+        return false;
+    value = negative ? -value : value;
+    if (value < anyInt32Low || value > anyInt32High)
+        return false;
+    out = (int32_t) value;
+    return true;
+}
+
+#if JUCE_LINUX || JUCE_BSD
+// An XDG base folder; a relative value is to be ignored, as the folder
+// convention says.
+juce::File xdgFolder(const char* variable, const char* underHome)
+{
+    const auto value = juce::SystemStats::getEnvironmentVariable(variable, {});
+    if (juce::File::isAbsolutePath(value))
+        return juce::File(value);
+    return juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(underHome);
+}
+
+// Settings written by earlier versions into the home folder move to the
+// config folder once. Copies first, so a failure part way loses nothing and
+// leaves the old place in use; a file already at the new place is newer and
+// is never replaced.
+juce::File moveOldSettings(const juce::File& oldFile, const juce::File& newFile, const juce::String& colorFileName)
+{
+    if (! oldFile.existsAsFile() || newFile.exists())
+        return newFile;
+    const auto oldColors = oldFile.getSiblingFile(colorFileName);
+    const auto newColors = newFile.getSiblingFile(colorFileName);
+    const bool moveColors = oldColors.existsAsFile() && ! newColors.exists();
+    const bool copied = newFile.getParentDirectory().createDirectory().wasOk() && oldFile.copyFileTo(newFile) &&
+                        (! moveColors || oldColors.copyFileTo(newColors));
+    if (! copied)
+    {
+        newFile.deleteFile();
+        if (moveColors)
+            newColors.deleteFile();
+        return oldFile;
+    }
+    oldFile.deleteFile();
+    if (moveColors)
+        oldColors.deleteFile();
+    // Only folders left empty go.
+    const auto product = oldFile.getParentDirectory();
+    if (product.deleteFile())
+        product.getParentDirectory().deleteFile();
+    return newFile;
+}
+#endif
 } // namespace
 
 GlobalConfiguration::GlobalConfiguration(const juce::File& userFolder)
@@ -31,21 +133,40 @@ GlobalConfiguration::GlobalConfiguration(const juce::File& userFolder)
     setStorageParameters(options);
 
     const bool ownFolders = userFolder == juce::File();
-    settingsFile = ownFolders ? options.getDefaultFile()
-                              : userFolder.getChildFile(options.folderName)
-                                    .getChildFile(options.applicationName + options.filenameSuffix);
+    const auto fileName = options.applicationName + options.filenameSuffix;
+    settingsFile =
+        ownFolders ? options.getDefaultFile() : userFolder.getChildFile(options.folderName).getChildFile(fileName);
 
     const auto documents = ownFolders ? juce::File::getSpecialLocation(juce::File::userDocumentsDirectory) : userFolder;
     const auto appData =
         ownFolders ? juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory) : userFolder;
     const auto productDocuments = documents.getChildFile("Quorvin Audio").getChildFile("KR5-Edit");
+    auto definitionsCache =
+        appData.getChildFile("Application Support").getChildFile("Quorvin Audio").getChildFile("KR5-Edit");
+#if JUCE_LINUX || JUCE_BSD
+    if (ownFolders)
+    {
+        settingsFile = moveOldSettings(
+            settingsFile,
+            xdgFolder("XDG_CONFIG_HOME", ".config").getChildFile(options.folderName).getChildFile(fileName),
+            colorFileName);
+        // A stored cache folder that is the old default follows the default,
+        // and so do the definitions read into it, sparing a long first read.
+        oldEffectDefsDir = folderText(definitionsCache);
+        const auto oldCache = definitionsCache;
+        definitionsCache = xdgFolder("XDG_CACHE_HOME", ".cache").getChildFile(options.folderName);
+        if (oldCache.isDirectory() && ! definitionsCache.exists() &&
+            definitionsCache.getParentDirectory().createDirectory().wasOk() && oldCache.moveFileTo(definitionsCache))
+            for (auto parent = oldCache.getParentDirectory(); parent != appData && parent.deleteFile();)
+                parent = parent.getParentDirectory();
+    }
+#endif
 
     mruDirImport = folderText(documents);
     mruDirectory = folderText(documents);
     mruSysExInfo = folderText(documents);
     snapshotsDir = folderText(productDocuments.getChildFile("presets").getChildFile("snapshots"));
-    effectDefsDir =
-        folderText(appData.getChildFile("Application Support").getChildFile("Quorvin Audio").getChildFile("KR5-Edit"));
+    effectDefsDir = folderText(definitionsCache);
     blocksDefsDir = folderText(productDocuments.getChildFile("blocks"));
     templatesDir = folderText(productDocuments.getChildFile("presets").getChildFile("templates"));
     midiIn = defaultMidiIn;
@@ -107,6 +228,23 @@ int32_t GlobalConfiguration::storedInt(const juce::PropertiesFile& file, const c
     return (int32_t) (negative ? 0u - value : value);
 }
 
+int32_t GlobalConfiguration::storedNumber(const juce::PropertiesFile& file, const char* key)
+{
+    for (const auto& row : numberKeys)
+    {
+        if (std::strcmp(row.key, key) != 0)
+            continue;
+        if (! file.containsKey(key))
+            return row.missing;
+        int32_t value = 0;
+        if (! parseStoredInt(file.getValue(key), value) || value < row.lowest || value > row.highest)
+            return row.outside;
+        return value;
+    }
+    jassertfalse; // every number key has its row
+    return storedInt(file, key, 0);
+}
+
 bool GlobalConfiguration::storedBool(const juce::PropertiesFile& file, const char* key, bool missing)
 {
     return storedInt(file, key, missing ? 1 : 0) != 0;
@@ -125,7 +263,9 @@ void GlobalConfiguration::load()
     mainWindowState = f.getValue("MAIN_WINDOW_STATE", mainWindowState);
     morvikChangeWindowState = f.getValue("MORVIKCHANGE_WINDOW_STATE", morvikChangeWindowState);
     snapshotsDir = f.getValue("SNAPSHOTS_DIR", snapshotsDir);
-    effectDefsDir = f.getValue("EFFECT_DEFS_DIR", effectDefsDir);
+    const auto storedDefsDir = f.getValue("EFFECT_DEFS_DIR", effectDefsDir);
+    if (oldEffectDefsDir.isEmpty() || storedDefsDir != oldEffectDefsDir)
+        effectDefsDir = storedDefsDir;
     blocksDefsDir = f.getValue("BLOCKS_DEFS_DIR", blocksDefsDir);
     templatesDir = f.getValue("TEMPLATES_DIR", templatesDir);
 
@@ -138,14 +278,9 @@ void GlobalConfiguration::load()
     if (midiOut.isEmpty())
         midiOut = defaultMidiOut;
 
-    mouseScrolling = storedInt(f, "MOUSE_SCROLLING", 3);
-    if (mouseScrolling < 1 || mouseScrolling > 3)
-        mouseScrolling = 1;
-    knobTracking = storedInt(f, "KNOB_TRACKING", 1);
-    if (knobTracking < 1 || knobTracking > 2)
-        knobTracking = 1;
-    language = storedInt(f, "LANGUAGE", 1);
-    language = 1; // the text table knows one language only
+    mouseScrolling = storedNumber(f, "MOUSE_SCROLLING");
+    knobTracking = storedNumber(f, "KNOB_TRACKING");
+    language = storedNumber(f, "LANGUAGE"); // the text table knows one language only
     promptManagerLoad = storedBool(f, "PROMPT_MANAGER_LOAD", true);
     promptManagerWaitTime = storedBool(f, "PROMPT_MANAGER_WAIT_TIME", true);
     promptManagerResync = storedBool(f, "PROMPT_MANAGER_RESYNC", true);
@@ -156,17 +291,13 @@ void GlobalConfiguration::load()
     browserRecurseDirectories = storedBool(f, "BROWSER_RECURSE_DIRECTORIES", true);
     browserPresetClearList = storedBool(f, "BROWSER_PRESET_CLEAR_LIST", true);
     browserCabClearList = storedBool(f, "BROWSER_CAB_CLEAR_LIST", true);
-    browserScratchpad = storedInt(f, "BROWSER_SCRATCHPAD", 0);
-    browserSplitterPreset = storedDouble(f, "BROWSER_SPLITTER_PRESET", (double) 0.3f);
-    browserSplitterCab = storedDouble(f, "BROWSER_SPLITTER_CAB", (double) 0.3f);
+    browserScratchpad = storedNumber(f, "BROWSER_SCRATCHPAD");
+    browserSplitterPreset = storedProportion(f, "BROWSER_SPLITTER_PRESET", (double) 0.3f);
+    browserSplitterCab = storedProportion(f, "BROWSER_SPLITTER_CAB", (double) 0.3f);
     checkAutoPauseOnResync = storedBool(f, "CHECK_AUTO_PAUSE_ON_RESYNC", true);
-    irProcessingMode = storedInt(f, "IR_PROCESSING_MODE", 3);
-    if (irProcessingMode < 1 || irProcessingMode > 3)
-        irProcessingMode = 1;
-    irOutputFormat = storedInt(f, "IR_OUTPUT_FORMAT", 2);
-    if (irOutputFormat < 1 || irOutputFormat > 2)
-        irOutputFormat = 2;
-    editorVersion = storedInt(f, "EDITOR_VERSION", 0);
+    irProcessingMode = storedNumber(f, "IR_PROCESSING_MODE");
+    irOutputFormat = storedNumber(f, "IR_OUTPUT_FORMAT");
+    editorVersion = storedNumber(f, "EDITOR_VERSION");
 
     loadColorFile();
 }

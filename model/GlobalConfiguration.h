@@ -98,6 +98,10 @@ protected:
     // Stored numbers are parsed here rather than by the framework, whose
     // parser overflows on the most negative value.
     static int32_t storedInt(const juce::PropertiesFile& file, const char* key, int32_t missing);
+    // A number key of the table in GlobalConfiguration.cpp: missing gives its
+    // default; no number, more than 32 bits or a value outside its range gives
+    // its out-of-range value.
+    static int32_t storedNumber(const juce::PropertiesFile& file, const char* key);
     static bool storedBool(const juce::PropertiesFile& file, const char* key, bool missing);
 
 private:
@@ -106,6 +110,7 @@ private:
     juce::String writeSettingsFile();
 
     juce::File settingsFile;
+    juce::String oldEffectDefsDir; // the cache folder's default before it moved
     std::unique_ptr<juce::PropertiesFile> settings;
 
     JUCE_DECLARE_NON_COPYABLE(GlobalConfiguration)

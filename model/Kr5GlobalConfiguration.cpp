@@ -16,9 +16,9 @@ void Kr5GlobalConfiguration::load()
 {
     if (auto* f = getUserSettings())
     {
-        resyncTimeoutWindow = storedInt(*f, "RESYNC_TIMEOUT_WINDOW", 1000);
+        resyncTimeoutWindow = storedNumber(*f, "RESYNC_TIMEOUT_WINDOW");
         checkPauseGoesHome = storedBool(*f, "CHECK_PAUSE_GOES_HOME", false);
-        const auto device = (uint8_t) (storedInt(*f, "MOST_RECENT_DEVICE", 5) & 0xFF);
+        const auto device = (uint8_t) (storedNumber(*f, "MOST_RECENT_DEVICE") & 0xFF);
         mostRecentDevice = isKr5Model(device) ? device : (uint8_t) kr5ModelId;
         updateHost = f->getValue("UPDATE_HOST", updateHost).trim();
         updateFeedSegment = f->getValue("UPDATE_FEED_SEGMENT", updateFeedSegment).trim();

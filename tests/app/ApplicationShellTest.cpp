@@ -2,6 +2,7 @@
 #include "app/Kr5CommandTarget.h"
 #include "app/MainAppWindow.h"
 #include "app/QVSInterprocessConnection.h"
+#include "dialogs/GenericDialogContent.h"
 #include "ui/SnapshotList.h"
 #include "midi/MidiProcessing.h"
 #include "model/Kr5BlockLibraryManager.h"
@@ -175,10 +176,24 @@ TEST(Startup, RunsItsStepsInOrderAndShutsDownAndDestroysInOrder)
     EXPECT_FALSE(QVSInterprocessConnection::getInstance()->isConnected());
     EXPECT_TRUE(rig.home.child("Documents/Quorvin Audio/KR5-Edit/blocks").isDirectory());
 
+    // With the window up, a stopped second start is told in the window's own
+    // box with the small warning icon, not in the framework's.
+    juce::StringArray ownBoxes;
+    int ownIcon = -1;
+    window->onMessageBox = [&](juce::Component& box, const juce::String& title)
+    {
+        if (auto* generic = dynamic_cast<GenericDialogContent*>(&box))
+        {
+            ownBoxes.add(title + ": " + generic->message);
+            ownIcon = generic->iconKind;
+        }
+    };
     rig.shell->anotherInstanceStarted();
-    ASSERT_EQ(rig.boxes.warnings.size(), 1u);
-    EXPECT_EQ(rig.boxes.warnings[0].message,
-              "Another instance of KR5-Edit was trying to start.\nOnly one instance can execute at a time.");
+    EXPECT_TRUE(rig.boxes.warnings.empty());
+    EXPECT_EQ(ownBoxes, juce::StringArray("KR5-Edit: Another instance of KR5-Edit was trying to start.\nOnly one "
+                                          "instance can execute at a time."));
+    EXPECT_EQ(ownIcon, GenericDialogContent::iconWarningSmall);
+    window->onMessageBox = nullptr;
 
     rig.shell->shutdown();
     EXPECT_EQ(rig.shell->getMainWindow(), nullptr);

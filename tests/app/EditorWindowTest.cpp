@@ -65,6 +65,20 @@ struct KillOnExit
     }
 };
 
+// The program as a user of its own starts it: home, settings, cache and
+// runtime folders all under home.
+juce::StringArray userEnvironment(const TempFolder& home)
+{
+    const auto runtime = home.child("run");
+    runtime.createDirectory();
+    return {"env",
+            "HOME=" + home.get().getFullPathName(),
+            "XDG_RUNTIME_DIR=" + runtime.getFullPathName(),
+            "XDG_CONFIG_HOME=" + home.child(".config").getFullPathName(),
+            "XDG_CACHE_HOME=" + home.child(".cache").getFullPathName(),
+            KR5_APP_PATH};
+}
+
 juce::Image screenshot(const juce::File& file)
 {
     file.deleteFile();
@@ -89,8 +103,7 @@ TEST(EditorWindow, OpensBlackAtItsDefaultSizeAndClosesCleanly)
 {
     TempFolder home;
     juce::ChildProcess editor;
-    ASSERT_TRUE(editor.start(juce::StringArray{"env", "HOME=" + home.get().getFullPathName(), KR5_APP_PATH},
-                             juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    ASSERT_TRUE(editor.start(userEnvironment(home), juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
 
     WindowGeometry window;
     const KillOnExit stopper{editor};
@@ -165,8 +178,7 @@ TEST(EditorWindow, WithoutMidiHardwareConnectsToTheSimulatedUnitAndSignsOff)
     // closed.
     TempFolder home;
     juce::ChildProcess editor;
-    ASSERT_TRUE(editor.start(juce::StringArray{"env", "HOME=" + home.get().getFullPathName(), KR5_APP_PATH},
-                             juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    ASSERT_TRUE(editor.start(userEnvironment(home), juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
     const KillOnExit stopper{editor};
     WindowGeometry window;
     ASSERT_TRUE(waitFor([&] { return (window = findWindow("KR5-Edit")).found; }, 120000));
@@ -188,6 +200,41 @@ TEST(EditorWindow, WithoutMidiHardwareConnectsToTheSimulatedUnitAndSignsOff)
     EXPECT_EQ(settingOf(*settings, "MIDI_IN"), "KR5 MIDI");
     EXPECT_EQ(settingOf(*settings, "MIDI_OUT"), "KR5 MIDI");
 }
+int countWindows(const juce::String& title)
+{
+    juce::StringArray ids;
+    ids.addTokens(run({"xdotool", "search", "--name", "^" + title + "$"}), "\n", {});
+    ids.removeEmptyStrings();
+    return ids.size();
+}
+
+TEST(EditorWindow, ASecondStartIsStoppedOnlyForTheSameUserAndBringsTheFirstForward)
+{
+    TempFolder userA, userB;
+    juce::ChildProcess first, otherUser;
+    ASSERT_TRUE(first.start(userEnvironment(userA), juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const KillOnExit stopFirst{first};
+    ASSERT_TRUE(waitFor([&] { return countWindows("KR5-Edit") == 1; }, 120000));
+
+    // Another user's editor opens its own window beside the first.
+    ASSERT_TRUE(
+        otherUser.start(userEnvironment(userB), juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const KillOnExit stopOther{otherUser};
+    EXPECT_TRUE(waitFor([&] { return countWindows("KR5-Edit") == 2; }, 120000))
+        << "the other user's start: " << (otherUser.isRunning() ? "running" : otherUser.readAllProcessOutput());
+
+    // The first user's second start ends and says why; the first editor
+    // answers in its own box.
+    juce::ChildProcess second;
+    ASSERT_TRUE(second.start(userEnvironment(userA), juce::ChildProcess::wantStdErr));
+    const KillOnExit stopSecond{second};
+    const auto said = second.readAllProcessOutput();
+    ASSERT_TRUE(second.waitForProcessToFinish(60000));
+    EXPECT_TRUE(said.contains("KR5-Edit is already running for this user")) << said;
+    EXPECT_TRUE(waitFor([&] { return countWindows("KR5-Edit") == 3; }, 30000)) << "no box in the first editor";
+    EXPECT_TRUE(first.isRunning());
+    EXPECT_TRUE(otherUser.isRunning());
+}
 #else
 TEST(EditorWindow, OpensBlackAtItsDefaultSizeAndClosesCleanly)
 {
@@ -196,6 +243,11 @@ TEST(EditorWindow, OpensBlackAtItsDefaultSizeAndClosesCleanly)
 }
 
 TEST(EditorWindow, WithoutMidiHardwareConnectsToTheSimulatedUnitAndSignsOff)
+{
+    GTEST_SKIP() << "The built-in resource archive (target kr5_resources) is not part of this build.";
+}
+
+TEST(EditorWindow, ASecondStartIsStoppedOnlyForTheSameUserAndBringsTheFirstForward)
 {
     GTEST_SKIP() << "The built-in resource archive (target kr5_resources) is not part of this build.";
 }

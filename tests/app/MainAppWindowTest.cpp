@@ -315,6 +315,26 @@ TEST(MainAppWindow, LosingTheLinkWhilePausedEndsThePauseOnce)
     EXPECT_TRUE(rig.commands.performed.empty());
 }
 
+TEST(MainAppWindow, TheStoredWindowStateBringsBackTheSizeItWasStoredWith)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.started);
+    auto* window = rig.window;
+    const juce::Rectangle<int> sizes[] = {
+        {60, 40, 1400, 880}, {60, 40, 1347, 880}, {30, 20, window->getDefaultWidth(), window->getDefaultHeight()},
+        {10, 10, 800, 600},  {0, 30, 1201, 977},  {100, 50, 640, 700},
+    };
+    for (const auto& stored : sizes)
+    {
+        // As the window manager leaves it: no edge of ours was dragged.
+        window->setBounds(stored);
+        const auto state = window->getWindowStateAsString();
+        window->setBounds(200, 200, 500, 300);
+        ASSERT_TRUE(window->restoreWindowStateFromString(state)) << state;
+        EXPECT_EQ(window->getBounds(), stored) << state;
+    }
+}
+
 TEST(MainAppWindow, DisconnectedQuitsAtOnceStoringTheWindowState)
 {
     WindowRig rig;

@@ -63,3 +63,29 @@ TEST(QvsBoundsConstrainer, EveryEdgeAndCornerKeepsTheRatioAndTheOppositeEdge)
     }
 }
 } // namespace
+
+namespace
+{
+TEST(QvsBoundsConstrainer, ABoundsChangeWithNoEdgeDraggedKeepsItsSizeWithinTheLimits)
+{
+    // A stored window state being restored, or the window being moved.
+    QvsBoundsConstrainer c;
+    c.setFrame(juce::BorderSize<int>(1), 26);
+    c.setSizeLimits(256, 168, 32768, 32768);
+    const struct
+    {
+        juce::Rectangle<int> asked, expected;
+    } cases[] = {
+        {{60, 40, 1400, 880}, {60, 40, 1400, 880}},
+        {{0, 0, 1026, 675}, {0, 0, 1026, 675}},
+        {{10, 10, 800, 900}, {10, 10, 800, 900}},
+        {{10, 10, 100, 50}, {10, 10, 256, 168}},
+    };
+    for (const auto& k : cases)
+    {
+        auto bounds = k.asked;
+        c.checkBounds(bounds, {}, {0, 0, 4000, 4000}, false, false, false, false);
+        EXPECT_EQ(bounds, k.expected) << k.asked.toString();
+    }
+}
+} // namespace

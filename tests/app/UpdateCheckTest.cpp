@@ -51,6 +51,7 @@ TEST(UpdateCheck, WhatTheFeedOffersDecidesTheDialogAndTheResult)
         auto update = rig.make();
         EXPECT_EQ(rig.check(*update, row.startedByUser, row.answer), row.result) << row.what;
         EXPECT_EQ(rig.dialogShown, row.dialog) << row.what;
+        EXPECT_FALSE(update->couldNotReachServer()) << row.what;
         if (row.dialog)
         {
             EXPECT_TRUE(rig.label.endsWith(row.label)) << row.what << ": " << rig.label;
@@ -129,6 +130,7 @@ TEST(UpdateCheck, SkipCheckAndUnreachableFeedsFetchOrOfferNothing)
         auto update = rig.make();
         EXPECT_EQ(rig.check(*update, true), 0) << row.what;
         EXPECT_FALSE(rig.dialogShown) << row.what;
+        EXPECT_TRUE(update->couldNotReachServer()) << row.what;
     }
 
     // Five redirects, each on the server, are followed.
@@ -171,5 +173,42 @@ TEST(UpdateCheck, NotesComeOnlyFromTheServerAndNeverAsHtml)
         rig.check(*update, true, UpdateRig::Answer::cancel);
         EXPECT_EQ(rig.notes, row.shown) << row.what;
         EXPECT_FALSE(rig.http.requests().contains("/etc/hostname")) << row.what;
+    }
+}
+
+TEST(UpdateCheck, TheOfferSaysHowToGoOnAndEachFeedGivesItsOwnEncryptedFlag)
+{
+    UpdateRig rig;
+    rig.http.serve(feedPath(), feedXml(compatibleNewer));
+    auto update = rig.make();
+    juce::String buttonText;
+    bool shownBesideOk = false;
+    rig.onDialog = [&](juce::DialogWindow&)
+    {
+        const auto* label = update->infoButtonLabel.get();
+        if (label == nullptr)
+            return;
+        buttonText = label->getText();
+        const auto& ok = *update->infoOkayButton;
+        shownBesideOk = label->isShowing() && update->infoPanel->getLocalBounds().contains(label->getBounds()) &&
+                        ! label->getBounds().intersects(ok.getBounds()) && label->getBottom() > ok.getY();
+    };
+    rig.check(*update, true, UpdateRig::Answer::cancel);
+    ASSERT_TRUE(rig.dialogShown);
+    EXPECT_EQ(buttonText, "Click OK to download and install the update.");
+    EXPECT_TRUE(shownBesideOk);
+    rig.onDialog = nullptr;
+
+    // One check after another: a feed without the flag does not keep the
+    // flag of the feed before it.
+    const std::pair<const char*, bool> feeds[] = {
+        {R"( encrypted="1")", true},   {"", false}, {R"( encrypted="true")", true}, {R"( encrypted="")", false},
+        {R"( encrypted="no")", false},
+    };
+    for (const auto& [attribute, encrypted] : feeds)
+    {
+        rig.http.serve(feedPath(), feedXml(juce::String(compatibleNewer) + attribute));
+        EXPECT_EQ(rig.check(*update, true, UpdateRig::Answer::cancel), 2) << attribute;
+        EXPECT_EQ(update->getFeed().encrypted, encrypted) << attribute;
     }
 }

@@ -146,6 +146,28 @@ TEST(UpdateWindow, CheckForUpdateOffFetchesNothingAtStartUpButTheMenuCommandChec
     EXPECT_EQ(http.requests(), juce::StringArray(feedPath()));
 }
 
+TEST(UpdateWindow, AServerThatRefusesTheConnectionIsNamedOnlyWhenTheUserAsked)
+{
+    UpdateWindowRig rig;
+    ASSERT_TRUE(rig.started);
+    // A port nobody listens on any more: the connection is refused.
+    auto http = std::make_unique<LoopbackHttpServer>();
+    const LoopbackUpdateServer server(*http);
+    http.reset();
+    const ScopedUpdateServer scope(server);
+    Kr5GlobalConfiguration::getInstance()->checkForUpdate = true;
+
+    rig.window->checkForUpdates(false);
+    ASSERT_TRUE(pumpUntil([&] { return ! rig.window->getAutoUpdate()->isChecking(); }));
+    pumpUntil([] { return false; }, 200);
+    EXPECT_TRUE(rig.boxes.isEmpty()) << rig.boxes.joinIntoString(" | ");
+
+    rig.window->checkForUpdates(true);
+    ASSERT_TRUE(pumpUntil([&] { return ! rig.boxes.isEmpty(); }));
+    EXPECT_EQ(rig.boxes, juce::StringArray("Software Update: The update server could not be reached.\n\nPlease "
+                                           "check the network connection and try again later."));
+}
+
 TEST(UpdateWindow, OnlyAVerifiedInstallerIsOpenedAndEveryOtherEndIsExplained)
 {
     const auto body = bytesOfSize(3000);

@@ -157,6 +157,61 @@ TEST_F(Settings, StoredValuesFollowTheirRules)
     }
 }
 
+TEST_F(Settings, EveryNumberOutsideItsRangeLoadsAsItsDefault)
+{
+    using Get = std::function<double(const Kr5GlobalConfiguration&)>;
+    const Get resync = [](auto& c) { return c.resyncTimeoutWindow; };
+    const Get mouse = [](auto& c) { return c.mouseScrolling; };
+    const Get knob = [](auto& c) { return c.knobTracking; };
+    const Get irMode = [](auto& c) { return c.irProcessingMode; };
+    const Get irFormat = [](auto& c) { return c.irOutputFormat; };
+    const Get version = [](auto& c) { return c.editorVersion; };
+    const Get splitterPreset = [](auto& c) { return c.browserSplitterPreset; };
+    const Get splitterCab = [](auto& c) { return c.browserSplitterCab; };
+    const Get device = [](auto& c) { return c.mostRecentDevice; };
+    const double splitterDefault = (double) 0.3f;
+    struct Case
+    {
+        const char* key;
+        const char* stored;
+        Get get;
+        double expected;
+    };
+    const Case cases[] = {
+        // The engine compares the window as unsigned: -1 would be 49 days.
+        {"RESYNC_TIMEOUT_WINDOW", "-1", resync, 1000},
+        {"RESYNC_TIMEOUT_WINDOW", "-2147483648", resync, 1000},
+        {"RESYNC_TIMEOUT_WINDOW", "4294967295", resync, 1000},
+        {"RESYNC_TIMEOUT_WINDOW", "99999999999", resync, 1000},
+        {"RESYNC_TIMEOUT_WINDOW", "60001", resync, 1000},
+        {"RESYNC_TIMEOUT_WINDOW", "soon", resync, 1000},
+        {"RESYNC_TIMEOUT_WINDOW", "60000", resync, 60000},
+        {"RESYNC_TIMEOUT_WINDOW", "250", resync, 250},
+        // Numbers beyond 32 bits do not wrap round into the range.
+        {"MOUSE_SCROLLING", "4294967298", mouse, 1},
+        {"KNOB_TRACKING", "4294967298", knob, 1},
+        {"IR_PROCESSING_MODE", "4294967298", irMode, 1},
+        {"IR_OUTPUT_FORMAT", "4294967297", irFormat, 2},
+        {"MOST_RECENT_DEVICE", "4294967306", device, 5},
+        {"EDITOR_VERSION", "-1", version, 0},
+        {"EDITOR_VERSION", "16777216", version, 0},
+        {"EDITOR_VERSION", "67330", version, 67330},
+        {"BROWSER_SPLITTER_PRESET", "1.5", splitterPreset, splitterDefault},
+        {"BROWSER_SPLITTER_PRESET", "-0.25", splitterPreset, splitterDefault},
+        {"BROWSER_SPLITTER_PRESET", "1", splitterPreset, 1.0},
+        {"BROWSER_SPLITTER_CAB", "2", splitterCab, splitterDefault},
+        {"BROWSER_SPLITTER_CAB", "0", splitterCab, 0.0},
+    };
+    for (auto& k : cases)
+    {
+        SCOPED_TRACE(juce::String(k.key) + "=" + k.stored);
+        writeFile(settingsFile(), propertiesXml({{k.key, k.stored}}));
+        auto c = make();
+        c->load();
+        EXPECT_EQ(k.get(*c), k.expected);
+    }
+}
+
 TEST_F(Settings, EveryKeyAndTheColourTagsSurviveSaveAndLoad)
 {
     const auto templates = juce::File::addTrailingSeparator(temp.child("my templates").getFullPathName());
@@ -364,6 +419,168 @@ TEST_F(Settings, EnsureFolderKeepsOnlyPathsThatExist)
         auto p = path;
         GlobalConfiguration::ensureFolder(p);
         EXPECT_EQ(p, expected) << path;
+    }
+}
+
+namespace
+{
+// HOME and the XDG folders of a user of the test's own.
+class ScopedUserFolders
+{
+public:
+    ScopedUserFolders(const juce::File& home, const juce::String& config, const juce::String& cache)
+    {
+        set("HOME", home.getFullPathName());
+        set("XDG_CONFIG_HOME", config);
+        set("XDG_CACHE_HOME", cache);
+    }
+    ~ScopedUserFolders()
+    {
+        for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+            if (it->hadValue)
+                setenv(it->name, it->value.toRawUTF8(), 1);
+            else
+                unsetenv(it->name);
+    }
+
+private:
+    struct Saved
+    {
+        const char* name;
+        bool hadValue;
+        juce::String value;
+    };
+    void set(const char* name, const juce::String& value)
+    {
+        const char* old = std::getenv(name);
+        saved.push_back({name, old != nullptr, old != nullptr ? juce::String(old) : juce::String()});
+        if (value.isEmpty())
+            unsetenv(name);
+        else
+            setenv(name, value.toRawUTF8(), 1);
+    }
+    std::vector<Saved> saved;
+};
+
+juce::File productFile(const juce::File& base, const juce::String& name)
+{
+    return base.getChildFile("Quorvin Audio").getChildFile("KR5-Edit").getChildFile(name);
+}
+} // namespace
+
+TEST(SettingsFolders, SettingsLieUnderTheConfigHomeAndTheDefinitionsCacheUnderTheCacheHome)
+{
+    struct Row
+    {
+        const char* what;
+        juce::String config, cache; // relative to the temp folder; empty: unset
+        juce::String expectedConfig, expectedCache;
+    };
+    const Row rows[] = {
+        {"both set", "cfg", "cache", "cfg", "cache"},
+        {"unset", {}, {}, "home/.config", "home/.cache"},
+        {"relative values are ignored", "~rel", "~rel", "home/.config", "home/.cache"},
+    };
+    for (const auto& row : rows)
+    {
+        TempFolder tmp;
+        const auto home = tmp.child("home");
+        ASSERT_TRUE(home.createDirectory());
+        const auto absolute = [&](const juce::String& v) {
+            return v.isEmpty() ? v : v.startsWith("~") ? v.substring(1) : tmp.child(v).getFullPathName();
+        };
+        const ScopedUserFolders user(home, absolute(row.config), absolute(row.cache));
+        {
+            Kr5GlobalConfiguration c;
+            c.load();
+            EXPECT_EQ(c.getSettingsFile(), productFile(tmp.child(row.expectedConfig), "KR5-Edit.settings")) << row.what;
+            EXPECT_EQ(c.effectDefsDir,
+                      juce::File::addTrailingSeparator(
+                          productFile(tmp.child(row.expectedCache), "x").getParentDirectory().getFullPathName()))
+                << row.what;
+            EXPECT_TRUE(c.save().wasOk());
+        }
+        EXPECT_TRUE(productFile(tmp.child(row.expectedConfig), "KR5-Edit.settings").existsAsFile()) << row.what;
+        EXPECT_FALSE(home.getChildFile("Quorvin Audio").exists()) << row.what << ": written to the home folder";
+        EXPECT_FALSE(tmp.child(row.expectedConfig).getChildFile("Application Support").exists()) << row.what;
+    }
+}
+
+TEST(SettingsFolders, ASettingsFileAtTheOldPlaceIsMovedOnceAndNothingIsLost)
+{
+    struct Row
+    {
+        const char* what;
+        bool newFileExists;
+        bool newFolderBlocked;
+        const char* expectedMidiIn;
+        bool oldStays;
+        bool readsOld;
+    };
+    const Row rows[] = {
+        {"only at the old place: moved", false, false, "Old Port", false, false},
+        {"at both places: the new one wins, the old one stays", true, false, "New Port", true, false},
+        {"the move fails: the old one is read", false, true, "Old Port", true, true},
+    };
+    for (const auto& row : rows)
+    {
+        TempFolder tmp;
+        const auto home = tmp.child("home");
+        const auto config = tmp.child("cfg");
+        ASSERT_TRUE(home.createDirectory());
+        const ScopedUserFolders user(home, config.getFullPathName(), tmp.child("cache").getFullPathName());
+        const auto oldFile = productFile(home, "KR5-Edit.settings");
+        const auto oldColors = productFile(home, "color-assignments.dat");
+        const auto newFile = productFile(config, "KR5-Edit.settings");
+        const auto oldCacheDefault = juce::File::addTrailingSeparator(
+            home.getChildFile(".config/Application Support/Quorvin Audio/KR5-Edit").getFullPathName());
+        const auto oldText = propertiesXml({{"MIDI_IN", "Old Port"}, {"EFFECT_DEFS_DIR", oldCacheDefault}});
+        writeFile(oldFile, oldText);
+        ColorAssignments colours;
+        auto* list = colours.lists.add(new ColorAssignmentList());
+        list->assign(3, "Clean Lead");
+        writeFile(oldColors, colours.toFileImage());
+        const auto oldCacheFile = juce::File(oldCacheDefault).getChildFile("definitions.cache");
+        writeFile(oldCacheFile, juce::String("read once"));
+        if (row.newFileExists)
+            writeFile(newFile, propertiesXml({{"MIDI_IN", "New Port"}}));
+        if (row.newFolderBlocked)
+            writeFile(config.getChildFile("Quorvin Audio"), juce::String("not a folder"));
+
+        {
+            Kr5GlobalConfiguration c;
+            c.load();
+            EXPECT_EQ(c.midiIn, row.expectedMidiIn) << row.what;
+            EXPECT_EQ(c.getSettingsFile(), row.readsOld ? oldFile : newFile) << row.what;
+            // The old default cache folder follows the move to the cache home.
+            if (! row.newFileExists && ! row.readsOld)
+            {
+                EXPECT_EQ(c.effectDefsDir,
+                          juce::File::addTrailingSeparator(
+                              productFile(tmp.child("cache"), "x").getParentDirectory().getFullPathName()))
+                    << row.what;
+                ASSERT_EQ(c.colorAssignments.lists.size(), 1) << row.what;
+                EXPECT_EQ(c.colorAssignments.lists[0]->groups[0]->names, juce::StringArray("Clean Lead")) << row.what;
+            }
+        }
+        EXPECT_EQ(oldFile.existsAsFile(), row.oldStays) << row.what;
+        if (row.oldStays)
+        {
+            EXPECT_EQ(oldFile.loadFileAsString(), oldText) << row.what;
+        }
+        // The definitions cache moves with its folder in every case.
+        EXPECT_EQ(productFile(tmp.child("cache"), "definitions.cache").loadFileAsString(), "read once") << row.what;
+        EXPECT_FALSE(home.getChildFile(".config/Application Support").exists()) << row.what;
+        if (! row.oldStays)
+        {
+            EXPECT_TRUE(newFile.loadFileAsString().contains("Old Port")) << row.what;
+            EXPECT_TRUE(productFile(config, "color-assignments.dat").existsAsFile()) << row.what;
+            EXPECT_FALSE(home.getChildFile("Quorvin Audio").exists()) << row.what << ": empty old folders stay";
+        }
+        if (row.newFileExists)
+        {
+            EXPECT_TRUE(newFile.loadFileAsString().contains("New Port")) << row.what;
+        }
     }
 }
 
