@@ -58,9 +58,13 @@ bool QVSEffectParam::handleStepAndModifierKeys(const juce::KeyPress& key)
         notify(eventOpenModifierEditor, false, 0);
         return true;
     }
-    if (key.getKeyCode() == juce::KeyPress::upKey || key.getKeyCode() == juce::KeyPress::downKey)
+    // Right turns up and Left down, as on a horizontal slider: on a page of
+    // knobs both axes mean the same thing.
+    const auto code = key.getKeyCode();
+    const bool up = code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey;
+    if (up || code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
     {
-        notify(stepEvent(key.getKeyCode() == juce::KeyPress::upKey, key.getModifiers()), false, 0);
+        notify(stepEvent(up, key.getModifiers()), false, 0);
         return true;
     }
     return false;
