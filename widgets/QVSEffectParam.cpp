@@ -70,6 +70,23 @@ bool QVSEffectParam::handleStepAndModifierKeys(const juce::KeyPress& key)
     return false;
 }
 
+juce::String QVSEffectParam::parameterTooltip(const juce::String& valueText, const juce::StringArray& keys) const
+{
+    auto tip = displayName;
+    if (valueText.isNotEmpty())
+        tip << (tip.isNotEmpty() ? ": " : "") << valueText;
+    for (const auto& k : keys)
+        tip << (tip.isNotEmpty() ? "\n" : "") << k;
+    return tip;
+}
+
+juce::String QVSEffectParam::stepKeysHint() const
+{
+    // Command swaps the step size, whichever the widget starts with.
+    return juce::String(wheelEnabled ? "Arrow keys or wheel: step" : "Arrow keys: step") +
+           (stepMode == 1 ? " (Ctrl: coarser)" : " (Ctrl: finer)");
+}
+
 float QVSEffectParam::positionToFraction(unsigned position)
 {
     return (float) juce::jmin(position, 127u) / 127.0f;

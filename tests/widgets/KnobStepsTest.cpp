@@ -3,90 +3,18 @@
 // the pointer, and the unit steps the value from where it was. What the unit
 // holds afterwards is checked, never only what the knob posted.
 
-#include "editor/EffectPagesRig.h"
-#include "midi/SysExFunctions.h"
+#include "StepPageRig.h"
 #include "widgets/QVSRotaryKnob.h"
 #include "widgets/QVSSliderComponent.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 namespace
 {
-constexpr uint16_t comp1 = 100;
-constexpr uint16_t drive1 = 133;
-constexpr int freeCell = 4;
-constexpr int fullScale = 65534;
-
-// A block of the unit's first preset on screen (placed in a free cell when
-// the preset lacks it), its page built with the wheel preference given, and
-// its first knob or slider found.
-struct StepPage : EffectPagesRig
-{
-    template <typename Widget> static StepPage* make(uint16_t block, int mouseScrolling = 1)
-    {
-        auto* rig = new StepPage(block, mouseScrolling);
-        for (auto* c : rig->page->pageWidgets)
-            if (auto* w = dynamic_cast<Widget*>(c); w != nullptr && w->isShowing() && w->isEnabled())
-            {
-                rig->widget = w;
-                rig->component = w;
-                break;
-            }
-        return rig;
-    }
-
-    StepPage(uint16_t blockId, int mouseScrolling) : block(blockId)
-    {
-        // The page's widgets take the preference from the engine's settings.
-        config.mouseScrolling = mouseScrolling;
-        manager->config = &config;
-        connectUnit();
-        takeIdentity();
-        manager->addRequestEventListener(page.get());
-        const auto grid = unit.getGrid();
-        if (std::find(grid.begin(), grid.end(), block) == grid.end())
-        {
-            manager->startInsertBlock({block << 16 | freeCell});
-            EXPECT_TRUE(runUntilEnded(requestInsertBlock));
-        }
-        learnDefinitions(block);
-        select(block);
-        page->addToDesktop(0);
-        page->setVisible(true);
-    }
-
-    ~StepPage() override
-    {
-        manager->removeRequestEventListener(page.get());
-        page->removeFromDesktop();
-    }
-
-    // The unit holds the value, as the editor would have set it.
-    void startAt(uint16_t value)
-    {
-        ASSERT_TRUE(page->startSetParam(block, widget->parameterId, value, 1));
-        ASSERT_TRUE(runUntilEnded(requestSetParam));
-        ASSERT_EQ(held(), value);
-        clearSent();
-    }
-
-    // Lets the widget's change message reach the page and the request run.
-    void settle() { runUntilEnded(requestSetParam, 100); }
-
-    int sentMode()
-    {
-        const auto sets = sentOf(SYSEX_PARAM_SET);
-        return sets.empty() ? -1 : sets.back()[13];
-    }
-
-    uint16_t held() const { return unit.getParamValue(block, widget->parameterId); }
-
-    uint16_t block;
-    QVSEffectParam* widget = nullptr;
-    juce::Component* component = nullptr;
-};
+using steppage::StepPage;
+constexpr uint16_t comp1 = steppage::comp1;
+constexpr uint16_t drive1 = steppage::drive1;
+constexpr int fullScale = steppage::fullScale;
 
 // A continuous parameter at the unit moves a hundredth of its travel for a
 // fine step and a tenth for a coarse one, and stops at its ends.
@@ -98,8 +26,8 @@ int stepped(int from, int direction, bool coarse)
 
 TEST(KnobSteps, ArrowKeysOnAFocusedKnobOrSliderStepTheUnitsValueFromWhereItWas)
 {
-    std::unique_ptr<StepPage> rigs[] = {std::unique_ptr<StepPage>(StepPage::make<QVSRotaryKnob>(drive1)),
-                                        std::unique_ptr<StepPage>(StepPage::make<QVSSliderComponent>(comp1))};
+    std::unique_ptr<StepPage> rigs[] = {StepPage::make<QVSRotaryKnob>(drive1),
+                                        StepPage::make<QVSSliderComponent>(comp1)};
     for (auto& rig : rigs)
     {
         ASSERT_NE(rig->widget, nullptr);
@@ -152,7 +80,7 @@ TEST(KnobSteps, OneWheelNotchOverAKnobIsOneStepInThePreferencesDirection)
     };
     for (const auto& c : cases)
     {
-        std::unique_ptr<StepPage> page(StepPage::make<QVSRotaryKnob>(drive1, c.preference));
+        auto page = StepPage::make<QVSRotaryKnob>(drive1, c.preference);
         auto& rig = *page;
         ASSERT_NE(rig.widget, nullptr);
         auto* knob = dynamic_cast<QVSRotaryKnob*>(rig.widget);
