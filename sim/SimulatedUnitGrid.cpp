@@ -5,9 +5,12 @@
 #include "midi/BlockTypeTable.h"
 #include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
+#include "model/ParameterSymbols.h"
+#include "sim/SimGraphs.h"
 #include "sim/SimParameterCatalogue.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -24,9 +27,6 @@ enum MoveDirection
     moveUp = 2,
     moveDown = 3
 };
-
-constexpr int graphPoints = 128;
-constexpr int graphMid = 8192;
 } // namespace
 
 bool SimulatedUnit::isPlaceable(int blockId)
@@ -202,22 +202,35 @@ void SimulatedUnit::answerEditEffect(const ByteReader& q, Answers& out)
     answer(out, SYSEX_EDIT_EFFECT, status(SYSEX_EDIT_EFFECT, known ? resultOk : resultNoSuchBlock));
 }
 
-// The curve of the block selected for editing: a wave whose depth follows the
-// block's mix (or first parameter) and whose count follows the curve asked
-// for, so a changed value shows. Flat without a block.
+// The curve of the block selected for editing: the response of its filters
+// as its parameters read on the display. Flat without a block or a filter.
 void SimulatedUnit::answerGraph(const ByteReader& q, int function, Answers& out)
 {
     const int index = function == SYSEX_GET_GRAPHN ? q.u8(6) : 0;
     const auto& p = current();
-    const bool shown = editBlock != 0 && hasBlock(p, editBlock);
-    const int driving = juce::jmax(0, getMixParamId((uint16_t) editBlock));
-    const double depth = shown ? 0.9 * valueOf(p, editBlock, driving) / (double) kSimFullScale + 0.1 : 0.0;
-    std::vector<uint8_t> payload;
-    for (int i = 0; i < graphPoints; ++i)
+    std::vector<SimFilterBand> bands;
+    if (editBlock != 0 && hasBlock(p, editBlock))
     {
-        const double wave = std::sin(juce::MathConstants<double>::twoPi * (index + 1) * i / graphPoints);
-        appendSeptet14(payload, (uint32_t) juce::jlimit(0, 16383, graphMid + juce::roundToInt(8000.0 * depth * wave)));
+        const auto type = lookupBlockType((uint16_t) editBlock);
+        const auto* symbols = findParameterSymbolTable(type);
+        bands = simGraphBands(type, index,
+                              [&](const char* symbol)
+                              {
+                                  for (auto* row = symbols; row != nullptr && row->symbol != nullptr; ++row)
+                                      if (std::strcmp(row->symbol, symbol) == 0)
+                                      {
+                                          const auto def = getSimParamDef(editBlock, row->id);
+                                          const auto value = valueOf(p, editBlock, row->id);
+                                          if (def.kind == SimParamDef::list)
+                                              return (double) value;
+                                          return formatSimParamValue(def, value).getDoubleValue();
+                                      }
+                                  return 0.0;
+                              });
     }
+    std::vector<uint8_t> payload;
+    for (auto word : simGraphWords(bands))
+        appendSeptet14(payload, word);
     answer(out, function, frame(function, payload));
 }
 

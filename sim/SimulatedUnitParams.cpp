@@ -68,9 +68,18 @@ void SimulatedUnit::answerParamSet(const ByteReader& q, Answers& out)
         answer(out, SYSEX_PARAM_SET, status(SYSEX_PARAM_SET, resultNoSuchParam));
         return;
     }
-    // Mode 0 reads the value back without changing it.
-    if (q.u8(13) != 0)
+    // Mode 0 reads the value back, 1 writes it, 2 (a caption double-click)
+    // restores the default, 3 to 6 step from the value held; the value field
+    // means nothing to modes 2 to 6.
+    const int mode = q.u8(13);
+    const auto def = getSimParamDef(blockId, paramId);
+    if (mode == 1)
         writeValue(p, blockId, paramId, q.septets(10, 3) & 0xFFFF);
+    else if (mode == 2)
+        writeValue(p, blockId, paramId, def.defaultValue);
+    else if (mode >= 3 && mode <= 6)
+        writeValue(p, blockId, paramId,
+                   stepSimParamValue(def, valueOf(p, blockId, paramId), mode == 3 || mode == 5, mode >= 5));
     answer(out, SYSEX_PARAM_SET, paramReply(blockId, paramId));
 }
 

@@ -58,12 +58,33 @@ bool QVSEffectParam::handleStepAndModifierKeys(const juce::KeyPress& key)
         notify(eventOpenModifierEditor, false, 0);
         return true;
     }
-    if (key.getKeyCode() == juce::KeyPress::upKey || key.getKeyCode() == juce::KeyPress::downKey)
+    // Right turns up and Left down, as on a horizontal slider: on a page of
+    // knobs both axes mean the same thing.
+    const auto code = key.getKeyCode();
+    const bool up = code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey;
+    if (up || code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
     {
-        notify(stepEvent(key.getKeyCode() == juce::KeyPress::upKey, key.getModifiers()), false, 0);
+        notify(stepEvent(up, key.getModifiers()), false, 0);
         return true;
     }
     return false;
+}
+
+juce::String QVSEffectParam::parameterTooltip(const juce::String& valueText, const juce::StringArray& keys) const
+{
+    auto tip = displayName;
+    if (valueText.isNotEmpty())
+        tip << (tip.isNotEmpty() ? ": " : "") << valueText;
+    for (const auto& k : keys)
+        tip << (tip.isNotEmpty() ? "\n" : "") << k;
+    return tip;
+}
+
+juce::String QVSEffectParam::stepKeysHint() const
+{
+    // Command swaps the step size, whichever the widget starts with.
+    return juce::String(wheelEnabled ? "Arrow keys or wheel: step" : "Arrow keys: step") +
+           (stepMode == 1 ? " (Ctrl: coarser)" : " (Ctrl: finer)");
 }
 
 float QVSEffectParam::positionToFraction(unsigned position)

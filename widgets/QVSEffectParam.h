@@ -56,6 +56,11 @@ public:
     // modifier editor of an assignable control, the arrows step. True when
     // the key was used.
     bool handleStepAndModifierKeys(const juce::KeyPress& key);
+    // A parameter widget's tooltip: its name and the value it shows, then
+    // the keys it takes, one line each.
+    juce::String parameterTooltip(const juce::String& valueText, const juce::StringArray& keys) const;
+    // What the arrow keys (and the wheel, when it turns the widget) do.
+    juce::String stepKeysHint() const;
     // Device position 0..127 as a fraction of travel; above 127 counts as 127.
     static float positionToFraction(unsigned position);
     // A fraction of travel as the 16-bit device value: the step index of a

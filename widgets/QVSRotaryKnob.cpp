@@ -223,7 +223,8 @@ bool QVSRotaryKnob::keyPressed(const juce::KeyPress& key)
     if (key.getKeyCode() == juce::KeyPress::returnKey)
         return openReadoutEditor();
     const auto c = key.getTextCharacter();
-    if (c == 'G' || c == 'g')
+    // Ctrl+G and its kin are the editor's commands, not the button's.
+    if ((c == 'G' || c == 'g') && ! key.getModifiers().isCommandDown())
     {
         if (globalMixButton == nullptr)
             return false;
@@ -261,6 +262,27 @@ void QVSRotaryKnob::setPosition(float fraction, const juce::String& text)
         setEnabled(! text.startsWithChar((juce::juce_wchar) prefixCharacter));
     if (readout != nullptr)
         readout->setText(text);
+    updateTooltip();
+}
+
+// The caption and the readout cover most of the knob, so they carry the
+// same tip.
+void QVSRotaryKnob::updateTooltip()
+{
+    juce::StringArray keys{stepKeysHint()};
+    if (readout != nullptr && readoutInteractive)
+        keys.add("Return: type a value");
+    if (modifierAssignable)
+        keys.add("M: modifier");
+    if (globalMixButton != nullptr)
+        keys.add("G: Global Mix");
+    const auto tip = parameterTooltip(readout != nullptr ? readout->getText() : juce::String(), keys);
+    if (tip == getTooltip())
+        return;
+    setTooltip(tip);
+    captionLabel->setTooltip(tip);
+    if (readout != nullptr)
+        readout->setTooltip(tip);
 }
 
 void QVSRotaryKnob::setValue(std::uint16_t, unsigned position, const juce::String& text)
@@ -330,6 +352,7 @@ void QVSRotaryKnob::buttonClicked(juce::Button* button)
 void QVSRotaryKnob::refresh()
 {
     captionLabel->setText(displayName, juce::dontSendNotification);
+    updateTooltip();
 }
 
 void QVSRotaryKnob::applyScale(bool apply)

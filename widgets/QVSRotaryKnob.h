@@ -61,6 +61,8 @@ public:
 
     // Travel 0..1 from the unit, and the text that goes with it.
     void setPosition(float fraction, const juce::String& text);
+    // Name, value and keys, on the knob and the children that cover it.
+    void updateTooltip();
 
     void cancelEditing() override;
     std::uint16_t getValue() override;
@@ -74,7 +76,11 @@ public:
     using juce::Component::hitTest;
     void modifierAttachedChanged() override { repaint(); }
     void unitChanged() override;
-    void modifierAssignableChanged() override { repaint(); }
+    void modifierAssignableChanged() override
+    {
+        updateTooltip();
+        repaint();
+    }
     void refresh() override;
     void applyScale(bool apply) override;
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;

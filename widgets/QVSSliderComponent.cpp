@@ -251,6 +251,21 @@ void QVSSliderComponent::setValue(std::uint16_t, unsigned position, const juce::
         numericValue = text.getFloatValue();
         readout->setText(text);
     }
+    updateTooltip();
+}
+
+void QVSSliderComponent::updateTooltip()
+{
+    juce::StringArray keys{stepKeysHint()};
+    if (readout != nullptr)
+        keys.add("Return: type a value");
+    if (modifierAssignable)
+        keys.add("M: modifier");
+    const auto tip = parameterTooltip(readout != nullptr ? readout->getText() : juce::String(), keys);
+    if (readout != nullptr)
+        readout->setTooltip(tip);
+    if (thumb != nullptr && thumbTooltip.isEmpty())
+        thumb->setTooltip(tip);
 }
 
 bool QVSSliderComponent::isEditing()

@@ -81,8 +81,18 @@ public:
     using juce::Component::hitTest;
     void modifierAttachedChanged() override { repaint(); }
     void unitChanged() override;
-    void modifierAssignableChanged() override { repaint(); }
-    void refresh() override { repaint(); }
+    void modifierAssignableChanged() override
+    {
+        updateTooltip();
+        repaint();
+    }
+    void refresh() override
+    {
+        updateTooltip();
+        repaint();
+    }
+    // Name, value and keys on the readout, and on a thumb the skin gave no tip.
+    void updateTooltip();
     void applyScale(bool apply) override;
 
     bool vertical;

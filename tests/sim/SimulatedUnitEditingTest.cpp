@@ -308,7 +308,7 @@ TEST(SimulatedUnitGrid, DefaultsResetBothChannelsOfOneBlock)
               (std::vector<Bytes>{statusFrame(SYSEX_SET_DEFAULTS, Unit::resultNoSuchBlock)}));
 }
 
-TEST(SimulatedUnitGrid, CurvesFollowTheBlockSelectedForEditing)
+TEST(SimulatedUnitGrid, CurvesAreTheFiltersOfTheBlockSelectedForEditing)
 {
     UnitProbe p;
     auto curve = [&p](int function, const Bytes& payload)
@@ -326,19 +326,49 @@ TEST(SimulatedUnitGrid, CurvesFollowTheBlockSelectedForEditing)
             points.push_back(r.septet14(6 + 2 * i));
         return points;
     };
-    EXPECT_EQ(curve(SYSEX_GET_GRAPH, {}), std::vector<uint32_t>(128, 8192)) << "flat without a selected block";
+    // Points are fourteen bits, sign-extended: 0 is the 0 dB line.
+    const std::vector<uint32_t> flat(128, 0);
+    EXPECT_EQ(curve(SYSEX_GET_GRAPH, {}), flat) << "flat without a selected block";
 
     EXPECT_EQ(p.ask(SYSEX_EDIT_EFFECT, id14(150)),
               (std::vector<Bytes>{statusFrame(SYSEX_EDIT_EFFECT, Unit::resultNoSuchBlock)}));
     EXPECT_EQ(p.ask(SYSEX_EDIT_EFFECT, id14(112)),
               (std::vector<Bytes>{statusFrame(SYSEX_EDIT_EFFECT, Unit::resultOk)}));
     EXPECT_EQ(p.unit.getEditBlock(), 112);
-    const auto first = curve(SYSEX_GET_GRAPH, {});
-    EXPECT_NE(first, std::vector<uint32_t>(128, 8192));
-    EXPECT_EQ(curve(SYSEX_GET_GRAPHN, {0}), first);
-    EXPECT_NE(curve(SYSEX_GET_GRAPHN, {2}), first);
-    p.ask(SYSEX_PARAM_SET, paramSet(112, 17, 60000));
-    EXPECT_NE(curve(SYSEX_GET_GRAPH, {}), first) << "the curve follows the block's mix";
+    EXPECT_EQ(curve(SYSEX_GET_GRAPH, {}), flat) << "the delay draws no filter on its first graph";
+    EXPECT_EQ(curve(SYSEX_GET_GRAPHN, {1}), flat) << "its EQ with both gains at 0 dB";
+
+    // DELAY_GAIN1 up about 11.5 dB at 1 kHz (point 72), DELAY_GAIN2 down at
+    // 1 kHz too: the two cancel.
+    p.ask(SYSEX_PARAM_SET, paramSet(112, 65, 60000));
+    const auto raised = curve(SYSEX_GET_GRAPHN, {1});
+    ASSERT_EQ(raised.size(), 128u);
+    EXPECT_GT(raised[72], 3000u);
+    EXPECT_LT(raised[72], 0x2000u) << "positive";
+    EXPECT_LT(raised[0], 40u) << "far below the band";
+    p.ask(SYSEX_PARAM_SET, paramSet(112, 66, 2 * 52427 - 60000));
+    for (auto point : curve(SYSEX_GET_GRAPHN, {1}))
+        EXPECT_TRUE(point < 3 || point > 0x3FFC) << point;
+}
+
+TEST(SimulatedUnitParams, StepModesMoveTheHeldValueAndTheCaptionModeRestoresTheDefault)
+{
+    // DELAY_MIX: 0..100 %, 50 % by default.
+    const struct
+    {
+        int start, mode, expected;
+    } cases[] = {
+        {0, 3, 655},       {0, 4, 0},         {32767, 3, 33422}, {32767, 4, 32112},
+        {32767, 5, 39320}, {32767, 6, 26214}, {65534, 5, 65534}, {65000, 5, 65534},
+        {6000, 6, 0},      {1234, 2, 32767},  {1234, 0, 1234},
+    };
+    for (const auto& c : cases)
+    {
+        UnitProbe p;
+        p.ask(SYSEX_PARAM_SET, paramSet(112, 17, c.start));
+        p.ask(SYSEX_PARAM_SET, paramSet(112, 17, 999, c.mode));
+        EXPECT_EQ(p.unit.getParamValue(112, 17), c.expected) << "from " << c.start << ", mode " << c.mode;
+    }
 }
 
 TEST(SimulatedUnitGrid, XYSwitchesTheBlockInTheCurrentSceneAndValuesFollowTheChannel)

@@ -166,9 +166,11 @@ TEST_F(SimulatedUnitMirrorTest, GridXYAndSceneAnswersAsTheMirrorReadsThem)
     ASSERT_TRUE(exchange(SYSEX_QUERY_STATES, {}, 2));
     EXPECT_EQ(mirror.getValueSetOf(112), 1);
 
+    // The delay's EQ curve, its first band (1 kHz) raised.
     ASSERT_TRUE(exchange(SYSEX_EDIT_EFFECT, id14(112)));
-    ASSERT_TRUE(exchange(SYSEX_GET_GRAPH));
-    EXPECT_NE(mirror.graph[32], 0);
+    ASSERT_TRUE(exchange(SYSEX_PARAM_SET, id14(112) + id14(65) + mirrortest::septets(60000, 3) + Bytes{1}));
+    ASSERT_TRUE(exchange(SYSEX_GET_GRAPHN, {1}));
+    EXPECT_NE(mirror.graph[72], 0);
 
     // The resync after the editor's own scene change is swallowed; one from the panel is not.
     ASSERT_TRUE(settle(mirror.sendSetScene(3)));

@@ -1,0 +1,117 @@
+// What a parameter widget tells the pointer that rests on it (its name, the
+// value it shows and the keys it takes), and which keys it leaves to the
+// editor's commands.
+
+#include "StepPageRig.h"
+#include "widgets/MorvikFxReadout.h"
+#include "widgets/QVSDrawableButton.h"
+#include "widgets/QVSLabelComponent.h"
+#include "widgets/QVSRotaryKnob.h"
+#include "widgets/QVSSliderComponent.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using steppage::StepPage;
+
+// The tip the framework would show for the point of the page: that of the
+// deepest component there.
+juce::String tipAt(juce::Component& page, juce::Point<int> at)
+{
+    auto* c = page.getComponentAt(at);
+    auto* client = dynamic_cast<juce::TooltipClient*>(c);
+    return client != nullptr ? client->getTooltip() : juce::String();
+}
+} // namespace
+
+TEST(ParamTooltip, EveryKnobNamesItselfItsValueAndItsKeysWhereverThePointerRests)
+{
+    auto rig = StepPage::make<QVSRotaryKnob>(steppage::drive1);
+    int knobs = 0;
+    for (auto* c : rig->page->pageWidgets)
+    {
+        auto* knob = dynamic_cast<QVSRotaryKnob*>(c);
+        if (knob == nullptr || ! knob->isShowing())
+            continue;
+        ++knobs;
+        ASSERT_NE(knob->readout, nullptr);
+        const auto tip = knob->getTooltip();
+        EXPECT_TRUE(tip.startsWith(knob->displayName + ": " + knob->readout->getText() + "\n")) << tip;
+        EXPECT_TRUE(tip.contains("Arrow keys")) << tip;
+        EXPECT_TRUE(tip.contains("Return: type a value")) << tip;
+        EXPECT_EQ(tip.contains("M: modifier"), knob->modifierAssignable != 0) << tip;
+        auto& page = *rig->page;
+        for (auto* part : {(juce::Component*) knob, (juce::Component*) knob->captionLabel.get(),
+                           (juce::Component*) knob->readout.get()})
+            EXPECT_EQ(tipAt(page, page.getLocalPoint(part, part->getLocalBounds().getCentre())), tip)
+                << knob->displayName << ", over " << part->getName();
+    }
+    EXPECT_GT(knobs, 2);
+
+    // A step changes the value, and the tip with it.
+    auto* knob = dynamic_cast<QVSRotaryKnob*>(rig->widget);
+    rig->startAt(0);
+    const auto before = knob->getTooltip();
+    knob->grabKeyboardFocus();
+    ASSERT_TRUE(rig->page->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::upKey)));
+    rig->settle();
+    EXPECT_NE(knob->getTooltip(), before);
+    EXPECT_TRUE(knob->getTooltip().startsWith(knob->displayName + ": " + knob->readout->getText()));
+}
+
+TEST(ParamTooltip, ASliderTellsItThroughItsReadoutAndThumb)
+{
+    auto rig = StepPage::make<QVSSliderComponent>(steppage::comp1);
+    auto* slider = dynamic_cast<QVSSliderComponent*>(rig->widget);
+    ASSERT_NE(slider, nullptr);
+    ASSERT_NE(slider->readout, nullptr);
+    const auto tip = slider->readout->getTooltip();
+    EXPECT_TRUE(tip.startsWith(slider->displayName + ": " + slider->readout->getText() + "\n")) << tip;
+    EXPECT_TRUE(tip.contains("Arrow keys")) << tip;
+    ASSERT_NE(slider->thumb, nullptr);
+    EXPECT_EQ(slider->thumb->getTooltip(), slider->thumbTooltip.isEmpty() ? tip : slider->thumbTooltip);
+}
+
+TEST(ParamTooltip, AKnobLeavesCommandKeysToTheEditorAndTakesItsOwn)
+{
+    auto rig = StepPage::make<QVSRotaryKnob>(steppage::drive1);
+    auto* mix = dynamic_cast<QVSRotaryKnob*>(rig->widget);
+    ASSERT_NE(mix, nullptr);
+    // As the factory gives a mix knob of a block with a global mix.
+    mix->addGlobalMixButton(21, Kr5ControlManager::getInstanceWithoutCreating()->knobStyle);
+    ASSERT_NE(mix->globalMixButton, nullptr);
+    rig->page->setHighlightedWidget(nullptr);
+    mix->grabKeyboardFocus();
+    ASSERT_TRUE(mix->hasKeyboardFocus(false));
+    auto* peer = rig->page->getPeer();
+    const auto ctrl = juce::ModifierKeys::commandModifier, shift = juce::ModifierKeys::shiftModifier;
+    const auto state = mix->globalMixButton->getToggleState();
+
+    const struct
+    {
+        juce::KeyPress key;
+        bool used;
+    } keys[] = {
+        {juce::KeyPress(juce::KeyPress::pageUpKey), false},
+        {juce::KeyPress(juce::KeyPress::pageUpKey, ctrl, 0), false},
+        {juce::KeyPress(juce::KeyPress::pageDownKey, ctrl, 0), false},
+        {juce::KeyPress('G', ctrl | shift, 'G'), false},
+        {juce::KeyPress('G', ctrl, 'g'), false},
+        {juce::KeyPress('s', ctrl, 's'), false},
+        {juce::KeyPress(juce::KeyPress::F8Key), false},
+        {juce::KeyPress(juce::KeyPress::spaceKey), false},
+        {juce::KeyPress(juce::KeyPress::upKey, ctrl, 0), true},
+        {juce::KeyPress(juce::KeyPress::leftKey), true},
+    };
+    // Asked of the knob itself: its parents may have their own use for a key.
+    for (const auto& k : keys)
+    {
+        EXPECT_EQ(mix->keyPressed(k.key), k.used) << k.key.getTextDescription();
+        rig->settle();
+    }
+    EXPECT_EQ(mix->globalMixButton->getToggleState(), state) << "no command key reached the button";
+    EXPECT_TRUE(peer->handleKeyPress(juce::KeyPress('g', 0, 'g')));
+    rig->settle(); // the click is posted
+    EXPECT_NE(mix->globalMixButton->getToggleState(), state) << "G alone is the knob's own";
+}
