@@ -79,6 +79,10 @@ void QvsLookAndFeel::applySkin(const SkinManager* s)
         readTableHeaderSkin(*section);
     if (const auto* section = SkinValues::findSection(root, "GenericDialog"))
         readGenericDialog(*section);
+    if (const auto* section = SkinValues::findSection(root, "TextFieldSkin"))
+        readTextFieldSkin(*section);
+    if (const auto* section = SkinValues::findSection(root, "FileBrowserSkin"))
+        readFileBrowserSkin(*section);
 }
 
 void QvsLookAndFeel::readFont(const juce::XmlElement& e, const char* attribute, juce::Font& font) const
@@ -195,6 +199,52 @@ void QvsLookAndFeel::readTooltipSkin(const juce::XmlElement& e)
                 {"textColor", T::textColourId}});
     if (SkinValues::text(e, "font").isNotEmpty())
         readFont(e, "font", tooltipFont);
+}
+
+// Every text box the framework draws: the editors, labels being edited and
+// the file chooser's file name.
+void QvsLookAndFeel::readTextFieldSkin(const juce::XmlElement& e)
+{
+    using T = juce::TextEditor;
+    using L = juce::Label;
+    using F = juce::FileBrowserComponent;
+    setColours(*this, e,
+               {{"backgroundColor", T::backgroundColourId},
+                {"textColor", T::textColourId},
+                {"highlightColor", T::highlightColourId},
+                {"highlightedTextColor", T::highlightedTextColourId},
+                {"outlineColor", T::outlineColourId},
+                {"focusedOutlineColor", T::focusedOutlineColourId},
+                {"caretColor", juce::CaretComponent::caretColourId},
+                {"backgroundColor", L::backgroundWhenEditingColourId},
+                {"textColor", L::textWhenEditingColourId},
+                {"focusedOutlineColor", L::outlineWhenEditingColourId},
+                {"backgroundColor", F::filenameBoxBackgroundColourId},
+                {"textColor", F::filenameBoxTextColourId}});
+}
+
+// The framework's file chooser: its list, the folder box above it and the
+// drop-downs it shares that box's look with.
+void QvsLookAndFeel::readFileBrowserSkin(const juce::XmlElement& e)
+{
+    using D = juce::DirectoryContentsDisplayComponent;
+    using F = juce::FileBrowserComponent;
+    using B = juce::ComboBox;
+    setColours(*this, e,
+               {{"backgroundColor", juce::ListBox::backgroundColourId},
+                {"outlineColor", juce::ListBox::outlineColourId},
+                {"textColor", juce::ListBox::textColourId},
+                {"textColor", D::textColourId},
+                {"highlightColor", D::highlightColourId},
+                {"highlightedTextColor", D::highlightedTextColourId},
+                {"pathBoxColor", F::currentPathBoxBackgroundColourId},
+                {"textColor", F::currentPathBoxTextColourId},
+                {"arrowColor", F::currentPathBoxArrowColourId},
+                {"pathBoxColor", B::backgroundColourId},
+                {"textColor", B::textColourId},
+                {"outlineColor", B::outlineColourId},
+                {"arrowColor", B::arrowColourId},
+                {"textColor", juce::FileChooserDialogBox::titleTextColourId}});
 }
 
 void QvsLookAndFeel::readScrollbarSkin(const juce::XmlElement& e)

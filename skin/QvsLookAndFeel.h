@@ -143,6 +143,8 @@ private:
     void readScrollbarSkin(const juce::XmlElement& section);
     void readTableHeaderSkin(const juce::XmlElement& section);
     void readGenericDialog(const juce::XmlElement& section);
+    void readTextFieldSkin(const juce::XmlElement& section);
+    void readFileBrowserSkin(const juce::XmlElement& section);
     std::unique_ptr<juce::DrawableButton> makeTitleBarButton(const juce::XmlElement& widget) const;
     // Rule for fonts in these sections: a typeface the archive lacks keeps
     // the font's own.

@@ -83,7 +83,7 @@ struct PrintingNotifier : UserNotifier
 class Tour
 {
 public:
-    Tour(MainAppWindow& w, const juce::File& f) : window(w), folder(f), driver(w) {}
+    Tour(MainAppWindow& w, const juce::File& f, juce::TooltipWindow* t) : window(w), folder(f), tips(t), driver(w) {}
 
     int run(bool allPages)
     {
@@ -122,6 +122,7 @@ public:
                 closeOverlays();
             }
         }
+        failures += judgedStates();
         const auto list = folder.getChildFile("page-tour.txt");
         if (! list.replaceWithText(manifest))
         {
@@ -132,6 +133,109 @@ public:
     }
 
 private:
+    static PageTourDriver::Family familyNamed(const juce::String& name)
+    {
+        for (const auto& f : PageTourDriver::families())
+            if (f.name == name)
+                return f;
+        return {};
+    }
+
+    // States judged by eye besides the first pages: the curves of the delay's
+    // and the reverb's EQ, the filter of type NULL, and the tip of a knob.
+    int judgedStates()
+    {
+        int failures = 0;
+        for (const juce::String name : {"Delay", "Reverb"})
+        {
+            const auto family = familyNamed(name);
+            const int tab = family.layout != nullptr && driver.open(family) ? driver.page()->findPageTab("EQ") : -1;
+            if (tab < 0 || ! driver.showTab(tab) || ! picture(family, tab, "page-" + name + "-EQ.png"))
+            {
+                std::cerr << "kr5_page_tour: no picture of the " << name << "'s EQ page" << std::endl;
+                ++failures;
+            }
+        }
+        // The delay's first band raised by about 12 dB: a peak at its 1 kHz.
+        const auto delay = familyNamed("Delay");
+        if (delay.layout == nullptr || ! driver.open(delay) || ! driver.showTab(driver.page()->findPageTab("EQ")) ||
+            ! setFirstPageValue(delay, "DELAY_GAIN1", 60291) || ! picture(delay, 0, "page-Delay-EQ-raised.png"))
+        {
+            std::cerr << "kr5_page_tour: no picture of the Delay's raised EQ" << std::endl;
+            ++failures;
+        }
+
+        const auto filter = familyNamed("Filter");
+        if (filter.layout == nullptr || ! driver.open(filter) || ! setFirstPageValue(filter, "FILTER_TYPE", 0) ||
+            ! picture(filter, 0, "page-Filter-Null.png"))
+        {
+            std::cerr << "kr5_page_tour: no picture of the Filter of type NULL" << std::endl;
+            ++failures;
+        }
+
+        const auto drive = familyNamed("Drive");
+        if (drive.layout == nullptr || ! driver.open(drive) || ! tooltipPicture("knob-tooltip.png"))
+        {
+            std::cerr << "kr5_page_tour: no picture of a knob's tooltip" << std::endl;
+            ++failures;
+        }
+        return failures;
+    }
+
+    // The value set at the unit as the page would, the page's curve redrawn.
+    bool setFirstPageValue(const PageTourDriver::Family& family, const char* symbol, uint16_t value)
+    {
+        auto* layouts = Kr5EffectLayoutManager::getInstanceWithoutCreating();
+        auto* page = driver.page();
+        const auto id = layouts != nullptr ? layouts->getParameterIndex(family.blockType, symbol) : -1;
+        if (id < 0 || ! page->startSetParam(family.blockId, (int16_t) id, value, 1))
+            return false;
+        driver.pump(20);
+        PageTourDriver::waitFor([] { return ! PageTourDriver::anyRequestActive(); }, 10000);
+        page->startGraphQuery();
+        driver.pump(20);
+        return PageTourDriver::waitFor([] { return ! PageTourDriver::anyRequestActive(); }, 10000);
+    }
+
+    // The tip the first knob of the page shows, drawn where the framework's
+    // tip window stands over the editor.
+    bool tooltipPicture(const juce::String& name)
+    {
+        QVSRotaryKnob* knob = nullptr;
+        for (auto* c : driver.page()->pageWidgets)
+            if (auto* k = dynamic_cast<QVSRotaryKnob*>(c); knob == nullptr && k != nullptr && k->isShowing())
+                knob = k;
+        if (knob == nullptr || tips == nullptr || knob->getTooltip().isEmpty())
+            return false;
+        const auto at = knob->localPointToGlobal(knob->getLocalBounds().getCentre());
+        tips->displayTip(at, knob->getTooltip());
+        driver.pump(50);
+        auto image = window.createComponentSnapshot(window.getLocalBounds(), true);
+        const bool shown = tips->isShowing();
+        if (shown)
+        {
+            juce::Graphics g(image);
+            g.drawImageAt(tips->createComponentSnapshot(tips->getLocalBounds(), true),
+                          tips->getScreenX() - window.getScreenX(), tips->getScreenY() - window.getScreenY());
+        }
+        const bool written = write(name, image);
+        tips->hideTip();
+        return written && shown;
+    }
+
+    bool write(const juce::String& name, const juce::Image& image)
+    {
+        const auto file = folder.getChildFile(name);
+        file.deleteFile();
+        juce::FileOutputStream out(file);
+        if (! out.openedOk() || ! juce::PNGImageFormat().writeImageToStream(image, out))
+        {
+            std::cerr << "kr5_page_tour: cannot write " << file.getFullPathName() << std::endl;
+            return false;
+        }
+        return true;
+    }
+
     // The tab shown after a block is opened: the page the picture shows.
     int firstTab() const
     {
@@ -154,23 +258,15 @@ private:
         PageTourDriver::waitFor([] { return ! PageTourDriver::anyRequestActive(); }, 10000);
     }
 
-    bool picture(const PageTourDriver::Family& family, int tab)
+    bool picture(const PageTourDriver::Family& family, int tab, juce::String name = {})
     {
         auto* page = driver.page();
         const auto pageName = tab < page->pageTabs.size() ? page->pageTabs[tab]->getButtonText() : juce::String();
-        const auto name = fileNameOf(family.name, tab, pageName);
+        if (name.isEmpty())
+            name = fileNameOf(family.name, tab, pageName);
         driver.pump(50);
-        const auto image = window.createComponentSnapshot(window.getLocalBounds(), true);
-        const auto file = folder.getChildFile(name);
-        file.deleteFile();
-        {
-            juce::FileOutputStream out(file);
-            if (! out.openedOk() || ! juce::PNGImageFormat().writeImageToStream(image, out))
-            {
-                std::cerr << "kr5_page_tour: cannot write " << file.getFullPathName() << std::endl;
-                return false;
-            }
-        }
+        if (! write(name, window.createComponentSnapshot(window.getLocalBounds(), true)))
+            return false;
         for (auto* widget : page->pageWidgets)
         {
             if (widget == nullptr || ! widget->isShowing())
@@ -184,6 +280,7 @@ private:
 
     MainAppWindow& window;
     juce::File folder;
+    juce::TooltipWindow* tips;
     PageTourDriver driver;
     juce::String manifest;
 };
@@ -223,7 +320,7 @@ int main(int argc, char** argv)
             window->setTopLeftPosition(20, 20);
             if (! PageTourDriver::seedDefinitions())
                 std::cerr << "kr5_page_tour: no definitions cache; the unit is read instead" << std::endl;
-            Tour tour(*window, folder);
+            Tour tour(*window, folder, shell.getTooltipWindow());
             status = tour.run(allPages);
         }
         shell.shutdown();
