@@ -1,5 +1,6 @@
 #include "app/MainAppWindow.h"
 
+#include "app/BlockMenus.h"
 #include "app/Kr5CommandTarget.h"
 #include "app/QVSAutoUpdate.h"
 #include "app/Kr5MenuBarModel.h"
@@ -124,6 +125,18 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
     controlUnit = content->getControlUnit();
     controlUnit->setMenuModel(std::make_unique<Kr5MenuBarModel>(applicationCommandManager()));
     gridUnit = content->getGridUnit();
+    // A cell's context menu offers the Block menu's Insert and Library lists.
+    gridUnit->createInsertMenu = [](juce::PopupMenu& menu)
+    { BlockMenus::createInsertMenu(&menu, applicationCommandManager()); };
+    gridUnit->createLibraryMenu = [this](juce::PopupMenu& menu)
+    {
+        const std::unique_ptr<juce::PopupMenu> library{
+            BlockMenus::createLibraryMenu(gridUnit->getSelectedBlockId(), applicationCommandManager())};
+        if (library == nullptr)
+            return false;
+        menu = *library;
+        return true;
+    };
     effectEditor = content->getEffectEditor();
     auto& overlays = content->getOverlays();
     presetList = overlays.get<PresetListContent>(OverlayId::presetList);

@@ -103,7 +103,9 @@ void BlockComponent::mouseUp(const juce::MouseEvent& e)
 {
     juce::Button::mouseUp(e);
     setMouseCursor(juce::MouseCursor::NormalCursor);
-    if (e.mods.isPopupMenu())
+    // Ctrl-click opens the menu on every platform, not only where the
+    // framework counts it as a pop-up click.
+    if (e.mods.isRightButtonDown() || e.mods.isCtrlDown())
         showContextMenu();
     dragging = false;
 }

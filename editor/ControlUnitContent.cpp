@@ -829,18 +829,29 @@ void ControlUnitContent::exportCsv()
 {
     setControlsEnabled(true);
     const auto folder = folderOrDocuments(settings != nullptr ? settings->mruDirectory : juce::String());
-    dialogLayer().chooseFileToSave("Export Preset as CSV", juce::File(withSeparator(folder) + presetFileName()),
-                                   "*.csv",
-                                   [model = effects, layoutModel = layouts](const juce::File& chosen)
-                                   {
-                                       if (chosen == juce::File())
-                                           return;
-                                       auto path = chosen.getFullPathName();
-                                       if (! path.endsWithIgnoreCase(".csv"))
-                                           path << ".csv";
-                                       if (model != nullptr)
-                                           model->exportPresetCsv(layoutModel, path);
-                                   });
+    // The table is written from the effect model when the user has chosen;
+    // by then the unit may hold another preset, which must not go out under
+    // this preset's name.
+    const uint32_t epoch = presetManager != nullptr ? presetManager->presetEpoch : 0;
+    juce::Component::SafePointer<ControlUnitContent> self(this);
+    dialogLayer().chooseFileToSave(
+        "Export Preset as CSV", juce::File(withSeparator(folder) + presetFileName()), "*.csv",
+        [self, epoch](const juce::File& chosen)
+        {
+            if (self == nullptr || chosen == juce::File())
+                return;
+            if (self->presetManager != nullptr && self->presetManager->presetEpoch != epoch)
+            {
+                self->warn("The preset changed while the file was being chosen. Nothing was exported; "
+                           "please export again.");
+                return;
+            }
+            auto path = chosen.getFullPathName();
+            if (! path.endsWithIgnoreCase(".csv"))
+                path << ".csv";
+            if (self->effects != nullptr)
+                self->effects->exportPresetCsv(self->layouts, path);
+        });
 }
 
 void ControlUnitContent::exportPresetFile(bool toTemplates)

@@ -345,6 +345,12 @@ void EffectEditorContent::setHighlightedWidget(juce::Component* widget)
         if (auto* p = dynamic_cast<QVSEffectParam*>(w))
             if (p->isEditing())
                 return;
+    // A click in the grid or a field of the strip keeps its focus: the grid's
+    // arrows must not turn the knob a block's new page shows.
+    if (auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        focused != nullptr && focused != this && ! isParentOf(focused) && ! focused->isParentOf(this) &&
+        focused->isShowing())
+        return;
     if (juce::Component::getCurrentlyModalComponent() == nullptr)
         widget->grabKeyboardFocus();
 }

@@ -96,6 +96,8 @@ public:
 
     void renameBlockLibraryEntry();
     void deleteBlockLibraryEntry();
+    // The answer to the delete question: the entry asked about, if still there.
+    void deleteConfirmedLibraryEntry(BlockLibraryManager* library, const juce::Uuid& key, const juce::String& name);
     void showBlockLibraryFolder();
 
     size_t getPendingCount() const { return pendingTransactions.size(); }

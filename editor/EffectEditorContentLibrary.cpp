@@ -262,24 +262,49 @@ void EffectEditorContent::renameBlockLibraryEntry()
 
 void EffectEditorContent::deleteBlockLibraryEntry()
 {
-    bool confirmed = false;
+    auto* library = getBlockLibrary();
+    const uint16_t serial = libraryDropDown != nullptr ? libraryDropDown->getValue() : 0;
+    const auto* entry = library != nullptr ? library->findEntryBySerial(serial) : nullptr;
+    if (entry == nullptr)
+    {
+        fillBlockLibraryDropDown();
+        return;
+    }
+    // The page and its list follow the unit while the box is open: the answer
+    // acts on the entry shown when it was asked, by its key.
+    const auto key = entry->uniqueId;
+    const auto name = entry->name;
+    juce::Component::SafePointer<EffectEditorContent> self(this);
     dialogLayer().confirm(
         libraryText(10, "Confirm Block Library Delete"),
         libraryText(11, "Deleting the block entry from the library will also delete the library file from "
                         "disk.\nDo you want to continue?"),
-        libraryText(6, "Yes"), libraryText(7, "No"), [&confirmed](bool ok) { confirmed = ok; },
-        DialogLayer::Shown::modally);
-    if (! confirmed)
-        return;
-    const uint16_t serial = libraryDropDown != nullptr ? libraryDropDown->getValue() : 0;
-    if (auto* library = getBlockLibrary())
+        libraryText(6, "Yes"), libraryText(7, "No"),
+        [self, library, key, name](bool ok)
+        {
+            if (ok && self != nullptr)
+                self->deleteConfirmedLibraryEntry(library, key, name);
+        },
+        DialogLayer::Shown::asynchronously);
+}
+
+void EffectEditorContent::deleteConfirmedLibraryEntry(BlockLibraryManager* library, const juce::Uuid& key,
+                                                      const juce::String& name)
+{
+    const auto* entry = library != nullptr && library == getBlockLibrary() ? library->findEntry(key) : nullptr;
+    if (entry == nullptr)
     {
-        for (int i = library->loadedEntries.size(); --i >= 0;)
-            if (library->loadedEntries[i]->serial == serial)
-                library->loadedEntries.remove(i);
-        if (const auto* entry = library->findEntryBySerial(serial))
-            library->removeEntry(entry->uniqueId, true);
+        dialogLayer().alert(libraryText(10, "Confirm Block Library Delete"),
+                            "The block library entry \"" + name + "\" is no longer there. Nothing was deleted.",
+                            DialogLayer::Shown::asynchronously);
+        fillBlockLibraryDropDown();
+        return;
     }
+    const auto serial = entry->serial;
+    for (int i = library->loadedEntries.size(); --i >= 0;)
+        if (library->loadedEntries[i]->serial == serial)
+            library->loadedEntries.remove(i);
+    library->removeEntry(key, true);
     fillBlockLibraryDropDown();
     if (auto* content = findParentComponentOfClass<Kr5ContentComponent>())
         if (auto* strip = content->getControlUnit(); strip != nullptr && strip->getMenuModel() != nullptr)

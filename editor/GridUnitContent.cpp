@@ -293,9 +293,8 @@ void GridUnitContent::loadSkin()
                                                          : nullptr;
             if (target == nullptr)
                 continue;
-            *target = {};
-            readImage(*e, "image", target->image);
-            target->hotspot = {intOf(*e, "hotSpotX"), intOf(*e, "hotSpotY")};
+            if (auto cursor = readCursor(e))
+                *target = std::move(*cursor);
         }
     }
 
@@ -314,6 +313,16 @@ void GridUnitContent::loadSkin()
                 readImage(*e, "image", depot->warningOverlay);
         }
     }
+}
+
+std::optional<CursorImage> GridUnitContent::readCursor(const juce::XmlElement* element) const
+{
+    if (element == nullptr || skin == nullptr)
+        return std::nullopt;
+    CursorImage cursor;
+    readImage(*element, "image", cursor.image);
+    cursor.hotspot = {intOf(*element, "hotSpotX"), intOf(*element, "hotSpotY")};
+    return cursor;
 }
 
 void GridUnitContent::readTab(const juce::XmlElement& widget, int tabNumber)

@@ -2,6 +2,7 @@
 
 #include "editor/BlockProperty.h"
 #include "editor/GridSkinValues.h"
+#include "model/ImageDepot.h"
 #include "requests/RequestEvent.h"
 #include "ui/EditorServices.h"
 #include "widgets/QVSResizableComponent.h"
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class BlockComponent;
 class Kr5BlockComponent;
@@ -144,6 +146,8 @@ public:
     void readTab(const juce::XmlElement& widget, int tabNumber);
     void readInfoPanel(const juce::XmlElement& widget, TabInfoStyle& style) const;
     void readBlockProperty(const juce::XmlElement& element, BlockProperty& look) const;
+    // A drag cursor from its skin element; none without the element or the skin.
+    std::optional<CursorImage> readCursor(const juce::XmlElement* element) const;
 
     Kr5BlockComponent* getBlockCell(int index) const;
     juce::Button* getCell(int row, int column) const;

@@ -232,8 +232,8 @@ const CodeTextRow uiTextEnglish[] = {
     {81, "Right/Ctrl-Click to insert/change FX. Click to select/edit. Double-Click to bypass/engage."},
     {82, "Use the controls below to configure footswitches for the KR5.\n\nThe Preset page is used to assign "
          "footswitches for the current Preset.\n\nThe Global page assigns footswitches for use on all presets.\n\nThe "
-         "Function page assigns the F1 (Scene), F2 (Looper), and F3 (Tempo) footswitches.\n\nThe MIDI and Relay pages "
-         "configure these per-Preset footswitch blocks."},
+         "Function page assigns the F1 (Scene), F2 (Looper), and F3 (Tempo) footswitches.\n\nThe relays and MIDI "
+         "messages of each Preset are set on the Config tab's \"Relays & MIDI\" and \"Scene MIDI\" pages."},
     {83, "Controllers are used as SOURCES in MODIFIERS.\nUse the pages and parameters below to program "
          "controllers.\n\nTo assign a CONTROLLER to a PARAMETER, first RIGHT- or CTRL-CLICK\nthe MODIFIER symbol  --  "
          "for the parameter you wish to control.\nThen, in the MODIFIER screen, set your desired SOURCE.\n\nSee your "

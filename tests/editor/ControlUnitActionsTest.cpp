@@ -394,6 +394,39 @@ TEST_F(StripFixture, TheCsvExportAsksWhereAndAddsItsExtension)
     EXPECT_TRUE(strip.areControlsEnabled());
 }
 
+TEST_F(StripFixture, TheCsvExportWritesNothingWhenThePresetChangedWhileTheChooserWasOpen)
+{
+    // The chooser stays open while the unit recalls another preset.
+    struct OpenWhileChoosing : RecordingDialogs
+    {
+        void chooseFileToSave(const juce::String& title, const juce::File& start, const juce::String& patterns,
+                              std::function<void(const juce::File&)> onChosen) override
+        {
+            if (whileOpen)
+                whileOpen();
+            RecordingDialogs::chooseFileToSave(title, start, patterns, std::move(onChosen));
+        }
+        std::function<void()> whileOpen;
+    };
+    strip.effects = &effects;
+    TempFolder folder;
+    for (const bool presetChanged : {false, true})
+    {
+        SCOPED_TRACE(presetChanged ? "preset changed" : "same preset");
+        OpenWhileChoosing chooser;
+        const auto file = folder.child(presetChanged ? "changed.csv" : "same.csv");
+        chooser.files.push_back(file);
+        chooser.whileOpen = [this, presetChanged]
+        {
+            if (presetChanged)
+                ++manager.presetEpoch;
+        };
+        notify(103);
+        EXPECT_EQ(file.existsAsFile(), ! presetChanged);
+        EXPECT_EQ(chooser.boxes.size(), presetChanged ? 1u : 0u) << "the user is told why nothing was written";
+    }
+}
+
 TEST_F(StripFixture, OnlyASingleDroppedFileIsTakenAndGoesToTheImport)
 {
     EXPECT_TRUE(strip.isInterestedInFileDrag({"/a.syx"}));

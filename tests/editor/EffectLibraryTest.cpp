@@ -263,6 +263,88 @@ TEST(EffectLibrary, DeleteAsksThenRemovesTheEntryItsFileAndTheLoadedMark)
     EXPECT_EQ(t.listed(), juce::StringArray{"Keep"});
 }
 
+namespace
+{
+// A question box that stays open while something else happens, then takes
+// the answer.
+struct OpenWhileDialogs : RecordingDialogs
+{
+    void confirm(const juce::String& title, const juce::String& message, const juce::String& ok,
+                 const juce::String& cancel, std::function<void(bool)> onAnswer, Shown how) override
+    {
+        auto answer = std::move(onAnswer);
+        RecordingDialogs::confirm(title, message, ok, cancel, nullptr, how);
+        if (whileOpen)
+            whileOpen();
+        if (answer)
+            answer(true);
+    }
+    std::function<void()> whileOpen;
+};
+} // namespace
+
+TEST(EffectLibrary, DeleteActsOnTheEntryTheQuestionNamedThoughThePageMovedOnMeanwhile)
+{
+    constexpr uint16_t delay2 = 113;
+    LibraryPage t;
+    OpenWhileDialogs dialogs;
+    t.storeBlock(delay1);
+    t.storeBlock(delay2);
+    auto& confirmed = t.add("Confirmed");
+    t.page.saveBlockToLibrary(&confirmed, delay1, false);
+    auto& other = t.add("Other");
+    t.page.saveBlockToLibrary(&other, delay2, false);
+    const juce::File confirmedFile(confirmed.filePath), otherFile(other.filePath);
+    ASSERT_TRUE(confirmedFile.existsAsFile());
+    ASSERT_TRUE(otherFile.existsAsFile());
+    const auto otherSerial = other.serial;
+    t.page.fillBlockLibraryDropDown();
+    ASSERT_EQ(t.dropDown.getValue(), confirmed.serial);
+
+    // A preset change at the unit brings the page to the other delay, whose
+    // loaded entry the list now shows.
+    dialogs.whileOpen = [&t]
+    {
+        t.page.currentBlockId = delay2;
+        t.page.fillBlockLibraryDropDown();
+    };
+    t.page.deleteBlockLibraryEntry();
+    EXPECT_FALSE(confirmedFile.existsAsFile()) << "the entry the question named is deleted";
+    EXPECT_TRUE(otherFile.existsAsFile()) << "and no other";
+    ASSERT_NE(t.library.findEntryBySerial(otherSerial), nullptr);
+    EXPECT_EQ(t.library.loadedEntries.size(), 1);
+    EXPECT_EQ(t.library.loadedEntries[0]->blockId, delay2);
+    EXPECT_EQ(t.listed(), juce::StringArray{"Other"});
+}
+
+TEST(EffectLibrary, DeleteOfAnEntryThatWentAwayWhileAskedDeletesNothingAndSaysSo)
+{
+    LibraryPage t;
+    OpenWhileDialogs dialogs;
+    t.storeBlock(delay1);
+    auto& next = t.add("Next");
+    t.page.saveBlockToLibrary(&next, delay1, false);
+    auto& asked = t.add("Asked");
+    t.page.saveBlockToLibrary(&asked, delay1, false);
+    const juce::File nextFile(next.filePath);
+    t.page.fillBlockLibraryDropDown();
+    ASSERT_EQ(t.dropDown.getValue(), asked.serial);
+    const auto askedKey = asked.uniqueId;
+    const auto nextSerial = next.serial;
+
+    dialogs.whileOpen = [&]
+    {
+        t.library.removeEntry(askedKey, false);
+        t.dropDown.setValue(nextSerial, 0, {});
+    };
+    t.page.deleteBlockLibraryEntry();
+    EXPECT_TRUE(nextFile.existsAsFile());
+    EXPECT_NE(t.library.findEntryBySerial(nextSerial), nullptr);
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_EQ(dialogs.boxes[1].kind, "alert");
+    EXPECT_TRUE(dialogs.boxes[1].message.contains("Asked")) << dialogs.boxes[1].message;
+}
+
 TEST(EffectLibrary, ShowFolderOpensTheSelectedEntrysFolderElseTheLibraryFolder)
 {
     LibraryPage t;

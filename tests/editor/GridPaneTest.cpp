@@ -489,6 +489,36 @@ TEST(GridPaneSkin, AMissingOrPartialSectionLeavesCellsAtTheOriginWithoutACrash)
     }
 }
 
+TEST(GridPaneSkin, ACursorIsReadFromItsElementAndNoneWithoutElementOrSkin)
+{
+    SkinManager skin;
+    const auto bytes = TestArchive()
+                           .addText("__components.xml", TestArchive::goodSkin)
+                           .addPng("grid-test-cursor.png", juce::Colours::red, 8)
+                           .build();
+    juce::ZipFile archive(new juce::MemoryInputStream(bytes, false), true);
+    ASSERT_TRUE(loadSkinFrom(skin, archive).wasOk());
+    const auto element = juce::parseXML("<Cursor name=\"Move\" image=\"grid-test-cursor.png\" hotSpotX=\"3\" "
+                                        "hotSpotY=\"5\"/>");
+    ASSERT_NE(element, nullptr);
+
+    Kr5ImageDepot depot;
+    EditorServices s;
+    s.skin = &skin;
+    s.depot = &depot;
+    GridUnitContent grid(nullptr, s);
+    const auto cursor = grid.readCursor(element.get());
+    ASSERT_TRUE(cursor.has_value());
+    EXPECT_EQ(cursor->image.getWidth(), 8);
+    EXPECT_EQ(cursor->hotspot, juce::Point<int>(3, 5));
+    EXPECT_FALSE(grid.readCursor(nullptr).has_value()) << "no element";
+
+    EditorServices bare;
+    bare.depot = &depot;
+    GridUnitContent skinless(nullptr, bare);
+    EXPECT_FALSE(skinless.readCursor(element.get()).has_value()) << "no skin";
+}
+
 TEST(GridPaneSelection, TheManageViewAndAPressOnTheTabStripClearTheSelection)
 {
     Pane p;
