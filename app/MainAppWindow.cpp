@@ -214,6 +214,13 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
             effectEditor->sendParkedChange();
             tuner->pollTunerData();
         };
+        hooks.paneDuty = [this]
+        {
+            if (controlUnit->hasLedWork() || effectEditor->hasTickWork() || tuner->hasTickWork())
+                return 0;
+            return gridUnit->msUntilStateCheck(getMilliClock());
+        };
+        hooks.wake = [this] { wakeTick(); };
         hooks.overlayVisible = [this] { return content->isAnyOverlayVisible(); };
         hooks.pauseRefused = [this] { content->showPauseModeBubble(); };
         hooks.pauseChanged = [this](bool paused) { showPauseState(paused); };
@@ -230,12 +237,16 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
         restoreWindowStateFromString(settings->mainWindowState);
 
     setVisible(true);
-    startTimer(10);
+    startTimer(EditorTick::intervalMs);
+    juce::Desktop::getInstance().addGlobalMouseListener(&userInputWake);
     checkForUpdates(false);
 }
 
 MainAppWindow::~MainAppWindow()
 {
+    juce::Desktop::getInstance().removeGlobalMouseListener(&userInputWake);
+    if (editorTick != nullptr)
+        editorTick->hooks.wake = nullptr;
     stopTimer();
     if (auto* target = Kr5CommandTarget::getInstanceWithoutCreating())
     {
@@ -269,7 +280,27 @@ void MainAppWindow::timerCallback()
         return;
     const uint32_t now = getMilliClock();
     editorTick->tick();
+
+    // Asleep while nothing is pending; whatever brings work wakes the tick.
+    // Decided before the sign-off is followed, which may close the window.
+    const int wait = quitState == signOffRunning ? EditorTick::intervalMs : editorTick->msUntilNextTick();
+    if (wait < 0)
+        stopTimer();
+    else if (getTimerInterval() != wait)
+        startTimer(wait);
     followSignOff(now);
+}
+
+void MainAppWindow::wakeTick()
+{
+    // A running 10 ms beat keeps its phase; a sleep or a longer wait ends.
+    if (getTimerInterval() != EditorTick::intervalMs)
+        startTimer(EditorTick::intervalMs);
+}
+
+bool MainAppWindow::isTickAsleep() const
+{
+    return getTimerInterval() != EditorTick::intervalMs;
 }
 
 void MainAppWindow::followSignOff(uint32_t now)

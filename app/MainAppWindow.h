@@ -47,6 +47,9 @@ public:
     ~MainAppWindow() override;
 
     void timerCallback() override;
+    // The tick waits for work or for its next timed duty instead of running
+    // every 10 ms.
+    bool isTickAsleep() const;
     // True when the application may quit now.
     bool tryToQuit();
 
@@ -133,6 +136,7 @@ private:
     void showPauseState(bool paused);
     void applyKnobBroadcast(const KnobBroadcast& record);
     void followSignOff(uint32_t now);
+    void wakeTick();
     bool openPort(bool input);
     void openConfiguredPorts();
     bool userChosePorts(const juce::String& in, const juce::String& out) const;
@@ -162,6 +166,16 @@ private:
     MorvikChangeWindow* exchangeWindow = nullptr;
 
     std::unique_ptr<EditorTick> editorTick;
+    // A click, drag or wheel anywhere in the program may bring work.
+    struct UserInputWake : juce::MouseListener
+    {
+        explicit UserInputWake(MainAppWindow& w) : window(w) {}
+        void mouseDown(const juce::MouseEvent&) override { window.wakeTick(); }
+        void mouseUp(const juce::MouseEvent&) override { window.wakeTick(); }
+        void mouseDrag(const juce::MouseEvent&) override { window.wakeTick(); }
+        void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override { window.wakeTick(); }
+        MainAppWindow& window;
+    } userInputWake{*this};
     juce::String fallbackPort;
 
     uint32_t signOffStartMs = 0;

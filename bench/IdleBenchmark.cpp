@@ -3,10 +3,10 @@
 // connected to the simulated unit, measured over 10 s after the connect
 // sequence, then again over 10 s with a block selected and its page built,
 // with the share the panes take in their periodic calls and their paints.
-// The window's 10 ms timer should find nothing to do and the engine's thread
-// sleep. The framework's own cost with one empty window, measured first in a
-// process of its own, is the floor under these figures. Run it on a display
-// (xvfb-run on a machine without one).
+// The window's tick and the engine's thread should both sleep. The
+// framework's own cost with one empty window, measured first in a process of
+// its own, is the floor under these figures; each is also given as a ratio to
+// it. Run it on a display (xvfb-run on a machine without one).
 
 #include "BenchSupport.h"
 
@@ -29,6 +29,8 @@ namespace
 {
 constexpr double measureMs = 10000.0;
 constexpr double ticksPerSecond = 100.0;
+// The editor idle, against one empty framework window measured in the same run.
+constexpr double ratioGoal = 1.1;
 
 double cpuSeconds()
 {
@@ -293,7 +295,7 @@ int main(int argc, char** argv)
         Measurement m(content);
         m.startTimer(100);
         juce::MessageManager::getInstance()->runDispatchLoop();
-        const auto line = [&failures](const char* what, double percent)
+        const auto line = [&failures, floorPercent](const char* what, double percent)
         {
             if (percent < 0.0)
             {
@@ -304,6 +306,14 @@ int main(int argc, char** argv)
             std::printf("%-44s %8.2f %% of one core   goal < 1 %%   %s\n", what, percent,
                         percent < 1.0 ? "ok" : "BUSIER");
             failures += percent < 1.0 ? 0 : 1;
+            if (floorPercent <= 0.0)
+                return;
+            // The same window with nothing of ours running is what the
+            // program can at best cost.
+            const double ratio = percent / floorPercent;
+            std::printf("%-44s %8.2f x the empty window   goal <= %.1f x   %s\n", "    against the floor", ratio,
+                        ratioGoal, ratio <= ratioGoal ? "ok" : "BUSIER");
+            failures += ratio <= ratioGoal ? 0 : 1;
         };
         std::printf("%-44s %8.2f %% of one core   (the floor under the figures below)\n",
                     "the framework alone, one empty window", floorPercent);

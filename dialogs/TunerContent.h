@@ -24,6 +24,8 @@ public:
     // Every timer tick, visible or not: the readings while visible, and one
     // finished on/off message retired.
     void pollTunerData();
+    // An on/off message waits to be retired by the tick.
+    bool hasTickWork() const { return outgoing.size() > 0; }
 
     void openOverlay(const OverlayOpening& opening) override { show(opening.midiChannel); }
     void closeOverlay() override { hide(); }

@@ -354,6 +354,13 @@ void ControlUnitContent::updateLeds()
     darkenWhenDue(midiOutLed.get(), midiOutOff, now);
 }
 
+bool ControlUnitContent::hasLedWork() const
+{
+    const auto lit = [](const juce::Component* led, const OffTimer& timer)
+    { return led != nullptr && (led->isEnabled() || timer.pending); };
+    return lit(tempoLed.get(), tempoOff) || lit(midiInLed.get(), midiInOff) || lit(midiOutLed.get(), midiOutOff);
+}
+
 void ControlUnitContent::flash(juce::Component* led, OffTimer& timer, bool activity)
 {
     if (led == nullptr)

@@ -48,6 +48,8 @@ public:
     void flashTempoLed(bool activity);
     // Darkens the LEDs whose activity stopped long enough ago.
     void updateLeds();
+    // An LED is lit: the ticks must go on until it is dark.
+    bool hasLedWork() const;
 
     void setConnected(bool connected);
     void setControlsEnabled(bool enabled);

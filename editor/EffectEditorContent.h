@@ -81,6 +81,8 @@ public:
     void setControlsEnabled(bool enabled);
     // The oldest of the page's own transactions, once settled.
     void processPendingRequests();
+    // Own transactions or parked values wait for the window's tick.
+    bool hasTickWork() const { return pendingTransactions.size() > 0 || ! parkedChanges.empty(); }
     void applyBroadcastValues(const KnobBroadcast& record);
     // Tells the unit which knobs to report; null does nothing, an empty list
     // stops the reports.

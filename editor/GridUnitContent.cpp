@@ -922,6 +922,14 @@ void GridUnitContent::tick()
     lastCheck = now;
 }
 
+int GridUnitContent::msUntilStateCheck(uint32_t now) const
+{
+    if (presetManager == nullptr || ! isModifierDrivingBypass())
+        return -1;
+    const uint32_t since = now - lastCheck;
+    return since >= blockStateCheckMs ? 0 : (int) (blockStateCheckMs - since);
+}
+
 void GridUnitContent::requestReselect(int cell)
 {
     reselectCell = true;

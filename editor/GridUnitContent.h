@@ -135,6 +135,9 @@ public:
     void setConnected(bool connected);
     // The periodic block-state check, every timer tick.
     void tick();
+    // Ms until tick's next block-state check is due; negative while no
+    // modifier drives a bypass (the check would find nothing to do).
+    int msUntilStateCheck(uint32_t now) const;
 
     // What dropping one cell on another sends; command held: insert instead
     // of swap.

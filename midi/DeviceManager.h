@@ -122,6 +122,8 @@ public:
     virtual void onAmpBlockPlaced() = 0;
     // Decodes the oldest settled transaction of the queue, at most one per call.
     virtual void processTransactions();
+    // Transactions wait in the decode queue (sent, or settled and not yet decoded).
+    bool hasTransactionsToDecode() const { return ! transactions.empty(); }
     // The subclass's first look at a complete transaction: true takes it whole.
     virtual bool handleResponse(SysExTransaction* transaction) = 0;
 

@@ -135,15 +135,32 @@ bool MidiProcessing::startWithOpenPorts()
     if (! takeOpenPorts())
         return false;
     startThread();
+    tellNews();
     return true;
 }
 
 void MidiProcessing::stopEngine()
 {
     stopThread(stopTimeOutMs);
-    const juce::ScopedLock pl(portPresenceLock);
-    inputPresent = false;
-    outputPresent = false;
+    {
+        const juce::ScopedLock pl(portPresenceLock);
+        inputPresent = false;
+        outputPresent = false;
+    }
+    tellNews();
+}
+
+void MidiProcessing::setNewsListener(std::function<void()> listener)
+{
+    const juce::ScopedLock nl(newsLock);
+    newsListener = std::move(listener);
+}
+
+void MidiProcessing::tellNews()
+{
+    const juce::ScopedLock nl(newsLock);
+    if (newsListener)
+        newsListener();
 }
 
 bool MidiProcessing::isInputPresent() const
@@ -382,15 +399,23 @@ void MidiProcessing::turn()
     for (auto& message : received)
         dispatch(message);
 
+    // What the message thread can see change; it sleeps until told.
+    const auto* wasInFlight = inFlight;
+    const int wasQueued = getQueuedCount();
     settleInFlight();
     sendNext();
+    bool news = ! received.isEmpty() || inFlight != wasInFlight || getQueuedCount() != wasQueued;
 
     const auto now = getMilliClock();
     if (hasElapsed(now, lastPortCheck, portCheckIntervalMs))
     {
+        const bool wasIn = isInputPresent(), wasOut = isOutputPresent();
         checkPorts();
         lastPortCheck = now;
+        news = news || isInputPresent() != wasIn || isOutputPresent() != wasOut;
     }
+    if (news)
+        tellNews();
 }
 
 void MidiProcessing::settleInFlight()

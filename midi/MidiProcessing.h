@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // The one MIDI engine. Its thread sends one transaction at a time, files the
@@ -73,6 +74,12 @@ public:
     bool takeEditorDisconnect();
     bool takeStatesChanged();
 
+    // Called on the engine's thread after a turn that gives the message thread
+    // something to look at (input filed, a transaction sent or settled, a port
+    // gone or back), and when the engine starts or stops. It must only post;
+    // empty for none.
+    void setNewsListener(std::function<void()> listener);
+
     // Re-reads the port lists; the timer does this at most every 2000 ms.
     void refreshPortLists() { ports.refreshPortLists(); }
 
@@ -103,6 +110,7 @@ private:
     void sendNext();
     void checkPorts();
     bool takeOpenPorts();
+    void tellNews();
 
     SysExTransaction* inFlight = nullptr; // engine thread only
     // The function of the request that last timed out while its late answers
@@ -160,6 +168,9 @@ private:
     bool outputPresent = false;
     juce::String wantedInput; // also under portPresenceLock
     juce::String wantedOutput;
+
+    juce::CriticalSection newsLock;
+    std::function<void()> newsListener;
 
     uint32_t lastPortCheck = 0; // engine thread only
     std::atomic<bool> paused{false};

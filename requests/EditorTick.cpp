@@ -29,11 +29,36 @@ EditorTick::EditorTick(MidiProcessing& e, PresetManager& r, Kr5GlobalConfigurati
     : hooks(std::move(h)), engine(e), manager(r), settings(s)
 {
     manager.addRequestEventListener(this);
+    manager.onRequestStarted = [this] { wake(); };
+    // The engine's thread only posts; the wake follows on the message thread.
+    engine.setNewsListener([this] { triggerAsyncUpdate(); });
 }
 
 EditorTick::~EditorTick()
 {
+    engine.setNewsListener(nullptr);
+    cancelPendingUpdate();
+    manager.onRequestStarted = nullptr;
     manager.removeRequestEventListener(this);
+}
+
+void EditorTick::wake()
+{
+    if (hooks.wake)
+        hooks.wake();
+}
+
+void EditorTick::handleAsyncUpdate()
+{
+    wake();
+}
+
+int EditorTick::msUntilNextTick() const
+{
+    if (! lastTickQuiet || ! connected || linkIsUp() != connected || pauseToggleRequested || ! manager.isIdle())
+        return intervalMs;
+    const int due = hooks.paneDuty ? hooks.paneDuty() : -1;
+    return due < 0 ? -1 : juce::jmax(intervalMs, due);
 }
 
 bool EditorTick::tick()
@@ -47,6 +72,10 @@ bool EditorTick::tick()
         return false;
     }
     const juce::ScopedValueSetter<bool> running(inTick, true);
+    ++ticksRun;
+    const bool quietAtStart = manager.isIdle();
+    const bool connectedAtStart = connected;
+    tookReports = false;
 
     const uint32_t now = getMilliClock();
     // Every begin and end code reaches the listeners before another step runs.
@@ -59,6 +88,7 @@ bool EditorTick::tick()
 
     if (pauseToggleRequested)
         carryOutPauseToggle(wasPaused);
+    lastTickQuiet = quietAtStart && ! tookReports && connected == connectedAtStart;
     return true;
 }
 
@@ -98,7 +128,11 @@ void EditorTick::tickConnected(bool wasPaused)
 {
     setConnected(engine.isInputPresent() && engine.isOutputPresent());
     if (hooks.midiActivity)
-        hooks.midiActivity(engine.takeMidiInActivity(), engine.takeMidiOutActivity());
+    {
+        const bool in = engine.takeMidiInActivity(), out = engine.takeMidiOutActivity();
+        tookReports = in || out;
+        hooks.midiActivity(in, out);
+    }
 
     bool pauseWanted = false;
     if (! wasPaused)
@@ -118,8 +152,12 @@ bool EditorTick::takeUnitReports()
     const bool autoPause = settings != nullptr && settings->checkAutoPauseOnResync;
     bool pauseWanted = false;
 
-    if (engine.takeTempoBeat() && hooks.tempoBeat)
-        hooks.tempoBeat();
+    if (engine.takeTempoBeat())
+    {
+        tookReports = true;
+        if (hooks.tempoBeat)
+            hooks.tempoBeat();
+    }
     if (hooks.editLed)
     {
         bool editFlag = false;
@@ -136,6 +174,7 @@ bool EditorTick::takeUnitReports()
     bool forced = false;
     if (engine.takePresetNumber(number, forced))
     {
+        tookReports = true;
         if (forced || ! autoPause)
         {
             if (manager.presetNumberReceived(number))
@@ -147,6 +186,7 @@ bool EditorTick::takeUnitReports()
 
     if (engine.takeResync())
     {
+        tookReports = true;
         if (autoPause)
             pauseWanted = true;
         else
@@ -155,13 +195,22 @@ bool EditorTick::takeUnitReports()
 
     LooperState looper;
     if (engine.takeLooperState(looper))
+    {
+        tookReports = true;
         forward(hooks.looperState, looper);
+    }
     KnobBroadcast knobs;
     if (engine.takeKnobBroadcast(knobs))
+    {
+        tookReports = true;
         forward(hooks.knobBroadcast, knobs);
+    }
     ModifierBroadcast modifier;
     if (engine.takeModifierBroadcast(modifier))
+    {
+        tookReports = true;
         forward(hooks.modifierBroadcast, modifier);
+    }
 
     if (engine.takeStatesChanged())
         manager.startRequest(requestQueryBlockStates);

@@ -44,11 +44,20 @@ class PresetManager;
 //   incompatibleUnit
 //                   the connected unit failed the version check; the port
 //                   settings were cleared and the window closes the ports
+//   paneDuty        asked after a tick: ms until the panes' next timed work,
+//                   0 while they have work for every tick, negative for none
+//   wake            something brought work while the driver may sleep (a
+//                   request started, the engine has news, a pause was asked
+//                   for); message thread
+//
+// Whoever drives the tick asks msUntilNextTick after each one and may sleep
+// that long, or until the wake hook, instead of ticking every 10 ms: an idle
+// editor then costs nothing here.
 // A library read for another unit or firmware is loaded again; shared by the
 // tick and the effect page at the end of "Initialization".
 void reloadBlockLibraryIfUnitChanged(PresetManager& manager, BlockLibraryManager* library);
 
-class EditorTick : private RequestEventListener
+class EditorTick : private RequestEventListener, private juce::AsyncUpdater
 {
 public:
     struct Hooks
@@ -69,7 +78,12 @@ public:
         std::function<void()> pauseRefused;
         std::function<void(bool paused)> pauseChanged;
         std::function<void()> incompatibleUnit;
+        std::function<int()> paneDuty;
+        std::function<void()> wake;
     };
+
+    // The beat of the tick while anything is pending.
+    static constexpr int intervalMs = 10;
 
     // Reasons handed to deviceResync.
     static constexpr int presetChangedByUnit = 20;
@@ -87,14 +101,33 @@ public:
 
     // "Pause Communications": carried out by a later tick, once no request
     // has begun and no overlay shows.
-    void requestPauseToggle() { pauseToggleRequested = true; }
+    void requestPauseToggle()
+    {
+        pauseToggleRequested = true;
+        wake();
+    }
     bool isPauseToggleRequested() const { return pauseToggleRequested; }
 
     // The link state the last tick acted on.
     bool isConnected() const { return connected; }
     // The next tick treats the link as newly up (the version query starts
     // again).
-    void forgetLinkState() { connected = false; }
+    void forgetLinkState()
+    {
+        connected = false;
+        wake();
+    }
+
+    // After a tick: intervalMs while anything is pending (a request, a
+    // notification, a transaction, a pause to carry out, the link down or
+    // changing, the panes' work, or the last tick found work and the next
+    // must see what it left); longer up to the panes' next timed duty;
+    // negative when nothing is due until the wake hook is called.
+    int msUntilNextTick() const;
+    // Calls the wake hook. Message thread.
+    void wake();
+    // Ticks run (refused ones not counted).
+    int getTickCount() const { return ticksRun; }
 
     // Ticks refused because one was already running.
     int getRefusedTicks() const { return refusedTicks; }
@@ -113,6 +146,7 @@ private:
     bool linkIsUp() const;
 
     void requestEvent(const RequestEvent& event) override;
+    void handleAsyncUpdate() override;
     void checkConnectedUnit();
     void reloadBlockLibraryIfUnitChanged();
 
@@ -124,6 +158,11 @@ private:
     bool pauseToggleRequested = false;
     bool inTick = false;
     int refusedTicks = 0;
+    int ticksRun = 0;
+    // The last tick began with nothing pending and took no report from the
+    // unit: what it did needs no further tick.
+    bool lastTickQuiet = false;
+    bool tookReports = false;
     uint32_t lastPortAttemptMs = 0;
 
     JUCE_DECLARE_NON_COPYABLE(EditorTick)

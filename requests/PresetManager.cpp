@@ -81,6 +81,8 @@ PresetStateMachine* PresetManager::startRequest(RequestId id)
     r.startMs = getMilliClock();
     r.state = RequestState::running;
     r.presetEpoch = presetEpoch;
+    if (onRequestStarted)
+        onRequestStarted();
     return &r;
 }
 
@@ -105,6 +107,8 @@ void PresetManager::startLoadPreset()
     r.startMs = getMilliClock();
     r.state = RequestState::running;
     r.fsGridOp = 0;
+    if (onRequestStarted)
+        onRequestStarted();
 
     if (effects != nullptr)
     {
@@ -118,6 +122,16 @@ void PresetManager::startLoadPreset()
 bool PresetManager::hasBegun(const PresetStateMachine& r) const
 {
     return r.isPastEnd() || r.getCurrentStep() != stepBegin;
+}
+
+bool PresetManager::isIdle() const
+{
+    if (isNotificationPending() || cancelNoticeOwed || ! orphans.empty() || hasTransactionsToDecode())
+        return false;
+    for (auto* r : requests)
+        if (r != nullptr && r->active)
+            return false;
+    return true;
 }
 
 bool PresetManager::hasBegunRequest() const

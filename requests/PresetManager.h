@@ -145,6 +145,12 @@ public:
     void startLayoutRequest(int32_t layoutIndex, int16_t paramId, int16_t value);
 
     bool isRequestActive(RequestId id) const { return getRequest(id).active; }
+    // Nothing for a tick to do: no request active, no notification or stop
+    // notice waiting, no transaction to decode or to let go of.
+    bool isIdle() const;
+    // Called on the message thread when a request is started (the tick may be
+    // asleep); empty for none.
+    std::function<void()> onRequestStarted;
 
     // Typed starters of the requests the user interface starts: each starts
     // its request unless it is active already and answers whether it did,

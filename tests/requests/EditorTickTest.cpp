@@ -194,3 +194,152 @@ TEST(EditorTick, ResyncAndPresetChangesFromTheUnitReachTheEngineAndThePanes)
         EXPECT_FALSE(rig.manager->skipNextResync) << c.what;
     }
 }
+
+namespace
+{
+// Ticks until the tick may sleep; the number of ticks run.
+int tickUntilAsleep(RequestRig& rig, int limit = 50)
+{
+    return rig.tickUntil([&] { return rig.editorTick->msUntilNextTick() < 0; }, limit);
+}
+
+// Runs the message loop until done holds or ms have passed.
+bool dispatchUntil(const std::function<bool()>& done, uint32_t ms = 1000)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + ms;
+    while (! done() && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    return done();
+}
+} // namespace
+
+TEST(EditorTick, SleepsOneQuietTickAfterTheLastWorkAndStaysAsleepWhileNothingComes)
+{
+    RequestRig rig;
+    rig.connect();
+    EXPECT_EQ(rig.editorTick->msUntilNextTick(), EditorTick::intervalMs);
+    // One more tick sees what the last one left (the edit LED reads flags it decoded).
+    EXPECT_LE(tickUntilAsleep(rig), 3);
+    bool stayedAsleep = true;
+    for (int i = 0; i < 100; ++i)
+    {
+        rig.tick();
+        stayedAsleep = stayedAsleep && rig.editorTick->msUntilNextTick() < 0;
+    }
+    EXPECT_TRUE(stayedAsleep);
+}
+
+TEST(EditorTick, EverySourceOfWorkWakesTheSleepingTickWhichThenDoesTheWork)
+{
+    struct Source
+    {
+        const char* what;
+        std::function<void(RequestRig&)> bring;
+        std::function<bool(RequestRig&)> done;
+    };
+    int beats = 0;
+    const Source sources[] = {
+        {"a started request", [](RequestRig& r) { r.manager->startQueryBlockStates(); },
+         [](RequestRig& r) { return r.ended(requestQueryBlockStates); }},
+        {"a preset load", [](RequestRig& r) { r.manager->startLoadPreset(); },
+         [](RequestRig& r) { return r.ended(requestLoadPreset); }},
+        {"a pause asked for", [](RequestRig& r) { r.editorTick->requestPauseToggle(); },
+         [](RequestRig& r) { return r.engine->isPaused(); }},
+        {"the link taken as new", [](RequestRig& r) { r.editorTick->forgetLinkState(); },
+         [](RequestRig& r) { return r.begun(requestQueryDeviceVersion); }},
+        {"a tempo beat from the unit",
+         [](RequestRig& r)
+         {
+             r.inject(r.frameOf(SYSEX_TEMPO, {}));
+             r.engine->runOneTurn();
+         },
+         [&beats](RequestRig&) { return beats > 0; }},
+        {"a block's state changed at the unit",
+         [](RequestRig& r)
+         {
+             r.inject(r.frameOf(SYSEX_QUERY_STATES, {}));
+             r.engine->runOneTurn();
+         },
+         [](RequestRig& r) { return r.ended(requestQueryBlockStates); }},
+    };
+    for (const auto& s : sources)
+    {
+        RequestRig rig;
+        rig.connect();
+        int wakes = 0;
+        bool wokenOnMessageThread = true;
+        beats = 0;
+        rig.editorTick->hooks.wake = [&]
+        {
+            ++wakes;
+            wokenOnMessageThread = wokenOnMessageThread && juce::MessageManager::existsAndIsCurrentThread();
+        };
+        rig.editorTick->hooks.tempoBeat = [&] { ++beats; };
+        ASSERT_LT(tickUntilAsleep(rig), 50) << s.what;
+        // The news of the last ticks' turns is heard; asleep, the engine's
+        // idle turns bring none.
+        dispatchUntil([] { return false; }, 100);
+        wakes = 0;
+        rig.engine->runOneTurn();
+        dispatchUntil([] { return false; }, 100);
+        EXPECT_EQ(wakes, 0) << s.what;
+        rig.notifications.clear();
+
+        s.bring(rig);
+        // The engine's news arrives through the message loop.
+        EXPECT_TRUE(dispatchUntil([&] { return wakes > 0; })) << s.what;
+        EXPECT_TRUE(wokenOnMessageThread) << s.what;
+        EXPECT_LT(rig.tickUntil([&] { return s.done(rig); }, 500), 500) << s.what;
+    }
+}
+
+TEST(EditorTick, WithNothingPendingSleepsUntilThePanesNextTimedDuty)
+{
+    struct Case
+    {
+        int paneDuty;
+        int expected;
+    };
+    const Case cases[] = {
+        {-1, -1}, // nothing due: asleep until woken
+        {0, EditorTick::intervalMs},
+        {4, EditorTick::intervalMs}, // never faster than the beat
+        {480, 480},
+    };
+    RequestRig rig;
+    rig.connect();
+    int paneDuty = -1;
+    rig.editorTick->hooks.paneDuty = [&] { return paneDuty; };
+    ASSERT_LT(tickUntilAsleep(rig), 50);
+    for (const auto& c : cases)
+    {
+        paneDuty = c.paneDuty;
+        EXPECT_EQ(rig.editorTick->msUntilNextTick(), c.expected) << c.paneDuty;
+    }
+    // Pending work keeps the beat whatever the panes say.
+    paneDuty = 480;
+    rig.manager->startRequest(requestGetTempo);
+    EXPECT_EQ(rig.editorTick->msUntilNextTick(), EditorTick::intervalMs);
+}
+
+TEST(EditorTick, ARequestTheUnitNeverAnswersKeepsTheBeatUntilItsTimeOut)
+{
+    RequestRig rig;
+    rig.connect();
+    ASSERT_LT(tickUntilAsleep(rig), 50);
+    rig.unit.addFault({SimulatedUnit::Fault::silent});
+    rig.notifications.clear();
+    rig.manager->startRequest(requestGetTempo);
+    bool beatKept = true;
+    const int ticks = rig.tickUntil(
+        [&]
+        {
+            beatKept = beatKept && rig.editorTick->msUntilNextTick() == EditorTick::intervalMs;
+            return rig.delivered(requestStoppedCode);
+        },
+        2000);
+    EXPECT_LT(ticks, 2000);
+    EXPECT_TRUE(beatKept);
+    EXPECT_EQ(rig.manager->getRequest(requestGetTempo).state, RequestState::timedOut);
+    EXPECT_LE(tickUntilAsleep(rig), 3);
+}
