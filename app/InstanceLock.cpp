@@ -102,12 +102,12 @@ InstanceLock::InstanceLock(const juce::File& folder, const juce::String& name)
 
 InstanceLock::~InstanceLock()
 {
-    cancelPendingUpdate();
     if (listener != nullptr)
     {
         listener.reset();
         ::unlink(knockPipe.getFullPathName().toRawUTF8());
     }
+    cancelPendingUpdate();
     closeHandle(lockHandle);
 }
 
