@@ -98,6 +98,8 @@ public:
 
     void renameBlockLibraryEntry();
     void deleteBlockLibraryEntry();
+    // The bubble of a first connection's definitions read.
+    void showReadingDefinitionsBubble();
     // The answer to the delete question: the entry asked about, if still there.
     void deleteConfirmedLibraryEntry(BlockLibraryManager* library, const juce::Uuid& key, const juce::String& name);
     void showBlockLibraryFolder();

@@ -336,6 +336,14 @@ void EffectEditorContent::startQueryIfIdle(const juce::Array<int32_t>& items)
     presetManager->startQueryEffectSubsetParams(reads);
 }
 
+void EffectEditorContent::showReadingDefinitionsBubble()
+{
+    // Over this page, empty until the definitions are in: the preset, the grid
+    // and its tabs stay readable for the whole read.
+    if (auto* content = findContent())
+        content->showBubbleMessage(readingDefinitionsText, readingDefinitionsBubbleMs, this);
+}
+
 void EffectEditorContent::initializationEnded()
 {
     if (presetManager == nullptr)
@@ -354,8 +362,7 @@ void EffectEditorContent::initializationEnded()
     auto* model = presetManager->effects;
     if (model != nullptr && model->effectTypes.isEmpty())
     {
-        if (auto* content = findContent())
-            content->showBubbleMessage(readingDefinitionsText, readingDefinitionsBubbleMs);
+        showReadingDefinitionsBubble();
         presetManager->startQueryParamDefinitions();
     }
 

@@ -180,7 +180,7 @@ void Kr5ContentComponent::createChildren(juce::ApplicationCommandManager* comman
         presetManager->setProgressOverlay(this);
 }
 
-void Kr5ContentComponent::showBubbleMessage(const juce::String& text, int milliseconds)
+void Kr5ContentComponent::showBubbleMessage(const juce::String& text, int milliseconds, const juce::Component* pane)
 {
     const int duration = milliseconds >= 0 ? milliseconds : bubblePopTime;
     const float height = juce::jlimit(0.1f, 10000.0f, (float) (bubbleFontSize * getZoom()));
@@ -191,7 +191,14 @@ void Kr5ContentComponent::showBubbleMessage(const juce::String& text, int millis
     message.append(text, bubbleFont, bubbleTextColour);
     bubble.setAlwaysOnTop(true);
     bubble.setColour(juce::BubbleComponent::backgroundColourId, bubbleBackgroundColour);
-    bubble.showAt(juce::Rectangle<int>(getX() + getWidth() / 2, 0, 1, 1), message, duration, true, false);
+    juce::Rectangle<int> target(getX() + getWidth() / 2, 0, 1, 1);
+    if (pane != nullptr && isParentOf(pane))
+    {
+        const auto area = getLocalArea(pane, pane->getLocalBounds());
+        target = {area.getCentreX(), area.getY(), 1, 1};
+    }
+    bubble.setAllowedPlacement(juce::BubbleComponent::below);
+    bubble.showAt(target, message, duration, true, false);
 }
 
 void Kr5ContentComponent::showPauseModeBubble()

@@ -35,7 +35,8 @@ public:
     ~Kr5ContentComponent() override;
 
     // milliseconds < 0: the skin's pop time; 0: until clicked.
-    void showBubbleMessage(const juce::String& text, int milliseconds);
+    // At the top centre of the editor, or of the given pane, pointing down.
+    void showBubbleMessage(const juce::String& text, int milliseconds, const juce::Component* pane = nullptr);
     void showPauseModeBubble();
     // The paused overlay and the exchange window do not count.
     bool isAnyOverlayVisible() const;
