@@ -63,8 +63,29 @@ void QVSToggleButton::repaintIfStateColoured()
 void QVSToggleButton::flip()
 {
     on = ! on;
+    updateTooltip();
     repaint();
     notify(2, false, 0);
+}
+
+void QVSToggleButton::updateTooltip()
+{
+    juce::StringArray keys;
+    if (clickable)
+    {
+        juce::StringArray switches;
+        if (spaceToggles)
+            switches.add("Space");
+        if (returnToggles)
+            switches.add("Return");
+        if (arrowKeysToggle)
+            switches.add("Up/Down");
+        if (! switches.isEmpty())
+            keys.add(switches.joinIntoString(", ") + ": switch");
+        if (modifierAssignable)
+            keys.add("M: modifier");
+    }
+    setTooltip(parameterTooltip(on ? "On" : "Off", keys));
 }
 
 void QVSToggleButton::mouseEnter(const juce::MouseEvent&)
@@ -168,6 +189,7 @@ void QVSToggleButton::setValue(std::uint16_t value, unsigned, const juce::String
     if (shown == on)
         return;
     on = shown;
+    updateTooltip();
     repaint();
 }
 
@@ -180,6 +202,7 @@ bool QVSToggleButton::hitTest(const juce::MouseEvent& event)
 void QVSToggleButton::refresh()
 {
     labels[0].text = displayName;
+    updateTooltip();
     repaint();
 }
 

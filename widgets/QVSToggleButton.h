@@ -55,8 +55,14 @@ public:
     bool hitTest(const juce::MouseEvent& event) override;
     using juce::Component::hitTest;
     void modifierAttachedChanged() override { repaint(); }
-    void modifierAssignableChanged() override { repaint(); }
+    void modifierAssignableChanged() override
+    {
+        updateTooltip();
+        repaint();
+    }
     void refresh() override;
+    // Name, state and the keys that switch it.
+    void updateTooltip();
     void applyScale(bool apply) override { applyScaleTo(*this, apply); }
 
     ToggleLabel labels[4];

@@ -87,7 +87,9 @@ TEST(WholeProgramConnected, ANewUsersKnobTurnReachesTheUnitAndTheScreenShowsIt)
         10000));
     const auto held = unit.getParamValue(delay.blockId, parameter);
     EXPECT_NE(held, before) << "the unit took the turn";
-    EXPECT_EQ(knob->getValue(), held);
+    // The knob stands where the unit's 7-bit position puts it.
+    const int onePosition = 65534 / 127 + 1;
+    EXPECT_NEAR(knob->getValue(), held, onePosition);
 
     // Away and back: the page reads the block again and shows what the unit holds.
     PageTourDriver::Family other;
@@ -99,7 +101,7 @@ TEST(WholeProgramConnected, ANewUsersKnobTurnReachesTheUnitAndTheScreenShowsIt)
     knob = firstKnob(page);
     ASSERT_NE(knob, nullptr);
     ASSERT_EQ(knob->parameterId, parameter);
-    EXPECT_EQ(knob->getValue(), held) << "read back after reselecting the block";
+    EXPECT_NEAR(knob->getValue(), held, onePosition) << "read back after reselecting the block";
 
     const auto folder = juce::File(KR5_SOURCE_DIR).getChildFile("build/screenshots");
     folder.createDirectory();

@@ -8,6 +8,7 @@
 #include "widgets/QVSLabelComponent.h"
 #include "widgets/QVSRotaryKnob.h"
 #include "widgets/QVSSliderComponent.h"
+#include "widgets/QVSToggleButton.h"
 
 #include <gtest/gtest.h>
 
@@ -114,4 +115,28 @@ TEST(ParamTooltip, AKnobLeavesCommandKeysToTheEditorAndTakesItsOwn)
     EXPECT_TRUE(peer->handleKeyPress(juce::KeyPress('g', 0, 'g')));
     rig->settle(); // the click is posted
     EXPECT_NE(mix->globalMixButton->getToggleState(), state) << "G alone is the knob's own";
+}
+
+TEST(ParamTooltip, AToggleNamesItselfItsStateAndTheKeysThatSwitchIt)
+{
+    QVSToggleButton toggle({0, 0, 80, 30}, 0, 0, {}, {});
+    toggle.displayName = "Hold";
+    toggle.modifierAssignable = 1;
+    toggle.refresh();
+    EXPECT_EQ(toggle.getTooltip(), "Hold: Off\nSpace, Return, Up/Down: switch\nM: modifier");
+
+    toggle.setValue(1, 127, "ON");
+    EXPECT_TRUE(toggle.getTooltip().startsWith("Hold: On\n"));
+
+    // A key through the window switches it, and the tip follows.
+    juce::Component window;
+    window.setSize(100, 40);
+    window.addAndMakeVisible(toggle);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    toggle.setWantsKeyboardFocus(true); // as the factory makes it
+    toggle.grabKeyboardFocus();
+    ASSERT_TRUE(window.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::downKey)));
+    EXPECT_TRUE(toggle.getTooltip().startsWith("Hold: Off\n"));
+    window.removeFromDesktop();
 }
