@@ -91,6 +91,10 @@ private:
     };
     const Entry* findEntry(OverlayId id) const;
 
+    // An overlay takes the keyboard focus when it shows, so its Escape
+    // reaches it, and gives it back to where it was when it hides.
+    class FocusKeeper;
+    std::unique_ptr<FocusKeeper> focusKeeper;
     std::vector<Entry> entries;
 
     JUCE_DECLARE_NON_COPYABLE(OverlayHost)

@@ -1,0 +1,186 @@
+// A newcomer's path through the whole program against the simulated unit:
+// keys pressed as the window's peer hands them over, so the focused widget,
+// its parents, the window's key listener and the command manager each get
+// their turn as they do on a desktop.
+
+#include "WindowRig.h"
+
+#include "app/Kr5CommandTarget.h"
+#include "dialogs/BlockLibNameDialog.h"
+#include "editor/ControlUnitContent.h"
+#include "editor/EffectEditorContent.h"
+#include "editor/GridUnitContent.h"
+#include "editor/Kr5ContentComponent.h"
+#include "widgets/MorvikFxReadout.h"
+#include "widgets/QVSRotaryKnob.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using MK = juce::ModifierKeys;
+
+// The whole program on its own skin, connected, with the program's own
+// command chain answering the keys.
+struct NewcomerRig : WindowRig
+{
+    NewcomerRig() : WindowRig(Skin::builtIn)
+    {
+        shell.shell->getCommandManager().setFirstCommandTarget(Kr5CommandTarget::getInstanceWithoutCreating());
+        window->setTopLeftPosition(0, 0);
+        window->toFront(true);
+        connect();
+        tickUntil([this] { return ended(requestLoadPreset) && ! anyRequestActive(); });
+        EXPECT_TRUE(ended(requestLoadPreset));
+        content = window->getContent();
+        grid = content->getGridUnit();
+    }
+
+    // As the desktop delivers a key to the window.
+    bool press(const juce::KeyPress& key)
+    {
+        auto* peer = window->getPeer();
+        EXPECT_NE(peer, nullptr);
+        const bool used = peer != nullptr && peer->handleKeyPress(key);
+        settle();
+        return used;
+    }
+    bool press(int keyCode, int modifiers = 0, juce::juce_wchar text = 0)
+    {
+        return press(juce::KeyPress(keyCode, modifiers, text));
+    }
+    void type(const juce::String& text)
+    {
+        for (auto c : text)
+            press(juce::KeyPress((int) c, 0, c));
+    }
+
+    // Lets posted messages (overlay reports, asynchronous commands) arrive
+    // and the tick run what they started.
+    void settle()
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        for (int i = 0; i < 3; ++i)
+            tick();
+        tickUntil([this] { return ! anyRequestActive(); }, 2000);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    }
+
+    // The first cell holding a block, selected as a click selects it.
+    int selectBlockCell()
+    {
+        for (int i = 0; i < GridUnitContent::cellCount; ++i)
+            if (grid->getCellBlockId(i) != 0)
+            {
+                grid->selectBlockById(grid->getCellBlockId(i));
+                settle();
+                return i;
+            }
+        return -1;
+    }
+
+    Kr5ContentComponent* content = nullptr;
+    GridUnitContent* grid = nullptr;
+};
+
+int brightPixels(const juce::Image& image)
+{
+    int n = 0;
+    const juce::Image::BitmapData data(image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < image.getHeight(); y += 2)
+        for (int x = 0; x < image.getWidth(); x += 2)
+            n += data.getPixelColour(x, y).getBrightness() > 0.6f ? 1 : 0;
+    return n;
+}
+} // namespace
+
+TEST(NewcomerPath, CtrlBOpensTheNamePromptAsAPanelThatEscapeLeaves)
+{
+    NewcomerRig rig;
+    ASSERT_GE(rig.selectBlockCell(), 0);
+    rig.grid->grabKeyboardFocus();
+    rig.press('B', MK::commandModifier);
+    auto& host = rig.content->getOverlays();
+    rig.tickUntil([&] { return host.isShowing(OverlayId::blockLibraryName); }, 3000);
+    rig.settle();
+    ASSERT_TRUE(host.isShowing(OverlayId::blockLibraryName));
+    auto* prompt = host.find(OverlayId::blockLibraryName);
+    EXPECT_GT(brightPixels(prompt->createComponentSnapshot(prompt->getLocalBounds())), 200) << "it says what it is";
+    rig.press(juce::KeyPress::escapeKey);
+    EXPECT_FALSE(host.isShowing(OverlayId::blockLibraryName));
+    EXPECT_FALSE(rig.content->isAnyOverlayVisible());
+}
+
+TEST(NewcomerPath, EveryOverlayShowsItselfAndARealEscapeGivesTheEditorBack)
+{
+    NewcomerRig rig;
+    ASSERT_GE(rig.selectBlockCell(), 0);
+    auto& host = rig.content->getOverlays();
+    const struct
+    {
+        OverlayId id;
+        juce::KeyPress key; // the command's key; none: the host opens it as its page does
+    } cases[] = {
+        {OverlayId::preferences, juce::KeyPress('P', MK::commandModifier, 0)},
+        {OverlayId::tuner, juce::KeyPress('T', MK::commandModifier, 0)},
+        {OverlayId::blockLibraryName, juce::KeyPress('B', MK::commandModifier, 0)},
+        {OverlayId::bankManager, juce::KeyPress('M', MK::commandModifier, 0)},
+        {OverlayId::presetList, juce::KeyPress('P', 0, 'p')},
+        {OverlayId::browserChooser, {}},
+        {OverlayId::sequencer, {}},
+        {OverlayId::modifierEditor, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE((int) c.id);
+        rig.grid->grabKeyboardFocus();
+        if (c.key.isValid())
+            rig.press(c.key);
+        else
+            host.show(c.id);
+        rig.tickUntil([&] { return host.isShowing(c.id); }, 3000);
+        rig.settle();
+        ASSERT_TRUE(host.isShowing(c.id));
+        auto* overlay = host.find(c.id);
+        EXPECT_GT(brightPixels(overlay->createComponentSnapshot(overlay->getLocalBounds())), 200)
+            << "it says what it is";
+        rig.press(juce::KeyPress::escapeKey);
+        EXPECT_FALSE(host.isShowing(c.id));
+        EXPECT_FALSE(rig.content->isAnyOverlayVisible());
+        EXPECT_TRUE(rig.grid->hasKeyboardFocus(true)) << "the focus is back where it was";
+    }
+
+    // And the editor's keys work again.
+    const int before = rig.sim->getUnit().getCurrentPreset();
+    rig.press(juce::KeyPress::pageUpKey, MK::commandModifier);
+    EXPECT_EQ(rig.sim->getUnit().getCurrentPreset(), before + 1);
+}
+
+TEST(NewcomerPath, ATypedPresetNumberGoesThereAndItsReturnOpensNothingElse)
+{
+    NewcomerRig rig;
+    std::vector<juce::String> boxes;
+    rig.window->onMessageBox = [&](juce::Component&, const juce::String& title) { boxes.push_back(title); };
+    rig.grid->grabKeyboardFocus();
+
+    // Go To Preset opens the number field's editor; a second Return, as a
+    // user presses it to be sure, must not land on a button of the strip.
+    rig.press('G', MK::commandModifier);
+    ASSERT_NE(dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent()), nullptr);
+    rig.type("B3");
+    rig.press(juce::KeyPress::returnKey);
+    rig.press(juce::KeyPress::returnKey);
+    EXPECT_EQ(rig.sim->getUnit().getCurrentPreset(), 10) << "B3";
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+
+    // The rename commits the name only.
+    rig.press(juce::KeyPress::F2Key);
+    ASSERT_NE(dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent()), nullptr);
+    rig.press('A', MK::commandModifier);
+    rig.type("Newcomer");
+    rig.press(juce::KeyPress::returnKey);
+    rig.press(juce::KeyPress::returnKey);
+    EXPECT_EQ(rig.sim->getUnit().getEditBufferName().trim(), "Newcomer");
+    EXPECT_EQ(rig.sim->getUnit().getCurrentPreset(), 10);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
