@@ -32,6 +32,7 @@
 #include "requests/PresetManager.h"
 #include "skin/Kr5ControlManager.h"
 #include "skin/QvsLookAndFeel.h"
+#include "ui/FocusReturn.h"
 #include "widgets/QVSDrawableButton.h"
 
 namespace
@@ -543,7 +544,9 @@ void MainAppWindow::showMessage(const juce::String& title, const juce::String& m
         return;
     }
 #if JUCE_MODAL_LOOPS_PERMITTED
+    const FocusReturn back;
     juce::DialogWindow::showModalDialog(title, box.get(), this, juce::Colour(0xFFD3D3D3), true, false);
+    back.restore();
 #else
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = title;

@@ -11,6 +11,7 @@
 #include "editor/EffectEditorContent.h"
 #include "editor/GridUnitContent.h"
 #include "editor/Kr5ContentComponent.h"
+#include "ui/DialogLayer.h"
 #include "widgets/MorvikFxReadout.h"
 #include "widgets/QVSRotaryKnob.h"
 
@@ -64,6 +65,18 @@ struct NewcomerRig : WindowRig
             tick();
         tickUntil([this] { return ! anyRequestActive(); }, 2000);
         juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    }
+
+    // The display tells a window it is active a moment after it asked.
+    bool waitForFocus(juce::Component& c, bool grab)
+    {
+        for (int i = 0; i < 50 && ! c.hasKeyboardFocus(true); ++i)
+        {
+            if (grab)
+                c.grabKeyboardFocus();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        }
+        return c.hasKeyboardFocus(true);
     }
 
     // The first cell holding a block, selected as a click selects it.
@@ -183,4 +196,61 @@ TEST(NewcomerPath, ATypedPresetNumberGoesThereAndItsReturnOpensNothingElse)
     EXPECT_EQ(rig.sim->getUnit().getEditBufferName().trim(), "Newcomer");
     EXPECT_EQ(rig.sim->getUnit().getCurrentPreset(), 10);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+TEST(NewcomerPath, AfterABoxTheWindowIsActiveAndTheFocusIsWhereItWas)
+{
+    NewcomerRig rig;
+    ASSERT_GE(rig.selectBlockCell(), 0);
+    const struct
+    {
+        const char* name;
+        std::function<void()> show;
+    } boxes[] = {
+        {"About box", [&] { rig.window->showAboutBox(); }},
+        {"question",
+         [&] { dialogLayer().confirm("Question", "Sure?", "OK", "Cancel", nullptr, DialogLayer::Shown::modally); }},
+        {"warning", [&] { dialogLayer().alert("Warning", "Careful.", DialogLayer::Shown::modally); }},
+    };
+    for (const auto& box : boxes)
+    {
+        SCOPED_TRACE(box.name);
+        rig.window->toFront(true);
+        ASSERT_TRUE(rig.waitForFocus(*rig.grid, true));
+        // The user answers the box once it shows.
+        juce::Timer::callAfterDelay(300,
+                                    []
+                                    {
+                                        if (auto* modal = juce::Component::getCurrentlyModalComponent())
+                                            modal->exitModalState(0);
+                                    });
+        box.show();
+        EXPECT_TRUE(rig.waitForFocus(*rig.grid, false));
+        EXPECT_TRUE(rig.window->isActiveWindow());
+    }
+}
+
+TEST(NewcomerPath, AFocusedKnobLetsTheEditorsCommandKeysThrough)
+{
+    NewcomerRig rig;
+    const auto focusKnob = [&]
+    {
+        if (rig.selectBlockCell() < 0)
+            return false;
+        QVSRotaryKnob* knob = nullptr;
+        for (auto* c : rig.content->getEffectEditor()->pageWidgets)
+            if (auto* k = dynamic_cast<QVSRotaryKnob*>(c); k != nullptr && k->isShowing() && k->isEnabled())
+                knob = k;
+        return knob != nullptr && rig.waitForFocus(*knob, true);
+    };
+
+    ASSERT_TRUE(focusKnob());
+    const int preset = rig.sim->getUnit().getCurrentPreset();
+    rig.press(juce::KeyPress::pageUpKey, MK::commandModifier);
+    EXPECT_EQ(rig.sim->getUnit().getCurrentPreset(), preset + 1) << "Next Preset";
+
+    ASSERT_TRUE(focusKnob());
+    rig.press(juce::KeyPress::F8Key);
+    rig.tickUntil([&] { return rig.engine->isPaused(); }, 300);
+    EXPECT_TRUE(rig.engine->isPaused()) << "Pause Communications";
 }
