@@ -347,6 +347,8 @@ void MainAppWindow::showPauseState(bool paused)
         menus->rebuildMenus();
     if (pauseButton != nullptr)
         pauseButton->setToggleState(paused, juce::dontSendNotification);
+    if (auto* lf = QvsLookAndFeel::getDefault())
+        lf->setPaused(this, paused);
     {
         const juce::ScopedLock sl(windowLock);
         changeCode = 1;

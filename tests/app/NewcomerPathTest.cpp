@@ -11,6 +11,7 @@
 #include "editor/EffectEditorContent.h"
 #include "editor/GridUnitContent.h"
 #include "editor/Kr5ContentComponent.h"
+#include "skin/QvsLookAndFeel.h"
 #include "ui/DialogLayer.h"
 #include "widgets/MorvikFxReadout.h"
 #include "widgets/QVSRotaryKnob.h"
@@ -111,7 +112,7 @@ TEST(NewcomerPath, CtrlBOpensTheNamePromptAsAPanelThatEscapeLeaves)
 {
     NewcomerRig rig;
     ASSERT_GE(rig.selectBlockCell(), 0);
-    rig.grid->grabKeyboardFocus();
+    ASSERT_TRUE(rig.waitForFocus(*rig.grid, true));
     rig.press('B', MK::commandModifier);
     auto& host = rig.content->getOverlays();
     rig.tickUntil([&] { return host.isShowing(OverlayId::blockLibraryName); }, 3000);
@@ -146,7 +147,7 @@ TEST(NewcomerPath, EveryOverlayShowsItselfAndARealEscapeGivesTheEditorBack)
     for (const auto& c : cases)
     {
         SCOPED_TRACE((int) c.id);
-        rig.grid->grabKeyboardFocus();
+        ASSERT_TRUE(rig.waitForFocus(*rig.grid, true));
         if (c.key.isValid())
             rig.press(c.key);
         else
@@ -160,7 +161,7 @@ TEST(NewcomerPath, EveryOverlayShowsItselfAndARealEscapeGivesTheEditorBack)
         rig.press(juce::KeyPress::escapeKey);
         EXPECT_FALSE(host.isShowing(c.id));
         EXPECT_FALSE(rig.content->isAnyOverlayVisible());
-        EXPECT_TRUE(rig.grid->hasKeyboardFocus(true)) << "the focus is back where it was";
+        EXPECT_TRUE(rig.waitForFocus(*rig.grid, false)) << "the focus is back where it was";
     }
 
     // And the editor's keys work again.
@@ -174,7 +175,7 @@ TEST(NewcomerPath, ATypedPresetNumberGoesThereAndItsReturnOpensNothingElse)
     NewcomerRig rig;
     std::vector<juce::String> boxes;
     rig.window->onMessageBox = [&](juce::Component&, const juce::String& title) { boxes.push_back(title); };
-    rig.grid->grabKeyboardFocus();
+    ASSERT_TRUE(rig.waitForFocus(*rig.grid, true));
 
     // Go To Preset opens the number field's editor; a second Return, as a
     // user presses it to be sure, must not land on a button of the strip.
@@ -253,4 +254,36 @@ TEST(NewcomerPath, AFocusedKnobLetsTheEditorsCommandKeysThrough)
     rig.press(juce::KeyPress::F8Key);
     rig.tickUntil([&] { return rig.engine->isPaused(); }, 300);
     EXPECT_TRUE(rig.engine->isPaused()) << "Pause Communications";
+}
+
+TEST(NewcomerPath, PausedTheEditorShowsDimmedAndTheTitleSaysSoUntilTheResume)
+{
+    NewcomerRig rig;
+    auto* lf = QvsLookAndFeel::getDefault();
+    ASSERT_NE(lf, nullptr);
+    auto& content = *rig.content;
+    const auto corner = content.getLocalBounds().getTopLeft() + juce::Point<int>(200, 30);
+    const auto before = content.createComponentSnapshot(content.getLocalBounds()).getPixelAt(corner.x, corner.y);
+    EXPECT_EQ(lf->titleStateText(), " Connected!");
+
+    ASSERT_TRUE(rig.waitForFocus(*rig.grid, true));
+    rig.press(juce::KeyPress::F8Key);
+    rig.tickUntil([&] { return rig.engine->isPaused(); }, 300);
+    ASSERT_TRUE(rig.engine->isPaused());
+    const auto shot = content.createComponentSnapshot(content.getLocalBounds());
+    const auto dimmed = shot.getPixelAt(corner.x, corner.y);
+    EXPECT_GT(dimmed.getBrightness(), 0.0f) << "the editor shows through";
+    EXPECT_LT(dimmed.getBrightness(), before.getBrightness()) << "dimmed";
+    EXPECT_NEAR(dimmed.getBrightness(), before.getBrightness() / 2.0f, 0.05f);
+    EXPECT_GT(brightPixels(shot.getClippedImage(content.getLocalBounds().withSizeKeepingCentre(700, 200))), 100)
+        << "the box says why";
+    EXPECT_EQ(lf->titleStateText(), " Paused!");
+
+    // Space on the layer resumes, as the layer says.
+    rig.press(juce::KeyPress::spaceKey);
+    rig.tickUntil([&] { return ! rig.engine->isPaused(); }, 300);
+    EXPECT_FALSE(rig.engine->isPaused());
+    EXPECT_EQ(lf->titleStateText(), " Connected!");
+    const auto after = content.createComponentSnapshot(content.getLocalBounds()).getPixelAt(corner.x, corner.y);
+    EXPECT_EQ(after, before);
 }
