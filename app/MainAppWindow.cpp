@@ -409,6 +409,13 @@ void MainAppWindow::closeButtonPressed()
         app->systemRequestedQuit();
 }
 
+bool MainAppWindow::keyPressed(const juce::KeyPress& key)
+{
+    if (key.isKeyCode(juce::KeyPress::escapeKey) && content != nullptr && content->getOverlays().closeTopmost())
+        return true;
+    return juce::DocumentWindow::keyPressed(key);
+}
+
 void MainAppWindow::maximiseButtonPressed()
 {
     performCommand(commandFullScreen);

@@ -180,6 +180,14 @@ void OverlayHost::closeAll()
             close(e->id);
 }
 
+bool OverlayHost::closeTopmost()
+{
+    for (auto e = entries.rbegin(); e != entries.rend(); ++e)
+        if (e->closedWithOthers && e->placement == OverlayFactory::Placement::overContent && isShowing(e->id))
+            return close(e->id);
+    return false;
+}
+
 void OverlayHost::setCallbacks(OverlayId id, OverlayCallbacks callbacks)
 {
     if (auto* overlay = findOverlay(id))

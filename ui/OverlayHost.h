@@ -68,6 +68,9 @@ public:
     bool isAnyBlockingShowing() const;
     // From the topmost down.
     void closeAll();
+    // The way back from the topmost overlay over the content, wherever the
+    // focus is; false when none shows.
+    bool closeTopmost();
 
     // Replaces what the overlay reports to.
     void setCallbacks(OverlayId id, OverlayCallbacks callbacks);
