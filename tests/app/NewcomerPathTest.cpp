@@ -7,6 +7,7 @@
 
 #include "app/Kr5CommandTarget.h"
 #include "dialogs/BlockLibNameDialog.h"
+#include "app/Kr5MenuBarModel.h"
 #include "editor/ControlUnitContent.h"
 #include "editor/EffectEditorContent.h"
 #include "editor/GridUnitContent.h"
@@ -286,4 +287,73 @@ TEST(NewcomerPath, PausedTheEditorShowsDimmedAndTheTitleSaysSoUntilTheResume)
     EXPECT_EQ(lf->titleStateText(), " Connected!");
     const auto after = content.createComponentSnapshot(content.getLocalBounds()).getPixelAt(corner.x, corner.y);
     EXPECT_EQ(after, before);
+}
+
+TEST(NewcomerPath, TheEditCommandsOfAnIdleEditorFollowTheCellAndTheClipboard)
+{
+    NewcomerRig rig;
+    auto* target = Kr5CommandTarget::getInstanceWithoutCreating();
+    ASSERT_NE(target, nullptr);
+    const auto enabled = [&](int id)
+    {
+        juce::ApplicationCommandInfo info(id);
+        target->getCommandInfo(id, info);
+        return (info.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
+    };
+    int blockCell = -1, emptyCell = -1;
+    for (int i = 0; i < GridUnitContent::cellCount; ++i)
+        (rig.grid->getCellBlockId(i) != 0 ? blockCell : emptyCell) = i;
+    ASSERT_GE(blockCell, 0);
+    ASSERT_GE(emptyCell, 0);
+    const auto select = [&](int cell)
+    {
+        rig.grid->getCell(cell / 4, cell % 4)->triggerClick();
+        rig.settle();
+        // Idle: the periodic polls run and end on their own.
+        for (int i = 0; i < 200; ++i)
+            rig.tick();
+        rig.tickUntil([&] { return ! rig.anyRequestActive(); });
+    };
+
+    const struct
+    {
+        const char* name;
+        int cell;
+        bool clipboard;
+        bool copy, paste, disconnect, insert;
+    } cases[] = {
+        {"block, nothing copied", blockCell, false, true, false, true, true},
+        {"empty cell, nothing copied", emptyCell, false, false, false, true, true},
+        {"block, a block copied", blockCell, true, true, true, true, true},
+        {"empty cell, a block copied", emptyCell, true, false, true, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.clipboard && rig.manager->blockClipboard.block.getSize() == 0)
+        {
+            select(blockCell);
+            rig.press('C', MK::commandModifier);
+            rig.tickUntil([&] { return rig.manager->blockClipboard.block.getSize() > 0 && ! rig.anyRequestActive(); });
+            ASSERT_GT(rig.manager->blockClipboard.block.getSize(), 0u);
+        }
+        select(c.cell);
+        EXPECT_EQ(enabled(CommandId::copyBlock), c.copy);
+        EXPECT_EQ(enabled(CommandId::pasteBlock), c.paste);
+        EXPECT_EQ(enabled(CommandId::disconnectAll), c.disconnect);
+        EXPECT_EQ(enabled(CommandId::insertBlock), c.insert);
+        EXPECT_EQ(enabled(CommandId::cutBlock), c.copy);
+        // The menu bar shows the same.
+        auto* menus = rig.content->getControlUnit()->getMenuModel();
+        const auto block = menus->getMenuForIndex(1, menus->getMenuBarNames()[1]);
+        for (juce::PopupMenu::MenuItemIterator it(block); it.next();)
+        {
+            const auto& item = it.getItem();
+            if (item.itemID == CommandId::copyBlock || item.itemID == CommandId::pasteBlock ||
+                item.itemID == CommandId::disconnectAll || item.itemID == CommandId::cutBlock)
+            {
+                EXPECT_EQ(item.isEnabled, enabled(item.itemID)) << item.text;
+            }
+        }
+    }
 }
