@@ -136,6 +136,7 @@ bool EditorTick::takeUnitReports()
     bool forced = false;
     if (engine.takePresetNumber(number, forced))
     {
+        ++manager.presetReportsFromUnit;
         if (forced || ! autoPause)
         {
             if (manager.presetNumberReceived(number))

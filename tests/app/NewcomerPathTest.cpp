@@ -3,10 +3,12 @@
 // its parents, the window's key listener and the command manager each get
 // their turn as they do on a desktop.
 
+#include "RecordingDialogs.h"
 #include "WindowRig.h"
 
 #include "app/Kr5CommandTarget.h"
 #include "dialogs/BlockLibNameDialog.h"
+#include "dialogs/PresetListContent.h"
 #include "app/Kr5MenuBarModel.h"
 #include "editor/ControlUnitContent.h"
 #include "editor/EffectEditorContent.h"
@@ -356,4 +358,54 @@ TEST(NewcomerPath, TheEditCommandsOfAnIdleEditorFollowTheCellAndTheClipboard)
             }
         }
     }
+}
+
+TEST(NewcomerPath, SaveToNewNumberWritesNothingWhenTheUnitChangedPresetWhileItAsked)
+{
+    NewcomerRig rig;
+    RecordingDialogs dialogs;
+    auto& unit = rig.sim->getUnit();
+    auto* target = Kr5CommandTarget::getInstanceWithoutCreating();
+    auto* list = rig.content->getOverlays().get<PresetListContent>(OverlayId::presetList);
+    ASSERT_NE(list, nullptr);
+    const int edited = unit.getCurrentPreset();
+    const int other = edited + 2;
+    const int location = edited + 5;
+    const auto otherName = unit.getPresetName(other);
+    const auto locationName = unit.getPresetName(location);
+    ASSERT_NE(otherName, unit.getPresetName(edited));
+
+    // The user picks a location and, while the question is open, someone
+    // recalls another preset at the unit.
+    dialogs.whileAsking = [&]
+    {
+        const auto heard = rig.manager->presetReportsFromUnit;
+        unit.recallFromPanel(other);
+        juce::Thread::sleep(5);
+        rig.tickUntil([&] { return rig.manager->presetReportsFromUnit > heard; }, 300);
+        rig.settle();
+    };
+    rig.codes.clear();
+    target->showPresetList(true);
+    rig.settle();
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_EQ(list->getMode(), PresetListContent::chooseTarget);
+    list->chooseEntry(location);
+    list->deliverPendingReport();
+    rig.settle();
+
+    ASSERT_EQ(dialogs.boxes.size(), 2u) << "the question, then why nothing was saved";
+    EXPECT_EQ(dialogs.boxes[0].kind, "confirm");
+    EXPECT_EQ(dialogs.boxes[1].kind, "alert");
+    EXPECT_EQ(unit.getPresetName(location), locationName) << "the location the box named is untouched";
+    EXPECT_FALSE(rig.begun(requestSavePreset));
+
+    // Asked again with nothing moving, it saves the preset now in the editor.
+    dialogs.whileAsking = nullptr;
+    target->showPresetList(true);
+    rig.settle();
+    list->chooseEntry(location);
+    list->deliverPendingReport();
+    rig.settle();
+    EXPECT_EQ(unit.getPresetName(location), otherName);
 }
