@@ -8,6 +8,7 @@
 
 #include "app/Kr5CommandTarget.h"
 #include "dialogs/BlockLibNameDialog.h"
+#include "dialogs/GenericDialogContent.h"
 #include "dialogs/PresetListContent.h"
 #include "app/Kr5MenuBarModel.h"
 #include "editor/ControlUnitContent.h"
@@ -408,4 +409,22 @@ TEST(NewcomerPath, SaveToNewNumberWritesNothingWhenTheUnitChangedPresetWhileItAs
     list->deliverPendingReport();
     rig.settle();
     EXPECT_EQ(unit.getPresetName(location), otherName);
+}
+
+TEST(NewcomerPath, TheAboutBoxKeepsItsAddressOffItsEdges)
+{
+    WindowRig rig(WindowRig::Skin::builtIn);
+    bool seen = false;
+    rig.window->onMessageBox = [&](juce::Component& box, const juce::String&)
+    {
+        auto& about = dynamic_cast<GenericDialogContent&>(box);
+        ASSERT_NE(about.getLink(), nullptr);
+        const auto link = about.getLink()->getBounds();
+        EXPECT_GE(link.getX(), GenericDialogContent::sideMargin);
+        EXPECT_LE(link.getRight(), about.getWidth() - GenericDialogContent::sideMargin);
+        EXPECT_GE(about.textRect.getX(), 0);
+        seen = true;
+    };
+    rig.window->showAboutBox();
+    EXPECT_TRUE(seen);
 }
