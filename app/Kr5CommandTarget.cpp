@@ -36,6 +36,8 @@ constexpr int32_t command = MK::commandModifier;
 constexpr int32_t commandShiftCtrl =
     command | shift | (MK::commandModifier == MK::ctrlModifier ? MK::altModifier : MK::ctrlModifier);
 
+const char* const staleAnswerMessage =
+    "The unit changed to another preset while the question was open.\nNothing was saved.";
 const char* const busyMessage = "Unable to import.\nThe unit is busy receiving a preset. Please try again in a moment.";
 
 // Polls and edits that leave the commands as they are while they run.
@@ -466,12 +468,24 @@ void Kr5CommandTarget::confirmSaveToNewNumber(uint16_t index)
     auto message = uiText(5);
     message =
         message.replace("<number>", location).replace("<name>", nameOr(target)).replace("<name2>", nameOr(current));
+    // The question is about the preset in the editor now: if the unit moves
+    // to another before the answer, saving would write that one instead.
+    // A change at the unit that was held back or paused counts too: the
+    // unit's edit buffer, which the save writes, moved on all the same.
+    const uint32_t epoch = presetManager != nullptr ? presetManager->presetEpoch : 0;
+    const uint32_t reports = presetManager != nullptr ? presetManager->presetReportsFromUnit : 0;
     dialogLayer().confirm(
         uiText(4), message, uiText(6), uiText(7),
-        [this, index](bool yes)
+        [this, index, epoch, reports](bool yes)
         {
             if (! yes || presetManager == nullptr)
                 return;
+            if (presetManager->presetEpoch != epoch || presetManager->presetReportsFromUnit != reports)
+            {
+                closePresetList();
+                dialogLayer().alert(uiText(4), staleAnswerMessage, DialogLayer::Shown::asynchronously);
+                return;
+            }
             presetManager->startSavePreset({index});
             presetManager->startChangePreset({index});
             closePresetList();

@@ -37,6 +37,10 @@ juce::PopupMenu Kr5MenuBarModel::getMenuForIndex(int index, const juce::String& 
 {
     if (menuName.isEmpty() || index < 0 || index >= menuCount || menus[index] == nullptr)
         return emptyMenu;
+    // Built as the user opens it: a menu kept from an earlier rebuild shows
+    // the states of then (a request running, another cell selected), and an
+    // enabled state can change without a request ending.
+    rebuildMenu(index);
     return *menus[index];
 }
 

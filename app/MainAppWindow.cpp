@@ -33,6 +33,7 @@
 #include "requests/PresetManager.h"
 #include "skin/Kr5ControlManager.h"
 #include "skin/QvsLookAndFeel.h"
+#include "ui/FocusReturn.h"
 #include "widgets/QVSDrawableButton.h"
 
 namespace
@@ -390,6 +391,8 @@ void MainAppWindow::showPauseState(bool paused)
         menus->rebuildMenus();
     if (pauseButton != nullptr)
         pauseButton->setToggleState(paused, juce::dontSendNotification);
+    if (auto* lf = QvsLookAndFeel::getDefault())
+        lf->setPaused(this, paused);
     {
         const juce::ScopedLock sl(windowLock);
         changeCode = 1;
@@ -448,6 +451,13 @@ void MainAppWindow::closeButtonPressed()
         onQuitRequested();
     else if (auto* app = juce::JUCEApplicationBase::getInstance())
         app->systemRequestedQuit();
+}
+
+bool MainAppWindow::keyPressed(const juce::KeyPress& key)
+{
+    if (key.isKeyCode(juce::KeyPress::escapeKey) && content != nullptr && content->getOverlays().closeTopmost())
+        return true;
+    return juce::DocumentWindow::keyPressed(key);
 }
 
 void MainAppWindow::maximiseButtonPressed()
@@ -587,7 +597,9 @@ void MainAppWindow::showMessage(const juce::String& title, const juce::String& m
         return;
     }
 #if JUCE_MODAL_LOOPS_PERMITTED
+    const FocusReturn back;
     juce::DialogWindow::showModalDialog(title, box.get(), this, juce::Colour(0xFFD3D3D3), true, false);
+    back.restore();
 #else
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = title;

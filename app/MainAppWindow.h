@@ -54,6 +54,8 @@ public:
     bool tryToQuit();
 
     void closeButtonPressed() override;
+    // Escape leaves the topmost overlay even when the focus went elsewhere.
+    bool keyPressed(const juce::KeyPress& key) override;
     void maximiseButtonPressed() override;
     void resized() override;
 

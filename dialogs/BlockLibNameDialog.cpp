@@ -2,10 +2,7 @@
 
 #include <cstring>
 
-BlockLibNameDialog::BlockLibNameDialog()
-{
-    addAndMakeVisible(textBox);
-}
+BlockLibNameDialog::BlockLibNameDialog() : UnfinishedOverlay("Block Library Name") {}
 
 BlockLibNameDialog::~BlockLibNameDialog() = default;
 
@@ -20,6 +17,8 @@ void BlockLibNameDialog::show(int32_t newMode, const uint8_t key[16], const juce
     textBox.selectAll();
     setVisible(true);
     setWantsKeyboardFocus(true);
+    if (isShowing())
+        grabKeyboardFocus();
     reportShown();
 }
 
@@ -50,10 +49,5 @@ void BlockLibNameDialog::reopenOverlay()
     setWantsKeyboardFocus(true);
     textBox.selectAll();
     if (isShowing())
-        textBox.grabKeyboardFocus();
-}
-
-void BlockLibNameDialog::paint(juce::Graphics& g)
-{
-    g.fillAll(juce::Colours::black);
+        grabKeyboardFocus();
 }

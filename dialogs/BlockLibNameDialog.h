@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/Overlay.h"
+#include "ui/UnfinishedOverlay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,8 +9,9 @@
 class BlockLibraryManager;
 
 // The prompt for the name of a block-library entry: OK reports the text
-// typed, Cancel reports closed.
-class BlockLibNameDialog : public juce::Component, public Overlay
+// typed, Cancel reports closed. Until its field and buttons are drawn it
+// shows as an unfinished overlay, so Escape or a click cancels it.
+class BlockLibNameDialog : public UnfinishedOverlay
 {
 public:
     enum Mode
@@ -38,13 +39,12 @@ public:
     // Back with the text as typed, selected for a new try.
     void reopenOverlay() override;
 
-    void paint(juce::Graphics& g) override;
-
     int32_t mode = save;
     uint8_t entryKey[16] = {};
     juce::TextEditor textBox;
     BlockLibraryManager* library = nullptr;
 
 private:
+    void leave() override { cancel(); }
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BlockLibNameDialog)
 };

@@ -110,7 +110,8 @@ void GenericDialogContent::layout()
         iconRect = icon->getBounds();
         iw = icon->getWidth();
     }
-    const int width = juce::jmax(getWidth(), textWidth + 2 * iw);
+    const int linkWidth = link != nullptr && link->isVisible() ? link->getWidth() : 0;
+    const int width = juce::jmax(getWidth(), textWidth + 2 * iw, linkWidth + 2 * sideMargin);
     if (showLogo)
         logoRect = style.logoBounds;
     // With a logo the icon only widens the box; the text spans it.
@@ -132,7 +133,7 @@ void GenericDialogContent::layout()
     y += textRect.getHeight();
     if (link != nullptr && link->isVisible())
     {
-        linkRect.setPosition(juce::jmax(0, width / 2 - linkRect.getWidth() / 2), y);
+        linkRect.setPosition(juce::jmax(sideMargin, width / 2 - linkRect.getWidth() / 2), y);
         link->setBounds(linkRect);
         y += (int) (style.textFontSize + (float) linkRect.getHeight());
     }

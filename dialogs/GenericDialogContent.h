@@ -52,6 +52,9 @@ public:
 
     juce::Rectangle<int> logoRect, iconRect, textRect, linkRect, buttonRect;
 
+    // The least space between the box's edges and its text or link.
+    static constexpr int sideMargin = 16;
+
     // The box's fill when the skin gave it no look.
     static constexpr juce::uint32 unskinnedBackground = 0xff828384;
 

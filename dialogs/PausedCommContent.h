@@ -30,7 +30,12 @@ private:
     void invokePause();
 
     juce::ApplicationCommandManager* commands = nullptr;
-    juce::uint32 backgroundColour = 0xff000000;
+    // The shipped look, until the layer reads its skin section: the editor
+    // stays visible, dimmed, behind a box that says why it is still.
+    juce::uint32 backgroundColour = 0x7f000000;
+    juce::uint32 boxColour = 0x9e808080;
+    juce::uint32 textColour = 0xffffffff;
+    juce::Rectangle<int> boxBounds{141, 115, 744, 240};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PausedCommContent)
 };

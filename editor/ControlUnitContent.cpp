@@ -141,6 +141,9 @@ void ControlUnitContent::loadSkin()
             auto button = [&](std::unique_ptr<juce::Button>& slot, int tooltipCommand)
             {
                 install(*this, slot, asButton(SkinWidgetBuilder(*skin).createDrawableButton(e, name, this, false)));
+                // Mouse buttons: the focus a text field gives back must not
+                // land here, where a Return would run the button's command.
+                slot->setWantsKeyboardFocus(false);
                 if (tooltipCommand != 0 && commandTarget != nullptr)
                 {
                     juce::String tip;

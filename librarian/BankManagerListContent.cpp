@@ -16,7 +16,7 @@ constexpr int32_t textAuditionHelpTitle = 100;
 constexpr int32_t textAuditionHelp = 102;
 } // namespace
 
-BankManagerListContent::BankManagerListContent()
+BankManagerListContent::BankManagerListContent() : UnfinishedOverlay("Preset Manager")
 {
     addAndMakeVisible(menuBar);
     addAndMakeVisible(browserList);
@@ -69,8 +69,8 @@ void BankManagerListContent::open(int newMode, const juce::Array<const PresetLis
 
     namesChanged = false;
     reloadAtClose = false;
-    setVisible(true);
     setWantsKeyboardFocus(true);
+    setVisible(true);
     setViewState(viewOpen);
 }
 
@@ -122,11 +122,6 @@ int32_t BankManagerListContent::getViewState() const
 {
     const juce::ScopedLock sl(viewLock);
     return viewState;
-}
-
-void BankManagerListContent::paint(juce::Graphics& g)
-{
-    g.fillAll(juce::Colours::black);
 }
 
 bool BankManagerListContent::keyPressed(const juce::KeyPress& key)

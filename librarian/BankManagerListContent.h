@@ -3,7 +3,7 @@
 #include "librarian/MMMenuBarModel.h"
 #include "ui/PresetListEntry.h"
 #include "librarian/BrowserListComponent.h"
-#include "ui/Overlay.h"
+#include "ui/UnfinishedOverlay.h"
 #include "widgets/QVSWindowSplitter.h"
 
 #include <juce_events/juce_events.h>
@@ -18,7 +18,7 @@ class UiTextTable;
 // Its editing and device traffic come with the librarian; here it opens,
 // closes, follows the link and answers the unit's changes. It reports shown
 // when it opens and the value viewCloseAndReload when a resync closes it.
-class BankManagerListContent : public juce::Component, public Overlay, private juce::ComponentListener
+class BankManagerListContent : public UnfinishedOverlay, private juce::ComponentListener
 {
 public:
     enum ViewState
@@ -61,7 +61,6 @@ public:
     // The splitter's place as a proportion of its travel (0 at its left end).
     double getBrowserSplitterProportion() const;
 
-    void paint(juce::Graphics& g) override;
     bool keyPressed(const juce::KeyPress& key) override;
 
     BrowserChooserDlg* scanDialog = nullptr;
@@ -75,6 +74,7 @@ public:
     bool reloadAtClose = false;
 
 private:
+    void leave() override { close(); }
     void setViewState(int32_t state);
     void componentMovedOrResized(juce::Component& moved, bool wasMoved, bool wasResized) override;
     juce::String getText(int32_t id) const;

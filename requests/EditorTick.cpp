@@ -175,6 +175,7 @@ bool EditorTick::takeUnitReports()
     if (engine.takePresetNumber(number, forced))
     {
         tookReports = true;
+        ++manager.presetReportsFromUnit;
         if (forced || ! autoPause)
         {
             if (manager.presetNumberReceived(number))

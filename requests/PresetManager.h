@@ -243,6 +243,9 @@ public:
     bool suppressPresetChange = false;
     bool skipNextPresetChange = false;
     uint32_t presetEpoch = 0; // preset changes begun, from the editor or at the unit
+    // Preset numbers the unit reported, acted on or not (paused, held back):
+    // a question open meanwhile may be about another preset than the unit's.
+    uint32_t presetReportsFromUnit = 0;
     int32_t suppressedPresetChanges = 0;
 
     juce::Array<PresetStateMachine*> requestOrder;

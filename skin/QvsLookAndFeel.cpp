@@ -407,7 +407,7 @@ void QvsLookAndFeel::setConnected(juce::DocumentWindow* window, bool isConnected
     if (window == nullptr)
         return;
     connected = isConnected;
-    window->setIcon(connected ? iconConnected : iconDisconnected);
+    window->setIcon(connected && ! paused ? iconConnected : iconDisconnected);
     if (settingsButton != nullptr)
     {
         settingsButton->setEnabled(! connected);
@@ -418,6 +418,22 @@ void QvsLookAndFeel::setConnected(juce::DocumentWindow* window, bool isConnected
         pauseButton->setEnabled(connected);
         pauseButton->setVisible(connected);
     }
+}
+
+void QvsLookAndFeel::setPaused(juce::DocumentWindow* window, bool isPaused)
+{
+    if (window == nullptr)
+        return;
+    paused = isPaused;
+    window->setIcon(connected && ! paused ? iconConnected : iconDisconnected);
+    window->repaint();
+}
+
+juce::String QvsLookAndFeel::titleStateText() const
+{
+    if (! connected)
+        return " Disconnected!";
+    return paused ? " Paused!" : " Connected!";
 }
 
 //==============================================================================
@@ -536,7 +552,7 @@ void QvsLookAndFeel::drawDocumentWindowTitleBar(juce::DocumentWindow& window, ju
     const float opacity = active ? 1.0f : 0.6f;
     g.setOpacity(opacity);
     g.drawImageAt(*icon, stateIconX, stateIconY);
-    const juce::String text = connected ? " Connected!" : " Disconnected!";
+    const juce::String text = titleStateText();
     g.setFont(font);
     g.setColour(titleFontColor.withMultipliedAlpha(opacity));
     const int textWidth = (int) std::ceil(font.getStringWidthFloat(text));

@@ -51,6 +51,12 @@ public:
     // settings buttons shows. A null window changes nothing.
     void setConnected(juce::DocumentWindow* window, bool isConnected);
     bool isConnected() const { return connected; }
+    // Paused, the link is up but nothing is exchanged: the title says so
+    // rather than "Connected!".
+    void setPaused(juce::DocumentWindow* window, bool isPaused);
+    bool isPaused() const { return paused; }
+    // The link state the main window's title shows.
+    juce::String titleStateText() const;
 
     // The default look-and-feel when it is this class, else null.
     static QvsLookAndFeel* getDefault();
@@ -152,6 +158,7 @@ private:
     const MenuBarStyle& styleFor(juce::MenuBarComponent& menuBar) const;
 
     bool connected = false;
+    bool paused = false;
     std::atomic<bool> busy{false};
 
     JUCE_DECLARE_NON_COPYABLE(QvsLookAndFeel)

@@ -1,6 +1,7 @@
 #include "ui/AlertNotifier.h"
 
 #include "skin/QvsLookAndFeel.h"
+#include "ui/FocusReturn.h"
 
 AlertNotifier::AlertNotifier(QvsLookAndFeel& lf) : lookAndFeel(lf), alive(std::make_shared<AlertNotifier*>(this)) {}
 
@@ -15,8 +16,9 @@ void AlertNotifier::warn(const juce::String& title, const juce::String& message,
     std::weak_ptr<AlertNotifier*> self = alive;
     juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, message, buttonText, nullptr,
                                            juce::ModalCallbackFunction::create(
-                                               [self](int)
+                                               [self, back = FocusReturn()](int)
                                                {
+                                                   back.restore();
                                                    if (auto p = self.lock(); p != nullptr && *p != nullptr)
                                                        (*p)->boxClosed();
                                                }));
@@ -30,8 +32,9 @@ void AlertNotifier::ask(const juce::String& title, const juce::String& message, 
     juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::QuestionIcon, title, message, okText, cancelText,
                                        nullptr,
                                        juce::ModalCallbackFunction::create(
-                                           [self, onAnswer](int result)
+                                           [self, onAnswer, back = FocusReturn()](int result)
                                            {
+                                               back.restore();
                                                if (onAnswer)
                                                    onAnswer(result != 0);
                                                if (auto p = self.lock(); p != nullptr && *p != nullptr)

@@ -1,6 +1,7 @@
 #include "ui/DialogLayer.h"
 
 #include "midi/UserNotifier.h"
+#include "ui/FocusReturn.h"
 
 namespace
 {
@@ -18,7 +19,9 @@ void DialogLayer::alert(const juce::String& title, const juce::String& message, 
 #if JUCE_MODAL_LOOPS_PERMITTED
     if (how == Shown::modally)
     {
+        const FocusReturn back;
         juce::AlertWindow::showMessageBox(juce::MessageBoxIconType::WarningIcon, title, message, "OK");
+        back.restore();
         return;
     }
 #endif
@@ -32,8 +35,10 @@ void DialogLayer::confirm(const juce::String& title, const juce::String& message
 #if JUCE_MODAL_LOOPS_PERMITTED
     if (how == Shown::modally)
     {
+        const FocusReturn back;
         const bool ok = juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::WarningIcon, title, message,
                                                            okText, cancelText, nullptr, nullptr);
+        back.restore();
         if (onAnswer)
             onAnswer(ok);
         return;
@@ -55,8 +60,9 @@ void DialogLayer::chooseFileToOpen(const juce::String& title, const juce::File& 
 {
     chooser = std::make_unique<juce::FileChooser>(title, start, patterns);
     chooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                         [onChosen](const juce::FileChooser& fc)
+                         [onChosen, back = FocusReturn()](const juce::FileChooser& fc)
                          {
+                             back.restore();
                              if (onChosen)
                                  onChosen(fc.getResult());
                          });
@@ -68,8 +74,9 @@ void DialogLayer::chooseFileToSave(const juce::String& title, const juce::File& 
     chooser = std::make_unique<juce::FileChooser>(title, start, patterns);
     chooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                              juce::FileBrowserComponent::warnAboutOverwriting,
-                         [onChosen](const juce::FileChooser& fc)
+                         [onChosen, back = FocusReturn()](const juce::FileChooser& fc)
                          {
+                             back.restore();
                              if (onChosen)
                                  onChosen(fc.getResult());
                          });
@@ -97,8 +104,9 @@ void DialogLayer::chooseFolder(const juce::String& title, const juce::File& star
 {
     chooser = std::make_unique<juce::FileChooser>(title, start, juce::String(), true, false, nullptr);
     chooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                         [onChosen](const juce::FileChooser& fc)
+                         [onChosen, back = FocusReturn()](const juce::FileChooser& fc)
                          {
+                             back.restore();
                              if (onChosen)
                                  onChosen(fc.getResult());
                          });

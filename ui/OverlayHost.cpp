@@ -6,7 +6,77 @@ std::vector<OverlayFactory>& overlayFactories()
     return table;
 }
 
+class OverlayHost::FocusKeeper : private juce::ComponentListener, private juce::Timer
+{
+public:
+    void watch(juce::Component& overlay)
+    {
+        overlay.addComponentListener(this);
+        overlays.add(&overlay);
+    }
+    void unwatch(juce::Component& overlay)
+    {
+        overlay.removeComponentListener(this);
+        overlays.removeFirstMatchingValue(&overlay);
+    }
+
+private:
+    void componentVisibilityChanged(juce::Component& overlay) override
+    {
+        if (overlay.isVisible())
+        {
+            stopTimer();
+            auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            if (focused != nullptr && focused != &overlay && ! overlay.isParentOf(focused))
+                before[&overlay] = focused;
+            if (overlay.isShowing() && overlay.getWantsKeyboardFocus() && ! overlay.hasKeyboardFocus(true))
+                overlay.grabKeyboardFocus();
+            return;
+        }
+        const auto saved = before.find(&overlay);
+        if (saved == before.end())
+            return;
+        returnTo = saved->second;
+        before.erase(saved);
+        triesLeft = 50;
+        startTimer(10);
+    }
+
+    // After the overlay's close report has been heard: the editor re-enables
+    // (and may refocus) what the overlay held still only then.
+    bool giveBack()
+    {
+        auto* target = returnTo.getComponent();
+        for (auto* other : overlays)
+            if (other->isVisible() && other->hasKeyboardFocus(true))
+                target = nullptr; // another overlay took the focus meanwhile and keeps it
+        if (target == nullptr || --triesLeft < 0)
+            return true;
+        if (target->hasKeyboardFocus(false))
+            return true;
+        if (target->isShowing() && target->isEnabled())
+            target->grabKeyboardFocus();
+        return target->hasKeyboardFocus(false);
+    }
+
+    void timerCallback() override
+    {
+        if (giveBack())
+        {
+            stopTimer();
+            returnTo = nullptr;
+        }
+    }
+
+    juce::Component::SafePointer<juce::Component> returnTo;
+    int triesLeft = 0;
+
+    juce::Array<juce::Component*> overlays;
+    std::map<juce::Component*, juce::Component::SafePointer<juce::Component>> before;
+};
+
 OverlayHost::OverlayHost(juce::Component& parent, juce::Rectangle<int> bounds, const OverlayContext& context)
+    : focusKeeper(std::make_unique<FocusKeeper>())
 {
     for (const auto& factory : overlayFactories())
     {
@@ -19,6 +89,7 @@ OverlayHost::OverlayHost(juce::Component& parent, juce::Rectangle<int> bounds, c
             component->setBounds(bounds);
             component->setVisible(false);
             parent.addChildComponent(*component);
+            focusKeeper->watch(*component);
         }
         entries.push_back(
             {factory.id, std::move(component), factory.placement, factory.blocksEditor, factory.closedWithOthers});
@@ -34,6 +105,9 @@ OverlayHost::~OverlayHost()
     for (auto& e : entries)
         if (auto* overlay = dynamic_cast<Overlay*>(e.component.get()))
             overlay->callbacks = {};
+    for (auto& e : entries)
+        if (e.placement == OverlayFactory::Placement::overContent)
+            focusKeeper->unwatch(*e.component);
     // Later ones may point at earlier ones: they go first.
     while (! entries.empty())
         entries.pop_back();
@@ -104,6 +178,14 @@ void OverlayHost::closeAll()
     for (auto e = entries.rbegin(); e != entries.rend(); ++e)
         if (e->closedWithOthers)
             close(e->id);
+}
+
+bool OverlayHost::closeTopmost()
+{
+    for (auto e = entries.rbegin(); e != entries.rend(); ++e)
+        if (e->closedWithOthers && e->placement == OverlayFactory::Placement::overContent && isShowing(e->id))
+            return close(e->id);
+    return false;
 }
 
 void OverlayHost::setCallbacks(OverlayId id, OverlayCallbacks callbacks)

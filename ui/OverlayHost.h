@@ -68,6 +68,9 @@ public:
     bool isAnyBlockingShowing() const;
     // From the topmost down.
     void closeAll();
+    // The way back from the topmost overlay over the content, wherever the
+    // focus is; false when none shows.
+    bool closeTopmost();
 
     // Replaces what the overlay reports to.
     void setCallbacks(OverlayId id, OverlayCallbacks callbacks);
@@ -91,6 +94,10 @@ private:
     };
     const Entry* findEntry(OverlayId id) const;
 
+    // An overlay takes the keyboard focus when it shows, so its Escape
+    // reaches it, and gives it back to where it was when it hides.
+    class FocusKeeper;
+    std::unique_ptr<FocusKeeper> focusKeeper;
     std::vector<Entry> entries;
 
     JUCE_DECLARE_NON_COPYABLE(OverlayHost)

@@ -27,6 +27,9 @@ public:
                  std::function<void(bool ok)> onAnswer, Shown how) override
     {
         boxes.push_back({"confirm", title, message, how});
+        // What goes on while the user reads the question.
+        if (whileAsking)
+            whileAsking();
         bool ok = true;
         if (! answers.empty())
         {
@@ -57,6 +60,7 @@ public:
     }
 
     std::vector<Box> boxes;
+    std::function<void()> whileAsking;
     std::deque<bool> answers;
     std::deque<juce::File> files;
     juce::StringArray chooserTitles;

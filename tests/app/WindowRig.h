@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DefinitionsCacheSeed.h"
+#include "Kr5Resources.h"
 #include "ShellRig.h"
 #include "TitleBarArchive.h"
 #include "app/MainAppWindow.h"
@@ -19,11 +20,19 @@
 // engine thread gets a moment to send and file what the tick started.
 struct WindowRig : juce::ChangeListener
 {
-    WindowRig()
+    enum class Skin
+    {
+        titleBarOnly,
+        builtIn // the program's own archive: real pages, knobs and strip
+    };
+
+    explicit WindowRig(Skin skin = Skin::titleBarOnly)
     {
         sim = std::make_unique<SimulatedUnitPorts>(std::make_shared<VirtualMidiPortProvider>());
         sim->getLink().onMessageFromEditor = [this](const juce::MidiMessage& m) { sent.record(m); };
-        started = shell.start(TitleBarArchive::archive());
+        started = skin == Skin::builtIn
+                      ? shell.shell->initialise(Kr5Resources::resources_zip, (size_t) Kr5Resources::resources_zipSize)
+                      : shell.start(TitleBarArchive::archive());
         window = shell.shell->getMainWindow();
         engine = MidiProcessing::getInstance();
         manager = PresetManager::getInstance();

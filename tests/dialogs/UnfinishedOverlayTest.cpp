@@ -1,11 +1,13 @@
 // The overlays whose views are still to come must never leave the user in
 // front of a black window with no way out.
 
+#include "dialogs/BlockLibNameDialog.h"
 #include "dialogs/ModifierDlgContent.h"
 #include "dialogs/PreferencesDialogContent.h"
 #include "dialogs/PresetListContent.h"
 #include "dialogs/SequencerContent.h"
 #include "dialogs/TunerContent.h"
+#include "librarian/BankManagerListContent.h"
 #include "librarian/BrowserChooserDlg.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +47,9 @@ const OverlayCase overlays[] = {
     overlay<PreferencesDialogContent>("preferences", [](PreferencesDialogContent& o) { o.show(); }),
     overlay<BrowserChooserDlg>("folder scan", [](BrowserChooserDlg& o) { o.show(); }),
     overlay<TunerContent>("tuner", [](TunerContent& o) { o.show(1); }),
+    overlay<BlockLibNameDialog>("name prompt",
+                                [](BlockLibNameDialog& o) { o.show(BlockLibNameDialog::save, nullptr, "Lead"); }),
+    overlay<BankManagerListContent>("Manage view", [](BankManagerListContent& o) { o.open(0, {}, 0, false); }),
     []
     {
         auto o = overlay<PresetListContent>("preset list", [](PresetListContent& p) { p.setVisible(true); });

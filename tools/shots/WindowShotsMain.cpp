@@ -157,6 +157,14 @@ int main(int argc, char** argv)
         shots.screen("tooltip");
         tip.hideTip();
 
+        // Communication paused: the editor dimmed under the layer, the title
+        // saying so.
+        window->requestPauseToggle();
+        pump(300);
+        shots.window(*window, "window-paused");
+        window->requestPauseToggle();
+        pump(300);
+
         shell.shutdown();
     }
     return shots.status;

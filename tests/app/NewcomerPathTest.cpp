@@ -1,0 +1,430 @@
+// A newcomer's path through the whole program against the simulated unit:
+// keys pressed as the window's peer hands them over, so the focused widget,
+// its parents, the window's key listener and the command manager each get
+// their turn as they do on a desktop.
+
+#include "RecordingDialogs.h"
+#include "WindowRig.h"
+
+#include "app/Kr5CommandTarget.h"
+#include "dialogs/BlockLibNameDialog.h"
+#include "dialogs/GenericDialogContent.h"
+#include "dialogs/PresetListContent.h"
+#include "app/Kr5MenuBarModel.h"
+#include "editor/ControlUnitContent.h"
+#include "editor/EffectEditorContent.h"
+#include "editor/GridUnitContent.h"
+#include "editor/Kr5ContentComponent.h"
+#include "skin/QvsLookAndFeel.h"
+#include "ui/DialogLayer.h"
+#include "widgets/MorvikFxReadout.h"
+#include "widgets/QVSRotaryKnob.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using MK = juce::ModifierKeys;
+
+// The whole program on its own skin, connected, with the program's own
+// command chain answering the keys.
+struct NewcomerRig : WindowRig
+{
+    NewcomerRig() : WindowRig(Skin::builtIn)
+    {
+        shell.shell->getCommandManager().setFirstCommandTarget(Kr5CommandTarget::getInstanceWithoutCreating());
+        window->setTopLeftPosition(0, 0);
+        window->toFront(true);
+        connect();
+        tickUntil([this] { return ended(requestLoadPreset) && ! anyRequestActive(); });
+        EXPECT_TRUE(ended(requestLoadPreset));
+        content = window->getContent();
+        grid = content->getGridUnit();
+    }
+
+    // As the desktop delivers a key to the window.
+    bool press(const juce::KeyPress& key)
+    {
+        auto* peer = window->getPeer();
+        EXPECT_NE(peer, nullptr);
+        const bool used = peer != nullptr && peer->handleKeyPress(key);
+        settle();
+        return used;
+    }
+    bool press(int keyCode, int modifiers = 0, juce::juce_wchar text = 0)
+    {
+        return press(juce::KeyPress(keyCode, modifiers, text));
+    }
+    void type(const juce::String& text)
+    {
+        for (auto c : text)
+            press(juce::KeyPress((int) c, 0, c));
+    }
+
+    // Lets posted messages (overlay reports, asynchronous commands) arrive
+    // and the tick run what they started.
+    void settle()
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        for (int i = 0; i < 3; ++i)
+            tick();
+        tickUntil([this] { return ! anyRequestActive(); }, 2000);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    }
+
+    // The display tells a window it is active a moment after it asked.
+    bool waitForFocus(juce::Component& c, bool grab)
+    {
+        for (int i = 0; i < 50 && ! c.hasKeyboardFocus(true); ++i)
+        {
+            if (grab)
+                c.grabKeyboardFocus();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        }
+        return c.hasKeyboardFocus(true);
+    }
+
+    // The first cell holding a block, selected as a click selects it.
+    int selectBlockCell()
+    {
+        for (int i = 0; i < GridUnitContent::cellCount; ++i)
+            if (grid->getCellBlockId(i) != 0)
+            {
+                grid->selectBlockById(grid->getCellBlockId(i));
+                settle();
+                return i;
+            }
+        return -1;
+    }
+
+    Kr5ContentComponent* content = nullptr;
+    GridUnitContent* grid = nullptr;
+};
+
+int brightPixels(const juce::Image& image)
+{
+    int n = 0;
+    const juce::Image::BitmapData data(image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < image.getHeight(); y += 2)
+        for (int x = 0; x < image.getWidth(); x += 2)
+            n += data.getPixelColour(x, y).getBrightness() > 0.6f ? 1 : 0;
+    return n;
+}
+} // namespace
+
+TEST(NewcomerPath, CtrlBOpensTheNamePromptAsAPanelThatEscapeLeaves)
+{
+    NewcomerRig rig;
+    ASSERT_GE(rig.selectBlockCell(), 0);
+    ASSERT_TRUE(rig.waitForFocus(*rig.grid, true));
+    rig.press('B', MK::commandModifier);
+    auto& host = rig.content->getOverlays();
+    rig.tickUntil([&] { return host.isShowing(OverlayId::blockLibraryName); }, 3000);
+    rig.settle();
+    ASSERT_TRUE(host.isShowing(OverlayId::blockLibraryName));
+    auto* prompt = host.find(OverlayId::blockLibraryName);
+    EXPECT_GT(brightPixels(prompt->createComponentSnapshot(prompt->getLocalBounds())), 200) << "it says what it is";
+    rig.press(juce::KeyPress::escapeKey);
+    EXPECT_FALSE(host.isShowing(OverlayId::blockLibraryName));
+    EXPECT_FALSE(rig.content->isAnyOverlayVisible());
+}
+
+TEST(NewcomerPath, EveryOverlayShowsItselfAndARealEscapeGivesTheEditorBack)
+{
+    NewcomerRig rig;
+    ASSERT_GE(rig.selectBlockCell(), 0);
+    auto& host = rig.content->getOverlays();
+    const struct
+    {
+        OverlayId id;
+        juce::KeyPress key; // the command's key; none: the host opens it as its page does
+    } cases[] = {
+        {OverlayId::preferences, juce::KeyPress('P', MK::commandModifier, 0)},
+        {OverlayId::tuner, juce::KeyPress('T', MK::commandModifier, 0)},
+        {OverlayId::blockLibraryName, juce::KeyPress('B', MK::commandModifier, 0)},
+        {OverlayId::bankManager, juce::KeyPress('M', MK::commandModifier, 0)},
+        {OverlayId::presetList, juce::KeyPress('P', 0, 'p')},
+        {OverlayId::browserChooser, {}},
+        {OverlayId::sequencer, {}},
+        {OverlayId::modifierEditor, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE((int) c.id);
+        ASSERT_TRUE(rig.waitForFocus(*rig.grid, true));
+        if (c.key.isValid())
+            rig.press(c.key);
+        else
+            host.show(c.id);
+        rig.tickUntil([&] { return host.isShowing(c.id); }, 3000);
+        rig.settle();
+        ASSERT_TRUE(host.isShowing(c.id));
+        auto* overlay = host.find(c.id);
+        EXPECT_GT(brightPixels(overlay->createComponentSnapshot(overlay->getLocalBounds())), 200)
+            << "it says what it is";
+        rig.press(juce::KeyPress::escapeKey);
+        EXPECT_FALSE(host.isShowing(c.id));
+        EXPECT_FALSE(rig.content->isAnyOverlayVisible());
+        EXPECT_TRUE(rig.waitForFocus(*rig.grid, false)) << "the focus is back where it was";
+    }
+
+    // And the editor's keys work again.
+    const int before = rig.sim->getUnit().getCurrentPreset();
+    rig.press(juce::KeyPress::pageUpKey, MK::commandModifier);
+    EXPECT_EQ(rig.sim->getUnit().getCurrentPreset(), before + 1);
+}
+
+TEST(NewcomerPath, ATypedPresetNumberGoesThereAndItsReturnOpensNothingElse)
+{
+    NewcomerRig rig;
+    std::vector<juce::String> boxes;
+    rig.window->onMessageBox = [&](juce::Component&, const juce::String& title) { boxes.push_back(title); };
+    ASSERT_TRUE(rig.waitForFocus(*rig.grid, true));
+
+    // Go To Preset opens the number field's editor; a second Return, as a
+    // user presses it to be sure, must not land on a button of the strip.
+    rig.press('G', MK::commandModifier);
+    ASSERT_NE(dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent()), nullptr);
+    rig.type("B3");
+    rig.press(juce::KeyPress::returnKey);
+    rig.press(juce::KeyPress::returnKey);
+    EXPECT_EQ(rig.sim->getUnit().getCurrentPreset(), 10) << "B3";
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+
+    // The rename commits the name only.
+    rig.press(juce::KeyPress::F2Key);
+    ASSERT_NE(dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent()), nullptr);
+    rig.press('A', MK::commandModifier);
+    rig.type("Newcomer");
+    rig.press(juce::KeyPress::returnKey);
+    rig.press(juce::KeyPress::returnKey);
+    EXPECT_EQ(rig.sim->getUnit().getEditBufferName().trim(), "Newcomer");
+    EXPECT_EQ(rig.sim->getUnit().getCurrentPreset(), 10);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+TEST(NewcomerPath, AfterABoxTheWindowIsActiveAndTheFocusIsWhereItWas)
+{
+    NewcomerRig rig;
+    ASSERT_GE(rig.selectBlockCell(), 0);
+    const struct
+    {
+        const char* name;
+        std::function<void()> show;
+    } boxes[] = {
+        {"About box", [&] { rig.window->showAboutBox(); }},
+        {"question",
+         [&] { dialogLayer().confirm("Question", "Sure?", "OK", "Cancel", nullptr, DialogLayer::Shown::modally); }},
+        {"warning", [&] { dialogLayer().alert("Warning", "Careful.", DialogLayer::Shown::modally); }},
+    };
+    for (const auto& box : boxes)
+    {
+        SCOPED_TRACE(box.name);
+        rig.window->toFront(true);
+        ASSERT_TRUE(rig.waitForFocus(*rig.grid, true));
+        // The user answers the box once it shows.
+        juce::Timer::callAfterDelay(300,
+                                    []
+                                    {
+                                        if (auto* modal = juce::Component::getCurrentlyModalComponent())
+                                            modal->exitModalState(0);
+                                    });
+        box.show();
+        EXPECT_TRUE(rig.waitForFocus(*rig.grid, false));
+        EXPECT_TRUE(rig.window->isActiveWindow());
+    }
+}
+
+TEST(NewcomerPath, AFocusedKnobLetsTheEditorsCommandKeysThrough)
+{
+    NewcomerRig rig;
+    const auto focusKnob = [&]
+    {
+        if (rig.selectBlockCell() < 0)
+            return false;
+        QVSRotaryKnob* knob = nullptr;
+        for (auto* c : rig.content->getEffectEditor()->pageWidgets)
+            if (auto* k = dynamic_cast<QVSRotaryKnob*>(c); k != nullptr && k->isShowing() && k->isEnabled())
+                knob = k;
+        return knob != nullptr && rig.waitForFocus(*knob, true);
+    };
+
+    ASSERT_TRUE(focusKnob());
+    const int preset = rig.sim->getUnit().getCurrentPreset();
+    rig.press(juce::KeyPress::pageUpKey, MK::commandModifier);
+    EXPECT_EQ(rig.sim->getUnit().getCurrentPreset(), preset + 1) << "Next Preset";
+
+    ASSERT_TRUE(focusKnob());
+    rig.press(juce::KeyPress::F8Key);
+    rig.tickUntil([&] { return rig.engine->isPaused(); }, 300);
+    EXPECT_TRUE(rig.engine->isPaused()) << "Pause Communications";
+}
+
+TEST(NewcomerPath, PausedTheEditorShowsDimmedAndTheTitleSaysSoUntilTheResume)
+{
+    NewcomerRig rig;
+    auto* lf = QvsLookAndFeel::getDefault();
+    ASSERT_NE(lf, nullptr);
+    auto& content = *rig.content;
+    const auto corner = content.getLocalBounds().getTopLeft() + juce::Point<int>(200, 30);
+    const auto before = content.createComponentSnapshot(content.getLocalBounds()).getPixelAt(corner.x, corner.y);
+    EXPECT_EQ(lf->titleStateText(), " Connected!");
+
+    ASSERT_TRUE(rig.waitForFocus(*rig.grid, true));
+    rig.press(juce::KeyPress::F8Key);
+    rig.tickUntil([&] { return rig.engine->isPaused(); }, 300);
+    ASSERT_TRUE(rig.engine->isPaused());
+    const auto shot = content.createComponentSnapshot(content.getLocalBounds());
+    const auto dimmed = shot.getPixelAt(corner.x, corner.y);
+    EXPECT_GT(dimmed.getBrightness(), 0.0f) << "the editor shows through";
+    EXPECT_LT(dimmed.getBrightness(), before.getBrightness()) << "dimmed";
+    EXPECT_NEAR(dimmed.getBrightness(), before.getBrightness() / 2.0f, 0.05f);
+    EXPECT_GT(brightPixels(shot.getClippedImage(content.getLocalBounds().withSizeKeepingCentre(700, 200))), 100)
+        << "the box says why";
+    EXPECT_EQ(lf->titleStateText(), " Paused!");
+
+    // Space on the layer resumes, as the layer says.
+    rig.press(juce::KeyPress::spaceKey);
+    rig.tickUntil([&] { return ! rig.engine->isPaused(); }, 300);
+    EXPECT_FALSE(rig.engine->isPaused());
+    EXPECT_EQ(lf->titleStateText(), " Connected!");
+    const auto after = content.createComponentSnapshot(content.getLocalBounds()).getPixelAt(corner.x, corner.y);
+    EXPECT_EQ(after, before);
+}
+
+TEST(NewcomerPath, TheEditCommandsOfAnIdleEditorFollowTheCellAndTheClipboard)
+{
+    NewcomerRig rig;
+    auto* target = Kr5CommandTarget::getInstanceWithoutCreating();
+    ASSERT_NE(target, nullptr);
+    const auto enabled = [&](int id)
+    {
+        juce::ApplicationCommandInfo info(id);
+        target->getCommandInfo(id, info);
+        return (info.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
+    };
+    int blockCell = -1, emptyCell = -1;
+    for (int i = 0; i < GridUnitContent::cellCount; ++i)
+        (rig.grid->getCellBlockId(i) != 0 ? blockCell : emptyCell) = i;
+    ASSERT_GE(blockCell, 0);
+    ASSERT_GE(emptyCell, 0);
+    const auto select = [&](int cell)
+    {
+        rig.grid->getCell(cell / 4, cell % 4)->triggerClick();
+        rig.settle();
+        // Idle: the periodic polls run and end on their own.
+        for (int i = 0; i < 200; ++i)
+            rig.tick();
+        rig.tickUntil([&] { return ! rig.anyRequestActive(); });
+    };
+
+    const struct
+    {
+        const char* name;
+        int cell;
+        bool clipboard;
+        bool copy, paste, disconnect, insert;
+    } cases[] = {
+        {"block, nothing copied", blockCell, false, true, false, true, true},
+        {"empty cell, nothing copied", emptyCell, false, false, false, true, true},
+        {"block, a block copied", blockCell, true, true, true, true, true},
+        {"empty cell, a block copied", emptyCell, true, false, true, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.clipboard && rig.manager->blockClipboard.block.getSize() == 0)
+        {
+            select(blockCell);
+            rig.press('C', MK::commandModifier);
+            rig.tickUntil([&] { return rig.manager->blockClipboard.block.getSize() > 0 && ! rig.anyRequestActive(); });
+            ASSERT_GT(rig.manager->blockClipboard.block.getSize(), 0u);
+        }
+        select(c.cell);
+        EXPECT_EQ(enabled(CommandId::copyBlock), c.copy);
+        EXPECT_EQ(enabled(CommandId::pasteBlock), c.paste);
+        EXPECT_EQ(enabled(CommandId::disconnectAll), c.disconnect);
+        EXPECT_EQ(enabled(CommandId::insertBlock), c.insert);
+        EXPECT_EQ(enabled(CommandId::cutBlock), c.copy);
+        // The menu bar shows the same.
+        auto* menus = rig.content->getControlUnit()->getMenuModel();
+        const auto block = menus->getMenuForIndex(1, menus->getMenuBarNames()[1]);
+        for (juce::PopupMenu::MenuItemIterator it(block); it.next();)
+        {
+            const auto& item = it.getItem();
+            if (item.itemID == CommandId::copyBlock || item.itemID == CommandId::pasteBlock ||
+                item.itemID == CommandId::disconnectAll || item.itemID == CommandId::cutBlock)
+            {
+                EXPECT_EQ(item.isEnabled, enabled(item.itemID)) << item.text;
+            }
+        }
+    }
+}
+
+TEST(NewcomerPath, SaveToNewNumberWritesNothingWhenTheUnitChangedPresetWhileItAsked)
+{
+    NewcomerRig rig;
+    RecordingDialogs dialogs;
+    auto& unit = rig.sim->getUnit();
+    auto* target = Kr5CommandTarget::getInstanceWithoutCreating();
+    auto* list = rig.content->getOverlays().get<PresetListContent>(OverlayId::presetList);
+    ASSERT_NE(list, nullptr);
+    const int edited = unit.getCurrentPreset();
+    const int other = edited + 2;
+    const int location = edited + 5;
+    const auto otherName = unit.getPresetName(other);
+    const auto locationName = unit.getPresetName(location);
+    ASSERT_NE(otherName, unit.getPresetName(edited));
+
+    // The user picks a location and, while the question is open, someone
+    // recalls another preset at the unit.
+    dialogs.whileAsking = [&]
+    {
+        const auto heard = rig.manager->presetReportsFromUnit;
+        unit.recallFromPanel(other);
+        juce::Thread::sleep(5);
+        rig.tickUntil([&] { return rig.manager->presetReportsFromUnit > heard; }, 300);
+        rig.settle();
+    };
+    rig.codes.clear();
+    target->showPresetList(true);
+    rig.settle();
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_EQ(list->getMode(), PresetListContent::chooseTarget);
+    list->chooseEntry(location);
+    list->deliverPendingReport();
+    rig.settle();
+
+    ASSERT_EQ(dialogs.boxes.size(), 2u) << "the question, then why nothing was saved";
+    EXPECT_EQ(dialogs.boxes[0].kind, "confirm");
+    EXPECT_EQ(dialogs.boxes[1].kind, "alert");
+    EXPECT_EQ(unit.getPresetName(location), locationName) << "the location the box named is untouched";
+    EXPECT_FALSE(rig.begun(requestSavePreset));
+
+    // Asked again with nothing moving, it saves the preset now in the editor.
+    dialogs.whileAsking = nullptr;
+    target->showPresetList(true);
+    rig.settle();
+    list->chooseEntry(location);
+    list->deliverPendingReport();
+    rig.settle();
+    EXPECT_EQ(unit.getPresetName(location), otherName);
+}
+
+TEST(NewcomerPath, TheAboutBoxKeepsItsAddressOffItsEdges)
+{
+    WindowRig rig(WindowRig::Skin::builtIn);
+    bool seen = false;
+    rig.window->onMessageBox = [&](juce::Component& box, const juce::String&)
+    {
+        auto& about = dynamic_cast<GenericDialogContent&>(box);
+        ASSERT_NE(about.getLink(), nullptr);
+        const auto link = about.getLink()->getBounds();
+        EXPECT_GE(link.getX(), GenericDialogContent::sideMargin);
+        EXPECT_LE(link.getRight(), about.getWidth() - GenericDialogContent::sideMargin);
+        EXPECT_GE(about.textRect.getX(), 0);
+        seen = true;
+    };
+    rig.window->showAboutBox();
+    EXPECT_TRUE(seen);
+}

@@ -1,0 +1,75 @@
+#include "ui/FocusReturn.h"
+
+namespace
+{
+juce::Component* activeTopLevel()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent(i); c != nullptr && c->isVisible() &&
+                                               dynamic_cast<juce::TopLevelWindow*>(c) != nullptr &&
+                                               ! c->isCurrentlyBlockedByAnotherModalComponent())
+            return c;
+    return nullptr;
+}
+
+bool blocked(juce::Component* c)
+{
+    return c == nullptr || ! c->isShowing() || c->isCurrentlyBlockedByAnotherModalComponent();
+}
+
+// True once the focus is back (or there is nothing to give it back to).
+bool giveBack(juce::Component* window, juce::Component* focused)
+{
+    if (! blocked(window) && ! window->hasKeyboardFocus(true))
+        window->toFront(true);
+    if (blocked(focused))
+        return ! blocked(window) && window->hasKeyboardFocus(true);
+    if (focused->isEnabled() && ! focused->hasKeyboardFocus(false))
+        focused->grabKeyboardFocus();
+    return focused->hasKeyboardFocus(false);
+}
+
+// The window learns that it is active from the display's answer, a moment
+// later: the focus given before then does not hold, so it is given again.
+class FocusRetry : private juce::Timer, private juce::DeletedAtShutdown
+{
+public:
+    ~FocusRetry() override { clearSingletonInstance(); }
+
+    void start(juce::Component* window, juce::Component* focused)
+    {
+        target = window;
+        focus = focused;
+        triesLeft = 30;
+        startTimer(10);
+    }
+
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL(FocusRetry)
+
+private:
+    void timerCallback() override
+    {
+        if (giveBack(target.getComponent(), focus.getComponent()) || --triesLeft <= 0)
+            stopTimer();
+    }
+
+    juce::Component::SafePointer<juce::Component> target, focus;
+    int triesLeft = 0;
+};
+
+JUCE_IMPLEMENT_SINGLETON(FocusRetry)
+} // namespace
+
+FocusReturn::FocusReturn()
+{
+    focused = juce::Component::getCurrentlyFocusedComponent();
+    window = focused != nullptr ? focused->getTopLevelComponent() : activeTopLevel();
+}
+
+void FocusReturn::restore() const
+{
+    if (! giveBack(window.getComponent(), focused.getComponent()))
+        if (auto* retry = FocusRetry::getInstance())
+            retry->start(window.getComponent(), focused.getComponent());
+}
