@@ -9,6 +9,7 @@
 #include "Kr5Resources.h"
 #include "app/ShellRig.h"
 #include "app/SimulatedUnitPorts.h"
+#include "midi/SysExFunctions.h"
 #include "tools/shots/PageTourDriver.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,35 @@ public:
 
     MainAppWindow& window() const { return *rig->shell->getMainWindow(); }
     SimulatedUnit& unit() const { return rig->shell->getSimulatedPorts()->getUnit(); }
+
+    // The parameter writes the unit has heard so far.
+    static int parameterWrites(const SimulatedUnit& unit)
+    {
+        return unit.getReceivedCount(SYSEX_PARAM_SET) + unit.getReceivedCount(SYSEX_SET_PARAM_DIRECT);
+    }
+
+    // Nothing runs, every end has reached the panes and the grid takes input,
+    // as when a user comes to press the next key.
+    static bool settled(GridUnitContent& grid)
+    {
+        auto* manager = PresetManager::getInstanceWithoutCreating();
+        return PageTourDriver::waitFor(
+            [&]
+            {
+                return ! PageTourDriver::anyRequestActive() && manager != nullptr &&
+                       ! manager->isNotificationPending() && grid.getBlockCell(0)->isEnabled();
+            },
+            10000);
+    }
+
+    // Bare Xvfb has no window manager to give the window the keyboard; a
+    // user's window has it.
+    static void focusWindow(juce::Component& window)
+    {
+        if (auto* peer = window.getPeer())
+            peer->grabFocus();
+        PageTourDriver::waitFor([&] { return window.getPeer() != nullptr && window.getPeer()->isFocused(); }, 2000);
+    }
 
     std::unique_ptr<ShellRig> rig;
     std::unique_ptr<PageTourDriver> driver;

@@ -12,38 +12,10 @@
 
 namespace
 {
-int parameterWrites(const SimulatedUnit& unit)
-{
-    return unit.getReceivedCount(SYSEX_PARAM_SET) + unit.getReceivedCount(SYSEX_SET_PARAM_DIRECT);
-}
-
 int selectedIndex(const GridUnitContent& grid)
 {
     int row = -1, column = -1;
     return grid.getSelectedCell(row, column) ? row * GridUnitContent::columns + column : -1;
-}
-
-// Bare Xvfb has no window manager to give the window the keyboard; a user's
-// window has it.
-void focusWindow(juce::Component& window)
-{
-    if (auto* peer = window.getPeer())
-        peer->grabFocus();
-    PageTourDriver::waitFor([&] { return window.getPeer() != nullptr && window.getPeer()->isFocused(); }, 2000);
-}
-
-// Nothing runs, every end has reached the panes and the grid takes input,
-// as when a user comes to press the next key.
-bool settled(GridUnitContent& grid)
-{
-    auto* manager = PresetManager::getInstanceWithoutCreating();
-    return PageTourDriver::waitFor(
-        [&]
-        {
-            return ! PageTourDriver::anyRequestActive() && manager != nullptr && ! manager->isNotificationPending() &&
-                   grid.getBlockCell(0)->isEnabled();
-        },
-        10000);
 }
 } // namespace
 
@@ -57,8 +29,8 @@ TEST(WholeProgramConnected, AfterAClickOnABlockTheArrowKeysMoveTheGridAndSendNot
     // Earlier tests of the shared program may have left an overlay open.
     program->window().getContent()->closeAllOverlays();
     grid->showEffectsTab();
-    ASSERT_TRUE(settled(*grid));
-    focusWindow(program->window());
+    ASSERT_TRUE(ConnectedProgram::settled(*grid));
+    ConnectedProgram::focusWindow(program->window());
 
     int first = -1;
     for (int c = 0; c < GridUnitContent::columns && first < 0; ++c)
@@ -68,25 +40,25 @@ TEST(WholeProgramConnected, AfterAClickOnABlockTheArrowKeysMoveTheGridAndSendNot
     const auto blockId = grid->getCellBlockId(first);
 
     ASSERT_TRUE(PeerInput::click(*grid->getBlockCell(first)));
-    ASSERT_TRUE(settled(*grid));
+    ASSERT_TRUE(ConnectedProgram::settled(*grid));
     ASSERT_EQ(driver.page()->currentBlockId, blockId) << "the block's page was built";
     EXPECT_EQ(selectedIndex(*grid), first);
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
     ASSERT_NE(focused, nullptr);
     EXPECT_TRUE(focused == grid || grid->isParentOf(focused)) << "the focus stays in the grid";
 
-    const int writesBefore = parameterWrites(unit);
+    const int writesBefore = ConnectedProgram::parameterWrites(unit);
     EXPECT_TRUE(PeerInput::press(*grid, juce::KeyPress(juce::KeyPress::downKey)));
     PageTourDriver::waitFor([&] { return selectedIndex(*grid) != first; }, 2000);
     EXPECT_EQ(selectedIndex(*grid), first + GridUnitContent::columns) << "Down went down the grid";
-    settled(*grid);
-    EXPECT_EQ(parameterWrites(unit), writesBefore) << "no parameter reached the unit";
+    ConnectedProgram::settled(*grid);
+    EXPECT_EQ(ConnectedProgram::parameterWrites(unit), writesBefore) << "no parameter reached the unit";
 
     EXPECT_TRUE(PeerInput::press(*grid, juce::KeyPress(juce::KeyPress::rightKey)));
     PageTourDriver::waitFor([&] { return selectedIndex(*grid) != first + GridUnitContent::columns; }, 2000);
     EXPECT_EQ(selectedIndex(*grid), juce::jmin(first + 1, GridUnitContent::columns - 1) + GridUnitContent::columns);
-    settled(*grid);
-    EXPECT_EQ(parameterWrites(unit), writesBefore);
+    ConnectedProgram::settled(*grid);
+    EXPECT_EQ(ConnectedProgram::parameterWrites(unit), writesBefore);
 }
 
 TEST(WholeProgramConnected, ARightOrCtrlClickOnAnEmptyCellOffersTheBlocksToInsert)
@@ -97,7 +69,7 @@ TEST(WholeProgramConnected, ARightOrCtrlClickOnAnEmptyCellOffersTheBlocksToInser
     auto* grid = driver.grid();
     program->window().getContent()->closeAllOverlays();
     grid->showEffectsTab();
-    ASSERT_TRUE(settled(*grid));
+    ASSERT_TRUE(ConnectedProgram::settled(*grid));
 
     int empty = -1;
     for (int i = 0; i < GridUnitContent::cellCount && empty < 0; ++i)
@@ -122,6 +94,6 @@ TEST(WholeProgramConnected, ARightOrCtrlClickOnAnEmptyCellOffersTheBlocksToInser
             if (CommandId::commandOf(item.id) == CommandId::insertBlock && CommandId::argumentOf(item.id) >= 100)
                 ++inserts;
         EXPECT_GT(inserts, 10) << "the insert list is offered";
-        settled(*grid);
+        ConnectedProgram::settled(*grid);
     }
 }

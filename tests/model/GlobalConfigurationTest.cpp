@@ -26,6 +26,27 @@ protected:
         return temp.child("Quorvin Audio").getChildFile("KR5-Edit").getChildFile("KR5-Edit.settings");
     }
     juce::File colorFile() const { return settingsFile().getSiblingFile("color-assignments.dat"); }
+
+    // One key stored as a text, and what its member reads after a load.
+    struct StoredNumber
+    {
+        using Get = std::function<double(const Kr5GlobalConfiguration&)>;
+        const char* key;
+        const char* stored;
+        Get get;
+        double expected;
+    };
+    template <size_t N> void expectLoads(const StoredNumber (&cases)[N])
+    {
+        for (auto& k : cases)
+        {
+            SCOPED_TRACE(juce::String(k.key) + "=" + k.stored);
+            writeFile(settingsFile(), propertiesXml({{k.key, k.stored}}));
+            auto c = make();
+            c->load();
+            EXPECT_EQ(k.get(*c), k.expected);
+        }
+    }
     juce::String productFolder(const juce::String& sub) const
     {
         return juce::File::addTrailingSeparator(
@@ -96,21 +117,14 @@ TEST_F(Settings, AMissingFileGivesEveryDefault)
 
 TEST_F(Settings, StoredValuesFollowTheirRules)
 {
-    using Get = std::function<double(const Kr5GlobalConfiguration&)>;
+    using Get = StoredNumber::Get;
     const Get mouse = [](auto& c) { return c.mouseScrolling; };
     const Get knob = [](auto& c) { return c.knobTracking; };
     const Get irMode = [](auto& c) { return c.irProcessingMode; };
     const Get irFormat = [](auto& c) { return c.irOutputFormat; };
     const Get device = [](auto& c) { return c.mostRecentDevice; };
     const Get splitter = [](auto& c) { return c.browserSplitterPreset; };
-    struct Case
-    {
-        const char* key;
-        const char* stored;
-        Get get;
-        double expected;
-    };
-    const Case cases[] = {
+    const StoredNumber cases[] = {
         {"MOUSE_SCROLLING", "7", mouse, 1},
         {"MOUSE_SCROLLING", "2", mouse, 2},
         {"MOUSE_SCROLLING", "-2147483648", mouse, 1},
@@ -136,14 +150,7 @@ TEST_F(Settings, StoredValuesFollowTheirRules)
         {"ALLOW_MORE_THAN_ONE", "1", [](auto& c) { return c.allowMoreThanOne; }, 1},
         {"CHECK_PAUSE_GOES_HOME", "1", [](auto& c) { return c.checkPauseGoesHome; }, 1},
     };
-    for (auto& k : cases)
-    {
-        SCOPED_TRACE(juce::String(k.key) + "=" + k.stored);
-        writeFile(settingsFile(), propertiesXml({{k.key, k.stored}}));
-        auto c = make();
-        c->load();
-        EXPECT_EQ(k.get(*c), k.expected);
-    }
+    expectLoads(cases);
 
     const std::pair<const char*, const char*> ports[] = {
         {"   ", "KR5 MIDI"}, {"", "KR5 MIDI"}, {"  USB Port 2 \t", "USB Port 2"}};
@@ -159,7 +166,7 @@ TEST_F(Settings, StoredValuesFollowTheirRules)
 
 TEST_F(Settings, EveryNumberOutsideItsRangeLoadsAsItsDefault)
 {
-    using Get = std::function<double(const Kr5GlobalConfiguration&)>;
+    using Get = StoredNumber::Get;
     const Get resync = [](auto& c) { return c.resyncTimeoutWindow; };
     const Get mouse = [](auto& c) { return c.mouseScrolling; };
     const Get knob = [](auto& c) { return c.knobTracking; };
@@ -170,14 +177,7 @@ TEST_F(Settings, EveryNumberOutsideItsRangeLoadsAsItsDefault)
     const Get splitterCab = [](auto& c) { return c.browserSplitterCab; };
     const Get device = [](auto& c) { return c.mostRecentDevice; };
     const double splitterDefault = (double) 0.3f;
-    struct Case
-    {
-        const char* key;
-        const char* stored;
-        Get get;
-        double expected;
-    };
-    const Case cases[] = {
+    const StoredNumber cases[] = {
         // The engine compares the window as unsigned: -1 would be 49 days.
         {"RESYNC_TIMEOUT_WINDOW", "-1", resync, 1000},
         {"RESYNC_TIMEOUT_WINDOW", "-2147483648", resync, 1000},
@@ -202,14 +202,7 @@ TEST_F(Settings, EveryNumberOutsideItsRangeLoadsAsItsDefault)
         {"BROWSER_SPLITTER_CAB", "2", splitterCab, splitterDefault},
         {"BROWSER_SPLITTER_CAB", "0", splitterCab, 0.0},
     };
-    for (auto& k : cases)
-    {
-        SCOPED_TRACE(juce::String(k.key) + "=" + k.stored);
-        writeFile(settingsFile(), propertiesXml({{k.key, k.stored}}));
-        auto c = make();
-        c->load();
-        EXPECT_EQ(k.get(*c), k.expected);
-    }
+    expectLoads(cases);
 }
 
 TEST_F(Settings, EveryKeyAndTheColourTagsSurviveSaveAndLoad)

@@ -303,6 +303,9 @@ int main(int argc, char** argv)
     const auto home = juce::File::createTempFile("kr5-page-tour");
     home.createDirectory();
     setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+    // Settings and caches follow HOME only when these are unset.
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        unsetenv(name);
 
     int status = 0;
     {

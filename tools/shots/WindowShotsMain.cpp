@@ -97,6 +97,9 @@ int main(int argc, char** argv)
     home.deleteRecursively();
     home.createDirectory();
     setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+    // Settings and caches follow HOME only when these are unset.
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        unsetenv(name);
 
     juce::ScopedJuceInitialiser_GUI gui;
     Shots shots(folder);
