@@ -38,12 +38,15 @@ private:
             return;
         returnTo = saved->second;
         before.erase(saved);
-        triesLeft = 50;
+        triesLeft = 100;
+        given = false;
         startTimer(10);
     }
 
     // After the overlay's close report has been heard: the editor re-enables
-    // (and may refocus) what the overlay held still only then.
+    // (and may refocus) what the overlay held still only then. Once given
+    // back, the focus is watched a moment longer: a pane that a request the
+    // close started disables and enables again drops it to the window.
     bool giveBack()
     {
         auto* target = returnTo.getComponent();
@@ -52,11 +55,18 @@ private:
                 target = nullptr; // another overlay took the focus meanwhile and keeps it
         if (target == nullptr || --triesLeft < 0)
             return true;
-        if (target->hasKeyboardFocus(false))
-            return true;
+        auto* now = juce::Component::getCurrentlyFocusedComponent();
+        if (now == target)
+        {
+            given = true;
+            return false;
+        }
+        if (given && now != nullptr && now != target->getTopLevelComponent())
+            return true; // the user put it somewhere else
         if (target->isShowing() && target->isEnabled())
             target->grabKeyboardFocus();
-        return target->hasKeyboardFocus(false);
+        given = given || target->hasKeyboardFocus(false);
+        return false;
     }
 
     void timerCallback() override
@@ -70,6 +80,7 @@ private:
 
     juce::Component::SafePointer<juce::Component> returnTo;
     int triesLeft = 0;
+    bool given = false;
 
     juce::Array<juce::Component*> overlays;
     std::map<juce::Component*, juce::Component::SafePointer<juce::Component>> before;

@@ -165,16 +165,6 @@ TEST(NewcomerPath, EveryOverlayShowsItselfAndARealEscapeGivesTheEditorBack)
         rig.press(juce::KeyPress::escapeKey);
         EXPECT_FALSE(host.isShowing(c.id));
         EXPECT_FALSE(rig.content->isAnyOverlayVisible());
-        if (c.id == OverlayId::tuner)
-        {
-            // Known gap: after the tuner closes, the
-            // focus lands on the window, not the grid; the keys still reach
-            // the commands (checked below).
-            rig.waitForFocus(*rig.grid, false);
-            auto* focused = juce::Component::getCurrentlyFocusedComponent();
-            EXPECT_TRUE(focused != nullptr && (focused == rig.window || rig.window->isParentOf(focused)));
-            continue;
-        }
         EXPECT_TRUE(rig.waitForFocus(*rig.grid, false)) << "the focus is back where it was";
     }
 
