@@ -4,6 +4,7 @@
 // state and the cell draws it.
 
 #include "ConnectedProgram.h"
+#include "PeerInput.h"
 #include "ui/CommandIds.h"
 
 #include <gtest/gtest.h>
@@ -20,17 +21,7 @@ struct BypassWalk
     // Mouse events as the window system hands them to the window.
     void click(juce::Component& c, int clicks)
     {
-        auto* p = peer();
-        const auto at = p->globalToLocal(c.getScreenBounds().getCentre().toFloat());
-        auto time = juce::Time::currentTimeMillis();
-        for (int i = 0; i < clicks; ++i)
-        {
-            p->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at,
-                                juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
-                                juce::MouseInputSource::defaultPressure, 0.0f, time += 40);
-            p->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys(),
-                                juce::MouseInputSource::defaultPressure, 0.0f, time += 40);
-        }
+        EXPECT_TRUE(clicks == 2 ? PeerInput::doubleClick(c) : PeerInput::click(c));
         settle();
     }
 

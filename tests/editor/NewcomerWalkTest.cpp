@@ -41,21 +41,6 @@ void wheel(juce::Component& over, float deltaY)
     PeerInput::pump(20);
 }
 
-void doubleClick(juce::Component& c)
-{
-    auto* peer = c.getPeer();
-    ASSERT_NE(peer, nullptr);
-    const auto at = peer->globalToLocal(c.getScreenBounds().getCentre().toFloat());
-    auto time = juce::Time::currentTimeMillis() + 100000;
-    for (int i = 0; i < 2; ++i)
-    {
-        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, MK(MK::leftButtonModifier),
-                               juce::MouseInputSource::defaultPressure, 0.0f, time += 40);
-        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, MK(),
-                               juce::MouseInputSource::defaultPressure, 0.0f, time += 40);
-    }
-    PeerInput::pump(20);
-}
 } // namespace
 
 TEST(WholeProgramConnected, ANewcomersWalkChangesTheUnitOnlyAsEachStepMeans)
@@ -128,7 +113,7 @@ TEST(WholeProgramConnected, ANewcomersWalkChangesTheUnitOnlyAsEachStepMeans)
     // Bypass by double-click, back by Space, and by the menu: the unit holds
     // each in the current scene.
     const bool engaged = unit.isEngaged(block);
-    doubleClick(*grid->getBlockCell(cell));
+    ASSERT_TRUE(PeerInput::doubleClick(*grid->getBlockCell(cell)));
     PageTourDriver::waitFor([&] { return unit.isEngaged(block) != engaged; }, 3000);
     ASSERT_TRUE(ConnectedProgram::settled(*grid));
     EXPECT_NE(unit.isEngaged(block), engaged) << "double-click";

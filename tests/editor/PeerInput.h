@@ -43,6 +43,26 @@ inline bool click(juce::Component& c, int button = juce::ModifierKeys::leftButto
     return true;
 }
 
+// Two clicks at the centre, close enough together to count as a double click.
+inline bool doubleClick(juce::Component& c)
+{
+    auto* peer = c.getPeer();
+    if (peer == nullptr)
+        return false;
+    const auto at = peer->globalToLocal(c.getScreenBounds().getCentre().toFloat());
+    const auto source = juce::MouseInputSource::InputSourceType::mouse;
+    const auto pressure = juce::MouseInputSource::defaultPressure;
+    auto time = juce::Time::currentTimeMillis() + 100000;
+    for (int i = 0; i < 2; ++i)
+    {
+        peer->handleMouseEvent(source, at, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), pressure, 0.0f,
+                               time += 40);
+        peer->handleMouseEvent(source, at, juce::ModifierKeys(), pressure, 0.0f, time += 40);
+    }
+    pump(20);
+    return true;
+}
+
 // A key pressed in the window: to the focused component and up its parents.
 inline bool press(juce::Component& anyInWindow, const juce::KeyPress& key)
 {
