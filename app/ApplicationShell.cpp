@@ -6,6 +6,8 @@
 #include "app/QVSInterprocessConnection.h"
 #include "app/SimulatedUnitPorts.h"
 #include "dialogs/GenericDialogContent.h"
+#include "dialogs/PreferencesDialogContent.h"
+#include "editor/Kr5ContentComponent.h"
 #include "ui/SnapshotList.h"
 #include "midi/MidiProcessing.h"
 #include "midi/ShellHooks.h"
@@ -194,11 +196,7 @@ bool ApplicationShell::initialise(const void* archiveData, size_t archiveSize)
     UiTextTable::getInstance()->setLanguage(settings->language);
 
     step("tooltips");
-    if (settings->showTooltips && tooltipWindow == nullptr)
-    {
-        tooltipWindow = std::make_unique<juce::TooltipWindow>(nullptr, 700);
-        tooltipWindow->setMillisecondsBeforeTipAppears(1250);
-    }
+    showTooltips(settings->showTooltips);
 
     step("resync window");
     MidiProcessing::getInstance()->setResyncWindow(settings->resyncTimeoutWindow);
@@ -236,7 +234,22 @@ bool ApplicationShell::initialise(const void* archiveData, size_t archiveSize)
     mainWindow->onQuitRequested = [this] { systemRequestedQuit(); };
     if (simulatedPorts != nullptr)
         mainWindow->setFallbackPort(SimulatedUnitPorts::portName);
+    if (auto* content = mainWindow->getContent())
+        if (auto* preferences = content->getOverlays().get<PreferencesDialogContent>(OverlayId::preferences))
+            preferences->setTooltipSwitch([this](bool shown) { showTooltips(shown); });
     return true;
+}
+
+void ApplicationShell::showTooltips(bool shown)
+{
+    // Never two: a second window would show every tip twice.
+    if (shown && tooltipWindow == nullptr)
+    {
+        tooltipWindow = std::make_unique<juce::TooltipWindow>(nullptr, 700);
+        tooltipWindow->setMillisecondsBeforeTipAppears(1250);
+    }
+    else if (! shown)
+        tooltipWindow.reset();
 }
 
 bool ApplicationShell::loadBlockLayouts(juce::ZipFile& archive)

@@ -41,6 +41,8 @@ public:
     // The simulated unit, when the machine had no MIDI port at start-up.
     SimulatedUnitPorts* getSimulatedPorts() { return simulatedPorts.get(); }
     juce::TooltipWindow* getTooltipWindow() { return tooltipWindow.get(); }
+    // The tooltip window made or removed at once.
+    void showTooltips(bool shown);
     const juce::XmlElement* getBlockLayoutXml() const { return blockLayoutXml.get(); }
 
     static constexpr const char* applicationName = "KR5-Edit";

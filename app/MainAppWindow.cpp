@@ -143,6 +143,18 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
     presetList = overlays.get<PresetListContent>(OverlayId::presetList);
     modifierDlg = overlays.get<ModifierDlgContent>(OverlayId::modifierEditor);
     preferences = overlays.get<PreferencesDialogContent>(OverlayId::preferences);
+    if (preferences != nullptr)
+    {
+        PreferencesServices prefs;
+        prefs.midi = midiProcessing;
+        prefs.presets = presetManager;
+        prefs.config = settings;
+        prefs.texts = UiTextTable::getInstanceWithoutCreating();
+        prefs.skin = &skinManager;
+        prefs.window = this;
+        prefs.openPort = [this](bool input) { return input ? openMidiInput() : openMidiOutput(); };
+        preferences->attach(prefs);
+    }
     tuner = overlays.get<TunerContent>(OverlayId::tuner);
     bankManager = overlays.get<BankManagerListContent>(OverlayId::bankManager);
     pausedComm = overlays.get<PausedCommContent>(OverlayId::pausedComm);

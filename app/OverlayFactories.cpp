@@ -40,9 +40,11 @@ void registerAppOverlays()
     table.push_back(factory(OverlayId::preferences,
                             [](const OverlayContext& c)
                             {
-                                auto o = std::make_unique<PreferencesDialogContent>();
-                                o->midiProcessing = c.midi;
-                                return o;
+                                PreferencesServices s;
+                                s.midi = c.midi;
+                                s.config = c.settings;
+                                s.texts = c.texts;
+                                return std::make_unique<PreferencesDialogContent>(s);
                             }));
     table.push_back(factory(OverlayId::tuner,
                             [](const OverlayContext& c)

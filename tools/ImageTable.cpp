@@ -6,6 +6,7 @@
 #include "GridImages.h"
 #include "StripImages.h"
 #include "PageImages.h"
+#include "PreferencesImages.h"
 #include "Theme.h"
 #include "UpdateImages.h"
 
@@ -32,6 +33,7 @@ const std::vector<ImageRow>& imageTable()
         addPageImages(table);
         addEffectPaneImages(table);
         addFootswitchImages(table);
+        addPreferencesImages(table);
         return table;
     }();
     return rows;

@@ -3,7 +3,6 @@
 
 #include "dialogs/BlockLibNameDialog.h"
 #include "dialogs/ModifierDlgContent.h"
-#include "dialogs/PreferencesDialogContent.h"
 #include "dialogs/PresetListContent.h"
 #include "dialogs/SequencerContent.h"
 #include "dialogs/TunerContent.h"
@@ -44,7 +43,6 @@ int brightPixels(const juce::Image& image)
 const OverlayCase overlays[] = {
     overlay<SequencerContent>("sequencer", [](SequencerContent& o) { o.show(); }),
     overlay<ModifierDlgContent>("modifier", [](ModifierDlgContent& o) { o.show(110, 1); }),
-    overlay<PreferencesDialogContent>("preferences", [](PreferencesDialogContent& o) { o.show(); }),
     overlay<BrowserChooserDlg>("folder scan", [](BrowserChooserDlg& o) { o.show(); }),
     overlay<TunerContent>("tuner", [](TunerContent& o) { o.show(1); }),
     overlay<BlockLibNameDialog>("name prompt",

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "dialogs/PreferencesCategory.h"
+#include "requests/RequestEvent.h"
+
+#include <memory>
+
+// The "Refresh" page: reads the preset names or the block definitions from
+// the unit again, and says so in a bubble when done.
+class PrefsCacheContent : public PreferencesCategory, private juce::Button::Listener, private RequestEventListener
+{
+public:
+    PrefsCacheContent(PreferencesDialogContent& owner, const juce::String& name, const PreferencesServices& services);
+    ~PrefsCacheContent() override;
+
+    void refreshFromConfig() override;
+    void setControlsEnabled(bool enabled) override;
+    void applyScale(bool apply) override;
+
+    void showRefreshedBubble(juce::Component* button, const juce::String& text);
+    juce::BubbleMessageComponent& getBubble() { return bubble; }
+
+    juce::Font bubbleFont;
+    juce::uint32 bubbleTextColour = 0xff000000;
+    juce::uint32 bubbleBackgroundColour = 0xffffffff;
+    int bubbleTime = 2000;
+    // What scaling multiplies, whatever size the skin gives.
+    static constexpr float bubbleBaseSize = 12.0f;
+
+    std::unique_ptr<QVSLabelComponent> presetNamesLabel;
+    std::unique_ptr<QVSLabelComponent> presetNamesNotes;
+    std::unique_ptr<QVSDrawableButton> presetNamesRefreshBtn;
+    std::unique_ptr<QVSLabelComponent> blockDefsLabel;
+    std::unique_ptr<QVSLabelComponent> blockDefsNotes;
+    std::unique_ptr<QVSDrawableButton> blockDefsRefreshBtn;
+
+private:
+    void readBubbleStyle();
+    void buttonClicked(juce::Button* button) override;
+    void requestEvent(const RequestEvent& event) override;
+    RequestEventTable makeRequestEvents();
+
+    juce::BubbleMessageComponent bubble;
+    RequestEventTable requestEvents;
+
+    JUCE_DECLARE_NON_COPYABLE(PrefsCacheContent)
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "dialogs/PreferencesCategory.h"
+
+#include <memory>
+
+// The "General" page: the MIDI ports the editor opens and whether each is
+// there, the unit's channel and "Refresh Config", the knob and wheel modes.
+class PrefsGeneralContent : public PreferencesCategory, private juce::Button::Listener
+{
+public:
+    PrefsGeneralContent(PreferencesDialogContent& owner, const juce::String& name, const PreferencesServices& services);
+    ~PrefsGeneralContent() override;
+
+    void refreshFromConfig() override;
+    void setControlsEnabled(bool enabled) override;
+    // The indicators and RefreshBtn for the ports present now.
+    void showPortStatus(bool inputPresent, bool outputPresent);
+
+    void showMidiInputMenu() { showPortMenu(true); }
+    void showMidiOutputMenu() { showPortMenu(false); }
+    void showKnobModeMenu() { showModeMenu(false); }
+    void showMouseWheelMenu() { showModeMenu(true); }
+
+    static constexpr const char* noPortText = "<< none >>";
+    static constexpr int noPortId = -1;
+
+    std::unique_ptr<QVSLabelComponent> ports;
+    std::unique_ptr<QVSDrawableButton> midiIn;
+    std::unique_ptr<QVSDrawableButton> midiOut;
+    std::unique_ptr<QVSDrawableButton> midiInCheck;
+    std::unique_ptr<QVSDrawableButton> midiOutCheck;
+    std::unique_ptr<QVSLabelComponent> portsNotes;
+    std::unique_ptr<QVSLabelComponent> midiSettings;
+    std::unique_ptr<QVSDrawableButton> refreshButton;
+    std::unique_ptr<QVSLabelComponent> midiChannel;
+    std::unique_ptr<QVSLabelComponent> midiChannelValue;
+    std::unique_ptr<QVSLabelComponent> midiNotes;
+    std::unique_ptr<QVSLabelComponent> controls;
+    std::unique_ptr<QVSDrawableButton> knobControl;
+    std::unique_ptr<QVSLabelComponent> knobNotes;
+    std::unique_ptr<QVSDrawableButton> mouseWheel;
+
+private:
+    void buttonClicked(juce::Button* button) override;
+    void showPortMenu(bool input);
+    void portChosen(bool input, const juce::String& port);
+    void showModeMenu(bool wheel);
+    void modeChosen(bool wheel, int code);
+
+    JUCE_DECLARE_NON_COPYABLE(PrefsGeneralContent)
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "dialogs/PreferencesCategory.h"
+#include "requests/RequestEvent.h"
+
+#include <memory>
+
+// The "Workspace" page: the snapshot, block-library and template folders,
+// each picked with the folder chooser. A new block-library folder loads the
+// library from it.
+class PrefsWorkspaceContent : public PreferencesCategory, private juce::Button::Listener, private RequestEventListener
+{
+public:
+    PrefsWorkspaceContent(PreferencesDialogContent& owner, const juce::String& name,
+                          const PreferencesServices& services);
+    ~PrefsWorkspaceContent() override;
+
+    void refreshFromConfig() override;
+    void setControlsEnabled(bool enabled) override;
+    void applyScale(bool apply) override;
+
+    std::unique_ptr<QVSLabelComponent> snapshotsLabel;
+    std::unique_ptr<QVSDrawableButton> snapshotsBrowse;
+    std::unique_ptr<juce::TextEditor> snapshotEditBox;
+    std::unique_ptr<QVSLabelComponent> blockLibLabel;
+    std::unique_ptr<QVSDrawableButton> blockLibBrowse;
+    std::unique_ptr<juce::TextEditor> blockLibEditBox;
+    std::unique_ptr<QVSLabelComponent> blockLibNotes;
+    std::unique_ptr<QVSLabelComponent> templatesLabel;
+    std::unique_ptr<QVSDrawableButton> templatesBrowse;
+    std::unique_ptr<juce::TextEditor> templatesEditBox;
+    std::unique_ptr<QVSLabelComponent> templatesNotes;
+
+private:
+    enum class Folder
+    {
+        snapshots,
+        blockLibrary,
+        templates
+    };
+
+    void buttonClicked(juce::Button* button) override;
+    void requestEvent(const RequestEvent& event) override;
+    void chooseFolder(Folder folder);
+    void folderChosen(Folder folder, const juce::File& chosen);
+    void startLibraryLoad();
+    std::unique_ptr<juce::TextEditor> createStyledTextEditor(const juce::XmlElement* element, const juce::String& name,
+                                                             juce::Rectangle<int>& designRect);
+
+    float textSize = 0.0f;
+    juce::Rectangle<int> snapshotRect, blockLibRect, templatesRect;
+    // A folder chosen while the library was loading from the one before: the
+    // load runs again once that one ends.
+    bool reloadWhenLoaded = false;
+
+    JUCE_DECLARE_NON_COPYABLE(PrefsWorkspaceContent)
+};
