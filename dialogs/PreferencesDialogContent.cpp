@@ -279,6 +279,9 @@ void PreferencesDialogContent::setAllEnabled(bool enabled, bool refresh)
     if (refresh)
         for (const auto& c : categories)
             c.page->refreshFromConfig();
+    // Enabled or not, what needs both ports stays off without them.
+    if (enabled)
+        updatePortStatus();
 }
 
 RequestEventTable PreferencesDialogContent::makeRequestEvents()

@@ -146,9 +146,8 @@ void PrefsGeneralContent::portChosen(bool input, const juce::String& port)
         (input ? services.config->midiIn : services.config->midiOut) = port;
     if (services.openPort)
         services.openPort(input);
-    refreshFromConfig();
-    const auto* midi = services.midi;
-    showPortStatus(midi != nullptr && midi->isInputPresent(), midi != nullptr && midi->isOutputPresent());
+    // This page and the Refresh page's buttons, which need both ports too.
+    owner.refreshMidiStatus();
 }
 
 void PrefsGeneralContent::showModeMenu(bool wheel)

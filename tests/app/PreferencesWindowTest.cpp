@@ -1,0 +1,180 @@
+// The preferences' General page in the started program, connected to the
+// simulated unit: the ports it opens through the main window, "Refresh
+// Config" and the modes it hands to the effect page. Menus are scripted.
+
+#include "RecordingMenus.h"
+#include "WindowRig.h"
+#include "dialogs/PreferencesDialogContent.h"
+#include "dialogs/PrefsCacheContent.h"
+#include "dialogs/PrefsGeneralContent.h"
+#include "dialogs/PrefsPromptsContent.h"
+#include "editor/Kr5ContentComponent.h"
+#include "widgets/QVSCheckBox.h"
+#include "widgets/QVSDrawableButton.h"
+#include "widgets/QVSLabelComponent.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct PreferencesWindowRig : WindowRig
+{
+    PreferencesWindowRig() : WindowRig(Skin::builtIn)
+    {
+        dialog = window->getContent()->getOverlays().get<PreferencesDialogContent>(OverlayId::preferences);
+    }
+
+    PrefsGeneralContent& general() const { return *dialog->getGeneralPage(); }
+
+    // The menu id of the simulated unit's port in the list the page shows.
+    int simulatedPortId(bool input) const
+    {
+        const auto list = input ? engine->getPortSet().getInputList() : engine->getPortSet().getOutputList();
+        for (int i = 0; i < list.size(); ++i)
+            if (list[i].identifier == SimulatedUnitPorts::portName)
+                return i + 1;
+        return 0;
+    }
+
+    void click(juce::Button& button)
+    {
+        button.triggerClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    }
+
+    // Indicators and the buttons that need both ports, as one word.
+    juce::String portStatus() const
+    {
+        auto& cache = *dialog->getCachePage();
+        return juce::String(general().midiInCheck->isVisible() ? "in " : "") +
+               (general().midiOutCheck->isVisible() ? "out " : "") +
+               (general().refreshButton->isEnabled() ? "refresh " : "") +
+               (cache.presetNamesRefreshBtn->isEnabled() || cache.blockDefsRefreshBtn->isEnabled() ? "cache" : "");
+    }
+
+    PreferencesDialogContent* dialog = nullptr;
+    RecordingMenus menus;
+};
+} // namespace
+
+TEST(PreferencesGeneral, NoneStopsTheLinkAndTheSimulatedPairReconnects)
+{
+    PreferencesWindowRig rig;
+    ASSERT_TRUE(rig.started);
+    ASSERT_NE(rig.dialog, nullptr);
+    rig.connect();
+    rig.dialog->show();
+    auto& page = rig.general();
+    EXPECT_EQ(rig.portStatus(), "in out refresh cache");
+
+    rig.click(*page.midiIn);
+    ASSERT_EQ(rig.menus.menus.size(), 1u);
+    const auto& items = rig.menus.menus[0];
+    ASSERT_GE(items.size(), 3u);
+    EXPECT_EQ(items[0].text, "<< none >>");
+    EXPECT_EQ(items[0].id, PrefsGeneralContent::noPortId);
+    EXPECT_TRUE(items[1].separator);
+    EXPECT_EQ(items[(size_t) rig.simulatedPortId(true) + 1].text, SimulatedUnitPorts::portName);
+    EXPECT_EQ(rig.settings->midiIn, SimulatedUnitPorts::portName) << "a dismissed menu changes nothing";
+    EXPECT_EQ(rig.portStatus(), "in out refresh cache");
+
+    rig.menus.choices = {PrefsGeneralContent::noPortId};
+    rig.click(*page.midiIn);
+    EXPECT_EQ(rig.settings->midiIn, "<< none >>");
+    EXPECT_EQ(page.midiIn->getButtonText(), "<< none >>");
+    EXPECT_FALSE(rig.linkUp());
+    EXPECT_EQ(rig.portStatus(), "");
+    for (int i = 0; i < 5; ++i)
+        rig.tick();
+    EXPECT_FALSE(rig.linkUp());
+    EXPECT_FALSE(page.midiInCheck->isVisible());
+    EXPECT_FALSE(page.refreshButton->isEnabled());
+
+    const int identified = rig.count(endCodeOf(requestQueryDeviceVersion));
+    rig.menus.choices = {rig.simulatedPortId(true)};
+    rig.click(*page.midiIn);
+    rig.menus.choices = {rig.simulatedPortId(false)};
+    rig.click(*page.midiOut);
+    rig.tickUntil([&] { return rig.count(endCodeOf(requestQueryDeviceVersion)) > identified; });
+    EXPECT_TRUE(rig.linkUp());
+    EXPECT_GT(rig.count(endCodeOf(requestQueryDeviceVersion)), identified) << "the unit is identified again";
+    EXPECT_EQ(page.midiIn->getButtonText(), SimulatedUnitPorts::portName);
+    rig.tickUntil([&] { return ! rig.anyRequestActive(); });
+    EXPECT_EQ(rig.portStatus(), "in out refresh cache");
+
+    // The output alone taken away: once the window opens the configured
+    // input again, its indicator alone shows.
+    rig.menus.choices = {PrefsGeneralContent::noPortId};
+    rig.click(*page.midiOut);
+    rig.tickUntil([&] { return rig.engine->isInputPresent(); }, 500);
+    rig.tick();
+    EXPECT_FALSE(rig.linkUp());
+    EXPECT_EQ(rig.portStatus(), "in ");
+}
+
+TEST(PreferencesGeneral, RefreshConfigStartsOnceAndTheChannelFollowsTheUnit)
+{
+    PreferencesWindowRig rig;
+    ASSERT_TRUE(rig.started);
+    rig.connect();
+    rig.dialog->show();
+    auto& page = rig.general();
+    rig.sim->getUnit().setMidiChannel(7);
+    rig.click(*page.refreshButton);
+    rig.click(*page.refreshButton);
+    rig.tickUntil([&] { return rig.ended(requestRefreshConfig) && ! rig.anyRequestActive(); });
+    EXPECT_EQ(rig.count(beginCodeOf(requestRefreshConfig)), 1);
+    EXPECT_EQ(page.midiChannelValue->getText(), "7");
+    EXPECT_TRUE(page.refreshButton->isEnabled());
+}
+
+TEST(PreferencesGeneral, TheModesAreStoredAndReachTheEffectPage)
+{
+    PreferencesWindowRig rig;
+    ASSERT_TRUE(rig.started);
+    rig.settings->getUserSettings()->setValue("MOUSE_SCROLLING", 7);
+    rig.settings->load();
+    rig.dialog->show();
+    auto& page = rig.general();
+    EXPECT_EQ(page.mouseWheel->getButtonText(), "Default mouse wheel/scroll action ") << "out of range reads as 1";
+
+    std::vector<int> heard;
+    OverlayCallbacks callbacks;
+    callbacks.valueChanged = [&](int what) { heard.push_back(what); };
+    rig.window->getContent()->getOverlays().setCallbacks(OverlayId::preferences, callbacks);
+
+    rig.click(*page.knobControl);
+    rig.dialog->deliverPendingReport();
+    EXPECT_TRUE(heard.empty()) << "a dismissed menu reports nothing";
+    ASSERT_EQ(rig.menus.menus.size(), 1u);
+    EXPECT_EQ(rig.menus.menus[0].size(), 2u);
+
+    rig.menus.choices = {2};
+    rig.click(*page.knobControl);
+    rig.dialog->deliverPendingReport();
+    EXPECT_EQ(rig.settings->knobTracking, 2);
+    EXPECT_EQ(page.knobControl->getButtonText(), "Circular Knob Mode");
+    rig.menus.choices = {3};
+    rig.click(*page.mouseWheel);
+    rig.dialog->deliverPendingReport();
+    EXPECT_EQ(rig.settings->mouseScrolling, 3);
+    EXPECT_EQ(page.mouseWheel->getButtonText(), "Disable mouse wheel/scroll action");
+    EXPECT_EQ(heard, (std::vector<int>{(int) PreferenceChange::knobMode, (int) PreferenceChange::wheelMode}));
+}
+
+TEST(PreferencesGeneral, TheTooltipBoxRemovesAndRestoresTheApplicationsTooltipWindow)
+{
+    PreferencesWindowRig rig;
+    ASSERT_TRUE(rig.started);
+    ASSERT_NE(rig.shell.shell->getTooltipWindow(), nullptr);
+    rig.dialog->show();
+    auto& box = *rig.dialog->getPromptsPage()->getBox(PrefsPromptsContent::showTooltips);
+    rig.click(box);
+    EXPECT_FALSE(rig.settings->showTooltips);
+    EXPECT_EQ(rig.shell.shell->getTooltipWindow(), nullptr);
+    rig.click(box);
+    auto* tooltips = rig.shell.shell->getTooltipWindow();
+    ASSERT_NE(tooltips, nullptr);
+    rig.shell.shell->showTooltips(true);
+    EXPECT_EQ(rig.shell.shell->getTooltipWindow(), tooltips) << "never a second one";
+}
