@@ -3,6 +3,7 @@
 #include "model/Kr5GlobalConfiguration.h"
 #include "requests/PresetManager.h"
 #include "skin/SkinManager.h"
+#include "skin/WidgetAttributes.h"
 #include "widgets/QVSCheckBox.h"
 #include "widgets/QVSLabelComponent.h"
 #include "widgets/SkinWidgetBuilder.h"
@@ -36,6 +37,14 @@ PrefsPromptsContent::PrefsPromptsContent(PreferencesDialogContent& dialog, const
             auto& box = boxes[(size_t) i];
             box = SkinWidgetBuilder(*services.skin).createCheckBox(element);
             box->setName(boxRows[i].widget);
+            // The tick in the skin's button colour, as the rest of the box.
+            if (const WidgetAttributes a(*element); a.has("buttonColor"))
+            {
+                box->setColour(juce::ToggleButton::tickColourId, juce::Colour(a.colour("buttonColor")));
+                if (a.has("tickOutlineColor"))
+                    box->setColour(juce::ToggleButton::tickDisabledColourId,
+                                   juce::Colour(a.colour("tickOutlineColor")));
+            }
             box->addListener(this);
             addAndMakeVisible(*box);
         }

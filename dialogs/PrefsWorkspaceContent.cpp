@@ -67,6 +67,8 @@ std::unique_ptr<juce::TextEditor> PrefsWorkspaceContent::createStyledTextEditor(
     styled.setAttribute("caretVisible", "0");
     styled.setAttribute("readOnly", "1");
     auto editor = SkinWidgetBuilder(*services.skin).createTextEditor(&styled, name);
+    // Keeps the text off the box's edges.
+    editor->setIndents(4, juce::jmax(0, (editor->getHeight() - (int) editor->getFont().getHeight()) / 2));
     designRect = editor->getBounds();
     addAndMakeVisible(*editor);
     return editor;

@@ -9,6 +9,9 @@
 #include "dialogs/PrefsGeneralContent.h"
 #include "dialogs/PrefsPromptsContent.h"
 #include "editor/Kr5ContentComponent.h"
+#include "skin/SkinManager.h"
+#include "skin/SkinValues.h"
+#include "skin/WidgetAttributes.h"
 #include "widgets/QVSCheckBox.h"
 #include "widgets/QVSDrawableButton.h"
 #include "widgets/QVSLabelComponent.h"
@@ -177,4 +180,79 @@ TEST(PreferencesGeneral, TheTooltipBoxRemovesAndRestoresTheApplicationsTooltipWi
     ASSERT_NE(tooltips, nullptr);
     rig.shell.shell->showTooltips(true);
     EXPECT_EQ(rig.shell.shell->getTooltipWindow(), tooltips) << "never a second one";
+}
+
+namespace
+{
+int pixelsOf(const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+{
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            n += image.getPixelAt(x, y).getARGB() == colour.getARGB() ? 1 : 0;
+    return n;
+}
+} // namespace
+
+TEST(PreferencesScreen, EachPageAtOneAndTheOptionsAtTwiceTheDesignSize)
+{
+    PreferencesWindowRig rig;
+    ASSERT_TRUE(rig.started);
+    rig.connect();
+    auto* content = rig.window->getContent();
+    auto& dialog = *rig.dialog;
+    dialog.show();
+    const auto& skin = rig.window->getSkinManager();
+    const WidgetAttributes a(*SkinValues::findSection(skin.getSkinRoot(), "PreferencesDialog"));
+    const auto pageOrigin = a.rectangle("userControlBounds").getPosition();
+    const auto column = a.rectangle("categoryBounds");
+    const int spacing = a.integer("categoryTagSpacing"), height = a.integer("categoryHeight");
+    const auto folder = juce::File(KR5_SOURCE_DIR).getChildFile("build/screenshots");
+    folder.createDirectory();
+    const char* names[] = {"general", "workspace", "refresh", "options"};
+
+    for (int zoom : {1, 2})
+    {
+        const auto border = rig.window->getBorderThickness();
+        rig.window->setSize(1024 * zoom + border.getLeftAndRight(),
+                            647 * zoom + rig.window->getTitleBarHeight() + border.getTopAndBottom());
+        ASSERT_EQ(content->getWidth(), 1024 * zoom);
+        for (int page = zoom == 1 ? 0 : 3; page < 4; ++page)
+        {
+            SCOPED_TRACE(names[page]);
+            dialog.selectCategory(page);
+            rig.tick();
+            const auto shot = content->createComponentSnapshot(content->getLocalBounds(), true);
+            const auto name = juce::String("preferences-") + names[page] + (zoom == 2 ? "-2x" : "") + ".png";
+            folder.getChildFile(name).deleteFile();
+            juce::FileOutputStream out(folder.getChildFile(name));
+            EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(shot, out));
+
+            // The selected tab's fill, right of its text.
+            const juce::Point<int> tabEnd(column.getRight() - spacing - 4,
+                                          column.getY() + spacing + page * (spacing + height) + height / 2);
+            EXPECT_EQ(shot.getPixelAt(tabEnd.x * zoom, tabEnd.y * zoom).getARGB(),
+                      SkinManager::parseColour(a.text("categorySelectedBgColor")).getARGB());
+        }
+    }
+
+    // At 1x: a port indicator and a ticked box, where the skin puts them.
+    rig.window->setSize(1024 + rig.window->getBorderThickness().getLeftAndRight(),
+                        647 + rig.window->getTitleBarHeight() + rig.window->getBorderThickness().getTopAndBottom());
+    dialog.selectCategory(0);
+    auto shot = content->createComponentSnapshot(content->getLocalBounds(), true);
+    const WidgetAttributes check(
+        *SkinValues::findWidget(SkinValues::findSection(skin.getSkinRoot(), "PreferencesGeneral"), "MidiInCheck"));
+    const auto tickImage = check.image("upImage");
+    const juce::Point<int> inDisc(tickImage.getWidth() / 2, 4);
+    const auto at = pageOrigin + juce::Point<int>(check.integer("positionX"), check.integer("positionY")) + inDisc;
+    EXPECT_EQ(shot.getPixelAt(at.x, at.y).getARGB(), tickImage.getPixelAt(inDisc.x, inDisc.y).getARGB());
+
+    dialog.selectCategory(3);
+    shot = content->createComponentSnapshot(content->getLocalBounds(), true);
+    const WidgetAttributes box(*SkinValues::findWidget(
+        SkinValues::findSection(skin.getSkinRoot(), "PreferencesPrompts"), "checkShowTooltips"));
+    ASSERT_TRUE(rig.settings->showTooltips);
+    const auto boxArea = box.placement().withWidth(box.integer("fontSize") * 2).translated(pageOrigin.x, pageOrigin.y);
+    EXPECT_GT(pixelsOf(shot, boxArea, SkinManager::parseColour(box.text("buttonColor"))), 4) << "the tick";
 }

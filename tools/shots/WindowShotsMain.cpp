@@ -12,6 +12,8 @@
 #include "app/ApplicationShell.h"
 #include "app/MainAppWindow.h"
 #include "dialogs/GenericDialogContent.h"
+#include "dialogs/PreferencesDialogContent.h"
+#include "widgets/QVSLabelComponent.h"
 #include "requests/PresetManager.h"
 #include "app/Kr5MenuBarModel.h"
 #include "editor/ControlUnitContent.h"
@@ -125,6 +127,21 @@ int main(int argc, char** argv)
         pump(200);
         shots.window(*window, "window-connected");
         shots.screen("screen-connected");
+
+        // The preferences, each page.
+        if (auto* preferences =
+                window->getContent()->getOverlays().get<PreferencesDialogContent>(OverlayId::preferences))
+        {
+            preferences->show();
+            for (int page = 0; page < preferences->getCategoryCount(); ++page)
+            {
+                preferences->selectCategory(page);
+                pump(100);
+                shots.window(*window, "preferences-" + preferences->getTab(page)->getText().toLowerCase());
+            }
+            preferences->selectCategory(0);
+            preferences->close();
+        }
 
         // Each menu of the main menu bar, opened as a click would.
         auto& bar = window->getContent()->getControlUnit()->getMenuBar();
