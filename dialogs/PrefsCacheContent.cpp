@@ -77,7 +77,7 @@ void PrefsCacheContent::buttonClicked(juce::Button* button)
     if (services.presets == nullptr)
         return;
     if (button == presetNamesRefreshBtn.get())
-        services.presets->startRequest(requestRefreshPresetNames);
+        services.presets->startRefreshPresetNames();
     else if (button == blockDefsRefreshBtn.get())
         services.presets->startQueryParamDefinitions();
 }

@@ -101,7 +101,7 @@ void PrefsGeneralContent::buttonClicked(juce::Button* button)
     if (button == refreshButton.get())
     {
         if (services.presets != nullptr)
-            services.presets->startRequest(requestRefreshConfig);
+            services.presets->startRefreshConfig();
     }
     else if (button == midiIn.get())
         showMidiInputMenu();

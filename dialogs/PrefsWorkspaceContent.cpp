@@ -147,7 +147,7 @@ void PrefsWorkspaceContent::startLibraryLoad()
     if (services.presets->isRequestActive(requestBlockLibraryLoad))
         reloadWhenLoaded = true;
     else
-        services.presets->startRequest(requestBlockLibraryLoad);
+        services.presets->startBlockLibraryLoad();
 }
 
 void PrefsWorkspaceContent::requestEvent(const RequestEvent& event)

@@ -167,6 +167,9 @@ public:
     bool startQueryEffectSubsetParams(const ParamListArgs& args);
     bool startQueryBlockStates();
     bool startQueryParamDefinitions();
+    bool startRefreshConfig();
+    bool startRefreshPresetNames();
+    bool startBlockLibraryLoad();
     bool startQueryCurrentPresetNumber();
     bool startSetTempo(const SetTempoArgs& args);
     bool startSetName(const SetNameArgs& args);

@@ -500,6 +500,21 @@ bool PresetManager::startQueryParamDefinitions()
     return startRequest(requestQueryParamDefinitions) != nullptr;
 }
 
+bool PresetManager::startRefreshConfig()
+{
+    return startRequest(requestRefreshConfig) != nullptr;
+}
+
+bool PresetManager::startRefreshPresetNames()
+{
+    return startRequest(requestRefreshPresetNames) != nullptr;
+}
+
+bool PresetManager::startBlockLibraryLoad()
+{
+    return startRequest(requestBlockLibraryLoad) != nullptr;
+}
+
 bool PresetManager::startQueryCurrentPresetNumber()
 {
     return startRequest(requestQueryCurrentPresetNumber) != nullptr;
