@@ -141,6 +141,8 @@ TEST(PreferencesGeneral, TheModesAreStoredAndReachTheEffectPage)
     auto& page = rig.general();
     EXPECT_EQ(page.mouseWheel->getButtonText(), "Default mouse wheel/scroll action ") << "out of range reads as 1";
 
+    // What the main content hands to the effect page (its widgets' side is
+    // the effect page's own test).
     std::vector<int> heard;
     OverlayCallbacks callbacks;
     callbacks.valueChanged = [&](int what) { heard.push_back(what); };
