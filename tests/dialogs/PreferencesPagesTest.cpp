@@ -309,3 +309,16 @@ TEST(PreferencesOptions, TheBoxesAreDisabledWhileTheUnitIsBeingIdentified)
     rig.deliver(requestInitialization, RequestPhase::end);
     EXPECT_TRUE(box.isEnabled());
 }
+
+TEST(PreferencesGeneralPage, UnsetPortsAskForAChoiceAndTheChannelStartsAtOne)
+{
+    PreferencesRig rig;
+    rig.config.midiIn = rig.config.midiOut = {};
+    rig.dialog->show();
+    auto& page = *rig.dialog->getGeneralPage();
+    EXPECT_EQ(page.midiIn->getButtonText(), "Select an Input Port");
+    EXPECT_EQ(page.midiOut->getButtonText(), "Select an Output Port");
+    EXPECT_EQ(page.midiChannelValue->getText(), "1");
+    EXPECT_EQ(page.knobControl->getButtonText(), "Linear Knob Mode");
+    EXPECT_TRUE(page.midiInCheck->isVisible() && page.midiOutCheck->isVisible()) << "the ports are there";
+}
