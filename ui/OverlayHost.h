@@ -14,6 +14,7 @@ class MidiProcessing;
 class UiTextTable;
 class Kr5GlobalConfiguration;
 class OverlayHost;
+class SkinManager;
 
 // What the factories hand to the overlays they make.
 struct OverlayContext
@@ -22,6 +23,7 @@ struct OverlayContext
     UiTextTable* texts = nullptr;
     Kr5GlobalConfiguration* settings = nullptr;
     juce::ApplicationCommandManager* commands = nullptr;
+    const SkinManager* skin = nullptr;
 };
 
 // How one overlay is made. The component must also be an Overlay.
