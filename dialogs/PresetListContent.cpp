@@ -468,8 +468,15 @@ juce::Array<int> PresetListContent::getShownIds() const
 
 void PresetListContent::chooseCell(const ScrollableListCell* cell, int action)
 {
-    if (cell == nullptr || ! hasElapsed(getMilliClock(), openedAt, clickGuardMs))
+    if (cell == nullptr)
         return;
+    if (! hasElapsed(getMilliClock(), openedAt, clickGuardMs))
+    {
+        // The row the early press selected must take the next press as a
+        // fresh one, or the user's deliberate click would be lost too.
+        listControl->setCellSelected(cell->index, false, false, false);
+        return;
+    }
     if (cell->number.isEmpty() && cell->name.isEmpty())
         return;
     if (mode == chooseTarget && action != saveAction)
