@@ -43,15 +43,6 @@ void click(juce::Component& c)
         c.mouseUp(juce::MouseEvent(source, at, {}, 1.0f, 0, 0, 0, 0, &c, &c, now, at, now, 1, false));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
 }
-
-juce::MemoryBlock dumpsOf(int model, int count)
-{
-    SimulatedUnit unit({model, 6, 2, 7});
-    juce::MemoryBlock all;
-    for (int i = 0; i < count; ++i)
-        all.append(unit.getPresetDump(i).getData(), unit.getPresetDump(i).getSize());
-    return all;
-}
 } // namespace
 
 TEST(PresetChooserProgram, ShowPresetListAndARowClickChangeTheUnitsPreset)
@@ -112,7 +103,7 @@ TEST(PresetChooserProgram, ABankFileOpensThePickListAndAPickReachesTheEditBuffer
     // own model.
     rig.requests.manager->firmware.model = (uint8_t) rig.requests.unit.getModel();
     const auto file = rig.home.child("two.syx");
-    const auto data = dumpsOf(10, 2);
+    const auto data = presetDumpsOf(10, 2);
     ASSERT_TRUE(file.replaceWithData(data.getData(), data.getSize()));
     EXPECT_EQ(rig.target->loadSysExFile(file, false), Kr5CommandTarget::LoadResult::loaded);
     auto& list = chooserOf(rig.content);
