@@ -10,6 +10,7 @@
 #include "exchange/MorvikChangeWindow.h"
 #include "librarian/BankManagerListContent.h"
 #include "librarian/BrowserChooserDlg.h"
+#include "model/Kr5BlockLibraryManager.h"
 #include "model/Kr5GlobalConfiguration.h"
 #include "ui/OverlayHost.h"
 
@@ -52,7 +53,12 @@ void registerAppOverlays()
                                 return o;
                             }));
     table.push_back(factory(OverlayId::blockLibraryName,
-                            [](const OverlayContext& c) { return std::make_unique<BlockLibNameDialog>(c.skin); }));
+                            [](const OverlayContext& c)
+                            {
+                                auto o = std::make_unique<BlockLibNameDialog>(c.skin);
+                                o->library = c.blockLibrary;
+                                return o;
+                            }));
 
     auto manager = factory(OverlayId::bankManager,
                            [](const OverlayContext& c)

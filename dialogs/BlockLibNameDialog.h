@@ -57,7 +57,8 @@ public:
     // outside the frame do.
     void cancel();
 
-    // opening: mode and text; the entry is its opener's to remember.
+    // opening: mode, key and proposed text, looked up in library; the entry
+    // is its opener's to remember.
     void openOverlay(const OverlayOpening& opening) override;
     void closeOverlay() override { cancel(); }
     // Back with the text as typed, selected for a new try.
@@ -83,6 +84,8 @@ public:
     int32_t mode = save;
     uint8_t entryKey[16] = {};
     juce::TextEditor textBox;
+    // Where the prompt looks up the entry it names; the overlay set-up gives
+    // the program's library.
     BlockLibraryManager* library = nullptr;
 
 private:

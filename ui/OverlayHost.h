@@ -15,6 +15,7 @@ class UiTextTable;
 class Kr5GlobalConfiguration;
 class OverlayHost;
 class SkinManager;
+class Kr5BlockLibraryManager;
 
 // What the factories hand to the overlays they make.
 struct OverlayContext
@@ -24,6 +25,7 @@ struct OverlayContext
     Kr5GlobalConfiguration* settings = nullptr;
     juce::ApplicationCommandManager* commands = nullptr;
     const SkinManager* skin = nullptr;
+    Kr5BlockLibraryManager* blockLibrary = nullptr;
 };
 
 // How one overlay is made. The component must also be an Overlay.

@@ -95,6 +95,23 @@ TEST(BlockLibNameDialog, TheTitleNamesTheModeAndTheBoxProposesANameAllSelected)
     EXPECT_TRUE(t.dialog.textBox.hasKeyboardFocus(false)) << "typing goes into the box at once";
 }
 
+TEST(BlockLibNameDialog, AnOpeningWithoutANameProposesTheLibrarysEntry)
+{
+    Prompt t;
+    t.dialog.library = &t.library;
+    const auto& renamed = t.entry("Old Lead", 8);
+    OverlayOpening opening;
+    opening.mode = BlockLibNameDialog::rename;
+    opening.entryKey = renamed.uniqueId;
+    t.dialog.openOverlay(opening);
+    EXPECT_EQ(t.dialog.textBox.getText(), "Old Lead");
+    const auto& fresh = t.entry("", 8);
+    opening.mode = BlockLibNameDialog::saveAs;
+    opening.entryKey = fresh.uniqueId;
+    t.dialog.openOverlay(opening);
+    EXPECT_EQ(t.dialog.textBox.getText(), "Delay") << "a new entry: its type";
+}
+
 TEST(BlockLibNameDialog, ReturnConfirmsInItsModeEachTimeTheOwnerAsksAgain)
 {
     Prompt t;
