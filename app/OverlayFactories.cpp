@@ -10,6 +10,7 @@
 #include "exchange/MorvikChangeWindow.h"
 #include "librarian/BankManagerListContent.h"
 #include "librarian/BrowserChooserDlg.h"
+#include "model/Kr5BlockLibraryManager.h"
 #include "model/Kr5GlobalConfiguration.h"
 #include "ui/OverlayHost.h"
 
@@ -53,7 +54,13 @@ void registerAppOverlays()
                                 o->midiProcessing = c.midi;
                                 return o;
                             }));
-    table.push_back(plain<BlockLibNameDialog>(OverlayId::blockLibraryName));
+    table.push_back(factory(OverlayId::blockLibraryName,
+                            [](const OverlayContext& c)
+                            {
+                                auto o = std::make_unique<BlockLibNameDialog>(c.skin);
+                                o->library = c.blockLibrary;
+                                return o;
+                            }));
 
     auto manager = factory(OverlayId::bankManager,
                            [](const OverlayContext& c)
@@ -73,7 +80,7 @@ void registerAppOverlays()
     auto paused = factory(OverlayId::pausedComm,
                           [](const OverlayContext& c)
                           {
-                              auto o = std::make_unique<PausedCommContent>();
+                              auto o = std::make_unique<PausedCommContent>(c.skin);
                               o->setCommandManager(c.commands);
                               return o;
                           });
@@ -88,5 +95,6 @@ void registerAppOverlays()
     exchange.blocksEditor = false;
     table.push_back(std::move(exchange));
     table.push_back(plain<ModifierDlgContent>(OverlayId::modifierEditor));
-    table.push_back(plain<PresetListContent>(OverlayId::presetList));
+    table.push_back(factory(OverlayId::presetList, [](const OverlayContext& c)
+                            { return std::make_unique<PresetListContent>(c.skin, c.settings); }));
 }

@@ -1,10 +1,118 @@
 #include "dialogs/BlockLibNameDialog.h"
 
+#include "midi/BlockTypeTable.h"
+#include "midi/CodeTextTable.h"
+#include "model/BlockLibraryManager.h"
+#include "skin/SkinManager.h"
+#include "skin/WidgetAttributes.h"
+#include "widgets/QVSDrawableButton.h"
+#include "widgets/QVSLabelComponent.h"
+#include "widgets/SkinWidgetBuilder.h"
+
 #include <cstring>
 
-BlockLibNameDialog::BlockLibNameDialog() : UnfinishedOverlay("Block Library Name") {}
+namespace
+{
+const CodeTextRow modeWords[] = {{1, "Save"}, {2, "Save As"}, {3, "Rename"}, {-1, nullptr}};
 
-BlockLibNameDialog::~BlockLibNameDialog() = default;
+// The blank to the tilde: what a library file name and the unit's display
+// both take.
+juce::String printableAscii()
+{
+    juce::String s;
+    for (juce::juce_wchar c = 32; c <= 126; ++c)
+        s += juce::String::charToString(c);
+    return s;
+}
+} // namespace
+
+BlockLibNameDialog::BlockLibNameDialog(const SkinManager* skin)
+{
+    textBox.setMultiLine(false);
+    textBox.setEscapeAndReturnKeysConsumed(false);
+    textBox.setInputRestrictions(maxNameLength, printableAscii());
+    addAndMakeVisible(textBox);
+    if (skin != nullptr)
+        applySkin(*skin);
+    setBounds(juce::Rectangle<int>(backgroundPosition.x, backgroundPosition.y, background.getWidth(),
+                                   background.getHeight()));
+    setFocusContainerType(juce::Component::FocusContainerType::focusContainer);
+    setVisible(false);
+}
+
+BlockLibNameDialog::~BlockLibNameDialog()
+{
+    cancelButton.reset();
+    saveButton.reset();
+    description.reset();
+    closeButton.reset();
+}
+
+void BlockLibNameDialog::applySkin(const SkinManager& skin)
+{
+    const auto* section = SkinValues::findSection(skin.getSkinRoot(), "BlockLibraryNameDialog");
+    if (section == nullptr)
+        return;
+    const WidgetAttributes a(*section);
+    background = a.image("background");
+    backgroundPosition = {a.integer("positionX"), a.integer("positionY")};
+    frameBounds = a.rectangle("dlgBounds");
+    titleBarBounds = a.rectangle("titleBarBounds");
+    titleFont = SkinValues::toFont(skin, a.text("titleFont"), 12.0);
+    titleHeight = (float) a.decimal("titleFontSize");
+    titleColour = a.hexColour("titleFontColor");
+    titleString = a.text("titleString");
+
+    const SkinWidgetBuilder build(skin);
+    for (const auto* w : SkinValues::widgetsOf(section))
+    {
+        const WidgetAttributes wa(*w);
+        const auto name = wa.text("name");
+        if (name == "Close")
+            closeButton = build.createDrawableButton(w, name, this, false);
+        else if (name == "SaveBtn")
+            saveButton = build.createDrawableButton(w, name, this, false);
+        else if (name == "CancelBtn")
+            cancelButton = build.createDrawableButton(w, name, this, false);
+        else if (name == "description")
+        {
+            description = build.createLabel(w, name);
+            if (description != nullptr)
+            {
+                description->setText(wa.text("string"), juce::dontSendNotification);
+                addAndMakeVisible(*description);
+            }
+        }
+        else if (name == "editBox")
+        {
+            // The box is the prompt's own, so its owner reads one text box
+            // whatever the skin; the skin gives its look.
+            if (auto made = build.createTextEditor(w, name))
+            {
+                textBox.setName(name);
+                textBox.setMultiLine(made->isMultiLine(), true);
+                textBox.setCaretVisible(made->isCaretVisible());
+                textBox.setFont(made->getFont());
+                textBox.setBounds(made->getBounds());
+                for (const int id : {juce::TextEditor::backgroundColourId, juce::TextEditor::textColourId,
+                                     juce::TextEditor::highlightColourId, juce::TextEditor::highlightedTextColourId,
+                                     juce::TextEditor::outlineColourId, juce::TextEditor::focusedOutlineColourId,
+                                     juce::TextEditor::shadowColourId})
+                    if (made->isColourSpecified(id))
+                        textBox.setColour(id, made->findColour(id));
+                textBox.applyFontToAllText(made->getFont());
+            }
+        }
+    }
+    for (auto* b : {closeButton.get(), saveButton.get(), cancelButton.get()})
+        if (b != nullptr)
+            addAndMakeVisible(*b);
+}
+
+juce::String BlockLibNameDialog::modeWord(int32_t m)
+{
+    return lookupCodeText(modeWords, m);
+}
 
 void BlockLibNameDialog::show(int32_t newMode, const uint8_t key[16], const juce::String& name,
                               BlockLibraryManager* blockLibrary)
@@ -13,12 +121,23 @@ void BlockLibNameDialog::show(int32_t newMode, const uint8_t key[16], const juce
     library = blockLibrary;
     if (key != nullptr)
         std::memcpy(entryKey, key, sizeof(entryKey));
-    textBox.setText(name, false);
+    title = titleString + ": " + modeWord(mode);
+
+    juce::String text = name;
+    if (text.isEmpty() && library != nullptr)
+        if (const auto* entry = library->findEntry(juce::Uuid(entryKey)))
+            text = entry->name.isNotEmpty() ? entry->name : lookupCodeText(BlockTypeNames, entry->effectType);
+    // A prompt with nothing to propose starts empty, never with the name
+    // typed for another entry.
+    textBox.setText(text, false);
+    textBox.moveCaretToEnd();
     textBox.selectAll();
+
     setVisible(true);
     setWantsKeyboardFocus(true);
-    if (isShowing())
-        grabKeyboardFocus();
+    if (textBox.isShowing())
+        textBox.grabKeyboardFocus();
+    setResult(shown);
     reportShown();
 }
 
@@ -26,6 +145,7 @@ void BlockLibNameDialog::confirm()
 {
     if (mode < save || mode > rename)
         return;
+    setResult(mode + 1);
     setVisible(false);
     setWantsKeyboardFocus(false);
     reportText(textBox.getText());
@@ -35,12 +155,25 @@ void BlockLibNameDialog::cancel()
 {
     setVisible(false);
     setWantsKeyboardFocus(false);
+    setResult(cancelled);
     reportClosed();
+}
+
+int32_t BlockLibNameDialog::getResult() const
+{
+    const juce::ScopedLock sl(lock);
+    return result;
+}
+
+void BlockLibNameDialog::setResult(int32_t code)
+{
+    const juce::ScopedLock sl(lock);
+    result = code;
 }
 
 void BlockLibNameDialog::openOverlay(const OverlayOpening& opening)
 {
-    show(opening.mode, opening.entryKey.getRawData(), opening.text);
+    show(opening.mode, opening.entryKey.getRawData(), opening.text, library);
 }
 
 void BlockLibNameDialog::reopenOverlay()
@@ -48,6 +181,64 @@ void BlockLibNameDialog::reopenOverlay()
     setVisible(true);
     setWantsKeyboardFocus(true);
     textBox.selectAll();
-    if (isShowing())
-        grabKeyboardFocus();
+    if (textBox.isShowing())
+        textBox.grabKeyboardFocus();
+}
+
+bool BlockLibNameDialog::keyPressed(const juce::KeyPress& key)
+{
+    if (key.getKeyCode() == juce::KeyPress::returnKey)
+    {
+        confirm();
+        return true;
+    }
+    if (key.getKeyCode() == juce::KeyPress::escapeKey)
+    {
+        cancel();
+        return true;
+    }
+    return false;
+}
+
+void BlockLibNameDialog::buttonClicked(juce::Button* button)
+{
+    if (button == nullptr)
+        return;
+    if (button == saveButton.get())
+        confirm();
+    else if (button == closeButton.get() || button == cancelButton.get())
+        cancel();
+}
+
+void BlockLibNameDialog::mouseDown(const juce::MouseEvent& e)
+{
+    if (! frameBounds.contains(e.getEventRelativeTo(this).getPosition()))
+        cancel();
+}
+
+void BlockLibNameDialog::paint(juce::Graphics& g)
+{
+    if (! isVisible())
+        return;
+    if (background.isValid())
+        g.drawImage(background, juce::Rectangle<float>((float) backgroundPosition.x, (float) backgroundPosition.y,
+                                                       (float) background.getWidth(), (float) background.getHeight()));
+    if (title.isEmpty())
+        return;
+    g.setFont(titleFont.withHeight(juce::jlimit(0.1f, 10000.0f, titleHeight)));
+    g.setColour(juce::Colour(titleColour));
+    g.drawText(title, titleBarBounds, juce::Justification::centred, false);
+}
+
+void BlockLibNameDialog::applyScale(bool applyTransform)
+{
+    applyScaleTo(*this, applyTransform);
+    for (QVSResizableComponent* c :
+         {(QVSResizableComponent*) closeButton.get(), (QVSResizableComponent*) description.get(),
+          (QVSResizableComponent*) saveButton.get(), (QVSResizableComponent*) cancelButton.get()})
+        if (c != nullptr)
+        {
+            c->scaleFactor = scaleFactor;
+            c->applyScale(false);
+        }
 }

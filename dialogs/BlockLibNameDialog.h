@@ -1,17 +1,25 @@
 #pragma once
 
-#include "ui/UnfinishedOverlay.h"
+#include "ui/Overlay.h"
+#include "widgets/QVSResizableComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <memory>
 
 class BlockLibraryManager;
+class QVSDrawableButton;
+class QVSLabelComponent;
+class SkinManager;
 
-// The prompt for the name of a block-library entry: OK reports the text
-// typed, Cancel reports closed. Until its field and buttons are drawn it
-// shows as an unfinished overlay, so Escape or a click cancels it.
-class BlockLibNameDialog : public UnfinishedOverlay
+// The prompt for the name of a block-library entry: Save reports the text
+// typed, Cancel reports closed. The owner checks the name and shows the
+// prompt again when it refuses it.
+class BlockLibNameDialog : public juce::Component,
+                           public QVSResizableComponent,
+                           public juce::Button::Listener,
+                           public Overlay
 {
 public:
     enum Mode
@@ -21,30 +29,85 @@ public:
         rename = 3
     };
 
-    BlockLibNameDialog();
+    // What the last input did, as the Part's owners read it.
+    enum Result
+    {
+        none = 0,
+        shown = 1,
+        saveConfirmed = 2,
+        saveAsConfirmed = 3,
+        renameConfirmed = 4,
+        cancelled = 5
+    };
+
+    static constexpr int maxNameLength = 31;
+
+    // A null skin keeps the prompt bare: no background, buttons or label.
+    explicit BlockLibNameDialog(const SkinManager* skin = nullptr);
     ~BlockLibNameDialog() override;
 
-    // Opens the prompt for that entry with its name selected; library is the
-    // one the name is checked against (null: none).
+    // Opens the prompt for that entry. The box shows the proposed name, else
+    // the name of the library's entry of that key, else its block type's
+    // name; with none of these it is empty.
     void show(int32_t mode, const uint8_t entryKey[16], const juce::String& name,
               BlockLibraryManager* library = nullptr);
-    // Hidden, result confirmed in the prompt's mode: what its OK does.
+    // Hidden, result confirmed in the prompt's mode: what its Save and Return do.
     void confirm();
-    // Hidden, result cancelled: what the prompt's own Cancel does.
+    // Hidden, result cancelled: what Escape, Close, Cancel and a press
+    // outside the frame do.
     void cancel();
 
-    // opening: mode and text; the entry is its opener's to remember.
+    // opening: mode, key and proposed text, looked up in library; the entry
+    // is its opener's to remember.
     void openOverlay(const OverlayOpening& opening) override;
     void closeOverlay() override { cancel(); }
     // Back with the text as typed, selected for a new try.
     void reopenOverlay() override;
 
+    int32_t getResult() const;
+    const juce::String& getTitle() const { return title; }
+    juce::Rectangle<int> getFrameBounds() const { return frameBounds; }
+    QVSDrawableButton* getCloseButton() const { return closeButton.get(); }
+    QVSDrawableButton* getSaveButton() const { return saveButton.get(); }
+    QVSDrawableButton* getCancelButton() const { return cancelButton.get(); }
+    QVSLabelComponent* getDescription() const { return description.get(); }
+
+    // The mode's word in the title; empty outside 1..3.
+    static juce::String modeWord(int32_t mode);
+
+    void paint(juce::Graphics& g) override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void applyScale(bool applyTransform) override;
+    void buttonClicked(juce::Button* button) override;
+
     int32_t mode = save;
     uint8_t entryKey[16] = {};
     juce::TextEditor textBox;
+    // Where the prompt looks up the entry it names; the overlay set-up gives
+    // the program's library.
     BlockLibraryManager* library = nullptr;
 
 private:
-    void leave() override { cancel(); }
+    void applySkin(const SkinManager& skin);
+    void setResult(int32_t code);
+
+    juce::Point<int> backgroundPosition;
+    juce::Rectangle<int> frameBounds;
+    juce::Image background;
+    juce::String title, titleString;
+    juce::Rectangle<int> titleBarBounds;
+    juce::Font titleFont;
+    juce::uint32 titleColour = 0;
+    float titleHeight = 12.0f;
+
+    mutable juce::CriticalSection lock;
+    int32_t result = none;
+
+    std::unique_ptr<QVSDrawableButton> closeButton;
+    std::unique_ptr<QVSLabelComponent> description;
+    std::unique_ptr<QVSDrawableButton> saveButton;
+    std::unique_ptr<QVSDrawableButton> cancelButton;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BlockLibNameDialog)
 };

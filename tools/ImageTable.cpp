@@ -1,6 +1,7 @@
 #include "ImageTable.h"
 #include "ChromeImages.h"
 #include "ControlImages.h"
+#include "DialogImages.h"
 #include "EffectPaneImages.h"
 #include "FootswitchImages.h"
 #include "GridImages.h"
@@ -34,6 +35,7 @@ const std::vector<ImageRow>& imageTable()
         addEffectPaneImages(table);
         addFootswitchImages(table);
         addPreferencesImages(table);
+        addDialogImages(table);
         return table;
     }();
     return rows;

@@ -14,6 +14,8 @@ class MidiProcessing;
 class UiTextTable;
 class Kr5GlobalConfiguration;
 class OverlayHost;
+class SkinManager;
+class Kr5BlockLibraryManager;
 
 // What the factories hand to the overlays they make.
 struct OverlayContext
@@ -22,6 +24,8 @@ struct OverlayContext
     UiTextTable* texts = nullptr;
     Kr5GlobalConfiguration* settings = nullptr;
     juce::ApplicationCommandManager* commands = nullptr;
+    const SkinManager* skin = nullptr;
+    Kr5BlockLibraryManager* blockLibrary = nullptr;
 };
 
 // How one overlay is made. The component must also be an Overlay.

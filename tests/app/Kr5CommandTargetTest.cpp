@@ -379,11 +379,7 @@ juce::File writeFile(const TempFolder& folder, const juce::String& name, const j
 
 juce::MemoryBlock dumpsOf(int model, int count)
 {
-    SimulatedUnit unit({model, 6, 2, 7});
-    juce::MemoryBlock all;
-    for (int i = 0; i < count; ++i)
-        all.append(unit.getPresetDump(i).getData(), unit.getPresetDump(i).getSize());
-    return all;
+    return presetDumpsOf(model, count);
 }
 } // namespace
 

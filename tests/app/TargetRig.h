@@ -88,3 +88,14 @@ struct TargetRig
     Kr5ContentComponent content{nullptr, 1024, 647};
     std::unique_ptr<Kr5CommandTarget> target;
 };
+
+// The first count presets of a simulated unit of that model, as one file
+// holds them.
+inline juce::MemoryBlock presetDumpsOf(int model, int count)
+{
+    SimulatedUnit unit({model, 6, 2, 7});
+    juce::MemoryBlock all;
+    for (int i = 0; i < count; ++i)
+        all.append(unit.getPresetDump(i).getData(), unit.getPresetDump(i).getSize());
+    return all;
+}

@@ -122,3 +122,31 @@ TEST(GenericDialogContentLayout, TheButtonAndTheKeysCloseTheBox)
         dialog.clearContentComponent();
     }
 }
+
+TEST(GenericDialogContentLayout, EachIconKindIndentsByItsOwnWidthAndOthersDoNot)
+{
+    auto style = skinnedStyle();
+    style.iconStop = filled(48, 48, juce::Colours::red);
+    style.iconStopSmall = filled(32, 32, juce::Colours::red);
+    style.iconQuestion = filled(44, 44, juce::Colours::blue);
+    style.iconQuestionSmall = filled(28, 28, juce::Colours::blue);
+    style.iconWarningSmall = {}; // a kind whose image is missing
+    struct Case
+    {
+        int kind;
+        int iconWidth;
+    };
+    const Case cases[] = {{0, 0}, {1, 48}, {2, 32}, {3, 44}, {4, 28}, {5, 40}, {6, 0}, {7, 0}, {-1, 0}};
+    for (const auto& c : cases)
+    {
+        GenericDialogContent box(style);
+        box.message = "Two\nlines";
+        box.iconKind = c.kind;
+        box.layout();
+        EXPECT_EQ(box.getWidth(), 390) << c.kind;
+        EXPECT_EQ(box.iconRect.getWidth(), c.iconWidth) << c.kind;
+        EXPECT_EQ(box.textRect, juce::Rectangle<int>(c.iconWidth, 10, 390 - 2 * c.iconWidth, 4 * 15)) << c.kind;
+        EXPECT_EQ(box.buttonRect, juce::Rectangle<int>(155, 10 + 60, 80, 24)) << c.kind;
+        EXPECT_EQ(box.getHeight(), std::max(10 + 60 + 24, c.iconWidth) + 10) << c.kind;
+    }
+}

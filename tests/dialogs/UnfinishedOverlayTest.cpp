@@ -1,9 +1,7 @@
 // The overlays whose views are still to come must never leave the user in
 // front of a black window with no way out.
 
-#include "dialogs/BlockLibNameDialog.h"
 #include "dialogs/ModifierDlgContent.h"
-#include "dialogs/PresetListContent.h"
 #include "dialogs/SequencerContent.h"
 #include "dialogs/TunerContent.h"
 #include "librarian/BankManagerListContent.h"
@@ -21,7 +19,6 @@ struct OverlayCase
     const char* name;
     std::function<std::unique_ptr<juce::Component>()> make;
     std::function<void(juce::Component&)> show;
-    // The preset list reports its cancel and its owner hides it.
     std::function<bool(juce::Component&)> left = [](juce::Component& c) { return ! c.isVisible(); };
 };
 
@@ -45,21 +42,7 @@ const OverlayCase overlays[] = {
     overlay<ModifierDlgContent>("modifier", [](ModifierDlgContent& o) { o.show(110, 1); }),
     overlay<BrowserChooserDlg>("folder scan", [](BrowserChooserDlg& o) { o.show(); }),
     overlay<TunerContent>("tuner", [](TunerContent& o) { o.show(1); }),
-    overlay<BlockLibNameDialog>("name prompt",
-                                [](BlockLibNameDialog& o) { o.show(BlockLibNameDialog::save, nullptr, "Lead"); }),
     overlay<BankManagerListContent>("Manage view", [](BankManagerListContent& o) { o.open(0, {}, 0, false); }),
-    []
-    {
-        auto o = overlay<PresetListContent>("preset list", [](PresetListContent& p) { p.setVisible(true); });
-        o.left = [](juce::Component& c)
-        {
-            int32_t code = 0;
-            uint16_t value = 0;
-            static_cast<PresetListContent&>(c).getResult(code, value);
-            return code == PresetListContent::closed;
-        };
-        return o;
-    }(),
 };
 } // namespace
 

@@ -11,9 +11,12 @@
 #include "PageTourDriver.h"
 #include "app/ApplicationShell.h"
 #include "app/MainAppWindow.h"
+#include "dialogs/BlockLibNameDialog.h"
 #include "dialogs/GenericDialogContent.h"
 #include "dialogs/PreferencesDialogContent.h"
 #include "widgets/QVSLabelComponent.h"
+#include "dialogs/PresetListContent.h"
+#include "app/Kr5CommandTarget.h"
 #include "requests/PresetManager.h"
 #include "app/Kr5MenuBarModel.h"
 #include "editor/ControlUnitContent.h"
@@ -176,6 +179,32 @@ int main(int argc, char** argv)
         tip.displayTip(window->getScreenPosition() + juce::Point<int>(170, 30), "Pause Communications");
         shots.screen("tooltip");
         tip.hideTip();
+
+        // The chooser over the connected editor: its second opening has the
+        // bank filters; then as a save target, then the name prompt.
+        if (auto* target = Kr5CommandTarget::getInstanceWithoutCreating())
+        {
+            auto& overlays = window->getContent()->getOverlays();
+            auto* list = overlays.get<PresetListContent>(OverlayId::presetList);
+            target->showPresetList(false);
+            list->close();
+            target->showPresetList(false);
+            pump(200);
+            shots.window(*window, "preset-list");
+            list->close();
+            target->showPresetList(true);
+            pump(200);
+            shots.window(*window, "preset-list-save");
+            list->close();
+            if (auto* prompt = overlays.get<BlockLibNameDialog>(OverlayId::blockLibraryName))
+            {
+                const uint8_t key[16] = {};
+                prompt->show(BlockLibNameDialog::saveAs, key, "Warm Lead");
+                pump(200);
+                shots.window(*window, "block-library-name");
+                prompt->cancel();
+            }
+        }
 
         // Communication paused: the editor dimmed under the layer, the title
         // saying so.
