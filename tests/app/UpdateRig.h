@@ -2,7 +2,7 @@
 
 #include "LoopbackHttpServer.h"
 #include "app/QVSAutoUpdate.h"
-#include "app/UpdateServer.h"
+#include "ui/WebServer.h"
 #include "skin/SkinManager.h"
 #include "widgets/QVSLabelComponent.h"
 
@@ -15,11 +15,11 @@
 
 // The update server as a test builds it: plain http on the loopback server,
 // with a time-out and an installer cap the test chooses.
-struct LoopbackUpdateServer : UpdateServer
+struct LoopbackUpdateServer : WebServer
 {
     explicit LoopbackUpdateServer(const LoopbackHttpServer& http, int timeoutMs = 3000,
                                   juce::int64 maxInstallerBytes = defaultMaxInstallerBytes)
-        : UpdateServer("http", "127.0.0.1", http.getPort(), timeoutMs, maxInstallerBytes)
+        : WebServer("http", "127.0.0.1", http.getPort(), timeoutMs, maxInstallerBytes)
     {
     }
 };
@@ -108,7 +108,7 @@ struct UpdateRig
         escape
     };
 
-    explicit UpdateRig(int timeoutMs = 3000, juce::int64 maxInstallerBytes = UpdateServer::defaultMaxInstallerBytes)
+    explicit UpdateRig(int timeoutMs = 3000, juce::int64 maxInstallerBytes = WebServer::defaultMaxInstallerBytes)
         : server(http, timeoutMs, maxInstallerBytes)
     {
         EXPECT_TRUE(ControlGallery::loadBuiltInSkin(skin).wasOk());
