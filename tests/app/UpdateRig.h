@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LoopbackHttpServer.h"
+#include "MessagePump.h"
 #include "app/QVSAutoUpdate.h"
 #include "ui/WebServer.h"
 #include "skin/SkinManager.h"
@@ -71,19 +72,6 @@ inline juce::MemoryBlock enciphered(const juce::MemoryBlock& head, const juce::M
     out.writeIntBigEndian((int) check);
     out << head << rest;
     return out.getMemoryBlock();
-}
-
-// Runs the message loop until done holds or limitMs passed.
-inline bool pumpUntil(const std::function<bool()>& done, int limitMs = 8000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    }
-    return true;
 }
 
 // The key goes where the window's own key handling takes it.
