@@ -167,7 +167,7 @@ void ExchangeStandIn::writeContent(juce::int64 seed)
         item.song = "Song " + juce::String(1 + r.nextInt(30));
         item.instrument = r.nextBool() ? "Guitar" : "Bass";
         item.description = "A " + item.genre.toLowerCase() + " sound for " + item.instrument.toLowerCase() + ".";
-        item.fw = item.model == 5 ? "5." + juce::String(r.nextInt(4)) : "MK II 1." + juce::String(r.nextInt(6));
+        item.fw = (item.model == 5 ? "5." : "6.") + juce::String(r.nextInt(4));
         item.tonematch = r.nextBool();
         item.downloads = r.nextInt(500);
         // Some names need escaping on the way to the server.
