@@ -331,6 +331,13 @@ TEST(WebServer, RequestsThatAreNotAdmittedFailAtOnceWithoutTouchingTheNetwork)
         Kr5GlobalConfiguration settings{folder};
         settings.load();
         host = settings.exchangeHost;
+        settings.exchangeHost = "127.0.0.1:8123";
+        EXPECT_TRUE(settings.save().wasOk());
+    }
+    {
+        Kr5GlobalConfiguration reread{folder};
+        reread.load();
+        EXPECT_EQ(reread.exchangeHost, "127.0.0.1:8123");
     }
     folder.deleteRecursively();
     ExchangeClient client(host);
