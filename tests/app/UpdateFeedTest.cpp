@@ -10,9 +10,9 @@ bool read(const juce::String& xml, UpdateFeed& feed)
     return readUpdateFeed(xml.toRawUTF8(), xml.getNumBytesAsUTF8(), UpdatePlatformKeys(), feed);
 }
 
-struct TestServer : UpdateServer
+struct TestServer : WebServer
 {
-    TestServer(const char* scheme, const char* host, int port) : UpdateServer(scheme, host, port, 1000, 1024) {}
+    TestServer(const char* scheme, const char* host, int port) : WebServer(scheme, host, port, 1000, 1024) {}
 };
 } // namespace
 
@@ -118,28 +118,28 @@ TEST(UpdateVersion, NumbersAreComparedNotTexts)
     EXPECT_EQ(current.toString(), "1.7.2");
 }
 
-TEST(UpdateServer, OnlyHttpsAddressesOnTheConfiguredHostAreAdmitted)
+TEST(WebServer, OnlyHttpsAddressesOnTheConfiguredHostAreAdmitted)
 {
-    const auto server = UpdateServer::secure("updates.example.invalid");
+    const auto server = WebServer::secure("updates.example.test");
     struct Row
     {
         const char* address;
         bool admitted;
     };
     const Row rows[] = {
-        {"https://updates.example.invalid/rss/feed.xml", true},
-        {"https://UPDATES.example.invalid:443/a", true},
-        {"https://updates.example.invalid", true},
-        {"http://updates.example.invalid/a", false},
-        {"HTTPS://updates.example.invalid/a", false},
-        {"https://updates.example.invalid:8443/a", false},
-        {"https://updates.example.invalid.evil.test/a", false},
-        {"https://evil.test/updates.example.invalid/a", false},
-        {"https://updates.example.invalid@evil.test/a", false},
-        {"https://evil.test\\@updates.example.invalid/a", false},
+        {"https://updates.example.test/rss/feed.xml", true},
+        {"https://UPDATES.example.test:443/a", true},
+        {"https://updates.example.test", true},
+        {"http://updates.example.test/a", false},
+        {"HTTPS://updates.example.test/a", false},
+        {"https://updates.example.test:8443/a", false},
+        {"https://updates.example.test.evil.test/a", false},
+        {"https://evil.test/updates.example.test/a", false},
+        {"https://updates.example.test@evil.test/a", false},
+        {"https://evil.test\\@updates.example.test/a", false},
         {"file:///etc/passwd", false},
-        {"ftp://updates.example.invalid/a", false},
-        {"https://updates.example.invalid:/a", false},
+        {"ftp://updates.example.test/a", false},
+        {"https://updates.example.test:/a", false},
         {"", false},
     };
     for (const auto& row : rows)
@@ -147,8 +147,10 @@ TEST(UpdateServer, OnlyHttpsAddressesOnTheConfiguredHostAreAdmitted)
 
     // A setting cannot smuggle a scheme, port or path in as the host.
     for (const char* host : {"", "http://x.test", "x.test:80", "x.test/a", "a b"})
-        EXPECT_FALSE(UpdateServer::secure(host).admits("https://x.test/a")) << host;
-    EXPECT_EQ(server.addressOf("/rss/x"), "https://updates.example.invalid/rss/x");
+        EXPECT_FALSE(WebServer::secure(host).admits("https://x.test/a")) << host;
+    EXPECT_EQ(server.addressOf("/rss/x"), "https://updates.example.test/rss/x");
+    // A reserved .invalid name means "not set": it admits nothing, so nothing is looked up.
+    EXPECT_FALSE(WebServer::secure("updates.kr5-edit.invalid").admits("https://updates.kr5-edit.invalid/a"));
 
     const TestServer loopback("http", "127.0.0.1", 8080);
     EXPECT_TRUE(loopback.admits("http://127.0.0.1:8080/a"));
