@@ -547,6 +547,8 @@ void SimulatedUnit::handle(const juce::MidiMessage& message, std::vector<Outgoin
 {
     const auto r = readerOf(message);
     const auto n = (int64_t) r.size();
+    if (handleChannelMessage(message))
+        return;
     if (! isSysExOf(r))
         return;
     const int model = r.u8(4);
@@ -890,6 +892,9 @@ void SimulatedUnit::handle(const juce::MidiMessage& message, std::vector<Outgoin
         break;
     case SYSEX_LOOPER_STATE:
         answerLooperReporting(q, out);
+        break;
+    case SYSEX_BROADCAST_MODIFIER:
+        answerModifierBroadcast(q, out);
         break;
     case SYSEX_GET_POSITION:
         reply(frame(SYSEX_GET_POSITION, {(uint8_t) (looperPosition & 0x7F)}));
