@@ -167,6 +167,8 @@ void Kr5ContentComponent::createChildren(juce::ApplicationCommandManager* comman
     context.texts = texts;
     context.settings = services.config;
     context.commands = commandManager;
+    context.services = services;
+    context.skin = skin;
     overlays = std::make_unique<OverlayHost>(*this, overlayBounds, context);
     effectEditor->presetListOverlay = overlays->find(OverlayId::presetList);
 

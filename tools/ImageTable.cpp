@@ -1,6 +1,7 @@
 #include "ImageTable.h"
 #include "ChromeImages.h"
 #include "ControlImages.h"
+#include "DialogImages.h"
 #include "EffectPaneImages.h"
 #include "FootswitchImages.h"
 #include "GridImages.h"
@@ -32,6 +33,7 @@ const std::vector<ImageRow>& imageTable()
         addPageImages(table);
         addEffectPaneImages(table);
         addFootswitchImages(table);
+        addDialogImages(table);
         return table;
     }();
     return rows;

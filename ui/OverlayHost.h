@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/EditorServices.h"
 #include "ui/Overlay.h"
 #include "ui/OverlayId.h"
 
@@ -22,6 +23,9 @@ struct OverlayContext
     UiTextTable* texts = nullptr;
     Kr5GlobalConfiguration* settings = nullptr;
     juce::ApplicationCommandManager* commands = nullptr;
+    // The overlays that build their own controls read the models and the skin.
+    EditorServices services;
+    const SkinManager* skin = nullptr;
 };
 
 // How one overlay is made. The component must also be an Overlay.

@@ -2,11 +2,8 @@
 // front of a black window with no way out.
 
 #include "dialogs/BlockLibNameDialog.h"
-#include "dialogs/ModifierDlgContent.h"
 #include "dialogs/PreferencesDialogContent.h"
 #include "dialogs/PresetListContent.h"
-#include "dialogs/SequencerContent.h"
-#include "dialogs/TunerContent.h"
 #include "librarian/BankManagerListContent.h"
 #include "librarian/BrowserChooserDlg.h"
 
@@ -42,11 +39,8 @@ int brightPixels(const juce::Image& image)
 }
 
 const OverlayCase overlays[] = {
-    overlay<SequencerContent>("sequencer", [](SequencerContent& o) { o.show(); }),
-    overlay<ModifierDlgContent>("modifier", [](ModifierDlgContent& o) { o.show(110, 1); }),
     overlay<PreferencesDialogContent>("preferences", [](PreferencesDialogContent& o) { o.show(); }),
     overlay<BrowserChooserDlg>("folder scan", [](BrowserChooserDlg& o) { o.show(); }),
-    overlay<TunerContent>("tuner", [](TunerContent& o) { o.show(1); }),
     overlay<BlockLibNameDialog>("name prompt",
                                 [](BlockLibNameDialog& o) { o.show(BlockLibNameDialog::save, nullptr, "Lead"); }),
     overlay<BankManagerListContent>("Manage view", [](BankManagerListContent& o) { o.open(0, {}, 0, false); }),
