@@ -399,13 +399,18 @@ void SimulatedUnit::receive(const juce::MidiMessage& message)
 {
     pump();
     std::vector<juce::MidiMessage> now;
+    bool switched = false, on = false;
     {
         const juce::ScopedLock sl(lock);
         std::vector<Outgoing> out;
         handle(message, out);
         applyFaults(out, now);
+        switched = std::exchange(tunerSwitched, false);
+        on = tunerOn;
     }
     send(now);
+    if (switched && onTunerSwitched)
+        onTunerSwitched(on);
 }
 
 void SimulatedUnit::pump()

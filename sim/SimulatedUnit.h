@@ -115,6 +115,10 @@ public:
     // for a second, a slow sweep through the cents; each call past its time
     // sends one. The host's thread calls it.
     void idle();
+    // Told (on the thread that sent the switch, no lock held) when the tuner
+    // goes on or off, so a host need only call idle while it is on. Set
+    // before the first message arrives.
+    std::function<void(bool on)> onTunerSwitched;
 
     void addFault(const FaultRule& rule);
     void clearFaults();
@@ -329,6 +333,7 @@ private:
     bool looperReporting = false;
     std::vector<int> knobBroadcastIds;
     bool tunerOn = false;
+    bool tunerSwitched = false;
     uint32_t lastTunerReading = 0;
     int sweepStep = 0;
     bool modifierBroadcasting = false;

@@ -18,7 +18,9 @@ bool SimulatedUnit::handleChannelMessage(const juce::MidiMessage& message)
     if (message.isController() && message.getChannel() == midiChannel &&
         message.getControllerNumber() == tunerController)
     {
-        tunerOn = message.getControllerValue() >= 64;
+        const bool on = message.getControllerValue() >= 64;
+        tunerSwitched = tunerSwitched || on != tunerOn;
+        tunerOn = on;
         lastTunerReading = getMilliClock();
         sweepStep = 0;
     }

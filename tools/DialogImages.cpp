@@ -38,7 +38,7 @@ void sequencerBackground(juce::Graphics& g, juce::Rectangle<float>)
     drawFrame(g, DialogFrames::sequencer);
     const auto f = DialogFrames::sequencer;
     // The stages above, the sequencer's own controls below.
-    Theme::drawSurface(g, {f.getX() + 8.0f, f.getY() + 32.0f, f.getWidth() - 16.0f, 280.0f}, C::pane.brighter(0.06f),
+    Theme::drawSurface(g, {f.getX() + 8.0f, f.getY() + 32.0f, f.getWidth() - 16.0f, 168.0f}, C::pane.brighter(0.06f),
                        S::panelRadius);
     Theme::drawSurface(g, {f.getX() + 330.0f, f.getY() + 322.0f, 340.0f, f.getHeight() - 330.0f},
                        C::pane.brighter(0.06f), S::panelRadius);

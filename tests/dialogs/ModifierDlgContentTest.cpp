@@ -431,3 +431,35 @@ TEST(ModifierDlgContent, ATimedOutQueryGivesTheControlsBack)
     EXPECT_TRUE(m.component(ModifierDlgContent::source)->isEnabled());
     EXPECT_TRUE(m.component(ModifierDlgContent::end)->isEnabled()) << "the source still drives it";
 }
+
+TEST(ModifierDlgContent, TheDrawnCurvePassesWhereItsPointsSay)
+{
+    ModifierRig m;
+    m.dialog->setVisible(true);
+    m.dialog->show("Edit Modifier", drive, driveParam, driveParam);
+    m.assignSource();
+    ASSERT_NE(m.dialog->graph, nullptr);
+    auto& graph = *m.dialog->graph;
+    auto& display = graph.getDisplay();
+    const auto shot = m.dialog->createComponentSnapshot(m.dialog->getLocalBounds());
+    const auto line = juce::Colour(display.lineColour);
+    for (int i : {32, 96})
+    {
+        SCOPED_TRACE(i);
+        const float x = (float) i * (float) display.getWidth() / 127.0f;
+        const auto at = graph.getPosition() + display.getPosition() +
+                        juce::Point<int>(juce::roundToInt(x), juce::roundToInt(display.yOf(m.dialog->curve[i])));
+        // The line is two pixels wide and smoothed: the nearest pixels carry
+        // its colour.
+        float nearest = 1.0f;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+            {
+                const auto p = shot.getPixelAt(at.x + dx, at.y + dy);
+                nearest = juce::jmin(nearest, std::abs(p.getHue() - line.getHue()) +
+                                                  std::abs(p.getBrightness() - line.getBrightness()));
+            }
+        EXPECT_LT(nearest, 0.15f) << "at " << at.toString();
+    }
+    EXPECT_NE(m.dialog->curve[32], m.dialog->curve[96]) << "two different heights";
+}

@@ -2,6 +2,8 @@
 #include "OverlayLog.h"
 #include "dialogs/SequencerContent.h"
 #include "requests/RequestRig.h"
+#include "skin/SkinValues.h"
+#include "widgets/QVSSliderComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -157,4 +159,22 @@ TEST(SequencerContent, MovingAStageSliderSetsTheParameterOnTheUnit)
     s.rig.tickUntil([&] { return s.rig.manager->isIdle(); }, 500);
     EXPECT_EQ(s.rig.unit.getParamValue(controllers, 40), wanted);
     s.sequencer->close();
+}
+
+TEST(SequencerContent, AStageThumbIsDrawnWhereTheSliderPutsIt)
+{
+    SequencerRig s;
+    s.sequencer->buildControls(nullptr);
+    auto* stage = s.controlsOf(41)[0];
+    stage->setValue(0, 100, {});
+    auto* slider = dynamic_cast<QVSSliderComponent*>(stage);
+    ASSERT_NE(slider, nullptr);
+    ASSERT_NE(slider->thumb, nullptr);
+    const auto thumb = slider->thumb->getBounds() + slider->getPosition();
+    const auto shot = s.sequencer->createComponentSnapshot(s.sequencer->getLocalBounds());
+    const auto picture = SkinValues::toImage("cc_seq_btn.png");
+    ASSERT_TRUE(picture.isValid());
+    const auto centre = thumb.getCentre();
+    EXPECT_EQ(shot.getPixelAt(centre.x, centre.y).getARGB(),
+              picture.getPixelAt(centre.x - thumb.getX(), centre.y - thumb.getY()).getARGB());
 }

@@ -21,6 +21,8 @@ TEST(SimulatedUnitTuner, ControllerFifteenOnTheUnitsChannelSwitchesTheTunerAndOn
 {
     FakeClock clock;
     UnitProbe p;
+    std::vector<bool> switches;
+    p.unit.onTunerSwitched = [&](bool on) { switches.push_back(on); };
     p.unit.setMidiChannel(3);
     EXPECT_FALSE(p.unit.sendTunerReading(7, 2, 63));
     EXPECT_TRUE(p.out.empty());
@@ -43,6 +45,7 @@ TEST(SimulatedUnitTuner, ControllerFifteenOnTheUnitsChannelSwitchesTheTunerAndOn
         EXPECT_TRUE(p.out.empty()) << "a control change is not answered";
     }
 
+    EXPECT_EQ(switches, (std::vector<bool>{true, false, true, false})) << "told of each change only";
     p.unit.receive(controlChange(3, 15, 127));
     ASSERT_TRUE(p.unit.sendTunerReading(7, 2, 61));
     EXPECT_EQ(p.out, std::vector<Bytes>{tunerFrame(7, 2, 61)});
