@@ -48,12 +48,24 @@ void SkinnedOverlay::paint(juce::Graphics& g)
         g.drawImage(
             background,
             juce::Rectangle<int>(backgroundPosition.x, backgroundPosition.y, getWidth(), getHeight()).toFloat());
+    else
+    {
+        // A skin without the section still shows a frame to work in.
+        g.fillAll(juce::Colour(0xcc0b0c0e));
+        const auto frame = frameBounds.isEmpty() ? getLocalBounds() : frameBounds;
+        g.setColour(juce::Colour(0xff1c1e22));
+        g.fillRect(frame);
+        g.setColour(juce::Colour(0xff3a3e45));
+        g.drawRect(frame);
+    }
     if (titleString.isNotEmpty())
     {
         g.setFont(hasTitleFont ? titleFont.withHeight(juce::jlimit(0.1f, 10000.0f, titleHeight))
                                : juce::Font(juce::jlimit(0.1f, 10000.0f, titleHeight)));
         g.setColour(juce::Colour(titleColour));
-        g.drawText(titleString, titleBarBounds, juce::Justification::centred, false);
+        const auto frame = frameBounds.isEmpty() ? getLocalBounds() : frameBounds;
+        g.drawText(titleString, titleBarBounds.isEmpty() ? frame.withHeight(30) : titleBarBounds,
+                   juce::Justification::centred, false);
     }
     paintContent(g);
     if (focused != nullptr && focused->isVisible())
@@ -87,11 +99,14 @@ void SkinnedOverlay::buttonClicked(juce::Button* button)
 void SkinnedOverlay::applyScale(bool applyTransform)
 {
     applyScaleTo(*this, applyTransform);
-    if (closeButton != nullptr)
-    {
-        closeButton->scaleFactor = scaleFactor;
-        closeButton->applyScale(false);
-    }
+    // The Close button, the controls and the graph learn the zoom; the
+    // dialog's transform carries it.
+    for (auto* child : getChildren())
+        if (auto* resizable = dynamic_cast<QVSResizableComponent*>(child))
+        {
+            resizable->scaleFactor = scaleFactor;
+            resizable->applyScale(false);
+        }
 }
 
 void SkinnedOverlay::changeListenerCallback(juce::ChangeBroadcaster*)

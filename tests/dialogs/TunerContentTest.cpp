@@ -1,5 +1,7 @@
 #include "../editor/GridRig.h"
 #include "OverlayLog.h"
+#include "dialogs/ModifierDlgContent.h"
+#include "dialogs/SequencerContent.h"
 #include "dialogs/TunerContent.h"
 #include "requests/RequestRig.h"
 #include "skin/SkinValues.h"
@@ -217,4 +219,34 @@ TEST(TunerContent, MessagesStillQueuedWhenTheTunerGoesAreTakenBackAndDeleted)
     for (int i = 0; i < 3; ++i)
         t.rig.engine->runOneTurn();
     EXPECT_TRUE(controlChangesSent(t.rig).empty());
+}
+
+TEST(TunerContent, WithoutTheirSkinSectionsTheLiveOverlaysStillShowAFrameATitleAndAWayBack)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<std::unique_ptr<SkinnedOverlay>()> make;
+    };
+    const Case cases[] = {
+        {"tuner", [] { return std::make_unique<TunerContent>(); }},
+        {"modifier", [] { return std::make_unique<ModifierDlgContent>(); }},
+        {"sequencer", [] { return std::make_unique<SequencerContent>(); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto overlay = c.make();
+        overlay->setBounds(0, 0, 1024, 647);
+        overlay->openOverlay({});
+        ASSERT_TRUE(overlay->isVisible());
+        const auto shot = overlay->createComponentSnapshot(overlay->getLocalBounds());
+        int bright = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < shot.getWidth(); ++x)
+                bright += shot.getPixelAt(x, y).getBrightness() > 0.6f ? 1 : 0;
+        EXPECT_GT(bright, 20) << "the title is drawn";
+        EXPECT_TRUE(overlay->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+        EXPECT_FALSE(overlay->isVisible());
+    }
 }
