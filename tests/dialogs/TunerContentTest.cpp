@@ -6,6 +6,7 @@
 #include "requests/RequestRig.h"
 #include "skin/SkinValues.h"
 #include "skin/WidgetAttributes.h"
+#include "widgets/QVSDrawableButton.h"
 
 #include <gtest/gtest.h>
 
@@ -249,4 +250,41 @@ TEST(TunerContent, WithoutTheirSkinSectionsTheLiveOverlaysStillShowAFrameATitleA
         EXPECT_TRUE(overlay->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
         EXPECT_FALSE(overlay->isVisible());
     }
+}
+
+TEST(TunerContent, APressOutsideTheFrameOrOnCloseLeavesAndOneInsideDoesNot)
+{
+    TunerContent tuner(&builtInSkin());
+    tuner.setBounds(0, 0, 1024, 647);
+    OverlayLog log(tuner);
+    auto pressAt = [&](juce::Point<int> at)
+    {
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto now = juce::Time::getCurrentTime();
+        const auto p = at.toFloat();
+        tuner.mouseDown(juce::MouseEvent(source, p, {}, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                                         &tuner, &tuner, now, p, now, 1, false));
+    };
+    const auto frame = tuner.frameBounds;
+    ASSERT_FALSE(frame.isEmpty());
+    struct Case
+    {
+        juce::Point<int> at;
+        bool leaves;
+    };
+    for (const auto& c : {Case{frame.getCentre(), false}, Case{frame.getTopLeft(), false},
+                          Case{frame.getBottomRight(), true}, Case{{5, 5}, true}})
+    {
+        SCOPED_TRACE(c.at.toString());
+        tuner.show(1);
+        log.take();
+        pressAt(c.at);
+        EXPECT_EQ(! tuner.isVisible(), c.leaves);
+        EXPECT_EQ(log.take(), c.leaves ? std::vector<std::string>{"closed"} : std::vector<std::string>{});
+    }
+    tuner.show(1);
+    ASSERT_NE(tuner.closeButton, nullptr);
+    tuner.closeButton->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_FALSE(tuner.isVisible());
 }
