@@ -78,15 +78,15 @@ void registerAppOverlays()
     paused.blocksEditor = false;
     paused.closedWithOthers = false;
     table.push_back(std::move(paused));
-    table.push_back(factory(OverlayId::sequencer,
-                            [](const OverlayContext& c) { return std::make_unique<SequencerContent>(c.skin, c.services); }));
+    table.push_back(factory(OverlayId::sequencer, [](const OverlayContext& c)
+                            { return std::make_unique<SequencerContent>(c.skin, c.services); }));
 
     auto exchange = factory(OverlayId::exchange,
                             [](const OverlayContext& c) { return std::make_unique<MorvikChangeWindow>(c.settings); });
     exchange.placement = OverlayFactory::Placement::ownWindow;
     exchange.blocksEditor = false;
     table.push_back(std::move(exchange));
-    table.push_back(factory(OverlayId::modifierEditor,
-                            [](const OverlayContext& c) { return std::make_unique<ModifierDlgContent>(c.skin, c.services); }));
+    table.push_back(factory(OverlayId::modifierEditor, [](const OverlayContext& c)
+                            { return std::make_unique<ModifierDlgContent>(c.skin, c.services); }));
     table.push_back(plain<PresetListContent>(OverlayId::presetList));
 }
