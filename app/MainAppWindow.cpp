@@ -191,6 +191,9 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
     sequencer->readWindowChangeCode = [this] { return getChangeCode(); };
     sequencer->isCommunicationPaused = [this] { return midiProcessing != nullptr && midiProcessing->isPaused(); };
     addChangeListener(sequencer);
+    modifierDlg->readWindowChangeCode = [this] { return getChangeCode(); };
+    modifierDlg->isCommunicationPaused = [this] { return midiProcessing != nullptr && midiProcessing->isPaused(); };
+    addChangeListener(modifierDlg);
 
     if (midiProcessing != nullptr && presetManager != nullptr)
     {

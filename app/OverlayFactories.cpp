@@ -50,7 +50,7 @@ void registerAppOverlays()
     table.push_back(factory(OverlayId::tuner,
                             [](const OverlayContext& c)
                             {
-                                auto o = std::make_unique<TunerContent>();
+                                auto o = std::make_unique<TunerContent>(c.skin);
                                 o->midiProcessing = c.midi;
                                 return o;
                             }));
@@ -87,14 +87,16 @@ void registerAppOverlays()
     paused.blocksEditor = false;
     paused.closedWithOthers = false;
     table.push_back(std::move(paused));
-    table.push_back(plain<SequencerContent>(OverlayId::sequencer));
+    table.push_back(factory(OverlayId::sequencer, [](const OverlayContext& c)
+                            { return std::make_unique<SequencerContent>(c.skin, c.services); }));
 
     auto exchange = factory(OverlayId::exchange,
                             [](const OverlayContext& c) { return std::make_unique<MorvikChangeWindow>(c.settings); });
     exchange.placement = OverlayFactory::Placement::ownWindow;
     exchange.blocksEditor = false;
     table.push_back(std::move(exchange));
-    table.push_back(plain<ModifierDlgContent>(OverlayId::modifierEditor));
+    table.push_back(factory(OverlayId::modifierEditor, [](const OverlayContext& c)
+                            { return std::make_unique<ModifierDlgContent>(c.skin, c.services); }));
     table.push_back(factory(OverlayId::presetList, [](const OverlayContext& c)
                             { return std::make_unique<PresetListContent>(c.skin, c.settings); }));
 }

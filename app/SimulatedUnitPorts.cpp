@@ -70,6 +70,13 @@ SimulatedUnitPorts::installWhenNoHardware(std::shared_ptr<MidiPortProvider> plat
 SimulatedUnitPorts::SimulatedUnitPorts(std::shared_ptr<MidiPortProvider> platform, const SimulatedUnit::Config& config)
     : previous(getMidiPortProvider()), unit(config)
 {
+    unit.onTunerSwitched = [this](bool on)
+    {
+        if (on)
+            tunerSweep.startTimer(40);
+        else
+            tunerSweep.stopTimer();
+    };
     link = std::make_unique<SimulatedMidiLink>(unit, simulated, portName);
     setMidiPortProvider(std::make_shared<CombinedPortProvider>(std::move(platform), simulated));
 }
@@ -78,4 +85,5 @@ SimulatedUnitPorts::~SimulatedUnitPorts()
 {
     setMidiPortProvider(previous);
     link.reset();
+    tunerSweep.stopTimer();
 }

@@ -5,6 +5,7 @@
 #include "sim/VirtualMidiPorts.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 #include <memory>
 
@@ -14,7 +15,8 @@
 // "KR5 (simulated)". The settings never name it: the window opens it only
 // while no port is configured, so a unit plugged in later is not shadowed.
 // Its answers go out at once, on the thread that sent the request: the unit
-// here is never told to delay them, so nothing needs to run while idle.
+// here is never told to delay them, so nothing needs to run while idle. Only
+// while its tuner is on a timer lets it sweep the readings.
 class SimulatedUnitPorts
 {
 public:
@@ -41,6 +43,13 @@ private:
     std::shared_ptr<VirtualMidiPortProvider> simulated = std::make_shared<VirtualMidiPortProvider>();
     SimulatedUnit unit;
     std::unique_ptr<SimulatedMidiLink> link;
+
+    struct TunerSweep : juce::Timer
+    {
+        explicit TunerSweep(SimulatedUnit& u) : unit(u) {}
+        void timerCallback() override { unit.idle(); }
+        SimulatedUnit& unit;
+    } tunerSweep{unit};
 
     JUCE_DECLARE_NON_COPYABLE(SimulatedUnitPorts)
 };

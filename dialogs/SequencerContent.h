@@ -1,47 +1,70 @@
 #pragma once
 
-#include "ui/UnfinishedOverlay.h"
+#include "dialogs/SkinnedOverlay.h"
+#include "ui/EditorServices.h"
+#include "widgets/ParamControlUtilities.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
-#include <functional>
+#include <memory>
+#include <vector>
 
-// The step-sequencer overlay of the Controllers block. Its sliders come with
-// its own issue; here: closing, and following the link and the pause.
-class SequencerContent : public UnfinishedOverlay, public juce::ChangeListener
+// The step sequencer of the Controllers block: 32 stage sliders with their
+// readouts beside its other controls. A view only: whoever opens it hears
+// its controls and does the talking to the unit.
+class SequencerContent : public SkinnedOverlay, public ParamControlUtilities
 {
 public:
-    SequencerContent();
+    explicit SequencerContent(const SkinManager* skin = nullptr, const EditorServices& services = {});
     ~SequencerContent() override;
 
-    void show();
+    // Opens the dialog with the controls of the block's "Sequencer" page;
+    // ownerListener hears every control first. An open dialog's controls are
+    // replaced, never doubled.
+    void buildControls(juce::ChangeListener* ownerListener);
+    void show() { buildControls(nullptr); }
+    // Hides the dialog and deletes its controls.
     void close();
+
+    // The controls of (blockId, paramId), or every control for paramId -1;
+    // nothing for another block.
+    void updateParamValue(int16_t blockId, int16_t paramId, juce::Array<QVSEffectParam*>& out) const;
 
     // Every control but the labels; labels stay readable whatever the link.
     void setControlsEnabled(bool enabled);
 
-    void openOverlay(const OverlayOpening&) override { show(); }
+    void openOverlay(const OverlayOpening& opening) override { buildControls(opening.controlListener); }
     void closeOverlay() override { close(); }
     juce::Array<juce::Component*> getOverlayControls() const override { return controls; }
     void setOverlayControlsEnabled(bool enabled) override { setControlsEnabled(enabled); }
-
-    // The main window's change messages: code 1 means the pause state changed.
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
-    void windowChanged(int32_t changeCode, bool paused);
 
-    // Reads the main window's change code under the window's lock, and the
-    // engine's pause flag; set by whoever registers this as the window's
-    // listener.
-    std::function<int32_t()> readWindowChangeCode;
-    std::function<bool()> isCommunicationPaused;
+    // The stage parameters of the Controllers block, in stage order.
+    static int16_t stageParameter(int stage);
+    static constexpr int stageCount = 32;
+    static constexpr int16_t controllersBlockId = 141;
 
-    // The overlay's controls, owned by the overlay's children.
+    const int16_t blockId = controllersBlockId;
+    // Placement of the stage sliders and their readouts.
+    int32_t sliderPositionX = 0, sliderPositionY = 0, sliderXOffset = 0;
+    int32_t fieldEvenPositionX = 0, fieldEvenPositionY = 0, fieldOddPositionX = 0, fieldOddPositionY = 0,
+            fieldXOffset = 0;
+
+    // The open dialog's controls, as components, in creation order.
     juce::Array<juce::Component*> controls;
 
-    static constexpr int32_t pauseStateChanged = 1;
+protected:
+    EditorServices getServices() override { return services; }
 
 private:
     void leave() override { close(); }
+    void pauseChanged(bool paused) override { setControlsEnabled(! paused); }
+    void deleteControls();
+    void addControl(const EditorControl& entry);
+
+    EditorServices services;
+    std::vector<std::unique_ptr<QVSEffectParam>> owned;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SequencerContent)
 };

@@ -325,7 +325,11 @@ void EffectEditorContent::buildPage()
         {
             auto* content = findParentComponentOfClass<Kr5ContentComponent>();
             if (content != nullptr)
-                content->getOverlays().show(OverlayId::sequencer);
+            {
+                OverlayOpening opening;
+                opening.controlListener = this;
+                content->getOverlays().show(OverlayId::sequencer, opening);
+            }
         }
         else if (currentBlockId == controllersBlockId && page->name == "Modifiers")
             buildModifierList(*layout);

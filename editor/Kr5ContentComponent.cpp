@@ -169,6 +169,7 @@ void Kr5ContentComponent::createChildren(juce::ApplicationCommandManager* comman
     context.commands = commandManager;
     context.skin = skin;
     context.blockLibrary = services.blockLibrary;
+    context.services = services;
     overlays = std::make_unique<OverlayHost>(*this, overlayBounds, context);
     effectEditor->presetListOverlay = overlays->find(OverlayId::presetList);
 

@@ -58,18 +58,7 @@ void EffectManager::getParameterName(int blockId, int paramId, EffectLayoutManag
     if (layout == nullptr || layout->variants.isEmpty())
         return;
 
-    auto* variant = layout->variants.getFirst();
-    if (typeText.isNotEmpty())
-    {
-        for (auto* v : layout->variants)
-        {
-            if (v->name.equalsIgnoreCase(typeText))
-            {
-                variant = v;
-                break;
-            }
-        }
-    }
+    auto* variant = layout->variantFor(typeText);
 
     for (auto* page : variant->pages)
     {

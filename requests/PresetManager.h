@@ -129,6 +129,12 @@ public:
     bool startSetModifier(int16_t blockId, int16_t paramId, int16_t attributeId, int16_t value);
     // first/second: which of the knob's four step events.
     void startStepModifier(int16_t blockId, int16_t paramId, int16_t attributeId, bool first, bool second);
+    // The caption's double-click on a modifier attribute (operation 2 of
+    // "Set Modifier"), and a value typed into its readout ("Set Modifier
+    // Direct", the number as its 32 bits). Nothing for block 0 or while the
+    // request is active.
+    bool startModifierCaptionAction(int16_t blockId, int16_t paramId, int16_t attributeId);
+    bool startSetModifierDirect(int16_t blockId, int16_t paramId, int16_t attributeId, float value);
     void startSetXY(uint16_t blockId, bool toY);
     // Block id 0 reads every block of the preset.
     void startBlockLibraryQuery(uint16_t blockId);

@@ -5,6 +5,8 @@
 #include "midi/SysExSplitter.h"
 #include "model/Kr5EffectManager.h"
 
+#include <cstring>
+
 namespace
 {
 constexpr int modEffectIdValue = 8; // MOD_EFFECTID among a record's values
@@ -105,6 +107,31 @@ void PresetManager::startStepModifier(int16_t blockId, int16_t paramId, int16_t 
         const auto operation = (uint8_t) ((first ? 3 : 4) + (second ? 2 : 0));
         r->modifierChanges.add({blockId, paramId, attributeId, 0, operation});
     }
+}
+
+bool PresetManager::startModifierCaptionAction(int16_t blockId, int16_t paramId, int16_t attributeId)
+{
+    if (blockId == 0)
+        return false;
+    auto* r = startRequest(requestSetModifier);
+    if (r == nullptr)
+        return false;
+    r->modifierChanges.add({blockId, paramId, attributeId, 0, 2});
+    return true;
+}
+
+bool PresetManager::startSetModifierDirect(int16_t blockId, int16_t paramId, int16_t attributeId, float value)
+{
+    if (blockId == 0)
+        return false;
+    auto* r = startRequest(requestSetModifierDirect);
+    if (r == nullptr)
+        return false;
+    int32_t bits = 0;
+    static_assert(sizeof(bits) == sizeof(value), "a direct value travels as its 32 bits");
+    std::memcpy(&bits, &value, sizeof(bits));
+    r->modifierDirectChanges.add({blockId, paramId, attributeId, bits});
+    return true;
 }
 
 void PresetManager::startSetXY(uint16_t blockId, bool toY)

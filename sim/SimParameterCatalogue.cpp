@@ -423,19 +423,21 @@ SimParamDef getSimModifierAttributeDef(int attribute)
         return makeContinuous(0.0f, 100.0f, " %", 0.0f);
     case 2:
     case 5:
-    case 13:
         return makeContinuous(0.0f, 100.0f, " %", 100.0f);
+    case 13: // a factor on the curve
+        return makeContinuous(-2.0f, 2.0f, "", 1.0f);
     case 4:
         return makeContinuous(0.0f, 100.0f, " %", 50.0f);
     case 6:
-        return makeList({"LINEAR", "LOG", "EXP", "S-CURVE"});
+        return makeContinuous(0.0f, 100.0f, " %", 50.0f);
     case 7:
         return makeContinuous(0.0f, 1000.0f, " ms", 0.0f);
     case 8:
     case 9:
         return makeInteger(0, 16383, "", 0);
     case 10:
-        return makeList({"OFF", "FAST", "MEDIUM", "SLOW"});
+        return makeList(
+            {"OFF", "SLOW SPEED", "MEDIUM SPEED", "FAST SPEED", "SLOW POSITION", "MEDIUM POSITION", "FAST POSITION"});
     case 11:
         return makeList({"OFF", "ON"});
     case 14:

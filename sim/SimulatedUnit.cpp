@@ -399,13 +399,18 @@ void SimulatedUnit::receive(const juce::MidiMessage& message)
 {
     pump();
     std::vector<juce::MidiMessage> now;
+    bool switched = false, on = false;
     {
         const juce::ScopedLock sl(lock);
         std::vector<Outgoing> out;
         handle(message, out);
         applyFaults(out, now);
+        switched = std::exchange(tunerSwitched, false);
+        on = tunerOn;
     }
     send(now);
+    if (switched && onTunerSwitched)
+        onTunerSwitched(on);
 }
 
 void SimulatedUnit::pump()
@@ -547,6 +552,8 @@ void SimulatedUnit::handle(const juce::MidiMessage& message, std::vector<Outgoin
 {
     const auto r = readerOf(message);
     const auto n = (int64_t) r.size();
+    if (handleChannelMessage(message))
+        return;
     if (! isSysExOf(r))
         return;
     const int model = r.u8(4);
@@ -890,6 +897,9 @@ void SimulatedUnit::handle(const juce::MidiMessage& message, std::vector<Outgoin
         break;
     case SYSEX_LOOPER_STATE:
         answerLooperReporting(q, out);
+        break;
+    case SYSEX_BROADCAST_MODIFIER:
+        answerModifierBroadcast(q, out);
         break;
     case SYSEX_GET_POSITION:
         reply(frame(SYSEX_GET_POSITION, {(uint8_t) (looperPosition & 0x7F)}));

@@ -103,6 +103,22 @@ public:
     // transport. Each is sent only while its report is on; false otherwise.
     bool sendListedKnobPositions(int position);
     bool setLooperTransport(int flags, int position);
+    // The tuner (controller 15 on the unit's channel switches it): a reading
+    // goes out only while it is on. The editor can ask for one modifier's
+    // position; it goes out only while asked.
+    bool isTunerOn() const;
+    bool sendTunerReading(int note, int string, int cents);
+    bool isModifierBroadcasting() const;
+    int getBroadcastModifierIndex() const;
+    bool sendModifierPosition(int position);
+    // For a person watching: while the tuner is on and no reading was sent
+    // for a second, a slow sweep through the cents; each call past its time
+    // sends one. The host's thread calls it.
+    void idle();
+    // Told (on the thread that sent the switch, no lock held) when the tuner
+    // goes on or off, so a host need only call idle while it is on. Set
+    // before the first message arrives.
+    std::function<void(bool on)> onTunerSwitched;
 
     void addFault(const FaultRule& rule);
     void clearFaults();
@@ -265,6 +281,9 @@ private:
     // Reports the editor asks for.
     void answerKnobBroadcastList(const ByteReader& q, Answers& out);
     void answerLooperReporting(const ByteReader& q, Answers& out);
+    void answerModifierBroadcast(const ByteReader& q, Answers& out);
+    // A channel message (not SysEx); true when it was one.
+    bool handleChannelMessage(const juce::MidiMessage& message);
     std::vector<uint8_t> knobPositionsPayload(int position) const;
     juce::MidiMessage modifierFrame(int blockId, int paramId, int attribute, uint16_t value) const;
     Modifier* modifierOf(Preset& p, int blockId, int paramId);
@@ -313,6 +332,12 @@ private:
     int looperFlags = 0;
     bool looperReporting = false;
     std::vector<int> knobBroadcastIds;
+    bool tunerOn = false;
+    bool tunerSwitched = false;
+    uint32_t lastTunerReading = 0;
+    int sweepStep = 0;
+    bool modifierBroadcasting = false;
+    int broadcastModifierIndex = 0;
 
     std::vector<FaultRule> faults;
     std::vector<Delayed> delayed;

@@ -19,6 +19,7 @@ void SimulatedUnitHost::run()
     while (! threadShouldExit())
     {
         unit.pump();
+        unit.idle();
         wait(1);
     }
 }

@@ -320,10 +320,11 @@ void SimulatedUnit::answerModifierInfo(const ByteReader& q, Answers& out)
     }
 }
 
-// Reads (operation 0), sets (1 and the direct form) or steps (3 up, 4 down,
-// 5 and 6 coarsely) one attribute of the modifier of a parameter. Setting the
-// source of a parameter without modifier takes a free one; setting it to 0
-// frees it. The block and parameter attributes are read only.
+// Reads (operation 0), sets (1 and the direct form), resets (2) or steps
+// (3 up, 4 down, 5 and 6 coarsely) one attribute of the modifier of a
+// parameter. Setting the source of a parameter without modifier takes a free
+// one; setting it to 0 frees it. The block and parameter attributes are read
+// only.
 void SimulatedUnit::answerModifierSet(const ByteReader& q, int function, Answers& out)
 {
     const bool direct = function == SYSEX_SET_MODPARAM_DIRECT;
@@ -370,6 +371,15 @@ void SimulatedUnit::answerModifierSet(const ByteReader& q, int function, Answers
         }
         m->attributes[(size_t) attribute] = limitSimParamValue(def, asked);
         p.edited = true;
+        break;
+    case 2: // the attribute back to its default
+        if (m == nullptr)
+            return refuse(resultNoSuchModifier);
+        if (! readOnly && attribute != 0)
+        {
+            m->attributes[(size_t) attribute] = def.defaultValue;
+            p.edited = true;
+        }
         break;
     case 3:
     case 4:

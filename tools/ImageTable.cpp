@@ -2,6 +2,7 @@
 #include "ChromeImages.h"
 #include "ControlImages.h"
 #include "DialogImages.h"
+#include "OverlayImages.h"
 #include "EffectPaneImages.h"
 #include "FootswitchImages.h"
 #include "GridImages.h"
@@ -35,6 +36,7 @@ const std::vector<ImageRow>& imageTable()
         addEffectPaneImages(table);
         addFootswitchImages(table);
         addPreferencesImages(table);
+        addOverlayImages(table);
         addDialogImages(table);
         return table;
     }();

@@ -55,6 +55,8 @@ struct OverlayOpening
     juce::Uuid entryKey;
     // The Manage view: the unit's current preset is recalled at open.
     bool recallCurrent = false;
+    // Overlays whose controls the opener works: it hears their events too.
+    juce::ChangeListener* controlListener = nullptr;
 };
 
 // The side of every overlay the host and the panes see.

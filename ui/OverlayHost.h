@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/EditorServices.h"
 #include "ui/Overlay.h"
 #include "ui/OverlayId.h"
 
@@ -26,6 +27,8 @@ struct OverlayContext
     juce::ApplicationCommandManager* commands = nullptr;
     const SkinManager* skin = nullptr;
     Kr5BlockLibraryManager* blockLibrary = nullptr;
+    // The overlays that build their own controls read the models and the skin.
+    EditorServices services;
 };
 
 // How one overlay is made. The component must also be an Overlay.

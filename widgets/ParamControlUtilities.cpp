@@ -13,6 +13,7 @@
 #include "widgets/DropDownLargeList.h"
 #include "widgets/FxConfigGraphic.h"
 #include "widgets/FxLoopGraphic.h"
+#include "widgets/MorvikFxReadout.h"
 #include "widgets/QVSBorderedImageComponent.h"
 #include "widgets/QVSLabelComponent.h"
 #include "widgets/QVSMeterComponent.h"
@@ -261,6 +262,18 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildWidget(int32_t type,
         sl->modifierAssignable = sequencer ? 0 : (modifierAssignable ? 1 : 0);
         sl->modifierAssignableChanged();
         result = asParam(std::move(sl));
+        break;
+    }
+    case sequencerReadout:
+    {
+        // A stage's value under its slider: text only, no caption.
+        const auto& r = c->sequencerReadoutStyle;
+        if (! r.valid || skin == nullptr)
+            break;
+        const auto font = styleFont(skin, r.fieldFont);
+        result = asParam(std::make_unique<MorvikFxReadout>(0, 0, 0, 0, control.name, r.fieldFontSize, &r.background,
+                                                           &font, juce::Colour(r.fieldFontColor), r.fieldTextJustify,
+                                                           r.fieldTextRect));
         break;
     }
     case dropDown:

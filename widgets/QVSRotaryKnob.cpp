@@ -281,7 +281,8 @@ void QVSRotaryKnob::updateTooltip()
         return;
     setTooltip(tip);
     captionLabel->setTooltip(tip);
-    if (readout != nullptr)
+    // A readout that takes no typing keeps the reason its owner gave.
+    if (readout != nullptr && readoutInteractive)
         readout->setTooltip(tip);
 }
 

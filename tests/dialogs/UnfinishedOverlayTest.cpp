@@ -1,9 +1,6 @@
 // The overlays whose views are still to come must never leave the user in
 // front of a black window with no way out.
 
-#include "dialogs/ModifierDlgContent.h"
-#include "dialogs/SequencerContent.h"
-#include "dialogs/TunerContent.h"
 #include "librarian/BankManagerListContent.h"
 #include "librarian/BrowserChooserDlg.h"
 
@@ -38,10 +35,7 @@ int brightPixels(const juce::Image& image)
 }
 
 const OverlayCase overlays[] = {
-    overlay<SequencerContent>("sequencer", [](SequencerContent& o) { o.show(); }),
-    overlay<ModifierDlgContent>("modifier", [](ModifierDlgContent& o) { o.show(110, 1); }),
     overlay<BrowserChooserDlg>("folder scan", [](BrowserChooserDlg& o) { o.show(); }),
-    overlay<TunerContent>("tuner", [](TunerContent& o) { o.show(1); }),
     overlay<BankManagerListContent>("Manage view", [](BankManagerListContent& o) { o.open(0, {}, 0, false); }),
 };
 } // namespace

@@ -21,6 +21,8 @@ namespace
 constexpr int32_t configType = 0xFFFD;
 constexpr int32_t globalType = 0xFFFE;
 constexpr int32_t modifierDialogType = 0xFFFF;
+// The layout file's "sequencer_slider" and "sequencer_readout".
+constexpr int32_t sequencerSliderType = 14, sequencerReadoutType = 15;
 constexpr int16_t bypassControl = 255; // GLOBAL_BYPCTRL
 constexpr int16_t pseudoParameter = (int16_t) 0xF000;
 
@@ -228,6 +230,7 @@ const Hidden hiddenSymbols[] = {
     {25, "SYNTH_SPARE1", "spare slot"},
     {9, "MULTITAP_END", "end marker"},
     {37, "CONTROLLERS_END", "end marker"},
+    {37, "CONTROLLERS_SEQRUNCTRL", "not among the sequencer editor's controls"},
     {40, "MIDIBLK_END", "end marker"},
     {41, "RELAYBLK_END", "end marker"},
     {configType, "LAYOUT_END", "end marker"},
@@ -281,6 +284,10 @@ std::map<int32_t, std::set<juce::String>> namedSymbols(Kr5EffectLayoutManager& m
                         continue;
                     const auto* own = findParameterSymbolTable(t);
                     named[findParameterSymbol(own, symbol) != -1 ? (t == 42 ? 41 : t) : globalType].insert(symbol);
+                    // A sequencer template stands for every stage.
+                    if (e.getStringAttribute("type").startsWith("sequencer_"))
+                        for (int stage = 1; stage <= 32; ++stage)
+                            named[t].insert("CONTROLLERS_SEQ" + juce::String(stage));
                 }
             }
             for (auto* child : e.getChildIterator())
@@ -438,9 +445,11 @@ TEST(LayoutConformance, EveryPageNamesASkinLayoutAndFitsTheTabs)
             {
                 const auto name = p->getStringAttribute("layout");
                 EXPECT_EQ(skinLayouts.count(name), 1u) << name << " of " << p->getStringAttribute("name");
-                // A page asks the unit for the graph its monitor draws.
-                EXPECT_EQ(p->hasAttribute("graphIndex"), monitorLayouts.count(name) == 1)
-                    << p->getStringAttribute("name") << ": graph index and monitor go together";
+                // A page asks the unit for the graph its monitor draws; the
+                // modifier editor draws its curve from the values it shows.
+                if (name != "MODIFIER_DIALOG")
+                    EXPECT_EQ(p->hasAttribute("graphIndex"), monitorLayouts.count(name) == 1)
+                        << p->getStringAttribute("name") << ": graph index and monitor go together";
             }
 
     int maxTabs = 0;
@@ -608,14 +617,22 @@ TEST(LayoutConformance, ControlsStayInsideThePaneAndApart)
                 SCOPED_TRACE((layout->name + " / " + variant->name + " / " + page->name).toStdString());
                 const auto it = geometry.pageLayouts.find(page->layoutId);
                 ASSERT_NE(it, geometry.pageLayouts.end());
+                // The modifier editor and the sequencer place their controls
+                // over the whole editor; the sequencer's stage templates take
+                // their places from its skin.
+                const bool overlay = layout->blockType == modifierDialogType || page->name == "Sequencer";
+                const auto area = overlay ? juce::Rectangle<int>(0, 0, 1024, 647) : pane;
                 std::vector<std::pair<const EditorControl*, juce::Rectangle<int>>> placed;
                 for (auto* list : {&page->pageControls, &page->parameterControls, &page->mixerControls})
                     for (auto* c : *list)
                     {
+                        if (overlay &&
+                            (c->controlType == sequencerSliderType || c->controlType == sequencerReadoutType))
+                            continue;
                         const auto r = geometry.bounds(*c, *it->second, list == &page->mixerControls);
                         if (r.isEmpty())
                             continue;
-                        EXPECT_TRUE(pane.contains(r)) << c->name << " at " << r.toString();
+                        EXPECT_TRUE(area.contains(r)) << c->name << " at " << r.toString();
                         for (auto& [other, box] : placed)
                             EXPECT_TRUE(! box.intersects(r) || areAlternatives(*c, *other))
                                 << c->name << " " << r.toString() << " covers " << other->name << " " << box.toString();

@@ -710,7 +710,7 @@ TEST(SimulatedUnitModifiers, AttributesAreReadSetAndSteppedPerParameter)
          0},
         {"an operation the unit does not know",
          SYSEX_MODIFIER_SET,
-         modifierSet(133, 1, 1, 0, 2),
+         modifierSet(133, 1, 1, 0, 7),
          Unit::resultBadRequest,
          {},
          0},

@@ -10,6 +10,7 @@
 #include "skin/SkinManager.h"
 #include "widgets/FxConfigGraphic.h"
 #include "widgets/FxLoopGraphic.h"
+#include "widgets/MorvikFxReadout.h"
 #include "widgets/QVSBorderedImageComponent.h"
 #include "widgets/QVSMeterComponent.h"
 #include "widgets/QVSRotaryKnob.h"
@@ -94,7 +95,7 @@ TEST(WidgetFactory, EachControlTypeMakesItsWidgetOrNothing)
         {ParamControlUtilities::labelReadOnly, is<QVSLabelComponent>},
         {ParamControlUtilities::sequencerSlider, is<QVSSliderComponent>},
         // The readout has no binding of its own yet.
-        {ParamControlUtilities::sequencerReadout, none},
+        {ParamControlUtilities::sequencerReadout, is<MorvikFxReadout>},
         {ParamControlUtilities::verticalDivider, is<QVSBorderedImageComponent>},
         {ParamControlUtilities::relaySwitch, toggleOf(false)},
         {ParamControlUtilities::configSwitch, toggleOf(false)},

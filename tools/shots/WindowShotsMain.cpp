@@ -9,6 +9,7 @@
 
 #include "Kr5Resources.h"
 #include "PageTourDriver.h"
+#include "ShotsProgram.h"
 #include "app/ApplicationShell.h"
 #include "app/MainAppWindow.h"
 #include "dialogs/BlockLibNameDialog.h"
@@ -27,11 +28,6 @@
 
 namespace
 {
-juce::JUCEApplicationBase* noApplication()
-{
-    return nullptr;
-}
-
 bool writePng(const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
@@ -87,24 +83,9 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
-    {
-        std::cerr << "usage: kr5_window_shots <folder>" << std::endl;
+    juce::File folder;
+    if (! ShotsProgram::prepare("kr5_window_shots", argc, argv, folder))
         return 2;
-    }
-    // With an application factory set, the framework installs its own X error
-    // handlers instead of Xlib's, which exits on the first harmless error.
-    juce::JUCEApplicationBase::createInstance = &noApplication;
-    const juce::File folder(juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]));
-    folder.createDirectory();
-    // Settings, library and snapshots of a fresh user, never the caller's.
-    const auto home = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("kr5-window-shots");
-    home.deleteRecursively();
-    home.createDirectory();
-    setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
-    // Settings and caches follow HOME only when these are unset.
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        unsetenv(name);
 
     juce::ScopedJuceInitialiser_GUI gui;
     Shots shots(folder);

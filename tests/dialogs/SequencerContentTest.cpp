@@ -1,0 +1,180 @@
+#include "../editor/EffectPagesRig.h"
+#include "OverlayLog.h"
+#include "dialogs/SequencerContent.h"
+#include "requests/RequestRig.h"
+#include "skin/SkinValues.h"
+#include "widgets/QVSSliderComponent.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr int16_t controllers = 141;
+
+// The sequencer over the built-in layouts and skin; the request engine and
+// the simulated unit behind it.
+struct SequencerRig
+{
+    SequencerRig()
+    {
+        services.presetManager = rig.manager.get();
+        services.effects = &rig.effects;
+        services.layouts = layouts.get();
+        services.controls = Kr5ControlManager::getInstance();
+        services.skin = &builtInSkin();
+        sequencer = std::make_unique<SequencerContent>(&builtInSkin(), services);
+        sequencer->setBounds(0, 0, 1024, 647);
+    }
+    ~SequencerRig() { sequencer.reset(); }
+
+    juce::Array<QVSEffectParam*> controlsOf(int16_t param) const
+    {
+        juce::Array<QVSEffectParam*> out;
+        sequencer->updateParamValue(controllers, param, out);
+        return out;
+    }
+
+    ControlManagerInstance controlManager;
+    RequestRig rig;
+    std::unique_ptr<Kr5EffectLayoutManager> layouts = builtInLayouts();
+    EditorServices services;
+    std::unique_ptr<SequencerContent> sequencer;
+};
+
+struct CountingListener : juce::ChangeListener
+{
+    void changeListenerCallback(juce::ChangeBroadcaster*) override { ++heard; }
+    int heard = 0;
+};
+} // namespace
+
+TEST(SequencerContent, TheTwoTemplatesBecomeThirtyTwoStagesEachPlacedByTheSkin)
+{
+    SequencerRig s;
+    OverlayLog log(*s.sequencer);
+    s.sequencer->buildControls(nullptr);
+    EXPECT_EQ(log.take(), std::vector<std::string>{"shown"});
+    ASSERT_EQ(s.sequencer->controls.size(), 68);
+
+    auto all = s.controlsOf(-1);
+    ASSERT_EQ(all.size(), 68);
+    const int expectedIds[] = {37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52,
+                               55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70};
+    const auto& q = *s.sequencer;
+    for (int i = 0; i < 32; ++i)
+    {
+        SCOPED_TRACE(i);
+        auto* slider = all[i];
+        auto* readout = all[32 + i];
+        EXPECT_EQ(slider->parameterId, expectedIds[i]);
+        EXPECT_EQ(readout->parameterId, expectedIds[i]);
+        EXPECT_EQ(slider->blockId, controllers);
+        EXPECT_EQ(slider->displayName, juce::String(i + 1)) << "its caption";
+        const juce::Point<int> sliderAt(q.sliderXOffset * i + q.sliderPositionX, q.sliderPositionY);
+        const juce::Point<int> readoutAt =
+            i % 2 == 0 ? juce::Point<int>(q.fieldXOffset * (i / 2) + q.fieldEvenPositionX, q.fieldEvenPositionY)
+                       : juce::Point<int>(q.fieldXOffset * (i / 2) + q.fieldOddPositionX, q.fieldOddPositionY);
+        EXPECT_EQ(ParamControlUtilities::componentOf(slider)->getPosition(), sliderAt);
+        EXPECT_EQ(ParamControlUtilities::componentOf(readout)->getPosition(), readoutAt);
+    }
+    EXPECT_EQ(q.sliderPositionX, 32) << "the shipped placement";
+    const int others[] = {34, 35, 54, 36}; // rate, tempo, run, stages
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(all[64 + k]->parameterId, others[k]);
+
+    const auto stage4 = s.controlsOf(40);
+    ASSERT_EQ(stage4.size(), 2);
+    EXPECT_EQ(stage4[0], all[3]);
+    EXPECT_EQ(stage4[1], all[35]);
+    juce::Array<QVSEffectParam*> none;
+    s.sequencer->updateParamValue(110, -1, none);
+    s.sequencer->updateParamValue(110, 40, none);
+    EXPECT_TRUE(none.isEmpty());
+}
+
+TEST(SequencerContent, ABuildOnTheOpenDialogReplacesItsControls)
+{
+    SequencerRig s;
+    s.sequencer->buildControls(nullptr);
+    s.sequencer->buildControls(nullptr);
+    EXPECT_EQ(s.sequencer->controls.size(), 68);
+    EXPECT_EQ(s.controlsOf(-1).size(), 68);
+    EXPECT_EQ(s.sequencer->getNumChildComponents(), 68 + 1) << "and the Close button";
+}
+
+TEST(SequencerContent, PauseDisablesEveryControlAndResumeEnablesThem)
+{
+    SequencerRig s;
+    s.sequencer->buildControls(nullptr);
+    s.sequencer->windowChanged(SequencerContent::pauseStateChanged, true);
+    for (auto* c : s.sequencer->controls)
+        EXPECT_FALSE(c->isEnabled());
+    s.sequencer->windowChanged(SequencerContent::pauseStateChanged, false);
+    for (auto* c : s.sequencer->controls)
+        EXPECT_TRUE(c->isEnabled());
+}
+
+TEST(SequencerContent, CloseTakesTheListenersAndDeletesTheControls)
+{
+    SequencerRig s;
+    CountingListener owner;
+    OverlayLog log(*s.sequencer);
+    s.sequencer->buildControls(&owner);
+    log.take();
+    auto* stage = s.controlsOf(40)[0];
+    stage->notify(QVSEffectParam::eventValueChanged, true, 0);
+    EXPECT_EQ(owner.heard, 1);
+
+    for (auto key : {true, false})
+    {
+        SCOPED_TRACE(key);
+        if (key)
+            s.sequencer->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+        else
+            s.sequencer->close();
+        EXPECT_EQ(log.take(), std::vector<std::string>{"closed"});
+        EXPECT_FALSE(s.sequencer->isVisible());
+        EXPECT_TRUE(s.sequencer->controls.isEmpty());
+        EXPECT_TRUE(s.controlsOf(-1).isEmpty());
+        EXPECT_EQ(s.sequencer->getNumChildComponents(), 1);
+        s.sequencer->buildControls(&owner);
+        log.take();
+    }
+}
+
+TEST(SequencerContent, MovingAStageSliderSetsTheParameterOnTheUnit)
+{
+    SequencerRig s;
+    s.rig.connect();
+    EffectEditorContent page(nullptr, &builtInSkin(), s.services);
+    s.sequencer->buildControls(&page);
+    auto* stage = s.controlsOf(40)[0];
+    const uint16_t before = s.rig.unit.getParamValue(controllers, 40);
+    // The thumb moved to a new position; the slider gives its value.
+    stage->setValue(0, before > 32767 ? 20 : 110, {});
+    const uint16_t wanted = stage->getValue();
+    ASSERT_NE(wanted, before);
+    stage->notify(QVSEffectParam::eventValueChanged, true, 0);
+    EXPECT_TRUE(s.rig.manager->isRequestActive(requestSetParam));
+    s.rig.tickUntil([&] { return s.rig.manager->isIdle(); }, 500);
+    EXPECT_EQ(s.rig.unit.getParamValue(controllers, 40), wanted);
+    s.sequencer->close();
+}
+
+TEST(SequencerContent, AStageThumbIsDrawnWhereTheSliderPutsIt)
+{
+    SequencerRig s;
+    s.sequencer->buildControls(nullptr);
+    auto* stage = s.controlsOf(41)[0];
+    stage->setValue(0, 100, {});
+    auto* slider = dynamic_cast<QVSSliderComponent*>(stage);
+    ASSERT_NE(slider, nullptr);
+    ASSERT_NE(slider->thumb, nullptr);
+    const auto thumb = slider->thumb->getBounds() + slider->getPosition();
+    const auto shot = s.sequencer->createComponentSnapshot(s.sequencer->getLocalBounds());
+    const auto picture = SkinValues::toImage("cc_seq_btn.png");
+    ASSERT_TRUE(picture.isValid());
+    const auto centre = thumb.getCentre();
+    EXPECT_EQ(shot.getPixelAt(centre.x, centre.y).getARGB(),
+              picture.getPixelAt(centre.x - thumb.getX(), centre.y - thumb.getY()).getARGB());
+}

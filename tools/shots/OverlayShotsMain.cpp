@@ -1,0 +1,126 @@
+// Opens the editor on the simulated unit and writes a PNG of each live
+// overlay: the modifier editor with a curve and its marker, the sequencer
+// with its stages, the tuner in tune and flat.
+//
+//   kr5_overlay_shots <folder>
+//
+// Run it under a headless X server (scripts/shots).
+
+#include "Kr5Resources.h"
+#include "PageTourDriver.h"
+#include "ShotsProgram.h"
+#include "app/ApplicationShell.h"
+#include "app/MainAppWindow.h"
+#include "app/SimulatedUnitPorts.h"
+#include "dialogs/ModifierDlgContent.h"
+#include "editor/EffectEditorContent.h"
+#include "editor/Kr5ContentComponent.h"
+#include "requests/PresetManager.h"
+
+#include <iostream>
+
+namespace
+{
+void pump(int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+
+bool writeShot(MainAppWindow& window, const juce::File& folder, const juce::String& name)
+{
+    const auto file = folder.getChildFile(name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    const bool ok = out.openedOk() && juce::PNGImageFormat().writeImageToStream(
+                                          window.createComponentSnapshot(window.getLocalBounds(), true), out);
+    if (! ok)
+        std::cerr << "kr5_overlay_shots: cannot write " << name << std::endl;
+    return ok;
+}
+
+void settle()
+{
+    auto* manager = PresetManager::getInstanceWithoutCreating();
+    for (int i = 0; i < 300 && manager != nullptr && ! manager->isIdle(); ++i)
+        pump(10);
+    pump(200);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    juce::File folder;
+    if (! ShotsProgram::prepare("kr5_overlay_shots", argc, argv, folder))
+        return 2;
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    bool ok = true;
+    {
+        ApplicationShell shell([] {});
+        if (! shell.initialise(Kr5Resources::resources_zip, (size_t) Kr5Resources::resources_zipSize) ||
+            shell.getSimulatedPorts() == nullptr)
+        {
+            std::cerr << "kr5_overlay_shots: the start-up failed" << std::endl;
+            return 1;
+        }
+        auto* window = shell.getMainWindow();
+        auto& unit = shell.getSimulatedPorts()->getUnit();
+        window->setTopLeftPosition(20, 20);
+        PageTourDriver::seedDefinitions();
+        PageTourDriver driver(*window);
+        if (! driver.waitConnected(120000))
+            std::cerr << "kr5_overlay_shots: the editor did not connect to the simulated unit" << std::endl;
+        auto& overlays = window->getContent()->getOverlays();
+
+        // The first block's second parameter, driven by LFO 2A, its curve
+        // bent up and the modifier half way.
+        const auto block = (uint16_t) unit.getGrid().front();
+        window->getContent()->getEffectEditor()->openModifierEditor(block, 2, 2);
+        settle();
+        if (auto* editor = overlays.get<ModifierDlgContent>(OverlayId::modifierEditor))
+        {
+            auto set = [&](int16_t attribute, unsigned position, uint16_t value)
+            {
+                for (auto& c : editor->controls)
+                    if (c->parameterId == attribute)
+                    {
+                        c->setValue(value, position, {});
+                        c->notify(QVSEffectParam::eventValueChanged, true, 0);
+                    }
+                settle();
+            };
+            set(ModifierDlgContent::source, 0, 3);
+            set(ModifierDlgContent::mid, 95, 0);
+            unit.sendModifierPosition(64);
+            settle();
+        }
+        ok = writeShot(*window, folder, "overlay-modifier") && ok;
+        overlays.closeAll();
+        settle();
+
+        // The Controllers block's "Sequencer" tab, as a user opens it.
+        PageTourDriver::Family controllers;
+        controllers.blockId = 141;
+        driver.open(controllers);
+        window->getContent()->getEffectEditor()->reselectPage(juce::String("Sequencer"));
+        settle();
+        ok = writeShot(*window, folder, "overlay-sequencer") && ok;
+        overlays.closeAll();
+        settle();
+
+        OverlayOpening tuner;
+        tuner.midiChannel = unit.getMidiChannel();
+        overlays.show(OverlayId::tuner, tuner);
+        settle();
+        for (auto [name, cents] : {std::pair{"overlay-tuner-in-tune", 63}, {"overlay-tuner-flat", 41}})
+        {
+            unit.sendTunerReading(7, 4, cents);
+            pump(300);
+            ok = writeShot(*window, folder, name) && ok;
+        }
+        overlays.closeAll();
+        settle();
+        shell.shutdown();
+    }
+    return ok ? 0 : 1;
+}

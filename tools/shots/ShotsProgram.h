@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+#include <iostream>
+
+// What every screenshot program does before the framework starts: the output
+// folder from its one argument (false: the usage was printed), the
+// framework's own X error handlers, and a fresh user's home.
+namespace ShotsProgram
+{
+inline juce::JUCEApplicationBase* noApplication()
+{
+    return nullptr;
+}
+
+inline bool prepare(const char* program, int argc, char** argv, juce::File& folder)
+{
+    if (argc < 2)
+    {
+        std::cerr << "usage: " << program << " <folder>" << std::endl;
+        return false;
+    }
+    // With an application factory set, the framework installs its own X error
+    // handlers instead of Xlib's, which exits on the first harmless error.
+    juce::JUCEApplicationBase::createInstance = &noApplication;
+    folder = juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]);
+    folder.createDirectory();
+    // Settings, library and snapshots of a fresh user, never the caller's.
+    const auto home =
+        juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile(juce::String(program) + "-home");
+    home.deleteRecursively();
+    home.createDirectory();
+    setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+    // Settings and caches follow HOME only when these are unset.
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        unsetenv(name);
+    return true;
+}
+} // namespace ShotsProgram
