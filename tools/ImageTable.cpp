@@ -2,6 +2,7 @@
 #include "ChromeImages.h"
 #include "ControlImages.h"
 #include "EffectPaneImages.h"
+#include "ExchangeImages.h"
 #include "FootswitchImages.h"
 #include "GridImages.h"
 #include "StripImages.h"
@@ -32,6 +33,7 @@ const std::vector<ImageRow>& imageTable()
         addPageImages(table);
         addEffectPaneImages(table);
         addFootswitchImages(table);
+        addExchangeImages(table);
         return table;
     }();
     return rows;
