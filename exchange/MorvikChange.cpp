@@ -137,6 +137,7 @@ MorvikChange::~MorvikChange()
 void MorvikChange::attach(const SkinManager* skin, GlobalConfiguration* config, ExchangeRequests* service,
                           TableMaker tableMaker)
 {
+    attached = true;
     skinManager = skin;
     settings = config;
     requests = service;
@@ -411,7 +412,7 @@ void MorvikChange::setDeviceInfo(const FirmwareInfo& firmware, const SystemInfo&
         panel->scratchpadCount = system.words[3];
     setActive(true);
 
-    if (requests != nullptr && ! requests->hasHost())
+    if (attached && (requests == nullptr || ! requests->hasHost()))
     {
         if (! noHostReported)
         {

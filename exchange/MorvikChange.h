@@ -47,6 +47,8 @@ public:
     void attach(const SkinManager* skin, GlobalConfiguration* settings, ExchangeRequests* service,
                 TableMaker tableMaker);
 
+    bool isAttached() const { return attached; }
+
     // Stores the unit's identity and opens the view; the first opening searches.
     virtual void setDeviceInfo(const FirmwareInfo& firmware, const SystemInfo& system, int16_t displayOffset);
     virtual void close();
@@ -181,6 +183,7 @@ private:
     // device side gives them back.
     bool heldByDevice = false;
     bool noHostReported = false;
+    bool attached = false;
     // Answers of a sequence that closing cut off are dropped by generation.
     int generation = 0;
 
