@@ -73,9 +73,18 @@ public:
 class ExchangeResultTable : public juce::Component, public juce::ChangeBroadcaster
 {
 public:
+    enum EventCode
+    {
+        eventSelected = 1,
+        eventDoubleClicked = 2,
+        // A select the view asks for after a page refresh.
+        eventReselected = 3,
+        eventSorted = 4,
+    };
+
     struct Event
     {
-        int code = 0; // 1 and 3 select, 2 double click, 4 sort
+        int code = 0;
         int row = 0;
         juce::String sortColumn;
         bool forwards = false;

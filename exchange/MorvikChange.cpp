@@ -990,8 +990,8 @@ void MorvikChange::handleTableEvent(ExchangeResultTable& tb)
     const auto event = tb.lastEvent();
     switch (event.code)
     {
-    case 1:
-    case 3:
+    case ExchangeResultTable::eventSelected:
+    case ExchangeResultTable::eventReselected:
         refreshDetails();
         updateResultLabels();
         if (autoAudition)
@@ -1004,7 +1004,7 @@ void MorvikChange::handleTableEvent(ExchangeResultTable& tb)
         else
             suppressNextAudition = false;
         break;
-    case 2:
+    case ExchangeResultTable::eventDoubleClicked:
         refreshDetails();
         updateResultLabels();
         if (suppressNextAudition)
@@ -1012,7 +1012,7 @@ void MorvikChange::handleTableEvent(ExchangeResultTable& tb)
         else
             auditionSelection();
         break;
-    case 4:
+    case ExchangeResultTable::eventSorted:
         pendingSortColumn = event.sortColumn;
         pendingSortForwards = event.forwards;
         search(1, 0, true, [this] { pageOneShown(); });

@@ -153,7 +153,7 @@ public:
     int getResultCount() const override { return resultCount; }
     int getSelectedRow() const override { return selected; }
     void selectRow(int row) override { selected = row; }
-    void postSelectEvent() override { post({3, 0, {}, false}); }
+    void postSelectEvent() override { post({eventReselected, 0, {}, false}); }
     Event lastEvent() const override { return event; }
     void scrollToTop() override { ++scrolledToTop; }
     void setHeaderEnabled(bool enabled) override { headerEnabled = enabled; }
@@ -164,7 +164,7 @@ public:
         sendChangeMessage();
     }
     // What a click on a row does.
-    void userSelects(int row, int code = 1)
+    void userSelects(int row, int code = eventSelected)
     {
         selected = row;
         post({code, row, {}, false});

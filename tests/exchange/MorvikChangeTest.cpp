@@ -91,7 +91,7 @@ TEST(MorvikChangeView, ASortIsSharedByBothTabsAndPutsThePagerOnPageOne)
     rig.open();
     rig.pagerTo(2);
     rig.service.log.clear();
-    rig.table(MorvikChange::presetsTab).post({4, 0, "downloads", true});
+    rig.table(MorvikChange::presetsTab).post({ExchangeResultTable::eventSorted, 0, "downloads", true});
     rig.settle();
     EXPECT_EQ(rig.service.log.joinIntoString(" | "), "preset p1 n15 sort downloads+");
     EXPECT_EQ(rig.pager().currentPage, 1);
@@ -357,11 +357,11 @@ TEST(MorvikChangeActions, ADoubleClickAuditionsWithAutoAuditionOffAndAPlainSelec
     EXPECT_TRUE(rig.view.auditions.isEmpty());
     EXPECT_EQ(rig.details().labelName->getText(), "Preset 2");
     EXPECT_EQ(rig.position(), "2 of 31");
-    rig.table(MorvikChange::presetsTab).userSelects(1, 2);
+    rig.table(MorvikChange::presetsTab).userSelects(1, ExchangeResultTable::eventDoubleClicked);
     rig.settle();
     EXPECT_EQ(rig.view.auditions.joinIntoString("|"), "audition preset 16");
     // Events of the table not shown are ignored.
-    rig.table(MorvikChange::cabsTab).userSelects(1, 2);
+    rig.table(MorvikChange::cabsTab).userSelects(1, ExchangeResultTable::eventDoubleClicked);
     rig.settle();
     EXPECT_EQ(rig.view.auditions.size(), 1);
 }
