@@ -1,4 +1,4 @@
-#include "ExchangeRig.h"
+#include "MorvikChangeRig.h"
 
 #include "widgets/QVSWindowSplitter.h"
 
