@@ -86,7 +86,7 @@ public:
 
     bool fetch(const juce::String& address, juce::MemoryBlock& out)
     {
-        UpdateConnection connection(owner.server);
+        WebConnection connection(owner.server);
         {
             const juce::ScopedLock sl(lock);
             current = &connection;
@@ -103,7 +103,7 @@ public:
 private:
     QVSAutoUpdate& owner;
     juce::CriticalSection lock;
-    UpdateConnection* current = nullptr;
+    WebConnection* current = nullptr;
 };
 
 // The progress bar draws a plain double on the message thread; this copies
@@ -119,7 +119,7 @@ private:
 };
 
 //==============================================================================
-QVSAutoUpdate::QVSAutoUpdate(const SkinManager* skin, const UpdateServer& s, const Options& o) : server(s), options(o)
+QVSAutoUpdate::QVSAutoUpdate(const SkinManager* skin, const WebServer& s, const Options& o) : server(s), options(o)
 {
     const juce::XmlElement* section = nullptr;
     if (skin != nullptr && skin->getSkinRoot() != nullptr)

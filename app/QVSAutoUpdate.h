@@ -42,7 +42,7 @@ public:
     // Builds the panels from the skin's "AutoUpdateSkin" section (none
     // without a skin or section) and reads the installer folder and the
     // skip-check setting.
-    QVSAutoUpdate(const SkinManager* skin, const UpdateServer& server, const Options& options);
+    QVSAutoUpdate(const SkinManager* skin, const WebServer& server, const Options& options);
     // Closes its dialogs and stops its worker and download, waiting for them.
     ~QVSAutoUpdate() override;
 
@@ -107,7 +107,7 @@ private:
     void finishCheck(int result);
     void closeDialogOf(juce::Component* content, int modalResult);
 
-    const UpdateServer server;
+    const WebServer server;
     Options options;
     UpdateFeed feed;
     bool feedRead = false;

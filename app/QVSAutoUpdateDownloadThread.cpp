@@ -20,7 +20,7 @@ bool isPlainSuffix(const juce::String& extension)
 }
 } // namespace
 
-QVSAutoUpdateDownloadThread::QVSAutoUpdateDownloadThread(const UpdateServer& server, const juce::String& url,
+QVSAutoUpdateDownloadThread::QVSAutoUpdateDownloadThread(const WebServer& server, const juce::String& url,
                                                          const juce::String& destination, std::atomic<double>* progress,
                                                          bool isEncrypted, const juce::String& key,
                                                          const juce::String& sha256)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UpdateConnection.h"
+#include "ui/WebConnection.h"
 
 #include <atomic>
 #include <functional>
@@ -21,7 +21,7 @@ public:
         outcomeDigestMismatch = 4 // the bytes differ from the feed's digest; nothing was saved
     };
 
-    QVSAutoUpdateDownloadThread(const UpdateServer& server, const juce::String& installerUrl,
+    QVSAutoUpdateDownloadThread(const WebServer& server, const juce::String& installerUrl,
                                 const juce::String& destinationPath, std::atomic<double>* progressTarget,
                                 bool encrypted, const juce::String& keyText, const juce::String& expectedSha256);
     // Asks the thread to stop and waits: a read ends on its time-out at the
@@ -61,7 +61,7 @@ private:
     bool download(juce::MemoryBlock& data);
     void finish(int code) { outcome = code; }
 
-    UpdateConnection connection;
+    WebConnection connection;
     const juce::String installerUrl;
     const juce::String destinationPath;
     std::atomic<double>* progressTarget;

@@ -23,6 +23,7 @@ void Kr5GlobalConfiguration::load()
         updateHost = f->getValue("UPDATE_HOST", updateHost).trim();
         updateFeedSegment = f->getValue("UPDATE_FEED_SEGMENT", updateFeedSegment).trim();
         updateDecipherKey = f->getValue("UPDATE_DECIPHER_KEY", updateDecipherKey).trim();
+        exchangeHost = f->getValue("EXCHANGE_HOST", exchangeHost).trim();
     }
     GlobalConfiguration::load();
 }
@@ -36,5 +37,6 @@ juce::Result Kr5GlobalConfiguration::save()
     f->setValue("UPDATE_HOST", updateHost);
     f->setValue("UPDATE_FEED_SEGMENT", updateFeedSegment);
     f->setValue("UPDATE_DECIPHER_KEY", updateDecipherKey);
+    f->setValue("EXCHANGE_HOST", exchangeHost);
     return GlobalConfiguration::save();
 }

@@ -25,6 +25,9 @@ public:
     // "exponent,modulus" in hex for installers marked encrypted; empty: none
     // can be deciphered.
     juce::String updateDecipherKey;
+    // The exchange server, host[:port]: https, or plain http to a loopback
+    // host (the stand-in). The .invalid default sends nothing anywhere.
+    juce::String exchangeHost{"exchange.kr5-edit.invalid"};
 
     JUCE_DECLARE_SINGLETON(Kr5GlobalConfiguration, true)
 };

@@ -102,9 +102,9 @@ TEST(UpdateDialogs, TheOfferAndTheProgressPanelDrawTheSkinsButtons)
 
 namespace
 {
-struct HttpsServer : UpdateServer
+struct HttpsServer : WebServer
 {
-    explicit HttpsServer(int port) : UpdateServer("https", "127.0.0.1", port, 3000, defaultMaxInstallerBytes) {}
+    explicit HttpsServer(int port) : WebServer("https", "127.0.0.1", port, 3000, defaultMaxInstallerBytes) {}
 };
 
 bool runToEnd(const juce::StringArray& command, juce::String& output)

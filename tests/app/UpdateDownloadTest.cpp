@@ -16,7 +16,7 @@ struct ThreadRun
 };
 
 // Downloads path from the server into destination and waits for the end.
-ThreadRun runThread(const UpdateServer& server, const juce::String& url, const juce::File& destination,
+ThreadRun runThread(const WebServer& server, const juce::String& url, const juce::File& destination,
                     const juce::String& sha = {}, bool encrypted = false)
 {
     std::atomic<double> progress{0.0};

@@ -10,9 +10,9 @@ bool read(const juce::String& xml, UpdateFeed& feed)
     return readUpdateFeed(xml.toRawUTF8(), xml.getNumBytesAsUTF8(), UpdatePlatformKeys(), feed);
 }
 
-struct TestServer : UpdateServer
+struct TestServer : WebServer
 {
-    TestServer(const char* scheme, const char* host, int port) : UpdateServer(scheme, host, port, 1000, 1024) {}
+    TestServer(const char* scheme, const char* host, int port) : WebServer(scheme, host, port, 1000, 1024) {}
 };
 } // namespace
 
@@ -118,9 +118,9 @@ TEST(UpdateVersion, NumbersAreComparedNotTexts)
     EXPECT_EQ(current.toString(), "1.7.2");
 }
 
-TEST(UpdateServer, OnlyHttpsAddressesOnTheConfiguredHostAreAdmitted)
+TEST(WebServer, OnlyHttpsAddressesOnTheConfiguredHostAreAdmitted)
 {
-    const auto server = UpdateServer::secure("updates.example.invalid");
+    const auto server = WebServer::secure("updates.example.invalid");
     struct Row
     {
         const char* address;
@@ -147,7 +147,7 @@ TEST(UpdateServer, OnlyHttpsAddressesOnTheConfiguredHostAreAdmitted)
 
     // A setting cannot smuggle a scheme, port or path in as the host.
     for (const char* host : {"", "http://x.test", "x.test:80", "x.test/a", "a b"})
-        EXPECT_FALSE(UpdateServer::secure(host).admits("https://x.test/a")) << host;
+        EXPECT_FALSE(WebServer::secure(host).admits("https://x.test/a")) << host;
     EXPECT_EQ(server.addressOf("/rss/x"), "https://updates.example.invalid/rss/x");
 
     const TestServer loopback("http", "127.0.0.1", 8080);

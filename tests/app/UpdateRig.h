@@ -1,8 +1,9 @@
 #pragma once
 
 #include "LoopbackHttpServer.h"
+#include "MessagePump.h"
 #include "app/QVSAutoUpdate.h"
-#include "app/UpdateServer.h"
+#include "ui/WebServer.h"
 #include "skin/SkinManager.h"
 #include "widgets/QVSLabelComponent.h"
 
@@ -15,11 +16,11 @@
 
 // The update server as a test builds it: plain http on the loopback server,
 // with a time-out and an installer cap the test chooses.
-struct LoopbackUpdateServer : UpdateServer
+struct LoopbackUpdateServer : WebServer
 {
     explicit LoopbackUpdateServer(const LoopbackHttpServer& http, int timeoutMs = 3000,
                                   juce::int64 maxInstallerBytes = defaultMaxInstallerBytes)
-        : UpdateServer("http", "127.0.0.1", http.getPort(), timeoutMs, maxInstallerBytes)
+        : WebServer("http", "127.0.0.1", http.getPort(), timeoutMs, maxInstallerBytes)
     {
     }
 };
@@ -73,19 +74,6 @@ inline juce::MemoryBlock enciphered(const juce::MemoryBlock& head, const juce::M
     return out.getMemoryBlock();
 }
 
-// Runs the message loop until done holds or limitMs passed.
-inline bool pumpUntil(const std::function<bool()>& done, int limitMs = 8000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    }
-    return true;
-}
-
 // The key goes where the window's own key handling takes it.
 inline void pressEscape(juce::Component& window)
 {
@@ -108,7 +96,7 @@ struct UpdateRig
         escape
     };
 
-    explicit UpdateRig(int timeoutMs = 3000, juce::int64 maxInstallerBytes = UpdateServer::defaultMaxInstallerBytes)
+    explicit UpdateRig(int timeoutMs = 3000, juce::int64 maxInstallerBytes = WebServer::defaultMaxInstallerBytes)
         : server(http, timeoutMs, maxInstallerBytes)
     {
         EXPECT_TRUE(ControlGallery::loadBuiltInSkin(skin).wasOk());
