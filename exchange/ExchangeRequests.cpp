@@ -1,33 +1,37 @@
 #include "exchange/ExchangeRequests.h"
 
-ExchangeItem ExchangeItem::fromVar(const juce::var& o, bool cabs)
+#include "exchange/ExchangeClient.h"
+
+namespace
 {
-    ExchangeItem item;
-    if (! o.isObject())
-        return item;
-    auto text = [&](const char* key) { return o.getProperty(key, {}).toString(); };
-    auto flag = [&](const char* key) { return (bool) o.getProperty(key, false); };
-    item.id = (int) o.getProperty("id", 0);
-    item.author = text("author");
-    item.name = text("name");
-    item.date = text("date");
-    item.downloads = (int) o.getProperty("downloads", 0);
-    item.description = text("description");
-    item.filename = text("filename");
-    item.tonematch = flag("tonematch");
-    if (cabs)
+class ClientRequests : public ExchangeRequests
+{
+public:
+    explicit ClientRequests(ExchangeClient& c) : client(c) {}
+
+    bool hasHost() const override { return client.hasServer(); }
+    void search(const ExchangeSearchRequest& request, ExchangeKind kind,
+                std::function<void(ExchangeSearchReply&)> onAnswer) override
     {
-        item.cabtype = text("cabtype");
-        item.quillet = flag("quillet");
-        item.live = flag("live");
+        client.search(request, kind, std::move(onAnswer));
     }
-    else
+    void download(ExchangeKind kind, const juce::String& fileName,
+                  std::function<void(ExchangeDownload&)> onAnswer) override
     {
-        item.fw = text("fw");
-        item.genre = text("genre");
-        item.artist = text("artist");
-        item.song = text("song");
-        item.instrument = text("instrument");
+        client.download(kind, fileName, std::move(onAnswer));
     }
-    return item;
+    void reportDownload(ExchangeKind kind, int id, std::function<void(bool)> onAnswer) override
+    {
+        client.reportDownload(kind, id, std::move(onAnswer));
+    }
+    void cancel() override { client.cancelAll(); }
+
+private:
+    ExchangeClient& client;
+};
+} // namespace
+
+std::unique_ptr<ExchangeRequests> ExchangeRequests::onServer(ExchangeClient& client)
+{
+    return std::make_unique<ClientRequests>(client);
 }

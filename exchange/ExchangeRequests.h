@@ -1,56 +1,13 @@
 #pragma once
 
+#include "exchange/ExchangeProtocol.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
-// One item of a result page, read from the reply's result object. A missing
-// member reads as empty, false or the new-record value.
-struct ExchangeItem
-{
-    int id = -1;
-    juce::String author, name, date;
-    int downloads = -1;
-    juce::String fw, genre, artist, song, instrument, cabtype;
-    bool quillet = false, tonematch = false, live = false;
-    juce::String description, filename;
-
-    static ExchangeItem fromVar(const juce::var& object, bool cabs);
-};
-
-// The query state one tab keeps between searches.
-struct ExchangeTabQuery
-{
-    juce::String searchType; // "preset" or "cab"
-    int itemsPerPage = 15;   // 1 means All
-    int pageNumber = 0;      // 0 before the first search
-    juce::String sortBy;
-    bool isSortedForwards = false;
-    juce::String filterText;
-};
-
-// What one search asks for; the view fills it from its query state.
-struct ExchangeSearch
-{
-    juce::String terms;
-    int field = 1; // as chosen, 1-based
-    int setup = 1;
-    int productModel = 0;
-    ExchangeTabQuery tab;
-};
-
-struct ExchangePage
-{
-    int totalResults = 0;
-    juce::var results; // the reply's array, or void after a failure
-};
-
-struct ExchangeFile
-{
-    bool ok = false;
-    juce::MemoryBlock data;
-    juce::String problem; // why the client refused it
-};
+class ExchangeClient;
 
 // The exchange service as the view uses it. Every call returns at once; its
 // answer arrives later on the message thread, answers in the order asked.
@@ -61,11 +18,15 @@ public:
     virtual ~ExchangeRequests() = default;
 
     virtual bool hasHost() const = 0;
-    virtual void search(const ExchangeSearch& query, std::function<void(ExchangePage)> onAnswer) = 0;
-    // kind 1 preset, 2 cab.
-    virtual void download(int kind, const juce::String& fileName, std::function<void(ExchangeFile)> onAnswer) = 0;
-    virtual void reportDownload(int kind, int id, std::function<void()> onAnswer) = 0;
+    virtual void search(const ExchangeSearchRequest& request, ExchangeKind kind,
+                        std::function<void(ExchangeSearchReply&)> onAnswer) = 0;
+    virtual void download(ExchangeKind kind, const juce::String& fileName,
+                          std::function<void(ExchangeDownload&)> onAnswer) = 0;
+    virtual void reportDownload(ExchangeKind kind, int id, std::function<void(bool success)> onAnswer) = 0;
     virtual void cancel() = 0;
+
+    // The service on the exchange server, through the client.
+    static std::unique_ptr<ExchangeRequests> onServer(ExchangeClient& client);
 };
 
 // What the view needs of a result table. The table announces what the user

@@ -91,12 +91,9 @@ int pageCountFor(int total, int pageSize)
     return total / pageSize + (total % pageSize != 0 ? 1 : 0);
 }
 
-int productCodeFor(int modelId, int tab)
+ExchangeKind kindOf(int tab)
 {
-    // Cabs are shared by every model of the family; presets are not.
-    if (tab == MorvikChange::cabsTab)
-        return 0;
-    return modelId;
+    return tab == MorvikChange::cabsTab ? ExchangeKind::cab : ExchangeKind::preset;
 }
 } // namespace
 
@@ -514,10 +511,10 @@ void MorvikChange::search(int page, int tab, bool selectFirst, std::function<voi
         return;
     const int t = tab == 1 ? presetsTab : tab == 2 ? cabsTab : currentTab;
     auto& q = tabQuery[t];
-    ExchangeSearch query;
+    ExchangeSearchRequest query;
     if (auto* e = child<juce::TextEditor>("editSearchTerms"))
         query.terms = e->getText();
-    query.productModel = productModelId;
+    query.product = ExchangeProtocol::productCode(productModelId, kindOf(t));
     query.field = searchField;
     query.setup = searchSetup;
     if (page > 0)
@@ -532,12 +529,13 @@ void MorvikChange::search(int page, int tab, bool selectFirst, std::function<voi
     lastTerms = query.terms;
     lastField = searchField;
     lastSetup = searchSetup;
-    lastProductCode = productCodeFor(productModelId, t);
-    query.tab = q;
+    lastProductCode = query.product;
+    query.query = q;
 
     if (requests == nullptr)
     {
-        applyPage(t, {}, selectFirst);
+        ExchangeSearchReply nothing;
+        applyPage(t, nothing, selectFirst);
         if (then)
             then();
         return;
@@ -545,8 +543,8 @@ void MorvikChange::search(int page, int tab, bool selectFirst, std::function<voi
     beginBusy();
     const auto asked = generation;
     juce::Component::SafePointer<MorvikChange> self(this);
-    requests->search(query,
-                     [self, asked, t, selectFirst, then](ExchangePage answer)
+    requests->search(query, kindOf(t),
+                     [self, asked, t, selectFirst, then](ExchangeSearchReply& answer)
                      {
                          if (self == nullptr || self->generation != asked)
                              return;
@@ -560,7 +558,7 @@ void MorvikChange::search(int page, int tab, bool selectFirst, std::function<voi
                      });
 }
 
-void MorvikChange::applyPage(int t, const ExchangePage& page, bool selectFirst)
+void MorvikChange::applyPage(int t, ExchangeSearchReply& page, bool selectFirst)
 {
     totalResults[t] = page.totalResults;
     int count = 0;
@@ -568,9 +566,7 @@ void MorvikChange::applyPage(int t, const ExchangePage& page, bool selectFirst)
         const juce::ScopedLock sl(resultsLock);
         resultSet[t] = page.results.isArray() ? page.results : juce::var();
         resultList[t].clear();
-        if (auto* array = resultSet[t].getArray())
-            for (auto& object : *array)
-                resultList[t].push_back(std::make_unique<ExchangeItem>(ExchangeItem::fromVar(object, t == cabsTab)));
+        resultList[t].swapWith(page.list);
         count = resultSet[t].isArray() ? resultSet[t].size() : 0;
     }
     if (auto* tb = table(t))
@@ -751,8 +747,8 @@ void MorvikChange::refreshDetails()
         return;
     const int row = shownTable != nullptr ? shownTable->getSelectedRow() : -1;
     const auto& list = resultList[currentTab];
-    if (row >= 0 && row < (int) list.size())
-        panel->showResult(list[(size_t) row].get(), currentTab);
+    if (row >= 0 && row < list.size())
+        panel->showResult(list[row], currentTab);
     else
         panel->clearDetails();
 }
@@ -877,32 +873,32 @@ void MorvikChange::downloadSelected(
     const bool autoAudition = autoAuditionOn();
     const int t = currentTab;
     const int row = shownTable != nullptr ? shownTable->getSelectedRow() : -1;
-    if (row < 0 || row >= (int) resultList[t].size() || resultList[t][(size_t) row]->filename.isEmpty() ||
-        requests == nullptr)
+    if (row < 0 || row >= resultList[t].size() || resultList[t][row]->filename.isEmpty() || requests == nullptr)
     {
         done(false, none, {});
         return;
     }
-    const auto item = *resultList[t][(size_t) row];
-    const int kind = t == cabsTab ? 2 : 1;
+    const auto item = *resultList[t][row];
+    const auto kind = kindOf(t);
     beginBusy();
     const auto asked = generation;
     juce::Component::SafePointer<MorvikChange> self(this);
     requests->download(kind, item.filename,
-                       [self, asked, t, kind, item, autoAudition, done](ExchangeFile file)
+                       [self, asked, t, kind, item, autoAudition, done](ExchangeDownload& file)
                        {
                            if (self == nullptr || self->generation != asked)
                                return;
                            if (! file.ok)
                            {
                                self->endBusy();
-                               dialogLayer().alert(boxTitle, "The download failed: " + file.problem,
+                               dialogLayer().alert(boxTitle, "The download failed: " + file.failure,
                                                    DialogLayer::Shown::asynchronously);
                                juce::MemoryBlock nothing;
                                done(false, nothing, {});
                                return;
                            }
-                           auto data = std::make_shared<juce::MemoryBlock>(std::move(file.data));
+                           auto data = std::make_shared<juce::MemoryBlock>();
+                           data->swapWith(file.data);
                            auto refresh = [self, asked, t, item, autoAudition, done, data]
                            {
                                if (self == nullptr || self->generation != asked)
@@ -918,7 +914,7 @@ void MorvikChange::downloadSelected(
                                             });
                            };
                            if (item.id >= 0)
-                               self->requests->reportDownload(kind, item.id, refresh);
+                               self->requests->reportDownload(kind, item.id, [refresh](bool) { refresh(); });
                            else
                                refresh();
                        });

@@ -112,7 +112,7 @@ public:
     ExchangeTabQuery tabQuery[2];
     int totalResults[2] = {};
     juce::var resultSet[2];
-    std::vector<std::unique_ptr<ExchangeItem>> resultList[2];
+    juce::OwnedArray<ExchangeResult> resultList[2];
     juce::String pendingSortColumn;
     bool pendingSortForwards = false;
     int currentTab = presetsTab;
@@ -142,7 +142,7 @@ protected:
 
 private:
     void adopt(const juce::String& name, std::unique_ptr<juce::Component> made);
-    void applyPage(int tab, const ExchangePage& page, bool selectFirst);
+    void applyPage(int tab, ExchangeSearchReply& page, bool selectFirst);
     void feedPager(int searchedTab);
     void pagerToPage(int page);
     // After a search of page 1 that selected the first row.

@@ -1,6 +1,6 @@
 #include "exchange/MorvikChangeDetailsComponent.h"
 
-#include "exchange/ExchangeRequests.h"
+#include "exchange/ExchangeProtocol.h"
 #include "skin/SkinManager.h"
 #include "skin/WidgetAttributes.h"
 #include "ui/MenuLayer.h"
@@ -109,7 +109,7 @@ void MorvikChangeDetailsComponent::buildFromSkin(const juce::XmlElement& section
     }
 }
 
-void MorvikChangeDetailsComponent::showResult(const ExchangeItem* item, int tab)
+void MorvikChangeDetailsComponent::showResult(const ExchangeResult* item, int tab)
 {
     if (item == nullptr || (tab != 0 && tab != 1))
         return;

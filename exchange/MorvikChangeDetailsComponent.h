@@ -5,7 +5,7 @@
 #include "widgets/QVSPaintedButton.h"
 #include "widgets/QVSResizableComponent.h"
 
-struct ExchangeItem;
+struct ExchangeResult;
 class SkinManager;
 
 // The strip below the result tables: the selected item's texts, the action
@@ -34,7 +34,7 @@ public:
     void buildFromSkin(const juce::XmlElement& section);
 
     // tab 0 Presets, 1 Cabs; nothing for a null item or another tab.
-    void showResult(const ExchangeItem* item, int tab);
+    void showResult(const ExchangeResult* item, int tab);
     void clearDetails();
     void setScratchpadCaption(int number);
     int getEventCode() const;

@@ -52,46 +52,58 @@ public:
 
     bool hasHost() const override { return host; }
 
-    void search(const ExchangeSearch& q, std::function<void(ExchangePage)> onAnswer) override
+    void search(const ExchangeSearchRequest& request, ExchangeKind kind,
+                std::function<void(ExchangeSearchReply&)> onAnswer) override
     {
-        auto line = q.tab.searchType + " p" + juce::String(q.tab.pageNumber) + " n" + juce::String(q.tab.itemsPerPage);
-        if (q.tab.sortBy.isNotEmpty())
-            line << " sort " << q.tab.sortBy << (q.tab.isSortedForwards ? "+" : "-");
-        if (q.tab.filterText.isNotEmpty())
-            line << " filter " << q.tab.filterText;
+        ExchangeSearchRequest q = request;
+        auto line =
+            q.query.searchType + " p" + juce::String(q.query.pageNumber) + " n" + juce::String(q.query.itemsPerPage);
+        if (q.query.sortBy.isNotEmpty())
+            line << " sort " << q.query.sortBy << (q.query.isSortedForwards ? "+" : "-");
+        if (q.query.filterText.isNotEmpty())
+            line << " filter " << q.query.filterText;
         if (q.terms.isNotEmpty())
             line << " terms " << q.terms;
         log.add(line);
         queries.push_back(q);
         pending.push_back(
-            [this, q, onAnswer]
+            [this, q, kind, onAnswer]
             {
-                const auto& all = q.tab.searchType == "cab" ? cabItems : presetItems;
+                const auto& all = q.query.searchType == "cab" ? cabItems : presetItems;
                 juce::Array<juce::var> matching;
                 for (auto& v : all)
-                    if (q.tab.filterText.isEmpty() || v["name"].toString().containsIgnoreCase(q.tab.filterText))
+                    if (q.query.filterText.isEmpty() || v["name"].toString().containsIgnoreCase(q.query.filterText))
                         matching.add(v);
-                const int size = q.tab.itemsPerPage == 1 ? juce::jmax(1, matching.size()) : q.tab.itemsPerPage;
+                const int size = q.query.itemsPerPage == 1 ? juce::jmax(1, matching.size()) : q.query.itemsPerPage;
                 juce::Array<juce::var> page;
-                for (int i = (q.tab.pageNumber - 1) * size; i < juce::jmin(matching.size(), q.tab.pageNumber * size);
-                     ++i)
+                for (int i = (q.query.pageNumber - 1) * size;
+                     i < juce::jmin(matching.size(), q.query.pageNumber * size); ++i)
                     page.add(matching[i]);
-                onAnswer({matching.size(), juce::var(page)});
+                ExchangeSearchReply reply;
+                reply.totalResults = matching.size();
+                reply.results = juce::var(page);
+                for (auto& object : page)
+                    ExchangeProtocol::readResult(object, kind, *reply.list.add(new ExchangeResult()));
+                onAnswer(reply);
             });
     }
 
-    void download(int kind, const juce::String& fileName, std::function<void(ExchangeFile)> onAnswer) override
+    static int number(ExchangeKind kind) { return kind == ExchangeKind::cab ? 2 : 1; }
+
+    void download(ExchangeKind kind, const juce::String& fileName,
+                  std::function<void(ExchangeDownload&)> onAnswer) override
     {
-        log.add("download " + juce::String(kind) + " " + fileName);
+        log.add("download " + juce::String(number(kind)) + " " + fileName);
         pending.push_back(
             [this, fileName, onAnswer]
             {
-                ExchangeFile f;
+                ExchangeDownload f;
                 f.ok = refuseWith.isEmpty();
-                f.problem = refuseWith;
+                f.failure = refuseWith;
+                f.fileName = fileName;
                 if (f.ok)
                     f.data = fileBytes(fileName);
-                onAnswer(std::move(f));
+                onAnswer(f);
             });
     }
 
@@ -104,10 +116,10 @@ public:
         return b;
     }
 
-    void reportDownload(int kind, int id, std::function<void()> onAnswer) override
+    void reportDownload(ExchangeKind kind, int id, std::function<void(bool)> onAnswer) override
     {
-        log.add("count " + juce::String(kind) + " " + juce::String(id));
-        pending.push_back(onAnswer);
+        log.add("count " + juce::String(number(kind)) + " " + juce::String(id));
+        pending.push_back([onAnswer] { onAnswer(true); });
     }
 
     void cancel() override
@@ -132,7 +144,7 @@ public:
 
     juce::Array<juce::var> presetItems, cabItems;
     juce::StringArray log;
-    std::vector<ExchangeSearch> queries;
+    std::vector<ExchangeSearchRequest> queries;
     std::deque<std::function<void()>> pending;
     bool host = true;
     bool stalled = false;
@@ -204,9 +216,9 @@ public:
     juce::StringArray proposals;
 };
 
-struct ExchangeRig
+struct MorvikChangeRig
 {
-    explicit ExchangeRig(int presets = 31, int cabs = 7) : service(presets, cabs)
+    explicit MorvikChangeRig(int presets = 31, int cabs = 7) : service(presets, cabs)
     {
         settingsFolder = juce::File::getSpecialLocation(juce::File::tempDirectory)
                              .getChildFile("kr5-exchange-" + juce::String::toHexString(juce::Random().nextInt64()));
@@ -220,7 +232,7 @@ struct ExchangeRig
                         return t;
                     });
     }
-    ~ExchangeRig() { settingsFolder.deleteRecursively(); }
+    ~MorvikChangeRig() { settingsFolder.deleteRecursively(); }
 
     FakeTable& table(int tab) { return *dynamic_cast<FakeTable*>(view.table(tab)); }
     QVSPaginationComponent& pager() { return *view.pager(); }

@@ -9,7 +9,7 @@ const juce::String mark = juce::String::charToString((juce::juce_wchar) 214);
 
 TEST(MorvikChangeView, TheFirstOpeningSearchesCabsThenPresetsAndReopeningAsksNothing)
 {
-    ExchangeRig rig;
+    MorvikChangeRig rig;
     rig.open();
     EXPECT_EQ(rig.service.log.joinIntoString(" | "), "cab p1 n15 | preset p1 n15");
     EXPECT_EQ(rig.label("labelTabNumPresets"), "(31)");
@@ -34,7 +34,7 @@ TEST(MorvikChangeView, TheFirstOpeningSearchesCabsThenPresetsAndReopeningAsksNot
 
 TEST(MorvikChangeView, BothTabSearchesRunTheTabNotShownFirstAndSendTheTypedTerms)
 {
-    ExchangeRig rig;
+    MorvikChangeRig rig;
     rig.open();
     rig.service.log.clear();
     rig.view.child<juce::TextEditor>("editSearchTerms")->setText("lead", false);
@@ -55,7 +55,7 @@ TEST(MorvikChangeView, BothTabSearchesRunTheTabNotShownFirstAndSendTheTypedTerms
 
 TEST(MorvikChangeView, TheFilterSearchesTheCurrentTabOnlyWhenItsTextChangedOrIsCleared)
 {
-    ExchangeRig rig;
+    MorvikChangeRig rig;
     rig.open();
     rig.service.log.clear();
     auto& editor = *rig.view.child<juce::TextEditor>("editFilterTerms");
@@ -87,7 +87,7 @@ TEST(MorvikChangeView, TheFilterSearchesTheCurrentTabOnlyWhenItsTextChangedOrIsC
 
 TEST(MorvikChangeView, ASortIsSharedByBothTabsAndPutsThePagerOnPageOne)
 {
-    ExchangeRig rig;
+    MorvikChangeRig rig;
     rig.open();
     rig.pagerTo(2);
     rig.service.log.clear();
@@ -102,7 +102,7 @@ TEST(MorvikChangeView, ASortIsSharedByBothTabsAndPutsThePagerOnPageOne)
 
 TEST(MorvikChangeView, PagingAndNextAndPreviousCrossPageEnds)
 {
-    ExchangeRig rig;
+    MorvikChangeRig rig;
     rig.open();
     auto& table = rig.table(MorvikChange::presetsTab);
     auto* next = rig.details().btnNextPreset.get();
@@ -140,7 +140,7 @@ TEST(MorvikChangeView, PagingAndNextAndPreviousCrossPageEnds)
 
 TEST(MorvikChangeView, APerPageChangeKeepsTheSelectedItemAndAllHidesThePager)
 {
-    ExchangeRig rig(45, 3);
+    MorvikChangeRig rig(45, 3);
     rig.open();
     rig.pagerTo(3);
     rig.table(MorvikChange::presetsTab).selected = 9; // item 40
@@ -177,7 +177,7 @@ TEST(MorvikChangeView, PerPageCaptions)
 
 TEST(MorvikChangeView, SwitchingTabsRestoresEachTabsFilterPageSizePagerAndTotal)
 {
-    ExchangeRig rig(31, 20);
+    MorvikChangeRig rig(31, 20);
     rig.open();
     auto& editor = *rig.view.child<juce::TextEditor>("editFilterTerms");
     rig.pagerTo(2);
@@ -209,7 +209,7 @@ TEST(MorvikChangeView, SwitchingTabsRestoresEachTabsFilterPageSizePagerAndTotal)
 
 TEST(MorvikChangeView, ThePagerShowsFivePageWindowsAndItsArrowsFollowThePage)
 {
-    ExchangeRig rig(15 * 9, 1);
+    MorvikChangeRig rig(15 * 9, 1);
     rig.open();
     auto numbers = [&]
     {
@@ -233,7 +233,7 @@ TEST(MorvikChangeView, ThePagerShowsFivePageWindowsAndItsArrowsFollowThePage)
 
 TEST(MorvikChangeView, EmptyTabsAndTheProductChooser)
 {
-    ExchangeRig rig(0, 0);
+    MorvikChangeRig rig(0, 0);
     rig.open();
     EXPECT_EQ(rig.position(), "0 of 0");
     EXPECT_EQ(rig.label("labelTabNumPresets"), "(0)");
@@ -247,7 +247,7 @@ TEST(MorvikChangeView, EmptyTabsAndTheProductChooser)
 
 TEST(MorvikChangeView, ChoosersChangeNothingUntilTheNextSearch)
 {
-    ExchangeRig rig;
+    MorvikChangeRig rig;
     rig.open();
     rig.service.log.clear();
     rig.menus.choices = {3, 2};
@@ -264,9 +264,9 @@ TEST(MorvikChangeView, ChoosersChangeNothingUntilTheNextSearch)
 
 TEST(MorvikChangeDetails, ShowsEachTabsTextsWithYesAndNo)
 {
-    ExchangeRig rig;
+    MorvikChangeRig rig;
     auto& d = rig.details();
-    ExchangeItem cab;
+    ExchangeResult cab;
     cab.name = "Cab A";
     cab.author = "Ann";
     cab.cabtype = "2x12";
@@ -280,7 +280,7 @@ TEST(MorvikChangeDetails, ShowsEachTabsTextsWithYesAndNo)
     EXPECT_EQ(d.labelInstrument->getText(), "Tonematch of a live amp/cab: Y");
     EXPECT_EQ(d.descriptionText->getText(), "Description: ");
 
-    ExchangeItem preset;
+    ExchangeResult preset;
     preset.name = "Lead";
     preset.artist = "Band";
     preset.song = "Song";
@@ -302,7 +302,7 @@ TEST(MorvikChangeDetails, ShowsEachTabsTextsWithYesAndNo)
 
 TEST(MorvikChangeDetails, ButtonsPostNothingWhileDisabledAndTheScratchpadMenuSetsTheCaption)
 {
-    ExchangeRig rig;
+    MorvikChangeRig rig;
     rig.open(6);
     auto& d = rig.details();
     EXPECT_EQ(d.btnAuditionTo->displayName, "Scratchpad 1 " + mark);
@@ -332,7 +332,7 @@ TEST(MorvikChangeDetails, ButtonsPostNothingWhileDisabledAndTheScratchpadMenuSet
 
 TEST(MorvikChangeActions, AutoAuditionAuditionsASelectOnceAndNotAgainAfterTheRefresh)
 {
-    ExchangeRig rig;
+    MorvikChangeRig rig;
     rig.open();
     rig.details().autoAuditionCheckbox->setToggleState(true, juce::dontSendNotification);
     rig.service.log.clear();
@@ -350,7 +350,7 @@ TEST(MorvikChangeActions, AutoAuditionAuditionsASelectOnceAndNotAgainAfterTheRef
 
 TEST(MorvikChangeActions, ADoubleClickAuditionsWithAutoAuditionOffAndAPlainSelectDoesNot)
 {
-    ExchangeRig rig;
+    MorvikChangeRig rig;
     rig.open();
     rig.table(MorvikChange::presetsTab).userSelects(1);
     rig.settle();
@@ -368,7 +368,7 @@ TEST(MorvikChangeActions, ADoubleClickAuditionsWithAutoAuditionOffAndAPlainSelec
 
 TEST(MorvikChangeActions, ARefusedDownloadSaysWhyAndChangesNothing)
 {
-    ExchangeRig rig;
+    MorvikChangeRig rig;
     rig.open();
     rig.service.refuseWith = "the file is not a preset of this model";
     rig.service.log.clear();
@@ -384,7 +384,7 @@ TEST(MorvikChangeActions, ARefusedDownloadSaysWhyAndChangesNothing)
 
 TEST(MorvikChangeActions, SaveToDiskWritesTheBytesAndKeepsHostileNamesInsideTheFolder)
 {
-    ExchangeRig rig;
+    MorvikChangeRig rig;
     rig.open();
     auto folder = rig.settingsFolder.getChildFile("saved");
     folder.createDirectory();
@@ -419,7 +419,7 @@ TEST(MorvikChangeActions, SaveToDiskWritesTheBytesAndKeepsHostileNamesInsideTheF
 
 TEST(MorvikChangeActions, AFailedSaveShowsItsTextAndLeavesTheFolderSetting)
 {
-    ExchangeRig rig;
+    MorvikChangeRig rig;
     rig.open();
     // A "folder" that is a file fails for every user; a read-only folder
     // fails too unless the tests run as root.
@@ -449,7 +449,7 @@ TEST(MorvikChangeActions, AFailedSaveShowsItsTextAndLeavesTheFolderSetting)
 
 TEST(MorvikChangeActions, ClosingDuringAStalledSearchCancelsItAndGivesTheControlsBack)
 {
-    ExchangeRig rig;
+    MorvikChangeRig rig;
     rig.service.stalled = true;
     rig.open();
     EXPECT_TRUE(rig.view.isBusy());
@@ -474,7 +474,7 @@ TEST(MorvikChangeActions, ClosingDuringAStalledSearchCancelsItAndGivesTheControl
 
 TEST(MorvikChangeActions, WithoutAHostTheOpeningSaysSoOnceAndAsksNothing)
 {
-    ExchangeRig rig;
+    MorvikChangeRig rig;
     rig.service.host = false;
     rig.open();
     rig.view.close();
@@ -487,7 +487,7 @@ TEST(MorvikChangeActions, WithoutAHostTheOpeningSaysSoOnceAndAsksNothing)
 
 TEST(MorvikChangeActions, EscapeAndTheSmallCloseButtonCloseEvenWithTheControlsOff)
 {
-    ExchangeRig rig;
+    MorvikChangeRig rig;
     rig.open();
     rig.view.setControlsEnabled(false);
     EXPECT_TRUE(rig.view.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
@@ -501,7 +501,7 @@ TEST(MorvikChangeActions, EscapeAndTheSmallCloseButtonCloseEvenWithTheControlsOf
 
 TEST(MorvikChangeSkin, EveryChildHasItsDesignBounds)
 {
-    ExchangeRig rig;
+    MorvikChangeRig rig;
     const std::pair<const char*, juce::Rectangle<int>> expected[] = {
         {"closeSmallX", {1000, 16, 16, 16}},
         {"searchBackground", {257, 10, 394, 29}},
