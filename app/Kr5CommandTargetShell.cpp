@@ -13,6 +13,7 @@
 #include "editor/ControlUnitContent.h"
 #include "editor/GridUnitContent.h"
 #include "editor/Kr5ContentComponent.h"
+#include "exchange/ExchangeRequests.h"
 #include "exchange/MorvikChangeWindow.h"
 #include "librarian/BankManagerListContent.h"
 #include "midi/ByteReader.h"
@@ -389,7 +390,8 @@ void Kr5CommandTarget::openExchange()
     auto& dialog = window->getDialog();
     if (! dialog.isAttached())
     {
-        dialog.attach(skinManager, configuration, nullptr, {});
+        dialog.attach(skinManager, configuration,
+                      configuration != nullptr ? ExchangeRequests::forHost(configuration->exchangeHost) : nullptr, {});
         window->setContentComponentSize(juce::jmax(1, dialog.getWidth()), juce::jmax(1, dialog.getHeight()));
     }
     dialog.setDeviceInfo(presetManager->firmware, system, offset);

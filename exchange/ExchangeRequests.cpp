@@ -8,6 +8,7 @@ class ClientRequests : public ExchangeRequests
 {
 public:
     explicit ClientRequests(ExchangeClient& c) : client(c) {}
+    explicit ClientRequests(std::unique_ptr<ExchangeClient> own) : owned(std::move(own)), client(*owned) {}
 
     bool hasHost() const override { return client.hasServer(); }
     void search(const ExchangeSearchRequest& request, ExchangeKind kind,
@@ -27,6 +28,7 @@ public:
     void cancel() override { client.cancelAll(); }
 
 private:
+    std::unique_ptr<ExchangeClient> owned;
     ExchangeClient& client;
 };
 } // namespace
@@ -34,4 +36,9 @@ private:
 std::unique_ptr<ExchangeRequests> ExchangeRequests::onServer(ExchangeClient& client)
 {
     return std::make_unique<ClientRequests>(client);
+}
+
+std::unique_ptr<ExchangeRequests> ExchangeRequests::forHost(const juce::String& hostSetting)
+{
+    return std::make_unique<ClientRequests>(std::make_unique<ExchangeClient>(hostSetting));
 }

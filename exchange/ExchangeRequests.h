@@ -27,6 +27,8 @@ public:
 
     // The service on the exchange server, through the client.
     static std::unique_ptr<ExchangeRequests> onServer(ExchangeClient& client);
+    // The same with a client of its own for the EXCHANGE_HOST setting.
+    static std::unique_ptr<ExchangeRequests> forHost(const juce::String& hostSetting);
 };
 
 // What the view needs of a result table. The table announces what the user

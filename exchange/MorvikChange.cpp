@@ -146,6 +146,13 @@ void MorvikChange::attach(const SkinManager* skin, GlobalConfiguration* config, 
     setFocusContainerType(FocusContainerType::keyboardFocusContainer);
 }
 
+void MorvikChange::attach(const SkinManager* skin, GlobalConfiguration* config,
+                          std::unique_ptr<ExchangeRequests> service, TableMaker tableMaker)
+{
+    ownedService = std::move(service);
+    attach(skin, config, ownedService.get(), std::move(tableMaker));
+}
+
 ExchangeResultTable* MorvikChange::table(int tab) const
 {
     return child<ExchangeResultTable>(tab == cabsTab ? "tableListBoxCabs" : "tableListBoxPresets");

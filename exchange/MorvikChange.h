@@ -46,6 +46,9 @@ public:
     // dialog size. Any argument may be null; what is missing stays absent.
     void attach(const SkinManager* skin, GlobalConfiguration* settings, ExchangeRequests* service,
                 TableMaker tableMaker);
+    // The same with a service the view keeps for its lifetime.
+    void attach(const SkinManager* skin, GlobalConfiguration* settings, std::unique_ptr<ExchangeRequests> service,
+                TableMaker tableMaker);
 
     bool isAttached() const { return attached; }
 
@@ -173,6 +176,7 @@ private:
 
     const SkinManager* skinManager = nullptr;
     GlobalConfiguration* settings = nullptr;
+    std::unique_ptr<ExchangeRequests> ownedService;
     ExchangeRequests* requests = nullptr;
     TableMaker makeTable;
     // Children in creation order; destroyed last-created first.

@@ -14,6 +14,7 @@ TEST(ExchangeCommand, OpensOnceTheVersionIsKnownWithoutSystemInformation)
     auto* window = rig.content.getOverlays().get<MorvikChangeWindow>(OverlayId::exchange);
     ASSERT_NE(window, nullptr);
     auto& mirror = *rig.requests.manager;
+    rig.settings.exchangeHost = {};
     auto perform = [&]
     {
         juce::ApplicationCommandTarget::InvocationInfo info((juce::CommandID) CommandId::openExchange);
