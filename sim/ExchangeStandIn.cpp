@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace
 {
@@ -167,7 +168,7 @@ void ExchangeStandIn::writeContent(juce::int64 seed)
         item.song = "Song " + juce::String(1 + r.nextInt(30));
         item.instrument = r.nextBool() ? "Guitar" : "Bass";
         item.description = "A " + item.genre.toLowerCase() + " sound for " + item.instrument.toLowerCase() + ".";
-        item.fw = item.model == 5 ? "5." + juce::String(r.nextInt(4)) : "MK II 1." + juce::String(r.nextInt(6));
+        item.fw = (item.model == 5 ? "5." : "6.") + juce::String(r.nextInt(4));
         item.tonematch = r.nextBool();
         item.downloads = r.nextInt(500);
         // Some names need escaping on the way to the server.
@@ -376,6 +377,7 @@ ExchangeStandIn::Answer ExchangeStandIn::answer(const LoggedRequest& request)
         }
         break;
     case Fault::overCap:
+    case Fault::overCapUnannounced:
         a.body.assign((size_t) 5 * 1024 * 1024, ' ');
         a.body[0] = '{';
         a.body.back() = '}';
@@ -514,10 +516,21 @@ void ExchangeStandIn::handle(juce::StreamingSocket& client)
     reply << "Content-Type: " << a.contentType << "\r\n";
     if (a.location.isNotEmpty())
         reply << "Location: " << a.location << "\r\n";
-    reply << "Content-Length: " << (int) a.body.size() << "\r\nConnection: close\r\n\r\n";
-    if (! send(client, reply.toRawUTF8(), (int) reply.getNumBytesAsUTF8(), 0))
+    if (f != Fault::overCapUnannounced)
+        reply << "Content-Length: " << (int) a.body.size() << "\r\n";
+    reply << "Connection: close\r\n\r\n";
+    if (! send(client, reply.toRawUTF8(), (int) reply.getNumBytesAsUTF8(), 0) ||
+        ! send(client, a.body.data(), (int) a.body.size(), f == Fault::trickle ? 1 : 0))
         return;
-    send(client, a.body.data(), (int) a.body.size(), f == Fault::trickle ? 1 : 0);
+    // The framework's close would reset a connection whose reply is still on
+    // its way; end the sending side and wait for the client to close first.
+    ::shutdown(client.getRawSocketHandle(), SHUT_WR);
+    for (int waited = 0; waited < 5000 && ! threadShouldExit(); waited += 50)
+    {
+        const int ready = client.waitUntilReady(true, 50);
+        if (ready < 0 || (ready == 1 && client.read(&c, 1, false) <= 0))
+            break;
+    }
 }
 
 // A client that went away must not end the process with SIGPIPE.
@@ -527,6 +540,13 @@ bool ExchangeStandIn::send(juce::StreamingSocket& s, const char* data, int size,
     {
         const int want = chunk > 0 ? juce::jmin(chunk, size - done) : size - done;
         const auto n = (int) ::send(s.getRawSocketHandle(), data + done, (size_t) want, MSG_NOSIGNAL);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        {
+            // The framework's sockets do not block: wait for the client to read.
+            if (threadShouldExit() || s.waitUntilReady(false, 1000) < 0)
+                return false;
+            continue;
+        }
         if (n <= 0)
             return false;
         done += n;

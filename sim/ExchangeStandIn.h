@@ -35,6 +35,7 @@ public:
         redirectSameHost,     // 302 to the same address on the same server (followed once)
         hostileFileNames,     // results name files with "/", "..", "\\", controls
         overCap,              // a reply larger than the client's caps
+        overCapUnannounced,   // the same without a length, ended by closing
     };
 
     struct Item

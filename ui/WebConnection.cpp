@@ -162,8 +162,7 @@ bool WebConnection::readAll(juce::MemoryBlock& out, juce::int64 maxBytes)
     out.reset();
     if (totalLength > maxBytes)
         return fail("The reply is larger than allowed.");
-    // Small reads, so a trickle is seen by the deadline between them.
-    char buffer[1024];
+    char buffer[16384];
     for (;;)
     {
         const int n = read(buffer, (int) sizeof(buffer));

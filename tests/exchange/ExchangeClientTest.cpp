@@ -98,6 +98,7 @@ TEST(ExchangeClient, EveryFaultOfTheSearchReadsAsItsTotalAndRecords)
         {Fault::redirectToOtherHost, 0, 0, true},
         {Fault::redirectSameHost, presets, 15, false},
         {Fault::overCap, 0, 0, true},
+        {Fault::overCapUnannounced, 0, 0, true},
         {Fault::stall, 0, 0, true},
         {Fault::trickle, 0, 0, true},
     };
@@ -142,15 +143,28 @@ TEST(ExchangeClient, DownloadsAreByteIdenticalAndEveryFaultFailsWithItsReasonAnd
     EXPECT_FALSE(rig.download(ExchangeKind::preset, cabName).ok);
     EXPECT_FALSE(rig.download(ExchangeKind::cab, presetName).ok);
 
-    const Fault faults[] = {Fault::notFoundHtml,        Fault::serverErrorHtml, Fault::emptyOk, Fault::redirectToHttps,
-                            Fault::redirectToOtherHost, Fault::overCap,         Fault::stall,   Fault::trickle};
-    for (const auto fault : faults)
+    const struct
     {
-        rig.standIn.setFault(fault);
+        Fault fault;
+        const char* reason;
+    } faults[] = {
+        {Fault::notFoundHtml, "The server answered with status 404."},
+        {Fault::serverErrorHtml, "The server answered with status 500."},
+        {Fault::emptyOk, "The server sent an empty file."},
+        {Fault::redirectToHttps, "The server redirected elsewhere."},
+        {Fault::redirectToOtherHost, "The server redirected elsewhere."},
+        {Fault::overCap, "The reply is larger than allowed."},
+        {Fault::overCapUnannounced, "The reply is larger than allowed."},
+        {Fault::stall, "The server did not answer in time."},
+        {Fault::trickle, "The server did not answer in time."},
+    };
+    for (const auto& c : faults)
+    {
+        rig.standIn.setFault(c.fault);
         const auto d = rig.download(ExchangeKind::preset, presetName);
-        EXPECT_FALSE(d.ok) << (int) fault;
-        EXPECT_TRUE(d.data.isEmpty()) << (int) fault;
-        EXPECT_TRUE(d.failure.isNotEmpty()) << (int) fault;
+        EXPECT_FALSE(d.ok) << (int) c.fault;
+        EXPECT_TRUE(d.data.isEmpty()) << (int) c.fault;
+        EXPECT_EQ(d.failure, c.reason) << (int) c.fault;
     }
     rig.standIn.setFault(Fault::redirectSameHost);
     EXPECT_TRUE(rig.download(ExchangeKind::preset, presetName).ok);

@@ -1,0 +1,159 @@
+#include "exchange/MorvikChangeTableListBox.h"
+
+#include "skin/SkinManager.h"
+#include "skin/SkinValues.h"
+
+MorvikChangeTableListBox::MorvikChangeTableListBox(const juce::XmlElement* element, const SkinManager* s)
+    : juce::TableListBox({}, nullptr), skin(s)
+{
+    if (element == nullptr)
+        return;
+    for (const auto* child : SkinValues::widgetsOf(element))
+    {
+        const auto name = SkinValues::text(*child, "name");
+        if (name == "tableHeader")
+        {
+            setHeaderHeight(SkinValues::toInt(SkinValues::text(*child, "headerHeight")));
+            for (const auto* column : child->getChildIterator())
+            {
+                if (! column->getTagName().equalsIgnoreCase("Column"))
+                    continue;
+                const int id = columns.size() + 1;
+                getHeader().addColumn(SkinValues::text(*column, "text"), id,
+                                      SkinValues::toInt(SkinValues::text(*column, "width")),
+                                      SkinValues::toInt(SkinValues::text(*column, "minWidth")),
+                                      SkinValues::toInt(SkinValues::text(*column, "maxWidth")),
+                                      SkinValues::toInt(SkinValues::text(*column, "columnProperties")));
+                const auto identifier = SkinValues::text(*column, "identifier");
+                columns.add({identifier.isEmpty() ? juce::Identifier() : juce::Identifier(identifier),
+                             SkinValues::text(*column, "identifierType")});
+            }
+        }
+        else if (name == "tableModel" && skin != nullptr)
+        {
+            setModel(nullptr);
+            model = std::make_unique<MorvikChangeTableListBoxModel>(*this);
+            model->rowColourEven = SkinValues::toHexColour(SkinValues::text(*child, "rowColorEven"));
+            model->rowColourOdd = SkinValues::toHexColour(SkinValues::text(*child, "rowColorOdd"));
+            model->rowColourSelected = SkinValues::toHexColour(SkinValues::text(*child, "rowColorSelected"));
+            const auto fontName = SkinValues::text(*child, "font");
+            if (fontName.isNotEmpty())
+                model->font =
+                    SkinValues::toFont(*skin, fontName, SkinValues::toDouble(SkinValues::text(*child, "fontSize")));
+            model->textColour = SkinValues::toHexColour(SkinValues::text(*child, "fontColor"));
+            // The framework draws the captions in black, unreadable on a dark
+            // header; they take the cells' colour.
+            getHeader().setColour(juce::TableHeaderComponent::textColourId, model->textColour);
+            // The columns as they are now: a model read before the header has none.
+            model->columns = columns;
+            model->columnCount = columns.size();
+            setModel(model.get());
+        }
+    }
+}
+
+MorvikChangeTableListBox::~MorvikChangeTableListBox()
+{
+    setModel(nullptr);
+    model.reset();
+}
+
+MorvikChangeTableListBox::Event MorvikChangeTableListBox::getEvent() const
+{
+    const juce::ScopedLock sl(eventLock);
+    return event;
+}
+
+void MorvikChangeTableListBox::postRowEvent(int code, int row)
+{
+    // isEnabled() is false when any parent is disabled.
+    if (! isEnabled())
+        return;
+    {
+        const juce::ScopedLock sl(eventLock);
+        event.code = code;
+        event.row = row;
+    }
+    sendChangeMessage();
+}
+
+void MorvikChangeTableListBox::postSortEvent(int newSortColumnId, bool isForwards)
+{
+    {
+        const juce::ScopedLock sl(eventLock);
+        event.code = eventSortChanged;
+        if (newSortColumnId >= 1 && newSortColumnId <= columns.size())
+        {
+            event.sortColumnId = columns[newSortColumnId - 1].identifier.toString();
+            event.sortForwards = isForwards;
+        }
+        else if (newSortColumnId <= 0)
+        {
+            event.sortColumnId = {};
+            event.sortForwards = isForwards;
+        }
+    }
+    sendChangeMessage();
+}
+
+MorvikChangeTableListBoxModel::MorvikChangeTableListBoxModel(MorvikChangeTableListBox& o) : owner(o) {}
+
+void MorvikChangeTableListBoxModel::setResults(const juce::var& r)
+{
+    results = r;
+    resultCount = results.isArray() ? results.size() : 0;
+    rowCount = juce::jmax(minimumRows, resultCount);
+}
+
+juce::String MorvikChangeTableListBoxModel::cellText(int row, int columnId) const
+{
+    if (row < 0 || row >= resultCount || columnId < 1 || columnId > columnCount)
+        return {};
+    const auto& column = columns.getReference(columnId - 1);
+    if (column.identifier.isNull())
+        return {};
+    const auto value = results[row].getProperty(column.identifier, juce::var());
+    if (column.identifierType == "string")
+        return value.toString();
+    if (column.identifierType == "int")
+        return juce::String((int) value);
+    if (column.identifierType == "bool")
+        return (bool) value ? "Y" : "N";
+    return {};
+}
+
+void MorvikChangeTableListBoxModel::paintRowBackground(juce::Graphics& g, int row, int, int, bool selected)
+{
+    // The skin's names count rows from 1: the first row is an odd one.
+    g.fillAll(selected ? rowColourSelected : (row % 2 == 1 ? rowColourEven : rowColourOdd));
+}
+
+void MorvikChangeTableListBoxModel::paintCell(juce::Graphics& g, int row, int columnId, int width, int height, bool)
+{
+    g.setColour(textColour);
+    g.setFont(font);
+    const auto text = cellText(row, columnId);
+    if (text.isNotEmpty())
+        g.drawText(text, juce::Rectangle<float>(2.0f, 0.0f, (float) width - 4.0f, (float) height),
+                   juce::Justification::centredLeft, true);
+}
+
+void MorvikChangeTableListBoxModel::cellClicked(int row, int, const juce::MouseEvent&)
+{
+    owner.postRowEvent(MorvikChangeTableListBox::eventRowSelected, row);
+}
+
+void MorvikChangeTableListBoxModel::cellDoubleClicked(int row, int, const juce::MouseEvent&)
+{
+    owner.postRowEvent(MorvikChangeTableListBox::eventDoubleClicked, row);
+}
+
+void MorvikChangeTableListBoxModel::selectedRowsChanged(int lastRowSelected)
+{
+    owner.postRowEvent(MorvikChangeTableListBox::eventRowSelected, lastRowSelected);
+}
+
+void MorvikChangeTableListBoxModel::sortOrderChanged(int newSortColumnId, bool isForwards)
+{
+    owner.postSortEvent(newSortColumnId, isForwards);
+}

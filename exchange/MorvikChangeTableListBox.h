@@ -1,0 +1,104 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class SkinManager;
+class MorvikChangeTableListBoxModel;
+
+// The sortable table of one result tab. Columns, row colours and the cell
+// font come from the table's skin entry ("tableHeader" with its "Column"
+// elements, then "tableModel"); each column names the result key it shows.
+// The table never reorders rows itself: clicks, double clicks, selection and
+// sort changes go to the exchange view as an event record read under
+// eventLock, followed by a change message.
+class MorvikChangeTableListBox : public juce::TableListBox, public juce::ChangeBroadcaster
+{
+public:
+    enum EventCode
+    {
+        noEvent = 0,
+        eventDoubleClicked = 2,
+        eventRowSelected = 3, // a click or a selection change
+        eventSortChanged = 4,
+    };
+
+    struct Column
+    {
+        juce::Identifier identifier;
+        juce::String identifierType; // "int", "string" or "bool"
+    };
+
+    struct Event
+    {
+        int code = noEvent;
+        int row = 0;               // of a double click or selection; -1 when none is left selected
+        juce::String sortColumnId; // of the last sort change
+        bool sortForwards = false;
+    };
+
+    MorvikChangeTableListBox(const juce::XmlElement* widgetElement, const SkinManager* skin);
+    ~MorvikChangeTableListBox() override;
+
+    // Null when the skin gave no "tableModel" (or there was no skin).
+    MorvikChangeTableListBoxModel* getTableModel() const { return model.get(); }
+    const juce::Array<Column>& getColumns() const { return columns; }
+
+    // The newest event, read as one under the lock.
+    Event getEvent() const;
+    // What the view does after a search to act as if the first row had been
+    // chosen: code 3, row 0, and the change message.
+    void reportFirstRowSelected() { postRowEvent(eventRowSelected, 0); }
+
+    // Called by the model; ignored while the table or a parent is disabled.
+    void postRowEvent(int code, int row);
+    void postSortEvent(int newSortColumnId, bool isForwards);
+
+    juce::CriticalSection eventLock;
+
+private:
+    std::unique_ptr<MorvikChangeTableListBoxModel> model;
+    const SkinManager* skin = nullptr;
+    juce::Array<Column> columns;
+    Event event;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MorvikChangeTableListBox)
+};
+
+// Draws one page of result objects, at least 15 rows, by column key and type.
+class MorvikChangeTableListBoxModel : public juce::TableListBoxModel
+{
+public:
+    explicit MorvikChangeTableListBoxModel(MorvikChangeTableListBox& owner);
+
+    // The page's result array, shared with the view's result set; anything
+    // that is no array counts as no results. The caller then updates the
+    // table's content and repaints it.
+    void setResults(const juce::var& results);
+
+    // The text a cell shows.
+    juce::String cellText(int row, int columnId) const;
+
+    int getNumRows() override { return rowCount; }
+    void paintRowBackground(juce::Graphics&, int rowNumber, int width, int height, bool rowIsSelected) override;
+    void paintCell(juce::Graphics&, int rowNumber, int columnId, int width, int height, bool rowIsSelected) override;
+    void cellClicked(int rowNumber, int columnId, const juce::MouseEvent&) override;
+    void cellDoubleClicked(int rowNumber, int columnId, const juce::MouseEvent&) override;
+    void sortOrderChanged(int newSortColumnId, bool isForwards) override;
+    void selectedRowsChanged(int lastRowSelected) override;
+
+    static constexpr int minimumRows = 15;
+
+    int rowCount = minimumRows;
+    juce::Colour rowColourEven, rowColourOdd, rowColourSelected;
+    juce::Font font;
+    juce::Colour textColour;
+    juce::Array<MorvikChangeTableListBox::Column> columns;
+    int columnCount = 0;
+    juce::var results;
+    int resultCount = 0;
+
+private:
+    MorvikChangeTableListBox& owner;
+};
