@@ -1,5 +1,6 @@
 #include "exchange/MorvikChange.h"
 
+#include "exchange/MorvikChangeResultTable.h"
 #include "midi/CodeTextTable.h"
 #include "midi/TextUtils.h"
 #include "midi/SysExFrame.h"
@@ -138,7 +139,7 @@ void MorvikChange::attach(const SkinManager* skin, GlobalConfiguration* config, 
     skinManager = skin;
     settings = config;
     requests = service;
-    makeTable = std::move(tableMaker);
+    makeTable = tableMaker ? std::move(tableMaker) : TableMaker(&MorvikChangeResultTable::make);
     resetSearch(true);
     buildFromSkin();
     setActive(false);
@@ -1208,7 +1209,14 @@ void MorvikChange::changeListenerCallback(juce::ChangeBroadcaster* source)
             page = p->lastEventPage;
         }
         if (code >= 1 && code <= 5)
-            search(page, 0, true, [this] { updateResultLabels(); });
+            // Row 0 may have been selected already, so no select event would
+            // bring the new page's first item into the panel.
+            search(page, 0, true,
+                   [this]
+                   {
+                       updateResultLabels();
+                       refreshDetails();
+                   });
         return;
     }
     if (auto* splitter = child<QVSWindowSplitter>("windowSplitter"); splitter != nullptr && source == splitter)
