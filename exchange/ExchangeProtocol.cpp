@@ -6,17 +6,24 @@
 #include "midi/PresetTranslator.h"
 #include "midi/SysExFileKind.h"
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
-// The framework's JSON reader recurses once per level; a hostile reply nested
-// deeper than any real one is refused before it can exhaust the stack.
-bool nestsTooDeep(const juce::String& text, int limit)
+// The framework's JSON reader recurses once per level and reads whole numbers
+// into 64 bits without a check; a hostile reply nested deeper, or with a
+// longer digit run, than any real one is refused before it reaches it.
+bool isSafeForParser(const juce::String& text)
 {
-    int depth = 0;
+    int depth = 0, digits = 0;
     bool inString = false, escaped = false;
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
     {
         const auto c = *p;
+        digits = (! inString && c >= '0' && c <= '9') ? digits + 1 : 0;
+        if (digits > 18)
+            return false;
         if (inString)
         {
             if (escaped)
@@ -30,18 +37,33 @@ bool nestsTooDeep(const juce::String& text, int limit)
             inString = true;
         else if (c == '[' || c == '{')
         {
-            if (++depth > limit)
-                return true;
+            if (++depth > 64)
+                return false;
         }
         else if (c == ']' || c == '}')
             --depth;
     }
-    return false;
+    return true;
+}
+
+// Leading blanks, a sign and digits, as the framework reads a number from a
+// text, but held to the int range instead of overflowing.
+int textToInt(const juce::String& text)
+{
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    juce::int64 v = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        v = juce::jmin((juce::int64) 1 << 32, v * 10 + (*p - '0'));
+    return (int) juce::jlimit((juce::int64) std::numeric_limits<int>::min(),
+                              (juce::int64) std::numeric_limits<int>::max(), negative ? -v : v);
 }
 
 juce::var parseJson(const juce::String& text)
 {
-    if (nestsTooDeep(text, 64))
+    if (! isSafeForParser(text))
         return {};
     juce::var parsed;
     if (juce::JSON::parse(text, parsed).failed())
@@ -137,16 +159,41 @@ juce::String ExchangeProtocol::downloadPath(ExchangeKind kind, const juce::Strin
     return juce::String(kind == ExchangeKind::cab ? "/cabs/" : "/presets/") + percentEncode(fileName, "-._~", false);
 }
 
+int ExchangeProtocol::toInt(const juce::var& v)
+{
+    if (v.isDouble())
+    {
+        const double d = (double) v;
+        if (! std::isfinite(d))
+            return 0;
+        return (int) juce::jlimit((double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max(),
+                                  d);
+    }
+    if (v.isString())
+        return textToInt(v.toString());
+    return (int) v;
+}
+
+bool ExchangeProtocol::toBool(const juce::var& v)
+{
+    if (v.isString())
+    {
+        const auto text = v.toString().trim();
+        return textToInt(text) != 0 || text.equalsIgnoreCase("true") || text.equalsIgnoreCase("yes");
+    }
+    return (bool) v;
+}
+
 void ExchangeProtocol::readResult(const juce::var& o, ExchangeKind kind, ExchangeResult& r)
 {
-    r.id = (int) o["id"];
+    r.id = toInt(o["id"]);
     r.author = o["author"].toString();
     r.name = o["name"].toString();
     r.date = o["date"].toString();
-    r.downloads = (int) o["downloads"];
+    r.downloads = toInt(o["downloads"]);
     r.description = o["description"].toString();
     r.filename = o["filename"].toString();
-    r.tonematch = (bool) o["tonematch"];
+    r.tonematch = toBool(o["tonematch"]);
     if (kind == ExchangeKind::preset)
     {
         r.fw = o["fw"].toString();
@@ -158,8 +205,8 @@ void ExchangeProtocol::readResult(const juce::var& o, ExchangeKind kind, Exchang
     else
     {
         r.cabtype = o["cabtype"].toString();
-        r.quillet = (bool) o["quillet"];
-        r.live = (bool) o["live"];
+        r.quillet = toBool(o["quillet"]);
+        r.live = toBool(o["live"]);
     }
 }
 
@@ -167,8 +214,8 @@ ExchangeSearchReply ExchangeProtocol::parseSearchReply(const juce::String& text,
 {
     ExchangeSearchReply reply;
     const auto document = parseJson(text);
-    reply.totalPages = (int) document["totalPages"];
-    reply.totalResults = (int) document["totalResults"];
+    reply.totalPages = toInt(document["totalPages"]);
+    reply.totalResults = toInt(document["totalResults"]);
     if (reply.totalResults == 0)
         return reply;
     const auto results = document["results"];
@@ -183,7 +230,7 @@ ExchangeSearchReply ExchangeProtocol::parseSearchReply(const juce::String& text,
 void ExchangeProtocol::parseCountReply(const juce::String& text, bool& success, juce::String& message)
 {
     const auto document = parseJson(text);
-    success = (bool) document["success"];
+    success = toBool(document["success"]);
     message = document["message"].toString();
 }
 

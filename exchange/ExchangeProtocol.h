@@ -108,6 +108,12 @@ public:
     // The count reply's two members; nothing depends on them.
     static void parseCountReply(const juce::String& text, bool& success, juce::String& message);
 
+    // The framework's conversions of a reply's values (missing: 0, false; a
+    // text read up to its first non-digit), held to the int range where the
+    // framework's own would overflow on a hostile value.
+    static int toInt(const juce::var& value);
+    static bool toBool(const juce::var& value);
+
     // The "product" value for the device's model id on a tab.
     static int productCode(int modelId, ExchangeKind kind);
 

@@ -1,5 +1,7 @@
 #include "exchange/MorvikChangeTableListBox.h"
 
+#include "exchange/ExchangeProtocol.h"
+
 #include "skin/SkinManager.h"
 #include "skin/SkinValues.h"
 
@@ -116,9 +118,9 @@ juce::String MorvikChangeTableListBoxModel::cellText(int row, int columnId) cons
     if (column.identifierType == "string")
         return value.toString();
     if (column.identifierType == "int")
-        return juce::String((int) value);
+        return juce::String(ExchangeProtocol::toInt(value));
     if (column.identifierType == "bool")
-        return (bool) value ? "Y" : "N";
+        return ExchangeProtocol::toBool(value) ? "Y" : "N";
     return {};
 }
 

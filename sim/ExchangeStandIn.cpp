@@ -289,7 +289,7 @@ juce::String ExchangeStandIn::searchReply(const juce::StringPairArray& form) con
         const juce::ScopedLock sl(lock);
         f = fault;
         for (const auto& item : items)
-            if (item.isCab == cabs && item.product == product && (setup == 0 || item.setup == setup + 1) &&
+            if (item.isCab == cabs && item.product == product && (setup == 0 || item.setup == setup) &&
                 matchesField(item, field, terms) &&
                 (filter.isEmpty() || item.name.containsIgnoreCase(filter) || item.author.containsIgnoreCase(filter) ||
                  item.description.containsIgnoreCase(filter)))

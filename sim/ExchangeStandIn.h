@@ -44,7 +44,7 @@ public:
         bool isCab = false;
         int model = 5;
         int product = 4;
-        int setup = 1; // 1..7, as the setup value sent minus nothing
+        int setup = 1; // as a search sends it: 1 Direct/FRFR .. 7 Other
         juce::String name, author, date, genre, artist, song, instrument, description, filename, fw, cabtype;
         bool tonematch = false, quillet = false, live = false;
         int downloads = 0;

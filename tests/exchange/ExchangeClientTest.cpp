@@ -331,6 +331,13 @@ TEST(WebServer, RequestsThatAreNotAdmittedFailAtOnceWithoutTouchingTheNetwork)
         Kr5GlobalConfiguration settings{folder};
         settings.load();
         host = settings.exchangeHost;
+        settings.exchangeHost = "127.0.0.1:8123";
+        EXPECT_TRUE(settings.save().wasOk());
+    }
+    {
+        Kr5GlobalConfiguration reread{folder};
+        reread.load();
+        EXPECT_EQ(reread.exchangeHost, "127.0.0.1:8123");
     }
     folder.deleteRecursively();
     ExchangeClient client(host);
@@ -345,4 +352,36 @@ TEST(WebServer, RequestsThatAreNotAdmittedFailAtOnceWithoutTouchingTheNetwork)
                   });
     ASSERT_TRUE(pumpUntil([&] { return done; }, 1000));
     EXPECT_EQ(failure, "No server is set.");
+}
+
+TEST(ExchangeStandInProgram, PrintsTheHostToSetAndAnswersTheClient)
+{
+    juce::ChildProcess program;
+    ASSERT_TRUE(program.start(juce::StringArray{KR5_STANDIN_PATH, "--port", "0", "--seed", "7"}));
+    juce::String output, host;
+    const auto end = juce::Time::getMillisecondCounter() + 5000;
+    // A byte at a time: the framework's read waits until the buffer is full.
+    char c = 0;
+    while (host.isEmpty() && juce::Time::getMillisecondCounter() < end && program.readProcessOutput(&c, 1) == 1)
+    {
+        output += c;
+        if (c == '\n' && output.contains("EXCHANGE_HOST=127.0.0.1:"))
+            host =
+                output.fromFirstOccurrenceOf("EXCHANGE_HOST=", false, false).upToFirstOccurrenceOf("\n", false, false);
+    }
+    ASSERT_TRUE(host.isNotEmpty()) << output;
+
+    ExchangeClient client(host);
+    ASSERT_TRUE(client.hasServer());
+    bool done = false;
+    int total = -1;
+    client.search(ExchangeRig::firstSearch(ExchangeKind::cab), ExchangeKind::cab,
+                  [&](ExchangeSearchReply& r)
+                  {
+                      total = r.totalResults;
+                      done = true;
+                  });
+    EXPECT_TRUE(pumpUntil([&] { return done; }, 5000));
+    EXPECT_GT(total, 0);
+    program.kill();
 }

@@ -113,6 +113,9 @@ TEST(ExchangeProtocol, RepliesReadTheirTotalAndRecordsWithMissingValuesAsZeroEmp
         {"more than a page", R"({"totalResults":40,"results":[)" + preset + "," + preset + "," + preset + "]}", 40, 3,
          true},
         {"non-object elements", R"({"totalResults":2,"results":[1,"x",null,[]]})", 2, 4, true},
+        {"a number longer than 64 bits", R"({"totalResults":123456789012345678901,"results":[]})", 0, 0, false},
+        {"a number beyond int", R"({"totalResults":1e400,"results":[{"id":1}]})", 0, 0, false},
+        {"a text beyond int", R"({"totalResults":"-2147483648","results":[{"id":1}]})", -2147483647 - 1, 1, true},
         {"nested too deep", R"({"totalResults":2,"results":)" + juce::String::repeatedString("[", 5000) + "}", 0, 0,
          false},
     };
