@@ -491,9 +491,19 @@ void MorvikChange::setActive(bool active)
     setWantsKeyboardFocus(active);
 }
 
-void MorvikChange::auditionPreset(juce::MemoryBlock&, bool) {}
+// Without a device side nothing takes the file, and nothing would ever give
+// the controls back.
+void MorvikChange::auditionPreset(juce::MemoryBlock&, bool audition)
+{
+    if (audition)
+        setControlsEnabled(true);
+}
 
-void MorvikChange::auditionCab(juce::MemoryBlock&, bool, uint16_t) {}
+void MorvikChange::auditionCab(juce::MemoryBlock&, bool audition, uint16_t)
+{
+    if (audition)
+        setControlsEnabled(true);
+}
 
 void MorvikChange::beginBusy()
 {
@@ -936,13 +946,14 @@ void MorvikChange::auditionSelection()
         {
             if (! ok)
                 return;
+            // Off before the hand-over, so a device side that is done at once
+            // can give the controls back.
+            setControlsEnabled(false);
+            heldByDevice = true;
             if (cabs)
                 auditionCab(data, true, details() != nullptr ? (uint16_t) details()->scratchpadIndex : 0);
             else
                 auditionPreset(data, true);
-            heldByDevice = true;
-            setControlsEnabled(false);
-            heldByDevice = true;
         });
 }
 

@@ -58,7 +58,9 @@ public:
     // With true the whole search state is put back; with false nothing.
     virtual void resetSearch(bool full);
     virtual void setActive(bool active);
-    // The device side takes a downloaded file; audition false saves it.
+    // The device side takes a downloaded file (audition false: to keep) and
+    // gives the controls back once the unit is done with it. The bare view
+    // has no device side and gives them back at once.
     virtual void auditionPreset(juce::MemoryBlock& data, bool audition);
     virtual void auditionCab(juce::MemoryBlock& data, bool audition, uint16_t scratchpad);
 

@@ -1,5 +1,7 @@
 #include "MorvikChangeRig.h"
 
+#include "exchange/MorvikChangeDlg.h"
+
 #include "widgets/QVSWindowSplitter.h"
 
 namespace
@@ -581,4 +583,29 @@ TEST(MorvikChangeSkin, MissingEntriesAreToleratedAndARepeatedNameReplacesTheEarl
     view.setResultsPerPage(30);
     view.showSearchFieldMenu();
     EXPECT_FALSE(view.keyPressed(juce::KeyPress('x')));
+}
+
+TEST(MorvikChangeActions, WithoutADeviceSideAnAuditionLeavesTheControlsOn)
+{
+    MorvikChangeRig rig;
+    MorvikChangeDlg dialog;
+    FakeTable* presets = nullptr;
+    dialog.attach(&builtInSkin(), rig.settings.get(), &rig.service,
+                  [&](const juce::XmlElement& entry, const SkinManager&)
+                  {
+                      auto t = std::make_unique<FakeTable>();
+                      if (entry.getStringAttribute("name") == "tableListBoxPresets")
+                          presets = t.get();
+                      return t;
+                  });
+    FirmwareInfo firmware;
+    SystemInfo system;
+    dialog.setDeviceInfo(firmware, system, 0);
+    rig.settle();
+    ASSERT_NE(presets, nullptr);
+    presets->userSelects(0, ExchangeResultTable::eventDoubleClicked);
+    rig.settle();
+    EXPECT_TRUE(rig.service.log.contains("download 1 preset_0.syx"));
+    EXPECT_TRUE(dialog.child("btnSearch")->isEnabled());
+    EXPECT_FALSE(dialog.child("labelTableListBoxHeaderOverlay")->isVisible());
 }
