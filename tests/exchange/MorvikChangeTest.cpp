@@ -1,6 +1,8 @@
 #include "MorvikChangeRig.h"
 
 #include "exchange/MorvikChangeDlg.h"
+#include "midi/CodeTextTable.h"
+#include "midi/SysExFunctions.h"
 
 #include "widgets/QVSWindowSplitter.h"
 
@@ -608,4 +610,44 @@ TEST(MorvikChangeActions, WithoutADeviceSideAnAuditionLeavesTheControlsOn)
     EXPECT_TRUE(rig.service.log.contains("download 1 preset_0.syx"));
     EXPECT_TRUE(dialog.child("btnSearch")->isEnabled());
     EXPECT_FALSE(dialog.child("labelTableListBoxHeaderOverlay")->isVisible());
+}
+
+TEST(MorvikChangeView, TheProductChooserShowsOnlyOnThePresetsTabAndOnlyAfterATabSwitch)
+{
+    juce::String section = "<MorvikChangeDlg backgroudBounds=\"0,0,500,300\">";
+    for (auto* tab : {"tabPreset", "tabPresetBack", "tabCab", "tabCabBack", "searchProductsBackground"})
+        section << "<Widget name=\"" << tab << "\" upImage=\"b.png\" width=\"20\" height=\"10\"/>";
+    for (auto* label : {"labelTabOverlayPreset", "labelTabOverlayCab", "labelSearchProducts"})
+        section << "<Widget name=\"" << label << "\" width=\"20\" height=\"10\"/>";
+    PaneSkin skin(section + "</MorvikChangeDlg>");
+    ScopedModelId model(5);
+    FakeExchange service(3, 3);
+    RecordingExchange view;
+    view.attach(&skin.skin, nullptr, &service, {});
+    FirmwareInfo firmware;
+    SystemInfo system;
+    view.setDeviceInfo(firmware, system, 0);
+    while (service.answer())
+        ;
+    auto* products = view.child("labelSearchProducts");
+    ASSERT_NE(products, nullptr);
+    EXPECT_FALSE(products->isVisible()) << "an empty product list hides it";
+    EXPECT_EQ(view.child<juce::Label>("labelSearchProducts")->getText(), lookupCodeText(DeviceModelNames, 5));
+
+    auto pressOn = [&](const char* name) { view.mouseDown(MorvikChangeRig::pressOn(*view.child(name))); };
+    pressOn("labelTabOverlayCab");
+    EXPECT_FALSE(products->isVisible());
+    EXPECT_EQ(view.currentTab, (int) MorvikChange::cabsTab);
+    pressOn("labelTabOverlayPreset");
+    EXPECT_TRUE(products->isVisible());
+    EXPECT_TRUE(view.child("searchProductsBackground")->isVisible());
+    // The tab already in front only refreshes what it shows.
+    pressOn("labelTabOverlayPreset");
+    EXPECT_EQ(view.currentTab, (int) MorvikChange::presetsTab);
+    EXPECT_TRUE(view.child("tabPreset")->isVisible());
+    EXPECT_FALSE(view.child("tabCab")->isVisible());
+
+    RecordingMenus menus;
+    view.showProductMenu();
+    EXPECT_TRUE(menus.menus.empty()) << "nothing fills the product list";
 }
