@@ -16,7 +16,7 @@ const char* const firstWords[] = {"Warm",    "Bright", "Dark",    "Glassy", "Hea
                                   "Vintage", "Modern", "Crunchy", "Smooth", "Wide"};
 const char* const secondWords[] = {"Lead", "Rhythm", "Clean", "Drive", "Ambient",
                                    "Funk", "Blues",  "Metal", "Jazz",  "Country"};
-const char* const authors[] = {"tonesmith", "Quill Harper", "amp_owl", "N. Okafor", "Reverb Rita", "fuzzlord"};
+const char* const authors[] = {"tonesmith", "Ivy Harper", "amp_owl", "N. Okafor", "Reverb Rita", "fuzzlord"};
 const char* const genres[] = {"Rock", "Blues", "Metal", "Jazz", "Pop", "Ambient", "Country"};
 const char* const artists[] = {"The Lanterns", "Cold Harbour", "Mira Vale", "Stone Orchard", "Pale Comets"};
 const char* const cabTypes[] = {"1x12", "2x12", "4x12", "1x15"};

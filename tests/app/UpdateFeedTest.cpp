@@ -120,26 +120,26 @@ TEST(UpdateVersion, NumbersAreComparedNotTexts)
 
 TEST(WebServer, OnlyHttpsAddressesOnTheConfiguredHostAreAdmitted)
 {
-    const auto server = WebServer::secure("updates.example.invalid");
+    const auto server = WebServer::secure("updates.example.test");
     struct Row
     {
         const char* address;
         bool admitted;
     };
     const Row rows[] = {
-        {"https://updates.example.invalid/rss/feed.xml", true},
-        {"https://UPDATES.example.invalid:443/a", true},
-        {"https://updates.example.invalid", true},
-        {"http://updates.example.invalid/a", false},
-        {"HTTPS://updates.example.invalid/a", false},
-        {"https://updates.example.invalid:8443/a", false},
-        {"https://updates.example.invalid.evil.test/a", false},
-        {"https://evil.test/updates.example.invalid/a", false},
-        {"https://updates.example.invalid@evil.test/a", false},
-        {"https://evil.test\\@updates.example.invalid/a", false},
+        {"https://updates.example.test/rss/feed.xml", true},
+        {"https://UPDATES.example.test:443/a", true},
+        {"https://updates.example.test", true},
+        {"http://updates.example.test/a", false},
+        {"HTTPS://updates.example.test/a", false},
+        {"https://updates.example.test:8443/a", false},
+        {"https://updates.example.test.evil.test/a", false},
+        {"https://evil.test/updates.example.test/a", false},
+        {"https://updates.example.test@evil.test/a", false},
+        {"https://evil.test\\@updates.example.test/a", false},
         {"file:///etc/passwd", false},
-        {"ftp://updates.example.invalid/a", false},
-        {"https://updates.example.invalid:/a", false},
+        {"ftp://updates.example.test/a", false},
+        {"https://updates.example.test:/a", false},
         {"", false},
     };
     for (const auto& row : rows)
@@ -148,7 +148,9 @@ TEST(WebServer, OnlyHttpsAddressesOnTheConfiguredHostAreAdmitted)
     // A setting cannot smuggle a scheme, port or path in as the host.
     for (const char* host : {"", "http://x.test", "x.test:80", "x.test/a", "a b"})
         EXPECT_FALSE(WebServer::secure(host).admits("https://x.test/a")) << host;
-    EXPECT_EQ(server.addressOf("/rss/x"), "https://updates.example.invalid/rss/x");
+    EXPECT_EQ(server.addressOf("/rss/x"), "https://updates.example.test/rss/x");
+    // A reserved .invalid name means "not set": it admits nothing, so nothing is looked up.
+    EXPECT_FALSE(WebServer::secure("updates.kr5-edit.invalid").admits("https://updates.kr5-edit.invalid/a"));
 
     const TestServer loopback("http", "127.0.0.1", 8080);
     EXPECT_TRUE(loopback.admits("http://127.0.0.1:8080/a"));

@@ -158,10 +158,13 @@ TEST(ExchangeClient, DownloadsAreByteIdenticalAndEveryFaultFailsWithItsReasonAnd
         {Fault::stall, "The server did not answer in time."},
         {Fault::trickle, "The server did not answer in time."},
     };
+    // Reading up to the cap must not race the short deadline on a slow machine.
+    ExchangeRig roomy(8000);
     for (const auto& c : faults)
     {
-        rig.standIn.setFault(c.fault);
-        const auto d = rig.download(ExchangeKind::preset, presetName);
+        auto& on = c.fault == Fault::overCap || c.fault == Fault::overCapUnannounced ? roomy : rig;
+        on.standIn.setFault(c.fault);
+        const auto d = on.download(ExchangeKind::preset, presetName);
         EXPECT_FALSE(d.ok) << (int) c.fault;
         EXPECT_TRUE(d.data.isEmpty()) << (int) c.fault;
         EXPECT_EQ(d.failure, c.reason) << (int) c.fault;
