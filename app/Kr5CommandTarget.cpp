@@ -145,6 +145,7 @@ void Kr5CommandTarget::setServices(const EditorServices& s)
 {
     midiProcessing = s.midi;
     configuration = s.config;
+    skinManager = s.skin;
     presetManager = s.presetManager;
     blockLibrary = s.blockLibrary;
     uiTexts = s.texts;

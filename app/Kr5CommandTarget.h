@@ -188,6 +188,7 @@ private:
 
     MidiProcessing* midiProcessing = nullptr;
     Kr5GlobalConfiguration* configuration = nullptr;
+    SkinManager* skinManager = nullptr;
     PresetManager* presetManager = nullptr;
     Kr5BlockLibraryManager* blockLibrary = nullptr;
     UiTextTable* uiTexts = nullptr;

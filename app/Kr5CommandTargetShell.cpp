@@ -13,6 +13,7 @@
 #include "editor/ControlUnitContent.h"
 #include "editor/GridUnitContent.h"
 #include "editor/Kr5ContentComponent.h"
+#include "exchange/ExchangeRequests.h"
 #include "exchange/MorvikChangeWindow.h"
 #include "librarian/BankManagerListContent.h"
 #include "midi/ByteReader.h"
@@ -379,10 +380,21 @@ void Kr5CommandTarget::openExchange()
     if (presetManager == nullptr || content == nullptr)
         return;
     auto* window = content->getOverlays().get<MorvikChangeWindow>(OverlayId::exchange);
-    if (presetManager->firmwareKnown == 0 || presetManager->systemInfo.known == 0 || window == nullptr)
+    // No request asks the unit for its system information, so waiting for it
+    // would keep the window shut for good: the version is enough, and the
+    // record goes over empty until it has come.
+    if (presetManager->firmwareKnown == 0 || window == nullptr)
         return;
     const auto offset = (int16_t) (configuration != nullptr ? configuration->displayOffset : 0);
-    window->getDialog().setDeviceInfo(presetManager->firmware, presetManager->systemInfo, offset);
+    const auto system = presetManager->systemInfo.known != 0 ? presetManager->systemInfo : SystemInfo{};
+    auto& dialog = window->getDialog();
+    if (! dialog.isAttached())
+    {
+        dialog.attach(skinManager, configuration,
+                      configuration != nullptr ? ExchangeRequests::forHost(configuration->exchangeHost) : nullptr, {});
+        window->setContentComponentSize(juce::jmax(1, dialog.getWidth()), juce::jmax(1, dialog.getHeight()));
+    }
+    dialog.setDeviceInfo(presetManager->firmware, system, offset);
     content->getOverlays().show(OverlayId::exchange);
 }
 

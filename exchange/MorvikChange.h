@@ -1,40 +1,203 @@
 #pragma once
 
+#include "exchange/ExchangeRequests.h"
+#include "exchange/MorvikChangeDetailsComponent.h"
 #include "midi/DeviceManager.h"
 #include "midi/SysExCodecs.h"
+#include "widgets/QVSResizableComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 
-// The online preset exchange view. Its search, results and web protocol come
-// with the exchange issue; here it holds the identity of the unit it serves
-// and is activated for it.
-class MorvikChange : public juce::Component
+class GlobalConfiguration;
+class QVSPaginationComponent;
+class QVSWindowSplitter;
+class SkinManager;
+
+// The online preset exchange view: the query of two tabs (Presets, Cabs), their
+// result tables, the pager and the details panel. Requests go through an
+// ExchangeRequests service and answer later, so every action that asks the
+// service is a short chain of steps; while one runs the controls are off and
+// the wait cursor shows.
+class MorvikChange : public juce::Component,
+                     public juce::Button::Listener,
+                     public juce::ChangeListener,
+                     public juce::TextEditor::Listener,
+                     public QVSResizableComponent
 {
 public:
+    enum Tab
+    {
+        presetsTab = 0,
+        cabsTab = 1,
+    };
+
+    using TableMaker =
+        std::function<std::unique_ptr<ExchangeResultTable>(const juce::XmlElement& entry, const SkinManager& skin)>;
+
     MorvikChange();
     ~MorvikChange() override;
 
-    // Stores the unit's identity and activates the view.
+    // Builds the view from the skin and leaves it inactive at the skin's
+    // dialog size. Any argument may be null; what is missing stays absent.
+    void attach(const SkinManager* skin, GlobalConfiguration* settings, ExchangeRequests* service,
+                TableMaker tableMaker);
+    // The same with a service the view keeps for its lifetime.
+    void attach(const SkinManager* skin, GlobalConfiguration* settings, std::unique_ptr<ExchangeRequests> service,
+                TableMaker tableMaker);
+
+    bool isAttached() const { return attached; }
+
+    // Stores the unit's identity and opens the view; the first opening searches.
     virtual void setDeviceInfo(const FirmwareInfo& firmware, const SystemInfo& system, int16_t displayOffset);
     virtual void close();
     // With true the whole search state is put back; with false nothing.
     virtual void resetSearch(bool full);
     virtual void setActive(bool active);
+    // The device side takes a downloaded file (audition false: to keep) and
+    // gives the controls back once the unit is done with it. The bare view
+    // has no device side and gives them back at once.
+    virtual void auditionPreset(juce::MemoryBlock& data, bool audition);
+    virtual void auditionCab(juce::MemoryBlock& data, bool audition, uint16_t scratchpad);
 
     const FirmwareInfo& getFirmwareInfo() const { return firmwareInfo; }
     const SystemInfo& getSystemInfo() const { return systemInfo; }
     int16_t getDisplayOffset() const { return displayOffset; }
 
-    void paint(juce::Graphics& g) override;
+    void buildFromSkin();
+    // tab: 0 the current one, 1 Presets, 2 Cabs. then runs once the page is in.
+    void search(int page, int tab, bool selectFirst, std::function<void()> then = {});
+    void searchBothTabs(std::function<void()> then = {});
+    void updateResultLabels();
+    void updateTabCountLabel(int tab);
+    void setFilterLabelText(const juce::String& text);
+    void showSearchFieldMenu();
+    void showSetupMenu();
+    void showProductMenu();
+    void setResultsPerPage(int count);
+    void selectTab(juce::Component* overlayLabel);
+    void restoreTabState();
+    void setControlsEnabled(bool enabled);
+    void fitToSplitter(ExchangeResultTable* table);
+    bool isBusy() const { return busyDepth > 0; }
+
+    template <class T> T* child(const juce::String& name) const
+    {
+        for (auto& c : children)
+            if (c.first == name)
+                return dynamic_cast<T*>(c.second.get());
+        return nullptr;
+    }
+    juce::Component* child(const juce::String& name) const { return child<juce::Component>(name); }
+
+    void mouseDown(const juce::MouseEvent&) override;
+    void paint(juce::Graphics&) override;
+    bool keyPressed(const juce::KeyPress&) override;
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void applyScale(bool apply) override { applyScaleTo(*this, apply); }
+    void buttonClicked(juce::Button*) override;
+    void textEditorTextChanged(juce::TextEditor&) override {}
+    void textEditorReturnKeyPressed(juce::TextEditor&) override;
+    void textEditorEscapeKeyPressed(juce::TextEditor&) override;
+    void textEditorFocusLost(juce::TextEditor&) override;
+
+    // Query state.
+    int productModelId = 0;
+    int searchField = 1;
+    int searchSetup = 1;
+    juce::Array<int32_t> productList;
+    juce::uint32 defaultTextColour = 0, fontColour = 0;
+    juce::String defaultText;
+    juce::String lastTerms;
+    int lastField = 0, lastSetup = 0, lastProductCode = 0;
+    ExchangeTabQuery tabQuery[2];
+    int totalResults[2] = {};
+    juce::var resultSet[2];
+    juce::OwnedArray<ExchangeResult> resultList[2];
+    juce::String pendingSortColumn;
+    bool pendingSortForwards = false;
+    int currentTab = presetsTab;
+    ExchangeResultTable* shownTable = nullptr;
+    bool searchedOnce = false;
+    bool suppressNextAudition = false;
+    juce::String lastFilterSearched;
+    std::unique_ptr<juce::PopupMenu> perPageMenu;
+    juce::CriticalSection resultsLock;
+
+    // Drawing data from the skin.
+    juce::Rectangle<int> dialogBounds;
+    juce::uint32 backgroundColour = 0, dialogColour = 0;
+    juce::Image backgroundImage, logoImage, tabStripImage;
+    juce::Rectangle<int> logoBounds, tabStripBounds, scrollBarBounds;
+    juce::uint32 scrollBarColour = 0;
+    int splitterWindowTop = 0, splitterWindowHeight = 0;
+
+    QVSPaginationComponent* pager() const { return pagination.get(); }
+    MorvikChangeDetailsComponent* details() const { return child<MorvikChangeDetailsComponent>("detailsComponent"); }
+    ExchangeResultTable* table(int tab) const;
 
 protected:
     FirmwareInfo firmwareInfo;
     SystemInfo systemInfo;
     int16_t displayOffset = 0;
-    juce::Array<int32_t> productList;
 
 private:
+    void adopt(const juce::String& name, std::unique_ptr<juce::Component> made);
+    void applyPage(int tab, ExchangeSearchReply& page, bool selectFirst);
+    void feedPager(int searchedTab);
+    void pagerToPage(int page);
+    // After a search of page 1 that selected the first row.
+    void pageOneShown();
+    void refreshDetails();
+    bool autoAuditionOn() const;
+    void auditionSelection();
+    void handleTableEvent(ExchangeResultTable& table);
+    void handleDetailsEvent(int code);
+    void handlePerPageMenu();
+    void previousItem();
+    void nextItem();
+    // Downloads the shown table's selected item of the current tab, counts it
+    // and refreshes the page; done gets false when nothing was fetched.
+    void downloadSelected(std::function<void(bool ok, juce::MemoryBlock& data, const juce::String& fileName)> done);
+    void saveToDisk();
+    void showEditor(const char* editorName, const char* labelName, const char* clearName, bool editing);
+    void startSearchEditing();
+    void finishSearchEditing(bool searchAfter);
+    void startFilterEditing();
+    void finishFilterEditing();
+    void clearSearchText();
+    void clearFilterText();
+    void showChoiceMenu(const juce::String& labelName, const char* const* texts, int count, int& choice);
+    void closeWindow();
+    void beginBusy();
+    void endBusy();
+
+    const SkinManager* skinManager = nullptr;
+    GlobalConfiguration* settings = nullptr;
+    std::unique_ptr<ExchangeRequests> ownedService;
+    ExchangeRequests* requests = nullptr;
+    TableMaker makeTable;
+    // Children in creation order; destroyed last-created first.
+    std::vector<std::pair<juce::String, std::unique_ptr<juce::Component>>> children;
+    std::unique_ptr<QVSPaginationComponent> pagination;
+    int busyDepth = 0;
+    // An audition that downloaded its file keeps the controls off until the
+    // device side gives them back.
+    bool heldByDevice = false;
+    bool noHostReported = false;
+    bool attached = false;
+    // Answers of a sequence that closing cut off are dropped by generation.
+    int generation = 0;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MorvikChange)
 };
+
+// The file a "save to disk" proposes: the last element of the server's name,
+// made legal, inside folder; "download.syx" when nothing usable is left.
+juce::File proposedDownloadFile(const juce::File& folder, const juce::String& serverName);
+// The per-page caption: the count or "All", blanks, and the arrow mark.
+juce::String resultsPerPageCaption(int count);

@@ -20,13 +20,7 @@ juce::Rectangle<float> glyphBox(juce::Rectangle<float> area, float size = 10.0f)
 
 juce::Path cross(juce::Rectangle<float> area)
 {
-    const auto b = glyphBox(area);
-    juce::Path p;
-    p.startNewSubPath(b.getTopLeft());
-    p.lineTo(b.getBottomRight());
-    p.startNewSubPath(b.getTopRight());
-    p.lineTo(b.getBottomLeft());
-    return p;
+    return Theme::crossGlyph(glyphBox(area));
 }
 
 juce::Path square(juce::Rectangle<float> area)

@@ -4,6 +4,7 @@
 #include "DialogImages.h"
 #include "OverlayImages.h"
 #include "EffectPaneImages.h"
+#include "ExchangeImages.h"
 #include "FootswitchImages.h"
 #include "GridImages.h"
 #include "StripImages.h"
@@ -38,6 +39,7 @@ const std::vector<ImageRow>& imageTable()
         addPreferencesImages(table);
         addOverlayImages(table);
         addDialogImages(table);
+        addExchangeImages(table);
         return table;
     }();
     return rows;

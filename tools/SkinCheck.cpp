@@ -22,6 +22,9 @@ ValueKind kindOf(const juce::String& attribute)
         return ValueKind::justification;
     if (name.startsWith("use"))
         return ValueKind::text;
+    // The pager's gaps are counts of pixels, one of them named "...Bounds".
+    if (name.startsWith("pixelbuffer"))
+        return ValueKind::text;
     auto stem = name;
     if (stem.endsWith("on"))
         stem = stem.dropLastCharacters(2);

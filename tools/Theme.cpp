@@ -85,4 +85,13 @@ void strokeGlyph(juce::Graphics& g, const juce::Path& glyph, juce::Colour colour
     g.setColour(colour);
     g.strokePath(glyph, juce::PathStrokeType(stroke, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
+juce::Path crossGlyph(juce::Rectangle<float> b)
+{
+    juce::Path p;
+    p.startNewSubPath(b.getTopLeft());
+    p.lineTo(b.getBottomRight());
+    p.startNewSubPath(b.getTopRight());
+    p.lineTo(b.getBottomLeft());
+    return p;
+}
 } // namespace Theme

@@ -108,5 +108,8 @@ void drawLed(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour
 void drawText(juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, Face face, float size,
               juce::Colour colour, juce::Justification justification);
 
+// An X corner to corner across the box: close and clear buttons.
+juce::Path crossGlyph(juce::Rectangle<float> box);
+
 void strokeGlyph(juce::Graphics& g, const juce::Path& glyph, juce::Colour colour, float stroke = Shape::glyphStroke);
 } // namespace Theme

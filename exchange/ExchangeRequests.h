@@ -1,0 +1,67 @@
+#pragma once
+
+#include "exchange/ExchangeProtocol.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+class ExchangeClient;
+
+// The exchange service as the view uses it. Every call returns at once; its
+// answer arrives later on the message thread, answers in the order asked.
+// cancel() drops every answer not delivered yet.
+class ExchangeRequests
+{
+public:
+    virtual ~ExchangeRequests() = default;
+
+    virtual bool hasHost() const = 0;
+    virtual void search(const ExchangeSearchRequest& request, ExchangeKind kind,
+                        std::function<void(ExchangeSearchReply&)> onAnswer) = 0;
+    virtual void download(ExchangeKind kind, const juce::String& fileName,
+                          std::function<void(ExchangeDownload&)> onAnswer) = 0;
+    virtual void reportDownload(ExchangeKind kind, int id, std::function<void(bool success)> onAnswer) = 0;
+    virtual void cancel() = 0;
+
+    // The service on the exchange server, through the client.
+    static std::unique_ptr<ExchangeRequests> onServer(ExchangeClient& client);
+    // The same with a client of its own for the EXCHANGE_HOST setting.
+    static std::unique_ptr<ExchangeRequests> forHost(const juce::String& hostSetting);
+};
+
+// What the view needs of a result table. The table announces what the user
+// did through its change broadcaster; the view reads lastEvent().
+class ExchangeResultTable : public juce::Component, public juce::ChangeBroadcaster
+{
+public:
+    enum EventCode
+    {
+        eventSelected = 1,
+        eventDoubleClicked = 2,
+        // A select the view asks for after a page refresh.
+        eventReselected = 3,
+        eventSorted = 4,
+    };
+
+    struct Event
+    {
+        int code = 0;
+        int row = 0;
+        juce::String sortColumn;
+        bool forwards = false;
+    };
+
+    virtual void setResults(const juce::var& results, int resultCount, int rowCount) = 0;
+    virtual int getResultCount() const = 0;
+    // First selected row, -1 without one.
+    virtual int getSelectedRow() const = 0;
+    // Deselects the others and scrolls the row into view.
+    virtual void selectRow(int row) = 0;
+    // Announces a select of row 0 without changing the selection.
+    virtual void postSelectEvent() = 0;
+    virtual Event lastEvent() const = 0;
+    virtual void scrollToTop() = 0;
+    virtual void setHeaderEnabled(bool enabled) = 0;
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "widgets/QVSCheckBox.h"
+#include "widgets/QVSLabelComponent.h"
+#include "widgets/QVSPaintedButton.h"
+#include "widgets/QVSResizableComponent.h"
+
+struct ExchangeResult;
+class SkinManager;
+
+// The strip below the result tables: the selected item's texts, the action
+// buttons, and on the Cabs tab the scratchpad a cab audition goes to. A click
+// becomes one event code for the view.
+class MorvikChangeDetailsComponent : public juce::Component,
+                                     public QVSResizableComponent,
+                                     public juce::ChangeListener,
+                                     public juce::ChangeBroadcaster
+{
+public:
+    enum Event
+    {
+        eventPrevious = 1,
+        eventNext = 2,
+        eventAudition = 3,
+        eventSaveToDisk = 4,
+        eventSaveToUnit = 5,
+    };
+
+    explicit MorvikChangeDetailsComponent(const SkinManager* skin);
+    ~MorvikChangeDetailsComponent() override;
+
+    // Children from the section's Widget entries; a repeated name replaces
+    // the earlier child.
+    void buildFromSkin(const juce::XmlElement& section);
+
+    // tab 0 Presets, 1 Cabs; nothing for a null item or another tab.
+    void showResult(const ExchangeResult* item, int tab);
+    void clearDetails();
+    void setScratchpadCaption(int number);
+    int getEventCode() const;
+
+    void paint(juce::Graphics&) override;
+    void applyScale(bool apply) override { applyScaleTo(*this, apply); }
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+
+    const SkinManager* skinManager;
+    juce::Rectangle<int> topRect, dividerRect, bottomRect;
+    juce::uint32 topColour = 0xFF808080, dividerColour = 0xFF808080, bottomColour = 0xFF808080;
+    float cornerSize = 0.0f, outlineThickness = 0.0f;
+
+    std::unique_ptr<QVSPaintedButton> btnPreviousPreset, btnNextPreset, btnAuditionTo, btnAudition, btnSaveToDisk,
+        btnSaveToDevice;
+    std::unique_ptr<QVSLabelComponent> labelSelectedItemIndex, labelAuditionTo, labelName, labelAuthor, labelArtist,
+        labelSong, labelInstrument;
+    std::unique_ptr<QVSCheckBox> autoAuditionCheckbox;
+    std::unique_ptr<juce::TextEditor> descriptionText;
+
+    int descriptionMargin = 0;
+    int16_t scratchpadIndex = 0;
+    int scratchpadCount = 4;
+
+private:
+    void post(int code);
+    void chooseScratchpad();
+
+    int eventCode = 0;
+    juce::CriticalSection lock;
+
+    JUCE_DECLARE_NON_COPYABLE(MorvikChangeDetailsComponent)
+};
+
+// "Scratchpad n", a blank and the arrow mark of the symbol typeface.
+juce::String scratchpadCaption(int number);

@@ -1,0 +1,106 @@
+#include "exchange/MorvikChangeResultTable.h"
+
+#include "skin/WidgetAttributes.h"
+
+MorvikChangeResultTable::MorvikChangeResultTable(const juce::XmlElement& entry, const SkinManager& skin)
+    : table(&entry, &skin)
+{
+    const WidgetAttributes a(entry);
+    if (auto* viewport = table.getViewport())
+    {
+        viewport->setScrollBarThickness(a.integer("scrollbarThickness"));
+        viewport->setSingleStepSizes(a.integer("scrollbarStepSizeX"), a.integer("scrollbarStepSizeY"));
+    }
+    table.addChangeListener(this);
+    addAndMakeVisible(table);
+}
+
+MorvikChangeResultTable::~MorvikChangeResultTable()
+{
+    table.removeChangeListener(this);
+}
+
+std::unique_ptr<ExchangeResultTable> MorvikChangeResultTable::make(const juce::XmlElement& entry,
+                                                                   const SkinManager& skin)
+{
+    return std::make_unique<MorvikChangeResultTable>(entry, skin);
+}
+
+void MorvikChangeResultTable::setResults(const juce::var& results, int, int rowCount)
+{
+    if (auto* model = table.getTableModel())
+    {
+        model->setResults(results);
+        model->rowCount = juce::jmax(model->rowCount, rowCount);
+    }
+    table.updateContent();
+    table.repaint();
+}
+
+int MorvikChangeResultTable::getResultCount() const
+{
+    auto* model = table.getTableModel();
+    return model != nullptr ? model->resultCount : 0;
+}
+
+int MorvikChangeResultTable::getSelectedRow() const
+{
+    return table.getSelectedRow(0);
+}
+
+void MorvikChangeResultTable::asTheViewsChoice(const std::function<void()>& choose)
+{
+    // The table drops events while disabled, and the view keeps it disabled
+    // while a request sequence runs; a selection the view makes itself must
+    // still reach it.
+    const bool off = ! isEnabled();
+    if (off)
+        setEnabled(true);
+    choose();
+    if (off)
+        setEnabled(false);
+}
+
+void MorvikChangeResultTable::selectRow(int row)
+{
+    asTheViewsChoice([&] { table.selectRow(row); });
+}
+
+void MorvikChangeResultTable::postSelectEvent()
+{
+    asTheViewsChoice([&] { table.reportFirstRowSelected(); });
+}
+
+ExchangeResultTable::Event MorvikChangeResultTable::lastEvent() const
+{
+    const auto e = table.getEvent();
+    return {e.code, e.row, e.sortColumnId, e.sortForwards};
+}
+
+void MorvikChangeResultTable::scrollToTop()
+{
+    if (auto* viewport = table.getViewport())
+        viewport->setViewPosition(viewport->getViewPositionX(), 0);
+}
+
+void MorvikChangeResultTable::setHeaderEnabled(bool enabled)
+{
+    table.getHeader().setEnabled(enabled);
+}
+
+void MorvikChangeResultTable::resized()
+{
+    table.setBounds(getLocalBounds());
+}
+
+void MorvikChangeResultTable::colourChanged()
+{
+    if (isColourSpecified(juce::ListBox::backgroundColourId))
+        table.setColour(juce::ListBox::backgroundColourId, findColour(juce::ListBox::backgroundColourId));
+}
+
+void MorvikChangeResultTable::changeListenerCallback(juce::ChangeBroadcaster*)
+{
+    // Passed on at once, so the view reads the event this message belongs to.
+    sendSynchronousChangeMessage();
+}

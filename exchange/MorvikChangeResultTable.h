@@ -1,0 +1,37 @@
+#pragma once
+
+#include "exchange/ExchangeRequests.h"
+#include "exchange/MorvikChangeTableListBox.h"
+
+class SkinManager;
+
+// A result table of the exchange as the view drives it: the skin's sortable
+// table inside, its events passed on as the view reads them.
+class MorvikChangeResultTable : public ExchangeResultTable, private juce::ChangeListener
+{
+public:
+    MorvikChangeResultTable(const juce::XmlElement& entry, const SkinManager& skin);
+    ~MorvikChangeResultTable() override;
+
+    static std::unique_ptr<ExchangeResultTable> make(const juce::XmlElement& entry, const SkinManager& skin);
+
+    void setResults(const juce::var& results, int resultCount, int rowCount) override;
+    int getResultCount() const override;
+    int getSelectedRow() const override;
+    void selectRow(int row) override;
+    void postSelectEvent() override;
+    Event lastEvent() const override;
+    void scrollToTop() override;
+    void setHeaderEnabled(bool enabled) override;
+
+    void resized() override;
+    void colourChanged() override;
+
+    MorvikChangeTableListBox table;
+
+private:
+    void asTheViewsChoice(const std::function<void()>& choose);
+    void changeListenerCallback(juce::ChangeBroadcaster*) override;
+
+    JUCE_DECLARE_NON_COPYABLE(MorvikChangeResultTable)
+};

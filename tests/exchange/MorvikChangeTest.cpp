@@ -1,0 +1,653 @@
+#include "MorvikChangeRig.h"
+
+#include "exchange/MorvikChangeDlg.h"
+#include "midi/CodeTextTable.h"
+#include "midi/SysExFunctions.h"
+
+#include "widgets/QVSWindowSplitter.h"
+
+namespace
+{
+const juce::String mark = juce::String::charToString((juce::juce_wchar) 214);
+}
+
+TEST(MorvikChangeView, TheFirstOpeningSearchesCabsThenPresetsAndReopeningAsksNothing)
+{
+    MorvikChangeRig rig;
+    rig.open();
+    EXPECT_EQ(rig.service.log.joinIntoString(" | "), "cab p1 n15 | preset p1 n15");
+    EXPECT_EQ(rig.label("labelTabNumPresets"), "(31)");
+    EXPECT_EQ(rig.label("labelTabNumCabs"), "(7)");
+    EXPECT_EQ(rig.table(MorvikChange::presetsTab).selected, 0);
+    EXPECT_EQ(rig.table(MorvikChange::cabsTab).selected, 0);
+    EXPECT_EQ(rig.position(), "1 of 31");
+    EXPECT_EQ(rig.details().labelName->getText(), "Preset 1");
+    EXPECT_TRUE(rig.pager().isVisible());
+    EXPECT_EQ(rig.pager().pageCount, 3);
+    // The controls came back once the sequence ended.
+    EXPECT_FALSE(rig.view.isBusy());
+    EXPECT_TRUE(rig.view.child("btnSearch")->isEnabled());
+    EXPECT_FALSE(rig.view.child("labelTableListBoxHeaderOverlay")->isVisible());
+
+    rig.view.close();
+    EXPECT_FALSE(rig.view.isVisible());
+    rig.open();
+    EXPECT_EQ(rig.service.log.size(), 2);
+    EXPECT_EQ(rig.position(), "1 of 31");
+}
+
+TEST(MorvikChangeView, BothTabSearchesRunTheTabNotShownFirstAndSendTheTypedTerms)
+{
+    MorvikChangeRig rig;
+    rig.open();
+    rig.service.log.clear();
+    rig.view.child<juce::TextEditor>("editSearchTerms")->setText("lead", false);
+    rig.click("btnSearch");
+    EXPECT_EQ(rig.service.log.joinIntoString(" | "), "cab p1 n15 terms lead | preset p1 n15 terms lead");
+
+    rig.press("labelTabOverlayCab");
+    rig.service.log.clear();
+    // Clearing the text shows the placeholder and asks nothing.
+    rig.press("labelClearSearchText");
+    EXPECT_TRUE(rig.service.log.isEmpty());
+    EXPECT_EQ(rig.label("labelSearchText"), "Enter Search Terms");
+    rig.view.textEditorReturnKeyPressed(*rig.view.child<juce::TextEditor>("editSearchTerms"));
+    rig.settle();
+    EXPECT_EQ(rig.service.log.joinIntoString(" | "), "preset p1 n15 | cab p1 n15");
+    EXPECT_EQ(rig.position(), "1 of 7");
+}
+
+TEST(MorvikChangeView, TheFilterSearchesTheCurrentTabOnlyWhenItsTextChangedOrIsCleared)
+{
+    MorvikChangeRig rig;
+    rig.open();
+    rig.service.log.clear();
+    auto& editor = *rig.view.child<juce::TextEditor>("editFilterTerms");
+
+    rig.press("labelFilterText");
+    EXPECT_TRUE(editor.isVisible());
+    rig.view.textEditorFocusLost(editor);
+    EXPECT_TRUE(rig.service.log.isEmpty()) << "an unchanged filter asks nothing";
+    EXPECT_FALSE(editor.isVisible());
+
+    rig.press("labelFilterText");
+    editor.setText("Preset 1", false);
+    rig.view.textEditorReturnKeyPressed(editor);
+    rig.view.textEditorFocusLost(editor);
+    rig.settle();
+    EXPECT_EQ(rig.service.log.joinIntoString(" | "), "preset p1 n15 filter Preset 1");
+    EXPECT_EQ(rig.label("labelFilterText"), "Preset 1");
+    // Preset 1 and 10..19.
+    EXPECT_EQ(rig.label("labelTabNumPresets"), "(11)");
+    EXPECT_EQ(rig.position(), "1 of 11");
+
+    rig.service.log.clear();
+    rig.press("labelClearFilterText");
+    rig.press("labelClearFilterText");
+    EXPECT_EQ(rig.service.log.joinIntoString(" | "), "preset p1 n15 | preset p1 n15");
+    EXPECT_EQ(rig.label("labelFilterText"), "");
+    EXPECT_EQ(rig.pager().currentPage, 1);
+}
+
+TEST(MorvikChangeView, ASortIsSharedByBothTabsAndPutsThePagerOnPageOne)
+{
+    MorvikChangeRig rig;
+    rig.open();
+    rig.pagerTo(2);
+    rig.service.log.clear();
+    rig.table(MorvikChange::presetsTab).post({ExchangeResultTable::eventSorted, 0, "downloads", true});
+    rig.settle();
+    EXPECT_EQ(rig.service.log.joinIntoString(" | "), "preset p1 n15 sort downloads+");
+    EXPECT_EQ(rig.pager().currentPage, 1);
+    rig.press("labelTabOverlayCab");
+    rig.press("labelClearFilterText");
+    EXPECT_EQ(rig.service.log[1], "cab p1 n15 sort downloads+");
+}
+
+TEST(MorvikChangeView, PagingAndNextAndPreviousCrossPageEnds)
+{
+    MorvikChangeRig rig;
+    rig.open();
+    auto& table = rig.table(MorvikChange::presetsTab);
+    auto* next = rig.details().btnNextPreset.get();
+    auto* previous = rig.details().btnPreviousPreset.get();
+    rig.service.log.clear();
+
+    rig.detailsEvent(next);
+    EXPECT_EQ(table.selected, 1);
+    table.selected = 14;
+    rig.detailsEvent(next);
+    EXPECT_EQ(rig.service.log.joinIntoString(" | "), "preset p2 n15");
+    EXPECT_EQ(table.selected, 0);
+    EXPECT_EQ(rig.pager().currentPage, 2);
+    EXPECT_EQ(rig.position(), "16 of 31");
+
+    table.selected = 14;
+    rig.detailsEvent(next);
+    EXPECT_EQ(rig.service.log[1], "preset p3 n15");
+    EXPECT_EQ(rig.position(), "31 of 31");
+    rig.detailsEvent(next);
+    EXPECT_EQ(rig.service.log.size(), 2) << "no page after the last";
+
+    rig.detailsEvent(previous);
+    EXPECT_EQ(rig.service.log[2], "preset p2 n15");
+    EXPECT_EQ(table.selected, 14);
+    EXPECT_GT(table.scrolledToTop, 0);
+    EXPECT_EQ(rig.position(), "30 of 31");
+
+    rig.pagerTo(1);
+    EXPECT_EQ(rig.service.log[3], "preset p1 n15");
+    table.selected = 0;
+    rig.detailsEvent(previous);
+    EXPECT_EQ(rig.service.log.size(), 4) << "nothing before page 1";
+}
+
+TEST(MorvikChangeView, APerPageChangeKeepsTheSelectedItemAndAllHidesThePager)
+{
+    MorvikChangeRig rig(45, 3);
+    rig.open();
+    rig.pagerTo(3);
+    rig.table(MorvikChange::presetsTab).selected = 9; // item 40
+    rig.service.log.clear();
+    rig.menus.choices = {50};
+    rig.click("btnResultsPerPage");
+    EXPECT_EQ(rig.service.log.joinIntoString(" | "), "preset p1 n50");
+    EXPECT_EQ(rig.table(MorvikChange::presetsTab).selected, 39);
+    EXPECT_EQ(rig.position(), "40 of 45");
+    EXPECT_EQ(rig.view.child<QVSPaintedButton>("btnResultsPerPage")->displayName, "50  " + mark);
+
+    rig.menus.choices = {1};
+    rig.click("btnResultsPerPage");
+    EXPECT_EQ(rig.service.log[1], "preset p1 n1");
+    EXPECT_EQ(rig.table(MorvikChange::presetsTab).selected, 39);
+    EXPECT_FALSE(rig.pager().isVisible());
+    rig.table(MorvikChange::presetsTab).selected = 44;
+    rig.detailsEvent(rig.details().btnNextPreset.get());
+    EXPECT_EQ(rig.service.log.size(), 2) << "All has one page";
+    ASSERT_EQ(rig.menus.menus.size(), 2u);
+    juce::StringArray texts;
+    for (auto& item : rig.menus.menus[0])
+        texts.add(item.text);
+    EXPECT_EQ(texts.joinIntoString(","), "15,30,50,100,200,All");
+}
+
+TEST(MorvikChangeView, PerPageCaptions)
+{
+    const std::pair<int, juce::String> cases[] = {
+        {15, "15  " + mark}, {100, "100 " + mark}, {200, "200 " + mark}, {1, "All  " + mark}};
+    for (const auto& [count, caption] : cases)
+        EXPECT_EQ(resultsPerPageCaption(count), caption) << count;
+}
+
+TEST(MorvikChangeView, SwitchingTabsRestoresEachTabsFilterPageSizePagerAndTotal)
+{
+    MorvikChangeRig rig(31, 20);
+    rig.open();
+    auto& editor = *rig.view.child<juce::TextEditor>("editFilterTerms");
+    rig.pagerTo(2);
+    rig.press("labelTabOverlayCab");
+    EXPECT_FALSE(rig.view.child("tabPreset")->isVisible());
+    EXPECT_TRUE(rig.view.child("tabCab")->isVisible());
+    EXPECT_TRUE(rig.details().btnAuditionTo->isVisible());
+    EXPECT_FALSE(rig.table(MorvikChange::presetsTab).isVisible());
+    editor.setText("Cab 1", false);
+    rig.view.textEditorFocusLost(editor);
+    rig.settle();
+    EXPECT_EQ(rig.label("labelTabNumCabs"), "(11)");
+    EXPECT_EQ(rig.pager().pageCount, 1);
+    EXPECT_FALSE(rig.pager().isVisible());
+    EXPECT_EQ(rig.position(), "1 of 11");
+
+    rig.press("labelTabOverlayPreset");
+    EXPECT_EQ(rig.label("labelFilterText"), "");
+    EXPECT_EQ(editor.getText(), "");
+    EXPECT_TRUE(rig.pager().isVisible());
+    EXPECT_EQ(rig.pager().currentPage, 2);
+    EXPECT_EQ(rig.pager().totalResults, 31);
+    EXPECT_FALSE(rig.details().btnAuditionTo->isVisible());
+
+    rig.press("labelTabOverlayCab");
+    EXPECT_EQ(rig.label("labelFilterText"), "Cab 1");
+    EXPECT_EQ(rig.pager().totalResults, 11);
+}
+
+TEST(MorvikChangeView, ThePagerShowsFivePageWindowsAndItsArrowsFollowThePage)
+{
+    MorvikChangeRig rig(15 * 9, 1);
+    rig.open();
+    auto numbers = [&]
+    {
+        juce::StringArray s;
+        for (auto* b : rig.pager().pageButtons)
+            s.add(b->displayName.trim());
+        return s.joinIntoString(" ");
+    };
+    EXPECT_EQ(numbers(), "1 2 3 4 5");
+    EXPECT_FALSE(rig.pager().btnPrev->isEnabled());
+    EXPECT_TRUE(rig.pager().btnNext->isEnabled());
+    rig.pagerTo(5);
+    rig.pager().updatePageButtons();
+    EXPECT_EQ(numbers(), "3 4 5 6 7");
+    rig.pagerTo(9);
+    rig.pager().updatePageButtons();
+    EXPECT_EQ(numbers(), "5 6 7 8 9");
+    EXPECT_FALSE(rig.pager().btnNext->isEnabled());
+    EXPECT_TRUE(rig.pager().btnFirst->isEnabled());
+}
+
+TEST(MorvikChangeView, EmptyTabsAndTheProductChooser)
+{
+    MorvikChangeRig rig(0, 0);
+    rig.open();
+    EXPECT_EQ(rig.position(), "0 of 0");
+    EXPECT_EQ(rig.label("labelTabNumPresets"), "(0)");
+    EXPECT_EQ(rig.table(MorvikChange::presetsTab).rowCount, 15);
+    EXPECT_FALSE(rig.pager().isVisible());
+    // The built-in skin has no product chooser; its menu never opens.
+    EXPECT_EQ(rig.view.child("labelSearchProducts"), nullptr);
+    rig.view.showProductMenu();
+    EXPECT_TRUE(rig.menus.menus.empty());
+}
+
+TEST(MorvikChangeView, ChoosersChangeNothingUntilTheNextSearch)
+{
+    MorvikChangeRig rig;
+    rig.open();
+    rig.service.log.clear();
+    rig.menus.choices = {3, 2};
+    rig.click("labelSearchFields");
+    rig.click("labelSearchSetups");
+    EXPECT_TRUE(rig.service.log.isEmpty());
+    EXPECT_EQ(rig.label("labelSearchFields"), "Description");
+    EXPECT_EQ(rig.label("labelSearchSetups"), "Direct/FRFR");
+    rig.click("btnSearch");
+    ASSERT_FALSE(rig.service.queries.empty());
+    EXPECT_EQ(rig.service.queries.back().field, 3);
+    EXPECT_EQ(rig.service.queries.back().setup, 2);
+}
+
+TEST(MorvikChangeDetails, ShowsEachTabsTextsWithYesAndNo)
+{
+    MorvikChangeRig rig;
+    auto& d = rig.details();
+    ExchangeResult cab;
+    cab.name = "Cab A";
+    cab.author = "Ann";
+    cab.cabtype = "2x12";
+    cab.quillet = false;
+    cab.live = true;
+    d.showResult(&cab, 1);
+    EXPECT_EQ(d.labelName->getText(), "Cab A");
+    EXPECT_EQ(d.labelAuthor->getText(), "Author: Ann");
+    EXPECT_EQ(d.labelArtist->getText(), "Type: 2x12");
+    EXPECT_EQ(d.labelSong->getText(), "Quillet: N");
+    EXPECT_EQ(d.labelInstrument->getText(), "Tonematch of a live amp/cab: Y");
+    EXPECT_EQ(d.descriptionText->getText(), "Description: ");
+
+    ExchangeResult preset;
+    preset.name = "Lead";
+    preset.artist = "Band";
+    preset.song = "Song";
+    preset.instrument = "Strat";
+    preset.description = "Bright";
+    d.showResult(&preset, 0);
+    EXPECT_EQ(d.labelArtist->getText(), "Band/Artist/Player: Band");
+    EXPECT_EQ(d.labelSong->getText(), "Song: Song");
+    EXPECT_EQ(d.labelInstrument->getText(), "Instrument: Strat");
+    EXPECT_EQ(d.descriptionText->getText(), "Description: Bright");
+
+    d.showResult(&preset, 2);
+    d.showResult(nullptr, 0);
+    EXPECT_EQ(d.labelName->getText(), "Lead");
+    d.clearDetails();
+    EXPECT_EQ(d.labelName->getText(), "");
+    EXPECT_EQ(d.descriptionText->getText(), "");
+}
+
+TEST(MorvikChangeDetails, ButtonsPostNothingWhileDisabledAndTheScratchpadMenuSetsTheCaption)
+{
+    MorvikChangeRig rig;
+    rig.open(6);
+    auto& d = rig.details();
+    EXPECT_EQ(d.btnAuditionTo->displayName, "Scratchpad 1 " + mark);
+    d.setEnabled(false);
+    rig.service.log.clear();
+    rig.detailsEvent(d.btnSaveToDevice.get());
+    EXPECT_TRUE(rig.service.log.isEmpty());
+    d.setEnabled(true);
+
+    rig.menus.choices = {3};
+    rig.detailsEvent(d.btnAuditionTo.get());
+    ASSERT_EQ(rig.menus.menus.size(), 1u);
+    EXPECT_EQ(rig.menus.menus[0].size(), 6u);
+    EXPECT_EQ(rig.menus.menus[0][5].text, "Scratchpad 6");
+    EXPECT_EQ(d.btnAuditionTo->displayName, "Scratchpad 3 " + mark);
+    EXPECT_EQ(d.scratchpadIndex, 2);
+
+    rig.press("labelTabOverlayCab");
+    rig.detailsEvent(d.btnAudition.get());
+    EXPECT_EQ(rig.view.auditions.joinIntoString("|"), "audition cab 15 to 2");
+
+    // A dismissed menu, or none to offer, changes nothing.
+    d.scratchpadCount = 0;
+    rig.detailsEvent(d.btnAuditionTo.get());
+    EXPECT_EQ(d.scratchpadIndex, 2);
+}
+
+TEST(MorvikChangeActions, AutoAuditionAuditionsASelectOnceAndNotAgainAfterTheRefresh)
+{
+    MorvikChangeRig rig;
+    rig.open();
+    rig.details().autoAuditionCheckbox->setToggleState(true, juce::dontSendNotification);
+    rig.service.log.clear();
+    rig.table(MorvikChange::presetsTab).userSelects(2);
+    rig.settle();
+    EXPECT_EQ(rig.service.log.joinIntoString(" | "), "download 1 preset_2.syx | count 1 2 | preset p1 n15");
+    EXPECT_EQ(rig.view.auditions.joinIntoString("|"), "audition preset 16");
+    // The device side has the controls until it is done.
+    EXPECT_FALSE(rig.view.child("btnSearch")->isEnabled());
+    EXPECT_TRUE(rig.view.child("labelTableListBoxHeaderOverlay")->isVisible());
+    EXPECT_TRUE(rig.view.child("closeSmallX")->isEnabled());
+    rig.view.setControlsEnabled(true);
+    EXPECT_TRUE(rig.view.child("btnSearch")->isEnabled());
+}
+
+TEST(MorvikChangeActions, ADoubleClickAuditionsWithAutoAuditionOffAndAPlainSelectDoesNot)
+{
+    MorvikChangeRig rig;
+    rig.open();
+    rig.table(MorvikChange::presetsTab).userSelects(1);
+    rig.settle();
+    EXPECT_TRUE(rig.view.auditions.isEmpty());
+    EXPECT_EQ(rig.details().labelName->getText(), "Preset 2");
+    EXPECT_EQ(rig.position(), "2 of 31");
+    rig.table(MorvikChange::presetsTab).userSelects(1, ExchangeResultTable::eventDoubleClicked);
+    rig.settle();
+    EXPECT_EQ(rig.view.auditions.joinIntoString("|"), "audition preset 16");
+    // Events of the table not shown are ignored.
+    rig.table(MorvikChange::cabsTab).userSelects(1, ExchangeResultTable::eventDoubleClicked);
+    rig.settle();
+    EXPECT_EQ(rig.view.auditions.size(), 1);
+}
+
+TEST(MorvikChangeActions, ARefusedDownloadSaysWhyAndChangesNothing)
+{
+    MorvikChangeRig rig;
+    rig.open();
+    rig.service.refuseWith = "the file is not a preset of this model";
+    rig.service.log.clear();
+    rig.detailsEvent(rig.details().btnAudition.get());
+    EXPECT_EQ(rig.service.log.joinIntoString(" | "), "download 1 preset_0.syx");
+    EXPECT_TRUE(rig.view.auditions.isEmpty());
+    ASSERT_EQ(rig.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(rig.dialogs.boxes[0].title, "Morvik-Change");
+    EXPECT_TRUE(rig.dialogs.boxes[0].message.contains("not a preset of this model"));
+    EXPECT_TRUE(rig.view.child("btnSearch")->isEnabled());
+    EXPECT_TRUE(rig.details().btnAudition->isEnabled());
+}
+
+TEST(MorvikChangeActions, SaveToDiskWritesTheBytesAndKeepsHostileNamesInsideTheFolder)
+{
+    MorvikChangeRig rig;
+    rig.open();
+    auto folder = rig.settingsFolder.getChildFile("saved");
+    folder.createDirectory();
+    rig.settings->mruDirectory = folder.getFullPathName();
+
+    rig.dialogs.files = {folder.getChildFile("abc")};
+    rig.detailsEvent(rig.details().btnSaveToDisk.get());
+    EXPECT_EQ(rig.dialogs.chooserTitles[0], "Save Preset to Disk");
+    EXPECT_EQ(rig.dialogs.proposals[0], folder.getChildFile("preset_0.syx").getFullPathName());
+    juce::MemoryBlock written;
+    ASSERT_TRUE(folder.getChildFile("abc.syx").loadFileAsData(written));
+    EXPECT_EQ(written, FakeExchange::fileBytes("preset_0.syx"));
+    EXPECT_EQ(rig.settings->mruDirectory, folder.getFullPathName() + "/");
+
+    rig.dialogs.files = {folder.getChildFile("abc.SYX")};
+    rig.detailsEvent(rig.details().btnSaveToDisk.get());
+    EXPECT_TRUE(folder.getChildFile("abc.SYX").existsAsFile());
+    EXPECT_FALSE(folder.getChildFile("abc.SYX.syx").exists());
+
+    const std::pair<juce::String, juce::String> names[] = {{"../../etc/passwd", "passwd"},
+                                                           {"..", "download.syx"},
+                                                           {"a\\..\\b:c?.syx", "bc.syx"},
+                                                           {"", "download.syx"},
+                                                           {"dir/", "download.syx"}};
+    for (const auto& [server, proposed] : names)
+    {
+        const auto file = proposedDownloadFile(folder, server);
+        EXPECT_EQ(file.getParentDirectory(), folder) << server;
+        EXPECT_EQ(file.getFileName(), proposed) << server;
+    }
+}
+
+TEST(MorvikChangeActions, AFailedSaveShowsItsTextAndLeavesTheFolderSetting)
+{
+    MorvikChangeRig rig;
+    rig.open();
+    // A "folder" that is a file fails for every user; a read-only folder
+    // fails too unless the tests run as root.
+    auto blocker = rig.settingsFolder.getChildFile("plain-file");
+    blocker.replaceWithText("x");
+    auto locked = rig.settingsFolder.getChildFile("locked");
+    locked.createDirectory();
+    locked.setReadOnly(true, false);
+    const auto before = rig.settingsFolder.getFullPathName();
+    rig.settings->mruDirectory = before;
+    rig.dialogs.files = {blocker.getChildFile("x.syx"), locked.getChildFile("y")};
+    rig.detailsEvent(rig.details().btnSaveToDisk.get());
+    rig.detailsEvent(rig.details().btnSaveToDisk.get());
+    locked.setReadOnly(false, false);
+    const bool lockedFailed = ! locked.getChildFile("y.syx").exists();
+    ASSERT_EQ(rig.dialogs.boxes.size(), lockedFailed ? 2u : 1u);
+    for (auto& box : rig.dialogs.boxes)
+    {
+        EXPECT_EQ(box.title, "Morvik-Change");
+        EXPECT_TRUE(box.message.isNotEmpty());
+    }
+    if (lockedFailed)
+    {
+        EXPECT_EQ(rig.settings->mruDirectory, before);
+    }
+}
+
+TEST(MorvikChangeActions, ClosingDuringAStalledSearchCancelsItAndGivesTheControlsBack)
+{
+    MorvikChangeRig rig;
+    rig.service.stalled = true;
+    rig.open();
+    EXPECT_TRUE(rig.view.isBusy());
+    EXPECT_FALSE(rig.view.child("btnSearch")->isEnabled());
+    // Still painting while it waits.
+    auto snapshot = rig.view.createComponentSnapshot(rig.view.getLocalBounds());
+    EXPECT_TRUE(snapshot.isValid());
+    rig.view.close();
+    EXPECT_EQ(rig.service.cancels, 1);
+    EXPECT_FALSE(rig.view.isBusy());
+    EXPECT_FALSE(rig.view.child("labelTableListBoxHeaderOverlay")->isVisible());
+    // A stalled answer that still comes is dropped.
+    rig.service.stalled = false;
+    rig.settle();
+    EXPECT_EQ(rig.label("labelTabNumPresets"), "");
+    EXPECT_TRUE(rig.service.log.size() == 1);
+    // The search that never finished runs again on the next opening.
+    rig.open();
+    EXPECT_EQ(rig.label("labelTabNumPresets"), "(31)");
+    EXPECT_TRUE(rig.view.child("btnSearch")->isEnabled());
+}
+
+TEST(MorvikChangeActions, WithoutAHostTheOpeningSaysSoOnceAndAsksNothing)
+{
+    MorvikChangeRig rig;
+    rig.service.host = false;
+    rig.open();
+    rig.view.close();
+    rig.open();
+    EXPECT_TRUE(rig.service.log.isEmpty());
+    ASSERT_EQ(rig.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(rig.dialogs.boxes[0].title, "Morvik-Change");
+    EXPECT_TRUE(rig.dialogs.boxes[0].message.contains("EXCHANGE_HOST"));
+}
+
+TEST(MorvikChangeActions, EscapeAndTheSmallCloseButtonCloseEvenWithTheControlsOff)
+{
+    MorvikChangeRig rig;
+    rig.open();
+    rig.view.setControlsEnabled(false);
+    EXPECT_TRUE(rig.view.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_FALSE(rig.view.isVisible());
+    EXPECT_FALSE(rig.view.keyPressed(juce::KeyPress('a')));
+    rig.open();
+    rig.view.setControlsEnabled(false);
+    rig.view.buttonClicked(rig.view.child<juce::Button>("closeSmallX"));
+    EXPECT_FALSE(rig.view.isVisible());
+}
+
+TEST(MorvikChangeSkin, EveryChildHasItsDesignBounds)
+{
+    MorvikChangeRig rig;
+    const std::pair<const char*, juce::Rectangle<int>> expected[] = {
+        {"closeSmallX", {1000, 16, 16, 16}},
+        {"searchBackground", {257, 10, 394, 29}},
+        {"editSearchTerms", {261, 13, 385, 23}},
+        {"labelSearchText", {261, 13, 385, 23}},
+        {"btnSearch", {657, 12, 65, 24}},
+        {"tabPreset", {25, 52, 207, 32}},
+        {"tabCabBack", {234, 52, 207, 31}},
+        {"labelTabOverlayCab", {234, 52, 207, 32}},
+        {"filterBackground", {105, 89, 205, 21}},
+        {"labelColumnHeaderDownloads", {949, 118, 50, 21}},
+        {"tableListBoxPresets", {9, 119, 1007, 351}},
+        {"tableListBoxCabs", {9, 119, 1007, 351}},
+        {"detailsComponent", {9, 477, 1007, 162}},
+        {"windowSplitter", {9, 470, 1007, 5}},
+    };
+    for (const auto& [name, bounds] : expected)
+    {
+        auto* c = rig.view.child(name);
+        ASSERT_NE(c, nullptr) << name;
+        EXPECT_EQ(c->getBounds(), bounds) << name;
+        if (auto* r = dynamic_cast<QVSResizableComponent*>(c); r != nullptr && ! r->designBounds.isEmpty())
+        {
+            EXPECT_EQ(r->designBounds, bounds) << name;
+        }
+    }
+    EXPECT_EQ(rig.view.getBounds(), juce::Rectangle<int>(0, 0, 1024, 646));
+    EXPECT_FALSE(rig.view.isVisible());
+    EXPECT_FALSE(rig.view.child("tabPresetBack")->isVisible());
+    EXPECT_FALSE(rig.view.child("tabCab")->isVisible());
+    EXPECT_FALSE(rig.view.child("editSearchTerms")->isVisible());
+    EXPECT_FALSE(rig.pager().isVisible());
+    EXPECT_EQ(rig.view.getChildComponent(rig.view.getNumChildComponents() - 1), &rig.pager());
+    EXPECT_EQ(rig.pager().getRight(), 737 + 269);
+    EXPECT_EQ(rig.details().descriptionMargin, 6);
+    EXPECT_EQ(rig.details().labelSelectedItemIndex->getBounds(), juce::Rectangle<int>(144, 3, 110, 24));
+    EXPECT_FALSE(rig.details().btnAuditionTo->isVisible());
+    EXPECT_EQ(rig.label("labelSearchText"), "Enter Search Terms");
+    EXPECT_EQ(rig.view.shownTable, rig.view.table(MorvikChange::presetsTab));
+
+    // Moving the splitter moves the table's bottom and the panel's top.
+    auto* splitter = rig.view.child<QVSWindowSplitter>("windowSplitter");
+    splitter->setTopLeftPosition(9, 400);
+    rig.view.fitToSplitter(rig.view.table(MorvikChange::presetsTab));
+    EXPECT_EQ(rig.view.table(MorvikChange::presetsTab)->getBottom(), 400);
+    EXPECT_EQ(rig.details().getY(), 405);
+    EXPECT_EQ(rig.details().getBottom(), 477 + 162);
+    EXPECT_EQ(rig.details().descriptionText->getBottom(), rig.details().getHeight() - 6);
+}
+
+TEST(MorvikChangeSkin, MissingEntriesAreToleratedAndARepeatedNameReplacesTheEarlierChild)
+{
+    PaneSkin skin("<MorvikChangeDlg backgroudBounds=\"0,0,300,200\">"
+                  "<Widget name=\"labelTabNumPresets\" positionX=\"1\" positionY=\"2\" width=\"30\" height=\"10\"/>"
+                  "<Widget name=\"labelTabNumPresets\" positionX=\"5\" positionY=\"6\" width=\"40\" height=\"12\"/>"
+                  "<Widget name=\"labelTabNumpresets\" positionX=\"9\" positionY=\"9\" width=\"9\" height=\"9\"/>"
+                  "</MorvikChangeDlg>");
+    FakeExchange service(20, 0);
+    RecordingExchange view;
+    view.attach(&skin.skin, nullptr, &service, {});
+    EXPECT_EQ(view.getBounds(), juce::Rectangle<int>(0, 0, 300, 200));
+    EXPECT_EQ(view.getNumChildComponents(), 1);
+    EXPECT_EQ(view.child("labelTabNumPresets")->getBounds(), juce::Rectangle<int>(5, 6, 40, 12));
+    EXPECT_EQ(view.child("labelTabNumpresets"), nullptr);
+    EXPECT_EQ(view.pager(), nullptr);
+    EXPECT_EQ(view.details(), nullptr);
+
+    FirmwareInfo firmware;
+    SystemInfo system;
+    view.setDeviceInfo(firmware, system, 0);
+    while (service.answer())
+        ;
+    EXPECT_EQ(view.child<juce::Label>("labelTabNumPresets")->getText(), "(20)");
+    view.updateResultLabels();
+    view.selectTab(nullptr);
+    view.setControlsEnabled(false);
+    view.setResultsPerPage(30);
+    view.showSearchFieldMenu();
+    EXPECT_FALSE(view.keyPressed(juce::KeyPress('x')));
+}
+
+TEST(MorvikChangeActions, WithoutADeviceSideAnAuditionLeavesTheControlsOn)
+{
+    MorvikChangeRig rig;
+    MorvikChangeDlg dialog;
+    FakeTable* presets = nullptr;
+    dialog.attach(&builtInSkin(), rig.settings.get(), &rig.service,
+                  [&](const juce::XmlElement& entry, const SkinManager&)
+                  {
+                      auto t = std::make_unique<FakeTable>();
+                      if (entry.getStringAttribute("name") == "tableListBoxPresets")
+                          presets = t.get();
+                      return t;
+                  });
+    FirmwareInfo firmware;
+    SystemInfo system;
+    dialog.setDeviceInfo(firmware, system, 0);
+    rig.settle();
+    ASSERT_NE(presets, nullptr);
+    presets->userSelects(0, ExchangeResultTable::eventDoubleClicked);
+    rig.settle();
+    EXPECT_TRUE(rig.service.log.contains("download 1 preset_0.syx"));
+    EXPECT_TRUE(dialog.child("btnSearch")->isEnabled());
+    EXPECT_FALSE(dialog.child("labelTableListBoxHeaderOverlay")->isVisible());
+}
+
+TEST(MorvikChangeView, TheProductChooserShowsOnlyOnThePresetsTabAndOnlyAfterATabSwitch)
+{
+    juce::String section = "<MorvikChangeDlg backgroudBounds=\"0,0,500,300\">";
+    for (auto* tab : {"tabPreset", "tabPresetBack", "tabCab", "tabCabBack", "searchProductsBackground"})
+        section << "<Widget name=\"" << tab << "\" upImage=\"b.png\" width=\"20\" height=\"10\"/>";
+    for (auto* label : {"labelTabOverlayPreset", "labelTabOverlayCab", "labelSearchProducts"})
+        section << "<Widget name=\"" << label << "\" width=\"20\" height=\"10\"/>";
+    PaneSkin skin(section + "</MorvikChangeDlg>");
+    ScopedModelId model(5);
+    FakeExchange service(3, 3);
+    RecordingExchange view;
+    view.attach(&skin.skin, nullptr, &service, {});
+    FirmwareInfo firmware;
+    SystemInfo system;
+    view.setDeviceInfo(firmware, system, 0);
+    while (service.answer())
+        ;
+    auto* products = view.child("labelSearchProducts");
+    ASSERT_NE(products, nullptr);
+    EXPECT_FALSE(products->isVisible()) << "an empty product list hides it";
+    EXPECT_EQ(view.child<juce::Label>("labelSearchProducts")->getText(), lookupCodeText(DeviceModelNames, 5));
+
+    auto pressOn = [&](const char* name) { view.mouseDown(MorvikChangeRig::pressOn(*view.child(name))); };
+    pressOn("labelTabOverlayCab");
+    EXPECT_FALSE(products->isVisible());
+    EXPECT_EQ(view.currentTab, (int) MorvikChange::cabsTab);
+    pressOn("labelTabOverlayPreset");
+    EXPECT_TRUE(products->isVisible());
+    EXPECT_TRUE(view.child("searchProductsBackground")->isVisible());
+    // The tab already in front only refreshes what it shows.
+    pressOn("labelTabOverlayPreset");
+    EXPECT_EQ(view.currentTab, (int) MorvikChange::presetsTab);
+    EXPECT_TRUE(view.child("tabPreset")->isVisible());
+    EXPECT_FALSE(view.child("tabCab")->isVisible());
+
+    RecordingMenus menus;
+    view.showProductMenu();
+    EXPECT_TRUE(menus.menus.empty()) << "nothing fills the product list";
+}
