@@ -1,50 +1,204 @@
 #include "librarian/BrowserListComponent.h"
 
+#include "librarian/BrowserChooserDlg.h"
+#include "midi/TextUtils.h"
+#include "model/Kr5GlobalConfiguration.h"
+#include "model/UiTextTable.h"
 #include "ui/DesktopLauncher.h"
+#include "ui/DialogLayer.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
+const char* const alertTitle = "KR5-Edit";
+const char* const gridDropRefusal = "Dragging from the memory locations to the Browser is not currently supported.";
+const char* const bankSizeWarning = "Banks can contain up to 128 entries. Please delete from the browser all entries "
+                                    "except those to be included in your bank.";
+
+const juce::Colour textColour(0xFFE8E9EB);
+const juce::Colour captionColour(0xFFA3A8B0);
+const juce::Colour accentColour(0xFFFFBC00);
+const juce::Colour selectedColour(0xFF33373D);
+
+// Puts the list into the order of the keys; ties keep the order found.
+template <typename Key>
+void reorder(juce::OwnedArray<BrowserEntry>& list, std::vector<std::pair<Key, BrowserEntry*>> keyed)
+{
+    std::sort(keyed.begin(), keyed.end(),
+              [](const auto& a, const auto& b)
+              {
+                  if (a.first < b.first)
+                      return true;
+                  if (b.first < a.first)
+                      return false;
+                  return a.second->runningIndex < b.second->runningIndex;
+              });
+    list.clear(false);
+    for (auto& k : keyed)
+        list.add(k.second);
+}
+
+// Each file is asked for its time once; a file that is gone sorts last.
+void sortByFileTime(juce::OwnedArray<BrowserEntry>& list)
+{
+    std::vector<std::pair<std::pair<bool, juce::int64>, BrowserEntry*>> keyed;
+    keyed.reserve((size_t) list.size());
+    for (auto* e : list)
+    {
+        const juce::File f(e->path);
+        const bool missing = e->path.isEmpty() || ! juce::File::isAbsolutePath(e->path) || ! f.existsAsFile();
+        keyed.push_back({{missing, missing ? 0 : f.getLastModificationTime().toMilliseconds()}, e});
+    }
+    reorder(list, std::move(keyed));
+}
+
+void sortByRunningIndex(juce::OwnedArray<BrowserEntry>& list)
+{
+    std::vector<std::pair<int32_t, BrowserEntry*>> keyed;
+    for (auto* e : list)
+        keyed.push_back({e->runningIndex, e});
+    reorder(list, std::move(keyed));
+}
+
 struct NameOrder
 {
-    static int compareElements(const BrowserEntry* a, const BrowserEntry* b) { return a->name.compareNatural(b->name); }
-};
-
-struct AddedOrder
-{
     static int compareElements(const BrowserEntry* a, const BrowserEntry* b)
     {
-        return a->runningIndex < b->runningIndex ? -1 : (a->runningIndex > b->runningIndex ? 1 : 0);
-    }
-};
-
-// Older files first; an entry whose file is gone keeps its place.
-struct DateOrder
-{
-    static int compareElements(const BrowserEntry* a, const BrowserEntry* b)
-    {
-        const juce::File fa(a->path), fb(b->path);
-        if (! fa.existsAsFile() || ! fb.existsAsFile())
-            return 0;
-        const auto ta = fa.getLastModificationTime().toMilliseconds();
-        const auto tb = fb.getLastModificationTime().toMilliseconds();
-        return ta < tb ? -1 : (ta > tb ? 1 : 0);
+        return compareNamesNatural(&a->name, &b->name);
     }
 };
 } // namespace
 
-BrowserListComponent::BrowserListComponent() = default;
+BrowserListComponent::BrowserListComponent()
+{
+    juce::String printable;
+    for (char c = ' '; c <= '~'; ++c)
+        printable += c;
+    searchField.setInputRestrictions(31, printable);
+    searchField.setTextToShowWhenEmpty("Search", captionColour);
+    searchField.addListener(this);
+    addAndMakeVisible(searchField);
+    searchClear.addListener(this);
+    searchClear.setAlwaysOnTop(true);
+    addAndMakeVisible(searchClear);
+    setWantsKeyboardFocus(true);
+}
 
-BrowserListComponent::~BrowserListComponent() = default;
+BrowserListComponent::~BrowserListComponent()
+{
+    setScanDialog(nullptr);
+}
 
-// The scan dialog, the file choosers and the bank writer come with the
-// librarian; until then these commands leave the list as it is.
-void BrowserListComponent::openDirectory() {}
+void BrowserListComponent::setScanDialog(BrowserChooserDlg* dialog)
+{
+    if (scanDialog != nullptr)
+        scanDialog->removeChangeListener(this);
+    scanDialog = dialog;
+    if (scanDialog != nullptr)
+    {
+        scanDialog->addChangeListener(this);
+        if (configuration == nullptr)
+            configuration = scanDialog->configuration;
+        if (texts == nullptr)
+            texts = scanDialog->texts;
+    }
+}
 
-void BrowserListComponent::openBankFile() {}
+juce::String BrowserListComponent::text(int id, const char* fallback) const
+{
+    juce::String out(fallback);
+    if (texts != nullptr)
+        texts->getText(id, out);
+    return out;
+}
 
-void BrowserListComponent::saveAsBank() {}
+bool BrowserListComponent::recurseSetting() const
+{
+    return configuration == nullptr || configuration->browserRecurseDirectories;
+}
+
+void BrowserListComponent::openDirectory()
+{
+    if (scanDialog != nullptr)
+        scanDialog->show(identity, mode, {}, recurseSetting(), false);
+}
+
+void BrowserListComponent::openBankFile()
+{
+    if (scanDialog == nullptr)
+        return;
+    juce::String start;
+    if (configuration != nullptr)
+        start = configuration->mruDirImport;
+    GlobalConfiguration::ensureFolder(start);
+    juce::Component::SafePointer<BrowserListComponent> self(this);
+    dialogLayer().chooseFileToOpen(text(20, "Import Preset"), juce::File(start), "*.syx",
+                                   [self](const juce::File& chosen)
+                                   {
+                                       if (self == nullptr || chosen == juce::File() || self->scanDialog == nullptr)
+                                           return;
+                                       self->scanDialog->show(self->identity, self->mode, {chosen.getFullPathName()},
+                                                              self->recurseSetting(), false);
+                                   });
+}
+
+void BrowserListComponent::filesDropped(const juce::StringArray& paths, bool shiftHeld)
+{
+    if (scanDialog == nullptr || paths.isEmpty())
+        return;
+    auto sorted = paths;
+    sorted.sortNatural();
+    scanDialog->show(identity, mode, sorted, recurseSetting(), shiftHeld);
+}
+
+void BrowserListComponent::saveAsBank()
+{
+    saveAsBank(juce::ModifierKeys::getCurrentModifiers().isShiftDown());
+}
+
+void BrowserListComponent::saveAsBank(bool shiftHeld)
+{
+    auto* list = getCurrentList();
+    if (list == nullptr)
+        return;
+    if (list->size() > maxBankEntries && ! shiftHeld)
+    {
+        dialogLayer().alert(alertTitle, text(99, bankSizeWarning), DialogLayer::Shown::asynchronously);
+        return;
+    }
+    // The bank is what the list holds now, whatever happens while the
+    // chooser is open.
+    juce::MemoryBlock bank;
+    for (auto* e : *list)
+        bank.append(e->data.getData(), e->data.getSize());
+
+    juce::String start;
+    if (configuration != nullptr)
+        start = configuration->mruDirectory;
+    GlobalConfiguration::ensureFolder(start);
+    juce::Component::SafePointer<BrowserListComponent> self(this);
+    dialogLayer().chooseFileToSave(text(98, "Save As Bank"), juce::File(start), "*.syx",
+                                   [self, bank](const juce::File& chosen)
+                                   {
+                                       if (chosen == juce::File())
+                                           return;
+                                       auto target = chosen;
+                                       if (! target.hasFileExtension(".syx"))
+                                           target = juce::File(target.getFullPathName() + ".syx");
+                                       juce::String error;
+                                       saveDataToFile(error, target.getFullPathName(), bank);
+                                       if (error.isNotEmpty())
+                                       {
+                                           dialogLayer().alert(alertTitle, error, DialogLayer::Shown::asynchronously);
+                                           return;
+                                       }
+                                       if (self != nullptr && self->configuration != nullptr)
+                                           self->configuration->mruDirectory =
+                                               target.getParentDirectory().getFullPathName();
+                                   });
+}
 
 void BrowserListComponent::clearFavorites()
 {
@@ -55,7 +209,10 @@ void BrowserListComponent::clearFavorites()
         cell.favouriteMark = false;
     }
     if (showOnlyFavorites)
+    {
+        showOnlyFavorites = false;
         sortEntries(unsorted);
+    }
     repaint();
 }
 
@@ -64,11 +221,13 @@ void BrowserListComponent::removeSelectedEntries()
     auto* list = getCurrentList();
     if (list == nullptr)
         return;
+    const int keptScroll = scrollOffset;
     for (int i = cells.size(); --i >= 0;)
         if (cells[i].selected)
             if (auto* e = findEntry(cells[i].id))
                 list->removeObject(e);
     sortEntries(unsorted);
+    scrollOffset = juce::jlimit(0, juce::jmax(0, cells.size() - 1), keptScroll);
 }
 
 void BrowserListComponent::clearEntries()
@@ -79,10 +238,35 @@ void BrowserListComponent::clearEntries()
 
 void BrowserListComponent::revealSelectedEntries()
 {
+    // The launcher hands the folder over as one argument, never to a shell.
     for (const auto& cell : cells)
         if (cell.selected)
             if (auto* e = findEntry(cell.id))
                 desktopLauncher().open(juce::File(e->path).getParentDirectory());
+}
+
+void BrowserListComponent::auditionSelected()
+{
+    for (const auto& cell : cells)
+    {
+        if (! cell.selected)
+            continue;
+        auto* e = findEntry(cell.id);
+        if (e == nullptr || e->path.isEmpty() || ! juce::File::isAbsolutePath(e->path) ||
+            ! juce::File(e->path).existsAsFile())
+            return;
+        if (listener != nullptr)
+            listener->auditionSelectedEntry();
+        return;
+    }
+}
+
+void BrowserListComponent::getSelectedEntries(juce::Array<BrowserEntry*>& out)
+{
+    for (const auto& cell : cells)
+        if (cell.selected)
+            if (auto* e = findEntry(cell.id))
+                out.add(e);
 }
 
 void BrowserListComponent::selectCells(int how)
@@ -111,8 +295,38 @@ void BrowserListComponent::setFavoriteOfSelected(int how)
         cell.favouriteMark = e->favourite;
     }
     if (showOnlyFavorites)
+    {
+        const int keptScroll = scrollOffset;
         sortEntries(unsorted);
+        scrollOffset = juce::jlimit(0, juce::jmax(0, cells.size() - 1), keptScroll);
+    }
     repaint();
+}
+
+void BrowserListComponent::moveEntries(const juce::Array<int32_t>& draggedIds, int32_t targetId, bool after)
+{
+    auto* list = getCurrentList();
+    if (list == nullptr || draggedIds.contains(targetId))
+        return;
+    auto* target = findEntry(targetId);
+    if (target == nullptr)
+        return;
+    juce::Array<BrowserEntry*> moved;
+    for (auto id : draggedIds)
+        if (auto* e = findEntry(id))
+            moved.addIfNotAlreadyThere(e);
+    for (auto* e : moved)
+        list->removeObject(e, false);
+    int at = list->indexOf(target) + (after ? 1 : 0);
+    for (auto* e : moved)
+        list->insert(at++, e);
+    sortEntries(unsorted);
+}
+
+void BrowserListComponent::setSearchText(const juce::String& newText)
+{
+    searchField.setText(newText, false);
+    sortEntries(unsorted);
 }
 
 void BrowserListComponent::sortEntries(int sortType)
@@ -129,26 +343,33 @@ void BrowserListComponent::sortEntries(int sortType)
         }
         else if (sortType == orderAdded)
         {
-            AddedOrder order;
-            list->sort(order, true);
+            sortByRunningIndex(*list);
         }
         else if (sortType == byDate)
         {
-            DateOrder order;
-            list->sort(order, true);
+            sortByFileTime(*list);
         }
     }
 
-    cells.clearQuick();
-    int32_t number = 0;
+    const auto search = searchField.getText();
+    int32_t position = 0, largestShown = 0;
     for (auto* e : *list)
     {
-        e->shown = ! showOnlyFavorites || e->favourite;
-        if (! e->shown)
-            continue;
-        e->shownNumber = ++number;
-        cells.add({e->runningIndex, false, e->favourite});
+        e->shownNumber = ++position;
+        if (search.isNotEmpty())
+            e->shown = e->name.containsIgnoreCase(search);
+        else
+            e->shown = ! showOnlyFavorites || e->favourite;
+        if (e->shown)
+            largestShown = e->shownNumber;
     }
+    const int digits = juce::String(largestShown).length();
+    cells.clearQuick();
+    for (auto* e : *list)
+        if (e->shown)
+            cells.add(
+                {e->runningIndex, false, e->favourite, juce::String(e->shownNumber).paddedLeft('0', digits) + "  "});
+    scrollOffset = 0;
     repaint();
 }
 
@@ -175,7 +396,115 @@ int BrowserListComponent::getNumSelectedCells() const
     return (int) std::count_if(cells.begin(), cells.end(), [](const Cell& c) { return c.selected; });
 }
 
+void BrowserListComponent::takeScanResults()
+{
+    auto* list = getCurrentList();
+    if (scanDialog == nullptr || list == nullptr)
+        return;
+    if (scanDialog->getResult() != BrowserChooserDlg::resultAccepted)
+        return;
+    if (configuration != nullptr)
+        configuration->browserRecurseDirectories = scanDialog->getRecursive();
+    if (! scanDialog->getAppend())
+        list->clear();
+    scanDialog->takeEntries(*list);
+    searchField.clear();
+    sortEntries(unsorted);
+}
+
+void BrowserListComponent::changeListenerCallback(juce::ChangeBroadcaster* source)
+{
+    if (scanDialog != nullptr && source == scanDialog)
+        takeScanResults();
+}
+
+void BrowserListComponent::buttonClicked(juce::Button* button)
+{
+    if (button != &searchClear)
+        return;
+    searchField.clear();
+    sortEntries(unsorted);
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+void BrowserListComponent::textEditorReturnKeyPressed(juce::TextEditor&)
+{
+    sortEntries(unsorted);
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+bool BrowserListComponent::keyPressed(const juce::KeyPress& key)
+{
+    if ((key == juce::KeyPress::backspaceKey || key == juce::KeyPress::deleteKey) && getNumSelectedCells() > 0)
+    {
+        removeSelectedEntries();
+        return true;
+    }
+    if (key == juce::KeyPress(juce::KeyPress::F3Key, juce::ModifierKeys::shiftModifier, 0))
+    {
+        searchField.grabKeyboardFocus();
+        return true;
+    }
+    return false;
+}
+
+void BrowserListComponent::refuseGridDrop()
+{
+    dialogLayer().alert(alertTitle, gridDropRefusal, DialogLayer::Shown::asynchronously);
+}
+
+bool BrowserListComponent::isInterestedInDragSource(const SourceDetails& details)
+{
+    return details.sourceComponent != nullptr && acceptedDragDescriptions.contains(details.description.toString());
+}
+
+void BrowserListComponent::itemDropped(const SourceDetails&)
+{
+    refuseGridDrop();
+}
+
 void BrowserListComponent::paint(juce::Graphics& g)
 {
-    g.fillAll(juce::Colour(0xff555555));
+    g.fillAll(backgroundColour);
+    g.setColour(searchStripColour);
+    g.fillRect(0, 0, getWidth(), searchStripHeight);
+
+    const juce::Font numberFont(15.0f), nameFont(17.0f);
+    int y = searchStripHeight;
+    for (int i = scrollOffset; i < cells.size() && y < getHeight(); ++i, y += cellHeight)
+    {
+        const auto& cell = cells.getReference(i);
+        const juce::Rectangle<int> row(0, y, getWidth(), cellHeight);
+        if (cell.selected)
+        {
+            g.setColour(selectedColour);
+            g.fillRect(row);
+        }
+        g.setColour(captionColour);
+        g.setFont(numberFont);
+        const int numberWidth = numberFont.getStringWidth(cell.number);
+        g.drawText(cell.number, row.withTrimmedLeft(22), juce::Justification::centredLeft, false);
+        if (auto* e = findEntry(cell.id))
+        {
+            g.setColour(textColour);
+            g.setFont(nameFont);
+            g.drawFittedText(e->name, row.withTrimmedLeft(22 + numberWidth).withTrimmedRight(4),
+                             juce::Justification::centredLeft, 1, 1.0f);
+        }
+        if (cell.favouriteMark)
+        {
+            juce::Path star;
+            star.addStar({11.0f, (float) y + cellHeight * 0.5f}, 5, 3.0f, 7.5f);
+            g.setColour(accentColour);
+            g.fillPath(star);
+        }
+    }
+}
+
+void BrowserListComponent::resized()
+{
+    searchField.setBounds(4, 2, juce::jmax(0, getWidth() - 36), searchStripHeight - 4);
+    searchClear.setBounds(getWidth() - 30, 4, 26, searchStripHeight - 8);
 }

@@ -109,27 +109,16 @@ void BrowserWorkerThread::clearCurrentFileText()
 
 bool BrowserWorkerThread::presetModelAccepted(int connected, int fileModel)
 {
+    // Units that read each other's presets: the connected model, then the
+    // file models it also takes (0: none).
+    static constexpr int sharing[][3] = {{5, 10, 0},   {10, 5, 0},   {6, 3, 7},   {7, 3, 6},
+                                         {16, 17, 18}, {17, 16, 18}, {18, 16, 17}};
     if (connected == fileModel)
         return true;
-    switch (connected)
-    {
-    case 5:
-        return fileModel == 10;
-    case 10:
-        return fileModel == 5;
-    case 6:
-        return fileModel == 3 || fileModel == 7;
-    case 7:
-        return fileModel == 3 || fileModel == 6;
-    case 16:
-        return fileModel == 17 || fileModel == 18;
-    case 17:
-        return fileModel == 16 || fileModel == 18;
-    case 18:
-        return fileModel == 16 || fileModel == 17;
-    default:
-        return false;
-    }
+    for (const auto& row : sharing)
+        if (row[0] == connected)
+            return fileModel != 0 && (row[1] == fileModel || row[2] == fileModel);
+    return false;
 }
 
 bool BrowserWorkerThread::cabModelAccepted(int connected, int fileModel)

@@ -8,7 +8,6 @@
 #include "dialogs/SequencerContent.h"
 #include "dialogs/TunerContent.h"
 #include "librarian/BankManagerListContent.h"
-#include "librarian/BrowserChooserDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +44,6 @@ const OverlayCase overlays[] = {
     overlay<SequencerContent>("sequencer", [](SequencerContent& o) { o.show(); }),
     overlay<ModifierDlgContent>("modifier", [](ModifierDlgContent& o) { o.show(110, 1); }),
     overlay<PreferencesDialogContent>("preferences", [](PreferencesDialogContent& o) { o.show(); }),
-    overlay<BrowserChooserDlg>("folder scan", [](BrowserChooserDlg& o) { o.show(); }),
     overlay<TunerContent>("tuner", [](TunerContent& o) { o.show(1); }),
     overlay<BlockLibNameDialog>("name prompt",
                                 [](BlockLibNameDialog& o) { o.show(BlockLibNameDialog::save, nullptr, "Lead"); }),
