@@ -4,7 +4,9 @@
 #include "midi/TextUtils.h"
 #include "model/Kr5GlobalConfiguration.h"
 #include "model/UiTextTable.h"
+#include "ui/CommandIds.h"
 #include "ui/DesktopLauncher.h"
+#include "ui/MenuLayer.h"
 #include "ui/DialogLayer.h"
 
 #include <algorithm>
@@ -144,7 +146,7 @@ void BrowserListComponent::openBankFile()
                                    });
 }
 
-void BrowserListComponent::filesDropped(const juce::StringArray& paths, bool shiftHeld)
+void BrowserListComponent::scanDroppedFiles(const juce::StringArray& paths, bool shiftHeld)
 {
     if (scanDialog == nullptr || paths.isEmpty())
         return;
@@ -442,6 +444,16 @@ bool BrowserListComponent::keyPressed(const juce::KeyPress& key)
         removeSelectedEntries();
         return true;
     }
+    if (key == juce::KeyPress::upKey || key == juce::KeyPress::downKey)
+    {
+        moveSelection(key == juce::KeyPress::upKey ? -1 : 1);
+        return true;
+    }
+    if (key == juce::KeyPress::spaceKey && getNumSelectedCells() > 0)
+    {
+        setFavoriteOfSelected(2);
+        return true;
+    }
     if (key == juce::KeyPress(juce::KeyPress::F3Key, juce::ModifierKeys::shiftModifier, 0))
     {
         searchField.grabKeyboardFocus();
@@ -457,12 +469,222 @@ void BrowserListComponent::refuseGridDrop()
 
 bool BrowserListComponent::isInterestedInDragSource(const SourceDetails& details)
 {
+    if (details.sourceComponent == this)
+        return true;
     return details.sourceComponent != nullptr && acceptedDragDescriptions.contains(details.description.toString());
 }
 
-void BrowserListComponent::itemDropped(const SourceDetails&)
+void BrowserListComponent::itemDropped(const SourceDetails& details)
 {
-    refuseGridDrop();
+    if (details.sourceComponent != this)
+    {
+        refuseGridDrop();
+        return;
+    }
+    const int target = cellAt(details.localPosition.y);
+    if (target < 0)
+        return;
+    // Upper third before the cell, lower third after it, the middle nowhere.
+    const int within = details.localPosition.y - (searchStripHeight + (target - scrollOffset) * cellHeight);
+    if (within >= cellHeight / 3 && within < cellHeight - cellHeight / 3)
+        return;
+    juce::Array<int32_t> dragged;
+    for (const auto& cell : cells)
+        if (cell.selected)
+            dragged.add(cell.id);
+    moveEntries(dragged, cells[target].id, within >= cellHeight / 2);
+}
+
+void BrowserListComponent::filesDropped(const juce::StringArray& files, int, int)
+{
+    scanDroppedFiles(files, juce::ModifierKeys::getCurrentModifiers().isShiftDown());
+}
+
+int BrowserListComponent::cellAt(int y) const
+{
+    if (y < searchStripHeight)
+        return -1;
+    const int index = scrollOffset + (y - searchStripHeight) / cellHeight;
+    return index < cells.size() ? index : -1;
+}
+
+void BrowserListComponent::mouseDown(const juce::MouseEvent& e)
+{
+    const int index = cellAt(e.y);
+    if (isShowing())
+        grabKeyboardFocus();
+    if (index < 0)
+    {
+        if (! e.mods.isPopupMenu())
+            selectCells(0);
+        return;
+    }
+    auto& cell = cells.getReference(index);
+    if (e.mods.isPopupMenu())
+    {
+        if (! cell.selected)
+        {
+            selectCells(0);
+            cell.selected = true;
+        }
+        repaint();
+        showContextMenu();
+        return;
+    }
+    if (e.mods.isCommandDown())
+    {
+        cell.selected = ! cell.selected;
+    }
+    else if (e.mods.isShiftDown() && anchorCell >= 0 && anchorCell < cells.size())
+    {
+        for (int i = 0; i < cells.size(); ++i)
+            cells.getReference(i).selected = i >= juce::jmin(anchorCell, index) && i <= juce::jmax(anchorCell, index);
+    }
+    else if (! cell.selected)
+    {
+        selectCells(0);
+        cells.getReference(index).selected = true;
+    }
+    else
+    {
+        // Kept for a drag of the whole selection; a plain click narrows it.
+        narrowOnRelease = index;
+    }
+    if (! e.mods.isShiftDown())
+        anchorCell = index;
+    repaint();
+    if (autoAudition)
+        auditionSelected();
+}
+
+void BrowserListComponent::mouseDrag(const juce::MouseEvent& e)
+{
+    if (getNumSelectedCells() == 0 || e.getDistanceFromDragStart() < 4)
+        return;
+    if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor(this))
+        if (! container->isDragAndDropActive())
+            container->startDragging(ownDragDescription, this);
+}
+
+void BrowserListComponent::mouseUp(const juce::MouseEvent& e)
+{
+    const int index = narrowOnRelease;
+    narrowOnRelease = -1;
+    if (index < 0 || index >= cells.size() || e.mouseWasDraggedSinceMouseDown())
+        return;
+    selectCells(0);
+    cells.getReference(index).selected = true;
+    repaint();
+}
+
+void BrowserListComponent::mouseDoubleClick(const juce::MouseEvent& e)
+{
+    if (cellAt(e.y) >= 0)
+        auditionSelected();
+}
+
+void BrowserListComponent::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+{
+    const int rows = juce::jmax(1, (getHeight() - searchStripHeight) / cellHeight);
+    const int step = wheel.deltaY < 0 ? 3 : (wheel.deltaY > 0 ? -3 : 0);
+    scrollOffset = juce::jlimit(0, juce::jmax(0, cells.size() - rows), scrollOffset + step);
+    repaint();
+}
+
+void BrowserListComponent::moveSelection(int delta)
+{
+    if (cells.isEmpty())
+        return;
+    int first = -1, last = -1;
+    for (int i = 0; i < cells.size(); ++i)
+        if (cells[i].selected)
+        {
+            first = first < 0 ? i : first;
+            last = i;
+        }
+    const int current = delta < 0 ? first : last;
+    const int next = juce::jlimit(0, cells.size() - 1, current < 0 ? 0 : current + delta);
+    selectCells(0);
+    cells.getReference(next).selected = true;
+    anchorCell = next;
+    const int rows = juce::jmax(1, (getHeight() - searchStripHeight) / cellHeight);
+    if (next < scrollOffset)
+        scrollOffset = next;
+    else if (next >= scrollOffset + rows)
+        scrollOffset = next - rows + 1;
+    repaint();
+    if (autoAudition)
+        auditionSelected();
+}
+
+void BrowserListComponent::showContextMenu()
+{
+    const int selected = getNumSelectedCells();
+    struct Row
+    {
+        int id;
+        const char* text;
+        const char* key;
+        bool enabled;
+    };
+    const Row rows[] = {
+        {CommandId::browserMarkFavorites, "Mark selected as Favorite(s)", "F", selected > 0},
+        {CommandId::browserUnmarkFavorites, "Unmark selected as Favorite(s)", "U", selected > 0},
+        {CommandId::browserToggleFavorites, "Toggle Mark/Unmark Favorites", "Space", selected > 0},
+        {0, nullptr, nullptr, false},
+        {CommandId::browserAudition, "Audition", "", selected == 1},
+        {0, nullptr, nullptr, false},
+        {CommandId::browserClearSelected, "Clear selected entries", "", selected > 0},
+        {0, nullptr, nullptr, false},
+        {CommandId::browserShowInFolder, "Show in folder", "", selected == 1},
+    };
+    juce::PopupMenu menu;
+    for (const auto& row : rows)
+    {
+        if (row.text == nullptr)
+            menu.addSeparator();
+        else
+        {
+            juce::PopupMenu::Item item(row.text);
+            item.setID(row.id).setEnabled(row.enabled);
+            item.shortcutKeyDescription = row.key;
+            menu.addItem(std::move(item));
+        }
+    }
+    juce::Component::SafePointer<BrowserListComponent> self(this);
+    menuLayer().show(menu, juce::PopupMenu::Options().withTargetComponent(this),
+                     [self](int chosen)
+                     {
+                         if (self != nullptr)
+                             self->performMenuCommand(chosen);
+                     });
+}
+
+void BrowserListComponent::performMenuCommand(int commandId)
+{
+    switch (commandId)
+    {
+    case CommandId::browserMarkFavorites:
+        setFavoriteOfSelected(1);
+        break;
+    case CommandId::browserUnmarkFavorites:
+        setFavoriteOfSelected(0);
+        break;
+    case CommandId::browserToggleFavorites:
+        setFavoriteOfSelected(2);
+        break;
+    case CommandId::browserAudition:
+        auditionSelected();
+        break;
+    case CommandId::browserClearSelected:
+        removeSelectedEntries();
+        break;
+    case CommandId::browserShowInFolder:
+        revealSelectedEntries();
+        break;
+    default:
+        break;
+    }
 }
 
 void BrowserListComponent::paint(juce::Graphics& g)

@@ -17,6 +17,7 @@ class BrowserListComponent : public juce::Component,
                              public juce::ChangeListener,
                              public juce::Button::Listener,
                              public juce::DragAndDropTarget,
+                             public juce::FileDragAndDropTarget,
                              private juce::TextEditor::Listener
 {
 public:
@@ -78,7 +79,7 @@ public:
     // target's entry; nothing when the target is one of them.
     void moveEntries(const juce::Array<int32_t>& draggedIds, int32_t targetId, bool after);
     // Files from the desktop: scanned at once, appended with Shift.
-    void filesDropped(const juce::StringArray& paths, bool shiftHeld);
+    void scanDroppedFiles(const juce::StringArray& paths, bool shiftHeld);
     void getSelectedEntries(juce::Array<BrowserEntry*>& out);
 
     void setSearchText(const juce::String& text);
@@ -96,6 +97,19 @@ public:
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     bool isInterestedInDragSource(const SourceDetails& details) override;
     void itemDropped(const SourceDetails& details) override;
+    bool isInterestedInFileDrag(const juce::StringArray&) override { return true; }
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    void mouseDoubleClick(const juce::MouseEvent& e) override;
+    void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+
+    // The context menu's rows; the chosen one runs its command's action.
+    void showContextMenu();
+    void performMenuCommand(int commandId);
+    // The cell under a point of the pane, or -1.
+    int cellAt(int y) const;
 
     static constexpr int maxBankEntries = 128;
     static constexpr int cellHeight = 20;
@@ -128,6 +142,9 @@ private:
     bool recurseSetting() const;
     void takeScanResults();
     void refuseGridDrop();
+    void moveSelection(int delta);
+    int anchorCell = -1;
+    int narrowOnRelease = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BrowserListComponent)
 };

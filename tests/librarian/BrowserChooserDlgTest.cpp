@@ -201,7 +201,7 @@ TEST(BrowserChooserDlg, ClosingMidScanLeavesNothingForTheNextShow)
 TEST(BrowserChooserDlg, OkReplacesThePaneListOrAppendsAfterAShiftDropAndStoresTheRecursiveChoice)
 {
     ScanRig rig;
-    rig.pane.filesDropped({rig.otherPath()}, false);
+    rig.pane.scanDroppedFiles({rig.otherPath()}, false);
     pollToEnd(rig.dialog);
     rig.dialog.checkRecursive.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
@@ -211,7 +211,7 @@ TEST(BrowserChooserDlg, OkReplacesThePaneListOrAppendsAfterAShiftDropAndStoresTh
     ASSERT_EQ(rig.pane.presetEntries.size(), 1);
 
     rig.pane.setSearchText("nothing matches");
-    rig.pane.filesDropped({rig.tmp.child("other/one.syx").getFullPathName()}, true);
+    rig.pane.scanDroppedFiles({rig.tmp.child("other/one.syx").getFullPathName()}, true);
     pollToEnd(rig.dialog);
     rig.dialog.btnClose.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
@@ -219,7 +219,7 @@ TEST(BrowserChooserDlg, OkReplacesThePaneListOrAppendsAfterAShiftDropAndStoresTh
     EXPECT_EQ(rig.pane.getSearchText(), "");
     EXPECT_EQ(rig.pane.cells.size(), 2);
 
-    rig.pane.filesDropped({rig.tmp.child("other/one.syx").getFullPathName()}, false);
+    rig.pane.scanDroppedFiles({rig.tmp.child("other/one.syx").getFullPathName()}, false);
     pollToEnd(rig.dialog);
     rig.dialog.btnClose.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);

@@ -1,5 +1,8 @@
 #include "BrowserScanFiles.h"
 #include "RecordingLauncher.h"
+#include "RecordingMenus.h"
+#include "editor/PeerInput.h"
+#include "ui/CommandIds.h"
 #include "TestSupport.h"
 #include "app/RecordingDialogs.h"
 #include "librarian/BrowserListComponent.h"
@@ -281,4 +284,52 @@ TEST(BrowserListComponent, SelectionCommandsFavouritesAndSortingActOnTheCells)
 
     list.clearEntries();
     EXPECT_TRUE(list.presetEntries.isEmpty());
+}
+
+TEST(BrowserListComponent, ClicksSelectAndTheContextMenuActsOnTheSelection)
+{
+    struct Audition : BrowserListComponent::Listener
+    {
+        void auditionSelectedEntry() override { ++count; }
+        int count = 0;
+    } audition;
+    TempFolder tmp;
+    tmp.child("p.syx").replaceWithText("x");
+    RecordingMenus menus;
+    BrowserListComponent list;
+    list.listener = &audition;
+    for (int i = 1; i <= 5; ++i)
+        add(list, juce::String(i), i, tmp.child(i == 2 ? "p.syx" : "gone.syx").getFullPathName());
+    list.sortEntries(BrowserListComponent::unsorted);
+    list.setBounds(0, 0, 200, 300);
+    list.addToDesktop(0);
+    list.setVisible(true);
+    const auto rowCentre = [&](int row) { return juce::Point<int>(100, list.searchStripHeight + row * 20 + 10); };
+
+    ASSERT_TRUE(PeerInput::click(list, juce::ModifierKeys::leftButtonModifier, 0, rowCentre(1)));
+    PeerInput::click(list, juce::ModifierKeys::leftButtonModifier, juce::ModifierKeys::commandModifier, rowCentre(3));
+    EXPECT_EQ(list.getNumSelectedCells(), 2);
+    EXPECT_TRUE(list.cells[1].selected && list.cells[3].selected);
+
+    menus.choices.push_back(CommandId::browserMarkFavorites);
+    PeerInput::click(list, juce::ModifierKeys::rightButtonModifier, 0, rowCentre(3));
+    ASSERT_EQ(menus.menus.size(), 1u);
+    juce::StringArray texts;
+    for (const auto& item : menus.menus[0])
+        texts.add(item.separator ? "-" : item.text + (item.enabled ? "" : " (off)"));
+    EXPECT_EQ(texts.joinIntoString("|"), "Mark selected as Favorite(s)|Unmark selected as Favorite(s)|"
+                                         "Toggle Mark/Unmark Favorites|-|Audition (off)|-|Clear selected entries|-|"
+                                         "Show in folder (off)");
+    EXPECT_TRUE(list.findEntry(2)->favourite && list.findEntry(4)->favourite);
+    EXPECT_TRUE(list.cells[3].favouriteMark);
+
+    PeerInput::click(list, juce::ModifierKeys::leftButtonModifier, 0, rowCentre(3));
+    list.mouseDoubleClick(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), rowCentre(3).toFloat(),
+                                           {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &list, &list, juce::Time(),
+                                           rowCentre(3).toFloat(), juce::Time(), 2, false));
+    EXPECT_EQ(audition.count, 0) << "its file is gone";
+    PeerInput::click(list, juce::ModifierKeys::leftButtonModifier, 0, rowCentre(1));
+    list.auditionSelected();
+    EXPECT_EQ(audition.count, 1);
+    list.removeFromDesktop();
 }
