@@ -51,10 +51,6 @@ BrowserChooserDlg::BrowserChooserDlg()
     }
     checkRecursive.setToggleState(true, juce::dontSendNotification);
     checkBankFiles.setToggleState(true, juce::dontSendNotification);
-    progressBar.setColour(juce::ProgressBar::foregroundColourId, accentColour);
-    progressBar.setColour(juce::ProgressBar::backgroundColourId, wellColour);
-    progressBar.setPercentageDisplay(false);
-    addAndMakeVisible(progressBar);
     resized();
 }
 
@@ -125,7 +121,7 @@ void BrowserChooserDlg::show(const FirmwareInfo& newIdentity, int32_t newMode, c
     worker.setMode(mode);
     worker.setIdentity(identity);
     progressLabel.setText({}, juce::dontSendNotification);
-    progressBar.progressValue = 0.0;
+    setProgressValue(0.0);
     setBarText({});
 
     juce::Component* target = nullptr;
@@ -204,7 +200,7 @@ void BrowserChooserDlg::poll()
 
     if (worker.isThreadRunning())
     {
-        progressBar.progressValue = 1.0;
+        setProgressValue(1.0);
         if (cancelled)
         {
             setBarText("Cancelling...");
@@ -227,7 +223,7 @@ void BrowserChooserDlg::poll()
         return;
     }
     progressLabel.setText(countText, juce::dontSendNotification);
-    progressBar.progressValue = 0.0;
+    setProgressValue(0.0);
     setBarText(cancelled ? "Scan Canceled." : "Scan Complete.");
     for (juce::Component* c :
          std::initializer_list<juce::Component*>{&btnBrowse, &btnCancel, &btnClose, &checkRecursive, &checkBankFiles})
@@ -358,6 +354,18 @@ void BrowserChooserDlg::paint(juce::Graphics& g)
     g.drawRoundedRectangle(boxBounds.toFloat().reduced(0.5f), 6.0f, 1.0f);
     // The rule above the progress line.
     g.fillRect(boxBounds.getX() + 16, boxBounds.getY() + 146, boxBounds.getWidth() - 32, 1);
+
+    const auto bar = progressBounds.toFloat();
+    g.setColour(wellColour);
+    g.fillRoundedRectangle(bar, 3.0f);
+    if (progressValue > 0.0)
+    {
+        g.setColour(accentColour);
+        g.fillRoundedRectangle(bar.withWidth(bar.getWidth() * (float) juce::jlimit(0.0, 1.0, progressValue)), 3.0f);
+    }
+    g.setColour(progressValue > 0.0 ? wellColour : textColour);
+    g.setFont(juce::Font(13.0f));
+    g.drawFittedText(progressText, progressBounds.reduced(6, 0), juce::Justification::centred, 1, 1.0f);
 }
 
 void BrowserChooserDlg::resized()
@@ -371,7 +379,7 @@ void BrowserChooserDlg::resized()
     checkRecursive.setBounds(x, b.getY() + 88, juce::jmax(checkRecursive.getWidth(), 40), 24);
     checkBankFiles.setBounds(x, b.getY() + 114, juce::jmax(checkBankFiles.getWidth(), 40), 24);
     progressLabel.setBounds(x, b.getY() + 152, w, 20);
-    progressBar.setBounds(x, b.getY() + 174, w, 18);
+    progressBounds = {x, b.getY() + 174, w, 18};
     const int buttonY = b.getBottom() - 36;
     btnBrowse.setBounds(x, buttonY, 128, 26);
     btnClose.setBounds(b.getRight() - 16 - 96, buttonY, 96, 26);
@@ -380,6 +388,16 @@ void BrowserChooserDlg::resized()
 
 void BrowserChooserDlg::setBarText(const juce::String& newText)
 {
+    if (progressText == newText)
+        return;
     progressText = newText;
-    progressBar.setTextToDisplay(newText);
+    repaint(progressBounds);
+}
+
+void BrowserChooserDlg::setProgressValue(double value)
+{
+    if (progressValue == value)
+        return;
+    progressValue = value;
+    repaint(progressBounds);
 }

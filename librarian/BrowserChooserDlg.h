@@ -3,7 +3,6 @@
 #include "librarian/BrowserWorkerThread.h"
 #include "ui/Overlay.h"
 #include "widgets/QVSCheckBox.h"
-#include "widgets/QVSProgressBar.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -72,7 +71,10 @@ public:
     juce::Label labelTitle, labelDescription, labelDirectory, progressLabel;
     juce::TextButton btnBrowse{"Choose Folder"}, btnCancel{"Cancel"}, btnClose{"OK"};
     QVSCheckBox checkRecursive{{}}, checkBankFiles{{}};
-    QVSProgressBar progressBar;
+    // The progress line, drawn by the dialog: value 1 fills it while a scan
+    // runs, the text says which file is read or how the scan ended.
+    juce::Rectangle<int> progressBounds;
+    double progressValue = 0.0;
 
     BrowserWorkerThread worker;
 
@@ -86,6 +88,7 @@ private:
     // Waits for a scan already told to stop and drops what it found.
     void reapStoppedScan();
     void setBarText(const juce::String& text);
+    void setProgressValue(double value);
 
     juce::OwnedArray<BrowserEntry> held;
     int32_t mode = browserModePresets;

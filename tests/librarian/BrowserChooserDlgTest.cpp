@@ -1,6 +1,7 @@
 #include "BrowserScanFiles.h"
 #include "OverlayLog.h"
 #include "TestSupport.h"
+#include "../tools/shots/BrowserScenes.h"
 #include "app/RecordingDialogs.h"
 #include "librarian/BrowserChooserDlg.h"
 #include "librarian/BrowserListComponent.h"
@@ -224,4 +225,42 @@ TEST(BrowserChooserDlg, OkReplacesThePaneListOrAppendsAfterAShiftDropAndStoresTh
     rig.dialog.btnClose.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_EQ(rig.pane.presetEntries.size(), 1) << "replaced";
+}
+
+TEST(BrowserChooserDlg, PicturesShowTheBoxTheProgressFillAndAFavouriteStar)
+{
+    TempFolder tmp;
+    BrowserChooserDlg dialog;
+    juce::WaitableEvent release;
+    ASSERT_TRUE(BrowserScenes::showMidScan(dialog, BrowserScenes::writeBank(tmp.get(), 40), release));
+    auto running = dialog.createComponentSnapshot(dialog.getLocalBounds(), false);
+    const auto box = dialog.boxBounds;
+    EXPECT_EQ(running.getPixelAt(box.getX() + 8, box.getY() + 140), dialog.boxColour);
+    const auto bar = dialog.progressBounds;
+    // The bar runs full while the scan goes on, in the accent colour.
+    const auto fill = running.getPixelAt(bar.getX() + 4, bar.getCentreY());
+    EXPECT_GT(fill.getRed(), 200);
+    EXPECT_GT(fill.getGreen(), 140);
+    EXPECT_LT(fill.getBlue(), 80);
+    BrowserScenes::finishScan(dialog, release);
+    EXPECT_EQ(dialog.getProgressText(), "Scan Complete.");
+
+    BrowserListComponent pane;
+    BrowserScenes::fillPane(pane);
+    auto picture = pane.createComponentSnapshot(pane.getLocalBounds(), false);
+    int starRow = -1;
+    for (int i = 0; i < pane.cells.size() && starRow < 0; ++i)
+        if (pane.cells[i].favouriteMark)
+            starRow = i;
+    ASSERT_GE(starRow, 0);
+    const auto star = picture.getPixelAt(11, pane.searchStripHeight + starRow * 20 + 10);
+    EXPECT_GT(star.getRed(), 200);
+    EXPECT_LT(star.getBlue(), 80);
+    for (int i = 0; i < pane.cells.size(); ++i)
+    {
+        if (pane.cells[i].favouriteMark || pane.cells[i].selected)
+            continue;
+        EXPECT_EQ(picture.getPixelAt(11, pane.searchStripHeight + i * 20 + 10), pane.backgroundColour)
+            << "no star on " << i;
+    }
 }
