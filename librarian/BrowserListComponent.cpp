@@ -4,6 +4,7 @@
 #include "midi/TextUtils.h"
 #include "model/Kr5GlobalConfiguration.h"
 #include "model/UiTextTable.h"
+#include "requests/PresetManager.h"
 #include "ui/CommandIds.h"
 #include "ui/DesktopLauncher.h"
 #include "ui/MenuLayer.h"
@@ -116,6 +117,18 @@ juce::String BrowserListComponent::text(int id, const char* fallback) const
     return out;
 }
 
+FirmwareInfo BrowserListComponent::scanIdentity() const
+{
+    // Until the owner has handed over the unit's identity, the mirror's own
+    // record of the connected unit stands in.
+    if (identity.model != 0)
+        return identity;
+    if (auto* mirror = PresetManager::getInstanceWithoutCreating())
+        if (mirror->firmwareKnown != 0)
+            return mirror->firmware;
+    return identity;
+}
+
 bool BrowserListComponent::recurseSetting() const
 {
     return configuration == nullptr || configuration->browserRecurseDirectories;
@@ -124,7 +137,7 @@ bool BrowserListComponent::recurseSetting() const
 void BrowserListComponent::openDirectory()
 {
     if (scanDialog != nullptr)
-        scanDialog->show(identity, mode, {}, recurseSetting(), false);
+        scanDialog->show(scanIdentity(), mode, {}, recurseSetting(), false);
 }
 
 void BrowserListComponent::openBankFile()
@@ -141,8 +154,9 @@ void BrowserListComponent::openBankFile()
                                    {
                                        if (self == nullptr || chosen == juce::File() || self->scanDialog == nullptr)
                                            return;
-                                       self->scanDialog->show(self->identity, self->mode, {chosen.getFullPathName()},
-                                                              self->recurseSetting(), false);
+                                       self->scanDialog->show(self->scanIdentity(), self->mode,
+                                                              {chosen.getFullPathName()}, self->recurseSetting(),
+                                                              false);
                                    });
 }
 
@@ -152,7 +166,7 @@ void BrowserListComponent::scanDroppedFiles(const juce::StringArray& paths, bool
         return;
     auto sorted = paths;
     sorted.sortNatural();
-    scanDialog->show(identity, mode, sorted, recurseSetting(), shiftHeld);
+    scanDialog->show(scanIdentity(), mode, sorted, recurseSetting(), shiftHeld);
 }
 
 void BrowserListComponent::saveAsBank()

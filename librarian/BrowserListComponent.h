@@ -140,6 +140,7 @@ private:
     void textEditorReturnKeyPressed(juce::TextEditor&) override;
     juce::String text(int id, const char* fallback) const;
     bool recurseSetting() const;
+    FirmwareInfo scanIdentity() const;
     void takeScanResults();
     void refuseGridDrop();
     void moveSelection(int delta);
