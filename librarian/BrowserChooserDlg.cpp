@@ -2,6 +2,7 @@
 
 #include "model/Kr5GlobalConfiguration.h"
 #include "model/UiTextTable.h"
+#include "skin/SkinValues.h"
 #include "ui/DialogLayer.h"
 
 namespace
@@ -400,4 +401,23 @@ void BrowserChooserDlg::setProgressValue(double value)
         return;
     progressValue = value;
     repaint(progressBounds);
+}
+
+void BrowserChooserDlg::applySkin(const juce::XmlElement* section)
+{
+    if (section == nullptr)
+        return;
+    // The key's spelling is the skin format's own.
+    const auto own = SkinValues::toRectangle(SkinValues::text(*section, "backgroudBounds"));
+    if (! own.isEmpty())
+        setBounds(own);
+    if (section->hasAttribute("backgroundColor"))
+        backgroundColour = SkinValues::toColour(SkinValues::text(*section, "backgroundColor"));
+    const auto box = SkinValues::toRectangle(SkinValues::text(*section, "dlgBounds"));
+    if (! box.isEmpty())
+        boxBounds = box;
+    if (section->hasAttribute("dlgColor"))
+        boxColour = SkinValues::toColour(SkinValues::text(*section, "dlgColor"));
+    resized();
+    repaint();
 }

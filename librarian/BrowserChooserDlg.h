@@ -55,6 +55,9 @@ public:
     static constexpr int32_t resultClosed = 3;
     static constexpr int pollIntervalMs = 50;
 
+    // Its own bounds, the backdrop and the box from its skin section.
+    void applySkin(const juce::XmlElement* section);
+
     void paint(juce::Graphics& g) override;
     void resized() override;
     bool keyPressed(const juce::KeyPress& key) override;

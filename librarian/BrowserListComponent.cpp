@@ -5,6 +5,7 @@
 #include "model/Kr5GlobalConfiguration.h"
 #include "model/UiTextTable.h"
 #include "requests/PresetManager.h"
+#include "skin/SkinValues.h"
 #include "ui/CommandIds.h"
 #include "ui/DesktopLauncher.h"
 #include "ui/MenuLayer.h"
@@ -743,4 +744,17 @@ void BrowserListComponent::resized()
 {
     searchField.setBounds(4, 2, juce::jmax(0, getWidth() - 36), searchStripHeight - 4);
     searchClear.setBounds(getWidth() - 30, 4, 26, searchStripHeight - 8);
+}
+
+void BrowserListComponent::applySkin(const juce::XmlElement* section)
+{
+    if (const auto* fill = SkinValues::findWidget(section, "backgroundFill"))
+        backgroundColour = SkinValues::toColour(SkinValues::text(*fill, "color"));
+    if (const auto* strip = SkinValues::findWidget(section, "searchBackground"))
+    {
+        searchStripColour = SkinValues::toColour(SkinValues::text(*strip, "color"));
+        searchStripHeight = SkinValues::toInt(SkinValues::text(*strip, "height"));
+    }
+    resized();
+    repaint();
 }

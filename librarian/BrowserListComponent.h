@@ -90,6 +90,9 @@ public:
     BrowserEntry* findEntry(int32_t runningIndex);
     int getNumSelectedCells() const;
 
+    // The colours and the search strip from its skin section.
+    void applySkin(const juce::XmlElement* section);
+
     void paint(juce::Graphics& g) override;
     void resized() override;
     bool keyPressed(const juce::KeyPress& key) override;

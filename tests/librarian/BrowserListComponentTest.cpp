@@ -5,7 +5,9 @@
 #include "ui/CommandIds.h"
 #include "TestSupport.h"
 #include "app/RecordingDialogs.h"
+#include "librarian/BrowserChooserDlg.h"
 #include "librarian/BrowserListComponent.h"
+#include "skin/SkinValues.h"
 #include "model/Kr5GlobalConfiguration.h"
 
 #include <gtest/gtest.h>
@@ -332,4 +334,26 @@ TEST(BrowserListComponent, ClicksSelectAndTheContextMenuActsOnTheSelection)
     list.auditionSelected();
     EXPECT_EQ(audition.count, 1);
     list.removeFromDesktop();
+}
+
+TEST(BrowserListComponent, TheBuiltInSkinGivesThePaneAndTheDialogTheirColours)
+{
+    const auto root = juce::XmlDocument::parse(juce::File(KR5_SOURCE_DIR).getChildFile("resources/__components.xml"));
+    ASSERT_NE(root, nullptr);
+    BrowserListComponent pane;
+    pane.backgroundColour = juce::Colours::red;
+    pane.applySkin(SkinValues::findSection(root.get(), "BrowserList"));
+    EXPECT_EQ(pane.backgroundColour, juce::Colour(0xFF202226));
+    EXPECT_EQ(pane.searchStripColour, juce::Colour(0xFF2A2D32));
+    EXPECT_EQ(pane.searchStripHeight, 30);
+
+    BrowserChooserDlg dialog;
+    dialog.boxBounds = {};
+    dialog.applySkin(SkinValues::findSection(root.get(), "BrowserDialog"));
+    EXPECT_EQ(dialog.getBounds(), juce::Rectangle<int>(0, 0, 1024, 646));
+    EXPECT_EQ(dialog.boxBounds, juce::Rectangle<int>(261, 216, 502, 235));
+    EXPECT_EQ(dialog.backgroundColour, juce::Colour(0x7F000000));
+    EXPECT_EQ(dialog.boxColour, juce::Colour(0xFF2A2D32));
+    EXPECT_GE(dialog.btnClose.getRight(), dialog.btnCancel.getRight());
+    EXPECT_TRUE(dialog.boxBounds.contains(dialog.btnClose.getBounds()));
 }
