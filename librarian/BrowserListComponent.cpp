@@ -431,7 +431,7 @@ void BrowserListComponent::takeScanResults()
 
 void BrowserListComponent::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
-    if (scanDialog != nullptr && source == scanDialog)
+    if (scanDialog != nullptr && source == scanDialog.getComponent())
         takeScanResults();
 }
 

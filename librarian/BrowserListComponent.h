@@ -1,5 +1,6 @@
 #pragma once
 
+#include "librarian/BrowserChooserDlg.h"
 #include "librarian/BrowserEntry.h"
 #include "midi/SysExCodecs.h"
 
@@ -7,7 +8,6 @@
 
 #include <cstdint>
 
-class BrowserChooserDlg;
 class Kr5GlobalConfiguration;
 class UiTextTable;
 
@@ -121,7 +121,8 @@ public:
 
     UiTextTable* texts = nullptr;
     Kr5GlobalConfiguration* configuration = nullptr;
-    BrowserChooserDlg* scanDialog = nullptr;
+    // Either may go first when the overlays are taken down.
+    juce::Component::SafePointer<BrowserChooserDlg> scanDialog;
     Listener* listener = nullptr;
     FirmwareInfo identity;
     int32_t mode = presets;

@@ -357,3 +357,23 @@ TEST(BrowserListComponent, TheBuiltInSkinGivesThePaneAndTheDialogTheirColours)
     EXPECT_GE(dialog.btnClose.getRight(), dialog.btnCancel.getRight());
     EXPECT_TRUE(dialog.boxBounds.contains(dialog.btnClose.getBounds()));
 }
+
+TEST(BrowserListComponent, EitherThePaneOrItsScanDialogMayBeDestroyedFirst)
+{
+    {
+        BrowserListComponent pane;
+        auto dialog = std::make_unique<BrowserChooserDlg>();
+        pane.setScanDialog(dialog.get());
+        dialog.reset();
+        pane.openDirectory();
+    }
+    BrowserChooserDlg dialog;
+    {
+        BrowserListComponent pane;
+        pane.setScanDialog(&dialog);
+    }
+    dialog.show();
+    dialog.btnCancel.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(dialog.getResult(), BrowserChooserDlg::resultClosed);
+}
