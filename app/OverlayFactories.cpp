@@ -73,9 +73,18 @@ void registerAppOverlays()
     {
         if (auto* view = host.get<BankManagerListContent>(OverlayId::bankManager))
             view->scanDialog = host.get<BrowserChooserDlg>(OverlayId::browserChooser);
+        if (auto* view = host.get<BankManagerListContent>(OverlayId::bankManager))
+            view->getBrowserList().setScanDialog(host.get<BrowserChooserDlg>(OverlayId::browserChooser));
     };
     table.push_back(std::move(manager));
-    table.push_back(plain<BrowserChooserDlg>(OverlayId::browserChooser));
+    table.push_back(factory(OverlayId::browserChooser,
+                            [](const OverlayContext& c)
+                            {
+                                auto o = std::make_unique<BrowserChooserDlg>();
+                                o->texts = c.texts;
+                                o->configuration = c.settings;
+                                return o;
+                            }));
 
     auto paused = factory(OverlayId::pausedComm,
                           [](const OverlayContext& c)

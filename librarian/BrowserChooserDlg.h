@@ -1,32 +1,108 @@
 #pragma once
 
-#include "ui/UnfinishedOverlay.h"
+#include "librarian/BrowserWorkerThread.h"
+#include "ui/Overlay.h"
+#include "widgets/QVSCheckBox.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The folder-scan dialog of the file browser. Its scan comes with the
-// librarian; here it is an overlay that opens and closes.
-class BrowserChooserDlg : public UnfinishedOverlay
+#include <cstdint>
+
+class Kr5GlobalConfiguration;
+class UiTextTable;
+
+// The folder-scan dialog of the file browser: it takes paths (or lets the
+// user pick a folder), runs the scan on its worker, shows how far it got and
+// holds the entries until its owner takes them after OK.
+class BrowserChooserDlg : public juce::Component,
+                          public Overlay,
+                          public juce::ChangeBroadcaster,
+                          public juce::Button::Listener,
+                          private juce::Timer
 {
 public:
     BrowserChooserDlg();
     ~BrowserChooserDlg() override;
 
+    void show(const FirmwareInfo& identity, int32_t mode, const juce::StringArray& paths, bool recursive, bool append);
+    // Opens it waiting for Choose Folder, with the last identity and mode.
     void show();
-    // Hides the dialog and reports it closed (result 3).
+    void startScan(const juce::StringArray& paths);
+    // Cancel and Escape: stops a running scan, else closes.
+    void cancel();
+    // Hides the dialog, stops a running scan and drops every entry.
     void close();
+    void clearEntries();
 
-    void openOverlay(const OverlayOpening&) override { show(); }
+    void openOverlay(const OverlayOpening& opening) override;
     void closeOverlay() override { close(); }
 
-    // 0 while none was reported; read under the dialog's lock.
     int32_t getResult() const;
+    // The owner's hand-over after OK: the held entries move to the end of out.
+    void takeEntries(juce::OwnedArray<BrowserEntry>& out);
+    int getNumHeldEntries() const { return held.size(); }
+    bool getRecursive() const { return recursive; }
+    bool getAppend() const { return append; }
+    bool isScanning() const { return worker.isThreadRunning(); }
+    bool wasCancelled() const { return cancelled; }
+    const juce::String& getProgressText() const { return progressText; }
 
+    // What the 50 ms timer does; tests call it directly.
+    void poll();
+
+    static constexpr int32_t resultAccepted = 2;
     static constexpr int32_t resultClosed = 3;
+    static constexpr int pollIntervalMs = 50;
+
+    // Its own bounds, the backdrop and the box from its skin section.
+    void applySkin(const juce::XmlElement* section);
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    void focusGained(FocusChangeType cause) override;
+    void buttonClicked(juce::Button* button) override;
+
+    UiTextTable* texts = nullptr;
+    Kr5GlobalConfiguration* configuration = nullptr;
+
+    juce::Colour backgroundColour{0x7F000000};
+    juce::Rectangle<int> boxBounds{261, 216, 502, 235};
+    juce::Colour boxColour{0xFF2A2D32};
+
+    juce::Label labelTitle, labelDescription, labelDirectory, progressLabel;
+    juce::TextButton btnBrowse{"Choose Folder"}, btnCancel{"Cancel"}, btnClose{"OK"};
+    QVSCheckBox checkRecursive{{}}, checkBankFiles{{}};
+    // The progress line, drawn by the dialog: value 1 fills it while a scan
+    // runs, the text says which file is read or how the scan ended.
+    juce::Rectangle<int> progressBounds;
+    double progressValue = 0.0;
+
+    BrowserWorkerThread worker;
 
 private:
-    void leave() override { close(); }
+    void timerCallback() override { poll(); }
+    void chooseFolder();
+    void accept();
+    void finishHiding(int32_t newResult);
+    juce::String text(int id, const char* fallback) const;
+    juce::Component* focusTarget();
+    // Waits for a scan already told to stop and drops what it found.
+    void reapStoppedScan();
+    void setBarText(const juce::String& text);
+    void setProgressValue(double value);
+
+    juce::OwnedArray<BrowserEntry> held;
+    int32_t mode = browserModePresets;
+    FirmwareInfo identity;
+    bool cancelled = false;
+    bool recursive = true;
+    bool bankFiles = true;
+    bool append = false;
+    // A scan that close stopped: whatever it still delivers is dropped.
+    bool discardWhenEnded = false;
+    juce::String progressText;
     mutable juce::CriticalSection resultLock;
     int32_t result = 0;
 

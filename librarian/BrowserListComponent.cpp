@@ -1,50 +1,221 @@
 #include "librarian/BrowserListComponent.h"
 
+#include "librarian/BrowserChooserDlg.h"
+#include "midi/TextUtils.h"
+#include "model/Kr5GlobalConfiguration.h"
+#include "model/UiTextTable.h"
+#include "requests/PresetManager.h"
+#include "skin/SkinValues.h"
+#include "ui/CommandIds.h"
 #include "ui/DesktopLauncher.h"
+#include "ui/MenuLayer.h"
+#include "ui/DialogLayer.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
+const char* const alertTitle = "KR5-Edit";
+const char* const gridDropRefusal = "Dragging from the memory locations to the Browser is not currently supported.";
+const char* const bankSizeWarning = "Banks can contain up to 128 entries. Please delete from the browser all entries "
+                                    "except those to be included in your bank.";
+
+const juce::Colour textColour(0xFFE8E9EB);
+const juce::Colour captionColour(0xFFA3A8B0);
+const juce::Colour accentColour(0xFFFFBC00);
+const juce::Colour selectedColour(0xFF33373D);
+
+// Puts the list into the order of the keys; ties keep the order found.
+template <typename Key>
+void reorder(juce::OwnedArray<BrowserEntry>& list, std::vector<std::pair<Key, BrowserEntry*>> keyed)
+{
+    std::sort(keyed.begin(), keyed.end(),
+              [](const auto& a, const auto& b)
+              {
+                  if (a.first < b.first)
+                      return true;
+                  if (b.first < a.first)
+                      return false;
+                  return a.second->runningIndex < b.second->runningIndex;
+              });
+    list.clear(false);
+    for (auto& k : keyed)
+        list.add(k.second);
+}
+
+// Each file is asked for its time once; a file that is gone sorts last.
+void sortByFileTime(juce::OwnedArray<BrowserEntry>& list)
+{
+    std::vector<std::pair<std::pair<bool, juce::int64>, BrowserEntry*>> keyed;
+    keyed.reserve((size_t) list.size());
+    for (auto* e : list)
+    {
+        const juce::File f(e->path);
+        const bool missing = e->path.isEmpty() || ! juce::File::isAbsolutePath(e->path) || ! f.existsAsFile();
+        keyed.push_back({{missing, missing ? 0 : f.getLastModificationTime().toMilliseconds()}, e});
+    }
+    reorder(list, std::move(keyed));
+}
+
+void sortByRunningIndex(juce::OwnedArray<BrowserEntry>& list)
+{
+    std::vector<std::pair<int32_t, BrowserEntry*>> keyed;
+    for (auto* e : list)
+        keyed.push_back({e->runningIndex, e});
+    reorder(list, std::move(keyed));
+}
+
 struct NameOrder
 {
-    static int compareElements(const BrowserEntry* a, const BrowserEntry* b) { return a->name.compareNatural(b->name); }
-};
-
-struct AddedOrder
-{
     static int compareElements(const BrowserEntry* a, const BrowserEntry* b)
     {
-        return a->runningIndex < b->runningIndex ? -1 : (a->runningIndex > b->runningIndex ? 1 : 0);
-    }
-};
-
-// Older files first; an entry whose file is gone keeps its place.
-struct DateOrder
-{
-    static int compareElements(const BrowserEntry* a, const BrowserEntry* b)
-    {
-        const juce::File fa(a->path), fb(b->path);
-        if (! fa.existsAsFile() || ! fb.existsAsFile())
-            return 0;
-        const auto ta = fa.getLastModificationTime().toMilliseconds();
-        const auto tb = fb.getLastModificationTime().toMilliseconds();
-        return ta < tb ? -1 : (ta > tb ? 1 : 0);
+        return compareNamesNatural(&a->name, &b->name);
     }
 };
 } // namespace
 
-BrowserListComponent::BrowserListComponent() = default;
+BrowserListComponent::BrowserListComponent()
+{
+    juce::String printable;
+    for (char c = ' '; c <= '~'; ++c)
+        printable += c;
+    searchField.setInputRestrictions(31, printable);
+    searchField.setTextToShowWhenEmpty("Search", captionColour);
+    searchField.addListener(this);
+    addAndMakeVisible(searchField);
+    searchClear.addListener(this);
+    searchClear.setAlwaysOnTop(true);
+    addAndMakeVisible(searchClear);
+    setWantsKeyboardFocus(true);
+}
 
-BrowserListComponent::~BrowserListComponent() = default;
+BrowserListComponent::~BrowserListComponent()
+{
+    setScanDialog(nullptr);
+}
 
-// The scan dialog, the file choosers and the bank writer come with the
-// librarian; until then these commands leave the list as it is.
-void BrowserListComponent::openDirectory() {}
+void BrowserListComponent::setScanDialog(BrowserChooserDlg* dialog)
+{
+    if (scanDialog != nullptr)
+        scanDialog->removeChangeListener(this);
+    scanDialog = dialog;
+    if (scanDialog != nullptr)
+    {
+        scanDialog->addChangeListener(this);
+        if (configuration == nullptr)
+            configuration = scanDialog->configuration;
+        if (texts == nullptr)
+            texts = scanDialog->texts;
+    }
+}
 
-void BrowserListComponent::openBankFile() {}
+juce::String BrowserListComponent::text(int id, const char* fallback) const
+{
+    juce::String out(fallback);
+    if (texts != nullptr)
+        texts->getText(id, out);
+    return out;
+}
 
-void BrowserListComponent::saveAsBank() {}
+FirmwareInfo BrowserListComponent::scanIdentity() const
+{
+    // Until the owner has handed over the unit's identity, the mirror's own
+    // record of the connected unit stands in.
+    if (identity.model != 0)
+        return identity;
+    if (auto* mirror = PresetManager::getInstanceWithoutCreating())
+        if (mirror->firmwareKnown != 0)
+            return mirror->firmware;
+    return identity;
+}
+
+bool BrowserListComponent::recurseSetting() const
+{
+    return configuration == nullptr || configuration->browserRecurseDirectories;
+}
+
+void BrowserListComponent::openDirectory()
+{
+    if (scanDialog != nullptr)
+        scanDialog->show(scanIdentity(), mode, {}, recurseSetting(), false);
+}
+
+void BrowserListComponent::openBankFile()
+{
+    if (scanDialog == nullptr)
+        return;
+    juce::String start;
+    if (configuration != nullptr)
+        start = configuration->mruDirImport;
+    GlobalConfiguration::ensureFolder(start);
+    juce::Component::SafePointer<BrowserListComponent> self(this);
+    dialogLayer().chooseFileToOpen(text(20, "Import Preset"), juce::File(start), "*.syx",
+                                   [self](const juce::File& chosen)
+                                   {
+                                       if (self == nullptr || chosen == juce::File() || self->scanDialog == nullptr)
+                                           return;
+                                       self->scanDialog->show(self->scanIdentity(), self->mode,
+                                                              {chosen.getFullPathName()}, self->recurseSetting(),
+                                                              false);
+                                   });
+}
+
+void BrowserListComponent::scanDroppedFiles(const juce::StringArray& paths, bool shiftHeld)
+{
+    if (scanDialog == nullptr || paths.isEmpty())
+        return;
+    auto sorted = paths;
+    sorted.sortNatural();
+    scanDialog->show(scanIdentity(), mode, sorted, recurseSetting(), shiftHeld);
+}
+
+void BrowserListComponent::saveAsBank()
+{
+    saveAsBank(juce::ModifierKeys::getCurrentModifiers().isShiftDown());
+}
+
+void BrowserListComponent::saveAsBank(bool shiftHeld)
+{
+    auto* list = getCurrentList();
+    if (list == nullptr)
+        return;
+    if (list->size() > maxBankEntries && ! shiftHeld)
+    {
+        dialogLayer().alert(alertTitle, text(99, bankSizeWarning), DialogLayer::Shown::asynchronously);
+        return;
+    }
+    // The bank is what the list holds now, whatever happens while the
+    // chooser is open.
+    juce::MemoryBlock bank;
+    for (auto* e : *list)
+        bank.append(e->data.getData(), e->data.getSize());
+
+    juce::String start;
+    if (configuration != nullptr)
+        start = configuration->mruDirectory;
+    GlobalConfiguration::ensureFolder(start);
+    juce::Component::SafePointer<BrowserListComponent> self(this);
+    dialogLayer().chooseFileToSave(text(98, "Save As Bank"), juce::File(start), "*.syx",
+                                   [self, bank](const juce::File& chosen)
+                                   {
+                                       if (chosen == juce::File())
+                                           return;
+                                       auto target = chosen;
+                                       if (! target.hasFileExtension(".syx"))
+                                           target = juce::File(target.getFullPathName() + ".syx");
+                                       juce::String error;
+                                       saveDataToFile(error, target.getFullPathName(), bank);
+                                       if (error.isNotEmpty())
+                                       {
+                                           dialogLayer().alert(alertTitle, error, DialogLayer::Shown::asynchronously);
+                                           return;
+                                       }
+                                       if (self != nullptr && self->configuration != nullptr)
+                                           self->configuration->mruDirectory =
+                                               target.getParentDirectory().getFullPathName();
+                                   });
+}
 
 void BrowserListComponent::clearFavorites()
 {
@@ -55,7 +226,10 @@ void BrowserListComponent::clearFavorites()
         cell.favouriteMark = false;
     }
     if (showOnlyFavorites)
+    {
+        showOnlyFavorites = false;
         sortEntries(unsorted);
+    }
     repaint();
 }
 
@@ -64,11 +238,13 @@ void BrowserListComponent::removeSelectedEntries()
     auto* list = getCurrentList();
     if (list == nullptr)
         return;
+    const int keptScroll = scrollOffset;
     for (int i = cells.size(); --i >= 0;)
         if (cells[i].selected)
             if (auto* e = findEntry(cells[i].id))
                 list->removeObject(e);
     sortEntries(unsorted);
+    scrollOffset = juce::jlimit(0, juce::jmax(0, cells.size() - 1), keptScroll);
 }
 
 void BrowserListComponent::clearEntries()
@@ -79,10 +255,35 @@ void BrowserListComponent::clearEntries()
 
 void BrowserListComponent::revealSelectedEntries()
 {
+    // The launcher hands the folder over as one argument, never to a shell.
     for (const auto& cell : cells)
         if (cell.selected)
             if (auto* e = findEntry(cell.id))
                 desktopLauncher().open(juce::File(e->path).getParentDirectory());
+}
+
+void BrowserListComponent::auditionSelected()
+{
+    for (const auto& cell : cells)
+    {
+        if (! cell.selected)
+            continue;
+        auto* e = findEntry(cell.id);
+        if (e == nullptr || e->path.isEmpty() || ! juce::File::isAbsolutePath(e->path) ||
+            ! juce::File(e->path).existsAsFile())
+            return;
+        if (listener != nullptr)
+            listener->auditionSelectedEntry();
+        return;
+    }
+}
+
+void BrowserListComponent::getSelectedEntries(juce::Array<BrowserEntry*>& out)
+{
+    for (const auto& cell : cells)
+        if (cell.selected)
+            if (auto* e = findEntry(cell.id))
+                out.add(e);
 }
 
 void BrowserListComponent::selectCells(int how)
@@ -111,8 +312,38 @@ void BrowserListComponent::setFavoriteOfSelected(int how)
         cell.favouriteMark = e->favourite;
     }
     if (showOnlyFavorites)
+    {
+        const int keptScroll = scrollOffset;
         sortEntries(unsorted);
+        scrollOffset = juce::jlimit(0, juce::jmax(0, cells.size() - 1), keptScroll);
+    }
     repaint();
+}
+
+void BrowserListComponent::moveEntries(const juce::Array<int32_t>& draggedIds, int32_t targetId, bool after)
+{
+    auto* list = getCurrentList();
+    if (list == nullptr || draggedIds.contains(targetId))
+        return;
+    auto* target = findEntry(targetId);
+    if (target == nullptr)
+        return;
+    juce::Array<BrowserEntry*> moved;
+    for (auto id : draggedIds)
+        if (auto* e = findEntry(id))
+            moved.addIfNotAlreadyThere(e);
+    for (auto* e : moved)
+        list->removeObject(e, false);
+    int at = list->indexOf(target) + (after ? 1 : 0);
+    for (auto* e : moved)
+        list->insert(at++, e);
+    sortEntries(unsorted);
+}
+
+void BrowserListComponent::setSearchText(const juce::String& newText)
+{
+    searchField.setText(newText, false);
+    sortEntries(unsorted);
 }
 
 void BrowserListComponent::sortEntries(int sortType)
@@ -129,26 +360,33 @@ void BrowserListComponent::sortEntries(int sortType)
         }
         else if (sortType == orderAdded)
         {
-            AddedOrder order;
-            list->sort(order, true);
+            sortByRunningIndex(*list);
         }
         else if (sortType == byDate)
         {
-            DateOrder order;
-            list->sort(order, true);
+            sortByFileTime(*list);
         }
     }
 
-    cells.clearQuick();
-    int32_t number = 0;
+    const auto search = searchField.getText();
+    int32_t position = 0, largestShown = 0;
     for (auto* e : *list)
     {
-        e->shown = ! showOnlyFavorites || e->favourite;
-        if (! e->shown)
-            continue;
-        e->shownNumber = ++number;
-        cells.add({e->runningIndex, false, e->favourite});
+        e->shownNumber = ++position;
+        if (search.isNotEmpty())
+            e->shown = e->name.containsIgnoreCase(search);
+        else
+            e->shown = ! showOnlyFavorites || e->favourite;
+        if (e->shown)
+            largestShown = e->shownNumber;
     }
+    const int digits = juce::String(largestShown).length();
+    cells.clearQuick();
+    for (auto* e : *list)
+        if (e->shown)
+            cells.add(
+                {e->runningIndex, false, e->favourite, juce::String(e->shownNumber).paddedLeft('0', digits) + "  "});
+    scrollOffset = 0;
     repaint();
 }
 
@@ -175,7 +413,348 @@ int BrowserListComponent::getNumSelectedCells() const
     return (int) std::count_if(cells.begin(), cells.end(), [](const Cell& c) { return c.selected; });
 }
 
+void BrowserListComponent::takeScanResults()
+{
+    auto* list = getCurrentList();
+    if (scanDialog == nullptr || list == nullptr)
+        return;
+    if (scanDialog->getResult() != BrowserChooserDlg::resultAccepted)
+        return;
+    if (configuration != nullptr)
+        configuration->browserRecurseDirectories = scanDialog->getRecursive();
+    if (! scanDialog->getAppend())
+        list->clear();
+    scanDialog->takeEntries(*list);
+    searchField.clear();
+    sortEntries(unsorted);
+}
+
+void BrowserListComponent::changeListenerCallback(juce::ChangeBroadcaster* source)
+{
+    if (scanDialog != nullptr && source == scanDialog.getComponent())
+        takeScanResults();
+}
+
+void BrowserListComponent::buttonClicked(juce::Button* button)
+{
+    if (button != &searchClear)
+        return;
+    searchField.clear();
+    sortEntries(unsorted);
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+void BrowserListComponent::textEditorReturnKeyPressed(juce::TextEditor&)
+{
+    sortEntries(unsorted);
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+bool BrowserListComponent::keyPressed(const juce::KeyPress& key)
+{
+    if ((key == juce::KeyPress::backspaceKey || key == juce::KeyPress::deleteKey) && getNumSelectedCells() > 0)
+    {
+        removeSelectedEntries();
+        return true;
+    }
+    if (key == juce::KeyPress::upKey || key == juce::KeyPress::downKey)
+    {
+        moveSelection(key == juce::KeyPress::upKey ? -1 : 1);
+        return true;
+    }
+    if (key == juce::KeyPress::spaceKey && getNumSelectedCells() > 0)
+    {
+        setFavoriteOfSelected(2);
+        return true;
+    }
+    if (key == juce::KeyPress(juce::KeyPress::F3Key, juce::ModifierKeys::shiftModifier, 0))
+    {
+        searchField.grabKeyboardFocus();
+        return true;
+    }
+    return false;
+}
+
+void BrowserListComponent::refuseGridDrop()
+{
+    dialogLayer().alert(alertTitle, gridDropRefusal, DialogLayer::Shown::asynchronously);
+}
+
+bool BrowserListComponent::isInterestedInDragSource(const SourceDetails& details)
+{
+    if (details.sourceComponent == this)
+        return true;
+    return details.sourceComponent != nullptr && acceptedDragDescriptions.contains(details.description.toString());
+}
+
+void BrowserListComponent::itemDropped(const SourceDetails& details)
+{
+    if (details.sourceComponent != this)
+    {
+        refuseGridDrop();
+        return;
+    }
+    const int target = cellAt(details.localPosition.y);
+    if (target < 0)
+        return;
+    // Upper third before the cell, lower third after it, the middle nowhere.
+    const int within = details.localPosition.y - (searchStripHeight + (target - scrollOffset) * cellHeight);
+    if (within >= cellHeight / 3 && within < cellHeight - cellHeight / 3)
+        return;
+    juce::Array<int32_t> dragged;
+    for (const auto& cell : cells)
+        if (cell.selected)
+            dragged.add(cell.id);
+    moveEntries(dragged, cells[target].id, within >= cellHeight / 2);
+}
+
+void BrowserListComponent::filesDropped(const juce::StringArray& files, int, int)
+{
+    scanDroppedFiles(files, juce::ModifierKeys::getCurrentModifiers().isShiftDown());
+}
+
+int BrowserListComponent::cellAt(int y) const
+{
+    if (y < searchStripHeight)
+        return -1;
+    const int index = scrollOffset + (y - searchStripHeight) / cellHeight;
+    return index < cells.size() ? index : -1;
+}
+
+void BrowserListComponent::mouseDown(const juce::MouseEvent& e)
+{
+    const int index = cellAt(e.y);
+    if (isShowing())
+        grabKeyboardFocus();
+    if (index < 0)
+    {
+        if (! e.mods.isPopupMenu())
+            selectCells(0);
+        return;
+    }
+    auto& cell = cells.getReference(index);
+    if (e.mods.isPopupMenu())
+    {
+        if (! cell.selected)
+        {
+            selectCells(0);
+            cell.selected = true;
+        }
+        repaint();
+        showContextMenu();
+        return;
+    }
+    if (e.mods.isCommandDown())
+    {
+        cell.selected = ! cell.selected;
+    }
+    else if (e.mods.isShiftDown() && anchorCell >= 0 && anchorCell < cells.size())
+    {
+        for (int i = 0; i < cells.size(); ++i)
+            cells.getReference(i).selected = i >= juce::jmin(anchorCell, index) && i <= juce::jmax(anchorCell, index);
+    }
+    else if (! cell.selected)
+    {
+        selectCells(0);
+        cells.getReference(index).selected = true;
+    }
+    else
+    {
+        // Kept for a drag of the whole selection; a plain click narrows it.
+        narrowOnRelease = index;
+    }
+    if (! e.mods.isShiftDown())
+        anchorCell = index;
+    repaint();
+    if (autoAudition)
+        auditionSelected();
+}
+
+void BrowserListComponent::mouseDrag(const juce::MouseEvent& e)
+{
+    if (getNumSelectedCells() == 0 || e.getDistanceFromDragStart() < 4)
+        return;
+    if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor(this))
+        if (! container->isDragAndDropActive())
+            container->startDragging(ownDragDescription, this);
+}
+
+void BrowserListComponent::mouseUp(const juce::MouseEvent& e)
+{
+    const int index = narrowOnRelease;
+    narrowOnRelease = -1;
+    if (index < 0 || index >= cells.size() || e.mouseWasDraggedSinceMouseDown())
+        return;
+    selectCells(0);
+    cells.getReference(index).selected = true;
+    repaint();
+}
+
+void BrowserListComponent::mouseDoubleClick(const juce::MouseEvent& e)
+{
+    if (cellAt(e.y) >= 0)
+        auditionSelected();
+}
+
+void BrowserListComponent::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+{
+    const int rows = juce::jmax(1, (getHeight() - searchStripHeight) / cellHeight);
+    const int step = wheel.deltaY < 0 ? 3 : (wheel.deltaY > 0 ? -3 : 0);
+    scrollOffset = juce::jlimit(0, juce::jmax(0, cells.size() - rows), scrollOffset + step);
+    repaint();
+}
+
+void BrowserListComponent::moveSelection(int delta)
+{
+    if (cells.isEmpty())
+        return;
+    int first = -1, last = -1;
+    for (int i = 0; i < cells.size(); ++i)
+        if (cells[i].selected)
+        {
+            first = first < 0 ? i : first;
+            last = i;
+        }
+    const int current = delta < 0 ? first : last;
+    const int next = juce::jlimit(0, cells.size() - 1, current < 0 ? 0 : current + delta);
+    selectCells(0);
+    cells.getReference(next).selected = true;
+    anchorCell = next;
+    const int rows = juce::jmax(1, (getHeight() - searchStripHeight) / cellHeight);
+    if (next < scrollOffset)
+        scrollOffset = next;
+    else if (next >= scrollOffset + rows)
+        scrollOffset = next - rows + 1;
+    repaint();
+    if (autoAudition)
+        auditionSelected();
+}
+
+void BrowserListComponent::showContextMenu()
+{
+    const int selected = getNumSelectedCells();
+    struct Row
+    {
+        int id;
+        const char* text;
+        const char* key;
+        bool enabled;
+    };
+    const Row rows[] = {
+        {CommandId::browserMarkFavorites, "Mark selected as Favorite(s)", "F", selected > 0},
+        {CommandId::browserUnmarkFavorites, "Unmark selected as Favorite(s)", "U", selected > 0},
+        {CommandId::browserToggleFavorites, "Toggle Mark/Unmark Favorites", "Space", selected > 0},
+        {0, nullptr, nullptr, false},
+        {CommandId::browserAudition, "Audition", "", selected == 1},
+        {0, nullptr, nullptr, false},
+        {CommandId::browserClearSelected, "Clear selected entries", "", selected > 0},
+        {0, nullptr, nullptr, false},
+        {CommandId::browserShowInFolder, "Show in folder", "", selected == 1},
+    };
+    juce::PopupMenu menu;
+    for (const auto& row : rows)
+    {
+        if (row.text == nullptr)
+            menu.addSeparator();
+        else
+        {
+            juce::PopupMenu::Item item(row.text);
+            item.setID(row.id).setEnabled(row.enabled);
+            item.shortcutKeyDescription = row.key;
+            menu.addItem(std::move(item));
+        }
+    }
+    juce::Component::SafePointer<BrowserListComponent> self(this);
+    menuLayer().show(menu, juce::PopupMenu::Options().withTargetComponent(this),
+                     [self](int chosen)
+                     {
+                         if (self != nullptr)
+                             self->performMenuCommand(chosen);
+                     });
+}
+
+void BrowserListComponent::performMenuCommand(int commandId)
+{
+    switch (commandId)
+    {
+    case CommandId::browserMarkFavorites:
+        setFavoriteOfSelected(1);
+        break;
+    case CommandId::browserUnmarkFavorites:
+        setFavoriteOfSelected(0);
+        break;
+    case CommandId::browserToggleFavorites:
+        setFavoriteOfSelected(2);
+        break;
+    case CommandId::browserAudition:
+        auditionSelected();
+        break;
+    case CommandId::browserClearSelected:
+        removeSelectedEntries();
+        break;
+    case CommandId::browserShowInFolder:
+        revealSelectedEntries();
+        break;
+    default:
+        break;
+    }
+}
+
 void BrowserListComponent::paint(juce::Graphics& g)
 {
-    g.fillAll(juce::Colour(0xff555555));
+    g.fillAll(backgroundColour);
+    g.setColour(searchStripColour);
+    g.fillRect(0, 0, getWidth(), searchStripHeight);
+
+    const juce::Font numberFont(15.0f), nameFont(17.0f);
+    int y = searchStripHeight;
+    for (int i = scrollOffset; i < cells.size() && y < getHeight(); ++i, y += cellHeight)
+    {
+        const auto& cell = cells.getReference(i);
+        const juce::Rectangle<int> row(0, y, getWidth(), cellHeight);
+        if (cell.selected)
+        {
+            g.setColour(selectedColour);
+            g.fillRect(row);
+        }
+        g.setColour(captionColour);
+        g.setFont(numberFont);
+        const int numberWidth = numberFont.getStringWidth(cell.number);
+        g.drawText(cell.number, row.withTrimmedLeft(22), juce::Justification::centredLeft, false);
+        if (auto* e = findEntry(cell.id))
+        {
+            g.setColour(textColour);
+            g.setFont(nameFont);
+            g.drawFittedText(e->name, row.withTrimmedLeft(22 + numberWidth).withTrimmedRight(4),
+                             juce::Justification::centredLeft, 1, 1.0f);
+        }
+        if (cell.favouriteMark)
+        {
+            juce::Path star;
+            star.addStar({11.0f, (float) y + cellHeight * 0.5f}, 5, 3.0f, 7.5f);
+            g.setColour(accentColour);
+            g.fillPath(star);
+        }
+    }
+}
+
+void BrowserListComponent::resized()
+{
+    searchField.setBounds(4, 2, juce::jmax(0, getWidth() - 36), searchStripHeight - 4);
+    searchClear.setBounds(getWidth() - 30, 4, 26, searchStripHeight - 8);
+}
+
+void BrowserListComponent::applySkin(const juce::XmlElement* section)
+{
+    if (const auto* fill = SkinValues::findWidget(section, "backgroundFill"))
+        backgroundColour = SkinValues::toColour(SkinValues::text(*fill, "color"));
+    if (const auto* strip = SkinValues::findWidget(section, "searchBackground"))
+    {
+        searchStripColour = SkinValues::toColour(SkinValues::text(*strip, "color"));
+        searchStripHeight = SkinValues::toInt(SkinValues::text(*strip, "height"));
+    }
+    resized();
+    repaint();
 }

@@ -1,20 +1,30 @@
 #pragma once
 
+#include "librarian/BrowserChooserDlg.h"
 #include "librarian/BrowserEntry.h"
+#include "midi/SysExCodecs.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
 
+class Kr5GlobalConfiguration;
+class UiTextTable;
+
 // The file browser beside the Manage view's grid: the presets (or user cabs)
 // that scans of folders and files found, one numbered cell per shown entry.
-class BrowserListComponent : public juce::Component
+class BrowserListComponent : public juce::Component,
+                             public juce::ChangeListener,
+                             public juce::Button::Listener,
+                             public juce::DragAndDropTarget,
+                             public juce::FileDragAndDropTarget,
+                             private juce::TextEditor::Listener
 {
 public:
     enum BrowserMode
     {
-        presets = 0,
-        userCabs = 1
+        presets = browserModePresets,
+        userCabs = browserModeUserCabs
     };
 
     enum SortType
@@ -31,40 +41,115 @@ public:
         int32_t id = 0;
         bool selected = false;
         bool favouriteMark = false;
+        juce::String number; // zero-padded, two blanks after it
+    };
+
+    // The owner, which sends an entry to the unit.
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void auditionSelectedEntry() = 0;
     };
 
     BrowserListComponent();
     ~BrowserListComponent() override;
 
+    // The dialog whose accepted scans land here.
+    void setScanDialog(BrowserChooserDlg* dialog);
+
     // The actions of the browser commands.
     void openDirectory();
     void openBankFile();
     void saveAsBank();
+    // Shift held: more than 128 entries may go into one bank.
+    void saveAsBank(bool shiftHeld);
     void clearFavorites();
     void removeSelectedEntries();
     void clearEntries();
     void revealSelectedEntries();
+    void auditionSelected();
     // 1 all, 0 none, -1 invert.
     void selectCells(int how);
     // 0 unmark, 1 mark, 2 toggle.
     void setFavoriteOfSelected(int how);
     // Sorts the current list and rebuilds the cells from the shown entries.
     void sortEntries(int sortType);
+    // Moves the entries of the dragged cells as one block before or after the
+    // target's entry; nothing when the target is one of them.
+    void moveEntries(const juce::Array<int32_t>& draggedIds, int32_t targetId, bool after);
+    // Files from the desktop: scanned at once, appended with Shift.
+    void scanDroppedFiles(const juce::StringArray& paths, bool shiftHeld);
+    void getSelectedEntries(juce::Array<BrowserEntry*>& out);
+
+    void setSearchText(const juce::String& text);
+    juce::String getSearchText() const { return searchField.getText(); }
 
     // The current mode's list; null for an unknown mode.
     juce::OwnedArray<BrowserEntry>* getCurrentList();
     BrowserEntry* findEntry(int32_t runningIndex);
     int getNumSelectedCells() const;
 
-    void paint(juce::Graphics& g) override;
+    // The colours and the search strip from its skin section.
+    void applySkin(const juce::XmlElement* section);
 
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    void buttonClicked(juce::Button* button) override;
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    bool isInterestedInDragSource(const SourceDetails& details) override;
+    void itemDropped(const SourceDetails& details) override;
+    bool isInterestedInFileDrag(const juce::StringArray&) override { return true; }
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    void mouseDoubleClick(const juce::MouseEvent& e) override;
+    void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+
+    // The context menu's rows; the chosen one runs its command's action.
+    void showContextMenu();
+    void performMenuCommand(int commandId);
+    // The cell under a point of the pane, or -1.
+    int cellAt(int y) const;
+
+    static constexpr int maxBankEntries = 128;
+    static constexpr int cellHeight = 20;
+    static constexpr const char* gridDragDescription = "Morvik-Manage Cell";
+    static constexpr const char* ownDragDescription = "Morvik-Manage Browser";
+
+    UiTextTable* texts = nullptr;
+    Kr5GlobalConfiguration* configuration = nullptr;
+    // Either may go first when the overlays are taken down.
+    juce::Component::SafePointer<BrowserChooserDlg> scanDialog;
+    Listener* listener = nullptr;
+    FirmwareInfo identity;
     int32_t mode = presets;
     bool showOnlyFavorites = false;
     bool autoAudition = false;
     juce::OwnedArray<BrowserEntry> presetEntries;
     juce::OwnedArray<BrowserEntry> cabEntries;
     juce::Array<Cell> cells;
+    juce::StringArray acceptedDragDescriptions{gridDragDescription};
+    juce::Colour backgroundColour{0xFF202226};
+    juce::Colour searchStripColour{0xFF2A2D32};
+    int searchStripHeight = 30;
+    int scrollOffset = 0; // first cell row shown
+
+    juce::TextEditor searchField;
+    juce::TextButton searchClear{"x"};
 
 private:
+    void textEditorReturnKeyPressed(juce::TextEditor&) override;
+    juce::String text(int id, const char* fallback) const;
+    bool recurseSetting() const;
+    FirmwareInfo scanIdentity() const;
+    void takeScanResults();
+    void refuseGridDrop();
+    void moveSelection(int delta);
+    int anchorCell = -1;
+    int narrowOnRelease = -1;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BrowserListComponent)
 };

@@ -2,7 +2,6 @@
 // front of a black window with no way out.
 
 #include "librarian/BankManagerListContent.h"
-#include "librarian/BrowserChooserDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +34,6 @@ int brightPixels(const juce::Image& image)
 }
 
 const OverlayCase overlays[] = {
-    overlay<BrowserChooserDlg>("folder scan", [](BrowserChooserDlg& o) { o.show(); }),
     overlay<BankManagerListContent>("Manage view", [](BankManagerListContent& o) { o.open(0, {}, 0, false); }),
 };
 } // namespace

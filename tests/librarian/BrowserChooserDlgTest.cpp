@@ -1,16 +1,266 @@
+#include "BrowserScanFiles.h"
 #include "OverlayLog.h"
+#include "TestSupport.h"
+#include "../tools/shots/BrowserScenes.h"
+#include "app/RecordingDialogs.h"
 #include "librarian/BrowserChooserDlg.h"
+#include "librarian/BrowserListComponent.h"
+#include "model/Kr5GlobalConfiguration.h"
 
 #include <gtest/gtest.h>
 
-TEST(BrowserChooserDlg, ClosingHidesItAndReportsResult3)
+using namespace scanfiles;
+
+namespace
+{
+FirmwareInfo unit5()
+{
+    FirmwareInfo f;
+    f.model = 5;
+    return f;
+}
+
+// Polls as the timer would until the worker has ended.
+void pollToEnd(BrowserChooserDlg& dialog)
+{
+    for (int i = 0; i < 2000 && dialog.isScanning(); ++i)
+    {
+        dialog.poll();
+        juce::Thread::sleep(1);
+    }
+    dialog.worker.waitForThreadToExit(10000);
+    dialog.poll();
+}
+
+juce::String barText(BrowserChooserDlg& dialog)
+{
+    return dialog.getProgressText();
+}
+
+struct ScanRig
+{
+    ScanRig()
+    {
+        juce::MemoryBlock bank;
+        for (int i = 0; i < 40; ++i)
+        {
+            const auto d = presetDump(5, "P" + juce::String(i));
+            bank.append(d.getData(), d.getSize());
+        }
+        write(tmp.child("bank.syx"), bank);
+        write(tmp.child("other/one.syx"), presetDump(10, "One"));
+        dialog.configuration = &settings;
+        pane.setScanDialog(&dialog);
+        pane.configuration = &settings;
+        pane.identity = unit5();
+    }
+
+    // The worker waits inside the bank until released.
+    void holdAtPiece(int piece)
+    {
+        dialog.worker.beforePiece = [this, piece](int p)
+        {
+            if (p == piece)
+            {
+                reached.signal();
+                release.wait(10000);
+            }
+        };
+    }
+
+    juce::String bankPath() const { return tmp.child("bank.syx").getFullPathName(); }
+    juce::String otherPath() const { return tmp.child("other").getFullPathName(); }
+
+    TempFolder tmp;
+    Kr5GlobalConfiguration settings{tmp.child("settings")};
+    BrowserChooserDlg dialog;
+    BrowserListComponent pane;
+    juce::WaitableEvent reached, release;
+};
+} // namespace
+
+TEST(BrowserChooserDlg, ShownWithoutPathsItWaitsForAFolderInTheTextsOfItsMode)
 {
     BrowserChooserDlg dialog;
-    OverlayLog log(dialog);
-    dialog.show();
-    EXPECT_EQ(dialog.getResult(), 0);
+    dialog.show(unit5(), browserModePresets, {}, false, false);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.labelTitle.getText(), "BROWSE FOR PRESETS");
+    EXPECT_EQ(dialog.labelDescription.getText(),
+              "Choose a directory. KR5-Edit will automatically scan it for Presets.");
+    EXPECT_EQ(dialog.checkRecursive.getButtonText(), "Include sub-folders when scanning");
+    EXPECT_EQ(dialog.checkBankFiles.getButtonText(), "Include bank files when scanning");
+    EXPECT_FALSE(dialog.checkRecursive.getToggleState());
+    EXPECT_TRUE(dialog.checkBankFiles.getToggleState());
+    EXPECT_TRUE(dialog.btnBrowse.isEnabled());
+    EXPECT_TRUE(dialog.btnCancel.isEnabled());
+    EXPECT_FALSE(dialog.btnClose.isEnabled());
+
     dialog.close();
-    EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(dialog.getResult(), BrowserChooserDlg::resultClosed);
-    EXPECT_EQ(log.take(), std::vector<std::string>{"closed"});
+    dialog.show(unit5(), browserModeUserCabs, {}, true, false);
+    EXPECT_EQ(dialog.labelTitle.getText(), "BROWSE FOR CABS");
+    EXPECT_EQ(dialog.labelDescription.getText(),
+              "Choose a directory. KR5-Edit will automatically scan it for User Cabs.");
+    EXPECT_TRUE(dialog.checkRecursive.getToggleState());
+}
+
+TEST(BrowserChooserDlg, CancelOrEscapeWhileIdleClosesWithResult3)
+{
+    for (const bool escape : {false, true})
+    {
+        BrowserChooserDlg dialog;
+        OverlayLog log(dialog);
+        dialog.show(unit5(), browserModePresets, {}, true, false);
+        if (escape)
+            EXPECT_TRUE(dialog.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+        else
+            dialog.btnCancel.triggerClick(), juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.getResult(), BrowserChooserDlg::resultClosed);
+        const auto heard = log.take();
+        ASSERT_FALSE(heard.empty());
+        EXPECT_EQ(heard.back(), "closed");
+    }
+}
+
+TEST(BrowserChooserDlg, ChooseFolderScansTheChosenFolderAndRemembersIt)
+{
+    ScanRig rig;
+    RecordingDialogs dialogs;
+    rig.dialog.show(unit5(), browserModePresets, {}, true, false);
+    rig.dialog.btnBrowse.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_FALSE(rig.dialog.isScanning()) << "a dismissed chooser changes nothing";
+    EXPECT_TRUE(rig.dialog.isVisible());
+    EXPECT_FALSE(rig.dialog.btnClose.isEnabled());
+
+    dialogs.files.push_back(rig.tmp.child("other"));
+    rig.dialog.btnBrowse.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(rig.settings.mruDirImport, rig.otherPath());
+    EXPECT_EQ(rig.dialog.labelDirectory.getText(), rig.otherPath());
+    pollToEnd(rig.dialog);
+    EXPECT_EQ(rig.dialog.progressLabel.getText(), "1 Presets Found");
+    EXPECT_EQ(barText(rig.dialog), "Scan Complete.");
+    EXPECT_TRUE(rig.dialog.btnClose.isEnabled());
+    EXPECT_EQ(dialogs.chooserTitles[0], "Choose a directory. KR5-Edit will automatically scan it for Presets.");
+}
+
+TEST(BrowserChooserDlg, CancelShowsCancellingUntilTheWorkerHasEndedAndOkStillDeliversTheEntries)
+{
+    ScanRig rig;
+    rig.holdAtPiece(5);
+    rig.dialog.show(unit5(), browserModePresets, {rig.bankPath()}, true, false);
+    EXPECT_EQ(barText(rig.dialog), "Scanning...");
+    EXPECT_FALSE(rig.dialog.btnClose.isEnabled());
+    ASSERT_TRUE(rig.reached.wait(10000));
+
+    EXPECT_TRUE(rig.dialog.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    rig.dialog.poll();
+    EXPECT_TRUE(rig.dialog.isVisible());
+    EXPECT_TRUE(rig.dialog.isScanning()) << "nothing killed it";
+    EXPECT_EQ(barText(rig.dialog), "Cancelling...");
+    EXPECT_FALSE(rig.dialog.btnClose.isEnabled());
+
+    rig.release.signal();
+    pollToEnd(rig.dialog);
+    EXPECT_EQ(barText(rig.dialog), "Scan Canceled.");
+    EXPECT_EQ(rig.dialog.getNumHeldEntries(), 5);
+    EXPECT_TRUE(rig.dialog.btnClose.isEnabled());
+
+    rig.dialog.btnClose.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(rig.dialog.getResult(), BrowserChooserDlg::resultAccepted);
+    EXPECT_EQ(rig.pane.presetEntries.size(), 5);
+
+    // The next scan runs to its end: no lock was left held.
+    rig.dialog.worker.beforePiece = nullptr;
+    rig.dialog.show(unit5(), browserModePresets, {rig.bankPath()}, true, false);
+    pollToEnd(rig.dialog);
+    EXPECT_EQ(rig.dialog.getNumHeldEntries(), 40);
+}
+
+TEST(BrowserChooserDlg, ClosingMidScanLeavesNothingForTheNextShow)
+{
+    ScanRig rig;
+    rig.holdAtPiece(5);
+    rig.dialog.show(unit5(), browserModePresets, {rig.bankPath()}, true, false);
+    ASSERT_TRUE(rig.reached.wait(10000));
+    rig.dialog.close();
+    EXPECT_FALSE(rig.dialog.isVisible());
+    EXPECT_EQ(rig.dialog.getResult(), BrowserChooserDlg::resultClosed);
+    rig.release.signal();
+
+    rig.dialog.show(unit5(), browserModePresets, {rig.otherPath()}, true, false);
+    pollToEnd(rig.dialog);
+    EXPECT_EQ(rig.dialog.getNumHeldEntries(), 1) << "only the new scan's entry";
+    rig.dialog.btnClose.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    ASSERT_EQ(rig.pane.presetEntries.size(), 1);
+    EXPECT_EQ(rig.pane.presetEntries[0]->name, "One");
+}
+
+TEST(BrowserChooserDlg, OkReplacesThePaneListOrAppendsAfterAShiftDropAndStoresTheRecursiveChoice)
+{
+    ScanRig rig;
+    rig.pane.scanDroppedFiles({rig.otherPath()}, false);
+    pollToEnd(rig.dialog);
+    rig.dialog.checkRecursive.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    rig.dialog.btnClose.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_FALSE(rig.settings.browserRecurseDirectories);
+    ASSERT_EQ(rig.pane.presetEntries.size(), 1);
+
+    rig.pane.setSearchText("nothing matches");
+    rig.pane.scanDroppedFiles({rig.tmp.child("other/one.syx").getFullPathName()}, true);
+    pollToEnd(rig.dialog);
+    rig.dialog.btnClose.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(rig.pane.presetEntries.size(), 2) << "appended";
+    EXPECT_EQ(rig.pane.getSearchText(), "");
+    EXPECT_EQ(rig.pane.cells.size(), 2);
+
+    rig.pane.scanDroppedFiles({rig.tmp.child("other/one.syx").getFullPathName()}, false);
+    pollToEnd(rig.dialog);
+    rig.dialog.btnClose.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(rig.pane.presetEntries.size(), 1) << "replaced";
+}
+
+TEST(BrowserChooserDlg, PicturesShowTheBoxTheProgressFillAndAFavouriteStar)
+{
+    TempFolder tmp;
+    BrowserChooserDlg dialog;
+    juce::WaitableEvent release;
+    ASSERT_TRUE(BrowserScenes::showMidScan(dialog, BrowserScenes::writeBank(tmp.get(), 40), release));
+    auto running = dialog.createComponentSnapshot(dialog.getLocalBounds(), false);
+    const auto box = dialog.boxBounds;
+    EXPECT_EQ(running.getPixelAt(box.getX() + 8, box.getY() + 140), dialog.boxColour);
+    const auto bar = dialog.progressBounds;
+    // The bar runs full while the scan goes on, in the accent colour.
+    const auto fill = running.getPixelAt(bar.getX() + 4, bar.getCentreY());
+    EXPECT_GT(fill.getRed(), 200);
+    EXPECT_GT(fill.getGreen(), 140);
+    EXPECT_LT(fill.getBlue(), 80);
+    BrowserScenes::finishScan(dialog, release);
+    EXPECT_EQ(dialog.getProgressText(), "Scan Complete.");
+
+    BrowserListComponent pane;
+    BrowserScenes::fillPane(pane);
+    auto picture = pane.createComponentSnapshot(pane.getLocalBounds(), false);
+    int starRow = -1;
+    for (int i = 0; i < pane.cells.size() && starRow < 0; ++i)
+        if (pane.cells[i].favouriteMark)
+            starRow = i;
+    ASSERT_GE(starRow, 0);
+    const auto star = picture.getPixelAt(11, pane.searchStripHeight + starRow * 20 + 10);
+    EXPECT_GT(star.getRed(), 200);
+    EXPECT_LT(star.getBlue(), 80);
+    for (int i = 0; i < pane.cells.size(); ++i)
+    {
+        if (pane.cells[i].favouriteMark || pane.cells[i].selected)
+            continue;
+        EXPECT_EQ(picture.getPixelAt(11, pane.searchStripHeight + i * 20 + 10), pane.backgroundColour)
+            << "no star on " << i;
+    }
 }

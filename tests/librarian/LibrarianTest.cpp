@@ -49,21 +49,6 @@ struct ManageViewFixture : ::testing::Test
     juce::Array<const PresetListEntry*> pointers;
 };
 
-BrowserEntry* addEntry(BrowserListComponent& list, const juce::String& name, int32_t index)
-{
-    auto* e = list.presetEntries.add(new BrowserEntry());
-    e->name = name;
-    e->runningIndex = index;
-    return e;
-}
-
-juce::StringArray shownNames(BrowserListComponent& list)
-{
-    juce::StringArray out;
-    for (const auto& cell : list.cells)
-        out.add(list.findEntry(cell.id)->name);
-    return out;
-}
 } // namespace
 
 TEST_F(ManageViewFixture, OpeningShowsTheViewAndAnnouncesState1WithTheTrimmedNames)
@@ -124,40 +109,4 @@ TEST_F(ManageViewFixture, TheAuditionHelpGoesThroughTheUsersNotifier)
 {
     view.showAuditionHelp();
     EXPECT_EQ(notifier.warnings.size(), 1);
-}
-
-TEST(BrowserListComponent, SelectionCommandsFavouritesAndSortingActOnTheCells)
-{
-    BrowserListComponent list;
-    addEntry(list, "Lead 10", 0);
-    addEntry(list, "lead 9", 1);
-    addEntry(list, "Clean", 2);
-    list.sortEntries(BrowserListComponent::byName);
-    EXPECT_EQ(shownNames(list), juce::StringArray({"Clean", "lead 9", "Lead 10"}));
-
-    list.selectCells(1);
-    EXPECT_EQ(list.getNumSelectedCells(), 3);
-    list.cells.getReference(0).selected = false;
-    list.selectCells(-1);
-    EXPECT_EQ(list.getNumSelectedCells(), 1);
-    EXPECT_TRUE(list.cells[0].selected);
-
-    list.setFavoriteOfSelected(1);
-    list.selectCells(0);
-    list.cells.getReference(2).selected = true;
-    list.setFavoriteOfSelected(2);
-    list.showOnlyFavorites = true;
-    list.sortEntries(BrowserListComponent::orderAdded);
-    EXPECT_EQ(shownNames(list), juce::StringArray({"Lead 10", "Clean"}));
-
-    list.clearFavorites();
-    EXPECT_TRUE(list.cells.isEmpty()) << "only favourites shown, and none is left";
-    list.showOnlyFavorites = false;
-    list.sortEntries(BrowserListComponent::unsorted);
-    list.cells.getReference(1).selected = true;
-    list.removeSelectedEntries();
-    EXPECT_EQ(shownNames(list), juce::StringArray({"Lead 10", "Clean"}));
-
-    list.clearEntries();
-    EXPECT_TRUE(list.presetEntries.isEmpty());
 }

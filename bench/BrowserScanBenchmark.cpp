@@ -1,0 +1,140 @@
+// The folder scan over 10,000 preset files (singles and banks, written by the
+// program's own preset writer): the time to the end with the progress text
+// seen changing, the peak memory against the files' size, how soon a stop
+// is seen, and a browser pane rebuild of the entries found.
+
+#include "librarian/BrowserListComponent.h"
+#include "librarian/BrowserWorkerThread.h"
+#include "midi/PresetImage.h"
+#include "midi/PresetTranslator.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace
+{
+constexpr int fileCount = 10000;
+constexpr int bankEvery = 20; // every 20th file a bank of three
+constexpr double scanGoalMs = 3000.0;
+constexpr double memoryGoalFactor = 3.0;
+constexpr double cancelGoalMs = 100.0;
+constexpr double rebuildGoalMs = 200.0;
+
+juce::MemoryBlock presetDump(const juce::String& name)
+{
+    PresetTranslator maker;
+    maker.initDefault(5);
+    juce::MemoryBlock image(maker.getSourceImage());
+    auto* bytes = static_cast<uint8_t*>(image.getData());
+    for (int i = 0; i < name.length() && i < kPresetNameWords; ++i)
+        bytes[kPresetNameOffset + 2 * (size_t) i] = (uint8_t) name[i];
+    maker.setDestination(image, 5);
+    juce::MemoryBlock out;
+    maker.writeSysEx(out);
+    return out;
+}
+
+long statusKb(const char* key)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0)
+            return std::stol(line.substr(std::strlen(key)));
+    return 0;
+}
+
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+FirmwareInfo unit()
+{
+    FirmwareInfo f;
+    f.model = 5;
+    return f;
+}
+} // namespace
+
+int main()
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    const auto folder = juce::File::createTempFile("kr5-bench-scan");
+    folder.createDirectory();
+
+    int64_t totalBytes = 0;
+    for (int i = 0; i < fileCount; ++i)
+    {
+        auto dump = presetDump("Preset " + juce::String(i));
+        if (i % bankEvery == 0)
+            for (int j = 0; j < 2; ++j)
+            {
+                const auto more = presetDump("Bank " + juce::String(i) + "/" + juce::String(j));
+                dump.append(more.getData(), more.getSize());
+            }
+        const auto f = folder.getChildFile("sub" + juce::String(i % 50)).getChildFile("p" + juce::String(i) + ".syx");
+        f.getParentDirectory().createDirectory();
+        f.replaceWithData(dump.getData(), dump.getSize());
+        totalBytes += (int64_t) dump.getSize();
+    }
+
+    BrowserWorkerThread worker;
+    worker.setMode(browserModePresets);
+    worker.setIdentity(unit());
+    worker.setOptions({folder.getFullPathName()}, true, true);
+
+    resetPeak();
+    const long rssBefore = statusKb("VmRSS:");
+    const double start = juce::Time::getMillisecondCounterHiRes();
+    worker.startThread();
+    juce::StringArray progress;
+    int lastCount = -1, countChanges = 0;
+    while (worker.isThreadRunning())
+    {
+        const auto text = worker.getCurrentFileText();
+        if (text.isNotEmpty() && ! progress.contains(text))
+            progress.add(text);
+        const int count = worker.getEntryCount();
+        countChanges += count != lastCount ? 1 : 0;
+        lastCount = count;
+        juce::Thread::sleep(50);
+    }
+    const double scanMs = juce::Time::getMillisecondCounterHiRes() - start;
+    const long peakGrowthKb = statusKb("VmHWM:") - rssBefore;
+    juce::OwnedArray<BrowserEntry> found;
+    worker.takeEntries(found);
+
+    std::printf("scan of %d files (%.1f MB): %.0f ms (goal < %.0f ms), %d entries, progress text %d file names, "
+                "count changed %d times\n",
+                fileCount, (double) totalBytes / 1048576.0, scanMs, scanGoalMs, found.size(), progress.size(),
+                countChanges);
+    std::printf("peak memory growth: %.1f MB = %.2f x the files (goal < %.1f x)\n", (double) peakGrowthKb / 1024.0,
+                (double) peakGrowthKb * 1024.0 / (double) totalBytes, memoryGoalFactor);
+
+    worker.startThread();
+    juce::Thread::sleep(200);
+    const double stopAsked = juce::Time::getMillisecondCounterHiRes();
+    worker.signalThreadShouldExit();
+    worker.waitForThreadToExit(-1);
+    std::printf("stop seen after %.1f ms (goal < %.0f ms)\n", juce::Time::getMillisecondCounterHiRes() - stopAsked,
+                cancelGoalMs);
+    worker.discardEntries();
+
+    BrowserListComponent pane;
+    pane.setSize(200, 500);
+    for (auto* e : found)
+        pane.presetEntries.add(e);
+    found.clear(false);
+    const double rebuildStart = juce::Time::getMillisecondCounterHiRes();
+    pane.sortEntries(BrowserListComponent::unsorted);
+    std::printf("pane rebuild of %d entries: %.1f ms (goal < %.0f ms)\n", pane.presetEntries.size(),
+                juce::Time::getMillisecondCounterHiRes() - rebuildStart, rebuildGoalMs);
+
+    folder.deleteRecursively();
+    return 0;
+}

@@ -1,0 +1,407 @@
+#include "librarian/BrowserWorkerThread.h"
+
+#include "midi/ByteReader.h"
+#include "midi/CabIrSysEx.h"
+#include "midi/PresetTranslator.h"
+#include "midi/SysExFileKind.h"
+#include "midi/SysExFrame.h"
+#include "midi/SysExFunctions.h"
+#include "midi/SysExSplitter.h"
+#include "midi/SysExTransaction.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <vector>
+
+namespace
+{
+constexpr uint8_t anyFunction = 0xFF;
+
+// Occurrences of F0 00 3E 11 model function (function 0xFF: any), counted
+// before anything is cut so a file of a million headers costs one pass.
+int countHeaders(const juce::MemoryBlock& bytes, uint8_t model, uint8_t function, int stopAfter)
+{
+    const auto* d = static_cast<const uint8_t*>(bytes.getData());
+    const size_t n = bytes.getSize();
+    int count = 0;
+    for (size_t i = 0; i + 6 <= n && count <= stopAfter; ++i)
+        if (d[i] == 0xF0 && d[i + 1] == kSysExManufacturer[0] && d[i + 2] == kSysExManufacturer[1] &&
+            d[i + 3] == kSysExManufacturer[2] && d[i + 4] == model && (function == anyFunction || d[i + 5] == function))
+            ++count;
+    return count;
+}
+
+bool isPrintable(uint8_t c)
+{
+    return (c >= 0x20 && c < 0x7F) || c >= 0xA0;
+}
+} // namespace
+
+BrowserWorkerThread::BrowserWorkerThread() : juce::Thread("BrowserWorkerThread") {}
+
+BrowserWorkerThread::~BrowserWorkerThread()
+{
+    // The walk sees the request within one piece; waiting is short.
+    signalThreadShouldExit();
+    waitForThreadToExit(-1);
+    const juce::ScopedLock sl(entriesLock);
+    entries.clear();
+}
+
+void BrowserWorkerThread::setOptions(const juce::StringArray& newPaths, bool newRecursive, bool newBankFiles)
+{
+    const juce::ScopedLock sl(optionsLock);
+    paths = newPaths;
+    recursive = newRecursive;
+    bankFiles = newBankFiles;
+}
+
+void BrowserWorkerThread::setMode(int32_t newMode)
+{
+    const juce::ScopedLock sl(modeLock);
+    mode = newMode;
+}
+
+void BrowserWorkerThread::setIdentity(const FirmwareInfo& newIdentity)
+{
+    const juce::ScopedLock sl(identityLock);
+    identity = newIdentity;
+}
+
+int32_t BrowserWorkerThread::currentMode() const
+{
+    const juce::ScopedLock sl(modeLock);
+    return mode;
+}
+
+int BrowserWorkerThread::getEntryCount() const
+{
+    const juce::ScopedLock sl(entriesLock);
+    return entries.size();
+}
+
+void BrowserWorkerThread::takeEntries(juce::OwnedArray<BrowserEntry>& out)
+{
+    const juce::ScopedLock sl(entriesLock);
+    out.ensureStorageAllocated(out.size() + entries.size());
+    for (int i = 0; i < entries.size(); ++i)
+        out.add(entries.getUnchecked(i));
+    entries.clear(false);
+}
+
+void BrowserWorkerThread::discardEntries()
+{
+    const juce::ScopedLock sl(entriesLock);
+    entries.clear();
+}
+
+juce::String BrowserWorkerThread::getCurrentFileText() const
+{
+    const juce::ScopedLock sl(currentFileLock);
+    return currentFileText;
+}
+
+void BrowserWorkerThread::clearCurrentFileText()
+{
+    const juce::ScopedLock sl(currentFileLock);
+    currentFileText.clear();
+}
+
+bool BrowserWorkerThread::presetModelAccepted(int connected, int fileModel)
+{
+    // Units that read each other's presets: the connected model, then the
+    // file models it also takes (0: none).
+    static constexpr int sharing[][3] = {{5, 10, 0},   {10, 5, 0},   {6, 3, 7},   {7, 3, 6},
+                                         {16, 17, 18}, {17, 16, 18}, {18, 16, 17}};
+    if (connected == fileModel)
+        return true;
+    for (const auto& row : sharing)
+        if (row[0] == connected)
+            return fileModel != 0 && (row[1] == fileModel || row[2] == fileModel);
+    return false;
+}
+
+bool BrowserWorkerThread::cabModelAccepted(int connected, int fileModel)
+{
+    const auto inGroup = [](int m) { return m == 3 || m == 6 || m == 7 || m == 8 || m == 16 || m == 17 || m == 18; };
+    return connected == fileModel || (inGroup(connected) && inGroup(fileModel));
+}
+
+void BrowserWorkerThread::run()
+{
+    const juce::ScopedLock sl(optionsLock);
+    for (const auto& path : paths)
+    {
+        if (threadShouldExit())
+            return;
+        if (path.isEmpty() || ! juce::File::isAbsolutePath(path))
+            continue;
+        const juce::File target(path);
+        if (target.isDirectory())
+        {
+            // Folders are listed too so that a long walk through folders
+            // without files still sees a stop; links that lead back are not
+            // followed.
+            for (const auto& entry : juce::RangedDirectoryIterator(
+                     target, recursive, "*", juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::noCycles))
+            {
+                if (threadShouldExit())
+                    return;
+                if (! entry.isDirectory())
+                    processFile(entry.getFile().getFullPathName());
+            }
+        }
+        else if (target.existsAsFile())
+        {
+            processFile(path);
+        }
+    }
+}
+
+bool BrowserWorkerThread::stopBeforePiece(int piece)
+{
+    if (beforePiece)
+        beforePiece(piece);
+    return threadShouldExit();
+}
+
+void BrowserWorkerThread::processFile(const juce::String& path)
+{
+    const juce::File file(path);
+    const auto extension = file.getFileExtension();
+    if (extension.equalsIgnoreCase(".syx"))
+        processSysExFile(file);
+    else if (currentMode() != browserModeUserCabs)
+        return;
+    else if (extension.equalsIgnoreCase(".ir"))
+        processIrFile(file);
+    else if (extension.equalsIgnoreCase(".wav"))
+        processWavFile(file);
+}
+
+bool BrowserWorkerThread::readWhole(const juce::File& file, juce::MemoryBlock& out)
+{
+    const auto size = file.getSize();
+    if (size <= 0 || size > maxFileBytes)
+        return false;
+    juce::FileInputStream in(file);
+    if (! in.openedOk())
+        return false;
+    // In slices, so a stop is seen while a large file is still coming in.
+    constexpr size_t slice = 1 << 20;
+    out.setSize((size_t) size);
+    size_t done = 0;
+    while (done < (size_t) size)
+    {
+        if (threadShouldExit())
+            return false;
+        const auto wanted = juce::jmin(slice, (size_t) size - done);
+        const auto got = in.read(static_cast<char*>(out.getData()) + done, (int) wanted);
+        if (got <= 0)
+            break;
+        done += (size_t) got;
+    }
+    out.setSize(done);
+    return done > 0;
+}
+
+void BrowserWorkerThread::processSysExFile(const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (! readWhole(file, bytes))
+        return;
+    const ByteReader r(bytes);
+    const uint8_t fileModel = hasOurHeader(r) ? r.u8(4) : 0;
+    const auto kind = classifySysExFile(static_cast<const uint8_t*>(bytes.getData()), bytes.getSize());
+
+    int32_t runMode = 0;
+    bool accepted = false;
+    {
+        const juce::ScopedLock il(identityLock);
+        const juce::ScopedLock ml(modeLock);
+        runMode = mode;
+        const int connected = identity.model;
+        switch (kind)
+        {
+        case SysExFileKind::Cab:
+        case SysExFileKind::Cabs:
+            accepted = mode == browserModeUserCabs && cabModelAccepted(connected, fileModel);
+            break;
+        case SysExFileKind::Preset:
+        case SysExFileKind::Presets:
+            accepted = mode == browserModePresets && presetModelAccepted(connected, fileModel);
+            break;
+        case SysExFileKind::PresetWithCabs:
+            accepted = presetModelAccepted(connected, fileModel);
+            break;
+        default:
+            break;
+        }
+    }
+    if (! accepted)
+        return;
+
+    const auto path = file.getFullPathName();
+    const auto fileName = file.getFileName();
+    const auto* data = static_cast<const uint8_t*>(bytes.getData());
+    const int size = (int) bytes.getSize();
+
+    switch (kind)
+    {
+    case SysExFileKind::Cab:
+        addCabEntry(bytes, path, {});
+        break;
+    case SysExFileKind::Preset:
+        addPresetEntry(bytes, path, {}, fileModel);
+        break;
+    case SysExFileKind::Cabs:
+    case SysExFileKind::Presets:
+    {
+        if (! bankFiles)
+            return;
+        const bool cabs = kind == SysExFileKind::Cabs;
+        const uint8_t function = cabs ? SYSEX_CABIR_START : SYSEX_PATCH_START;
+        if (countHeaders(bytes, fileModel, function, maxPiecesPerFile) > maxPiecesPerFile)
+            return;
+        juce::OwnedArray<juce::MemoryBlock> pieces;
+        splitAtSysExHeaders(data, size, function, fileModel, pieces);
+        for (int i = 0; i < pieces.size(); ++i)
+        {
+            if (stopBeforePiece(i))
+                return;
+            const auto* piece = pieces.getUnchecked(i);
+            if (cabs)
+                addCabEntry(*piece, path, fileName);
+            else
+                addPresetEntry(*piece, path, fileName, fileModel);
+        }
+        break;
+    }
+    case SysExFileKind::PresetWithCabs:
+        processPresetWithCabs(bytes, path, runMode, fileModel);
+        break;
+    default:
+        break;
+    }
+}
+
+void BrowserWorkerThread::processPresetWithCabs(const juce::MemoryBlock& bytes, const juce::String& path,
+                                                int32_t runMode, uint8_t fileModel)
+{
+    if (countHeaders(bytes, fileModel, anyFunction, maxPiecesPerFile) > maxPiecesPerFile)
+        return;
+    juce::OwnedArray<juce::MemoryBlock> pieces;
+    splitAtSysExHeaders(static_cast<const uint8_t*>(bytes.getData()), (int) bytes.getSize(), anyFunction, fileModel,
+                        pieces);
+
+    // Never sent: it only gathers the pieces the way the unit's answer would.
+    SysExTransaction collected;
+    collected.setRequest(buildSysExMessage(SYSEX_PATCH_PLUS_CAB_DUMP, {0x7F, 0x7F}, currentModelId.load()));
+    collected.setTimeOut(3000);
+    collected.setExpectedCount((uint64_t) pieces.size());
+    for (int i = 0; i < pieces.size(); ++i)
+    {
+        if (stopBeforePiece(i))
+            return;
+        const auto* piece = pieces.getUnchecked(i);
+        collected.addResponse(juce::MidiMessage(piece->getData(), (int) piece->getSize()));
+    }
+
+    PatchPlusCabHeader header;
+    juce::OwnedArray<juce::MemoryBlock> blocks;
+    if (! decodePatchPlusCabDump(&collected, header, blocks) || blocks.isEmpty())
+        return;
+    if (runMode == browserModePresets)
+        addPresetEntry(*blocks[0], path, {}, fileModel);
+    else if (runMode == browserModeUserCabs)
+        for (int i = 1; i < blocks.size() && ! threadShouldExit(); ++i)
+            addCabEntry(*blocks[i], path, {});
+}
+
+void BrowserWorkerThread::processIrFile(const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (! readWhole(file, bytes) || bytes.getSize() <= 16)
+        return;
+    // Only the bytes present name it; a short file ends the name early.
+    auto name = ByteReader(bytes).latin1Text(0, 64).trim();
+    if (name.isEmpty())
+        name = "EMPTY";
+    addEntry(file.getFullPathName(), {}, name, browserEntryIrFile, &bytes);
+}
+
+void BrowserWorkerThread::processWavFile(const juce::File& file)
+{
+    juce::WavAudioFormat format;
+    auto stream = std::make_unique<juce::FileInputStream>(file);
+    if (! stream->openedOk())
+        return;
+    std::unique_ptr<juce::AudioFormatReader> reader(format.createReaderFor(stream.release(), true));
+    if (reader == nullptr)
+        return;
+    const auto base = file.getFileNameWithoutExtension();
+    const auto path = file.getFullPathName();
+    const auto fileName = file.getFileName();
+    if (reader->numChannels == 2)
+    {
+        addEntry(path, fileName, base + " (L)", browserEntryWavLeft, nullptr);
+        addEntry(path, fileName, base + " (R)", browserEntryWavRight, nullptr);
+    }
+    else if (reader->numChannels == 1)
+    {
+        addEntry(path, fileName, base, browserEntryWavMono, nullptr);
+    }
+}
+
+void BrowserWorkerThread::addPresetEntry(const juce::MemoryBlock& dump, const juce::String& path,
+                                         const juce::String& currentText, int model)
+{
+    PresetTranslator reader;
+    if (! reader.readSysEx(dump, (uint8_t) model))
+        return;
+    juce::String name;
+    const auto& image = reader.getSourceImage();
+    PresetTranslator::getPresetName(static_cast<const uint8_t*>(image.getData()), image.getSize(),
+                                    reader.getSourceModel(), name);
+    addEntry(path, currentText, name, browserEntryPreset, &dump);
+}
+
+void BrowserWorkerThread::addCabEntry(const juce::MemoryBlock& dump, const juce::String& path,
+                                      const juce::String& currentText)
+{
+    // A dump of more values than the buffer holds is refused by the unpacker.
+    std::vector<uint32_t> values(cabCapacity, 0);
+    if (! unpackCabIrSysEx(dump, values.data(), values.size()))
+        return;
+    juce::String name;
+    if ((values[0] & 0xFFFF) == 0xFFFF)
+    {
+        name = "EMPTY";
+    }
+    else
+    {
+        uint8_t area[32];
+        for (int w = 0; w < 8; ++w)
+            for (int b = 0; b < 4; ++b)
+                area[w * 4 + b] = (uint8_t) (values[(size_t) w] >> (8 * b));
+        area[31] = 0;
+        if (isPrintable(area[0]))
+            name = ByteReader(area, sizeof(area)).latin1Text(0).trim();
+    }
+    addEntry(path, currentText, name, browserEntryCabDump, &dump);
+}
+
+void BrowserWorkerThread::addEntry(const juce::String& path, const juce::String& currentText, const juce::String& name,
+                                   int kind, const juce::MemoryBlock* data)
+{
+    const juce::ScopedLock sl(entriesLock);
+    auto* e = entries.add(new BrowserEntry());
+    e->path = path;
+    e->name = name;
+    if (data != nullptr)
+        e->data = *data;
+    e->kind = kind;
+    e->runningIndex = runningCounter++;
+    const juce::ScopedLock fl(currentFileLock);
+    currentFileText = currentText;
+}

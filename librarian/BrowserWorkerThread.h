@@ -1,0 +1,78 @@
+#pragma once
+
+#include "librarian/BrowserEntry.h"
+#include "midi/SysExCodecs.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <functional>
+
+// Walks folders and files off the message thread and collects one entry per
+// usable preset (or, in the cabinet mode, cabinet). Nothing here ever asks
+// for the thread to be killed: the stop request is tested inside reading,
+// splitting and walking, so a stop is seen within one piece of a file.
+class BrowserWorkerThread : public juce::Thread
+{
+public:
+    BrowserWorkerThread();
+    ~BrowserWorkerThread() override;
+
+    // Outside files are read only up to here; a 128-preset bank is far below.
+    static constexpr int64_t maxFileBytes = 16 * 1024 * 1024;
+    // A file cut into more pieces than this is skipped whole.
+    static constexpr int maxPiecesPerFile = 4096;
+    // Unpacked cabinet values (8192 bytes); a longer dump is skipped.
+    static constexpr size_t cabCapacity = 2048;
+
+    // Set only while the thread is idle.
+    void setOptions(const juce::StringArray& paths, bool recursive, bool bankFiles);
+    void setMode(int32_t mode);
+    void setIdentity(const FirmwareInfo& identity);
+
+    int getEntryCount() const;
+    // Moves every entry found so far to the end of out.
+    void takeEntries(juce::OwnedArray<BrowserEntry>& out);
+    void discardEntries();
+    juce::String getCurrentFileText() const;
+    void clearCurrentFileText();
+
+    // Whether a file of this model may be listed while a unit of the
+    // connected model is attached.
+    static bool presetModelAccepted(int connected, int fileModel);
+    static bool cabModelAccepted(int connected, int fileModel);
+
+    // Called on the worker before each piece of a split file; tests stop
+    // the scan at a known place with it. Set only while idle.
+    std::function<void(int piece)> beforePiece;
+
+    void run() override;
+    void processFile(const juce::String& path);
+
+private:
+    void processSysExFile(const juce::File& file);
+    void processIrFile(const juce::File& file);
+    void processWavFile(const juce::File& file);
+    void processPresetWithCabs(const juce::MemoryBlock& bytes, const juce::String& path, int32_t mode,
+                               uint8_t fileModel);
+    bool stopBeforePiece(int piece);
+    bool readWhole(const juce::File& file, juce::MemoryBlock& out);
+    void addPresetEntry(const juce::MemoryBlock& dump, const juce::String& path, const juce::String& currentText,
+                        int model);
+    void addCabEntry(const juce::MemoryBlock& dump, const juce::String& path, const juce::String& currentText);
+    void addEntry(const juce::String& path, const juce::String& currentText, const juce::String& name, int kind,
+                  const juce::MemoryBlock* data);
+    int32_t currentMode() const;
+
+    juce::CriticalSection optionsLock, identityLock, modeLock, entriesLock, currentFileLock;
+    juce::OwnedArray<BrowserEntry> entries;
+    FirmwareInfo identity;
+    int32_t mode = browserModePresets;
+    juce::StringArray paths;
+    bool recursive = true;
+    bool bankFiles = true;
+    juce::String currentFileText;
+    int32_t runningCounter = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BrowserWorkerThread)
+};

@@ -1,0 +1,379 @@
+#include "BrowserScanFiles.h"
+#include "RecordingLauncher.h"
+#include "RecordingMenus.h"
+#include "editor/PeerInput.h"
+#include "ui/CommandIds.h"
+#include "TestSupport.h"
+#include "app/RecordingDialogs.h"
+#include "librarian/BrowserChooserDlg.h"
+#include "librarian/BrowserListComponent.h"
+#include "skin/SkinValues.h"
+#include "model/Kr5GlobalConfiguration.h"
+
+#include <gtest/gtest.h>
+
+using namespace scanfiles;
+
+namespace
+{
+BrowserEntry* add(BrowserListComponent& list, const juce::String& name, int32_t index, const juce::String& path = {})
+{
+    auto* e = list.presetEntries.add(new BrowserEntry());
+    e->name = name;
+    e->runningIndex = index;
+    e->path = path;
+    return e;
+}
+
+juce::StringArray shownNames(BrowserListComponent& list)
+{
+    juce::StringArray out;
+    for (const auto& cell : list.cells)
+        out.add(list.findEntry(cell.id)->name);
+    return out;
+}
+
+juce::StringArray numbers(const BrowserListComponent& list)
+{
+    juce::StringArray out;
+    for (const auto& cell : list.cells)
+        out.add(cell.number);
+    return out;
+}
+
+void fill(BrowserListComponent& list, int count)
+{
+    for (int i = 1; i <= count; ++i)
+        add(list, juce::String(i), i);
+    list.sortEntries(BrowserListComponent::unsorted);
+}
+
+void select(BrowserListComponent& list, std::initializer_list<int> positions)
+{
+    list.selectCells(0);
+    for (auto p : positions)
+        list.cells.getReference(p).selected = true;
+}
+} // namespace
+
+TEST(BrowserListComponent, NumbersKeepTheirPlacesAndWidthUnderASearch)
+{
+    BrowserListComponent list;
+    fill(list, 12);
+    EXPECT_EQ(numbers(list)[0], "01  ");
+    EXPECT_EQ(numbers(list)[11], "12  ");
+
+    list.clearEntries();
+    for (int i = 1; i <= 150; ++i)
+        add(list, i == 7 ? "Crunch Lead" : i == 120 ? "crunch rhythm" : "Clean " + juce::String(i), i);
+    list.setSearchText("CRUNCH");
+    EXPECT_EQ(numbers(list), juce::StringArray({"007  ", "120  "}));
+    EXPECT_EQ(shownNames(list), juce::StringArray({"Crunch Lead", "crunch rhythm"}));
+
+    list.searchClear.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(list.cells.size(), 150);
+}
+
+TEST(BrowserListComponent, UnmarkingUnderFavouritesOnlyDropsTheCellAndKeepsTheScroll)
+{
+    BrowserListComponent list;
+    for (int i = 1; i <= 40; ++i)
+        add(list, juce::String(i), i)->favourite = true;
+    list.showOnlyFavorites = true;
+    list.sortEntries(BrowserListComponent::unsorted);
+    list.scrollOffset = 12;
+    select(list, {20});
+    list.setFavoriteOfSelected(0);
+    EXPECT_EQ(list.cells.size(), 39);
+    EXPECT_EQ(list.scrollOffset, 12);
+    EXPECT_FALSE(shownNames(list).contains("21"));
+}
+
+TEST(BrowserListComponent, TheThreeSortsGiveADefinedOrderEvenForAFileThatIsGone)
+{
+    TempFolder tmp;
+    const auto now = juce::Time::getCurrentTime();
+    const auto file = [&](const char* name, int minutesAgo)
+    {
+        const auto f = tmp.child(name);
+        f.replaceWithText(name);
+        f.setLastModificationTime(now - juce::RelativeTime::minutes(minutesAgo));
+        return f.getFullPathName();
+    };
+    BrowserListComponent list;
+    add(list, "b 10", 3, file("new.syx", 1));
+    add(list, "B 9", 1, tmp.child("deleted.syx").getFullPathName());
+    add(list, "a", 4, file("old.syx", 30));
+    add(list, "c", 2, tmp.child("also gone.syx").getFullPathName());
+    add(list, "d", 0, file("middle.syx", 10));
+
+    struct Case
+    {
+        int sort;
+        juce::StringArray names;
+    };
+    const Case cases[] = {
+        {BrowserListComponent::byName, {"a", "B 9", "b 10", "c", "d"}},
+        {BrowserListComponent::orderAdded, {"d", "B 9", "c", "b 10", "a"}},
+        {BrowserListComponent::byDate, {"a", "d", "b 10", "B 9", "c"}},
+    };
+    for (const auto& c : cases)
+    {
+        list.sortEntries(c.sort);
+        EXPECT_EQ(shownNames(list), c.names) << c.sort;
+    }
+}
+
+TEST(BrowserListComponent, DraggedEntriesMoveAsOneBlockBeforeOrAfterTheTarget)
+{
+    struct Case
+    {
+        juce::Array<int32_t> dragged;
+        int32_t target;
+        bool after;
+        const char* order;
+    };
+    const Case cases[] = {
+        {{2, 5}, 8, true, "1 3 4 6 7 8 2 5 9 10"},
+        {{2, 5}, 8, false, "1 3 4 6 7 2 5 8 9 10"},
+        {{9}, 1, false, "9 1 2 3 4 5 6 7 8 10"},
+        {{2, 5}, 5, true, "1 2 3 4 5 6 7 8 9 10"},
+    };
+    for (const auto& c : cases)
+    {
+        BrowserListComponent list;
+        fill(list, 10);
+        list.moveEntries(c.dragged, c.target, c.after);
+        EXPECT_EQ(shownNames(list).joinIntoString(" "), c.order);
+    }
+
+    BrowserListComponent list;
+    fill(list, 10);
+    list.setSearchText("1"); // shows 1 and 10
+    list.moveEntries({list.cells[1].id}, list.cells[0].id, false);
+    list.setSearchText({});
+    EXPECT_EQ(shownNames(list).joinIntoString(" "), "10 1 2 3 4 5 6 7 8 9") << "the shown cells' entries moved";
+}
+
+TEST(BrowserListComponent, RemovalAndKeys)
+{
+    BrowserListComponent list;
+    fill(list, 6);
+    EXPECT_FALSE(list.keyPressed(juce::KeyPress(juce::KeyPress::backspaceKey))) << "no selection: passed on";
+    select(list, {1, 3});
+    EXPECT_TRUE(list.keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    EXPECT_EQ(shownNames(list).joinIntoString(" "), "1 3 5 6");
+}
+
+TEST(BrowserListComponent, SaveAsBankWritesTheDumpsBackToBack)
+{
+    TempFolder tmp;
+    Kr5GlobalConfiguration settings(tmp.child("settings"));
+    RecordingDialogs dialogs;
+    BrowserListComponent list;
+    list.configuration = &settings;
+    juce::MemoryBlock expected;
+    for (int i = 0; i < 129; ++i)
+    {
+        auto* e = add(list, "P" + juce::String(i), i);
+        e->data = presetDump(5, e->name);
+        if (i < 128)
+            expected.append(e->data.getData(), e->data.getSize());
+    }
+
+    list.saveAsBank(false);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, "KR5-Edit");
+    EXPECT_TRUE(dialogs.boxes[0].message.startsWith("Banks can contain up to 128 entries."));
+    EXPECT_TRUE(dialogs.chooserTitles.isEmpty()) << "nothing asked, nothing written";
+
+    dialogs.files.push_back(tmp.child("out/Shifted"));
+    list.saveAsBank(true);
+    EXPECT_TRUE(tmp.child("out/Shifted.syx").existsAsFile()) << "Shift allows more, and the extension is added";
+
+    list.presetEntries.removeLast();
+    list.presetEntries.getFirst()->favourite = true;
+    list.showOnlyFavorites = true;
+    list.setSearchText("P1");
+    dialogs.files.push_back(tmp.child("banks/Gig.syx"));
+    list.saveAsBank(false);
+    EXPECT_EQ(dialogs.chooserTitles.size(), 2);
+    EXPECT_EQ(dialogs.chooserTitles[1], "Save As Bank");
+    juce::MemoryBlock written;
+    ASSERT_TRUE(tmp.child("banks/Gig.syx").loadFileAsData(written));
+    EXPECT_TRUE(written == expected) << "every entry, whatever is shown";
+    EXPECT_EQ(settings.mruDirectory, tmp.child("banks").getFullPathName());
+}
+
+TEST(BrowserListComponent, AFailedBankWriteKeepsWhatWasThereAndSaysSo)
+{
+    TempFolder tmp;
+    Kr5GlobalConfiguration settings(tmp.child("settings"));
+    settings.mruDirectory = "/before";
+    RecordingDialogs dialogs;
+    BrowserListComponent list;
+    list.configuration = &settings;
+    add(list, "P", 0)->data = presetDump(5, "P");
+    // A folder stands where the bank would go: nothing can replace it.
+    const auto target = tmp.child("Taken.syx");
+    target.getChildFile("kept.txt").create();
+    dialogs.files.push_back(target);
+    list.saveAsBank(false);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, "KR5-Edit");
+    EXPECT_TRUE(dialogs.boxes[0].message.isNotEmpty());
+    EXPECT_TRUE(target.getChildFile("kept.txt").existsAsFile());
+    EXPECT_EQ(settings.mruDirectory, "/before");
+}
+
+TEST(BrowserListComponent, GridDragsAreRefusedWithAMessage)
+{
+    RecordingDialogs dialogs;
+    BrowserListComponent list;
+    juce::Component source;
+    const juce::DragAndDropTarget::SourceDetails grid{"Morvik-Manage Cell", &source, {}};
+    EXPECT_TRUE(list.isInterestedInDragSource(grid));
+    EXPECT_FALSE(list.isInterestedInDragSource({"Something else", &source, {}}));
+    list.itemDropped(grid);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].message,
+              "Dragging from the memory locations to the Browser is not currently supported.");
+}
+
+TEST(BrowserListComponent, ShowInFolderHandsTheFolderToTheLauncher)
+{
+    RecordingLauncher launcher;
+    BrowserListComponent list;
+    add(list, "P", 0, "/tmp/a 'q' $(touch x) `y`/p.syx");
+    list.sortEntries(BrowserListComponent::unsorted);
+    select(list, {0});
+    list.revealSelectedEntries();
+    ASSERT_EQ(launcher.opened.size(), 1u);
+    EXPECT_EQ(launcher.opened[0].getFullPathName(), "/tmp/a 'q' $(touch x) `y`");
+}
+
+TEST(BrowserListComponent, SelectionCommandsFavouritesAndSortingActOnTheCells)
+{
+    BrowserListComponent list;
+    add(list, "Lead 10", 0);
+    add(list, "lead 9", 1);
+    add(list, "Clean", 2);
+    list.sortEntries(BrowserListComponent::byName);
+    EXPECT_EQ(shownNames(list), juce::StringArray({"Clean", "lead 9", "Lead 10"}));
+
+    list.selectCells(1);
+    EXPECT_EQ(list.getNumSelectedCells(), 3);
+    list.cells.getReference(0).selected = false;
+    list.selectCells(-1);
+    EXPECT_EQ(list.getNumSelectedCells(), 1);
+    EXPECT_TRUE(list.cells[0].selected);
+
+    list.setFavoriteOfSelected(1);
+    list.selectCells(0);
+    list.cells.getReference(2).selected = true;
+    list.setFavoriteOfSelected(2);
+    list.showOnlyFavorites = true;
+    list.sortEntries(BrowserListComponent::orderAdded);
+    EXPECT_EQ(shownNames(list), juce::StringArray({"Lead 10", "Clean"}));
+
+    list.clearFavorites();
+    EXPECT_FALSE(list.showOnlyFavorites) << "clearing the marks also shows every entry again";
+    EXPECT_EQ(list.cells.size(), 3);
+    list.cells.getReference(1).selected = true;
+    list.removeSelectedEntries();
+    EXPECT_EQ(shownNames(list), juce::StringArray({"Lead 10", "Clean"}));
+
+    list.clearEntries();
+    EXPECT_TRUE(list.presetEntries.isEmpty());
+}
+
+TEST(BrowserListComponent, ClicksSelectAndTheContextMenuActsOnTheSelection)
+{
+    struct Audition : BrowserListComponent::Listener
+    {
+        void auditionSelectedEntry() override { ++count; }
+        int count = 0;
+    } audition;
+    TempFolder tmp;
+    tmp.child("p.syx").replaceWithText("x");
+    RecordingMenus menus;
+    BrowserListComponent list;
+    list.listener = &audition;
+    for (int i = 1; i <= 5; ++i)
+        add(list, juce::String(i), i, tmp.child(i == 2 ? "p.syx" : "gone.syx").getFullPathName());
+    list.sortEntries(BrowserListComponent::unsorted);
+    list.setBounds(0, 0, 200, 300);
+    list.addToDesktop(0);
+    list.setVisible(true);
+    const auto rowCentre = [&](int row) { return juce::Point<int>(100, list.searchStripHeight + row * 20 + 10); };
+
+    ASSERT_TRUE(PeerInput::click(list, juce::ModifierKeys::leftButtonModifier, 0, rowCentre(1)));
+    PeerInput::click(list, juce::ModifierKeys::leftButtonModifier, juce::ModifierKeys::commandModifier, rowCentre(3));
+    EXPECT_EQ(list.getNumSelectedCells(), 2);
+    EXPECT_TRUE(list.cells[1].selected && list.cells[3].selected);
+
+    menus.choices.push_back(CommandId::browserMarkFavorites);
+    PeerInput::click(list, juce::ModifierKeys::rightButtonModifier, 0, rowCentre(3));
+    ASSERT_EQ(menus.menus.size(), 1u);
+    juce::StringArray texts;
+    for (const auto& item : menus.menus[0])
+        texts.add(item.separator ? "-" : item.text + (item.enabled ? "" : " (off)"));
+    EXPECT_EQ(texts.joinIntoString("|"), "Mark selected as Favorite(s)|Unmark selected as Favorite(s)|"
+                                         "Toggle Mark/Unmark Favorites|-|Audition (off)|-|Clear selected entries|-|"
+                                         "Show in folder (off)");
+    EXPECT_TRUE(list.findEntry(2)->favourite && list.findEntry(4)->favourite);
+    EXPECT_TRUE(list.cells[3].favouriteMark);
+
+    PeerInput::click(list, juce::ModifierKeys::leftButtonModifier, 0, rowCentre(3));
+    list.mouseDoubleClick(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), rowCentre(3).toFloat(),
+                                           {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &list, &list, juce::Time(),
+                                           rowCentre(3).toFloat(), juce::Time(), 2, false));
+    EXPECT_EQ(audition.count, 0) << "its file is gone";
+    PeerInput::click(list, juce::ModifierKeys::leftButtonModifier, 0, rowCentre(1));
+    list.auditionSelected();
+    EXPECT_EQ(audition.count, 1);
+    list.removeFromDesktop();
+}
+
+TEST(BrowserListComponent, TheBuiltInSkinGivesThePaneAndTheDialogTheirColours)
+{
+    const auto root = juce::XmlDocument::parse(juce::File(KR5_SOURCE_DIR).getChildFile("resources/__components.xml"));
+    ASSERT_NE(root, nullptr);
+    BrowserListComponent pane;
+    pane.backgroundColour = juce::Colours::red;
+    pane.applySkin(SkinValues::findSection(root.get(), "BrowserList"));
+    EXPECT_EQ(pane.backgroundColour, juce::Colour(0xFF202226));
+    EXPECT_EQ(pane.searchStripColour, juce::Colour(0xFF2A2D32));
+    EXPECT_EQ(pane.searchStripHeight, 30);
+
+    BrowserChooserDlg dialog;
+    dialog.boxBounds = {};
+    dialog.applySkin(SkinValues::findSection(root.get(), "BrowserDialog"));
+    EXPECT_EQ(dialog.getBounds(), juce::Rectangle<int>(0, 0, 1024, 646));
+    EXPECT_EQ(dialog.boxBounds, juce::Rectangle<int>(261, 216, 502, 235));
+    EXPECT_EQ(dialog.backgroundColour, juce::Colour(0x7F000000));
+    EXPECT_EQ(dialog.boxColour, juce::Colour(0xFF2A2D32));
+    EXPECT_GE(dialog.btnClose.getRight(), dialog.btnCancel.getRight());
+    EXPECT_TRUE(dialog.boxBounds.contains(dialog.btnClose.getBounds()));
+}
+
+TEST(BrowserListComponent, EitherThePaneOrItsScanDialogMayBeDestroyedFirst)
+{
+    {
+        BrowserListComponent pane;
+        auto dialog = std::make_unique<BrowserChooserDlg>();
+        pane.setScanDialog(dialog.get());
+        dialog.reset();
+        pane.openDirectory();
+    }
+    BrowserChooserDlg dialog;
+    {
+        BrowserListComponent pane;
+        pane.setScanDialog(&dialog);
+    }
+    dialog.show();
+    dialog.btnCancel.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(dialog.getResult(), BrowserChooserDlg::resultClosed);
+}
