@@ -145,6 +145,8 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
     preferences = overlays.get<PreferencesDialogContent>(OverlayId::preferences);
     tuner = overlays.get<TunerContent>(OverlayId::tuner);
     bankManager = overlays.get<BankManagerListContent>(OverlayId::bankManager);
+    bankManager->setProgressBar(&content->getProgressBar());
+    bankManager->setPresetManager(presetManager);
     pausedComm = overlays.get<PausedCommContent>(OverlayId::pausedComm);
     sequencer = overlays.get<SequencerContent>(OverlayId::sequencer);
     exchangeWindow = overlays.get<MorvikChangeWindow>(OverlayId::exchange);
@@ -393,6 +395,7 @@ void MainAppWindow::showPauseState(bool paused)
         pauseButton->setToggleState(paused, juce::dontSendNotification);
     if (auto* lf = QvsLookAndFeel::getDefault())
         lf->setPaused(this, paused);
+    bankManager->pauseStateChanged();
     {
         const juce::ScopedLock sl(windowLock);
         changeCode = 1;
