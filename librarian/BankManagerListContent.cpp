@@ -34,6 +34,18 @@ const juce::Colour paneColour{0xFF202226};
 const juce::Colour lineColour{0xFF3B3F46};
 const juce::Colour textColour{0xFFE8E9EB};
 const juce::Colour captionColour{0xFFA3A8B0};
+constexpr int markColumnWidth = 14;
+
+// The red dot of a modified location, in the theme's stop colour.
+juce::Image makeModifiedMark()
+{
+    constexpr int size = 8;
+    juce::Image dot(juce::Image::ARGB, size, size, true);
+    juce::Graphics g(dot);
+    g.setColour(juce::Colour(BankManagerListContent::failedNumberColour));
+    g.fillEllipse(0.5f, 0.5f, size - 1.0f, size - 1.0f);
+    return dot;
+}
 } // namespace
 
 BankManagerListContent::BankManagerListContent()
@@ -53,10 +65,12 @@ BankManagerListContent::BankManagerListContent()
 
     grid.setLayout(QvsScrollableListCtrl::fixedRows, gridRows);
     grid.cellHeight = 20;
-    grid.numberColour = captionColour.getARGB();
-    grid.nameColour = textColour.getARGB();
-    grid.numberFontHeight = 15.0f;
-    grid.nameFontHeight = 15.0f;
+    {
+        const juce::Font regular(13.0f), bold(13.0f, juce::Font::bold), italic(13.0f, juce::Font::italic),
+            boldItalic(13.0f, juce::Font::bold | juce::Font::italic);
+        grid.setCellFont(&regular, captionColour.getARGB(), 13.0f);
+        grid.setNameFonts(&regular, &bold, &italic, &boldItalic, textColour.getARGB(), 13.0f);
+    }
     grid.multiSelect = true;
     grid.renameAllowed = true;
     grid.renameMaxLength = renameMaxLength;
@@ -64,6 +78,8 @@ BankManagerListContent::BankManagerListContent()
     grid.backgroundFill = true;
     grid.backgroundColour = paneColour.getARGB();
     grid.setCellColours(0x66A2C2F4, 0xFF3A4A66, 0xFF4A5A7A);
+    grid.markColumnWidth = markColumnWidth;
+    grid.markImage = makeModifiedMark();
 
     addAndMakeVisible(menuBar);
     addAndMakeVisible(browserList);

@@ -476,3 +476,70 @@ TEST_F(ManageTraffic, AuditionSendsTheSelectedEntryOnlyWithATargetInTheGrid)
     settle();
     EXPECT_FALSE(view.auditioning);
 }
+
+namespace
+{
+// Pixels of the area within a small distance of the colour.
+int pixelsNear(const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int distance = 40)
+{
+    int n = 0;
+    area = area.getIntersection(image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = image.getPixelAt(x, y);
+            if (std::abs(p.getRed() - colour.getRed()) + std::abs(p.getGreen() - colour.getGreen()) +
+                    std::abs(p.getBlue() - colour.getBlue()) <=
+                distance)
+                ++n;
+        }
+    return n;
+}
+} // namespace
+
+TEST_F(ManageTraffic, SavedNumbersShowGreenFailedOnesRedWithTheirDotBesideTheSplitter)
+{
+    settings.browserSplitterPreset = 0.28;
+    open();
+    setSlot(0, PresetBankSlot::nameChanged, "Kept");
+    setSlot(1, PresetBankSlot::nameChanged, "Lost");
+    rig.unit.addFault({SimulatedUnit::Fault::misstore, SYSEX_SAVE_PATCH, 1, 1});
+    saveAll();
+    ASSERT_EQ(view.getFailedLocations(), juce::Array<int>{1});
+
+    const auto shot = view.createComponentSnapshot(view.getLocalBounds(), true, 1.0f);
+    auto& grid = view.getGrid();
+    auto cellArea = [&](int location)
+    { return view.getLocalArea(grid.getCell(location), grid.getCell(location)->getLocalBounds()); };
+    const auto saved = cellArea(0), failed = cellArea(1);
+    const auto numberOf = [](juce::Rectangle<int> cell) { return cell.withTrimmedLeft(14).withWidth(14); };
+    const auto dotOf = [](juce::Rectangle<int> cell) { return cell.withWidth(14); };
+    const juce::Colour green(BankManagerListContent::savedNumberColour),
+        red(BankManagerListContent::failedNumberColour);
+
+    EXPECT_GT(pixelsNear(shot, numberOf(saved), green), 0) << "the saved number is green";
+    EXPECT_EQ(pixelsNear(shot, numberOf(saved), red), 0);
+    EXPECT_GT(pixelsNear(shot, numberOf(failed), red), 0) << "the failed number is red";
+    EXPECT_GT(pixelsNear(shot, dotOf(failed), red, 10), 10) << "the failed location keeps its red dot";
+    EXPECT_EQ(pixelsNear(shot, dotOf(saved), red, 10), 0) << "a saved location has none";
+
+    const auto splitter = view.getBrowserSplitter().getBounds();
+    EXPECT_GT(splitter.getX(), 27);
+    EXPECT_EQ(grid.getX(), splitter.getRight());
+    EXPECT_EQ(view.getBrowserList().getRight(), splitter.getX() - 2);
+    const auto middle = shot.getPixelAt(splitter.getCentreX(), splitter.getCentreY());
+    EXPECT_NE(middle.getARGB(), shot.getPixelAt(grid.getRight() + 10, grid.getY() + 10).getARGB())
+        << "the splitter is drawn";
+    if (auto* dir = std::getenv("KR5_TEST_TMP"))
+    {
+        juce::File out = juce::File(dir).getChildFile("manage-view.png");
+        out.getParentDirectory().createDirectory();
+        juce::FileOutputStream stream(out);
+        if (stream.openedOk())
+        {
+            stream.setPosition(0);
+            stream.truncate();
+            juce::PNGImageFormat().writeImageToStream(shot, stream);
+        }
+    }
+}
