@@ -55,8 +55,7 @@ BankManagerListContent::BankManagerListContent()
     setFocusContainerType(juce::Component::FocusContainerType::keyboardFocusContainer);
 
     browserSplitter.vertical = true;
-    browserSplitter.windowBounds = {viewportArea.getX(), viewportArea.getY(), viewportArea.getWidth(),
-                                    viewportArea.getHeight() + 1};
+    browserSplitter.windowBounds = viewportArea;
     browserSplitter.defaultPosition = 0.28;
     browserSplitter.backgroundColour = lineColour.getARGB();
     browserSplitter.stripeColour = paneColour.getARGB();
@@ -142,7 +141,8 @@ void BankManagerListContent::layoutPanes()
 {
     const int s = browserSplitter.getX();
     const int w = browserSplitter.getWidth();
-    const auto& v = viewportArea;
+    // The splitter's window is the area the pane, the splitter and the grid share.
+    const auto& v = browserSplitter.windowBounds;
     grid.setBounds(s + w, v.getY(), juce::jmax(0, v.getRight() - (s + w)), v.getHeight());
     if (grid.cells.size() > 0)
         grid.layoutGrid(grid.getWidth(), grid.getHeight(), grid.cells.size());

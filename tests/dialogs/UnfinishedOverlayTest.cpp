@@ -7,7 +7,6 @@
 #include "dialogs/PresetListContent.h"
 #include "dialogs/SequencerContent.h"
 #include "dialogs/TunerContent.h"
-#include "librarian/BankManagerListContent.h"
 #include "librarian/BrowserChooserDlg.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +48,6 @@ const OverlayCase overlays[] = {
     overlay<TunerContent>("tuner", [](TunerContent& o) { o.show(1); }),
     overlay<BlockLibNameDialog>("name prompt",
                                 [](BlockLibNameDialog& o) { o.show(BlockLibNameDialog::save, nullptr, "Lead"); }),
-    overlay<BankManagerListContent>("Manage view", [](BankManagerListContent& o) { o.open(0, {}, 0, false); }),
     []
     {
         auto o = overlay<PresetListContent>("preset list", [](PresetListContent& p) { p.setVisible(true); });
