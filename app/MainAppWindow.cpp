@@ -147,6 +147,7 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
     bankManager = overlays.get<BankManagerListContent>(OverlayId::bankManager);
     bankManager->setProgressBar(&content->getProgressBar());
     bankManager->setPresetManager(presetManager);
+    bankManager->loadSkin(skinManager);
     pausedComm = overlays.get<PausedCommContent>(OverlayId::pausedComm);
     sequencer = overlays.get<SequencerContent>(OverlayId::sequencer);
     exchangeWindow = overlays.get<MorvikChangeWindow>(OverlayId::exchange);

@@ -8,6 +8,9 @@
 #include "model/Kr5GlobalConfiguration.h"
 #include "model/UiTextTable.h"
 #include "requests/PresetManager.h"
+#include "skin/SkinManager.h"
+#include "skin/SkinValues.h"
+#include "skin/WidgetAttributes.h"
 #include "ui/DialogLayer.h"
 
 namespace
@@ -63,7 +66,7 @@ BankManagerListContent::BankManagerListContent()
     browserSplitter.setBounds(viewportArea.getX(), viewportArea.getY(), 13, viewportArea.getHeight());
 
     grid.setLayout(QvsScrollableListCtrl::fixedRows, gridRows);
-    grid.cellHeight = 20;
+    grid.minCellHeight = 20;
     {
         const juce::Font regular(13.0f), bold(13.0f, juce::Font::bold), italic(13.0f, juce::Font::italic),
             boldItalic(13.0f, juce::Font::bold | juce::Font::italic);
@@ -118,6 +121,40 @@ BankManagerListContent::~BankManagerListContent()
     grid.removeChangeListener(this);
     browserSplitter.removeChangeListener(this);
     browserSplitter.removeComponentListener(this);
+}
+
+void BankManagerListContent::loadSkin(const SkinManager& skin)
+{
+    const auto* section = SkinValues::findSection(skin.getSkinRoot(), "BankManagerList");
+    if (section == nullptr)
+        return;
+    const WidgetAttributes a(*section);
+    a.imageInto("backgroundPresets", background);
+    juce::Image dot;
+    a.imageInto("imageRedDot", dot);
+    if (dot.isValid())
+        grid.markImage = dot;
+    if (a.has("viewportRect"))
+    {
+        viewportArea = a.rectangle("viewportRect");
+        browserSplitter.windowBounds = viewportArea;
+        browserSplitter.setBounds(browserSplitter.getX(), viewportArea.getY(), browserSplitter.getWidth(),
+                                  viewportArea.getHeight());
+    }
+    if (a.has("statusBarBounds"))
+        statusArea = a.rectangle("statusBarBounds");
+    if (a.has("statusFontSize"))
+        statusFontSize = (float) a.decimal("statusFontSize");
+    if (a.has("statusFontColor"))
+        statusColour = juce::Colour(a.hexColour("statusFontColor"));
+    if (a.has("cellHeight"))
+        grid.minCellHeight = a.integer("cellHeight");
+    if (a.has("mouseOverColor") && a.has("selectionColor") && a.has("overlappingColor"))
+        grid.setCellColours(a.hexColour("mouseOverColor"), a.hexColour("selectionColor"),
+                            a.hexColour("overlappingColor"));
+    if (a.has("numbersColor"))
+        grid.numberColour = a.hexColour("numbersColor");
+    layoutPanes();
 }
 
 void BankManagerListContent::setPresetManager(PresetManager* manager)
@@ -414,16 +451,21 @@ void BankManagerListContent::grabGridFocus()
 
 void BankManagerListContent::paint(juce::Graphics& g)
 {
-    g.fillAll(groundColour);
-    const auto frame = getLocalBounds().reduced(20, 40);
-    g.setColour(paneColour);
-    g.fillRoundedRectangle(frame.toFloat(), 6.0f);
-    g.setColour(lineColour);
-    g.drawRoundedRectangle(frame.toFloat().reduced(0.5f), 6.0f, 1.0f);
+    if (background.isValid() && mode == 0)
+        g.drawImageAt(background, 0, 0);
+    else
+    {
+        g.fillAll(groundColour);
+        const auto frame = getLocalBounds().reduced(20, 40);
+        g.setColour(paneColour);
+        g.fillRoundedRectangle(frame.toFloat(), 6.0f);
+        g.setColour(lineColour);
+        g.drawRoundedRectangle(frame.toFloat().reduced(0.5f), 6.0f, 1.0f);
+    }
     if (statusShown && statusText.isNotEmpty())
     {
-        g.setColour(captionColour);
-        g.setFont(juce::Font(15.0f));
+        g.setColour(statusColour);
+        g.setFont(juce::Font(statusFontSize));
         g.drawFittedText(statusText, statusArea.reduced(3, 0), juce::Justification::centredLeft, 1);
     }
 }

@@ -18,6 +18,7 @@ class BrowserChooserDlg;
 class Kr5GlobalConfiguration;
 class MidiProcessing;
 class PresetManager;
+class SkinManager;
 class UiTextTable;
 
 // The "Manage" view: the unit's 128 preset locations as a grid beside the
@@ -77,6 +78,10 @@ public:
 
     BankManagerListContent();
     ~BankManagerListContent() override;
+
+    // Its look from the skin's section "BankManagerList"; without the section
+    // the view keeps the theme's look drawn in code.
+    void loadSkin(const SkinManager& skin);
 
     // The request engine, the settings and the MIDI engine; any may be null.
     void setPresetManager(PresetManager* manager);
@@ -239,7 +244,10 @@ private:
     QVSWindowSplitter browserSplitter;
     QvsScrollableListCtrl grid;
     juce::Rectangle<int> viewportArea{27, 84, 972, 522};
-    juce::Rectangle<int> statusArea{33, 607, 794, 31};
+    juce::Rectangle<int> statusArea{33, 607, 560, 31};
+    juce::Image background;
+    float statusFontSize = 15.0f;
+    juce::Colour statusColour{0xFFA3A8B0};
     static constexpr int browserOffset = 2;
 
     juce::String statusText;

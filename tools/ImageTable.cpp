@@ -8,6 +8,7 @@
 #include "PageImages.h"
 #include "Theme.h"
 #include "UpdateImages.h"
+#include "ManageImages.h"
 
 namespace
 {
@@ -32,6 +33,7 @@ const std::vector<ImageRow>& imageTable()
         addPageImages(table);
         addEffectPaneImages(table);
         addFootswitchImages(table);
+        addManageImages(table);
         return table;
     }();
     return rows;

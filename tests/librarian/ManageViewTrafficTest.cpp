@@ -1,3 +1,4 @@
+#include "../editor/GridRig.h"
 #include "../requests/RequestRig.h"
 #include "ManageDialogs.h"
 #include "librarian/BankManagerListContent.h"
@@ -500,6 +501,7 @@ int pixelsNear(const juce::Image& image, juce::Rectangle<int> area, juce::Colour
 TEST_F(ManageTraffic, SavedNumbersShowGreenFailedOnesRedWithTheirDotBesideTheSplitter)
 {
     settings.browserSplitterPreset = 0.28;
+    view.loadSkin(builtInSkin());
     open();
     setSlot(0, PresetBankSlot::nameChanged, "Kept");
     setSlot(1, PresetBankSlot::nameChanged, "Lost");
