@@ -545,3 +545,20 @@ TEST_F(ManageTraffic, SavedNumbersShowGreenFailedOnesRedWithTheirDotBesideTheSpl
         }
     }
 }
+
+TEST_F(ManageTraffic, CommandSSavesAndEscapeClosesWhileOtherKeysPassOn)
+{
+    open();
+    setSlot(3, PresetBankSlot::nameChanged, "Key");
+    EXPECT_FALSE(view.keyPressed(juce::KeyPress('s'))) << "s alone is not Save";
+    EXPECT_EQ(dialogs.openQuestions(), 0);
+    EXPECT_TRUE(view.keyPressed(juce::KeyPress('S', juce::ModifierKeys::commandModifier, 0)));
+    ASSERT_EQ(dialogs.openQuestions(), 1) << "Save asks first";
+    dialogs.answer(false);
+    EXPECT_EQ(view.getBankImage().getFlags(3), PresetBankSlot::nameChanged);
+
+    EXPECT_TRUE(view.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    ASSERT_EQ(dialogs.openQuestions(), 1) << "unsaved changes: close asks";
+    dialogs.answer(true);
+    EXPECT_FALSE(view.isVisible());
+}
