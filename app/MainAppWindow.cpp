@@ -157,6 +157,9 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
     }
     tuner = overlays.get<TunerContent>(OverlayId::tuner);
     bankManager = overlays.get<BankManagerListContent>(OverlayId::bankManager);
+    bankManager->setProgressBar(&content->getProgressBar());
+    bankManager->setPresetManager(presetManager);
+    bankManager->loadSkin(skinManager);
     pausedComm = overlays.get<PausedCommContent>(OverlayId::pausedComm);
     sequencer = overlays.get<SequencerContent>(OverlayId::sequencer);
     exchangeWindow = overlays.get<MorvikChangeWindow>(OverlayId::exchange);
@@ -408,6 +411,7 @@ void MainAppWindow::showPauseState(bool paused)
         pauseButton->setToggleState(paused, juce::dontSendNotification);
     if (auto* lf = QvsLookAndFeel::getDefault())
         lf->setPaused(this, paused);
+    bankManager->pauseStateChanged();
     {
         const juce::ScopedLock sl(windowLock);
         changeCode = 1;

@@ -67,6 +67,8 @@ void registerAppOverlays()
                            {
                                auto o = std::make_unique<BankManagerListContent>();
                                o->texts = c.texts;
+                               o->settings = c.settings;
+                               o->midi = c.midi;
                                return o;
                            });
     manager.connect = [](OverlayHost& host)

@@ -1,39 +1,195 @@
 #include "librarian/BankManagerListContent.h"
 
 #include "librarian/BrowserChooserDlg.h"
+#include "midi/MidiProcessing.h"
 #include "midi/MilliClock.h"
-#include "midi/UserNotifier.h"
+#include "midi/PresetTranslator.h"
+#include "midi/SysExFrame.h"
+#include "model/Kr5GlobalConfiguration.h"
 #include "model/UiTextTable.h"
+#include "requests/PresetManager.h"
+#include "skin/SkinManager.h"
+#include "skin/SkinValues.h"
+#include "skin/WidgetAttributes.h"
+#include "ui/DialogLayer.h"
 
 namespace
 {
-// The unit echoes the view's own Save, Load and close for a while.
-constexpr uint32_t ownOperationEchoMs = 3000;
-
 constexpr int32_t textManagerTitle = 45;
-constexpr int32_t textResyncWarning = 63;
+constexpr int32_t textInitialWarning = 46;
 constexpr int32_t textAuditionHelpTitle = 100;
 constexpr int32_t textAuditionHelp = 102;
+
+// Bank bands alternate every 8 locations.
+constexpr int bandSize = 8;
+constexpr int renameMaxLength = 23;
+
+juce::String printableAscii()
+{
+    juce::String s;
+    for (juce::juce_wchar c = 32; c < 127; ++c)
+        s += juce::String::charToString(c);
+    return s;
+}
+
+const juce::Colour groundColour{0xFF17181B};
+const juce::Colour paneColour{0xFF202226};
+const juce::Colour lineColour{0xFF3B3F46};
+const juce::Colour textColour{0xFFE8E9EB};
+const juce::Colour captionColour{0xFFA3A8B0};
+constexpr int markColumnWidth = 14;
+
+// The red dot of a modified location, in the theme's stop colour.
+juce::Image makeModifiedMark()
+{
+    constexpr int size = 8;
+    juce::Image dot(juce::Image::ARGB, size, size, true);
+    juce::Graphics g(dot);
+    g.setColour(juce::Colour(BankManagerListContent::failedNumberColour));
+    g.fillEllipse(0.5f, 0.5f, size - 1.0f, size - 1.0f);
+    return dot;
+}
 } // namespace
 
-BankManagerListContent::BankManagerListContent() : UnfinishedOverlay("Preset Manager")
+BankManagerListContent::BankManagerListContent()
 {
+    setSize(designWidth, designHeight);
+    setWantsKeyboardFocus(false);
+    setFocusContainerType(juce::Component::FocusContainerType::keyboardFocusContainer);
+
+    browserSplitter.vertical = true;
+    browserSplitter.windowBounds = viewportArea;
+    browserSplitter.defaultPosition = 0.28;
+    browserSplitter.backgroundColour = lineColour.getARGB();
+    browserSplitter.stripeColour = paneColour.getARGB();
+    browserSplitter.dotColour = captionColour.getARGB();
+    browserSplitter.setBounds(viewportArea.getX(), viewportArea.getY(), 13, viewportArea.getHeight());
+
+    grid.setLayout(QvsScrollableListCtrl::fixedRows, gridRows);
+    grid.minCellHeight = 20;
+    {
+        const juce::Font regular(13.0f), bold(13.0f, juce::Font::bold), italic(13.0f, juce::Font::italic),
+            boldItalic(13.0f, juce::Font::bold | juce::Font::italic);
+        grid.setCellFont(&regular, captionColour.getARGB(), 13.0f);
+        grid.setNameFonts(&regular, &bold, &italic, &boldItalic, textColour.getARGB(), 13.0f);
+    }
+    grid.multiSelect = true;
+    grid.renameAllowed = true;
+    grid.renameMaxLength = renameMaxLength;
+    grid.renameAllowedCharacters = printableAscii();
+    grid.backgroundFill = true;
+    grid.backgroundColour = paneColour.getARGB();
+    grid.setCellColours(0x66A2C2F4, 0xFF3A4A66, 0xFF4A5A7A);
+    grid.markColumnWidth = markColumnWidth;
+    grid.markImage = makeModifiedMark();
+
     addAndMakeVisible(menuBar);
     addAndMakeVisible(browserList);
-    addAndMakeVisible(autoAuditionToggle);
     addAndMakeVisible(browserSplitter);
+    addAndMakeVisible(grid);
+    addAndMakeVisible(autoAuditionToggle);
+    addAndMakeVisible(helpButton);
+    addAndMakeVisible(closeSmallButton);
+    addAndMakeVisible(saveButton);
+    addAndMakeVisible(closeButton);
+
+    menuBar.setBounds(40, 53, 100, 25);
+    autoAuditionToggle.setBounds(600, 610, 130, 26);
+    helpButton.setBounds(732, 610, 26, 26);
+    closeSmallButton.setBounds(972, 50, 24, 24);
+    saveButton.setBounds(830, 607, 80, 30);
+    closeButton.setBounds(916, 607, 80, 30);
+
+    for (auto* b : {(juce::Button*) &autoAuditionToggle, (juce::Button*) &helpButton, (juce::Button*) &closeSmallButton,
+                    (juce::Button*) &saveButton, (juce::Button*) &closeButton})
+        b->addListener(this);
     browserSplitter.addComponentListener(this);
+    browserSplitter.addChangeListener(this);
+    grid.addChangeListener(this);
+
+    menuModel.rebuildMenu(0);
 }
 
 BankManagerListContent::~BankManagerListContent()
 {
+    // The unit must not stay silent because the program went away mid-save.
+    if (isVisible() && outputsMuted && presets != nullptr)
+        presets->startMuteOutputs(false);
+    if (presets != nullptr && suppressionHeld)
+        presets->releaseSuppression(this);
+    setPresetManager(nullptr);
+    grid.removeChangeListener(this);
+    browserSplitter.removeChangeListener(this);
     browserSplitter.removeComponentListener(this);
 }
 
+void BankManagerListContent::loadSkin(const SkinManager& skin)
+{
+    const auto* section = SkinValues::findSection(skin.getSkinRoot(), "BankManagerList");
+    if (section == nullptr)
+        return;
+    const WidgetAttributes a(*section);
+    a.imageInto("backgroundPresets", background);
+    juce::Image dot;
+    a.imageInto("imageRedDot", dot);
+    if (dot.isValid())
+        grid.markImage = dot;
+    if (a.has("viewportRect"))
+    {
+        viewportArea = a.rectangle("viewportRect");
+        browserSplitter.windowBounds = viewportArea;
+        browserSplitter.setBounds(browserSplitter.getX(), viewportArea.getY(), browserSplitter.getWidth(),
+                                  viewportArea.getHeight());
+    }
+    if (a.has("statusBarBounds"))
+        statusArea = a.rectangle("statusBarBounds");
+    if (a.has("statusFontSize"))
+        statusFontSize = (float) a.decimal("statusFontSize");
+    if (a.has("statusFontColor"))
+        statusColour = juce::Colour(a.hexColour("statusFontColor"));
+    if (a.has("cellHeight"))
+        grid.minCellHeight = a.integer("cellHeight");
+    if (a.has("mouseOverColor") && a.has("selectionColor") && a.has("overlappingColor"))
+        grid.setCellColours(a.hexColour("mouseOverColor"), a.hexColour("selectionColor"),
+                            a.hexColour("overlappingColor"));
+    if (a.has("numbersColor"))
+        grid.numberColour = a.hexColour("numbersColor");
+    layoutPanes();
+}
+
+void BankManagerListContent::setPresetManager(PresetManager* manager)
+{
+    if (presets == manager)
+        return;
+    if (presets != nullptr)
+        presets->removeRequestEventListener(this);
+    presets = manager;
+    if (presets != nullptr)
+        presets->addRequestEventListener(this);
+}
+
+//==============================================================================
 void BankManagerListContent::componentMovedOrResized(juce::Component&, bool, bool)
 {
-    const auto& area = browserSplitter.windowBounds;
-    browserList.setBounds(area.withRight(juce::jmax(area.getX(), browserSplitter.getX())));
+    layoutPanes();
+}
+
+void BankManagerListContent::layoutPanes()
+{
+    const int s = browserSplitter.getX();
+    const int w = browserSplitter.getWidth();
+    // The splitter's window is the area the pane, the splitter and the grid share.
+    const auto& v = browserSplitter.windowBounds;
+    grid.setBounds(s + w, v.getY(), juce::jmax(0, v.getRight() - (s + w)), v.getHeight());
+    if (grid.cells.size() > 0)
+        grid.layoutGrid(grid.getWidth(), grid.getHeight(), grid.cells.size());
+    browserList.setBounds(v.getX() + browserOffset, v.getY() + browserOffset,
+                          juce::jmax(0, s - v.getX() - 2 * browserOffset), v.getHeight() - 2 * browserOffset);
+}
+
+void BankManagerListContent::resized()
+{
+    layoutPanes();
 }
 
 double BankManagerListContent::getBrowserSplitterProportion() const
@@ -48,88 +204,174 @@ double BankManagerListContent::getBrowserSplitterProportion() const
     return (double) offset / travel;
 }
 
+void BankManagerListContent::placeSplitterFromSetting()
+{
+    if (mode == 0)
+        splitterProportion = settings != nullptr ? settings->browserSplitterPreset : -1.0;
+    const double p = splitterProportion >= 0.0 && splitterProportion <= 1.0 ? splitterProportion : -1.0;
+    browserSplitter.setPosition(false, p);
+    layoutPanes();
+}
+
+//==============================================================================
 void BankManagerListContent::open(int newMode, const juce::Array<const PresetListEntry*>& locations, int selectIndex,
                                   bool recallCurrent)
 {
-    juce::ignoreUnused(selectIndex, recallCurrent);
     mode = newMode;
-    // The browser menu exists only in the presets mode.
+    buildEmptyPresetDump();
+
     menuModel.mode = newMode;
+    menuModel.rebuildMenu(0);
     menuModel.menuItemsChanged();
+
     namesAtOpen.clearQuick();
-    for (auto* location : locations)
-        namesAtOpen.add(location != nullptr ? location->nameText.trim() : juce::String());
+    items.clear();
+    bank.reset(newMode, locations.size());
+    for (int i = 0; i < locations.size(); ++i)
+    {
+        const auto* location = locations.getUnchecked(i);
+        const auto name = location != nullptr ? location->nameText.trim() : juce::String();
+        namesAtOpen.add(name);
+        if (auto* slot = bank.getSlot(i))
+            slot->name = name;
+        auto* item = items.add(new ScrollableListItem());
+        item->number = location != nullptr ? location->numberText : juce::String(i);
+        item->name = name;
+        item->id = location != nullptr ? location->index : i;
+        item->hasRenameSettings = true;
+        item->renameAllowed = true;
+        item->renameMaxLength = renameMaxLength;
+        item->renameAllowedCharacters = printableAscii();
+        if ((i / bandSize) % 2 == 1)
+        {
+            item->hasCustomBackground = true;
+            item->customBackgroundColour = 0xFF26292E;
+        }
+    }
 
     browserList.mode = newMode;
     browserList.showOnlyFavorites = false;
     browserList.autoAudition = false;
     browserList.sortEntries(BrowserListComponent::unsorted);
     autoAuditionToggle.setToggleState(false, juce::dontSendNotification);
-    autoAuditionToggle.setVisible(newMode == 0);
 
+    placeSplitterFromSetting();
+
+    juce::Array<const ScrollableListItem*> itemPointers;
+    for (auto* item : items)
+        itemPointers.add(item);
+    grid.createCells(itemPointers);
+    layoutPanes();
+    if (selectIndex >= 0)
+        grid.setCurrentNumber(selectIndex);
+
+    autoAuditionToggle.setVisible(newMode == 0);
+    helpButton.setVisible(newMode == 0);
+
+    saveIndex = -1;
+    queryState = queryIdle;
+    saveState = saveIdle;
     namesChanged = false;
     reloadAtClose = false;
+    auditioning = false;
+    writeOwed = readBackOwed = readOwed = false;
+    failedLocations.clearQuick();
+    failureLines.clearQuick();
+    setStatus({}, false);
+    setControlsEnabled(true);
+
     setWantsKeyboardFocus(true);
     setVisible(true);
+    grabGridFocus();
+
+    if (settings == nullptr || settings->promptManagerLoad)
+        dialogLayer().alert(getText(textManagerTitle), getText(textInitialWarning), DialogLayer::Shown::asynchronously);
+
+    if (recallCurrent && presets != nullptr && newMode == 0)
+    {
+        int16_t number = 0, scene = 0;
+        if (presets->getPresetNumber(number, scene) && number >= 0)
+            presets->startChangePreset({number, true});
+    }
+
+    moveProgressBarIn();
     setViewState(viewOpen);
 }
 
-void BankManagerListContent::close()
+void BankManagerListContent::openOverlay(const OverlayOpening& opening)
 {
-    if (scanDialog != nullptr && scanDialog->isVisible())
-        scanDialog->close();
-    setWantsKeyboardFocus(false);
-    setVisible(false);
+    juce::Array<const PresetListEntry*> locations;
+    for (const auto& e : opening.entries)
+        locations.add(&e);
+    open(opening.mode, locations, opening.currentIndex, opening.recallCurrent);
 }
 
+juce::Array<juce::Component*> BankManagerListContent::getOverlayControls() const
+{
+    auto* self = const_cast<BankManagerListContent*>(this);
+    return {&self->grid, &self->saveButton, &self->closeButton};
+}
+
+void BankManagerListContent::buildEmptyPresetDump()
+{
+    emptyPresetDump.reset();
+    const uint8_t model = connectedModel();
+    PresetTranslator translator;
+    if (model == 0 || ! translator.initDefault(model))
+        return;
+    translator.setDestination(translator.getSourceImage(), model);
+    translator.writeSysEx(emptyPresetDump);
+}
+
+uint8_t BankManagerListContent::connectedModel() const
+{
+    if (presets != nullptr && presets->identifiedModel != 0)
+        return presets->identifiedModel;
+    return currentModelId.load();
+}
+
+void BankManagerListContent::moveProgressBarIn()
+{
+    if (progressBar == nullptr || progressMoved)
+        return;
+    savedProgressBounds = progressBar->getBounds();
+    const int h = juce::jmin(statusArea.getHeight(), savedProgressBounds.getHeight());
+    const int y = statusArea.getY() + juce::jmax(0, juce::roundToInt(statusArea.getHeight() / 2.0 - h / 2.0));
+    const int w = juce::jmin(statusArea.getWidth(), savedProgressBounds.getWidth());
+    progressBar->setBounds(statusArea.getX(), y, w, h);
+    progressMoved = true;
+}
+
+void BankManagerListContent::moveProgressBarBack()
+{
+    if (progressBar == nullptr || ! progressMoved)
+        return;
+    progressBar->setBounds(savedProgressBounds);
+    progressMoved = false;
+}
+
+//==============================================================================
 void BankManagerListContent::setConnected(bool connected)
 {
     if (isVisible() && ! connected)
         close();
 }
 
-void BankManagerListContent::handleDeviceResync(int32_t sysexFunction)
-{
-    juce::ignoreUnused(sysexFunction);
-    if (! isVisible() || asking || ! hasElapsed(getMilliClock(), lastDeviceOperationMs, ownOperationEchoMs))
-        return;
-
-    asking = true;
-    juce::WeakReference<BankManagerListContent> self(this);
-    userNotifier().ask(getText(textManagerTitle), getText(textResyncWarning), "OK", "Cancel",
-                       [self](bool ok)
-                       {
-                           if (self == nullptr)
-                               return;
-                           if (ok && self->isVisible())
-                           {
-                               if (self->mode == 0)
-                                   self->setViewState(viewCloseAndReload);
-                               self->namesChanged = true;
-                               self->reloadAtClose = true;
-                               self->close();
-                           }
-                           self->asking = false;
-                       });
-}
-
 void BankManagerListContent::showAuditionHelp()
 {
-    userNotifier().warn(getText(textAuditionHelpTitle), getText(textAuditionHelp));
+    dialogLayer().alert(getText(textAuditionHelpTitle), getText(textAuditionHelp), DialogLayer::Shown::asynchronously);
+}
+
+void BankManagerListContent::pauseStateChanged()
+{
+    if (isVisible())
+        setControlsEnabled(midi == nullptr || ! midi->isPaused());
 }
 
 int32_t BankManagerListContent::getViewState() const
 {
     const juce::ScopedLock sl(viewLock);
     return viewState;
-}
-
-bool BankManagerListContent::keyPressed(const juce::KeyPress& key)
-{
-    if (key.getKeyCode() != juce::KeyPress::escapeKey)
-        return false;
-    close();
-    return true;
 }
 
 void BankManagerListContent::setViewState(int32_t state)
@@ -144,18 +386,142 @@ void BankManagerListContent::setViewState(int32_t state)
         reportValue(state);
 }
 
-void BankManagerListContent::openOverlay(const OverlayOpening& opening)
-{
-    juce::Array<const PresetListEntry*> locations;
-    for (const auto& e : opening.entries)
-        locations.add(&e);
-    open(opening.mode, locations, opening.currentIndex, opening.recallCurrent);
-}
-
 juce::String BankManagerListContent::getText(int32_t id) const
 {
     juce::String text;
     if (texts != nullptr)
         texts->getText(id, text);
     return text;
+}
+
+bool BankManagerListContent::portsPresent() const
+{
+    if (presets == nullptr)
+        return false;
+    if (midi == nullptr)
+        return true;
+    return midi->isInputPresent() && midi->isOutputPresent();
+}
+
+int BankManagerListContent::selectedCount() const
+{
+    int n = 0;
+    for (auto* c : grid.cells)
+        n += c->selected ? 1 : 0;
+    return n;
+}
+
+//==============================================================================
+void BankManagerListContent::setControlsEnabled(bool enabled)
+{
+    controlsEnabled = enabled;
+    grid.setEnabled(enabled);
+    saveButton.setEnabled(enabled);
+    closeSmallButton.setEnabled(enabled);
+    browserList.setEnabled(enabled);
+    autoAuditionToggle.setEnabled(enabled && mode == 0);
+    helpButton.setEnabled(enabled && mode == 0);
+    // Close is the way out whatever the unit does.
+    closeButton.setEnabled(true);
+}
+
+void BankManagerListContent::setStatus(const juce::String& text, bool shown)
+{
+    if (text == statusText && shown == statusShown)
+        return;
+    statusText = text;
+    statusShown = shown;
+    repaint(statusArea);
+}
+
+void BankManagerListContent::updateSelectionStatus()
+{
+    const int n = selectedCount();
+    if (n == 0)
+        setStatus({}, false);
+    else
+        setStatus(juce::String::formatted(n == 1 ? "%d item selected" : "%d items selected", n), true);
+}
+
+void BankManagerListContent::grabGridFocus()
+{
+    if (isVisible() && grid.isShowing())
+        grid.grabKeyboardFocus();
+}
+
+void BankManagerListContent::paint(juce::Graphics& g)
+{
+    if (background.isValid() && mode == 0)
+        g.drawImageAt(background, 0, 0);
+    else
+    {
+        g.fillAll(groundColour);
+        const auto frame = getLocalBounds().reduced(20, 40);
+        g.setColour(paneColour);
+        g.fillRoundedRectangle(frame.toFloat(), 6.0f);
+        g.setColour(lineColour);
+        g.drawRoundedRectangle(frame.toFloat().reduced(0.5f), 6.0f, 1.0f);
+    }
+    if (statusShown && statusText.isNotEmpty())
+    {
+        g.setColour(statusColour);
+        g.setFont(juce::Font(statusFontSize));
+        g.drawFittedText(statusText, statusArea.reduced(3, 0), juce::Justification::centredLeft, 1);
+    }
+}
+
+bool BankManagerListContent::keyPressed(const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    const int code = key.getKeyCode();
+    if (code == juce::KeyPress::escapeKey)
+    {
+        close();
+        return true;
+    }
+    if (mods.isCommandDown() && (code == 's' || code == 'S'))
+    {
+        save();
+        return true;
+    }
+    return false;
+}
+
+void BankManagerListContent::buttonClicked(juce::Button* button)
+{
+    if (button == &closeButton || button == &closeSmallButton)
+        close();
+    else if (button == &saveButton)
+    {
+        save();
+        grabGridFocus();
+    }
+    else if (button == &helpButton)
+        showAuditionHelp();
+    else if (button == &autoAuditionToggle)
+        browserList.autoAudition = autoAuditionToggle.getToggleState();
+}
+
+void BankManagerListContent::changeListenerCallback(juce::ChangeBroadcaster* source)
+{
+    if (source == &browserSplitter)
+    {
+        layoutPanes();
+        return;
+    }
+    if (source == &grid)
+    {
+        switch (grid.getEventCode())
+        {
+        case QvsScrollableListCtrl::eventActivated:
+            loadSelected();
+            break;
+        case QvsScrollableListCtrl::eventSelectionChanged:
+            updateSelectionStatus();
+            break;
+        default:
+            break;
+        }
+        grabGridFocus();
+    }
 }

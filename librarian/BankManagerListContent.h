@@ -1,10 +1,13 @@
 #pragma once
 
-#include "librarian/MMMenuBarModel.h"
-#include "ui/PresetListEntry.h"
 #include "librarian/BrowserListComponent.h"
-#include "ui/UnfinishedOverlay.h"
+#include "librarian/MMMenuBarModel.h"
+#include "librarian/PresetBankImage.h"
+#include "requests/RequestEvent.h"
+#include "ui/Overlay.h"
+#include "ui/PresetListEntry.h"
 #include "widgets/QVSWindowSplitter.h"
+#include "widgets/QvsScrollableListCtrl.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,13 +15,23 @@
 #include <cstdint>
 
 class BrowserChooserDlg;
+class Kr5GlobalConfiguration;
+class MidiProcessing;
+class PresetManager;
+class SkinManager;
 class UiTextTable;
 
-// The "Manage" view: the unit's preset locations beside the file browser.
-// Its editing and device traffic come with the librarian; here it opens,
-// closes, follows the link and answers the unit's changes. It reports shown
-// when it opens and the value viewCloseAndReload when a resync closes it.
-class BankManagerListContent : public UnfinishedOverlay, private juce::ComponentListener
+// The "Manage" view: the unit's 128 preset locations as a grid beside the
+// file browser. The user edits a working copy (the bank image); Save writes
+// each modified location and reads it back, and only a location the unit is
+// seen to hold turns green. It reports shown when it opens and the value
+// viewCloseAndReload when a change at the unit closes it for a reload.
+class BankManagerListContent : public juce::Component,
+                               public Overlay,
+                               private RequestEventListener,
+                               private juce::ChangeListener,
+                               private juce::Button::Listener,
+                               private juce::ComponentListener
 {
 public:
     enum ViewState
@@ -28,27 +41,100 @@ public:
         viewCloseAndReload = 2
     };
 
+    enum QueryState
+    {
+        queryIdle = 0,
+        queryReading = 1,
+        queryStopAsked = 2
+    };
+
+    enum SaveState
+    {
+        saveIdle = 0,
+        saveWriting = 1,
+        saveStopAsked = 2
+    };
+
+    // What waits for the reader's dumps.
+    enum PendingOperation
+    {
+        operationNone = 0,
+        operationCopy = 1,
+        operationCut = 3,
+        operationDropCopy = 4,
+        operationDropMove = 5,
+        operationSwap = 6,
+        operationExport = 7
+    };
+
+    static constexpr int gridRows = 24;
+    static constexpr int designWidth = 1024;
+    static constexpr int designHeight = 646;
+    static constexpr juce::uint32 savedNumberColour = 0xFF008000;
+    static constexpr juce::uint32 failedNumberColour = 0xFFFF5A4F;
+    // Within this long after the view's own Save step, Load or close, a
+    // change at the unit is the echo of it.
+    static constexpr uint32_t ownOperationEchoMs = 3000;
+
     BankManagerListContent();
     ~BankManagerListContent() override;
+
+    // Its look from the skin's section "BankManagerList"; without the section
+    // the view keeps the theme's look drawn in code.
+    void loadSkin(const SkinManager& skin);
+
+    // The request engine, the settings and the MIDI engine; any may be null.
+    void setPresetManager(PresetManager* manager);
+    Kr5GlobalConfiguration* settings = nullptr;
+    MidiProcessing* midi = nullptr;
+    BrowserChooserDlg* scanDialog = nullptr;
+    UiTextTable* texts = nullptr;
 
     // mode: 0 presets, 1 user cabs (every caller opens with 0).
     void open(int mode, const juce::Array<const PresetListEntry*>& locations, int selectIndex, bool recallCurrent);
     void close();
 
-    // opening: mode, entries as the locations, currentIndex, recallCurrent.
+    // Overlay: opening.entries are the locations, currentIndex the current one.
     void openOverlay(const OverlayOpening& opening) override;
     void closeOverlay() override { close(); }
-    // A lost link closes a visible view.
+    juce::Array<juce::Component*> getOverlayControls() const override;
+    void setOverlayControlsEnabled(bool enabled) override { setControlsEnabled(enabled); }
+
+    // A lost link closes a visible view without questions or requests.
     void setConnected(bool connected);
-    // The unit changed preset (20) or resynced (33): while the view is open
-    // and not busy with its own traffic, asks whether to reload.
+    // The unit changed preset (20) or resynced (33).
     void handleDeviceResync(int32_t sysexFunction);
     void showAuditionHelp();
+    // Communication paused or resumed.
+    void pauseStateChanged();
+
+    // Device traffic.
+    void startQuery();
+    void continueQuery();
+    void save();
+    void saveNextModified(bool restart);
+    void loadSelected();
+    void auditionSelectedEntry();
+
+    void setControlsEnabled(bool enabled);
+    void updateSelectionStatus();
+    void layoutPanes();
 
     int32_t getViewState() const;
     int32_t getMode() const { return mode; }
     bool isAsking() const { return asking; }
     const juce::StringArray& getNamesAtOpen() const { return namesAtOpen; }
+    PresetBankImage& getBankImage() { return bank; }
+    const juce::MemoryBlock& getEmptyPresetDump() const { return emptyPresetDump; }
+    QvsScrollableListCtrl& getGrid() { return grid; }
+    juce::TextButton& getSaveButton() { return saveButton; }
+    juce::TextButton& getCloseButton() { return closeButton; }
+    const juce::String& getStatusText() const { return statusText; }
+    bool isStatusShown() const { return statusShown; }
+    bool areControlsEnabled() const { return controlsEnabled; }
+    // Locations a Save could not write or found otherwise on the unit; their
+    // flags stay set.
+    const juce::Array<int>& getFailedLocations() const { return failedLocations; }
 
     BrowserListComponent& getBrowserList() { return browserList; }
     // The view's own menu bar ("Browser"); the view places it.
@@ -60,35 +146,137 @@ public:
     QVSWindowSplitter& getBrowserSplitter() { return browserSplitter; }
     // The splitter's place as a proportion of its travel (0 at its left end).
     double getBrowserSplitterProportion() const;
+    // The main content's progress bar, placed in the status line while open.
+    void setProgressBar(juce::Component* bar) { progressBar = bar; }
 
+    void paint(juce::Graphics& g) override;
+    void resized() override;
     bool keyPressed(const juce::KeyPress& key) override;
 
-    BrowserChooserDlg* scanDialog = nullptr;
-    UiTextTable* texts = nullptr;
     // Proportion of the browser splitter; -1 until first remembered.
     double splitterProportion = -1.0;
-    // Millisecond clock time of the view's own last operation on the unit,
-    // whose echo from the unit is not news.
+    // Millisecond clock time of the view's own last operation on the unit.
     uint32_t lastDeviceOperationMs = 0;
     bool namesChanged = false;
     bool reloadAtClose = false;
+    bool auditioning = false;
+    bool outputsMuted = false;
+
+    // The reader's work: set by the editing operations before startQuery.
+    bool queryRequested = false;
+    int32_t queryState = queryIdle;
+    int32_t pendingOperation = operationNone;
+    juce::Array<int> operationSources;
+    int32_t dropTarget = -1;
+    juce::Array<int> queryQueue;
+    // What the editing operations do once their dumps are held.
+    std::function<void(int32_t operation)> finishOperation;
+
+    int32_t saveState = saveIdle;
+    int32_t saveIndex = -1;
 
 private:
-    void leave() override { close(); }
-    void setViewState(int32_t state);
+    // RequestEventListener
+    void requestEvent(const RequestEvent& event) override;
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void buttonClicked(juce::Button* button) override;
     void componentMovedOrResized(juce::Component& moved, bool wasMoved, bool wasResized) override;
+
+    void setViewState(int32_t state);
     juce::String getText(int32_t id) const;
+    bool portsPresent() const;
+    uint8_t connectedModel() const;
+    void buildEmptyPresetDump();
+    void placeSplitterFromSetting();
+    void moveProgressBarIn();
+    void moveProgressBarBack();
+    int selectedCount() const;
+    void setStatus(const juce::String& text, bool shown);
+    void grabGridFocus();
+
+    // Close in its three stages: the questions, the hiding, the requests.
+    void closeAfterQuestions();
+    void finishClose();
+    void closeAndReload();
+    // The answer to a question that stopped a read or a save: resumes it on
+    // Cancel; true when closing goes on.
+    bool answerStopQuestion(bool ok, bool stoppedRead, bool stoppedSave);
+
+    // Muting and suppression.
+    void muteOutputs();
+    void unmuteOutputs();
+    void pushMuteState();
+    void holdSuppression();
+    void releaseSuppression();
+
+    // Save: the write of one location, its read-back and its end.
+    bool startWriteOf(int location);
+    void writeEnded();
+    void readBackEnded();
+    void saveFinished();
+    void runStopped(const juce::String& what, int location);
+    bool isWriteRefused(int location, juce::String& why) const;
+    bool unitHoldsSlot(int location) const;
+    void markLocation(int location, juce::uint32 numberColour, bool modified);
+    void reportFailures();
+
+    // The reader's next "Get Preset Data"; false when it could not start.
+    bool readLocation(int location);
 
     mutable juce::CriticalSection viewLock;
     int32_t viewState = viewNeverOpened;
     int32_t mode = 0;
+    PresetManager* presets = nullptr;
+
+    PresetBankImage bank;
+    juce::MemoryBlock emptyPresetDump;
+    juce::StringArray namesAtOpen;
+    juce::OwnedArray<ScrollableListItem> items;
+
     MMMenuBarModel menuModel;
     juce::MenuBarComponent menuBar{&menuModel};
-    bool asking = false;
-    juce::StringArray namesAtOpen;
     BrowserListComponent browserList;
-    juce::ToggleButton autoAuditionToggle;
+    juce::ToggleButton autoAuditionToggle{"Auto-Audition"};
+    juce::TextButton helpButton{"?"};
+    juce::TextButton saveButton{"Save"};
+    juce::TextButton closeButton{"Close"};
+    juce::TextButton closeSmallButton{"x"};
     QVSWindowSplitter browserSplitter;
+    QvsScrollableListCtrl grid;
+    juce::Rectangle<int> viewportArea{27, 84, 972, 522};
+    juce::Rectangle<int> statusArea{33, 607, 560, 31};
+    juce::Image background;
+    float statusFontSize = 15.0f;
+    juce::Colour statusColour{0xFFA3A8B0};
+    static constexpr int browserOffset = 2;
+
+    juce::String statusText;
+    bool statusShown = false;
+    bool controlsEnabled = true;
+    bool asking = false;
+
+    juce::Component* progressBar = nullptr;
+    juce::Rectangle<int> savedProgressBounds;
+    bool progressMoved = false;
+
+    // The runs of the view's own requests: an end code counts only when it
+    // carries one of these.
+    uint32_t writeRun = 0;
+    uint32_t readBackRun = 0;
+    uint32_t readRun = 0;
+    // A start refused because another caller's run was active: tried again
+    // when that run ends.
+    bool writeOwed = false;
+    bool readBackOwed = false;
+    bool readOwed = false;
+    bool muteOwed = false;
+    // The mute state last asked of the unit, and the unmutes tried again
+    // after a time-out.
+    bool unitAskedMuted = false;
+    int unmuteRetries = 0;
+    bool suppressionHeld = false;
+    juce::Array<int> failedLocations;
+    juce::StringArray failureLines;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(BankManagerListContent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BankManagerListContent)

@@ -60,6 +60,13 @@ PresetManager::~PresetManager()
     clearSingletonInstance();
 }
 
+uint32_t PresetManager::nextRunToken()
+{
+    if (++lastRunToken == 0)
+        ++lastRunToken;
+    return lastRunToken;
+}
+
 void PresetManager::initRequestTable()
 {
     requestOrder.clear();
@@ -78,6 +85,7 @@ PresetStateMachine* PresetManager::startRequest(RequestId id)
     abandonPending(r);
     r.reset();
     r.active = true;
+    r.runToken = nextRunToken();
     r.startMs = getMilliClock();
     r.state = RequestState::running;
     r.presetEpoch = presetEpoch;
@@ -104,6 +112,7 @@ void PresetManager::startLoadPreset()
     abandonPending(r);
     r.reset();
     r.active = true;
+    r.runToken = nextRunToken();
     r.startMs = getMilliClock();
     r.state = RequestState::running;
     r.fsGridOp = 0;
@@ -212,7 +221,8 @@ void PresetManager::processRequests(bool abort)
         if (cancelNoticeOwed && ! notification.pending)
         {
             cancelNoticeOwed = false;
-            notification = {true, requestStoppedCode, true, false, cancelNoticeFor};
+            notification = {true, requestStoppedCode, true, false, cancelNoticeFor,
+                            cancelNoticeFor != anyRequest ? cancelNoticeRun : 0u};
         }
         pending = notification.pending;
     }
@@ -264,7 +274,7 @@ void PresetManager::reportTimeOut(const PresetStateMachine& r)
     userNotifier().warn("KR5-Edit", juce::String("Communication time-out:") + "\n\n" +
                                         "KR5-Edit was unable to complete the following communication request: " +
                                         requestName + " : " + stepName);
-    postNotification(requestStoppedCode, false, false, idOf(r));
+    postNotification(requestStoppedCode, false, false, idOf(r), r.runToken);
 }
 
 RequestId PresetManager::idOf(const PresetStateMachine& r) const
@@ -279,13 +289,15 @@ void PresetManager::oweCancelNotice(const PresetStateMachine& r)
 {
     const auto id = idOf(r);
     cancelNoticeFor = cancelNoticeOwed && cancelNoticeFor != id ? anyRequest : id;
+    cancelNoticeRun = r.runToken;
     cancelNoticeOwed = true;
 }
 
 //==============================================================================
-void PresetManager::postNotification(int32_t code, bool busyChanged, bool busy, RequestId postedBy)
+void PresetManager::postNotification(int32_t code, bool busyChanged, bool busy, RequestId postedBy, uint32_t run)
 {
     const juce::ScopedLock sl(notificationLock);
+    notification.run = run;
     notification.code = code;
     notification.busyChanged = busyChanged;
     notification.busy = busy;
@@ -317,7 +329,8 @@ void PresetManager::getNotification(int32_t& code, bool& busyChanged, bool& busy
 RequestEvent PresetManager::getRequestEvent() const
 {
     const juce::ScopedLock sl(notificationLock);
-    return requestEventFromCode(notification.code, notification.busyChanged, notification.busy, notification.postedBy);
+    return requestEventFromCode(notification.code, notification.busyChanged, notification.busy, notification.postedBy,
+                                notification.run);
 }
 
 void PresetManager::addRequestEventListener(RequestEventListener* listener)
@@ -340,8 +353,28 @@ bool PresetManager::isNotificationPending() const
 
 void PresetManager::setSuppressDeviceChanges(bool on)
 {
-    suppressResync = on;
-    suppressPresetChange = on;
+    if (on)
+        holdSuppression(this);
+    else
+        releaseSuppression(this);
+}
+
+void PresetManager::holdSuppression(const void* holder)
+{
+    suppressionHolders.addIfNotAlreadyThere(holder);
+    applySuppressionHolds();
+}
+
+void PresetManager::releaseSuppression(const void* holder)
+{
+    suppressionHolders.removeAllInstancesOf(holder);
+    applySuppressionHolds();
+}
+
+void PresetManager::applySuppressionHolds()
+{
+    suppressResync = ! suppressionHolders.isEmpty();
+    suppressPresetChange = suppressResync;
 }
 
 //==============================================================================

@@ -29,6 +29,7 @@ struct RequestNotification
     bool busyChanged = false;
     bool busy = false;
     RequestId postedBy = anyRequest; // when the engine knows which request
+    uint32_t run = 0;                // the run that posted it, 0 when not one run
 };
 
 struct BlockClipboard
@@ -85,7 +86,8 @@ public:
     // A request in processing order has run past its begin step.
     bool hasBegunRequest() const;
 
-    void postNotification(int32_t code, bool busyChanged, bool busy, RequestId postedBy = anyRequest);
+    void postNotification(int32_t code, bool busyChanged, bool busy, RequestId postedBy = anyRequest,
+                          uint32_t run = 0);
     // Takes the pending notification and calls every listener synchronously,
     // the most recently added first. False when nothing was pending.
     bool deliverNotification();
@@ -98,6 +100,14 @@ public:
     void addRequestEventListener(RequestEventListener* listener);
     void removeRequestEventListener(RequestEventListener* listener);
 
+    // The unit's resyncs and preset changes are ignored while any holder holds
+    // the suppression: callers that write locations hold it for their run and
+    // each releases only its own hold. Holding twice is one hold.
+    void holdSuppression(const void* holder);
+    void releaseSuppression(const void* holder);
+    bool isSuppressionHeldBy(const void* holder) const { return suppressionHolders.contains(holder); }
+    int getSuppressionHoldCount() const { return suppressionHolders.size(); }
+    // A hold of the manager's own.
     void setSuppressDeviceChanges(bool on);
     void setProgressOverlay(ProgressOverlay* overlay) { progressOverlay = overlay; }
     ProgressOverlay* getProgressOverlay() const { return progressOverlay; }
@@ -145,8 +155,10 @@ public:
     void startXYClipboardPaste(uint16_t blockId, bool toY);
     void startXYCopyState(uint16_t blockId, int32_t from, int32_t to);
     // Recalls the location, pastes presetData into it and renames it when
-    // given, and saves it. A negative location starts nothing.
-    void startManagePreset(int32_t presetNumber, const juce::MemoryBlock* presetData, const juce::String* newName);
+    // given, and saves it. The run token of the started run, whose codes the
+    // caller then knows as its own; 0 when nothing started (a negative
+    // location, or a run of another caller still going).
+    uint32_t startManagePreset(int32_t presetNumber, const juce::MemoryBlock* presetData, const juce::String* newName);
     // A negative layout index: the current scene's layout.
     void startLayoutRequest(int32_t layoutIndex, int16_t paramId, int16_t value);
 
@@ -214,6 +226,13 @@ public:
     // Swaps a block's X and Y channels, ending on X when endOnX, else on Y.
     bool startXYSwap(uint16_t blockId, bool endOnX);
     bool startEditorDisconnect();
+    // The dump of a location into the received-dump buffer.
+    bool startGetPresetData(int32_t location);
+    // Outputs muted (muted true: the value 0 on the wire) or sounding again.
+    bool startMuteOutputs(bool muted);
+    bool startRefreshPresetNames();
+    // The token of the run a starter just started (see startManagePreset).
+    uint32_t getRunToken(RequestId id) const { return getRequest(id).runToken; }
 
     // The channel a block plays: 1 (Y) for a valid block whose status word
     // says Y, else 0 (X).
@@ -279,6 +298,7 @@ private:
     };
 
     void initRequestTable();
+    uint32_t nextRunToken();
     bool hasBegun(const PresetStateMachine& r) const;
     PresetStateMachine* firstActiveRequest() const;
     // Ends a request as cancelled and takes down what its run put up.
@@ -379,6 +399,11 @@ private:
     // is posted once no other notification waits, so none is overwritten.
     bool cancelNoticeOwed = false;
     RequestId cancelNoticeFor = anyRequest; // anyRequest when several owe it
+    uint32_t cancelNoticeRun = 0;
+    uint32_t lastRunToken = 0;
+    // Holders of the suppression of the unit's resyncs and preset changes.
+    juce::Array<const void*> suppressionHolders;
+    void applySuppressionHolds();
 
     std::vector<SysExTransaction*> orphans;
 

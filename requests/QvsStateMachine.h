@@ -58,6 +58,9 @@ public:
     uint8_t attempts = 0;
     int32_t state = RequestState::idle;
     int32_t lastStep = 0;
+    // Names this run among all runs of every request (0: never started), so
+    // a caller can tell its own end code from another caller's.
+    uint32_t runToken = 0;
 
     static const char* const defaultProgressText;
 

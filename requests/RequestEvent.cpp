@@ -2,9 +2,10 @@
 
 #include "requests/PresetManager.h"
 
-RequestEvent requestEventFromCode(int32_t code, bool busyChanged, bool busy, RequestId postedBy)
+RequestEvent requestEventFromCode(int32_t code, bool busyChanged, bool busy, RequestId postedBy, uint32_t run)
 {
     RequestEvent e;
+    e.run = run;
     e.busyChanged = busyChanged;
     e.busy = busy;
     if (code == requestStoppedCode)

@@ -33,6 +33,8 @@ struct RequestEvent
     RequestPhase phase = RequestPhase::none;
     bool busyChanged = false;
     bool busy = false;
+    // The run token of the request run that posted it; 0 when not one run.
+    uint32_t run = 0;
 
     bool is(RequestId id, RequestPhase p) const { return request == id && phase == p; }
 };
@@ -40,7 +42,8 @@ struct RequestEvent
 // A code read back as an event. Some requests share a code; when the caller
 // does not know which request posted it (postedBy == anyRequest), the one
 // with the lowest id stands for them.
-RequestEvent requestEventFromCode(int32_t code, bool busyChanged, bool busy, RequestId postedBy = anyRequest);
+RequestEvent requestEventFromCode(int32_t code, bool busyChanged, bool busy, RequestId postedBy = anyRequest,
+                                  uint32_t run = 0);
 // The code the engine posts for an event; 0 for RequestPhase::none.
 int32_t codeOfRequestEvent(const RequestEvent& event);
 

@@ -318,15 +318,15 @@ void PresetManager::startXYCopyState(uint16_t blockId, int32_t from, int32_t to)
     }
 }
 
-void PresetManager::startManagePreset(int32_t presetNumber, const juce::MemoryBlock* presetData,
-                                      const juce::String* newName)
+uint32_t PresetManager::startManagePreset(int32_t presetNumber, const juce::MemoryBlock* presetData,
+                                          const juce::String* newName)
 {
     // Without a location the request would recall and overwrite A1.
     if (presetNumber < 0)
-        return;
+        return 0;
     auto* r = startRequest(requestManagePreset);
     if (r == nullptr)
-        return;
+        return 0;
     r->waitForPresetNumber = true;
     r->waitMs = 2000;
 
@@ -348,6 +348,7 @@ void PresetManager::startManagePreset(int32_t presetNumber, const juce::MemoryBl
     r->presetLo = (uint8_t) (presetNumber & 0x7F);
     PresetStateMachine::resetPresetSummary(sceneClipboard);
     emptyPresetPartOfModel();
+    return r->runToken;
 }
 
 void PresetManager::startLayoutRequest(int32_t layoutIndex, int16_t paramId, int16_t value)
@@ -807,4 +808,25 @@ bool PresetManager::startXYSwap(uint16_t blockId, bool endOnX)
 bool PresetManager::startEditorDisconnect()
 {
     return startRequest(requestEditorDisconnect) != nullptr;
+}
+
+bool PresetManager::startGetPresetData(int32_t location)
+{
+    auto* r = startRequest(requestGetPresetData);
+    if (r != nullptr)
+        setPresetLocation(*r, juce::jmax(0, location));
+    return r != nullptr;
+}
+
+bool PresetManager::startMuteOutputs(bool muted)
+{
+    auto* r = startRequest(requestMuteOutputs);
+    if (r != nullptr)
+        r->muteOn = muted ? 0 : 1;
+    return r != nullptr;
+}
+
+bool PresetManager::startRefreshPresetNames()
+{
+    return startRequest(requestRefreshPresetNames) != nullptr;
 }

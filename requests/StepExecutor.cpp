@@ -128,12 +128,12 @@ void PresetManager::executeStep(PresetStateMachine& request)
         if (&request == requests[requestChangePreset] || &request == requests[requestRecallPreset])
             ++presetEpoch;
         if (beginCode != 0)
-            postNotification(beginCode, true, true, idOf(request));
+            postNotification(beginCode, true, true, idOf(request), request.runToken);
     }
     else if (kind == stepComplete)
     {
         if (endCode != 0)
-            postNotification(endCode, true, false, idOf(request));
+            postNotification(endCode, true, false, idOf(request), request.runToken);
         endRequest(request, RequestState::done, stepComplete);
     }
     else if (kind >= 0 && kind < stepKindCount && request.pendingTransaction == nullptr)

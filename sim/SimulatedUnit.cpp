@@ -278,10 +278,17 @@ juce::MidiMessage SimulatedUnit::statesFrame() const
 //==============================================================================
 juce::MemoryBlock SimulatedUnit::imageOf(const Preset& p) const
 {
+    // A stored image keeps what the model does not interpret; only what it
+    // does is written over it.
+    const bool raw = p.rawImage.size() == (size_t) imageBytes;
     juce::MemoryBlock image((size_t) imageBytes, true);
-    setWord(image, 0, 0x0100);
+    if (raw)
+        image.copyFrom(p.rawImage.data(), 0, p.rawImage.size());
     for (int i = 0; i < 32; ++i)
         setWord(image, 2 + i, (uint8_t) p.name[(size_t) i]);
+    if (raw && wordAt(image, imageMagicWord) != imageMagic)
+        return image;
+    setWord(image, 0, 0x0100);
     setWord(image, imageMagicWord, imageMagic);
     for (int c = 0; c < gridCells; ++c)
     {
@@ -487,7 +494,8 @@ void SimulatedUnit::applyFaults(std::vector<Outgoing>& out, std::vector<juce::Mi
         auto bytes = std::vector<uint8_t>(o.message.getRawData(), o.message.getRawData() + o.message.getRawDataSize());
         for (auto& rule : faults)
         {
-            if (rule.kind == Fault::refuse || rule.kind == Fault::silent || ! ruleHits(rule, o.function))
+            if (rule.kind == Fault::refuse || rule.kind == Fault::silent || rule.kind == Fault::misstore ||
+                ! ruleHits(rule, o.function))
                 continue;
             switch (rule.kind)
             {
@@ -512,6 +520,7 @@ void SimulatedUnit::applyFaults(std::vector<Outgoing>& out, std::vector<juce::Mi
                 break;
             case Fault::refuse:
             case Fault::silent:
+            case Fault::misstore:
                 break;
             }
         }
@@ -742,6 +751,8 @@ void SimulatedUnit::handle(const juce::MidiMessage& message, std::vector<Outgoin
         p.edited = false;
         presets[(size_t) loc] = p;
         prune(presets[(size_t) loc]);
+        if (takeMisstore())
+            presets[(size_t) loc].name[0] = presets[(size_t) loc].name[0] == '#' ? '%' : '#';
         reply(status(SYSEX_SAVE_PATCH, resultOk));
         break;
     }
@@ -823,6 +834,8 @@ void SimulatedUnit::handle(const juce::MidiMessage& message, std::vector<Outgoin
             break;
         }
         auto received = presetFromImage(reader.getSourceImage());
+        const auto& source = reader.getSourceImage();
+        received.rawImage.assign((const uint8_t*) source.getData(), (const uint8_t*) source.getData() + source.getSize());
         reply(status(SYSEX_PATCH_END, resultOk));
         if (location == locationEditBuffer)
         {
@@ -904,8 +917,11 @@ void SimulatedUnit::handle(const juce::MidiMessage& message, std::vector<Outgoin
     case SYSEX_GET_POSITION:
         reply(frame(SYSEX_GET_POSITION, {(uint8_t) (looperPosition & 0x7F)}));
         break;
-    case SYSEX_EDITOR_DISCONNECT:
     case SYSEX_MUTE:
+        outputsMuted = q.u8(6) == 0;
+        reply(status(function, resultOk));
+        break;
+    case SYSEX_EDITOR_DISCONNECT:
         reply(status(function, resultOk));
         break;
     default:

@@ -56,7 +56,8 @@ public:
         truncate,  // the answer loses its second half, F7 included
         corrupt,   // one payload byte of the answer changes, its checksum not
         refuse,    // the request is refused with a non-zero status, not carried out
-        silent     // the request gets no answer at all and is not carried out
+        silent,    // the request gets no answer at all and is not carried out
+        misstore   // a store acknowledged as done keeps another name than it was given
     };
 
     // Which messages a fault hits: those answering a request of the function
@@ -91,6 +92,9 @@ public:
 
     // Things a user does at the unit, and what the unit sends on its own.
     void recallFromPanel(int location);
+    // Stores the edit buffer into the location, as its panel does; the unit
+    // then resyncs.
+    void storeFromPanel(int location);
     void selectSceneFromPanel(int scene);
     void sendTempoBeat();
     void sendKnobBroadcast(const std::vector<std::pair<int, int>>& parameterValues);
@@ -154,6 +158,8 @@ public:
     int getMidiChannel() const;
     int getCpuLoad() const;
     int getReceivedCount(int function) const;
+    // The outputs are silent: the last SYSEX_MUTE carried 0.
+    bool isMuted() const;
     // The knobs the editor asked to hear about (empty: none), and whether it
     // asked for looper reports.
     std::vector<int> getKnobBroadcastList() const;
@@ -215,6 +221,9 @@ private:
         std::array<std::array<uint16_t, layoutParamCount>, layoutCount> layouts{};
         std::array<std::array<uint16_t, 3>, footswitchCount> footswitches{};
         bool edited = false;
+        // The image as it arrived in a dump: what the unit gives back of the
+        // parts this model does not interpret.
+        std::vector<uint8_t> rawImage;
     };
 
     struct Outgoing
@@ -338,6 +347,10 @@ private:
     int sweepStep = 0;
     bool modifierBroadcasting = false;
     int broadcastModifierIndex = 0;
+    bool outputsMuted = false;
+
+    // Whether a misstore rule hits this store (under lock).
+    bool takeMisstore();
 
     std::vector<FaultRule> faults;
     std::vector<Delayed> delayed;

@@ -12,6 +12,7 @@
 #include "PreferencesImages.h"
 #include "Theme.h"
 #include "UpdateImages.h"
+#include "ManageImages.h"
 
 namespace
 {
@@ -40,6 +41,7 @@ const std::vector<ImageRow>& imageTable()
         addOverlayImages(table);
         addDialogImages(table);
         addExchangeImages(table);
+        addManageImages(table);
         return table;
     }();
     return rows;

@@ -228,7 +228,7 @@ TEST(ShellCommands, ShowHideTwiceReturnsTheSplitter)
     view.setBounds(0, 0, 606, 400);
     splitter.windowBounds = {0, 0, 606, 400};
     splitter.setBounds(200, 0, 6, 400);
-    ASSERT_EQ(view.getBrowserList().getWidth(), 200);
+    ASSERT_EQ(view.getBrowserList().getWidth(), 196) << "inset by 2 on each side";
 
     view.setVisible(false);
     perform(rig, 2200);
@@ -240,7 +240,7 @@ TEST(ShellCommands, ShowHideTwiceReturnsTheSplitter)
     EXPECT_EQ(view.getBrowserList().getWidth(), 0);
     perform(rig, 2200);
     EXPECT_EQ(splitter.getX(), 200);
-    EXPECT_EQ(view.getBrowserList().getWidth(), 200);
+    EXPECT_EQ(view.getBrowserList().getWidth(), 196);
 
     // Shown for the first time: the splitter's default, else a third.
     for (const double fallback : {0.5, 0.0})
@@ -400,7 +400,8 @@ TEST(ShellCommands, PresetManagerAsksBeforeDiscardingAnEditAndOpensOnOk)
         tuner->setVisible(true);
         rig.dialogs.answers.push_back(ok);
         perform(rig, 1302);
-        ASSERT_EQ(rig.dialogs.boxes.size(), 1u);
+        // OK opens the view, which warns about backups.
+        ASSERT_EQ(rig.dialogs.boxes.size(), ok ? 2u : 1u);
         EXPECT_EQ(rig.dialogs.boxes[0].kind, "confirm");
         EXPECT_EQ(rig.dialogs.boxes[0].title, "KR5 Preset Manager");
         auto& view = *rig.content.getOverlays().get<BankManagerListContent>(OverlayId::bankManager);

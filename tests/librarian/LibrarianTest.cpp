@@ -1,3 +1,4 @@
+#include "ManageDialogs.h"
 #include "TestSupport.h"
 #include "librarian/BankManagerListContent.h"
 #include "librarian/BrowserChooserDlg.h"
@@ -43,6 +44,7 @@ struct ManageViewFixture : ::testing::Test
     FakeClock clock{100000};
     RecordingNotifier notifier;
     ScopedUserNotifier installed{notifier};
+    ManageDialogs dialogs;
     BrowserChooserDlg scan;
     BankManagerListContent view;
     juce::OwnedArray<PresetListEntry> entries;
@@ -75,20 +77,20 @@ TEST_F(ManageViewFixture, LosingTheLinkClosesTheOpenViewAndItsScanDialog)
 TEST_F(ManageViewFixture, AChangeOnTheUnitAsksOnceAndOkClosesForAReload)
 {
     view.handleDeviceResync(33);
-    EXPECT_TRUE(notifier.pending.empty()) << "nothing while the view is hidden";
+    EXPECT_EQ(dialogs.openQuestions(), 0) << "nothing while the view is hidden";
 
     openView();
     view.lastDeviceOperationMs = clock.value() - 3000;
     view.handleDeviceResync(20);
-    EXPECT_TRUE(notifier.pending.empty()) << "the unit still echoes the view's own operation";
+    EXPECT_EQ(dialogs.openQuestions(), 0) << "the unit still echoes the view's own operation";
 
     clock.advance(1);
     view.handleDeviceResync(20);
     view.handleDeviceResync(33);
-    ASSERT_EQ(notifier.pending.size(), 1u) << "one question at a time";
+    ASSERT_EQ(dialogs.openQuestions(), 1) << "one question at a time";
     EXPECT_TRUE(view.isAsking());
 
-    notifier.pending[0](true);
+    dialogs.answer(true);
     EXPECT_FALSE(view.isVisible());
     EXPECT_EQ(view.getViewState(), BankManagerListContent::viewCloseAndReload);
     EXPECT_TRUE(view.reloadAtClose);
@@ -99,14 +101,14 @@ TEST_F(ManageViewFixture, CancellingTheQuestionKeepsTheViewAsItIs)
 {
     openView();
     view.handleDeviceResync(33);
-    ASSERT_EQ(notifier.pending.size(), 1u);
-    notifier.pending[0](false);
+    ASSERT_EQ(dialogs.openQuestions(), 1);
+    dialogs.answer(false);
     EXPECT_TRUE(view.isVisible());
     EXPECT_EQ(view.getViewState(), BankManagerListContent::viewOpen);
 }
 
-TEST_F(ManageViewFixture, TheAuditionHelpGoesThroughTheUsersNotifier)
+TEST_F(ManageViewFixture, TheAuditionHelpGoesThroughTheDialogLayer)
 {
     view.showAuditionHelp();
-    EXPECT_EQ(notifier.warnings.size(), 1);
+    EXPECT_EQ(dialogs.alerts().size(), 1);
 }

@@ -219,6 +219,28 @@ const std::vector<StarterCase>& starterCases()
              EXPECT_EQ(r.steps.size(), 22);
              EXPECT_EQ(r.beginCode, xyPasteBeginCode);
          }},
+        {"read a location's dump", requestGetPresetData, [](PresetManager& m) { return m.startGetPresetData(300); },
+         [](const PresetStateMachine& r)
+         {
+             EXPECT_EQ(r.presetHi, 2);
+             EXPECT_EQ(r.presetLo, 44);
+         }},
+        {"mute the outputs", requestMuteOutputs, [](PresetManager& m) { return m.startMuteOutputs(true); },
+         [](const PresetStateMachine& r) { EXPECT_EQ(r.muteOn, 0); }},
+        {"unmute the outputs", requestMuteOutputs, [](PresetManager& m) { return m.startMuteOutputs(false); },
+         [](const PresetStateMachine& r) { EXPECT_EQ(r.muteOn, 1); }},
+        {"write a location", requestManagePreset,
+         [](PresetManager& m)
+         {
+             const juce::String name("New");
+             return m.startManagePreset(130, nullptr, &name) != 0;
+         },
+         [](const PresetStateMachine& r)
+         {
+             EXPECT_EQ(r.presetHi, 1);
+             EXPECT_EQ(r.presetLo, 2);
+             EXPECT_EQ(r.newName, "New");
+         }},
     };
     return cases;
 }

@@ -1,0 +1,341 @@
+// Seeded work in the Manage view against the simulated unit with its faults
+// on: names, clears and other locations' dumps put into the bank image,
+// Saves, recalls and stores at the unit's panel. After each Save every
+// location that turned green holds on the unit what the view showed, the
+// unit is not left muted, and no suppression is held once the view is
+// closed. A failing seed replays.
+
+#include "../requests/RequestRig.h"
+#include "ManageDialogs.h"
+#include "librarian/BankManagerListContent.h"
+#include "midi/PresetImage.h"
+#include "midi/PresetTranslator.h"
+#include "midi/SysExFunctions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+using Fault = SimulatedUnit::Fault;
+
+struct LibrarianFigures
+{
+    int saves = 0;
+    int written = 0;
+    int failed = 0;
+    int panelActions = 0;
+    int reopenings = 0;
+    int violations = 0;
+    uint64_t simulatedMs = 0;
+    std::string firstViolation;
+};
+
+constexpr int saveTickLimit = 60000;
+
+juce::String nameOf(const juce::MemoryBlock& image, uint8_t model)
+{
+    juce::String name;
+    PresetTranslator::getPresetName((const uint8_t*) image.getData(), image.getSize(), model, name);
+    name = name.trim();
+    return name.isEmpty() ? juce::String("EMPTY") : name;
+}
+
+class LibrarianSoak
+{
+public:
+    explicit LibrarianSoak(uint32_t seed) : random((juce::int64) seed), seedNumber(seed) {}
+
+    LibrarianFigures run(int iterations)
+    {
+        rig.followUnitPresetChanges = true;
+        rig.connect();
+        view.setPresetManager(rig.manager.get());
+        view.midi = rig.engine.get();
+        // Questions stay open until answered below, as they do on screen.
+        reopen();
+        const uint32_t startMs = rig.clock.value();
+
+        for (int i = 0; i < iterations && figures.violations == 0; ++i)
+        {
+            const int action = random.nextInt(100);
+            if (action < 45)
+                editSlot();
+            else if (action < 60)
+                saveAndCheck();
+            else if (action < 70)
+                panelAction();
+            else if (action < 75)
+                closeAndCheck();
+            else
+                idle();
+            answerQuestions();
+        }
+        saveAndCheck();
+        closeAndCheck();
+        view.setPresetManager(nullptr);
+        figures.simulatedMs = rig.clock.value() - startMs;
+        return figures;
+    }
+
+private:
+    void violation(const juce::String& what)
+    {
+        if (figures.violations++ == 0)
+            figures.firstViolation = ("seed " + juce::String((int) seedNumber) + ": " + what).toStdString();
+    }
+
+    void reopen()
+    {
+        if (entries.isEmpty())
+            for (int i = 0; i < SimulatedUnit::presetCount; ++i)
+                entries.add(new PresetListEntry{juce::String(i + 1), {}, {}, i});
+        juce::Array<const PresetListEntry*> pointers;
+        for (int i = 0; i < entries.size(); ++i)
+        {
+            entries[i]->nameText = rig.unit.getPresetName(i);
+            pointers.add(entries[i]);
+        }
+        view.open(0, pointers, rig.unit.getCurrentPreset(), false);
+        ++figures.reopenings;
+    }
+
+    void ensureOpen()
+    {
+        if (! view.isVisible())
+        {
+            settle();
+            reopen();
+        }
+    }
+
+    void editSlot()
+    {
+        ensureOpen();
+        if (view.saveState != BankManagerListContent::saveIdle)
+            return;
+        const int location = random.nextInt(SimulatedUnit::presetCount);
+        auto* slot = view.getBankImage().getSlot(location);
+        switch (random.nextInt(5))
+        {
+        case 0:
+        case 1:
+            slot->name = "Soak " + juce::String(random.nextInt(10000));
+            slot->flags |= PresetBankSlot::nameChanged;
+            break;
+        case 2:
+            slot->flags = PresetBankSlot::cleared;
+            slot->dump.reset();
+            break;
+        case 3:
+        {
+            // Another location's content, as a paste or a drop brings it.
+            const int from = random.nextInt(SimulatedUnit::presetCount);
+            slot->setDump(rig.unit.getPresetDump(from));
+            slot->flags = (slot->flags & PresetBankSlot::nameChanged) | PresetBankSlot::contentReplaced;
+            break;
+        }
+        default:
+        {
+            // Damaged content: never sent.
+            auto dump = rig.unit.getPresetDump(random.nextInt(SimulatedUnit::presetCount));
+            dump.setSize(dump.getSize() - 1 - (size_t) random.nextInt(200));
+            slot->setDump(dump);
+            slot->flags = PresetBankSlot::contentReplaced;
+            break;
+        }
+        }
+    }
+
+    void addRandomFaults()
+    {
+        rig.unit.clearFaultRules();
+        if (random.nextInt(3) != 0)
+            return;
+        const Fault kinds[] = {Fault::drop,    Fault::delay,  Fault::duplicate, Fault::truncate,
+                               Fault::corrupt, Fault::refuse, Fault::silent,    Fault::misstore};
+        const int functions[] = {-1, SYSEX_SAVE_PATCH, SYSEX_PATCH_DUMP, SYSEX_RECALL_PATCH, SYSEX_MUTE};
+        SimulatedUnit::FaultRule rule{kinds[random.nextInt(8)], functions[random.nextInt(5)]};
+        rule.probability = 0.02 + random.nextDouble() * 0.1;
+        rule.delayMs = (uint32_t) random.nextInt(2000);
+        if (rule.kind == Fault::misstore)
+            rule.function = SYSEX_SAVE_PATCH;
+        rig.unit.addFault(rule);
+    }
+
+    struct Expected
+    {
+        int32_t flags;
+        juce::String name;
+        juce::MemoryBlock dump;
+    };
+
+    void saveAndCheck()
+    {
+        ensureOpen();
+        if (view.saveState != BankManagerListContent::saveIdle || view.queryState != BankManagerListContent::queryIdle)
+            return;
+        auto& bank = view.getBankImage();
+        std::vector<Expected> before;
+        for (int i = 0; i < bank.getSlotCount(); ++i)
+        {
+            const auto* s = bank.getSlot(i);
+            Expected e{s->flags, s->name, {}};
+            // What Save writes: the held dump, else for a cleared slot the empty preset.
+            if ((s->flags & PresetBankSlot::contentReplaced) != 0 && ! s->dump.isEmpty())
+                e.dump = s->dump;
+            else if ((s->flags & PresetBankSlot::cleared) != 0)
+                e.dump = view.getEmptyPresetDump();
+            before.push_back(std::move(e));
+        }
+        addRandomFaults();
+        view.save();
+        if (! dialogs.answer(true))
+            return; // nothing to save
+        ++figures.saves;
+        rig.tickUntil([this] { return view.saveState == BankManagerListContent::saveIdle; }, saveTickLimit);
+        rig.unit.clearFaultRules();
+        if (view.saveState != BankManagerListContent::saveIdle)
+        {
+            violation("a save did not end");
+            return;
+        }
+
+        const uint8_t model = (uint8_t) rig.unit.getModel();
+        for (int i = 0; i < bank.getSlotCount(); ++i)
+        {
+            const auto& e = before[(size_t) i];
+            if (e.flags == 0 || bank.getFlags(i) != 0)
+            {
+                figures.failed += e.flags != 0 ? 1 : 0;
+                continue;
+            }
+            ++figures.written;
+            if (view.getGrid().getCell(i)->numberColour != BankManagerListContent::savedNumberColour)
+                violation("location " + juce::String(i) + " lost its flags without turning green");
+            const auto unitImage = rig.unit.getPresetImage(i);
+            juce::String expectedName;
+            if ((e.flags & (PresetBankSlot::cleared | PresetBankSlot::contentReplaced)) != 0)
+            {
+                PresetTranslator sent;
+                if (! sent.readSysEx(e.dump, model))
+                {
+                    violation("location " + juce::String(i) + " turned green with a dump that does not read");
+                    continue;
+                }
+                auto expectedImage = sent.getSourceImage();
+                expectedName = nameOf(expectedImage, model);
+                // The name words are compared as a name.
+                for (size_t b = kPresetNameOffset; b < kPresetNameOffset + 2 * kPresetNameWords; ++b)
+                    ((uint8_t*) expectedImage.getData())[b] = ((const uint8_t*) unitImage.getData())[b];
+                if (expectedImage != unitImage)
+                    violation("location " + juce::String(i) + " is green but holds another image");
+            }
+            if ((e.flags & PresetBankSlot::nameChanged) != 0)
+                expectedName = e.name.trim();
+            if (expectedName.isNotEmpty() && nameOf(unitImage, model) != expectedName)
+                violation("location " + juce::String(i) + " is green but is called " + nameOf(unitImage, model) +
+                          ", not " + expectedName);
+        }
+        settle();
+        if (rig.unit.isMuted())
+            violation("the unit was left muted after a save");
+    }
+
+    void panelAction()
+    {
+        if (view.saveState != BankManagerListContent::saveIdle)
+            return;
+        ++figures.panelActions;
+        const int location = random.nextInt(SimulatedUnit::presetCount);
+        if (random.nextBool())
+            rig.unit.recallFromPanel(location);
+        else
+            rig.unit.storeFromPanel(location);
+        // What the main window's timer does with the unit's news.
+        rig.clock.advance(BankManagerListContent::ownOperationEchoMs + 1);
+        view.handleDeviceResync(random.nextBool() ? 20 : 33);
+    }
+
+    void answerQuestions()
+    {
+        while (dialogs.openQuestions() > 0)
+            dialogs.answer(random.nextInt(4) != 0);
+    }
+
+    void closeAndCheck()
+    {
+        if (! view.isVisible())
+            return;
+        view.close();
+        answerQuestions();
+        settle();
+        if (! view.isVisible() && rig.manager->getSuppressionHoldCount() != 0)
+            violation("a suppression is held after close");
+        if (! view.isVisible() && rig.unit.isMuted())
+            violation("the unit was left muted after close");
+    }
+
+    void idle()
+    {
+        for (int i = random.nextInt(50); i > 0; --i)
+            rig.tick();
+    }
+
+    void settle()
+    {
+        rig.tickUntil([this] { return rig.manager->isIdle(); }, saveTickLimit);
+    }
+
+    juce::Random random;
+    uint32_t seedNumber;
+    RequestRig rig;
+    ManageDialogs dialogs;
+    BankManagerListContent view;
+    juce::OwnedArray<PresetListEntry> entries;
+    LibrarianFigures figures;
+};
+
+int environmentNumber(const char* name, int fallback)
+{
+    const char* text = std::getenv(name);
+    return text != nullptr ? std::atoi(text) : fallback;
+}
+
+void soakLibrarian(int seeds, int iterations, uint32_t firstSeed)
+{
+    LibrarianFigures total;
+    for (int s = 0; s < seeds; ++s)
+    {
+        LibrarianSoak run(firstSeed + (uint32_t) s);
+        const auto f = run.run(iterations);
+        total.saves += f.saves;
+        total.written += f.written;
+        total.failed += f.failed;
+        total.panelActions += f.panelActions;
+        total.reopenings += f.reopenings;
+        total.simulatedMs += f.simulatedMs;
+        total.violations += f.violations;
+        EXPECT_EQ(f.violations, 0) << f.firstViolation;
+    }
+    std::printf(
+        "soak librarian seeds %d  saves %d  written %d  kept flagged %d  panel %d  openings %d  simulated %.0f s"
+        "  violations %d\n",
+        seeds, total.saves, total.written, total.failed, total.panelActions, total.reopenings,
+        (double) total.simulatedMs / 1000.0, total.violations);
+}
+} // namespace
+
+TEST(LibrarianSoak, ShortSeededRunEndsWithoutAViolation)
+{
+    soakLibrarian(2, 60, 1);
+}
+
+// scripts/soak runs this in its librarian mode.
+TEST(LibrarianSoak, DISABLED_Long)
+{
+    soakLibrarian(environmentNumber("KR5_SOAK_SEEDS", 20), environmentNumber("KR5_SOAK_ITERATIONS", 400), 1000);
+}

@@ -1,0 +1,564 @@
+#include "../editor/GridRig.h"
+#include "../requests/RequestRig.h"
+#include "ManageDialogs.h"
+#include "librarian/BankManagerListContent.h"
+#include "midi/PresetTranslator.h"
+#include "midi/SysExFunctions.h"
+#include "model/Kr5GlobalConfiguration.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// The Manage view over the request engine and the simulated unit: the test
+// runs the ticks and answers the questions.
+struct ManageTraffic : ::testing::Test
+{
+    ManageTraffic()
+    {
+        rig.followUnitPresetChanges = true;
+        rig.connect();
+        view.setPresetManager(rig.manager.get());
+        view.midi = rig.engine.get();
+        view.settings = &settings;
+        settings.promptManagerLoad = false;
+        for (int i = 0; i < SimulatedUnit::presetCount; ++i)
+            entries.add(new PresetListEntry{juce::String(i + 1), rig.unit.getPresetName(i), {}, i});
+        for (auto* e : entries)
+            pointers.add(e);
+    }
+
+    ~ManageTraffic() override { view.setPresetManager(nullptr); }
+
+    void open(int current = 0, bool recallCurrent = false)
+    {
+        view.open(0, pointers, current, recallCurrent);
+        rig.clearSent();
+    }
+
+    void settle(int limit = 3000)
+    {
+        rig.tickUntil([this] { return rig.manager->isIdle(); }, limit);
+    }
+
+    // Confirms the Save question and runs the save to its end.
+    void saveAll(int limit = 20000)
+    {
+        view.save();
+        ASSERT_TRUE(dialogs.answer(true));
+        rig.tickUntil([this] { return view.saveState == BankManagerListContent::saveIdle && rig.manager->isIdle(); },
+                      limit);
+    }
+
+    void setSlot(int location, int32_t flags, const juce::String& name = {}, const juce::MemoryBlock& dump = {})
+    {
+        auto* slot = view.getBankImage().getSlot(location);
+        slot->flags = flags;
+        if (name.isNotEmpty())
+            slot->name = name;
+        slot->setDump(dump);
+    }
+
+    // What reached the unit, one word per message of the save's kinds.
+    juce::StringArray wire() const
+    {
+        juce::StringArray out;
+        const juce::ScopedLock sl(rig.sentLock);
+        for (const auto& m : rig.sent)
+        {
+            const ByteReader r(m.data(), m.size());
+            switch (functionOf(m))
+            {
+            case SYSEX_MUTE:
+                out.add("mute" + juce::String(r.u8(6)));
+                break;
+            case SYSEX_RECALL_PATCH:
+                out.add("recall" + juce::String(r.presetNumber(6)));
+                break;
+            case SYSEX_PATCH_END:
+                out.add("dump");
+                break;
+            case SYSEX_SET_NAME:
+                out.add("name");
+                break;
+            case SYSEX_SAVE_PATCH:
+                out.add("save" + juce::String(r.presetNumber(6)));
+                break;
+            case SYSEX_PATCH_DUMP:
+                out.add("read" + juce::String(r.presetNumber(6)));
+                break;
+            default:
+                break;
+            }
+        }
+        return out;
+    }
+
+    juce::MemoryBlock imageAt(int location) const { return rig.unit.getPresetImage(location); }
+
+    RequestRig rig;
+    ManageDialogs dialogs;
+    Kr5GlobalConfiguration settings{juce::File()};
+    BankManagerListContent view;
+    juce::OwnedArray<PresetListEntry> entries;
+    juce::Array<const PresetListEntry*> pointers;
+};
+
+juce::uint32 numberColourOf(BankManagerListContent& view, int location)
+{
+    return view.getGrid().getCell(location)->numberColour;
+}
+} // namespace
+
+TEST_F(ManageTraffic, SaveWritesEachFlaggedLocationInOrderReadsItBackAndTurnsItGreen)
+{
+    open();
+    std::vector<juce::MemoryBlock> before;
+    for (int i = 0; i < SimulatedUnit::presetCount; ++i)
+        before.push_back(imageAt(i));
+    const auto dumpOf1 = rig.unit.getPresetDump(1);
+    const auto dumpOf2 = rig.unit.getPresetDump(2);
+
+    struct Row
+    {
+        int location;
+        int32_t flags;
+        juce::String name;
+        const juce::MemoryBlock* dump;
+        juce::StringArray expected;
+    };
+    const Row rows[] = {
+        {3, PresetBankSlot::nameChanged, "Renamed", nullptr, {"recall3", "name", "save3", "read3"}},
+        {5, PresetBankSlot::cleared, {}, nullptr, {"recall5", "dump", "save5", "read5"}},
+        {7, PresetBankSlot::contentReplaced, {}, &dumpOf1, {"recall7", "dump", "save7", "read7"}},
+        {9,
+         PresetBankSlot::contentReplaced | PresetBankSlot::nameChanged,
+         "Both",
+         &dumpOf2,
+         {"recall9", "dump", "name", "save9", "read9"}},
+    };
+    juce::StringArray expected{"mute0"};
+    for (const auto& r : rows)
+    {
+        setSlot(r.location, r.flags, r.name, r.dump != nullptr ? *r.dump : juce::MemoryBlock());
+        expected.addArray(r.expected);
+    }
+    expected.add("mute1");
+
+    saveAll();
+
+    EXPECT_EQ(wire().joinIntoString(" "), expected.joinIntoString(" "));
+    EXPECT_FALSE(rig.unit.isMuted());
+    EXPECT_EQ(rig.manager->getSuppressionHoldCount(), 0);
+    EXPECT_TRUE(view.getFailedLocations().isEmpty());
+    for (const auto& r : rows)
+    {
+        EXPECT_EQ(view.getBankImage().getFlags(r.location), 0) << r.location;
+        EXPECT_EQ(numberColourOf(view, r.location), BankManagerListContent::savedNumberColour) << r.location;
+    }
+    EXPECT_EQ(rig.unit.getPresetName(3).trim(), "Renamed");
+    EXPECT_EQ(rig.unit.getPresetName(5).trim(), "");
+    EXPECT_EQ(imageAt(7), before[1]);
+    EXPECT_EQ(rig.unit.getPresetName(9).trim(), "Both");
+    for (int i = 0; i < SimulatedUnit::presetCount; ++i)
+        if (i != 3 && i != 5 && i != 7 && i != 9)
+            EXPECT_EQ(imageAt(i), before[(size_t) i]) << "location " << i << " was not flagged";
+    EXPECT_TRUE(view.namesChanged);
+}
+
+TEST_F(ManageTraffic, NothingFlaggedSaysSoAndSendsNothing)
+{
+    open();
+    view.save();
+    EXPECT_EQ(dialogs.openQuestions(), 0);
+    ASSERT_EQ(dialogs.alerts().size(), 1);
+    settle();
+    EXPECT_TRUE(wire().isEmpty());
+}
+
+TEST_F(ManageTraffic, ATimeOutUnmutesReleasesAndKeepsTheLocationFlaggedAndNamed)
+{
+    open();
+    setSlot(4, PresetBankSlot::nameChanged, "Lost");
+    rig.unit.addFault({SimulatedUnit::Fault::silent, SYSEX_SAVE_PATCH});
+    saveAll();
+
+    EXPECT_EQ(view.saveState, BankManagerListContent::saveIdle);
+    EXPECT_FALSE(rig.unit.isMuted()) << "the unit is left sounding";
+    EXPECT_FALSE(rig.manager->isSuppressionHeldBy(&view));
+    EXPECT_FALSE(rig.manager->suppressResync);
+    EXPECT_TRUE(view.areControlsEnabled());
+    EXPECT_TRUE(view.getSaveButton().isEnabled());
+    EXPECT_EQ(view.getBankImage().getFlags(4), PresetBankSlot::nameChanged);
+    EXPECT_EQ(view.getFailedLocations(), juce::Array<int>{4});
+    EXPECT_EQ(numberColourOf(view, 4), BankManagerListContent::failedNumberColour);
+    const auto alerts = dialogs.alerts();
+    ASSERT_FALSE(alerts.isEmpty());
+    EXPECT_TRUE(alerts[alerts.size() - 1].contains("Location 5")) << alerts.joinIntoString("\n");
+
+    // Saving again writes it once the unit answers.
+    rig.unit.clearFaults();
+    saveAll();
+    EXPECT_EQ(view.getBankImage().getFlags(4), 0);
+    EXPECT_EQ(rig.unit.getPresetName(4).trim(), "Lost");
+}
+
+TEST_F(ManageTraffic, AnotherCallersRunIsWaitedForAndNeitherTakesTheOthersEnd)
+{
+    open();
+    setSlot(4, PresetBankSlot::nameChanged, "Mine");
+    setSlot(6, PresetBankSlot::nameChanged, "Mine too");
+
+    // The exchange's device side writes location 20 while Save starts.
+    int otherHolder = 0;
+    rig.manager->holdSuppression(&otherHolder);
+    const juce::String otherName("Theirs");
+    const auto otherRun = rig.manager->startManagePreset(20, nullptr, &otherName);
+    ASSERT_NE(otherRun, 0u);
+    int otherEnds = 0, otherEndsOfOthers = 0;
+    rig.onDelivery = [&](const DeliveredNotification& d)
+    {
+        if (! d.event.is(requestManagePreset, RequestPhase::end))
+            return;
+        if (d.event.run == otherRun)
+            ++otherEnds;
+        else
+            ++otherEndsOfOthers;
+    };
+    EXPECT_EQ(rig.manager->startManagePreset(21, nullptr, &otherName), 0u) << "one run at a time";
+
+    view.save();
+    ASSERT_TRUE(dialogs.answer(true));
+    rig.tickUntil([this] { return view.saveState == BankManagerListContent::saveIdle && rig.manager->isIdle(); },
+                  20000);
+
+    EXPECT_EQ(otherEnds, 1);
+    EXPECT_EQ(otherEndsOfOthers, 2) << "the view's two writes";
+    EXPECT_EQ(rig.unit.getPresetName(20).trim(), "Theirs");
+    EXPECT_EQ(rig.unit.getPresetName(4).trim(), "Mine");
+    EXPECT_EQ(rig.unit.getPresetName(6).trim(), "Mine too");
+    EXPECT_EQ(numberColourOf(view, 4), BankManagerListContent::savedNumberColour);
+    EXPECT_EQ(numberColourOf(view, 6), BankManagerListContent::savedNumberColour);
+    EXPECT_EQ(wire().joinIntoString(" "),
+              "mute0 recall20 name save20 recall4 name save4 read4 recall6 name save6 read6 mute1");
+    EXPECT_FALSE(rig.manager->isSuppressionHeldBy(&view));
+    EXPECT_TRUE(rig.manager->isSuppressionHeldBy(&otherHolder)) << "the view releases only its own hold";
+    EXPECT_TRUE(rig.manager->suppressResync);
+    rig.manager->releaseSuppression(&otherHolder);
+    EXPECT_FALSE(rig.manager->suppressResync);
+}
+
+TEST_F(ManageTraffic, AUnitThatStoresSomethingElseIsReportedNotGreenAndTheSaveGoesOn)
+{
+    open();
+    setSlot(6, PresetBankSlot::nameChanged, "Wanted");
+    setSlot(8, PresetBankSlot::contentReplaced, {}, rig.unit.getPresetDump(1));
+    rig.unit.addFault({SimulatedUnit::Fault::misstore, SYSEX_SAVE_PATCH, 0, 1});
+    saveAll();
+
+    EXPECT_EQ(view.getFailedLocations(), juce::Array<int>{6});
+    EXPECT_EQ(numberColourOf(view, 6), BankManagerListContent::failedNumberColour);
+    EXPECT_EQ(view.getBankImage().getFlags(6), PresetBankSlot::nameChanged);
+    EXPECT_EQ(numberColourOf(view, 8), BankManagerListContent::savedNumberColour);
+    EXPECT_EQ(view.getBankImage().getFlags(8), 0);
+    EXPECT_TRUE(dialogs.alerts().joinIntoString("\n").contains("Location 7"));
+    EXPECT_FALSE(rig.unit.isMuted());
+}
+
+TEST_F(ManageTraffic, ADumpTheTranslatorRefusesIsReportedAndNeverSent)
+{
+    open();
+    juce::MemoryBlock broken = rig.unit.getPresetDump(1);
+    broken.setSize(broken.getSize() / 2);
+    setSlot(2, PresetBankSlot::contentReplaced, {}, broken);
+    setSlot(3, PresetBankSlot::nameChanged, "Fine");
+    saveAll();
+
+    EXPECT_EQ(wire().joinIntoString(" "), "mute0 recall3 name save3 read3 mute1");
+    EXPECT_EQ(view.getFailedLocations(), juce::Array<int>{2});
+    EXPECT_EQ(view.getBankImage().getFlags(2), PresetBankSlot::contentReplaced);
+    EXPECT_TRUE(dialogs.alerts().joinIntoString("\n").contains("Location 3"));
+}
+
+TEST_F(ManageTraffic, TheReaderAsksBeyondTenLocationsAndNeverReadsAHeldDumpTwice)
+{
+    open();
+    int finished = 0;
+    view.finishOperation = [&](int32_t) { ++finished; };
+
+    struct Case
+    {
+        int sources;
+        bool asks;
+    };
+    for (const auto c : {Case{10, false}, Case{11, true}})
+    {
+        rig.clearSent();
+        dialogs.boxes.clear();
+        view.queryRequested = true;
+        view.pendingOperation = BankManagerListContent::operationCopy;
+        view.operationSources.clearQuick();
+        for (int i = 0; i < c.sources; ++i)
+            view.operationSources.add(20 + i);
+        view.startQuery();
+        EXPECT_EQ(dialogs.openQuestions(), c.asks ? 1 : 0) << c.sources;
+        if (c.asks)
+            dialogs.answer(true);
+        settle(5000);
+        EXPECT_EQ(finished, c.sources == 10 ? 1 : 2);
+        const auto w = wire();
+        EXPECT_EQ(w[0], "mute0");
+        EXPECT_EQ(w[w.size() - 1], "mute1");
+        // The first ten are held from the first round.
+        EXPECT_EQ(w.size(), (c.sources == 10 ? 10 : 1) + 2) << w.joinIntoString(" ");
+        for (int i = 0; i < c.sources; ++i)
+            EXPECT_EQ(view.getBankImage().getSlot(20 + i)->dump, rig.unit.getPresetDump(20 + i)) << i;
+    }
+
+    // All held: no request, finished at once.
+    rig.clearSent();
+    view.queryRequested = true;
+    view.pendingOperation = BankManagerListContent::operationCopy;
+    view.operationSources = {20, 21};
+    view.startQuery();
+    EXPECT_EQ(finished, 3);
+    settle();
+    EXPECT_TRUE(wire().isEmpty());
+    EXPECT_FALSE(rig.unit.isMuted());
+}
+
+TEST_F(ManageTraffic, OpeningRecallsTheCurrentPresetAndPlacesGridAndProgressBar)
+{
+    juce::Component progress;
+    progress.setBounds(400, 300, 300, 20);
+    view.setProgressBar(&progress);
+    settings.promptManagerLoad = true;
+    view.open(0, pointers, 12, true);
+
+    int used = 0;
+    for (auto* cell : view.getGrid().cells)
+        used += cell->isEmpty() ? 0 : 1;
+    EXPECT_EQ(used, 128);
+    EXPECT_EQ(view.getGrid().getColumnCount(128), 6);
+    EXPECT_EQ(view.getGrid().getRowsPerColumn(128), 24);
+    EXPECT_TRUE(view.getGrid().getCell(12)->current);
+    EXPECT_EQ(dialogs.alerts().size(), 1) << "the backup warning";
+    EXPECT_TRUE(rig.manager->isRequestActive(requestChangePreset));
+    EXPECT_NE(progress.getBounds(), juce::Rectangle<int>(400, 300, 300, 20));
+    EXPECT_GE(progress.getY(), 600);
+
+    settle();
+    view.close();
+    EXPECT_FALSE(view.isVisible());
+    EXPECT_EQ(progress.getBounds(), juce::Rectangle<int>(400, 300, 300, 20));
+}
+
+TEST_F(ManageTraffic, TheSplitterComesFromTheSetting)
+{
+    struct Case
+    {
+        double stored;
+        double expected;
+    };
+    for (const auto c : {Case{0.0, 0.0}, Case{0.5, 0.5}, Case{1.5, 0.28}, Case{-1.0, 0.28}})
+    {
+        settings.browserSplitterPreset = c.stored;
+        open();
+        EXPECT_NEAR(view.getBrowserSplitterProportion(), c.expected, 0.01) << c.stored;
+        EXPECT_EQ(view.getBrowserList().getWidth() == 0, c.expected == 0.0) << c.stored;
+        view.close();
+        EXPECT_NEAR(settings.browserSplitterPreset, c.expected, 0.01) << "stored back at close";
+    }
+}
+
+TEST_F(ManageTraffic, ClosingRestoresTheUnitAsEachCaseAsks)
+{
+    // Nothing modified: the location marked current is recalled.
+    open(12);
+    view.close();
+    EXPECT_EQ(dialogs.openQuestions(), 0);
+    settle();
+    EXPECT_EQ(wire().joinIntoString(" "), "recall12");
+
+    // After a Load of location 30, close recalls 30.
+    open(12);
+    view.getGrid().setCellSelected(30, true, true, false);
+    view.loadSelected();
+    settle();
+    EXPECT_EQ(rig.unit.getCurrentPreset(), 30);
+    rig.clearSent();
+    view.close();
+    settle();
+    EXPECT_EQ(wire().joinIntoString(" "), "recall30");
+
+    // A modified location: the question, and Cancel keeps the view.
+    open(1);
+    setSlot(2, PresetBankSlot::nameChanged, "X");
+    view.close();
+    ASSERT_EQ(dialogs.openQuestions(), 1);
+    dialogs.answer(false);
+    EXPECT_TRUE(view.isVisible());
+    view.close();
+    dialogs.answer(true);
+    EXPECT_FALSE(view.isVisible());
+
+    // A confirmed reaction to the unit: the names are read again and the
+    // unit's preset loaded.
+    open(1);
+    rig.clock.advance(BankManagerListContent::ownOperationEchoMs + 1);
+    view.handleDeviceResync(33);
+    dialogs.answer(true);
+    EXPECT_FALSE(view.isVisible());
+    EXPECT_EQ(view.getViewState(), BankManagerListContent::viewCloseAndReload);
+    EXPECT_TRUE(rig.manager->isRequestActive(requestRefreshPresetNames));
+    EXPECT_TRUE(rig.manager->isRequestActive(requestLoadPreset));
+}
+
+TEST_F(ManageTraffic, ClosingMidSaveAsksAndCancelGoesOnWhileOkLeavesTheRestUnsaved)
+{
+    for (const bool ok : {false, true})
+    {
+        const juce::String one = "One" + juce::String((int) ok), two = "Two" + juce::String((int) ok);
+        open();
+        setSlot(3, PresetBankSlot::nameChanged, one);
+        setSlot(4, PresetBankSlot::nameChanged, two);
+        view.save();
+        dialogs.answer(true);
+        rig.tickUntil([&] { return rig.unit.getPresetName(3).trim() == one; }, 2000);
+        view.close();
+        ASSERT_EQ(dialogs.openQuestions(), 1);
+        EXPECT_FALSE(view.outputsMuted) << "the unit sounds while the question is open";
+        dialogs.answer(ok);
+        rig.tickUntil([this] { return view.saveState == BankManagerListContent::saveIdle && rig.manager->isIdle(); },
+                      5000);
+        EXPECT_EQ(rig.unit.getPresetName(4).trim() == two, ! ok) << ok;
+        EXPECT_EQ(view.isVisible(), ! ok);
+        EXPECT_FALSE(rig.unit.isMuted());
+        EXPECT_EQ(rig.manager->getSuppressionHoldCount(), 0);
+        if (view.isVisible())
+        {
+            view.close();
+            settle();
+        }
+    }
+}
+
+TEST_F(ManageTraffic, UnpluggingClosesWithoutQuestionsOrRequests)
+{
+    open();
+    setSlot(3, PresetBankSlot::nameChanged, "One");
+    rig.unplug();
+    rig.engine->refreshPortLists();
+    rig.clock.advance(1001);
+    rig.tick();
+    ASSERT_FALSE(rig.connected());
+    view.setConnected(false);
+    EXPECT_FALSE(view.isVisible());
+    EXPECT_EQ(dialogs.openQuestions(), 0);
+    EXPECT_FALSE(rig.manager->isRequestActive(requestRecallPreset));
+}
+
+TEST_F(ManageTraffic, AuditionSendsTheSelectedEntryOnlyWithATargetInTheGrid)
+{
+    open(-1);
+    auto* entry = view.getBrowserList().presetEntries.add(new BrowserEntry());
+    entry->data = rig.unit.getPresetDump(9);
+    entry->runningIndex = 77;
+    view.getBrowserList().cells.add({77, true, false});
+
+    view.auditionSelectedEntry();
+    EXPECT_FALSE(rig.manager->isRequestActive(requestPastePreset)) << "no cell selected or current";
+    EXPECT_FALSE(view.auditioning);
+
+    view.getGrid().setCellSelected(2, true, true, false);
+    view.auditionSelectedEntry();
+    EXPECT_TRUE(rig.manager->isRequestActive(requestPastePreset));
+    EXPECT_TRUE(view.auditioning);
+    settle();
+    EXPECT_FALSE(view.auditioning);
+}
+
+namespace
+{
+// Pixels of the area within a small distance of the colour.
+int pixelsNear(const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int distance = 40)
+{
+    int n = 0;
+    area = area.getIntersection(image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = image.getPixelAt(x, y);
+            if (std::abs(p.getRed() - colour.getRed()) + std::abs(p.getGreen() - colour.getGreen()) +
+                    std::abs(p.getBlue() - colour.getBlue()) <=
+                distance)
+                ++n;
+        }
+    return n;
+}
+} // namespace
+
+TEST_F(ManageTraffic, SavedNumbersShowGreenFailedOnesRedWithTheirDotBesideTheSplitter)
+{
+    settings.browserSplitterPreset = 0.28;
+    view.loadSkin(builtInSkin());
+    open();
+    setSlot(0, PresetBankSlot::nameChanged, "Kept");
+    setSlot(1, PresetBankSlot::nameChanged, "Lost");
+    rig.unit.addFault({SimulatedUnit::Fault::misstore, SYSEX_SAVE_PATCH, 1, 1});
+    saveAll();
+    ASSERT_EQ(view.getFailedLocations(), juce::Array<int>{1});
+
+    const auto shot = view.createComponentSnapshot(view.getLocalBounds(), true, 1.0f);
+    auto& grid = view.getGrid();
+    auto cellArea = [&](int location)
+    { return view.getLocalArea(grid.getCell(location), grid.getCell(location)->getLocalBounds()); };
+    const auto saved = cellArea(0), failed = cellArea(1);
+    const auto numberOf = [](juce::Rectangle<int> cell) { return cell.withTrimmedLeft(14).withWidth(14); };
+    const auto dotOf = [](juce::Rectangle<int> cell) { return cell.withWidth(14); };
+    const juce::Colour green(BankManagerListContent::savedNumberColour),
+        red(BankManagerListContent::failedNumberColour);
+
+    EXPECT_GT(pixelsNear(shot, numberOf(saved), green), 0) << "the saved number is green";
+    EXPECT_EQ(pixelsNear(shot, numberOf(saved), red), 0);
+    EXPECT_GT(pixelsNear(shot, numberOf(failed), red), 0) << "the failed number is red";
+    EXPECT_GT(pixelsNear(shot, dotOf(failed), red, 10), 10) << "the failed location keeps its red dot";
+    EXPECT_EQ(pixelsNear(shot, dotOf(saved), red, 10), 0) << "a saved location has none";
+
+    const auto splitter = view.getBrowserSplitter().getBounds();
+    EXPECT_GT(splitter.getX(), 27);
+    EXPECT_EQ(grid.getX(), splitter.getRight());
+    EXPECT_EQ(view.getBrowserList().getRight(), splitter.getX() - 2);
+    const auto middle = shot.getPixelAt(splitter.getCentreX(), splitter.getCentreY());
+    EXPECT_NE(middle.getARGB(), shot.getPixelAt(grid.getRight() + 10, grid.getY() + 10).getARGB())
+        << "the splitter is drawn";
+    if (auto* dir = std::getenv("KR5_TEST_TMP"))
+    {
+        juce::File out = juce::File(dir).getChildFile("manage-view.png");
+        out.getParentDirectory().createDirectory();
+        juce::FileOutputStream stream(out);
+        if (stream.openedOk())
+        {
+            stream.setPosition(0);
+            stream.truncate();
+            juce::PNGImageFormat().writeImageToStream(shot, stream);
+        }
+    }
+}
+
+TEST_F(ManageTraffic, CommandSSavesAndEscapeClosesWhileOtherKeysPassOn)
+{
+    open();
+    setSlot(3, PresetBankSlot::nameChanged, "Key");
+    EXPECT_FALSE(view.keyPressed(juce::KeyPress('s'))) << "s alone is not Save";
+    EXPECT_EQ(dialogs.openQuestions(), 0);
+    EXPECT_TRUE(view.keyPressed(juce::KeyPress('S', juce::ModifierKeys::commandModifier, 0)));
+    ASSERT_EQ(dialogs.openQuestions(), 1) << "Save asks first";
+    dialogs.answer(false);
+    EXPECT_EQ(view.getBankImage().getFlags(3), PresetBankSlot::nameChanged);
+
+    EXPECT_TRUE(view.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    ASSERT_EQ(dialogs.openQuestions(), 1) << "unsaved changes: close asks";
+    dialogs.answer(true);
+    EXPECT_FALSE(view.isVisible());
+}
