@@ -826,7 +826,3 @@ bool PresetManager::startMuteOutputs(bool muted)
     return r != nullptr;
 }
 
-bool PresetManager::startRefreshPresetNames()
-{
-    return startRequest(requestRefreshPresetNames) != nullptr;
-}
