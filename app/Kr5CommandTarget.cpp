@@ -14,6 +14,7 @@
 #include "editor/GridUnitContent.h"
 #include "editor/Kr5ContentComponent.h"
 #include "librarian/BankManagerListContent.h"
+#include "librarian/BrowserCommandTarget.h"
 #include "midi/BlockTypeTable.h"
 #include "midi/MidiProcessing.h"
 #include "midi/PresetLocationNames.h"
@@ -168,6 +169,8 @@ void Kr5CommandTarget::buildChain()
     area("library", libraryRows());
     area("tools", toolRows());
     area("shell", shellRows());
+    browserCommands = std::make_unique<BrowserCommandTarget>();
+    appendTarget(*browserCommands);
 }
 
 void Kr5CommandTarget::appendTarget(TableCommandTarget& target)
@@ -218,6 +221,7 @@ void Kr5CommandTarget::attachToWindow(MainAppWindow* window, Kr5ContentComponent
     tuner = overlays != nullptr ? overlays->get<TunerContent>(OverlayId::tuner) : nullptr;
     bankManager = overlays != nullptr ? overlays->get<BankManagerListContent>(OverlayId::bankManager) : nullptr;
     sequencer = overlays != nullptr ? overlays->get<SequencerContent>(OverlayId::sequencer) : nullptr;
+    browserCommands->setManageView(bankManager);
 
     if (bankManager != nullptr)
         bankManager->callbacks.valueChanged = [this](int viewState)
@@ -262,14 +266,6 @@ bool Kr5CommandTarget::isBrowserCommand(int32_t id) const
 {
     juce::String name, description, category;
     return lookupCommandInfo(BrowserMenuTable, id, name, description, category);
-}
-
-bool Kr5CommandTarget::hasBrowserSelection(int minimum, int maximum) const
-{
-    if (bankManager == nullptr)
-        return false;
-    const int selected = bankManager->getBrowserList().getNumSelectedCells();
-    return selected >= minimum && selected <= maximum;
 }
 
 bool Kr5CommandTarget::isReachable(const CommandRow& row)

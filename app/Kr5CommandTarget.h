@@ -31,6 +31,7 @@ class BankManagerListContent;
 class SequencerContent;
 class MorvikFxReadout;
 class BrowserListComponent;
+class BrowserCommandTarget;
 struct PresetListEntry;
 
 // The root of the command chain: it owns one target per area (preset;
@@ -133,7 +134,6 @@ private:
     std::vector<CommandRow> toolRows();
     std::vector<CommandRow> shellRows();
     void buildChain();
-    bool hasBrowserSelection(int minimum, int maximum) const;
 
     void handleRequestNotification(const RequestEvent& event);
     // The preset list's word: code is PresetListContent::chosen or closed.
@@ -181,9 +181,6 @@ private:
     void showReleaseNotes();
     void showSnapshotFolder();
     void loadSnapshot(int index);
-    // The Manage view's browser list, when the view is there.
-    void onBrowser(std::function<void(BrowserListComponent&, bool visible)> action);
-    void toggleBrowserPane();
     void fitWindow(bool fullScreen);
 
     MidiProcessing* midiProcessing = nullptr;
@@ -210,6 +207,7 @@ private:
 
     State state;
     juce::OwnedArray<TableCommandTarget> areas;
+    std::unique_ptr<BrowserCommandTarget> browserCommands;
     juce::Array<TableCommandTarget*> chain;
     bool commandsEnabled = true;
     bool openManagerAfterRefresh = false;

@@ -1,4 +1,4 @@
-// The tools, settings, help, snapshot and browser commands.
+// The tools, settings, help and snapshot commands.
 #include "app/Kr5CommandTarget.h"
 
 #include "app/ArchiveEntry.h"
@@ -23,8 +23,6 @@
 #include "model/GlobalConfiguration.h"
 #include "model/Kr5GlobalConfiguration.h"
 #include "requests/PresetManager.h"
-
-#include <limits>
 
 namespace
 {
@@ -147,29 +145,6 @@ std::vector<CommandRow> Kr5CommandTarget::toolRows()
 std::vector<CommandRow> Kr5CommandTarget::shellRows()
 {
     const auto& s = state;
-    const auto manageShown = [&s] { return s.manageVisible; };
-    const auto selection = [this, &s]
-    { return s.manageVisible && hasBrowserSelection(1, std::numeric_limits<int>::max()); };
-    const auto* browser = BrowserMenuTable;
-    // Most browser commands act only while the view shows.
-    const auto whenShown = [this](std::function<void(BrowserListComponent&)> action)
-    {
-        return [this, action](juce::CommandID)
-        {
-            onBrowser(
-                [&action](BrowserListComponent& list, bool visible)
-                {
-                    if (visible)
-                        action(list);
-                });
-        };
-    };
-    const auto always = [this](std::function<void(BrowserListComponent&)> action)
-    {
-        return [this, action](juce::CommandID)
-        { onBrowser([&action](BrowserListComponent& list, bool) { action(list); }); };
-    };
-
     std::vector<CommandRow> rows = {
         CommandRow::fromMenu(CommandId::fullScreen, SettingsMenuTable).does([this](auto) { fitWindow(true); }),
         CommandRow::fromMenu(CommandId::normalSize, SettingsMenuTable).does([this](auto) { fitWindow(false); }),
@@ -188,116 +163,8 @@ std::vector<CommandRow> Kr5CommandTarget::shellRows()
                     if (grid != nullptr && ! (content != nullptr && content->isAnyOverlayVisible()))
                         grid->grabKeyboardFocus();
                 }),
-
-        CommandRow::fromMenu(CommandId::toggleBrowser, browser)
-            .when(manageShown)
-            .does(
-                [this](auto)
-                {
-                    onBrowser(
-                        [this](BrowserListComponent&, bool visible)
-                        {
-                            if (visible)
-                                toggleBrowserPane();
-                        });
-                }),
-        CommandRow::fromMenu(CommandId::browserOpenDirectory, browser)
-            .when(manageShown)
-            .does(always([](BrowserListComponent& list) { list.openDirectory(); })),
-        CommandRow::fromMenu(CommandId::browserOpenBank, browser)
-            .when(manageShown)
-            .does(always([](BrowserListComponent& list) { list.openBankFile(); })),
-        CommandRow::fromMenu(CommandId::browserSaveBank, browser)
-            .when(
-                [this, &s]
-                {
-                    if (! s.manageVisible)
-                        return false;
-                    auto* shown = bankManager->getBrowserList().getCurrentList();
-                    return shown != nullptr && ! shown->isEmpty();
-                })
-            .does(always([](BrowserListComponent& list) { list.saveAsBank(); })),
-        CommandRow::fromMenu(CommandId::browserShowInFolder, browser)
-            .when([this, &s] { return s.manageVisible && hasBrowserSelection(1, 1); })
-            .does(always([](BrowserListComponent& list) { list.revealSelectedEntries(); })),
-        CommandRow::fromMenu(CommandId::browserShowOnlyFavorites, browser)
-            .when(manageShown)
-            .tickedWhen([this, &s] { return s.manageVisible && bankManager->getBrowserList().showOnlyFavorites; })
-            .does(whenShown(
-                [](BrowserListComponent& list)
-                {
-                    list.showOnlyFavorites = ! list.showOnlyFavorites;
-                    list.sortEntries(BrowserListComponent::unsorted);
-                })),
-        CommandRow::fromMenu(CommandId::browserMarkFavorites, browser)
-            .when(selection)
-            .does(whenShown([](BrowserListComponent& list) { list.setFavoriteOfSelected(1); })),
-        CommandRow::fromMenu(CommandId::browserUnmarkFavorites, browser)
-            .when(selection)
-            .does(whenShown([](BrowserListComponent& list) { list.setFavoriteOfSelected(0); })),
-        CommandRow::fromMenu(CommandId::browserToggleFavorites, browser)
-            .when(selection)
-            .does(whenShown([](BrowserListComponent& list) { list.setFavoriteOfSelected(2); })),
-        CommandRow::fromMenu(CommandId::browserClearFavorites, browser)
-            .when(manageShown)
-            .does(whenShown([](BrowserListComponent& list) { list.clearFavorites(); })),
-        CommandRow::fromMenu(CommandId::browserSelectAll, browser)
-            .when(manageShown)
-            .does(whenShown([](BrowserListComponent& list) { list.selectCells(1); })),
-        CommandRow::fromMenu(CommandId::browserSelectNone, browser)
-            .when(manageShown)
-            .does(whenShown([](BrowserListComponent& list) { list.selectCells(0); })),
-        CommandRow::fromMenu(CommandId::browserSelectInverse, browser)
-            .when(manageShown)
-            .does(whenShown([](BrowserListComponent& list) { list.selectCells(-1); })),
-        CommandRow::fromMenu(CommandId::browserClearAll, browser)
-            .when(manageShown)
-            .does(whenShown(
-                [](BrowserListComponent& list)
-                {
-                    list.clearEntries();
-                    list.sortEntries(BrowserListComponent::unsorted);
-                })),
-        CommandRow::fromMenu(CommandId::browserClearSelected, browser)
-            .when(selection)
-            .does(whenShown([](BrowserListComponent& list) { list.removeSelectedEntries(); })),
-        CommandRow::fromMenu(CommandId::browserSortByName, browser)
-            .when(manageShown)
-            .does(always([](BrowserListComponent& list) { list.sortEntries(BrowserListComponent::byName); })),
-        CommandRow::fromMenu(CommandId::browserSortByOrderAdded, browser)
-            .when(manageShown)
-            .does(always([](BrowserListComponent& list) { list.sortEntries(BrowserListComponent::orderAdded); })),
-        CommandRow::fromMenu(CommandId::browserSortByDate, browser)
-            .when(manageShown)
-            .does(always([](BrowserListComponent& list) { list.sortEntries(BrowserListComponent::byDate); })),
-        CommandRow::fromMenu(CommandId::browserAutoAudition, browser)
-            .when(manageShown)
-            .tickedWhen([this, &s] { return s.manageVisible && bankManager->getBrowserList().autoAudition; })
-            .does(whenShown(
-                [this](BrowserListComponent& list)
-                {
-                    list.autoAudition = ! list.autoAudition;
-                    auto& toggle = bankManager->getAutoAuditionToggle();
-                    if (toggle.getToggleState() != list.autoAudition)
-                    {
-                        toggle.setToggleState(list.autoAudition, juce::dontSendNotification);
-                        toggle.repaint();
-                    }
-                })),
-        // No menu lists it; it is carried out when asked for by id.
-        CommandRow::named(CommandId::browserAuditionHelp, "")
-            .unlisted()
-            .does([this](auto)
-                  { onBrowser([this](BrowserListComponent&, bool) { bankManager->showAuditionHelp(); }); }),
     };
     return rows;
-}
-
-void Kr5CommandTarget::onBrowser(std::function<void(BrowserListComponent&, bool visible)> action)
-{
-    if (bankManager == nullptr)
-        return;
-    action(bankManager->getBrowserList(), bankManager->isVisible());
 }
 
 void Kr5CommandTarget::openPresetManager()
@@ -515,21 +382,4 @@ void Kr5CommandTarget::fitWindow(bool fullScreen)
         constrainer->setBoundsForComponent(window, area, false, false, false, false);
     else
         window->setBounds(area);
-}
-
-void Kr5CommandTarget::toggleBrowserPane()
-{
-    auto& splitter = bankManager->getBrowserSplitter();
-    if (bankManager->getBrowserList().getWidth() != 0)
-    {
-        bankManager->splitterProportion = bankManager->getBrowserSplitterProportion();
-        splitter.setPosition(true, 0.0);
-        return;
-    }
-    double proportion = bankManager->splitterProportion;
-    if (proportion <= 0.0)
-        proportion = splitter.defaultPosition;
-    if (proportion <= 0.0)
-        proportion = 1.0 / 3.0;
-    splitter.setPosition(true, proportion);
 }

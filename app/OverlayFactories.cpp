@@ -12,6 +12,8 @@
 #include "librarian/BrowserChooserDlg.h"
 #include "model/Kr5BlockLibraryManager.h"
 #include "model/Kr5GlobalConfiguration.h"
+#include "skin/SkinManager.h"
+#include "skin/SkinValues.h"
 #include "ui/OverlayHost.h"
 
 namespace
@@ -29,6 +31,12 @@ OverlayFactory factory(OverlayId id, Make make)
 template <typename T> OverlayFactory plain(OverlayId id)
 {
     return factory(id, [](const OverlayContext&) { return std::make_unique<T>(); });
+}
+
+// An overlay built by hand takes its look from this section of the loaded skin.
+const juce::XmlElement* skinSection(const OverlayContext& c, const char* name)
+{
+    return c.skin != nullptr ? SkinValues::findSection(c.skin->getSkinRoot(), name) : nullptr;
 }
 } // namespace
 
@@ -69,6 +77,7 @@ void registerAppOverlays()
                                o->texts = c.texts;
                                o->settings = c.settings;
                                o->midi = c.midi;
+                               o->getBrowserList().applySkin(skinSection(c, "BrowserList"));
                                return o;
                            });
     manager.connect = [](OverlayHost& host)
@@ -85,6 +94,7 @@ void registerAppOverlays()
                                 auto o = std::make_unique<BrowserChooserDlg>();
                                 o->texts = c.texts;
                                 o->configuration = c.settings;
+                                o->applySkin(skinSection(c, "BrowserDialog"));
                                 return o;
                             }));
 

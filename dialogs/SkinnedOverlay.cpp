@@ -98,15 +98,8 @@ void SkinnedOverlay::buttonClicked(juce::Button* button)
 
 void SkinnedOverlay::applyScale(bool applyTransform)
 {
-    applyScaleTo(*this, applyTransform);
-    // The Close button, the controls and the graph learn the zoom; the
-    // dialog's transform carries it.
-    for (auto* child : getChildren())
-        if (auto* resizable = dynamic_cast<QVSResizableComponent*>(child))
-        {
-            resizable->scaleFactor = scaleFactor;
-            resizable->applyScale(false);
-        }
+    // The Close button, the controls and the graph learn the zoom.
+    applyScaleToDialog(*this, applyTransform);
 }
 
 void SkinnedOverlay::changeListenerCallback(juce::ChangeBroadcaster*)

@@ -403,6 +403,11 @@ void BrowserChooserDlg::setProgressValue(double value)
     repaint(progressBounds);
 }
 
+void BrowserChooserDlg::applyScale(bool apply)
+{
+    applyScaleToDialog(*this, apply);
+}
+
 void BrowserChooserDlg::applySkin(const juce::XmlElement* section)
 {
     if (section == nullptr)

@@ -3,6 +3,7 @@
 #include "librarian/BrowserWorkerThread.h"
 #include "ui/Overlay.h"
 #include "widgets/QVSCheckBox.h"
+#include "widgets/QVSResizableComponent.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -17,6 +18,7 @@ class UiTextTable;
 // holds the entries until its owner takes them after OK.
 class BrowserChooserDlg : public juce::Component,
                           public Overlay,
+                          public QVSResizableComponent,
                           public juce::ChangeBroadcaster,
                           public juce::Button::Listener,
                           private juce::Timer
@@ -63,6 +65,8 @@ public:
     bool keyPressed(const juce::KeyPress& key) override;
     void focusGained(FocusChangeType cause) override;
     void buttonClicked(juce::Button* button) override;
+    // The dialog carries the zoom; its children learn the factor.
+    void applyScale(bool apply) override;
 
     UiTextTable* texts = nullptr;
     Kr5GlobalConfiguration* configuration = nullptr;

@@ -83,6 +83,7 @@ BrowserListComponent::BrowserListComponent()
     searchField.setInputRestrictions(31, printable);
     searchField.setTextToShowWhenEmpty("Search", captionColour);
     searchField.addListener(this);
+    searchField.onFocusGained = [this] { searchClear.setVisible(false); };
     addAndMakeVisible(searchField);
     searchClear.addListener(this);
     searchClear.setAlwaysOnTop(true);
@@ -445,10 +446,34 @@ void BrowserListComponent::buttonClicked(juce::Button* button)
         grabKeyboardFocus();
 }
 
+void BrowserListComponent::SearchField::focusGained(FocusChangeType cause)
+{
+    juce::TextEditor::focusGained(cause);
+    if (onFocusGained)
+        onFocusGained();
+}
+
 void BrowserListComponent::textEditorReturnKeyPressed(juce::TextEditor&)
 {
     sortEntries(unsorted);
-    if (isShowing())
+    leaveSearchField(true);
+}
+
+void BrowserListComponent::textEditorEscapeKeyPressed(juce::TextEditor&)
+{
+    leaveSearchField(true);
+}
+
+void BrowserListComponent::textEditorFocusLost(juce::TextEditor&)
+{
+    // Focus that went elsewhere on purpose stays there.
+    leaveSearchField(false);
+}
+
+void BrowserListComponent::leaveSearchField(bool focusList)
+{
+    searchClear.setVisible(true);
+    if (focusList && isShowing())
         grabKeyboardFocus();
 }
 
@@ -471,7 +496,9 @@ bool BrowserListComponent::keyPressed(const juce::KeyPress& key)
     }
     if (key == juce::KeyPress(juce::KeyPress::F3Key, juce::ModifierKeys::shiftModifier, 0))
     {
-        searchField.grabKeyboardFocus();
+        searchClear.setVisible(false);
+        if (searchField.isShowing())
+            searchField.grabKeyboardFocus();
         return true;
     }
     return false;
@@ -744,6 +771,11 @@ void BrowserListComponent::resized()
 {
     searchField.setBounds(4, 2, juce::jmax(0, getWidth() - 36), searchStripHeight - 4);
     searchClear.setBounds(getWidth() - 30, 4, 26, searchStripHeight - 8);
+}
+
+void BrowserListComponent::applyScale(bool apply)
+{
+    applyScaleTo(*this, apply);
 }
 
 void BrowserListComponent::applySkin(const juce::XmlElement* section)

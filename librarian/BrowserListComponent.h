@@ -3,6 +3,7 @@
 #include "librarian/BrowserChooserDlg.h"
 #include "librarian/BrowserEntry.h"
 #include "midi/SysExCodecs.h"
+#include "widgets/QVSResizableComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,6 +19,7 @@ class BrowserListComponent : public juce::Component,
                              public juce::Button::Listener,
                              public juce::DragAndDropTarget,
                              public juce::FileDragAndDropTarget,
+                             public QVSResizableComponent,
                              private juce::TextEditor::Listener
 {
 public:
@@ -96,6 +98,8 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
     bool keyPressed(const juce::KeyPress& key) override;
+    // The Manage view carries the zoom; the pane keeps its design bounds.
+    void applyScale(bool apply) override;
     void buttonClicked(juce::Button* button) override;
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     bool isInterestedInDragSource(const SourceDetails& details) override;
@@ -137,11 +141,22 @@ public:
     int searchStripHeight = 30;
     int scrollOffset = 0; // first cell row shown
 
-    juce::TextEditor searchField;
+    // The field says when it is taken up for editing: the clear button
+    // then steps aside.
+    struct SearchField : juce::TextEditor
+    {
+        std::function<void()> onFocusGained;
+        void focusGained(FocusChangeType cause) override;
+    };
+    SearchField searchField;
     juce::TextButton searchClear{"x"};
 
 private:
     void textEditorReturnKeyPressed(juce::TextEditor&) override;
+    void textEditorEscapeKeyPressed(juce::TextEditor&) override;
+    void textEditorFocusLost(juce::TextEditor&) override;
+    // The field is done with: the clear button shows again.
+    void leaveSearchField(bool focusList);
     juce::String text(int id, const char* fallback) const;
     bool recurseSetting() const;
     FirmwareInfo scanIdentity() const;

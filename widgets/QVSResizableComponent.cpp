@@ -8,6 +8,17 @@ void QVSResizableComponent::applyScaleTo(juce::Component& self, bool apply)
         self.setTransform(juce::AffineTransform::scale((float) scaleFactor));
 }
 
+void QVSResizableComponent::applyScaleToDialog(juce::Component& self, bool apply)
+{
+    applyScaleTo(self, apply);
+    for (auto* child : self.getChildren())
+        if (auto* resizable = dynamic_cast<QVSResizableComponent*>(child))
+        {
+            resizable->scaleFactor = scaleFactor;
+            resizable->applyScale(false);
+        }
+}
+
 void drawDashedRectangle(juce::Graphics& g, juce::Rectangle<int> area, juce::Colour colour, float thickness)
 {
     const auto r = area.toFloat();

@@ -21,6 +21,9 @@ protected:
     // The steps every component shares: design bounds recorded once, then the
     // zoom as a transform when asked.
     void applyScaleTo(juce::Component& self, bool apply);
+    // The same for a dialog that carries the zoom as one transform: its
+    // children only learn the factor.
+    void applyScaleToDialog(juce::Component& self, bool apply);
 };
 
 // The focus outline of the pages and dialogs: a dashed line of the given

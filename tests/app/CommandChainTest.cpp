@@ -116,25 +116,25 @@ const Row commandRows[] = {
     {2001, "Move", "block", "", 0, 0},
     {2002, "Insert", "library", "", 0, 0},
     {2003, "Load Snapshot", "tools", "", 0, 0},
-    {2200, "Show / Hide", "shell", "Browser", 'B', command},
-    {2201, "Open Directory...", "shell", "Browser", 0, 0},
-    {2202, "Open...", "shell", "Browser", 0, 0},
-    {2203, "Save As...", "shell", "Browser", 0, 0},
-    {2204, "All", "shell", "Browser", 0, 0},
-    {2205, "None", "shell", "Browser", 0, 0},
-    {2206, "Inverse", "shell", "Browser", 0, 0},
-    {2207, "Mark selected as Favorite(s)", "shell", "Browser,BrowserPopup", 'F', 0},
-    {2208, "Unmark selected as Favorite(s)", "shell", "Browser,BrowserPopup", 'U', 0},
-    {2209, "Toggle Mark/Unmark Favorites", "shell", "Browser,BrowserPopup", ' ', 0},
-    {2210, "Clear Favorites", "shell", "Browser", 0, 0},
-    {2211, "Show only Favorites", "shell", "Browser", 0, 0},
-    {2212, "Auto-Audition", "shell", "Browser", 0, 0},
-    {2215, "Clear selected entries", "shell", "Browser,BrowserPopup", 0, 0},
-    {2216, "Clear all entries", "shell", "Browser", 0, 0},
-    {2221, "Sort alphabetically", "shell", "Browser", 0, 0},
-    {2222, "Sort in order added", "shell", "Browser", 0, 0},
-    {2224, "Show in folder", "shell", "Browser,BrowserPopup", 0, 0},
-    {2230, "Sort by date", "shell", "Browser", 0, 0},
+    {2200, "Show / Hide", "browser", "Browser", 'B', command},
+    {2201, "Open Directory...", "browser", "Browser", 0, 0},
+    {2202, "Open...", "browser", "Browser", 0, 0},
+    {2203, "Save As...", "browser", "Browser", 0, 0},
+    {2204, "All", "browser", "Browser", 0, 0},
+    {2205, "None", "browser", "Browser", 0, 0},
+    {2206, "Inverse", "browser", "Browser", 0, 0},
+    {2207, "Mark selected as Favorite(s)", "browser", "Browser,BrowserPopup", 'F', 0},
+    {2208, "Unmark selected as Favorite(s)", "browser", "Browser,BrowserPopup", 'U', 0},
+    {2209, "Toggle Mark/Unmark Favorites", "browser", "Browser,BrowserPopup", ' ', 0},
+    {2210, "Clear Favorites", "browser", "Browser", 0, 0},
+    {2211, "Show only Favorites", "browser", "Browser", 0, 0},
+    {2212, "Auto-Audition", "browser", "Browser", 0, 0},
+    {2215, "Clear selected entries", "browser", "Browser,BrowserPopup", 0, 0},
+    {2216, "Clear all entries", "browser", "Browser", 0, 0},
+    {2221, "Sort alphabetically", "browser", "Browser", 0, 0},
+    {2222, "Sort in order added", "browser", "Browser", 0, 0},
+    {2224, "Show in folder", "browser", "Browser,BrowserPopup", 0, 0},
+    {2230, "Sort by date", "browser", "Browser", 0, 0},
     {2300, "Check for updates...", "tools", "Help", 0, 0},
     {2301, "About...", "tools", "Help", 0, 0},
     {2302, "View Release Notes...", "tools", "Help", 0, 0},
@@ -178,7 +178,7 @@ TEST(CommandChain, EveryCommandIsHandledByExactlyOneAreaUnderItsName)
     juce::StringArray areas;
     for (auto* target : root.getTargets())
         areas.add(target->getAreaName());
-    EXPECT_EQ(areas, juce::StringArray({"preset", "block", "library", "tools", "shell"}));
+    EXPECT_EQ(areas, juce::StringArray({"preset", "block", "library", "tools", "shell", "browser"}));
 
     std::set<int> expected;
     for (const auto& r : commandRows)

@@ -1,4 +1,4 @@
-#include "app/CommandTable.h"
+#include "ui/CommandTable.h"
 
 CommandRow CommandRow::fromMenu(CommandId::Id id, const MenuItemRecord* table)
 {
