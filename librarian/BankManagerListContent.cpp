@@ -171,6 +171,56 @@ void BankManagerListContent::loadSkin(const SkinManager& skin)
         grid.numberColour = a.hexColour("numbersColor");
     if (a.has("nameSearchMatchColor"))
         searchMatchColour = a.hexColour("nameSearchMatchColor");
+
+    // The number font and the four name fonts, each at its section's size.
+    auto fontOf = [&skin, &a](const char* attribute, float size)
+    {
+        auto f = SkinValues::toFont(skin, a.text(attribute), 14.0);
+        f.setHeight(size);
+        return f;
+    };
+    const float numbersSize = a.has("numbersFontSize") ? (float) a.decimal("numbersFontSize") : 15.0f;
+    const float namesSize = a.has("namesFontSize") ? (float) a.decimal("namesFontSize") : 17.0f;
+    if (a.has("fontNumber"))
+    {
+        const auto numbers = fontOf("fontNumber", numbersSize);
+        grid.setCellFont(&numbers, grid.numberColour, numbersSize);
+    }
+    if (a.has("fontPresetName"))
+    {
+        const auto regular = fontOf("fontPresetName", namesSize);
+        const auto bold = a.has("fontBold") ? fontOf("fontBold", namesSize) : regular;
+        const auto italic = a.has("fontItalic") ? fontOf("fontItalic", namesSize) : regular;
+        const auto boldItalic = a.has("fontItalicBold") ? fontOf("fontItalicBold", namesSize) : bold;
+        grid.setNameFonts(&regular, &bold, &italic, &boldItalic, grid.nameColour, namesSize);
+    }
+
+    // The widgets keep their look drawn in code; the skin places them.
+    for (auto* w : section->getChildWithTagNameIterator("Widget"))
+    {
+        const WidgetAttributes wa(*w);
+        const auto name = wa.text("name");
+        if (name == "searchStatus")
+        {
+            if (wa.has("textBounds"))
+                searchStatusArea = wa.rectangle("textBounds");
+            continue;
+        }
+        if (name == "searchField" && wa.has("background"))
+            searchField.backgroundImage = wa.image("background");
+        juce::Component* placed = name == "menuBar"               ? (juce::Component*) &menuBar
+                                  : name == "searchField"         ? (juce::Component*) &searchField
+                                  : name == "searchClear"         ? (juce::Component*) &searchClearButton
+                                  : name == "closeSmallX"         ? (juce::Component*) &closeSmallButton
+                                  : name == "SaveBtn"             ? (juce::Component*) &saveButton
+                                  : name == "CloseBtn"            ? (juce::Component*) &closeButton
+                                  : name == "preset_autoAudition" ? (juce::Component*) &autoAuditionToggle
+                                  : name == "preset_btnHelp"      ? (juce::Component*) &helpButton
+                                                                  : nullptr;
+        const auto bounds = wa.placement();
+        if (placed != nullptr && ! bounds.isEmpty())
+            placed->setBounds(bounds);
+    }
     layoutPanes();
 }
 

@@ -1,4 +1,5 @@
 #include "../RecordingMenus.h"
+#include "../editor/GridRig.h"
 #include "../requests/RequestRig.h"
 #include "ManageDialogs.h"
 #include "librarian/BankManagerListContent.h"
@@ -252,4 +253,27 @@ TEST_F(ManageKeys, ThePaneAuditionsThroughTheView)
     EXPECT_TRUE(view.auditioning);
     EXPECT_TRUE(rig.manager->isRequestActive(requestPastePreset));
     settle();
+}
+
+TEST(ManageSkin, TheSectionPlacesTheWidgetsAndGivesTheGridItsFonts)
+{
+    BankManagerListContent view;
+    view.loadSkin(builtInSkin());
+    EXPECT_EQ(view.getSearchField().getBounds(), juce::Rectangle<int>(790, 54, 160, 24));
+    EXPECT_TRUE(view.getSearchField().backgroundImage.isValid()) << "the field's well comes from the archive";
+    EXPECT_EQ(view.getSaveButton().getBounds(), juce::Rectangle<int>(830, 607, 80, 30));
+    EXPECT_EQ(view.getMenuBar().getBounds(), juce::Rectangle<int>(40, 53, 100, 25));
+
+    juce::OwnedArray<PresetListEntry> entries;
+    juce::Array<const PresetListEntry*> pointers;
+    for (int i = 0; i < 128; ++i)
+        pointers.add(entries.add(new PresetListEntry{juce::String(i + 1), "Name " + juce::String(i), {}, i}));
+    view.open(0, pointers, -1, false);
+    auto* cell = view.getGrid().getCell(0);
+    EXPECT_FLOAT_EQ(cell->numberFont.getHeight(), 13.0f);
+    EXPECT_FLOAT_EQ(cell->nameFont.getHeight(), 13.0f);
+    EXPECT_NE(cell->nameFont.getTypefacePtr(), cell->currentNameFont.getTypefacePtr())
+        << "the current location's name is in the bold face";
+    EXPECT_EQ(view.getGrid().getColumnCount(128), 6);
+    view.close();
 }
