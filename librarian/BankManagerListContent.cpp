@@ -92,6 +92,8 @@ BankManagerListContent::BankManagerListContent()
     addAndMakeVisible(closeSmallButton);
     addAndMakeVisible(saveButton);
     addAndMakeVisible(closeButton);
+    addAndMakeVisible(searchField);
+    addAndMakeVisible(searchClearButton);
 
     menuBar.setBounds(40, 53, 100, 25);
     autoAuditionToggle.setBounds(600, 610, 130, 26);
@@ -99,13 +101,22 @@ BankManagerListContent::BankManagerListContent()
     closeSmallButton.setBounds(972, 50, 24, 24);
     saveButton.setBounds(830, 607, 80, 30);
     closeButton.setBounds(916, 607, 80, 30);
+    searchClearButton.setBounds(930, 57, 18, 18);
+    searchField.backgroundColour = juce::Colour(0xFF131417);
+    searchField.borderColour = lineColour;
+    searchField.borderThickness = 1.0f;
+    searchField.editorMaxLength = 31;
+    searchField.editorAllowedCharacters = printableAscii();
+    searchClearButton.setAlwaysOnTop(true);
+    browserList.listener = this;
 
     for (auto* b : {(juce::Button*) &autoAuditionToggle, (juce::Button*) &helpButton, (juce::Button*) &closeSmallButton,
-                    (juce::Button*) &saveButton, (juce::Button*) &closeButton})
+                    (juce::Button*) &saveButton, (juce::Button*) &closeButton, (juce::Button*) &searchClearButton})
         b->addListener(this);
     browserSplitter.addComponentListener(this);
     browserSplitter.addChangeListener(this);
     grid.addChangeListener(this);
+    searchField.addChangeListener(this);
 
     menuModel.rebuildMenu(0);
 }
@@ -118,6 +129,10 @@ BankManagerListContent::~BankManagerListContent()
     if (presets != nullptr && suppressionHeld)
         presets->releaseSuppression(this);
     setPresetManager(nullptr);
+    if (listenedScanDialog != nullptr)
+        listenedScanDialog->removeChangeListener(this);
+    searchField.removeChangeListener(this);
+    browserList.listener = nullptr;
     grid.removeChangeListener(this);
     browserSplitter.removeChangeListener(this);
     browserSplitter.removeComponentListener(this);
@@ -154,6 +169,58 @@ void BankManagerListContent::loadSkin(const SkinManager& skin)
                             a.hexColour("overlappingColor"));
     if (a.has("numbersColor"))
         grid.numberColour = a.hexColour("numbersColor");
+    if (a.has("nameSearchMatchColor"))
+        searchMatchColour = a.hexColour("nameSearchMatchColor");
+
+    // The number font and the four name fonts, each at its section's size.
+    auto fontOf = [&skin, &a](const char* attribute, float size)
+    {
+        auto f = SkinValues::toFont(skin, a.text(attribute), 14.0);
+        f.setHeight(size);
+        return f;
+    };
+    const float numbersSize = a.has("numbersFontSize") ? (float) a.decimal("numbersFontSize") : 15.0f;
+    const float namesSize = a.has("namesFontSize") ? (float) a.decimal("namesFontSize") : 17.0f;
+    if (a.has("fontNumber"))
+    {
+        const auto numbers = fontOf("fontNumber", numbersSize);
+        grid.setCellFont(&numbers, grid.numberColour, numbersSize);
+    }
+    if (a.has("fontPresetName"))
+    {
+        const auto regular = fontOf("fontPresetName", namesSize);
+        const auto bold = a.has("fontBold") ? fontOf("fontBold", namesSize) : regular;
+        const auto italic = a.has("fontItalic") ? fontOf("fontItalic", namesSize) : regular;
+        const auto boldItalic = a.has("fontItalicBold") ? fontOf("fontItalicBold", namesSize) : bold;
+        grid.setNameFonts(&regular, &bold, &italic, &boldItalic, grid.nameColour, namesSize);
+    }
+
+    // The widgets keep their look drawn in code; the skin places them.
+    for (auto* w : section->getChildWithTagNameIterator("Widget"))
+    {
+        const WidgetAttributes wa(*w);
+        const auto name = wa.text("name");
+        if (name == "searchStatus")
+        {
+            if (wa.has("textBounds"))
+                searchStatusArea = wa.rectangle("textBounds");
+            continue;
+        }
+        if (name == "searchField" && wa.has("background"))
+            searchField.backgroundImage = wa.image("background");
+        juce::Component* placed = name == "menuBar"               ? (juce::Component*) &menuBar
+                                  : name == "searchField"         ? (juce::Component*) &searchField
+                                  : name == "searchClear"         ? (juce::Component*) &searchClearButton
+                                  : name == "closeSmallX"         ? (juce::Component*) &closeSmallButton
+                                  : name == "SaveBtn"             ? (juce::Component*) &saveButton
+                                  : name == "CloseBtn"            ? (juce::Component*) &closeButton
+                                  : name == "preset_autoAudition" ? (juce::Component*) &autoAuditionToggle
+                                  : name == "preset_btnHelp"      ? (juce::Component*) &helpButton
+                                                                  : nullptr;
+        const auto bounds = wa.placement();
+        if (placed != nullptr && ! bounds.isEmpty())
+            placed->setBounds(bounds);
+    }
     layoutPanes();
 }
 
@@ -256,6 +323,7 @@ void BankManagerListContent::open(int newMode, const juce::Array<const PresetLis
     autoAuditionToggle.setToggleState(false, juce::dontSendNotification);
 
     placeSplitterFromSetting();
+    listenToScanDialog();
 
     juce::Array<const ScrollableListItem*> itemPointers;
     for (auto* item : items)
@@ -278,6 +346,8 @@ void BankManagerListContent::open(int newMode, const juce::Array<const PresetLis
     failedLocations.clearQuick();
     failureLines.clearQuick();
     setStatus({}, false);
+    clearSearch();
+    searchClearButton.setVisible(true);
     setControlsEnabled(true);
 
     setWantsKeyboardFocus(true);
@@ -419,6 +489,8 @@ void BankManagerListContent::setControlsEnabled(bool enabled)
     saveButton.setEnabled(enabled);
     closeSmallButton.setEnabled(enabled);
     browserList.setEnabled(enabled);
+    searchField.setEnabled(enabled);
+    searchClearButton.setEnabled(enabled);
     autoAuditionToggle.setEnabled(enabled && mode == 0);
     helpButton.setEnabled(enabled && mode == 0);
     // Close is the way out whatever the unit does.
@@ -468,23 +540,12 @@ void BankManagerListContent::paint(juce::Graphics& g)
         g.setFont(juce::Font(statusFontSize));
         g.drawFittedText(statusText, statusArea.reduced(3, 0), juce::Justification::centredLeft, 1);
     }
-}
-
-bool BankManagerListContent::keyPressed(const juce::KeyPress& key)
-{
-    const auto mods = key.getModifiers();
-    const int code = key.getKeyCode();
-    if (code == juce::KeyPress::escapeKey)
+    if (searchStatusShown && searchStatusText.isNotEmpty())
     {
-        close();
-        return true;
+        g.setColour(statusColour);
+        g.setFont(juce::Font(statusFontSize));
+        g.drawFittedText(searchStatusText, searchStatusArea.reduced(3, 0), juce::Justification::centred, 1);
     }
-    if (mods.isCommandDown() && (code == 's' || code == 'S'))
-    {
-        save();
-        return true;
-    }
-    return false;
 }
 
 void BankManagerListContent::buttonClicked(juce::Button* button)
@@ -494,6 +555,11 @@ void BankManagerListContent::buttonClicked(juce::Button* button)
     else if (button == &saveButton)
     {
         save();
+        grabGridFocus();
+    }
+    else if (button == &searchClearButton)
+    {
+        clearSearch();
         grabGridFocus();
     }
     else if (button == &helpButton)
@@ -509,12 +575,34 @@ void BankManagerListContent::changeListenerCallback(juce::ChangeBroadcaster* sou
         layoutPanes();
         return;
     }
+    if (source == &searchField)
+    {
+        searchFieldChanged();
+        return;
+    }
+    if (listenedScanDialog != nullptr && source == listenedScanDialog.getComponent())
+    {
+        scanDialogChanged();
+        grabGridFocus();
+        return;
+    }
     if (source == &grid)
     {
         switch (grid.getEventCode())
         {
         case QvsScrollableListCtrl::eventActivated:
             loadSelected();
+            break;
+        case QvsScrollableListCtrl::eventRenameAsked:
+            // An open editor keeps the keyboard.
+            if (renameSelected())
+                return;
+            break;
+        case QvsScrollableListCtrl::eventRenamed:
+            renameDone();
+            break;
+        case QvsScrollableListCtrl::eventPopup:
+            showGridMenu();
             break;
         case QvsScrollableListCtrl::eventSelectionChanged:
             updateSelectionStatus();

@@ -6,6 +6,7 @@
 #include "requests/RequestEvent.h"
 #include "ui/Overlay.h"
 #include "ui/PresetListEntry.h"
+#include "widgets/MorvikFxReadout.h"
 #include "widgets/QVSWindowSplitter.h"
 #include "widgets/QvsScrollableListCtrl.h"
 
@@ -28,6 +29,7 @@ class UiTextTable;
 // viewCloseAndReload when a change at the unit closes it for a reload.
 class BankManagerListContent : public juce::Component,
                                public Overlay,
+                               public BrowserListComponent::Listener,
                                private RequestEventListener,
                                private juce::ChangeListener,
                                private juce::Button::Listener,
@@ -114,7 +116,21 @@ public:
     void save();
     void saveNextModified(bool restart);
     void loadSelected();
-    void auditionSelectedEntry();
+    void auditionSelectedEntry() override;
+
+    // Editing the working copy from the keys and the grid's menu.
+    bool renameSelected();
+    void clearSelected();
+    // Highlights the cells whose name (or number, when the setting says so)
+    // holds the text; it never hides or selects cells.
+    void search(const juce::String& text);
+    void clearSearch();
+    // The grid's right-click menu, shown through the menu layer.
+    void showGridMenu();
+    void performManageCommand(int commandId);
+    bool isManageCommandEnabled(int commandId) const;
+    // The key the view answers for a command; an invalid key when none.
+    static juce::KeyPress keyForCommand(int commandId);
 
     void setControlsEnabled(bool enabled);
     void updateSelectionStatus();
@@ -141,6 +157,10 @@ public:
     MMMenuBarModel& getMenuModel() { return menuModel; }
     juce::MenuBarComponent& getMenuBar() { return menuBar; }
     juce::ToggleButton& getAutoAuditionToggle() { return autoAuditionToggle; }
+    MorvikFxReadout& getSearchField() { return searchField; }
+    juce::TextButton& getSearchClearButton() { return searchClearButton; }
+    const juce::String& getSearchStatusText() const { return searchStatusText; }
+    bool isSearchStatusShown() const { return searchStatusShown; }
     // The divider right of the browser list, which fills the splitter's
     // window up to it: at proportion 0 the list is collapsed.
     QVSWindowSplitter& getBrowserSplitter() { return browserSplitter; }
@@ -193,6 +213,10 @@ private:
     int selectedCount() const;
     void setStatus(const juce::String& text, bool shown);
     void grabGridFocus();
+    void renameDone();
+    void searchFieldChanged();
+    void scanDialogChanged();
+    void listenToScanDialog();
 
     // Close in its three stages: the questions, the hiding, the requests.
     void closeAfterQuestions();
@@ -241,6 +265,23 @@ private:
     juce::TextButton saveButton{"Save"};
     juce::TextButton closeButton{"Close"};
     juce::TextButton closeSmallButton{"x"};
+    MorvikFxReadout searchField{790,
+                                54,
+                                160,
+                                24,
+                                "searchField",
+                                13.0f,
+                                nullptr,
+                                nullptr,
+                                juce::Colour(0xFFE8E9EB),
+                                juce::Justification::centredLeft,
+                                {}};
+    juce::TextButton searchClearButton{"x"};
+    juce::Rectangle<int> searchStatusArea{588, 47, 200, 37};
+    juce::String searchStatusText;
+    bool searchStatusShown = false;
+    juce::uint32 searchMatchColour = 0xFFFFBC00;
+    juce::Component::SafePointer<BrowserChooserDlg> listenedScanDialog;
     QVSWindowSplitter browserSplitter;
     QvsScrollableListCtrl grid;
     juce::Rectangle<int> viewportArea{27, 84, 972, 522};

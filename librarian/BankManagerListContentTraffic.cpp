@@ -644,6 +644,8 @@ void BankManagerListContent::finishClose()
         if (grid.cells.getUnchecked(i)->current)
             currentLocation = i;
 
+    browserList.setSearchText({});
+    clearSearch();
     bank.reset(0, 0);
     queryState = queryIdle;
     queryQueue.clearQuick();

@@ -825,4 +825,3 @@ bool PresetManager::startMuteOutputs(bool muted)
         r->muteOn = muted ? 0 : 1;
     return r != nullptr;
 }
-

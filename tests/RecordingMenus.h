@@ -16,6 +16,7 @@ public:
         juce::String text;
         int id = 0;
         bool enabled = true, ticked = false, separator = false, hasSubMenu = false;
+        juce::String key;
     };
 
     RecordingMenus() : scope(*this) {}
@@ -35,7 +36,8 @@ public:
         for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
         {
             const auto& m = it.getItem();
-            items.push_back({depth, m.text, m.itemID, m.isEnabled, m.isTicked, m.isSeparator, m.subMenu != nullptr});
+            items.push_back({depth, m.text, m.itemID, m.isEnabled, m.isTicked, m.isSeparator, m.subMenu != nullptr,
+                             m.shortcutKeyDescription});
             if (m.subMenu != nullptr)
                 for (auto& inner : flatten(*m.subMenu, depth + 1))
                     items.push_back(inner);

@@ -27,6 +27,15 @@ void drawBackground(juce::Graphics& g, juce::Rectangle<float> area)
     g.drawLine(frame.getX(), 80.5f, frame.getRight(), 80.5f, 1.0f);
 }
 
+// The search field's well: sunken, with the line colour's edge.
+void drawSearchField(juce::Graphics& g, juce::Rectangle<float> area)
+{
+    g.setColour(C::sunken);
+    g.fillRoundedRectangle(area.reduced(0.5f), Theme::Shape::fieldRadius);
+    g.setColour(C::line);
+    g.drawRoundedRectangle(area.reduced(0.5f), Theme::Shape::fieldRadius, 1.0f);
+}
+
 void drawRedDot(juce::Graphics& g, juce::Rectangle<float> area)
 {
     g.setColour(C::stop);
@@ -38,4 +47,5 @@ void addManageImages(std::vector<ImageRow>& rows)
 {
     rows.push_back({"bg-manage-presets.png", 1024, 646, drawBackground});
     rows.push_back({"dot-red.png", 8, 8, drawRedDot});
+    rows.push_back({"field-manage-search.png", 160, 24, drawSearchField});
 }

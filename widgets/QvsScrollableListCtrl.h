@@ -53,6 +53,8 @@ public:
     void selectAllUsedCells();
     void getSelectedCells(juce::Array<ScrollableListCell*>& out) const;
     void setCurrentNumber(int id);
+    // Scrolls so the cell is fully visible.
+    void showCell(const ScrollableListCell* cell) { scrollIntoView(cell); }
     void setCellFont(const juce::Font* font, juce::uint32 colour, float height);
     void setNameFonts(const juce::Font* normal, const juce::Font* current, const juce::Font* flagged,
                       const juce::Font* flaggedCurrent, juce::uint32 colour, float height);

@@ -15,6 +15,9 @@
 #include "dialogs/ModifierDlgContent.h"
 #include "editor/EffectEditorContent.h"
 #include "editor/Kr5ContentComponent.h"
+#include "librarian/BankManagerListContent.h"
+#include "midi/SysExFunctions.h"
+#include "ui/DialogLayer.h"
 #include "requests/PresetManager.h"
 
 #include <iostream>
@@ -45,6 +48,17 @@ void settle()
         pump(10);
     pump(200);
 }
+// Every question answered OK, every notice dropped: the program shows no box.
+struct AnsweringDialogs : DialogLayer
+{
+    void alert(const juce::String&, const juce::String&, Shown) override {}
+    void confirm(const juce::String&, const juce::String&, const juce::String&, const juce::String&,
+                 std::function<void(bool)> onAnswer, Shown) override
+    {
+        if (onAnswer)
+            onAnswer(true);
+    }
+};
 } // namespace
 
 int main(int argc, char** argv)
@@ -120,6 +134,40 @@ int main(int argc, char** argv)
         }
         overlays.closeAll();
         settle();
+
+        // The Manage view after a Save of two renamed locations, the unit
+        // keeping the first and storing something else for the second: one
+        // green number, one red with its dot.
+        {
+            AnsweringDialogs answers;
+            ScopedDialogLayer scope(answers);
+            OverlayOpening manage;
+            for (int i = 0; i < SimulatedUnit::presetCount; ++i)
+                manage.entries.add({juce::String(i + 1), unit.getPresetName(i), {}, i});
+            manage.currentIndex = -1;
+            overlays.show(OverlayId::bankManager, manage);
+            settle();
+            if (auto* view = overlays.get<BankManagerListContent>(OverlayId::bankManager))
+            {
+                for (auto [location, name] : {std::pair{2, "Kept"}, {3, "Lost"}})
+                {
+                    auto* slot = view->getBankImage().getSlot(location);
+                    slot->flags = PresetBankSlot::nameChanged;
+                    slot->name = name;
+                    auto* cell = view->getGrid().getCell(location);
+                    cell->setTexts(cell->number, name);
+                }
+                unit.addFault({SimulatedUnit::Fault::misstore, SYSEX_SAVE_PATCH, 1, 1});
+                view->save();
+                for (int i = 0; i < 500 && view->saveState != BankManagerListContent::saveIdle; ++i)
+                    pump(10);
+                settle();
+                unit.clearFaults();
+            }
+            ok = writeShot(*window, folder, "overlay-manage-saved") && ok;
+            overlays.closeAll();
+            settle();
+        }
         shell.shutdown();
     }
     return ok ? 0 : 1;

@@ -1,0 +1,351 @@
+#include "librarian/BankManagerListContent.h"
+
+#include "librarian/BrowserChooserDlg.h"
+#include "model/Kr5GlobalConfiguration.h"
+#include "ui/CommandIds.h"
+#include "ui/MenuLayer.h"
+#include "ui/MenuTables.h"
+
+namespace
+{
+// The view's key table: the menu shows these keys beside its items.
+struct CommandKey
+{
+    int commandId;
+    int keyCode;
+    int modifiers;
+};
+
+constexpr int cmd = juce::ModifierKeys::commandModifier;
+
+const CommandKey commandKeys[] = {
+    {CommandId::manageCut, 'X', cmd},
+    {CommandId::manageCopy, 'C', cmd},
+    {CommandId::managePaste, 'V', cmd},
+    {CommandId::manageClear, juce::KeyPress::backspaceKey, 0},
+    {CommandId::manageRename, juce::KeyPress::F2Key, 0},
+    {CommandId::manageImport, 'I', cmd},
+    {CommandId::manageExport, 'E', cmd},
+    {CommandId::manageLoad, juce::KeyPress::returnKey, 0},
+    {CommandId::manageSelectAll, 'A', cmd},
+    {CommandId::manageRevert, 'Z', cmd},
+};
+
+// Commands whose operation is not built yet: their items stay disabled and
+// their keys pass on, so nothing claims to do what it does not.
+bool isBuilt(int commandId)
+{
+    switch (commandId)
+    {
+    case CommandId::manageSelectAll:
+    case CommandId::manageRename:
+    case CommandId::manageClear:
+    case CommandId::manageLoad:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool sameLetter(int a, int b)
+{
+    return juce::CharacterFunctions::toUpperCase((juce::juce_wchar) a) ==
+           juce::CharacterFunctions::toUpperCase((juce::juce_wchar) b);
+}
+} // namespace
+
+juce::KeyPress BankManagerListContent::keyForCommand(int commandId)
+{
+    for (const auto& k : commandKeys)
+        if (k.commandId == commandId)
+            return juce::KeyPress(k.keyCode, juce::ModifierKeys(k.modifiers), 0);
+    return {};
+}
+
+bool BankManagerListContent::isManageCommandEnabled(int commandId) const
+{
+    if (mode != 0 || ! isBuilt(commandId))
+        return false;
+    juce::Array<ScrollableListCell*> selected;
+    grid.getSelectedCells(selected);
+    const int n = selected.size();
+    const bool single = n == 1 && juce::isPositiveAndBelow(selected.getFirst()->id, bank.getSlotCount());
+    switch (commandId)
+    {
+    case CommandId::manageSelectAll:
+        return true;
+    case CommandId::manageClear:
+        return n > 0;
+    case CommandId::manageRename:
+        return n == 1 && selected.getFirst()->renameAllowed;
+    case CommandId::manageLoad:
+        return single && (bank.getFlags(selected.getFirst()->id) & PresetBankSlot::contentReplaced) == 0;
+    default:
+        return false;
+    }
+}
+
+void BankManagerListContent::performManageCommand(int commandId)
+{
+    if (! isManageCommandEnabled(commandId))
+        return;
+    switch (commandId)
+    {
+    case CommandId::manageSelectAll:
+        grid.selectAllUsedCells();
+        break;
+    case CommandId::manageRename:
+        // An open editor keeps the keyboard.
+        renameSelected();
+        return;
+    case CommandId::manageClear:
+        clearSelected();
+        break;
+    case CommandId::manageLoad:
+        loadSelected();
+        break;
+    default:
+        break;
+    }
+    grabGridFocus();
+}
+
+void BankManagerListContent::showGridMenu()
+{
+    juce::PopupMenu menu;
+    if (mode == 0)
+    {
+        for (const auto* row = ManagePopupTable; row->id != MenuMarker::end; ++row)
+        {
+            if (row->id == MenuMarker::separator)
+            {
+                menu.addSeparator();
+                continue;
+            }
+            if (isMenuMarker(row->id))
+                continue;
+            juce::PopupMenu::Item item(menuText(row->name));
+            item.setID(row->id).setEnabled(isManageCommandEnabled(row->id));
+            const auto key = keyForCommand(row->id);
+            if (key.isValid())
+                item.shortcutKeyDescription = key.getTextDescription().trim();
+            menu.addItem(std::move(item));
+        }
+    }
+    juce::WeakReference<BankManagerListContent> self(this);
+    menuLayer().show(menu, juce::PopupMenu::Options().withTargetComponent(&grid).withMousePosition(),
+                     [self](int chosen)
+                     {
+                         if (self != nullptr && chosen != 0)
+                             self->performManageCommand(chosen);
+                     });
+}
+
+bool BankManagerListContent::keyPressed(const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    const int code = key.getKeyCode();
+    if (code == juce::KeyPress::escapeKey)
+    {
+        close();
+        return true;
+    }
+    if (mods.isCommandDown() && sameLetter(code, 'S'))
+    {
+        save();
+        return true;
+    }
+    if (code == juce::KeyPress::F3Key && ! mods.isCommandDown())
+    {
+        if (mods.isShiftDown())
+        {
+            searchField.cancelEditing();
+            browserList.searchField.grabKeyboardFocus();
+            browserList.searchClear.setVisible(false);
+        }
+        else
+        {
+            if (browserList.searchField.hasKeyboardFocus(true))
+                grid.grabKeyboardFocus();
+            searchField.showEditor();
+            searchClearButton.setVisible(false);
+        }
+        return true;
+    }
+    // Forward delete clears as Backspace does.
+    const int lookup = code == juce::KeyPress::deleteKey ? juce::KeyPress::backspaceKey : code;
+    for (const auto& k : commandKeys)
+    {
+        // Return and Cmd+A are the grid's own; it has handled them first.
+        if (k.commandId == CommandId::manageLoad || k.commandId == CommandId::manageSelectAll)
+            continue;
+        const bool letter = k.keyCode >= 'A' && k.keyCode <= 'Z';
+        if (letter ? ! sameLetter(lookup, k.keyCode) : lookup != k.keyCode)
+            continue;
+        if (mods.isCommandDown() != ((k.modifiers & cmd) != 0))
+            continue;
+        if (! isManageCommandEnabled(k.commandId))
+            return false;
+        performManageCommand(k.commandId);
+        return true;
+    }
+    return false;
+}
+
+//==============================================================================
+bool BankManagerListContent::renameSelected()
+{
+    juce::Array<ScrollableListCell*> selected;
+    grid.getSelectedCells(selected);
+    if (selected.size() != 1)
+        return false;
+    auto* cell = selected.getFirst();
+    if (cell->renameAllowed && ! cell->renameLabel.isBeingEdited())
+    {
+        cell->renameLabel.setText(cell->name, juce::dontSendNotification);
+        cell->renameLabel.showEditor();
+    }
+    return true;
+}
+
+void BankManagerListContent::renameDone()
+{
+    juce::Array<ScrollableListCell*> selected;
+    grid.getSelectedCells(selected);
+    if (selected.size() != 1)
+        return;
+    auto* cell = selected.getFirst();
+    const int location = cell->id;
+    if (! juce::isPositiveAndBelow(location, bank.getSlotCount()))
+        return;
+    {
+        const juce::ScopedLock sl(bank.getLock());
+        auto* slot = bank.getSlot(location);
+        slot->flags |= PresetBankSlot::nameChanged;
+        slot->name = cell->name;
+    }
+    markLocation(location, failedNumberColour, true);
+
+    // The dump is read now so a later copy or Save finds it held.
+    queryRequested = true;
+    queryQueue.clearQuick();
+    pendingOperation = operationNone;
+    operationSources.clearQuick();
+    dropTarget = -1;
+    operationSources.add(location);
+    startQuery();
+}
+
+void BankManagerListContent::clearSelected()
+{
+    juce::Array<ScrollableListCell*> selected;
+    grid.getSelectedCells(selected);
+    for (auto* cell : selected)
+    {
+        const int location = cell->id;
+        if (! juce::isPositiveAndBelow(location, bank.getSlotCount()))
+            continue;
+        {
+            const juce::ScopedLock sl(bank.getLock());
+            auto* slot = bank.getSlot(location);
+            slot->name.clear();
+            slot->dump.reset();
+            slot->flags = PresetBankSlot::cleared;
+        }
+        if (mode == 0)
+            cell->setTexts(cell->number, {});
+        cell->flagged = false;
+        markLocation(location, failedNumberColour, true);
+    }
+}
+
+//==============================================================================
+void BankManagerListContent::search(const juce::String& text)
+{
+    const bool numbersToo = settings != nullptr && settings->searchNumberAndName;
+    int matches = 0;
+    ScrollableListCell* first = nullptr;
+    for (int i = 0; i < bank.getSlotCount(); ++i)
+    {
+        auto* cell = grid.cells[i];
+        if (cell == nullptr)
+            continue;
+        const bool match = text.isNotEmpty() && (cell->name.containsIgnoreCase(text) ||
+                                                 (numbersToo && cell->number.containsIgnoreCase(text)));
+        if (match != cell->matched || cell->nameColour != (match ? searchMatchColour : grid.nameColour))
+        {
+            cell->matched = match;
+            cell->nameColour = match ? searchMatchColour : grid.nameColour;
+            cell->repaint();
+        }
+        if (match)
+        {
+            ++matches;
+            if (first == nullptr)
+                first = cell;
+        }
+    }
+    if (text.isEmpty())
+    {
+        searchStatusText.clear();
+        searchStatusShown = false;
+    }
+    else
+    {
+        searchStatusText = juce::String::formatted(matches == 1 ? "%d matching item" : "%d matching items", matches);
+        searchStatusShown = true;
+    }
+    repaint(searchStatusArea);
+    if (first != nullptr)
+        grid.showCell(first);
+}
+
+void BankManagerListContent::clearSearch()
+{
+    searchField.setText({});
+    searchField.committedText.clear();
+    search({});
+}
+
+void BankManagerListContent::searchFieldChanged()
+{
+    int code = 0;
+    {
+        const juce::ScopedLock sl(searchField.eventLock);
+        code = searchField.eventCode;
+    }
+    if (code == QVSEffectParam::eventSelected)
+    {
+        searchClearButton.setVisible(false);
+        return;
+    }
+    if (code == QVSEffectParam::eventTextCommitted)
+        search(searchField.getCommittedText());
+    searchClearButton.setVisible(true);
+    grabGridFocus();
+}
+
+//==============================================================================
+void BankManagerListContent::listenToScanDialog()
+{
+    if (listenedScanDialog.getComponent() == scanDialog)
+        return;
+    if (listenedScanDialog != nullptr)
+        listenedScanDialog->removeChangeListener(this);
+    listenedScanDialog = scanDialog;
+    if (scanDialog != nullptr)
+        scanDialog->addChangeListener(this);
+}
+
+void BankManagerListContent::scanDialogChanged()
+{
+    if (listenedScanDialog == nullptr || ! isVisible())
+        return;
+    // The pane takes the results itself; the view only keeps the user off
+    // the grid while a scan runs.
+    const auto result = listenedScanDialog->getResult();
+    if (result == BrowserChooserDlg::resultAccepted || result == BrowserChooserDlg::resultClosed)
+        setControlsEnabled(true);
+    else if (listenedScanDialog->isScanning())
+        setControlsEnabled(false);
+}
