@@ -16,6 +16,7 @@
 #include "editor/EffectEditorContent.h"
 #include "editor/Kr5ContentComponent.h"
 #include "librarian/BankManagerListContent.h"
+#include "midi/PresetLocationNames.h"
 #include "midi/SysExFunctions.h"
 #include "ui/DialogLayer.h"
 #include "requests/PresetManager.h"
@@ -142,8 +143,11 @@ int main(int argc, char** argv)
             AnsweringDialogs answers;
             ScopedDialogLayer scope(answers);
             OverlayOpening manage;
+            // Numbered as the running program numbers them.
+            juce::StringArray numbers;
+            buildPresetLocationNames({}, "  ", numbers);
             for (int i = 0; i < SimulatedUnit::presetCount; ++i)
-                manage.entries.add({juce::String(i + 1), unit.getPresetName(i), {}, i});
+                manage.entries.add({numbers[i], unit.getPresetName(i), {}, i});
             manage.currentIndex = -1;
             overlays.show(OverlayId::bankManager, manage);
             settle();
