@@ -248,8 +248,9 @@ void BankManagerListContent::layoutPanes()
     // The splitter's window is the area the pane, the splitter and the grid share.
     const auto& v = browserSplitter.windowBounds;
     grid.setBounds(s + w, v.getY(), juce::jmax(0, v.getRight() - (s + w)), v.getHeight());
+    // The content is sized by the cells, not by the grid's own bounds.
     if (grid.cells.size() > 0)
-        grid.layoutGrid(grid.getWidth(), grid.getHeight(), grid.cells.size());
+        grid.layoutGrid(grid.cellWidth, grid.cellHeight, grid.cells.size());
     browserList.setBounds(v.getX() + browserOffset, v.getY() + browserOffset,
                           juce::jmax(0, s - v.getX() - 2 * browserOffset), v.getHeight() - 2 * browserOffset);
 }

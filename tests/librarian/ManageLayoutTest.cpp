@@ -1,0 +1,51 @@
+#include "../editor/GridRig.h"
+#include "librarian/BankManagerListContent.h"
+#include "midi/PresetLocationNames.h"
+#include "sim/SimulatedUnit.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// The view with the built-in skin, holding names as long as the unit's own.
+struct ManageLayout : ::testing::Test
+{
+    ManageLayout()
+    {
+        view.loadSkin(builtInSkin());
+        juce::StringArray numbers;
+        buildPresetLocationNames({}, "  ", numbers);
+        SimulatedUnit unit;
+        for (int i = 0; i < SimulatedUnit::presetCount; ++i)
+            pointers.add(entries.add(new PresetListEntry{numbers[i], unit.getPresetName(i), {}, i}));
+        view.open(0, pointers, -1, false);
+    }
+    ~ManageLayout() override { view.close(); }
+
+    BankManagerListContent view;
+    juce::OwnedArray<PresetListEntry> entries;
+    juce::Array<const PresetListEntry*> pointers;
+};
+} // namespace
+
+TEST_F(ManageLayout, SixColumnsFitBesideThePaneAtTheDefaultSplitterWithTheNamesInFull)
+{
+    auto& grid = view.getGrid();
+    ASSERT_EQ(grid.getColumnCount(128), 6);
+    auto& viewport = grid.getViewport();
+    const int visibleRight = viewport.getViewPositionX() + viewport.getMaximumVisibleWidth();
+    auto* last = grid.getCell(127);
+    ASSERT_NE(last, nullptr);
+    EXPECT_LE(last->getRight(), visibleRight) << "the sixth column lies inside the viewport";
+    EXPECT_FALSE(viewport.getHorizontalScrollBar().isVisible());
+    EXPECT_FALSE(viewport.getVerticalScrollBar().isVisible()) << "24 rows need no vertical bar";
+    for (int i = 0; i < 128; ++i)
+    {
+        auto* cell = grid.getCell(i);
+        const int needed = cell->markColumnWidth + (int) std::ceil(cell->numberFont.getStringWidthFloat(cell->number))
+                           + (int) std::ceil(cell->nameFont.getStringWidthFloat(cell->name));
+        EXPECT_LE(needed, cell->getWidth() - 2) << cell->number << " " << cell->name;
+    }
+}
