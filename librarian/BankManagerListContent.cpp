@@ -260,6 +260,14 @@ void BankManagerListContent::resized()
     layoutPanes();
 }
 
+void BankManagerListContent::applyScale(bool apply)
+{
+    const double proportion = getBrowserSplitterProportion();
+    applyScaleToDialog(*this, apply);
+    browserSplitter.setPosition(true, proportion);
+    layoutPanes();
+}
+
 double BankManagerListContent::getBrowserSplitterProportion() const
 {
     const auto& area = browserSplitter.windowBounds;

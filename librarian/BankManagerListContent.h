@@ -7,6 +7,7 @@
 #include "ui/Overlay.h"
 #include "ui/PresetListEntry.h"
 #include "widgets/MorvikFxReadout.h"
+#include "widgets/QVSResizableComponent.h"
 #include "widgets/QVSWindowSplitter.h"
 #include "widgets/QvsScrollableListCtrl.h"
 
@@ -29,6 +30,7 @@ class UiTextTable;
 // viewCloseAndReload when a change at the unit closes it for a reload.
 class BankManagerListContent : public juce::Component,
                                public Overlay,
+                               public QVSResizableComponent,
                                public BrowserListComponent::Listener,
                                private RequestEventListener,
                                private juce::ChangeListener,
@@ -171,6 +173,9 @@ public:
 
     void paint(juce::Graphics& g) override;
     void resized() override;
+    // The editor's zoom: the view carries it as one transform, its children
+    // learn the factor, and the splitter keeps its proportion.
+    void applyScale(bool apply) override;
     bool keyPressed(const juce::KeyPress& key) override;
 
     // Proportion of the browser splitter; -1 until first remembered.

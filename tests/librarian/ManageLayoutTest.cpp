@@ -49,3 +49,25 @@ TEST_F(ManageLayout, SixColumnsFitBesideThePaneAtTheDefaultSplitterWithTheNamesI
         EXPECT_LE(needed, cell->getWidth() - 2) << cell->number << " " << cell->name;
     }
 }
+
+TEST_F(ManageLayout, TheZoomKeepsTheSplittersProportionAndGivesTheChildrenTheFactor)
+{
+    auto& splitter = view.getBrowserSplitter();
+    splitter.setPosition(false, 0.4);
+    const double before = view.getBrowserSplitterProportion();
+    const auto gridBefore = view.getGrid().getBounds();
+
+    for (const double zoom : {1.5, 0.75, 1.0})
+    {
+        view.scaleFactor = zoom;
+        view.applyScale(true);
+        EXPECT_EQ(view.getTransform(), juce::AffineTransform::scale((float) zoom));
+        EXPECT_DOUBLE_EQ(view.getBrowserSplitterProportion(), before) << zoom;
+        EXPECT_EQ(splitter.scaleFactor, zoom);
+        EXPECT_EQ(view.getGrid().scaleFactor, zoom);
+        EXPECT_EQ(view.getGrid().getBounds(), gridBefore) << "the panes keep their design places";
+        EXPECT_EQ(view.getGrid().getX(), splitter.getRight());
+    }
+    EXPECT_EQ(view.designBounds, juce::Rectangle<int>(0, 0, BankManagerListContent::designWidth,
+                                                      BankManagerListContent::designHeight));
+}
