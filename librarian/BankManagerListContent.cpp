@@ -204,6 +204,12 @@ void BankManagerListContent::loadSkin(const SkinManager& skin)
         {
             if (wa.has("textBounds"))
                 searchStatusArea = wa.rectangle("textBounds");
+            const float size = wa.has("fontSize") ? (float) wa.decimal("fontSize") : searchStatusFont.getHeight();
+            if (wa.has("font"))
+                searchStatusFont = SkinValues::toFont(skin, wa.text("font"), 14.0);
+            searchStatusFont.setHeight(size);
+            if (wa.has("fontColor"))
+                searchStatusColour = juce::Colour(wa.hexColour("fontColor"));
             continue;
         }
         if (name == "searchField" && wa.has("background"))
@@ -551,8 +557,8 @@ void BankManagerListContent::paint(juce::Graphics& g)
     }
     if (searchStatusShown && searchStatusText.isNotEmpty())
     {
-        g.setColour(statusColour);
-        g.setFont(juce::Font(statusFontSize));
+        g.setColour(searchStatusColour);
+        g.setFont(searchStatusFont);
         g.drawFittedText(searchStatusText, searchStatusArea.reduced(3, 0), juce::Justification::centred, 1);
     }
 }

@@ -163,6 +163,8 @@ public:
     juce::TextButton& getSearchClearButton() { return searchClearButton; }
     const juce::String& getSearchStatusText() const { return searchStatusText; }
     bool isSearchStatusShown() const { return searchStatusShown; }
+    const juce::Font& getSearchStatusFont() const { return searchStatusFont; }
+    juce::Colour getSearchStatusColour() const { return searchStatusColour; }
     // The divider right of the browser list, which fills the splitter's
     // window up to it: at proportion 0 the list is collapsed.
     QVSWindowSplitter& getBrowserSplitter() { return browserSplitter; }
@@ -285,6 +287,8 @@ private:
     juce::Rectangle<int> searchStatusArea{588, 47, 200, 37};
     juce::String searchStatusText;
     bool searchStatusShown = false;
+    juce::Font searchStatusFont{15.0f};
+    juce::Colour searchStatusColour{0xFFA3A8B0};
     juce::uint32 searchMatchColour = 0xFFFFBC00;
     juce::Component::SafePointer<BrowserChooserDlg> listenedScanDialog;
     QVSWindowSplitter browserSplitter;

@@ -2,6 +2,7 @@
 #include "librarian/BankManagerListContent.h"
 #include "midi/PresetLocationNames.h"
 #include "sim/SimulatedUnit.h"
+#include "skin/SkinValues.h"
 
 #include <cmath>
 
@@ -70,4 +71,14 @@ TEST_F(ManageLayout, TheZoomKeepsTheSplittersProportionAndGivesTheChildrenTheFac
     }
     EXPECT_EQ(view.designBounds, juce::Rectangle<int>(0, 0, BankManagerListContent::designWidth,
                                                       BankManagerListContent::designHeight));
+}
+
+TEST_F(ManageLayout, TheSearchStatusIsDrawnInItsSkinFont)
+{
+    const auto skinFont = SkinValues::toFont(builtInSkin(), "_lug.stf", 14.0);
+    const auto& font = view.getSearchStatusFont();
+    EXPECT_EQ(font.getTypefacePtr(), skinFont.getTypefacePtr()) << "the widget's own face, not the default one";
+    EXPECT_NE(font.getTypefacePtr(), juce::Font(15.0f).getTypefacePtr());
+    EXPECT_FLOAT_EQ(font.getHeight(), 15.0f);
+    EXPECT_EQ(view.getSearchStatusColour(), juce::Colour(0xFFA3A8B0));
 }
