@@ -37,7 +37,9 @@ const juce::Colour paneColour{0xFF202226};
 const juce::Colour lineColour{0xFF3B3F46};
 const juce::Colour textColour{0xFFE8E9EB};
 const juce::Colour captionColour{0xFFA3A8B0};
-constexpr int markColumnWidth = 14;
+// The red dot (8 px) with 2 px either side: six columns must fit beside the
+// pane at its default width.
+constexpr int markColumnWidth = 12;
 
 // The red dot of a modified location, in the theme's stop colour.
 juce::Image makeModifiedMark()
@@ -164,6 +166,8 @@ void BankManagerListContent::loadSkin(const SkinManager& skin)
         statusColour = juce::Colour(a.hexColour("statusFontColor"));
     if (a.has("cellHeight"))
         grid.minCellHeight = a.integer("cellHeight");
+    if (a.has("columnWidthSpacer"))
+        grid.columnSpacer = a.integer("columnWidthSpacer");
     if (a.has("mouseOverColor") && a.has("selectionColor") && a.has("overlappingColor"))
         grid.setCellColours(a.hexColour("mouseOverColor"), a.hexColour("selectionColor"),
                             a.hexColour("overlappingColor"));

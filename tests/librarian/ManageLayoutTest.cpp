@@ -1,5 +1,6 @@
 #include "../editor/GridRig.h"
 #include "librarian/BankManagerListContent.h"
+#include "model/Kr5GlobalConfiguration.h"
 #include "midi/PresetLocationNames.h"
 #include "sim/SimulatedUnit.h"
 #include "skin/SkinValues.h"
@@ -15,6 +16,9 @@ struct ManageLayout : ::testing::Test
 {
     ManageLayout()
     {
+        // The pane at the width a fresh settings file gives it.
+        settings.browserSplitterPreset = (double) 0.3f;
+        view.settings = &settings;
         view.loadSkin(builtInSkin());
         juce::StringArray numbers;
         buildPresetLocationNames({}, "  ", numbers);
@@ -25,6 +29,7 @@ struct ManageLayout : ::testing::Test
     }
     ~ManageLayout() override { view.close(); }
 
+    Kr5GlobalConfiguration settings{juce::File()};
     BankManagerListContent view;
     juce::OwnedArray<PresetListEntry> entries;
     juce::Array<const PresetListEntry*> pointers;
