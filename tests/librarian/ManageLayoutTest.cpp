@@ -50,9 +50,15 @@ TEST_F(ManageLayout, SixColumnsFitBesideThePaneAtTheDefaultSplitterWithTheNamesI
     for (int i = 0; i < 128; ++i)
     {
         auto* cell = grid.getCell(i);
-        const int needed = cell->markColumnWidth + (int) std::ceil(cell->numberFont.getStringWidthFloat(cell->number))
-                           + (int) std::ceil(cell->nameFont.getStringWidthFloat(cell->name));
-        EXPECT_LE(needed, cell->getWidth() - 2) << cell->number << " " << cell->name;
+        // Every face a name is drawn in (the current and flagged ones are
+        // bolder) fits the name's rectangle, which ends at the cell's edge.
+        for (const auto* face : {&cell->nameFont, &cell->currentNameFont, &cell->flaggedNameFont, &cell->flaggedCurrentNameFont})
+        {
+            const int needed = cell->markColumnWidth
+                               + (int) std::ceil(cell->numberFont.getStringWidthFloat(cell->number))
+                               + (int) std::ceil(face->getStringWidthFloat(cell->name));
+            EXPECT_LE(needed, cell->getWidth()) << cell->number << " " << cell->name << " " << face->getTypefaceStyle();
+        }
     }
 }
 
