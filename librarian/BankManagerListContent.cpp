@@ -37,7 +37,9 @@ const juce::Colour paneColour{0xFF202226};
 const juce::Colour lineColour{0xFF3B3F46};
 const juce::Colour textColour{0xFFE8E9EB};
 const juce::Colour captionColour{0xFFA3A8B0};
-constexpr int markColumnWidth = 14;
+// The red dot (8 px) with 2 px either side: six columns must fit beside the
+// pane at its default width.
+constexpr int markColumnWidth = 12;
 
 // The red dot of a modified location, in the theme's stop colour.
 juce::Image makeModifiedMark()
@@ -164,6 +166,8 @@ void BankManagerListContent::loadSkin(const SkinManager& skin)
         statusColour = juce::Colour(a.hexColour("statusFontColor"));
     if (a.has("cellHeight"))
         grid.minCellHeight = a.integer("cellHeight");
+    if (a.has("columnWidthSpacer"))
+        grid.columnSpacer = a.integer("columnWidthSpacer");
     if (a.has("mouseOverColor") && a.has("selectionColor") && a.has("overlappingColor"))
         grid.setCellColours(a.hexColour("mouseOverColor"), a.hexColour("selectionColor"),
                             a.hexColour("overlappingColor"));
@@ -204,6 +208,12 @@ void BankManagerListContent::loadSkin(const SkinManager& skin)
         {
             if (wa.has("textBounds"))
                 searchStatusArea = wa.rectangle("textBounds");
+            const float size = wa.has("fontSize") ? (float) wa.decimal("fontSize") : searchStatusFont.getHeight();
+            if (wa.has("font"))
+                searchStatusFont = SkinValues::toFont(skin, wa.text("font"), 14.0);
+            searchStatusFont.setHeight(size);
+            if (wa.has("fontColor"))
+                searchStatusColour = juce::Colour(wa.hexColour("fontColor"));
             continue;
         }
         if (name == "searchField" && wa.has("background"))
@@ -248,14 +258,23 @@ void BankManagerListContent::layoutPanes()
     // The splitter's window is the area the pane, the splitter and the grid share.
     const auto& v = browserSplitter.windowBounds;
     grid.setBounds(s + w, v.getY(), juce::jmax(0, v.getRight() - (s + w)), v.getHeight());
+    // The content is sized by the cells, not by the grid's own bounds.
     if (grid.cells.size() > 0)
-        grid.layoutGrid(grid.getWidth(), grid.getHeight(), grid.cells.size());
+        grid.layoutGrid(grid.cellWidth, grid.cellHeight, grid.cells.size());
     browserList.setBounds(v.getX() + browserOffset, v.getY() + browserOffset,
                           juce::jmax(0, s - v.getX() - 2 * browserOffset), v.getHeight() - 2 * browserOffset);
 }
 
 void BankManagerListContent::resized()
 {
+    layoutPanes();
+}
+
+void BankManagerListContent::applyScale(bool apply)
+{
+    const double proportion = getBrowserSplitterProportion();
+    applyScaleToDialog(*this, apply);
+    browserSplitter.setPosition(true, proportion);
     layoutPanes();
 }
 
@@ -542,8 +561,8 @@ void BankManagerListContent::paint(juce::Graphics& g)
     }
     if (searchStatusShown && searchStatusText.isNotEmpty())
     {
-        g.setColour(statusColour);
-        g.setFont(juce::Font(statusFontSize));
+        g.setColour(searchStatusColour);
+        g.setFont(searchStatusFont);
         g.drawFittedText(searchStatusText, searchStatusArea.reduced(3, 0), juce::Justification::centred, 1);
     }
 }

@@ -7,6 +7,7 @@
 #include "ui/Overlay.h"
 #include "ui/PresetListEntry.h"
 #include "widgets/MorvikFxReadout.h"
+#include "widgets/QVSResizableComponent.h"
 #include "widgets/QVSWindowSplitter.h"
 #include "widgets/QvsScrollableListCtrl.h"
 
@@ -29,6 +30,7 @@ class UiTextTable;
 // viewCloseAndReload when a change at the unit closes it for a reload.
 class BankManagerListContent : public juce::Component,
                                public Overlay,
+                               public QVSResizableComponent,
                                public BrowserListComponent::Listener,
                                private RequestEventListener,
                                private juce::ChangeListener,
@@ -161,6 +163,8 @@ public:
     juce::TextButton& getSearchClearButton() { return searchClearButton; }
     const juce::String& getSearchStatusText() const { return searchStatusText; }
     bool isSearchStatusShown() const { return searchStatusShown; }
+    const juce::Font& getSearchStatusFont() const { return searchStatusFont; }
+    juce::Colour getSearchStatusColour() const { return searchStatusColour; }
     // The divider right of the browser list, which fills the splitter's
     // window up to it: at proportion 0 the list is collapsed.
     QVSWindowSplitter& getBrowserSplitter() { return browserSplitter; }
@@ -171,6 +175,9 @@ public:
 
     void paint(juce::Graphics& g) override;
     void resized() override;
+    // The editor's zoom: the view carries it as one transform, its children
+    // learn the factor, and the splitter keeps its proportion.
+    void applyScale(bool apply) override;
     bool keyPressed(const juce::KeyPress& key) override;
 
     // Proportion of the browser splitter; -1 until first remembered.
@@ -280,6 +287,8 @@ private:
     juce::Rectangle<int> searchStatusArea{588, 47, 200, 37};
     juce::String searchStatusText;
     bool searchStatusShown = false;
+    juce::Font searchStatusFont{15.0f};
+    juce::Colour searchStatusColour{0xFFA3A8B0};
     juce::uint32 searchMatchColour = 0xFFFFBC00;
     juce::Component::SafePointer<BrowserChooserDlg> listenedScanDialog;
     QVSWindowSplitter browserSplitter;

@@ -65,7 +65,8 @@ void QvsScrollableListCtrl::createCells(const juce::Array<const ScrollableListIt
         if (item == nullptr)
             continue;
         const int w = (int) std::ceil(numberFont.getStringWidthFloat(item->number)) +
-                      (int) std::ceil(nameFont.getStringWidthFloat(item->name + "W"));
+                      (columnSpacer >= 0 ? (int) std::ceil(nameFont.getStringWidthFloat(item->name)) + columnSpacer
+                                         : (int) std::ceil(nameFont.getStringWidthFloat(item->name + "W")));
         cellWidth = juce::jmax(cellWidth, w);
     }
     const float h = juce::jmax(numberFontHeight, nameFontHeight);

@@ -109,6 +109,8 @@ public:
     int32_t minCellWidth = 0, minCellHeight = 0;
     int32_t cellWidth = 0, cellHeight = 0;
     int32_t markColumnWidth = 0;
+    // Room after the widest name; below 0, the width of a "W" in the name font.
+    int32_t columnSpacer = -1;
     int32_t layoutMode = fillHeight;
     int32_t fixedCount = 0;
     int32_t rows = 0, columns = 0;

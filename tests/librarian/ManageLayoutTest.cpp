@@ -1,0 +1,95 @@
+#include "../editor/GridRig.h"
+#include "librarian/BankManagerListContent.h"
+#include "model/Kr5GlobalConfiguration.h"
+#include "midi/PresetLocationNames.h"
+#include "sim/SimulatedUnit.h"
+#include "skin/SkinValues.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// The view with the built-in skin, holding names as long as the unit's own.
+struct ManageLayout : ::testing::Test
+{
+    ManageLayout()
+    {
+        // The pane at the width a fresh settings file gives it.
+        settings.browserSplitterPreset = (double) 0.3f;
+        view.settings = &settings;
+        view.loadSkin(builtInSkin());
+        juce::StringArray numbers;
+        buildPresetLocationNames({}, "  ", numbers);
+        SimulatedUnit unit;
+        for (int i = 0; i < SimulatedUnit::presetCount; ++i)
+            pointers.add(entries.add(new PresetListEntry{numbers[i], unit.getPresetName(i), {}, i}));
+        view.open(0, pointers, -1, false);
+    }
+    ~ManageLayout() override { view.close(); }
+
+    Kr5GlobalConfiguration settings{juce::File()};
+    BankManagerListContent view;
+    juce::OwnedArray<PresetListEntry> entries;
+    juce::Array<const PresetListEntry*> pointers;
+};
+} // namespace
+
+TEST_F(ManageLayout, SixColumnsFitBesideThePaneAtTheDefaultSplitterWithTheNamesInFull)
+{
+    auto& grid = view.getGrid();
+    ASSERT_EQ(grid.getColumnCount(128), 6);
+    auto& viewport = grid.getViewport();
+    const int visibleRight = viewport.getViewPositionX() + viewport.getMaximumVisibleWidth();
+    auto* last = grid.getCell(127);
+    ASSERT_NE(last, nullptr);
+    EXPECT_LE(last->getRight(), visibleRight) << "the sixth column lies inside the viewport";
+    EXPECT_FALSE(viewport.getHorizontalScrollBar().isVisible());
+    EXPECT_FALSE(viewport.getVerticalScrollBar().isVisible()) << "24 rows need no vertical bar";
+    for (int i = 0; i < 128; ++i)
+    {
+        auto* cell = grid.getCell(i);
+        // Every face a name is drawn in (the current and flagged ones are
+        // bolder) fits the name's rectangle, which ends at the cell's edge.
+        for (const auto* face : {&cell->nameFont, &cell->currentNameFont, &cell->flaggedNameFont, &cell->flaggedCurrentNameFont})
+        {
+            const int needed = cell->markColumnWidth
+                               + (int) std::ceil(cell->numberFont.getStringWidthFloat(cell->number))
+                               + (int) std::ceil(face->getStringWidthFloat(cell->name));
+            EXPECT_LE(needed, cell->getWidth()) << cell->number << " " << cell->name << " " << face->getTypefaceStyle();
+        }
+    }
+}
+
+TEST_F(ManageLayout, TheZoomKeepsTheSplittersProportionAndGivesTheChildrenTheFactor)
+{
+    auto& splitter = view.getBrowserSplitter();
+    splitter.setPosition(false, 0.4);
+    const double before = view.getBrowserSplitterProportion();
+    const auto gridBefore = view.getGrid().getBounds();
+
+    for (const double zoom : {1.5, 0.75, 1.0})
+    {
+        view.scaleFactor = zoom;
+        view.applyScale(true);
+        EXPECT_EQ(view.getTransform(), juce::AffineTransform::scale((float) zoom));
+        EXPECT_DOUBLE_EQ(view.getBrowserSplitterProportion(), before) << zoom;
+        EXPECT_EQ(splitter.scaleFactor, zoom);
+        EXPECT_EQ(view.getGrid().scaleFactor, zoom);
+        EXPECT_EQ(view.getGrid().getBounds(), gridBefore) << "the panes keep their design places";
+        EXPECT_EQ(view.getGrid().getX(), splitter.getRight());
+    }
+    EXPECT_EQ(view.designBounds, juce::Rectangle<int>(0, 0, BankManagerListContent::designWidth,
+                                                      BankManagerListContent::designHeight));
+}
+
+TEST_F(ManageLayout, TheSearchStatusIsDrawnInItsSkinFont)
+{
+    const auto skinFont = SkinValues::toFont(builtInSkin(), "_lug.stf", 14.0);
+    const auto& font = view.getSearchStatusFont();
+    EXPECT_EQ(font.getTypefacePtr(), skinFont.getTypefacePtr()) << "the widget's own face, not the default one";
+    EXPECT_NE(font.getTypefacePtr(), juce::Font(15.0f).getTypefacePtr());
+    EXPECT_FLOAT_EQ(font.getHeight(), 15.0f);
+    EXPECT_EQ(view.getSearchStatusColour(), juce::Colour(0xFFA3A8B0));
+}
