@@ -60,7 +60,13 @@ void ScrollableListCell::post(int code, bool inMark)
         eventCode = code;
         markHit = inMark;
     }
-    sendChangeMessage();
+    // A quick click's press and release arrive in one turn of the message
+    // loop; a queued change message would fold them into the release and the
+    // press (the selection, the choice) would be lost.
+    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+        sendSynchronousChangeMessage();
+    else
+        sendChangeMessage();
 }
 
 int ScrollableListCell::neededWidth() const

@@ -171,6 +171,18 @@ TEST(ScrollableList, SingleSelectionReportsPressesOnUnselectedCells)
     EXPECT_EQ(r.events(), codes({1})) << "an empty cell reports nothing";
 }
 
+TEST(ScrollableList, AQuickClickKeepsItsPressWhenNoMessageIsDeliveredBetween)
+{
+    // Press and release inside one turn of the message loop, as a fast click
+    // or a touchpad tap arrives: the press must still select and be reported.
+    ListRig r(6);
+    auto* cell = r.list.cells[3];
+    cell->mouseDown(mouseAt(*cell, {20, 10}, {}, 1));
+    cell->mouseUp(mouseAt(*cell, {20, 10}, {}, 1));
+    EXPECT_EQ(r.selection(), "3");
+    EXPECT_EQ(r.events(), codes({1}));
+}
+
 TEST(ScrollableList, MultipleSelectionFollowsAnchorCommandAndShift)
 {
     ListRig r(9);
