@@ -37,6 +37,8 @@ CabEasySetupDlg::CabEasySetupDlg(const SkinManager* skinManager) : skin(skinMana
         build(*section);
     setBounds(backgroudBounds);
     setFocusContainerType(FocusContainerType::keyboardFocusContainer);
+    // Takes the focus itself and hands it on to OK (focusGained).
+    setWantsKeyboardFocus(true);
 }
 
 CabEasySetupDlg::~CabEasySetupDlg()
@@ -141,6 +143,8 @@ void CabEasySetupDlg::build(const juce::XmlElement& section)
         if (name == "checkDontShow")
         {
             place(checkDontShow, builder.createToggleButton(widget));
+            // The caption ticks the box as the box itself does.
+            checkDontShow->buttonRect = checkDontShow->getLocalBounds();
             checkDontShow->addChangeListener(this);
         }
         else if (name == "btnCancel" || name == "btnOK")
@@ -212,9 +216,13 @@ void CabEasySetupDlg::setup(const CabEasySetupRecord& newRecord, int count)
     }
 
     setVisible(true);
-    grabKeyboardFocus();
-    if (btnOK != nullptr)
-        btnOK->grabKeyboardFocus();
+    // Focus needs the dialog on screen; an owner not yet shown gets none.
+    if (isShowing())
+    {
+        grabKeyboardFocus();
+        if (btnOK != nullptr)
+            btnOK->grabKeyboardFocus();
+    }
     setState(stateShown);
 }
 
@@ -267,18 +275,11 @@ void CabEasySetupDlg::openMenu(int k)
 
 void CabEasySetupDlg::dontShowEvent()
 {
-    auto& box = *checkDontShow;
-    if (eventOf(box) == QVSEffectParam::eventSelected)
-    {
-        if (enabledWithParents(&box) && box.clickable)
-        {
-            box.on = ! box.on;
-            box.repaint();
-            box.notify(QVSEffectParam::eventClicked, false, 0);
-        }
+    // Code 1 only says the box took the focus (a click or Tab); ticking it
+    // there would make Tab change the answer.
+    if (eventOf(*checkDontShow) == QVSEffectParam::eventSelected)
         return;
-    }
-    record.dontShowAgain = box.on;
+    record.dontShowAgain = checkDontShow->on;
 }
 
 void CabEasySetupDlg::changeListenerCallback(juce::ChangeBroadcaster* source)
