@@ -43,6 +43,8 @@ CabEasySetupDlg::CabEasySetupDlg(const SkinManager* skinManager) : skin(skinMana
 
 CabEasySetupDlg::~CabEasySetupDlg()
 {
+    if (checkDontShow != nullptr)
+        checkDontShow->removeMouseListener(this);
     for (auto* child : getChildren())
         if (auto* broadcaster = dynamic_cast<juce::ChangeBroadcaster*>(child))
             broadcaster->removeChangeListener(this);
@@ -143,9 +145,9 @@ void CabEasySetupDlg::build(const juce::XmlElement& section)
         if (name == "checkDontShow")
         {
             place(checkDontShow, builder.createToggleButton(widget));
-            // The caption ticks the box as the box itself does.
-            checkDontShow->buttonRect = checkDontShow->getLocalBounds();
             checkDontShow->addChangeListener(this);
+            // Presses on its caption (see mouseDown).
+            checkDontShow->addMouseListener(this, false);
         }
         else if (name == "btnCancel" || name == "btnOK")
         {
@@ -280,6 +282,22 @@ void CabEasySetupDlg::dontShowEvent()
     if (eventOf(*checkDontShow) == QVSEffectParam::eventSelected)
         return;
     record.dontShowAgain = checkDontShow->on;
+}
+
+void CabEasySetupDlg::mouseDown(const juce::MouseEvent& e)
+{
+    // A press on the box's caption ticks it as a press on the box does; the
+    // backdrop takes presses and does nothing.
+    auto* box = checkDontShow.get();
+    if (box == nullptr || e.eventComponent != box || box->buttonRect.contains(e.getPosition())
+        || ! e.mods.isLeftButtonDown() || e.getNumberOfClicks() > 1)
+        return;
+    if (enabledWithParents(box) && box->clickable)
+    {
+        box->on = ! box->on;
+        box->repaint();
+        box->notify(QVSEffectParam::eventClicked, false, 0);
+    }
 }
 
 void CabEasySetupDlg::changeListenerCallback(juce::ChangeBroadcaster* source)

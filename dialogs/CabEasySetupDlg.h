@@ -77,6 +77,7 @@ public:
     void paint(juce::Graphics& g) override;
     bool keyPressed(const juce::KeyPress& key) override;
     void focusGained(FocusChangeType cause) override;
+    void mouseDown(const juce::MouseEvent& e) override;
     void applyScale(bool applyTransform) override;
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     void buttonClicked(juce::Button*) override {}

@@ -334,9 +334,23 @@ TEST(CabEasySetupDlg, TheBoxAnswersWhetherToShowAgain)
     const juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), at,
                                  juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &box, &box,
                                  juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false);
+    // As the framework delivers it: to the box, then to the dialog listening.
     box.mouseDown(click);
+    s.dlg.mouseDown(click);
     box.mouseUp(click);
     EXPECT_FALSE(box.on);
+    EXPECT_TRUE(pumpUntil([&] { return ! s.result().dontShowAgain; }));
+
+    // A press on the box itself flips it once.
+    const auto onBox = box.buttonRect.getCentre().toFloat();
+    const auto boxClick = click.withNewPosition(onBox);
+    box.mouseDown(boxClick);
+    s.dlg.mouseDown(boxClick);
+    box.mouseUp(boxClick);
+    EXPECT_TRUE(box.on);
+    EXPECT_TRUE(pumpUntil([&] { return s.result().dontShowAgain; }));
+    box.mouseDown(click);
+    s.dlg.mouseDown(click);
     EXPECT_TRUE(pumpUntil([&] { return ! s.result().dontShowAgain; }));
 
     // The box taking the focus changes nothing.
