@@ -62,12 +62,9 @@ void CabEasySetupDlg::build(const juce::XmlElement& section)
         dlgBounds.setPosition(
             (int) std::lround((backgroudBounds.getWidth() - dlgBounds.getWidth()) / 2.0),
             (int) std::lround((backgroudBounds.getHeight() - dlgBounds.getHeight()) / 2.0));
-    backgroundColor = SkinValues::toHexColour(a.text("backgroundColor"));
-    dlgColor = SkinValues::toHexColour(a.text("dlgColor"));
-    if (! a.has("backgroundColor"))
-        backgroundColor = juce::Colour(0x00000000u);
-    if (! a.has("dlgColor"))
-        dlgColor = juce::Colour(0x00000000u);
+    // An absent colour reads as transparent.
+    backgroundColor = juce::Colour(a.hexColour("backgroundColor"));
+    dlgColor = juce::Colour(a.hexColour("dlgColor"));
 
     const SkinWidgetBuilder builder(*skin);
     using LabelSlot = std::unique_ptr<QVSLabelComponent>;
