@@ -325,8 +325,12 @@ void BankManagerListContent::continueQuery()
         releaseSuppression();
     queryRequested = false;
     pendingOperation = operationNone;
-    if (operation != operationNone && finishOperation)
+    if (operation == operationNone)
+        return;
+    if (finishOperation)
         finishOperation(operation);
+    else
+        finishPendingOperation(operation);
 }
 
 //==============================================================================
@@ -653,6 +657,7 @@ void BankManagerListContent::finishClose()
     pendingOperation = operationNone;
     operationSources.clearQuick();
     dropTarget = -1;
+    clipboard.clear();
     saveState = saveIdle;
     writeOwed = readBackOwed = readOwed = false;
     writeRun = readBackRun = readRun = 0;
