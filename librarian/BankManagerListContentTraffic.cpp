@@ -486,6 +486,10 @@ void BankManagerListContent::readBackEnded()
     if (unitHoldsSlot(location))
     {
         bank.clearFlags(location);
+        // What the unit now holds: a later copy must not carry the dump read
+        // before a rename.
+        if (auto* slot = bank.getSlot(location))
+            slot->setDump(presets->presetDump);
         failedLocations.removeFirstMatchingValue(location);
         markLocation(location, savedNumberColour, false);
     }

@@ -474,6 +474,26 @@ TEST(ManageEditing, RevertRestoresTheNamesAtOpenOrThoseTheLastSaveConfirmed)
     EXPECT_EQ(r.view.getBankImage().getSlot(3)->name, "Saved");
 }
 
+// A location renamed and saved, then copied: the copy carries the name the
+// unit now holds, not the one of the dump read before the rename.
+TEST(ManageEditing, AFreshlySavedNameTravelsWithItsCopy)
+{
+    EditRig r;
+    r.select({4});
+    r.cell(4).setTexts(r.cell(4).number, "Renamed");
+    r.view.getGrid().cellNameCommitted(&r.cell(4));
+    r.settle();
+    ASSERT_EQ(r.view.getBankImage().getFlags(4), PresetBankSlot::nameChanged);
+    r.saveAndCompare({}, "renamed");
+    ASSERT_EQ(r.rig.unit.getPresetName(4).trim(), "Renamed");
+
+    ASSERT_TRUE(r.key('C', cmd));
+    r.select({12});
+    ASSERT_TRUE(r.key('V', cmd));
+    EXPECT_EQ(r.cell(12).name, "Renamed");
+    r.saveAndCompare({{12, 4}}, "pasted");
+}
+
 TEST(ManageEditing, CopyReadsOnlyWhatItDoesNotHoldAndTheClipboardOutlivesPastesButNotClose)
 {
     EditRig r;
