@@ -529,3 +529,77 @@ TEST(ManageEditing, CopyReadsOnlyWhatItDoesNotHoldAndTheClipboardOutlivesPastesB
     EXPECT_TRUE(r.view.getClipboard().isEmpty());
     r.settle();
 }
+
+namespace
+{
+// The pixels of a cell as it draws itself, and where its name starts.
+struct CellPicture
+{
+    explicit CellPicture(ScrollableListCell& cell)
+        : image(cell.createComponentSnapshot(cell.getLocalBounds(), false, 1.0f)),
+          nameX(cell.markColumnWidth + (int) std::ceil(cell.numberFont.getStringWidthFloat(cell.number)))
+    {
+    }
+
+    int redPixels(int fromX, int toX) const
+    {
+        int n = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = fromX; x < toX && x < image.getWidth(); ++x)
+            {
+                const auto c = image.getPixelAt(x, y);
+                n += c.getAlpha() > 128 && c.getRed() > 200 && c.getGreen() < 130 && c.getBlue() < 130 ? 1 : 0;
+            }
+        return n;
+    }
+
+    juce::Image name(int width) const { return image.getClippedImage({nameX, 0, width, image.getHeight()}); }
+
+    juce::Image image;
+    int nameX;
+};
+
+bool samePixels(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                return false;
+    return true;
+}
+} // namespace
+
+TEST(ManageEditing, AfterASwapAndAPasteTheCellsDrawRedNumbersTheirDotsAndTheNamesTheyNowHold)
+{
+    EditRig r;
+    ASSERT_GT(r.cell(0).getWidth(), 40);
+    const int mark = r.cell(0).markColumnWidth;
+    ASSERT_GT(mark, 0);
+    const CellPicture before0(r.cell(0)), before1(r.cell(1)), before5(r.cell(5));
+
+    r.select({0});
+    r.drop({0}, 5, 0);
+    r.select({1});
+    ASSERT_TRUE(r.key('C', cmd));
+    r.select({20});
+    ASSERT_TRUE(r.key('V', cmd));
+    r.select({});
+    ASSERT_TRUE(r.dialogs.boxes.empty());
+
+    const CellPicture after0(r.cell(0)), after5(r.cell(5)), after20(r.cell(20)), after30(r.cell(30));
+    for (const auto* p : {&after0, &after5, &after20})
+    {
+        EXPECT_GT(p->redPixels(0, mark), 10) << "the modified dot";
+        EXPECT_GT(p->redPixels(mark, p->nameX), 5) << "the red number";
+    }
+    EXPECT_EQ(after30.redPixels(0, after30.image.getWidth()), 0) << "an untouched location";
+    EXPECT_EQ(before0.redPixels(0, before0.image.getWidth()), 0);
+
+    const int width = r.cell(0).getWidth() / 2;
+    EXPECT_TRUE(samePixels(after5.name(width), before0.name(width))) << "5 draws the name 0 had";
+    EXPECT_TRUE(samePixels(after0.name(width), before5.name(width))) << "0 draws the name 5 had";
+    EXPECT_TRUE(samePixels(after20.name(width), before1.name(width))) << "20 draws the pasted name";
+    EXPECT_FALSE(samePixels(after0.name(width), before0.name(width)));
+}
