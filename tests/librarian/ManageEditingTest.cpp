@@ -95,8 +95,11 @@ struct EditRig
         grid.dragIndices.clearQuick();
         for (auto s : sources)
             grid.dragIndices.add(s);
-        const int kind = cell(target).dropKind(juce::ModifierKeys(modifiers));
-        grid.cellsDropped(&cell(target), &cell(sources.front()), kind, 0);
+        const juce::DragAndDropTarget::SourceDetails details(grid.dragDescription, &cell(sources.front()), {4, 4});
+        EXPECT_TRUE(cell(target).isInterestedInDragSource(details) || target == sources.front());
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys(modifiers);
+        cell(target).itemDropped(details);
+        juce::ModifierKeys::currentModifiers = {};
         grid.dispatchPendingMessages();
         settle();
     }
