@@ -352,6 +352,10 @@ private:
     // Cleared, with its cell showing no name (always, or only in preset mode).
     void clearLocation(int location, bool emptyNameAlways);
     void revertLocation(int location);
+    // The progress bar in the status line counts the reader's locations
+    // while one of its reads runs (true), and says what it always says after.
+    void labelReaderProgress(bool reading);
+    int readTotal = 0;
     juce::OwnedArray<PresetBankSlot> clipboard;
     juce::OwnedArray<PresetBankSlot> scratch;
 

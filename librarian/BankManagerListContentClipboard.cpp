@@ -1,5 +1,6 @@
 #include "librarian/BankManagerListContent.h"
 
+#include "requests/PresetManager.h"
 #include "ui/DialogLayer.h"
 
 // Copy, cut, paste, the drops of cells within the grid and revert. None of
@@ -54,6 +55,18 @@ void BankManagerListContent::finishPendingOperation(int32_t operation)
     default:
         break;
     }
+}
+
+void BankManagerListContent::labelReaderProgress(bool reading)
+{
+    if (presets == nullptr)
+        return;
+    auto& text = presets->getRequest(requestGetPresetData).progressText;
+    const int done = readTotal - queryQueue.size();
+    if (reading && readTotal > 0 && ! queryQueue.isEmpty())
+        text = juce::String::formatted("Reading preset %d of %d from the unit...", done + 1, readTotal);
+    else
+        text = QvsStateMachine::defaultProgressText;
 }
 
 //==============================================================================

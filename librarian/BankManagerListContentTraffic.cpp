@@ -141,6 +141,7 @@ void BankManagerListContent::requestEvent(const RequestEvent& event)
         else if (event.run != 0 && event.run == readRun)
         {
             readRun = 0;
+            labelReaderProgress(false);
             if (! stopped)
             {
                 continueQuery();
@@ -266,6 +267,7 @@ void BankManagerListContent::startQuery()
         if (pendingOperation == operationExport)
             holdSuppression();
         queryState = queryReading;
+        readTotal = queryQueue.size();
         if (mode == 0)
             readLocation(queryQueue.getFirst());
     };
@@ -294,6 +296,7 @@ bool BankManagerListContent::readLocation(int location)
     if (readOwed)
         return false;
     readRun = presets->getRunToken(requestGetPresetData);
+    labelReaderProgress(true);
     return true;
 }
 
@@ -664,6 +667,8 @@ void BankManagerListContent::finishClose()
     clipboard.clear();
     saveState = saveIdle;
     writeOwed = readBackOwed = readOwed = false;
+    if (readRun != 0)
+        labelReaderProgress(false);
     writeRun = readBackRun = readRun = 0;
     moveProgressBarBack();
     setWantsKeyboardFocus(false);

@@ -497,6 +497,32 @@ TEST(ManageEditing, AFreshlySavedNameTravelsWithItsCopy)
     r.saveAndCompare({{12, 4}}, "pasted");
 }
 
+TEST(ManageEditing, TheProgressBarCountsTheLocationsACopyReads)
+{
+    EditRig r;
+    // Slow answers, so the bar shows.
+    SimulatedUnit::FaultRule slow{SimulatedUnit::Fault::delay, SYSEX_PATCH_DUMP};
+    slow.delayMs = 400;
+    r.rig.unit.addFault(slow);
+    r.select({0, 1, 2});
+    ASSERT_TRUE(r.view.keyPressed(juce::KeyPress('C', juce::ModifierKeys(cmd), 0)));
+    juce::StringArray seen;
+    r.rig.tickUntil(
+        [&]
+        {
+            if (r.rig.overlay.visible)
+                seen.addIfNotAlreadyThere(r.rig.overlay.text);
+            return r.view.queryState == BankManagerListContent::queryIdle && r.rig.manager->isIdle();
+        },
+        5000);
+    EXPECT_EQ(seen, juce::StringArray({"Reading preset 1 of 3 from the unit...", "Reading preset 2 of 3 from the unit...",
+                                       "Reading preset 3 of 3 from the unit..."}));
+    EXPECT_EQ(r.view.getClipboard().size(), 3);
+    EXPECT_EQ(r.rig.manager->getRequest(requestGetPresetData).progressText,
+              juce::String(QvsStateMachine::defaultProgressText))
+        << "other callers' reads say what they always say";
+}
+
 TEST(ManageEditing, CopyReadsOnlyWhatItDoesNotHoldAndTheClipboardOutlivesPastesButNotClose)
 {
     EditRig r;
