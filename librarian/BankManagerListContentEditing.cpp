@@ -68,7 +68,8 @@ juce::KeyPress BankManagerListContent::keyForCommand(int commandId)
 
 bool BankManagerListContent::isManageCommandEnabled(int commandId) const
 {
-    if (mode != 0 || ! isBuilt(commandId))
+    // While the reader or a Save runs, the working copy is theirs.
+    if (mode != 0 || ! isBuilt(commandId) || queryState != queryIdle || saveState != saveIdle)
         return false;
     juce::Array<ScrollableListCell*> selected;
     grid.getSelectedCells(selected);

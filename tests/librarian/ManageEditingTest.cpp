@@ -507,16 +507,28 @@ TEST(ManageEditing, TheProgressBarCountsTheLocationsACopyReads)
     r.select({0, 1, 2});
     ASSERT_TRUE(r.view.keyPressed(juce::KeyPress('C', juce::ModifierKeys(cmd), 0)));
     juce::StringArray seen;
+    bool keysTried = false;
     r.rig.tickUntil(
         [&]
         {
             if (r.rig.overlay.visible)
                 seen.addIfNotAlreadyThere(r.rig.overlay.text);
+            // The working copy is the reader's until it ends.
+            if (! keysTried && r.view.queryState == BankManagerListContent::queryReading)
+            {
+                keysTried = true;
+                r.select({10});
+                EXPECT_FALSE(r.view.keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+                EXPECT_FALSE(r.view.keyPressed(juce::KeyPress('X', juce::ModifierKeys(cmd), 0)));
+                EXPECT_FALSE(r.view.getBankImage().anyFlagged());
+                r.select({0, 1, 2});
+            }
             return r.view.queryState == BankManagerListContent::queryIdle && r.rig.manager->isIdle();
         },
         5000);
     EXPECT_EQ(seen, juce::StringArray({"Reading preset 1 of 3 from the unit...", "Reading preset 2 of 3 from the unit...",
                                        "Reading preset 3 of 3 from the unit..."}));
+    EXPECT_TRUE(keysTried);
     EXPECT_EQ(r.view.getClipboard().size(), 3);
     EXPECT_EQ(r.rig.manager->getRequest(requestGetPresetData).progressText,
               juce::String(QvsStateMachine::defaultProgressText))
