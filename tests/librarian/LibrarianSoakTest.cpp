@@ -238,9 +238,20 @@ private:
         const int modifiers[] = {0, shift, cmd, cmd | shift};
         auto* targetCell = grid.getCell(target);
         const int kind = targetCell->dropKind(juce::ModifierKeys(modifiers[random.nextInt(4)]));
+        const bool pastEnd = target + grid.dragIndices.size() > SimulatedUnit::presetCount;
+        std::vector<int32_t> flagsBefore;
+        for (int i = 0; i < SimulatedUnit::presetCount; ++i)
+            flagsBefore.push_back(view.getBankImage().getFlags(i));
         grid.cellsDropped(targetCell, grid.getCell(first), kind, 0);
         grid.dispatchPendingMessages();
         ++figures.drops;
+        if (! pastEnd)
+            return;
+        rig.tickUntil([this] { return view.queryState == BankManagerListContent::queryIdle && rig.manager->isIdle(); },
+                      saveTickLimit);
+        for (int i = 0; i < SimulatedUnit::presetCount; ++i)
+            if (view.getBankImage().getFlags(i) != flagsBefore[(size_t) i])
+                violation("a drop past the last location changed location " + juce::String(i));
     }
 
     // Imports of files made by our own writer and drops of entries from the
