@@ -152,10 +152,7 @@ private:
     // takes without asking.
     int runLength() { return random.nextInt(10) == 0 ? 1 + random.nextInt(14) : 1 + random.nextInt(4); }
 
-    void press(int code, int modifiers = 0)
-    {
-        view.keyPressed(juce::KeyPress(code, juce::ModifierKeys(modifiers), 0));
-    }
+    void press(int code, int modifiers = 0) { view.keyPressed(juce::KeyPress(code, juce::ModifierKeys(modifiers), 0)); }
 
     // What the user does with the keys, the menu and the grid.
     void editThroughView()
@@ -457,8 +454,7 @@ void soakLibrarian(int seeds, int iterations, uint32_t firstSeed)
     std::printf(
         "soak librarian seeds %d  edits %d  drops %d  saves %d  written %d  kept flagged %d  panel %d  openings %d"
         "  simulated %.0f s  violations %d\n",
-        seeds, total.edits, total.drops, total.saves, total.written, total.failed, total.panelActions,
-        total.reopenings,
+        seeds, total.edits, total.drops, total.saves, total.written, total.failed, total.panelActions, total.reopenings,
         (double) total.simulatedMs / 1000.0, total.violations);
 }
 } // namespace

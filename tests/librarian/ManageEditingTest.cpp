@@ -130,9 +130,8 @@ struct EditRig
         {
             view.save();
             ASSERT_TRUE(dialogs.answer(true)) << row;
-            rig.tickUntil([this]
-                          { return view.saveState == BankManagerListContent::saveIdle && rig.manager->isIdle(); },
-                          40000);
+            rig.tickUntil(
+                [this] { return view.saveState == BankManagerListContent::saveIdle && rig.manager->isIdle(); }, 40000);
         }
         EXPECT_TRUE(view.getFailedLocations().isEmpty()) << row;
         EXPECT_FALSE(view.getBankImage().anyFlagged()) << row;
@@ -180,10 +179,10 @@ TEST(ManageEditing, CopyCutAndPasteAsTheViewShowsThemReachTheUnit)
     {
         const char* what;
         std::function<void(EditRig&)> act;
-        juce::String message;               // the one box shown, empty for none
-        std::map<int, int> contents;        // location -> original content after Save
-        std::map<int, int32_t> flags;       // flags before Save
-        std::map<int, juce::String> names;  // cell names before Save
+        juce::String message;              // the one box shown, empty for none
+        std::map<int, int> contents;       // location -> original content after Save
+        std::map<int, int32_t> flags;      // flags before Save
+        std::map<int, juce::String> names; // cell names before Save
     };
     const Row rows[] = {
         {"copy two, paste at one",
@@ -526,8 +525,9 @@ TEST(ManageEditing, TheProgressBarCountsTheLocationsACopyReads)
             return r.view.queryState == BankManagerListContent::queryIdle && r.rig.manager->isIdle();
         },
         5000);
-    EXPECT_EQ(seen, juce::StringArray({"Reading preset 1 of 3 from the unit...", "Reading preset 2 of 3 from the unit...",
-                                       "Reading preset 3 of 3 from the unit..."}));
+    EXPECT_EQ(seen,
+              juce::StringArray({"Reading preset 1 of 3 from the unit...", "Reading preset 2 of 3 from the unit...",
+                                 "Reading preset 3 of 3 from the unit..."}));
     EXPECT_TRUE(keysTried);
     EXPECT_EQ(r.view.getClipboard().size(), 3);
     EXPECT_EQ(r.rig.manager->getRequest(requestGetPresetData).progressText,
