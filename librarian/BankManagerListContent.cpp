@@ -84,6 +84,8 @@ BankManagerListContent::BankManagerListContent()
     grid.setCellColours(0x66A2C2F4, 0xFF3A4A66, 0xFF4A5A7A);
     grid.markColumnWidth = markColumnWidth;
     grid.markImage = makeModifiedMark();
+    // Cells are dragged within the grid to copy, move or swap locations.
+    grid.dragEnabled = true;
 
     addAndMakeVisible(menuBar);
     addAndMakeVisible(browserList);
@@ -625,6 +627,12 @@ void BankManagerListContent::changeListenerCallback(juce::ChangeBroadcaster* sou
             break;
         case QvsScrollableListCtrl::eventSelectionChanged:
             updateSelectionStatus();
+            break;
+        case QvsScrollableListCtrl::eventShiftDrop:
+        case QvsScrollableListCtrl::eventCommandDrop:
+        case QvsScrollableListCtrl::eventPlainDrop:
+            if (grid.dragIsInternal)
+                dropGridCells(grid.getEventCode());
             break;
         default:
             break;

@@ -134,6 +134,22 @@ public:
     // The key the view answers for a command; an invalid key when none.
     static juce::KeyPress keyForCommand(int commandId);
 
+    // editing
+    // Copy (true) or cut (false) the selected locations: their dumps are read
+    // first, then the finishing step fills the clipboard.
+    void copySelected(bool copy);
+    void finishCopyOrCut(bool copy);
+    void paste();
+    // The end of a drop of grid cells once the dumps are held: copy (true)
+    // or move (false) onto the drop target, or the swap.
+    void finishDropCopyOrMove(bool copy);
+    void finishSwap();
+    // The selected locations (false) or every location (true, after asking)
+    // back to what the unit holds.
+    void revertChanges(bool all);
+    static void appendSlotCopy(juce::OwnedArray<PresetBankSlot>& list, const PresetBankSlot* slot);
+    const juce::OwnedArray<PresetBankSlot>& getClipboard() const { return clipboard; }
+
     void setControlsEnabled(bool enabled);
     void updateSelectionStatus();
     void layoutPanes();
@@ -327,6 +343,21 @@ private:
     bool suppressionHeld = false;
     juce::Array<int> failedLocations;
     juce::StringArray failureLines;
+
+    // editing
+    void finishPendingOperation(int32_t operation);
+    void dropGridCells(int event);
+    // An item of the clipboard or the scratch list written into a location.
+    void placeSlotCopy(const PresetBankSlot& item, int location);
+    // Cleared, with its cell showing no name (always, or only in preset mode).
+    void clearLocation(int location, bool emptyNameAlways);
+    void revertLocation(int location);
+    // The progress bar in the status line counts the reader's locations
+    // while one of its reads runs (true), and says what it always says after.
+    void labelReaderProgress(bool reading);
+    int readTotal = 0;
+    juce::OwnedArray<PresetBankSlot> clipboard;
+    juce::OwnedArray<PresetBankSlot> scratch;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(BankManagerListContent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BankManagerListContent)

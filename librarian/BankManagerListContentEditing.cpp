@@ -41,6 +41,10 @@ bool isBuilt(int commandId)
     case CommandId::manageRename:
     case CommandId::manageClear:
     case CommandId::manageLoad:
+    case CommandId::manageCut:
+    case CommandId::manageCopy:
+    case CommandId::managePaste:
+    case CommandId::manageRevert:
         return true;
     default:
         return false;
@@ -64,7 +68,8 @@ juce::KeyPress BankManagerListContent::keyForCommand(int commandId)
 
 bool BankManagerListContent::isManageCommandEnabled(int commandId) const
 {
-    if (mode != 0 || ! isBuilt(commandId))
+    // While the reader or a Save runs, the working copy is theirs.
+    if (mode != 0 || ! isBuilt(commandId) || queryState != queryIdle || saveState != saveIdle)
         return false;
     juce::Array<ScrollableListCell*> selected;
     grid.getSelectedCells(selected);
@@ -75,7 +80,13 @@ bool BankManagerListContent::isManageCommandEnabled(int commandId) const
     case CommandId::manageSelectAll:
         return true;
     case CommandId::manageClear:
+    case CommandId::manageCut:
+    case CommandId::manageCopy:
+    case CommandId::manageRevert:
         return n > 0;
+    case CommandId::managePaste:
+        // What is wrong with the selection or the clipboard is said in a box.
+        return true;
     case CommandId::manageRename:
         return n == 1 && selected.getFirst()->renameAllowed;
     case CommandId::manageLoad:
@@ -103,6 +114,16 @@ void BankManagerListContent::performManageCommand(int commandId)
         break;
     case CommandId::manageLoad:
         loadSelected();
+        break;
+    case CommandId::manageCut:
+    case CommandId::manageCopy:
+        copySelected(commandId == CommandId::manageCopy);
+        break;
+    case CommandId::managePaste:
+        paste();
+        break;
+    case CommandId::manageRevert:
+        revertChanges(false);
         break;
     default:
         break;
@@ -170,6 +191,13 @@ bool BankManagerListContent::keyPressed(const juce::KeyPress& key)
             searchField.showEditor();
             searchClearButton.setVisible(false);
         }
+        return true;
+    }
+    if (mods.isCommandDown() && mods.isShiftDown() && sameLetter(code, 'Z'))
+    {
+        if (mode != 0)
+            return false;
+        revertChanges(true);
         return true;
     }
     // Forward delete clears as Backspace does.
@@ -241,22 +269,25 @@ void BankManagerListContent::clearSelected()
     juce::Array<ScrollableListCell*> selected;
     grid.getSelectedCells(selected);
     for (auto* cell : selected)
+        clearLocation(cell->id, false);
+}
+
+void BankManagerListContent::clearLocation(int location, bool emptyNameAlways)
+{
+    auto* cell = grid.cells[location];
+    if (cell == nullptr || ! juce::isPositiveAndBelow(location, bank.getSlotCount()))
+        return;
     {
-        const int location = cell->id;
-        if (! juce::isPositiveAndBelow(location, bank.getSlotCount()))
-            continue;
-        {
-            const juce::ScopedLock sl(bank.getLock());
-            auto* slot = bank.getSlot(location);
-            slot->name.clear();
-            slot->dump.reset();
-            slot->flags = PresetBankSlot::cleared;
-        }
-        if (mode == 0)
-            cell->setTexts(cell->number, {});
-        cell->flagged = false;
-        markLocation(location, failedNumberColour, true);
+        const juce::ScopedLock sl(bank.getLock());
+        auto* slot = bank.getSlot(location);
+        slot->name.clear();
+        slot->dump.reset();
+        slot->flags = PresetBankSlot::cleared;
     }
+    if (emptyNameAlways || mode == 0)
+        cell->setTexts(cell->number, {});
+    cell->flagged = false;
+    markLocation(location, failedNumberColour, true);
 }
 
 //==============================================================================

@@ -141,6 +141,7 @@ void BankManagerListContent::requestEvent(const RequestEvent& event)
         else if (event.run != 0 && event.run == readRun)
         {
             readRun = 0;
+            labelReaderProgress(false);
             if (! stopped)
             {
                 continueQuery();
@@ -266,6 +267,7 @@ void BankManagerListContent::startQuery()
         if (pendingOperation == operationExport)
             holdSuppression();
         queryState = queryReading;
+        readTotal = queryQueue.size();
         if (mode == 0)
             readLocation(queryQueue.getFirst());
     };
@@ -294,6 +296,7 @@ bool BankManagerListContent::readLocation(int location)
     if (readOwed)
         return false;
     readRun = presets->getRunToken(requestGetPresetData);
+    labelReaderProgress(true);
     return true;
 }
 
@@ -325,8 +328,12 @@ void BankManagerListContent::continueQuery()
         releaseSuppression();
     queryRequested = false;
     pendingOperation = operationNone;
-    if (operation != operationNone && finishOperation)
+    if (operation == operationNone)
+        return;
+    if (finishOperation)
         finishOperation(operation);
+    else
+        finishPendingOperation(operation);
 }
 
 //==============================================================================
@@ -482,6 +489,10 @@ void BankManagerListContent::readBackEnded()
     if (unitHoldsSlot(location))
     {
         bank.clearFlags(location);
+        // What the unit now holds: a later copy must not carry the dump read
+        // before a rename.
+        if (auto* slot = bank.getSlot(location))
+            slot->setDump(presets->presetDump);
         failedLocations.removeFirstMatchingValue(location);
         markLocation(location, savedNumberColour, false);
     }
@@ -653,8 +664,11 @@ void BankManagerListContent::finishClose()
     pendingOperation = operationNone;
     operationSources.clearQuick();
     dropTarget = -1;
+    clipboard.clear();
     saveState = saveIdle;
     writeOwed = readBackOwed = readOwed = false;
+    if (readRun != 0)
+        labelReaderProgress(false);
     writeRun = readBackRun = readRun = 0;
     moveProgressBarBack();
     setWantsKeyboardFocus(false);

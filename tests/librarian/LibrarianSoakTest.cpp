@@ -1,9 +1,10 @@
 // Seeded work in the Manage view against the simulated unit with its faults
-// on: names, clears and other locations' dumps put into the bank image,
-// Saves, recalls and stores at the unit's panel. After each Save every
-// location that turned green holds on the unit what the view showed, the
-// unit is not left muted, and no suppression is held once the view is
-// closed. A failing seed replays.
+// on: renames, clears, copies, cuts, pastes, drops of cells by modifier and
+// reverts through the view's keys and grid, damaged dumps put into the bank
+// image, Saves, recalls and stores at the unit's panel. Every cell shows its
+// slot's name; after each Save every location that turned green holds on the
+// unit what the view showed, the unit is not left muted, and no suppression
+// is held once the view is closed. A failing seed replays.
 
 #include "../requests/RequestRig.h"
 #include "ManageDialogs.h"
@@ -24,6 +25,8 @@ using Fault = SimulatedUnit::Fault;
 
 struct LibrarianFigures
 {
+    int edits = 0;
+    int drops = 0;
     int saves = 0;
     int written = 0;
     int failed = 0;
@@ -62,8 +65,10 @@ public:
         for (int i = 0; i < iterations && figures.violations == 0; ++i)
         {
             const int action = random.nextInt(100);
-            if (action < 45)
+            if (action < 15)
                 editSlot();
+            else if (action < 45)
+                editThroughView();
             else if (action < 60)
                 saveAndCheck();
             else if (action < 70)
@@ -112,41 +117,160 @@ private:
         }
     }
 
+    bool viewIdle() const
+    {
+        return view.saveState == BankManagerListContent::saveIdle &&
+               view.queryState == BankManagerListContent::queryIdle;
+    }
+
+    // Damaged content put straight into the bank image: it must never be sent.
     void editSlot()
     {
         ensureOpen();
-        if (view.saveState != BankManagerListContent::saveIdle)
+        if (! viewIdle())
             return;
         const int location = random.nextInt(SimulatedUnit::presetCount);
         auto* slot = view.getBankImage().getSlot(location);
-        switch (random.nextInt(5))
+        auto dump = rig.unit.getPresetDump(random.nextInt(SimulatedUnit::presetCount));
+        dump.setSize(dump.getSize() - 1 - (size_t) random.nextInt(200));
+        slot->setDump(dump);
+        slot->flags = PresetBankSlot::contentReplaced;
+        auto* cell = view.getGrid().getCell(location);
+        cell->showMark = true;
+        cell->numberColour = BankManagerListContent::failedNumberColour;
+    }
+
+    void selectRun(int first, int count)
+    {
+        auto& grid = view.getGrid();
+        grid.setCellSelected(-1, false, true, false);
+        for (int l = first; l < first + count && l < SimulatedUnit::presetCount; ++l)
+            grid.setCellSelected(l, true, false, false);
+    }
+
+    // A run of locations, mostly short, now and then more than the reader
+    // takes without asking.
+    int runLength() { return random.nextInt(10) == 0 ? 1 + random.nextInt(14) : 1 + random.nextInt(4); }
+
+    void press(int code, int modifiers = 0) { view.keyPressed(juce::KeyPress(code, juce::ModifierKeys(modifiers), 0)); }
+
+    // What the user does with the keys, the menu and the grid.
+    void editThroughView()
+    {
+        ensureOpen();
+        if (! viewIdle())
+            return;
+        ++figures.edits;
+        constexpr int cmd = juce::ModifierKeys::commandModifier;
+        constexpr int shift = juce::ModifierKeys::shiftModifier;
+        const int location = random.nextInt(SimulatedUnit::presetCount);
+        switch (random.nextInt(9))
         {
         case 0:
+            selectRun(location, runLength());
+            press('C', cmd);
+            break;
         case 1:
-            slot->name = "Soak " + juce::String(random.nextInt(10000));
-            slot->flags |= PresetBankSlot::nameChanged;
+            selectRun(location, runLength());
+            press('X', cmd);
             break;
         case 2:
-            slot->flags = PresetBankSlot::cleared;
-            slot->dump.reset();
-            break;
         case 3:
+            // One start, or several cells for one item.
+            selectRun(location, random.nextInt(4) == 0 ? 2 + random.nextInt(3) : 1);
+            press('V', cmd);
+            break;
+        case 4:
+            selectRun(location, runLength());
+            press(juce::KeyPress::deleteKey);
+            break;
+        case 5:
         {
-            // Another location's content, as a paste or a drop brings it.
-            const int from = random.nextInt(SimulatedUnit::presetCount);
-            slot->setDump(rig.unit.getPresetDump(from));
-            slot->flags = (slot->flags & PresetBankSlot::nameChanged) | PresetBankSlot::contentReplaced;
+            selectRun(location, 1);
+            auto* cell = view.getGrid().getCell(location);
+            cell->setTexts(cell->number, "Soak " + juce::String(random.nextInt(10000)));
+            view.getGrid().cellNameCommitted(cell);
             break;
         }
+        case 6:
+            dropCells();
+            break;
+        case 7:
+            selectRun(location, runLength());
+            if (random.nextInt(4) == 0)
+                press('Z', cmd | shift);
+            else
+                press('Z', cmd);
+            break;
         default:
-        {
-            // Damaged content: never sent.
-            auto dump = rig.unit.getPresetDump(random.nextInt(SimulatedUnit::presetCount));
-            dump.setSize(dump.getSize() - 1 - (size_t) random.nextInt(200));
-            slot->setDump(dump);
-            slot->flags = PresetBankSlot::contentReplaced;
+            placeFilesAndEntries();
             break;
         }
+        answerQuestions();
+        // The user waits for the reader before the next step.
+        rig.tickUntil([this] { return view.queryState == BankManagerListContent::queryIdle && rig.manager->isIdle(); },
+                      saveTickLimit);
+        answerQuestions();
+        checkCellsShowSlots();
+    }
+
+    // A drag of a run (or of scattered cells) dropped with random modifiers,
+    // now and then past the end or onto itself.
+    void dropCells()
+    {
+        constexpr int cmd = juce::ModifierKeys::commandModifier;
+        constexpr int shift = juce::ModifierKeys::shiftModifier;
+        auto& grid = view.getGrid();
+        const int count = runLength();
+        const int first = random.nextInt(SimulatedUnit::presetCount - count + 1);
+        const int step = random.nextInt(3) == 0 ? 2 : 1;
+        grid.setCellSelected(-1, false, true, false);
+        grid.dragIndices.clearQuick();
+        for (int k = 0; k < count && first + k * step < SimulatedUnit::presetCount; ++k)
+        {
+            grid.setCellSelected(first + k * step, true, false, false);
+            grid.dragIndices.add(first + k * step);
+        }
+        const int target = random.nextInt(5) == 0 ? first : random.nextInt(SimulatedUnit::presetCount);
+        const int modifiers[] = {0, shift, cmd, cmd | shift};
+        auto* targetCell = grid.getCell(target);
+        const int kind = targetCell->dropKind(juce::ModifierKeys(modifiers[random.nextInt(4)]));
+        const bool pastEnd = target + grid.dragIndices.size() > SimulatedUnit::presetCount;
+        std::vector<int32_t> flagsBefore;
+        for (int i = 0; i < SimulatedUnit::presetCount; ++i)
+            flagsBefore.push_back(view.getBankImage().getFlags(i));
+        grid.cellsDropped(targetCell, grid.getCell(first), kind, 0);
+        grid.dispatchPendingMessages();
+        ++figures.drops;
+        if (! pastEnd)
+            return;
+        rig.tickUntil([this] { return view.queryState == BankManagerListContent::queryIdle && rig.manager->isIdle(); },
+                      saveTickLimit);
+        for (int i = 0; i < SimulatedUnit::presetCount; ++i)
+            if (view.getBankImage().getFlags(i) != flagsBefore[(size_t) i])
+                violation("a drop past the last location changed location " + juce::String(i));
+    }
+
+    // Imports of files made by our own writer and drops of entries from the
+    // pane come in here.
+    void placeFilesAndEntries() {}
+
+    // Every cell shows its slot's name: what Save writes is what the view shows.
+    void checkCellsShowSlots()
+    {
+        if (! view.isVisible())
+            return;
+        auto& bank = view.getBankImage();
+        for (int i = 0; i < bank.getSlotCount(); ++i)
+        {
+            const auto* slot = bank.getSlot(i);
+            const auto* cell = view.getGrid().getCell(i);
+            if (cell->name != slot->name)
+                violation("location " + juce::String(i) + " shows " + cell->name + " but holds " + slot->name);
+            if (slot->flags == PresetBankSlot::cleared && slot->name.isNotEmpty())
+                violation("cleared location " + juce::String(i) + " keeps a name");
+            if ((slot->flags != 0) != cell->showMark)
+                violation("location " + juce::String(i) + " is marked otherwise than it is flagged");
         }
     }
 
@@ -236,6 +360,10 @@ private:
             }
             if ((e.flags & PresetBankSlot::nameChanged) != 0)
                 expectedName = e.name.trim();
+            const auto shown = view.getGrid().getCell(i)->name.trim();
+            if (nameOf(unitImage, model) != (shown.isEmpty() ? juce::String("EMPTY") : shown))
+                violation("location " + juce::String(i) + " is green and shows " + shown + " but the unit calls it " +
+                          nameOf(unitImage, model));
             if (expectedName.isNotEmpty() && nameOf(unitImage, model) != expectedName)
                 violation("location " + juce::String(i) + " is green but is called " + nameOf(unitImage, model) +
                           ", not " + expectedName);
@@ -312,6 +440,8 @@ void soakLibrarian(int seeds, int iterations, uint32_t firstSeed)
     {
         LibrarianSoak run(firstSeed + (uint32_t) s);
         const auto f = run.run(iterations);
+        total.edits += f.edits;
+        total.drops += f.drops;
         total.saves += f.saves;
         total.written += f.written;
         total.failed += f.failed;
@@ -322,9 +452,9 @@ void soakLibrarian(int seeds, int iterations, uint32_t firstSeed)
         EXPECT_EQ(f.violations, 0) << f.firstViolation;
     }
     std::printf(
-        "soak librarian seeds %d  saves %d  written %d  kept flagged %d  panel %d  openings %d  simulated %.0f s"
-        "  violations %d\n",
-        seeds, total.saves, total.written, total.failed, total.panelActions, total.reopenings,
+        "soak librarian seeds %d  edits %d  drops %d  saves %d  written %d  kept flagged %d  panel %d  openings %d"
+        "  simulated %.0f s  violations %d\n",
+        seeds, total.edits, total.drops, total.saves, total.written, total.failed, total.panelActions, total.reopenings,
         (double) total.simulatedMs / 1000.0, total.violations);
 }
 } // namespace

@@ -104,9 +104,10 @@ TEST_F(ManageKeys, TheGridMenuShowsTheTableWithKeysEnablesBySelectionAndPerforms
               juce::KeyPress(juce::KeyPress::backspaceKey).getTextDescription());
     EXPECT_EQ(findItem(items, CommandId::manageRename)->key, "F2");
     EXPECT_TRUE(findItem(items, CommandId::manageCut)->key.containsIgnoreCase("X"));
-    for (int id : {CommandId::manageClear, CommandId::manageRename, CommandId::manageLoad, CommandId::manageSelectAll})
+    for (int id : {CommandId::manageClear, CommandId::manageRename, CommandId::manageLoad, CommandId::manageSelectAll,
+                   CommandId::manageCut, CommandId::manageCopy, CommandId::managePaste, CommandId::manageRevert})
         EXPECT_TRUE(findItem(items, id)->enabled) << id;
-    for (int id : {CommandId::manageCut, CommandId::manageCopy, CommandId::managePaste, CommandId::manageExport})
+    for (int id : {CommandId::manageImport, CommandId::manageExport})
         EXPECT_FALSE(findItem(items, id)->enabled) << id << " is not built: never offered";
 
     EXPECT_TRUE(isClearedInView(view, 4)) << "the chosen Clear ran";
@@ -143,7 +144,8 @@ TEST_F(ManageKeys, KeysActOnlyWhenTheirConditionHoldsAndPassOnOtherwise)
         {juce::KeyPress(juce::KeyPress::deleteKey), {10}, true, 10},
         {juce::KeyPress(juce::KeyPress::backspaceKey), {11}, true, 11},
         {juce::KeyPress(juce::KeyPress::backspaceKey, juce::ModifierKeys(cmd), 0), {12}, false, -1},
-        {juce::KeyPress('c', juce::ModifierKeys(cmd), 0), {13}, false, -1},
+        {juce::KeyPress('c', juce::ModifierKeys(cmd), 0), {}, false, -1},
+        {juce::KeyPress('c', juce::ModifierKeys(cmd), 0), {13}, true, -1},
         {juce::KeyPress('z'), {14}, false, -1},
         {juce::KeyPress(juce::KeyPress::F2Key), {15, 16}, false, -1},
     };

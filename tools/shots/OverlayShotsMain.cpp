@@ -137,6 +137,39 @@ int main(int argc, char** argv)
         overlays.closeAll();
         settle();
 
+        // The Manage view after editing: locations 1 and 6 swapped by a
+        // plain drag, location 2 copied and pasted at 21.
+        {
+            AnsweringDialogs answers;
+            ScopedDialogLayer scope(answers);
+            OverlayOpening manage;
+            juce::StringArray numbers;
+            buildPresetLocationNames({}, "  ", numbers);
+            for (int i = 0; i < SimulatedUnit::presetCount; ++i)
+                manage.entries.add({numbers[i], unit.getPresetName(i), {}, i});
+            manage.currentIndex = -1;
+            overlays.show(OverlayId::bankManager, manage);
+            settle();
+            if (auto* view = overlays.get<BankManagerListContent>(OverlayId::bankManager))
+            {
+                auto& grid = view->getGrid();
+                grid.setCellSelected(0, true, true, false);
+                grid.dragIndices = {0};
+                grid.cellsDropped(grid.getCell(5), grid.getCell(0), grid.getCell(5)->dropKind({}), 0);
+                settle();
+                grid.setCellSelected(1, true, true, false);
+                view->copySelected(true);
+                settle();
+                grid.setCellSelected(20, true, true, false);
+                view->paste();
+                grid.setCellSelected(-1, false, true, true);
+                settle();
+            }
+            ok = writeShot(*window, folder, "overlay-manage-edited") && ok;
+            overlays.closeAll();
+            settle();
+        }
+
         // The Manage view after a Save of two renamed locations, the unit
         // keeping the first and storing something else for the second: one
         // green number, one red with its dot.

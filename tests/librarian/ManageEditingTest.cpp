@@ -1,0 +1,646 @@
+#include "../editor/GridRig.h"
+#include "../requests/RequestRig.h"
+#include "ManageDialogs.h"
+#include "librarian/BankManagerListContent.h"
+#include "midi/PresetImage.h"
+#include "midi/PresetTranslator.h"
+#include "midi/SysExFunctions.h"
+#include "model/Kr5GlobalConfiguration.h"
+#include "model/UiTextTable.h"
+#include "ui/CommandIds.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+namespace
+{
+constexpr int cmd = juce::ModifierKeys::commandModifier;
+constexpr int shift = juce::ModifierKeys::shiftModifier;
+constexpr int empty = -1;
+
+juce::String uiText(int id)
+{
+    UiTextTable texts;
+    texts.setKeyTable(uiTextKeys);
+    texts.setDefaultTextTable(uiTextEnglish);
+    juce::String s;
+    texts.getText(id, s);
+    return s;
+}
+
+juce::String normalised(const juce::String& name)
+{
+    return name.trim().isEmpty() ? juce::String("EMPTY") : name.trim();
+}
+
+// The Manage view over the simulated unit, fresh for each row of a table.
+struct EditRig
+{
+    EditRig()
+    {
+        rig.followUnitPresetChanges = true;
+        rig.connect();
+        texts.setKeyTable(uiTextKeys);
+        texts.setDefaultTextTable(uiTextEnglish);
+        view.texts = &texts;
+        view.setPresetManager(rig.manager.get());
+        view.midi = rig.engine.get();
+        view.settings = &settings;
+        settings.promptManagerLoad = false;
+        for (int i = 0; i < SimulatedUnit::presetCount; ++i)
+        {
+            entries.add(new PresetListEntry{juce::String(i + 1), rig.unit.getPresetName(i), {}, i});
+            pointers.add(entries.getLast());
+            originals.push_back(rig.unit.getPresetImage(i));
+        }
+        view.open(0, pointers, -1, false);
+        rig.clearSent();
+    }
+
+    ~EditRig() { view.setPresetManager(nullptr); }
+
+    ScrollableListCell& cell(int location) { return *view.getGrid().getCell(location); }
+
+    void select(const std::vector<int>& locations)
+    {
+        view.getGrid().setCellSelected(-1, false, true, false);
+        bool first = true;
+        for (auto l : locations)
+        {
+            view.getGrid().setCellSelected(l, true, first, false);
+            first = false;
+        }
+    }
+
+    void settle()
+    {
+        rig.tickUntil([this] { return rig.manager->isIdle() && view.queryState == BankManagerListContent::queryIdle; },
+                      5000);
+    }
+
+    bool key(int code, int modifiers = 0)
+    {
+        const bool used = view.keyPressed(juce::KeyPress(code, juce::ModifierKeys(modifiers), 0));
+        settle();
+        return used;
+    }
+
+    // A drag of these cells dropped on target with these modifiers held, as
+    // the grid reports it.
+    void drop(const std::vector<int>& sources, int target, int modifiers)
+    {
+        auto& grid = view.getGrid();
+        grid.dragIndices.clearQuick();
+        for (auto s : sources)
+            grid.dragIndices.add(s);
+        const juce::DragAndDropTarget::SourceDetails details(grid.dragDescription, &cell(sources.front()), {4, 4});
+        EXPECT_TRUE(cell(target).isInterestedInDragSource(details) || target == sources.front());
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys(modifiers);
+        cell(target).itemDropped(details);
+        juce::ModifierKeys::currentModifiers = {};
+        grid.dispatchPendingMessages();
+        settle();
+    }
+
+    int readsSent() const
+    {
+        int n = 0;
+        const juce::ScopedLock sl(rig.sentLock);
+        for (const auto& m : rig.sent)
+            n += functionOf(m) == SYSEX_PATCH_DUMP ? 1 : 0;
+        return n;
+    }
+
+    juce::MemoryBlock emptyImage()
+    {
+        PresetTranslator t;
+        EXPECT_TRUE(t.readSysEx(view.getEmptyPresetDump(), (uint8_t) rig.unit.getModel()));
+        return t.getSourceImage();
+    }
+
+    // Saves what is modified, then checks that every location of the unit
+    // holds what the view shows: the name of its cell and the content of the
+    // original location given in contents (its own when not given; empty: the
+    // empty preset).
+    void saveAndCompare(const std::map<int, int>& contents, const juce::String& row)
+    {
+        if (view.getBankImage().anyFlagged())
+        {
+            view.save();
+            ASSERT_TRUE(dialogs.answer(true)) << row;
+            rig.tickUntil(
+                [this] { return view.saveState == BankManagerListContent::saveIdle && rig.manager->isIdle(); }, 40000);
+        }
+        EXPECT_TRUE(view.getFailedLocations().isEmpty()) << row;
+        EXPECT_FALSE(view.getBankImage().anyFlagged()) << row;
+        const auto blank = emptyImage();
+        const uint8_t model = (uint8_t) rig.unit.getModel();
+        for (int i = 0; i < SimulatedUnit::presetCount; ++i)
+        {
+            EXPECT_EQ(normalised(rig.unit.getPresetName(i)), normalised(cell(i).name)) << row << ", location " << i;
+            const auto it = contents.find(i);
+            const int from = it == contents.end() ? i : it->second;
+            auto expected = from == empty ? blank : originals[(size_t) from];
+            const auto held = rig.unit.getPresetImage(i);
+            ASSERT_EQ(expected.getSize(), held.getSize()) << row << ", location " << i;
+            // A new name is the name's business, checked above.
+            const size_t nameStart = model >= kLaterModelFamily ? kLaterPresetNameOffset : kPresetNameOffset;
+            const size_t nameEnd = nameStart + (model >= kLaterModelFamily ? (size_t) kLaterPresetNameLength + 1
+                                                                           : (size_t) kPresetNameWords * 2);
+            for (size_t b = nameStart; b < nameEnd && b < held.getSize(); ++b)
+                ((uint8_t*) expected.getData())[b] = ((const uint8_t*) held.getData())[b];
+            EXPECT_TRUE(expected == held) << row << ", location " << i << " holds other content";
+        }
+    }
+
+    RequestRig rig;
+    ManageDialogs dialogs;
+    UiTextTable texts;
+    Kr5GlobalConfiguration settings{juce::File()};
+    BankManagerListContent view;
+    juce::OwnedArray<PresetListEntry> entries;
+    juce::Array<const PresetListEntry*> pointers;
+    std::vector<juce::MemoryBlock> originals;
+};
+
+bool markedModified(EditRig& r, int location)
+{
+    return r.cell(location).showMark && r.cell(location).numberColour == BankManagerListContent::failedNumberColour;
+}
+} // namespace
+
+// Each row edits a fresh view, then Save writes it and the unit is read back
+// against what the view showed.
+TEST(ManageEditing, CopyCutAndPasteAsTheViewShowsThemReachTheUnit)
+{
+    struct Row
+    {
+        const char* what;
+        std::function<void(EditRig&)> act;
+        juce::String message;              // the one box shown, empty for none
+        std::map<int, int> contents;       // location -> original content after Save
+        std::map<int, int32_t> flags;      // flags before Save
+        std::map<int, juce::String> names; // cell names before Save
+    };
+    const Row rows[] = {
+        {"copy two, paste at one",
+         [](EditRig& r)
+         {
+             r.select({2, 3});
+             ASSERT_TRUE(r.key('C', cmd));
+             r.select({10});
+             ASSERT_TRUE(r.key('V', cmd));
+         },
+         {},
+         {{10, 2}, {11, 3}},
+         {{2, 0}, {3, 0}, {10, PresetBankSlot::contentReplaced}, {11, PresetBankSlot::contentReplaced}},
+         {}},
+        {"cut one, paste elsewhere",
+         [](EditRig& r)
+         {
+             r.select({5});
+             ASSERT_TRUE(r.key('X', cmd));
+             EXPECT_TRUE(markedModified(r, 5));
+             EXPECT_TRUE(r.cell(5).name.isEmpty());
+             r.select({20});
+             ASSERT_TRUE(r.key('V', cmd));
+         },
+         {},
+         {{5, empty}, {20, 5}},
+         {{5, PresetBankSlot::cleared}, {20, PresetBankSlot::contentReplaced}},
+         {{5, ""}}},
+        {"a cleared location copied clears its target",
+         [](EditRig& r)
+         {
+             r.select({7});
+             ASSERT_TRUE(r.key(juce::KeyPress::deleteKey));
+             ASSERT_TRUE(r.key('C', cmd));
+             r.select({8});
+             ASSERT_TRUE(r.key('V', cmd));
+         },
+         {},
+         {{7, empty}, {8, empty}},
+         {{8, PresetBankSlot::cleared}},
+         {{8, ""}}},
+        {"a renamed location copied carries its new name",
+         [](EditRig& r)
+         {
+             r.view.getBankImage().getSlot(4)->name = "Fresh";
+             r.view.getBankImage().getSlot(4)->flags = PresetBankSlot::nameChanged;
+             r.cell(4).setTexts(r.cell(4).number, "Fresh");
+             r.select({4});
+             ASSERT_TRUE(r.key('C', cmd));
+             r.select({9});
+             ASSERT_TRUE(r.key('V', cmd));
+         },
+         {},
+         {{4, 4}, {9, 4}},
+         {{9, PresetBankSlot::contentReplaced | PresetBankSlot::nameChanged}},
+         {{4, "Fresh"}, {9, "Fresh"}}},
+        {"one item to many, OK",
+         [](EditRig& r)
+         {
+             r.select({1});
+             ASSERT_TRUE(r.key('C', cmd));
+             r.select({30, 31, 32, 33, 34});
+             ASSERT_TRUE(r.key('V', cmd));
+             ASSERT_TRUE(r.dialogs.answer(true));
+         },
+         uiText(56),
+         {{30, 1}, {31, 1}, {32, 1}, {33, 1}, {34, 1}},
+         {{30, PresetBankSlot::contentReplaced}, {34, PresetBankSlot::contentReplaced}},
+         {}},
+        {"one item to many, Cancel",
+         [](EditRig& r)
+         {
+             r.select({1});
+             ASSERT_TRUE(r.key('C', cmd));
+             r.select({30, 31, 32, 33, 34});
+             ASSERT_TRUE(r.key('V', cmd));
+             ASSERT_TRUE(r.dialogs.answer(false));
+         },
+         uiText(56),
+         {},
+         {{30, 0}, {34, 0}},
+         {}},
+        {"three items at the last but one location",
+         [](EditRig& r)
+         {
+             r.select({0, 1, 2});
+             ASSERT_TRUE(r.key('C', cmd));
+             r.select({126});
+             ASSERT_TRUE(r.key('V', cmd));
+         },
+         uiText(54),
+         {},
+         {{126, 0}, {127, 0}},
+         {}},
+        {"an empty clipboard",
+         [](EditRig& r)
+         {
+             r.select({6});
+             ASSERT_TRUE(r.key('V', cmd));
+         },
+         uiText(55),
+         {},
+         {{6, 0}},
+         {}},
+        {"two items onto two cells",
+         [](EditRig& r)
+         {
+             r.select({0, 1});
+             ASSERT_TRUE(r.key('C', cmd));
+             r.select({40, 41});
+             ASSERT_TRUE(r.key('V', cmd));
+         },
+         uiText(55),
+         {},
+         {{40, 0}, {41, 0}},
+         {}},
+    };
+    for (const auto& row : rows)
+    {
+        auto r = std::make_unique<EditRig>();
+        std::vector<juce::String> before;
+        for (int i = 0; i < SimulatedUnit::presetCount; ++i)
+            before.push_back(r->cell(i).name);
+        row.act(*r);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        const auto boxes = r->dialogs.boxes;
+        if (row.message.isEmpty())
+        {
+            EXPECT_TRUE(boxes.empty()) << row.what << ": " << boxes.front().message;
+        }
+        else
+        {
+            ASSERT_EQ(boxes.size(), 1u) << row.what;
+            EXPECT_EQ(boxes.front().message, row.message) << row.what;
+            EXPECT_EQ(boxes.front().title, uiText(45)) << row.what;
+        }
+        for (const auto& [l, f] : row.flags)
+        {
+            EXPECT_EQ(r->view.getBankImage().getFlags(l), f) << row.what << ", location " << l;
+            EXPECT_EQ(markedModified(*r, l), f != 0) << row.what << ", location " << l;
+        }
+        for (const auto& [to, from] : row.contents)
+        {
+            if (from != empty && row.names.count(to) == 0)
+            {
+                EXPECT_EQ(r->cell(to).name, before[(size_t) from]) << row.what << ", location " << to;
+            }
+        }
+        for (const auto& [l, name] : row.names)
+            EXPECT_EQ(r->cell(l).name, name) << row.what << ", location " << l;
+        r->dialogs.boxes.clear();
+        r->saveAndCompare(row.contents, row.what);
+    }
+}
+
+TEST(ManageEditing, DropsByModifierCopyMoveAndSwapAndRefuseWhatCannotLand)
+{
+    struct Row
+    {
+        const char* what;
+        std::vector<int> sources;
+        int target;
+        int modifiers;
+        juce::String message;
+        std::map<int, int> contents;
+    };
+    const Row rows[] = {
+        {"Shift copies", {0, 1}, 2, shift, {}, {{2, 0}, {3, 1}}},
+        {"Cmd moves over an overlapping range", {0, 1, 2}, 1, cmd, {}, {{0, empty}, {1, 0}, {2, 1}, {3, 2}}},
+        {"Cmd moves apart", {10, 12}, 50, cmd, {}, {{10, empty}, {12, empty}, {50, 10}, {51, 12}}},
+        {"a plain drag swaps", {0, 1}, 5, 0, {}, {{0, 5}, {1, 6}, {5, 0}, {6, 1}}},
+        {"Cmd+Shift swaps", {20}, 90, cmd | shift, {}, {{20, 90}, {90, 20}}},
+        {"a swap onto an overlapping range", {0, 1}, 1, 0, uiText(50), {}},
+        {"a move past the last location", {0, 1, 2}, 126, cmd, uiText(49), {}},
+        {"a copy past the last location", {3, 4}, 127, shift, uiText(49), {}},
+        {"onto its own sources", {3, 4}, 3, cmd, {}, {}},
+        {"three onto their first", {3, 4, 5}, 3, 0, {}, {}},
+    };
+    for (const auto& row : rows)
+    {
+        auto r = std::make_unique<EditRig>();
+        std::vector<juce::String> before;
+        for (int i = 0; i < SimulatedUnit::presetCount; ++i)
+            before.push_back(r->cell(i).name);
+        r->select(row.sources);
+        r->drop(row.sources, row.target, row.modifiers);
+
+        const auto boxes = r->dialogs.boxes;
+        if (row.message.isEmpty())
+        {
+            EXPECT_TRUE(boxes.empty()) << row.what;
+        }
+        else
+        {
+            ASSERT_EQ(boxes.size(), 1u) << row.what;
+            EXPECT_EQ(boxes.front().message, row.message) << row.what;
+        }
+        if (row.contents.empty())
+        {
+            EXPECT_FALSE(r->view.getBankImage().anyFlagged()) << row.what;
+            EXPECT_EQ(r->readsSent(), 0) << row.what << ": nothing to read for a drop that does nothing";
+        }
+        for (const auto& [to, from] : row.contents)
+        {
+            EXPECT_EQ(r->cell(to).name, from == empty ? juce::String() : before[(size_t) from])
+                << row.what << ", location " << to;
+            EXPECT_TRUE(markedModified(*r, to)) << row.what << ", location " << to;
+            EXPECT_EQ(r->view.getBankImage().getFlags(to),
+                      from == empty ? PresetBankSlot::cleared : PresetBankSlot::contentReplaced)
+                << row.what << ", location " << to;
+        }
+        r->dialogs.boxes.clear();
+        r->saveAndCompare(row.contents, row.what);
+    }
+}
+
+// A move that cannot land keeps its sources: the range is checked before
+// anything is taken from them, whoever calls the finishing step.
+TEST(ManageEditing, AMovePastTheEndLeavesItsSourcesIntact)
+{
+    EditRig r;
+    r.view.operationSources = {0, 1, 2};
+    r.view.dropTarget = 126;
+    r.view.queryRequested = true;
+    r.view.finishDropCopyOrMove(false);
+    ASSERT_EQ(r.dialogs.alerts(), juce::StringArray(uiText(49)));
+    for (int l : {0, 1, 2, 126, 127})
+    {
+        EXPECT_EQ(r.view.getBankImage().getFlags(l), 0) << l;
+        EXPECT_FALSE(r.cell(l).showMark) << l;
+        EXPECT_EQ(r.cell(l).name, r.view.getNamesAtOpen()[l]) << l;
+    }
+    EXPECT_FALSE(r.view.queryRequested);
+}
+
+TEST(ManageEditing, RevertRestoresTheNamesAtOpenOrThoseTheLastSaveConfirmed)
+{
+    EditRig r;
+    const auto numbers = r.view.getGrid().numberColour;
+    const auto nameAt3 = r.cell(3).name;
+
+    // All: nothing changed, nothing asked.
+    EXPECT_TRUE(r.key('Z', cmd | shift));
+    EXPECT_TRUE(r.dialogs.boxes.empty());
+
+    // Selected, modified or not.
+    r.select({3, 4});
+    ASSERT_TRUE(r.key(juce::KeyPress::deleteKey));
+    r.select({3, 4, 5});
+    ASSERT_TRUE(r.key('Z', cmd));
+    for (int l : {3, 4, 5})
+    {
+        EXPECT_EQ(r.view.getBankImage().getFlags(l), 0) << l;
+        EXPECT_EQ(r.cell(l).name, r.view.getNamesAtOpen()[l]) << l;
+        EXPECT_EQ(r.cell(l).numberColour, numbers) << l;
+        EXPECT_FALSE(r.cell(l).showMark) << l;
+        EXPECT_TRUE(r.view.getBankImage().getSlot(l)->dump.isEmpty()) << l;
+    }
+    EXPECT_EQ(r.cell(3).name, nameAt3);
+
+    // All: asks; Cancel keeps, OK reverts every cell.
+    r.select({7});
+    ASSERT_TRUE(r.key('X', cmd));
+    r.select({9});
+    ASSERT_TRUE(r.key('V', cmd));
+    ASSERT_TRUE(r.key('Z', cmd | shift));
+    EXPECT_EQ(r.dialogs.questions(), juce::StringArray(uiText(60)));
+    ASSERT_TRUE(r.dialogs.answer(false));
+    EXPECT_TRUE(r.view.getBankImage().anyFlagged());
+    ASSERT_TRUE(r.key('Z', cmd | shift));
+    ASSERT_TRUE(r.dialogs.answer(true));
+    EXPECT_FALSE(r.view.getBankImage().anyFlagged());
+    EXPECT_EQ(r.cell(7).name, r.view.getNamesAtOpen()[7]);
+    EXPECT_EQ(r.cell(9).name, r.view.getNamesAtOpen()[9]);
+    EXPECT_FALSE(r.cell(7).showMark || r.cell(9).showMark);
+    r.dialogs.boxes.clear();
+    r.saveAndCompare({}, "reverted");
+
+    // After a Save, the name that Save confirmed.
+    r.select({3});
+    r.view.getBankImage().getSlot(3)->name = "Saved";
+    r.view.getBankImage().getSlot(3)->flags = PresetBankSlot::nameChanged;
+    r.cell(3).setTexts(r.cell(3).number, "Saved");
+    r.saveAndCompare({}, "renamed and saved");
+    r.cell(3).setTexts(r.cell(3).number, "Other");
+    r.view.getBankImage().getSlot(3)->name = "Other";
+    r.view.getBankImage().getSlot(3)->flags = PresetBankSlot::nameChanged;
+    ASSERT_TRUE(r.key('Z', cmd));
+    EXPECT_EQ(r.cell(3).name, "Saved");
+    EXPECT_EQ(r.view.getBankImage().getSlot(3)->name, "Saved");
+}
+
+// A location renamed and saved, then copied: the copy carries the name the
+// unit now holds, not the one of the dump read before the rename.
+TEST(ManageEditing, AFreshlySavedNameTravelsWithItsCopy)
+{
+    EditRig r;
+    r.select({4});
+    r.cell(4).setTexts(r.cell(4).number, "Renamed");
+    r.view.getGrid().cellNameCommitted(&r.cell(4));
+    r.settle();
+    ASSERT_EQ(r.view.getBankImage().getFlags(4), PresetBankSlot::nameChanged);
+    r.saveAndCompare({}, "renamed");
+    ASSERT_EQ(r.rig.unit.getPresetName(4).trim(), "Renamed");
+
+    ASSERT_TRUE(r.key('C', cmd));
+    r.select({12});
+    ASSERT_TRUE(r.key('V', cmd));
+    EXPECT_EQ(r.cell(12).name, "Renamed");
+    r.saveAndCompare({{12, 4}}, "pasted");
+}
+
+TEST(ManageEditing, TheProgressBarCountsTheLocationsACopyReads)
+{
+    EditRig r;
+    // Slow answers, so the bar shows.
+    SimulatedUnit::FaultRule slow{SimulatedUnit::Fault::delay, SYSEX_PATCH_DUMP};
+    slow.delayMs = 400;
+    r.rig.unit.addFault(slow);
+    r.select({0, 1, 2});
+    ASSERT_TRUE(r.view.keyPressed(juce::KeyPress('C', juce::ModifierKeys(cmd), 0)));
+    juce::StringArray seen;
+    bool keysTried = false;
+    r.rig.tickUntil(
+        [&]
+        {
+            if (r.rig.overlay.visible)
+                seen.addIfNotAlreadyThere(r.rig.overlay.text);
+            // The working copy is the reader's until it ends.
+            if (! keysTried && r.view.queryState == BankManagerListContent::queryReading)
+            {
+                keysTried = true;
+                r.select({10});
+                EXPECT_FALSE(r.view.keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+                EXPECT_FALSE(r.view.keyPressed(juce::KeyPress('X', juce::ModifierKeys(cmd), 0)));
+                EXPECT_FALSE(r.view.getBankImage().anyFlagged());
+                r.select({0, 1, 2});
+            }
+            return r.view.queryState == BankManagerListContent::queryIdle && r.rig.manager->isIdle();
+        },
+        5000);
+    EXPECT_EQ(seen,
+              juce::StringArray({"Reading preset 1 of 3 from the unit...", "Reading preset 2 of 3 from the unit...",
+                                 "Reading preset 3 of 3 from the unit..."}));
+    EXPECT_TRUE(keysTried);
+    EXPECT_EQ(r.view.getClipboard().size(), 3);
+    EXPECT_EQ(r.rig.manager->getRequest(requestGetPresetData).progressText,
+              juce::String(QvsStateMachine::defaultProgressText))
+        << "other callers' reads say what they always say";
+}
+
+TEST(ManageEditing, CopyReadsOnlyWhatItDoesNotHoldAndTheClipboardOutlivesPastesButNotClose)
+{
+    EditRig r;
+    r.select({0, 1});
+    ASSERT_TRUE(r.key('C', cmd));
+    EXPECT_EQ(r.readsSent(), 2);
+    EXPECT_FALSE(r.rig.unit.isMuted());
+    ASSERT_EQ(r.view.getClipboard().size(), 2);
+    EXPECT_FALSE(r.view.getClipboard()[0]->dump.isEmpty());
+    r.rig.clearSent();
+    ASSERT_TRUE(r.key('C', cmd));
+    EXPECT_EQ(r.readsSent(), 0) << "the dumps are held";
+    r.select({50});
+    ASSERT_TRUE(r.key('V', cmd));
+    r.select({60});
+    ASSERT_TRUE(r.key('V', cmd));
+    EXPECT_EQ(r.view.getClipboard().size(), 2);
+    EXPECT_EQ(r.cell(61).name, r.cell(1).name);
+
+    // A copy of a null slot adds nothing; of a slot, all three parts.
+    juce::OwnedArray<PresetBankSlot> list;
+    BankManagerListContent::appendSlotCopy(list, nullptr);
+    EXPECT_TRUE(list.isEmpty());
+    PresetBankSlot slot{PresetBankSlot::nameChanged, "N", juce::MemoryBlock(4, true)};
+    BankManagerListContent::appendSlotCopy(list, &slot);
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0]->flags, PresetBankSlot::nameChanged);
+    EXPECT_EQ(list[0]->name, "N");
+    EXPECT_EQ(list[0]->dump.getSize(), 4u);
+
+    r.view.close();
+    ASSERT_TRUE(r.dialogs.answer(true)); // discard the changes
+    EXPECT_TRUE(r.view.getClipboard().isEmpty());
+    r.settle();
+}
+
+namespace
+{
+// The pixels of a cell as it draws itself, and where its name starts.
+struct CellPicture
+{
+    explicit CellPicture(ScrollableListCell& cell)
+        : image(cell.createComponentSnapshot(cell.getLocalBounds(), false, 1.0f)),
+          nameX(cell.markColumnWidth + (int) std::ceil(cell.numberFont.getStringWidthFloat(cell.number)))
+    {
+    }
+
+    int redPixels(int fromX, int toX) const
+    {
+        int n = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = fromX; x < toX && x < image.getWidth(); ++x)
+            {
+                const auto c = image.getPixelAt(x, y);
+                n += c.getAlpha() > 128 && c.getRed() > 200 && c.getGreen() < 130 && c.getBlue() < 130 ? 1 : 0;
+            }
+        return n;
+    }
+
+    juce::Image name(int width) const { return image.getClippedImage({nameX, 0, width, image.getHeight()}); }
+
+    juce::Image image;
+    int nameX;
+};
+
+bool samePixels(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                return false;
+    return true;
+}
+} // namespace
+
+TEST(ManageEditing, AfterASwapAndAPasteTheCellsDrawRedNumbersTheirDotsAndTheNamesTheyNowHold)
+{
+    EditRig r;
+    ASSERT_GT(r.cell(0).getWidth(), 40);
+    const int mark = r.cell(0).markColumnWidth;
+    ASSERT_GT(mark, 0);
+    const CellPicture before0(r.cell(0)), before1(r.cell(1)), before5(r.cell(5));
+
+    r.select({0});
+    r.drop({0}, 5, 0);
+    r.select({1});
+    ASSERT_TRUE(r.key('C', cmd));
+    r.select({20});
+    ASSERT_TRUE(r.key('V', cmd));
+    r.select({});
+    ASSERT_TRUE(r.dialogs.boxes.empty());
+
+    const CellPicture after0(r.cell(0)), after5(r.cell(5)), after20(r.cell(20)), after30(r.cell(30));
+    for (const auto* p : {&after0, &after5, &after20})
+    {
+        EXPECT_GT(p->redPixels(0, mark), 10) << "the modified dot";
+        EXPECT_GT(p->redPixels(mark, p->nameX), 5) << "the red number";
+    }
+    EXPECT_EQ(after30.redPixels(0, after30.image.getWidth()), 0) << "an untouched location";
+    EXPECT_EQ(before0.redPixels(0, before0.image.getWidth()), 0);
+
+    const int width = r.cell(0).getWidth() / 2;
+    EXPECT_TRUE(samePixels(after5.name(width), before0.name(width))) << "5 draws the name 0 had";
+    EXPECT_TRUE(samePixels(after0.name(width), before5.name(width))) << "0 draws the name 5 had";
+    EXPECT_TRUE(samePixels(after20.name(width), before1.name(width))) << "20 draws the pasted name";
+    EXPECT_FALSE(samePixels(after0.name(width), before0.name(width)));
+}
