@@ -13,6 +13,7 @@
 #include "Theme.h"
 #include "UpdateImages.h"
 #include "ManageImages.h"
+#include "BrowserImages.h"
 
 namespace
 {
@@ -42,6 +43,7 @@ const std::vector<ImageRow>& imageTable()
         addDialogImages(table);
         addExchangeImages(table);
         addManageImages(table);
+        addBrowserImages(table);
         return table;
     }();
     return rows;

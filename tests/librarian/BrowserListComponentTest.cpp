@@ -4,6 +4,7 @@
 #include "editor/PeerInput.h"
 #include "ui/CommandIds.h"
 #include "TestSupport.h"
+#include "../editor/GridRig.h"
 #include "app/RecordingDialogs.h"
 #include "librarian/BrowserChooserDlg.h"
 #include "librarian/BrowserListComponent.h"
@@ -336,26 +337,40 @@ TEST(BrowserListComponent, ClicksSelectAndTheContextMenuActsOnTheSelection)
     list.removeFromDesktop();
 }
 
-TEST(BrowserListComponent, TheBuiltInSkinGivesThePaneAndTheDialogTheirColours)
+TEST(BrowserListComponent, TheBuiltInSkinBuildsThePaneAndTheDialogWithEveryWidgetInItsBox)
 {
-    const auto root = juce::XmlDocument::parse(juce::File(KR5_SOURCE_DIR).getChildFile("resources/__components.xml"));
-    ASSERT_NE(root, nullptr);
+    const auto& skin = builtInSkin();
     BrowserListComponent pane;
     pane.backgroundColour = juce::Colours::red;
-    pane.applySkin(SkinValues::findSection(root.get(), "BrowserList"));
+    pane.buildFromSkin(&skin);
     EXPECT_EQ(pane.backgroundColour, juce::Colour(0xFF202226));
     EXPECT_EQ(pane.searchStripColour, juce::Colour(0xFF2A2D32));
     EXPECT_EQ(pane.searchStripHeight, 30);
+    EXPECT_EQ(pane.listBounds.getY(), 30) << "the cells start below the search strip";
+    EXPECT_EQ(pane.starImage.getWidth(), 16);
+    EXPECT_TRUE(pane.searchFieldImage.isValid());
+    EXPECT_NE(pane.searchClear.getNormalImage(), nullptr);
+    // Wider than designed, the field grows and its button keeps to the right edge.
+    pane.setSize(320, 400);
+    EXPECT_EQ(pane.searchClear.getRight(), 320 - 4);
+    EXPECT_LE(pane.searchField.getRight(), pane.searchClear.getX());
+    EXPECT_GT(pane.searchField.getWidth(), 200);
 
-    BrowserChooserDlg dialog;
-    dialog.boxBounds = {};
-    dialog.applySkin(SkinValues::findSection(root.get(), "BrowserDialog"));
+    BrowserChooserDlg dialog(&skin);
+    dialog.show(FirmwareInfo(), browserModeUserCabs, {}, true, false);
     EXPECT_EQ(dialog.getBounds(), juce::Rectangle<int>(0, 0, 1024, 646));
     EXPECT_EQ(dialog.boxBounds, juce::Rectangle<int>(261, 216, 502, 235));
     EXPECT_EQ(dialog.backgroundColour, juce::Colour(0x7F000000));
     EXPECT_EQ(dialog.boxColour, juce::Colour(0xFF2A2D32));
-    EXPECT_GE(dialog.btnClose.getRight(), dialog.btnCancel.getRight());
-    EXPECT_TRUE(dialog.boxBounds.contains(dialog.btnClose.getBounds()));
+    EXPECT_EQ(dialog.getNumChildComponents(), 11);
+    for (auto* child : dialog.getChildren())
+        EXPECT_TRUE(dialog.boxBounds.reduced(8).contains(child->getBounds())) << child->getName();
+    EXPECT_GE(dialog.btnClose->getRight(), dialog.btnCancel->getRight());
+    // The longest texts fit where they are shown.
+    for (auto* label : {dialog.labelTitle.get(), dialog.labelDescription.get()})
+        EXPECT_LE(label->getFont().getStringWidthFloat(label->getText()), (float) label->getWidth() - 6.0f)
+            << label->getText();
+    dialog.close();
 }
 
 TEST(BrowserListComponent, EitherThePaneOrItsScanDialogMayBeDestroyedFirst)
@@ -373,7 +388,7 @@ TEST(BrowserListComponent, EitherThePaneOrItsScanDialogMayBeDestroyedFirst)
         pane.setScanDialog(&dialog);
     }
     dialog.show();
-    dialog.btnCancel.triggerClick();
+    dialog.btnCancel->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_EQ(dialog.getResult(), BrowserChooserDlg::resultClosed);
 }
