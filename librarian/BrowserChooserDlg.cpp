@@ -288,6 +288,12 @@ void BrowserChooserDlg::startScan(const juce::StringArray& paths)
     worker.setOptions(paths, recursive, bankFiles);
     worker.startThread();
     startTimer(pollIntervalMs);
+    // The owner keeps the user off its controls until the outcome.
+    {
+        const juce::ScopedLock sl(resultLock);
+        result = resultScanning;
+    }
+    sendChangeMessage();
 }
 
 void BrowserChooserDlg::chooseFolder()

@@ -65,6 +65,7 @@ public:
     // What the 50 ms timer does; tests call it directly.
     void poll();
 
+    static constexpr int32_t resultScanning = 1;
     static constexpr int32_t resultAccepted = 2;
     static constexpr int32_t resultClosed = 3;
     static constexpr int pollIntervalMs = 50;
