@@ -423,6 +423,7 @@ void BrowserListComponent::sortEntries(int sortType)
             cells.add(
                 {e->runningIndex, false, e->favourite, juce::String(e->shownNumber).paddedLeft('0', digits) + "  "});
     scrollOffset = 0;
+    hoverCell = -1;
     repaint();
 }
 
@@ -654,17 +655,44 @@ void BrowserListComponent::mouseUp(const juce::MouseEvent& e)
     repaint();
 }
 
+void BrowserListComponent::mouseMove(const juce::MouseEvent& e)
+{
+    setHoverCell(cellAt(e.y));
+}
+
+void BrowserListComponent::mouseExit(const juce::MouseEvent&)
+{
+    setHoverCell(-1);
+}
+
+juce::Rectangle<int> BrowserListComponent::rowOf(int index) const
+{
+    return {0, listBounds.getY() + (index - scrollOffset) * cellHeight, getWidth(), cellHeight};
+}
+
+void BrowserListComponent::setHoverCell(int index)
+{
+    if (index == hoverCell)
+        return;
+    if (hoverCell >= 0)
+        repaint(rowOf(hoverCell));
+    hoverCell = index;
+    if (hoverCell >= 0)
+        repaint(rowOf(hoverCell));
+}
+
 void BrowserListComponent::mouseDoubleClick(const juce::MouseEvent& e)
 {
     if (cellAt(e.y) >= 0)
         auditionSelected();
 }
 
-void BrowserListComponent::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+void BrowserListComponent::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     const int rows = juce::jmax(1, (getHeight() - listBounds.getY()) / cellHeight);
     const int step = wheel.deltaY < 0 ? 3 : (wheel.deltaY > 0 ? -3 : 0);
     scrollOffset = juce::jlimit(0, juce::jmax(0, cells.size() - rows), scrollOffset + step);
+    hoverCell = cellAt(e.y);
     repaint();
 }
 
@@ -778,9 +806,9 @@ void BrowserListComponent::paint(juce::Graphics& g)
     {
         const auto& cell = cells.getReference(i);
         const juce::Rectangle<int> row(0, y, getWidth(), cellHeight);
-        if (cell.selected)
+        if (i == hoverCell || cell.selected)
         {
-            g.setColour(selectionColour);
+            g.setColour(i != hoverCell ? selectionColour : cell.selected ? overSelectedColour : overColour);
             g.fillRect(row);
         }
         g.setColour(numberColour);
@@ -913,6 +941,10 @@ void BrowserListComponent::readListLook(const juce::XmlElement& list, const Skin
         numberColour = juce::Colour(a.hexColour("numbersColor"));
     if (a.has("selectionColor"))
         selectionColour = juce::Colour(a.hexColour("selectionColor"));
+    if (a.has("mouseOverColor"))
+        overColour = juce::Colour(a.hexColour("mouseOverColor"));
+    if (a.has("overlappingColor"))
+        overSelectedColour = juce::Colour(a.hexColour("overlappingColor"));
     if (a.has("imageLike"))
         starImage = a.image("imageLike");
 }

@@ -115,6 +115,8 @@ public:
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
+    void mouseMove(const juce::MouseEvent& e) override;
+    void mouseExit(const juce::MouseEvent& e) override;
     void mouseDoubleClick(const juce::MouseEvent& e) override;
     void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
 
@@ -153,6 +155,8 @@ public:
     juce::Colour numberColour{0xFFA3A8B0};
     juce::Colour nameColour{0xFFE8E9EB};
     juce::Colour selectionColour{0xFF33373D};
+    juce::Colour overColour{0xFF2A2D32}, overSelectedColour{0xFF3B3F46};
+    int hoverCell = -1;
     juce::Image starImage;
 
     // The field says when it is taken up for editing: the clear button
@@ -184,6 +188,8 @@ private:
     void refuseGridDrop();
     void moveSelection(int delta);
     void readListLook(const juce::XmlElement& list, const SkinManager& skin);
+    void setHoverCell(int index);
+    juce::Rectangle<int> rowOf(int index) const;
     // How far the pane is wider than the skin's design.
     int widthBeyondDesign() const;
     int anchorCell = -1;

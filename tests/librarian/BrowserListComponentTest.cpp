@@ -392,3 +392,39 @@ TEST(BrowserListComponent, EitherThePaneOrItsScanDialogMayBeDestroyedFirst)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_EQ(dialog.getResult(), BrowserChooserDlg::resultClosed);
 }
+
+TEST(BrowserListComponent, TheRowUnderThePointerTakesTheSkinsOverColoursAndLosesThemWhenThePointerLeaves)
+{
+    BrowserListComponent list;
+    list.buildFromSkin(&builtInSkin());
+    for (int i = 1; i <= 5; ++i)
+        add(list, juce::String(i), i);
+    list.sortEntries(BrowserListComponent::unsorted);
+    list.cells.getReference(3).selected = true;
+    list.setBounds(0, 0, 200, 300);
+    list.addToDesktop(0);
+    list.setVisible(true);
+    auto* peer = list.getPeer();
+    ASSERT_NE(peer, nullptr);
+    auto moveTo = [&](int y)
+    {
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse,
+                               peer->globalToLocal(list.localPointToGlobal(juce::Point<int>(150, y)).toFloat()),
+                               juce::ModifierKeys(), juce::MouseInputSource::defaultPressure,
+                               juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+        PeerInput::pump();
+    };
+    const auto rowY = [&](int row) { return list.listBounds.getY() + row * list.cellHeight + list.cellHeight / 2; };
+    const auto colourAt = [&](int row)
+    { return list.createComponentSnapshot(list.getLocalBounds(), false).getPixelAt(150, rowY(row)); };
+
+    moveTo(rowY(1));
+    EXPECT_EQ(colourAt(1), juce::Colour(0xFF2A2D32)) << "over";
+    EXPECT_EQ(colourAt(3), juce::Colour(0xFF33373D)) << "selected";
+    moveTo(rowY(3));
+    EXPECT_EQ(colourAt(3), juce::Colour(0xFF3B3F46)) << "over a selected row";
+    EXPECT_EQ(colourAt(1), list.backgroundColour);
+    moveTo(10);
+    EXPECT_EQ(colourAt(3), juce::Colour(0xFF33373D)) << "in the search strip no row is under the pointer";
+    list.removeFromDesktop();
+}
