@@ -34,7 +34,7 @@ template <typename T> OverlayFactory plain(OverlayId id)
 }
 
 // An overlay built by hand takes its look from this section of the loaded skin.
-const juce::XmlElement* skinSection(const OverlayContext& c, const char* name)
+[[maybe_unused]] const juce::XmlElement* skinSection(const OverlayContext& c, const char* name)
 {
     return c.skin != nullptr ? SkinValues::findSection(c.skin->getSkinRoot(), name) : nullptr;
 }
@@ -77,7 +77,7 @@ void registerAppOverlays()
                                o->texts = c.texts;
                                o->settings = c.settings;
                                o->midi = c.midi;
-                               o->getBrowserList().applySkin(skinSection(c, "BrowserList"));
+                               o->getBrowserList().buildFromSkin(c.skin);
                                return o;
                            });
     manager.connect = [](OverlayHost& host)
@@ -91,10 +91,9 @@ void registerAppOverlays()
     table.push_back(factory(OverlayId::browserChooser,
                             [](const OverlayContext& c)
                             {
-                                auto o = std::make_unique<BrowserChooserDlg>();
+                                auto o = std::make_unique<BrowserChooserDlg>(c.skin);
                                 o->texts = c.texts;
                                 o->configuration = c.settings;
-                                o->applySkin(skinSection(c, "BrowserDialog"));
                                 return o;
                             }));
 

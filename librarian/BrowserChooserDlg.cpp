@@ -3,56 +3,178 @@
 #include "model/Kr5GlobalConfiguration.h"
 #include "model/UiTextTable.h"
 #include "skin/SkinValues.h"
+#include "skin/SkinManager.h"
+#include "skin/WidgetAttributes.h"
 #include "ui/DialogLayer.h"
+#include "widgets/SkinWidgetBuilder.h"
 
 namespace
 {
+// The look the dialog takes for a widget its skin lacks: the built-in skin's.
+const char* const builtInSection = R"(<BrowserDialog>
+  <Widget name="labelTitle" bounds="277,226,470,26" font="_sb.stf" fontSize="20" fontColor="FFE8E9EB"
+          textJustify="33" minHorzScale="1"/>
+  <Widget name="labelDescription" bounds="277,254,470,20" font="_s.stf" fontSize="13" fontColor="FFA3A8B0"
+          textJustify="33" minHorzScale="1"/>
+  <Widget name="labelDirectory" bounds="277,276,470,20" font="_s.stf" fontSize="13" fontColor="FFE8E9EB"
+          textJustify="33"/>
+  <Widget name="checkRecursive" bounds="277,304,40,24" font="_s.stf" fontSize="13" fontColor="FFE8E9EB"
+          focusedOutlineColor="FFFFBC00"/>
+  <Widget name="checkBankFiles" bounds="277,330,40,24" font="_s.stf" fontSize="13" fontColor="FFE8E9EB"
+          focusedOutlineColor="FFFFBC00"/>
+  <Widget name="swatchProgress" bounds="277,362,470,1" backgroundColor="FF3B3F46"/>
+  <Widget name="progressLabel" bounds="277,368,470,20" font="_s.stf" fontSize="13" fontColor="FFE8E9EB"
+          textJustify="33" minHorzScale="1"/>
+  <Widget name="progressBar" positionX="277" positionY="390" width="470" height="18" foregroundColor="FFFFBC00"
+          backgroundColor="FF131417"/>
+</BrowserDialog>)";
+
+// The three buttons share one look.
+juce::String builtInButton(const char* name, int x, int width, const char* label)
+{
+    return juce::String("<Widget name=\"") + name + "\" positionX=\"" + juce::String(x) +
+           "\" positionY=\"415\" width=\"" + juce::String(width) + "\" height=\"26\" labelText=\"" + label +
+           "\" alphaEnabled=\"1.0\" alphaDisabled=\"0.4\" useAlpha=\"true\" buttonCornerSize=\"3\" "
+           "borderThickness=\"1\" borderNormalColor=\"FF3B3F46\" borderOverColor=\"FFA3A8B0\" "
+           "borderDownColor=\"FF3B3F46\" fillNormalColor1=\"FF2A2D32\" fillOverColor1=\"FF33373D\" "
+           "fillDownColor1=\"FF131417\" labelNormalColor=\"FFE8E9EB\" labelOverColor=\"FFFFBC00\" "
+           "labelDownColor=\"FFFFBC00\" labelFont=\"_s.stf\" labelFontSize=\"13\" labelJustify=\"36\" "
+           "useFocusRect=\"true\"/>";
+}
+
+std::unique_ptr<juce::XmlElement> builtInWidgets()
+{
+    auto section = juce::parseXML(builtInSection);
+    section->addChildElement(juce::parseXML(builtInButton("btnBrowse", 277, 128, "Choose Folder")).release());
+    section->addChildElement(juce::parseXML(builtInButton("btnCancel", 547, 96, "Cancel")).release());
+    section->addChildElement(juce::parseXML(builtInButton("btnClose", 651, 96, "OK")).release());
+    return section;
+}
+
 const juce::Colour textColour(0xFFE8E9EB);
 const juce::Colour captionColour(0xFFA3A8B0);
-const juce::Colour lineColour(0xFF3B3F46);
 const juce::Colour accentColour(0xFFFFBC00);
-const juce::Colour wellColour(0xFF131417);
 
-void styleLabel(juce::Label& label, float height, bool bold, juce::Colour colour)
+// The bar's text shows on the well and on the fill alike.
+struct ScanProgressBar : QVSProgressBar
 {
-    label.setFont(juce::Font(height, bold ? juce::Font::bold : juce::Font::plain));
-    label.setColour(juce::Label::textColourId, colour);
-    label.setJustificationType(juce::Justification::centredLeft);
-    label.setMinimumHorizontalScale(1.0f);
+    void paint(juce::Graphics& g) override
+    {
+        const auto bar = getLocalBounds().toFloat();
+        g.setColour(findColour(backgroundColourId));
+        g.fillRoundedRectangle(bar, 3.0f);
+        const auto fill = findColour(foregroundColourId);
+        if (progressValue > 0.0)
+        {
+            g.setColour(fill);
+            g.fillRoundedRectangle(bar.withWidth(bar.getWidth() * (float) juce::jlimit(0.0, 1.0, progressValue)), 3.0f);
+        }
+        g.setColour(progressValue > 0.0 ? findColour(backgroundColourId).withAlpha(1.0f) : textColour);
+        g.setFont(juce::Font(13.0f));
+        g.drawFittedText(text, getLocalBounds().reduced(6, 0), juce::Justification::centred, 1, 1.0f);
+    }
+
+    juce::String text;
+};
+
+const juce::XmlElement* widgetOf(const juce::XmlElement* section, const juce::XmlElement& builtIn, const char* name)
+{
+    if (const auto* own = SkinValues::findWidget(section, name))
+        return own;
+    return SkinValues::findWidget(&builtIn, name);
 }
 } // namespace
 
-BrowserChooserDlg::BrowserChooserDlg()
+BrowserChooserDlg::BrowserChooserDlg(const SkinManager* skin)
 {
     setVisible(false);
     setWantsKeyboardFocus(false);
     setFocusContainerType(FocusContainerType::keyboardFocusContainer);
     setBounds(0, 0, 1024, 646);
+    buildFromSkin(skin);
+}
 
-    styleLabel(labelTitle, 20.0f, true, textColour);
-    styleLabel(labelDescription, 13.0f, false, captionColour);
-    styleLabel(labelDirectory, 13.0f, false, textColour);
-    styleLabel(progressLabel, 13.0f, false, textColour);
-    for (auto* l : {&labelTitle, &labelDescription, &labelDirectory, &progressLabel})
+void BrowserChooserDlg::removeWidgets()
+{
+    for (auto* b : {btnBrowse.get(), btnCancel.get(), btnClose.get()})
+        if (b != nullptr)
+            b->removeChangeListener(this);
+    for (auto* c : {checkRecursive.get(), checkBankFiles.get()})
+        if (c != nullptr)
+            c->removeListener(this);
+    removeAllChildren();
+}
+
+void BrowserChooserDlg::buildFromSkin(const SkinManager* skin)
+{
+    const auto* section = skin != nullptr ? SkinValues::findSection(skin->getSkinRoot(), "BrowserDialog") : nullptr;
+    if (section != nullptr)
+    {
+        const WidgetAttributes a(*section);
+        // The key's spelling is the skin format's own.
+        const auto own = a.rectangle("backgroudBounds");
+        if (! own.isEmpty())
+            setBounds(own);
+        if (a.has("backgroundColor"))
+            backgroundColour = juce::Colour(a.colour("backgroundColor"));
+        const auto box = a.rectangle("dlgBounds");
+        if (! box.isEmpty())
+            boxBounds = box;
+        if (a.has("dlgColor"))
+            boxColour = juce::Colour(a.colour("dlgColor"));
+    }
+
+    const auto builtIn = builtInWidgets();
+    SkinManager none;
+    const SkinWidgetBuilder build(skin != nullptr ? *skin : none);
+    auto widget = [&](const char* name) { return widgetOf(section, *builtIn, name); };
+
+    removeWidgets();
+    labelTitle = build.createLabel(widget("labelTitle"), "labelTitle");
+    labelDescription = build.createLabel(widget("labelDescription"), "labelDescription");
+    labelDirectory = build.createLabel(widget("labelDirectory"), "labelDirectory");
+    labelDirectory->setMinimumHorizontalScale(1.0f);
+    swatchProgress = build.createLabel(widget("swatchProgress"), "swatchProgress");
+    progressLabel = build.createLabel(widget("progressLabel"), "progressLabel");
+    for (auto* l :
+         {labelTitle.get(), labelDescription.get(), labelDirectory.get(), swatchProgress.get(), progressLabel.get()})
+    {
+        l->setInterceptsMouseClicks(false, false);
         addAndMakeVisible(*l);
-    for (auto* b : {&btnBrowse, &btnCancel, &btnClose})
+    }
+
+    btnBrowse = build.createPaintedButton(widget("btnBrowse"));
+    btnCancel = build.createPaintedButton(widget("btnCancel"));
+    btnClose = build.createPaintedButton(widget("btnClose"));
+    for (auto* b : {btnBrowse.get(), btnCancel.get(), btnClose.get()})
     {
         addAndMakeVisible(*b);
-        b->addListener(this);
+        b->addChangeListener(this);
     }
-    for (auto* c : {&checkRecursive, &checkBankFiles})
+
     {
-        c->fontSize = 13;
-        c->font = juce::Font(13.0f);
-        c->setColour(juce::ToggleButton::textColourId, textColour);
+        const WidgetAttributes a(*widget("progressBar"));
+        auto bar = std::make_unique<ScanProgressBar>();
+        bar->setColour(juce::ProgressBar::foregroundColourId, juce::Colour(a.colour("foregroundColor")));
+        bar->setColour(juce::ProgressBar::backgroundColourId, juce::Colour(a.colour("backgroundColor")));
+        bar->setPercentageDisplay(false);
+        bar->setBounds(a.placement());
+        progressBar = std::move(bar);
+        addAndMakeVisible(*progressBar);
+    }
+
+    checkRecursive = build.createCheckBox(widget("checkRecursive"));
+    checkBankFiles = build.createCheckBox(widget("checkBankFiles"));
+    for (auto* c : {checkRecursive.get(), checkBankFiles.get()})
+    {
         c->setColour(juce::ToggleButton::tickColourId, accentColour);
         c->setColour(juce::ToggleButton::tickDisabledColourId, captionColour);
         addAndMakeVisible(*c);
         c->addListener(this);
     }
-    checkRecursive.setToggleState(true, juce::dontSendNotification);
-    checkBankFiles.setToggleState(true, juce::dontSendNotification);
-    resized();
+    checkRecursive->setToggleState(recursive, juce::dontSendNotification);
+    checkBankFiles->setToggleState(bankFiles, juce::dontSendNotification);
+    repaint();
 }
 
 BrowserChooserDlg::~BrowserChooserDlg()
@@ -101,27 +223,28 @@ void BrowserChooserDlg::show(const FirmwareInfo& newIdentity, int32_t newMode, c
     append = newAppend;
 
     const bool cabs = mode == browserModeUserCabs;
-    labelTitle.setText(cabs ? text(94, "BROWSE FOR CABS") : text(92, "BROWSE FOR PRESETS"), juce::dontSendNotification);
-    labelDescription.setText(cabs ? text(95, "Choose a directory. KR5-Edit will automatically scan it for User Cabs.")
-                                  : text(93, "Choose a directory. KR5-Edit will automatically scan it for Presets."),
-                             juce::dontSendNotification);
+    labelTitle->setText(cabs ? text(94, "BROWSE FOR CABS") : text(92, "BROWSE FOR PRESETS"),
+                        juce::dontSendNotification);
+    labelDescription->setText(cabs ? text(95, "Choose a directory. KR5-Edit will automatically scan it for User Cabs.")
+                                   : text(93, "Choose a directory. KR5-Edit will automatically scan it for Presets."),
+                              juce::dontSendNotification);
     const auto recursiveText = text(96, "Include sub-folders when scanning");
     const auto bankText = text(97, "Include bank files when scanning");
-    if (checkRecursive.getButtonText() != recursiveText)
-        checkRecursive.setButtonText(recursiveText);
-    if (checkBankFiles.getButtonText() != bankText)
-        checkBankFiles.setButtonText(bankText);
-    checkRecursive.fitWidthToText();
-    checkBankFiles.fitWidthToText();
-    checkRecursive.setToggleState(recursive, juce::dontSendNotification);
-    checkBankFiles.setToggleState(bankFiles, juce::dontSendNotification);
+    if (checkRecursive->getButtonText() != recursiveText)
+        checkRecursive->setButtonText(recursiveText);
+    if (checkBankFiles->getButtonText() != bankText)
+        checkBankFiles->setButtonText(bankText);
+    checkRecursive->fitWidthToText();
+    checkBankFiles->fitWidthToText();
+    checkRecursive->setToggleState(recursive, juce::dontSendNotification);
+    checkBankFiles->setToggleState(bankFiles, juce::dontSendNotification);
 
     if (worker.isThreadRunning())
         return;
 
     worker.setMode(mode);
     worker.setIdentity(identity);
-    progressLabel.setText({}, juce::dontSendNotification);
+    progressLabel->setText({}, juce::dontSendNotification);
     setProgressValue(0.0);
     setBarText({});
 
@@ -129,17 +252,17 @@ void BrowserChooserDlg::show(const FirmwareInfo& newIdentity, int32_t newMode, c
     if (! paths.isEmpty())
     {
         startScan(paths);
-        target = &btnCancel;
+        target = btnCancel.get();
     }
     else
     {
-        labelDirectory.setText({}, juce::dontSendNotification);
-        btnBrowse.setEnabled(true);
-        btnCancel.setEnabled(true);
-        btnClose.setEnabled(false);
-        checkRecursive.setEnabled(true);
-        checkBankFiles.setEnabled(true);
-        target = &btnBrowse;
+        labelDirectory->setText({}, juce::dontSendNotification);
+        btnBrowse->setEnabled(true);
+        btnCancel->setEnabled(true);
+        btnClose->setEnabled(false);
+        checkRecursive->setEnabled(true);
+        checkBankFiles->setEnabled(true);
+        target = btnBrowse.get();
     }
     setVisible(true);
     setWantsKeyboardFocus(true);
@@ -155,16 +278,22 @@ void BrowserChooserDlg::startScan(const juce::StringArray& paths)
     if (worker.isThreadRunning() || paths.isEmpty())
         return;
     cancelled = false;
-    labelDirectory.setText(paths[0], juce::dontSendNotification);
+    labelDirectory->setText(paths[0], juce::dontSendNotification);
     setBarText("Scanning...");
-    btnBrowse.setEnabled(false);
-    btnClose.setEnabled(false);
-    checkRecursive.setEnabled(false);
-    checkBankFiles.setEnabled(false);
-    btnCancel.setEnabled(true);
+    btnBrowse->setEnabled(false);
+    btnClose->setEnabled(false);
+    checkRecursive->setEnabled(false);
+    checkBankFiles->setEnabled(false);
+    btnCancel->setEnabled(true);
     worker.setOptions(paths, recursive, bankFiles);
     worker.startThread();
     startTimer(pollIntervalMs);
+    // The owner keeps the user off its controls until the outcome.
+    {
+        const juce::ScopedLock sl(resultLock);
+        result = resultScanning;
+    }
+    sendChangeMessage();
 }
 
 void BrowserChooserDlg::chooseFolder()
@@ -184,7 +313,7 @@ void BrowserChooserDlg::chooseFolder()
                                        return;
                                    if (self->configuration != nullptr)
                                        self->configuration->mruDirImport = chosen.getFullPathName();
-                                   self->btnCancel.grabKeyboardFocus();
+                                   self->btnCancel->grabKeyboardFocus();
                                    self->clearEntries();
                                    self->startScan({chosen.getFullPathName()});
                                });
@@ -213,7 +342,7 @@ void BrowserChooserDlg::poll()
                 setBarText(current);
         }
         if (! discardWhenEnded)
-            progressLabel.setText(countText, juce::dontSendNotification);
+            progressLabel->setText(countText, juce::dontSendNotification);
         return;
     }
 
@@ -223,14 +352,14 @@ void BrowserChooserDlg::poll()
         reapStoppedScan();
         return;
     }
-    progressLabel.setText(countText, juce::dontSendNotification);
+    progressLabel->setText(countText, juce::dontSendNotification);
     setProgressValue(0.0);
     setBarText(cancelled ? "Scan Canceled." : "Scan Complete.");
-    for (juce::Component* c :
-         std::initializer_list<juce::Component*>{&btnBrowse, &btnCancel, &btnClose, &checkRecursive, &checkBankFiles})
+    for (juce::Component* c : std::initializer_list<juce::Component*>{btnBrowse.get(), btnCancel.get(), btnClose.get(),
+                                                                      checkRecursive.get(), checkBankFiles.get()})
         c->setEnabled(true);
     if (isShowing())
-        btnClose.grabKeyboardFocus();
+        btnClose->grabKeyboardFocus();
     worker.takeEntries(held);
     worker.clearCurrentFileText();
 }
@@ -243,7 +372,7 @@ void BrowserChooserDlg::cancel()
         // file, and the timer shows the end when it has come.
         worker.signalThreadShouldExit();
         cancelled = true;
-        btnCancel.setEnabled(false);
+        btnCancel->setEnabled(false);
         setBarText("Cancelling...");
         return;
     }
@@ -306,18 +435,30 @@ void BrowserChooserDlg::takeEntries(juce::OwnedArray<BrowserEntry>& out)
     held.clear(false);
 }
 
+void BrowserChooserDlg::changeListenerCallback(juce::ChangeBroadcaster* source)
+{
+    auto* button = dynamic_cast<QVSPaintedButton*>(source);
+    if (button == nullptr || ! button->isEnabled())
+        return;
+    {
+        const juce::ScopedLock sl(button->eventLock);
+        if (button->eventCode != QVSEffectParam::eventClicked)
+            return;
+    }
+    if (button == btnBrowse.get())
+        chooseFolder();
+    else if (button == btnCancel.get())
+        cancel();
+    else if (button == btnClose.get())
+        accept();
+}
+
 void BrowserChooserDlg::buttonClicked(juce::Button* button)
 {
-    if (button == &btnBrowse)
-        chooseFolder();
-    else if (button == &btnCancel)
-        cancel();
-    else if (button == &btnClose)
-        accept();
-    else if (button == &checkRecursive)
-        recursive = checkRecursive.getToggleState();
-    else if (button == &checkBankFiles)
-        bankFiles = checkBankFiles.getToggleState();
+    if (button == checkRecursive.get())
+        recursive = checkRecursive->getToggleState();
+    else if (button == checkBankFiles.get())
+        bankFiles = checkBankFiles->getToggleState();
 }
 
 bool BrowserChooserDlg::keyPressed(const juce::KeyPress& key)
@@ -333,11 +474,11 @@ bool BrowserChooserDlg::keyPressed(const juce::KeyPress& key)
 juce::Component* BrowserChooserDlg::focusTarget()
 {
     const bool idle = ! worker.isThreadRunning();
-    if (idle && btnClose.isEnabled())
-        return &btnClose;
-    if (idle && btnBrowse.isEnabled())
-        return &btnBrowse;
-    return &btnCancel;
+    if (idle && btnClose->isEnabled())
+        return btnClose.get();
+    if (idle && btnBrowse->isEnabled())
+        return btnBrowse.get();
+    return btnCancel.get();
 }
 
 void BrowserChooserDlg::focusGained(FocusChangeType)
@@ -351,78 +492,29 @@ void BrowserChooserDlg::paint(juce::Graphics& g)
     g.fillAll(backgroundColour);
     g.setColour(boxColour);
     g.fillRoundedRectangle(boxBounds.toFloat(), 6.0f);
-    g.setColour(lineColour);
+    g.setColour(juce::Colour(0xFF3B3F46));
     g.drawRoundedRectangle(boxBounds.toFloat().reduced(0.5f), 6.0f, 1.0f);
-    // The rule above the progress line.
-    g.fillRect(boxBounds.getX() + 16, boxBounds.getY() + 146, boxBounds.getWidth() - 32, 1);
-
-    const auto bar = progressBounds.toFloat();
-    g.setColour(wellColour);
-    g.fillRoundedRectangle(bar, 3.0f);
-    if (progressValue > 0.0)
-    {
-        g.setColour(accentColour);
-        g.fillRoundedRectangle(bar.withWidth(bar.getWidth() * (float) juce::jlimit(0.0, 1.0, progressValue)), 3.0f);
-    }
-    g.setColour(progressValue > 0.0 ? wellColour : textColour);
-    g.setFont(juce::Font(13.0f));
-    g.drawFittedText(progressText, progressBounds.reduced(6, 0), juce::Justification::centred, 1, 1.0f);
-}
-
-void BrowserChooserDlg::resized()
-{
-    const auto b = boxBounds;
-    const int x = b.getX() + 16;
-    const int w = b.getWidth() - 32;
-    labelTitle.setBounds(x, b.getY() + 10, w, 26);
-    labelDescription.setBounds(x, b.getY() + 38, w, 20);
-    labelDirectory.setBounds(x, b.getY() + 60, w, 20);
-    checkRecursive.setBounds(x, b.getY() + 88, juce::jmax(checkRecursive.getWidth(), 40), 24);
-    checkBankFiles.setBounds(x, b.getY() + 114, juce::jmax(checkBankFiles.getWidth(), 40), 24);
-    progressLabel.setBounds(x, b.getY() + 152, w, 20);
-    progressBounds = {x, b.getY() + 174, w, 18};
-    const int buttonY = b.getBottom() - 36;
-    btnBrowse.setBounds(x, buttonY, 128, 26);
-    btnClose.setBounds(b.getRight() - 16 - 96, buttonY, 96, 26);
-    btnCancel.setBounds(btnClose.getX() - 8 - 96, buttonY, 96, 26);
 }
 
 void BrowserChooserDlg::setBarText(const juce::String& newText)
 {
-    if (progressText == newText)
-        return;
     progressText = newText;
-    repaint(progressBounds);
+    auto* bar = static_cast<ScanProgressBar*>(progressBar.get());
+    if (bar->text == newText)
+        return;
+    bar->text = newText;
+    bar->repaint();
 }
 
 void BrowserChooserDlg::setProgressValue(double value)
 {
-    if (progressValue == value)
+    if (progressBar->progressValue == value)
         return;
-    progressValue = value;
-    repaint(progressBounds);
+    progressBar->progressValue = value;
+    progressBar->repaint();
 }
 
 void BrowserChooserDlg::applyScale(bool apply)
 {
     applyScaleToDialog(*this, apply);
-}
-
-void BrowserChooserDlg::applySkin(const juce::XmlElement* section)
-{
-    if (section == nullptr)
-        return;
-    // The key's spelling is the skin format's own.
-    const auto own = SkinValues::toRectangle(SkinValues::text(*section, "backgroudBounds"));
-    if (! own.isEmpty())
-        setBounds(own);
-    if (section->hasAttribute("backgroundColor"))
-        backgroundColour = SkinValues::toColour(SkinValues::text(*section, "backgroundColor"));
-    const auto box = SkinValues::toRectangle(SkinValues::text(*section, "dlgBounds"));
-    if (! box.isEmpty())
-        boxBounds = box;
-    if (section->hasAttribute("dlgColor"))
-        boxColour = SkinValues::toColour(SkinValues::text(*section, "dlgColor"));
-    resized();
-    repaint();
 }

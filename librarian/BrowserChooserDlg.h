@@ -3,14 +3,19 @@
 #include "librarian/BrowserWorkerThread.h"
 #include "ui/Overlay.h"
 #include "widgets/QVSCheckBox.h"
+#include "widgets/QVSLabelComponent.h"
+#include "widgets/QVSPaintedButton.h"
+#include "widgets/QVSProgressBar.h"
 #include "widgets/QVSResizableComponent.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <memory>
 
 class Kr5GlobalConfiguration;
+class SkinManager;
 class UiTextTable;
 
 // The folder-scan dialog of the file browser: it takes paths (or lets the
@@ -19,13 +24,20 @@ class UiTextTable;
 class BrowserChooserDlg : public juce::Component,
                           public Overlay,
                           public QVSResizableComponent,
+                          public juce::ChangeListener,
                           public juce::ChangeBroadcaster,
                           public juce::Button::Listener,
                           private juce::Timer
 {
 public:
-    BrowserChooserDlg();
+    // Without a skin (or a section, or one of its widgets) the widgets take
+    // the built-in look.
+    explicit BrowserChooserDlg(const SkinManager* skin = nullptr);
     ~BrowserChooserDlg() override;
+
+    // Its bounds, backdrop, box and eleven widgets from the section
+    // "BrowserDialog"; made before the dialog is first shown.
+    void buildFromSkin(const SkinManager* skin);
 
     void show(const FirmwareInfo& identity, int32_t mode, const juce::StringArray& paths, bool recursive, bool append);
     // Opens it waiting for Choose Folder, with the last identity and mode.
@@ -53,18 +65,17 @@ public:
     // What the 50 ms timer does; tests call it directly.
     void poll();
 
+    static constexpr int32_t resultScanning = 1;
     static constexpr int32_t resultAccepted = 2;
     static constexpr int32_t resultClosed = 3;
     static constexpr int pollIntervalMs = 50;
 
-    // Its own bounds, the backdrop and the box from its skin section.
-    void applySkin(const juce::XmlElement* section);
-
     void paint(juce::Graphics& g) override;
-    void resized() override;
     bool keyPressed(const juce::KeyPress& key) override;
     void focusGained(FocusChangeType cause) override;
     void buttonClicked(juce::Button* button) override;
+    // The painted buttons' clicks.
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     // The dialog carries the zoom; its children learn the factor.
     void applyScale(bool apply) override;
 
@@ -75,13 +86,12 @@ public:
     juce::Rectangle<int> boxBounds{261, 216, 502, 235};
     juce::Colour boxColour{0xFF2A2D32};
 
-    juce::Label labelTitle, labelDescription, labelDirectory, progressLabel;
-    juce::TextButton btnBrowse{"Choose Folder"}, btnCancel{"Cancel"}, btnClose{"OK"};
-    QVSCheckBox checkRecursive{{}}, checkBankFiles{{}};
-    // The progress line, drawn by the dialog: value 1 fills it while a scan
-    // runs, the text says which file is read or how the scan ended.
-    juce::Rectangle<int> progressBounds;
-    double progressValue = 0.0;
+    std::unique_ptr<QVSLabelComponent> labelTitle, labelDescription, labelDirectory, swatchProgress, progressLabel;
+    std::unique_ptr<QVSPaintedButton> btnBrowse, btnCancel, btnClose;
+    std::unique_ptr<QVSCheckBox> checkRecursive, checkBankFiles;
+    // Value 1 fills it while a scan runs; its text says which file is read or
+    // how the scan ended.
+    std::unique_ptr<QVSProgressBar> progressBar;
 
     BrowserWorkerThread worker;
 
@@ -92,6 +102,7 @@ private:
     void finishHiding(int32_t newResult);
     juce::String text(int id, const char* fallback) const;
     juce::Component* focusTarget();
+    void removeWidgets();
     // Waits for a scan already told to stop and drops what it found.
     void reapStoppedScan();
     void setBarText(const juce::String& text);

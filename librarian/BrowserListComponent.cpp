@@ -5,11 +5,14 @@
 #include "model/Kr5GlobalConfiguration.h"
 #include "model/UiTextTable.h"
 #include "requests/PresetManager.h"
+#include "skin/SkinManager.h"
 #include "skin/SkinValues.h"
+#include "skin/WidgetAttributes.h"
 #include "ui/CommandIds.h"
 #include "ui/DesktopLauncher.h"
 #include "ui/MenuLayer.h"
 #include "ui/DialogLayer.h"
+#include "widgets/SkinWidgetBuilder.h"
 
 #include <algorithm>
 #include <vector>
@@ -21,10 +24,40 @@ const char* const gridDropRefusal = "Dragging from the memory locations to the B
 const char* const bankSizeWarning = "Banks can contain up to 128 entries. Please delete from the browser all entries "
                                     "except those to be included in your bank.";
 
-const juce::Colour textColour(0xFFE8E9EB);
 const juce::Colour captionColour(0xFFA3A8B0);
 const juce::Colour accentColour(0xFFFFBC00);
-const juce::Colour selectedColour(0xFF33373D);
+
+// The clear button the pane takes when its skin lacks one: the built-in skin's.
+const char* const builtInClear = R"(<Widget name="searchClear" positionX="170" positionY="4" width="26" height="22"
+    upImage="btn-browser-search-clear.png" overImage="btn-browser-search-clear-over.png"
+    downImage="btn-browser-search-clear-down.png"/>)";
+
+// A cross, for a clear button whose images are not in the archive.
+std::unique_ptr<juce::Drawable> fallbackCross(juce::Colour colour)
+{
+    auto cross = std::make_unique<juce::DrawablePath>();
+    juce::Path p;
+    p.startNewSubPath(9.0f, 7.0f);
+    p.lineTo(17.0f, 15.0f);
+    p.startNewSubPath(17.0f, 7.0f);
+    p.lineTo(9.0f, 15.0f);
+    cross->setPath(p);
+    cross->setStrokeFill(colour);
+    cross->setStrokeType(juce::PathStrokeType(1.5f));
+    cross->setFill(juce::Colours::transparentBlack);
+    return cross;
+}
+
+// Draws the image over the area: the ends keep their width, the middle stretches.
+void drawStretched(juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area)
+{
+    const int end = juce::jmin(8, image.getWidth() / 2, area.getWidth() / 2);
+    const int h = image.getHeight();
+    g.drawImage(image, area.getX(), area.getY(), end, area.getHeight(), 0, 0, end, h);
+    g.drawImage(image, area.getX() + end, area.getY(), area.getWidth() - 2 * end, area.getHeight(), end, 0,
+                image.getWidth() - 2 * end, h);
+    g.drawImage(image, area.getRight() - end, area.getY(), end, area.getHeight(), image.getWidth() - end, 0, end, h);
+}
 
 // Puts the list into the order of the keys; ties keep the order found.
 template <typename Key>
@@ -87,8 +120,10 @@ BrowserListComponent::BrowserListComponent()
     addAndMakeVisible(searchField);
     searchClear.addListener(this);
     searchClear.setAlwaysOnTop(true);
+    searchClear.setWantsKeyboardFocus(false);
     addAndMakeVisible(searchClear);
     setWantsKeyboardFocus(true);
+    applySkin(nullptr, nullptr);
 }
 
 BrowserListComponent::~BrowserListComponent()
@@ -388,6 +423,7 @@ void BrowserListComponent::sortEntries(int sortType)
             cells.add(
                 {e->runningIndex, false, e->favourite, juce::String(e->shownNumber).paddedLeft('0', digits) + "  "});
     scrollOffset = 0;
+    hoverCell = -1;
     repaint();
 }
 
@@ -527,7 +563,7 @@ void BrowserListComponent::itemDropped(const SourceDetails& details)
     if (target < 0)
         return;
     // Upper third before the cell, lower third after it, the middle nowhere.
-    const int within = details.localPosition.y - (searchStripHeight + (target - scrollOffset) * cellHeight);
+    const int within = details.localPosition.y - (listBounds.getY() + (target - scrollOffset) * cellHeight);
     if (within >= cellHeight / 3 && within < cellHeight - cellHeight / 3)
         return;
     juce::Array<int32_t> dragged;
@@ -544,9 +580,9 @@ void BrowserListComponent::filesDropped(const juce::StringArray& files, int, int
 
 int BrowserListComponent::cellAt(int y) const
 {
-    if (y < searchStripHeight)
+    if (y < listBounds.getY())
         return -1;
-    const int index = scrollOffset + (y - searchStripHeight) / cellHeight;
+    const int index = scrollOffset + (y - listBounds.getY()) / cellHeight;
     return index < cells.size() ? index : -1;
 }
 
@@ -619,17 +655,44 @@ void BrowserListComponent::mouseUp(const juce::MouseEvent& e)
     repaint();
 }
 
+void BrowserListComponent::mouseMove(const juce::MouseEvent& e)
+{
+    setHoverCell(cellAt(e.y));
+}
+
+void BrowserListComponent::mouseExit(const juce::MouseEvent&)
+{
+    setHoverCell(-1);
+}
+
+juce::Rectangle<int> BrowserListComponent::rowOf(int index) const
+{
+    return {0, listBounds.getY() + (index - scrollOffset) * cellHeight, getWidth(), cellHeight};
+}
+
+void BrowserListComponent::setHoverCell(int index)
+{
+    if (index == hoverCell)
+        return;
+    if (hoverCell >= 0)
+        repaint(rowOf(hoverCell));
+    hoverCell = index;
+    if (hoverCell >= 0)
+        repaint(rowOf(hoverCell));
+}
+
 void BrowserListComponent::mouseDoubleClick(const juce::MouseEvent& e)
 {
     if (cellAt(e.y) >= 0)
         auditionSelected();
 }
 
-void BrowserListComponent::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+void BrowserListComponent::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    const int rows = juce::jmax(1, (getHeight() - searchStripHeight) / cellHeight);
+    const int rows = juce::jmax(1, (getHeight() - listBounds.getY()) / cellHeight);
     const int step = wheel.deltaY < 0 ? 3 : (wheel.deltaY > 0 ? -3 : 0);
     scrollOffset = juce::jlimit(0, juce::jmax(0, cells.size() - rows), scrollOffset + step);
+    hoverCell = cellAt(e.y);
     repaint();
 }
 
@@ -649,7 +712,7 @@ void BrowserListComponent::moveSelection(int delta)
     selectCells(0);
     cells.getReference(next).selected = true;
     anchorCell = next;
-    const int rows = juce::jmax(1, (getHeight() - searchStripHeight) / cellHeight);
+    const int rows = juce::jmax(1, (getHeight() - listBounds.getY()) / cellHeight);
     if (next < scrollOffset)
         scrollOffset = next;
     else if (next >= scrollOffset + rows)
@@ -734,43 +797,56 @@ void BrowserListComponent::paint(juce::Graphics& g)
     g.fillAll(backgroundColour);
     g.setColour(searchStripColour);
     g.fillRect(0, 0, getWidth(), searchStripHeight);
+    if (searchFieldImage.isValid())
+        drawStretched(g, searchFieldImage, searchField.getBounds());
 
-    const juce::Font numberFont(15.0f), nameFont(17.0f);
-    int y = searchStripHeight;
+    const int numberLeft = 22;
+    int y = listBounds.getY();
     for (int i = scrollOffset; i < cells.size() && y < getHeight(); ++i, y += cellHeight)
     {
         const auto& cell = cells.getReference(i);
         const juce::Rectangle<int> row(0, y, getWidth(), cellHeight);
-        if (cell.selected)
+        if (i == hoverCell || cell.selected)
         {
-            g.setColour(selectedColour);
+            g.setColour(i != hoverCell ? selectionColour : cell.selected ? overSelectedColour : overColour);
             g.fillRect(row);
         }
-        g.setColour(captionColour);
+        g.setColour(numberColour);
         g.setFont(numberFont);
         const int numberWidth = numberFont.getStringWidth(cell.number);
-        g.drawText(cell.number, row.withTrimmedLeft(22), juce::Justification::centredLeft, false);
+        g.drawText(cell.number, row.withTrimmedLeft(numberLeft), juce::Justification::centredLeft, false);
         if (auto* e = findEntry(cell.id))
         {
-            g.setColour(textColour);
-            g.setFont(nameFont);
-            g.drawFittedText(e->name, row.withTrimmedLeft(22 + numberWidth).withTrimmedRight(4),
+            g.setColour(nameColour);
+            g.setFont(e->current ? currentNameFont : nameFont);
+            g.drawFittedText(e->name, row.withTrimmedLeft(numberLeft + numberWidth).withTrimmedRight(4),
                              juce::Justification::centredLeft, 1, 1.0f);
         }
-        if (cell.favouriteMark)
+        if (cell.favouriteMark && starImage.isValid())
+            g.drawImageAt(starImage, (numberLeft - starImage.getWidth()) / 2,
+                          row.getCentreY() - starImage.getHeight() / 2);
+        else if (cell.favouriteMark)
         {
             juce::Path star;
-            star.addStar({11.0f, (float) y + cellHeight * 0.5f}, 5, 3.0f, 7.5f);
+            star.addStar({11.0f, (float) row.getCentreY()}, 5, 3.0f, 7.5f);
             g.setColour(accentColour);
             g.fillPath(star);
         }
     }
 }
 
+int BrowserListComponent::widthBeyondDesign() const
+{
+    return listBounds.getWidth() > 0 ? getWidth() - listBounds.getWidth() : 0;
+}
+
 void BrowserListComponent::resized()
 {
-    searchField.setBounds(4, 2, juce::jmax(0, getWidth() - 36), searchStripHeight - 4);
-    searchClear.setBounds(getWidth() - 30, 4, 26, searchStripHeight - 8);
+    // The skin places the field and its button at the design width; wider,
+    // the field grows and the button stays at the right edge.
+    const int extra = widthBeyondDesign();
+    searchField.setBounds(searchFieldBounds.withWidth(juce::jmax(0, searchFieldBounds.getWidth() + extra)));
+    searchClear.setBounds(searchClearBounds.translated(extra, 0));
 }
 
 void BrowserListComponent::applyScale(bool apply)
@@ -778,7 +854,12 @@ void BrowserListComponent::applyScale(bool apply)
     applyScaleTo(*this, apply);
 }
 
-void BrowserListComponent::applySkin(const juce::XmlElement* section)
+void BrowserListComponent::buildFromSkin(const SkinManager* skin)
+{
+    applySkin(skin != nullptr ? SkinValues::findSection(skin->getSkinRoot(), "BrowserList") : nullptr, skin);
+}
+
+void BrowserListComponent::applySkin(const juce::XmlElement* section, const SkinManager* skin)
 {
     if (const auto* fill = SkinValues::findWidget(section, "backgroundFill"))
         backgroundColour = SkinValues::toColour(SkinValues::text(*fill, "color"));
@@ -787,6 +868,83 @@ void BrowserListComponent::applySkin(const juce::XmlElement* section)
         searchStripColour = SkinValues::toColour(SkinValues::text(*strip, "color"));
         searchStripHeight = SkinValues::toInt(SkinValues::text(*strip, "height"));
     }
+
+    SkinManager none;
+    const auto& fonts = skin != nullptr ? *skin : none;
+    if (const auto* field = SkinValues::findWidget(section, "searchField"))
+    {
+        const WidgetAttributes a(*field);
+        searchFieldImage = a.image("background");
+        auto bounds = a.placement();
+        if (bounds.getWidth() == 0)
+            bounds.setWidth(searchFieldImage.getWidth());
+        if (bounds.getHeight() == 0)
+            bounds.setHeight(searchFieldImage.getHeight());
+        searchFieldBounds = bounds;
+        if (a.has("font"))
+            searchField.setFont(
+                SkinValues::toFont(fonts, a.text("font"), a.has("fontSize") ? a.decimal("fontSize") : 15.0));
+        if (a.has("fontColor"))
+            searchField.setColour(juce::TextEditor::textColourId, juce::Colour(a.colour("fontColor")));
+        if (searchFieldImage.isValid())
+        {
+            // The well is the pane's image; the editor only holds the text.
+            searchField.setColour(juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+            searchField.setColour(juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+        }
+    }
+
+    const auto* clear = SkinValues::findWidget(section, "searchClear");
+    if (clear != nullptr || searchClear.getNormalImage() == nullptr)
+    {
+        const auto builtIn = juce::parseXML(builtInClear);
+        const auto made =
+            SkinWidgetBuilder(fonts).createDrawableButton(clear != nullptr ? clear : builtIn.get(), {}, nullptr, false);
+        if (made->getNormalImage() != nullptr)
+        {
+            searchClear.setImages(made->getNormalImage(), made->getOverImage(), made->getDownImage());
+        }
+        else
+        {
+            const auto rest = fallbackCross(captionColour), over = fallbackCross(accentColour);
+            searchClear.setImages(rest.get(), over.get(), over.get());
+        }
+        searchClear.setTooltip(made->getTooltip());
+        searchClearBounds = made->getBounds();
+    }
+    if (const auto* list = SkinValues::findWidget(section, "list"))
+        readListLook(*list, fonts);
     resized();
     repaint();
+}
+
+void BrowserListComponent::readListLook(const juce::XmlElement& list, const SkinManager& skin)
+{
+    const WidgetAttributes a(list);
+    if (a.has("viewportRect"))
+        listBounds = a.rectangle("viewportRect");
+    if (a.integer("cellHeight") > 0)
+        cellHeight = a.integer("cellHeight");
+    auto fontOf = [&](const char* attribute, const juce::Font& fallback, const char* sizeAttribute)
+    {
+        auto f = a.has(attribute) ? SkinValues::toFont(skin, a.text(attribute), 14.0) : fallback;
+        if (a.has(sizeAttribute))
+            f.setHeight(juce::jlimit(1.0f, 200.0f, (float) a.decimal(sizeAttribute)));
+        else
+            f.setHeight(fallback.getHeight());
+        return f;
+    };
+    numberFont = fontOf("fontNumber", numberFont, "numbersFontSize");
+    nameFont = fontOf("fontPresetName", nameFont, "namesFontSize");
+    currentNameFont = fontOf("fontBold", currentNameFont, "namesFontSize");
+    if (a.has("numbersColor"))
+        numberColour = juce::Colour(a.hexColour("numbersColor"));
+    if (a.has("selectionColor"))
+        selectionColour = juce::Colour(a.hexColour("selectionColor"));
+    if (a.has("mouseOverColor"))
+        overColour = juce::Colour(a.hexColour("mouseOverColor"));
+    if (a.has("overlappingColor"))
+        overSelectedColour = juce::Colour(a.hexColour("overlappingColor"));
+    if (a.has("imageLike"))
+        starImage = a.image("imageLike");
 }

@@ -3,13 +3,16 @@
 #include "librarian/BrowserChooserDlg.h"
 #include "librarian/BrowserEntry.h"
 #include "midi/SysExCodecs.h"
+#include "widgets/QVSDrawableButton.h"
 #include "widgets/QVSResizableComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <memory>
 
 class Kr5GlobalConfiguration;
+class SkinManager;
 class UiTextTable;
 
 // The file browser beside the Manage view's grid: the presets (or user cabs)
@@ -92,8 +95,11 @@ public:
     BrowserEntry* findEntry(int32_t runningIndex);
     int getNumSelectedCells() const;
 
-    // The colours and the search strip from its skin section.
-    void applySkin(const juce::XmlElement* section);
+    // The section "BrowserList" of the skin: colours, the search strip, the
+    // search field and its clear button, the list's fonts, colours, cells and
+    // star. A widget the section lacks keeps the built-in look.
+    void buildFromSkin(const SkinManager* skin);
+    void applySkin(const juce::XmlElement* section, const SkinManager* skin);
 
     void paint(juce::Graphics& g) override;
     void resized() override;
@@ -109,6 +115,8 @@ public:
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
+    void mouseMove(const juce::MouseEvent& e) override;
+    void mouseExit(const juce::MouseEvent& e) override;
     void mouseDoubleClick(const juce::MouseEvent& e) override;
     void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
 
@@ -119,7 +127,6 @@ public:
     int cellAt(int y) const;
 
     static constexpr int maxBankEntries = 128;
-    static constexpr int cellHeight = 20;
     static constexpr const char* gridDragDescription = "Morvik-Manage Cell";
     static constexpr const char* ownDragDescription = "Morvik-Manage Browser";
 
@@ -141,6 +148,17 @@ public:
     int searchStripHeight = 30;
     int scrollOffset = 0; // first cell row shown
 
+    // The list: where it starts at the design width, its cells and their look.
+    juce::Rectangle<int> listBounds{0, 30, 200, 491};
+    int cellHeight = 20;
+    juce::Font numberFont{15.0f}, nameFont{17.0f}, currentNameFont{17.0f, juce::Font::bold};
+    juce::Colour numberColour{0xFFA3A8B0};
+    juce::Colour nameColour{0xFFE8E9EB};
+    juce::Colour selectionColour{0xFF33373D};
+    juce::Colour overColour{0xFF2A2D32}, overSelectedColour{0xFF3B3F46};
+    int hoverCell = -1;
+    juce::Image starImage;
+
     // The field says when it is taken up for editing: the clear button
     // then steps aside.
     struct SearchField : juce::TextEditor
@@ -149,7 +167,13 @@ public:
         void focusGained(FocusChangeType cause) override;
     };
     SearchField searchField;
-    juce::TextButton searchClear{"x"};
+    // Takes the images of the one the skin's builder makes.
+    QVSDrawableButton searchClear{"searchClear", juce::DrawableButton::ImageStretched};
+    // The field's well, drawn by the pane behind it; its ends keep their
+    // shape as the pane widens.
+    juce::Image searchFieldImage;
+    juce::Rectangle<int> searchFieldBounds{4, 2, 164, 26};
+    juce::Rectangle<int> searchClearBounds{170, 4, 26, 22};
 
 private:
     void textEditorReturnKeyPressed(juce::TextEditor&) override;
@@ -163,6 +187,11 @@ private:
     void takeScanResults();
     void refuseGridDrop();
     void moveSelection(int delta);
+    void readListLook(const juce::XmlElement& list, const SkinManager& skin);
+    void setHoverCell(int index);
+    juce::Rectangle<int> rowOf(int index) const;
+    // How far the pane is wider than the skin's design.
+    int widthBeyondDesign() const;
     int anchorCell = -1;
     int narrowOnRelease = -1;
 

@@ -14,6 +14,7 @@
 #include "UpdateImages.h"
 #include "ManageImages.h"
 #include "CabEasySetupImages.h"
+#include "BrowserImages.h"
 
 namespace
 {
@@ -44,6 +45,7 @@ const std::vector<ImageRow>& imageTable()
         addExchangeImages(table);
         addManageImages(table);
         addCabEasySetupImages(table);
+        addBrowserImages(table);
         return table;
     }();
     return rows;

@@ -1,6 +1,7 @@
 #include "BrowserScanFiles.h"
 #include "OverlayLog.h"
 #include "TestSupport.h"
+#include "../editor/GridRig.h"
 #include "../tools/shots/BrowserScenes.h"
 #include "app/RecordingDialogs.h"
 #include "librarian/BrowserChooserDlg.h"
@@ -84,23 +85,23 @@ TEST(BrowserChooserDlg, ShownWithoutPathsItWaitsForAFolderInTheTextsOfItsMode)
     BrowserChooserDlg dialog;
     dialog.show(unit5(), browserModePresets, {}, false, false);
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(dialog.labelTitle.getText(), "BROWSE FOR PRESETS");
-    EXPECT_EQ(dialog.labelDescription.getText(),
+    EXPECT_EQ(dialog.labelTitle->getText(), "BROWSE FOR PRESETS");
+    EXPECT_EQ(dialog.labelDescription->getText(),
               "Choose a directory. KR5-Edit will automatically scan it for Presets.");
-    EXPECT_EQ(dialog.checkRecursive.getButtonText(), "Include sub-folders when scanning");
-    EXPECT_EQ(dialog.checkBankFiles.getButtonText(), "Include bank files when scanning");
-    EXPECT_FALSE(dialog.checkRecursive.getToggleState());
-    EXPECT_TRUE(dialog.checkBankFiles.getToggleState());
-    EXPECT_TRUE(dialog.btnBrowse.isEnabled());
-    EXPECT_TRUE(dialog.btnCancel.isEnabled());
-    EXPECT_FALSE(dialog.btnClose.isEnabled());
+    EXPECT_EQ(dialog.checkRecursive->getButtonText(), "Include sub-folders when scanning");
+    EXPECT_EQ(dialog.checkBankFiles->getButtonText(), "Include bank files when scanning");
+    EXPECT_FALSE(dialog.checkRecursive->getToggleState());
+    EXPECT_TRUE(dialog.checkBankFiles->getToggleState());
+    EXPECT_TRUE(dialog.btnBrowse->isEnabled());
+    EXPECT_TRUE(dialog.btnCancel->isEnabled());
+    EXPECT_FALSE(dialog.btnClose->isEnabled());
 
     dialog.close();
     dialog.show(unit5(), browserModeUserCabs, {}, true, false);
-    EXPECT_EQ(dialog.labelTitle.getText(), "BROWSE FOR CABS");
-    EXPECT_EQ(dialog.labelDescription.getText(),
+    EXPECT_EQ(dialog.labelTitle->getText(), "BROWSE FOR CABS");
+    EXPECT_EQ(dialog.labelDescription->getText(),
               "Choose a directory. KR5-Edit will automatically scan it for User Cabs.");
-    EXPECT_TRUE(dialog.checkRecursive.getToggleState());
+    EXPECT_TRUE(dialog.checkRecursive->getToggleState());
 }
 
 TEST(BrowserChooserDlg, CancelOrEscapeWhileIdleClosesWithResult3)
@@ -113,7 +114,8 @@ TEST(BrowserChooserDlg, CancelOrEscapeWhileIdleClosesWithResult3)
         if (escape)
             EXPECT_TRUE(dialog.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
         else
-            dialog.btnCancel.triggerClick(), juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+            dialog.btnCancel->keyPressed(juce::KeyPress(juce::KeyPress::returnKey)),
+                juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(dialog.getResult(), BrowserChooserDlg::resultClosed);
         const auto heard = log.take();
@@ -127,21 +129,21 @@ TEST(BrowserChooserDlg, ChooseFolderScansTheChosenFolderAndRemembersIt)
     ScanRig rig;
     RecordingDialogs dialogs;
     rig.dialog.show(unit5(), browserModePresets, {}, true, false);
-    rig.dialog.btnBrowse.triggerClick();
+    rig.dialog.btnBrowse->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_FALSE(rig.dialog.isScanning()) << "a dismissed chooser changes nothing";
     EXPECT_TRUE(rig.dialog.isVisible());
-    EXPECT_FALSE(rig.dialog.btnClose.isEnabled());
+    EXPECT_FALSE(rig.dialog.btnClose->isEnabled());
 
     dialogs.files.push_back(rig.tmp.child("other"));
-    rig.dialog.btnBrowse.triggerClick();
+    rig.dialog.btnBrowse->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_EQ(rig.settings.mruDirImport, rig.otherPath());
-    EXPECT_EQ(rig.dialog.labelDirectory.getText(), rig.otherPath());
+    EXPECT_EQ(rig.dialog.labelDirectory->getText(), rig.otherPath());
     pollToEnd(rig.dialog);
-    EXPECT_EQ(rig.dialog.progressLabel.getText(), "1 Presets Found");
+    EXPECT_EQ(rig.dialog.progressLabel->getText(), "1 Presets Found");
     EXPECT_EQ(barText(rig.dialog), "Scan Complete.");
-    EXPECT_TRUE(rig.dialog.btnClose.isEnabled());
+    EXPECT_TRUE(rig.dialog.btnClose->isEnabled());
     EXPECT_EQ(dialogs.chooserTitles[0], "Choose a directory. KR5-Edit will automatically scan it for Presets.");
 }
 
@@ -151,7 +153,7 @@ TEST(BrowserChooserDlg, CancelShowsCancellingUntilTheWorkerHasEndedAndOkStillDel
     rig.holdAtPiece(5);
     rig.dialog.show(unit5(), browserModePresets, {rig.bankPath()}, true, false);
     EXPECT_EQ(barText(rig.dialog), "Scanning...");
-    EXPECT_FALSE(rig.dialog.btnClose.isEnabled());
+    EXPECT_FALSE(rig.dialog.btnClose->isEnabled());
     ASSERT_TRUE(rig.reached.wait(10000));
 
     EXPECT_TRUE(rig.dialog.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
@@ -159,15 +161,15 @@ TEST(BrowserChooserDlg, CancelShowsCancellingUntilTheWorkerHasEndedAndOkStillDel
     EXPECT_TRUE(rig.dialog.isVisible());
     EXPECT_TRUE(rig.dialog.isScanning()) << "nothing killed it";
     EXPECT_EQ(barText(rig.dialog), "Cancelling...");
-    EXPECT_FALSE(rig.dialog.btnClose.isEnabled());
+    EXPECT_FALSE(rig.dialog.btnClose->isEnabled());
 
     rig.release.signal();
     pollToEnd(rig.dialog);
     EXPECT_EQ(barText(rig.dialog), "Scan Canceled.");
     EXPECT_EQ(rig.dialog.getNumHeldEntries(), 5);
-    EXPECT_TRUE(rig.dialog.btnClose.isEnabled());
+    EXPECT_TRUE(rig.dialog.btnClose->isEnabled());
 
-    rig.dialog.btnClose.triggerClick();
+    rig.dialog.btnClose->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_EQ(rig.dialog.getResult(), BrowserChooserDlg::resultAccepted);
     EXPECT_EQ(rig.pane.presetEntries.size(), 5);
@@ -193,7 +195,7 @@ TEST(BrowserChooserDlg, ClosingMidScanLeavesNothingForTheNextShow)
     rig.dialog.show(unit5(), browserModePresets, {rig.otherPath()}, true, false);
     pollToEnd(rig.dialog);
     EXPECT_EQ(rig.dialog.getNumHeldEntries(), 1) << "only the new scan's entry";
-    rig.dialog.btnClose.triggerClick();
+    rig.dialog.btnClose->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     ASSERT_EQ(rig.pane.presetEntries.size(), 1);
     EXPECT_EQ(rig.pane.presetEntries[0]->name, "One");
@@ -204,9 +206,9 @@ TEST(BrowserChooserDlg, OkReplacesThePaneListOrAppendsAfterAShiftDropAndStoresTh
     ScanRig rig;
     rig.pane.scanDroppedFiles({rig.otherPath()}, false);
     pollToEnd(rig.dialog);
-    rig.dialog.checkRecursive.triggerClick();
+    rig.dialog.checkRecursive->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    rig.dialog.btnClose.triggerClick();
+    rig.dialog.btnClose->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_FALSE(rig.settings.browserRecurseDirectories);
     ASSERT_EQ(rig.pane.presetEntries.size(), 1);
@@ -214,7 +216,7 @@ TEST(BrowserChooserDlg, OkReplacesThePaneListOrAppendsAfterAShiftDropAndStoresTh
     rig.pane.setSearchText("nothing matches");
     rig.pane.scanDroppedFiles({rig.tmp.child("other/one.syx").getFullPathName()}, true);
     pollToEnd(rig.dialog);
-    rig.dialog.btnClose.triggerClick();
+    rig.dialog.btnClose->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_EQ(rig.pane.presetEntries.size(), 2) << "appended";
     EXPECT_EQ(rig.pane.getSearchText(), "");
@@ -222,7 +224,7 @@ TEST(BrowserChooserDlg, OkReplacesThePaneListOrAppendsAfterAShiftDropAndStoresTh
 
     rig.pane.scanDroppedFiles({rig.tmp.child("other/one.syx").getFullPathName()}, false);
     pollToEnd(rig.dialog);
-    rig.dialog.btnClose.triggerClick();
+    rig.dialog.btnClose->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_EQ(rig.pane.presetEntries.size(), 1) << "replaced";
 }
@@ -230,13 +232,13 @@ TEST(BrowserChooserDlg, OkReplacesThePaneListOrAppendsAfterAShiftDropAndStoresTh
 TEST(BrowserChooserDlg, PicturesShowTheBoxTheProgressFillAndAFavouriteStar)
 {
     TempFolder tmp;
-    BrowserChooserDlg dialog;
+    BrowserChooserDlg dialog(&builtInSkin());
     juce::WaitableEvent release;
     ASSERT_TRUE(BrowserScenes::showMidScan(dialog, BrowserScenes::writeBank(tmp.get(), 40), release));
     auto running = dialog.createComponentSnapshot(dialog.getLocalBounds(), false);
     const auto box = dialog.boxBounds;
     EXPECT_EQ(running.getPixelAt(box.getX() + 8, box.getY() + 140), dialog.boxColour);
-    const auto bar = dialog.progressBounds;
+    const auto bar = dialog.progressBar->getBounds();
     // The bar runs full while the scan goes on, in the accent colour.
     const auto fill = running.getPixelAt(bar.getX() + 4, bar.getCentreY());
     EXPECT_GT(fill.getRed(), 200);
@@ -246,6 +248,7 @@ TEST(BrowserChooserDlg, PicturesShowTheBoxTheProgressFillAndAFavouriteStar)
     EXPECT_EQ(dialog.getProgressText(), "Scan Complete.");
 
     BrowserListComponent pane;
+    pane.buildFromSkin(&builtInSkin());
     BrowserScenes::fillPane(pane);
     auto picture = pane.createComponentSnapshot(pane.getLocalBounds(), false);
     int starRow = -1;

@@ -4,6 +4,7 @@
 #include "editor/PeerInput.h"
 #include "ui/CommandIds.h"
 #include "TestSupport.h"
+#include "../editor/GridRig.h"
 #include "app/RecordingDialogs.h"
 #include "librarian/BrowserChooserDlg.h"
 #include "librarian/BrowserListComponent.h"
@@ -336,26 +337,40 @@ TEST(BrowserListComponent, ClicksSelectAndTheContextMenuActsOnTheSelection)
     list.removeFromDesktop();
 }
 
-TEST(BrowserListComponent, TheBuiltInSkinGivesThePaneAndTheDialogTheirColours)
+TEST(BrowserListComponent, TheBuiltInSkinBuildsThePaneAndTheDialogWithEveryWidgetInItsBox)
 {
-    const auto root = juce::XmlDocument::parse(juce::File(KR5_SOURCE_DIR).getChildFile("resources/__components.xml"));
-    ASSERT_NE(root, nullptr);
+    const auto& skin = builtInSkin();
     BrowserListComponent pane;
     pane.backgroundColour = juce::Colours::red;
-    pane.applySkin(SkinValues::findSection(root.get(), "BrowserList"));
+    pane.buildFromSkin(&skin);
     EXPECT_EQ(pane.backgroundColour, juce::Colour(0xFF202226));
     EXPECT_EQ(pane.searchStripColour, juce::Colour(0xFF2A2D32));
     EXPECT_EQ(pane.searchStripHeight, 30);
+    EXPECT_EQ(pane.listBounds.getY(), 30) << "the cells start below the search strip";
+    EXPECT_EQ(pane.starImage.getWidth(), 16);
+    EXPECT_TRUE(pane.searchFieldImage.isValid());
+    EXPECT_NE(pane.searchClear.getNormalImage(), nullptr);
+    // Wider than designed, the field grows and its button keeps to the right edge.
+    pane.setSize(320, 400);
+    EXPECT_EQ(pane.searchClear.getRight(), 320 - 4);
+    EXPECT_LE(pane.searchField.getRight(), pane.searchClear.getX());
+    EXPECT_GT(pane.searchField.getWidth(), 200);
 
-    BrowserChooserDlg dialog;
-    dialog.boxBounds = {};
-    dialog.applySkin(SkinValues::findSection(root.get(), "BrowserDialog"));
+    BrowserChooserDlg dialog(&skin);
+    dialog.show(FirmwareInfo(), browserModeUserCabs, {}, true, false);
     EXPECT_EQ(dialog.getBounds(), juce::Rectangle<int>(0, 0, 1024, 646));
     EXPECT_EQ(dialog.boxBounds, juce::Rectangle<int>(261, 216, 502, 235));
     EXPECT_EQ(dialog.backgroundColour, juce::Colour(0x7F000000));
     EXPECT_EQ(dialog.boxColour, juce::Colour(0xFF2A2D32));
-    EXPECT_GE(dialog.btnClose.getRight(), dialog.btnCancel.getRight());
-    EXPECT_TRUE(dialog.boxBounds.contains(dialog.btnClose.getBounds()));
+    EXPECT_EQ(dialog.getNumChildComponents(), 11);
+    for (auto* child : dialog.getChildren())
+        EXPECT_TRUE(dialog.boxBounds.reduced(8).contains(child->getBounds())) << child->getName();
+    EXPECT_GE(dialog.btnClose->getRight(), dialog.btnCancel->getRight());
+    // The longest texts fit where they are shown.
+    for (auto* label : {dialog.labelTitle.get(), dialog.labelDescription.get()})
+        EXPECT_LE(label->getFont().getStringWidthFloat(label->getText()), (float) label->getWidth() - 6.0f)
+            << label->getText();
+    dialog.close();
 }
 
 TEST(BrowserListComponent, EitherThePaneOrItsScanDialogMayBeDestroyedFirst)
@@ -373,7 +388,43 @@ TEST(BrowserListComponent, EitherThePaneOrItsScanDialogMayBeDestroyedFirst)
         pane.setScanDialog(&dialog);
     }
     dialog.show();
-    dialog.btnCancel.triggerClick();
+    dialog.btnCancel->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_EQ(dialog.getResult(), BrowserChooserDlg::resultClosed);
+}
+
+TEST(BrowserListComponent, TheRowUnderThePointerTakesTheSkinsOverColoursAndLosesThemWhenThePointerLeaves)
+{
+    BrowserListComponent list;
+    list.buildFromSkin(&builtInSkin());
+    for (int i = 1; i <= 5; ++i)
+        add(list, juce::String(i), i);
+    list.sortEntries(BrowserListComponent::unsorted);
+    list.cells.getReference(3).selected = true;
+    list.setBounds(0, 0, 200, 300);
+    list.addToDesktop(0);
+    list.setVisible(true);
+    auto* peer = list.getPeer();
+    ASSERT_NE(peer, nullptr);
+    auto moveTo = [&](int y)
+    {
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse,
+                               peer->globalToLocal(list.localPointToGlobal(juce::Point<int>(150, y)).toFloat()),
+                               juce::ModifierKeys(), juce::MouseInputSource::defaultPressure,
+                               juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+        PeerInput::pump();
+    };
+    const auto rowY = [&](int row) { return list.listBounds.getY() + row * list.cellHeight + list.cellHeight / 2; };
+    const auto colourAt = [&](int row)
+    { return list.createComponentSnapshot(list.getLocalBounds(), false).getPixelAt(150, rowY(row)); };
+
+    moveTo(rowY(1));
+    EXPECT_EQ(colourAt(1), juce::Colour(0xFF2A2D32)) << "over";
+    EXPECT_EQ(colourAt(3), juce::Colour(0xFF33373D)) << "selected";
+    moveTo(rowY(3));
+    EXPECT_EQ(colourAt(3), juce::Colour(0xFF3B3F46)) << "over a selected row";
+    EXPECT_EQ(colourAt(1), list.backgroundColour);
+    moveTo(10);
+    EXPECT_EQ(colourAt(3), juce::Colour(0xFF33373D)) << "in the search strip no row is under the pointer";
+    list.removeFromDesktop();
 }

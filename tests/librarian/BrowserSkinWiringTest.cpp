@@ -19,8 +19,11 @@ TEST(BrowserSkinWiring, TheOverlaysOfTheRunningProgramReadTheirSectionsFromTheLo
                            .addText("__components.xml",
                                     "<SKIN skinEngineVersion=\"2.0\" skin=\"resources.zip\">"
                                     "<BrowserDialog backgroudBounds=\"0,0,1024,646\" backgroundColor=\"80112233\" "
-                                    "dlgBounds=\"100,120,500,240\" dlgColor=\"FF445566\"/>"
+                                    "dlgBounds=\"100,120,500,240\" dlgColor=\"FF445566\">"
+                                    "<Widget name=\"btnClose\" positionX=\"480\" positionY=\"320\" width=\"90\" "
+                                    "height=\"24\" labelText=\"Take\"/></BrowserDialog>"
                                     "<BrowserList><Widget name=\"backgroundFill\" color=\"FF010203\"/>"
+                                    "<Widget name=\"list\" cellHeight=\"24\" numbersColor=\"FF0A0B0C\"/>"
                                     "<Widget name=\"searchBackground\" color=\"FF040506\" height=\"26\"/></BrowserList>"
                                     "</SKIN>")
                            .build();
@@ -40,6 +43,12 @@ TEST(BrowserSkinWiring, TheOverlaysOfTheRunningProgramReadTheirSectionsFromTheLo
     EXPECT_EQ(pane.backgroundColour, juce::Colour(0xFF010203));
     EXPECT_EQ(pane.searchStripColour, juce::Colour(0xFF040506));
     EXPECT_EQ(pane.searchStripHeight, 26);
+    EXPECT_EQ(pane.cellHeight, 24);
+    EXPECT_EQ(pane.numberColour, juce::Colour(0xFF0A0B0C));
+    // The skin's own button is used; the widgets it lacks keep the built-in look.
+    EXPECT_EQ(dialog->btnClose->getBounds(), juce::Rectangle<int>(480, 320, 90, 24));
+    EXPECT_EQ(dialog->btnClose->displayName, "Take");
+    EXPECT_EQ(dialog->btnCancel->getBounds(), juce::Rectangle<int>(547, 415, 96, 26));
 
     // Zoomed by the content, the dialog keeps its design bounds and its check
     // boxes learn the factor.
@@ -49,7 +58,7 @@ TEST(BrowserSkinWiring, TheOverlaysOfTheRunningProgramReadTheirSectionsFromTheLo
     dialog->scaleFactor = 2.0;
     dialog->applyScale(true);
     EXPECT_EQ(dialog->designBounds, dialog->getBounds()) << "recorded once, at the unzoomed size";
-    EXPECT_EQ(dialog->checkRecursive.scaleFactor, 2.0);
+    EXPECT_EQ(dialog->checkRecursive->scaleFactor, 2.0);
     EXPECT_EQ(dialog->getTransform(), juce::AffineTransform::scale(2.0f));
     host.close(OverlayId::browserChooser);
 }

@@ -5,6 +5,9 @@
 // Run it under a headless X server (scripts/shots).
 
 #include "BrowserScenes.h"
+#include "Kr5Resources.h"
+#include "app/ArchiveEntry.h"
+#include "skin/SkinManager.h"
 
 #include <iostream>
 
@@ -13,6 +16,16 @@ namespace
 juce::JUCEApplicationBase* noApplication()
 {
     return nullptr;
+}
+
+// The built-in skin, as the program loads it.
+bool loadBuiltInSkin(SkinManager& skin)
+{
+    juce::ZipFile archive(
+        new juce::MemoryInputStream(Kr5Resources::resources_zip, (size_t) Kr5Resources::resources_zipSize, false),
+        true);
+    juce::MemoryBlock text;
+    return readArchiveEntry(archive, "__components.xml", text) && skin.loadSkin(text, archive).wasOk();
 }
 
 bool writePng(juce::Component& c, const juce::File& file)
@@ -37,8 +50,11 @@ int main(int argc, char* argv[])
     out.createDirectory();
     const auto scratch = juce::File::createTempFile("kr5-browser-shots");
     int status = 0;
+    SkinManager skin;
+    if (! loadBuiltInSkin(skin))
+        status = 1;
     {
-        BrowserChooserDlg dialog;
+        BrowserChooserDlg dialog(&skin);
         juce::WaitableEvent release;
         const auto bank = BrowserScenes::writeBank(scratch, 40);
         if (! BrowserScenes::showMidScan(dialog, bank, release) ||
@@ -49,6 +65,7 @@ int main(int argc, char* argv[])
             status = 1;
 
         BrowserListComponent pane;
+        pane.buildFromSkin(&skin);
         BrowserScenes::fillPane(pane);
         if (! writePng(pane, out.getChildFile("browser_pane_search.png")))
             status = 1;

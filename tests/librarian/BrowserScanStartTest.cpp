@@ -1,0 +1,100 @@
+// A scan announces its start, so the Manage view keeps the user off its grid
+// from the first moment, not only once the scan has ended.
+
+#include "../requests/RequestRig.h"
+#include "BrowserScanFiles.h"
+#include "librarian/BankManagerListContent.h"
+#include "librarian/BrowserChooserDlg.h"
+#include "model/Kr5GlobalConfiguration.h"
+
+#include <gtest/gtest.h>
+
+using namespace scanfiles;
+
+namespace
+{
+struct HeardResults : juce::ChangeListener
+{
+    explicit HeardResults(BrowserChooserDlg& d) : dialog(d) { dialog.addChangeListener(this); }
+    ~HeardResults() override { dialog.removeChangeListener(this); }
+    void changeListenerCallback(juce::ChangeBroadcaster*) override { results.push_back(dialog.getResult()); }
+
+    BrowserChooserDlg& dialog;
+    std::vector<int32_t> results;
+};
+
+void pump()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+}
+
+void pollToEnd(BrowserChooserDlg& dialog)
+{
+    dialog.worker.waitForThreadToExit(10000);
+    dialog.poll();
+}
+} // namespace
+
+TEST(BrowserScanStart, TheDialogSaysAScanRunsAndTheManageViewDisablesItsControlsUntilTheOutcome)
+{
+    RequestRig rig;
+    rig.connect();
+    TempFolder tmp;
+    juce::MemoryBlock bank;
+    for (const auto* name : {"One", "Two", "Three"})
+        bank.append(presetDump(5, name).getData(), presetDump(5, name).getSize());
+    write(tmp.child("bank.syx"), bank);
+    Kr5GlobalConfiguration settings{tmp.child("settings")};
+    settings.promptManagerLoad = false;
+
+    BrowserChooserDlg dialog;
+    dialog.configuration = &settings;
+    BankManagerListContent view;
+    view.setPresetManager(rig.manager.get());
+    view.settings = &settings;
+    view.scanDialog = &dialog;
+    view.getBrowserList().setScanDialog(&dialog);
+    view.open(0, {}, -1, false);
+    HeardResults heard(dialog);
+
+    juce::WaitableEvent reached, release;
+    dialog.worker.beforePiece = [&](int piece)
+    {
+        if (piece == 1)
+        {
+            reached.signal();
+            release.wait(10000);
+        }
+    };
+    FirmwareInfo unit;
+    unit.model = 5;
+    dialog.show(unit, browserModePresets, {tmp.child("bank.syx").getFullPathName()}, true, false);
+    ASSERT_TRUE(reached.wait(10000));
+    pump();
+    EXPECT_EQ(heard.results, std::vector<int32_t>{BrowserChooserDlg::resultScanning});
+    EXPECT_FALSE(view.getGrid().isEnabled()) << "disabled while the scan runs";
+    EXPECT_FALSE(view.getBrowserList().isEnabled());
+
+    release.signal();
+    pollToEnd(dialog);
+    EXPECT_FALSE(view.getGrid().isEnabled()) << "the results still wait for OK";
+    dialog.btnClose->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    pump();
+    EXPECT_EQ(heard.results.back(), BrowserChooserDlg::resultAccepted);
+    EXPECT_TRUE(view.getGrid().isEnabled());
+    EXPECT_EQ(view.getBrowserList().presetEntries.size(), 3);
+
+    // A scan cut short by closing gives the controls back as well.
+    reached.reset();
+    release.reset();
+    dialog.show(unit, browserModePresets, {tmp.child("bank.syx").getFullPathName()}, true, false);
+    ASSERT_TRUE(reached.wait(10000));
+    pump();
+    EXPECT_FALSE(view.getGrid().isEnabled());
+    dialog.close();
+    release.signal();
+    pump();
+    EXPECT_TRUE(view.getGrid().isEnabled());
+    EXPECT_EQ(heard.results.back(), BrowserChooserDlg::resultClosed);
+    view.setPresetManager(nullptr);
+}
