@@ -84,6 +84,9 @@ BankManagerListContent::BankManagerListContent()
     grid.setCellColours(0x66A2C2F4, 0xFF3A4A66, 0xFF4A5A7A);
     grid.markColumnWidth = markColumnWidth;
     grid.markImage = makeModifiedMark();
+    // import and export: the browser pane's entries are dropped on the cells.
+    grid.dragEnabled = true;
+    grid.acceptedDragDescriptions.addIfNotAlreadyThere(BrowserListComponent::ownDragDescription);
 
     addAndMakeVisible(menuBar);
     addAndMakeVisible(browserList);
@@ -607,6 +610,11 @@ void BankManagerListContent::changeListenerCallback(juce::ChangeBroadcaster* sou
     }
     if (source == &grid)
     {
+        if (handleImportEvent(grid.getEventCode()))
+        {
+            grabGridFocus();
+            return;
+        }
         switch (grid.getEventCode())
         {
         case QvsScrollableListCtrl::eventActivated:

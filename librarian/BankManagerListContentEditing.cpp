@@ -41,6 +41,8 @@ bool isBuilt(int commandId)
     case CommandId::manageRename:
     case CommandId::manageClear:
     case CommandId::manageLoad:
+    case CommandId::manageImport:
+    case CommandId::manageExport:
         return true;
     default:
         return false;
@@ -80,6 +82,9 @@ bool BankManagerListContent::isManageCommandEnabled(int commandId) const
         return n == 1 && selected.getFirst()->renameAllowed;
     case CommandId::manageLoad:
         return single && (bank.getFlags(selected.getFirst()->id) & PresetBankSlot::contentReplaced) == 0;
+    case CommandId::manageImport:
+    case CommandId::manageExport:
+        return n > 0;
     default:
         return false;
     }
@@ -103,6 +108,12 @@ void BankManagerListContent::performManageCommand(int commandId)
         break;
     case CommandId::manageLoad:
         loadSelected();
+        break;
+    case CommandId::manageImport:
+        importFile();
+        break;
+    case CommandId::manageExport:
+        exportSelected();
         break;
     default:
         break;

@@ -325,7 +325,9 @@ void BankManagerListContent::continueQuery()
         releaseSuppression();
     queryRequested = false;
     pendingOperation = operationNone;
-    if (operation != operationNone && finishOperation)
+    if (operation == operationExport)
+        finishExport();
+    else if (operation != operationNone && finishOperation)
         finishOperation(operation);
 }
 

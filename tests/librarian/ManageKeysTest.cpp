@@ -104,9 +104,10 @@ TEST_F(ManageKeys, TheGridMenuShowsTheTableWithKeysEnablesBySelectionAndPerforms
               juce::KeyPress(juce::KeyPress::backspaceKey).getTextDescription());
     EXPECT_EQ(findItem(items, CommandId::manageRename)->key, "F2");
     EXPECT_TRUE(findItem(items, CommandId::manageCut)->key.containsIgnoreCase("X"));
-    for (int id : {CommandId::manageClear, CommandId::manageRename, CommandId::manageLoad, CommandId::manageSelectAll})
+    for (int id : {CommandId::manageClear, CommandId::manageRename, CommandId::manageLoad, CommandId::manageSelectAll,
+                   CommandId::manageImport, CommandId::manageExport})
         EXPECT_TRUE(findItem(items, id)->enabled) << id;
-    for (int id : {CommandId::manageCut, CommandId::manageCopy, CommandId::managePaste, CommandId::manageExport})
+    for (int id : {CommandId::manageCut, CommandId::manageCopy, CommandId::managePaste})
         EXPECT_FALSE(findItem(items, id)->enabled) << id << " is not built: never offered";
 
     EXPECT_TRUE(isClearedInView(view, 4)) << "the chosen Clear ran";
