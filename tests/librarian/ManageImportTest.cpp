@@ -1,3 +1,4 @@
+#include "../editor/GridRig.h"
 #include "../requests/RequestRig.h"
 #include "BrowserScanFiles.h"
 #include "ManageDialogs.h"
@@ -46,6 +47,23 @@ juce::MemoryBlock imageOf(const juce::MemoryBlock& dump, uint8_t model)
     PresetTranslator t;
     EXPECT_TRUE(t.readSysEx(dump, model));
     return t.getSourceImage();
+}
+
+// Pixels of the area within a small distance of the colour.
+int pixelsNear(const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int distance = 40)
+{
+    int n = 0;
+    area = area.getIntersection(image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = image.getPixelAt(x, y);
+            if (std::abs(p.getRed() - colour.getRed()) + std::abs(p.getGreen() - colour.getGreen()) +
+                    std::abs(p.getBlue() - colour.getBlue()) <=
+                distance)
+                ++n;
+        }
+    return n;
 }
 
 int modelByte(const juce::MemoryBlock& dump)
@@ -380,6 +398,8 @@ TEST_F(ManageImport, RefusedImportsShowTheirTextAndNothingReachesTheUnit)
 
 TEST_F(ManageImport, DroppedFilesArePlacedInNaturalOrderAndSelected)
 {
+    settings.browserSplitterPreset = 0.28;
+    view.loadSkin(builtInSkin());
     open();
     const auto f10 = file("take 10.syx", presetDump(5, "Ten"));
     const auto f2 = file("Take 2.syx", presetDump(10, "Two"));
@@ -396,6 +416,29 @@ TEST_F(ManageImport, DroppedFilesArePlacedInNaturalOrderAndSelected)
     }
     EXPECT_EQ(view.getStatusText(), "3 items selected");
     EXPECT_EQ(modelByte(view.getBankImage().getSlot(21)->dump), 5);
+
+    // Drawn: red numbers, the modified dots and the new names; the cell
+    // beside them untouched.
+    const auto shot = view.createComponentSnapshot(view.getLocalBounds(), true, 1.0f);
+    auto& grid = view.getGrid();
+    auto area = [&](int l) { return view.getLocalArea(grid.getCell(l), grid.getCell(l)->getLocalBounds()); };
+    const juce::Colour red(BankManagerListContent::failedNumberColour), names(grid.nameColour);
+    for (int l : {20, 21, 22, 23})
+    {
+        const bool placed = l != 23;
+        EXPECT_EQ(pixelsNear(shot, area(l).withTrimmedLeft(14).withWidth(14), red) > 0, placed) << l;
+        EXPECT_EQ(pixelsNear(shot, area(l).withWidth(14), red, 10) > 10, placed) << l;
+        EXPECT_GT(pixelsNear(shot, area(l).withTrimmedLeft(34), names, 60), 0) << l;
+    }
+    if (auto* dir = std::getenv("KR5_TEST_TMP"))
+    {
+        const auto out = juce::File(dir).getChildFile("manage-import.png");
+        out.getParentDirectory().createDirectory();
+        out.deleteFile();
+        juce::FileOutputStream stream(out);
+        if (stream.openedOk())
+            juce::PNGImageFormat().writeImageToStream(shot, stream);
+    }
 
     saveAll();
     EXPECT_EQ(rig.unit.getPresetName(20).trim(), "One");
@@ -471,6 +514,12 @@ TEST_F(ManageImport, BrowserEntriesArePlacedWhateverTheModifiers)
     ASSERT_EQ(pane.cells.size(), 3);
     pane.cells.getReference(0).selected = true;
     pane.cells.getReference(2).selected = true;
+
+    // The pane's drag finds the view as its container, and the cells take it.
+    EXPECT_EQ(juce::DragAndDropContainer::findParentDragContainerFor(&pane),
+              static_cast<juce::DragAndDropContainer*>(&view));
+    const juce::DragAndDropTarget::SourceDetails details(BrowserListComponent::ownDragDescription, &pane, {});
+    EXPECT_TRUE(cell(10).isInterestedInDragSource(details));
 
     auto& grid = view.getGrid();
     int target = 10;
