@@ -112,8 +112,12 @@ bool preparePlacement(const juce::MemoryBlock& data, int mode, int connectedMode
 
 juce::String exportFileName(const juce::String& locationName)
 {
-    const auto legal = juce::File::createLegalFileName(locationName.trim()).trim();
-    // Dots alone would name the folder itself or its parent.
+    // A leading tilde would be read as a home folder, and dots alone would
+    // name the folder itself or its parent.
+    auto legal = juce::File::createLegalFileName(locationName);
+    for (auto shorter = legal.trim().trimCharactersAtStart("~"); shorter != legal;
+         shorter = legal.trim().trimCharactersAtStart("~"))
+        legal = shorter;
     if (legal.isEmpty() || legal.containsOnly("."))
         return "Preset";
     return legal;

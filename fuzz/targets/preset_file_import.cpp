@@ -1,10 +1,11 @@
 // A preset file on its way to a location: read from disk, checked, placed
-// (framed again between the two units), and an export name made from it.
+// (framed again between the two units), and export names made from it.
 // The first byte chooses the connected unit, the mode and whether the file
 // came with others; the rest is the file.
 #include "librarian/PresetFileImport.h"
 #include "midi/ByteReader.h"
 #include "midi/PresetTranslator.h"
+#include "midi/TextUtils.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -35,8 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     const juce::File folder("/tmp/kr5-fuzz-export");
-    const auto name = PresetFileImport::exportFileName(ByteReader(data + 1, size - 1).utf8Text(0, 64));
-    if (name.isEmpty() || folder.getChildFile(name + ".syx").getParentDirectory() != folder)
+    const auto text = ByteReader(data + 1, size - 1).utf8Text(0, 64);
+    const auto name = PresetFileImport::exportFileName(text);
+    if (name.isEmpty() || folder.getChildFile(name).getParentDirectory() != folder)
+        std::abort();
+    juce::File out;
+    if (makeTimeStampedFile(folder, text, ".syx", false, out) && out.getParentDirectory() != folder)
         std::abort();
     return 0;
 }

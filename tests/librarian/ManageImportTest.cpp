@@ -155,8 +155,9 @@ TEST(PresetFileCheck, ExportNamesStayInsideTheFolder)
     {
         const char* name;
         const char* file;
-    } rows[] = {{"  Lead  ", "Lead"},     {"", "Preset"},       {"   ", "Preset"}, {"..", "Preset"},
-                {"../../etc", "....etc"}, {"a/b\\c:d", "abcd"}, {"/", "Preset"},   {".", "Preset"}};
+    } rows[] = {{"  Lead  ", "Lead"}, {"", "Preset"},     {"   ", "Preset"}, {"..", "Preset"}, {"../../etc", "....etc"},
+                {"a/b\\c:d", "abcd"}, {"/", "Preset"},    {".", "Preset"},   {"~", "Preset"},  {"~/x", "x"},
+                {"~root", "root"},    {" ~..", "Preset"}, {";\n ~x", "x"}};
     for (const auto& r : rows)
     {
         const auto name = PresetFileImport::exportFileName(r.name);
