@@ -9,7 +9,6 @@
 #include "midi/SysExFunctions.h"
 #include "model/Kr5GlobalConfiguration.h"
 #include "model/UiTextTable.h"
-#include "ui/CommandIds.h"
 
 #include <gtest/gtest.h>
 
@@ -322,7 +321,7 @@ TEST_F(ManageImport, ImportFramesTheOtherUnitsPresetAgainAndSaveStoresItWithTheU
     settings.mruDirImport = tmp.get().getFullPathName();
     select({7});
     dialogs.next = f;
-    view.performManageCommand(CommandId::manageImport);
+    EXPECT_TRUE(view.keyPressed(juce::KeyPress('I', juce::ModifierKeys::commandModifier, 0)));
 
     ASSERT_EQ(dialogs.asked.size(), 1);
     EXPECT_EQ(dialogs.asked[0], "open|" + text(20) + "|" + tmp.get().getFullPathName() + "|*.syx");
@@ -562,7 +561,7 @@ TEST_F(ManageImport, ExportReadsFreshAndWritesWhatTheUnitHolds)
     // One location, a name typed without extension.
     select({4});
     dialogs.next = folder.getChildFile("mine");
-    view.performManageCommand(CommandId::manageExport);
+    EXPECT_TRUE(view.keyPressed(juce::KeyPress('E', juce::ModifierKeys::commandModifier, 0)));
     settle();
     ASSERT_EQ(dialogs.asked.size(), 1);
     EXPECT_EQ(dialogs.asked[0],
