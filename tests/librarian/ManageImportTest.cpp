@@ -2,6 +2,7 @@
 #include "../requests/RequestRig.h"
 #include "BrowserScanFiles.h"
 #include "ManageDialogs.h"
+#include "ManagePixels.h"
 #include "TestSupport.h"
 #include "librarian/BankManagerListContent.h"
 #include "librarian/PresetFileImport.h"
@@ -48,22 +49,6 @@ juce::MemoryBlock imageOf(const juce::MemoryBlock& dump, uint8_t model)
     return t.getSourceImage();
 }
 
-// Pixels of the area within a small distance of the colour.
-int pixelsNear(const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int distance = 40)
-{
-    int n = 0;
-    area = area.getIntersection(image.getBounds());
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto p = image.getPixelAt(x, y);
-            if (std::abs(p.getRed() - colour.getRed()) + std::abs(p.getGreen() - colour.getGreen()) +
-                    std::abs(p.getBlue() - colour.getBlue()) <=
-                distance)
-                ++n;
-        }
-    return n;
-}
 
 int modelByte(const juce::MemoryBlock& dump)
 {
