@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace
 {
 using scanfiles::concat;
@@ -48,7 +50,6 @@ juce::MemoryBlock imageOf(const juce::MemoryBlock& dump, uint8_t model)
     EXPECT_TRUE(t.readSysEx(dump, model));
     return t.getSourceImage();
 }
-
 
 int modelByte(const juce::MemoryBlock& dump)
 {
@@ -622,4 +623,25 @@ TEST_F(ManageImport, ExportIsRefusedWhileModifiedAndStopsAtAWriteError)
     EXPECT_TRUE(bubbles.isEmpty());
     EXPECT_TRUE(view.getBankImage().getSlot(2)->dump.isEmpty()) << "locations not written keep no dump";
     EXPECT_EQ(settings.mruDirectory, blocker.getChildFile("sub").getFullPathName());
+}
+
+TEST_F(ManageImport, ExportIntoAReadOnlyFolderGivesTheMessageAndKeepsWhatIsThere)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop the superuser";
+    open();
+    const auto folder = tmp.get().getChildFile("locked");
+    const auto earlier = file("locked/earlier.syx", presetDump(5, "Earlier"));
+    ASSERT_TRUE(folder.setReadOnly(true, false));
+    select({1, 2});
+    dialogs.next = folder;
+    view.exportSelected();
+    settle();
+    folder.setReadOnly(false, false);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes.front().kind, "own5");
+    EXPECT_TRUE(dialogs.boxes.front().message.startsWith(folder.getFullPathName()));
+    EXPECT_TRUE(earlier.existsAsFile());
+    EXPECT_EQ(folder.findChildFiles(juce::File::findFiles, false).size(), 1);
+    EXPECT_TRUE(bubbles.isEmpty());
 }
