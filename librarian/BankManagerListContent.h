@@ -227,6 +227,8 @@ private:
     // the event was one of them.
     bool handleImportEvent(int32_t eventCode);
     void dropBrowserEntries(int target);
+    // Whether a dump would be placed; the refusal is shown.
+    bool placementReads(const juce::MemoryBlock& data);
     void finishExport();
     void writeExport(const juce::Array<int>& sources, const juce::File& folder, const juce::File& singleFile);
 

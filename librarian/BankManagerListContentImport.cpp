@@ -119,7 +119,7 @@ bool BankManagerListContent::importFilesAt(const juce::StringArray& paths, int l
     {
         auto data = std::make_unique<juce::MemoryBlock>();
         const bool read = juce::File::isAbsolutePath(path) && readFile != nullptr && readFile(juce::File(path), *data);
-        if (read && ! checkImportFile(data->getData(), data->getSize(), n != 1))
+        if (read && (! checkImportFile(data->getData(), data->getSize(), n != 1) || ! placementReads(*data)))
             return false;
         contents.add(read ? data.release() : nullptr);
     }
@@ -137,6 +137,19 @@ bool BankManagerListContent::importFilesAt(const juce::StringArray& paths, int l
     return placed;
 }
 
+bool BankManagerListContent::placementReads(const juce::MemoryBlock& data)
+{
+    // Several at once are all tried before any is placed, so a dump that
+    // does not read cancels them all instead of leaving half a drop.
+    PresetFileImport::Placement unused;
+    if (PresetFileImport::preparePlacement(data, mode, connectedModel(), unused))
+        return true;
+    if (texts != nullptr)
+        dialogLayer().alert(getText(textManagerTitle), getText(PresetFileImport::textNotSupported),
+                            DialogLayer::Shown::asynchronously);
+    return false;
+}
+
 void BankManagerListContent::dropBrowserEntries(int target)
 {
     if (target < 0 || browserList.getCurrentList() == nullptr)
@@ -148,19 +161,10 @@ void BankManagerListContent::dropBrowserEntries(int target)
         dialogLayer().alert(getText(textManagerTitle), getText(textBeyondBank), DialogLayer::Shown::asynchronously);
         return;
     }
-    // The scan listed them, but a listed dump is not yet a checked one: every
-    // entry must read whole before any of them is placed.
+    // The scan listed them, but a listed dump is not yet a checked one.
     for (auto* entry : entries)
-    {
-        PresetFileImport::Placement unused;
-        if (! PresetFileImport::preparePlacement(entry->data, mode, connectedModel(), unused))
-        {
-            if (texts != nullptr)
-                dialogLayer().alert(getText(textManagerTitle), getText(PresetFileImport::textNotSupported),
-                                    DialogLayer::Shown::asynchronously);
+        if (! placementReads(entry->data))
             return;
-        }
-    }
     grid.setCellSelected(-1, false, true, false);
     for (int k = 0; k < entries.size(); ++k)
     {

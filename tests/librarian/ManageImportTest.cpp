@@ -444,6 +444,13 @@ TEST_F(ManageImport, ADropIsCheckedWholeBeforeAnythingIsPlaced)
     EXPECT_EQ(dialogs.alerts().joinIntoString("|"), text(29));
     EXPECT_EQ(flags(0), 0) << "the first refusal cancels the whole drop";
 
+    // A file that passes the check but does not read cancels the drop too.
+    dialogs.boxes.clear();
+    const auto broken = file("c0.syx", brokenChecksum(presetDump(5, "Broken")));
+    dropFiles(0, {good.getFullPathName(), broken.getFullPathName()});
+    EXPECT_EQ(dialogs.alerts().joinIntoString("|"), text(58));
+    EXPECT_EQ(flags(0) | flags(1), 0);
+
     // One file of a bank alone gets the single file's text.
     dialogs.boxes.clear();
     dropFiles(0, {bank.getFullPathName()});
