@@ -590,18 +590,7 @@ void Kr5CommandTarget::buildPresetLocationEntries(const juce::StringArray& names
 
 bool Kr5CommandTarget::isFileModelAccepted(int unitModel, int fileModel)
 {
-    if (unitModel == fileModel)
-        return true;
-    struct Pair
-    {
-        int unit, file;
-    };
-    static const Pair pairs[] = {{5, 10},  {10, 5},  {6, 3},   {6, 7},   {7, 3},   {7, 6},
-                                 {16, 17}, {16, 18}, {17, 16}, {17, 18}, {18, 16}, {18, 17}};
-    for (const auto& p : pairs)
-        if (p.unit == unitModel && p.file == fileModel)
-            return true;
-    return false;
+    return isPresetModelAccepted(unitModel, fileModel);
 }
 
 Kr5CommandTarget::LoadResult Kr5CommandTarget::loadSysExFile(const juce::File& file, bool rememberFolder)

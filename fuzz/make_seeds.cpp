@@ -158,6 +158,31 @@ void presetSeeds(const juce::File& dir)
         write(dir, "empty_model" + juce::String(model), bytes);
     }
 }
+// Seeds of preset_file_import: a selector byte (bit 0 unit model 10, bit 1
+// several files, bit 2 the cab mode), then the file as our writer makes it.
+void importSeeds(const juce::File& dir)
+{
+    auto dumpOf = [](uint8_t model)
+    {
+        PresetTranslator translator;
+        juce::MemoryBlock dump;
+        translator.initDefault(model);
+        translator.setDestination(translator.getSourceImage(), model);
+        translator.writeSysEx(dump);
+        const auto* first = static_cast<const uint8_t*>(dump.getData());
+        return Bytes(first, first + dump.getSize());
+    };
+    const auto five = dumpOf(5), ten = dumpOf(10);
+    write(dir, "model5_on_5", concat({{0}, five}));
+    write(dir, "model10_on_5", concat({{0}, ten}));
+    write(dir, "model5_on_10", concat({{1}, five}));
+    write(dir, "two_presets", concat({{0}, five, five}));
+    write(dir, "several_files", concat({{2}, ten}));
+    auto broken = five;
+    broken[broken.size() - 2] ^= 0x01;
+    write(dir, "broken_end", concat({{1}, broken}));
+    write(dir, "system_data", concat({{0}, frame(SYSEX_SYSTEM_DATA_START, {0, 0})}));
+}
 void blockSeeds(const juce::File& dir)
 {
     for (uint16_t model : {(uint16_t) 5, (uint16_t) 10, (uint16_t) 3})
@@ -287,6 +312,7 @@ int main(int argc, char** argv)
         {"engine_input", engineSeeds},
         {"block_file", blockSeeds},
         {"preset_translator", presetSeeds},
+        {"preset_file_import", importSeeds},
         {"settings_file", settingsSeeds},
         {"language_file", languageSeeds},
         {"bank_file", fileKindSeeds},

@@ -84,8 +84,10 @@ BankManagerListContent::BankManagerListContent()
     grid.setCellColours(0x66A2C2F4, 0xFF3A4A66, 0xFF4A5A7A);
     grid.markColumnWidth = markColumnWidth;
     grid.markImage = makeModifiedMark();
-    // Cells are dragged within the grid to copy, move or swap locations.
+    // Cells are dragged within the grid to copy, move or swap locations, and
+    // the browser pane's entries are dropped on them.
     grid.dragEnabled = true;
+    grid.acceptedDragDescriptions.addIfNotAlreadyThere(BrowserListComponent::ownDragDescription);
 
     addAndMakeVisible(menuBar);
     addAndMakeVisible(browserList);
@@ -609,6 +611,11 @@ void BankManagerListContent::changeListenerCallback(juce::ChangeBroadcaster* sou
     }
     if (source == &grid)
     {
+        if (handleImportEvent(grid.getEventCode()))
+        {
+            grabGridFocus();
+            return;
+        }
         switch (grid.getEventCode())
         {
         case QvsScrollableListCtrl::eventActivated:

@@ -3,6 +3,7 @@
 #include "librarian/BrowserListComponent.h"
 #include "librarian/MMMenuBarModel.h"
 #include "librarian/PresetBankImage.h"
+#include "librarian/PresetFileImport.h"
 #include "requests/RequestEvent.h"
 #include "ui/Overlay.h"
 #include "ui/PresetListEntry.h"
@@ -35,7 +36,8 @@ class BankManagerListContent : public juce::Component,
                                private RequestEventListener,
                                private juce::ChangeListener,
                                private juce::Button::Listener,
-                               private juce::ComponentListener
+                               private juce::ComponentListener,
+                               public juce::DragAndDropContainer
 {
 public:
     enum ViewState
@@ -218,7 +220,34 @@ public:
     int32_t saveState = saveIdle;
     int32_t saveIndex = -1;
 
+    // import and export
+    // Whether a file may go to a location; a refusal is shown.
+    bool checkImportFile(const void* data, size_t size, bool multiple);
+    // Puts a preset dump into the working copy; false when the location has
+    // no cell or the dump does not read whole (then refused with a box).
+    bool placeFileInSlot(juce::MemoryBlock& data, int location);
+    void importFile();
+    void exportSelected();
+    // Places files from the location on as a desktop drop does: in natural
+    // order, each read once, all checked before any is placed. False when
+    // nothing was placed. The soak drives imports through here.
+    bool importFilesAt(const juce::StringArray& paths, int location);
+    // The main content's bubble message.
+    std::function<void(const juce::String& text)> showBubble;
+    // How files are read; tests put their own reader here.
+    std::function<bool(const juce::File& file, juce::MemoryBlock& out)> readFile = PresetFileImport::loadFile;
+
 private:
+    // import and export
+    // Grid events of drops from the desktop and the browser pane; true when
+    // the event was one of them.
+    bool handleImportEvent(int32_t eventCode);
+    void dropBrowserEntries(int target);
+    // Whether a dump would be placed; the refusal is shown.
+    bool placementReads(const juce::MemoryBlock& data);
+    void finishExport();
+    void writeExport(const juce::Array<int>& sources, const juce::File& folder, const juce::File& singleFile);
+
     // RequestEventListener
     void requestEvent(const RequestEvent& event) override;
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;

@@ -52,6 +52,9 @@ void BankManagerListContent::finishPendingOperation(int32_t operation)
     case operationSwap:
         finishSwap();
         break;
+    case operationExport:
+        finishExport();
+        break;
     default:
         break;
     }

@@ -31,26 +31,6 @@ const CommandKey commandKeys[] = {
     {CommandId::manageRevert, 'Z', cmd},
 };
 
-// Commands whose operation is not built yet: their items stay disabled and
-// their keys pass on, so nothing claims to do what it does not.
-bool isBuilt(int commandId)
-{
-    switch (commandId)
-    {
-    case CommandId::manageSelectAll:
-    case CommandId::manageRename:
-    case CommandId::manageClear:
-    case CommandId::manageLoad:
-    case CommandId::manageCut:
-    case CommandId::manageCopy:
-    case CommandId::managePaste:
-    case CommandId::manageRevert:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool sameLetter(int a, int b)
 {
     return juce::CharacterFunctions::toUpperCase((juce::juce_wchar) a) ==
@@ -69,7 +49,7 @@ juce::KeyPress BankManagerListContent::keyForCommand(int commandId)
 bool BankManagerListContent::isManageCommandEnabled(int commandId) const
 {
     // While the reader or a Save runs, the working copy is theirs.
-    if (mode != 0 || ! isBuilt(commandId) || queryState != queryIdle || saveState != saveIdle)
+    if (mode != 0 || queryState != queryIdle || saveState != saveIdle)
         return false;
     juce::Array<ScrollableListCell*> selected;
     grid.getSelectedCells(selected);
@@ -91,6 +71,9 @@ bool BankManagerListContent::isManageCommandEnabled(int commandId) const
         return n == 1 && selected.getFirst()->renameAllowed;
     case CommandId::manageLoad:
         return single && (bank.getFlags(selected.getFirst()->id) & PresetBankSlot::contentReplaced) == 0;
+    case CommandId::manageImport:
+    case CommandId::manageExport:
+        return n > 0;
     default:
         return false;
     }
@@ -124,6 +107,12 @@ void BankManagerListContent::performManageCommand(int commandId)
         break;
     case CommandId::manageRevert:
         revertChanges(false);
+        break;
+    case CommandId::manageImport:
+        importFile();
+        break;
+    case CommandId::manageExport:
+        exportSelected();
         break;
     default:
         break;

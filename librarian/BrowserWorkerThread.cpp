@@ -109,16 +109,7 @@ void BrowserWorkerThread::clearCurrentFileText()
 
 bool BrowserWorkerThread::presetModelAccepted(int connected, int fileModel)
 {
-    // Units that read each other's presets: the connected model, then the
-    // file models it also takes (0: none).
-    static constexpr int sharing[][3] = {{5, 10, 0},   {10, 5, 0},   {6, 3, 7},   {7, 3, 6},
-                                         {16, 17, 18}, {17, 16, 18}, {18, 16, 17}};
-    if (connected == fileModel)
-        return true;
-    for (const auto& row : sharing)
-        if (row[0] == connected)
-            return fileModel != 0 && (row[1] == fileModel || row[2] == fileModel);
-    return false;
+    return isPresetModelAccepted(connected, fileModel);
 }
 
 bool BrowserWorkerThread::cabModelAccepted(int connected, int fileModel)

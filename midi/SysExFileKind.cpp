@@ -90,3 +90,16 @@ SysExFileKind classifySysExFile(const uint8_t* data, size_t size)
         return SysExFileKind::FirmwareUpdate;
     return SysExFileKind::Unrecognised;
 }
+
+bool isPresetModelAccepted(int connectedModel, int fileModel)
+{
+    // The connected model, then the file models it also takes (0: none).
+    static constexpr int sharing[][3] = {{5, 10, 0},   {10, 5, 0},   {6, 3, 7},   {7, 3, 6},
+                                         {16, 17, 18}, {17, 16, 18}, {18, 16, 17}};
+    if (connectedModel == fileModel)
+        return true;
+    for (const auto& row : sharing)
+        if (row[0] == connectedModel)
+            return fileModel != 0 && (row[1] == fileModel || row[2] == fileModel);
+    return false;
+}

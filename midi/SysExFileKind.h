@@ -19,3 +19,7 @@ enum class SysExFileKind : int
 
 // Only frames carrying the model byte of the first frame are counted.
 SysExFileKind classifySysExFile(const uint8_t* data, size_t size);
+
+// Whether a preset of fileModel may go to a unit of connectedModel: its own
+// model, or one whose presets it reads.
+bool isPresetModelAccepted(int connectedModel, int fileModel);

@@ -305,7 +305,10 @@ bool makeTimeStampedFile(const juce::File& folder, const juce::String& name, con
         return false;
 
     const auto stamp = addTimeStamp ? now.formatted("_%Y%m%d_%H%M%S") : juce::String();
-    const auto base = juce::File::createLegalFileName(name) + stamp;
+    // A leading tilde would make the framework read the name as a home folder.
+    const auto base = juce::File::createLegalFileName(name).trimCharactersAtStart("~") + stamp;
+    if (base.isEmpty() && extension.isEmpty())
+        return false;
     out = folder.getNonexistentChildFile(base, extension, true);
     return true;
 }

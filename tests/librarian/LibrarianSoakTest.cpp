@@ -7,7 +7,9 @@
 // is held once the view is closed. A failing seed replays.
 
 #include "../requests/RequestRig.h"
+#include "BrowserScanFiles.h"
 #include "ManageDialogs.h"
+#include "TestSupport.h"
 #include "librarian/BankManagerListContent.h"
 #include "midi/PresetImage.h"
 #include "midi/PresetTranslator.h"
@@ -27,6 +29,7 @@ struct LibrarianFigures
 {
     int edits = 0;
     int drops = 0;
+    int imports = 0;
     int saves = 0;
     int written = 0;
     int failed = 0;
@@ -251,9 +254,28 @@ private:
                 violation("a drop past the last location changed location " + juce::String(i));
     }
 
-    // Imports of files made by our own writer and drops of entries from the
-    // pane come in here.
-    void placeFilesAndEntries() {}
+    // Presets of either unit written by our own writer, imported at a random
+    // location as a desktop drop would place them.
+    void placeFilesAndEntries()
+    {
+        const int count = 1 + random.nextInt(3);
+        const int location = random.nextInt(SimulatedUnit::presetCount);
+        juce::StringArray paths;
+        for (int k = 0; k < count; ++k)
+        {
+            const auto file = files.get().getChildFile("soak" + juce::String(fileNumber++) + ".syx");
+            const uint8_t model = random.nextBool() ? 5 : 10;
+            const auto dump = scanfiles::presetDump(model, "File " + juce::String(random.nextInt(10000)));
+            if (! file.replaceWithData(dump.getData(), dump.getSize()))
+                violation("the soak could not write " + file.getFullPathName());
+            paths.add(file.getFullPathName());
+        }
+        const bool fits = location + count <= SimulatedUnit::presetCount;
+        if (view.importFilesAt(paths, location) != fits)
+            violation("an import of " + juce::String(count) + " files at " + juce::String(location) +
+                      (fits ? " was refused" : " past the last location was placed"));
+        ++figures.imports;
+    }
 
     // Every cell shows its slot's name: what Save writes is what the view shows.
     void checkCellsShowSlots()
@@ -420,6 +442,8 @@ private:
 
     juce::Random random;
     uint32_t seedNumber;
+    const TempFolder files;
+    int fileNumber = 0;
     RequestRig rig;
     ManageDialogs dialogs;
     BankManagerListContent view;
@@ -442,6 +466,7 @@ void soakLibrarian(int seeds, int iterations, uint32_t firstSeed)
         const auto f = run.run(iterations);
         total.edits += f.edits;
         total.drops += f.drops;
+        total.imports += f.imports;
         total.saves += f.saves;
         total.written += f.written;
         total.failed += f.failed;
@@ -452,9 +477,9 @@ void soakLibrarian(int seeds, int iterations, uint32_t firstSeed)
         EXPECT_EQ(f.violations, 0) << f.firstViolation;
     }
     std::printf(
-        "soak librarian seeds %d  edits %d  drops %d  saves %d  written %d  kept flagged %d  panel %d  openings %d"
+        "soak librarian seeds %d  edits %d  drops %d  imports %d  saves %d  written %d  kept flagged %d  panel %d  openings %d"
         "  simulated %.0f s  violations %d\n",
-        seeds, total.edits, total.drops, total.saves, total.written, total.failed, total.panelActions, total.reopenings,
+        seeds, total.edits, total.drops, total.imports, total.saves, total.written, total.failed, total.panelActions, total.reopenings,
         (double) total.simulatedMs / 1000.0, total.violations);
 }
 } // namespace

@@ -105,10 +105,9 @@ TEST_F(ManageKeys, TheGridMenuShowsTheTableWithKeysEnablesBySelectionAndPerforms
     EXPECT_EQ(findItem(items, CommandId::manageRename)->key, "F2");
     EXPECT_TRUE(findItem(items, CommandId::manageCut)->key.containsIgnoreCase("X"));
     for (int id : {CommandId::manageClear, CommandId::manageRename, CommandId::manageLoad, CommandId::manageSelectAll,
-                   CommandId::manageCut, CommandId::manageCopy, CommandId::managePaste, CommandId::manageRevert})
+                   CommandId::manageCut, CommandId::manageCopy, CommandId::managePaste, CommandId::manageRevert,
+                   CommandId::manageImport, CommandId::manageExport})
         EXPECT_TRUE(findItem(items, id)->enabled) << id;
-    for (int id : {CommandId::manageImport, CommandId::manageExport})
-        EXPECT_FALSE(findItem(items, id)->enabled) << id << " is not built: never offered";
 
     EXPECT_TRUE(isClearedInView(view, 4)) << "the chosen Clear ran";
     EXPECT_EQ(view.getBankImage().getFlags(5), 0);

@@ -1,6 +1,7 @@
 #include "../editor/GridRig.h"
 #include "../requests/RequestRig.h"
 #include "ManageDialogs.h"
+#include "ManagePixels.h"
 #include "librarian/BankManagerListContent.h"
 #include "midi/PresetTranslator.h"
 #include "midi/SysExFunctions.h"
@@ -477,26 +478,6 @@ TEST_F(ManageTraffic, AuditionSendsTheSelectedEntryOnlyWithATargetInTheGrid)
     settle();
     EXPECT_FALSE(view.auditioning);
 }
-
-namespace
-{
-// Pixels of the area within a small distance of the colour.
-int pixelsNear(const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int distance = 40)
-{
-    int n = 0;
-    area = area.getIntersection(image.getBounds());
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto p = image.getPixelAt(x, y);
-            if (std::abs(p.getRed() - colour.getRed()) + std::abs(p.getGreen() - colour.getGreen()) +
-                    std::abs(p.getBlue() - colour.getBlue()) <=
-                distance)
-                ++n;
-        }
-    return n;
-}
-} // namespace
 
 TEST_F(ManageTraffic, SavedNumbersShowGreenFailedOnesRedWithTheirDotBesideTheSplitter)
 {

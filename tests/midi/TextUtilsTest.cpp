@@ -176,7 +176,7 @@ TEST(TextUtils, TimeStampedFileStaysInsideTheFolder)
     TempFolder tmp;
     juce::File out;
     // Names can come from the unit; separators must not lead anywhere else.
-    for (const char* name : {"../escape", "a/b\\c", "..", "/abs"})
+    for (const char* name : {"../escape", "a/b\\c", "..", "/abs", "~", "~/escape", "~root", "~~x"})
     {
         ASSERT_TRUE(makeTimeStampedFile(tmp.get(), name, ".syx", false, out)) << name;
         EXPECT_EQ(out.getParentDirectory(), tmp.get()) << name;
@@ -184,6 +184,7 @@ TEST(TextUtils, TimeStampedFileStaysInsideTheFolder)
     ASSERT_TRUE(makeTimeStampedFile(tmp.get(), "..", "", false, out));
     EXPECT_EQ(out.getParentDirectory(), tmp.get());
     EXPECT_FALSE(out.exists());
+    EXPECT_FALSE(makeTimeStampedFile(tmp.get(), "~", "", false, out)) << "nothing left of the name";
 }
 
 TEST(TextUtils, TimeStampedFileRefusesEmptyNameAndExtensionOrNoFolder)

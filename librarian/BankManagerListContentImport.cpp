@@ -1,0 +1,324 @@
+#include "librarian/BankManagerListContent.h"
+
+#include "librarian/PresetFileImport.h"
+#include "midi/CodeTextTable.h"
+#include "midi/SysExFunctions.h"
+#include "midi/TextUtils.h"
+#include "model/Kr5GlobalConfiguration.h"
+#include "model/UiTextTable.h"
+#include "ui/DialogLayer.h"
+
+// Preset files into the working copy (import, desktop drops, the browser
+// pane's entries) and locations out to files (export).
+
+namespace
+{
+constexpr int32_t textImportTitle = 20;
+constexpr int32_t textExportTitle = 30;
+constexpr int32_t textManagerTitle = 45;
+constexpr int32_t textBeyondBank = 49;
+constexpr int32_t textUnsavedBeforeExport = 64;
+constexpr int warningIcon = 5;
+const char* const exportExtension = ".syx";
+const char* const filePattern = "*.syx";
+} // namespace
+
+//==============================================================================
+bool BankManagerListContent::checkImportFile(const void* data, size_t size, bool multiple)
+{
+    const auto check = PresetFileImport::checkFile(data, size, multiple, mode, connectedModel());
+    if (check.accepted())
+        return true;
+    if (texts == nullptr)
+        return false;
+    juce::String message;
+    if (mode == 0)
+    {
+        message = getText(check.text);
+        if (check.text == PresetFileImport::textWrongModel)
+            message = message.replace("<QVSMODEL>", lookupCodeText(DeviceModelNames, check.modelOfFile));
+    }
+    dialogLayer().alert(getText(textManagerTitle), message, DialogLayer::Shown::asynchronously);
+    return false;
+}
+
+bool BankManagerListContent::placeFileInSlot(juce::MemoryBlock& data, int location)
+{
+    auto* cell = grid.cells[location];
+    auto* slot = bank.getSlot(location);
+    if (cell == nullptr || slot == nullptr)
+        return false;
+    PresetFileImport::Placement placement;
+    if (! PresetFileImport::preparePlacement(data, mode, connectedModel(), placement))
+    {
+        if (texts != nullptr)
+            dialogLayer().alert(getText(textManagerTitle), getText(PresetFileImport::textNotSupported),
+                                DialogLayer::Shown::asynchronously);
+        return false;
+    }
+    data = placement.dump;
+    {
+        const juce::ScopedLock sl(bank.getLock());
+        slot->flags = PresetBankSlot::notModified;
+        slot->name = placement.name;
+        slot->setDump(placement.dump);
+        slot->flags = PresetBankSlot::contentReplaced;
+    }
+    if (mode == 0)
+        cell->setTexts(cell->number, placement.name);
+    cell->flagged = bank.isFlaggedCab(location);
+    markLocation(location, failedNumberColour, true);
+    return true;
+}
+
+//==============================================================================
+void BankManagerListContent::importFile()
+{
+    juce::Array<ScrollableListCell*> selected;
+    grid.getSelectedCells(selected);
+    if (selected.isEmpty())
+        return;
+    const int location = selected.getFirst()->index;
+    juce::String folder = settings != nullptr ? settings->mruDirImport : juce::String();
+    GlobalConfiguration::ensureFolder(folder);
+    juce::WeakReference<BankManagerListContent> self(this);
+    dialogLayer().chooseFileToOpen(mode == 0 ? getText(textImportTitle) : juce::String(), juce::File(folder),
+                                   filePattern,
+                                   [self, location](const juce::File& chosen)
+                                   {
+                                       if (self == nullptr || chosen == juce::File())
+                                           return;
+                                       if (self->settings != nullptr)
+                                           self->settings->mruDirImport = chosen.getParentDirectory().getFullPathName();
+                                       juce::MemoryBlock data;
+                                       if (self->readFile != nullptr && self->readFile(chosen, data) &&
+                                           self->checkImportFile(data.getData(), data.getSize(), false))
+                                           self->placeFileInSlot(data, location);
+                                       self->grabGridFocus();
+                                   });
+}
+
+bool BankManagerListContent::importFilesAt(const juce::StringArray& paths, int location)
+{
+    const int n = paths.size();
+    if (n == 0 || ! juce::isPositiveAndBelow(location, bank.getSlotCount()))
+        return false;
+    juce::StringArray sorted(paths);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const juce::String& a, const juce::String& b) { return compareNamesNatural(&a, &b) < 0; });
+    if (location + n > bank.getSlotCount())
+    {
+        dialogLayer().alert(getText(textManagerTitle), getText(textBeyondBank), DialogLayer::Shown::asynchronously);
+        return false;
+    }
+
+    // Each file is read once: what was checked is what is placed, whatever
+    // happens to the file on disk meanwhile.
+    juce::OwnedArray<juce::MemoryBlock> contents;
+    for (const auto& path : sorted)
+    {
+        auto data = std::make_unique<juce::MemoryBlock>();
+        const bool read = juce::File::isAbsolutePath(path) && readFile != nullptr && readFile(juce::File(path), *data);
+        if (read && (! checkImportFile(data->getData(), data->getSize(), n != 1) || ! placementReads(*data)))
+            return false;
+        contents.add(read ? data.release() : nullptr);
+    }
+
+    grid.setCellSelected(-1, false, true, true);
+    bool placed = false;
+    for (int i = 0; i < n; ++i)
+    {
+        if (auto* data = contents[i]; data != nullptr && placeFileInSlot(*data, location + i))
+        {
+            grid.setCellSelected(location + i, true, false, true);
+            placed = true;
+        }
+    }
+    return placed;
+}
+
+bool BankManagerListContent::placementReads(const juce::MemoryBlock& data)
+{
+    // Several at once are all tried before any is placed, so a dump that
+    // does not read cancels them all instead of leaving half a drop.
+    PresetFileImport::Placement unused;
+    if (PresetFileImport::preparePlacement(data, mode, connectedModel(), unused))
+        return true;
+    if (texts != nullptr)
+        dialogLayer().alert(getText(textManagerTitle), getText(PresetFileImport::textNotSupported),
+                            DialogLayer::Shown::asynchronously);
+    return false;
+}
+
+void BankManagerListContent::dropBrowserEntries(int target)
+{
+    if (target < 0 || browserList.getCurrentList() == nullptr)
+        return;
+    juce::Array<BrowserEntry*> entries;
+    browserList.getSelectedEntries(entries);
+    if (target + entries.size() > bank.getSlotCount())
+    {
+        dialogLayer().alert(getText(textManagerTitle), getText(textBeyondBank), DialogLayer::Shown::asynchronously);
+        return;
+    }
+    // The scan listed them, but a listed dump is not yet a checked one.
+    for (auto* entry : entries)
+        if (! placementReads(entry->data))
+            return;
+    grid.setCellSelected(-1, false, true, false);
+    for (int k = 0; k < entries.size(); ++k)
+    {
+        juce::MemoryBlock data(entries[k]->data);
+        if (placeFileInSlot(data, target + k))
+            grid.setCellSelected(target + k, true, false, false);
+    }
+    updateSelectionStatus();
+}
+
+bool BankManagerListContent::handleImportEvent(int32_t eventCode)
+{
+    switch (eventCode)
+    {
+    case QvsScrollableListCtrl::eventFilesOnCell:
+    {
+        auto* cell = grid.cells[grid.dropIndex];
+        if (cell != nullptr)
+            importFilesAt(cell->droppedFiles, grid.dropIndex);
+        return true;
+    }
+    case QvsScrollableListCtrl::eventShiftDrop:
+    case QvsScrollableListCtrl::eventCommandDrop:
+    case QvsScrollableListCtrl::eventPlainDrop:
+        // Cells of the grid itself are the editing's; the pane's entries are
+        // placed whatever the modifiers.
+        if (grid.dragIsInternal || grid.externalDragSource.getComponent() != &browserList)
+            return false;
+        dropBrowserEntries(grid.dropIndex);
+        return true;
+    default:
+        return false;
+    }
+}
+
+//==============================================================================
+void BankManagerListContent::exportSelected()
+{
+    if (bank.anyFlagged())
+    {
+        dialogLayer().alert(getText(textManagerTitle), getText(textUnsavedBeforeExport),
+                            DialogLayer::Shown::asynchronously);
+        return;
+    }
+    if (queryState != queryIdle || saveState != saveIdle)
+        return;
+    juce::Array<ScrollableListCell*> selected;
+    grid.getSelectedCells(selected);
+    if (selected.isEmpty())
+        return;
+    queryRequested = true;
+    queryQueue.clearQuick();
+    dropTarget = -1;
+    pendingOperation = operationExport;
+    operationSources.clearQuick();
+    for (auto* cell : selected)
+    {
+        if (! juce::isPositiveAndBelow(cell->index, bank.getSlotCount()))
+            continue;
+        operationSources.add(cell->index);
+        // Every export reads what the unit holds now.
+        const juce::ScopedLock sl(bank.getLock());
+        bank.getSlot(cell->index)->dump.reset();
+    }
+    startQuery();
+}
+
+void BankManagerListContent::finishExport()
+{
+    juce::String start = settings != nullptr ? settings->mruDirectory : juce::String();
+    GlobalConfiguration::ensureFolder(start);
+    const juce::File folder(start);
+    const auto title = getText(textExportTitle);
+    const auto sources = operationSources;
+    juce::WeakReference<BankManagerListContent> self(this);
+    // The locations are taken now; the chooser may stay open while the unit
+    // goes on.
+    auto finish = [self, sources](const juce::File& chosenFolder, const juce::File& chosenFile)
+    {
+        if (self != nullptr)
+            self->writeExport(sources, chosenFolder, chosenFile);
+    };
+
+    if (sources.size() == 1)
+    {
+        auto* cell = grid.cells[sources.getFirst()];
+        const auto proposal =
+            folder.getChildFile(PresetFileImport::exportFileName(cell != nullptr ? cell->name : juce::String()));
+        dialogLayer().chooseFileToSave(title, proposal, filePattern,
+                                       [finish](const juce::File& chosen)
+                                       {
+                                           if (chosen == juce::File())
+                                               return;
+                                           const auto file =
+                                               chosen.hasFileExtension(exportExtension)
+                                                   ? chosen
+                                                   : juce::File(chosen.getFullPathName() + exportExtension);
+                                           finish(file.getParentDirectory(), file);
+                                       });
+        return;
+    }
+    dialogLayer().chooseFolder(title, folder,
+                               [finish](const juce::File& chosen)
+                               {
+                                   if (chosen != juce::File())
+                                       finish(chosen, {});
+                               });
+}
+
+void BankManagerListContent::writeExport(const juce::Array<int>& sources, const juce::File& folder,
+                                         const juce::File& singleFile)
+{
+    // Every source gives its dump up, also those after a failed write.
+    juce::Array<juce::MemoryBlock> dumps;
+    juce::StringArray names;
+    for (auto l : sources)
+    {
+        juce::MemoryBlock dump;
+        if (auto* slot = bank.getSlot(l))
+        {
+            dump = slot->dump;
+            slot->dump.reset();
+        }
+        dumps.add(dump);
+        auto* cell = grid.cells[l];
+        names.add(cell != nullptr ? cell->name : juce::String());
+    }
+
+    bool complete = true;
+    for (int i = 0; i < dumps.size(); ++i)
+    {
+        juce::File file = singleFile;
+        if (file == juce::File())
+        {
+            if (! makeTimeStampedFile(folder, PresetFileImport::exportFileName(names[i]), exportExtension, false,
+                                      file) ||
+                file.getParentDirectory() != folder)
+            {
+                complete = false;
+                break;
+            }
+        }
+        juce::String error;
+        saveDataToFile(error, file.getFullPathName(), dumps.getReference(i));
+        if (error.isNotEmpty())
+        {
+            dialogLayer().showOwnBox(file.getFullPathName() + ": " + error, warningIcon);
+            complete = false;
+            break;
+        }
+    }
+    if (complete && showBubble)
+        showBubble("Export complete.");
+    if (settings != nullptr)
+        settings->mruDirectory = folder.getFullPathName();
+    queryRequested = false;
+}

@@ -1,0 +1,125 @@
+#include "librarian/PresetFileImport.h"
+
+#include "librarian/BrowserWorkerThread.h"
+#include "midi/ByteReader.h"
+#include "midi/PresetTranslator.h"
+#include "midi/SysExFrame.h"
+
+namespace PresetFileImport
+{
+int64_t maxFileBytes()
+{
+    return BrowserWorkerThread::maxFileBytes;
+}
+
+bool loadFile(const juce::File& file, juce::MemoryBlock& out)
+{
+    out.reset();
+    juce::FileInputStream in(file);
+    if (! in.openedOk())
+        return false;
+    // The stream's own length, not a separate look at the file: the bytes
+    // read are the bytes judged.
+    const auto size = in.getTotalLength();
+    if (size < 0 || size > maxFileBytes())
+        return false;
+    // An empty file is read; the check refuses it.
+    if (size == 0)
+        return true;
+    out.setSize((size_t) size);
+    const auto got = in.read(out.getData(), (int) size);
+    if (got != (int) size || ! in.isExhausted())
+    {
+        out.reset();
+        return false;
+    }
+    return true;
+}
+
+int fileModel(const void* data, size_t size)
+{
+    const ByteReader r(static_cast<const uint8_t*>(data), size);
+    return hasOurHeader(r) && size >= 6 ? r.u8(4) : 0;
+}
+
+Check checkFile(const void* data, size_t size, bool multiple, int mode, int connectedModel)
+{
+    Check c;
+    c.modelOfFile = fileModel(data, size);
+    const auto kind = classifySysExFile(static_cast<const uint8_t*>(data), size);
+    const bool presets = mode == 0;
+    if (kind == SysExFileKind::Preset && presets && isPresetModelAccepted(connectedModel, c.modelOfFile))
+        return c;
+
+    if (kind == SysExFileKind::SystemData)
+        c.text = textSystemBank;
+    else if (presets && multiple)
+        c.text = textNotPresets;
+    else if (presets && kind == SysExFileKind::Cab)
+        c.text = textCabNotSupported;
+    else if (presets && kind == SysExFileKind::Preset)
+        c.text = textWrongModel;
+    else
+        c.text = textNotSupported;
+    return c;
+}
+
+bool preparePlacement(const juce::MemoryBlock& data, int mode, int connectedModel, Placement& out)
+{
+    out = {};
+    if (data.isEmpty())
+        return false;
+    if (mode != 0)
+    {
+        out.dump = data;
+        return true;
+    }
+
+    const int model = fileModel(data.getData(), data.getSize());
+    const auto kind = classifySysExFile(static_cast<const uint8_t*>(data.getData()), data.getSize());
+    if (model == 0 || kind != SysExFileKind::Preset)
+        return false;
+    // Only these two units read each other's presets by framing alone.
+    const bool reframe = model != connectedModel;
+    if (reframe && ! ((model == 5 && connectedModel == 10) || (model == 10 && connectedModel == 5)))
+        return false;
+
+    PresetTranslator own;
+    if (! own.readSysEx(data, (uint8_t) model))
+        return false;
+    juce::MemoryBlock placed;
+    if (reframe)
+    {
+        own.setDestination(own.getSourceImage(), (uint8_t) connectedModel);
+        if (! own.writeSysEx(placed))
+            return false;
+    }
+    else
+        placed = data;
+
+    PresetTranslator connected;
+    if (! connected.readSysEx(placed, (uint8_t) connectedModel))
+        return false;
+    juce::String name;
+    const auto& image = connected.getSourceImage();
+    PresetTranslator::getPresetName(static_cast<const uint8_t*>(image.getData()), image.getSize(),
+                                    (uint8_t) connectedModel, name);
+    name = name.trim();
+    out.name = name.isEmpty() ? juce::String("EMPTY") : name;
+    out.dump = std::move(placed);
+    return true;
+}
+
+juce::String exportFileName(const juce::String& locationName)
+{
+    // A leading tilde would be read as a home folder, and dots alone would
+    // name the folder itself or its parent.
+    auto legal = juce::File::createLegalFileName(locationName);
+    for (auto shorter = legal.trim().trimCharactersAtStart("~"); shorter != legal;
+         shorter = legal.trim().trimCharactersAtStart("~"))
+        legal = shorter;
+    if (legal.isEmpty() || legal.containsOnly("."))
+        return "Preset";
+    return legal;
+}
+} // namespace PresetFileImport

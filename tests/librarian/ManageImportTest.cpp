@@ -1,0 +1,657 @@
+#include "../editor/GridRig.h"
+#include "../requests/RequestRig.h"
+#include "BrowserScanFiles.h"
+#include "ManageDialogs.h"
+#include "ManagePixels.h"
+#include "TestSupport.h"
+#include "librarian/BankManagerListContent.h"
+#include "librarian/PresetFileImport.h"
+#include "midi/PresetTranslator.h"
+#include "midi/SysExFunctions.h"
+#include "model/Kr5GlobalConfiguration.h"
+#include "model/UiTextTable.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace
+{
+using scanfiles::concat;
+using scanfiles::presetDump;
+
+juce::MemoryBlock firmwareFile(uint8_t model)
+{
+    juce::MemoryBlock out;
+    scanfiles::appendFrame(out, SYSEX_FW_UPDATE_START, {0, 0, 0, 0}, model);
+    scanfiles::appendFrame(out, SYSEX_FW_UPDATE_END, {0}, model);
+    return out;
+}
+
+juce::MemoryBlock systemFile(uint8_t model)
+{
+    juce::MemoryBlock out;
+    scanfiles::appendFrame(out, SYSEX_SYSTEM_DATA_START, {0, 0}, model);
+    return out;
+}
+
+// The preset's checksum byte (the one before the last F7) changed: it still
+// counts as one preset, but does not read.
+juce::MemoryBlock brokenChecksum(const juce::MemoryBlock& dump)
+{
+    juce::MemoryBlock out(dump);
+    static_cast<uint8_t*>(out.getData())[out.getSize() - 2] ^= 0x01;
+    return out;
+}
+
+juce::MemoryBlock imageOf(const juce::MemoryBlock& dump, uint8_t model)
+{
+    PresetTranslator t;
+    EXPECT_TRUE(t.readSysEx(dump, model));
+    return t.getSourceImage();
+}
+
+int modelByte(const juce::MemoryBlock& dump)
+{
+    return dump.getSize() > 4 ? static_cast<const uint8_t*>(dump.getData())[4] : -1;
+}
+} // namespace
+
+//==============================================================================
+// The decisions alone, over files our writers make.
+
+TEST(PresetFileCheck, EachKindAndModelGetsItsRefusalInOrder)
+{
+    const auto five = presetDump(5, "Five");
+    const auto ten = presetDump(10, "Ten");
+    const auto three = presetDump(3, "Three");
+    const auto seven = presetDump(7, "Seven");
+    const auto cab = scanfiles::cabDump(5, "Cab");
+    struct Row
+    {
+        const char* what;
+        juce::MemoryBlock file;
+        bool multiple;
+        int mode, unit;
+        int32_t text;
+        int namedModel;
+    };
+    using namespace PresetFileImport;
+    const Row rows[] = {
+        {"own model", five, false, 0, 5, textAccepted, 0},
+        {"the other unit's preset", ten, false, 0, 5, textAccepted, 0},
+        {"the other way", five, false, 0, 10, textAccepted, 0},
+        {"several dropped presets, each fine", ten, true, 0, 10, textAccepted, 0},
+        {"system data first, also among several", systemFile(5), true, 0, 5, textSystemBank, 0},
+        {"system data in the cab mode", systemFile(5), false, 1, 5, textSystemBank, 0},
+        {"several files: not presets", concat({five, five}), true, 0, 5, textNotPresets, 0},
+        {"a cab among several", cab, true, 0, 5, textNotPresets, 0},
+        {"one cab", cab, false, 0, 5, textCabNotSupported, 0},
+        {"several cabs in one file", concat({cab, cab}), false, 0, 5, textNotSupported, 0},
+        {"a preset with its cabs", scanfiles::presetWithCabs(5, "P", 2), false, 0, 5, textNotSupported, 0},
+        {"another model's preset among several", seven, true, 0, 5, textNotPresets, 0},
+        {"model 7 preset", seven, false, 0, 5, textWrongModel, 7},
+        {"model 3 preset on the later unit", three, false, 0, 10, textWrongModel, 3},
+        {"a bank of presets", concat({five, five}), false, 0, 5, textNotSupported, 0},
+        {"firmware", firmwareFile(5), false, 0, 5, textNotSupported, 0},
+        {"shorter than a header", juce::MemoryBlock("\xF0\x00\x3E\x11\x05", 5), false, 0, 5, textNotSupported, 0},
+        {"not our header", juce::MemoryBlock("\xF0\x00\x3E\x12\x05\x77\xF7", 7), false, 0, 5, textNotSupported, 0},
+        {"empty", juce::MemoryBlock(), false, 0, 5, textNotSupported, 0},
+        {"a preset in the cab mode", five, false, 1, 5, textNotSupported, 0},
+    };
+    for (const auto& r : rows)
+    {
+        const auto c = checkFile(r.file.getData(), r.file.getSize(), r.multiple, r.mode, r.unit);
+        EXPECT_EQ(c.text, r.text) << r.what;
+        if (r.namedModel != 0)
+        {
+            EXPECT_EQ(c.modelOfFile, r.namedModel) << r.what;
+        }
+    }
+}
+
+TEST(PresetFileCheck, PlacingFramesAgainBetweenTheTwoUnitsAndRefusesWhatDoesNotRead)
+{
+    using namespace PresetFileImport;
+    for (auto [file, unit] : {std::pair<uint8_t, uint8_t>{10, 5}, {5, 10}, {5, 5}})
+    {
+        const auto dump = presetDump(file, "Crunch");
+        Placement p;
+        ASSERT_TRUE(preparePlacement(dump, 0, unit, p)) << int(file) << " on " << int(unit);
+        EXPECT_EQ(modelByte(p.dump), unit);
+        EXPECT_EQ(imageOf(p.dump, unit), imageOf(dump, file)) << "the same preset, only framed again";
+        EXPECT_EQ(p.name, "Crunch");
+        if (file == unit)
+        {
+            EXPECT_EQ(p.dump, dump) << "a dump of the unit's own model is placed as read";
+        }
+    }
+
+    Placement p;
+    EXPECT_FALSE(preparePlacement(brokenChecksum(presetDump(5, "X")), 0, 5, p))
+        << "one preset by its headers, but its checksum is wrong";
+    EXPECT_TRUE(p.dump.isEmpty());
+    EXPECT_FALSE(preparePlacement(presetDump(7, "X"), 0, 6, p)) << "an accepted pair other than the two units";
+    EXPECT_FALSE(preparePlacement(concat({presetDump(5, "A"), presetDump(5, "B")}), 0, 5, p));
+    EXPECT_FALSE(preparePlacement(juce::MemoryBlock(), 0, 5, p));
+}
+
+TEST(PresetFileCheck, ExportNamesStayInsideTheFolder)
+{
+    const juce::File folder("/tmp/kr5-export-names");
+    const struct
+    {
+        const char* name;
+        const char* file;
+    } rows[] = {{"  Lead  ", "Lead"}, {"", "Preset"},     {"   ", "Preset"}, {"..", "Preset"}, {"../../etc", "....etc"},
+                {"a/b\\c:d", "abcd"}, {"/", "Preset"},    {".", "Preset"},   {"~", "Preset"},  {"~/x", "x"},
+                {"~root", "root"},    {" ~..", "Preset"}, {";\n ~x", "x"}};
+    for (const auto& r : rows)
+    {
+        const auto name = PresetFileImport::exportFileName(r.name);
+        EXPECT_EQ(name, r.file) << r.name;
+        EXPECT_EQ(folder.getChildFile(name).getParentDirectory(), folder) << r.name;
+    }
+}
+
+TEST(PresetFileCheck, LoadingReadsTheWholeFileOnceUpToTheScansLimit)
+{
+    const TempFolder tmp;
+    const auto dump = presetDump(5, "Disk");
+    const auto f = tmp.get().getChildFile("p.syx");
+    scanfiles::write(f, dump);
+    juce::MemoryBlock out;
+    ASSERT_TRUE(PresetFileImport::loadFile(f, out));
+    EXPECT_EQ(out, dump);
+    EXPECT_FALSE(PresetFileImport::loadFile(tmp.get().getChildFile("missing.syx"), out));
+    EXPECT_FALSE(PresetFileImport::loadFile(tmp.get(), out)) << "a folder";
+
+    const auto big = tmp.get().getChildFile("big.syx");
+    {
+        juce::FileOutputStream s(big);
+        s.setPosition(PresetFileImport::maxFileBytes());
+        s.writeByte(0);
+    }
+    EXPECT_FALSE(PresetFileImport::loadFile(big, out));
+    EXPECT_TRUE(out.isEmpty());
+}
+
+//==============================================================================
+// The view over the request engine and the simulated unit.
+
+namespace
+{
+// The boxes and the file choosers, answered as scripted.
+struct ImportDialogs : ManageDialogs
+{
+    void chooseFileToOpen(const juce::String& title, const juce::File& start, const juce::String& patterns,
+                          std::function<void(const juce::File&)> onChosen) override
+    {
+        asked.add("open|" + title + "|" + start.getFullPathName() + "|" + patterns);
+        onChosen(next);
+    }
+    void chooseFileToSave(const juce::String& title, const juce::File& start, const juce::String& patterns,
+                          std::function<void(const juce::File&)> onChosen) override
+    {
+        asked.add("save|" + title + "|" + start.getFullPathName() + "|" + patterns);
+        onChosen(next);
+    }
+    void chooseFolder(const juce::String& title, const juce::File& start,
+                      std::function<void(const juce::File&)> onChosen) override
+    {
+        asked.add("folder|" + title + "|" + start.getFullPathName());
+        onChosen(next);
+    }
+    void showOwnBox(const juce::String& message, int icon) override
+    {
+        boxes.push_back({"own" + juce::String(icon), {}, message, {}});
+    }
+
+    juce::File next;
+    juce::StringArray asked;
+};
+
+struct ManageImport : ::testing::Test
+{
+    explicit ManageImport(SimulatedUnit::Config config = {5, 6, 2, 1}) : rig(config)
+    {
+        rig.connect();
+        view.setPresetManager(rig.manager.get());
+        view.midi = rig.engine.get();
+        view.settings = &settings;
+        view.texts = &texts;
+        view.showBubble = [this](const juce::String& t) { bubbles.add(t); };
+        settings.promptManagerLoad = false;
+        settings.promptManagerWaitTime = false;
+        for (int i = 0; i < SimulatedUnit::presetCount; ++i)
+            entries.add(new PresetListEntry{juce::String(i + 1), rig.unit.getPresetName(i), {}, i});
+        for (auto* e : entries)
+            pointers.add(e);
+    }
+
+    ~ManageImport() override { view.setPresetManager(nullptr); }
+
+    void open()
+    {
+        view.open(0, pointers, 0, false);
+        rig.clearSent();
+        dialogs.boxes.clear();
+    }
+
+    void settle(int limit = 5000)
+    {
+        rig.tickUntil([this] { return rig.manager->isIdle() && view.queryState == BankManagerListContent::queryIdle; },
+                      limit);
+    }
+
+    void saveAll()
+    {
+        view.save();
+        ASSERT_TRUE(dialogs.answer(true));
+        rig.tickUntil([this] { return view.saveState == BankManagerListContent::saveIdle && rig.manager->isIdle(); },
+                      30000);
+    }
+
+    void select(std::initializer_list<int> locations)
+    {
+        view.getGrid().setCellSelected(-1, false, true, false);
+        for (int l : locations)
+            view.getGrid().setCellSelected(l, true, false, false);
+    }
+
+    juce::File file(const juce::String& name, const juce::MemoryBlock& bytes)
+    {
+        const auto f = tmp.get().getChildFile(name);
+        scanfiles::write(f, bytes);
+        return f;
+    }
+
+    ScrollableListCell& cell(int l) { return *view.getGrid().getCell(l); }
+    juce::String text(int id) const
+    {
+        juce::String t;
+        texts.getText(id, t);
+        return t;
+    }
+    int flags(int l) { return view.getBankImage().getFlags(l); }
+    int dumpsSent() const { return (int) rig.sentOf(SYSEX_PATCH_END).size(); }
+    int readsSent() const { return (int) rig.sentOf(SYSEX_PATCH_DUMP).size(); }
+
+    // The grid's drop of files on a cell, as the desktop brings it.
+    void dropFiles(int location, const juce::StringArray& paths)
+    {
+        cell(location).droppedFiles = paths;
+        view.getGrid().cellFilesDropped(&cell(location));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    }
+
+    TempFolder tmp;
+    RequestRig rig;
+    ImportDialogs dialogs;
+    Kr5GlobalConfiguration settings{juce::File()};
+    UiTextTable texts;
+    BankManagerListContent view;
+    juce::OwnedArray<PresetListEntry> entries;
+    juce::Array<const PresetListEntry*> pointers;
+    juce::StringArray bubbles;
+};
+
+struct ManageImportOnLaterUnit : ManageImport
+{
+    ManageImportOnLaterUnit() : ManageImport({10, 6, 2, 1}) {}
+};
+} // namespace
+
+TEST_F(ManageImport, ImportFramesTheOtherUnitsPresetAgainAndSaveStoresItWithTheUnitsModelByte)
+{
+    open();
+    const auto source = presetDump(10, "From MK II");
+    const auto f = file("mk2.syx", source);
+    settings.mruDirImport = tmp.get().getFullPathName();
+    select({7});
+    dialogs.next = f;
+    EXPECT_TRUE(view.keyPressed(juce::KeyPress('I', juce::ModifierKeys::commandModifier, 0)));
+
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    EXPECT_EQ(dialogs.asked[0], "open|" + text(20) + "|" + tmp.get().getFullPathName() + "|*.syx");
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(flags(7), PresetBankSlot::contentReplaced) << "import sets exactly the replaced flag";
+    EXPECT_EQ(cell(7).name, "From MK II");
+    EXPECT_EQ(cell(7).numberColour, BankManagerListContent::failedNumberColour);
+    EXPECT_TRUE(cell(7).showMark);
+    EXPECT_EQ(modelByte(view.getBankImage().getSlot(7)->dump), 5);
+    EXPECT_EQ(settings.mruDirImport, tmp.get().getFullPathName());
+
+    saveAll();
+    EXPECT_EQ(modelByte(rig.unit.getPresetDump(7)), 5);
+    EXPECT_EQ(rig.unit.getPresetImage(7), imageOf(source, 10)) << "the unit holds the imported preset";
+    EXPECT_EQ(rig.unit.getPresetName(7).trim(), "From MK II");
+    EXPECT_EQ(cell(7).numberColour, BankManagerListContent::savedNumberColour);
+}
+
+TEST_F(ManageImportOnLaterUnit, ImportOfTheEarlierUnitsPresetIsFramedForThisOne)
+{
+    open();
+    const auto source = presetDump(5, "From KR5");
+    select({3});
+    dialogs.next = file("kr5.syx", source);
+    view.importFile();
+    ASSERT_EQ(flags(3), PresetBankSlot::contentReplaced);
+    saveAll();
+    EXPECT_EQ(modelByte(rig.unit.getPresetDump(3)), 10);
+    EXPECT_EQ(rig.unit.getPresetImage(3), imageOf(source, 5));
+}
+
+TEST_F(ManageImport, RefusedImportsShowTheirTextAndNothingReachesTheUnit)
+{
+    open();
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        int text;
+    } rows[] = {
+        {"bank.syx", concat({presetDump(5, "A"), presetDump(5, "B")}), 58},
+        {"system.syx", systemFile(5), 23},
+        {"cab.syx", scanfiles::cabDump(5, "Cab"), 24},
+        {"old.syx", presetDump(3, "Old"), 27},
+        {"broken.syx", brokenChecksum(presetDump(5, "Broken")), 58},
+    };
+    for (const auto& r : rows)
+    {
+        dialogs.boxes.clear();
+        select({9});
+        dialogs.next = file(r.name, r.bytes);
+        view.importFile();
+        ASSERT_EQ(dialogs.alerts().size(), 1) << r.name;
+        auto expected = text(r.text);
+        if (r.text == 27)
+            expected = expected.replace("<QVSMODEL>", "Morvik-Fx Gamma 1/2");
+        EXPECT_EQ(dialogs.alerts()[0], expected) << r.name;
+        EXPECT_EQ(dialogs.boxes.front().title, text(45));
+        EXPECT_EQ(flags(9), 0) << r.name;
+    }
+    // A cancelled chooser and a file that cannot be read do nothing.
+    dialogs.boxes.clear();
+    dialogs.next = juce::File();
+    view.importFile();
+    dialogs.next = tmp.get().getChildFile("gone.syx");
+    view.importFile();
+    EXPECT_TRUE(dialogs.boxes.empty());
+
+    view.save();
+    EXPECT_EQ(dialogs.alerts().joinIntoString("|"), text(53)) << "nothing to save";
+    settle();
+    EXPECT_EQ(dumpsSent(), 0);
+}
+
+TEST_F(ManageImport, DroppedFilesArePlacedInNaturalOrderAndSelected)
+{
+    settings.browserSplitterPreset = 0.28;
+    view.loadSkin(builtInSkin());
+    open();
+    const auto f10 = file("take 10.syx", presetDump(5, "Ten"));
+    const auto f2 = file("Take 2.syx", presetDump(10, "Two"));
+    const auto f1 = file("take 1.syx", presetDump(5, "One"));
+    dropFiles(20, {f10.getFullPathName(), f2.getFullPathName(), f1.getFullPathName()});
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(cell(20).name, "One");
+    EXPECT_EQ(cell(21).name, "Two");
+    EXPECT_EQ(cell(22).name, "Ten");
+    for (int l : {20, 21, 22})
+    {
+        EXPECT_EQ(flags(l), PresetBankSlot::contentReplaced);
+        EXPECT_TRUE(cell(l).selected);
+    }
+    EXPECT_EQ(view.getStatusText(), "3 items selected");
+    EXPECT_EQ(modelByte(view.getBankImage().getSlot(21)->dump), 5);
+
+    // Drawn: red numbers, the modified dots and the new names; the cell
+    // beside them untouched.
+    const auto shot = view.createComponentSnapshot(view.getLocalBounds(), true, 1.0f);
+    auto& grid = view.getGrid();
+    auto area = [&](int l) { return view.getLocalArea(grid.getCell(l), grid.getCell(l)->getLocalBounds()); };
+    const juce::Colour red(BankManagerListContent::failedNumberColour), names(grid.nameColour);
+    for (int l : {20, 21, 22, 23})
+    {
+        const bool placed = l != 23;
+        EXPECT_EQ(pixelsNear(shot, area(l).withTrimmedLeft(14).withWidth(14), red) > 0, placed) << l;
+        EXPECT_EQ(pixelsNear(shot, area(l).withWidth(14), red, 10) > 10, placed) << l;
+        EXPECT_GT(pixelsNear(shot, area(l).withTrimmedLeft(34), names, 60), 0) << l;
+    }
+    if (auto* dir = std::getenv("KR5_TEST_TMP"))
+    {
+        const auto out = juce::File(dir).getChildFile("manage-import.png");
+        out.getParentDirectory().createDirectory();
+        out.deleteFile();
+        juce::FileOutputStream stream(out);
+        if (stream.openedOk())
+            juce::PNGImageFormat().writeImageToStream(shot, stream);
+    }
+
+    saveAll();
+    EXPECT_EQ(rig.unit.getPresetName(20).trim(), "One");
+    EXPECT_EQ(rig.unit.getPresetName(21).trim(), "Two");
+    EXPECT_EQ(rig.unit.getPresetName(22).trim(), "Ten");
+}
+
+TEST_F(ManageImport, ADropIsCheckedWholeBeforeAnythingIsPlaced)
+{
+    open();
+    const auto good = file("a.syx", presetDump(5, "Good"));
+    const auto bank = file("b.syx", concat({presetDump(5, "A"), presetDump(5, "B")}));
+    dropFiles(0, {good.getFullPathName(), bank.getFullPathName()});
+    EXPECT_EQ(dialogs.alerts().joinIntoString("|"), text(29));
+    EXPECT_EQ(flags(0), 0) << "the first refusal cancels the whole drop";
+
+    // A file that passes the check but does not read cancels the drop too.
+    dialogs.boxes.clear();
+    const auto broken = file("c0.syx", brokenChecksum(presetDump(5, "Broken")));
+    dropFiles(0, {good.getFullPathName(), broken.getFullPathName()});
+    EXPECT_EQ(dialogs.alerts().joinIntoString("|"), text(58));
+    EXPECT_EQ(flags(0) | flags(1), 0);
+
+    // One file of a bank alone gets the single file's text.
+    dialogs.boxes.clear();
+    dropFiles(0, {bank.getFullPathName()});
+    EXPECT_EQ(dialogs.alerts().joinIntoString("|"), text(58));
+
+    // Too many for the locations left.
+    dialogs.boxes.clear();
+    const auto c = file("c.syx", presetDump(5, "C"));
+    dropFiles(126, {good.getFullPathName(), good.getFullPathName(), c.getFullPathName()});
+    EXPECT_EQ(dialogs.alerts().joinIntoString("|"), text(49));
+    EXPECT_EQ(flags(126) | flags(127), 0);
+
+    // A file that cannot be read is skipped; the others keep their places.
+    dialogs.boxes.clear();
+    dropFiles(40, {good.getFullPathName(), tmp.get().getChildFile("b0.syx").getFullPathName(), c.getFullPathName()});
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(cell(40).name, "Good");
+    EXPECT_EQ(flags(41), 0);
+    EXPECT_EQ(cell(42).name, "C");
+}
+
+TEST_F(ManageImport, AFileReplacedAfterItsCheckCannotSlipThrough)
+{
+    open();
+    const auto checked = presetDump(5, "Checked");
+    const auto a = file("1.syx", checked);
+    const auto b = file("2.syx", presetDump(5, "Second"));
+    // Once a file has been read, something else writes a bank over it.
+    int reads = 0;
+    view.readFile = [&](const juce::File& f, juce::MemoryBlock& out)
+    {
+        ++reads;
+        const bool ok = PresetFileImport::loadFile(f, out);
+        scanfiles::write(f, concat({presetDump(5, "Other"), presetDump(5, "Other")}));
+        return ok;
+    };
+    dropFiles(60, {a.getFullPathName(), b.getFullPathName()});
+    EXPECT_EQ(reads, 2) << "each file is read once";
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(view.getBankImage().getSlot(60)->dump, checked) << "the bytes checked are the bytes placed";
+    EXPECT_EQ(cell(61).name, "Second");
+}
+
+TEST_F(ManageImport, BrowserEntriesArePlacedWhateverTheModifiers)
+{
+    open();
+    auto& pane = view.getBrowserList();
+    for (auto [name, model] : {std::pair<const char*, uint8_t>{"Pane A", 5}, {"Pane B", 10}, {"Pane C", 5}})
+    {
+        auto* e = pane.presetEntries.add(new BrowserEntry());
+        e->name = name;
+        e->kind = browserEntryPreset;
+        e->data = presetDump(model, name);
+        e->runningIndex = pane.presetEntries.size() + 1000;
+    }
+    pane.sortEntries(BrowserListComponent::unsorted);
+    ASSERT_EQ(pane.cells.size(), 3);
+    pane.cells.getReference(0).selected = true;
+    pane.cells.getReference(2).selected = true;
+
+    // The pane's drag finds the view as its container, and the cells take it.
+    EXPECT_EQ(juce::DragAndDropContainer::findParentDragContainerFor(&pane),
+              static_cast<juce::DragAndDropContainer*>(&view));
+    const juce::DragAndDropTarget::SourceDetails details(BrowserListComponent::ownDragDescription, &pane, {});
+    EXPECT_TRUE(cell(10).isInterestedInDragSource(details));
+
+    auto& grid = view.getGrid();
+    int target = 10;
+    for (int kind : {1, 2, 3})
+    {
+        select({0});
+        grid.cellsDropped(&cell(target), &pane, kind, 0);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        EXPECT_TRUE(dialogs.boxes.empty()) << kind;
+        EXPECT_EQ(cell(target).name, "Pane A") << kind;
+        EXPECT_EQ(cell(target + 1).name, "Pane C") << kind;
+        EXPECT_TRUE(cell(target).selected && cell(target + 1).selected && ! cell(0).selected) << kind;
+        EXPECT_EQ(flags(target + 1), PresetBankSlot::contentReplaced);
+        target += 4;
+    }
+
+    // Past the end: the count is the pane's selection.
+    grid.cellsDropped(&cell(127), &pane, 3, 0);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(dialogs.alerts().joinIntoString("|"), text(49));
+    EXPECT_EQ(flags(127), 0);
+
+    // A listed dump that does not read is refused, and with it the drop.
+    dialogs.boxes.clear();
+    pane.presetEntries[2]->data = brokenChecksum(pane.presetEntries[2]->data);
+    grid.cellsDropped(&cell(100), &pane, 3, 0);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(dialogs.alerts().joinIntoString("|"), text(58));
+    EXPECT_EQ(flags(100) | flags(101), 0);
+}
+
+TEST_F(ManageImport, ExportReadsFreshAndWritesWhatTheUnitHolds)
+{
+    open();
+    const auto folder = tmp.get().getChildFile("out");
+    folder.createDirectory();
+    settings.mruDirectory = folder.getFullPathName();
+
+    // One location, a name typed without extension.
+    select({4});
+    dialogs.next = folder.getChildFile("mine");
+    EXPECT_TRUE(view.keyPressed(juce::KeyPress('E', juce::ModifierKeys::commandModifier, 0)));
+    settle();
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    EXPECT_EQ(dialogs.asked[0],
+              "save|" + text(30) + "|" +
+                  folder.getChildFile(PresetFileImport::exportFileName(cell(4).name)).getFullPathName() + "|*.syx");
+    juce::MemoryBlock written;
+    ASSERT_TRUE(folder.getChildFile("mine.syx").loadFileAsData(written));
+    EXPECT_EQ(imageOf(written, 5), rig.unit.getPresetImage(4));
+    EXPECT_EQ(modelByte(written), 5);
+    EXPECT_EQ(readsSent(), 1);
+    EXPECT_TRUE(view.getBankImage().getSlot(4)->dump.isEmpty()) << "the dump is given up after writing";
+    EXPECT_EQ(bubbles.joinIntoString("|"), "Export complete.");
+
+    // Again: read again from the unit.
+    rig.clearSent();
+    view.exportSelected();
+    settle();
+    EXPECT_EQ(readsSent(), 1) << "every export reads fresh";
+}
+
+TEST_F(ManageImport, ExportOfSeveralNumbersEqualNamesAndKeepsUnitNamesInsideTheFolder)
+{
+    entries[1]->nameText = "Same";
+    entries[2]->nameText = "Same";
+    entries[3]->nameText = "../../escape";
+    entries[5]->nameText = "a/b:c";
+    entries[6]->nameText = "..";
+    open();
+    const auto folder = tmp.get().getChildFile("many");
+    folder.createDirectory();
+    select({1, 2, 3, 5, 6});
+    dialogs.next = folder;
+    view.exportSelected();
+    settle();
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    EXPECT_TRUE(dialogs.asked[0].startsWith("folder|" + text(30)));
+    juce::StringArray names;
+    for (const auto& f : folder.findChildFiles(juce::File::findFiles, false))
+        names.add(f.getFileName());
+    names.sort(true);
+    EXPECT_EQ(names.joinIntoString("|"), "....escape.syx|abc.syx|Preset.syx|Same(2).syx|Same.syx");
+    EXPECT_EQ(tmp.get().findChildFiles(juce::File::findFiles, false).size(), 0) << "nothing written above it";
+    EXPECT_EQ(settings.mruDirectory, folder.getFullPathName());
+    juce::MemoryBlock second;
+    ASSERT_TRUE(folder.getChildFile("Same(2).syx").loadFileAsData(second));
+    EXPECT_EQ(imageOf(second, 5), rig.unit.getPresetImage(2));
+}
+
+TEST_F(ManageImport, ExportIsRefusedWhileModifiedAndStopsAtAWriteError)
+{
+    open();
+    view.getBankImage().getSlot(50)->flags = PresetBankSlot::nameChanged;
+    select({1, 2});
+    view.exportSelected();
+    settle();
+    EXPECT_EQ(dialogs.alerts().joinIntoString("|"), text(64));
+    EXPECT_EQ(readsSent(), 0);
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+    view.getBankImage().getSlot(50)->flags = 0;
+
+    // A folder that cannot be made: the write fails, its message names the
+    // file, files already there stay.
+    dialogs.boxes.clear();
+    const auto blocker = file("blocker", presetDump(5, "Kept"));
+    dialogs.next = blocker.getChildFile("sub");
+    view.exportSelected();
+    settle();
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes.front().kind, "own5");
+    EXPECT_TRUE(dialogs.boxes.front().message.startsWith(blocker.getChildFile("sub").getFullPathName()))
+        << dialogs.boxes.front().message;
+    EXPECT_TRUE(blocker.existsAsFile());
+    EXPECT_TRUE(bubbles.isEmpty());
+    EXPECT_TRUE(view.getBankImage().getSlot(2)->dump.isEmpty()) << "locations not written keep no dump";
+    EXPECT_EQ(settings.mruDirectory, blocker.getChildFile("sub").getFullPathName());
+}
+
+TEST_F(ManageImport, ExportIntoAReadOnlyFolderGivesTheMessageAndKeepsWhatIsThere)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop the superuser";
+    open();
+    const auto folder = tmp.get().getChildFile("locked");
+    const auto earlier = file("locked/earlier.syx", presetDump(5, "Earlier"));
+    ASSERT_TRUE(folder.setReadOnly(true, false));
+    select({1, 2});
+    dialogs.next = folder;
+    view.exportSelected();
+    settle();
+    folder.setReadOnly(false, false);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes.front().kind, "own5");
+    EXPECT_TRUE(dialogs.boxes.front().message.startsWith(folder.getFullPathName()));
+    EXPECT_TRUE(earlier.existsAsFile());
+    EXPECT_EQ(folder.findChildFiles(juce::File::findFiles, false).size(), 1);
+    EXPECT_TRUE(bubbles.isEmpty());
+}
