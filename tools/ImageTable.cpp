@@ -13,6 +13,7 @@
 #include "Theme.h"
 #include "UpdateImages.h"
 #include "ManageImages.h"
+#include "CabEasySetupImages.h"
 
 namespace
 {
@@ -42,6 +43,7 @@ const std::vector<ImageRow>& imageTable()
         addDialogImages(table);
         addExchangeImages(table);
         addManageImages(table);
+        addCabEasySetupImages(table);
         return table;
     }();
     return rows;

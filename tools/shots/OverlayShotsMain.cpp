@@ -1,6 +1,6 @@
 // Opens the editor on the simulated unit and writes a PNG of each live
 // overlay: the modifier editor with a curve and its marker, the sequencer
-// with its stages, the tuner in tune and flat.
+// with its stages, the tuner in tune and flat, the cab easy set-up.
 //
 //   kr5_overlay_shots <folder>
 //
@@ -12,6 +12,7 @@
 #include "app/ApplicationShell.h"
 #include "app/MainAppWindow.h"
 #include "app/SimulatedUnitPorts.h"
+#include "dialogs/CabEasySetupDlg.h"
 #include "dialogs/ModifierDlgContent.h"
 #include "editor/EffectEditorContent.h"
 #include "editor/Kr5ContentComponent.h"
@@ -171,6 +172,22 @@ int main(int argc, char** argv)
             ok = writeShot(*window, folder, "overlay-manage-saved") && ok;
             overlays.closeAll();
             settle();
+        }
+        // The cab audition's easy set-up over the editor: three of four
+        // slots in use, the second scratchpad the unit's last.
+        {
+            CabEasySetupDlg easySetup(&shell.getSkinManager());
+            window->getContent()->addChildComponent(easySetup);
+            CabEasySetupRecord record;
+            record.presetNumber = 12;
+            record.presetName = unit.getPresetName(12);
+            record.slots[0] = {true, "066: 4x12 Closed Back V30"};
+            record.slots[1] = {true, "131: 2x12 Open Back Blue"};
+            record.slots[3] = {true, "200: 1x12 Studio Combo"};
+            easySetup.setup(record, 2);
+            pump(200);
+            ok = writeShot(*window, folder, "overlay-cab-easy-setup") && ok;
+            window->getContent()->removeChildComponent(&easySetup);
         }
         shell.shutdown();
     }

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "widgets/QVSResizableComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <memory>
+
+class QVSLabelComponent;
+class QVSPaintedButton;
+class QVSToggleButton;
+class SkinManager;
+
+// What the cab audition's easy set-up and its owner hand each other: the
+// unit's current preset, its four cab slots (Cab 1 L, Cab 1 R, Cab 2 L,
+// Cab 2 R) and, per slot, the scratchpad chosen for it.
+struct CabEasySetupRecord
+{
+    static constexpr int slotCount = 4;
+
+    struct Slot
+    {
+        bool used = false;
+        juce::String cabName;
+    };
+
+    // As shown: the owner adds the display offset.
+    int32_t presetNumber = 0;
+    juce::String presetName;
+    Slot slots[slotCount];
+    // 0-based scratchpad index per slot; noChange leaves the slot's cab.
+    int32_t chosenScratchpad[slotCount]{-1, -1, -1, -1};
+    bool dontShowAgain = true;
+    // Empty: the built-in caption of the slot.
+    juce::String slotCaption[slotCount];
+
+    static constexpr int32_t noChange = -1;
+};
+
+// The overlay shown before a cab audition: the current preset, what each cab
+// slot holds and a scratchpad (or "No Change") for every used one. A child of
+// the exchange view, hidden until setup. Every state change is announced by
+// one change message; the owner reads the state under getStateLock and, after
+// stateOk, takes the record with getResult.
+class CabEasySetupDlg : public juce::Component,
+                        public QVSResizableComponent,
+                        public juce::ChangeListener,
+                        public juce::ChangeBroadcaster,
+                        public juce::Button::Listener
+{
+public:
+    enum State : int
+    {
+        stateNew = 0,
+        stateShown = 1,
+        stateCancelled = 2,
+        stateOk = 3
+    };
+
+    // Builds everything from the skin's "CabEasySetupDialog" section; the
+    // dialog stays hidden. The skin is not owned and may be null.
+    explicit CabEasySetupDlg(const SkinManager* skinManager);
+    ~CabEasySetupDlg() override;
+
+    // Fills the dialog from a copy of the record and shows it (state 1).
+    void setup(const CabEasySetupRecord& record, int scratchpadCount);
+    // Hides it with state 3 when ok, else 2.
+    void close(bool ok);
+    // The dialog's record as the user left it.
+    void getResult(CabEasySetupRecord& out) const;
+
+    // Read the state under this lock.
+    juce::CriticalSection& getStateLock() const { return stateLock; }
+    int getState() const;
+
+    void paint(juce::Graphics& g) override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    void focusGained(FocusChangeType cause) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void applyScale(bool applyTransform) override;
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void buttonClicked(juce::Button*) override {}
+
+    // The section's look, as read.
+    juce::Colour backgroundColor{0xFF000000};
+    juce::Rectangle<int> backgroudBounds;
+    juce::Colour dlgColor{0xFF808080};
+    juce::Rectangle<int> dlgBounds;
+    float cornerSize = 6.0f;
+
+    static constexpr const char* sectionName = "CabEasySetupDialog";
+    static constexpr const char* notUsedText = "(Not used in this preset)";
+    static constexpr const char* noChangeText = "No Change";
+    static constexpr const char* scratchpadText = "Scratchpad ";
+
+    // The widgets by their skin names; any may be absent.
+    std::unique_ptr<QVSLabelComponent> labelTitle, labelDescription1, labelDescription2, labelReview, labelPreset,
+        labelPresetValue, swatchHeaderTop, swatchHeaderBtm, swatchFooter, labelHeaderLocation, labelHeaderCab,
+        labelHeaderChangeTo;
+    std::unique_ptr<QVSLabelComponent> swatchCab[CabEasySetupRecord::slotCount];
+    std::unique_ptr<QVSLabelComponent> labelCab[CabEasySetupRecord::slotCount];
+    std::unique_ptr<QVSLabelComponent> labelCabValue[CabEasySetupRecord::slotCount];
+    std::unique_ptr<QVSPaintedButton> btnScratchpad[CabEasySetupRecord::slotCount];
+    std::unique_ptr<QVSLabelComponent> arrowScratchpad[CabEasySetupRecord::slotCount];
+    std::unique_ptr<QVSToggleButton> checkDontShow;
+    std::unique_ptr<QVSPaintedButton> btnCancel, btnOK;
+
+    // The scratchpad menu as setup last built it.
+    const juce::PopupMenu& getScratchpadMenu() const { return scratchpadMenu; }
+    int getScratchpadCount() const { return scratchpadCount; }
+
+private:
+    void build(const juce::XmlElement& section);
+    void hideWithState(int newState);
+    void setState(int newState);
+    void showChoice(int index, QVSPaintedButton* button);
+    void setCabLabel(bool used, const juce::String& cabName, QVSLabelComponent* label);
+    void openMenu(int slot);
+    void dontShowEvent();
+
+    mutable juce::CriticalSection stateLock;
+    int state = stateNew;
+    CabEasySetupRecord record;
+    juce::PopupMenu scratchpadMenu;
+    int scratchpadCount = 0;
+    const SkinManager* skin = nullptr;
+    // The arrow glyph of the symbol typeface.
+    const juce::String arrowText = juce::String::charToString((juce::juce_wchar) 0xD6);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CabEasySetupDlg)
+};
