@@ -172,17 +172,11 @@ bool MorvikChangeDlg::refuseCabTransfer(bool userAsked)
 void MorvikChangeDlg::auditionPreset(juce::MemoryBlock& data, bool audition)
 {
     if (presetManager == nullptr)
-    {
-        if (audition)
-            endTransfer();
-        return;
-    }
+        return endTransfer();
     if (const auto why = checkPresetForUnit(data, unitModel()); why.isNotEmpty())
     {
         say(why);
-        if (audition)
-            endTransfer();
-        return;
+        return endTransfer();
     }
 
     if (! audition)
@@ -244,6 +238,7 @@ void MorvikChangeDlg::choosePresetSlot()
     int16_t number = 0, scene = 0;
     if (! presetManager->getPresetNumber(number, scene) || number < 0)
         number = 0;
+    choosingCabSlot = false;
     openSlotChooser("Choose Preset", numbers, names, number, true);
 }
 
@@ -296,7 +291,9 @@ void MorvikChangeDlg::handleSlotChooserResult(int chosen)
         endTransfer();
         return;
     }
-    if (currentTab == presetsTab)
+    // By what the list was opened for: the data of the other kind must never
+    // reach a slot.
+    if (! choosingCabSlot)
         startPresetSave(chosen);
     else if (! importCab(2, chosen))
         endTransfer();
@@ -386,6 +383,7 @@ void MorvikChangeDlg::chooseCabSlot()
     for (const auto& entry : presetManager->userCabNames)
         names.add(ByteReader((const uint8_t*) entry.name, sizeof(entry.name)).latin1Text(0, (int) sizeof(entry.name)));
     appendNumberedNames(1, names.size(), "U", "  ", numbers);
+    choosingCabSlot = true;
     openSlotChooser("Choose User Cab slot", numbers, names, 0, false);
 }
 

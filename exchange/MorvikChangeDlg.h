@@ -92,6 +92,7 @@ private:
     Overlay* slotChooser = nullptr;
     std::unique_ptr<CabSetupPanel> easySetupDlg;
     bool listening = false;
+    bool choosingCabSlot = false;
     bool suppressionHeld = false;
     // The runs of the shared requests that this side started; 0: none.
     uint32_t pasteRun = 0;
