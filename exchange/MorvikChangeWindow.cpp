@@ -18,8 +18,6 @@ MorvikChangeWindow::MorvikChangeWindow(GlobalConfiguration* config, PresetManage
     sizeLimits.setMinimumOnscreenAmounts(0xFFFFFF, 0, getTitleBarHeight(), 0);
     setConstrainer(&sizeLimits);
     fitToDialog();
-    if (settings != nullptr && settings->morvikChangeWindowState.isNotEmpty())
-        restoreWindowStateFromString(settings->morvikChangeWindowState);
 }
 
 MorvikChangeWindow::~MorvikChangeWindow()
@@ -36,6 +34,14 @@ void MorvikChangeWindow::fitToDialog()
     sizeLimits.setSizeLimits(w, h, w, h);
     if (getWidth() != w || getHeight() != h)
         setSize(w, h);
+    // The stored place is taken once the dialog has its size from the skin,
+    // so the size limits do not move it.
+    if (! stateRestored && dialog.getWidth() > 1 && settings != nullptr &&
+        settings->morvikChangeWindowState.isNotEmpty())
+    {
+        stateRestored = true;
+        restoreWindowStateFromString(settings->morvikChangeWindowState);
+    }
 }
 
 void MorvikChangeWindow::childBoundsChanged(juce::Component* child)

@@ -44,6 +44,7 @@ private:
     MorvikChangeDlg dialog;
     GlobalConfiguration* settings = nullptr;
     juce::ComponentBoundsConstrainer sizeLimits;
+    bool stateRestored = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MorvikChangeWindow)
 };
