@@ -18,6 +18,27 @@ const char* const boxTitle = "Morvik-Change";
 constexpr uint16_t cab1Block = 108;
 constexpr uint16_t cab2Block = 109;
 constexpr int model8PresetCount = 512;
+
+// How the preset list numbers its rows for a model: counted from the display
+// offset, by location name (A1 .. P8), as bank-preset pairs, or not at all.
+enum class Numbering
+{
+    none,
+    counted,
+    locations,
+    banksOfEight
+};
+
+Numbering numberingOf(int model)
+{
+    if (isKr5Model(model))
+        return Numbering::locations;
+    if (model == 3 || model == 6 || model == 7)
+        return Numbering::counted;
+    if (model == 8)
+        return Numbering::banksOfEight;
+    return Numbering::none;
+}
 } // namespace
 
 MorvikChangeDlg::MorvikChangeDlg()
@@ -152,8 +173,7 @@ juce::String MorvikChangeDlg::checkPresetForUnit(const juce::MemoryBlock& data, 
         return "The download is a preset of another model than the connected unit, so nothing was sent to it.";
     PresetTranslator check;
     if (! check.readSysEx(data, (uint8_t) fileModel))
-        return "The download is no preset the unit can take (" + check.getErrorText() +
-               "), so nothing was sent to it.";
+        return "The download is no preset the unit can take (" + check.getErrorText() + "), so nothing was sent to it.";
     return {};
 }
 
@@ -216,23 +236,19 @@ void MorvikChangeDlg::choosePresetSlot()
         return;
     juce::StringArray numbers, names;
     presetManager->getPresetNameList(names);
-    const int model = unitModel();
-    switch (model)
+    switch (numberingOf(unitModel()))
     {
-    case 3:
-    case 6:
-    case 7:
+    case Numbering::counted:
         appendNumberedNames(displayOffset, names.size(), {}, "  ", numbers);
         break;
-    case 5:
-    case 10:
+    case Numbering::locations:
         buildPresetLocationNames({}, "  ", numbers);
         break;
-    case 8:
+    case Numbering::banksOfEight:
         for (int n = 0; n < model8PresetCount; ++n)
             numbers.add(juce::String(n / 8 + 1) + "-" + juce::String(n % 8 + 1) + "  ");
         break;
-    default:
+    case Numbering::none:
         break;
     }
     int16_t number = 0, scene = 0;

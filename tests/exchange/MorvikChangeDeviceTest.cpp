@@ -221,8 +221,7 @@ TEST_F(DeviceSide, AManageViewSaveAndAnExchangeSaveInterleavedBothEndWritten)
     };
     view.save();
     ASSERT_TRUE(dialogs.answer(true));
-    rig.tickUntil([&] { return view.saveState == BankManagerListContent::saveIdle && rig.manager->isIdle(); },
-                  30000);
+    rig.tickUntil([&] { return view.saveState == BankManagerListContent::saveIdle && rig.manager->isIdle(); }, 30000);
 
     EXPECT_FALSE(dlg.presetSavePending);
     EXPECT_TRUE(exchangeEndedBeforeTheView);
