@@ -471,6 +471,17 @@ void MorvikChangeDlg::openEasySetup()
     easySetupDlg->setup(fill, systemInfo.words[3]);
 }
 
+void MorvikChangeDlg::currentPresetKnown()
+{
+    if (showEasySetup)
+    {
+        queriedCabBlock = (int16_t) cab1Block;
+        presetManager->startQueryEffectAllParams(cab1Block, false);
+    }
+    else
+        directImport();
+}
+
 //==============================================================================
 // The request engine's events.
 
@@ -495,16 +506,15 @@ void MorvikChangeDlg::requestEnded(const RequestEvent& event)
             choosePresetSlot();
         }
         break;
+    case requestQueryCurrentPresetNumber:
+        // While another caller holds the suppression the answer reloads
+        // nothing, and no preset load would carry the audition on.
+        if (cabAuditionPending && queriedCabBlock == 0 && ! presetManager->isRequestActive(requestLoadPreset))
+            currentPresetKnown();
+        break;
     case requestLoadPreset:
-        if (! cabAuditionPending)
-            break;
-        if (showEasySetup)
-        {
-            queriedCabBlock = (int16_t) cab1Block;
-            presetManager->startQueryEffectAllParams(cab1Block, false);
-        }
-        else
-            directImport();
+        if (cabAuditionPending && queriedCabBlock == 0)
+            currentPresetKnown();
         break;
     case requestPastePreset:
         if (presetAuditionPending && event.run != 0 && event.run == pasteRun)

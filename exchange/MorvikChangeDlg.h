@@ -76,6 +76,7 @@ private:
     void handleEasySetupResult();
     void startPresetSave(int location);
     void presetSaveEnded(bool written);
+    void currentPresetKnown();
     void directImport();
     // A cab dump re-addressed to slot (mode 1: a scratchpad, 2: a user slot)
     // and the import started; false, with the controls back, when the dump

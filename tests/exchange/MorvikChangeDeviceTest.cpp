@@ -359,6 +359,19 @@ TEST_F(DeviceSide, TheCabFlowRunsThroughItsRequestsAndTheEasySetUp)
     EXPECT_TRUE(controlsOn());
     EXPECT_FALSE(dlg.isTransferPending());
 
+    // Another caller holding the suppression: the answer reloads nothing,
+    // and the set-up still comes.
+    int other = 0;
+    rig.manager->holdSuppression(&other);
+    viewStartsAudition();
+    dlg.auditionCab(cab, true, 2);
+    rig.tickUntil([&] { return setup->getComponent().isVisible(); }, 5000);
+    EXPECT_TRUE(setup->getComponent().isVisible());
+    setup->close(false);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_TRUE(controlsOn());
+    rig.manager->releaseSuppression(&other);
+
     // OK with the box ticked: the import goes on, and the next audition
     // skips the set-up.
     rig.notifications.clear();
