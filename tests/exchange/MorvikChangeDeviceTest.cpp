@@ -161,8 +161,11 @@ TEST_F(DeviceSide, SaveListsTheLocationsByModelMarksTheCurrentAndWritesTheChosen
         if (d.event.request == requestManagePreset && d.event.phase == RequestPhase::begin)
             heldWhileWriting = heldWhileWriting && rig.manager->isSuppressionHeldBy(&dlg);
     };
+    // Names another caller rereads meanwhile do not open the list again.
+    rig.manager->startRefreshPresetNames();
     settle(20000);
     EXPECT_TRUE(heldWhileWriting);
+    EXPECT_FALSE(chooser().isVisible());
     EXPECT_FALSE(dlg.presetSavePending);
     EXPECT_FALSE(rig.manager->isSuppressionHeldBy(&dlg));
     EXPECT_EQ(rig.manager->getSuppressionHoldCount(), 0);
