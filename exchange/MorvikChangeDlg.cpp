@@ -133,10 +133,13 @@ bool MorvikChangeDlg::isTransferPending() const
 
 void MorvikChangeDlg::clearTransferFlags()
 {
+    const bool pending = isTransferPending();
     cabAuditionPending = presetNamesPending = presetSavePending = cabSavePending = presetAuditionPending =
         cabImportPending = false;
     pasteRun = saveRun = 0;
     releaseHold();
+    if (pending)
+        endTransfer();
 }
 
 int MorvikChangeDlg::unitModel() const

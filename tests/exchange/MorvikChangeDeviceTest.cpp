@@ -440,3 +440,19 @@ TEST_F(DeviceSide, TheCabFlowRunsThroughItsRequestsAndTheEasySetUp)
     EXPECT_TRUE(rig.notifications.empty());
     EXPECT_TRUE(controlsOn());
 }
+
+TEST_F(DeviceSide, ALostLinkEndsAWaitingSaveWithItsHoldLiftedAndTheControlsBack)
+{
+    auto dump = rig.unit.getPresetDump(3);
+    dlg.auditionPreset(dump, false);
+    chooser().chooseEntry(12);
+    deliver();
+    ASSERT_TRUE(dlg.presetSavePending);
+    ASSERT_TRUE(rig.manager->isSuppressionHeldBy(&dlg));
+    EXPECT_FALSE(controlsOn());
+
+    dlg.clearTransferFlags();
+    EXPECT_FALSE(dlg.isTransferPending());
+    EXPECT_FALSE(rig.manager->isSuppressionHeldBy(&dlg));
+    EXPECT_TRUE(controlsOn());
+}
