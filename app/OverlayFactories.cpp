@@ -1,6 +1,7 @@
 #include "app/OverlayFactories.h"
 
 #include "dialogs/BlockLibNameDialog.h"
+#include "dialogs/ExchangeDeviceOverlayMaker.h"
 #include "dialogs/ModifierDlgContent.h"
 #include "dialogs/PausedCommContent.h"
 #include "dialogs/PreferencesDialogContent.h"
@@ -111,7 +112,12 @@ void registerAppOverlays()
                             { return std::make_unique<SequencerContent>(c.skin, c.services); }));
 
     auto exchange = factory(OverlayId::exchange,
-                            [](const OverlayContext& c) { return std::make_unique<MorvikChangeWindow>(c.settings); });
+                            [](const OverlayContext& c)
+                            {
+                                return std::make_unique<MorvikChangeWindow>(
+                                    c.settings, c.services.presetManager,
+                                    [c] { return makeExchangeDeviceOverlays(c.skin, c.settings); });
+                            });
     exchange.placement = OverlayFactory::Placement::ownWindow;
     exchange.blocksEditor = false;
     table.push_back(std::move(exchange));

@@ -505,6 +505,17 @@ void MorvikChange::auditionCab(juce::MemoryBlock&, bool audition, uint16_t)
         setControlsEnabled(true);
 }
 
+bool MorvikChange::refuseCabTransfer(bool)
+{
+    return false;
+}
+
+void MorvikChange::holdControlsForDevice()
+{
+    setControlsEnabled(false);
+    heldByDevice = true;
+}
+
 void MorvikChange::beginBusy()
 {
     if (busyDepth++ == 0)
@@ -938,9 +949,11 @@ void MorvikChange::downloadSelected(
                        });
 }
 
-void MorvikChange::auditionSelection()
+void MorvikChange::auditionSelection(bool userAsked)
 {
     const bool cabs = currentTab == cabsTab;
+    if (cabs && refuseCabTransfer(userAsked))
+        return;
     downloadSelected(
         [this, cabs](bool ok, juce::MemoryBlock& data, const juce::String&)
         {
@@ -948,8 +961,7 @@ void MorvikChange::auditionSelection()
                 return;
             // Off before the hand-over, so a device side that is done at once
             // can give the controls back.
-            setControlsEnabled(false);
-            heldByDevice = true;
+            holdControlsForDevice();
             if (cabs)
                 auditionCab(data, true, details() != nullptr ? (uint16_t) details()->scratchpadIndex : 0);
             else
@@ -1014,7 +1026,7 @@ void MorvikChange::handleTableEvent(ExchangeResultTable& tb)
             if (suppressNextAudition)
                 suppressNextAudition = false;
             else
-                auditionSelection();
+                auditionSelection(false);
         }
         else
             suppressNextAudition = false;
@@ -1025,7 +1037,7 @@ void MorvikChange::handleTableEvent(ExchangeResultTable& tb)
         if (suppressNextAudition)
             suppressNextAudition = false;
         else
-            auditionSelection();
+            auditionSelection(true);
         break;
     case ExchangeResultTable::eventSorted:
         pendingSortColumn = event.sortColumn;
@@ -1115,7 +1127,7 @@ void MorvikChange::handleDetailsEvent(int code)
         if (suppressNextAudition)
             suppressNextAudition = false;
         else
-            auditionSelection();
+            auditionSelection(true);
         break;
     case MorvikChangeDetailsComponent::eventSaveToDisk:
         saveToDisk();
@@ -1123,6 +1135,8 @@ void MorvikChange::handleDetailsEvent(int code)
     case MorvikChangeDetailsComponent::eventSaveToUnit:
     {
         const bool cabs = currentTab == cabsTab;
+        if (cabs && refuseCabTransfer(true))
+            break;
         downloadSelected(
             [this, cabs](bool ok, juce::MemoryBlock& data, const juce::String&)
             {

@@ -63,6 +63,9 @@ public:
     // has no device side and gives them back at once.
     virtual void auditionPreset(juce::MemoryBlock& data, bool audition);
     virtual void auditionCab(juce::MemoryBlock& data, bool audition, uint16_t scratchpad);
+    // Asked before a cab is downloaded for the unit (userAsked: a button or a
+    // double-click, not the auto-audition); true keeps it from downloading.
+    virtual bool refuseCabTransfer(bool userAsked);
 
     const FirmwareInfo& getFirmwareInfo() const { return firmwareInfo; }
     const SystemInfo& getSystemInfo() const { return systemInfo; }
@@ -141,6 +144,9 @@ public:
     ExchangeResultTable* table(int tab) const;
 
 protected:
+    // The controls stay off until the device side gives them back.
+    void holdControlsForDevice();
+
     FirmwareInfo firmwareInfo;
     SystemInfo systemInfo;
     int16_t displayOffset = 0;
@@ -154,7 +160,7 @@ private:
     void pageOneShown();
     void refreshDetails();
     bool autoAuditionOn() const;
-    void auditionSelection();
+    void auditionSelection(bool userAsked);
     void handleTableEvent(ExchangeResultTable& table);
     void handleDetailsEvent(int code);
     void handlePerPageMenu();

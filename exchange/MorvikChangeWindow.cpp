@@ -2,19 +2,54 @@
 
 #include "model/GlobalConfiguration.h"
 
-MorvikChangeWindow::MorvikChangeWindow(GlobalConfiguration* config)
+MorvikChangeWindow::MorvikChangeWindow(GlobalConfiguration* config, PresetManager* presets,
+                                       const ExchangeDeviceOverlayMaker& makeOverlays)
     : juce::DocumentWindow("Morvik-Change", juce::Colours::black, juce::DocumentWindow::closeButton, false),
       settings(config)
 {
-    setContentNonOwned(&dialog, false);
+    dialog.setDevice(presets, makeOverlays ? makeOverlays() : ExchangeDeviceOverlays{});
+    setResizable(false, false);
+    setUsingNativeTitleBar(false);
+    setContentNonOwned(&dialog, true);
     // The window shows its content; the dialog stays inactive until a unit's
     // identity arrives.
     dialog.setActive(false);
+    // Never above the screen's top edge, the title bar always reachable.
+    sizeLimits.setMinimumOnscreenAmounts(0xFFFFFF, 0, getTitleBarHeight(), 0);
+    setConstrainer(&sizeLimits);
+    fitToDialog();
 }
 
 MorvikChangeWindow::~MorvikChangeWindow()
 {
+    setConstrainer(nullptr);
     clearContentComponent();
+}
+
+void MorvikChangeWindow::fitToDialog()
+{
+    const auto border = getContentComponentBorder();
+    const int w = juce::jmax(1, dialog.getWidth()) + border.getLeftAndRight();
+    const int h = juce::jmax(1, dialog.getHeight()) + border.getTopAndBottom();
+    sizeLimits.setSizeLimits(w, h, w, h);
+    if (getWidth() != w || getHeight() != h)
+        setSize(w, h);
+    // The stored place is taken once the dialog has its size from the skin,
+    // so the size limits do not move it.
+    if (! stateRestored && dialog.getWidth() > 1 && settings != nullptr &&
+        settings->morvikChangeWindowState.isNotEmpty())
+    {
+        stateRestored = true;
+        restoreWindowStateFromString(settings->morvikChangeWindowState);
+    }
+}
+
+void MorvikChangeWindow::childBoundsChanged(juce::Component* child)
+{
+    if (child == &dialog)
+        fitToDialog();
+    else
+        juce::DocumentWindow::childBoundsChanged(child);
 }
 
 void MorvikChangeWindow::closeButtonPressed()

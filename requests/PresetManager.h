@@ -230,6 +230,9 @@ public:
     bool startGetPresetData(int32_t location);
     // Outputs muted (muted true: the value 0 on the wire) or sounding again.
     bool startMuteOutputs(bool muted);
+    // The exchange's cab hand-over: the user-cab names, then the import.
+    bool startRefreshCabNames();
+    bool startImportUserCab();
     // The token of the run a starter just started (see startManagePreset).
     uint32_t getRunToken(RequestId id) const { return getRequest(id).runToken; }
 

@@ -548,6 +548,16 @@ bool PresetManager::startQueryCurrentPresetNumber()
     return startRequest(requestQueryCurrentPresetNumber) != nullptr;
 }
 
+bool PresetManager::startRefreshCabNames()
+{
+    return startRequest(requestRefreshCabNames) != nullptr;
+}
+
+bool PresetManager::startImportUserCab()
+{
+    return startRequest(requestImportUserCab) != nullptr;
+}
+
 bool PresetManager::startSetTempo(const SetTempoArgs& args)
 {
     auto* r = startRequest(requestSetTempo);

@@ -1,3 +1,5 @@
+#include "MorvikChangeRig.h"
+#include "dialogs/ExchangeDeviceOverlayMaker.h"
 #include "exchange/MorvikChangeWindow.h"
 #include "model/GlobalConfiguration.h"
 
@@ -33,4 +35,137 @@ TEST(MorvikChangeWindow, TheUnitsIdentityActivatesTheExchangeAndClosingPutsTheTr
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(window.isOnDesktop());
     EXPECT_TRUE(settings.morvikChangeWindowState.isNotEmpty());
+}
+
+namespace
+{
+// A window as the program makes it: the dialog on the built-in skin with its
+// own chooser and easy set-up, searching a scripted exchange.
+struct OpenWindow
+{
+    explicit OpenWindow(GlobalConfiguration& settings)
+        : window(&settings, nullptr, [&settings] { return makeExchangeDeviceOverlays(&builtInSkin(), &settings); })
+    {
+        auto& dialog = window.getDialog();
+        dialog.attach(&builtInSkin(), &settings, &service,
+                      [](const juce::XmlElement&, const SkinManager&) { return std::make_unique<FakeTable>(); });
+        FirmwareInfo firmware;
+        firmware.model = 10;
+        SystemInfo system;
+        system.known = 1;
+        dialog.setDeviceInfo(firmware, system, 0);
+        while (service.answer())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+        window.setVisible(true);
+    }
+    ~OpenWindow() { window.setVisible(false); }
+
+    RecordingMenus menus;
+    RecordingDialogs dialogs;
+    FakeExchange service{3, 3};
+    MorvikChangeWindow window;
+};
+
+juce::File freshFolder()
+{
+    auto f = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                 .getChildFile("kr5-exchange-window-" + juce::String::toHexString(juce::Random().nextInt64()));
+    f.createDirectory();
+    return f;
+}
+} // namespace
+
+TEST(MorvikChangeWindow, ATitledWindowWithACloseButtonOnlyAndTheDialogsSize)
+{
+    const auto folder = freshFolder();
+    GlobalConfiguration settings{folder};
+    OpenWindow w(settings);
+    auto& window = w.window;
+    EXPECT_EQ(window.getName(), "Morvik-Change");
+    EXPECT_NE(window.getCloseButton(), nullptr);
+    EXPECT_EQ(window.getMinimiseButton(), nullptr);
+    EXPECT_EQ(window.getMaximiseButton(), nullptr);
+    EXPECT_FALSE(window.isResizable());
+    EXPECT_FALSE(window.isUsingNativeTitleBar());
+    const auto border = window.getContentComponentBorder();
+    const int w0 = window.getDialog().getWidth() + border.getLeftAndRight();
+    const int h0 = window.getDialog().getHeight() + border.getTopAndBottom();
+    EXPECT_GT(window.getDialog().getWidth(), 100);
+    EXPECT_EQ(window.getWidth(), w0);
+    EXPECT_EQ(window.getHeight(), h0);
+    EXPECT_EQ(window.getSizeLimits().getMinimumWidth(), w0);
+    EXPECT_EQ(window.getSizeLimits().getMaximumWidth(), w0);
+    EXPECT_EQ(window.getSizeLimits().getMinimumHeight(), h0);
+    EXPECT_EQ(window.getSizeLimits().getMaximumHeight(), h0);
+    folder.deleteRecursively();
+}
+
+TEST(MorvikChangeWindow, ItsPlaceIsRestoredAfterClosingAndOpeningAgain)
+{
+    const auto folder = freshFolder();
+    GlobalConfiguration settings{folder};
+    juce::Rectangle<int> closedAt;
+    {
+        OpenWindow w(settings);
+        w.window.setTopLeftPosition(150, 170);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        closedAt = w.window.getBounds();
+        w.window.closeButtonPressed();
+        EXPECT_TRUE(settings.morvikChangeWindowState.isNotEmpty());
+    }
+    ASSERT_TRUE(settings.save().wasOk());
+    GlobalConfiguration reread{folder};
+    reread.load();
+    ASSERT_EQ(reread.morvikChangeWindowState, settings.morvikChangeWindowState);
+    OpenWindow again(reread);
+    EXPECT_EQ(again.window.getBounds().getTopLeft(), closedAt.getTopLeft());
+    EXPECT_EQ(again.window.getBounds().getWidth(), closedAt.getWidth());
+    folder.deleteRecursively();
+}
+
+TEST(MorvikChangeWindow, EscapeTheSmallCloseButtonAndTheTitleBarButtonCloseItAlike)
+{
+    const auto folder = freshFolder();
+    const char* const ways[] = {"Escape", "small close button", "title bar"};
+    juce::StringArray outcomes;
+    for (auto* way : ways)
+    {
+        GlobalConfiguration settings{folder};
+        settings.morvikChangeWindowState = {};
+        OpenWindow w(settings);
+        auto& dialog = w.window.getDialog();
+        ASSERT_TRUE(dialog.isShowing()) << way;
+        // A save waits in the chooser and a cab audition in the easy set-up.
+        dialog.presetSavePending = true;
+        dialog.cabAuditionPending = true;
+        dialog.setControlsEnabled(false);
+        if (auto* chooser = dynamic_cast<Overlay*>(dialog.getSlotChooser()))
+            chooser->openOverlay({});
+        dialog.getEasySetup()->setup({}, 0);
+
+        const juce::String name(way);
+        if (name == "Escape")
+            dialog.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+        else if (name == "title bar")
+            w.window.getCloseButton()->triggerClick();
+        else
+            dialog.child<juce::Button>("closeSmallX")->triggerClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
+
+        juce::StringArray seen;
+        seen.add(w.window.isVisible() ? "window shown" : "window hidden");
+        seen.add(settings.morvikChangeWindowState.isNotEmpty() ? "state stored" : "no state");
+        seen.add(dialog.getSlotChooser()->isVisible() ? "chooser open" : "chooser closed");
+        seen.add(dialog.getEasySetup()->getComponent().isVisible() ? "set-up open" : "set-up closed");
+        seen.add(dialog.getEasySetup()->getState() == CabSetupPanel::stateCancelled ? "cancelled" : "not cancelled");
+        seen.add(dialog.isTransferPending() ? "pending" : "idle");
+        dialog.setActive(true);
+        seen.add(dialog.details()->btnAudition->isEnabled() ? "controls on" : "controls off");
+        dialog.setActive(false);
+        outcomes.add(seen.joinIntoString(", "));
+        EXPECT_EQ(outcomes[outcomes.size() - 1],
+                  "window hidden, state stored, chooser closed, set-up closed, cancelled, idle, controls on")
+            << way;
+    }
+    folder.deleteRecursively();
 }

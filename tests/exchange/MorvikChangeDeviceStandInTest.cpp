@@ -1,0 +1,119 @@
+#include "../librarian/ManageDialogs.h"
+#include "../requests/RequestRig.h"
+#include "MessagePump.h"
+#include "RecordingMenus.h"
+#include "dialogs/ExchangeDeviceOverlayMaker.h"
+#include "dialogs/PresetListContent.h"
+#include "editor/GridRig.h"
+#include "exchange/ExchangeClient.h"
+#include "exchange/MorvikChangeDlg.h"
+#include "midi/PresetTranslator.h"
+#include "model/Kr5GlobalConfiguration.h"
+#include "sim/ExchangeStandIn.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// The exchange window's dialog as a user meets it: the seeded stand-in
+// exchange on 127.0.0.1 and the simulated unit behind the request engine.
+struct StandInDevice
+{
+    StandInDevice() : client(WebServer::fromHostSetting(standIn.hostSetting(), 2000, 4000))
+    {
+        rig.followUnitPresetChanges = true;
+        rig.connect();
+        service = ExchangeRequests::onServer(client);
+        dlg.setDevice(rig.manager.get(), makeExchangeDeviceOverlays(&builtInSkin(), &settings));
+        dlg.attach(&builtInSkin(), &settings, service.get(), {});
+        SystemInfo system;
+        system.known = 1;
+        dlg.setDeviceInfo(rig.manager->firmware, system, 0);
+        settle();
+    }
+    ~StandInDevice()
+    {
+        dlg.setActive(false);
+        dlg.setDevice(nullptr, {});
+    }
+
+    // The message loop for the web answers and the engine's ticks for the
+    // unit, until done holds.
+    bool runUntil(const std::function<bool()>& done, int limitMs = 8000)
+    {
+        return pumpUntil(
+            [&]
+            {
+                rig.tick();
+                return done();
+            },
+            limitMs);
+    }
+    void settle()
+    {
+        EXPECT_TRUE(runUntil([&] { return ! dlg.isBusy() && ! client.isBusy() && rig.manager->isIdle(); }));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    }
+    void press(QVSPaintedButton* button)
+    {
+        ASSERT_NE(button, nullptr);
+        {
+            const juce::ScopedLock sl(button->eventLock);
+            button->eventCode = QVSEffectParam::eventClicked;
+        }
+        dlg.details()->changeListenerCallback(button);
+    }
+    // The image inside the preset file the stand-in serves for the selection.
+    juce::MemoryBlock selectedPresetImage()
+    {
+        auto* table = dlg.table(MorvikChange::presetsTab);
+        const auto* item = dlg.resultList[MorvikChange::presetsTab][table->getSelectedRow()];
+        const auto file = standIn.fileNamed(false, item->filename);
+        PresetTranslator reader;
+        if (file.getSize() < 5 || ! reader.readSysEx(file, ((const uint8_t*) file.getData())[4]))
+            return {};
+        return reader.getSourceImage();
+    }
+
+    ScopedModelId model{10};
+    RequestRig rig;
+    ManageDialogs dialogs;
+    RecordingMenus menus;
+    Kr5GlobalConfiguration settings{juce::File()};
+    ExchangeStandIn standIn;
+    ExchangeClient client;
+    std::unique_ptr<ExchangeRequests> service;
+    MorvikChangeDlg dlg;
+};
+} // namespace
+
+TEST(MorvikChangeDeviceStandIn, AStandInPresetAuditionedReachesTheEditBufferAndOneSavedReachesItsLocation)
+{
+    StandInDevice s;
+    ASSERT_TRUE(s.standIn.isListening());
+    ASSERT_GT(s.dlg.totalResults[MorvikChange::presetsTab], 0);
+
+    const auto auditioned = s.selectedPresetImage();
+    ASSERT_FALSE(auditioned.isEmpty());
+    ASSERT_NE(s.rig.unit.getPresetImage(SimulatedUnit::editBuffer), auditioned);
+    s.press(s.dlg.details()->btnAudition.get());
+    EXPECT_TRUE(s.runUntil([&] { return s.rig.ended(requestPastePreset) && ! s.dlg.isBusy(); }));
+    s.settle();
+    EXPECT_EQ(s.rig.unit.getPresetImage(SimulatedUnit::editBuffer), auditioned);
+    EXPECT_TRUE(s.dlg.details()->btnAudition->isEnabled());
+
+    auto* table = s.dlg.table(MorvikChange::presetsTab);
+    table->selectRow(1);
+    const auto saved = s.selectedPresetImage();
+    ASSERT_NE(s.rig.unit.getPresetImage(77), saved);
+    s.press(s.dlg.details()->btnSaveToDevice.get());
+    auto& chooser = *dynamic_cast<PresetListContent*>(s.dlg.getSlotChooser());
+    EXPECT_TRUE(s.runUntil([&] { return chooser.isVisible(); }));
+    chooser.chooseEntry(77);
+    chooser.deliverPendingReport();
+    EXPECT_TRUE(s.runUntil([&] { return ! s.dlg.isTransferPending(); }, 20000));
+    s.settle();
+    EXPECT_EQ(s.rig.unit.getPresetImage(77), saved);
+    EXPECT_TRUE(s.dlg.details()->btnAudition->isEnabled());
+    EXPECT_TRUE(s.dialogs.alerts().isEmpty()) << s.dialogs.alerts().joinIntoString("\n");
+}

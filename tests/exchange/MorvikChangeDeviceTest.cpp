@@ -1,0 +1,458 @@
+#include "../librarian/BrowserScanFiles.h"
+#include "../librarian/ManageDialogs.h"
+#include "../requests/RequestRig.h"
+#include "MorvikChangeRig.h"
+#include "dialogs/ExchangeDeviceOverlayMaker.h"
+#include "dialogs/PresetListContent.h"
+#include "exchange/MorvikChangeDlg.h"
+#include "librarian/BankManagerListContent.h"
+#include "midi/SysExFunctions.h"
+#include "model/Kr5GlobalConfiguration.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// The exchange's device side over the request engine and the simulated unit;
+// the test runs the ticks and answers the boxes. The view searches a scripted
+// exchange, so its controls exist and can be seen going off and on.
+struct DeviceSide : ::testing::Test
+{
+    DeviceSide()
+    {
+        rig.followUnitPresetChanges = true;
+        rig.connect();
+        dlg.setDevice(rig.manager.get(), makeExchangeDeviceOverlays(&builtInSkin(), &settings));
+        dlg.attach(&builtInSkin(), &settings, &service,
+                   [](const juce::XmlElement&, const SkinManager&) { return std::make_unique<FakeTable>(); });
+        SystemInfo system;
+        system.known = 1;
+        system.words[3] = 4;
+        dlg.setDeviceInfo(rig.manager->firmware, system, 0);
+        while (service.answer())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+        rig.notifications.clear();
+        rig.clearSent();
+    }
+
+    ~DeviceSide() override
+    {
+        dlg.setActive(false);
+        dlg.setDevice(nullptr, {});
+    }
+
+    PresetListContent& chooser() { return *dynamic_cast<PresetListContent*>(dlg.getSlotChooser()); }
+    void deliver()
+    {
+        chooser().deliverPendingReport();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    }
+    bool controlsOn() { return dlg.details()->btnAudition->isEnabled(); }
+    // What the view does before it hands an audition over.
+    void viewStartsAudition() { dlg.setControlsEnabled(false); }
+    void settle(int limit = 3000)
+    {
+        rig.tickUntil([this] { return rig.manager->isIdle(); }, limit);
+    }
+    int begins(RequestId id) const
+    {
+        int n = 0;
+        for (auto& d : rig.notifications)
+            n += d.event.is(id, RequestPhase::begin) ? 1 : 0;
+        return n;
+    }
+    juce::String lastAlert() const
+    {
+        const auto all = dialogs.alerts();
+        return all.isEmpty() ? juce::String() : all[all.size() - 1];
+    }
+
+    RequestRig rig;
+    ManageDialogs dialogs;
+    RecordingMenus menus;
+    Kr5GlobalConfiguration settings{juce::File()};
+    FakeExchange service{3, 3};
+    MorvikChangeDlg dlg;
+};
+
+juce::MemoryBlock withByte(juce::MemoryBlock b, size_t at, uint8_t value)
+{
+    static_cast<uint8_t*>(b.getData())[at] = value;
+    return b;
+}
+
+// The same messages addressed to another model.
+juce::MemoryBlock ofModel(juce::MemoryBlock b, uint8_t model)
+{
+    auto* p = static_cast<uint8_t*>(b.getData());
+    for (size_t i = 0; i + 4 < b.getSize(); ++i)
+        if (p[i] == 0xF0)
+            p[i + 4] = model;
+    return b;
+}
+} // namespace
+
+TEST_F(DeviceSide, AuditionLeavesTheDownloadInTheEditBufferAndGivesTheControlsBackOnlyAtItsEnd)
+{
+    const auto wanted = rig.unit.getPresetName(17);
+    ASSERT_NE(rig.unit.getEditBufferName(), wanted);
+    auto dump = rig.unit.getPresetDump(17);
+    viewStartsAudition();
+    dlg.auditionPreset(dump, true);
+    EXPECT_TRUE(dlg.presetAuditionPending);
+    rig.tickUntil([this] { return begins(requestPastePreset) > 0; });
+    rig.tick();
+    EXPECT_FALSE(controlsOn()) << "off while the preset goes over";
+
+    settle();
+    EXPECT_FALSE(dlg.presetAuditionPending);
+    EXPECT_TRUE(controlsOn());
+    EXPECT_EQ(rig.unit.getEditBufferName(), wanted);
+    EXPECT_TRUE(dlg.showEasySetup);
+    EXPECT_TRUE(dlg.easySetupDontShow);
+}
+
+TEST_F(DeviceSide, SaveListsTheLocationsByModelMarksTheCurrentAndWritesTheChosenOneUnderItsOwnHold)
+{
+    const int current = rig.unit.getCurrentPreset();
+    auto dump = rig.unit.getPresetDump(2);
+    const auto wanted = rig.unit.getPresetName(2);
+
+    // Every name known: the list opens at once; closed without a choice it
+    // starts nothing and gives the controls back.
+    dlg.auditionPreset(dump, false);
+    ASSERT_TRUE(chooser().isVisible());
+    EXPECT_FALSE(controlsOn());
+    EXPECT_EQ(chooser().title, "Choose Preset");
+    EXPECT_EQ(chooser().getMode(), (int32_t) PresetListContent::chooseTarget);
+    ASSERT_EQ(chooser().getNumEntries(), SimulatedUnit::presetCount);
+    EXPECT_EQ(chooser().getEntry(0)->numberText, "A1  ");
+    EXPECT_EQ(chooser().getEntry(127)->numberText, "P8  ");
+    EXPECT_EQ(chooser().getEntry(9)->nameText, rig.unit.getPresetName(9).trim());
+    EXPECT_EQ(chooser().getCurrentEntryId(), current);
+    EXPECT_EQ(chooser().getListControl().getLayoutMode(), (int32_t) QvsScrollableListCtrl::fillHeight);
+    chooser().cancel();
+    deliver();
+    EXPECT_FALSE(chooser().isVisible());
+    EXPECT_TRUE(controlsOn());
+    settle();
+    EXPECT_TRUE(rig.notifications.empty()) << "nothing started";
+
+    // One placeholder name: the names are read first, then the list opens.
+    rig.manager->presetNames.getReference(40).high = PresetNameEntry::unknown;
+    rig.manager->presetNames.getReference(40).low = PresetNameEntry::unknown;
+    dlg.auditionPreset(dump, false);
+    EXPECT_TRUE(dlg.presetNamesPending);
+    EXPECT_FALSE(chooser().isVisible());
+    rig.tickUntil([this] { return chooser().isVisible(); });
+    ASSERT_TRUE(chooser().isVisible());
+    EXPECT_EQ(begins(requestRefreshPresetNames), 1);
+    EXPECT_NE(rig.manager->presetNames[40].high, PresetNameEntry::unknown);
+
+    rig.notifications.clear();
+    chooser().chooseEntry(40);
+    deliver();
+    EXPECT_FALSE(chooser().isVisible());
+    EXPECT_TRUE(dlg.presetSavePending);
+    EXPECT_TRUE(rig.manager->isSuppressionHeldBy(&dlg));
+    bool heldWhileWriting = true;
+    rig.onDelivery = [&](const DeliveredNotification& d)
+    {
+        if (d.event.request == requestManagePreset && d.event.phase == RequestPhase::begin)
+            heldWhileWriting = heldWhileWriting && rig.manager->isSuppressionHeldBy(&dlg);
+    };
+    // Names another caller rereads meanwhile do not open the list again.
+    rig.manager->startRefreshPresetNames();
+    settle(20000);
+    EXPECT_TRUE(heldWhileWriting);
+    EXPECT_FALSE(chooser().isVisible());
+    EXPECT_FALSE(dlg.presetSavePending);
+    EXPECT_FALSE(rig.manager->isSuppressionHeldBy(&dlg));
+    EXPECT_EQ(rig.manager->getSuppressionHoldCount(), 0);
+    EXPECT_TRUE(controlsOn());
+    EXPECT_EQ(rig.unit.getPresetName(40), wanted);
+
+    // "Load Preset" follows the write's end.
+    int manageEnd = -1, load = -1;
+    for (int i = 0; i < (int) rig.notifications.size(); ++i)
+    {
+        if (rig.notifications[(size_t) i].event.is(requestManagePreset, RequestPhase::end))
+            manageEnd = i;
+        if (rig.notifications[(size_t) i].event.is(requestLoadPreset, RequestPhase::begin) && load < 0)
+            load = i;
+    }
+    EXPECT_GE(manageEnd, 0);
+    EXPECT_GT(load, manageEnd);
+}
+
+TEST_F(DeviceSide, AManageViewSaveAndAnExchangeSaveInterleavedBothEndWritten)
+{
+    BankManagerListContent view;
+    view.setPresetManager(rig.manager.get());
+    view.midi = rig.engine.get();
+    view.settings = &settings;
+    settings.promptManagerLoad = false;
+    juce::OwnedArray<PresetListEntry> entries;
+    juce::Array<const PresetListEntry*> pointers;
+    for (int i = 0; i < SimulatedUnit::presetCount; ++i)
+        pointers.add(entries.add(new PresetListEntry{juce::String(i + 1), rig.unit.getPresetName(i), {}, i}));
+    view.open(0, pointers, 0, false);
+
+    // The exchange writes location 30 while the view's Save of two
+    // locations starts; the view's writes wait for the exchange's run.
+    auto dump = rig.unit.getPresetDump(3);
+    const auto fromExchange = rig.unit.getPresetName(3);
+    dlg.auditionPreset(dump, false);
+    chooser().chooseEntry(30);
+    deliver();
+    ASSERT_TRUE(dlg.presetSavePending);
+
+    for (int location : {4, 6})
+    {
+        auto* slot = view.getBankImage().getSlot(location);
+        slot->flags = PresetBankSlot::nameChanged;
+        slot->name = "Mine " + juce::String(location);
+    }
+    int exchangeLoads = 0;
+    bool exchangeEndedBeforeTheView = false;
+    rig.onDelivery = [&](const DeliveredNotification& d)
+    {
+        if (d.event.is(requestLoadPreset, RequestPhase::begin))
+            ++exchangeLoads;
+        if (d.event.is(requestManagePreset, RequestPhase::end) && ! dlg.presetSavePending && exchangeLoads == 0)
+            exchangeEndedBeforeTheView = view.saveState != BankManagerListContent::saveIdle;
+    };
+    view.save();
+    ASSERT_TRUE(dialogs.answer(true));
+    rig.tickUntil([&] { return view.saveState == BankManagerListContent::saveIdle && rig.manager->isIdle(); }, 30000);
+
+    EXPECT_FALSE(dlg.presetSavePending);
+    EXPECT_TRUE(exchangeEndedBeforeTheView);
+    EXPECT_EQ(exchangeLoads, 1) << "the view's ends do not end the exchange's save again";
+    EXPECT_EQ(rig.unit.getPresetName(30), fromExchange);
+    EXPECT_EQ(rig.unit.getPresetName(4).trim(), "Mine 4");
+    EXPECT_EQ(rig.unit.getPresetName(6).trim(), "Mine 6");
+    EXPECT_EQ(view.getGrid().getCell(4)->numberColour, BankManagerListContent::savedNumberColour);
+    EXPECT_EQ(view.getGrid().getCell(6)->numberColour, BankManagerListContent::savedNumberColour);
+    EXPECT_EQ(rig.manager->getSuppressionHoldCount(), 0);
+    EXPECT_TRUE(controlsOn());
+    view.setPresetManager(nullptr);
+}
+
+TEST_F(DeviceSide, ASaveRefusedBecauseTheUnitIsBusySaysSoAndGivesTheControlsBack)
+{
+    int other = 0;
+    rig.manager->holdSuppression(&other);
+    const juce::String name("Theirs");
+    ASSERT_NE(rig.manager->startManagePreset(20, nullptr, &name), 0u);
+
+    auto dump = rig.unit.getPresetDump(3);
+    dlg.auditionPreset(dump, false);
+    chooser().chooseEntry(21);
+    deliver();
+    EXPECT_TRUE(lastAlert().contains("busy")) << lastAlert();
+    EXPECT_FALSE(dlg.presetSavePending);
+    EXPECT_FALSE(rig.manager->isSuppressionHeldBy(&dlg));
+    EXPECT_TRUE(controlsOn());
+
+    // The other caller's end is not taken for one of this side's.
+    settle(20000);
+    EXPECT_EQ(begins(requestLoadPreset), 0);
+    EXPECT_EQ(rig.unit.getPresetName(20).trim(), "Theirs");
+    rig.manager->releaseSuppression(&other);
+}
+
+// Every way a transfer can stop short gives the view its controls back.
+TEST_F(DeviceSide, EveryTransferThatStopsShortGivesTheControlsBack)
+{
+    const auto good = rig.unit.getPresetDump(5);
+    auto twoPresets = good;
+    twoPresets.append(good.getData(), good.getSize());
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock data;
+        bool save;
+        bool silentUnit;
+        bool placeholder;
+        const char* box; // part of the box's text; empty: no box
+    };
+    const Case cases[] = {
+        {"empty download", {}, false, false, false, "no preset"},
+        {"two presets", twoPresets, false, false, false, "not one preset"},
+        {"another model", ofModel(good, 3), false, false, false, "another model"},
+        {"damaged data", withByte(good, good.getSize() / 2, 0x55), true, false, false, "can take"},
+        {"audition times out", good, false, true, false, ""},
+        {"names time out", good, true, true, true, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        rig.unit.clearFaults();
+        settle();
+        rig.notifications.clear();
+        rig.clearSent();
+        const auto before = dialogs.alerts().size();
+        if (c.placeholder)
+            rig.manager->presetNames.getReference(3).high = PresetNameEntry::unknown;
+        if (c.silentUnit)
+            rig.unit.addFault({SimulatedUnit::Fault::silent});
+        viewStartsAudition();
+        auto data = c.data;
+        dlg.auditionPreset(data, ! c.save);
+        settle(5000);
+        EXPECT_TRUE(controlsOn());
+        EXPECT_FALSE(dlg.isTransferPending());
+        EXPECT_FALSE(chooser().isVisible());
+        if (juce::String(c.box).isNotEmpty())
+        {
+            EXPECT_EQ(dialogs.alerts().size(), before + 1);
+            EXPECT_TRUE(lastAlert().contains(c.box)) << lastAlert();
+            EXPECT_TRUE(rig.sentOf(SYSEX_PATCH_START).empty()) << "nothing was sent";
+            EXPECT_TRUE(rig.notifications.empty());
+        }
+    }
+}
+
+TEST_F(DeviceSide, OnTheCabsTabCabinetsAreRefusedWithABoxAndNothingIsDownloaded)
+{
+    dlg.selectTab(dlg.child("labelTabOverlayCab"));
+    ASSERT_EQ(dlg.currentTab, MorvikChange::cabsTab);
+    service.log.clear();
+    for (auto* button : {dlg.details()->btnAudition.get(), dlg.details()->btnSaveToDevice.get()})
+    {
+        const auto before = dialogs.alerts().size();
+        {
+            const juce::ScopedLock sl(button->eventLock);
+            button->eventCode = QVSEffectParam::eventClicked;
+        }
+        dlg.details()->changeListenerCallback(button);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        while (service.answer())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+        EXPECT_EQ(dialogs.alerts().size(), before + 1);
+        EXPECT_TRUE(lastAlert().contains("saved to disk")) << lastAlert();
+    }
+    for (auto& line : service.log)
+        EXPECT_FALSE(line.startsWith("download")) << line;
+    EXPECT_TRUE(controlsOn());
+    EXPECT_FALSE(dlg.isTransferPending());
+}
+
+TEST_F(DeviceSide, TheCabFlowRunsThroughItsRequestsAndTheEasySetUp)
+{
+    auto cab = scanfiles::cabDump(10, "Test Cab");
+    auto* setup = dlg.getEasySetup();
+    ASSERT_NE(setup, nullptr);
+
+    // With the easy set-up: the preset is reread, both cab blocks queried,
+    // then the set-up shows; Cancel ends the audition.
+    viewStartsAudition();
+    dlg.auditionCab(cab, true, 2);
+    EXPECT_TRUE(dlg.cabAuditionPending);
+    rig.tickUntil([&] { return setup->getComponent().isVisible(); }, 5000);
+    ASSERT_TRUE(setup->getComponent().isVisible());
+    EXPECT_EQ(begins(requestQueryCurrentPresetNumber), 1);
+    EXPECT_EQ(begins(requestQueryEffectAllParams), 2);
+    EXPECT_EQ(dlg.queriedCabBlock, 0);
+    EXPECT_TRUE(setup->getComponent().isAlwaysOnTop());
+    setup->close(false);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_FALSE(setup->getComponent().isAlwaysOnTop());
+    EXPECT_TRUE(controlsOn());
+    EXPECT_FALSE(dlg.isTransferPending());
+
+    // Another caller holding the suppression: the answer reloads nothing,
+    // and the set-up still comes.
+    int other = 0;
+    rig.manager->holdSuppression(&other);
+    viewStartsAudition();
+    dlg.auditionCab(cab, true, 2);
+    rig.tickUntil([&] { return setup->getComponent().isVisible(); }, 5000);
+    EXPECT_TRUE(setup->getComponent().isVisible());
+    setup->close(false);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_TRUE(controlsOn());
+    rig.manager->releaseSuppression(&other);
+
+    // OK with the box ticked: the import goes on, and the next audition
+    // skips the set-up.
+    rig.notifications.clear();
+    viewStartsAudition();
+    dlg.auditionCab(cab, true, 2);
+    rig.tickUntil([&] { return setup->getComponent().isVisible(); }, 5000);
+    setup->close(true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_FALSE(dlg.showEasySetup);
+    settle();
+    EXPECT_EQ(begins(requestImportUserCab), 1);
+    EXPECT_TRUE(controlsOn());
+    EXPECT_FALSE(dlg.isTransferPending());
+
+    rig.notifications.clear();
+    viewStartsAudition();
+    dlg.auditionCab(cab, true, 1);
+    EXPECT_TRUE(dlg.cabImportPending);
+    settle();
+    EXPECT_EQ(begins(requestQueryCurrentPresetNumber), 0);
+    EXPECT_EQ(begins(requestImportUserCab), 1);
+    EXPECT_TRUE(controlsOn());
+
+    // A preset audition brings the set-up back for the next cab.
+    auto preset = rig.unit.getPresetDump(1);
+    dlg.auditionPreset(preset, true);
+    settle();
+    EXPECT_TRUE(dlg.showEasySetup);
+
+    // Save: the user-cab names, then the slot list, then the import.
+    rig.notifications.clear();
+    rig.manager->userCabNames.clearQuick();
+    for (auto* n : {"First", "Second"})
+    {
+        CabNameEntry e;
+        std::strncpy(e.name, n, sizeof(e.name) - 1);
+        rig.manager->userCabNames.add(e);
+    }
+    dlg.auditionCab(cab, false, 0);
+    EXPECT_TRUE(dlg.cabSavePending);
+    rig.tickUntil([&] { return chooser().isVisible(); });
+    ASSERT_TRUE(chooser().isVisible());
+    EXPECT_EQ(chooser().title, "Choose User Cab slot");
+    ASSERT_EQ(chooser().getNumEntries(), 2);
+    EXPECT_EQ(chooser().getEntry(1)->numberText, "U2  ");
+    EXPECT_EQ(chooser().getEntry(1)->nameText, "Second");
+    chooser().chooseEntry(1);
+    deliver();
+    EXPECT_TRUE(dlg.cabImportPending);
+    settle();
+    EXPECT_EQ(begins(requestImportUserCab), 1);
+    EXPECT_TRUE(controlsOn());
+    EXPECT_FALSE(dlg.isTransferPending());
+
+    // A dump that is no cabinet starts nothing and says so.
+    rig.notifications.clear();
+    dlg.showEasySetup = false;
+    viewStartsAudition();
+    auto notACab = rig.unit.getPresetDump(1);
+    dlg.auditionCab(notACab, true, 0);
+    settle();
+    EXPECT_TRUE(lastAlert().contains("not one cabinet")) << lastAlert();
+    EXPECT_TRUE(rig.notifications.empty());
+    EXPECT_TRUE(controlsOn());
+}
+
+TEST_F(DeviceSide, ALostLinkEndsAWaitingSaveWithItsHoldLiftedAndTheControlsBack)
+{
+    auto dump = rig.unit.getPresetDump(3);
+    dlg.auditionPreset(dump, false);
+    chooser().chooseEntry(12);
+    deliver();
+    ASSERT_TRUE(dlg.presetSavePending);
+    ASSERT_TRUE(rig.manager->isSuppressionHeldBy(&dlg));
+    EXPECT_FALSE(controlsOn());
+
+    dlg.clearTransferFlags();
+    EXPECT_FALSE(dlg.isTransferPending());
+    EXPECT_FALSE(rig.manager->isSuppressionHeldBy(&dlg));
+    EXPECT_TRUE(controlsOn());
+}
