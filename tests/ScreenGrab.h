@@ -12,3 +12,15 @@ inline juce::Image grabScreen(const juce::File& file)
         p.waitForProcessToFinish(20000);
     return juce::ImageFileFormat::loadFrom(file);
 }
+
+// Two pictures of one size with every pixel alike.
+inline bool samePixels(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                return false;
+    return true;
+}

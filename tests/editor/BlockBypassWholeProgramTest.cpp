@@ -7,6 +7,8 @@
 #include "PeerInput.h"
 #include "ui/CommandIds.h"
 
+#include "ScreenGrab.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -48,16 +50,6 @@ struct BypassWalk
 
     static juce::Image look(juce::Component& c) { return c.createComponentSnapshot(c.getLocalBounds()); }
 
-    static bool samePixels(const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
-                    return false;
-        return true;
-    }
 
     ConnectedProgram& program;
 };
@@ -116,7 +108,7 @@ TEST(WholeProgramConnected, DoubleClickSpaceAndTheBlockMenuBypassAndEngageTheBlo
         s.act();
         EXPECT_EQ(unit.isEngaged(block, scene), s.engagedAfter) << s.what;
         EXPECT_EQ(cell->engaged, s.engagedAfter) << s.what;
-        EXPECT_FALSE(BypassWalk::samePixels(before, BypassWalk::look(*cell))) << s.what << ": the cell looks the same";
+        EXPECT_FALSE(samePixels(before, BypassWalk::look(*cell))) << s.what << ": the cell looks the same";
         for (int other = 0; other < 8; ++other)
             EXPECT_TRUE(other == scene || unit.isEngaged(block, other)) << s.what << ": scene " << other;
     }

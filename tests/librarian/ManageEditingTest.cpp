@@ -9,6 +9,8 @@
 #include "model/UiTextTable.h"
 #include "ui/CommandIds.h"
 
+#include "ScreenGrab.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -600,16 +602,6 @@ struct CellPicture
     int nameX;
 };
 
-bool samePixels(const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
-                return false;
-    return true;
-}
 } // namespace
 
 TEST(ManageEditing, AfterASwapAndAPasteTheCellsDrawRedNumbersTheirDotsAndTheNamesTheyNowHold)

@@ -137,11 +137,10 @@ int main(int argc, char** argv)
         overlays.closeAll();
         settle();
 
-        // The Manage view after editing: locations 1 and 6 swapped by a
-        // plain drag, location 2 copied and pasted at 21.
+        // The Manage view over every location, numbered as the running
+        // program numbers them.
+        const auto showManage = [&]
         {
-            AnsweringDialogs answers;
-            ScopedDialogLayer scope(answers);
             OverlayOpening manage;
             juce::StringArray numbers;
             buildPresetLocationNames({}, "  ", numbers);
@@ -150,7 +149,15 @@ int main(int argc, char** argv)
             manage.currentIndex = -1;
             overlays.show(OverlayId::bankManager, manage);
             settle();
-            if (auto* view = overlays.get<BankManagerListContent>(OverlayId::bankManager))
+            return overlays.get<BankManagerListContent>(OverlayId::bankManager);
+        };
+
+        // The Manage view after editing: locations 1 and 6 swapped by a
+        // plain drag, location 2 copied and pasted at 21.
+        {
+            AnsweringDialogs answers;
+            ScopedDialogLayer scope(answers);
+            if (auto* view = showManage())
             {
                 auto& grid = view->getGrid();
                 grid.setCellSelected(0, true, true, false);
@@ -176,16 +183,7 @@ int main(int argc, char** argv)
         {
             AnsweringDialogs answers;
             ScopedDialogLayer scope(answers);
-            OverlayOpening manage;
-            // Numbered as the running program numbers them.
-            juce::StringArray numbers;
-            buildPresetLocationNames({}, "  ", numbers);
-            for (int i = 0; i < SimulatedUnit::presetCount; ++i)
-                manage.entries.add({numbers[i], unit.getPresetName(i), {}, i});
-            manage.currentIndex = -1;
-            overlays.show(OverlayId::bankManager, manage);
-            settle();
-            if (auto* view = overlays.get<BankManagerListContent>(OverlayId::bankManager))
+            if (auto* view = showManage())
             {
                 for (auto [location, name] : {std::pair{2, "Kept"}, {3, "Lost"}})
                 {
