@@ -129,6 +129,7 @@ BankManagerListContent::BankManagerListContent()
 
 BankManagerListContent::~BankManagerListContent()
 {
+    moveProgressBarBack();
     // The unit must not stay silent because the program went away mid-save.
     if (isVisible() && outputsMuted && presets != nullptr)
         presets->startMuteOutputs(false);
@@ -431,7 +432,13 @@ void BankManagerListContent::moveProgressBarIn()
     const int h = juce::jmin(statusArea.getHeight(), savedProgressBounds.getHeight());
     const int y = statusArea.getY() + juce::jmax(0, juce::roundToInt(statusArea.getHeight() / 2.0 - h / 2.0));
     const int w = juce::jmin(statusArea.getWidth(), savedProgressBounds.getWidth());
+    // The window's bar lies under this overlay, so it becomes our child while
+    // the view is open, above the status line.
+    savedProgressParent = progressBar->getParentComponent();
+    savedProgressIndex = savedProgressParent != nullptr ? savedProgressParent->getIndexOfChildComponent(progressBar) : -1;
+    addChildComponent(progressBar);
     progressBar->setBounds(statusArea.getX(), y, w, h);
+    progressBar->toFront(false);
     progressMoved = true;
 }
 
@@ -439,6 +446,10 @@ void BankManagerListContent::moveProgressBarBack()
 {
     if (progressBar == nullptr || ! progressMoved)
         return;
+    if (savedProgressParent != nullptr)
+        savedProgressParent->addChildComponent(progressBar, savedProgressIndex);
+    else
+        removeChildComponent(progressBar);
     progressBar->setBounds(savedProgressBounds);
     progressMoved = false;
 }
@@ -557,7 +568,16 @@ void BankManagerListContent::paint(juce::Graphics& g)
         g.setColour(lineColour);
         g.drawRoundedRectangle(frame.toFloat().reduced(0.5f), 6.0f, 1.0f);
     }
-    if (statusShown && statusText.isNotEmpty())
+    if (readerProgress.isNotEmpty())
+    {
+        const auto bar = statusArea.toFloat().reduced(1.0f);
+        g.setColour(statusColour.withAlpha(0.22f));
+        g.fillRect(bar.withWidth(bar.getWidth() * (float) readerFraction));
+        g.setColour(statusColour);
+        g.setFont(juce::Font(statusFontSize));
+        g.drawFittedText(readerProgress, statusArea.reduced(3, 0), juce::Justification::centredLeft, 1);
+    }
+    else if (statusShown && statusText.isNotEmpty())
     {
         g.setColour(statusColour);
         g.setFont(juce::Font(statusFontSize));

@@ -166,6 +166,8 @@ public:
     juce::TextButton& getSaveButton() { return saveButton; }
     juce::TextButton& getCloseButton() { return closeButton; }
     const juce::String& getStatusText() const { return statusText; }
+    // What the status line shows while the reader runs; empty otherwise.
+    const juce::String& getReaderProgress() const { return readerProgress; }
     bool isStatusShown() const { return statusShown; }
     bool areControlsEnabled() const { return controlsEnabled; }
     // Locations a Save could not write or found otherwise on the unit; their
@@ -347,11 +349,15 @@ private:
 
     juce::String statusText;
     bool statusShown = false;
+    juce::String readerProgress;
+    double readerFraction = 0.0;
     bool controlsEnabled = true;
     bool asking = false;
 
-    juce::Component* progressBar = nullptr;
+    juce::Component::SafePointer<juce::Component> progressBar;
     juce::Rectangle<int> savedProgressBounds;
+    juce::Component::SafePointer<juce::Component> savedProgressParent;
+    int savedProgressIndex = -1;
     bool progressMoved = false;
 
     // The runs of the view's own requests: an end code counts only when it

@@ -70,6 +70,11 @@ void BankManagerListContent::labelReaderProgress(bool reading)
         text = juce::String::formatted("Reading preset %d of %d from the unit...", done + 1, readTotal);
     else
         text = QvsStateMachine::defaultProgressText;
+    // Each read is too short for the window's bar to show, so the status line
+    // counts the reads itself for as long as the reader runs.
+    readerProgress = reading && readTotal > 0 && ! queryQueue.isEmpty() ? text : juce::String();
+    readerFraction = readTotal > 0 ? (double) done / readTotal : 0.0;
+    repaint(statusArea);
 }
 
 //==============================================================================

@@ -537,6 +537,29 @@ TEST(ManageEditing, TheProgressBarCountsTheLocationsACopyReads)
         << "other callers' reads say what they always say";
 }
 
+TEST(ManageEditing, TheStatusLineCountsTheReadsOfAPromptUnit)
+{
+    // Each read ends before the window's bar would show: the view's own
+    // status line must still say how far the copy is.
+    EditRig r;
+    r.select({0, 1, 2});
+    ASSERT_TRUE(r.view.keyPressed(juce::KeyPress('C', juce::ModifierKeys(cmd), 0)));
+    juce::StringArray seen;
+    r.rig.tickUntil(
+        [&]
+        {
+            if (r.view.getReaderProgress().isNotEmpty())
+                seen.addIfNotAlreadyThere(r.view.getReaderProgress());
+            return r.view.queryState == BankManagerListContent::queryIdle && r.rig.manager->isIdle();
+        },
+        5000);
+    EXPECT_FALSE(r.rig.overlay.visible);
+    EXPECT_EQ(seen,
+              juce::StringArray({"Reading preset 1 of 3 from the unit...", "Reading preset 2 of 3 from the unit...",
+                                 "Reading preset 3 of 3 from the unit..."}));
+    EXPECT_TRUE(r.view.getReaderProgress().isEmpty()) << "gone once the reader ends";
+}
+
 TEST(ManageEditing, CopyReadsOnlyWhatItDoesNotHoldAndTheClipboardOutlivesPastesButNotClose)
 {
     EditRig r;

@@ -330,7 +330,10 @@ TEST_F(ManageTraffic, TheReaderAsksBeyondTenLocationsAndNeverReadsAHeldDumpTwice
 
 TEST_F(ManageTraffic, OpeningRecallsTheCurrentPresetAndPlacesGridAndProgressBar)
 {
-    juce::Component progress;
+    // The window's bar, which the overlay would hide unless it takes it in.
+    juce::Component window, progress, other;
+    window.addAndMakeVisible(progress);
+    window.addAndMakeVisible(other);
     progress.setBounds(400, 300, 300, 20);
     view.setProgressBar(&progress);
     settings.promptManagerLoad = true;
@@ -347,11 +350,14 @@ TEST_F(ManageTraffic, OpeningRecallsTheCurrentPresetAndPlacesGridAndProgressBar)
     EXPECT_TRUE(rig.manager->isRequestActive(requestChangePreset));
     EXPECT_NE(progress.getBounds(), juce::Rectangle<int>(400, 300, 300, 20));
     EXPECT_GE(progress.getY(), 600);
+    EXPECT_EQ(progress.getParentComponent(), &view) << "drawn above the view's status line";
 
     settle();
     view.close();
     EXPECT_FALSE(view.isVisible());
     EXPECT_EQ(progress.getBounds(), juce::Rectangle<int>(400, 300, 300, 20));
+    EXPECT_EQ(progress.getParentComponent(), &window);
+    EXPECT_EQ(window.getIndexOfChildComponent(&progress), 0) << "back in its place among its siblings";
 }
 
 TEST_F(ManageTraffic, TheSplitterComesFromTheSetting)
