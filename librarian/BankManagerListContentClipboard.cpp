@@ -74,6 +74,8 @@ void BankManagerListContent::labelReaderProgress(bool reading)
     // counts the reads itself for as long as the reader runs.
     readerProgress = reading && readTotal > 0 && ! queryQueue.isEmpty() ? text : juce::String();
     readerFraction = readTotal > 0 ? (double) done / readTotal : 0.0;
+    if (readerProgress.isEmpty())
+        updateSelectionStatus();
     repaint(statusArea);
 }
 
