@@ -1,6 +1,7 @@
 // The page tour run as a person would run it (scripts/shots): its pictures of
 // every family's first page are read back and checked pixel by pixel.
 
+#include "ShotPictures.h"
 #include "TestSupport.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -11,15 +12,6 @@
 
 namespace
 {
-// Built beside the test programs by the same build.
-juce::File tourProgram()
-{
-    return juce::File::getSpecialLocation(juce::File::currentExecutableFile)
-        .getParentDirectory()
-        .getParentDirectory()
-        .getChildFile("tools/kr5_page_tour");
-}
-
 // The families of the built-in layout file that a block shows: all but the
 // modifier editor's.
 juce::StringArray layoutFamilies()
@@ -58,24 +50,7 @@ std::map<juce::String, std::vector<Control>> readManifest(const juce::File& file
     return out;
 }
 
-bool near(juce::Colour a, juce::Colour b, int tolerance)
-{
-    return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
-           std::abs(a.getBlue() - b.getBlue()) <= tolerance;
-}
-
-// The generator paints the placeholder image in a colour no other image uses.
-const juce::Colour placeholder(0xFFFF00FF);
-
-int placeholderPixels(const juce::Image& image)
-{
-    int n = 0;
-    const juce::Image::BitmapData data(image, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            n += near(data.getPixelColour(x, y), placeholder, 10) ? 1 : 0;
-    return n;
-}
+using ShotPictures::near;
 
 // Pixels of the area that stand out from its most common colour: what the
 // control drew over the page's background.
@@ -102,16 +77,14 @@ int drawnPixels(const juce::Image& image, juce::Rectangle<int> area)
 
 TEST(PageTour, EveryFamilysFirstPageHasNoPlaceholderAndEveryControlDraws)
 {
-    const auto program = tourProgram();
+    const auto program = ShotPictures::toolsProgram("kr5_page_tour");
     ASSERT_TRUE(program.existsAsFile()) << "the tour is built with the tests, at " << program.getFullPathName();
     TempFolder folder;
-    juce::ChildProcess tour;
-    ASSERT_TRUE(tour.start(juce::StringArray{program.getFullPathName(), folder.get().getFullPathName()},
-                           juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
-    const auto output = tour.readAllProcessOutput();
-    ASSERT_TRUE(tour.waitForProcessToFinish(180000));
+    const auto tour = ShotPictures::run(program, folder.get(), 180000);
+    ASSERT_TRUE(tour.started && tour.finished);
+    const auto& output = tour.output;
     std::cout << output;
-    EXPECT_EQ(tour.getExitCode(), 0u) << output;
+    EXPECT_EQ(tour.exitCode, 0u) << output;
 
     const auto controls = readManifest(folder.child("page-tour.txt"));
     const auto families = layoutFamilies();
@@ -123,7 +96,7 @@ TEST(PageTour, EveryFamilysFirstPageHasNoPlaceholderAndEveryControlDraws)
         SCOPED_TRACE(name);
         const auto image = juce::ImageFileFormat::loadFrom(folder.child(name));
         ASSERT_TRUE(image.isValid());
-        EXPECT_EQ(placeholderPixels(image), 0) << "a missing image shows its placeholder";
+        EXPECT_EQ(ShotPictures::placeholderPixels(image), 0) << "a missing image shows its placeholder";
         const auto found = controls.find(name);
         if (found == controls.end())
             continue;

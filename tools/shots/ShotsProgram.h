@@ -38,4 +38,18 @@ inline bool prepare(const char* program, int argc, char** argv, juce::File& fold
         unsetenv(name);
     return true;
 }
+
+// The component as it draws itself, into folder/name.png; false (said on
+// standard error) when the file cannot be written.
+inline bool writeSnapshot(juce::Component& c, const juce::File& folder, const juce::String& name, const char* program)
+{
+    const auto file = folder.getChildFile(name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    const bool ok = out.openedOk() &&
+                    juce::PNGImageFormat().writeImageToStream(c.createComponentSnapshot(c.getLocalBounds(), true), out);
+    if (! ok)
+        std::cerr << program << ": cannot write " << name << std::endl;
+    return ok;
+}
 } // namespace ShotsProgram

@@ -1,0 +1,423 @@
+// A newcomer's first session with the whole program on a machine with no MIDI
+// hardware, as the README walks it: the simulated unit behind the port
+// provider, the window's ticks driven by the test, clicks and keys through
+// the windows' peers, and the exchange a stand-in on 127.0.0.1. Each test is
+// one stretch of the walk from a fresh start.
+
+#include "../editor/PeerInput.h"
+#include "../librarian/BrowserScanFiles.h"
+#include "NewcomerRig.h"
+#include "RecordingDialogs.h"
+#include "MessagePump.h"
+#include "RecordingMenus.h"
+
+#include "app/SimulatedUnitPorts.h"
+#include "dialogs/PreferencesDialogContent.h"
+#include "dialogs/PrefsGeneralContent.h"
+#include "dialogs/PrefsPromptsContent.h"
+#include "dialogs/SequencerContent.h"
+#include "dialogs/TunerContent.h"
+#include "editor/EffectEditorContent.h"
+#include "exchange/MorvikChangeDetailsComponent.h"
+#include "exchange/MorvikChangeResultTable.h"
+#include "exchange/MorvikChangeWindow.h"
+#include "librarian/BankManagerListContent.h"
+#include "librarian/BrowserChooserDlg.h"
+#include "midi/ByteReader.h"
+#include "midi/SysExFunctions.h"
+#include "sim/ExchangeStandIn.h"
+#include "ui/CommandIds.h"
+#include "ui/OverlayHost.h"
+#include "ui/WebServer.h"
+#include "widgets/QVSCheckBox.h"
+#include "widgets/QVSDrawableButton.h"
+#include "widgets/QVSPaginationComponent.h"
+#include "widgets/QVSPaintedButton.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace
+{
+using MK = juce::ModifierKeys;
+
+// The newcomer's program, with boxes answered OK, choosers given the files
+// the test names and pop-up menus answered as scripted.
+struct Session : NewcomerRig
+{
+    Session() : overlays(content->getOverlays()) {}
+
+    // Ticks, with the message loop turning between them, until done() holds.
+    bool runUntil(const std::function<bool()>& done, int limit = 3000)
+    {
+        for (int i = 0; i < limit && ! done(); ++i)
+        {
+            tick();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+        }
+        return done();
+    }
+
+    bool idle() { return ! anyRequestActive() && ! manager->isNotificationPending(); }
+
+    void click(juce::Component& c)
+    {
+        ASSERT_TRUE(c.isShowing()) << c.getName();
+        ASSERT_TRUE(PeerInput::click(c)) << c.getName();
+        settle();
+    }
+
+    BankManagerListContent& manage() { return *overlays.get<BankManagerListContent>(OverlayId::bankManager); }
+
+    // Tools > KR5 Preset Manager by its key, the names the unit holds shown.
+    void openManage()
+    {
+        ASSERT_TRUE(waitForFocus(*grid, true));
+        press('M', MK::commandModifier);
+        ASSERT_TRUE(runUntil([&] { return manage().isVisible() && idle(); }));
+    }
+
+    int savesTo(int location) const
+    {
+        int n = 0;
+        for (const auto& m : sentOf(SYSEX_SAVE_PATCH))
+            n += ByteReader(m.data(), m.size()).presetNumber(6) == location ? 1 : 0;
+        return n;
+    }
+
+    SimulatedUnit& unit() { return sim->getUnit(); }
+
+    OverlayHost& overlays;
+    RecordingDialogs dialogs;
+    RecordingMenus menus;
+};
+
+// The remote ends of this process's TCP sockets that are not on the loopback
+// network, as the kernel lists them.
+juce::StringArray remoteEndsBeyondLoopback()
+{
+    std::set<juce::String> inodes;
+    for (const auto& entry :
+         juce::File("/proc/self/fd")
+             .findChildFiles(juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+    {
+        const auto target = entry.getNativeLinkedTarget();
+        if (target.contains("socket:["))
+            inodes.insert(
+                target.fromFirstOccurrenceOf("socket:[", false, false).upToFirstOccurrenceOf("]", false, false));
+    }
+    juce::StringArray beyond;
+    for (const char* table : {"/proc/self/net/tcp", "/proc/self/net/tcp6"})
+    {
+        juce::StringArray lines;
+        lines.addLines(juce::File(table).loadFileAsString());
+        for (int i = 1; i < lines.size(); ++i)
+        {
+            juce::StringArray f;
+            f.addTokens(lines[i], " ", "");
+            f.removeEmptyStrings();
+            if (f.size() < 10 || inodes.count(f[9]) == 0)
+                continue;
+            const auto remote = f[2].upToFirstOccurrenceOf(":", false, false);
+            // 127.0.0.0/8 is stored low byte first; ::1 and the IPv4-mapped
+            // loopback are the IPv6 forms.
+            const bool unset = remote.removeCharacters("0").isEmpty();
+            const bool loopback = (remote.length() == 8 && remote.endsWith("7F")) ||
+                                  remote == "00000000000000000000000001000000" ||
+                                  (remote.startsWith("0000000000000000FFFF0000") && remote.endsWith("7F"));
+            if (! unset && ! loopback)
+                beyond.add(f[2]);
+        }
+    }
+    return beyond;
+}
+} // namespace
+
+TEST(NewcomerSession, TheManageViewSavesOnlyTheRenamedLocationAndReopensOnWhatTheUnitHolds)
+{
+    Session s;
+    ASSERT_TRUE(s.started);
+    s.openManage();
+    auto& view = s.manage();
+    // Over the editor, the unit's names in its cells.
+    EXPECT_TRUE(view.getScreenBounds().contains(s.grid->getScreenBounds()));
+    juce::StringArray before;
+    for (int i = 0; i < SimulatedUnit::presetCount; ++i)
+    {
+        before.add(s.unit().getPresetName(i));
+        EXPECT_EQ(view.getGrid().getCell(i)->name, before[i].trim()) << i;
+    }
+
+    // F2 on a location, a new name and Return: only the working copy changes.
+    const int location = 5;
+    view.getGrid().setCellSelected(location, true, true, false);
+    ASSERT_TRUE(s.waitForFocus(view.getGrid(), true));
+    s.press(juce::KeyPress::F2Key);
+    auto& label = view.getGrid().getCell(location)->renameLabel;
+    ASSERT_TRUE(label.isBeingEdited());
+    s.press('A', MK::commandModifier);
+    s.type("First Save");
+    s.press(juce::KeyPress::returnKey);
+    ASSERT_TRUE(s.runUntil([&] { return view.queryState == BankManagerListContent::queryIdle && s.idle(); }));
+    EXPECT_EQ(view.getBankImage().getFlags(location), PresetBankSlot::nameChanged);
+    EXPECT_EQ(s.unit().getPresetName(location), before[location]);
+    const auto savesBefore = s.sentOf(SYSEX_SAVE_PATCH).size();
+
+    // Save, confirmed: the one changed location is written and kept.
+    s.click(view.getSaveButton());
+    ASSERT_TRUE(s.runUntil([&] { return view.saveState == BankManagerListContent::saveIdle && s.idle(); }));
+    EXPECT_EQ(s.sentOf(SYSEX_SAVE_PATCH).size() - savesBefore, 1u);
+    EXPECT_EQ(s.savesTo(location), 1);
+    EXPECT_EQ(s.unit().getPresetName(location).trim(), "First Save");
+    for (int i = 0; i < SimulatedUnit::presetCount; ++i)
+    {
+        if (i != location)
+            EXPECT_EQ(s.unit().getPresetName(i), before[i]) << i;
+    }
+    EXPECT_EQ(view.getGrid().getCell(location)->numberColour, BankManagerListContent::savedNumberColour);
+
+    // Closed and opened again: the view shows what the unit now holds.
+    s.press(juce::KeyPress::escapeKey);
+    ASSERT_TRUE(s.runUntil([&] { return ! view.isVisible() && s.idle(); }));
+    s.openManage();
+    EXPECT_EQ(view.getGrid().getCell(location)->name, "First Save");
+    EXPECT_EQ(view.getBankImage().getFlags(location), 0);
+    EXPECT_EQ(view.getGrid().getCell(location - 1)->name, before[location - 1].trim());
+}
+
+TEST(NewcomerSession, OpenDirectoryScansAFolderWithProgressAndThePaneListsItsPresetsBankFilesIncluded)
+{
+    Session s;
+    ASSERT_TRUE(s.started);
+    // A folder of presets written by the program's own writer: two single
+    // files, a bank of three and a file that is none.
+    TempFolder folder;
+    const auto model = (uint8_t) s.unit().getModel();
+    for (const auto* name : {"Scan Clean", "Scan Lead"})
+    {
+        const auto dump = scanfiles::presetDump(model, name);
+        folder.child(juce::String(name) + ".syx").replaceWithData(dump.getData(), dump.getSize());
+    }
+    juce::MemoryBlock bank;
+    for (const auto* name : {"Set One", "Set Two", "Set Three"})
+        bank.append(scanfiles::presetDump(model, name).getData(), scanfiles::presetDump(model, name).getSize());
+    folder.child("Live Set.syx").replaceWithData(bank.getData(), bank.getSize());
+    folder.child("notes.txt").replaceWithText("not a preset");
+
+    s.openManage();
+    auto* dialog = s.overlays.get<BrowserChooserDlg>(OverlayId::browserChooser);
+    ASSERT_NE(dialog, nullptr);
+    // Browser > Open Directory..., then Choose Folder.
+    s.shell.shell->getCommandManager().invokeDirectly(CommandId::browserOpenDirectory, false);
+    s.settle();
+    ASSERT_TRUE(dialog->isVisible());
+    juce::WaitableEvent reached, release;
+    dialog->worker.beforePiece = [&](int piece)
+    {
+        if (piece == 1)
+        {
+            reached.signal();
+            release.wait(20000);
+        }
+    };
+    s.dialogs.files = {folder.get()};
+    s.click(dialog->btnBrowse);
+    ASSERT_TRUE(reached.wait(20000));
+    // The dialog's own timer shows how far the scan got.
+    ASSERT_TRUE(pumpUntil([&] { return dialog->getProgressText() == "Live Set.syx"; }, 3000))
+        << dialog->getProgressText();
+    EXPECT_EQ(dialog->progressValue, 1.0);
+    EXPECT_TRUE(dialog->progressLabel.getText().endsWith(" Presets Found"));
+    EXPECT_FALSE(dialog->btnClose.isEnabled());
+    release.signal();
+    ASSERT_TRUE(pumpUntil([&] { return dialog->btnClose.isEnabled(); }, 10000));
+    dialog->worker.beforePiece = nullptr;
+    EXPECT_EQ(dialog->getProgressText(), "Scan Complete.");
+    EXPECT_EQ(dialog->progressLabel.getText(), "5 Presets Found");
+
+    s.click(dialog->btnClose);
+    EXPECT_FALSE(dialog->isVisible());
+    auto& pane = s.manage().getBrowserList();
+    juce::StringArray names;
+    for (auto* e : pane.presetEntries)
+        names.add(e->name.trim());
+    names.sort(false);
+    EXPECT_EQ(names.joinIntoString(","), "Scan Clean,Scan Lead,Set One,Set Three,Set Two");
+    EXPECT_EQ(pane.cells.size(), 5);
+}
+
+TEST(NewcomerSession, PreferencesPortsAndAnOptionThenTheTunerAndTheSequencerShowWhatTheUnitSends)
+{
+    Session s;
+    ASSERT_TRUE(s.started);
+    auto& unit = s.unit();
+
+    // Settings > Preferences: both ports to "<< none >>" drop the link, the
+    // simulated pair chosen again brings it back.
+    ASSERT_TRUE(s.waitForFocus(*s.grid, true));
+    s.press('P', MK::commandModifier);
+    auto* preferences = s.overlays.get<PreferencesDialogContent>(OverlayId::preferences);
+    ASSERT_TRUE(s.overlays.isShowing(OverlayId::preferences));
+    auto& general = *preferences->getGeneralPage();
+    auto portId = [&](bool input)
+    {
+        const auto list = input ? s.engine->getPortSet().getInputList() : s.engine->getPortSet().getOutputList();
+        for (int i = 0; i < list.size(); ++i)
+            if (list[i].identifier == SimulatedUnitPorts::portName)
+                return i + 1;
+        return 0;
+    };
+    s.menus.choices = {PrefsGeneralContent::noPortId, PrefsGeneralContent::noPortId};
+    s.click(*general.midiIn);
+    s.click(*general.midiOut);
+    EXPECT_EQ(s.settings->midiIn, "<< none >>");
+    EXPECT_EQ(s.settings->midiOut, "<< none >>");
+    s.runUntil([&] { return false; }, 20);
+    EXPECT_FALSE(s.linkUp());
+    const int identified = s.count(endCodeOf(requestQueryDeviceVersion));
+    s.menus.choices = {portId(true), portId(false)};
+    s.click(*general.midiIn);
+    s.click(*general.midiOut);
+    ASSERT_TRUE(s.runUntil([&] { return s.count(endCodeOf(requestQueryDeviceVersion)) > identified && s.idle(); }));
+    EXPECT_TRUE(s.linkUp());
+    EXPECT_EQ(general.midiIn->getButtonText(), SimulatedUnitPorts::portName);
+
+    // An option: the Options page's first box, stored at once.
+    preferences->selectCategory(3);
+    s.settle();
+    auto* backups =
+        dynamic_cast<PrefsPromptsContent*>(preferences->getPage(3))->getBox(PrefsPromptsContent::managerLoad);
+    const bool warned = s.settings->promptManagerLoad;
+    s.click(*backups);
+    EXPECT_NE(s.settings->promptManagerLoad, warned);
+    s.press(juce::KeyPress::escapeKey);
+    EXPECT_FALSE(s.overlays.isShowing(OverlayId::preferences));
+
+    // Tools > Tuner: the unit's tuner comes on and its readings show.
+    ASSERT_TRUE(s.waitForFocus(*s.grid, true));
+    s.press('T', MK::commandModifier);
+    auto* tuner = s.overlays.get<TunerContent>(OverlayId::tuner);
+    ASSERT_TRUE(s.runUntil([&] { return unit.isTunerOn(); }));
+    ASSERT_TRUE(unit.sendTunerReading(3, 1, 70));
+    ASSERT_TRUE(s.runUntil([&] { return tuner->cents == 70; }, 200));
+    EXPECT_EQ(tuner->noteText, "C");
+    EXPECT_EQ(tuner->stringText, "2");
+    ASSERT_TRUE(unit.sendTunerReading(9, 5, 63));
+    ASSERT_TRUE(s.runUntil([&] { return tuner->cents == 63; }, 200));
+    EXPECT_EQ(tuner->noteText, TunerContent::noteTextOf(9));
+    EXPECT_EQ(tuner->stringText, "6");
+    s.press(juce::KeyPress::escapeKey);
+    EXPECT_FALSE(s.overlays.isShowing(OverlayId::tuner));
+    EXPECT_TRUE(s.runUntil([&] { return ! unit.isTunerOn() && s.idle(); }));
+
+    // The Controllers tab's Sequencer page: its 32 stages over the editor,
+    // each captioned and showing.
+    s.grid->showControllersTab();
+    auto* page = s.content->getEffectEditor();
+    ASSERT_TRUE(s.runUntil([&] { return page->currentBlockId == SequencerContent::controllersBlockId && s.idle(); }));
+    const int tab = page->findPageTab("Sequencer");
+    ASSERT_GE(tab, 0);
+    s.click(*page->pageTabs[tab]);
+    ASSERT_TRUE(s.runUntil([&] { return s.overlays.isShowing(OverlayId::sequencer) && s.idle(); }));
+    auto* sequencer = s.overlays.get<SequencerContent>(OverlayId::sequencer);
+    for (int stage = 0; stage < SequencerContent::stageCount; ++stage)
+    {
+        juce::Array<QVSEffectParam*> found;
+        sequencer->updateParamValue(SequencerContent::controllersBlockId, SequencerContent::stageParameter(stage),
+                                    found);
+        ASSERT_EQ(found.size(), 2) << "slider and readout of stage " << stage + 1;
+        EXPECT_EQ(found[0]->displayName, juce::String(stage + 1));
+        auto* slider = dynamic_cast<juce::Component*>(found[0]);
+        ASSERT_NE(slider, nullptr);
+        EXPECT_TRUE(slider->isShowing()) << stage + 1;
+        EXPECT_TRUE(sequencer->getLocalBounds().contains(
+            sequencer->getLocalArea(slider->getParentComponent(), slider->getBounds())))
+            << stage + 1;
+    }
+    s.press(juce::KeyPress::escapeKey);
+    EXPECT_FALSE(s.overlays.isShowing(OverlayId::sequencer));
+}
+
+TEST(NewcomerSession, TheStandInExchangeSearchesPagesSortsAndSavesAPresetToDiskWithNothingBeyondLoopback)
+{
+    ExchangeStandIn standIn;
+    ASSERT_TRUE(standIn.isListening());
+    Session s;
+    ASSERT_TRUE(s.started);
+    // What scripts/run --exchange-standin puts into the run's settings.
+    s.settings->exchangeHost = standIn.hostSetting();
+
+    // Tools > Morvik-Change.
+    s.shell.shell->getCommandManager().invokeDirectly(CommandId::openExchange, false);
+    auto* window = s.overlays.get<MorvikChangeWindow>(OverlayId::exchange);
+    ASSERT_NE(window, nullptr);
+    auto& view = window->getDialog();
+    auto answered = [&] { return window->isVisible() && ! view.isBusy(); };
+    ASSERT_TRUE(s.runUntil(answered));
+    const int all = view.totalResults[MorvikChange::presetsTab];
+    ASSERT_GT(all, 15) << "more than one page";
+    auto position = [&] { return view.details()->labelSelectedItemIndex->getText(); };
+    EXPECT_EQ(position(), "1 of " + juce::String(all));
+
+    // Next page.
+    s.click(*view.pager()->btnNext);
+    ASSERT_TRUE(s.runUntil(answered));
+    EXPECT_EQ(view.pager()->currentPage, 2);
+    EXPECT_EQ(position(), "16 of " + juce::String(all));
+
+    // Sorted by downloads, most first, from page one.
+    auto* results = dynamic_cast<MorvikChangeResultTable*>(view.table(MorvikChange::presetsTab));
+    ASSERT_NE(results, nullptr);
+    int downloadsColumn = 0;
+    const auto& columns = results->table.getColumns();
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].identifier.toString() == "downloads")
+            downloadsColumn = i + 1;
+    ASSERT_GT(downloadsColumn, 0);
+    results->table.getHeader().setSortColumnId(downloadsColumn, false);
+    ASSERT_TRUE(s.runUntil([&] { return answered() && view.pager()->currentPage == 1; }));
+    const auto& page = view.resultList[MorvikChange::presetsTab];
+    ASSERT_EQ(page.size(), 15);
+    for (int i = 1; i < page.size(); ++i)
+        EXPECT_GE(page[i - 1]->downloads, page[i]->downloads) << i;
+
+    // A search for words in the names.
+    auto* terms = view.child<juce::TextEditor>("editSearchTerms");
+    ASSERT_NE(terms, nullptr);
+    terms->setText("Warm", false);
+    view.textEditorReturnKeyPressed(*terms);
+    ASSERT_TRUE(s.runUntil(answered));
+    const int found = view.totalResults[MorvikChange::presetsTab];
+    EXPECT_GT(found, 0);
+    EXPECT_LT(found, all);
+    auto searches = 0;
+    for (const auto& r : standIn.getLog())
+        searches += r.path.contains("search") && ExchangeStandIn::parseForm(r.body)["terms"] == "Warm" ? 1 : 0;
+    EXPECT_GE(searches, 1);
+
+    // SAVE TO DISK: the selected preset's file, as the exchange serves it.
+    ASSERT_GE(view.table(MorvikChange::presetsTab)->getSelectedRow(), 0);
+    const auto served =
+        standIn.fileNamed(false, page[view.table(MorvikChange::presetsTab)->getSelectedRow()]->filename);
+    ASSERT_GT(served.getSize(), 0u);
+    TempFolder out;
+    const auto target = out.child("From the exchange.syx");
+    s.dialogs.files = {target};
+    s.click(*view.details()->btnSaveToDisk);
+    ASSERT_TRUE(s.runUntil([&] { return answered() && target.existsAsFile(); }));
+    juce::MemoryBlock written;
+    ASSERT_TRUE(target.loadFileAsData(written));
+    EXPECT_EQ(written, served);
+
+    // Nothing went or goes anywhere but the stand-in: the exchange's server
+    // admits loopback only, the update check's admits nothing, and no socket
+    // of the program has a remote end elsewhere.
+    const auto exchangeServer = WebServer::fromHostSetting(s.settings->exchangeHost);
+    EXPECT_TRUE(exchangeServer.admits(exchangeServer.addressOf("/search")));
+    EXPECT_FALSE(exchangeServer.admits("https://example.com/search"));
+    EXPECT_FALSE(currentUpdateServer(s.settings->updateHost).isUsable());
+    EXPECT_TRUE(remoteEndsBeyondLoopback().isEmpty()) << remoteEndsBeyondLoopback().joinIntoString(" ");
+    window->closeButtonPressed();
+    EXPECT_FALSE(window->isVisible());
+}

@@ -1,0 +1,68 @@
+// Opens the editor on the simulated unit with the exchange pointed at a
+// stand-in on 127.0.0.1, as `scripts/run --exchange-standin` does, and writes
+// a PNG of the exchange window with its first page of presets:
+//
+//   kr5_exchange_shots <folder>
+//
+// Run it under a headless X server (scripts/shots).
+
+#include "Kr5Resources.h"
+#include "PageTourDriver.h"
+#include "ShotsProgram.h"
+#include "app/ApplicationShell.h"
+#include "app/MainAppWindow.h"
+#include "exchange/MorvikChangeWindow.h"
+#include "model/Kr5GlobalConfiguration.h"
+#include "sim/ExchangeStandIn.h"
+#include "ui/CommandIds.h"
+#include "ui/OverlayHost.h"
+
+#include <iostream>
+
+int main(int argc, char** argv)
+{
+    juce::File folder;
+    if (! ShotsProgram::prepare("kr5_exchange_shots", argc, argv, folder))
+        return 2;
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    bool ok = true;
+    {
+        ExchangeStandIn standIn;
+        ApplicationShell shell([] {});
+        if (! standIn.isListening() ||
+            ! shell.initialise(Kr5Resources::resources_zip, (size_t) Kr5Resources::resources_zipSize))
+        {
+            std::cerr << "kr5_exchange_shots: the start-up failed" << std::endl;
+            return 1;
+        }
+        Kr5GlobalConfiguration::getInstance()->exchangeHost = standIn.hostSetting();
+        auto* window = shell.getMainWindow();
+        window->setTopLeftPosition(20, 20);
+        PageTourDriver::seedDefinitions();
+        PageTourDriver driver(*window);
+        if (! driver.waitConnected(120000))
+            std::cerr << "kr5_exchange_shots: the editor did not connect to the simulated unit" << std::endl;
+
+        // Tools > Morvik-Change, as a user opens it once the unit has answered.
+        shell.getCommandManager().invokeDirectly(CommandId::openExchange, false);
+        auto* exchange = window->getContent()->getOverlays().get<MorvikChangeWindow>(OverlayId::exchange);
+        const bool filled =
+            exchange != nullptr && PageTourDriver::waitFor(
+                                       [&]
+                                       {
+                                           return exchange->isVisible() && ! exchange->getDialog().isBusy() &&
+                                                  exchange->getDialog().totalResults[MorvikChange::presetsTab] > 0;
+                                       },
+                                       20000);
+        if (! filled)
+            std::cerr << "kr5_exchange_shots: the exchange window shows no presets" << std::endl;
+        PageTourDriver::pump(300);
+        ok = filled && ShotsProgram::writeSnapshot(*exchange, folder, "exchange-window", "kr5_exchange_shots");
+        if (exchange != nullptr)
+            exchange->closeButtonPressed();
+        PageTourDriver::pump(100);
+        shell.shutdown();
+    }
+    return ok ? 0 : 1;
+}
