@@ -222,21 +222,21 @@ TEST(NewcomerSession, OpenDirectoryScansAFolderWithProgressAndThePaneListsItsPre
         }
     };
     s.dialogs.files = {folder.get()};
-    s.click(dialog->btnBrowse);
+    s.click(*dialog->btnBrowse);
     ASSERT_TRUE(reached.wait(20000));
     // The dialog's own timer shows how far the scan got.
     ASSERT_TRUE(pumpUntil([&] { return dialog->getProgressText() == "Live Set.syx"; }, 3000))
         << dialog->getProgressText();
-    EXPECT_EQ(dialog->progressValue, 1.0);
-    EXPECT_TRUE(dialog->progressLabel.getText().endsWith(" Presets Found"));
-    EXPECT_FALSE(dialog->btnClose.isEnabled());
+    EXPECT_EQ(dialog->progressBar->progressValue, 1.0);
+    EXPECT_TRUE(dialog->progressLabel->getText().endsWith(" Presets Found"));
+    EXPECT_FALSE(dialog->btnClose->isEnabled());
     release.signal();
-    ASSERT_TRUE(pumpUntil([&] { return dialog->btnClose.isEnabled(); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return dialog->btnClose->isEnabled(); }, 10000));
     dialog->worker.beforePiece = nullptr;
     EXPECT_EQ(dialog->getProgressText(), "Scan Complete.");
-    EXPECT_EQ(dialog->progressLabel.getText(), "5 Presets Found");
+    EXPECT_EQ(dialog->progressLabel->getText(), "5 Presets Found");
 
-    s.click(dialog->btnClose);
+    s.click(*dialog->btnClose);
     EXPECT_FALSE(dialog->isVisible());
     auto& pane = s.manage().getBrowserList();
     juce::StringArray names;
