@@ -23,6 +23,8 @@
 #include "exchange/MorvikChangeWindow.h"
 #include "librarian/BankManagerListContent.h"
 #include "librarian/BrowserChooserDlg.h"
+#include "dialogs/PresetListContent.h"
+#include "midi/PresetTranslator.h"
 #include "midi/ByteReader.h"
 #include "midi/SysExFunctions.h"
 #include "sim/ExchangeStandIn.h"
@@ -420,4 +422,152 @@ TEST(NewcomerSession, TheStandInExchangeSearchesPagesSortsAndSavesAPresetToDiskW
     EXPECT_TRUE(remoteEndsBeyondLoopback().isEmpty()) << remoteEndsBeyondLoopback().joinIntoString(" ");
     window->closeButtonPressed();
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST(NewcomerSession, CopyReadsEveryPresetADragSwapsTwoPaneEntriesLandSaveWritesTheChangedAndExportOneFileEach)
+{
+    Session s;
+    ASSERT_TRUE(s.started);
+    s.openManage();
+    auto& view = s.manage();
+    auto& grid = view.getGrid();
+    const auto model = (uint8_t) s.unit().getModel();
+    juce::StringArray before;
+    for (int i = 0; i < SimulatedUnit::presetCount; ++i)
+        before.add(s.unit().getPresetName(i).trim());
+
+    // Select All and Copy: the long-wait question answered OK, every preset
+    // read from the unit with the count in the status line.
+    ASSERT_TRUE(s.waitForFocus(grid, true));
+    s.press('A', MK::commandModifier);
+    s.press('C', MK::commandModifier);
+    juce::StringArray progress;
+    ASSERT_TRUE(s.runUntil(
+        [&]
+        {
+            if (view.getReaderProgress().isNotEmpty())
+                progress.addIfNotAlreadyThere(view.getReaderProgress());
+            return view.queryState == BankManagerListContent::queryIdle && s.idle();
+        },
+        20000));
+    EXPECT_EQ(view.getClipboard().size(), SimulatedUnit::presetCount);
+    EXPECT_GT(progress.size(), 100) << progress.joinIntoString("|");
+    EXPECT_TRUE(progress.contains("Reading preset 128 of 128 from the unit..."));
+
+    // A plain drag of location 1 onto location 3 swaps them.
+    grid.setCellSelected(0, true, true, false);
+    grid.dragIndices = {0};
+    grid.cellsDropped(grid.getCell(2), grid.getCell(0), grid.getCell(2)->dropKind({}), 0);
+    grid.dispatchPendingMessages();
+    ASSERT_TRUE(s.runUntil([&] { return view.queryState == BankManagerListContent::queryIdle && s.idle(); }));
+    EXPECT_EQ(grid.getCell(0)->name, before[2]);
+    EXPECT_EQ(grid.getCell(2)->name, before[0]);
+
+    // A bank written by our own writer, scanned into the pane; two of its
+    // presets dragged onto locations 20 and 21.
+    TempFolder folder;
+    const auto bank =
+        scanfiles::concat({scanfiles::presetDump(model, "Bank One"), scanfiles::presetDump(model, "Bank Two"),
+                           scanfiles::presetDump(model, "Bank Three")});
+    folder.child("Bank.syx").replaceWithData(bank.getData(), bank.getSize());
+    auto& pane = view.getBrowserList();
+    auto* dialog = s.overlays.get<BrowserChooserDlg>(OverlayId::browserChooser);
+    ASSERT_NE(dialog, nullptr);
+    s.shell.shell->getCommandManager().invokeDirectly(CommandId::browserOpenDirectory, false);
+    s.settle();
+    ASSERT_TRUE(dialog->isVisible());
+    s.dialogs.files = {folder.get()};
+    s.click(*dialog->btnBrowse);
+    ASSERT_TRUE(pumpUntil([&] { return dialog->btnClose->isEnabled() && dialog->getProgressText() == "Scan Complete."; },
+                          10000));
+    s.click(*dialog->btnClose);
+    ASSERT_TRUE(pumpUntil([&] { return pane.cells.size() == 3; }, 10000));
+    pane.sortEntries(BrowserListComponent::byName);
+    pane.cells.getReference(0).selected = true; // Bank One
+    pane.cells.getReference(1).selected = true; // Bank Three
+    grid.cellsDropped(grid.getCell(20), &pane, 1, 0);
+    grid.dispatchPendingMessages();
+    ASSERT_TRUE(s.runUntil([&] { return view.queryState == BankManagerListContent::queryIdle && s.idle(); }));
+    EXPECT_EQ(grid.getCell(20)->name, "Bank One");
+    EXPECT_EQ(grid.getCell(21)->name, "Bank Three");
+
+    // Save writes the four changed locations only; reopened, the view shows
+    // what the unit holds.
+    const auto savesBefore = s.sentOf(SYSEX_SAVE_PATCH).size();
+    s.click(view.getSaveButton());
+    ASSERT_TRUE(s.runUntil([&] { return view.saveState == BankManagerListContent::saveIdle && s.idle(); }, 20000));
+    EXPECT_EQ(s.sentOf(SYSEX_SAVE_PATCH).size() - savesBefore, 4u);
+    for (int location : {0, 2, 20, 21})
+        EXPECT_EQ(s.savesTo(location), 1) << location;
+    s.press(juce::KeyPress::escapeKey);
+    ASSERT_TRUE(s.runUntil([&] { return ! view.isVisible() && s.idle(); }));
+    s.openManage();
+    EXPECT_EQ(grid.getCell(0)->name, before[2]);
+    EXPECT_EQ(grid.getCell(2)->name, before[0]);
+    EXPECT_EQ(grid.getCell(20)->name, "Bank One");
+    EXPECT_EQ(grid.getCell(21)->name, "Bank Three");
+    EXPECT_EQ(s.unit().getPresetName(21).trim(), "Bank Three");
+
+    // Export of two locations into a folder: one .syx file each.
+    TempFolder exported;
+    grid.setCellSelected(20, true, true, false);
+    grid.setCellSelected(21, true, false, false);
+    ASSERT_TRUE(s.waitForFocus(grid, true));
+    s.dialogs.files = {exported.get()};
+    s.press('E', MK::commandModifier);
+    ASSERT_TRUE(s.runUntil(
+        [&] { return exported.get().getNumberOfChildFiles(juce::File::findFiles, "*.syx") == 2 && s.idle(); },
+        20000));
+    EXPECT_TRUE(exported.child("Bank One.syx").existsAsFile());
+    EXPECT_TRUE(exported.child("Bank Three.syx").existsAsFile());
+}
+
+TEST(NewcomerSession, TheStandInExchangeAuditionsAPresetIntoTheEditBufferAndSavesOneToALocation)
+{
+    ExchangeStandIn standIn;
+    ASSERT_TRUE(standIn.isListening());
+    Session s;
+    ASSERT_TRUE(s.started);
+    s.settings->exchangeHost = standIn.hostSetting();
+    s.shell.shell->getCommandManager().invokeDirectly(CommandId::openExchange, false);
+    auto* window = s.overlays.get<MorvikChangeWindow>(OverlayId::exchange);
+    ASSERT_NE(window, nullptr);
+    auto& view = window->getDialog();
+    auto answered = [&] { return window->isVisible() && ! view.isBusy() && s.idle(); };
+    ASSERT_TRUE(s.runUntil(answered));
+    auto* table = view.table(MorvikChange::presetsTab);
+    // The image inside the file the stand-in serves for the selected row.
+    auto selectedImage = [&]
+    {
+        const auto* item = view.resultList[MorvikChange::presetsTab][table->getSelectedRow()];
+        const auto file = standIn.fileNamed(false, item->filename);
+        PresetTranslator reader;
+        if (file.getSize() < 5 || ! reader.readSysEx(file, ((const uint8_t*) file.getData())[4]))
+            return juce::MemoryBlock();
+        return reader.getSourceImage();
+    };
+
+    // AUDITION: the preset plays from the unit's edit buffer.
+    const auto auditioned = selectedImage();
+    ASSERT_FALSE(auditioned.isEmpty());
+    s.click(*view.details()->btnAudition);
+    ASSERT_TRUE(s.runUntil([&] { return answered() && ! view.isTransferPending(); }, 20000));
+    EXPECT_EQ(s.unit().getPresetImage(SimulatedUnit::editBuffer), auditioned);
+
+    // SAVE TO DEVICE: the unit's list opens, location 78 is chosen and holds it.
+    table->selectRow(1);
+    ASSERT_TRUE(s.runUntil(answered));
+    const auto saved = selectedImage();
+    ASSERT_NE(s.unit().getPresetImage(77), saved);
+    s.click(*view.details()->btnSaveToDevice);
+    auto* chooser = dynamic_cast<PresetListContent*>(view.getSlotChooser());
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_TRUE(s.runUntil([&] { return chooser->isVisible(); }, 20000));
+    chooser->chooseEntry(77);
+    chooser->deliverPendingReport();
+    ASSERT_TRUE(s.runUntil([&] { return answered() && ! view.isTransferPending(); }, 20000));
+    EXPECT_EQ(s.unit().getPresetImage(77), saved);
+    for (const auto& box : s.dialogs.boxes)
+        EXPECT_NE(box.kind, "alert") << box.message;
+    EXPECT_TRUE(remoteEndsBeyondLoopback().isEmpty());
 }
