@@ -95,6 +95,21 @@ struct Session : NewcomerRig
     RecordingMenus menus;
 };
 
+// The program with the stand-in exchange in its settings, as
+// scripts/run --exchange-standin starts it, and Tools > Morvik-Change chosen.
+struct ExchangeSession : Session
+{
+    ExchangeSession()
+    {
+        settings->exchangeHost = standIn.hostSetting();
+        shell.shell->getCommandManager().invokeDirectly(CommandId::openExchange, false);
+        window = overlays.get<MorvikChangeWindow>(OverlayId::exchange);
+    }
+
+    ExchangeStandIn standIn;
+    MorvikChangeWindow* window = nullptr;
+};
+
 // The remote ends of this process's TCP sockets that are not on the loopback
 // network, as the kernel lists them.
 juce::StringArray remoteEndsBeyondLoopback()
@@ -343,16 +358,11 @@ TEST(NewcomerSession, PreferencesPortsAndAnOptionThenTheTunerAndTheSequencerShow
 
 TEST(NewcomerSession, TheStandInExchangeSearchesPagesSortsAndSavesAPresetToDiskWithNothingBeyondLoopback)
 {
-    ExchangeStandIn standIn;
-    ASSERT_TRUE(standIn.isListening());
-    Session s;
+    ExchangeSession s;
     ASSERT_TRUE(s.started);
-    // What scripts/run --exchange-standin puts into the run's settings.
-    s.settings->exchangeHost = standIn.hostSetting();
-
-    // Tools > Morvik-Change.
-    s.shell.shell->getCommandManager().invokeDirectly(CommandId::openExchange, false);
-    auto* window = s.overlays.get<MorvikChangeWindow>(OverlayId::exchange);
+    ASSERT_TRUE(s.standIn.isListening());
+    auto& standIn = s.standIn;
+    auto* window = s.window;
     ASSERT_NE(window, nullptr);
     auto& view = window->getDialog();
     auto answered = [&] { return window->isVisible() && ! view.isBusy(); };
@@ -524,13 +534,11 @@ TEST(NewcomerSession, CopyReadsEveryPresetADragSwapsTwoPaneEntriesLandSaveWrites
 
 TEST(NewcomerSession, TheStandInExchangeAuditionsAPresetIntoTheEditBufferAndSavesOneToALocation)
 {
-    ExchangeStandIn standIn;
-    ASSERT_TRUE(standIn.isListening());
-    Session s;
+    ExchangeSession s;
     ASSERT_TRUE(s.started);
-    s.settings->exchangeHost = standIn.hostSetting();
-    s.shell.shell->getCommandManager().invokeDirectly(CommandId::openExchange, false);
-    auto* window = s.overlays.get<MorvikChangeWindow>(OverlayId::exchange);
+    ASSERT_TRUE(s.standIn.isListening());
+    auto& standIn = s.standIn;
+    auto* window = s.window;
     ASSERT_NE(window, nullptr);
     auto& view = window->getDialog();
     auto answered = [&] { return window->isVisible() && ! view.isBusy() && s.idle(); };
