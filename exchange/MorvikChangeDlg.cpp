@@ -340,7 +340,12 @@ void MorvikChangeDlg::presetSaveEnded(bool written)
     saveRun = 0;
     releaseHold();
     if (written && presetManager != nullptr)
+    {
         presetManager->startLoadPreset();
+        // The location holds another preset now: lists of the unit's names
+        // must not go on showing the one it replaced.
+        presetManager->startRefreshPresetNames();
+    }
     endTransfer();
 }
 

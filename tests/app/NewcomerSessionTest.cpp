@@ -567,6 +567,7 @@ TEST(NewcomerSession, TheStandInExchangeAuditionsAPresetIntoTheEditBufferAndSave
     ASSERT_TRUE(s.runUntil(answered));
     const auto saved = selectedImage();
     ASSERT_NE(s.unit().getPresetImage(77), saved);
+    const auto replaced = s.unit().getPresetName(77).trim();
     s.click(*view.details()->btnSaveToDevice);
     auto* chooser = dynamic_cast<PresetListContent*>(view.getSlotChooser());
     ASSERT_NE(chooser, nullptr);
@@ -575,6 +576,15 @@ TEST(NewcomerSession, TheStandInExchangeAuditionsAPresetIntoTheEditBufferAndSave
     chooser->deliverPendingReport();
     ASSERT_TRUE(s.runUntil([&] { return answered() && ! view.isTransferPending(); }, 20000));
     EXPECT_EQ(s.unit().getPresetImage(77), saved);
+    // The program's list of names says what location 78 now holds.
+    juce::String savedName;
+    PresetTranslator::getPresetName((const uint8_t*) saved.getData(), saved.getSize(), (uint8_t) s.unit().getModel(),
+                                    savedName);
+    ASSERT_TRUE(s.runUntil(answered));
+    juce::StringArray names;
+    s.manager->getPresetNameList(names);
+    EXPECT_EQ(names[77].trim(), savedName.trim());
+    EXPECT_NE(names[77].trim(), replaced) << "not the name it replaced";
     for (const auto& box : s.dialogs.boxes)
         EXPECT_NE(box.kind, "alert") << box.message;
     EXPECT_TRUE(remoteEndsBeyondLoopback().isEmpty());
