@@ -14,7 +14,6 @@
 #include "model/Kr5BlockLibraryManager.h"
 #include "model/Kr5GlobalConfiguration.h"
 #include "skin/SkinManager.h"
-#include "skin/SkinValues.h"
 #include "ui/OverlayHost.h"
 
 namespace
@@ -32,12 +31,6 @@ OverlayFactory factory(OverlayId id, Make make)
 template <typename T> OverlayFactory plain(OverlayId id)
 {
     return factory(id, [](const OverlayContext&) { return std::make_unique<T>(); });
-}
-
-// An overlay built by hand takes its look from this section of the loaded skin.
-[[maybe_unused]] const juce::XmlElement* skinSection(const OverlayContext& c, const char* name)
-{
-    return c.skin != nullptr ? SkinValues::findSection(c.skin->getSkinRoot(), name) : nullptr;
 }
 } // namespace
 
