@@ -951,21 +951,29 @@ void MorvikChange::downloadSelected(
 
 void MorvikChange::auditionSelection(bool userAsked)
 {
+    sendSelectionToUnit(true, userAsked);
+}
+
+void MorvikChange::sendSelectionToUnit(bool audition, bool userAsked)
+{
     const bool cabs = currentTab == cabsTab;
     if (cabs && refuseCabTransfer(userAsked))
         return;
     downloadSelected(
-        [this, cabs](bool ok, juce::MemoryBlock& data, const juce::String&)
+        [this, cabs, audition](bool ok, juce::MemoryBlock& data, const juce::String&)
         {
             if (! ok)
                 return;
             // Off before the hand-over, so a device side that is done at once
-            // can give the controls back.
-            holdControlsForDevice();
+            // can give the controls back; a save holds them itself.
+            if (audition)
+                holdControlsForDevice();
+            const uint16_t scratchpad =
+                audition && details() != nullptr ? (uint16_t) details()->scratchpadIndex : (uint16_t) 0;
             if (cabs)
-                auditionCab(data, true, details() != nullptr ? (uint16_t) details()->scratchpadIndex : 0);
+                auditionCab(data, audition, scratchpad);
             else
-                auditionPreset(data, true);
+                auditionPreset(data, audition);
         });
 }
 
@@ -1133,22 +1141,8 @@ void MorvikChange::handleDetailsEvent(int code)
         saveToDisk();
         break;
     case MorvikChangeDetailsComponent::eventSaveToUnit:
-    {
-        const bool cabs = currentTab == cabsTab;
-        if (cabs && refuseCabTransfer(true))
-            break;
-        downloadSelected(
-            [this, cabs](bool ok, juce::MemoryBlock& data, const juce::String&)
-            {
-                if (! ok)
-                    return;
-                if (cabs)
-                    auditionCab(data, false, 0);
-                else
-                    auditionPreset(data, false);
-            });
+        sendSelectionToUnit(false, true);
         break;
-    }
     default:
         break;
     }

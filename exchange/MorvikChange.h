@@ -161,6 +161,9 @@ private:
     void refreshDetails();
     bool autoAuditionOn() const;
     void auditionSelection(bool userAsked);
+    // Downloads the selection and hands it to the device side: to the edit
+    // buffer or scratchpad when auditioning, else to a location or slot.
+    void sendSelectionToUnit(bool audition, bool userAsked);
     void handleTableEvent(ExchangeResultTable& table);
     void handleDetailsEvent(int code);
     void handlePerPageMenu();
