@@ -106,6 +106,15 @@ struct ExchangeSession : Session
         window = overlays.get<MorvikChangeWindow>(OverlayId::exchange);
     }
 
+    // The window up and no transfer or request under way.
+    bool answered() { return window->isVisible() && ! window->getDialog().isBusy() && idle(); }
+
+    // False when the program, the stand-in or the window did not come up.
+    bool firstPageShown()
+    {
+        return started && standIn.isListening() && window != nullptr && runUntil([this] { return answered(); });
+    }
+
     ExchangeStandIn standIn;
     MorvikChangeWindow* window = nullptr;
 };
@@ -359,14 +368,11 @@ TEST(NewcomerSession, PreferencesPortsAndAnOptionThenTheTunerAndTheSequencerShow
 TEST(NewcomerSession, TheStandInExchangeSearchesPagesSortsAndSavesAPresetToDiskWithNothingBeyondLoopback)
 {
     ExchangeSession s;
-    ASSERT_TRUE(s.started);
-    ASSERT_TRUE(s.standIn.isListening());
+    ASSERT_TRUE(s.firstPageShown());
     auto& standIn = s.standIn;
     auto* window = s.window;
-    ASSERT_NE(window, nullptr);
     auto& view = window->getDialog();
-    auto answered = [&] { return window->isVisible() && ! view.isBusy(); };
-    ASSERT_TRUE(s.runUntil(answered));
+    auto answered = [&] { return s.answered(); };
     const int all = view.totalResults[MorvikChange::presetsTab];
     ASSERT_GT(all, 15) << "more than one page";
     auto position = [&] { return view.details()->labelSelectedItemIndex->getText(); };
@@ -535,14 +541,11 @@ TEST(NewcomerSession, CopyReadsEveryPresetADragSwapsTwoPaneEntriesLandSaveWrites
 TEST(NewcomerSession, TheStandInExchangeAuditionsAPresetIntoTheEditBufferAndSavesOneToALocation)
 {
     ExchangeSession s;
-    ASSERT_TRUE(s.started);
-    ASSERT_TRUE(s.standIn.isListening());
+    ASSERT_TRUE(s.firstPageShown());
     auto& standIn = s.standIn;
     auto* window = s.window;
-    ASSERT_NE(window, nullptr);
     auto& view = window->getDialog();
-    auto answered = [&] { return window->isVisible() && ! view.isBusy() && s.idle(); };
-    ASSERT_TRUE(s.runUntil(answered));
+    auto answered = [&] { return s.answered(); };
     auto* table = view.table(MorvikChange::presetsTab);
     // The image inside the file the stand-in serves for the selected row.
     auto selectedImage = [&]
