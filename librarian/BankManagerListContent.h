@@ -236,8 +236,10 @@ public:
     bool importFilesAt(const juce::StringArray& paths, int location);
     // The main content's bubble message.
     std::function<void(const juce::String& text)> showBubble;
-    // How files are read; tests put their own reader here.
-    std::function<bool(const juce::File& file, juce::MemoryBlock& out)> readFile = PresetFileImport::loadFile;
+    // How files are read; tests put their own reader here. refusal: which
+    // file was not read and why, for the user.
+    std::function<bool(const juce::File& file, juce::MemoryBlock& out, juce::String& refusal)> readFile =
+        PresetFileImport::loadFile;
 
 private:
     // import and export
@@ -247,6 +249,8 @@ private:
     void dropBrowserEntries(int target);
     // Whether a dump would be placed; the refusal is shown.
     bool placementReads(const juce::MemoryBlock& data);
+    // Reads a chosen or dropped file; a refusal is shown.
+    bool readImportFile(const juce::File& file, juce::MemoryBlock& out);
     void finishExport();
     void writeExport(const juce::Array<int>& sources, const juce::File& folder, const juce::File& singleFile);
 

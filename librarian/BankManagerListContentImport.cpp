@@ -82,20 +82,19 @@ void BankManagerListContent::importFile()
     juce::String folder = settings != nullptr ? settings->mruDirImport : juce::String();
     GlobalConfiguration::ensureFolder(folder);
     juce::WeakReference<BankManagerListContent> self(this);
-    dialogLayer().chooseFileToOpen(mode == 0 ? getText(textImportTitle) : juce::String(), juce::File(folder),
-                                   filePattern,
-                                   [self, location](const juce::File& chosen)
-                                   {
-                                       if (self == nullptr || chosen == juce::File())
-                                           return;
-                                       if (self->settings != nullptr)
-                                           self->settings->mruDirImport = chosen.getParentDirectory().getFullPathName();
-                                       juce::MemoryBlock data;
-                                       if (self->readFile != nullptr && self->readFile(chosen, data) &&
-                                           self->checkImportFile(data.getData(), data.getSize(), false))
-                                           self->placeFileInSlot(data, location);
-                                       self->grabGridFocus();
-                                   });
+    dialogLayer().chooseFileToOpen(
+        mode == 0 ? getText(textImportTitle) : juce::String(), juce::File(folder), filePattern,
+        [self, location](const juce::File& chosen)
+        {
+            if (self == nullptr || chosen == juce::File())
+                return;
+            if (self->settings != nullptr)
+                self->settings->mruDirImport = chosen.getParentDirectory().getFullPathName();
+            juce::MemoryBlock data;
+            if (self->readImportFile(chosen, data) && self->checkImportFile(data.getData(), data.getSize(), false))
+                self->placeFileInSlot(data, location);
+            self->grabGridFocus();
+        });
 }
 
 bool BankManagerListContent::importFilesAt(const juce::StringArray& paths, int location)
@@ -113,12 +112,20 @@ bool BankManagerListContent::importFilesAt(const juce::StringArray& paths, int l
     }
 
     // Each file is read once: what was checked is what is placed, whatever
-    // happens to the file on disk meanwhile.
+    // happens to the file on disk meanwhile. A file refused for what it is
+    // cancels the drop as a refused preset does; one that is gone is skipped.
     juce::OwnedArray<juce::MemoryBlock> contents;
     for (const auto& path : sorted)
     {
         auto data = std::make_unique<juce::MemoryBlock>();
-        const bool read = juce::File::isAbsolutePath(path) && readFile != nullptr && readFile(juce::File(path), *data);
+        juce::String refusal;
+        const bool read =
+            juce::File::isAbsolutePath(path) && readFile != nullptr && readFile(juce::File(path), *data, refusal);
+        if (refusal.isNotEmpty())
+        {
+            dialogLayer().alert(getText(textManagerTitle), refusal, DialogLayer::Shown::asynchronously);
+            return false;
+        }
         if (read && (! checkImportFile(data->getData(), data->getSize(), n != 1) || ! placementReads(*data)))
             return false;
         contents.add(read ? data.release() : nullptr);
@@ -135,6 +142,16 @@ bool BankManagerListContent::importFilesAt(const juce::StringArray& paths, int l
         }
     }
     return placed;
+}
+
+bool BankManagerListContent::readImportFile(const juce::File& file, juce::MemoryBlock& out)
+{
+    juce::String refusal;
+    if (readFile != nullptr && readFile(file, out, refusal))
+        return true;
+    if (refusal.isNotEmpty())
+        dialogLayer().alert(getText(textManagerTitle), refusal, DialogLayer::Shown::asynchronously);
+    return false;
 }
 
 bool BankManagerListContent::placementReads(const juce::MemoryBlock& data)

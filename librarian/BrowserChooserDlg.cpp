@@ -10,6 +10,7 @@
 
 namespace
 {
+const char* const alertTitle = "KR5-Edit";
 // The look the dialog takes for a widget its skin lacks: the built-in skin's.
 const char* const builtInSection = R"(<BrowserDialog>
   <Widget name="labelTitle" bounds="277,226,470,26" font="_sb.stf" fontSize="20" fontColor="FFE8E9EB"
@@ -205,8 +206,10 @@ void BrowserChooserDlg::reapStoppedScan()
 {
     if (! discardWhenEnded)
         return;
-    // It was told to stop when the dialog closed and stops within one piece.
-    worker.waitForThreadToExit(-1);
+    // It was told to stop when the dialog closed and stops within one piece;
+    // should it not have, the timer comes back for it.
+    if (! worker.waitForThreadToExit(BrowserWorkerThread::stopLimitMs))
+        return;
     worker.discardEntries();
     worker.clearCurrentFileText();
     discardWhenEnded = false;
@@ -362,6 +365,21 @@ void BrowserChooserDlg::poll()
         btnClose->grabKeyboardFocus();
     worker.takeEntries(held);
     worker.clearCurrentFileText();
+    sayRefusals(worker.takeRefusals());
+}
+
+void BrowserChooserDlg::sayRefusals(const juce::StringArray& refusals)
+{
+    if (refusals.isEmpty())
+        return;
+    // A folder of many such files names the first few.
+    constexpr int named = 5;
+    juce::StringArray lines;
+    for (int i = 0; i < juce::jmin(named, refusals.size()); ++i)
+        lines.add(refusals[i]);
+    if (refusals.size() > named)
+        lines.add("... and " + juce::String(refusals.size() - named) + " more files that were not read.");
+    dialogLayer().alert(alertTitle, lines.joinIntoString("\n"), DialogLayer::Shown::asynchronously);
 }
 
 void BrowserChooserDlg::cancel()

@@ -106,6 +106,8 @@ private:
     // Waits for a scan already told to stop and drops what it found.
     void reapStoppedScan();
     void setBarText(const juce::String& text);
+    // Files the scan did not read, and why.
+    void sayRefusals(const juce::StringArray& refusals);
     void setProgressValue(double value);
 
     juce::OwnedArray<BrowserEntry> held;

@@ -6,29 +6,55 @@
 #include "midi/SysExFileKind.h"
 #include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
-#include "midi/SysExSplitter.h"
 #include "midi/SysExTransaction.h"
+#include "midi/UserFileReading.h"
+#include "midi/WaveFileHeader.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
+#include <cstring>
 #include <vector>
 
 namespace
 {
 constexpr uint8_t anyFunction = 0xFF;
 
-// Occurrences of F0 00 3E 11 model function (function 0xFF: any), counted
-// before anything is cut so a file of a million headers costs one pass.
-int countHeaders(const juce::MemoryBlock& bytes, uint8_t model, uint8_t function, int stopAfter)
+// Cuts the file before every header F0 00 3E 11 model function (function
+// 0xFF: any) in one pass, only comparing where an F0 stands; bytes before the
+// first header are a piece of their own. False, with nothing cut, for a file
+// of more headers than a scan takes.
+bool splitOnce(const juce::MemoryBlock& bytes, uint8_t model, uint8_t function, int maxHeaders,
+               juce::OwnedArray<juce::MemoryBlock>& pieces)
 {
     const auto* d = static_cast<const uint8_t*>(bytes.getData());
     const size_t n = bytes.getSize();
-    int count = 0;
-    for (size_t i = 0; i + 6 <= n && count <= stopAfter; ++i)
-        if (d[i] == 0xF0 && d[i + 1] == kSysExManufacturer[0] && d[i + 2] == kSysExManufacturer[1] &&
+    const size_t headerSize = function == anyFunction ? 5 : 6;
+    std::vector<size_t> starts;
+    for (size_t i = 0; i + headerSize <= n;)
+    {
+        const auto* hit = static_cast<const uint8_t*>(std::memchr(d + i, 0xF0, n - headerSize + 1 - i));
+        if (hit == nullptr)
+            break;
+        i = (size_t) (hit - d);
+        if (d[i + 1] == kSysExManufacturer[0] && d[i + 2] == kSysExManufacturer[1] &&
             d[i + 3] == kSysExManufacturer[2] && d[i + 4] == model && (function == anyFunction || d[i + 5] == function))
-            ++count;
-    return count;
+        {
+            if ((int) starts.size() == maxHeaders)
+                return false;
+            starts.push_back(i);
+            i += headerSize;
+        }
+        else
+        {
+            ++i;
+        }
+    }
+    if (n == 0)
+        return true;
+    if (starts.empty() || starts.front() != 0)
+        starts.insert(starts.begin(), 0);
+    starts.push_back(n);
+    for (size_t k = 0; k + 1 < starts.size(); ++k)
+        pieces.add(new juce::MemoryBlock(d + starts[k], starts[k + 1] - starts[k]));
+    return true;
 }
 
 bool isPrintable(uint8_t c)
@@ -41,9 +67,9 @@ BrowserWorkerThread::BrowserWorkerThread() : juce::Thread("BrowserWorkerThread")
 
 BrowserWorkerThread::~BrowserWorkerThread()
 {
-    // The walk sees the request within one piece; waiting is short.
-    signalThreadShouldExit();
-    waitForThreadToExit(-1);
+    // The walk sees the request within one piece or one slice of a file, and
+    // no reader waits on what it opens; the limit is the last resort.
+    stopThread(stopLimitMs);
     const juce::ScopedLock sl(entriesLock);
     entries.clear();
 }
@@ -93,6 +119,15 @@ void BrowserWorkerThread::discardEntries()
 {
     const juce::ScopedLock sl(entriesLock);
     entries.clear();
+    refusals.clear();
+}
+
+juce::StringArray BrowserWorkerThread::takeRefusals()
+{
+    const juce::ScopedLock sl(entriesLock);
+    juce::StringArray out;
+    out.swapWith(refusals);
+    return out;
 }
 
 juce::String BrowserWorkerThread::getCurrentFileText() const
@@ -172,28 +207,13 @@ void BrowserWorkerThread::processFile(const juce::String& path)
 
 bool BrowserWorkerThread::readWhole(const juce::File& file, juce::MemoryBlock& out)
 {
-    const auto size = file.getSize();
-    if (size <= 0 || size > maxFileBytes)
-        return false;
-    juce::FileInputStream in(file);
-    if (! in.openedOk())
-        return false;
-    // In slices, so a stop is seen while a large file is still coming in.
-    constexpr size_t slice = 1 << 20;
-    out.setSize((size_t) size);
-    size_t done = 0;
-    while (done < (size_t) size)
+    const auto read = UserFileReading::readWhole(file, maxFileBytes, out, [this] { return threadShouldExit(); });
+    if (! read.ok() && read.reason.isNotEmpty() && read.outcome != UserFileReading::Outcome::missing)
     {
-        if (threadShouldExit())
-            return false;
-        const auto wanted = juce::jmin(slice, (size_t) size - done);
-        const auto got = in.read(static_cast<char*>(out.getData()) + done, (int) wanted);
-        if (got <= 0)
-            break;
-        done += (size_t) got;
+        const juce::ScopedLock sl(entriesLock);
+        refusals.add(read.reason);
     }
-    out.setSize(done);
-    return done > 0;
+    return read.ok() && ! out.isEmpty();
 }
 
 void BrowserWorkerThread::processSysExFile(const juce::File& file)
@@ -234,9 +254,6 @@ void BrowserWorkerThread::processSysExFile(const juce::File& file)
 
     const auto path = file.getFullPathName();
     const auto fileName = file.getFileName();
-    const auto* data = static_cast<const uint8_t*>(bytes.getData());
-    const int size = (int) bytes.getSize();
-
     switch (kind)
     {
     case SysExFileKind::Cab:
@@ -252,10 +269,9 @@ void BrowserWorkerThread::processSysExFile(const juce::File& file)
             return;
         const bool cabs = kind == SysExFileKind::Cabs;
         const uint8_t function = cabs ? SYSEX_CABIR_START : SYSEX_PATCH_START;
-        if (countHeaders(bytes, fileModel, function, maxPiecesPerFile) > maxPiecesPerFile)
-            return;
         juce::OwnedArray<juce::MemoryBlock> pieces;
-        splitAtSysExHeaders(data, size, function, fileModel, pieces);
+        if (! splitOnce(bytes, fileModel, function, maxPiecesPerFile, pieces))
+            return;
         for (int i = 0; i < pieces.size(); ++i)
         {
             if (stopBeforePiece(i))
@@ -279,11 +295,9 @@ void BrowserWorkerThread::processSysExFile(const juce::File& file)
 void BrowserWorkerThread::processPresetWithCabs(const juce::MemoryBlock& bytes, const juce::String& path,
                                                 int32_t runMode, uint8_t fileModel)
 {
-    if (countHeaders(bytes, fileModel, anyFunction, maxPiecesPerFile) > maxPiecesPerFile)
-        return;
     juce::OwnedArray<juce::MemoryBlock> pieces;
-    splitAtSysExHeaders(static_cast<const uint8_t*>(bytes.getData()), (int) bytes.getSize(), anyFunction, fileModel,
-                        pieces);
+    if (! splitOnce(bytes, fileModel, anyFunction, maxPiecesPerFile, pieces))
+        return;
 
     // Never sent: it only gathers the pieces the way the unit's answer would.
     SysExTransaction collected;
@@ -323,22 +337,19 @@ void BrowserWorkerThread::processIrFile(const juce::File& file)
 
 void BrowserWorkerThread::processWavFile(const juce::File& file)
 {
-    juce::WavAudioFormat format;
-    auto stream = std::make_unique<juce::FileInputStream>(file);
-    if (! stream->openedOk())
+    juce::MemoryBlock bytes;
+    if (! readWhole(file, bytes))
         return;
-    std::unique_ptr<juce::AudioFormatReader> reader(format.createReaderFor(stream.release(), true));
-    if (reader == nullptr)
-        return;
+    const int channels = WaveFileHeader::channelCount(bytes.getData(), bytes.getSize());
     const auto base = file.getFileNameWithoutExtension();
     const auto path = file.getFullPathName();
     const auto fileName = file.getFileName();
-    if (reader->numChannels == 2)
+    if (channels == 2)
     {
         addEntry(path, fileName, base + " (L)", browserEntryWavLeft, nullptr);
         addEntry(path, fileName, base + " (R)", browserEntryWavRight, nullptr);
     }
-    else if (reader->numChannels == 1)
+    else if (channels == 1)
     {
         addEntry(path, fileName, base, browserEntryWavMono, nullptr);
     }

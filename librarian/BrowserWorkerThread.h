@@ -9,9 +9,9 @@
 #include <functional>
 
 // Walks folders and files off the message thread and collects one entry per
-// usable preset (or, in the cabinet mode, cabinet). Nothing here ever asks
-// for the thread to be killed: the stop request is tested inside reading,
-// splitting and walking, so a stop is seen within one piece of a file.
+// usable preset (or, in the cabinet mode, cabinet). The stop request is
+// tested inside reading, splitting and walking, and no reader waits on what
+// it opens, so a stop is seen within one piece or slice of a file.
 class BrowserWorkerThread : public juce::Thread
 {
 public:
@@ -20,6 +20,8 @@ public:
 
     // Outside files are read only up to here; a 128-preset bank is far below.
     static constexpr int64_t maxFileBytes = 16 * 1024 * 1024;
+    // How long anyone waits for the worker to end after asking it to stop.
+    static constexpr int stopLimitMs = 3000;
     // A file cut into more pieces than this is skipped whole.
     static constexpr int maxPiecesPerFile = 4096;
     // Unpacked cabinet values (8192 bytes); a longer dump is skipped.
@@ -34,6 +36,8 @@ public:
     // Moves every entry found so far to the end of out.
     void takeEntries(juce::OwnedArray<BrowserEntry>& out);
     void discardEntries();
+    // What was not read and why, in the user's words, since the last call.
+    juce::StringArray takeRefusals();
     juce::String getCurrentFileText() const;
     void clearCurrentFileText();
 
@@ -66,6 +70,7 @@ private:
 
     juce::CriticalSection optionsLock, identityLock, modeLock, entriesLock, currentFileLock;
     juce::OwnedArray<BrowserEntry> entries;
+    juce::StringArray refusals;
     FirmwareInfo identity;
     int32_t mode = browserModePresets;
     juce::StringArray paths;

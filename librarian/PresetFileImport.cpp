@@ -4,6 +4,7 @@
 #include "midi/ByteReader.h"
 #include "midi/PresetTranslator.h"
 #include "midi/SysExFrame.h"
+#include "midi/UserFileReading.h"
 
 namespace PresetFileImport
 {
@@ -12,28 +13,13 @@ int64_t maxFileBytes()
     return BrowserWorkerThread::maxFileBytes;
 }
 
-bool loadFile(const juce::File& file, juce::MemoryBlock& out)
+bool loadFile(const juce::File& file, juce::MemoryBlock& out, juce::String& refusal)
 {
-    out.reset();
-    juce::FileInputStream in(file);
-    if (! in.openedOk())
-        return false;
-    // The stream's own length, not a separate look at the file: the bytes
-    // read are the bytes judged.
-    const auto size = in.getTotalLength();
-    if (size < 0 || size > maxFileBytes())
-        return false;
-    // An empty file is read; the check refuses it.
-    if (size == 0)
-        return true;
-    out.setSize((size_t) size);
-    const auto got = in.read(out.getData(), (int) size);
-    if (got != (int) size || ! in.isExhausted())
-    {
-        out.reset();
-        return false;
-    }
-    return true;
+    // One read: the bytes read are the bytes judged, whatever happens to the
+    // file afterwards. An empty file is read; the check refuses it.
+    const auto result = UserFileReading::readWhole(file, maxFileBytes(), out);
+    refusal = result.outcome == UserFileReading::Outcome::missing ? juce::String() : result.reason;
+    return result.ok();
 }
 
 int fileModel(const void* data, size_t size)

@@ -25,9 +25,10 @@ enum Text : int32_t
 // Files larger than the folder scan reads are not read here either.
 int64_t maxFileBytes();
 
-// The whole file in one read; false (out empty) when it is missing, over
-// the cap or cannot be read.
-bool loadFile(const juce::File& file, juce::MemoryBlock& out);
+// The whole file in one read; false (out empty) when it is missing, is not a
+// regular file, is over the cap or cannot be read. refusal then says which
+// file and why, except for a file that is not there at all.
+bool loadFile(const juce::File& file, juce::MemoryBlock& out, juce::String& refusal);
 
 // The model byte a file is framed with; 0 when it is not one of ours.
 int fileModel(const void* data, size_t size);

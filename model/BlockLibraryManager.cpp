@@ -5,6 +5,7 @@
 #include "midi/SysExCodecs.h"
 #include "midi/SysExFrame.h"
 #include "midi/TextUtils.h"
+#include "midi/UserFileReading.h"
 #include "midi/UserNotifier.h"
 
 #include <unordered_set>
@@ -461,7 +462,7 @@ juce::File BlockLibraryManager::findIdenticalLibraryFile(const juce::MemoryBlock
         if (e->filePath.isEmpty() || f.getSize() != (juce::int64) image.getSize() || ! isInsideLibrary(f))
             continue;
         juce::MemoryBlock existing;
-        if (f.loadFileAsData(existing) && existing == image)
+        if (UserFileReading::readWhole(f, kMaxBlockFileSize, existing).ok() && existing == image)
             return f;
     }
     return {};
@@ -557,12 +558,20 @@ uint16_t BlockLibraryManager::importFile(const juce::String& path, int32_t& erro
     juce::MemoryBlock image;
     int32_t code = BLOCK_IMPORT_OK;
     const juce::File source = juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File();
-    if (source == juce::File() || ! source.existsAsFile() || source.getSize() > kMaxBlockFileSize)
+    // What the reader refused it for, in the user's words (it names the file).
+    juce::String readProblem;
+    if (source == juce::File())
         code = BLOCK_IMPORT_INVALID_FORMAT;
-    else if (! source.loadFileAsData(image))
-        code = BLOCK_IMPORT_CANNOT_OPEN;
-    else
+    else if (const auto read = UserFileReading::readWhole(source, kMaxBlockFileSize, image); read.ok())
         code = parseFileImage(*entry, image);
+    else if (read.outcome == UserFileReading::Outcome::missing)
+        code = BLOCK_IMPORT_INVALID_FORMAT;
+    else
+    {
+        code = read.outcome == UserFileReading::Outcome::unreadable ? BLOCK_IMPORT_CANNOT_OPEN
+                                                                    : BLOCK_IMPORT_INVALID_FORMAT;
+        readProblem = read.reason;
+    }
 
     if (code == BLOCK_IMPORT_OK)
     {
@@ -617,7 +626,7 @@ uint16_t BlockLibraryManager::importFile(const juce::String& path, int32_t& erro
         auto message = importErrorMessage(code, entry.get());
         if (copyProblem.isNotEmpty())
             message = "Unable to copy the file into the block library (" + copyProblem + ")";
-        const auto line = path + ": " + message;
+        const auto line = readProblem.isNotEmpty() ? readProblem : path + ": " + message;
         logRefusal(line);
         errorsLogged = true;
         errorCode = code;

@@ -1,6 +1,8 @@
 #include "model/EffectDefinitionsCache.h"
 
 #include "midi/ByteReader.h"
+#include "midi/UserFileReading.h"
+#include "midi/UserNotifier.h"
 
 #include <array>
 #include <cstring>
@@ -252,13 +254,17 @@ EffectDefinitionsCache::Outcome EffectDefinitionsCache::readInto(const juce::Fil
                                                                  int32_t firmwareMajor, int32_t firmwareMinor,
                                                                  EffectManager& effects)
 {
-    if (file == juce::File() || ! file.existsAsFile())
+    if (file == juce::File() || file.isDirectory())
         return Outcome::missing;
-    if (file.getSize() > maxFileBytes)
-        return Outcome::damaged;
     juce::MemoryBlock image;
-    if (! file.loadFileAsData(image))
+    const auto read = UserFileReading::readWhole(file, maxFileBytes, image);
+    if (read.outcome == UserFileReading::Outcome::missing)
+        return Outcome::missing;
+    if (! read.ok())
+    {
+        userNotifier().warn("Effect Definitions", read.reason + "\nThe definitions are read from the unit instead.");
         return Outcome::damaged;
+    }
 
     DefinitionsCatalogue catalogue;
     const auto outcome = parseFileImage(image, catalogue);

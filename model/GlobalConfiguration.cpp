@@ -1,6 +1,7 @@
 #include "model/GlobalConfiguration.h"
 
 #include "midi/TextUtils.h"
+#include "midi/UserFileReading.h"
 #include "midi/UserNotifier.h"
 #include "model/PropertiesFileSafety.h"
 
@@ -194,11 +195,25 @@ juce::PropertiesFile* GlobalConfiguration::getUserSettings()
     if (settings == nullptr)
     {
         // A file that fails the check is read as empty; the next save
-        // replaces it.
-        const auto source = isPropertiesFileSafeToRead(settingsFile) ? settingsFile : juce::File();
+        // replaces it. What is not a regular file is never opened by the
+        // checks or the framework's reader: opening a pipe waits for good.
+        const auto source =
+            settingsFileReadable() && isPropertiesFileSafeToRead(settingsFile) ? settingsFile : juce::File();
         settings = std::make_unique<juce::PropertiesFile>(source, getStorageParameters());
     }
     return settings.get();
+}
+
+bool GlobalConfiguration::settingsFileReadable() const
+{
+    if (settingsFile == juce::File() || settingsFile.isDirectory())
+        return true; // the checks and the reader treat it as empty
+    juce::MemoryBlock unused;
+    const auto read = UserFileReading::readWhole(settingsFile, maxPropertiesFileBytes, unused);
+    if (read.ok() || read.outcome == UserFileReading::Outcome::missing)
+        return true;
+    userNotifier().warn("Settings", read.reason + "\nThe settings start from their defaults.");
+    return false;
 }
 
 bool GlobalConfiguration::saveIfNeeded()
@@ -319,17 +334,18 @@ void GlobalConfiguration::loadTemplatesFolder()
 void GlobalConfiguration::loadColorFile()
 {
     const auto file = getColorFile();
-    if (! file.existsAsFile())
+    if (file == juce::File() || file.isDirectory())
         return;
     juce::MemoryBlock image;
-    {
-        juce::FileInputStream in(file);
-        if (in.openedOk())
-            in.readIntoMemoryBlock(image, maxColorFileBytes + 1);
-    }
-    colorAssignments.clear();
-    if ((juce::pointer_sized_int) image.getSize() > maxColorFileBytes)
+    const auto read = UserFileReading::readWhole(file, maxColorFileBytes, image);
+    if (read.outcome == UserFileReading::Outcome::missing)
         return;
+    colorAssignments.clear();
+    if (! read.ok())
+    {
+        userNotifier().warn("Preset Colors", read.reason);
+        return;
+    }
     colorAssignments.readFileImage(image.getData(), image.getSize());
 }
 

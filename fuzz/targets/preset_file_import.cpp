@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (! file.replaceWithData(data + 1, size - 1))
         return 0;
     juce::MemoryBlock bytes;
-    if (PresetFileImport::loadFile(file, bytes))
+    juce::String refusal;
+    if (PresetFileImport::loadFile(file, bytes, refusal))
     {
         const auto check = PresetFileImport::checkFile(bytes.getData(), bytes.getSize(), multiple, mode, connected);
         PresetFileImport::Placement placement;

@@ -1,4 +1,5 @@
 #include "BrowserScanFiles.h"
+#include "FifoFile.h"
 #include "OverlayLog.h"
 #include "TestSupport.h"
 #include "../editor/GridRig.h"
@@ -227,6 +228,26 @@ TEST(BrowserChooserDlg, OkReplacesThePaneListOrAppendsAfterAShiftDropAndStoresTh
     rig.dialog.btnClose->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_EQ(rig.pane.presetEntries.size(), 1) << "replaced";
+}
+
+TEST(BrowserChooserDlg, APipeDroppedOnTheListIsRefusedAndSaidWhileTheOtherFilesAreListed)
+{
+    ScanRig rig;
+    RecordingDialogs dialogs;
+    FifoFile fifo(rig.tmp.child("Lead 1.syx"));
+    ASSERT_TRUE(fifo.wasMade());
+    const auto started = juce::Time::getMillisecondCounter();
+    rig.pane.filesDropped({fifo.path(), rig.tmp.child("other/one.syx").getFullPathName()}, 10, 40);
+    pollToEnd(rig.dialog);
+    EXPECT_LT(juce::Time::getMillisecondCounter() - started, 2000u);
+    EXPECT_FALSE(fifo.heldAReader());
+    EXPECT_EQ(rig.dialog.progressLabel->getText(), "1 Presets Found");
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].message,
+              "\"" + fifo.path() + "\" was not read: it is a pipe, not a file that holds data.");
+    rig.dialog.btnClose->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(rig.pane.presetEntries.size(), 1);
 }
 
 TEST(BrowserChooserDlg, PicturesShowTheBoxTheProgressFillAndAFavouriteStar)

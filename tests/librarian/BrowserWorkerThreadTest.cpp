@@ -1,4 +1,5 @@
 #include "BrowserScanFiles.h"
+#include "FifoFile.h"
 #include "TestSupport.h"
 #include "librarian/BrowserWorkerThread.h"
 
@@ -330,4 +331,109 @@ TEST(BrowserWorkerThread, HostileFilesAreSkippedWithoutHanging)
     s.names.sort(false);
     EXPECT_EQ(joined(s), "Crafted|seventeen bytes!!");
     EXPECT_LT(juce::Time::getMillisecondCounter() - start, 8000u);
+}
+
+namespace
+{
+juce::MemoryBlock bytesOf(std::initializer_list<int> values)
+{
+    juce::MemoryBlock out;
+    for (auto v : values)
+    {
+        const auto b = (uint8_t) v;
+        out.append(&b, 1);
+    }
+    return out;
+}
+
+void appendLe32(juce::MemoryBlock& out, uint32_t v)
+{
+    const uint8_t b[4] = {(uint8_t) v, (uint8_t) (v >> 8), (uint8_t) (v >> 16), (uint8_t) (v >> 24)};
+    out.append(b, 4);
+}
+
+void appendChunk(juce::MemoryBlock& out, const char* id, const juce::MemoryBlock& body, uint32_t claimed)
+{
+    out.append(id, 4);
+    appendLe32(out, claimed);
+    out.append(body.getData(), body.getSize());
+}
+
+// A mono 16-bit wave whose 'smpl' chunk claims loopCount loops and holds none.
+juce::MemoryBlock waveWithSmpl(uint32_t loopCount)
+{
+    juce::MemoryBlock fmt = bytesOf({1, 0, 1, 0, 0x80, 0xBB, 0, 0, 0, 0x77, 1, 0, 2, 0, 16, 0});
+    juce::MemoryBlock smpl(36, true);
+    for (int i = 0; i < 4; ++i)
+        static_cast<uint8_t*>(smpl.getData())[28 + i] = (uint8_t) (loopCount >> (8 * i));
+    juce::MemoryBlock body;
+    body.append("WAVE", 4);
+    appendChunk(body, "fmt ", fmt, 16);
+    appendChunk(body, "smpl", smpl, 36);
+    appendChunk(body, "data", juce::MemoryBlock(64, true), 64);
+    juce::MemoryBlock out;
+    appendChunk(out, "RIFF", body, (uint32_t) body.getSize());
+    return out;
+}
+} // namespace
+
+TEST(BrowserWorkerThread, WaveFilesThatClaimMoreThanTheyHoldCostNoMemoryAndReadAsTheirHeadersSay)
+{
+    TempFolder tmp;
+    // 20 bytes: a 'smpl' chunk that claims about 4 GB.
+    juce::MemoryBlock claims4Gb;
+    claims4Gb.append("RIFF", 4);
+    appendLe32(claims4Gb, 12);
+    claims4Gb.append("WAVE", 4);
+    claims4Gb.append("smpl", 4);
+    appendLe32(claims4Gb, 0xFFFFFFF0u);
+    ASSERT_EQ(claims4Gb.getSize(), 20u);
+    write(tmp.child("claims.wav"), claims4Gb);
+    write(tmp.child("Loops.wav"), waveWithSmpl(0x7FFFFFF0u));
+    // The same bytes as the fuzzer's regression inputs.
+    const auto regressions = juce::File(KR5_SOURCE_DIR).getChildFile("fuzz/regressions/cab_wave_file");
+    EXPECT_EQ(regressions.getChildFile("smpl-claims-4gb.wav").getSize(), 20);
+
+    BrowserWorkerThread worker;
+    const auto started = juce::Time::getMillisecondCounter();
+    const auto s = scan(worker, {tmp.get().getFullPathName()}, 1, 5);
+    EXPECT_LT(juce::Time::getMillisecondCounter() - started, 5000u);
+    EXPECT_EQ(joined(s), "Loops") << "a wave is listed by its format, whatever its loops claim";
+}
+
+TEST(BrowserWorkerThread, PipesAmongTheFilesAreRefusedAndSaidWhileTheScanGoesOn)
+{
+    TempFolder tmp;
+    write(tmp.child("good.syx"), presetDump(5, "Good"));
+    writeWav(tmp.child("Mono.wav"), 1);
+    FifoFile syx(tmp.child("Lead 1.syx")), wav(tmp.child("Room.wav")), ir(tmp.child("Cab.ir"));
+    ASSERT_TRUE(syx.wasMade() && wav.wasMade() && ir.wasMade());
+
+    const struct
+    {
+        int mode;
+        const char* names;
+        juce::StringArray refused;
+    } rows[] = {
+        {0, "Good", {syx.path()}},
+        {1, "Mono", {ir.path(), syx.path(), wav.path()}},
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.mode);
+        BrowserWorkerThread worker;
+        const auto started = juce::Time::getMillisecondCounter();
+        const auto s = scan(worker, {tmp.get().getFullPathName()}, r.mode, 5);
+        EXPECT_LT(juce::Time::getMillisecondCounter() - started, 2000u);
+        EXPECT_EQ(joined(s), r.names);
+        auto refusals = worker.takeRefusals();
+        refusals.sort(false);
+        ASSERT_EQ(refusals.size(), r.refused.size()) << refusals.joinIntoString("\n");
+        for (int i = 0; i < refusals.size(); ++i)
+        {
+            EXPECT_TRUE(refusals[i].startsWith("\"" + r.refused[i] + "\"")) << refusals[i];
+            EXPECT_TRUE(refusals[i].contains("it is a pipe")) << refusals[i];
+        }
+    }
+    EXPECT_FALSE(syx.heldAReader() || wav.heldAReader() || ir.heldAReader());
 }

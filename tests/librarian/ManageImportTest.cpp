@@ -3,6 +3,7 @@
 #include "BrowserScanFiles.h"
 #include "ManageDialogs.h"
 #include "ManagePixels.h"
+#include "FifoFile.h"
 #include "TestSupport.h"
 #include "librarian/BankManagerListContent.h"
 #include "librarian/PresetFileImport.h"
@@ -161,10 +162,11 @@ TEST(PresetFileCheck, LoadingReadsTheWholeFileOnceUpToTheScansLimit)
     const auto f = tmp.get().getChildFile("p.syx");
     scanfiles::write(f, dump);
     juce::MemoryBlock out;
-    ASSERT_TRUE(PresetFileImport::loadFile(f, out));
+    juce::String refusal;
+    ASSERT_TRUE(PresetFileImport::loadFile(f, out, refusal));
     EXPECT_EQ(out, dump);
-    EXPECT_FALSE(PresetFileImport::loadFile(tmp.get().getChildFile("missing.syx"), out));
-    EXPECT_FALSE(PresetFileImport::loadFile(tmp.get(), out)) << "a folder";
+    EXPECT_FALSE(PresetFileImport::loadFile(tmp.get().getChildFile("missing.syx"), out, refusal));
+    EXPECT_FALSE(PresetFileImport::loadFile(tmp.get(), out, refusal)) << "a folder";
 
     const auto big = tmp.get().getChildFile("big.syx");
     {
@@ -172,7 +174,7 @@ TEST(PresetFileCheck, LoadingReadsTheWholeFileOnceUpToTheScansLimit)
         s.setPosition(PresetFileImport::maxFileBytes());
         s.writeByte(0);
     }
-    EXPECT_FALSE(PresetFileImport::loadFile(big, out));
+    EXPECT_FALSE(PresetFileImport::loadFile(big, out, refusal));
     EXPECT_TRUE(out.isEmpty());
 }
 
@@ -385,6 +387,51 @@ TEST_F(ManageImport, RefusedImportsShowTheirTextAndNothingReachesTheUnit)
     EXPECT_EQ(dumpsSent(), 0);
 }
 
+TEST_F(ManageImport, AFileThatIsNotARegularFileOrTooLargeIsRefusedAtOnceAndSaysWhichAndWhy)
+{
+    open();
+    FifoFile fifo(tmp.get().getChildFile("Lead 1.syx"));
+    ASSERT_TRUE(fifo.wasMade());
+    const auto big = tmp.get().getChildFile("Big Bank.syx");
+    {
+        juce::FileOutputStream s(big);
+        s.setPosition(20 * 1024 * 1024 - 1);
+        s.writeByte(0);
+    }
+    const auto good = file("good.syx", presetDump(5, "Good"));
+    const struct
+    {
+        juce::File file;
+        const char* why;
+    } rows[] = {{fifo.path(), "it is a pipe"}, {big, "it is 20.0 MB, and files larger than 16.0 MB are not read"}};
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.file.getFileName());
+        // Chosen in Import, as Cmd+I opens it.
+        dialogs.boxes.clear();
+        select({9});
+        dialogs.next = r.file;
+        const auto started = juce::Time::getMillisecondCounter();
+        EXPECT_TRUE(view.keyPressed(juce::KeyPress('I', juce::ModifierKeys::commandModifier, 0)));
+        EXPECT_LT(juce::Time::getMillisecondCounter() - started, 1000u);
+        ASSERT_EQ(dialogs.alerts().size(), 1);
+        EXPECT_EQ(dialogs.boxes.front().title, text(45));
+        EXPECT_TRUE(dialogs.alerts()[0].contains("\"" + r.file.getFullPathName() + "\"")) << dialogs.alerts()[0];
+        EXPECT_TRUE(dialogs.alerts()[0].contains(r.why)) << dialogs.alerts()[0];
+        EXPECT_EQ(flags(9), 0);
+
+        // Dropped on a location with a good file: the drop is refused whole.
+        dialogs.boxes.clear();
+        dropFiles(30, {good.getFullPathName(), r.file.getFullPathName()});
+        ASSERT_EQ(dialogs.alerts().size(), 1);
+        EXPECT_TRUE(dialogs.alerts()[0].contains(r.why)) << dialogs.alerts()[0];
+        EXPECT_EQ(flags(30) | flags(31), 0);
+    }
+    EXPECT_FALSE(fifo.heldAReader());
+    settle();
+    EXPECT_EQ(dumpsSent(), 0);
+}
+
 TEST_F(ManageImport, DroppedFilesArePlacedInNaturalOrderAndSelected)
 {
     settings.browserSplitterPreset = 0.28;
@@ -480,10 +527,10 @@ TEST_F(ManageImport, AFileReplacedAfterItsCheckCannotSlipThrough)
     const auto b = file("2.syx", presetDump(5, "Second"));
     // Once a file has been read, something else writes a bank over it.
     int reads = 0;
-    view.readFile = [&](const juce::File& f, juce::MemoryBlock& out)
+    view.readFile = [&](const juce::File& f, juce::MemoryBlock& out, juce::String& refusal)
     {
         ++reads;
-        const bool ok = PresetFileImport::loadFile(f, out);
+        const bool ok = PresetFileImport::loadFile(f, out, refusal);
         scanfiles::write(f, concat({presetDump(5, "Other"), presetDump(5, "Other")}));
         return ok;
     };
