@@ -15,6 +15,20 @@ namespace
 // a file this program wrote.
 constexpr juce::pointer_sized_int maxColorFileBytes = 1024 * 1024;
 
+// Whether the settings file may be handed to the checks and the reader:
+// false (and the user told) for one that is not a regular file or too large.
+bool settingsFileReadable(const juce::File& settingsFile)
+{
+    if (settingsFile == juce::File() || settingsFile.isDirectory())
+        return true; // the checks and the reader treat it as empty
+    juce::MemoryBlock unused;
+    const auto read = UserFileReading::readWhole(settingsFile, maxPropertiesFileBytes, unused);
+    if (read.ok() || read.outcome == UserFileReading::Outcome::missing)
+        return true;
+    userNotifier().warn("Settings", read.reason + "\nThe settings start from their defaults.");
+    return false;
+}
+
 juce::String folderText(const juce::File& folder)
 {
     return juce::File::addTrailingSeparator(folder.getFullPathName());
@@ -197,23 +211,12 @@ juce::PropertiesFile* GlobalConfiguration::getUserSettings()
         // A file that fails the check is read as empty; the next save
         // replaces it. What is not a regular file is never opened by the
         // checks or the framework's reader: opening a pipe waits for good.
-        const auto source =
-            settingsFileReadable() && isPropertiesFileSafeToRead(settingsFile) ? settingsFile : juce::File();
+        const auto source = settingsFileReadable(settingsFile) && isPropertiesFileSafeToRead(settingsFile)
+                                ? settingsFile
+                                : juce::File();
         settings = std::make_unique<juce::PropertiesFile>(source, getStorageParameters());
     }
     return settings.get();
-}
-
-bool GlobalConfiguration::settingsFileReadable() const
-{
-    if (settingsFile == juce::File() || settingsFile.isDirectory())
-        return true; // the checks and the reader treat it as empty
-    juce::MemoryBlock unused;
-    const auto read = UserFileReading::readWhole(settingsFile, maxPropertiesFileBytes, unused);
-    if (read.ok() || read.outcome == UserFileReading::Outcome::missing)
-        return true;
-    userNotifier().warn("Settings", read.reason + "\nThe settings start from their defaults.");
-    return false;
 }
 
 bool GlobalConfiguration::saveIfNeeded()

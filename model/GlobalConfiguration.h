@@ -43,10 +43,6 @@ public:
     juce::PropertiesFile* getUserSettings();
     // Writes the settings file when a key changed since it was last written.
     bool saveIfNeeded();
-    // Whether the settings file may be handed to the checks and the reader:
-    // false (and the user told) for one that is not a regular file or too
-    // large.
-    bool settingsFileReadable() const;
 
     juce::File getSettingsFile() const;
     juce::File getColorFile() const;

@@ -13,7 +13,7 @@ TEST(UserFileReading, OnlyARegularFileWithinTheCapIsReadAndEveryRefusalNamesTheF
     tmp.child("empty.syx").create();
     tmp.child("folder.syx").createDirectory();
     tmp.child("big.syx").replaceWithText(juce::String::repeatedString("x", 101));
-    tmp.child("link.syx").createSymbolicLink(tmp.child("small.syx"), true);
+    ASSERT_TRUE(tmp.child("small.syx").createSymbolicLink(tmp.child("link.syx"), true));
     FifoFile fifo(tmp.child("Lead 1.syx"));
     ASSERT_TRUE(fifo.wasMade());
 
