@@ -15,6 +15,7 @@
 #include "widgets/SkinWidgetBuilder.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -275,10 +276,22 @@ void BrowserListComponent::removeSelectedEntries()
     if (list == nullptr)
         return;
     const int keptScroll = scrollOffset;
-    for (int i = cells.size(); --i >= 0;)
-        if (cells[i].selected)
-            if (auto* e = findEntry(cells[i].id))
-                list->removeObject(e);
+    std::unordered_set<int32_t> removed;
+    for (const auto& cell : cells)
+        if (cell.selected)
+            removed.insert(cell.id);
+    // One pass over the list, however many go.
+    juce::Array<BrowserEntry*> kept;
+    std::vector<std::unique_ptr<BrowserEntry>> gone;
+    kept.ensureStorageAllocated(list->size());
+    for (auto* e : *list)
+        if (removed.count(e->runningIndex) != 0)
+            gone.emplace_back(e);
+        else
+            kept.add(e);
+    list->clear(false);
+    list->addArray(kept);
+    gone.clear();
     sortEntries(unsorted);
     scrollOffset = juce::jlimit(0, juce::jmax(0, cells.size() - 1), keptScroll);
 }
@@ -287,6 +300,7 @@ void BrowserListComponent::clearEntries()
 {
     if (auto* list = getCurrentList())
         list->clear();
+    indexEntries();
 }
 
 void BrowserListComponent::revealSelectedEntries()
@@ -365,14 +379,25 @@ void BrowserListComponent::moveEntries(const juce::Array<int32_t>& draggedIds, i
     if (target == nullptr)
         return;
     juce::Array<BrowserEntry*> moved;
+    std::unordered_set<BrowserEntry*> movedSet;
     for (auto id : draggedIds)
-        if (auto* e = findEntry(id))
-            moved.addIfNotAlreadyThere(e);
-    for (auto* e : moved)
-        list->removeObject(e, false);
-    int at = list->indexOf(target) + (after ? 1 : 0);
-    for (auto* e : moved)
-        list->insert(at++, e);
+        if (auto* e = findEntry(id); e != nullptr && movedSet.insert(e).second)
+            moved.add(e);
+    // The list is laid out again in one pass, the block beside the target.
+    juce::Array<BrowserEntry*> order;
+    order.ensureStorageAllocated(list->size());
+    for (auto* e : *list)
+    {
+        if (movedSet.count(e) != 0)
+            continue;
+        if (e == target && ! after)
+            order.addArray(moved);
+        order.add(e);
+        if (e == target && after)
+            order.addArray(moved);
+    }
+    list->clear(false);
+    list->addArray(order);
     sortEntries(unsorted);
 }
 
@@ -418,10 +443,11 @@ void BrowserListComponent::sortEntries(int sortType)
     }
     const int digits = juce::String(largestShown).length();
     cells.clearQuick();
+    cells.ensureStorageAllocated(list->size());
     for (auto* e : *list)
         if (e->shown)
-            cells.add(
-                {e->runningIndex, false, e->favourite, juce::String(e->shownNumber).paddedLeft('0', digits) + "  "});
+            cells.add({e->runningIndex, false, e->favourite, e->shownNumber, digits});
+    indexEntries();
     scrollOffset = 0;
     hoverCell = -1;
     repaint();
@@ -438,11 +464,38 @@ juce::OwnedArray<BrowserEntry>* BrowserListComponent::getCurrentList()
 
 BrowserEntry* BrowserListComponent::findEntry(int32_t runningIndex)
 {
-    if (auto* list = getCurrentList())
-        for (auto* e : *list)
-            if (e->runningIndex == runningIndex)
-                return e;
-    return nullptr;
+    auto* list = getCurrentList();
+    if (list == nullptr)
+        return nullptr;
+    const auto lookUp = [&]() -> BrowserEntry*
+    {
+        const auto found = entryPositions.find(runningIndex);
+        if (found == entryPositions.end() || ! juce::isPositiveAndBelow(found->second, list->size()))
+            return nullptr;
+        auto* e = list->getUnchecked(found->second);
+        return e->runningIndex == runningIndex ? e : nullptr;
+    };
+    if (auto* e = lookUp())
+        return e;
+    // The list changed behind the index (another mode, entries added or
+    // moved): index it again, once.
+    if (indexedList == list && indexedSize == list->size() && ! entryPositions.count(runningIndex))
+        return nullptr;
+    indexEntries();
+    return lookUp();
+}
+
+void BrowserListComponent::indexEntries()
+{
+    entryPositions.clear();
+    auto* list = getCurrentList();
+    indexedList = list;
+    indexedSize = list != nullptr ? list->size() : 0;
+    if (list == nullptr)
+        return;
+    entryPositions.reserve((size_t) list->size());
+    for (int i = 0; i < list->size(); ++i)
+        entryPositions[list->getUnchecked(i)->runningIndex] = i;
 }
 
 int BrowserListComponent::getNumSelectedCells() const
@@ -813,8 +866,9 @@ void BrowserListComponent::paint(juce::Graphics& g)
         }
         g.setColour(numberColour);
         g.setFont(numberFont);
-        const int numberWidth = numberFont.getStringWidth(cell.number);
-        g.drawText(cell.number, row.withTrimmedLeft(numberLeft), juce::Justification::centredLeft, false);
+        const auto number = cell.numberText();
+        const int numberWidth = numberFont.getStringWidth(number);
+        g.drawText(number, row.withTrimmedLeft(numberLeft), juce::Justification::centredLeft, false);
         if (auto* e = findEntry(cell.id))
         {
             g.setColour(nameColour);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 class Kr5GlobalConfiguration;
 class SkinManager;
@@ -46,7 +47,10 @@ public:
         int32_t id = 0;
         bool selected = false;
         bool favouriteMark = false;
-        juce::String number; // zero-padded, two blanks after it
+        int32_t number = 0;
+        int digits = 1;
+        // Zero-padded, two blanks after it; made only for the cells drawn.
+        juce::String numberText() const { return juce::String(number).paddedLeft('0', digits) + "  "; }
     };
 
     // The owner, which sends an entry to the unit.
@@ -194,6 +198,12 @@ private:
     int widthBeyondDesign() const;
     int anchorCell = -1;
     int narrowOnRelease = -1;
+    // Where each entry of the current list stands, by running index, so a
+    // painted row or a selected cell finds its entry without a walk.
+    void indexEntries();
+    std::unordered_map<int32_t, int> entryPositions;
+    const juce::OwnedArray<BrowserEntry>* indexedList = nullptr;
+    int indexedSize = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BrowserListComponent)
 };

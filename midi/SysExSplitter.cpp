@@ -1,5 +1,6 @@
 #include "midi/SysExSplitter.h"
 
+#include <cstring>
 #include <vector>
 
 int findBytes(const uint8_t* data, int dataSize, const uint8_t* pattern, int patternSize)
@@ -56,6 +57,19 @@ void splitAtSysExHeaders(const uint8_t* data, int size, uint8_t function, uint8_
         out.add(new juce::MemoryBlock(data + pos, (size_t) (size - pos)));
 }
 
+namespace
+{
+// The first offset in [from, end) of the image holding byte, or -1.
+int findByte(const juce::MemoryBlock& image, uint8_t byte, int from, int end)
+{
+    if (from < 0 || from >= end)
+        return -1;
+    const auto* bytes = static_cast<const uint8_t*>(image.getData());
+    const auto* hit = static_cast<const uint8_t*>(std::memchr(bytes + from, byte, (size_t) (end - from)));
+    return hit != nullptr ? (int) (hit - bytes) : -1;
+}
+} // namespace
+
 bool SysExSplitter::load(const uint8_t* data, int size, uint8_t model)
 {
     if (data == nullptr)
@@ -68,6 +82,10 @@ bool SysExSplitter::load(const uint8_t* data, int size, uint8_t model)
     messageCount = 0;
     for (int o = 0; o + headerSize < (int) image.getSize();)
     {
+        // Only where a message can start is the header compared.
+        o = findByte(image, 0xF0, o, (int) image.getSize() - headerSize);
+        if (o < 0)
+            break;
         if (matchesAt(o))
         {
             ++messageCount;
@@ -97,9 +115,14 @@ bool SysExSplitter::next(juce::MemoryBlock& out)
         return false;
 
     int i = readOffset;
-    while (i < size && ! matchesAt(i))
+    for (;;)
+    {
+        i = findByte(image, 0xF0, i, size);
+        if (i < 0 || matchesAt(i))
+            break;
         ++i;
-    if (i >= size)
+    }
+    if (i < 0)
     {
         // Nothing further: park at the end so callers comparing offsets see it.
         readOffset = size;
@@ -110,8 +133,19 @@ bool SysExSplitter::next(juce::MemoryBlock& out)
     int d = i + (int) header.getSize();
     if (d >= size)
         d = size - 1; // a header at the very end comes back as a last, short message
-    while (d < size - 1 && ! (bytes[d] == 0xF7 && matchesAt(d + 1)))
+    while (d < size - 1)
+    {
+        const int end = findByte(image, 0xF7, d, size - 1);
+        if (end < 0)
+        {
+            d = size - 1;
+            break;
+        }
+        d = end;
+        if (matchesAt(d + 1))
+            break;
         ++d;
+    }
 
     out.append(bytes + i, (size_t) (d - i + 1));
     readOffset = d + 1;

@@ -38,7 +38,7 @@ juce::StringArray numbers(const BrowserListComponent& list)
 {
     juce::StringArray out;
     for (const auto& cell : list.cells)
-        out.add(cell.number);
+        out.add(cell.numberText());
     return out;
 }
 
@@ -427,4 +427,53 @@ TEST(BrowserListComponent, TheRowUnderThePointerTakesTheSkinsOverColoursAndLoses
     moveTo(10);
     EXPECT_EQ(colourAt(3), juce::Colour(0xFF33373D)) << "in the search strip no row is under the pointer";
     list.removeFromDesktop();
+}
+
+TEST(BrowserListComponent, EveryActionOnFiftyThousandEntriesTakesTimeInProportionToTheListNotItsSquare)
+{
+    // The goal is one frame (16 ms) in an optimised build; this build carries
+    // the sanitizers and shares the machine, so the bound is loose. A walk of
+    // the whole list per cell (as a lookup by running index once was) takes
+    // seconds here.
+    constexpr int count = 50000;
+    constexpr double bound = 16.0 * 40;
+    BrowserListComponent list;
+    list.setSize(200, 521);
+    juce::Random random(7);
+    for (int i = 0; i < count; ++i)
+        add(list, "Preset " + juce::String(random.nextInt(count)), i);
+    juce::Image canvas(juce::Image::ARGB, list.getWidth(), list.getHeight(), true);
+    juce::Graphics g(canvas);
+
+    const auto timed = [](const char* what, auto&& action)
+    {
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        action();
+        const auto ms = juce::Time::getMillisecondCounterHiRes() - started;
+        std::printf("%-36s %8.1f ms\n", what, ms);
+        return ms;
+    };
+    EXPECT_LT(timed("fill", [&] { list.sortEntries(BrowserListComponent::unsorted); }), bound);
+    ASSERT_EQ(list.cells.size(), count);
+    EXPECT_LT(timed("paint at the top", [&] { list.paint(g); }), bound);
+    list.scrollOffset = count - 20;
+    EXPECT_LT(timed("paint at the end", [&] { list.paint(g); }), bound);
+    EXPECT_LT(timed("search", [&] { list.setSearchText("Preset 4999"); }), bound);
+    EXPECT_GT(list.cells.size(), 0);
+    EXPECT_LT(timed("search cleared", [&] { list.setSearchText({}); }), bound);
+    EXPECT_LT(timed("select all", [&] { list.selectCells(1); }), bound);
+    EXPECT_LT(timed("favourite (Space)", [&] { list.keyPressed(juce::KeyPress(juce::KeyPress::spaceKey)); }), bound);
+    EXPECT_TRUE(list.findEntry(count - 1)->favourite);
+    list.scrollOffset = count - 20;
+    EXPECT_LT(timed("paint the selection at the end", [&] { list.paint(g); }), bound);
+    EXPECT_LT(timed("sort by name", [&] { list.sortEntries(BrowserListComponent::byName); }), bound * 4);
+    EXPECT_LT(timed("sort by order added", [&] { list.sortEntries(BrowserListComponent::orderAdded); }), bound);
+    for (int i = 0; i < count; i += 2)
+        list.cells.getReference(i).selected = true;
+    EXPECT_LT(timed("remove every other (Delete)", [&] { list.keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)); }),
+              bound);
+    EXPECT_EQ(list.presetEntries.size(), count / 2);
+    EXPECT_EQ(shownNames(list).size(), count / 2);
+    EXPECT_EQ(list.findEntry(1)->runningIndex, 1);
+    EXPECT_EQ(list.findEntry(0), nullptr);
 }
