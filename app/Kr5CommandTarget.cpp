@@ -21,6 +21,7 @@
 #include "midi/SysExFileKind.h"
 #include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
+#include "midi/UserFileReading.h"
 #include "model/Kr5BlockLibraryManager.h"
 #include "model/Kr5EffectManager.h"
 #include "model/Kr5GlobalConfiguration.h"
@@ -610,9 +611,10 @@ Kr5CommandTarget::LoadResult Kr5CommandTarget::loadSysExFile(const juce::File& f
         refused = true;
         problem = text.isNotEmpty() ? text : "This file cannot be loaded: " + file.getFullPathName();
     };
-    if (file.getSize() > maxSysExBankFileBytes)
-        refuse(uiText(58));
-    else if (! file.loadFileAsData(data))
+    const auto read = UserFileReading::readWhole(file, maxSysExBankFileBytes, data);
+    if (read.outcome == UserFileReading::Outcome::notRegular || read.outcome == UserFileReading::Outcome::tooLarge)
+        refuse(read.reason);
+    else if (! read.ok())
         refuse("Unable to locate file: " + file.getFullPathName());
     else if (data.getSize() == 0)
         refuse(uiText(26));

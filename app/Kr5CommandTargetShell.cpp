@@ -6,6 +6,7 @@
 #include "ui/DialogLayer.h"
 #include "app/MainAppWindow.h"
 #include "app/PresetNameListFile.h"
+#include "app/SysExBankFile.h"
 #include "ui/SnapshotList.h"
 #include "dialogs/PreferencesDialogContent.h"
 #include "ui/PresetListEntry.h"
@@ -20,6 +21,7 @@
 #include "midi/CodeTextTable.h"
 #include "midi/SysExFileKind.h"
 #include "midi/SysExFunctions.h"
+#include "midi/UserFileReading.h"
 #include "model/GlobalConfiguration.h"
 #include "model/Kr5GlobalConfiguration.h"
 #include "requests/PresetManager.h"
@@ -278,8 +280,13 @@ void Kr5CommandTarget::showSysExFileInformation()
             if (configuration != nullptr)
                 configuration->mruSysExInfo = file.getParentDirectory().getFullPathName();
             juce::MemoryBlock data;
-            if (! file.loadFileAsData(data))
+            const auto read = UserFileReading::readWhole(file, maxSysExBankFileBytes, data);
+            if (! read.ok())
+            {
+                if (read.outcome != UserFileReading::Outcome::missing)
+                    dialogLayer().alert("Sysex Information", read.reason, DialogLayer::Shown::asynchronously);
                 return;
+            }
             const auto* bytes = static_cast<const uint8_t*>(data.getData());
             const size_t size = data.getSize();
             juce::String device = "<unknown device>";

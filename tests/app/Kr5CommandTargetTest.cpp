@@ -1,3 +1,4 @@
+#include "FifoFile.h"
 #include "ShellRig.h"
 #include "TargetRig.h"
 
@@ -472,6 +473,16 @@ TEST(Kr5CommandTarget, FilesOfOtherModelsAndKindsAreRefusedWithTheirTexts)
     std::filesystem::resize_file(huge.getFullPathName().toStdString(), (std::uintmax_t) maxSysExBankFileBytes + 1);
     EXPECT_EQ(rig.target->loadSysExFile(huge, false), Kr5CommandTarget::LoadResult::refused);
     EXPECT_EQ(rig.dialogs.boxes.size(), 5u);
+
+    // A pipe with a preset's name is refused at once, saying which and why.
+    FifoFile fifo(rig.home.child("Lead 1.syx"));
+    ASSERT_TRUE(fifo.wasMade());
+    EXPECT_EQ(rig.target->loadSysExFile(juce::File(fifo.path()), false), Kr5CommandTarget::LoadResult::refused);
+    EXPECT_FALSE(fifo.heldAReader());
+    ASSERT_EQ(rig.dialogs.boxes.size(), 6u);
+    EXPECT_EQ(rig.dialogs.boxes.back().message,
+              "\"" + fifo.path() + "\" was not read: it is a pipe, not a file that holds data.");
+    rig.dialogs.boxes.pop_back();
 
     // Without a text table the refusal still stands, and still says something.
     rig.texts.setKeyTable(nullptr);
