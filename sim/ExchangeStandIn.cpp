@@ -380,7 +380,7 @@ juce::String ExchangeStandIn::searchReply(const juce::StringPairArray& form) con
             o->setProperty("date", item.date);
             o->setProperty("downloads", item.downloads);
             o->setProperty("genre", item.genre);
-            o->setProperty("description", item.description.paddedRight(' ', 200).substring(0, 200));
+            o->setProperty("description", item.description.paddedRight(' ', 140).substring(0, 140));
             o->setProperty("filename", item.filename);
             pageItems.add(juce::var(o));
         }
