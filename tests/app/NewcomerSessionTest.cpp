@@ -494,8 +494,8 @@ TEST(NewcomerSession, CopyReadsEveryPresetADragSwapsTwoPaneEntriesLandSaveWrites
     ASSERT_TRUE(dialog->isVisible());
     s.dialogs.files = {folder.get()};
     s.click(*dialog->btnBrowse);
-    ASSERT_TRUE(pumpUntil([&] { return dialog->btnClose->isEnabled() && dialog->getProgressText() == "Scan Complete."; },
-                          10000));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return dialog->btnClose->isEnabled() && dialog->getProgressText() == "Scan Complete."; }, 10000));
     s.click(*dialog->btnClose);
     ASSERT_TRUE(pumpUntil([&] { return pane.cells.size() == 3; }, 10000));
     pane.sortEntries(BrowserListComponent::byName);
@@ -532,8 +532,7 @@ TEST(NewcomerSession, CopyReadsEveryPresetADragSwapsTwoPaneEntriesLandSaveWrites
     s.dialogs.files = {exported.get()};
     s.press('E', MK::commandModifier);
     ASSERT_TRUE(s.runUntil(
-        [&] { return exported.get().getNumberOfChildFiles(juce::File::findFiles, "*.syx") == 2 && s.idle(); },
-        20000));
+        [&] { return exported.get().getNumberOfChildFiles(juce::File::findFiles, "*.syx") == 2 && s.idle(); }, 20000));
     EXPECT_TRUE(exported.child("Bank One.syx").existsAsFile());
     EXPECT_TRUE(exported.child("Bank Three.syx").existsAsFile());
 }
@@ -591,4 +590,49 @@ TEST(NewcomerSession, TheStandInExchangeAuditionsAPresetIntoTheEditBufferAndSave
     for (const auto& box : s.dialogs.boxes)
         EXPECT_NE(box.kind, "alert") << box.message;
     EXPECT_TRUE(remoteEndsBeyondLoopback().isEmpty());
+}
+
+TEST(NewcomerSession, ASaveToLocation40CutOffByClosingTheExchangeStillLeavesEditorAndListsOnWhatTheUnitPlays)
+{
+    ExchangeSession s;
+    ASSERT_TRUE(s.firstPageShown());
+    auto& view = s.window->getDialog();
+    auto* table = view.table(MorvikChange::presetsTab);
+    table->selectRow(2);
+    ASSERT_TRUE(s.runUntil([&] { return s.answered(); }));
+    ASSERT_NE(view.selectedItem(), nullptr);
+    const auto name = view.selectedItem()->name;
+    ASSERT_TRUE(name.isNotEmpty());
+    juce::StringArray before;
+    s.manager->getPresetNameList(before);
+    ASSERT_NE(before[39].trim(), name);
+
+    s.click(*view.details()->btnSaveToDevice);
+    auto* chooser = dynamic_cast<PresetListContent*>(view.getSlotChooser());
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_TRUE(s.runUntil([&] { return chooser->isVisible(); }, 20000));
+    chooser->chooseEntry(39);
+    chooser->deliverPendingReport();
+    // The unit is writing location 40 when the window goes.
+    ASSERT_TRUE(view.presetSavePending);
+    s.window->closeButtonPressed();
+    ASSERT_FALSE(s.window->isVisible());
+    ASSERT_TRUE(s.runUntil([&] { return ! view.isTransferPending() && s.idle(); }, 20000));
+    ASSERT_TRUE(s.runUntil([&] { return s.idle(); }));
+
+    EXPECT_EQ(s.unit().getPresetName(39).trim(), name) << "the unit holds the download at 40";
+    // The editor shows what the unit plays: the preset now at 40.
+    int16_t number = -1, scene = 0;
+    ASSERT_TRUE(s.manager->getPresetNumber(number, scene));
+    EXPECT_EQ(number, s.unit().getCurrentPreset());
+    EXPECT_EQ(
+        ByteReader(s.manager->presetName, PresetNameEntry::nameSize).latin1Text(0, PresetNameEntry::nameSize).trim(),
+        s.unit().getPresetName(s.unit().getCurrentPreset()).trim());
+    EXPECT_EQ(s.unit().getCurrentPreset(), 39);
+    // Every list names the new preset at 40.
+    juce::StringArray names;
+    s.manager->getPresetNameList(names);
+    EXPECT_EQ(names[39].trim(), name);
+    for (const auto& box : s.dialogs.boxes)
+        EXPECT_NE(box.kind, "alert") << box.message;
 }
