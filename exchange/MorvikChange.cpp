@@ -929,6 +929,10 @@ void MorvikChange::restoreTabState()
 
 void MorvikChange::setControlsEnabled(bool enabled)
 {
+    // While the controls are off the keyboard has nowhere to go; it comes back
+    // to where it was.
+    if (auto* f = juce::Component::getCurrentlyFocusedComponent(); ! enabled && f != nullptr && isParentOf(f))
+        focusBeforeOff = f;
     for (auto* name : controlNames)
         if (auto* c = child(name))
             c->setEnabled(enabled);
@@ -958,7 +962,14 @@ void MorvikChange::setControlsEnabled(bool enabled)
     controlsOn = enabled;
     enableSelectionButtons();
     if (enabled)
+    {
         heldByDevice = false;
+        auto* now = juce::Component::getCurrentlyFocusedComponent();
+        if (focusBeforeOff != nullptr && focusBeforeOff->isShowing() && focusBeforeOff->isEnabled() &&
+            (now == nullptr || now == this || ! isParentOf(now)))
+            focusBeforeOff->grabKeyboardFocus();
+        focusBeforeOff = nullptr;
+    }
 }
 
 void MorvikChange::fitToSplitter(ExchangeResultTable* tb)

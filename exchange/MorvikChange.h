@@ -222,6 +222,7 @@ private:
     bool controlsOn = true;
     std::unique_ptr<MorvikChangeNotice> notice;
     juce::Component* ringed = nullptr;
+    juce::Component::SafePointer<juce::Component> focusBeforeOff;
     bool attached = false;
     // Answers of a sequence that closing cut off are dropped by generation.
     int generation = 0;
