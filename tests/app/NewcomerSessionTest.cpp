@@ -115,6 +115,20 @@ struct ExchangeSession : Session
         return started && standIn.isListening() && window != nullptr && runUntil([this] { return answered(); });
     }
 
+    // SAVE TO DEVICE with the selected row, and the location chosen in the
+    // unit's list as it opens; false when the list did not open.
+    bool saveToDeviceAt(int location)
+    {
+        auto& view = window->getDialog();
+        click(*view.details()->btnSaveToDevice);
+        auto* chooser = dynamic_cast<PresetListContent*>(view.getSlotChooser());
+        if (chooser == nullptr || ! runUntil([&] { return chooser->isVisible(); }, 20000))
+            return false;
+        chooser->chooseEntry(location);
+        chooser->deliverPendingReport();
+        return true;
+    }
+
     ExchangeStandIn standIn;
     MorvikChangeWindow* window = nullptr;
 };
@@ -570,12 +584,7 @@ TEST(NewcomerSession, TheStandInExchangeAuditionsAPresetIntoTheEditBufferAndSave
     const auto saved = selectedImage();
     ASSERT_NE(s.unit().getPresetImage(77), saved);
     const auto replaced = s.unit().getPresetName(77).trim();
-    s.click(*view.details()->btnSaveToDevice);
-    auto* chooser = dynamic_cast<PresetListContent*>(view.getSlotChooser());
-    ASSERT_NE(chooser, nullptr);
-    ASSERT_TRUE(s.runUntil([&] { return chooser->isVisible(); }, 20000));
-    chooser->chooseEntry(77);
-    chooser->deliverPendingReport();
+    ASSERT_TRUE(s.saveToDeviceAt(77));
     ASSERT_TRUE(s.runUntil([&] { return answered() && ! view.isTransferPending(); }, 20000));
     EXPECT_EQ(s.unit().getPresetImage(77), saved);
     // The program's list of names says what location 78 now holds.
@@ -607,12 +616,7 @@ TEST(NewcomerSession, ASaveToLocation40CutOffByClosingTheExchangeStillLeavesEdit
     s.manager->getPresetNameList(before);
     ASSERT_NE(before[39].trim(), name);
 
-    s.click(*view.details()->btnSaveToDevice);
-    auto* chooser = dynamic_cast<PresetListContent*>(view.getSlotChooser());
-    ASSERT_NE(chooser, nullptr);
-    ASSERT_TRUE(s.runUntil([&] { return chooser->isVisible(); }, 20000));
-    chooser->chooseEntry(39);
-    chooser->deliverPendingReport();
+    ASSERT_TRUE(s.saveToDeviceAt(39));
     // The unit is writing location 40 when the window goes.
     ASSERT_TRUE(view.presetSavePending);
     s.window->closeButtonPressed();
