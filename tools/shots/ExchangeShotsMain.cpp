@@ -84,6 +84,7 @@ int main(int argc, char** argv)
             // A build with no server set.
             dialog.attach(&shell.getSkinManager(), Kr5GlobalConfiguration::getInstance(), ExchangeRequests::forHost({}),
                           {});
+            exchange->setContentComponentSize(juce::jmax(1, dialog.getWidth()), juce::jmax(1, dialog.getHeight()));
             dialog.setDeviceInfo(dialog.getFirmwareInfo(), dialog.getSystemInfo(), dialog.getDisplayOffset());
             PageTourDriver::pump(300);
             ok = ShotsProgram::writeSnapshot(*exchange, folder, "exchange-no-server", "kr5_exchange_shots") && ok;
