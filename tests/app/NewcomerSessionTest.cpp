@@ -396,7 +396,9 @@ TEST(NewcomerSession, TheStandInExchangeSearchesPagesSortsAndSavesAPresetToDiskW
     s.click(*view.pager()->btnNext);
     ASSERT_TRUE(s.runUntil(answered));
     EXPECT_EQ(view.pager()->currentPage, 2);
-    EXPECT_EQ(position(), "16 of " + juce::String(all));
+    // The preset chosen on page 1 is not on page 2: nothing is selected.
+    EXPECT_EQ(position(), "");
+    EXPECT_FALSE(view.details()->btnSaveToDisk->isEnabled());
 
     // Sorted by downloads, most first, from page one.
     auto* results = dynamic_cast<MorvikChangeResultTable*>(view.table(MorvikChange::presetsTab));
