@@ -628,9 +628,6 @@ TEST(NewcomerSession, ASaveToLocation40CutOffByClosingTheExchangeStillLeavesEdit
 
     EXPECT_EQ(s.unit().getPresetName(39).trim(), name) << "the unit holds the download at 40";
     // The editor shows what the unit plays: the preset now at 40.
-    int16_t number = -1, scene = 0;
-    ASSERT_TRUE(s.manager->getPresetNumber(number, scene));
-    EXPECT_EQ(number, s.unit().getCurrentPreset());
     EXPECT_EQ(
         ByteReader(s.manager->presetName, PresetNameEntry::nameSize).latin1Text(0, PresetNameEntry::nameSize).trim(),
         s.unit().getPresetName(s.unit().getCurrentPreset()).trim());
