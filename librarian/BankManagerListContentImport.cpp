@@ -5,6 +5,7 @@
 #include "midi/SysExFunctions.h"
 #include "midi/TextUtils.h"
 #include "model/Kr5GlobalConfiguration.h"
+#include "model/SafeFileName.h"
 #include "model/UiTextTable.h"
 #include "ui/DialogLayer.h"
 
@@ -269,7 +270,7 @@ void BankManagerListContent::finishExport()
     {
         auto* cell = grid.cells[sources.getFirst()];
         const auto proposal =
-            folder.getChildFile(PresetFileImport::exportFileName(cell != nullptr ? cell->name : juce::String()));
+            folder.getChildFile(safeFileName(cell != nullptr ? cell->name : juce::String(), "Preset"));
         dialogLayer().chooseFileToSave(title, proposal, filePattern,
                                        [finish](const juce::File& chosen)
                                        {
@@ -316,8 +317,7 @@ void BankManagerListContent::writeExport(const juce::Array<int>& sources, const 
         juce::File file = singleFile;
         if (file == juce::File())
         {
-            if (! makeTimeStampedFile(folder, PresetFileImport::exportFileName(names[i]), exportExtension, false,
-                                      file) ||
+            if (! makeTimeStampedFile(folder, safeFileName(names[i], "Preset"), exportExtension, false, file) ||
                 file.getParentDirectory() != folder)
             {
                 complete = false;
