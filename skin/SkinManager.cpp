@@ -38,9 +38,7 @@ juce::String SkinManager::getDocumentTitle()
 std::unique_ptr<juce::XmlElement> SkinManager::parseSkinText(const juce::MemoryBlock& text)
 {
     juce::String reason;
-    if (! isWellFormedXml(text.getData(), text.getSize(), defaultMaxXmlDepth, reason))
-        return nullptr;
-    return juce::parseXML(text.toString());
+    return parseCheckedXml(text.getData(), text.getSize(), defaultMaxXmlDepth, reason);
 }
 
 juce::Result SkinManager::checkRoot(std::unique_ptr<juce::XmlElement> root)
@@ -140,8 +138,14 @@ juce::Result SkinManager::loadResources(juce::ZipFile& archive)
         // resource generator's job, not something to do in the user's folder.
         if (name.endsWithIgnoreCase(".svg"))
         {
+            // The framework's own reader of drawables parses SVG unchecked.
+            juce::MemoryBlock text;
+            stream->readIntoMemoryBlock(text, (juce::pointer_sized_int) maxSkinFileBytes);
+            juce::String reason;
+            const auto svg = parseCheckedXml(text.getData(), text.getSize(), defaultMaxXmlDepth, reason);
             drawableNames.add(name);
-            drawables.add(juce::Drawable::createFromImageDataStream(*stream).release());
+            drawables.add(svg != nullptr && svg->hasTagName("svg") ? juce::Drawable::createFromSVG(*svg).release()
+                                                                   : nullptr);
         }
         else if (name.endsWithIgnoreCase(".stf"))
         {

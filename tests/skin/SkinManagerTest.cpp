@@ -167,3 +167,21 @@ TEST_F(SkinManagerTest, ADocumentOnDiskTakesItsArchiveOnlyFromItsOwnFolder)
     EXPECT_FALSE(folder.child("out.xml").exists());
 }
 } // namespace
+
+// The framework's own reader of drawings parses SVG without the XML check; an
+// overlong '<' made it loop for ever or nest past the stack.
+TEST_F(SkinManagerTest, DrawingsPassTheXmlCheckSoAHostileOneCannotHangTheLoad)
+{
+    juce::MemoryBlock hangBytes("<svg>\xC0\xBC??>?</svg>", 14);
+    juce::MemoryBlock deep("<svg>", 5);
+    for (int i = 0; i < 20000; ++i)
+        deep.append("\xC0\xBCg>", 4);
+    deep.append("</svg>", 6);
+    const auto result = loadArchive(TestArchive()
+                                        .add("hang.svg", hangBytes)
+                                        .add("deep.svg", deep)
+                                        .addText("good.svg", "<svg width=\"4\" height=\"4\"><rect width=\"4\" "
+                                                             "height=\"4\" fill=\"#ff0000\"/></svg>")
+                                        .addPng("a.png", juce::Colours::red));
+    EXPECT_TRUE(result.wasOk()) << result.getErrorMessage();
+}
