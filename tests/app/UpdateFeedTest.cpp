@@ -106,6 +106,20 @@ TEST(UpdateFeed, BytesThatAreNotAWellFormedFeedAreRefused)
     EXPECT_FALSE(read(big, feed)) << "larger than the cap";
 }
 
+// An overlong '<' once passed the XML check as text: the parser then looped
+// on a processing instruction or nested past the stack.
+TEST(UpdateFeed, AFeedWithOverlongMarkupIsRefusedAtOnce)
+{
+    const auto folder = juce::File(KR5_SOURCE_DIR).getChildFile("fuzz/regressions/update_feed");
+    for (auto* name : {"overlong_lt_processing_instruction", "overlong_lt_nesting"})
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE(folder.getChildFile(name).loadFileAsData(bytes)) << name;
+        UpdateFeed feed;
+        EXPECT_FALSE(readUpdateFeed(bytes.getData(), bytes.getSize(), UpdatePlatformKeys(), feed)) << name;
+    }
+}
+
 TEST(UpdateVersion, NumbersAreComparedNotTexts)
 {
     const UpdateVersion current{1, 7, 2};

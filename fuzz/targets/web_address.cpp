@@ -1,0 +1,45 @@
+// The web client's checks of where a request may go, from arbitrary texts:
+// the host setting, an address, and a redirect's Location. Whatever the
+// server admits names the server's own host, as the network library reads it.
+#include "ui/WebConnection.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+void expectOwnHost(const WebServer& server, const juce::String& address)
+{
+    if (! server.admits(address))
+        return;
+    const auto expected = juce::URL(server.addressOf("/")).getDomain();
+    const auto seen = juce::URL(address).getDomain();
+    if (! seen.equalsIgnoreCase(expected))
+    {
+        std::fprintf(stderr, "web_address: admitted %s names %s, not %s\n", address.toRawUTF8(), seen.toRawUTF8(),
+                     expected.toRawUTF8());
+        std::abort();
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 4096)
+        return 0;
+    juce::StringArray parts;
+    parts.addTokens(juce::String::fromUTF8((const char*) data, (int) size), "\n", {});
+    const auto host = parts[0], address = parts[1], location = parts[2];
+
+    for (const auto& server : {WebServer::fromHostSetting(host), WebServer::secure(host)})
+    {
+        (void) server.isUsable();
+        (void) WebServer::isLoopbackHost(host);
+        expectOwnHost(server, address);
+        expectOwnHost(server, server.addressOf(address.startsWithChar('/') ? address : "/" + address));
+        const auto target = redirectTarget(address, location);
+        expectOwnHost(server, target);
+    }
+    return 0;
+}
