@@ -320,6 +320,13 @@ void scanSeeds(const juce::File& dir)
                               frame(SYSEX_CABIR_DATA, concat({{32, 0}, Bytes(160, 0)})), frame(SYSEX_CABIR_END, {0})});
     write(dir, "cab_dump", concat({{0x5C}, cab}));
     write(dir, "preset_in_cab_mode", concat({{0x5C}, five}));
+    const Bytes withCabs = concat({frame(SYSEX_PATCH_PLUS_CAB_DUMP, {1, 0}), five, cab});
+    write(dir, "preset_with_cab", concat({{0x50}, withCabs}));
+    write(dir, "preset_with_cab_in_cab_mode", concat({{0x54}, withCabs}));
+    const char irName[] = "Studio 4x12 close";
+    Bytes ir(irName, irName + sizeof(irName));
+    ir.resize(64 + 2048, 0x20);
+    write(dir, "ir_file", concat({{0x56}, ir}));
 
     juce::MemoryBlock wav;
     {

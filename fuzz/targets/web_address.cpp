@@ -1,6 +1,6 @@
 // The web client's checks of where a request may go, from arbitrary texts:
 // the host setting, an address, and a redirect's Location. Whatever the
-// server admits names the server's own host, as the network library reads it.
+// server admits names the server's own host, as a URL parser reads it.
 #include "ui/WebConnection.h"
 
 #include <cstdint>
@@ -9,13 +9,30 @@
 
 namespace
 {
+// The host as a URL parser reads it (RFC 3986): the authority ends at the
+// first '/', '?' or '#'; a user part ends at its last '@'; a port follows
+// the last ':' outside brackets.
+juce::String hostOf(const juce::String& address)
+{
+    const int schemeEnd = address.indexOf("://");
+    if (schemeEnd < 0)
+        return {};
+    auto authority = address.substring(schemeEnd + 3);
+    if (const int end = authority.indexOfAnyOf("/?#"); end >= 0)
+        authority = authority.substring(0, end);
+    authority = authority.fromLastOccurrenceOf("@", false, false);
+    if (const int colon = authority.lastIndexOfChar(':'); colon >= 0 && ! authority.endsWithChar(']'))
+        authority = authority.substring(0, colon);
+    return authority.toLowerCase();
+}
+
 void expectOwnHost(const WebServer& server, const juce::String& address)
 {
     if (! server.admits(address))
         return;
-    const auto expected = juce::URL(server.addressOf("/")).getDomain();
-    const auto seen = juce::URL(address).getDomain();
-    if (! seen.equalsIgnoreCase(expected))
+    const auto expected = hostOf(server.addressOf("/"));
+    const auto seen = hostOf(address);
+    if (seen != expected)
     {
         std::fprintf(stderr, "web_address: admitted %s names %s, not %s\n", address.toRawUTF8(), seen.toRawUTF8(),
                      expected.toRawUTF8());
