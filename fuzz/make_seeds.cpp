@@ -161,20 +161,22 @@ void presetSeeds(const juce::File& dir)
         write(dir, "empty_model" + juce::String(model), bytes);
     }
 }
+// A model's empty preset as our writer makes it.
+Bytes dumpOf(uint8_t model)
+{
+    PresetTranslator translator;
+    juce::MemoryBlock dump;
+    translator.initDefault(model);
+    translator.setDestination(translator.getSourceImage(), model);
+    translator.writeSysEx(dump);
+    const auto* first = static_cast<const uint8_t*>(dump.getData());
+    return Bytes(first, first + dump.getSize());
+}
+
 // Seeds of preset_file_import: a selector byte (bit 0 unit model 10, bit 1
 // several files, bit 2 the cab mode), then the file as our writer makes it.
 void importSeeds(const juce::File& dir)
 {
-    auto dumpOf = [](uint8_t model)
-    {
-        PresetTranslator translator;
-        juce::MemoryBlock dump;
-        translator.initDefault(model);
-        translator.setDestination(translator.getSourceImage(), model);
-        translator.writeSysEx(dump);
-        const auto* first = static_cast<const uint8_t*>(dump.getData());
-        return Bytes(first, first + dump.getSize());
-    };
     const auto five = dumpOf(5), ten = dumpOf(10);
     write(dir, "model5_on_5", concat({{0}, five}));
     write(dir, "model10_on_5", concat({{0}, ten}));
@@ -302,16 +304,6 @@ void feedSeeds(const juce::File& dir)
 // model), then the file.
 void scanSeeds(const juce::File& dir)
 {
-    auto dumpOf = [](uint8_t model)
-    {
-        PresetTranslator translator;
-        juce::MemoryBlock dump;
-        translator.initDefault(model);
-        translator.setDestination(translator.getSourceImage(), model);
-        translator.writeSysEx(dump);
-        const auto* first = static_cast<const uint8_t*>(dump.getData());
-        return Bytes(first, first + dump.getSize());
-    };
     const auto five = dumpOf(5), ten = dumpOf(10);
     write(dir, "preset5_on_5", concat({{0x58}, five}));
     write(dir, "bank10_on_10", concat({{0xA8}, ten, ten}));
