@@ -2,10 +2,12 @@
 // downloaded installer under a key from the settings, and the file name taken
 // from the feed's address and extension.
 #include "app/QVSAutoUpdateDownloadThread.h"
+#include "midi/ByteReader.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -21,11 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // First byte: how many bytes of texts (key, address, extension) follow.
     const size_t textBytes = juce::jmin((size_t) data[0] * 4, size - 1);
     juce::StringArray texts;
-    texts.addTokens(juce::String::fromUTF8((const char*) data + 1, (int) textBytes), "\n", {});
+    texts.addTokens(ByteReader(data + 1, textBytes).utf8Text(0), "\n", {});
 
     juce::MemoryBlock installer(data + 1 + textBytes, size - 1 - textBytes);
     const auto before = installer;
-    if (! QVSAutoUpdateDownloadThread::decipherInstaller(texts[0], installer) && installer != before)
+    const bool deciphered = QVSAutoUpdateDownloadThread::decipherInstaller(texts[0], installer);
+    // Compared by hand: the framework's comparison of empty blocks passes null to memcmp.
+    const bool unchanged = installer.getSize() == before.getSize() &&
+                           (before.isEmpty() || memcmp(installer.getData(), before.getData(), before.getSize()) == 0);
+    if (! deciphered && ! unchanged)
     {
         std::fprintf(stderr, "installer_download: a failed decipher changed the data\n");
         std::abort();

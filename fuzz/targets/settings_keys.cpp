@@ -3,6 +3,7 @@
 // and decipher key and the exchange host, each used the way the program uses
 // it. The window states are only read here: a window restores them.
 #include "app/QVSAutoUpdateDownloadThread.h"
+#include "midi/ByteReader.h"
 #include "model/Kr5GlobalConfiguration.h"
 #include "ui/WebServer.h"
 
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                  "UPDATE_DECIPHER_KEY",      "EXCHANGE_HOST", "MAIN_WINDOW_STATE",
                                  "MORVIKCHANGE_WINDOW_STATE"};
     juce::StringArray values;
-    values.addTokens(juce::String::fromUTF8((const char*) data, (int) size), "\n", {});
+    values.addTokens(ByteReader(data, size).utf8Text(0), "\n", {});
     juce::XmlElement doc("PROPERTIES");
     for (int i = 0; i < (int) std::size(keys); ++i)
     {

@@ -1,6 +1,7 @@
 // The web client's checks of where a request may go, from arbitrary texts:
 // the host setting, an address, and a redirect's Location. Whatever the
 // server admits names the server's own host, as a URL parser reads it.
+#include "midi/ByteReader.h"
 #include "ui/WebConnection.h"
 
 #include <cstdint>
@@ -46,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 4096)
         return 0;
     juce::StringArray parts;
-    parts.addTokens(juce::String::fromUTF8((const char*) data, (int) size), "\n", {});
+    // As texts reach the program: through the settings' strict UTF-8 and the
+    // framework's headers, never invalid UTF-8 (its strings overrun on that).
+    parts.addTokens(ByteReader(data, size).utf8Text(0), "\n", {});
     const auto host = parts[0], address = parts[1], location = parts[2];
 
     for (const auto& server : {WebServer::fromHostSetting(host), WebServer::secure(host)})
