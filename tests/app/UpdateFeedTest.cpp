@@ -192,6 +192,9 @@ TEST(InstallerDestination, TheLastElementAsALegalNameBesideAnythingThatExists)
         {"https://h/files/kr5", "run", "kr5.pkg"},
         {"https://h/files/a:b*c", ".run", "abc.run"},
         {"https://h/files/.hidden", ".run", ""},
+        {"https://h/files/~", ".run", ""},        // no name once the tilde goes
+        {"https://h/files/~.hidden", ".run", ""}, // hidden once the tilde goes
+        {"https://h/files/~setup", ".run", "setup.run"},
         {"https://h/files/..", ".run", ""},
         {"https://h/", ".run", ""},
         {"https://h", ".run", ""},
@@ -251,6 +254,10 @@ TEST(DecipherInstaller, AHeadEncipheredWithTheKeyComesBackAndEveryMalformedFormF
         {"head length near 4 GiB", enciphered(head, rest, 1, 0, 0xFFFFFFF8), publicKey.toString()},
         {"no key", enciphered(head, rest), {}},
         {"a key without a comma", enciphered(head, rest), "10001"},
+        {"a modulus of 1", enciphered(head, rest), "10001,1"},
+        {"a modulus of 0", enciphered(head, rest), "10001,0"},
+        {"a modulus that is no number", enciphered(head, rest), "10001,:"},
+        {"a negative modulus", enciphered(head, rest), "10001,-b"},
         {"an empty head", enciphered({}, rest), publicKey.toString()},
     };
     for (const auto& row : rows)
