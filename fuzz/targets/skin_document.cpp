@@ -21,7 +21,10 @@ juce::MemoryBlock piece(const uint8_t*& p, const uint8_t* end)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static juce::ScopedJuceInitialiser_GUI messageManager;
+    // Kept to the end: shut down by a static destructor, the framework would
+    // free its list of objects deleted at shutdown twice.
+    static const auto* messageManager = new juce::ScopedJuceInitialiser_GUI();
+    (void) messageManager;
     if (size > 64 * 1024)
         return 0;
     const uint8_t* p = data;
@@ -34,7 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (auto* name : names)
     {
         auto bytes = name == names[3] ? juce::MemoryBlock(p, (size_t) (end - p)) : piece(p, end);
-        builder.addEntry(new juce::MemoryInputStream(bytes, true), 0, name, juce::Time(0));
+        // Copied from the pointer: the framework's copy of an empty block
+        // passes null to memcpy.
+        builder.addEntry(new juce::MemoryInputStream(bytes.getData(), bytes.getSize(), true), 0, name,
+                         juce::Time(2020, 0, 1, 0, 0));
     }
     juce::MemoryOutputStream zipped;
     builder.writeToStream(zipped, nullptr);
