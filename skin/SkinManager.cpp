@@ -3,12 +3,41 @@
 #include "model/XmlSafety.h"
 #include "skin/SkinValues.h"
 
+#include <png.h>
+
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace
 {
 // Far above any skin document; a larger file is not one.
 constexpr juce::int64 maxSkinFileBytes = 16 * 1024 * 1024;
+
+// The framework's PNG reader, built against the system's libpng, jumps into a
+// frame that has already returned when libpng reports an error: a damaged PNG
+// would crash it. libpng's own reader catches its errors, so an image goes to
+// the framework only once that reader has decoded all of it.
+bool pngDecodesCleanly(const juce::MemoryBlock& bytes)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&image, bytes.getData(), bytes.getSize()) == 0)
+        return false;
+    // Far above any image of a skin; also bounds what this check allocates.
+    constexpr png_uint_32 maxSide = 8192;
+    if (image.width > maxSide || image.height > maxSide)
+    {
+        png_image_free(&image);
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
+    const bool decoded = png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    return decoded && PNG_IMAGE_FAILED(image) == 0;
+}
 
 // The C library's general form: six significant digits, no trailing zeros.
 juce::String versionText(double version)
@@ -125,7 +154,12 @@ juce::Result SkinManager::loadResources(juce::ZipFile& archive)
 
         if (auto* format = juce::ImageFileFormat::findImageFormatForStream(*stream))
         {
-            auto image = format->decodeImage(*stream);
+            juce::MemoryBlock bytes;
+            stream->readIntoMemoryBlock(bytes, (juce::pointer_sized_int) maxSkinFileBytes);
+            if (dynamic_cast<juce::PNGImageFormat*>(format) != nullptr && ! pngDecodesCleanly(bytes))
+                continue;
+            juce::MemoryInputStream imageStream(bytes, false);
+            auto image = format->decodeImage(imageStream);
             if (image.isValid())
             {
                 images.add(new juce::Image(image));

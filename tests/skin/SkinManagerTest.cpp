@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 const juce::Colour substituteColour(0xFFFF00FF);
@@ -172,7 +174,7 @@ TEST_F(SkinManagerTest, ADocumentOnDiskTakesItsArchiveOnlyFromItsOwnFolder)
 // overlong '<' made it loop for ever or nest past the stack.
 TEST_F(SkinManagerTest, DrawingsPassTheXmlCheckSoAHostileOneCannotHangTheLoad)
 {
-    juce::MemoryBlock hangBytes("<svg>\xC0\xBC??>?</svg>", 14);
+    juce::MemoryBlock hangBytes("<svg>\xC0\xBC?" "?>?</svg>", 14);
     juce::MemoryBlock deep("<svg>", 5);
     for (int i = 0; i < 20000; ++i)
         deep.append("\xC0\xBCg>", 4);
@@ -184,4 +186,24 @@ TEST_F(SkinManagerTest, DrawingsPassTheXmlCheckSoAHostileOneCannotHangTheLoad)
                                                              "height=\"4\" fill=\"#ff0000\"/></svg>")
                                         .addPng("a.png", juce::Colours::red));
     EXPECT_TRUE(result.wasOk()) << result.getErrorMessage();
+}
+
+// The framework's PNG reader crashed on any libpng error (here a wrong
+// checksum of the image data): such an image is left out, as one that is no
+// image at all.
+TEST_F(SkinManagerTest, ADamagedPngIsLeftOutAndTheSubstituteShows)
+{
+    auto damaged = TestArchive::pngOf(juce::Colours::green, 16);
+    auto* bytes = static_cast<char*>(damaged.getData());
+    const char tag[] = "IDAT";
+    const auto* at = std::search(bytes, bytes + damaged.getSize(), tag, tag + 4);
+    ASSERT_NE(at, bytes + damaged.getSize());
+    bytes[at - bytes + 6] ^= 0x01; // inside the compressed data, so its checksum no longer matches
+    ASSERT_TRUE(loadArchive(TestArchive()
+                                .add("damaged.png", damaged)
+                                .addPng("knob.png", juce::Colours::red)
+                                .addPng(SkinManager::missingImageName, substituteColour))
+                    .wasOk());
+    EXPECT_EQ(pixelOf(SkinManager::getImage(juce::String("damaged.png").hashCode64())), substituteColour);
+    EXPECT_EQ(pixelOf(SkinManager::getImage(juce::String("knob.png").hashCode64())), juce::Colours::red);
 }
