@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 namespace
 {
@@ -174,11 +175,14 @@ TEST_F(SkinManagerTest, ADocumentOnDiskTakesItsArchiveOnlyFromItsOwnFolder)
 // overlong '<' made it loop for ever or nest past the stack.
 TEST_F(SkinManagerTest, DrawingsPassTheXmlCheckSoAHostileOneCannotHangTheLoad)
 {
-    juce::MemoryBlock hangBytes("<svg>\xC0\xBC?" "?>?</svg>", 14);
-    juce::MemoryBlock deep("<svg>", 5);
+    juce::MemoryBlock hangBytes("<svg>\xC0\xBC?"
+                                "?>?</svg>",
+                                14);
+    std::string deepText = "<svg>";
     for (int i = 0; i < 20000; ++i)
-        deep.append("\xC0\xBCg>", 4);
-    deep.append("</svg>", 6);
+        deepText += "\xC0\xBCg>";
+    deepText += "</svg>";
+    const juce::MemoryBlock deep(deepText.data(), deepText.size());
     const auto result = loadArchive(TestArchive()
                                         .add("hang.svg", hangBytes)
                                         .add("deep.svg", deep)
