@@ -4,6 +4,7 @@
 #include "skin/SkinValues.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -18,8 +19,36 @@ constexpr juce::int64 maxSkinFileBytes = 16 * 1024 * 1024;
 // frame that has already returned when libpng reports an error: a damaged PNG
 // would crash it. libpng's own reader catches its errors, so an image goes to
 // the framework only once that reader has decoded all of it.
+// libpng's reader stops after the image data; the framework's reads on to the
+// end, so every chunk's length and checksum up to IEND are checked here.
+bool pngChunksAreWhole(const juce::MemoryBlock& bytes)
+{
+    const auto* p = static_cast<const uint8_t*>(bytes.getData());
+    const size_t n = bytes.getSize();
+    size_t at = 8;
+    while (at + 12 <= n)
+    {
+        const uint32_t length = ((uint32_t) p[at] << 24) | ((uint32_t) p[at + 1] << 16) | ((uint32_t) p[at + 2] << 8) |
+                                (uint32_t) p[at + 3];
+        if (length > n - at - 12)
+            return false;
+        const auto* type = p + at + 4;
+        const auto* crc = type + 4 + length;
+        const uint32_t stored =
+            ((uint32_t) crc[0] << 24) | ((uint32_t) crc[1] << 16) | ((uint32_t) crc[2] << 8) | (uint32_t) crc[3];
+        if (stored != (uint32_t) crc32(0, type, (uInt) length + 4))
+            return false;
+        if (std::memcmp(type, "IEND", 4) == 0)
+            return length == 0;
+        at += 12 + (size_t) length;
+    }
+    return false;
+}
+
 bool pngDecodesCleanly(const juce::MemoryBlock& bytes)
 {
+    if (! pngChunksAreWhole(bytes))
+        return false;
     png_image image;
     std::memset(&image, 0, sizeof(image));
     image.version = PNG_IMAGE_VERSION;
