@@ -262,15 +262,10 @@ bool ApplicationShell::loadBlockLayouts(juce::ZipFile& archive)
         return false;
     }
     juce::String reason;
-    if (! isWellFormedXml(text.getData(), text.getSize(), defaultMaxXmlDepth, reason))
-    {
-        stopWith(applicationName, failureIntro + "The file " + layoutEntryName + " is not XML: " + reason);
-        return false;
-    }
-    blockLayoutXml = juce::parseXML(text.toString());
+    blockLayoutXml = parseCheckedXml(text.getData(), text.getSize(), defaultMaxXmlDepth, reason);
     if (blockLayoutXml == nullptr)
     {
-        stopWith(applicationName, failureIntro + "The file " + layoutEntryName + " is not XML.");
+        stopWith(applicationName, failureIntro + "The file " + layoutEntryName + " is not XML: " + reason);
         return false;
     }
     reason = checkBlockLayoutRoot(*blockLayoutXml);

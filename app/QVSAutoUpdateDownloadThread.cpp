@@ -150,6 +150,12 @@ bool QVSAutoUpdateDownloadThread::decipherInstaller(const juce::String& keyText,
 
     if (! keyText.containsChar(','))
         return false;
+    // The framework's decipher divides by the modulus until nothing is left:
+    // a modulus below 2 would loop for ever.
+    juce::BigInteger modulus;
+    modulus.parseString(keyText.fromFirstOccurrenceOf(",", false, false), 16);
+    if (modulus.isNegative() || modulus.getHighestBit() < 1)
+        return false;
     const juce::RSAKey key(keyText);
     juce::BigInteger value;
     value.loadFromMemoryBlock(juce::MemoryBlock(head, (size_t) headLength));
@@ -178,7 +184,8 @@ bool QVSAutoUpdateDownloadThread::destinationFor(const juce::File& folder, const
     while (path.endsWithChar('/'))
         path = path.dropLastCharacters(1);
     const auto element = path.fromLastOccurrenceOf("/", false, false);
-    const auto name = juce::File::createLegalFileName(element);
+    // Tildes go as the file is made; what is left must still be a visible name.
+    const auto name = juce::File::createLegalFileName(element).trimCharactersAtStart("~");
     if (name.isEmpty() || name.startsWithChar('.') || folder == juce::File() || ! folder.isDirectory())
         return false;
     return makeTimeStampedFile(folder, name, isPlainSuffix(extension) ? extension : juce::String(".pkg"), false, out);

@@ -63,9 +63,7 @@ bool readUpdateFeed(const void* data, size_t size, const UpdatePlatformKeys& key
     if (data == nullptr || size == 0 || (juce::int64) size > maxFeedBytes)
         return false;
     juce::String reason;
-    if (! isWellFormedXml(data, size, defaultMaxXmlDepth, reason))
-        return false;
-    const auto root = juce::parseXML(juce::String::fromUTF8((const char*) data, (int) size));
+    const auto root = parseCheckedXml(data, size, defaultMaxXmlDepth, reason);
     if (root == nullptr)
         return false;
 

@@ -11,7 +11,10 @@
 #include "model/GlobalConfiguration.h"
 #include "model/UiTextTable.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_core/juce_core.h>
+#include <juce_cryptography/juce_cryptography.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <functional>
 #include <map>
@@ -158,20 +161,22 @@ void presetSeeds(const juce::File& dir)
         write(dir, "empty_model" + juce::String(model), bytes);
     }
 }
+// A model's empty preset as our writer makes it.
+Bytes dumpOf(uint8_t model)
+{
+    PresetTranslator translator;
+    juce::MemoryBlock dump;
+    translator.initDefault(model);
+    translator.setDestination(translator.getSourceImage(), model);
+    translator.writeSysEx(dump);
+    const auto* first = static_cast<const uint8_t*>(dump.getData());
+    return Bytes(first, first + dump.getSize());
+}
+
 // Seeds of preset_file_import: a selector byte (bit 0 unit model 10, bit 1
 // several files, bit 2 the cab mode), then the file as our writer makes it.
 void importSeeds(const juce::File& dir)
 {
-    auto dumpOf = [](uint8_t model)
-    {
-        PresetTranslator translator;
-        juce::MemoryBlock dump;
-        translator.initDefault(model);
-        translator.setDestination(translator.getSourceImage(), model);
-        translator.writeSysEx(dump);
-        const auto* first = static_cast<const uint8_t*>(dump.getData());
-        return Bytes(first, first + dump.getSize());
-    };
     const auto five = dumpOf(5), ten = dumpOf(10);
     write(dir, "model5_on_5", concat({{0}, five}));
     write(dir, "model10_on_5", concat({{0}, ten}));
@@ -293,6 +298,154 @@ void feedSeeds(const juce::File& dir)
     writeText(dir, "signed_number", "<rss><VERSION major=\"-1\" minor=\"+7\" revision=\"99999999999\"/></rss>");
     writeText(dir, "no_version", "<rss><URL linux=\"https://x/i\"/><FIRMWARE major=\"\"/></rss>");
 }
+
+// Seeds of folder_scan: a control byte (bits 0-1 the extension, .syx .syx .ir
+// .wav; bit 2 the cabinet mode; bit 3 bank files; bits 4-7 the connected
+// model), then the file.
+void scanSeeds(const juce::File& dir)
+{
+    const auto five = dumpOf(5), ten = dumpOf(10);
+    write(dir, "preset5_on_5", concat({{0x58}, five}));
+    write(dir, "bank10_on_10", concat({{0xA8}, ten, ten}));
+    write(dir, "preset10_on_5_single", concat({{0x50}, ten}));
+    const Bytes cab = concat({frame(SYSEX_CABIR_START, {0, 0, 0, 0, 0, 32, 0, 0, 0, 0}),
+                              frame(SYSEX_CABIR_DATA, concat({{32, 0}, Bytes(160, 0)})), frame(SYSEX_CABIR_END, {0})});
+    write(dir, "cab_dump", concat({{0x5C}, cab}));
+    write(dir, "preset_in_cab_mode", concat({{0x5C}, five}));
+    const Bytes withCabs = concat({frame(SYSEX_PATCH_PLUS_CAB_DUMP, {1, 0}), five, cab});
+    write(dir, "preset_with_cab", concat({{0x50}, withCabs}));
+    write(dir, "preset_with_cab_in_cab_mode", concat({{0x54}, withCabs}));
+    const char irName[] = "Studio 4x12 close";
+    Bytes ir(irName, irName + sizeof(irName));
+    ir.resize(64 + 2048, 0x20);
+    write(dir, "ir_file", concat({{0x56}, ir}));
+
+    juce::MemoryBlock wav;
+    {
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer(
+            format.createWriterFor(new juce::MemoryOutputStream(wav, false), 48000.0, 1, 24, {}, 0));
+        juce::AudioBuffer<float> impulse(1, 64);
+        impulse.clear();
+        impulse.setSample(0, 0, 0.9f);
+        impulse.setSample(0, 1, -0.4f);
+        writer->writeFromAudioSampleBuffer(impulse, 0, impulse.getNumSamples());
+    }
+    write(dir, "impulse_wav",
+          concat({{0x5F}, Bytes((const uint8_t*) wav.getData(), (const uint8_t*) wav.getData() + wav.getSize())}));
+}
+
+// Seeds of unit_layout_replies: 0 then layout value replies, 1 then a
+// footswitch grid reply.
+void unitReplySeeds(const juce::File& dir)
+{
+    write(
+        dir, "layout_values",
+        concat({{0}, frame(SYSEX_LAYOUT_SET, {0, 10, 1, 100, 0}), frame(SYSEX_LAYOUT_SET, {2, 0x7F, 0x7F, 0, 0x40})}));
+    Bytes grid{3, 8};
+    for (uint8_t i = 0; i < 8; ++i)
+        grid = concat({grid, {i, 0, (uint8_t) (i + 1), 0, 0x11, 0x01}});
+    write(dir, "footswitch_grid", concat({{1}, frame(SYSEX_FSGRID, grid)}));
+    write(dir, "footswitch_grid_short", concat({{1}, frame(SYSEX_FSGRID, {0, 8, 1, 0, 2, 0})}));
+}
+
+// Seeds of web_address: the host setting, an address and a Location.
+void webSeeds(const juce::File& dir)
+{
+    writeText(dir, "update_server", "updates.example.com\nhttps://updates.example.com/feed.xml\n/files/kr5.run?x=1");
+    writeText(dir, "loopback_port", "127.0.0.1:8080\nhttp://127.0.0.1:8080/api/count\nhttps://other.example/x");
+    writeText(dir, "user_part", "exchange.example.com\nhttps://exchange.example.com@evil.example/\n//evil.example/");
+    writeText(dir, "ipv6_loopback", "[::1]:9000\nhttp://[::1]:9000/\nhttp://localhost/a#b");
+}
+
+// Seeds of installer_download: a byte giving a quarter of the texts' length,
+// the texts (key, address, extension), then the installer, enciphered with
+// the key's partner as the update server does.
+void installerSeeds(const juce::File& dir)
+{
+    juce::RSAKey publicKey, privateKey;
+    const int seed[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    juce::RSAKey::createKeyPair(publicKey, privateKey, 128, seed, 8);
+    juce::BigInteger value;
+    const uint8_t plain[] = {'#', '!', '/', 'b', 'i', 'n'};
+    value.loadFromMemoryBlock(juce::MemoryBlock(plain, sizeof(plain)));
+    privateKey.applyToValue(value);
+    const auto head = value.toMemoryBlock();
+    const auto* h = static_cast<const uint8_t*>(head.getData());
+    uint32_t check = 0;
+    for (size_t i = 0; i + 1 < head.getSize(); i += 2)
+        check ^= (uint32_t) h[i] | ((uint32_t) h[i + 1] << 8);
+    auto be = [](uint32_t v) {
+        return Bytes{(uint8_t) (v >> 24), (uint8_t) (v >> 16), (uint8_t) (v >> 8), (uint8_t) v};
+    };
+    const Bytes installer = concat({be(1), be((uint32_t) head.getSize()), be(check), Bytes(h, h + head.getSize()),
+                                    Bytes{'e', 'c', 'h', 'o', '\n'}});
+    auto withTexts = [&](juce::String texts)
+    {
+        while (texts.getNumBytesAsUTF8() % 4 != 0)
+            texts << " ";
+        Bytes out{(uint8_t) (texts.getNumBytesAsUTF8() / 4)};
+        out.insert(out.end(), texts.toRawUTF8(), texts.toRawUTF8() + texts.getNumBytesAsUTF8());
+        return concat({out, installer});
+    };
+    write(dir, "enciphered", withTexts(publicKey.toString() + "\nhttps://u.example.com/files/kr5-1.8.0?t=1#x\n.run"));
+    write(dir, "plain_name", withTexts("\nhttps://u.example.com/dir/\n.sh"));
+    write(dir, "dot_name", withTexts("1,2\nhttps://u.example.com/.hidden\n..run"));
+}
+
+// Seeds of settings_keys: one value per line, in the target's key order.
+void settingsKeySeeds(const juce::File& dir)
+{
+    writeText(dir, "every_key",
+              "3000\nupdates.example.com\nfeed.xml\n11,8f3d2a\nexchange.example.com:8443\nfs 10 10 800 600\n0 0 "
+              "100 100");
+    writeText(dir, "loopback_hosts", "-5\nlocalhost:1\n../x\n\n127.0.0.1:65535\n\n");
+}
+
+// Seeds of skin_document: two bytes of length before each of the document,
+// an image, a drawing and a typeface; the rest is a second image.
+void skinSeeds(const juce::File& dir)
+{
+    auto piece = [](const juce::MemoryBlock& b)
+    {
+        const auto n = b.getSize();
+        Bytes out{(uint8_t) (n & 0xFF), (uint8_t) (n >> 8)};
+        out.insert(out.end(), (const uint8_t*) b.getData(), (const uint8_t*) b.getData() + n);
+        return out;
+    };
+    auto text = [](const char* t) { return juce::MemoryBlock(t, strlen(t)); };
+    juce::Image image(juce::Image::ARGB, 8, 8, true);
+    image.setPixelAt(2, 3, juce::Colours::orange);
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream(image, png);
+    const auto document = text("<?xml version=\"1.0\"?>\n<SKIN skin=\"skin.zip\" skinEngineVersion=\"2.0\">\n"
+                               "  <COLORS><COLOR name=\"text\" value=\"FFEEDDCC\"/></COLORS>\n"
+                               "  <IMAGE name=\"image.png\" bounds=\"0 0 8 8\"/>\n</SKIN>\n");
+    const auto svg = text("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
+                          "<g><rect x=\"1\" y=\"1\" width=\"8\" height=\"8\" fill=\"#ff8800\"/></g></svg>");
+    write(dir, "small_skin",
+          concat({piece(document), piece(png.getMemoryBlock()), piece(svg), piece({}),
+                  Bytes((const uint8_t*) png.getData(), (const uint8_t*) png.getData() + png.getDataSize())}));
+    write(dir, "wrong_version", concat({piece(text("<SKIN skin=\"a\" skinEngineVersion=\"1.0\"/>"))}));
+}
+
+// Seeds of xml_safety: every XML seed of the other targets, and the forms the
+// check must judge as the framework reads them.
+void xmlSeeds(const juce::File& dir)
+{
+    for (auto* from : {"block_layout", "settings_file", "language_file", "update_feed"})
+        for (auto& f : dir.getSiblingFile(from).findChildFiles(juce::File::findFiles, false))
+        {
+            juce::MemoryBlock bytes;
+            f.loadFileAsData(bytes);
+            write(dir, juce::String(from) + "_" + f.getFileName(), bytes);
+        }
+    writeText(dir, "prolog", "<?xml version=\"1.0\"?><!-- c --><!DOCTYPE a SYSTEM \"a.dtd\"><?pi x?><a/>");
+    writeText(dir, "entities", "<a b=\"&amp;&#x41;&#66;\">&lt;&gt;&quot;&apos;<![CDATA[<x>]]></a>");
+    writeText(dir, "unicode_names",
+              juce::String::fromUTF8("<\xc3\xa9t\xc3\xa9 \xc3\xa0=\"\xe2\x82\xac\"><b/></\xc3\xa9t\xc3\xa9>"));
+    writeText(dir, "nested", juce::String::repeatedString("<e>", 12) + juce::String::repeatedString("</e>", 12));
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -318,6 +471,13 @@ int main(int argc, char** argv)
         {"bank_file", fileKindSeeds},
         {"update_feed", feedSeeds},
         {"effect_defs_cache", definitionsSeeds},
+        {"folder_scan", scanSeeds},
+        {"unit_layout_replies", unitReplySeeds},
+        {"web_address", webSeeds},
+        {"installer_download", installerSeeds},
+        {"settings_keys", settingsKeySeeds},
+        {"skin_document", skinSeeds},
+        {"xml_safety", xmlSeeds},
     };
     for (auto& [name, make] : makers)
         make(root.getChildFile(name));

@@ -51,12 +51,7 @@ std::unique_ptr<juce::XmlElement> EffectLayoutManager::parseLayoutFile(const voi
     if (data == nullptr || size == 0 || size > (size_t) std::numeric_limits<int>::max())
         return nullptr;
     juce::String problem;
-    if (! isWellFormedXml(data, size, defaultMaxXmlDepth, problem))
-        return nullptr;
-    auto text = juce::String::fromUTF8(static_cast<const char*>(data), (int) size);
-    if (text[0] == 0xFEFF)
-        text = text.substring(1);
-    return juce::parseXML(text);
+    return parseCheckedXml(data, size, defaultMaxXmlDepth, problem);
 }
 
 bool EffectLayoutManager::checkLayoutFile(const juce::XmlElement* root, juce::String& reason)

@@ -2,12 +2,18 @@
 
 #include "model/XmlSafety.h"
 
-bool isPropertiesFileSafeToRead(const juce::File& file)
+bool isPropertiesFileSafeToRead(const juce::File& file, juce::String* reason)
 {
+    const auto refuse = [reason](const juce::String& why)
+    {
+        if (reason != nullptr)
+            *reason = why;
+        return false;
+    };
     if (! file.exists())
         return true;
     if (file.isDirectory())
-        return false;
+        return refuse("a folder");
 
     juce::FileInputStream in(file);
     if (! in.openedOk())
@@ -15,19 +21,19 @@ bool isPropertiesFileSafeToRead(const juce::File& file)
     juce::MemoryBlock bytes;
     in.readIntoMemoryBlock(bytes, (juce::pointer_sized_int) maxPropertiesFileBytes + 1);
     if ((juce::int64) bytes.getSize() > maxPropertiesFileBytes)
-        return false;
+        return refuse("larger than " + juce::String(maxPropertiesFileBytes) + " bytes");
 
     const auto* p = static_cast<const char*>(bytes.getData());
     const size_t n = bytes.getSize();
     if (n >= 4 && memcmp(p, "CPRP", 4) == 0)
-        return false;
+        return refuse("compressed");
 
     int tags = 0;
     for (size_t i = 0; i < n; ++i)
         if (p[i] == '<' && ++tags > maxPropertiesFileTags)
-            return false;
-    juce::String reason;
-    return n == 0 || isWellFormedXml(p, n, defaultMaxXmlDepth, reason);
+            return refuse("more than " + juce::String(maxPropertiesFileTags) + " tags");
+    juce::String why;
+    return n == 0 || isWellFormedXml(p, n, defaultMaxXmlDepth, why) || refuse(why);
 }
 
 juce::PropertiesFile::Options programPropertiesOptions(const juce::String& filenameSuffix)

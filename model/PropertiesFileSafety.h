@@ -7,8 +7,9 @@
 // limit and parses XML recursively. This check, made first, keeps a damaged or
 // hostile file away from it: too large, compressed, or with more markup than
 // a real file could hold, or not well-formed XML (see XmlSafety.h).
-// A missing file passes: the reader treats it as empty.
-bool isPropertiesFileSafeToRead(const juce::File& file);
+// A missing file passes: the reader treats it as empty. A refused file sets
+// reason when one is given.
+bool isPropertiesFileSafeToRead(const juce::File& file, juce::String* reason = nullptr);
 
 constexpr juce::int64 maxPropertiesFileBytes = 1024 * 1024;
 constexpr int maxPropertiesFileTags = 1000;

@@ -1,10 +1,57 @@
 #include "model/XmlSafety.h"
 
+#include <limits>
 #include <string_view>
 #include <vector>
 
 namespace
 {
+// Where the first byte that is not part of a shortest-form UTF-8 sequence
+// lies (npos when none). The framework's decoder takes overlong forms: C0 BC
+// reads as '<', so a check of bytes alone would not see the markup it parses.
+size_t firstInvalidUtf8(std::string_view s)
+{
+    for (size_t i = 0; i < s.size();)
+    {
+        const auto b = (uint8_t) s[i];
+        if (b < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        size_t length = 0;
+        uint32_t low = 0x80, high = 0xBF; // the range of the second byte
+        if (b >= 0xC2 && b <= 0xDF)
+            length = 2;
+        else if (b >= 0xE0 && b <= 0xEF)
+        {
+            length = 3;
+            if (b == 0xE0)
+                low = 0xA0; // overlong below U+0800
+            if (b == 0xED)
+                high = 0x9F; // surrogates
+        }
+        else if (b >= 0xF0 && b <= 0xF4)
+        {
+            length = 4;
+            if (b == 0xF0)
+                low = 0x90; // overlong below U+10000
+            if (b == 0xF4)
+                high = 0x8F; // above U+10FFFF
+        }
+        if (length == 0 || s.size() - i < length)
+            return i;
+        const auto second = (uint8_t) s[i + 1];
+        if (second < low || second > high)
+            return i;
+        for (size_t k = 2; k < length; ++k)
+            if (((uint8_t) s[i + k] & 0xC0) != 0x80)
+                return i;
+        i += length;
+    }
+    return std::string_view::npos;
+}
+
 class XmlChecker
 {
 public:
@@ -16,8 +63,11 @@ public:
             pos = 3;
         if (memchr(text.data(), 0, text.size()) != nullptr)
             return fail(reason, "a NUL byte");
-        if (! juce::CharPointer_UTF8::isValidString(text.data(), (int) text.size()))
-            return fail(reason, "invalid UTF-8");
+        if (const auto bad = firstInvalidUtf8(text); bad != std::string_view::npos)
+        {
+            pos = bad;
+            return fail(reason, "invalid or overlong UTF-8");
+        }
 
         while (pos < text.size())
         {
@@ -58,10 +108,30 @@ private:
     }
 
     static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-    static bool isNameChar(char c)
+
+    // The framework's identifier characters: ASCII letters, digits and "_-:.",
+    // nothing in U+0080..U+009F, and letters or digits above.
+    static bool isNameChar(juce::juce_wchar c)
     {
-        return juce::CharacterFunctions::isLetterOrDigit((juce::juce_wchar)(uint8_t) c) || c == '_' || c == '-' ||
-               c == '.' || c == ':' || (uint8_t) c >= 0x80;
+        if (c < 0x80)
+            return juce::CharacterFunctions::isLetterOrDigit((char) c) || c == '_' || c == '-' || c == '.' || c == ':';
+        return c >= 0xA0 && juce::CharacterFunctions::isLetterOrDigit(c);
+    }
+
+    // The code point at pos and its length in bytes; the text is valid UTF-8.
+    juce::juce_wchar peek(size_t& length) const
+    {
+        if (pos >= text.size())
+        {
+            length = 0;
+            return 0;
+        }
+        const auto lead = (uint8_t) text[pos];
+        length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        juce::juce_wchar c = length == 1 ? lead : lead & (0x7F >> length);
+        for (size_t i = 1; i < length; ++i)
+            c = (c << 6) | ((uint8_t) text[pos + i] & 0x3F);
+        return c;
     }
     void skipSpace()
     {
@@ -71,10 +141,11 @@ private:
     std::string_view name()
     {
         const size_t start = pos;
-        if (pos < text.size() && isNameChar(text[pos]) && text[pos] != '-' && text[pos] != '.' &&
-            ! juce::CharacterFunctions::isDigit((juce::juce_wchar) text[pos]))
-            while (pos < text.size() && isNameChar(text[pos]))
-                ++pos;
+        size_t length = 0;
+        const auto first = peek(length);
+        if (isNameChar(first) && first != '-' && first != '.' && ! juce::CharacterFunctions::isDigit(first))
+            for (auto c = first; length > 0 && isNameChar(c); c = peek(length))
+                pos += length;
         return text.substr(start, pos - start);
     }
 
@@ -120,33 +191,43 @@ private:
 
     bool markup()
     {
+        // The framework looks for the end of these after their opening, so
+        // "<!-->" and "<?>" open them without closing them.
         if (startsWith("<!--"))
+        {
+            pos += 4;
             return skipPast("-->") || bad("an unterminated comment");
+        }
         if (startsWith("<?"))
         {
             if (seenRoot)
                 return bad("a processing instruction after the root");
+            pos += 2;
             return skipPast("?>") || bad("an unterminated processing instruction");
         }
         if (startsWith("<![CDATA["))
         {
             if (open.empty())
                 return bad("CDATA outside the root element");
+            pos += 9;
             return skipPast("]]>") || bad("unterminated CDATA");
         }
         if (startsWith("<!"))
         {
-            // A declaration without an internal subset: entities defined there
-            // would expand into markup.
-            if (seenRoot)
-                return bad("a declaration after the root");
+            // One document type, before the root and before anything but
+            // comments and processing instructions, as the framework reads it.
+            // No internal subset (entities defined there would expand into
+            // markup) and no '<' (the framework counts them to find its end).
+            if (seenRoot || seenDeclaration || ! startsWith("<!DOCTYPE"))
+                return bad("a declaration the framework cannot read");
             const auto close = text.find('>', pos);
-            const auto subset = text.find('[', pos);
             if (close == std::string_view::npos)
                 return bad("an unterminated declaration");
-            if (subset < close)
+            const auto body = text.substr(pos + 2, close - pos - 2);
+            if (body.find('[') != std::string_view::npos || body.find('<') != std::string_view::npos)
                 return bad("a declaration with an internal subset");
             pos = close + 1;
+            seenDeclaration = true;
             return true;
         }
         if (startsWith("</"))
@@ -229,6 +310,7 @@ private:
     size_t pos = 0;
     int maxDepth;
     bool seenRoot = false;
+    bool seenDeclaration = false;
     std::vector<std::string_view> open;
     const char* problem = "";
 };
@@ -244,4 +326,25 @@ bool isWellFormedXml(const void* data, size_t size, int maxDepth, juce::String& 
     }
     XmlChecker checker(static_cast<const char*>(data), size, maxDepth);
     return checker.run(reason);
+}
+
+std::unique_ptr<juce::XmlElement> parseCheckedXml(const void* data, size_t size, int maxDepth, juce::String& reason)
+{
+    if (size > (size_t) std::numeric_limits<int>::max())
+    {
+        reason = "a document too large";
+        return nullptr;
+    }
+    if (! isWellFormedXml(data, size, maxDepth, reason))
+        return nullptr;
+    auto* p = static_cast<const char*>(data);
+    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark(p))
+    {
+        p += 3;
+        size -= 3;
+    }
+    auto root = juce::parseXML(juce::String::fromUTF8(p, (int) size));
+    if (root == nullptr)
+        reason = "XML the framework's parser refuses";
+    return root;
 }

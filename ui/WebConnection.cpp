@@ -6,9 +6,8 @@ bool isRedirect(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
+} // namespace
 
-// An absolute address, or a path on the same scheme and authority; any
-// other form of Location is refused.
 juce::String redirectTarget(const juce::String& from, const juce::String& location)
 {
     if (location.startsWith("/") && ! location.startsWith("//"))
@@ -23,7 +22,6 @@ juce::String redirectTarget(const juce::String& from, const juce::String& locati
         return location;
     return {};
 }
-} // namespace
 
 // Ends the request when its deadline passes, whatever it is blocked in.
 class WebConnection::Watchdog : private juce::Thread

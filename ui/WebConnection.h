@@ -15,6 +15,10 @@ struct WebReply
     juce::String failure;
 };
 
+// Where a redirect from the address from goes: an absolute Location, or a
+// path on the same scheme and authority; empty for any other form.
+juce::String redirectTarget(const juce::String& from, const juce::String& location);
+
 // One request to a WebServer. Redirects are followed here, not by the network
 // library, so that every hop is checked against the server before it is
 // requested; anything the server does not admit, a sixth redirect or a status

@@ -106,6 +106,20 @@ TEST(UpdateFeed, BytesThatAreNotAWellFormedFeedAreRefused)
     EXPECT_FALSE(read(big, feed)) << "larger than the cap";
 }
 
+// An overlong '<' once passed the XML check as text: the parser then looped
+// on a processing instruction or nested past the stack.
+TEST(UpdateFeed, AFeedWithOverlongMarkupIsRefusedAtOnce)
+{
+    const auto folder = juce::File(KR5_SOURCE_DIR).getChildFile("fuzz/regressions/update_feed");
+    for (auto* name : {"overlong_lt_processing_instruction", "overlong_lt_nesting"})
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE(folder.getChildFile(name).loadFileAsData(bytes)) << name;
+        UpdateFeed feed;
+        EXPECT_FALSE(readUpdateFeed(bytes.getData(), bytes.getSize(), UpdatePlatformKeys(), feed)) << name;
+    }
+}
+
 TEST(UpdateVersion, NumbersAreComparedNotTexts)
 {
     const UpdateVersion current{1, 7, 2};
@@ -178,6 +192,9 @@ TEST(InstallerDestination, TheLastElementAsALegalNameBesideAnythingThatExists)
         {"https://h/files/kr5", "run", "kr5.pkg"},
         {"https://h/files/a:b*c", ".run", "abc.run"},
         {"https://h/files/.hidden", ".run", ""},
+        {"https://h/files/~", ".run", ""},        // no name once the tilde goes
+        {"https://h/files/~.hidden", ".run", ""}, // hidden once the tilde goes
+        {"https://h/files/~setup", ".run", "setup.run"},
         {"https://h/files/..", ".run", ""},
         {"https://h/", ".run", ""},
         {"https://h", ".run", ""},
@@ -237,6 +254,10 @@ TEST(DecipherInstaller, AHeadEncipheredWithTheKeyComesBackAndEveryMalformedFormF
         {"head length near 4 GiB", enciphered(head, rest, 1, 0, 0xFFFFFFF8), publicKey.toString()},
         {"no key", enciphered(head, rest), {}},
         {"a key without a comma", enciphered(head, rest), "10001"},
+        {"a modulus of 1", enciphered(head, rest), "10001,1"},
+        {"a modulus of 0", enciphered(head, rest), "10001,0"},
+        {"a modulus that is no number", enciphered(head, rest), "10001,:"},
+        {"a negative modulus", enciphered(head, rest), "10001,-b"},
         {"an empty head", enciphered({}, rest), publicKey.toString()},
     };
     for (const auto& row : rows)

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace
 {
 const juce::Colour substituteColour(0xFFFF00FF);
@@ -167,3 +170,44 @@ TEST_F(SkinManagerTest, ADocumentOnDiskTakesItsArchiveOnlyFromItsOwnFolder)
     EXPECT_FALSE(folder.child("out.xml").exists());
 }
 } // namespace
+
+// The framework's own reader of drawings parses SVG without the XML check; an
+// overlong '<' made it loop for ever or nest past the stack.
+TEST_F(SkinManagerTest, DrawingsPassTheXmlCheckSoAHostileOneCannotHangTheLoad)
+{
+    juce::MemoryBlock hangBytes("<svg>\xC0\xBC?"
+                                "?>?</svg>",
+                                14);
+    std::string deepText = "<svg>";
+    for (int i = 0; i < 20000; ++i)
+        deepText += "\xC0\xBCg>";
+    deepText += "</svg>";
+    const juce::MemoryBlock deep(deepText.data(), deepText.size());
+    const auto result = loadArchive(TestArchive()
+                                        .add("hang.svg", hangBytes)
+                                        .add("deep.svg", deep)
+                                        .addText("good.svg", "<svg width=\"4\" height=\"4\"><rect width=\"4\" "
+                                                             "height=\"4\" fill=\"#ff0000\"/></svg>")
+                                        .addPng("a.png", juce::Colours::red));
+    EXPECT_TRUE(result.wasOk()) << result.getErrorMessage();
+}
+
+// The framework's PNG reader crashed on any libpng error (here a wrong
+// checksum of the image data): such an image is left out, as one that is no
+// image at all.
+TEST_F(SkinManagerTest, ADamagedPngIsLeftOutAndTheSubstituteShows)
+{
+    auto damaged = TestArchive::pngOf(juce::Colours::green, 16);
+    auto* bytes = static_cast<char*>(damaged.getData());
+    const char tag[] = "IDAT";
+    const auto* at = std::search(bytes, bytes + damaged.getSize(), tag, tag + 4);
+    ASSERT_NE(at, bytes + damaged.getSize());
+    bytes[at - bytes + 6] ^= 0x01; // inside the compressed data, so its checksum no longer matches
+    ASSERT_TRUE(loadArchive(TestArchive()
+                                .add("damaged.png", damaged)
+                                .addPng("knob.png", juce::Colours::red)
+                                .addPng(SkinManager::missingImageName, substituteColour))
+                    .wasOk());
+    EXPECT_EQ(pixelOf(SkinManager::getImage(juce::String("damaged.png").hashCode64())), substituteColour);
+    EXPECT_EQ(pixelOf(SkinManager::getImage(juce::String("knob.png").hashCode64())), juce::Colours::red);
+}
