@@ -171,6 +171,16 @@ juce::String settingOf(const juce::XmlElement& settings, const juce::String& key
     return {};
 }
 
+// A click on the window's close button; true once the program has ended.
+bool closeByTitleBar(const WindowGeometry& window, juce::ChildProcess& editor)
+{
+    const int titleHeight = window.bounds.getHeight() - 647 - (window.bounds.getWidth() - 1024);
+    const auto closeButton =
+        juce::Point<int>(window.bounds.getRight() - titleHeight / 2 - 2, window.bounds.getY() + titleHeight / 2);
+    run({"xdotool", "mousemove", juce::String(closeButton.x), juce::String(closeButton.y), "click", "1"});
+    return waitFor([&] { return ! editor.isRunning(); }, 60000);
+}
+
 TEST(EditorWindow, WithoutMidiHardwareConnectsToTheSimulatedUnitAndSignsOff)
 {
     // This machine lists no MIDI port; with a fresh settings folder the
@@ -185,11 +195,7 @@ TEST(EditorWindow, WithoutMidiHardwareConnectsToTheSimulatedUnitAndSignsOff)
     // The connect sequence against the simulated unit takes well under this.
     juce::Thread::sleep(8000);
 
-    const int titleHeight = window.bounds.getHeight() - 647 - (window.bounds.getWidth() - 1024);
-    const auto closeButton =
-        juce::Point<int>(window.bounds.getRight() - titleHeight / 2 - 2, window.bounds.getY() + titleHeight / 2);
-    run({"xdotool", "mousemove", juce::String(closeButton.x), juce::String(closeButton.y), "click", "1"});
-    ASSERT_TRUE(waitFor([&] { return ! editor.isRunning(); }, 60000)) << "still running after the close button";
+    ASSERT_TRUE(closeByTitleBar(window, editor)) << "still running after the close button";
     EXPECT_EQ(editor.getExitCode(), 0u) << editor.readAllProcessOutput();
 
     const auto settings = findSettings(home.get());
@@ -260,11 +266,7 @@ TEST(EditorWindow, ASessionOnABareDisplayLeavesNoXErrorsOrAssertionsInTheLog)
     }
     juce::Thread::sleep(1500);
 
-    const int titleHeight = window.bounds.getHeight() - 647 - (window.bounds.getWidth() - 1024);
-    const auto closeButton =
-        juce::Point<int>(window.bounds.getRight() - titleHeight / 2 - 2, window.bounds.getY() + titleHeight / 2);
-    run({"xdotool", "mousemove", juce::String(closeButton.x), juce::String(closeButton.y), "click", "1"});
-    ASSERT_TRUE(waitFor([&] { return ! editor.isRunning(); }, 60000)) << "still running after the close button";
+    ASSERT_TRUE(closeByTitleBar(window, editor)) << "still running after the close button";
 
     juce::StringArray lines;
     lines.addLines(log.loadFileAsString());
