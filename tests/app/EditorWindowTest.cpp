@@ -248,8 +248,8 @@ TEST(EditorWindow, ASessionOnABareDisplayLeavesNoXErrorsOrAssertionsInTheLog)
     // build writes every X error and every framework assertion to stderr.
     TempFolder home;
     const auto log = home.child("session.log");
-    auto command = userEnvironment(home);
-    command.insertArray(0, juce::StringArray{"sh", "-c", "exec \"$@\" > \"$0\" 2>&1", log.getFullPathName()});
+    juce::StringArray command{"sh", "-c", "exec \"$@\" > \"$0\" 2>&1", log.getFullPathName()};
+    command.addArray(userEnvironment(home));
     juce::ChildProcess editor;
     ASSERT_TRUE(editor.start(command, 0));
     const KillOnExit stopper{editor};
