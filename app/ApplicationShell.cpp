@@ -164,7 +164,6 @@ void ApplicationShell::stopWith(const juce::String& title, const juce::String& m
 
 bool ApplicationShell::initialise(const void* archiveData, size_t archiveSize)
 {
-    step("window system");
     createWindowManagerAtoms();
 
     step("open archive");
