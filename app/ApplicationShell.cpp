@@ -5,6 +5,7 @@
 #include "app/MainAppWindow.h"
 #include "app/QVSInterprocessConnection.h"
 #include "app/SimulatedUnitPorts.h"
+#include "app/WindowManagerAtoms.h"
 #include "dialogs/GenericDialogContent.h"
 #include "dialogs/PreferencesDialogContent.h"
 #include "editor/Kr5ContentComponent.h"
@@ -163,6 +164,8 @@ void ApplicationShell::stopWith(const juce::String& title, const juce::String& m
 
 bool ApplicationShell::initialise(const void* archiveData, size_t archiveSize)
 {
+    createWindowManagerAtoms();
+
     step("open archive");
     // Read in place: the archive is part of the program image.
     juce::ZipFile archive(new juce::MemoryInputStream(archiveData, archiveSize, false), true);

@@ -162,7 +162,8 @@ std::vector<CommandRow> Kr5CommandTarget::shellRows()
             .does(
                 [this](auto)
                 {
-                    if (grid != nullptr && ! (content != nullptr && content->isAnyOverlayVisible()))
+                    if (grid != nullptr && grid->isShowing() &&
+                        ! (content != nullptr && content->isAnyOverlayVisible()))
                         grid->grabKeyboardFocus();
                 }),
     };

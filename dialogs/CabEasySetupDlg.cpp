@@ -328,6 +328,8 @@ bool CabEasySetupDlg::keyPressed(const juce::KeyPress& key)
 
 void CabEasySetupDlg::focusGained(FocusChangeType)
 {
+    if (! isShowing())
+        return;
     if (enabledWithParents(btnOK.get()))
         btnOK->grabKeyboardFocus();
     else if (enabledWithParents(btnCancel.get()))

@@ -351,7 +351,8 @@ void EffectEditorContent::setHighlightedWidget(juce::Component* widget)
         focused != nullptr && focused != this && ! isParentOf(focused) && ! focused->isParentOf(this) &&
         focused->isShowing())
         return;
-    if (juce::Component::getCurrentlyModalComponent() == nullptr)
+    // A page built while it is not on the screen takes no focus.
+    if (juce::Component::getCurrentlyModalComponent() == nullptr && widget->isShowing())
         widget->grabKeyboardFocus();
 }
 

@@ -316,7 +316,8 @@ void BrowserChooserDlg::chooseFolder()
                                        return;
                                    if (self->configuration != nullptr)
                                        self->configuration->mruDirImport = chosen.getFullPathName();
-                                   self->btnCancel->grabKeyboardFocus();
+                                   if (self->btnCancel->isShowing())
+                                       self->btnCancel->grabKeyboardFocus();
                                    self->clearEntries();
                                    self->startScan({chosen.getFullPathName()});
                                });

@@ -15,6 +15,7 @@
 #include "widgets/SkinWidgetBuilder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_set>
 #include <vector>
 
@@ -692,9 +693,29 @@ void BrowserListComponent::mouseDrag(const juce::MouseEvent& e)
 {
     if (getNumSelectedCells() == 0 || e.getDistanceFromDragStart() < 4)
         return;
-    if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor(this))
-        if (! container->isDragAndDropActive())
-            container->startDragging(ownDragDescription, this);
+    auto* container = juce::DragAndDropContainer::findParentDragContainerFor(this);
+    if (container == nullptr || container->isDragAndDropActive())
+        return;
+    // The picture under the pointer is the dragged rows as they stand in the
+    // list, not the whole list.
+    const float zoom = juce::jmax(0.1f, std::sqrt(std::abs(getTransform().getDeterminant())));
+    juce::Array<juce::Rectangle<int>> rows;
+    for (int i = scrollOffset; i < cells.size() && rowOf(i).getY() < getHeight(); ++i)
+        if (cells.getReference(i).selected)
+            rows.add(rowOf(i).getIntersection(getLocalBounds()));
+    juce::Image picture(juce::Image::ARGB, juce::jmax(1, juce::roundToInt((float) getWidth() * zoom)),
+                        juce::jmax(1, juce::roundToInt((float) (rows.size() * cellHeight) * zoom)), true);
+    {
+        juce::Graphics g(picture);
+        int y = 0;
+        for (const auto& row : rows)
+        {
+            g.drawImageAt(createComponentSnapshot(row, false, zoom), 0, juce::roundToInt((float) y * zoom));
+            y += row.getHeight();
+        }
+    }
+    picture.multiplyAllAlphas(0.75f);
+    container->startDragging(ownDragDescription, this, juce::ScaledImage(picture), false, nullptr, &e.source);
 }
 
 void BrowserListComponent::mouseUp(const juce::MouseEvent& e)

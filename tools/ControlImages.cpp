@@ -305,7 +305,7 @@ void addControlImages(std::vector<ImageRow>& rows)
 
     rows.push_back({"cc_seq_slot.png", 8, 96, [](auto& g, auto area) { slot(g, area, {}); }});
     rows.push_back({"cc_seq_btn.png", 16, 8, thumb});
-    rows.push_back({"cc_seq_readout.png", 32, 16, readoutField});
+    rows.push_back({"cc_seq_readout.png", 28, 16, readoutField});
 
     addOnOff(rows, "cc_rocker", 24, 40, rocker);
     addOnOff(rows, "cc_relay", 40, 20, [](auto& g, auto area, bool on) { slide(g, area, on, C::accent, 3.0f); });

@@ -29,17 +29,24 @@ void AlertNotifier::ask(const juce::String& title, const juce::String& message, 
 {
     ++openBoxes;
     std::weak_ptr<AlertNotifier*> self = alive;
-    juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::QuestionIcon, title, message, okText, cancelText,
-                                       nullptr,
-                                       juce::ModalCallbackFunction::create(
-                                           [self, onAnswer, back = FocusReturn()](int result)
-                                           {
-                                               back.restore();
-                                               if (onAnswer)
-                                                   onAnswer(result != 0);
-                                               if (auto p = self.lock(); p != nullptr && *p != nullptr)
-                                                   (*p)->boxClosed();
-                                           }));
+    juce::AlertWindow::showOkCancelBox(
+        juce::MessageBoxIconType::QuestionIcon, title, message, okText, cancelText, nullptr,
+        juce::ModalCallbackFunction::create(
+            [self, onAnswer, back = FocusReturn()](int result)
+            {
+                back.restore();
+                // The answer's work (a save, a transfer) may hold the
+                // message thread for seconds: it waits until the window
+                // has drawn what the box covered.
+                juce::Timer::callAfterDelay(answerDelayMs,
+                                            [self, onAnswer, result]
+                                            {
+                                                if (onAnswer)
+                                                    onAnswer(result != 0);
+                                                if (auto p = self.lock(); p != nullptr && *p != nullptr)
+                                                    (*p)->boxClosed();
+                                            });
+            }));
 }
 
 void AlertNotifier::setBusy(bool shouldShowWaitCursor)

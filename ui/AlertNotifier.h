@@ -22,6 +22,8 @@ public:
     bool isBusy() const override;
 
     int getNumOpenBoxes() const { return openBoxes; }
+    // How long an answer waits after its box closed: two frames.
+    static constexpr int answerDelayMs = 40;
     // Runs then at once when no box is open, else once the last one closes:
     // a quit after a failed start waits until the user has read why.
     void callWhenNoBoxIsOpen(std::function<void()> then);

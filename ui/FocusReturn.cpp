@@ -67,8 +67,35 @@ FocusReturn::FocusReturn()
     window = focused != nullptr ? focused->getTopLevelComponent() : activeTopLevel();
 }
 
+void FocusReturn::clearClosedWindows()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    bool hidden = false;
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+    {
+        auto* c = desktop.getComponent(i);
+        const bool box =
+            dynamic_cast<juce::AlertWindow*>(c) != nullptr || dynamic_cast<juce::FileChooserDialogBox*>(c) != nullptr;
+        if (box && c->isVisible() && ! c->isCurrentlyModal(false))
+        {
+            c->setVisible(false);
+            hidden = true;
+        }
+    }
+    if (! hidden)
+        return;
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* c = desktop.getComponent(i); c->isVisible())
+        {
+            c->repaint();
+            if (auto* peer = c->getPeer())
+                peer->performAnyPendingRepaintsNow();
+        }
+}
+
 void FocusReturn::restore() const
 {
+    clearClosedWindows();
     if (! giveBack(window.getComponent(), focused.getComponent()))
         if (auto* retry = FocusRetry::getInstance())
             retry->start(window.getComponent(), focused.getComponent());

@@ -13,7 +13,16 @@ public:
 
     // Activates the window the focus was in and gives the focus back, at once
     // and again once the window has heard it is active.
+    // Takes the answered box off the screen first (see clearClosedWindows).
     void restore() const;
+
+    // A box or file chooser the user has answered stays on the screen until
+    // the framework deletes it, after the answer has been acted on; and a
+    // display without a window manager leaves what it covered stale until
+    // the window under it repaints there. This hides every answered one and
+    // has the other windows draw themselves again, so it is gone at the next
+    // frame.
+    static void clearClosedWindows();
 
 private:
     juce::Component::SafePointer<juce::Component> focused;

@@ -6,6 +6,23 @@ std::vector<OverlayFactory>& overlayFactories()
     return table;
 }
 
+namespace
+{
+// A tip shown (or about to be shown) for a control that an overlay now
+// covers would float over the overlay: the tip window is a window of its own
+// and always on top.
+void hideTooltips()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* tip = dynamic_cast<juce::TooltipWindow*>(desktop.getComponent(i)); tip != nullptr && tip->isVisible())
+            tip->hideTip();
+    // The pointer has not moved, so the framework still takes it to be over
+    // the covered control; looked up again, it is over the overlay.
+    desktop.getMainMouseSource().triggerFakeMove();
+}
+} // namespace
+
 class OverlayHost::FocusKeeper : private juce::ComponentListener, private juce::Timer
 {
 public:
@@ -25,6 +42,7 @@ private:
     {
         if (overlay.isVisible())
         {
+            hideTooltips();
             stopTimer();
             auto* focused = juce::Component::getCurrentlyFocusedComponent();
             if (focused != nullptr && focused != &overlay && ! overlay.isParentOf(focused))

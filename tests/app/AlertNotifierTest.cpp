@@ -16,7 +16,7 @@ void answerTopBox(int result)
     auto* box = topModal();
     ASSERT_NE(box, nullptr);
     box->exitModalState(result);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(AlertNotifier::answerDelayMs + 200);
 }
 
 TEST(AlertNotifier, BoxesOpenWithoutAModalLoopAndAQuitWaitsForTheLastOne)

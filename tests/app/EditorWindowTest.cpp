@@ -171,6 +171,16 @@ juce::String settingOf(const juce::XmlElement& settings, const juce::String& key
     return {};
 }
 
+// A click on the window's close button; true once the program has ended.
+bool closeByTitleBar(const WindowGeometry& window, juce::ChildProcess& editor)
+{
+    const int titleHeight = window.bounds.getHeight() - 647 - (window.bounds.getWidth() - 1024);
+    const auto closeButton =
+        juce::Point<int>(window.bounds.getRight() - titleHeight / 2 - 2, window.bounds.getY() + titleHeight / 2);
+    run({"xdotool", "mousemove", juce::String(closeButton.x), juce::String(closeButton.y), "click", "1"});
+    return waitFor([&] { return ! editor.isRunning(); }, 60000);
+}
+
 TEST(EditorWindow, WithoutMidiHardwareConnectsToTheSimulatedUnitAndSignsOff)
 {
     // This machine lists no MIDI port; with a fresh settings folder the
@@ -185,11 +195,7 @@ TEST(EditorWindow, WithoutMidiHardwareConnectsToTheSimulatedUnitAndSignsOff)
     // The connect sequence against the simulated unit takes well under this.
     juce::Thread::sleep(8000);
 
-    const int titleHeight = window.bounds.getHeight() - 647 - (window.bounds.getWidth() - 1024);
-    const auto closeButton =
-        juce::Point<int>(window.bounds.getRight() - titleHeight / 2 - 2, window.bounds.getY() + titleHeight / 2);
-    run({"xdotool", "mousemove", juce::String(closeButton.x), juce::String(closeButton.y), "click", "1"});
-    ASSERT_TRUE(waitFor([&] { return ! editor.isRunning(); }, 60000)) << "still running after the close button";
+    ASSERT_TRUE(closeByTitleBar(window, editor)) << "still running after the close button";
     EXPECT_EQ(editor.getExitCode(), 0u) << editor.readAllProcessOutput();
 
     const auto settings = findSettings(home.get());
@@ -235,6 +241,48 @@ TEST(EditorWindow, ASecondStartIsStoppedOnlyForTheSameUserAndBringsTheFirstForwa
     EXPECT_TRUE(first.isRunning());
     EXPECT_TRUE(otherUser.isRunning());
 }
+
+TEST(EditorWindow, ASessionOnABareDisplayLeavesNoXErrorsOrAssertionsInTheLog)
+{
+    // This display has no window manager, as on a build machine; the debug
+    // build writes every X error and every framework assertion to stderr.
+    TempFolder home;
+    const auto log = home.child("session.log");
+    juce::StringArray command{"sh", "-c", "exec \"$@\" > \"$0\" 2>&1", log.getFullPathName()};
+    command.addArray(userEnvironment(home));
+    juce::ChildProcess editor;
+    ASSERT_TRUE(editor.start(command, 0));
+    const KillOnExit stopper{editor};
+    WindowGeometry window;
+    ASSERT_TRUE(waitFor([&] { return (window = findWindow("KR5-Edit")).found; }, 120000));
+    // Connected to the simulated unit, the window ticking; the pointer
+    // crosses the strip, the grid and the page, and rests for tips.
+    juce::Thread::sleep(6000);
+    for (int i = 0; i < 8; ++i)
+    {
+        const auto at = window.bounds.getRelativePoint(0.1f + 0.1f * (float) i, 0.2f + 0.08f * (float) i);
+        run({"xdotool", "mousemove", juce::String(at.x), juce::String(at.y)});
+        juce::Thread::sleep(400);
+    }
+    juce::Thread::sleep(1500);
+
+    ASSERT_TRUE(closeByTitleBar(window, editor)) << "still running after the close button";
+
+    juce::StringArray lines;
+    lines.addLines(log.loadFileAsString());
+    int xErrors = 0, assertions = 0;
+    juce::String firstOfEach;
+    for (const auto& line : lines)
+    {
+        const bool xError = line.contains("X returned"), assertion = line.contains("Assertion failure");
+        xErrors += xError ? 1 : 0;
+        assertions += assertion ? 1 : 0;
+        if ((xError && xErrors == 1) || (assertion && assertions == 1))
+            firstOfEach << line << "\n";
+    }
+    EXPECT_EQ(xErrors, 0) << firstOfEach;
+    EXPECT_EQ(assertions, 0) << firstOfEach;
+}
 #else
 TEST(EditorWindow, OpensBlackAtItsDefaultSizeAndClosesCleanly)
 {
@@ -248,6 +296,11 @@ TEST(EditorWindow, WithoutMidiHardwareConnectsToTheSimulatedUnitAndSignsOff)
 }
 
 TEST(EditorWindow, ASecondStartIsStoppedOnlyForTheSameUserAndBringsTheFirstForward)
+{
+    GTEST_SKIP() << "The built-in resource archive (target kr5_resources) is not part of this build.";
+}
+
+TEST(EditorWindow, ASessionOnABareDisplayLeavesNoXErrorsOrAssertionsInTheLog)
 {
     GTEST_SKIP() << "The built-in resource archive (target kr5_resources) is not part of this build.";
 }

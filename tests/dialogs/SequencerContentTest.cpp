@@ -178,3 +178,46 @@ TEST(SequencerContent, AStageThumbIsDrawnWhereTheSliderPutsIt)
     EXPECT_EQ(shot.getPixelAt(centre.x, centre.y).getARGB(),
               picture.getPixelAt(centre.x - thumb.getX(), centre.y - thumb.getY()).getARGB());
 }
+
+TEST(SequencerContent, EachValueBoxSitsUnderItsStageAndNothingOverlapsAtEveryZoom)
+{
+    SequencerRig s;
+    juce::Component window;
+    window.setBounds(0, 0, 2048, 1294);
+    window.addAndMakeVisible(*s.sequencer);
+    s.sequencer->buildControls(nullptr);
+    const auto all = s.controlsOf(-1);
+    ASSERT_EQ(all.size(), 68);
+
+    for (const double zoom : {0.8, 1.0, 1.25, 1.5, 2.0})
+    {
+        SCOPED_TRACE(zoom);
+        s.sequencer->scaleFactor = zoom;
+        s.sequencer->applyScale(true);
+        // Where each control lands in the window, the dialog's zoom applied.
+        const auto inWindow = [&](QVSEffectParam* p, juce::Rectangle<int> area = {})
+        {
+            auto* c = ParamControlUtilities::componentOf(p);
+            return window.getLocalArea(c, (area.isEmpty() ? c->getLocalBounds() : area).toFloat());
+        };
+        const auto frame = window.getLocalArea(s.sequencer.get(), s.sequencer->getLocalBounds().toFloat());
+        for (int i = 0; i < 32; ++i)
+        {
+            SCOPED_TRACE(i);
+            const auto slider = inWindow(all[i]);
+            // The stage's number is the caption across the slider's top.
+            const auto number = inWindow(all[i], {0, 0, ParamControlUtilities::componentOf(all[i])->getWidth(), 14});
+            const auto box = inWindow(all[32 + i]);
+            EXPECT_GE(box.getY(), slider.getBottom() - 0.01f) << "under its stage";
+            EXPECT_GT(box.getY(), number.getBottom());
+            EXPECT_NEAR(box.getCentreX(), slider.getCentreX(), 1.0 * zoom) << "centred on its stage";
+            EXPECT_TRUE(frame.contains(box));
+        }
+        for (int a = 0; a < all.size(); ++a)
+            for (int b = a + 1; b < all.size(); ++b)
+                EXPECT_FALSE(inWindow(all[a]).intersects(inWindow(all[b])))
+                    << all[a]->displayName << " (" << a << ") and " << all[b]->displayName << " (" << b << ")";
+    }
+    s.sequencer->close();
+    window.removeChildComponent(s.sequencer.get());
+}

@@ -216,3 +216,25 @@ TEST(OverlayHost, NoReportReachesAnOwnerAfterTheHostIsGone)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_EQ(heard, 0);
 }
+
+TEST(OverlayHost, AnOverlayOpeningHidesTheTipOfTheControlItCovers)
+{
+    Kr5ContentComponent content(nullptr, 1024, 647);
+    content.addToDesktop(0);
+    content.setVisible(true);
+    auto& host = content.getOverlays();
+    juce::TooltipWindow tips(nullptr, 700);
+    for (const auto id : {OverlayId::modifierEditor, OverlayId::preferences, OverlayId::tuner,
+                          OverlayId::blockLibraryName, OverlayId::bankManager, OverlayId::browserChooser,
+                          OverlayId::sequencer, OverlayId::presetList, OverlayId::pausedComm})
+    {
+        SCOPED_TRACE((int) id);
+        // A knob's tip, up as the pointer rests on the knob.
+        tips.displayTip(content.localPointToGlobal(juce::Point<int>(300, 300)), "Drive");
+        ASSERT_TRUE(tips.isVisible());
+        ASSERT_TRUE(host.show(id));
+        EXPECT_FALSE(tips.isVisible()) << "the tip stays over the overlay";
+        host.close(id);
+    }
+    content.removeFromDesktop();
+}

@@ -477,3 +477,47 @@ TEST(BrowserListComponent, EveryActionOnFiftyThousandEntriesTakesTimeInProportio
     EXPECT_EQ(list.findEntry(1)->runningIndex, 1);
     EXPECT_EQ(list.findEntry(0), nullptr);
 }
+
+TEST(BrowserListComponent, ADragShowsTheDraggedRowsNotTheWholeList)
+{
+    struct Pane : juce::Component, juce::DragAndDropContainer
+    {
+    } pane;
+    BrowserListComponent list;
+    fill(list, 30);
+    pane.setBounds(0, 0, 200, 500);
+    list.setBounds(pane.getLocalBounds());
+    pane.addAndMakeVisible(list);
+    pane.addToDesktop(0);
+    pane.setVisible(true);
+    select(list, {2, 3, 4});
+
+    // Pressed on a selected row and moved: the selection goes as one.
+    auto* peer = pane.getPeer();
+    ASSERT_NE(peer, nullptr);
+    const auto source = juce::MouseInputSource::InputSourceType::mouse;
+    const auto pressure = juce::MouseInputSource::defaultPressure;
+    const auto at = [&](int x, int y)
+    { return peer->globalToLocal(list.localPointToGlobal(juce::Point<int>(x, y)).toFloat()); };
+    const int rowY = list.searchStripHeight + 3 * list.cellHeight + list.cellHeight / 2;
+    const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    auto time = juce::Time::currentTimeMillis() + 200000;
+    peer->handleMouseEvent(source, at(100, rowY), {}, pressure, 0.0f, time);
+    peer->handleMouseEvent(source, at(100, rowY), left, pressure, 0.0f, time += 10);
+    for (int step = 1; step <= 4; ++step)
+        peer->handleMouseEvent(source, at(100 + step * 5, rowY + step * 10), left, pressure, 0.0f, time += 20);
+    ASSERT_TRUE(pane.isDragAndDropActive());
+    EXPECT_EQ(list.getNumSelectedCells(), 3);
+
+    juce::Component* picture = nullptr;
+    for (auto* child : pane.getChildren())
+        if (child != &list)
+            picture = child;
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->getWidth(), list.getWidth());
+    EXPECT_EQ(picture->getHeight(), 3 * list.cellHeight) << "three rows, not the list of " << list.getHeight();
+
+    peer->handleMouseEvent(source, at(120, rowY + 40), {}, pressure, 0.0f, time += 20);
+    PeerInput::pump(50);
+    pane.removeFromDesktop();
+}
