@@ -1,6 +1,7 @@
 #include "skin/SkinManager.h"
 
 #include "model/XmlSafety.h"
+#include "skin/DeferredPngPixelData.h"
 #include "skin/SkinValues.h"
 
 #include <cstdio>
@@ -127,7 +128,18 @@ juce::Result SkinManager::loadResources(juce::ZipFile& archive)
 
         if (auto* format = juce::ImageFileFormat::findImageFormatForStream(*stream))
         {
-            auto image = format->decodeImage(*stream);
+            // PNG images are decoded when first drawn: most belong to
+            // dialogs and pages that a session may never open.
+            juce::Image image;
+            if (dynamic_cast<juce::PNGImageFormat*>(format) != nullptr)
+            {
+                juce::MemoryBlock bytes;
+                stream->readIntoMemoryBlock(bytes);
+                image = DeferredPngPixelData::createImage(std::move(bytes));
+                stream->setPosition(0);
+            }
+            if (image.isNull())
+                image = format->decodeImage(*stream);
             if (image.isValid())
             {
                 images.add(new juce::Image(image));

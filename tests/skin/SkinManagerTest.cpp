@@ -1,3 +1,4 @@
+#include "skin/DeferredPngPixelData.h"
 #include "skin/SkinManager.h"
 #include "skin/SkinValues.h"
 #include "skin/TestArchive.h"
@@ -86,6 +87,74 @@ TEST_F(SkinManagerTest, ImagesAreFoundByContentAndKeyedByTheirNameAsStored)
     EXPECT_TRUE(SkinManager::getImage(juce::String("pin-in.png").hashCode64()).isNull());
     EXPECT_TRUE(SkinManager::getImage(juce::String("broken.png").hashCode64()).isNull());
     EXPECT_EQ(pixelOf(SkinManager::getImage(juce::String("photo.dat").hashCode64())), juce::Colours::blue);
+}
+
+TEST_F(SkinManagerTest, APngIsDecodedOnlyWhenFirstDrawnAndDrawsAsTheFileDoes)
+{
+    // A gradient with and without transparency: what the framework's writer
+    // makes of each is what the decoder gives back.
+    const auto picture = [](juce::Image::PixelFormat format, int w, int h)
+    {
+        juce::Image image(format, w, h, true);
+        juce::Graphics g(image);
+        g.setGradientFill(juce::ColourGradient(juce::Colour(0x80FF2000), 0.0f, 0.0f, juce::Colour(0xFF00C0FF),
+                                               (float) w, (float) h, false));
+        g.fillRect(image.getBounds().reduced(format == juce::Image::ARGB ? 3 : 0));
+        return image;
+    };
+    const auto pngBytes = [](const juce::Image& image)
+    {
+        juce::MemoryOutputStream out;
+        juce::PNGImageFormat().writeImageToStream(image, out);
+        return out.getMemoryBlock();
+    };
+    struct Row
+    {
+        const char* name;
+        juce::Image image;
+    };
+    const Row rows[] = {{"clear.png", picture(juce::Image::ARGB, 40, 30)},
+                        {"opaque.png", picture(juce::Image::RGB, 33, 21)}};
+    auto broken = pngBytes(rows[0].image);
+    broken.setSize(60); // the header, then nothing a decoder can use
+    TestArchive archive;
+    for (const auto& row : rows)
+        archive.add(row.name, pngBytes(row.image));
+    archive.add("broken-body.png", broken);
+    ASSERT_TRUE(loadArchive(archive).wasOk());
+
+    const auto drawn = [](const juce::Image& image)
+    {
+        juce::Image canvas(juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
+        juce::Graphics g(canvas);
+        g.drawImageAt(image, 0, 0);
+        return canvas;
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const auto image = SkinManager::getImage(juce::String(row.name).hashCode64());
+        const auto* deferred = dynamic_cast<DeferredPngPixelData*>(image.getPixelData());
+        ASSERT_NE(deferred, nullptr);
+        EXPECT_EQ(image.getBounds(), row.image.getBounds());
+        EXPECT_EQ(image.getFormat(), row.image.getFormat());
+        EXPECT_FALSE(deferred->isDecoded()) << "the size and format come from the header";
+
+        const auto shown = drawn(image);
+        EXPECT_TRUE(deferred->isDecoded());
+        const auto expected = drawn(row.image);
+        int differing = 0;
+        for (int y = 0; y < expected.getHeight(); ++y)
+            for (int x = 0; x < expected.getWidth(); ++x)
+                differing += shown.getPixelAt(x, y) != expected.getPixelAt(x, y) ? 1 : 0;
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(image.createCopy().getPixelAt(20, 10), row.image.getPixelAt(20, 10));
+    }
+
+    // Bytes that only start as a PNG draw as nothing, at the size they claim.
+    const auto image = SkinManager::getImage(juce::String("broken-body.png").hashCode64());
+    ASSERT_EQ(image.getBounds(), rows[0].image.getBounds());
+    EXPECT_EQ(drawn(image).getPixelAt(20, 15), juce::Colour());
 }
 
 TEST_F(SkinManagerTest, AnImageTheArchiveLacksIsTheSubstitute)
