@@ -110,8 +110,6 @@ struct QVSAutoUpdate::Check
         const bool ok = connection.open(from) && connection.readAll(out, maxFeedBytes);
         const juce::ScopedLock sl(lock);
         current = nullptr;
-        if (! ok && failure.isEmpty())
-            failure = connection.getFailure();
         return ok;
     }
 
@@ -153,7 +151,7 @@ struct QVSAutoUpdate::Check
     // Written by the worker, read on the message thread once it has ended.
     bool found = false, feedFetched = false;
     UpdateFeed feed;
-    juce::String releaseNotes, eolNotes, failure;
+    juce::String releaseNotes, eolNotes;
 };
 
 // The progress bar draws a plain double on the message thread; this copies
