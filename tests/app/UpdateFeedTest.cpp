@@ -185,7 +185,9 @@ TEST(UpdateAddress, TheFeedIsNamedOnTheSettingsHostAndAReservedHostIsRefusedBefo
         juce::String address;
         ASSERT_TRUE(update.getUpdateURL(address)) << row.setting;
         if (*row.address != 0)
+        {
             EXPECT_EQ(address, row.address + path) << row.setting;
+        }
         EXPECT_EQ(server.isUsable(), row.usable) << row.setting;
         EXPECT_EQ(server.admits(address), row.usable) << row.setting;
         if (row.usable)
@@ -200,7 +202,9 @@ TEST(UpdateAddress, TheFeedIsNamedOnTheSettingsHostAndAReservedHostIsRefusedBefo
         EXPECT_EQ(reply.status, 0);
         EXPECT_TRUE(reply.failure.startsWith("No server is set")) << reply.failure;
         if (server.addressOf("/").contains(".invalid"))
+        {
             EXPECT_TRUE(reply.failure.contains("is a reserved name, so it is never looked up")) << reply.failure;
+        }
     }
 }
 
