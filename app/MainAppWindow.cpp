@@ -265,13 +265,19 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
 
     setVisible(true);
     startTimer(EditorTick::intervalMs);
-    juce::Desktop::getInstance().addGlobalMouseListener(&userInputWake);
+    // Listening on the windows, not the desktop: a desktop listener polls
+    // the pointer ten times a second for as long as it is registered.
+    addMouseListener(&userInputWake, true);
+    if (exchangeWindow != nullptr)
+        exchangeWindow->addMouseListener(&userInputWake, true);
     checkForUpdates(false);
 }
 
 MainAppWindow::~MainAppWindow()
 {
-    juce::Desktop::getInstance().removeGlobalMouseListener(&userInputWake);
+    removeMouseListener(&userInputWake);
+    if (exchangeWindow != nullptr)
+        exchangeWindow->removeMouseListener(&userInputWake);
     if (editorTick != nullptr)
         editorTick->hooks.wake = nullptr;
     stopTimer();

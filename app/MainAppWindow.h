@@ -168,7 +168,7 @@ private:
     MorvikChangeWindow* exchangeWindow = nullptr;
 
     std::unique_ptr<EditorTick> editorTick;
-    // A click, drag or wheel anywhere in the program may bring work.
+    // A click, drag or wheel in the program's windows may bring work.
     struct UserInputWake : juce::MouseListener
     {
         explicit UserInputWake(MainAppWindow& w) : window(w) {}

@@ -51,7 +51,7 @@ void MainAppWindow::updateCheckEnded(int result, bool startedByUser)
     {
     case QVSAutoUpdate::nothingToOffer:
         if (startedByUser && autoUpdate->couldNotReachServer())
-            showUpdateMessage(QVSAutoUpdate::unreachableText);
+            showUpdateMessage(autoUpdate->getUnreachableMessage());
         else if (startedByUser)
             showMessage(updateTitle, "No update available.", GenericDialogContent::iconNone, {}, {}, false, "OK");
         break;

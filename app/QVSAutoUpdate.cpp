@@ -58,52 +58,100 @@ juce::String notesText(const juce::MemoryBlock& bytes)
 } // namespace
 
 //==============================================================================
-// Reads the feed away from the message thread. Stopping it cancels the
-// fetch in progress; each fetch also ends on the server's time-out.
-class QVSAutoUpdate::CheckThread : public juce::Thread
+// One check's worker and what it found. The worker owns a share of this, so
+// a check dropped while a read hangs leaves it running on its own state; it
+// reaches its owner only through the pointer cleared under the lock.
+struct QVSAutoUpdate::Check
 {
-public:
-    explicit CheckThread(QVSAutoUpdate& o) : juce::Thread("Update Check"), owner(o) {}
-    ~CheckThread() override { stop(); }
-
-    void stop()
+    Check(QVSAutoUpdate& o, const WebServer& s, const juce::String& a,
+          std::function<bool(const juce::String&, juce::MemoryBlock&)> r)
+        : owner(&o), server(s), address(a), readAddress(std::move(r))
     {
-        signalThreadShouldExit();
+    }
+
+    // Worker thread.
+    void run()
+    {
+        found = readFeed();
+        const juce::ScopedLock sl(lock);
+        ended.signal();
+        if (owner != nullptr && ! stopRequested.load())
+            owner->triggerAsyncUpdate();
+    }
+
+    // Message thread: cancels the read in progress, waits at most waitMs and
+    // lets go of the owner either way.
+    void stop(int waitMs)
+    {
         {
             const juce::ScopedLock sl(lock);
+            stopRequested = true;
             if (current != nullptr)
                 current->cancel();
         }
-        waitForThreadToExit(-1);
+        ended.wait(waitMs);
+        const juce::ScopedLock sl(lock);
+        owner = nullptr;
     }
 
-    void run() override
+    bool fetch(const juce::String& from, juce::MemoryBlock& out)
     {
-        found = owner.readFeed(*this);
-        if (! threadShouldExit())
-            owner.triggerAsyncUpdate();
-    }
-
-    bool fetch(const juce::String& address, juce::MemoryBlock& out)
-    {
-        WebConnection connection(owner.server);
+        if (stopRequested.load())
+            return false;
+        if (readAddress)
+            return readAddress(from, out);
+        WebConnection connection(server);
         {
             const juce::ScopedLock sl(lock);
+            if (stopRequested.load())
+                return false;
             current = &connection;
         }
-        const bool ok = ! threadShouldExit() && connection.open(address) && connection.readAll(out, maxFeedBytes);
+        const bool ok = connection.open(from) && connection.readAll(out, maxFeedBytes);
         const juce::ScopedLock sl(lock);
         current = nullptr;
         return ok;
     }
 
-    std::atomic<bool> found{false};
-    std::atomic<bool> feedFetched{false};
+    // False when the feed offers nothing.
+    bool readFeed()
+    {
+        juce::MemoryBlock bytes;
+        if (! fetch(address, bytes))
+            return false;
+        feedFetched = true;
+        if (! readUpdateFeed(bytes.getData(), bytes.getSize(), UpdatePlatformKeys(), feed) || ! feed.hasVersion)
+            return false;
+        if (feed.hasReleaseNotes)
+            releaseNotes = fetchNotes(feed.releaseNotesUrl, noReleaseNotesText);
+        if (feed.endOfLife && feed.hasEolNotes)
+            eolNotes = fetchNotes(feed.eolNotesUrl, noNotesText);
+        return true;
+    }
 
-private:
-    QVSAutoUpdate& owner;
+    juce::String fetchNotes(const juce::String& from, const char* fallback)
+    {
+        // Notes come from our server only; any other address gives the fixed text.
+        if (from.isEmpty() || ! server.admits(from))
+            return fallback;
+        juce::MemoryBlock bytes;
+        auto text = fetch(from, bytes) ? notesText(bytes) : juce::String();
+        return text.contains("<html") ? juce::String(fallback) : text;
+    }
+
     juce::CriticalSection lock;
-    WebConnection* current = nullptr;
+    QVSAutoUpdate* owner;             // guarded by lock
+    WebConnection* current = nullptr; // guarded by lock
+    std::atomic<bool> stopRequested{false};
+    juce::WaitableEvent ended{true};
+    const WebServer server;
+    const juce::String address;
+    const std::function<bool(const juce::String&, juce::MemoryBlock&)> readAddress;
+
+    // Written by the worker, read on the message thread once it has ended.
+    bool found = false, feedFetched = false;
+    UpdateFeed feed;
+    juce::String releaseNotes, eolNotes;
 };
 
 // The progress bar draws a plain double on the message thread; this copies
@@ -147,8 +195,7 @@ QVSAutoUpdate::QVSAutoUpdate(const SkinManager* skin, const WebServer& s, const 
 QVSAutoUpdate::~QVSAutoUpdate()
 {
     stopTimer();
-    cancelPendingUpdate();
-    checkThread.reset();
+    cancelCheck();
     downloadThread.reset();
     progressFollower.reset();
     // Our dialogs show us without owning us: they go before we do.
@@ -281,43 +328,47 @@ void QVSAutoUpdate::startCheck(bool startedByUser, std::function<void(int result
         finishCheck(nothingToOffer);
         return;
     }
-    checkThread = std::make_unique<CheckThread>(*this);
-    checkThread->startThread();
+    cancelCheck();
+    check = std::make_shared<Check>(*this, server, address, options.readAddress);
+    if (! juce::Thread::launch([worker = check] { worker->run(); }))
+    {
+        check.reset();
+        serverUnreachable = true;
+        finishCheck(nothingToOffer);
+    }
 }
 
-bool QVSAutoUpdate::readFeed(CheckThread& thread)
+void QVSAutoUpdate::cancelCheck()
 {
-    juce::String address;
-    juce::MemoryBlock bytes;
-    if (! getUpdateURL(address) || ! thread.fetch(address, bytes))
-        return false;
-    thread.feedFetched = true;
-    if (! readUpdateFeed(bytes.getData(), bytes.getSize(), UpdatePlatformKeys(), feed) || ! feed.hasVersion)
-        return false;
-    if (feed.hasReleaseNotes)
-        releaseNotes = fetchNotes(thread, feed.releaseNotesUrl, noReleaseNotesText);
-    if (feed.endOfLife && feed.hasEolNotes)
-        eolNotes = fetchNotes(thread, feed.eolNotesUrl, noNotesText);
-    return true;
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (check != nullptr)
+        check->stop(stopWaitMs);
+    check.reset();
+    cancelPendingUpdate();
 }
 
-juce::String QVSAutoUpdate::fetchNotes(CheckThread& thread, const juce::String& address, const char* fallback)
+juce::String QVSAutoUpdate::getUnreachableMessage() const
 {
-    // Notes come from our server only; any other address gives the fixed text.
-    if (address.isEmpty() || ! server.admits(address))
-        return fallback;
-    juce::MemoryBlock bytes;
-    auto text = thread.fetch(address, bytes) ? notesText(bytes) : juce::String();
-    return text.contains("<html") ? juce::String(fallback) : text;
+    return server.isUsable() ? juce::String(unreachableText) : server.whyUnusable();
 }
 
 void QVSAutoUpdate::handleAsyncUpdate()
 {
-    if (checkThread == nullptr)
+    if (check == nullptr)
         return;
-    feedRead = checkThread->found.load();
-    serverUnreachable = ! checkThread->feedFetched.load();
-    checkThread.reset();
+    const auto ended = std::move(check);
+    feedRead = ended->found;
+    serverUnreachable = ! ended->feedFetched;
+    // A feed that does not say whether the installer is enciphered leaves
+    // what an earlier check of this update read.
+    const bool wasEncrypted = feed.encrypted;
+    feed = ended->feed;
+    if (! feed.encryptedGiven)
+        feed.encrypted = wasEncrypted;
+    if (feed.hasReleaseNotes)
+        releaseNotes = ended->releaseNotes;
+    if (feed.endOfLife && feed.hasEolNotes)
+        eolNotes = ended->eolNotes;
     offer();
 }
 
@@ -500,6 +551,7 @@ void QVSAutoUpdate::timerCallback()
     if (downloadThread->isThreadRunning())
         return;
     stopTimer();
+    progressFollower.reset();
     shownProgress = progress.load();
     {
         const juce::ScopedLock sl(resultLock);

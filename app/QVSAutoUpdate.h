@@ -37,13 +37,18 @@ public:
         juce::PropertiesFile* settings = nullptr; // not owned; may be null
         juce::String feedSegment{"tpkwzlbaxqvsoe"};
         juce::String keyText;
+        // Reads an address in place of the network (tests: a read that never
+        // returns). Called on the check's worker.
+        std::function<bool(const juce::String& address, juce::MemoryBlock& out)> readAddress;
     };
 
     // Builds the panels from the skin's "AutoUpdateSkin" section (none
     // without a skin or section) and reads the installer folder and the
     // skip-check setting.
     QVSAutoUpdate(const SkinManager* skin, const WebServer& server, const Options& options);
-    // Closes its dialogs and stops its worker and download, waiting for them.
+    // Closes its dialogs and stops its worker and download. The worker is
+    // waited for at most stopWaitMs: one stuck in a read is left to end on
+    // its own, touching nothing of ours.
     ~QVSAutoUpdate() override;
 
     // The feed's address for productKind; false for a kind outside 1 to 6.
@@ -64,10 +69,16 @@ public:
 
     int getDownloadResult() const;
     // The feed is still being read.
-    bool isChecking() const { return checkThread != nullptr; }
+    bool isChecking() const { return check != nullptr; }
+    // Stops a running check without its result (none comes); waits for its
+    // worker at most stopWaitMs.
+    void cancelCheck();
     // The last check ended with nothing to offer because the feed could not
     // be fetched at all, which the user must not read as "no update".
     bool couldNotReachServer() const { return serverUnreachable; }
+    // What to tell the user then: the server could not be reached, or why
+    // none was asked.
+    juce::String getUnreachableMessage() const;
     // The value the progress bar draws.
     double getShownProgress() const { return shownProgress; }
     const UpdateFeed& getFeed() const { return feed; }
@@ -92,15 +103,13 @@ public:
     static constexpr const char* titleText = "Software Update";
     static constexpr const char* unreachableText =
         "The update server could not be reached.\n\nPlease check the network connection and try again later.";
+    static constexpr int stopWaitMs = 2000;
 
 private:
-    class CheckThread;
+    struct Check;
     class ProgressFollower;
 
     void buildFromSkin(const SkinManager& skin, const juce::XmlElement& section);
-    // Worker thread: false when the feed offers nothing.
-    bool readFeed(CheckThread& thread);
-    juce::String fetchNotes(CheckThread& thread, const juce::String& address, const char* fallback);
     void handleAsyncUpdate() override;
     void offer();
     void showDialog(std::function<void(bool ok)> onClosed);
@@ -122,7 +131,7 @@ private:
     int downloadResult = 0;
 
     std::function<void(int)> onCheckResult;
-    std::unique_ptr<CheckThread> checkThread;
+    std::shared_ptr<Check> check;
     std::unique_ptr<QVSAutoUpdateDownloadThread> downloadThread;
     std::unique_ptr<ProgressFollower> progressFollower;
 

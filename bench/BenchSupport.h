@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
 
 // What every benchmark that starts the program in-process needs: the
 // framework set up as the program would be, and a user of its own (settings,
@@ -36,6 +39,17 @@ private:
 inline double nowMs()
 {
     return juce::Time::getMillisecondCounterHiRes();
+}
+
+// A figure of /proc/self/status in kB ("VmRSS:", "VmHWM:"); 0 when absent.
+inline long statusKb(const char* key)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0)
+            return std::stol(line.substr(std::strlen(key)));
+    return 0;
 }
 
 // The benchmark's main when the build has no resource archive to start from.

@@ -3,6 +3,7 @@
 // seen changing, the peak memory against the files' size, how soon a stop
 // is seen, and a browser pane rebuild of the entries found.
 
+#include "BenchSupport.h"
 #include "librarian/BrowserListComponent.h"
 #include "librarian/BrowserWorkerThread.h"
 #include "midi/PresetImage.h"
@@ -11,9 +12,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
-#include <cstring>
 #include <fstream>
-#include <string>
 
 namespace
 {
@@ -36,16 +35,6 @@ juce::MemoryBlock presetDump(const juce::String& name)
     juce::MemoryBlock out;
     maker.writeSysEx(out);
     return out;
-}
-
-long statusKb(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stol(line.substr(std::strlen(key)));
-    return 0;
 }
 
 void resetPeak()

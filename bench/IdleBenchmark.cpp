@@ -4,9 +4,11 @@
 // sequence, then again over 10 s with a block selected and its page built,
 // with the share the panes take in their periodic calls and their paints.
 // The window's tick and the engine's thread should both sleep. The
-// framework's own cost with one empty window, measured first in a process of
-// its own, is the floor under these figures; each is also given as a ratio to
-// it. Run it on a display (xvfb-run on a machine without one).
+// framework's own cost with one empty window, measured side by side in a
+// process of its own over the same seconds, is the floor under these figures;
+// each is also given as a ratio to it. The memory in use once idle and
+// connected is printed beside its goal. Run it on a display (xvfb-run on a
+// machine without one).
 
 #include "BenchSupport.h"
 
@@ -31,6 +33,7 @@ constexpr double measureMs = 10000.0;
 constexpr double ticksPerSecond = 100.0;
 // The editor idle, against one empty framework window measured in the same run.
 constexpr double ratioGoal = 1.1;
+constexpr double memoryGoalMiB = 45.0;
 
 double cpuSeconds()
 {
@@ -89,7 +92,7 @@ struct FrameworkFloor : juce::Timer
         {
             cpuStart = cpuSeconds();
             wallStart = nowMs();
-            startTimer(5000);
+            startTimer((int) measureMs);
             return;
         }
         percent = 100.0 * (cpuSeconds() - cpuStart) / ((nowMs() - wallStart) / 1000.0);
@@ -166,7 +169,12 @@ struct Measurement : juce::Timer
         {
         case connecting:
             if (engine->isConnected() && manager->identified != 0 && idle)
+            {
+                // The empty window settles and measures over the same
+                // seconds as the editor does.
+                startFloor();
                 next(settling, now);
+            }
             return;
         case settling:
         case settlingWithPage:
@@ -191,6 +199,7 @@ struct Measurement : juce::Timer
             {
                 idlePercent = percent;
                 idleThreads = threads;
+                idleResidentKb = statusKb("VmRSS:");
                 next(selecting, now);
                 startTimer(20);
                 return;
@@ -223,6 +232,24 @@ struct Measurement : juce::Timer
         }
     }
 
+    void startFloor()
+    {
+        const auto self = juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName();
+        floorStarted = floor.start(juce::StringArray{self, "--floor"}, juce::ChildProcess::wantStdOut);
+    }
+
+    // The empty window's figure, once its process has ended.
+    double floorPercent()
+    {
+        if (! floorStarted)
+            return -1.0;
+        const auto output = floor.readAllProcessOutput();
+        if (! floor.waitForProcessToFinish(30000))
+            return -1.0;
+        const auto figure = output.fromLastOccurrenceOf("floor ", false, false).trim();
+        return figure.isEmpty() ? -1.0 : figure.getDoubleValue();
+    }
+
     void next(Phase p, double now)
     {
         phase = p;
@@ -243,6 +270,9 @@ struct Measurement : juce::Timer
     double idlePercent = -1.0, pagePercent = -1.0, paintPercent = 0.0;
     int paintCount = 0;
     uint16_t pageBlock = 0;
+    long idleResidentKb = 0;
+    juce::ChildProcess floor;
+    bool floorStarted = false;
     std::map<std::string, double> threadsStart;
     std::string idleThreads, pageThreads;
 };
@@ -259,19 +289,6 @@ double paneTickPercent(Kr5ContentComponent& content)
     return perTickMs * ticksPerSecond / 1000.0 * 100.0;
 }
 
-// Measured in a process of its own, which has run nothing else.
-double measureFrameworkFloor()
-{
-    juce::ChildProcess child;
-    const auto self = juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName();
-    if (! child.start(juce::StringArray{self, "--floor"}, juce::ChildProcess::wantStdOut))
-        return -1.0;
-    const auto output = child.readAllProcessOutput();
-    if (! child.waitForProcessToFinish(30000))
-        return -1.0;
-    const auto figure = output.fromLastOccurrenceOf("floor ", false, false).trim();
-    return figure.isEmpty() ? -1.0 : figure.getDoubleValue();
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -284,7 +301,6 @@ int main(int argc, char** argv)
         std::printf("floor %.3f\n", floor.percent);
         return 0;
     }
-    const double floorPercent = measureFrameworkFloor();
     const BenchProgramScope program;
     int failures = 0;
     {
@@ -295,6 +311,7 @@ int main(int argc, char** argv)
         Measurement m(content);
         m.startTimer(100);
         juce::MessageManager::getInstance()->runDispatchLoop();
+        const double floorPercent = m.floorPercent();
         const auto line = [&failures, floorPercent](const char* what, double percent)
         {
             if (percent < 0.0)
@@ -315,10 +332,14 @@ int main(int argc, char** argv)
                         ratioGoal, ratio <= ratioGoal ? "ok" : "BUSIER");
             failures += ratio <= ratioGoal ? 0 : 1;
         };
-        std::printf("%-44s %8.2f %% of one core   (the floor under the figures below)\n",
+        std::printf("%-44s %8.2f %% of one core   (the floor, measured beside the idle editor)\n",
                     "the framework alone, one empty window", floorPercent);
         line("idle, connected to the simulated unit", m.idlePercent);
         std::printf("    by thread: %s\n", m.idleThreads.c_str());
+        const double residentMiB = (double) m.idleResidentKb / 1024.0;
+        std::printf("%-44s %8.1f MiB   goal < %.0f MiB   %s\n", "memory in use, idle and connected", residentMiB,
+                    memoryGoalMiB, residentMiB < memoryGoalMiB ? "ok" : "LARGER");
+        failures += residentMiB < memoryGoalMiB ? 0 : 1;
         line("idle, a block's page built", m.pagePercent);
         std::printf("    by thread: %s\n", m.pageThreads.c_str());
         if (m.pagePercent >= 0.0)

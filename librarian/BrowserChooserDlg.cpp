@@ -161,7 +161,8 @@ void BrowserChooserDlg::buildFromSkin(const SkinManager* skin)
         bar->setPercentageDisplay(false);
         bar->setBounds(a.placement());
         progressBar = std::move(bar);
-        addAndMakeVisible(*progressBar);
+        addChildComponent(*progressBar);
+        progressBar->setVisible(isVisible());
     }
 
     checkRecursive = build.createCheckBox(widget("checkRecursive"));
@@ -190,6 +191,12 @@ juce::String BrowserChooserDlg::text(int id, const char* fallback) const
     if (texts != nullptr)
         texts->getText(id, out);
     return out;
+}
+
+void BrowserChooserDlg::visibilityChanged()
+{
+    if (progressBar != nullptr)
+        progressBar->setVisible(isVisible());
 }
 
 void BrowserChooserDlg::openOverlay(const OverlayOpening& opening)

@@ -71,6 +71,9 @@ public:
     static constexpr int pollIntervalMs = 50;
 
     void paint(juce::Graphics& g) override;
+    // The bar animates on a timer from the moment it is flagged visible, so
+    // it is flagged only while the dialog is.
+    void visibilityChanged() override;
     bool keyPressed(const juce::KeyPress& key) override;
     void focusGained(FocusChangeType cause) override;
     void buttonClicked(juce::Button* button) override;

@@ -52,6 +52,44 @@ QvsLookAndFeel::QvsLookAndFeel()
 
 QvsLookAndFeel::~QvsLookAndFeel() = default;
 
+juce::CaretComponent* QvsLookAndFeel::createCaretComponent(juce::Component* keyFocusOwner)
+{
+    if (! caretFollower.listening)
+    {
+        juce::Desktop::getInstance().addFocusChangeListener(&caretFollower);
+        caretFollower.listening = true;
+    }
+    if (keyFocusOwner != nullptr && ! keyFocusOwner->hasKeyboardFocus(false))
+        return nullptr;
+    if (auto* editor = dynamic_cast<juce::TextEditor*>(keyFocusOwner))
+        caretFollower.withCaret = editor;
+    return juce::LookAndFeel_V3::createCaretComponent(keyFocusOwner);
+}
+
+QvsLookAndFeel::CaretFollower::~CaretFollower()
+{
+    if (listening)
+        juce::Desktop::getInstance().removeFocusChangeListener(this);
+}
+
+void QvsLookAndFeel::CaretFollower::globalFocusChanged(juce::Component* focused)
+{
+    // Turning an editor's caret off and on asks its look-and-feel again.
+    const auto renew = [](juce::TextEditor* editor)
+    {
+        if (editor != nullptr && editor->isCaretVisible())
+        {
+            editor->setCaretVisible(false);
+            editor->setCaretVisible(true);
+        }
+    };
+    auto* editor = dynamic_cast<juce::TextEditor*>(focused);
+    if (auto* previous = withCaret.getComponent(); previous != nullptr && previous != editor)
+        renew(previous);
+    withCaret = nullptr;
+    renew(editor);
+}
+
 QvsLookAndFeel* QvsLookAndFeel::getDefault()
 {
     return dynamic_cast<QvsLookAndFeel*>(&juce::LookAndFeel::getDefaultLookAndFeel());

@@ -66,6 +66,10 @@ public:
     static juce::String shortcutText(const juce::String& frameworkText);
 
     juce::MouseCursor getMouseCursorFor(juce::Component& component) override;
+    // Only an editor with the keyboard focus has a caret: the framework's
+    // caret blinks on a timer that never stops, also in a hidden editor.
+    // The caret comes and goes with the focus.
+    juce::CaretComponent* createCaretComponent(juce::Component* keyFocusOwner) override;
     juce::Font getAlertWindowMessageFont() override { return alertMessageFont; }
     juce::Font getAlertWindowFont() override { return alertFont; }
     void drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
@@ -145,6 +149,15 @@ public:
     juce::Colour tableHeaderGradientBtm{0x00000000};
 
 private:
+    struct CaretFollower : juce::FocusChangeListener
+    {
+        ~CaretFollower() override;
+        void globalFocusChanged(juce::Component* focused) override;
+        bool listening = false;
+        juce::Component::SafePointer<juce::TextEditor> withCaret;
+    };
+    CaretFollower caretFollower;
+
     void readPopupMenuSkin(const juce::XmlElement& section);
     void readMenuBarSkin(MenuBarStyle& style, const char* sectionName);
     void readAlertWindowSkin(const juce::XmlElement& section);

@@ -1,6 +1,7 @@
 #include "skin/SkinManager.h"
 
 #include "model/XmlSafety.h"
+#include "skin/DeferredPngPixelData.h"
 #include "skin/SkinValues.h"
 
 #include <png.h>
@@ -183,12 +184,21 @@ juce::Result SkinManager::loadResources(juce::ZipFile& archive)
 
         if (auto* format = juce::ImageFileFormat::findImageFormatForStream(*stream))
         {
-            juce::MemoryBlock bytes;
-            stream->readIntoMemoryBlock(bytes, (juce::pointer_sized_int) maxSkinFileBytes);
-            if (dynamic_cast<juce::PNGImageFormat*>(format) != nullptr && ! pngDecodesCleanly(bytes))
-                continue;
-            juce::MemoryInputStream imageStream(bytes, false);
-            auto image = format->decodeImage(imageStream);
+            // PNG images are decoded when first drawn: most belong to
+            // dialogs and pages that a session may never open. The framework's
+            // decoder cannot survive a damaged PNG, so each is checked first.
+            juce::Image image;
+            if (dynamic_cast<juce::PNGImageFormat*>(format) != nullptr)
+            {
+                juce::MemoryBlock bytes;
+                stream->readIntoMemoryBlock(bytes, (juce::pointer_sized_int) maxSkinFileBytes);
+                if (! pngDecodesCleanly(bytes))
+                    continue;
+                image = DeferredPngPixelData::createImage(std::move(bytes));
+                stream->setPosition(0);
+            }
+            if (image.isNull())
+                image = format->decodeImage(*stream);
             if (image.isValid())
             {
                 images.add(new juce::Image(image));

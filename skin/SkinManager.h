@@ -27,7 +27,8 @@ public:
     // how the program loads its built-in skin.
     juce::Result loadSkin(const juce::MemoryBlock& skinText, juce::ZipFile& archive);
 
-    // Decodes and keeps every image, typeface and drawable of the archive.
+    // Keeps every image, typeface and drawable of the archive; PNG images
+    // are decoded when first drawn.
     juce::Result loadResources(juce::ZipFile& archive);
 
     const juce::XmlElement* getSkinRoot() const { return skinRoot.get(); }

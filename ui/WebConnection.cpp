@@ -89,7 +89,7 @@ bool WebConnection::openPost(const juce::String& address, const juce::String& fo
 bool WebConnection::openRequest(const juce::String& address, bool post, const juce::String& formBody)
 {
     if (! server.isUsable())
-        return fail("No server is set.");
+        return fail(server.whyUnusable());
     if (watchdog == nullptr && server.getDeadlineMs() > 0)
         watchdog = std::make_unique<Watchdog>(*this, server.getDeadlineMs());
     auto current = address.trim();

@@ -8,14 +8,18 @@ const WebServer*& installedServer()
     return server;
 }
 
-// The reserved .invalid names stand for "not set": refused here, so the
-// resolver never sees them.
 bool isHostName(const juce::String& host)
 {
-    const auto lower = host.toLowerCase();
     return host.isNotEmpty() && host.containsOnly("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-") &&
-           ! host.startsWithChar('.') && ! host.startsWithChar('-') && lower != "invalid" &&
-           ! lower.endsWith(".invalid") && ! lower.endsWith(".invalid.");
+           ! host.startsWithChar('.') && ! host.startsWithChar('-');
+}
+
+// The reserved .invalid names stand for "not set": the server keeps the name
+// but admits nothing, so the resolver never sees it.
+bool isReservedName(const juce::String& host)
+{
+    const auto lower = host.toLowerCase();
+    return lower == "invalid" || lower.endsWith(".invalid") || lower.endsWith(".invalid.");
 }
 
 int defaultPortOf(const juce::String& scheme)
@@ -25,9 +29,18 @@ int defaultPortOf(const juce::String& scheme)
 } // namespace
 
 WebServer::WebServer(juce::String s, juce::String h, int p, int timeout, juce::int64 maxBytes, int deadline)
-    : scheme(std::move(s)), host(std::move(h)), port(p), timeoutMs(timeout), maxInstallerBytes(maxBytes),
-      deadlineMs(deadline)
+    : scheme(std::move(s)), host(std::move(h)), reserved(isReservedName(host)), port(p), timeoutMs(timeout),
+      maxInstallerBytes(maxBytes), deadlineMs(deadline)
 {
+}
+
+juce::String WebServer::whyUnusable() const
+{
+    if (host.isEmpty())
+        return "No server is set.";
+    if (reserved)
+        return "No server is set: \"" + host + "\" is a reserved name, so it is never looked up.";
+    return {};
 }
 
 bool WebServer::isLoopbackHost(const juce::String& name)
@@ -74,7 +87,7 @@ WebServer WebServer::secure(const juce::String& host)
 
 bool WebServer::admits(const juce::String& address) const
 {
-    if (host.isEmpty() || (scheme != "https" && ! (scheme == "http" && isLoopbackHost(host))))
+    if (! isUsable() || (scheme != "https" && ! (scheme == "http" && isLoopbackHost(host))))
         return false;
     const auto prefix = scheme + "://";
     // The scheme is compared exactly: "HTTPS:" or "https:/" are not ours.

@@ -13,9 +13,10 @@ class WebServer
 public:
     virtual ~WebServer() = default;
 
-    // https://host on the default port. An empty host, one with anything but
-    // letters, digits, dots and hyphens, or a reserved .invalid name admits
-    // nothing, so no lookup is ever made for it.
+    // https://host on the default port. An empty host or one with anything
+    // but letters, digits, dots and hyphens admits nothing. A reserved
+    // .invalid name stays the server's name (addresses are built on it) but
+    // admits nothing either, so no lookup is ever made for it.
     static WebServer secure(const juce::String& host);
 
     // "host" or "host:port" from a setting: https, or http when the host is a
@@ -27,8 +28,12 @@ public:
     static bool isLoopbackHost(const juce::String& host);
 
     bool admits(const juce::String& address) const;
-    // False when the server admits nothing (no host set): callers skip the request.
-    bool isUsable() const { return host.isNotEmpty(); }
+    // False when the server admits nothing (no host, or a reserved one):
+    // callers skip the request.
+    bool isUsable() const { return host.isNotEmpty() && ! reserved; }
+    // Why the server admits nothing, in words the user can be shown; empty
+    // when it is usable.
+    juce::String whyUnusable() const;
     // scheme://host[:port] + path (path starts with "/").
     juce::String addressOf(const juce::String& path) const;
 
@@ -47,6 +52,7 @@ protected:
 
 private:
     juce::String scheme, host;
+    bool reserved = false;
     int port = 0;
     int timeoutMs = defaultTimeoutMs;
     juce::int64 maxInstallerBytes = defaultMaxInstallerBytes;

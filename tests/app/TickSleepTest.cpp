@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 namespace
 {
 // The message loop for about ms, the replaced clock keeping pace with it;
@@ -29,6 +31,46 @@ void connectAndSettle(WindowRig& rig)
     rig.connect();
     rig.tickUntil([&] { return rig.window->isTickAsleep(); }, 100);
     ASSERT_TRUE(rig.window->isTickAsleep());
+}
+
+void forEachComponent(juce::Component& c, const std::function<void(juce::Component&)>& visit)
+{
+    visit(c);
+    for (auto* child : c.getChildren())
+        forEachComponent(*child, visit);
+}
+
+juce::String nameOf(juce::Component& c)
+{
+    juce::String path;
+    for (auto* at = &c; at != nullptr; at = at->getParentComponent())
+        path = juce::String(typeid(*at).name()) + (path.isEmpty() ? "" : " > ") + path;
+    return path;
+}
+
+// What of the program's windows runs a timer without being seen: a timer
+// component that is not showing, a progress bar flagged visible (its timer
+// runs from then on, shown or not), a caret in an editor without the focus
+// (its blink timer never stops).
+juce::StringArray hiddenTimers()
+{
+    juce::StringArray found;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        forEachComponent(*desktop.getComponent(i),
+                         [&](juce::Component& c)
+                         {
+                             const auto* timer = dynamic_cast<juce::Timer*>(&c);
+                             const bool hiddenTimer = timer != nullptr && timer->isTimerRunning() && ! c.isShowing();
+                             const bool hiddenBar =
+                                 dynamic_cast<juce::ProgressBar*>(&c) != nullptr && c.isVisible() && ! c.isShowing();
+                             const auto* editor = c.findParentComponentOfClass<juce::TextEditor>();
+                             const bool idleCaret = dynamic_cast<juce::CaretComponent*>(&c) != nullptr &&
+                                                    (editor == nullptr || ! editor->hasKeyboardFocus(false));
+                             if (hiddenTimer || hiddenBar || idleCaret)
+                                 found.add(nameOf(c));
+                         });
+    return found;
 }
 
 void click(juce::Component& window)
@@ -62,6 +104,15 @@ TEST(TickSleep, AnIdleWindowRunsNoTickUntilSysExFromTheUnitWakesItAndSleepsAgain
     // The tempo LED lit by the beat goes dark, then nothing is left to do.
     runLoop(rig, 1000, [&] { return rig.window->isTickAsleep(); });
     EXPECT_TRUE(rig.window->isTickAsleep());
+}
+
+TEST(TickSleep, NothingHiddenRunsATimerInTheIdleConnectedProgram)
+{
+    WindowRig rig(WindowRig::Skin::builtIn);
+    connectAndSettle(rig);
+    runLoop(rig, 300);
+    const auto found = hiddenTimers();
+    EXPECT_TRUE(found.isEmpty()) << found.joinIntoString("\n");
 }
 
 TEST(TickSleep, AClickAStartedRequestOrAPauseWakesTheTickAtOnce)

@@ -199,11 +199,12 @@ TEST(UpdateCheck, TheOfferSaysHowToGoOnAndEachFeedGivesItsOwnEncryptedFlag)
     EXPECT_TRUE(shownBesideOk);
     rig.onDialog = nullptr;
 
-    // One check after another: a feed without the flag does not keep the
-    // flag of the feed before it.
+    // One check after another: a feed with the flag empty or absent leaves
+    // the flag the check before it read.
     const std::pair<const char*, bool> feeds[] = {
-        {R"( encrypted="1")", true},   {"", false}, {R"( encrypted="true")", true}, {R"( encrypted="")", false},
-        {R"( encrypted="no")", false},
+        {R"( encrypted="1")", true},   {"", true},  {R"( encrypted="")", true},
+        {R"( encrypted="no")", false}, {"", false}, {R"( encrypted="true")", true},
+        {R"( encrypted="  ")", false},
     };
     for (const auto& [attribute, encrypted] : feeds)
     {
@@ -211,4 +212,44 @@ TEST(UpdateCheck, TheOfferSaysHowToGoOnAndEachFeedGivesItsOwnEncryptedFlag)
         EXPECT_EQ(rig.check(*update, true, UpdateRig::Answer::cancel), 2) << attribute;
         EXPECT_EQ(update->getFeed().encrypted, encrypted) << attribute;
     }
+}
+
+TEST(UpdateCheck, AReadThatNeverReturnsHoldsUpNeitherCancelNorQuit)
+{
+    UpdateRig rig;
+    // Each read blocks until the test lets it go, as a read stuck on the
+    // network would; the probe is shared with every worker that still runs.
+    auto release = std::make_shared<juce::WaitableEvent>(true);
+    auto reads = std::make_shared<std::atomic<int>>(0);
+    auto stuck = [release, reads](const juce::String&, juce::MemoryBlock&)
+    {
+        ++*reads;
+        release->wait();
+        return false;
+    };
+    const auto elapsedMs = [](juce::uint32 since) { return juce::Time::getMillisecondCounter() - since; };
+    constexpr juce::uint32 bound = QVSAutoUpdate::stopWaitMs + 1000;
+
+    auto update = rig.make({}, std::move(stuck));
+    int results = 0;
+    update->startCheck(true, [&](int) { ++results; });
+    ASSERT_TRUE(pumpUntil([&] { return reads->load() == 1; }));
+    auto t0 = juce::Time::getMillisecondCounter();
+    update->cancelCheck();
+    EXPECT_LT(elapsedMs(t0), bound) << "cancel waited for the read";
+    EXPECT_FALSE(update->isChecking());
+
+    // A new check, stuck the same way, then the program quits.
+    update->startCheck(true, [&](int) { ++results; });
+    ASSERT_TRUE(pumpUntil([&] { return reads->load() == 2; }));
+    t0 = juce::Time::getMillisecondCounter();
+    update.reset();
+    EXPECT_LT(elapsedMs(t0), bound) << "quit waited for the read";
+
+    // The reads end after their checks are gone: nothing reaches the
+    // destroyed check, and each worker frees what it held.
+    release->signal();
+    EXPECT_TRUE(pumpUntil([&] { return release.use_count() == 1; }, 5000)) << "a worker never ended";
+    pumpUntil([] { return false; }, 100);
+    EXPECT_EQ(results, 0);
 }

@@ -173,6 +173,55 @@ TEST(WebServer, OnlyHttpsAddressesOnTheConfiguredHostAreAdmitted)
     EXPECT_EQ(loopback.addressOf("/a"), "http://127.0.0.1:8080/a");
 }
 
+TEST(UpdateAddress, TheFeedIsNamedOnTheSettingsHostAndAReservedHostIsRefusedBeforeAnyLookup)
+{
+    const juce::String path = "/rss/tpkwzlbaxqvsoe/KR5-Edit/kr5-edit.xml";
+    UpdateRig rig;
+    struct Row
+    {
+        const char* setting;
+        const char* address; // empty: no address can be built
+        bool usable;
+    };
+    const Row rows[] = {
+        {"updates.kr5-edit.invalid", "https://updates.kr5-edit.invalid", false},
+        {"Updates.Example.Test", "https://updates.example.test", true},
+        {"invalid", "https://invalid", false},
+        {"a.invalid.", "https://a.invalid.", false},
+        {"a.invalid.example.test", "https://a.invalid.example.test", true},
+        {"http://x.test", "", false},
+    };
+    for (const auto& row : rows)
+    {
+        const auto server = currentUpdateServer(row.setting);
+        QVSAutoUpdate::Options o;
+        const QVSAutoUpdate update(&rig.skin, server, o);
+        juce::String address;
+        ASSERT_TRUE(update.getUpdateURL(address)) << row.setting;
+        if (*row.address != 0)
+        {
+            EXPECT_EQ(address, row.address + path) << row.setting;
+        }
+        EXPECT_EQ(server.isUsable(), row.usable) << row.setting;
+        EXPECT_EQ(server.admits(address), row.usable) << row.setting;
+        if (row.usable)
+            continue;
+
+        // The client says why and asks nothing of the network.
+        WebConnection connection(server);
+        const auto t0 = juce::Time::getMillisecondCounter();
+        const auto reply = connection.fetch(address, maxFeedBytes);
+        EXPECT_LT(juce::Time::getMillisecondCounter() - t0, 100u) << row.setting;
+        EXPECT_FALSE(reply.ok);
+        EXPECT_EQ(reply.status, 0);
+        EXPECT_TRUE(reply.failure.startsWith("No server is set")) << reply.failure;
+        if (server.addressOf("/").contains(".invalid"))
+        {
+            EXPECT_TRUE(reply.failure.contains("is a reserved name, so it is never looked up")) << reply.failure;
+        }
+    }
+}
+
 TEST(InstallerDestination, TheLastElementAsALegalNameBesideAnythingThatExists)
 {
     TempFolder tmp;

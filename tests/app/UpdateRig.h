@@ -105,11 +105,13 @@ struct UpdateRig
         settings = std::make_unique<juce::PropertiesFile>(tmp.child("settings.xml"), o);
     }
 
-    std::unique_ptr<QVSAutoUpdate> make(const juce::String& keyText = {})
+    std::unique_ptr<QVSAutoUpdate> make(const juce::String& keyText = {},
+                                        decltype(QVSAutoUpdate::Options::readAddress) readAddress = {})
     {
         QVSAutoUpdate::Options o;
         o.settings = settings.get();
         o.keyText = keyText;
+        o.readAddress = std::move(readAddress);
         return std::make_unique<QVSAutoUpdate>(&skin, server, o);
     }
 

@@ -168,6 +168,20 @@ TEST(UpdateWindow, AServerThatRefusesTheConnectionIsNamedOnlyWhenTheUserAsked)
                                            "check the network connection and try again later."));
 }
 
+TEST(UpdateWindow, TheDefaultReservedHostIsNamedInTheBoxInsteadOfAnUnreachableServer)
+{
+    UpdateWindowRig rig;
+    ASSERT_TRUE(rig.started);
+    auto* settings = Kr5GlobalConfiguration::getInstance();
+    ASSERT_EQ(settings->updateHost, "updates.kr5-edit.invalid");
+    settings->checkForUpdate = true;
+
+    rig.window->checkForUpdates(true);
+    ASSERT_TRUE(pumpUntil([&] { return ! rig.boxes.isEmpty(); }));
+    EXPECT_EQ(rig.boxes, juce::StringArray("Software Update: No server is set: \"updates.kr5-edit.invalid\" is a "
+                                           "reserved name, so it is never looked up."));
+}
+
 TEST(UpdateWindow, OnlyAVerifiedInstallerIsOpenedAndEveryOtherEndIsExplained)
 {
     const auto body = bytesOfSize(3000);

@@ -354,7 +354,7 @@ TEST(WebServer, RequestsThatAreNotAdmittedFailAtOnceWithoutTouchingTheNetwork)
                       done = true;
                   });
     ASSERT_TRUE(pumpUntil([&] { return done; }, 1000));
-    EXPECT_EQ(failure, "No server is set.");
+    EXPECT_EQ(failure, "No server is set: \"exchange.kr5-edit.invalid\" is a reserved name, so it is never looked up.");
 }
 
 TEST(ExchangeStandInProgram, PrintsTheHostToSetAndAnswersTheClient)

@@ -343,3 +343,57 @@ TEST_F(LookAndFeelDrawing, TheWaitCursorCoversEveryComponentWhileBusyOnly)
     EXPECT_TRUE(lf.getMouseCursorFor(button) == juce::MouseCursor::PointingHandCursor);
     EXPECT_TRUE(lf.getMouseCursorFor(plain) == juce::MouseCursor::NormalCursor);
 }
+
+TEST(QvsLookAndFeel, OnlyTheEditorWithTheKeyboardFocusHasACaretAndItsBlinkTimer)
+{
+    QvsLookAndFeel lookAndFeel;
+    juce::Component top;
+    top.setLookAndFeel(&lookAndFeel);
+    top.setBounds(0, 0, 320, 80);
+    juce::TextEditor first, second;
+    first.setBounds(10, 10, 140, 24);
+    second.setBounds(170, 10, 140, 24);
+    for (auto* e : {&first, &second})
+    {
+        top.addAndMakeVisible(e);
+        e->setText("text");
+    }
+    top.addToDesktop(0);
+    top.setVisible(true);
+
+    const auto hasCaret = [](juce::Component& editor)
+    {
+        std::function<bool(juce::Component&)> find = [&find](juce::Component& c)
+        {
+            for (auto* child : c.getChildren())
+                if (dynamic_cast<juce::CaretComponent*>(child) != nullptr || find(*child))
+                    return true;
+            return false;
+        };
+        return find(editor);
+    };
+    const auto focusAndWait = [&](juce::TextEditor& e)
+    {
+        for (int i = 0; i < 100 && ! (e.hasKeyboardFocus(false) && hasCaret(e)); ++i)
+        {
+            if (! e.hasKeyboardFocus(false))
+                e.grabKeyboardFocus();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        }
+        return e.hasKeyboardFocus(false);
+    };
+    EXPECT_FALSE(hasCaret(first));
+    EXPECT_FALSE(hasCaret(second));
+
+    ASSERT_TRUE(focusAndWait(first));
+    EXPECT_TRUE(hasCaret(first));
+    EXPECT_FALSE(hasCaret(second));
+
+    ASSERT_TRUE(focusAndWait(second));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_FALSE(hasCaret(first)) << "the caret went with the focus";
+    EXPECT_TRUE(hasCaret(second));
+
+    top.removeFromDesktop();
+    top.setLookAndFeel(nullptr);
+}

@@ -1,3 +1,4 @@
+#include "skin/DeferredPngPixelData.h"
 #include "skin/SkinManager.h"
 #include "skin/SkinValues.h"
 #include "skin/TestArchive.h"
@@ -89,6 +90,63 @@ TEST_F(SkinManagerTest, ImagesAreFoundByContentAndKeyedByTheirNameAsStored)
     EXPECT_TRUE(SkinManager::getImage(juce::String("pin-in.png").hashCode64()).isNull());
     EXPECT_TRUE(SkinManager::getImage(juce::String("broken.png").hashCode64()).isNull());
     EXPECT_EQ(pixelOf(SkinManager::getImage(juce::String("photo.dat").hashCode64())), juce::Colours::blue);
+}
+
+TEST_F(SkinManagerTest, APngIsDecodedOnlyWhenFirstDrawnAndDrawsAsTheFileDoes)
+{
+    // A gradient with and without transparency, drawn as the eagerly
+    // decoded file draws.
+    const auto picture = [](juce::Image::PixelFormat format, int w, int h)
+    {
+        juce::Image image(format, w, h, true);
+        juce::Graphics g(image);
+        g.setGradientFill(juce::ColourGradient(juce::Colour(0x80FF2000), 0.0f, 0.0f, juce::Colour(0xFF00C0FF),
+                                               (float) w, (float) h, false));
+        g.fillRect(image.getBounds().reduced(format == juce::Image::ARGB ? 3 : 0));
+        juce::MemoryOutputStream out;
+        juce::PNGImageFormat().writeImageToStream(image, out);
+        return out.getMemoryBlock();
+    };
+    struct Row
+    {
+        const char* name;
+        juce::MemoryBlock png;
+    };
+    const Row rows[] = {{"clear.png", picture(juce::Image::ARGB, 40, 30)},
+                        {"opaque.png", picture(juce::Image::RGB, 33, 21)}};
+    TestArchive archive;
+    for (const auto& row : rows)
+        archive.add(row.name, row.png);
+    ASSERT_TRUE(loadArchive(archive).wasOk());
+
+    const auto drawn = [](const juce::Image& image)
+    {
+        juce::Image canvas(juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
+        juce::Graphics g(canvas);
+        g.drawImageAt(image, 0, 0);
+        return canvas;
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const auto eager = juce::ImageFileFormat::loadFrom(row.png.getData(), row.png.getSize());
+        const auto image = SkinManager::getImage(juce::String(row.name).hashCode64());
+        const auto* deferred = dynamic_cast<DeferredPngPixelData*>(image.getPixelData());
+        ASSERT_NE(deferred, nullptr);
+        EXPECT_EQ(image.getBounds(), eager.getBounds());
+        EXPECT_EQ(image.getFormat(), eager.getFormat());
+        EXPECT_FALSE(deferred->isDecoded()) << "the size and format come from the header";
+
+        const auto shown = drawn(image);
+        EXPECT_TRUE(deferred->isDecoded());
+        const auto expected = drawn(eager);
+        int differing = 0;
+        for (int y = 0; y < expected.getHeight(); ++y)
+            for (int x = 0; x < expected.getWidth(); ++x)
+                differing += shown.getPixelAt(x, y) != expected.getPixelAt(x, y) ? 1 : 0;
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(image.createCopy().getPixelAt(20, 10), eager.getPixelAt(20, 10));
+    }
 }
 
 TEST_F(SkinManagerTest, AnImageTheArchiveLacksIsTheSubstitute)

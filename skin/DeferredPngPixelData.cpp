@@ -1,0 +1,104 @@
+#include "skin/DeferredPngPixelData.h"
+
+namespace
+{
+constexpr int maxSide = 16384;
+
+uint32_t bigEndian32(const uint8_t* p)
+{
+    return ((uint32_t) p[0] << 24) | ((uint32_t) p[1] << 16) | ((uint32_t) p[2] << 8) | (uint32_t) p[3];
+}
+
+struct PngHeader
+{
+    int width = 0, height = 0;
+    bool alpha = false;
+};
+
+// The size from IHDR, and whether the decoder will make the image ARGB: an
+// alpha channel, or transparency given by a tRNS chunk before the pixels.
+bool readPngHeader(const juce::MemoryBlock& png, PngHeader& out)
+{
+    static const uint8_t signature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    const auto* bytes = static_cast<const uint8_t*>(png.getData());
+    const size_t size = png.getSize();
+    if (size < 8 + 8 + 13 || std::memcmp(bytes, signature, sizeof signature) != 0 ||
+        std::memcmp(bytes + 12, "IHDR", 4) != 0 || bigEndian32(bytes + 8) != 13)
+        return false;
+    const auto width = bigEndian32(bytes + 16), height = bigEndian32(bytes + 20);
+    if (width == 0 || height == 0 || width > (uint32_t) maxSide || height > (uint32_t) maxSide)
+        return false;
+    out.width = (int) width;
+    out.height = (int) height;
+    out.alpha = (bytes[25] & 4) != 0;
+    for (size_t at = 8; ! out.alpha && at + 8 <= size;)
+    {
+        const uint64_t length = bigEndian32(bytes + at);
+        if (std::memcmp(bytes + at + 4, "IDAT", 4) == 0)
+            break;
+        out.alpha = std::memcmp(bytes + at + 4, "tRNS", 4) == 0 && length > 0;
+        at += 12 + length;
+    }
+    return true;
+}
+} // namespace
+
+juce::Image DeferredPngPixelData::createImage(juce::MemoryBlock png)
+{
+    PngHeader header;
+    if (! readPngHeader(png, header))
+        return {};
+    return juce::Image(*new DeferredPngPixelData(header.alpha ? juce::Image::ARGB : juce::Image::RGB, header.width,
+                                                 header.height, std::move(png)));
+}
+
+DeferredPngPixelData::DeferredPngPixelData(juce::Image::PixelFormat format, int w, int h, juce::MemoryBlock png)
+    : juce::ImagePixelData(format, w, h), compressed(std::move(png))
+{
+}
+
+bool DeferredPngPixelData::isDecoded() const
+{
+    const juce::ScopedLock sl(lock);
+    return pixels.isValid();
+}
+
+juce::ImagePixelData& DeferredPngPixelData::decoded()
+{
+    const juce::ScopedLock sl(lock);
+    if (pixels.isNull())
+    {
+        juce::MemoryInputStream in(compressed, false);
+        auto image = juce::PNGImageFormat().decodeImage(in);
+        if (image.isNull() || image.getWidth() != width || image.getHeight() != height)
+            image = juce::Image(pixelFormat, width, height, true, juce::SoftwareImageType());
+        else if (image.getFormat() != pixelFormat)
+            image = image.convertedToFormat(pixelFormat);
+        pixels = image;
+        compressed.reset();
+    }
+    return *pixels.getPixelData();
+}
+
+std::unique_ptr<juce::LowLevelGraphicsContext> DeferredPngPixelData::createLowLevelContext()
+{
+    return decoded().createLowLevelContext();
+}
+
+juce::ImagePixelData::Ptr DeferredPngPixelData::clone()
+{
+    return decoded().clone();
+}
+
+std::unique_ptr<juce::ImageType> DeferredPngPixelData::createType() const
+{
+    return std::make_unique<juce::SoftwareImageType>();
+}
+
+void DeferredPngPixelData::initialiseBitmapData(juce::Image::BitmapData& data, int x, int y,
+                                                juce::Image::BitmapData::ReadWriteMode mode)
+{
+    decoded().initialiseBitmapData(data, x, y, mode);
+    if (mode != juce::Image::BitmapData::readOnly)
+        sendDataChangeMessage();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+// The pixels of a PNG image, decoded the first time anything reads or draws
+// them. Its size and format come from the file's header, so layout code sees
+// the image as it is; a skin image of a dialog nobody opens then costs its
+// compressed bytes only.
+class DeferredPngPixelData : public juce::ImagePixelData
+{
+public:
+    // An image that decodes png when first drawn; a null image when the bytes
+    // do not start as a PNG file with a usable size.
+    static juce::Image createImage(juce::MemoryBlock png);
+
+    std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override;
+    Ptr clone() override;
+    std::unique_ptr<juce::ImageType> createType() const override;
+    void initialiseBitmapData(juce::Image::BitmapData& data, int x, int y,
+                              juce::Image::BitmapData::ReadWriteMode mode) override;
+
+    bool isDecoded() const;
+
+private:
+    DeferredPngPixelData(juce::Image::PixelFormat format, int width, int height, juce::MemoryBlock png);
+    // The decoded pixels in this image's format; an empty (cleared) image of
+    // its size when the bytes do not decode.
+    juce::ImagePixelData& decoded();
+
+    mutable juce::CriticalSection lock;
+    juce::MemoryBlock compressed;
+    juce::Image pixels;
+
+    JUCE_DECLARE_NON_COPYABLE(DeferredPngPixelData)
+};
