@@ -492,5 +492,6 @@ TEST(LibrarianSoak, ShortSeededRunEndsWithoutAViolation)
 // scripts/soak runs this in its librarian mode.
 TEST(LibrarianSoak, DISABLED_Long)
 {
-    soakLibrarian(environmentNumber("KR5_SOAK_SEEDS", 20), environmentNumber("KR5_SOAK_ITERATIONS", 400), 1000);
+    soakLibrarian(environmentNumber("KR5_SOAK_SEEDS", 20), environmentNumber("KR5_SOAK_ITERATIONS", 400),
+                  (uint32_t) environmentNumber("KR5_SOAK_FIRST", 1000));
 }
