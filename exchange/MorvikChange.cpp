@@ -390,12 +390,7 @@ void MorvikChange::buildFromSkin()
     }
 
     // Over the results, below the pager.
-    if (table(presetsTab) != nullptr || table(cabsTab) != nullptr)
-    {
-        notice = std::make_unique<MorvikChangeNotice>();
-        notice->onRetry = [this] { searchBothTabs(); };
-        addChildComponent(*notice);
-    }
+    makeNotice();
     for (auto* e : section->getChildIterator())
         if (e->getTagName().equalsIgnoreCase("PaginationWidget"))
         {
@@ -665,12 +660,19 @@ void MorvikChange::enableSelectionButtons()
             b->setEnabled(on);
 }
 
+void MorvikChange::makeNotice()
+{
+    notice = std::make_unique<MorvikChangeNotice>();
+    notice->onRetry = [this] { searchBothTabs(); };
+    addChildComponent(*notice);
+}
+
 void MorvikChange::showNotice()
 {
+    // A skin without the exchange's tables still says what is wrong.
     if (notice == nullptr)
-        return;
-    if (shownTable != nullptr)
-        notice->setBounds(shownTable->getBounds());
+        makeNotice();
+    notice->setBounds(shownTable != nullptr ? shownTable->getBounds() : getLocalBounds());
     if (noHost)
     {
         const auto file = settings != nullptr ? settings->getSettingsFile().getFullPathName()
