@@ -390,7 +390,12 @@ void MorvikChange::buildFromSkin()
     }
 
     // Over the results, below the pager.
-    makeNotice();
+    if (table(presetsTab) != nullptr || table(cabsTab) != nullptr)
+    {
+        notice = std::make_unique<MorvikChangeNotice>();
+        notice->onRetry = [this] { searchBothTabs(); };
+        addChildComponent(*notice);
+    }
     for (auto* e : section->getChildIterator())
         if (e->getTagName().equalsIgnoreCase("PaginationWidget"))
         {
@@ -660,19 +665,12 @@ void MorvikChange::enableSelectionButtons()
             b->setEnabled(on);
 }
 
-void MorvikChange::makeNotice()
-{
-    notice = std::make_unique<MorvikChangeNotice>();
-    notice->onRetry = [this] { searchBothTabs(); };
-    addChildComponent(*notice);
-}
-
 void MorvikChange::showNotice()
 {
-    // A skin without the exchange's tables still says what is wrong.
     if (notice == nullptr)
-        makeNotice();
-    notice->setBounds(shownTable != nullptr ? shownTable->getBounds() : getLocalBounds());
+        return;
+    if (shownTable != nullptr)
+        notice->setBounds(shownTable->getBounds());
     if (noHost)
     {
         const auto file = settings != nullptr ? settings->getSettingsFile().getFullPathName()

@@ -179,7 +179,6 @@ private:
     void selectionChanged();
     void enableSelectionButtons();
     // Over the table: why there are no results when it is not an empty search.
-    void makeNotice();
     void showNotice();
     bool autoAuditionOn() const;
     void auditionSelection(bool userAsked);

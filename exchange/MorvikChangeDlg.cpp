@@ -364,11 +364,7 @@ void MorvikChangeDlg::presetSaveEnded(bool written)
     releaseHold();
     if (written && presetManager != nullptr)
     {
-        // The save recalled the location while preset changes were held
-        // back, so the editor has not heard the unit's new number: ask for it
-        // (its answer loads the preset), unless changes are still held.
-        if (presetManager->suppressPresetChange || ! presetManager->startQueryCurrentPresetNumber())
-            presetManager->startLoadPreset();
+        presetManager->startLoadPreset();
         // The location holds another preset now: lists of the unit's names
         // must not go on showing the one it replaced.
         presetManager->startRefreshPresetNames();

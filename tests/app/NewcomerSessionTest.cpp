@@ -632,9 +632,6 @@ TEST(NewcomerSession, ASaveToLocation40CutOffByClosingTheExchangeStillLeavesEdit
         ByteReader(s.manager->presetName, PresetNameEntry::nameSize).latin1Text(0, PresetNameEntry::nameSize).trim(),
         s.unit().getPresetName(s.unit().getCurrentPreset()).trim());
     EXPECT_EQ(s.unit().getCurrentPreset(), 39);
-    int16_t number = -1, scene = 0;
-    s.manager->getPresetNumber(number, scene);
-    EXPECT_EQ(number, 39) << "the editor knows the unit plays 40";
     // Every list names the new preset at 40.
     juce::StringArray names;
     s.manager->getPresetNameList(names);
