@@ -168,12 +168,8 @@ public:
     juce::TextButton& getSaveButton() { return saveButton; }
     juce::TextButton& getCloseButton() { return closeButton; }
     const juce::String& getStatusText() const { return statusText; }
-    // What the status line shows while the reader or a Save runs; empty
-    // otherwise.
+    // What the status line shows while the reader runs; empty otherwise.
     const juce::String& getReaderProgress() const { return readerProgress; }
-    // What the last read, Save or export did, shown in the status line until
-    // the selection changes or other work starts; empty when none.
-    const juce::String& getResultText() const { return resultText; }
     bool isStatusShown() const { return statusShown; }
     bool areControlsEnabled() const { return controlsEnabled; }
     // Locations a Save could not write or found otherwise on the unit; their
@@ -302,7 +298,6 @@ private:
     void writeEnded();
     void readBackEnded();
     void saveFinished();
-    void showSaveResult();
     void runStopped(const juce::String& what, int location);
     bool isWriteRefused(int location, juce::String& why) const;
     bool unitHoldsSlot(int location) const;
@@ -311,17 +306,6 @@ private:
 
     // The reader's next "Get Preset Data"; false when it could not start.
     bool readLocation(int location);
-    // The reader's dump of a location, with the name it carries.
-    void takeReadDump(int location);
-    // Another writer stored at a location (-1: at one not known): what the
-    // view kept from before is read again before it is used.
-    void forgetKeptDump(int location);
-    void forgetWrittenLocation(RequestId id, uint32_t run);
-
-    void showProgress(const juce::String& text, double fraction);
-    void showResult(const juce::String& text);
-    // The selection count, unless a result is shown.
-    void restoreStatus();
 
     mutable juce::CriticalSection viewLock;
     int32_t viewState = viewNeverOpened;
@@ -373,11 +357,6 @@ private:
     bool statusShown = false;
     juce::String readerProgress;
     double readerFraction = 0.0;
-    juce::String resultText;
-    // The locations of a Save: how many it has, has started and has stored.
-    int saveTotal = 0;
-    int saveStarted = 0;
-    int saveStored = 0;
     bool controlsEnabled = true;
     bool asking = false;
 

@@ -312,8 +312,6 @@ void BankManagerListContent::writeExport(const juce::Array<int>& sources, const 
     }
 
     bool complete = true;
-    int written = 0;
-    juce::String problem;
     for (int i = 0; i < dumps.size(); ++i)
     {
         juce::File file = singleFile;
@@ -322,7 +320,6 @@ void BankManagerListContent::writeExport(const juce::Array<int>& sources, const 
             if (! makeTimeStampedFile(folder, safeFileName(names[i], "Preset"), exportExtension, false, file) ||
                 file.getParentDirectory() != folder)
             {
-                problem = "no free file name for " + names[i].trim().quoted() + " in " + folder.getFullPathName();
                 complete = false;
                 break;
             }
@@ -332,17 +329,10 @@ void BankManagerListContent::writeExport(const juce::Array<int>& sources, const 
         if (error.isNotEmpty())
         {
             dialogLayer().showOwnBox(file.getFullPathName() + ": " + error, warningIcon);
-            problem = file.getFullPathName() + ": " + error;
             complete = false;
             break;
         }
-        ++written;
     }
-    auto result = juce::String::formatted(written == 1 ? "%d file written to " : "%d files written to ", written) +
-                  folder.getFullPathName();
-    if (! complete)
-        result = "Export stopped after " + result + "; " + problem;
-    showResult(result);
     if (complete && showBubble)
         showBubble("Export complete.");
     if (settings != nullptr)

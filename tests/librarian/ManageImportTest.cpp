@@ -610,16 +610,11 @@ TEST_F(ManageImport, ExportReadsFreshAndWritesWhatTheUnitHolds)
 
 TEST_F(ManageImport, ExportOfSeveralNumbersEqualNamesAndKeepsUnitNamesInsideTheFolder)
 {
-    // Export reads the names with the dumps: the unit holds these.
-    const std::pair<int, juce::String> named[] = {
-        {1, "Same"}, {2, "Same"}, {3, "../../escape"}, {5, "a/b:c"}, {6, ".."}};
-    for (const auto& [location, name] : named)
-    {
-        entries[location]->nameText = name;
-        ASSERT_NE(rig.manager->startManagePreset(location, nullptr, &name), 0u);
-        settle();
-        ASSERT_EQ(rig.unit.getPresetName(location).trim(), name);
-    }
+    entries[1]->nameText = "Same";
+    entries[2]->nameText = "Same";
+    entries[3]->nameText = "../../escape";
+    entries[5]->nameText = "a/b:c";
+    entries[6]->nameText = "..";
     open();
     const auto folder = tmp.get().getChildFile("many");
     folder.createDirectory();
@@ -689,28 +684,4 @@ TEST_F(ManageImport, ExportIntoAReadOnlyFolderGivesTheMessageAndKeepsWhatIsThere
     EXPECT_TRUE(earlier.existsAsFile());
     EXPECT_EQ(folder.findChildFiles(juce::File::findFiles, false).size(), 1);
     EXPECT_TRUE(bubbles.isEmpty());
-}
-
-TEST_F(ManageImport, ExportSaysInTheStatusLineWhatItWroteWhereOrWhyItStopped)
-{
-    open();
-    const auto folder = tmp.get().getChildFile("said");
-    folder.createDirectory();
-    select({1, 2, 3});
-    dialogs.next = folder;
-    view.exportSelected();
-    settle();
-    EXPECT_EQ(folder.findChildFiles(juce::File::findFiles, false).size(), 3);
-    EXPECT_EQ(view.getStatusText(), "3 files written to " + folder.getFullPathName());
-    EXPECT_TRUE(view.isStatusShown());
-
-    const auto blocker = file("wall", presetDump(5, "Kept"));
-    dialogs.next = blocker.getChildFile("sub");
-    view.exportSelected();
-    settle();
-    EXPECT_TRUE(view.getStatusText().startsWith("Export stopped after 0 files written to " +
-                                                blocker.getChildFile("sub").getFullPathName() + "; " +
-                                                blocker.getChildFile("sub").getFullPathName()))
-        << view.getStatusText();
-    EXPECT_TRUE(view.isStatusShown());
 }
