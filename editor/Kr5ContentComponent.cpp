@@ -255,9 +255,7 @@ double Kr5ContentComponent::getZoom() const
     // The window's content, once the window has taken this as its content.
     if (auto* w = dynamic_cast<juce::ResizableWindow*>(getParentComponent()))
         if (w->getContentComponent() == this)
-            // The smaller ratio, so the whole design (and every overlay's
-            // buttons and status line) stays inside a window of any shape.
-            return juce::jmin(getWidth() / (double) designWidth, getHeight() / (double) designHeight);
+            return getWidth() / 1024.0;
     return 1.0;
 }
 

@@ -76,10 +76,8 @@ public:
     static constexpr int gridRows = 24;
     static constexpr int designWidth = 1024;
     static constexpr int designHeight = 646;
-    // The theme's green and a lighter stop red: each keeps a 3:1 contrast on
-    // every background a cell takes, the selection included.
-    static constexpr juce::uint32 savedNumberColour = 0xFF3DDC84;
-    static constexpr juce::uint32 failedNumberColour = 0xFFFF7A70;
+    static constexpr juce::uint32 savedNumberColour = 0xFF008000;
+    static constexpr juce::uint32 failedNumberColour = 0xFFFF5A4F;
     // Within this long after the view's own Save step, Load or close, a
     // change at the unit is the echo of it.
     static constexpr uint32_t ownOperationEchoMs = 3000;
