@@ -67,8 +67,6 @@ void MorvikChangeDlg::setDevice(PresetManager* presets, ExchangeDeviceOverlays o
     presetManager = presets;
     if (presetManager != nullptr && listening)
         presetManager->addRequestEventListener(this);
-    else
-        listening = false;
 
     if (overlays.slotChooser != nullptr)
     {
@@ -96,56 +94,35 @@ void MorvikChangeDlg::close()
     if (easySetupDlg != nullptr && easySetupDlg->getComponent().isVisible())
         easySetupDlg->close(false);
     const bool pending = isTransferPending();
+    // A save cut off here is never heard ending: its hold must not outlive it.
+    releaseHold();
     MorvikChange::close();
     resetSearch(false);
-    // A save or audition the unit is already running goes on without the
-    // window and is heard to its end, so the editor and the lists follow it.
-    if (! isRunningOnUnit())
-    {
-        presetSavePending = presetAuditionPending = false;
-        pasteRun = saveRun = 0;
-        releaseHold();
-    }
     if (pending)
         setControlsEnabled(true);
-}
-
-bool MorvikChangeDlg::isRunningOnUnit() const
-{
-    return presetManager != nullptr && (presetSavePending || presetAuditionPending);
-}
-
-void MorvikChangeDlg::listenWhileNeeded()
-{
-    const bool wanted = presetManager != nullptr && (active || isRunningOnUnit());
-    if (presetManager != nullptr && wanted != listening)
-    {
-        if (wanted)
-            presetManager->addRequestEventListener(this);
-        else
-            presetManager->removeRequestEventListener(this);
-    }
-    listening = wanted;
 }
 
 void MorvikChangeDlg::resetSearch(bool all)
 {
     showEasySetup = true;
-    cabAuditionPending = presetNamesPending = false;
-    cabSavePending = cabImportPending = false;
+    cabAuditionPending = presetNamesPending = presetSavePending = false;
+    cabSavePending = presetAuditionPending = cabImportPending = false;
+    pasteRun = saveRun = 0;
     if (all)
-    {
-        presetSavePending = presetAuditionPending = false;
-        pasteRun = saveRun = 0;
         queriedCabBlock = 0;
-    }
 }
 
-void MorvikChangeDlg::setActive(bool activate)
+void MorvikChangeDlg::setActive(bool active)
 {
-    active = activate;
-    listenWhileNeeded();
-    MorvikChange::setActive(activate);
+    if (presetManager != nullptr && active != listening)
+    {
+        if (active)
+            presetManager->addRequestEventListener(this);
+        else
+            presetManager->removeRequestEventListener(this);
+    }
+    listening = active;
+    MorvikChange::setActive(active);
 }
 
 bool MorvikChangeDlg::isTransferPending() const
@@ -524,9 +501,6 @@ void MorvikChangeDlg::requestEvent(const RequestEvent& event)
         requestEnded(event);
     else if (event.phase == RequestPhase::stopped)
         requestStopped(event);
-    // Closed, the window listened only for the end of what the unit ran.
-    if (! active)
-        listenWhileNeeded();
 }
 
 void MorvikChangeDlg::requestEnded(const RequestEvent& event)

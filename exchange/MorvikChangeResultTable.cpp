@@ -66,9 +66,9 @@ void MorvikChangeResultTable::selectRow(int row)
     asTheViewsChoice([&] { table.selectRow(row); });
 }
 
-void MorvikChangeResultTable::clearSelection()
+void MorvikChangeResultTable::postSelectEvent()
 {
-    asTheViewsChoice([&] { table.deselectAllRows(); });
+    asTheViewsChoice([&] { table.reportFirstRowSelected(); });
 }
 
 ExchangeResultTable::Event MorvikChangeResultTable::lastEvent() const

@@ -5,7 +5,6 @@
 #include "midi/SysExFunctions.h"
 #include "midi/TextUtils.h"
 #include "model/Kr5GlobalConfiguration.h"
-#include "model/SafeFileName.h"
 #include "model/UiTextTable.h"
 #include "ui/DialogLayer.h"
 
@@ -270,7 +269,7 @@ void BankManagerListContent::finishExport()
     {
         auto* cell = grid.cells[sources.getFirst()];
         const auto proposal =
-            folder.getChildFile(safeFileName(cell != nullptr ? cell->name : juce::String(), "Preset"));
+            folder.getChildFile(PresetFileImport::exportFileName(cell != nullptr ? cell->name : juce::String()));
         dialogLayer().chooseFileToSave(title, proposal, filePattern,
                                        [finish](const juce::File& chosen)
                                        {
@@ -317,7 +316,8 @@ void BankManagerListContent::writeExport(const juce::Array<int>& sources, const 
         juce::File file = singleFile;
         if (file == juce::File())
         {
-            if (! makeTimeStampedFile(folder, safeFileName(names[i], "Preset"), exportExtension, false, file) ||
+            if (! makeTimeStampedFile(folder, PresetFileImport::exportFileName(names[i]), exportExtension, false,
+                                      file) ||
                 file.getParentDirectory() != folder)
             {
                 complete = false;

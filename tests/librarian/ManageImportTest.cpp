@@ -10,7 +10,6 @@
 #include "midi/PresetTranslator.h"
 #include "midi/SysExFunctions.h"
 #include "model/Kr5GlobalConfiguration.h"
-#include "model/SafeFileName.h"
 #include "model/UiTextTable.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +135,24 @@ TEST(PresetFileCheck, PlacingFramesAgainBetweenTheTwoUnitsAndRefusesWhatDoesNotR
     EXPECT_FALSE(preparePlacement(presetDump(7, "X"), 0, 6, p)) << "an accepted pair other than the two units";
     EXPECT_FALSE(preparePlacement(concat({presetDump(5, "A"), presetDump(5, "B")}), 0, 5, p));
     EXPECT_FALSE(preparePlacement(juce::MemoryBlock(), 0, 5, p));
+}
+
+TEST(PresetFileCheck, ExportNamesStayInsideTheFolder)
+{
+    const juce::File folder("/tmp/kr5-export-names");
+    const struct
+    {
+        const char* name;
+        const char* file;
+    } rows[] = {{"  Lead  ", "Lead"}, {"", "Preset"},     {"   ", "Preset"}, {"..", "Preset"}, {"../../etc", "....etc"},
+                {"a/b\\c:d", "abcd"}, {"/", "Preset"},    {".", "Preset"},   {"~", "Preset"},  {"~/x", "x"},
+                {"~root", "root"},    {" ~..", "Preset"}, {";\n ~x", "x"}};
+    for (const auto& r : rows)
+    {
+        const auto name = PresetFileImport::exportFileName(r.name);
+        EXPECT_EQ(name, r.file) << r.name;
+        EXPECT_EQ(folder.getChildFile(name).getParentDirectory(), folder) << r.name;
+    }
 }
 
 TEST(PresetFileCheck, LoadingReadsTheWholeFileOnceUpToTheScansLimit)
@@ -590,9 +607,9 @@ TEST_F(ManageImport, ExportReadsFreshAndWritesWhatTheUnitHolds)
     EXPECT_TRUE(view.keyPressed(juce::KeyPress('E', juce::ModifierKeys::commandModifier, 0)));
     settle();
     ASSERT_EQ(dialogs.asked.size(), 1);
-    EXPECT_EQ(dialogs.asked[0], "save|" + text(30) + "|" +
-                                    folder.getChildFile(safeFileName(cell(4).name, "Preset")).getFullPathName() +
-                                    "|*.syx");
+    EXPECT_EQ(dialogs.asked[0],
+              "save|" + text(30) + "|" +
+                  folder.getChildFile(PresetFileImport::exportFileName(cell(4).name)).getFullPathName() + "|*.syx");
     juce::MemoryBlock written;
     ASSERT_TRUE(folder.getChildFile("mine.syx").loadFileAsData(written));
     EXPECT_EQ(imageOf(written, 5), rig.unit.getPresetImage(4));
