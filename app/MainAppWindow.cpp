@@ -36,6 +36,8 @@
 #include "ui/FocusReturn.h"
 #include "widgets/QVSDrawableButton.h"
 
+#include <cmath>
+
 namespace
 {
 const char* const applicationTitle = "KR5-Edit";
@@ -105,8 +107,13 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
     const auto border = getBorderThickness();
     defaultWidth = QvsBoundsConstrainer::designWidth + border.getLeftAndRight();
     defaultHeight = QvsBoundsConstrainer::designHeight + getTitleBarHeight() + border.getTopAndBottom();
-    minimumWidth = (int) ((float) defaultWidth * 0.25f);
-    minimumHeight = (int) ((float) defaultHeight * 0.25f);
+    // Smaller, the overlays' 13 px texts and buttons become too small to read
+    // and hit; at this size every overlay still fits whole (the content zooms
+    // to the smaller of its two ratios).
+    constexpr double smallestZoom = 0.7;
+    minimumWidth = border.getLeftAndRight() + (int) std::ceil(QvsBoundsConstrainer::designWidth * smallestZoom);
+    minimumHeight = border.getTopAndBottom() + getTitleBarHeight() +
+                    (int) std::ceil(QvsBoundsConstrainer::designHeight * smallestZoom);
     constrainer.setSizeLimits(minimumWidth, minimumHeight, maximumWidth, maximumHeight);
     centreWithSize(defaultWidth, defaultHeight);
 

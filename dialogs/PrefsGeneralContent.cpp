@@ -44,6 +44,8 @@ PrefsGeneralContent::PrefsGeneralContent(PreferencesDialogContent& dialog, const
     auto label = [this](const char* widget) { return makeLabel(findWidget(section, widget), widget); };
     auto button = [this](const char* widget) { return makeButton(findWidget(section, widget), widget, this); };
     ports = label("Ports");
+    midiInLabel = label("MidiInLabel");
+    midiOutLabel = label("MidiOutLabel");
     midiIn = button("MidiIn");
     midiOut = button("MidiOut");
     midiInCheck = button("MidiInCheck");
@@ -67,9 +69,8 @@ void PrefsGeneralContent::refreshFromConfig()
     const auto* config = services.config;
     if (config == nullptr)
         return;
-    setButtonCaption(midiIn.get(), config->midiIn.isEmpty() ? juce::String("Select an Input Port") : config->midiIn);
-    setButtonCaption(midiOut.get(),
-                     config->midiOut.isEmpty() ? juce::String("Select an Output Port") : config->midiOut);
+    setButtonCaption(midiIn.get(), portCaption(true));
+    setButtonCaption(midiOut.get(), portCaption(false));
     if (midiChannelValue != nullptr)
         midiChannelValue->setText(juce::String((int) config->midiChannel), juce::dontSendNotification);
     // A stored mode out of range is read as 1 when the settings load.
@@ -77,6 +78,25 @@ void PrefsGeneralContent::refreshFromConfig()
         setButtonCaption(knobControl.get(), knob);
     if (const auto wheel = modeText(wheelModes, config->mouseScrolling); wheel.isNotEmpty())
         setButtonCaption(mouseWheel.get(), wheel);
+}
+
+juce::String PrefsGeneralContent::portCaption(bool input) const
+{
+    // The port the link runs over, which need not be the one the settings
+    // name: a fallback may have opened instead.
+    if (services.midi != nullptr)
+    {
+        auto& portSet = services.midi->getPortSet();
+        const auto open = input ? portSet.getOpenInput() : portSet.getOpenOutput();
+        if (open.identifier.isNotEmpty())
+            return open.identifier;
+        if (open.name.isNotEmpty())
+            return open.name;
+    }
+    const auto& configured = input ? services.config->midiIn : services.config->midiOut;
+    if (configured.isNotEmpty())
+        return configured;
+    return input ? "Select an Input Port" : "Select an Output Port";
 }
 
 void PrefsGeneralContent::setControlsEnabled(bool enabled)

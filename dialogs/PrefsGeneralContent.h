@@ -26,6 +26,8 @@ public:
     static constexpr int noPortId = -1;
 
     std::unique_ptr<QVSLabelComponent> ports;
+    std::unique_ptr<QVSLabelComponent> midiInLabel;
+    std::unique_ptr<QVSLabelComponent> midiOutLabel;
     std::unique_ptr<QVSDrawableButton> midiIn;
     std::unique_ptr<QVSDrawableButton> midiOut;
     std::unique_ptr<QVSDrawableButton> midiInCheck;
@@ -43,6 +45,8 @@ public:
 
 private:
     void buttonClicked(juce::Button* button) override;
+    // The port open now, else the one the settings name, else a prompt.
+    juce::String portCaption(bool input) const;
     void showPortMenu(bool input);
     void portChosen(bool input, const juce::String& port);
     void showModeMenu(bool wheel);

@@ -210,6 +210,7 @@ void ControlUnitContent::loadSkin()
             {
                 auto* field = readout(tempoField);
                 field->getEditor().setEditable(true, false, false);
+                field->wheelEditsText = true;
             }
             else if (name == "cpuField")
                 readout(cpuField);
@@ -233,7 +234,11 @@ void ControlUnitContent::loadSkin()
                 install(*this, cpuMeter, std::move(meter));
             }
             else if (name == "presetNumber")
-                readout(presetNumberField)->getEditor().setEditable(false, true, false);
+            {
+                auto* field = readout(presetNumberField);
+                field->getEditor().setEditable(false, true, false);
+                field->wheelEditsText = true;
+            }
             else if (name == "presetName")
                 readout(presetNameField)->getEditor().setEditable(false, true, false);
             else if (name == "presetSource")
@@ -613,7 +618,14 @@ void ControlUnitContent::changeListenerCallback(juce::ChangeBroadcaster* source)
     else if (source == sceneArrow.get())
         showButtonMenu(sceneArrow.get());
     else if (source == tempoField.get() || source == presetNumberField.get() || source == presetNameField.get())
-        commitField(dynamic_cast<MorvikFxReadout*>(source));
+    {
+        // Only typed text is acted on: the click that opens a field reports
+        // too, and committing the shown number then would start a preset
+        // change that closes the editor under the user's typing.
+        auto* field = dynamic_cast<MorvikFxReadout*>(source);
+        if (field != nullptr && field->eventCode == QVSEffectParam::eventTextCommitted)
+            commitField(field);
+    }
 }
 
 void ControlUnitContent::commitField(MorvikFxReadout* field)

@@ -255,7 +255,9 @@ double Kr5ContentComponent::getZoom() const
     // The window's content, once the window has taken this as its content.
     if (auto* w = dynamic_cast<juce::ResizableWindow*>(getParentComponent()))
         if (w->getContentComponent() == this)
-            return getWidth() / 1024.0;
+            // The smaller ratio, so the whole design (and every overlay's
+            // buttons and status line) stays inside a window of any shape.
+            return juce::jmin(getWidth() / (double) designWidth, getHeight() / (double) designHeight);
     return 1.0;
 }
 

@@ -214,6 +214,11 @@ ExchangeSearchReply ExchangeProtocol::parseSearchReply(const juce::String& text,
 {
     ExchangeSearchReply reply;
     const auto document = parseJson(text);
+    if (! document.isObject())
+    {
+        reply.failure = "The server's answer could not be read.";
+        return reply;
+    }
     reply.totalPages = toInt(document["totalPages"]);
     reply.totalResults = toInt(document["totalResults"]);
     if (reply.totalResults == 0)

@@ -101,8 +101,9 @@ public:
     // empty when the name is refused.
     static juce::String downloadPath(ExchangeKind kind, const juce::String& fileName);
 
-    // A reply that is no JSON, or lacks members, reads as 0, "" or false; a
-    // total of 0 empties the result set whatever came with it.
+    // A reply that is no JSON object reads as empty with the failure set; one
+    // that lacks members reads as 0, "" or false; a total of 0 empties the
+    // result set whatever came with it.
     static ExchangeSearchReply parseSearchReply(const juce::String& text, ExchangeKind kind);
     static void readResult(const juce::var& object, ExchangeKind kind, ExchangeResult& into);
     // The count reply's two members; nothing depends on them.

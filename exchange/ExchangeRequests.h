@@ -59,8 +59,8 @@ public:
     virtual int getSelectedRow() const = 0;
     // Deselects the others and scrolls the row into view.
     virtual void selectRow(int row) = 0;
-    // Announces a select of row 0 without changing the selection.
-    virtual void postSelectEvent() = 0;
+    // Leaves no row selected.
+    virtual void clearSelection() = 0;
     virtual Event lastEvent() const = 0;
     virtual void scrollToTop() = 0;
     virtual void setHeaderEnabled(bool enabled) = 0;

@@ -1,11 +1,13 @@
 #include "exchange/MorvikChange.h"
 
+#include "exchange/MorvikChangeNotice.h"
 #include "exchange/MorvikChangeResultTable.h"
 #include "midi/CodeTextTable.h"
 #include "midi/TextUtils.h"
 #include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
 #include "model/GlobalConfiguration.h"
+#include "model/SafeFileName.h"
 #include "skin/SkinManager.h"
 #include "skin/WidgetAttributes.h"
 #include "ui/DialogLayer.h"
@@ -105,20 +107,19 @@ juce::String resultsPerPageCaption(int count)
            juce::String::charToString((juce::juce_wchar) 214);
 }
 
-juce::File proposedDownloadFile(const juce::File& folder, const juce::String& serverName)
+juce::File proposedDownloadFile(const juce::File& folder, const juce::String& itemName, const juce::String& serverName)
 {
-    auto last = serverName.fromLastOccurrenceOf("/", false, false).fromLastOccurrenceOf("\\", false, false);
-    auto legal = juce::File::createLegalFileName(last).trim();
-    // A name of dots alone would leave the folder.
-    if (legal.isEmpty() || legal.containsOnly("."))
-        legal = "download.syx";
-    return folder.getChildFile(legal);
+    auto fromServer = safeFileName(serverName, "download");
+    if (fromServer.endsWithIgnoreCase(".syx"))
+        fromServer = safeFileName(fromServer.dropLastCharacters(4), "download");
+    return folder.getChildFile(safeFileName(itemName, fromServer) + ".syx");
 }
 
 MorvikChange::MorvikChange() = default;
 
 MorvikChange::~MorvikChange()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener(this);
     ++generation;
     if (requests != nullptr)
         requests->cancel();
@@ -145,6 +146,7 @@ void MorvikChange::attach(const SkinManager* skin, GlobalConfiguration* config, 
     setActive(false);
     setBounds(dialogBounds);
     setFocusContainerType(FocusContainerType::keyboardFocusContainer);
+    juce::Desktop::getInstance().addFocusChangeListener(this);
 }
 
 void MorvikChange::attach(const SkinManager* skin, GlobalConfiguration* config,
@@ -387,15 +389,32 @@ void MorvikChange::buildFromSkin()
             setResultsPerPage(15);
     }
 
+    // Over the results, below the pager.
+    makeNotice();
     for (auto* e : section->getChildIterator())
         if (e->getTagName().equalsIgnoreCase("PaginationWidget"))
         {
             pagination = std::make_unique<QVSPaginationComponent>(skinManager, e);
+            // Its buttons take their turn in the window's one Tab order.
+            pagination->setFocusContainerType(FocusContainerType::none);
             addChildComponent(*pagination);
             pagination->addChangeListener(this);
             pagination->setVisible(false);
             break;
         }
+
+    // Only what the keyboard order names takes the focus; a skin's drawables
+    // and captions are for the mouse.
+    for (auto& c : children)
+        if (dynamic_cast<juce::TextEditor*>(c.second.get()) == nullptr &&
+            dynamic_cast<ExchangeResultTable*>(c.second.get()) == nullptr)
+            c.second->setWantsKeyboardFocus(false);
+    for (auto* name : {"labelSearchText", "labelTabOverlayPreset", "labelTabOverlayCab", "labelFilterText"})
+        if (auto* c = child(name))
+            c->setWantsKeyboardFocus(true);
+    for (auto* name : {"btnSearch", "btnResultsPerPage"})
+        if (auto* c = child(name))
+            c->setWantsKeyboardFocus(true);
 }
 
 void MorvikChange::setDeviceInfo(const FirmwareInfo& firmware, const SystemInfo& system, int16_t offset)
@@ -417,33 +436,13 @@ void MorvikChange::setDeviceInfo(const FirmwareInfo& firmware, const SystemInfo&
         panel->scratchpadCount = system.words[3];
     setActive(true);
 
-    if (attached && (requests == nullptr || ! requests->hasHost()))
-    {
-        if (! noHostReported)
-        {
-            noHostReported = true;
-            dialogLayer().alert(boxTitle,
-                                "No exchange server is set (EXCHANGE_HOST in the settings), so there is "
-                                "nothing to search.",
-                                DialogLayer::Shown::asynchronously);
-        }
-        return;
-    }
+    noHost = attached && (requests == nullptr || ! requests->hasHost());
+    showNotice();
+    if (noHost)
+        return selectionChanged();
     if (! searchedOnce)
     {
-        search(1, 2, true,
-               [this]
-               {
-                   search(1, 1, true,
-                          [this]
-                          {
-                              for (int t : {presetsTab, cabsTab})
-                                  if (auto* tb = table(t))
-                                      tb->selectRow(0);
-                              refreshDetails();
-                              updateResultLabels();
-                          });
-               });
+        search(1, 2, true, [this] { search(1, 1, true, [this] { selectionChanged(); }); });
     }
 }
 
@@ -481,7 +480,11 @@ void MorvikChange::resetSearch(bool full)
     pendingSortForwards = false;
     searchedOnce = false;
     lastFilterSearched = {};
-    suppressNextAudition = false;
+    for (int t : {presetsTab, cabsTab})
+    {
+        followedId[t] = announcedId[t] = -1;
+        searchFailure[t] = {};
+    }
 }
 
 void MorvikChange::setActive(bool active)
@@ -589,6 +592,7 @@ void MorvikChange::search(int page, int tab, bool selectFirst, std::function<voi
 
 void MorvikChange::applyPage(int t, ExchangeSearchReply& page, bool selectFirst)
 {
+    searchFailure[t] = page.failure;
     totalResults[t] = page.totalResults;
     int count = 0;
     {
@@ -606,14 +610,94 @@ void MorvikChange::applyPage(int t, ExchangeSearchReply& page, bool selectFirst)
             copy = resultSet[t];
         }
         tb->setResults(copy, count, juce::jmax(count, 15));
-        if (selectFirst)
-            tb->selectRow(0);
+        // A new search starts on its first row; a refresh, a sort or another
+        // page keeps the preset chosen, wherever it went, or none.
+        int row = selectFirst && count > 0 ? 0 : -1;
+        if (! selectFirst)
+            for (int i = 0; i < resultList[t].size() && row < 0; ++i)
+                if (followedId[t] >= 0 && resultList[t][i]->id == followedId[t])
+                    row = i;
+        if (row >= 0)
+            tb->selectRow(row);
         else
-            tb->postSelectEvent();
+            tb->clearSelection();
+        if (t != currentTab && row >= 0)
+            followedId[t] = resultList[t][row]->id;
     }
+    if (t == currentTab)
+        selectionChanged();
     updateTabCountLabel(t + 1);
     feedPager(t);
     searchedOnce = true;
+    showNotice();
+}
+
+const ExchangeResult* MorvikChange::selectedItem() const
+{
+    const int row = shownTable != nullptr ? shownTable->getSelectedRow() : -1;
+    const auto& list = resultList[currentTab];
+    return row >= 0 && row < list.size() ? list[row] : nullptr;
+}
+
+void MorvikChange::selectionChanged()
+{
+    // A preset not in this list stays followed: another page may show it.
+    if (const auto* item = selectedItem())
+        followedId[currentTab] = item->id;
+    refreshDetails();
+    updateResultLabels();
+    enableSelectionButtons();
+}
+
+void MorvikChange::enableSelectionButtons()
+{
+    auto* panel = details();
+    if (panel == nullptr)
+        return;
+    const bool on = controlsOn && selectedItem() != nullptr;
+    for (auto* b : {panel->btnAudition.get(), panel->btnSaveToDisk.get(), panel->btnSaveToDevice.get()})
+        if (b != nullptr)
+            b->setEnabled(on);
+}
+
+void MorvikChange::makeNotice()
+{
+    notice = std::make_unique<MorvikChangeNotice>();
+    notice->onRetry = [this] { searchBothTabs(); };
+    addChildComponent(*notice);
+}
+
+void MorvikChange::showNotice()
+{
+    // A skin without the exchange's tables still says what is wrong.
+    if (notice == nullptr)
+        makeNotice();
+    notice->setBounds(shownTable != nullptr ? shownTable->getBounds() : getLocalBounds());
+    if (noHost)
+    {
+        const auto file = settings != nullptr ? settings->getSettingsFile().getFullPathName()
+                                              : juce::String("the program's settings file");
+        notice->show("No exchange server is set up",
+                     "This copy of KR5-Edit has no preset exchange server configured, so there is nothing to "
+                     "search or download here. Your presets on the unit and on disk are not affected.\n\n"
+                     "If you have the address of an exchange server: close KR5-Edit, open the settings file\n" +
+                         file +
+                         "\nin a text editor, set the value EXCHANGE_HOST to the server's address (for example "
+                         "exchange.example.org), save it and start KR5-Edit again.",
+                     {});
+        return;
+    }
+    const auto& failure = searchFailure[currentTab];
+    if (failure.isEmpty())
+    {
+        notice->clear();
+        return;
+    }
+    notice->show("The exchange could not be searched",
+                 failure + "\n\nNothing is shown because the search did not get through; it is not an empty "
+                           "result. Check that this computer is online, then try again. If it keeps failing, the "
+                           "exchange server may be down for a while.",
+                 "Try Again");
 }
 
 void MorvikChange::feedPager(int searchedTab)
@@ -672,8 +756,11 @@ void MorvikChange::searchBothTabs(std::function<void()> then)
 
 void MorvikChange::updateTabCountLabel(int tab)
 {
+    const int t = tab == 1 ? presetsTab : cabsTab;
+    // A failed search has no count: "(0)" would read as an empty exchange.
     if (auto* l = child<juce::Label>(tab == 1 ? "labelTabNumPresets" : "labelTabNumCabs"))
-        l->setText("(" + juce::String(totalResults[tab == 1 ? presetsTab : cabsTab]) + ")", juce::dontSendNotification);
+        l->setText(searchFailure[t].isNotEmpty() ? juce::String("(?)") : "(" + juce::String(totalResults[t]) + ")",
+                   juce::dontSendNotification);
 }
 
 void MorvikChange::updateResultLabels()
@@ -683,6 +770,11 @@ void MorvikChange::updateResultLabels()
         return;
     auto& label = *panel->labelSelectedItemIndex;
     const int total = totalResults[currentTab];
+    if (searchFailure[currentTab].isNotEmpty())
+    {
+        label.setText({}, juce::dontSendNotification);
+        return;
+    }
     if (total < 1)
     {
         label.setText("0 of 0", juce::dontSendNotification);
@@ -774,10 +866,8 @@ void MorvikChange::refreshDetails()
     auto* panel = details();
     if (panel == nullptr)
         return;
-    const int row = shownTable != nullptr ? shownTable->getSelectedRow() : -1;
-    const auto& list = resultList[currentTab];
-    if (row >= 0 && row < list.size())
-        panel->showResult(list[row], currentTab);
+    if (const auto* item = selectedItem())
+        panel->showResult(item, currentTab);
     else
         panel->clearDetails();
 }
@@ -824,8 +914,8 @@ void MorvikChange::selectTab(juce::Component* overlay)
         show("searchProductsBackground", presets);
         show("labelSearchProducts", presets);
     }
-    updateResultLabels();
-    refreshDetails();
+    selectionChanged();
+    showNotice();
 }
 
 void MorvikChange::restoreTabState()
@@ -841,6 +931,10 @@ void MorvikChange::restoreTabState()
 
 void MorvikChange::setControlsEnabled(bool enabled)
 {
+    // While the controls are off the keyboard has nowhere to go; it comes back
+    // to where it was.
+    if (auto* f = juce::Component::getCurrentlyFocusedComponent(); ! enabled && f != nullptr && isParentOf(f))
+        focusBeforeOff = f;
     for (auto* name : controlNames)
         if (auto* c = child(name))
             c->setEnabled(enabled);
@@ -851,8 +945,7 @@ void MorvikChange::setControlsEnabled(bool enabled)
         p->setEnabled(enabled);
     if (auto* panel = details())
     {
-        for (auto* b : {panel->btnPreviousPreset.get(), panel->btnNextPreset.get(), panel->btnAuditionTo.get(),
-                        panel->btnAudition.get(), panel->btnSaveToDisk.get(), panel->btnSaveToDevice.get()})
+        for (auto* b : {panel->btnPreviousPreset.get(), panel->btnNextPreset.get(), panel->btnAuditionTo.get()})
             if (b != nullptr)
                 b->setEnabled(enabled);
         if (panel->autoAuditionCheckbox != nullptr)
@@ -866,8 +959,19 @@ void MorvikChange::setControlsEnabled(bool enabled)
         }
     if (auto* cover = child("labelTableListBoxHeaderOverlay"))
         cover->setVisible(! enabled);
+    if (notice != nullptr)
+        notice->retry.setEnabled(enabled);
+    controlsOn = enabled;
+    enableSelectionButtons();
     if (enabled)
+    {
         heldByDevice = false;
+        auto* now = juce::Component::getCurrentlyFocusedComponent();
+        if (focusBeforeOff != nullptr && focusBeforeOff->isShowing() && focusBeforeOff->isEnabled() &&
+            (now == nullptr || now == this || ! isParentOf(now)))
+            focusBeforeOff->grabKeyboardFocus();
+        focusBeforeOff = nullptr;
+    }
 }
 
 void MorvikChange::fitToSplitter(ExchangeResultTable* tb)
@@ -896,15 +1000,14 @@ bool MorvikChange::autoAuditionOn() const
 }
 
 void MorvikChange::downloadSelected(
-    std::function<void(bool ok, juce::MemoryBlock& data, const juce::String& fileName)> done)
+    std::function<void(bool ok, juce::MemoryBlock& data, const ExchangeResult& item)> done)
 {
     juce::MemoryBlock none;
-    const bool autoAudition = autoAuditionOn();
     const int t = currentTab;
     const int row = shownTable != nullptr ? shownTable->getSelectedRow() : -1;
     if (row < 0 || row >= resultList[t].size() || resultList[t][row]->filename.isEmpty() || requests == nullptr)
     {
-        done(false, none, {});
+        done(false, none, ExchangeResult());
         return;
     }
     const auto item = *resultList[t][row];
@@ -913,7 +1016,7 @@ void MorvikChange::downloadSelected(
     const auto asked = generation;
     juce::Component::SafePointer<MorvikChange> self(this);
     requests->download(kind, item.filename,
-                       [self, asked, t, kind, item, autoAudition, done](ExchangeDownload& file)
+                       [self, asked, t, kind, item, done](ExchangeDownload& file)
                        {
                            if (self == nullptr || self->generation != asked)
                                return;
@@ -923,21 +1026,19 @@ void MorvikChange::downloadSelected(
                                dialogLayer().alert(boxTitle, "The download failed: " + file.failure,
                                                    DialogLayer::Shown::asynchronously);
                                juce::MemoryBlock nothing;
-                               done(false, nothing, {});
+                               done(false, nothing, ExchangeResult());
                                return;
                            }
                            auto data = std::make_shared<juce::MemoryBlock>();
                            data->swapWith(file.data);
-                           auto refresh = [self, asked, t, item, autoAudition, done, data]
+                           auto refresh = [self, asked, t, item, done, data]
                            {
                                if (self == nullptr || self->generation != asked)
                                    return;
-                               if (autoAudition)
-                                   self->suppressNextAudition = true;
                                self->search(self->tabQuery[t].pageNumber, 0, false,
                                             [self, item, done, data]
                                             {
-                                                done(true, *data, item.filename);
+                                                done(true, *data, item);
                                                 if (self != nullptr)
                                                     self->endBusy();
                                             });
@@ -960,7 +1061,7 @@ void MorvikChange::sendSelectionToUnit(bool audition, bool userAsked)
     if (cabs && refuseCabTransfer(userAsked))
         return;
     downloadSelected(
-        [this, cabs, audition](bool ok, juce::MemoryBlock& data, const juce::String&)
+        [this, cabs, audition](bool ok, juce::MemoryBlock& data, const ExchangeResult&)
         {
             if (! ok)
                 return;
@@ -981,7 +1082,7 @@ void MorvikChange::saveToDisk()
 {
     const bool cabs = currentTab == cabsTab;
     downloadSelected(
-        [this, cabs](bool ok, juce::MemoryBlock& data, const juce::String& fileName)
+        [this, cabs](bool ok, juce::MemoryBlock& data, const ExchangeResult& item)
         {
             if (! ok)
                 return;
@@ -993,7 +1094,7 @@ void MorvikChange::saveToDisk()
             }
             else
                 folder = juce::File::getCurrentWorkingDirectory();
-            const auto proposal = proposedDownloadFile(folder, fileName);
+            const auto proposal = proposedDownloadFile(folder, item.name, item.filename);
             auto bytes = std::make_shared<juce::MemoryBlock>(data);
             juce::Component::SafePointer<MorvikChange> self(this);
             dialogLayer().chooseFileToSave(
@@ -1027,30 +1128,27 @@ void MorvikChange::handleTableEvent(ExchangeResultTable& tb)
     {
     case ExchangeResultTable::eventSelected:
     case ExchangeResultTable::eventReselected:
-        refreshDetails();
-        updateResultLabels();
-        if (autoAudition)
-        {
-            if (suppressNextAudition)
-                suppressNextAudition = false;
-            else
-                auditionSelection(false);
-        }
-        else
-            suppressNextAudition = false;
+    {
+        selectionChanged();
+        // Only another preset is auditioned: the same one selected again
+        // after a refresh found it is not.
+        const auto* item = selectedItem();
+        const int id = item != nullptr ? item->id : -1;
+        const bool another = id >= 0 && id != announcedId[currentTab];
+        announcedId[currentTab] = id;
+        if (autoAudition && another)
+            auditionSelection(false);
         break;
+    }
     case ExchangeResultTable::eventDoubleClicked:
-        refreshDetails();
-        updateResultLabels();
-        if (suppressNextAudition)
-            suppressNextAudition = false;
-        else
-            auditionSelection(true);
+        selectionChanged();
+        announcedId[currentTab] = followedId[currentTab];
+        auditionSelection(true);
         break;
     case ExchangeResultTable::eventSorted:
         pendingSortColumn = event.sortColumn;
         pendingSortForwards = event.forwards;
-        search(1, 0, true, [this] { pageOneShown(); });
+        search(1, 0, false, [this] { pageOneShown(); });
         break;
     default:
         break;
@@ -1067,6 +1165,7 @@ void MorvikChange::previousItem()
     if (row > 0)
     {
         shownTable->selectRow(row - 1);
+        selectionChanged();
         return;
     }
     auto& q = tabQuery[currentTab];
@@ -1087,7 +1186,7 @@ void MorvikChange::previousItem()
                    if (query.itemsPerPage == 15)
                        shownTable->scrollToTop();
                }
-               updateResultLabels();
+               selectionChanged();
            });
 }
 
@@ -1100,11 +1199,13 @@ void MorvikChange::nextItem()
     if (row < 0 && last >= 0)
     {
         shownTable->selectRow(0);
+        selectionChanged();
         return;
     }
     if (row >= 0 && row < last)
     {
         shownTable->selectRow(row + 1);
+        selectionChanged();
         return;
     }
     auto& q = tabQuery[currentTab];
@@ -1117,7 +1218,7 @@ void MorvikChange::nextItem()
            [this, page]
            {
                pagerToPage(page);
-               updateResultLabels();
+               selectionChanged();
            });
 }
 
@@ -1132,10 +1233,7 @@ void MorvikChange::handleDetailsEvent(int code)
         nextItem();
         break;
     case MorvikChangeDetailsComponent::eventAudition:
-        if (suppressNextAudition)
-            suppressNextAudition = false;
-        else
-            auditionSelection(true);
+        auditionSelection(true);
         break;
     case MorvikChangeDetailsComponent::eventSaveToDisk:
         saveToDisk();
@@ -1168,8 +1266,6 @@ void MorvikChange::handlePerPageMenu()
     setResultsPerPage(pick);
     if (! searchedOnce)
         return;
-    if (autoAuditionOn())
-        suppressNextAudition = true;
     const int page = q.pageNumber;
     search(page, 0, false,
            [this, index, page, pick]
@@ -1180,9 +1276,8 @@ void MorvikChange::handlePerPageMenu()
                    if (pick == 15)
                        shownTable->scrollToTop();
                }
-               refreshDetails();
-               updateResultLabels();
                pagerToPage(page);
+               selectionChanged();
            });
 }
 
@@ -1228,14 +1323,7 @@ void MorvikChange::changeListenerCallback(juce::ChangeBroadcaster* source)
             page = p->lastEventPage;
         }
         if (code >= 1 && code <= 5)
-            // Row 0 may have been selected already, so no select event would
-            // bring the new page's first item into the panel.
-            search(page, 0, true,
-                   [this]
-                   {
-                       updateResultLabels();
-                       refreshDetails();
-                   });
+            search(page, 0, false, [this] { selectionChanged(); });
         return;
     }
     if (auto* splitter = child<QVSWindowSplitter>("windowSplitter"); splitter != nullptr && source == splitter)
@@ -1399,12 +1487,162 @@ void MorvikChange::closeWindow()
 
 bool MorvikChange::keyPressed(const juce::KeyPress& key)
 {
-    if (key.getKeyCode() == juce::KeyPress::escapeKey)
+    const int code = key.getKeyCode();
+    if (code == juce::KeyPress::escapeKey)
     {
         closeWindow();
         return true;
     }
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused == nullptr || ! isParentOf(focused) || ! focused->isEnabled())
+        return false;
+    const bool press = code == juce::KeyPress::spaceKey || code == juce::KeyPress::returnKey;
+    if (press && (focused == child("labelTabOverlayPreset") || focused == child("labelTabOverlayCab")))
+    {
+        selectTab(focused);
+        return true;
+    }
+    if (press && (focused == child("labelSearchText") || focused == child("labelFilterText")))
+    {
+        globalFocusChanged(focused);
+        return true;
+    }
+    // The skin's painted buttons take Return themselves; Space presses them too.
+    if (code == juce::KeyPress::spaceKey)
+        if (auto* painted = dynamic_cast<QVSPaintedButton*>(focused))
+            return painted->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    // Arrows on the focused table move its selection; anywhere else in the
+    // window they move the shown table's.
+    if (shownTable != nullptr && ! shownTable->isParentOf(focused) &&
+        dynamic_cast<juce::TextEditor*>(focused) == nullptr)
+        for (int k : {juce::KeyPress::upKey, juce::KeyPress::downKey, juce::KeyPress::pageUpKey,
+                      juce::KeyPress::pageDownKey, juce::KeyPress::homeKey, juce::KeyPress::endKey})
+            if (code == k && shownTable->isEnabled())
+                if (auto* box = dynamic_cast<MorvikChangeResultTable*>(shownTable))
+                    return box->table.keyPressed(key);
     return false;
+}
+
+std::vector<juce::Component*> MorvikChange::keyboardOrder() const
+{
+    std::vector<juce::Component*> order;
+    auto add = [&order](juce::Component* c)
+    {
+        if (c != nullptr && c->isShowing() && c->isEnabled())
+            order.push_back(c);
+    };
+    auto field = [&](const char* editor, const char* label)
+    {
+        auto* e = child(editor);
+        add(e != nullptr && e->isVisible() ? e : child(label));
+    };
+    field("editSearchTerms", "labelSearchText");
+    add(child("btnSearch"));
+    add(child("labelTabOverlayPreset"));
+    add(child("labelTabOverlayCab"));
+    field("editFilterTerms", "labelFilterText");
+    add(child("btnResultsPerPage"));
+    if (notice != nullptr && notice->isVisible())
+        add(&notice->retry);
+    else if (auto* box = dynamic_cast<MorvikChangeResultTable*>(shownTable))
+        add(&box->table);
+    else
+        add(shownTable);
+    if (auto* p = pager(); p != nullptr && p->isVisible())
+    {
+        add(p->btnFirst.get());
+        add(p->btnPrev.get());
+        for (auto& b : p->btnPage)
+            add(b.get());
+        add(p->btnNext.get());
+        add(p->btnLast.get());
+    }
+    if (auto* panel = details())
+        for (juce::Component* c :
+             {(juce::Component*) panel->btnPreviousPreset.get(), (juce::Component*) panel->btnNextPreset.get(),
+              (juce::Component*) panel->btnAudition.get(), (juce::Component*) panel->btnAuditionTo.get(),
+              (juce::Component*) panel->btnSaveToDisk.get(), (juce::Component*) panel->btnSaveToDevice.get(),
+              (juce::Component*) panel->autoAuditionCheckbox.get()})
+            add(c);
+    return order;
+}
+
+namespace
+{
+// Tab and Shift+Tab through the view's own order, round and round; each step
+// asks the order once, so no key press can go on for ever.
+class ExchangeTraverser : public juce::ComponentTraverser
+{
+public:
+    explicit ExchangeTraverser(const MorvikChange& v) : view(v) {}
+
+    juce::Component* getDefaultComponent(juce::Component* parent) override
+    {
+        for (auto* c : view.keyboardOrder())
+            if (parent == nullptr || parent == c || parent->isParentOf(c))
+                return c;
+        return nullptr;
+    }
+    juce::Component* getNextComponent(juce::Component* current) override { return step(current, 1); }
+    juce::Component* getPreviousComponent(juce::Component* current) override { return step(current, -1); }
+    std::vector<juce::Component*> getAllComponents(juce::Component*) override { return view.keyboardOrder(); }
+
+private:
+    juce::Component* step(juce::Component* current, int by) const
+    {
+        const auto order = view.keyboardOrder();
+        if (order.empty())
+            return nullptr;
+        const int n = (int) order.size();
+        int at = -1;
+        for (int i = 0; i < n && at < 0; ++i)
+            if (order[(size_t) i] == current || order[(size_t) i]->isParentOf(current))
+                at = i;
+        if (at < 0)
+            return by > 0 ? order.front() : order.back();
+        return order[(size_t) ((at + by + n) % n)];
+    }
+
+    const MorvikChange& view;
+};
+} // namespace
+
+std::unique_ptr<juce::ComponentTraverser> MorvikChange::createKeyboardFocusTraverser()
+{
+    return std::make_unique<ExchangeTraverser>(*this);
+}
+
+void MorvikChange::globalFocusChanged(juce::Component* focused)
+{
+    const bool ours = focused != nullptr && isParentOf(focused);
+    if (ours && focused->isEnabled())
+    {
+        // A field's caption stands for its editor while it is not edited.
+        if (focused == child("labelSearchText"))
+            startSearchEditing();
+        else if (focused == child("labelFilterText"))
+            startFilterEditing();
+    }
+    auto* now = ours ? juce::Component::getCurrentlyFocusedComponent() : nullptr;
+    if (now != ringed)
+    {
+        ringed = now;
+        repaint();
+    }
+}
+
+void MorvikChange::paintOverChildren(juce::Graphics& g)
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused == nullptr || ! isParentOf(focused) || ! focused->isShowing())
+        return;
+    // The theme's focus mark: a 1 px accent ring around what has the keyboard.
+    auto* marked = focused;
+    if (auto* box = dynamic_cast<MorvikChangeResultTable*>(shownTable); box != nullptr && box->isParentOf(focused))
+        marked = box;
+    const auto area = getLocalArea(marked->getParentComponent(), marked->getBounds()).expanded(1);
+    g.setColour(juce::Colour(0xFFFFBC00));
+    g.drawRect(area, 1);
 }
 
 void MorvikChange::paint(juce::Graphics& g)

@@ -14,6 +14,7 @@
 #include <vector>
 
 class GlobalConfiguration;
+class MorvikChangeNotice;
 class QVSPaginationComponent;
 class QVSWindowSplitter;
 class SkinManager;
@@ -27,6 +28,7 @@ class MorvikChange : public juce::Component,
                      public juce::Button::Listener,
                      public juce::ChangeListener,
                      public juce::TextEditor::Listener,
+                     public juce::FocusChangeListener,
                      public QVSResizableComponent
 {
 public:
@@ -99,7 +101,12 @@ public:
 
     void mouseDown(const juce::MouseEvent&) override;
     void paint(juce::Graphics&) override;
+    void paintOverChildren(juce::Graphics&) override;
     bool keyPressed(const juce::KeyPress&) override;
+    void globalFocusChanged(juce::Component* focused) override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+    // What Tab and Shift+Tab go through, in their order, as it shows now.
+    std::vector<juce::Component*> keyboardOrder() const;
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     void applyScale(bool apply) override { applyScaleTo(*this, apply); }
     void buttonClicked(juce::Button*) override;
@@ -126,7 +133,12 @@ public:
     int currentTab = presetsTab;
     ExchangeResultTable* shownTable = nullptr;
     bool searchedOnce = false;
-    bool suppressNextAudition = false;
+    // The preset each tab's selection follows through refreshes, sorts and
+    // pages (-1: none), and the last one a table event named.
+    int followedId[2] = {-1, -1};
+    int announcedId[2] = {-1, -1};
+    // Why the tab's last search failed; empty when it did not.
+    juce::String searchFailure[2];
     juce::String lastFilterSearched;
     std::unique_ptr<juce::PopupMenu> perPageMenu;
     juce::CriticalSection resultsLock;
@@ -141,6 +153,9 @@ public:
 
     QVSPaginationComponent* pager() const { return pagination.get(); }
     MorvikChangeDetailsComponent* details() const { return child<MorvikChangeDetailsComponent>("detailsComponent"); }
+    MorvikChangeNotice* getNotice() const { return notice.get(); }
+    // The shown tab's selected item; null without one.
+    const ExchangeResult* selectedItem() const;
     ExchangeResultTable* table(int tab) const;
 
 protected:
@@ -159,6 +174,13 @@ private:
     // After a search of page 1 that selected the first row.
     void pageOneShown();
     void refreshDetails();
+    // The selection as the table has it now: followed, described, counted,
+    // and the buttons that act on it on or off.
+    void selectionChanged();
+    void enableSelectionButtons();
+    // Over the table: why there are no results when it is not an empty search.
+    void makeNotice();
+    void showNotice();
     bool autoAuditionOn() const;
     void auditionSelection(bool userAsked);
     // Downloads the selection and hands it to the device side: to the edit
@@ -171,7 +193,7 @@ private:
     void nextItem();
     // Downloads the shown table's selected item of the current tab, counts it
     // and refreshes the page; done gets false when nothing was fetched.
-    void downloadSelected(std::function<void(bool ok, juce::MemoryBlock& data, const juce::String& fileName)> done);
+    void downloadSelected(std::function<void(bool ok, juce::MemoryBlock& data, const ExchangeResult& item)> done);
     void saveToDisk();
     void showEditor(const char* editorName, const char* labelName, const char* clearName, bool editing);
     void startSearchEditing();
@@ -197,7 +219,11 @@ private:
     // An audition that downloaded its file keeps the controls off until the
     // device side gives them back.
     bool heldByDevice = false;
-    bool noHostReported = false;
+    bool noHost = false;
+    bool controlsOn = true;
+    std::unique_ptr<MorvikChangeNotice> notice;
+    juce::Component* ringed = nullptr;
+    juce::Component::SafePointer<juce::Component> focusBeforeOff;
     bool attached = false;
     // Answers of a sequence that closing cut off are dropped by generation.
     int generation = 0;
@@ -205,8 +231,8 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MorvikChange)
 };
 
-// The file a "save to disk" proposes: the last element of the server's name,
-// made legal, inside folder; "download.syx" when nothing usable is left.
-juce::File proposedDownloadFile(const juce::File& folder, const juce::String& serverName);
+// The file a "save to disk" proposes, directly inside folder: named from the
+// item's name, else from the server's file name, else "download".
+juce::File proposedDownloadFile(const juce::File& folder, const juce::String& itemName, const juce::String& serverName);
 // The per-page caption: the count or "All", blanks, and the arrow mark.
 juce::String resultsPerPageCaption(int count);

@@ -67,6 +67,8 @@ void MorvikChangeDlg::setDevice(PresetManager* presets, ExchangeDeviceOverlays o
     presetManager = presets;
     if (presetManager != nullptr && listening)
         presetManager->addRequestEventListener(this);
+    else
+        listening = false;
 
     if (overlays.slotChooser != nullptr)
     {
@@ -94,35 +96,56 @@ void MorvikChangeDlg::close()
     if (easySetupDlg != nullptr && easySetupDlg->getComponent().isVisible())
         easySetupDlg->close(false);
     const bool pending = isTransferPending();
-    // A save cut off here is never heard ending: its hold must not outlive it.
-    releaseHold();
     MorvikChange::close();
     resetSearch(false);
+    // A save or audition the unit is already running goes on without the
+    // window and is heard to its end, so the editor and the lists follow it.
+    if (! isRunningOnUnit())
+    {
+        presetSavePending = presetAuditionPending = false;
+        pasteRun = saveRun = 0;
+        releaseHold();
+    }
     if (pending)
         setControlsEnabled(true);
+}
+
+bool MorvikChangeDlg::isRunningOnUnit() const
+{
+    return presetManager != nullptr && (presetSavePending || presetAuditionPending);
+}
+
+void MorvikChangeDlg::listenWhileNeeded()
+{
+    const bool wanted = presetManager != nullptr && (active || isRunningOnUnit());
+    if (presetManager != nullptr && wanted != listening)
+    {
+        if (wanted)
+            presetManager->addRequestEventListener(this);
+        else
+            presetManager->removeRequestEventListener(this);
+    }
+    listening = wanted;
 }
 
 void MorvikChangeDlg::resetSearch(bool all)
 {
     showEasySetup = true;
-    cabAuditionPending = presetNamesPending = presetSavePending = false;
-    cabSavePending = presetAuditionPending = cabImportPending = false;
-    pasteRun = saveRun = 0;
+    cabAuditionPending = presetNamesPending = false;
+    cabSavePending = cabImportPending = false;
     if (all)
+    {
+        presetSavePending = presetAuditionPending = false;
+        pasteRun = saveRun = 0;
         queriedCabBlock = 0;
+    }
 }
 
-void MorvikChangeDlg::setActive(bool active)
+void MorvikChangeDlg::setActive(bool activate)
 {
-    if (presetManager != nullptr && active != listening)
-    {
-        if (active)
-            presetManager->addRequestEventListener(this);
-        else
-            presetManager->removeRequestEventListener(this);
-    }
-    listening = active;
-    MorvikChange::setActive(active);
+    active = activate;
+    listenWhileNeeded();
+    MorvikChange::setActive(activate);
 }
 
 bool MorvikChangeDlg::isTransferPending() const
@@ -341,7 +364,11 @@ void MorvikChangeDlg::presetSaveEnded(bool written)
     releaseHold();
     if (written && presetManager != nullptr)
     {
-        presetManager->startLoadPreset();
+        // The save recalled the location while preset changes were held
+        // back, so the editor has not heard the unit's new number: ask for it
+        // (its answer loads the preset), unless changes are still held.
+        if (presetManager->suppressPresetChange || ! presetManager->startQueryCurrentPresetNumber())
+            presetManager->startLoadPreset();
         // The location holds another preset now: lists of the unit's names
         // must not go on showing the one it replaced.
         presetManager->startRefreshPresetNames();
@@ -501,6 +528,9 @@ void MorvikChangeDlg::requestEvent(const RequestEvent& event)
         requestEnded(event);
     else if (event.phase == RequestPhase::stopped)
         requestStopped(event);
+    // Closed, the window listened only for the end of what the unit ran.
+    if (! active)
+        listenWhileNeeded();
 }
 
 void MorvikChangeDlg::requestEnded(const RequestEvent& event)

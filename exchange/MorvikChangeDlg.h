@@ -82,6 +82,10 @@ private:
     // and the import started; false, with the controls back, when the dump
     // is no cabinet.
     bool importCab(int32_t mode, int32_t slot);
+    // A save or audition the unit runs: it is followed to its end even with
+    // the window closed.
+    bool isRunningOnUnit() const;
+    void listenWhileNeeded();
     // The transfer cannot go on: the controls come back.
     void endTransfer();
     void say(const juce::String& message);
@@ -93,6 +97,7 @@ private:
     Overlay* slotChooser = nullptr;
     std::unique_ptr<CabSetupPanel> easySetupDlg;
     bool listening = false;
+    bool active = false;
     bool choosingCabSlot = false;
     bool suppressionHeld = false;
     // The runs of the shared requests that this side started; 0: none.

@@ -66,9 +66,9 @@ void MorvikChangeResultTable::selectRow(int row)
     asTheViewsChoice([&] { table.selectRow(row); });
 }
 
-void MorvikChangeResultTable::postSelectEvent()
+void MorvikChangeResultTable::clearSelection()
 {
-    asTheViewsChoice([&] { table.reportFirstRowSelected(); });
+    asTheViewsChoice([&] { table.deselectAllRows(); });
 }
 
 ExchangeResultTable::Event MorvikChangeResultTable::lastEvent() const

@@ -19,7 +19,7 @@ public:
     int getResultCount() const override;
     int getSelectedRow() const override;
     void selectRow(int row) override;
-    void postSelectEvent() override;
+    void clearSelection() override;
     Event lastEvent() const override;
     void scrollToTop() override;
     void setHeaderEnabled(bool enabled) override;

@@ -47,9 +47,6 @@ public:
 
     // The newest event, read as one under the lock.
     Event getEvent() const;
-    // What the view does after a search to act as if the first row had been
-    // chosen: code 3, row 0, and the change message.
-    void reportFirstRowSelected() { postRowEvent(eventRowSelected, 0); }
 
     // Called by the model; ignored while the table or a parent is disabled.
     void postRowEvent(int code, int row);

@@ -61,6 +61,14 @@ void MorvikChangeWindow::closeButtonPressed()
     reportClosed();
 }
 
+void MorvikChangeWindow::focusGained(FocusChangeType)
+{
+    // The window itself has nothing to do with the keyboard: a focus that
+    // falls back to it goes on to the dialog, where Tab can move it again.
+    if (dialog.isShowing() && dialog.getWantsKeyboardFocus())
+        dialog.grabKeyboardFocus();
+}
+
 void MorvikChangeWindow::openOverlay(const OverlayOpening&)
 {
     setVisible(true);

@@ -24,6 +24,7 @@ public:
     // would keep its repaint timer running all the time.
     void setVisible(bool shouldBeVisible) override;
 
+    void focusGained(FocusChangeType) override;
     void openOverlay(const OverlayOpening&) override;
     void closeOverlay() override { closeButtonPressed(); }
 

@@ -369,6 +369,8 @@ void BankManagerListContent::open(int newMode, const juce::Array<const PresetLis
     writeOwed = readBackOwed = readOwed = false;
     failedLocations.clearQuick();
     failureLines.clearQuick();
+    resultText.clear();
+    showProgress({}, 0.0);
     setStatus({}, false);
     clearSearch();
     searchClearButton.setVisible(true);
@@ -435,7 +437,8 @@ void BankManagerListContent::moveProgressBarIn()
     // The window's bar lies under this overlay, so it becomes our child while
     // the view is open, above the status line.
     savedProgressParent = progressBar->getParentComponent();
-    savedProgressIndex = savedProgressParent != nullptr ? savedProgressParent->getIndexOfChildComponent(progressBar) : -1;
+    savedProgressIndex =
+        savedProgressParent != nullptr ? savedProgressParent->getIndexOfChildComponent(progressBar) : -1;
     addChildComponent(progressBar);
     progressBar->setBounds(statusArea.getX(), y, w, h);
     progressBar->toFront(false);
@@ -538,6 +541,29 @@ void BankManagerListContent::setStatus(const juce::String& text, bool shown)
     statusText = text;
     statusShown = shown;
     repaint(statusArea);
+}
+
+void BankManagerListContent::showProgress(const juce::String& text, double fraction)
+{
+    if (text == readerProgress && fraction == readerFraction)
+        return;
+    readerProgress = text;
+    readerFraction = fraction;
+    repaint(statusArea);
+}
+
+void BankManagerListContent::showResult(const juce::String& text)
+{
+    resultText = text;
+    setStatus(text, text.isNotEmpty());
+}
+
+void BankManagerListContent::restoreStatus()
+{
+    if (resultText.isNotEmpty())
+        setStatus(resultText, true);
+    else
+        updateSelectionStatus();
 }
 
 void BankManagerListContent::updateSelectionStatus()
@@ -653,6 +679,7 @@ void BankManagerListContent::changeListenerCallback(juce::ChangeBroadcaster* sou
             showGridMenu();
             break;
         case QvsScrollableListCtrl::eventSelectionChanged:
+            resultText.clear();
             updateSelectionStatus();
             break;
         case QvsScrollableListCtrl::eventShiftDrop:

@@ -76,8 +76,10 @@ public:
     static constexpr int gridRows = 24;
     static constexpr int designWidth = 1024;
     static constexpr int designHeight = 646;
-    static constexpr juce::uint32 savedNumberColour = 0xFF008000;
-    static constexpr juce::uint32 failedNumberColour = 0xFFFF5A4F;
+    // The theme's green and a lighter stop red: each keeps a 3:1 contrast on
+    // every background a cell takes, the selection included.
+    static constexpr juce::uint32 savedNumberColour = 0xFF3DDC84;
+    static constexpr juce::uint32 failedNumberColour = 0xFFFF7A70;
     // Within this long after the view's own Save step, Load or close, a
     // change at the unit is the echo of it.
     static constexpr uint32_t ownOperationEchoMs = 3000;
@@ -166,8 +168,12 @@ public:
     juce::TextButton& getSaveButton() { return saveButton; }
     juce::TextButton& getCloseButton() { return closeButton; }
     const juce::String& getStatusText() const { return statusText; }
-    // What the status line shows while the reader runs; empty otherwise.
+    // What the status line shows while the reader or a Save runs; empty
+    // otherwise.
     const juce::String& getReaderProgress() const { return readerProgress; }
+    // What the last read, Save or export did, shown in the status line until
+    // the selection changes or other work starts; empty when none.
+    const juce::String& getResultText() const { return resultText; }
     bool isStatusShown() const { return statusShown; }
     bool areControlsEnabled() const { return controlsEnabled; }
     // Locations a Save could not write or found otherwise on the unit; their
@@ -296,6 +302,7 @@ private:
     void writeEnded();
     void readBackEnded();
     void saveFinished();
+    void showSaveResult();
     void runStopped(const juce::String& what, int location);
     bool isWriteRefused(int location, juce::String& why) const;
     bool unitHoldsSlot(int location) const;
@@ -304,6 +311,17 @@ private:
 
     // The reader's next "Get Preset Data"; false when it could not start.
     bool readLocation(int location);
+    // The reader's dump of a location, with the name it carries.
+    void takeReadDump(int location);
+    // Another writer stored at a location (-1: at one not known): what the
+    // view kept from before is read again before it is used.
+    void forgetKeptDump(int location);
+    void forgetWrittenLocation(RequestId id, uint32_t run);
+
+    void showProgress(const juce::String& text, double fraction);
+    void showResult(const juce::String& text);
+    // The selection count, unless a result is shown.
+    void restoreStatus();
 
     mutable juce::CriticalSection viewLock;
     int32_t viewState = viewNeverOpened;
@@ -355,6 +373,11 @@ private:
     bool statusShown = false;
     juce::String readerProgress;
     double readerFraction = 0.0;
+    juce::String resultText;
+    // The locations of a Save: how many it has, has started and has stored.
+    int saveTotal = 0;
+    int saveStarted = 0;
+    int saveStored = 0;
     bool controlsEnabled = true;
     bool asking = false;
 

@@ -75,7 +75,7 @@ void BankManagerListContent::labelReaderProgress(bool reading)
     readerProgress = reading && readTotal > 0 && ! queryQueue.isEmpty() ? text : juce::String();
     readerFraction = readTotal > 0 ? (double) done / readTotal : 0.0;
     if (readerProgress.isEmpty())
-        updateSelectionStatus();
+        restoreStatus();
     repaint(statusArea);
 }
 

@@ -5,6 +5,7 @@
 #include "midi/SysExFunctions.h"
 #include "midi/TextUtils.h"
 #include "model/Kr5GlobalConfiguration.h"
+#include "model/SafeFileName.h"
 #include "model/UiTextTable.h"
 #include "ui/DialogLayer.h"
 
@@ -269,7 +270,7 @@ void BankManagerListContent::finishExport()
     {
         auto* cell = grid.cells[sources.getFirst()];
         const auto proposal =
-            folder.getChildFile(PresetFileImport::exportFileName(cell != nullptr ? cell->name : juce::String()));
+            folder.getChildFile(safeFileName(cell != nullptr ? cell->name : juce::String(), "Preset"));
         dialogLayer().chooseFileToSave(title, proposal, filePattern,
                                        [finish](const juce::File& chosen)
                                        {
@@ -311,15 +312,17 @@ void BankManagerListContent::writeExport(const juce::Array<int>& sources, const 
     }
 
     bool complete = true;
+    int written = 0;
+    juce::String problem;
     for (int i = 0; i < dumps.size(); ++i)
     {
         juce::File file = singleFile;
         if (file == juce::File())
         {
-            if (! makeTimeStampedFile(folder, PresetFileImport::exportFileName(names[i]), exportExtension, false,
-                                      file) ||
+            if (! makeTimeStampedFile(folder, safeFileName(names[i], "Preset"), exportExtension, false, file) ||
                 file.getParentDirectory() != folder)
             {
+                problem = "no free file name for " + names[i].trim().quoted() + " in " + folder.getFullPathName();
                 complete = false;
                 break;
             }
@@ -329,10 +332,17 @@ void BankManagerListContent::writeExport(const juce::Array<int>& sources, const 
         if (error.isNotEmpty())
         {
             dialogLayer().showOwnBox(file.getFullPathName() + ": " + error, warningIcon);
+            problem = file.getFullPathName() + ": " + error;
             complete = false;
             break;
         }
+        ++written;
     }
+    auto result = juce::String::formatted(written == 1 ? "%d file written to " : "%d files written to ", written) +
+                  folder.getFullPathName();
+    if (! complete)
+        result = "Export stopped after " + result + "; " + problem;
+    showResult(result);
     if (complete && showBubble)
         showBubble("Export complete.");
     if (settings != nullptr)

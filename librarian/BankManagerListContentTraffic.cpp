@@ -82,7 +82,9 @@ void BankManagerListContent::requestEvent(const RequestEvent& event)
     if (! isVisible())
         return;
 
-    setStatus({}, false);
+    // A result stays until the user moves on; anything else gives way.
+    if (resultText.isEmpty())
+        setStatus({}, false);
     const auto id = event.request;
     const bool disabling = id == requestChangePreset || id == requestRecallPreset ||
                            id == requestQueryEffectAllParams || id == requestGetPresetData ||
@@ -107,7 +109,7 @@ void BankManagerListContent::requestEvent(const RequestEvent& event)
     if (disabling)
     {
         setControlsEnabled(midi == nullptr || ! midi->isPaused());
-        updateSelectionStatus();
+        restoreStatus();
     }
 
     if (id == requestPastePreset)
@@ -123,8 +125,18 @@ void BankManagerListContent::requestEvent(const RequestEvent& event)
             else
                 writeEnded();
         }
-        else if (writeOwed && saveState == saveWriting)
-            startWriteOf(saveIndex);
+        else
+        {
+            forgetWrittenLocation(id, event.run);
+            if (writeOwed && saveState == saveWriting)
+                startWriteOf(saveIndex);
+        }
+        return;
+    }
+
+    if (id == requestSavePreset)
+    {
+        forgetWrittenLocation(id, event.run);
         return;
     }
 
@@ -155,6 +167,7 @@ void BankManagerListContent::requestEvent(const RequestEvent& event)
             failedLocations.addIfNotAlreadyThere(location);
             failureLines.add(juce::String("Location ") + juce::String(location) +
                              ": the unit did not send its preset; nothing was changed.");
+            showResult("Reading stopped: " + failureLines.joinIntoString(" "));
             reportFailures();
         }
         else if (readBackOwed && saveState != saveIdle)
@@ -258,6 +271,7 @@ void BankManagerListContent::startQuery()
             for (int l = t; l < t + n; ++l)
                 enqueue(l);
 
+        readTotal = queryQueue.size();
         if (queryQueue.isEmpty())
         {
             continueQuery();
@@ -267,7 +281,6 @@ void BankManagerListContent::startQuery()
         if (pendingOperation == operationExport)
             holdSuppression();
         queryState = queryReading;
-        readTotal = queryQueue.size();
         if (mode == 0)
             readLocation(queryQueue.getFirst());
     };
@@ -309,9 +322,7 @@ void BankManagerListContent::continueQuery()
     }
     if (! queryQueue.isEmpty())
     {
-        const int l = queryQueue.getFirst();
-        if (auto* slot = bank.getSlot(l); slot != nullptr && mode == 0 && presets != nullptr)
-            slot->setDump(presets->presetDump);
+        takeReadDump(queryQueue.getFirst());
         queryQueue.remove(0);
     }
     if (! queryQueue.isEmpty())
@@ -330,10 +341,81 @@ void BankManagerListContent::continueQuery()
     pendingOperation = operationNone;
     if (operation == operationNone)
         return;
+    if (readTotal > 0)
+        showResult(juce::String::formatted(readTotal == 1 ? "%d preset read" : "%d presets read", readTotal));
     if (finishOperation)
         finishOperation(operation);
     else
         finishPendingOperation(operation);
+}
+
+void BankManagerListContent::takeReadDump(int location)
+{
+    auto* slot = bank.getSlot(location);
+    auto* cell = grid.cells[location];
+    if (slot == nullptr || cell == nullptr || mode != 0 || presets == nullptr)
+        return;
+    // The name comes with the dump: a copy of it must not carry the name the
+    // location had before another writer changed it.
+    juce::String name;
+    PresetTranslator unit;
+    const uint8_t model = connectedModel();
+    const bool named = unit.readSysEx(presets->presetDump, model);
+    if (named)
+    {
+        const auto& image = unit.getSourceImage();
+        PresetTranslator::getPresetName((const uint8_t*) image.getData(), image.getSize(), model, name);
+        name = name.trim();
+    }
+    bool nameIsTheUnits = false;
+    {
+        const juce::ScopedLock sl(bank.getLock());
+        slot->setDump(presets->presetDump);
+        nameIsTheUnits = named && (slot->flags & (PresetBankSlot::nameChanged | PresetBankSlot::contentReplaced)) == 0;
+        if (nameIsTheUnits)
+            slot->name = name;
+    }
+    if (! named)
+        return;
+    if (location < namesAtOpen.size())
+        namesAtOpen.set(location, name);
+    if (nameIsTheUnits && cell->name != name)
+        cell->setTexts(cell->number, name);
+}
+
+void BankManagerListContent::forgetKeptDump(int location)
+{
+    const int count = bank.getSlotCount();
+    const int n = operationSources.size();
+    for (int l = location < 0 ? 0 : location; l < (location < 0 ? count : location + 1); ++l)
+    {
+        {
+            const juce::ScopedLock sl(bank.getLock());
+            auto* slot = bank.getSlot(l);
+            // What the user put there is the user's, not the unit's.
+            if (slot == nullptr || (slot->flags & (PresetBankSlot::contentReplaced | PresetBankSlot::cleared)) != 0)
+                continue;
+            slot->dump.reset();
+        }
+        // A reader that wants the location reads it again, also when its read
+        // was already under way before the write.
+        const bool wanted = operationSources.contains(l) || (dropTarget >= 0 && l >= dropTarget && l < dropTarget + n);
+        if (queryState != queryIdle && queryRequested && wanted && queryQueue.indexOf(l) <= 0)
+        {
+            queryQueue.add(l);
+            ++readTotal;
+        }
+    }
+}
+
+void BankManagerListContent::forgetWrittenLocation(RequestId id, uint32_t run)
+{
+    if (presets == nullptr)
+        return;
+    const auto& request = presets->getRequest(id);
+    // The request's location is this run's only while no later run started.
+    const int location = run != 0 && run == request.runToken ? request.presetHi * 128 + request.presetLo : -1;
+    forgetKeptDump(juce::isPositiveAndBelow(location, bank.getSlotCount()) ? location : -1);
 }
 
 //==============================================================================
@@ -360,6 +442,10 @@ void BankManagerListContent::save()
                 self->namesAtOpen.set(i, self->grid.getCell(i)->name);
             self->failedLocations.clearQuick();
             self->failureLines.clearQuick();
+            self->resultText.clear();
+            self->saveTotal = self->saveStarted = self->saveStored = 0;
+            for (int i = 0; i < self->bank.getSlotCount(); ++i)
+                self->saveTotal += self->bank.getFlags(i) != 0 ? 1 : 0;
             self->saveNextModified(true);
         },
         DialogLayer::Shown::asynchronously);
@@ -396,6 +482,8 @@ void BankManagerListContent::saveNextModified(bool restart)
     {
         location = bank.findFlagged(from);
         juce::String why;
+        if (location >= 0)
+            ++saveStarted;
         if (location < 0 || ! isWriteRefused(location, why))
             break;
         failedLocations.addIfNotAlreadyThere(location);
@@ -436,6 +524,9 @@ bool BankManagerListContent::startWriteOf(int location)
     writeRun = presets->startManagePreset(location, dump, name);
     // Another caller's run goes on: this write follows when it ends.
     writeOwed = writeRun == 0;
+    showProgress(juce::String::formatted("Writing location %s (%d of %d) to the unit...",
+                                         items[location]->number.toRawUTF8(), saveStarted, saveTotal),
+                 (saveStarted - 1.0) / juce::jmax(1, saveTotal));
     lastDeviceOperationMs = getMilliClock();
     return ! writeOwed;
 }
@@ -447,6 +538,10 @@ void BankManagerListContent::writeEnded()
     // Written is not yet stored: the location is read back and compared.
     readBackOwed = ! presets->startGetPresetData(saveIndex);
     readBackRun = readBackOwed ? 0 : presets->getRunToken(requestGetPresetData);
+    if (auto* item = items[saveIndex])
+        showProgress(juce::String::formatted("Checking location %s (%d of %d)...", item->number.toRawUTF8(),
+                                             saveStarted, saveTotal),
+                     (saveStarted - 0.5) / juce::jmax(1, saveTotal));
     lastDeviceOperationMs = getMilliClock();
 }
 
@@ -477,7 +572,12 @@ bool BankManagerListContent::unitHoldsSlot(int location) const
     }
     if ((flags & PresetBankSlot::nameChanged) != 0)
         expectedName = normalisedName(slot->name);
-    return expectedName.isEmpty() || nameOfImage(unit.getSourceImage(), model) == expectedName;
+    const auto unitName = nameOfImage(unit.getSourceImage(), model);
+    // Green says the location holds what its cell shows, name and all.
+    const auto* cell = grid.cells[location];
+    if (cell == nullptr || normalisedName(cell->name) != unitName)
+        return false;
+    return expectedName.isEmpty() || unitName == expectedName;
 }
 
 void BankManagerListContent::readBackEnded()
@@ -493,6 +593,7 @@ void BankManagerListContent::readBackEnded()
         // before a rename.
         if (auto* slot = bank.getSlot(location))
             slot->setDump(presets->presetDump);
+        ++saveStored;
         failedLocations.removeFirstMatchingValue(location);
         markLocation(location, savedNumberColour, false);
     }
@@ -512,7 +613,18 @@ void BankManagerListContent::saveFinished()
     saveState = saveIdle;
     unmuteOutputs();
     releaseSuppression();
+    showSaveResult();
     reportFailures();
+}
+
+void BankManagerListContent::showSaveResult()
+{
+    showProgress({}, 0.0);
+    auto text = juce::String::formatted(
+        saveStored == 1 ? "%d location written and checked" : "%d locations written and checked", saveStored);
+    if (! failureLines.isEmpty())
+        text << "; not saved: " << failureLines.joinIntoString(" ");
+    showResult(text);
 }
 
 void BankManagerListContent::runStopped(const juce::String& what, int location)
@@ -530,6 +642,7 @@ void BankManagerListContent::runStopped(const juce::String& what, int location)
                          "; its changes are kept and Save tries it again.");
         markLocation(location, failedNumberColour, true);
     }
+    showSaveResult();
     reportFailures();
 }
 
@@ -669,6 +782,8 @@ void BankManagerListContent::finishClose()
     writeOwed = readBackOwed = readOwed = false;
     if (readRun != 0)
         labelReaderProgress(false);
+    showProgress({}, 0.0);
+    resultText.clear();
     writeRun = readBackRun = readRun = 0;
     moveProgressBarBack();
     setWantsKeyboardFocus(false);
@@ -774,6 +889,10 @@ void BankManagerListContent::handleDeviceResync(int32_t sysexFunction)
             if (self == nullptr)
                 return;
             self->asking = false;
+            // Kept open: a store at the unit may have replaced what the view
+            // read, so it reads again what it needs.
+            if (self->isVisible() && ! ok)
+                self->forgetKeptDump(-1);
             if (self->isVisible() && self->answerStopQuestion(ok, stoppedRead, stoppedSave))
                 self->closeAndReload();
         },

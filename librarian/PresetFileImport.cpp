@@ -95,17 +95,4 @@ bool preparePlacement(const juce::MemoryBlock& data, int mode, int connectedMode
     out.dump = std::move(placed);
     return true;
 }
-
-juce::String exportFileName(const juce::String& locationName)
-{
-    // A leading tilde would be read as a home folder, and dots alone would
-    // name the folder itself or its parent.
-    auto legal = juce::File::createLegalFileName(locationName);
-    for (auto shorter = legal.trim().trimCharactersAtStart("~"); shorter != legal;
-         shorter = legal.trim().trimCharactersAtStart("~"))
-        legal = shorter;
-    if (legal.isEmpty() || legal.containsOnly("."))
-        return "Preset";
-    return legal;
-}
 } // namespace PresetFileImport

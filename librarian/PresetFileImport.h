@@ -56,8 +56,4 @@ struct Placement
     juce::String name;
 };
 bool preparePlacement(const juce::MemoryBlock& data, int mode, int connectedModel, Placement& out);
-
-// The name of an exported location's file: made legal, never empty, never a
-// path of its own.
-juce::String exportFileName(const juce::String& locationName);
 } // namespace PresetFileImport

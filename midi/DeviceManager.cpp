@@ -286,13 +286,11 @@ bool DeviceManager::isEffectEngaged(uint16_t blockId, bool* flag)
 
 void DeviceManager::getPresetNameList(juce::StringArray& out)
 {
-    int16_t current = -1;
-    int16_t scene = 0;
-    if (! getPresetNumber(current, scene))
-        current = -1;
+    // What each location holds: the edit buffer is no location, and an
+    // auditioned or edited preset there is not what the current one stores.
     for (int i = 0; i < presetNames.size(); ++i)
     {
-        const uint8_t* name = i == current ? presetName : presetNames.getReference(i).name;
+        const uint8_t* name = presetNames.getReference(i).name;
         out.add(ByteReader(name, PresetNameEntry::nameSize).latin1Text(0, PresetNameEntry::nameSize));
     }
 }

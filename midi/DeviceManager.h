@@ -149,6 +149,7 @@ public:
 
     void getCellConnections(int32_t cell, juce::Array<uint8_t>& sources, juce::Array<uint8_t>& destinations);
     bool isEffectEngaged(uint16_t blockId, bool* flag);
+    // The names the locations hold, in location order.
     void getPresetNameList(juce::StringArray& out);
     void getCabName(int32_t index, juce::String& number, juce::String& name);
     void getCabTypeValues(uint16_t blockId, int32_t& first, int32_t& second);

@@ -12,14 +12,49 @@
 
 namespace
 {
-const char* const firstWords[] = {"Warm",    "Bright", "Dark",    "Glassy", "Heavy",
-                                  "Vintage", "Modern", "Crunchy", "Smooth", "Wide"};
-const char* const secondWords[] = {"Lead", "Rhythm", "Clean", "Drive", "Ambient",
-                                   "Funk", "Blues",  "Metal", "Jazz",  "Country"};
-const char* const authors[] = {"tonesmith", "Ivy Harper", "amp_owl", "N. Okafor", "Reverb Rita", "fuzzlord"};
-const char* const genres[] = {"Rock", "Blues", "Metal", "Jazz", "Pop", "Ambient", "Country"};
+// What people name and say about the presets they share.
+const char* const presetNames[] = {
+    "Warm Plexi Crunch", "Glass Clean Chorus", "Brown Sound Lead",  "Ambient Swell Pad",   "Tape Echo Slapback",
+    "Texas Blues Drive", "Djent Rhythm Tight", "Warm Jazz Box",     "Shimmer Verb Clean",  "Fuzz Face Octave",
+    "80s Stack Solo",    "Chicken Pickin",     "Doom Sludge Wall",  "Funk Quack Wah",      "Surf Spring Drip",
+    "British Edge",      "Worship Dotted 8th", "Hi-Gain Palm Mute", "Warm Neck Pickup",    "Country Twang Comp",
+    "Nashville Clean",   "Bass DI Grit",       "Ruby Lead Sustain", "Vintage AC Chime",    "Post-Rock Swells",
+    "Sludge Bass",       "Boutique Overdrive", "Acoustic Sim",      "Rotary Organ Grind",  "Lo-Fi Bedroom",
+    "Stadium Rhythm",    "Warm Fingerstyle",   "Metal Lead Harm",   "Dream Pop Wash",      "Classic Rock Crunch",
+    "Reggae Skank",      "Slide Blues Grit",   "Mod Delay Lead",    "Thrash Rhythm Scoop", "Synth Octave Bass"};
+const char* const cabNames[] = {"Greenback 4x12", "Alnico Blue 1x12", "Jensen Style 2x10", "V30 Mesa Style 4x12",
+                                "Open Back 2x12", "Bass 8x10 Fridge", "Tweed 1x12",        "Celestion Cream 1x12"};
+const char* const authors[] = {"tonesmith", "Ivy Harper",  "amp_owl",     "N. Okafor",    "Reverb Rita",
+                               "fuzzlord",  "J. Castillo", "wattage_wes", "M. Lindqvist", "riffcraft"};
+const char* const genres[] = {"Rock", "Blues", "Metal", "Jazz", "Pop", "Ambient", "Country", "Funk", "Worship"};
 const char* const artists[] = {"The Lanterns", "Cold Harbour", "Mira Vale", "Stone Orchard", "Pale Comets"};
-const char* const cabTypes[] = {"1x12", "2x12", "4x12", "1x15"};
+const char* const cabTypes[] = {"1x12", "2x12", "4x12", "1x15", "2x10"};
+const char* const descriptionStarts[] = {
+    "Built for my Tele with the bridge pickup; roll the volume back for a cleaner tone.",
+    "Scene 1 is the rhythm sound, scene 2 adds a boost and delay for solos.",
+    "Made for a pair of studio monitors at moderate volume. Try it with humbuckers.",
+    "My go-to live preset for the last tour. The expression pedal controls the wah.",
+    "A faithful take on a classic amp, with a touch of room reverb.",
+    "Dial the gain back on the amp block if you play single coils.",
+    "Tuned for drop C. Gate threshold may need a tweak for your guitar.",
+    "Uses both cab blocks panned slightly for width; sounds huge in stereo.",
+};
+
+// The name as the unit keeps it: one character in the low byte of each
+// header word.
+void writePresetName(juce::MemoryBlock& image, const juce::String& name)
+{
+    auto* bytes = static_cast<uint8_t*>(image.getData());
+    const auto text = name.substring(0, kPresetNameWords);
+    for (int i = 0; i < kPresetNameWords; ++i)
+    {
+        const size_t at = kPresetNameOffset + 2 * (size_t) i;
+        if (at + 1 >= image.getSize())
+            return;
+        bytes[at] = i < text.length() ? (uint8_t) text[i] : (uint8_t) ' ';
+        bytes[at + 1] = 0;
+    }
+}
 
 template <size_t N> juce::String pick(const char* const (&words)[N], juce::Random& r)
 {
@@ -65,11 +100,13 @@ juce::MemoryBlock makeCab(int model, juce::Random& r)
     return out;
 }
 
-juce::MemoryBlock makePreset(int model, int location)
+juce::MemoryBlock makePreset(int model, int location, const juce::String& name)
 {
     PresetTranslator t;
     t.initDefault((uint8_t) model);
-    t.setDestination(t.getSourceImage(), (uint8_t) model);
+    auto image = t.getSourceImage();
+    writePresetName(image, name);
+    t.setDestination(image, (uint8_t) model);
     t.setLocation(0, (uint16_t) location);
     juce::MemoryBlock out;
     t.writeSysEx(out);
@@ -160,21 +197,22 @@ void ExchangeStandIn::writeContent(juce::int64 seed)
         item.model = i % 2 == 0 ? 5 : 10;
         item.product = 4;
         item.setup = 1 + r.nextInt(7);
-        item.name = pick(firstWords, r) + " " + pick(secondWords, r) + " " + juce::String(i + 1);
+        item.name = presetNames[i % (int) std::size(presetNames)];
         item.author = pick(authors, r);
         item.date = juce::String::formatted("2026-%02d-%02d", 1 + r.nextInt(12), 1 + r.nextInt(28));
         item.genre = pick(genres, r);
         item.artist = pick(artists, r);
         item.song = "Song " + juce::String(1 + r.nextInt(30));
         item.instrument = r.nextBool() ? "Guitar" : "Bass";
-        item.description = "A " + item.genre.toLowerCase() + " sound for " + item.instrument.toLowerCase() + ".";
+        item.description = pick(descriptionStarts, r) + " " + item.genre + " for " + item.instrument.toLowerCase() +
+                           ", firmware " + (item.model == 5 ? "5" : "6") + " or later.";
         item.fw = (item.model == 5 ? "5." : "6.") + juce::String(r.nextInt(4));
         item.tonematch = r.nextBool();
         item.downloads = r.nextInt(500);
         // Some names need escaping on the way to the server.
         item.filename =
             (i % 5 == 0 ? "Preset " + juce::String(id) + " (v2).syx" : "preset_" + juce::String(id) + ".syx");
-        presetFiles[item.filename] = makePreset(item.model, i);
+        presetFiles[item.filename] = makePreset(item.model, i, item.name);
         items.push_back(item);
     }
     for (int i = 0; i < 24; ++i, ++id)
@@ -185,14 +223,17 @@ void ExchangeStandIn::writeContent(juce::int64 seed)
         item.model = i % 2 == 0 ? 5 : 10;
         item.product = 4;
         item.setup = 1 + r.nextInt(7);
-        item.name = pick(firstWords, r) + " Cab " + juce::String(i + 1);
+        item.name =
+            juce::String(cabNames[i % (int) std::size(cabNames)]) +
+            (i >= (int) std::size(cabNames) ? " #" + juce::String(i / (int) std::size(cabNames) + 1) : juce::String());
         item.author = pick(authors, r);
         item.date = juce::String::formatted("2025-%02d-%02d", 1 + r.nextInt(12), 1 + r.nextInt(28));
         item.cabtype = pick(cabTypes, r);
         item.quillet = r.nextBool();
         item.live = r.nextBool();
         item.tonematch = r.nextBool();
-        item.description = "Captured " + item.cabtype + " cabinet.";
+        item.description = "Captured with a dynamic and a ribbon mic blended, " + item.cabtype +
+                           " cabinet. Works well with British and American amp models alike.";
         item.downloads = r.nextInt(300);
         item.filename = "cab_" + juce::String(id) + ".syx";
         cabFiles[item.filename] = makeCab(item.model, r);
@@ -324,6 +365,27 @@ juce::String ExchangeStandIn::searchReply(const juce::StringPairArray& form) con
             o->setProperty("name", v["name"]);
             v = juce::var(o);
         }
+    int reportedTotal = total;
+    if (f == Fault::hugePage && ! found.empty())
+    {
+        // What a server that ignores the page size sends for a wide search.
+        pageItems.clearQuick();
+        for (int i = 0; i < hugePageRows; ++i)
+        {
+            const auto& item = items[(size_t) i % items.size()];
+            auto* o = new juce::DynamicObject();
+            o->setProperty("id", 100000 + i);
+            o->setProperty("author", item.author);
+            o->setProperty("name", item.name);
+            o->setProperty("date", item.date);
+            o->setProperty("downloads", item.downloads);
+            o->setProperty("genre", item.genre);
+            o->setProperty("description", item.description.paddedRight(' ', 140).substring(0, 140));
+            o->setProperty("filename", item.filename);
+            pageItems.add(juce::var(o));
+        }
+        reportedTotal = hugePageRows;
+    }
     if (f == Fault::nonObjectElements)
         pageItems = {juce::var(7), juce::var("text"), juce::var(), juce::var(juce::Array<juce::var>{1, 2})};
     if (f == Fault::hostileFileNames)
@@ -336,7 +398,7 @@ juce::String ExchangeStandIn::searchReply(const juce::StringPairArray& form) con
 
     auto* reply = new juce::DynamicObject();
     reply->setProperty("totalPages", perPage == 0 ? (total > 0 ? 1 : 0) : (total + perPage - 1) / perPage);
-    reply->setProperty("totalResults", f == Fault::zeroTotalWithResults ? 0 : total);
+    reply->setProperty("totalResults", f == Fault::zeroTotalWithResults ? 0 : reportedTotal);
     if (f != Fault::totalWithoutResults)
         reply->setProperty("results", pageItems);
     return juce::JSON::toString(juce::var(reply), true);

@@ -36,6 +36,7 @@ public:
         hostileFileNames,     // results name files with "/", "..", "\\", controls
         overCap,              // a reply larger than the client's caps
         overCapUnannounced,   // the same without a length, ended by closing
+        hugePage,             // 12,000 results in one page, just within the search cap
     };
 
     struct Item
@@ -54,6 +55,8 @@ public:
     {
         juce::String method, path, body;
     };
+
+    static constexpr int hugePageRows = 12000;
 
     // port 0 chooses a free one.
     explicit ExchangeStandIn(int port = 0, juce::int64 seed = 41);

@@ -558,6 +558,35 @@ void QvsLookAndFeel::drawCornerResizer(juce::Graphics& g, int, int, bool, bool)
     }
 }
 
+void QvsLookAndFeel::drawTickBox(juce::Graphics& g, juce::Component& component, float x, float y, float w, float h,
+                                 bool ticked, bool isEnabled, bool isMouseOver, bool)
+{
+    const juce::Colour accent{0xFFFFBC00}, well{0xFF131417}, edge{0xFF6B7079}, edgeOver{0xFFA3A8B0}, mark{0xFF17181B};
+    const auto fill = component.isColourSpecified(juce::TextButton::buttonColourId)
+                          ? component.findColour(juce::TextButton::buttonColourId)
+                          : accent;
+    const float alpha = isEnabled ? 1.0f : 0.4f;
+    const auto box = juce::Rectangle<float>(x, y, w, h).reduced(0.5f);
+    constexpr float radius = 3.0f;
+    if (! ticked)
+    {
+        g.setColour(well.withMultipliedAlpha(alpha));
+        g.fillRoundedRectangle(box, radius);
+        g.setColour((isMouseOver && isEnabled ? edgeOver : edge).withMultipliedAlpha(alpha));
+        g.drawRoundedRectangle(box, radius, 1.0f);
+        return;
+    }
+    g.setColour(fill.withMultipliedAlpha(alpha));
+    g.fillRoundedRectangle(box, radius);
+    juce::Path check;
+    check.startNewSubPath(box.getX() + box.getWidth() * 0.22f, box.getY() + box.getHeight() * 0.52f);
+    check.lineTo(box.getX() + box.getWidth() * 0.42f, box.getY() + box.getHeight() * 0.72f);
+    check.lineTo(box.getX() + box.getWidth() * 0.78f, box.getY() + box.getHeight() * 0.28f);
+    g.setColour(mark.withMultipliedAlpha(alpha));
+    g.strokePath(check, juce::PathStrokeType(juce::jmax(1.5f, w / 7.0f), juce::PathStrokeType::curved,
+                                             juce::PathStrokeType::rounded));
+}
+
 void QvsLookAndFeel::drawTableHeaderBackground(juce::Graphics& g, juce::TableHeaderComponent& header)
 {
     g.setGradientFill(juce::ColourGradient(tableHeaderGradientTop, 0.0f, 0.0f, tableHeaderGradientBtm, 0.0f,

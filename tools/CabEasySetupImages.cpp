@@ -12,12 +12,16 @@ void drawBox(juce::Graphics& g, juce::Rectangle<float> area, bool ticked)
     const auto box = area.reduced(0.5f);
     if (! ticked)
     {
+        // The muted edge, not the line colour: an empty box must stand out
+        // from the panel as clearly as a ticked one does.
         Theme::drawWell(g, box, Theme::Shape::fieldRadius);
-        g.setColour(C::line);
+        g.setColour(C::muted);
         g.drawRoundedRectangle(box, Theme::Shape::fieldRadius, Theme::Shape::line);
         return;
     }
-    Theme::drawSurface(g, box, C::accent, Theme::Shape::fieldRadius);
+    // No line-coloured edge: at 14 px it would eat a third of the accent.
+    g.setColour(C::accent);
+    g.fillRoundedRectangle(box, Theme::Shape::fieldRadius);
     const auto w = box.getWidth(), h = box.getHeight();
     juce::Path tick;
     tick.startNewSubPath(box.getX() + w * 0.22f, box.getY() + h * 0.52f);

@@ -119,6 +119,9 @@ bool WebConnection::openRequest(const juce::String& address, bool post, const ju
             totalLength = raw->getTotalLength();
             return true;
         }
+        // No status at all: no connection, or no secure one, came about.
+        if (statusCode == 0)
+            return fail("The server could not be reached: no connection, or no secure connection, could be made.");
         if (! isRedirect(statusCode))
             return fail("The server answered with status " + juce::String(statusCode) + ".");
         if (statusCode != 307 && statusCode != 308)

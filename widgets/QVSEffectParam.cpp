@@ -45,7 +45,8 @@ int QVSEffectParam::stepEvent(bool up, juce::ModifierKeys keys) const
 
 int QVSEffectParam::wheelStepEvent(const juce::MouseWheelDetails& wheel, juce::ModifierKeys keys) const
 {
-    return stepEvent((wheel.deltaY < 0.0f) != (wheelReversed != 0), keys);
+    // The framework reports a wheel moved up as a positive deltaY.
+    return stepEvent((wheel.deltaY > 0.0f) != (wheelReversed != 0), keys);
 }
 
 bool QVSEffectParam::handleStepAndModifierKeys(const juce::KeyPress& key)

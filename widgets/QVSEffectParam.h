@@ -50,7 +50,7 @@ public:
     // picks fine or coarse.
     int stepEvent(bool up, juce::ModifierKeys keys) const;
     // The step a wheel movement stands for: anything but an upward movement
-    // (negative deltaY) steps down, and wheelReversed turns that round.
+    // (positive deltaY) steps down, and wheelReversed turns that round.
     int wheelStepEvent(const juce::MouseWheelDetails& wheel, juce::ModifierKeys keys) const;
     // The keys knob and slider share: M or m without Command opens the
     // modifier editor of an assignable control, the arrows step. True when

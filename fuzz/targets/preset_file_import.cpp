@@ -3,6 +3,7 @@
 // The first byte chooses the connected unit, the mode and whether the file
 // came with others; the rest is the file.
 #include "librarian/PresetFileImport.h"
+#include "model/SafeFileName.h"
 #include "midi/ByteReader.h"
 #include "midi/PresetTranslator.h"
 #include "midi/TextUtils.h"
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const juce::File folder("/tmp/kr5-fuzz-export");
     const auto text = ByteReader(data + 1, size - 1).utf8Text(0, 64);
-    const auto name = PresetFileImport::exportFileName(text);
+    const auto name = safeFileName(text, "Preset");
     if (name.isEmpty() || folder.getChildFile(name).getParentDirectory() != folder)
         std::abort();
     juce::File out;

@@ -1,5 +1,6 @@
 #include "TargetRig.h"
 
+#include "exchange/MorvikChangeNotice.h"
 #include "exchange/MorvikChangeWindow.h"
 #include "ui/CommandIds.h"
 #include "ui/OverlayHost.h"
@@ -33,9 +34,12 @@ TEST(ExchangeCommand, OpensOnceTheVersionIsKnownWithoutSystemInformation)
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->getDialog().getFirmwareInfo().model, 10);
     EXPECT_EQ(window->getDialog().getSystemInfo().words[3], 0);
-    // With no exchange to ask, the opening says so instead of showing empty tabs.
-    ASSERT_EQ(rig.dialogs.boxes.size(), 1u);
-    EXPECT_EQ(rig.dialogs.boxes[0].title, "Morvik-Change");
+    // With no exchange to ask, the window itself says so instead of showing
+    // empty tabs, and no box opens behind it.
+    ASSERT_NE(window->getDialog().getNotice(), nullptr);
+    EXPECT_TRUE(window->getDialog().getNotice()->isVisible());
+    EXPECT_EQ(window->getDialog().getNotice()->heading.getText(), "No exchange server is set up");
+    EXPECT_TRUE(rig.dialogs.boxes.empty());
     window->closeButtonPressed();
 
     mirror.systemInfo.known = 1;

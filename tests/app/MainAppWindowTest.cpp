@@ -322,7 +322,7 @@ TEST(MainAppWindow, TheStoredWindowStateBringsBackTheSizeItWasStoredWith)
     auto* window = rig.window;
     const juce::Rectangle<int> sizes[] = {
         {60, 40, 1400, 880}, {60, 40, 1347, 880}, {30, 20, window->getDefaultWidth(), window->getDefaultHeight()},
-        {10, 10, 800, 600},  {0, 30, 1201, 977},  {100, 50, 640, 700},
+        {10, 10, 800, 600},  {0, 30, 1201, 977},  {100, 50, 760, 700},
     };
     for (const auto& stored : sizes)
     {

@@ -4,6 +4,7 @@
 // their turn as they do on a desktop.
 
 #include "NewcomerRig.h"
+#include "editor/PeerInput.h"
 #include "RecordingDialogs.h"
 
 #include "app/Kr5CommandTarget.h"
@@ -126,6 +127,70 @@ TEST(NewcomerPath, ATypedPresetNumberGoesThereAndItsReturnOpensNothingElse)
     EXPECT_EQ(rig.sim->getUnit().getEditBufferName().trim(), "Newcomer");
     EXPECT_EQ(rig.sim->getUnit().getCurrentPreset(), 10);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+TEST(NewcomerPath, AClickInThePresetNumberFieldTakesATypedLocationAndEscapePutsTheShownOneBack)
+{
+    NewcomerRig rig;
+    std::vector<juce::String> boxes;
+    rig.window->onMessageBox = [&](juce::Component&, const juce::String& title) { boxes.push_back(title); };
+    auto* field = rig.content->getControlUnit()->getPresetNumberField();
+    ASSERT_NE(field, nullptr);
+    const auto clickField = [&]
+    {
+        PeerInput::click(*field);
+        rig.settle();
+        return dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent());
+    };
+
+    // Typed as shown, and in lower case.
+    const struct
+    {
+        const char* typed;
+        int location;
+    } rows[] = {{"B3", 10}, {"c5", 20}};
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.typed);
+        auto* editor = clickField();
+        ASSERT_NE(editor, nullptr) << "a click opens the field for typing";
+        rig.press('A', MK::commandModifier);
+        rig.type(r.typed);
+        rig.press(juce::KeyPress::returnKey);
+        EXPECT_EQ(rig.sim->getUnit().getCurrentPreset(), r.location);
+        EXPECT_EQ(field->getText(), juce::String(r.typed).toUpperCase());
+    }
+
+    // Escape leaves the unit where it is and shows its number again.
+    ASSERT_NE(clickField(), nullptr);
+    rig.press('A', MK::commandModifier);
+    rig.type("P8");
+    rig.press(juce::KeyPress::escapeKey);
+    EXPECT_EQ(rig.sim->getUnit().getCurrentPreset(), 20);
+    EXPECT_FALSE(field->isEditing());
+    EXPECT_EQ(field->getText(), "C5");
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+TEST(NewcomerPath, AWheelNotchUpInTheOpenTempoFieldRaisesTheTempoByOne)
+{
+    NewcomerRig rig;
+    auto* field = rig.content->getControlUnit()->getTempoField();
+    ASSERT_NE(field, nullptr);
+    const int before = rig.sim->getUnit().getTempo();
+    PeerInput::click(*field);
+    rig.settle();
+    ASSERT_TRUE(field->isEditing());
+    // Up on this framework is a positive deltaY.
+    auto* peer = rig.window->getPeer();
+    ASSERT_NE(peer, nullptr);
+    juce::MouseWheelDetails wheel{};
+    wheel.deltaY = 0.25f;
+    const auto at = peer->globalToLocal(field->getScreenBounds().getCentre().toFloat());
+    peer->handleMouseWheel(juce::MouseInputSource::InputSourceType::mouse, at, juce::Time::currentTimeMillis(), wheel);
+    rig.settle();
+    rig.press(juce::KeyPress::returnKey);
+    EXPECT_EQ(rig.sim->getUnit().getTempo(), before + 1);
 }
 
 TEST(NewcomerPath, AfterABoxTheWindowIsActiveAndTheFocusIsWhereItWas)

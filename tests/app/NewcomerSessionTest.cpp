@@ -115,6 +115,20 @@ struct ExchangeSession : Session
         return started && standIn.isListening() && window != nullptr && runUntil([this] { return answered(); });
     }
 
+    // SAVE TO DEVICE with the selected row, and the location chosen in the
+    // unit's list as it opens; false when the list did not open.
+    bool saveToDeviceAt(int location)
+    {
+        auto& view = window->getDialog();
+        click(*view.details()->btnSaveToDevice);
+        auto* chooser = dynamic_cast<PresetListContent*>(view.getSlotChooser());
+        if (chooser == nullptr || ! runUntil([&] { return chooser->isVisible(); }, 20000))
+            return false;
+        chooser->chooseEntry(location);
+        chooser->deliverPendingReport();
+        return true;
+    }
+
     ExchangeStandIn standIn;
     MorvikChangeWindow* window = nullptr;
 };
@@ -382,7 +396,9 @@ TEST(NewcomerSession, TheStandInExchangeSearchesPagesSortsAndSavesAPresetToDiskW
     s.click(*view.pager()->btnNext);
     ASSERT_TRUE(s.runUntil(answered));
     EXPECT_EQ(view.pager()->currentPage, 2);
-    EXPECT_EQ(position(), "16 of " + juce::String(all));
+    // The preset chosen on page 1 is not on page 2: nothing is selected.
+    EXPECT_EQ(position(), "");
+    EXPECT_FALSE(view.details()->btnSaveToDisk->isEnabled());
 
     // Sorted by downloads, most first, from page one.
     auto* results = dynamic_cast<MorvikChangeResultTable*>(view.table(MorvikChange::presetsTab));
@@ -494,8 +510,8 @@ TEST(NewcomerSession, CopyReadsEveryPresetADragSwapsTwoPaneEntriesLandSaveWrites
     ASSERT_TRUE(dialog->isVisible());
     s.dialogs.files = {folder.get()};
     s.click(*dialog->btnBrowse);
-    ASSERT_TRUE(pumpUntil([&] { return dialog->btnClose->isEnabled() && dialog->getProgressText() == "Scan Complete."; },
-                          10000));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return dialog->btnClose->isEnabled() && dialog->getProgressText() == "Scan Complete."; }, 10000));
     s.click(*dialog->btnClose);
     ASSERT_TRUE(pumpUntil([&] { return pane.cells.size() == 3; }, 10000));
     pane.sortEntries(BrowserListComponent::byName);
@@ -532,8 +548,7 @@ TEST(NewcomerSession, CopyReadsEveryPresetADragSwapsTwoPaneEntriesLandSaveWrites
     s.dialogs.files = {exported.get()};
     s.press('E', MK::commandModifier);
     ASSERT_TRUE(s.runUntil(
-        [&] { return exported.get().getNumberOfChildFiles(juce::File::findFiles, "*.syx") == 2 && s.idle(); },
-        20000));
+        [&] { return exported.get().getNumberOfChildFiles(juce::File::findFiles, "*.syx") == 2 && s.idle(); }, 20000));
     EXPECT_TRUE(exported.child("Bank One.syx").existsAsFile());
     EXPECT_TRUE(exported.child("Bank Three.syx").existsAsFile());
 }
@@ -571,12 +586,7 @@ TEST(NewcomerSession, TheStandInExchangeAuditionsAPresetIntoTheEditBufferAndSave
     const auto saved = selectedImage();
     ASSERT_NE(s.unit().getPresetImage(77), saved);
     const auto replaced = s.unit().getPresetName(77).trim();
-    s.click(*view.details()->btnSaveToDevice);
-    auto* chooser = dynamic_cast<PresetListContent*>(view.getSlotChooser());
-    ASSERT_NE(chooser, nullptr);
-    ASSERT_TRUE(s.runUntil([&] { return chooser->isVisible(); }, 20000));
-    chooser->chooseEntry(77);
-    chooser->deliverPendingReport();
+    ASSERT_TRUE(s.saveToDeviceAt(77));
     ASSERT_TRUE(s.runUntil([&] { return answered() && ! view.isTransferPending(); }, 20000));
     EXPECT_EQ(s.unit().getPresetImage(77), saved);
     // The program's list of names says what location 78 now holds.
@@ -591,4 +601,44 @@ TEST(NewcomerSession, TheStandInExchangeAuditionsAPresetIntoTheEditBufferAndSave
     for (const auto& box : s.dialogs.boxes)
         EXPECT_NE(box.kind, "alert") << box.message;
     EXPECT_TRUE(remoteEndsBeyondLoopback().isEmpty());
+}
+
+TEST(NewcomerSession, ASaveToLocation40CutOffByClosingTheExchangeStillLeavesEditorAndListsOnWhatTheUnitPlays)
+{
+    ExchangeSession s;
+    ASSERT_TRUE(s.firstPageShown());
+    auto& view = s.window->getDialog();
+    auto* table = view.table(MorvikChange::presetsTab);
+    table->selectRow(2);
+    ASSERT_TRUE(s.runUntil([&] { return s.answered(); }));
+    ASSERT_NE(view.selectedItem(), nullptr);
+    const auto name = view.selectedItem()->name;
+    ASSERT_TRUE(name.isNotEmpty());
+    juce::StringArray before;
+    s.manager->getPresetNameList(before);
+    ASSERT_NE(before[39].trim(), name);
+
+    ASSERT_TRUE(s.saveToDeviceAt(39));
+    // The unit is writing location 40 when the window goes.
+    ASSERT_TRUE(view.presetSavePending);
+    s.window->closeButtonPressed();
+    ASSERT_FALSE(s.window->isVisible());
+    ASSERT_TRUE(s.runUntil([&] { return ! view.isTransferPending() && s.idle(); }, 20000));
+    ASSERT_TRUE(s.runUntil([&] { return s.idle(); }));
+
+    EXPECT_EQ(s.unit().getPresetName(39).trim(), name) << "the unit holds the download at 40";
+    // The editor shows what the unit plays: the preset now at 40.
+    EXPECT_EQ(
+        ByteReader(s.manager->presetName, PresetNameEntry::nameSize).latin1Text(0, PresetNameEntry::nameSize).trim(),
+        s.unit().getPresetName(s.unit().getCurrentPreset()).trim());
+    EXPECT_EQ(s.unit().getCurrentPreset(), 39);
+    int16_t number = -1, scene = 0;
+    s.manager->getPresetNumber(number, scene);
+    EXPECT_EQ(number, 39) << "the editor knows the unit plays 40";
+    // Every list names the new preset at 40.
+    juce::StringArray names;
+    s.manager->getPresetNameList(names);
+    EXPECT_EQ(names[39].trim(), name);
+    for (const auto& box : s.dialogs.boxes)
+        EXPECT_NE(box.kind, "alert") << box.message;
 }

@@ -115,6 +115,42 @@ TEST(PreferencesGeneral, NoneStopsTheLinkAndTheSimulatedPairReconnects)
     EXPECT_EQ(rig.portStatus(), "in ");
 }
 
+TEST(PreferencesGeneral, ThePortMenusAreLabelledAndShowThePortsTheLinkRunsOver)
+{
+    PreferencesWindowRig rig;
+    ASSERT_TRUE(rig.started);
+    // Fresh settings name the unit's usual ports, which this machine lacks:
+    // the link runs over the simulated unit's instead.
+    rig.seedDefinitions();
+    rig.window->setFallbackPort(SimulatedUnitPorts::portName);
+    rig.usePorts(rig.settings->defaultMidiIn, rig.settings->defaultMidiOut);
+    ASSERT_NE(rig.settings->midiOut, SimulatedUnitPorts::portName);
+    rig.tickUntil([&] { return rig.linkUp() && ! rig.anyRequestActive(); });
+    ASSERT_TRUE(rig.linkUp());
+    rig.dialog->show();
+    auto& page = rig.general();
+
+    const struct
+    {
+        QVSLabelComponent* label;
+        QVSDrawableButton* menu;
+        const char* text;
+    } rows[] = {{page.midiInLabel.get(), page.midiIn.get(), "MIDI In"},
+                {page.midiOutLabel.get(), page.midiOut.get(), "MIDI Out"}};
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.text);
+        ASSERT_NE(r.label, nullptr);
+        ASSERT_NE(r.menu, nullptr);
+        EXPECT_TRUE(r.label->isShowing());
+        EXPECT_EQ(r.label->getText(), r.text);
+        // Beside its menu, on its row.
+        EXPECT_LE(r.label->getRight(), r.menu->getX());
+        EXPECT_EQ(r.label->getBounds().getCentreY(), r.menu->getBounds().getCentreY());
+        EXPECT_EQ(r.menu->getButtonText(), SimulatedUnitPorts::portName);
+    }
+}
+
 TEST(PreferencesGeneral, RefreshConfigStartsOnceAndTheChannelFollowsTheUnit)
 {
     PreferencesWindowRig rig;

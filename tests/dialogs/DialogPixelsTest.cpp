@@ -6,7 +6,12 @@
 #include "dialogs/PresetListContent.h"
 #include "editor/GridRig.h"
 #include "editor/PaneSkin.h"
+#include "librarian/ManagePixels.h"
+#include "skin/QvsLookAndFeel.h"
 #include "skin/WidgetAttributes.h"
+#include "widgets/QVSCheckBox.h"
+#include "widgets/QVSToggleButton.h"
+#include "widgets/SkinWidgetBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -118,4 +123,83 @@ TEST(DialogPixels, TheSelectedBankButtonAndTheCurrentCellShowTheSkinsColours)
         for (int y = area.getBottom() - 3; y < area.getBottom(); ++y)
             underlined += image.getPixelAt(x, y).getBrightness() > 0.5f * nameColour.getBrightness() ? 1 : 0;
     EXPECT_GE(underlined, 25) << "a line under the name";
+}
+
+namespace
+{
+const juce::XmlElement* skinWidget(const char* section, const char* name)
+{
+    const auto* s = SkinValues::findSection(builtInSkin().getSkinRoot(), section);
+    return s != nullptr ? s->getChildByAttribute("name", name) : nullptr;
+}
+
+// Where the two pictures differ: the box, since the caption is the same.
+juce::Rectangle<int> differingArea(const juce::Image& a, const juce::Image& b)
+{
+    juce::Rectangle<int> area;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                area = area.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1) : area.getUnion({x, y, 1, 1});
+    return area;
+}
+} // namespace
+
+// In the preferences, the scan dialog and the cab easy set-up: a ticked box
+// is mostly the accent, an unticked one a dark well with no accent at all.
+TEST(DialogPixels, TickedAndUntickedBoxesAreTellableApartAtAGlance)
+{
+    QvsLookAndFeel look;
+    look.applySkin(builtInSkin());
+    const juce::Colour accent(0xFFFFBC00), well(0xFF131417);
+    const struct
+    {
+        const char* section;
+        const char* name;
+    } boxes[] = {{"PreferencesPrompts", "checkPromptMMLoad"},
+                 {"BrowserDialog", "checkRecursive"},
+                 {"CabEasySetupDialog", "checkDontShow"}};
+    for (const auto& b : boxes)
+    {
+        SCOPED_TRACE(b.name);
+        const auto* element = skinWidget(b.section, b.name);
+        ASSERT_NE(element, nullptr);
+        std::unique_ptr<juce::Component> box;
+        std::function<void(bool)> tick;
+        if (juce::String(b.name) == "checkDontShow")
+        {
+            auto toggle = SkinWidgetBuilder(builtInSkin()).createToggleButton(element);
+            auto* t = toggle.get();
+            tick = [t](bool on)
+            {
+                t->on = on;
+                t->repaint();
+            };
+            box = std::move(toggle);
+        }
+        else
+        {
+            auto check = SkinWidgetBuilder(builtInSkin()).createCheckBox(element);
+            auto* c = check.get();
+            c->setButtonText("Recurse into folders");
+            tick = [c](bool on) { c->setToggleState(on, juce::dontSendNotification); };
+            box = std::move(check);
+        }
+        ASSERT_NE(box, nullptr);
+        box->setLookAndFeel(&look);
+        const auto picture = [&](bool on)
+        {
+            tick(on);
+            return box->createComponentSnapshot(box->getLocalBounds(), true, 1.0f);
+        };
+        const auto ticked = picture(true), unticked = picture(false);
+        const auto area = differingArea(ticked, unticked);
+        ASSERT_GE(area.getWidth(), 10);
+        ASSERT_GE(area.getHeight(), 10);
+        const int n = area.getWidth() * area.getHeight();
+        EXPECT_GE(pixelsNear(ticked, area, accent, 30), n / 2) << "ticked: the accent";
+        EXPECT_EQ(pixelsNear(unticked, area, accent, 120), 0) << "unticked: no trace of it";
+        EXPECT_GE(pixelsNear(unticked, area, well, 30), n / 3) << "unticked: a dark well";
+        box->setLookAndFeel(nullptr);
+    }
 }

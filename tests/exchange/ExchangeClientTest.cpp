@@ -84,7 +84,7 @@ TEST(ExchangeClient, EveryFaultOfTheSearchReadsAsItsTotalAndRecords)
         bool failed;
     } cases[] = {
         {Fault::emptyObject, 0, 0, false},
-        {Fault::notJson, 0, 0, false},
+        {Fault::notJson, 0, 0, true},
         {Fault::totalWithoutResults, presets, 0, false},
         {Fault::zeroTotalWithResults, 0, 0, false},
         {Fault::missingKeys, presets, 15, false},
@@ -93,7 +93,7 @@ TEST(ExchangeClient, EveryFaultOfTheSearchReadsAsItsTotalAndRecords)
         {Fault::hostileFileNames, presets, 15, false},
         {Fault::notFoundHtml, 0, 0, true},
         {Fault::serverErrorHtml, 0, 0, true},
-        {Fault::emptyOk, 0, 0, false},
+        {Fault::emptyOk, 0, 0, true},
         {Fault::redirectToHttps, 0, 0, true},
         {Fault::redirectToOtherHost, 0, 0, true},
         {Fault::redirectSameHost, presets, 15, false},

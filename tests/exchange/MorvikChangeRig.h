@@ -165,7 +165,7 @@ public:
     int getResultCount() const override { return resultCount; }
     int getSelectedRow() const override { return selected; }
     void selectRow(int row) override { selected = row; }
-    void postSelectEvent() override { post({eventReselected, 0, {}, false}); }
+    void clearSelection() override { selected = -1; }
     Event lastEvent() const override { return event; }
     void scrollToTop() override { ++scrolledToTop; }
     void setHeaderEnabled(bool enabled) override { headerEnabled = enabled; }

@@ -2,6 +2,7 @@
 
 #include "MessagePump.h"
 #include "exchange/ExchangeClient.h"
+#include "exchange/MorvikChangeNotice.h"
 #include "sim/ExchangeStandIn.h"
 
 namespace
@@ -104,7 +105,7 @@ TEST(MorvikChangeStandIn, AStalledServerKeepsTheWindowPaintingAndClosingEndsTheW
     EXPECT_TRUE(pumpUntil([&] { return ! s.client.isBusy(); }, 3000));
 }
 
-TEST(MorvikChangeStandIn, TheDeadlineEndsAStalledSearchWithAnEmptyTab)
+TEST(MorvikChangeStandIn, TheDeadlineEndsAStalledSearchWithItsFailureShownNotAnEmptyTab)
 {
     StandInView s(400);
     s.standIn.setFault(ExchangeStandIn::Fault::stall);
@@ -112,9 +113,12 @@ TEST(MorvikChangeStandIn, TheDeadlineEndsAStalledSearchWithAnEmptyTab)
     SystemInfo system;
     s.view.setDeviceInfo(firmware, system, 0);
     EXPECT_TRUE(pumpUntil([&] { return ! s.view.isBusy(); }, 8000));
-    EXPECT_EQ(s.label("labelTabNumPresets"), "(0)");
-    EXPECT_EQ(s.label("labelTabNumCabs"), "(0)");
-    EXPECT_EQ(s.view.details()->labelSelectedItemIndex->getText(), "0 of 0");
+    EXPECT_EQ(s.label("labelTabNumPresets"), "(?)");
+    EXPECT_EQ(s.label("labelTabNumCabs"), "(?)");
+    EXPECT_EQ(s.view.details()->labelSelectedItemIndex->getText(), "");
+    ASSERT_NE(s.view.getNotice(), nullptr);
+    EXPECT_TRUE(s.view.getNotice()->isVisible());
+    EXPECT_TRUE(s.view.getNotice()->text.getText().contains("did not answer in time"));
 }
 
 // The window as a user sees it on page 2 with a preset chosen: the picture is
@@ -136,6 +140,10 @@ TEST(MorvikChangeStandIn, PageTwoOnScreen)
     s.settle();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_EQ(s.searchTypes()[2], "preset 2");
+    // The preset chosen on page 1 is not on page 2: nothing is, until a click.
+    EXPECT_EQ(s.view.selectedItem(), nullptr);
+    s.view.table(MorvikChange::presetsTab)->selectRow(0);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_EQ(s.view.details()->labelSelectedItemIndex->getText().upToFirstOccurrenceOf(" ", false, false), "16");
     EXPECT_EQ(s.view.details()->labelName->getText(), s.view.resultList[MorvikChange::presetsTab][0]->name);
     ASSERT_NE(pager.currentButton, nullptr);

@@ -1,6 +1,7 @@
 #include "MorvikChangeRig.h"
 
 #include "exchange/MorvikChangeDlg.h"
+#include "exchange/MorvikChangeNotice.h"
 #include "midi/CodeTextTable.h"
 #include "midi/SysExFunctions.h"
 
@@ -397,7 +398,7 @@ TEST(MorvikChangeActions, SaveToDiskWritesTheBytesAndKeepsHostileNamesInsideTheF
     rig.dialogs.files = {folder.getChildFile("abc")};
     rig.detailsEvent(rig.details().btnSaveToDisk.get());
     EXPECT_EQ(rig.dialogs.chooserTitles[0], "Save Preset to Disk");
-    EXPECT_EQ(rig.dialogs.proposals[0], folder.getChildFile("preset_0.syx").getFullPathName());
+    EXPECT_EQ(rig.dialogs.proposals[0], folder.getChildFile("Preset 1.syx").getFullPathName());
     juce::MemoryBlock written;
     ASSERT_TRUE(folder.getChildFile("abc.syx").loadFileAsData(written));
     EXPECT_EQ(written, FakeExchange::fileBytes("preset_0.syx"));
@@ -408,16 +409,21 @@ TEST(MorvikChangeActions, SaveToDiskWritesTheBytesAndKeepsHostileNamesInsideTheF
     EXPECT_TRUE(folder.getChildFile("abc.SYX").existsAsFile());
     EXPECT_FALSE(folder.getChildFile("abc.SYX.syx").exists());
 
-    const std::pair<juce::String, juce::String> names[] = {{"../../etc/passwd", "passwd"},
-                                                           {"..", "download.syx"},
-                                                           {"a\\..\\b:c?.syx", "bc.syx"},
-                                                           {"", "download.syx"},
-                                                           {"dir/", "download.syx"}};
-    for (const auto& [server, proposed] : names)
+    // The preset's own name first, then the server's file name, then a word.
+    const struct
     {
-        const auto file = proposedDownloadFile(folder, server);
-        EXPECT_EQ(file.getParentDirectory(), folder) << server;
-        EXPECT_EQ(file.getFileName(), proposed) << server;
+        const char *name, *server, *proposed;
+    } names[] = {{"Warm Lead", "x.syx", "Warm Lead.syx"},
+                 {"~", "../../etc/passwd", "etcpasswd.syx"},
+                 {"..", "..", "download.syx"},
+                 {"", "a\\..\\b:c?.syx", "a..bc.syx"},
+                 {"", "", "download.syx"},
+                 {"~root", "dir/", "root.syx"}};
+    for (const auto& n : names)
+    {
+        const auto file = proposedDownloadFile(folder, n.name, n.server);
+        EXPECT_EQ(file.getParentDirectory(), folder) << n.name << " " << n.server;
+        EXPECT_EQ(file.getFileName(), n.proposed) << n.name << " " << n.server;
     }
 }
 
@@ -476,7 +482,7 @@ TEST(MorvikChangeActions, ClosingDuringAStalledSearchCancelsItAndGivesTheControl
     EXPECT_TRUE(rig.view.child("btnSearch")->isEnabled());
 }
 
-TEST(MorvikChangeActions, WithoutAHostTheOpeningSaysSoOnceAndAsksNothing)
+TEST(MorvikChangeActions, WithoutAHostTheWindowItselfSaysSoInFrontWhereTheSettingIsAndAsksNothing)
 {
     MorvikChangeRig rig;
     rig.service.host = false;
@@ -484,9 +490,22 @@ TEST(MorvikChangeActions, WithoutAHostTheOpeningSaysSoOnceAndAsksNothing)
     rig.view.close();
     rig.open();
     EXPECT_TRUE(rig.service.log.isEmpty());
-    ASSERT_EQ(rig.dialogs.boxes.size(), 1u);
-    EXPECT_EQ(rig.dialogs.boxes[0].title, "Morvik-Change");
-    EXPECT_TRUE(rig.dialogs.boxes[0].message.contains("EXCHANGE_HOST"));
+    EXPECT_TRUE(rig.dialogs.boxes.empty()) << "no box behind the window";
+    auto* notice = rig.view.getNotice();
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->heading.getText(), "No exchange server is set up");
+    const auto text = notice->text.getText();
+    EXPECT_TRUE(text.contains("no preset exchange server configured")) << text;
+    EXPECT_TRUE(text.contains(rig.settings->getSettingsFile().getFullPathName())) << text;
+    EXPECT_TRUE(text.contains("EXCHANGE_HOST")) << text;
+    EXPECT_FALSE(notice->retry.isVisible());
+    // In front: what a click at its middle reaches is the notice.
+    const auto middle = rig.view.getLocalArea(notice->getParentComponent(), notice->getBounds()).getCentre();
+    auto* hit = rig.view.getComponentAt(middle);
+    EXPECT_TRUE(hit == notice || notice->isParentOf(hit));
+    EXPECT_FALSE(rig.details().btnAudition->isEnabled());
+    EXPECT_FALSE(rig.details().btnSaveToDevice->isEnabled());
 }
 
 TEST(MorvikChangeActions, EscapeAndTheSmallCloseButtonCloseEvenWithTheControlsOff)

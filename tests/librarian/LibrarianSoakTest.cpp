@@ -476,11 +476,11 @@ void soakLibrarian(int seeds, int iterations, uint32_t firstSeed)
         total.violations += f.violations;
         EXPECT_EQ(f.violations, 0) << f.firstViolation;
     }
-    std::printf(
-        "soak librarian seeds %d  edits %d  drops %d  imports %d  saves %d  written %d  kept flagged %d  panel %d  openings %d"
-        "  simulated %.0f s  violations %d\n",
-        seeds, total.edits, total.drops, total.imports, total.saves, total.written, total.failed, total.panelActions, total.reopenings,
-        (double) total.simulatedMs / 1000.0, total.violations);
+    std::printf("soak librarian seeds %d  edits %d  drops %d  imports %d  saves %d  written %d  kept flagged %d  panel "
+                "%d  openings %d"
+                "  simulated %.0f s  violations %d\n",
+                seeds, total.edits, total.drops, total.imports, total.saves, total.written, total.failed,
+                total.panelActions, total.reopenings, (double) total.simulatedMs / 1000.0, total.violations);
 }
 } // namespace
 
@@ -492,5 +492,6 @@ TEST(LibrarianSoak, ShortSeededRunEndsWithoutAViolation)
 // scripts/soak runs this in its librarian mode.
 TEST(LibrarianSoak, DISABLED_Long)
 {
-    soakLibrarian(environmentNumber("KR5_SOAK_SEEDS", 20), environmentNumber("KR5_SOAK_ITERATIONS", 400), 1000);
+    soakLibrarian(environmentNumber("KR5_SOAK_SEEDS", 20), environmentNumber("KR5_SOAK_ITERATIONS", 400),
+                  (uint32_t) environmentNumber("KR5_SOAK_FIRST", 1000));
 }

@@ -1,5 +1,6 @@
 #include "../editor/GridRig.h"
 #include "../requests/RequestRig.h"
+#include "BrowserScanFiles.h"
 #include "ManageDialogs.h"
 #include "librarian/BankManagerListContent.h"
 #include "midi/PresetImage.h"
@@ -658,4 +659,196 @@ TEST(ManageEditing, AfterASwapAndAPasteTheCellsDrawRedNumbersTheirDotsAndTheName
     EXPECT_TRUE(samePixels(after0.name(width), before5.name(width))) << "0 draws the name 5 had";
     EXPECT_TRUE(samePixels(after20.name(width), before1.name(width))) << "20 draws the pasted name";
     EXPECT_FALSE(samePixels(after0.name(width), before0.name(width)));
+}
+
+namespace
+{
+// The unit's panel stores preset 7 at location, and the user keeps the view
+// open when it asks about the change.
+void storeAtPanelAndKeep(EditRig& r, int location)
+{
+    r.rig.unit.recallFromPanel(7);
+    r.rig.unit.storeFromPanel(location);
+    r.settle();
+    r.rig.clock.advance(BankManagerListContent::ownOperationEchoMs + 1);
+    r.view.handleDeviceResync(33);
+    ASSERT_TRUE(r.dialogs.answer(false));
+    r.settle();
+}
+
+void saveFlagged(EditRig& r)
+{
+    r.view.save();
+    ASSERT_TRUE(r.dialogs.answer(true));
+    r.rig.tickUntil([&r] { return r.view.saveState == BankManagerListContent::saveIdle && r.rig.manager->isIdle(); },
+                    40000);
+}
+} // namespace
+
+// Every other writer of a location: what the view read there before is read
+// again before it is copied.
+TEST(ManageEditing, ACopyAfterAnotherWriterStoredCarriesWhatTheLocationNowHolds)
+{
+    struct Writer
+    {
+        const char* what;
+        std::function<void(EditRig&)> store;
+    };
+    const Writer writers[] = {
+        {"the exchange's save",
+         [](EditRig& r)
+         {
+             const auto dump = r.rig.unit.getPresetDump(7);
+             ASSERT_NE(r.rig.manager->startManagePreset(40, &dump, nullptr), 0u);
+             r.settle();
+         }},
+        {"the editor's Save",
+         [](EditRig& r)
+         {
+             ASSERT_TRUE(r.rig.manager->startChangePreset({7, true}));
+             r.settle();
+             ASSERT_TRUE(r.rig.manager->startSavePreset({40}));
+             r.settle();
+         }},
+        {"a store at the unit's panel, kept", [](EditRig& r) { storeAtPanelAndKeep(r, 40); }},
+    };
+    for (const auto& w : writers)
+    {
+        EditRig r;
+        r.select({40});
+        ASSERT_TRUE(r.key('C', cmd)) << w.what;
+        ASSERT_FALSE(r.view.getBankImage().getSlot(40)->dump.isEmpty()) << w.what << ": the view keeps what it read";
+        w.store(r);
+        ASSERT_EQ(r.rig.unit.getPresetImage(40), r.rig.unit.getPresetImage(7)) << w.what;
+
+        r.select({40});
+        ASSERT_TRUE(r.key('C', cmd)) << w.what;
+        r.select({41});
+        ASSERT_TRUE(r.key('V', cmd)) << w.what;
+        saveFlagged(r);
+        EXPECT_EQ(r.rig.unit.getPresetImage(41), r.rig.unit.getPresetImage(40))
+            << w.what << ": 41 holds the new preset";
+        EXPECT_EQ(r.rig.unit.getPresetName(41), r.rig.unit.getPresetName(7)) << w.what;
+        EXPECT_EQ(r.cell(41).numberColour, BankManagerListContent::savedNumberColour) << w.what;
+        EXPECT_EQ(normalised(r.cell(41).name), normalised(r.rig.unit.getPresetName(41))) << w.what;
+        EXPECT_EQ(normalised(r.cell(40).name), normalised(r.rig.unit.getPresetName(40))) << w.what;
+    }
+}
+
+TEST(ManageEditing, ADumpReadAfterAStoreAtThePanelBringsItsNameAndGreenMeansTheCellsName)
+{
+    EditRig r;
+    const auto before = r.cell(50).name;
+    storeAtPanelAndKeep(r, 50);
+    const auto stored = r.rig.unit.getPresetName(50).trim();
+    ASSERT_NE(stored, before.trim());
+
+    // A drag of the never-read location carries the dump read now, and its name.
+    r.drop({50}, 52, shift);
+    EXPECT_EQ(r.cell(50).name.trim(), stored) << "the location's cell says what it holds now";
+    EXPECT_EQ(r.cell(52).name.trim(), stored);
+    EXPECT_EQ(r.view.getBankImage().getSlot(52)->name.trim(), stored);
+
+    // A location whose cell shows another name than its content is not
+    // called stored, however well its content reads back.
+    auto* slot = r.view.getBankImage().getSlot(60);
+    slot->setDump(r.rig.unit.getPresetDump(9));
+    slot->flags = PresetBankSlot::contentReplaced;
+    slot->name = "Not What It Holds";
+    r.cell(60).setTexts(r.cell(60).number, slot->name);
+
+    saveFlagged(r);
+    EXPECT_EQ(r.rig.unit.getPresetName(52).trim(), stored);
+    EXPECT_EQ(r.cell(52).numberColour, BankManagerListContent::savedNumberColour);
+    EXPECT_NE(r.cell(60).numberColour, BankManagerListContent::savedNumberColour);
+    EXPECT_TRUE(r.view.getFailedLocations().contains(60));
+    EXPECT_NE(r.view.getBankImage().getFlags(60), 0) << "its changes are kept";
+}
+
+TEST(ManageEditing, ReadsAndSavesSayInTheStatusLineHowFarTheyAreAndWhatTheyDid)
+{
+    EditRig r;
+    r.select({0, 1, 2});
+    ASSERT_TRUE(r.key('C', cmd));
+    EXPECT_EQ(r.view.getStatusText(), "3 presets read");
+    EXPECT_TRUE(r.view.isStatusShown());
+    // Later traffic leaves the result standing.
+    ASSERT_TRUE(r.rig.manager->startRefreshPresetNames());
+    r.settle();
+    EXPECT_EQ(r.view.getStatusText(), "3 presets read");
+
+    r.select({10});
+    ASSERT_TRUE(r.key('V', cmd));
+    // A click on a cell: the user moved on.
+    r.view.getGrid().setCellSelected(20, true, true, true);
+    r.view.getGrid().dispatchPendingMessages();
+    EXPECT_EQ(r.view.getStatusText(), "1 item selected");
+    ASSERT_TRUE(r.key(juce::KeyPress::deleteKey));
+
+    // A prompt unit: the window's bar never shows, the status line counts.
+    r.view.save();
+    ASSERT_TRUE(r.dialogs.answer(true));
+    juce::StringArray seen;
+    r.rig.tickUntil(
+        [&]
+        {
+            if (r.view.getReaderProgress().isNotEmpty())
+                seen.addIfNotAlreadyThere(r.view.getReaderProgress());
+            return r.view.saveState == BankManagerListContent::saveIdle && r.rig.manager->isIdle();
+        },
+        40000);
+    EXPECT_FALSE(r.rig.overlay.visible);
+    EXPECT_EQ(seen,
+              juce::StringArray({"Writing location 11 (1 of 4) to the unit...", "Checking location 11 (1 of 4)...",
+                                 "Writing location 12 (2 of 4) to the unit...", "Checking location 12 (2 of 4)...",
+                                 "Writing location 13 (3 of 4) to the unit...", "Checking location 13 (3 of 4)...",
+                                 "Writing location 21 (4 of 4) to the unit...", "Checking location 21 (4 of 4)..."}));
+    EXPECT_TRUE(r.view.getReaderProgress().isEmpty());
+    EXPECT_EQ(r.view.getStatusText(), "4 locations written and checked");
+    EXPECT_TRUE(r.view.isStatusShown());
+
+    // Which failed, and why.
+    auto* slot = r.view.getBankImage().getSlot(30);
+    auto damaged = r.rig.unit.getPresetDump(3);
+    damaged.setSize(damaged.getSize() - 40);
+    slot->setDump(damaged);
+    slot->flags = PresetBankSlot::contentReplaced;
+    r.view.getBankImage().getSlot(31)->flags = PresetBankSlot::cleared;
+    r.cell(31).setTexts(r.cell(31).number, {});
+    saveFlagged(r);
+    EXPECT_TRUE(
+        r.view.getStatusText().startsWith("1 location written and checked; not saved: Location 31: not written, "))
+        << r.view.getStatusText();
+}
+
+// The exchange's audition leaves another preset in the edit buffer; the
+// location the unit is on still holds its own.
+TEST(ManageEditing, AfterAnAuditionTheViewNamesTheCurrentLocationAfterWhatItHolds)
+{
+    RequestRig rig;
+    ManageDialogs dialogs;
+    rig.followUnitPresetChanges = true;
+    rig.connect();
+    const int current = rig.unit.getCurrentPreset();
+    const auto held = rig.unit.getPresetName(current).trim();
+    ASSERT_TRUE(
+        rig.manager->startPastePreset({scanfiles::presetDump((uint8_t) rig.unit.getModel(), "Auditioned"), true}));
+    rig.tickUntil([&rig] { return rig.manager->isIdle(); });
+    ASSERT_EQ(rig.unit.getEditBufferName().trim(), "Auditioned");
+    ASSERT_EQ(rig.unit.getPresetName(current).trim(), held);
+
+    // The locations as the program hands them to the view.
+    juce::StringArray names;
+    rig.manager->getPresetNameList(names);
+    juce::OwnedArray<PresetListEntry> entries;
+    juce::Array<const PresetListEntry*> pointers;
+    for (int i = 0; i < names.size(); ++i)
+        pointers.add(entries.add(new PresetListEntry{juce::String(i + 1), names[i], {}, i}));
+    BankManagerListContent view;
+    view.setPresetManager(rig.manager.get());
+    view.open(0, pointers, current, false);
+    EXPECT_EQ(view.getGrid().getCell(current)->name.trim(), held);
+    for (int i = 0; i < SimulatedUnit::presetCount; ++i)
+        EXPECT_NE(view.getGrid().getCell(i)->name.trim(), "Auditioned") << i;
+    view.setPresetManager(nullptr);
 }

@@ -10,6 +10,7 @@
 #include "midi/PresetTranslator.h"
 #include "midi/SysExFunctions.h"
 #include "model/Kr5GlobalConfiguration.h"
+#include "model/SafeFileName.h"
 #include "model/UiTextTable.h"
 
 #include <gtest/gtest.h>
@@ -135,24 +136,6 @@ TEST(PresetFileCheck, PlacingFramesAgainBetweenTheTwoUnitsAndRefusesWhatDoesNotR
     EXPECT_FALSE(preparePlacement(presetDump(7, "X"), 0, 6, p)) << "an accepted pair other than the two units";
     EXPECT_FALSE(preparePlacement(concat({presetDump(5, "A"), presetDump(5, "B")}), 0, 5, p));
     EXPECT_FALSE(preparePlacement(juce::MemoryBlock(), 0, 5, p));
-}
-
-TEST(PresetFileCheck, ExportNamesStayInsideTheFolder)
-{
-    const juce::File folder("/tmp/kr5-export-names");
-    const struct
-    {
-        const char* name;
-        const char* file;
-    } rows[] = {{"  Lead  ", "Lead"}, {"", "Preset"},     {"   ", "Preset"}, {"..", "Preset"}, {"../../etc", "....etc"},
-                {"a/b\\c:d", "abcd"}, {"/", "Preset"},    {".", "Preset"},   {"~", "Preset"},  {"~/x", "x"},
-                {"~root", "root"},    {" ~..", "Preset"}, {";\n ~x", "x"}};
-    for (const auto& r : rows)
-    {
-        const auto name = PresetFileImport::exportFileName(r.name);
-        EXPECT_EQ(name, r.file) << r.name;
-        EXPECT_EQ(folder.getChildFile(name).getParentDirectory(), folder) << r.name;
-    }
 }
 
 TEST(PresetFileCheck, LoadingReadsTheWholeFileOnceUpToTheScansLimit)
@@ -607,9 +590,9 @@ TEST_F(ManageImport, ExportReadsFreshAndWritesWhatTheUnitHolds)
     EXPECT_TRUE(view.keyPressed(juce::KeyPress('E', juce::ModifierKeys::commandModifier, 0)));
     settle();
     ASSERT_EQ(dialogs.asked.size(), 1);
-    EXPECT_EQ(dialogs.asked[0],
-              "save|" + text(30) + "|" +
-                  folder.getChildFile(PresetFileImport::exportFileName(cell(4).name)).getFullPathName() + "|*.syx");
+    EXPECT_EQ(dialogs.asked[0], "save|" + text(30) + "|" +
+                                    folder.getChildFile(safeFileName(cell(4).name, "Preset")).getFullPathName() +
+                                    "|*.syx");
     juce::MemoryBlock written;
     ASSERT_TRUE(folder.getChildFile("mine.syx").loadFileAsData(written));
     EXPECT_EQ(imageOf(written, 5), rig.unit.getPresetImage(4));
@@ -627,11 +610,16 @@ TEST_F(ManageImport, ExportReadsFreshAndWritesWhatTheUnitHolds)
 
 TEST_F(ManageImport, ExportOfSeveralNumbersEqualNamesAndKeepsUnitNamesInsideTheFolder)
 {
-    entries[1]->nameText = "Same";
-    entries[2]->nameText = "Same";
-    entries[3]->nameText = "../../escape";
-    entries[5]->nameText = "a/b:c";
-    entries[6]->nameText = "..";
+    // Export reads the names with the dumps: the unit holds these.
+    const std::pair<int, juce::String> named[] = {
+        {1, "Same"}, {2, "Same"}, {3, "../../escape"}, {5, "a/b:c"}, {6, ".."}};
+    for (const auto& [location, name] : named)
+    {
+        entries[location]->nameText = name;
+        ASSERT_NE(rig.manager->startManagePreset(location, nullptr, &name), 0u);
+        settle();
+        ASSERT_EQ(rig.unit.getPresetName(location).trim(), name);
+    }
     open();
     const auto folder = tmp.get().getChildFile("many");
     folder.createDirectory();
@@ -701,4 +689,28 @@ TEST_F(ManageImport, ExportIntoAReadOnlyFolderGivesTheMessageAndKeepsWhatIsThere
     EXPECT_TRUE(earlier.existsAsFile());
     EXPECT_EQ(folder.findChildFiles(juce::File::findFiles, false).size(), 1);
     EXPECT_TRUE(bubbles.isEmpty());
+}
+
+TEST_F(ManageImport, ExportSaysInTheStatusLineWhatItWroteWhereOrWhyItStopped)
+{
+    open();
+    const auto folder = tmp.get().getChildFile("said");
+    folder.createDirectory();
+    select({1, 2, 3});
+    dialogs.next = folder;
+    view.exportSelected();
+    settle();
+    EXPECT_EQ(folder.findChildFiles(juce::File::findFiles, false).size(), 3);
+    EXPECT_EQ(view.getStatusText(), "3 files written to " + folder.getFullPathName());
+    EXPECT_TRUE(view.isStatusShown());
+
+    const auto blocker = file("wall", presetDump(5, "Kept"));
+    dialogs.next = blocker.getChildFile("sub");
+    view.exportSelected();
+    settle();
+    EXPECT_TRUE(view.getStatusText().startsWith("Export stopped after 0 files written to " +
+                                                blocker.getChildFile("sub").getFullPathName() + "; " +
+                                                blocker.getChildFile("sub").getFullPathName()))
+        << view.getStatusText();
+    EXPECT_TRUE(view.isStatusShown());
 }

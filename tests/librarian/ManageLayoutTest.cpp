@@ -93,3 +93,61 @@ TEST_F(ManageLayout, TheSearchStatusIsDrawnInItsSkinFont)
     EXPECT_FLOAT_EQ(font.getHeight(), 15.0f);
     EXPECT_EQ(view.getSearchStatusColour(), juce::Colour(0xFFA3A8B0));
 }
+
+namespace
+{
+// WCAG's relative luminance and contrast ratio.
+double luminance(juce::Colour c)
+{
+    const auto channel = [](juce::uint8 v)
+    {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.getRed()) + 0.7152 * channel(c.getGreen()) + 0.0722 * channel(c.getBlue());
+}
+
+double contrast(juce::Colour a, juce::Colour b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (juce::jmax(la, lb) + 0.05) / (juce::jmin(la, lb) + 0.05);
+}
+} // namespace
+
+TEST_F(ManageLayout, SavedAndModifiedNumbersReadOnEveryBackgroundACellTakes)
+{
+    auto& grid = view.getGrid();
+    const juce::Colour behind(grid.backgroundColour);
+    ASSERT_TRUE(behind.isOpaque());
+    auto* cell = grid.getCell(0);
+    ASSERT_NE(cell, nullptr);
+    juce::uint32 band = 0;
+    for (int i = 0; i < 128 && band == 0; ++i)
+        if (grid.getCell(i)->hasCustomBackground)
+            band = grid.getCell(i)->customBackgroundColour;
+    ASSERT_NE(band, 0u);
+    // Over the list's own background: plain, banded, under the pointer (or
+    // a drop), selected, selected under the pointer.
+    const struct
+    {
+        const char* name;
+        juce::uint32 colour;
+    } backgrounds[] = {{"plain", 0},
+                       {"banded", band},
+                       {"under the pointer", cell->overColour},
+                       {"selected", cell->selectedColour},
+                       {"selected under the pointer", cell->selectedOverColour}};
+    const struct
+    {
+        const char* name;
+        juce::uint32 colour;
+    } numbers[] = {{"saved", BankManagerListContent::savedNumberColour},
+                   {"modified", BankManagerListContent::failedNumberColour}};
+    for (const auto& b : backgrounds)
+        for (const auto& n : numbers)
+        {
+            const auto ground = behind.overlaidWith(juce::Colour(b.colour));
+            EXPECT_GE(contrast(juce::Colour(n.colour), ground), 3.0)
+                << n.name << " on " << b.name << " " << ground.toDisplayString(false);
+        }
+}

@@ -55,9 +55,23 @@ struct ManageTraffic : ::testing::Test
     {
         auto* slot = view.getBankImage().getSlot(location);
         slot->flags = flags;
+        PresetTranslator content;
+        const auto model = (uint8_t) rig.unit.getModel();
         if (name.isNotEmpty())
             slot->name = name;
+        else if ((flags & PresetBankSlot::cleared) != 0)
+            slot->name.clear();
+        else if (! dump.isEmpty() && content.readSysEx(dump, model))
+        {
+            // A copy or an import carries the name its dump holds.
+            const auto& image = content.getSourceImage();
+            PresetTranslator::getPresetName((const uint8_t*) image.getData(), image.getSize(), model, slot->name);
+            slot->name = slot->name.trim();
+        }
         slot->setDump(dump);
+        // The cell shows the slot's name, as after the view's own edits.
+        auto* cell = view.getGrid().getCell(location);
+        cell->setTexts(cell->number, slot->name);
     }
 
     // What reached the unit, one word per message of the save's kinds.

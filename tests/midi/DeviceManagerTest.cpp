@@ -108,7 +108,7 @@ TEST_F(DeviceManagerTest, EngageStateComesFromTheStatusWord)
     }
 }
 
-TEST_F(DeviceManagerTest, PresetNameListShowsTheEditBufferNameAtTheCurrentLocation)
+TEST_F(DeviceManagerTest, PresetNameListShowsWhatEachLocationHoldsNotTheEditBuffer)
 {
     for (int i = 0; i < 128; ++i)
     {
@@ -120,21 +120,25 @@ TEST_F(DeviceManagerTest, PresetNameListShowsTheEditBufferNameAtTheCurrentLocati
         mirror.presetNames.add(e);
     }
     // 32 characters without NUL, and a Latin-1 byte.
-    std::memset(mirror.presetName, 'x', sizeof(mirror.presetName));
-    mirror.presetName[0] = 0xC4;
+    std::memset(mirror.presetNames.getReference(7).name, 'x', PresetNameEntry::nameSize);
+    mirror.presetNames.getReference(7).name[0] = 0xC4;
+    std::memset(mirror.presetName, 0, sizeof(mirror.presetName));
+    std::memcpy(mirror.presetName, "Auditioned", 10);
 
     juce::StringArray names;
     mirror.getPresetNameList(names);
     EXPECT_EQ(names.size(), 128);
     EXPECT_EQ(names[5], "Name 5");
+    EXPECT_EQ(names[7], juce::String::charToString(0xC4) + juce::String::repeatedString("x", 31));
 
+    // The edit buffer holds another preset than the current location.
     const int16_t location[2] = {0, 5};
     mirror.DeviceManager::onPresetChanged(location);
     names.clear();
     mirror.getPresetNameList(names);
     ASSERT_EQ(names.size(), 128);
-    EXPECT_EQ(names[5], juce::String::charToString(0xC4) + juce::String::repeatedString("x", 31));
-    EXPECT_EQ(names[6], "Name 6");
+    EXPECT_EQ(names[5], "Name 5");
+    EXPECT_FALSE(names.contains("Auditioned"));
 }
 
 TEST_F(DeviceManagerTest, DispatcherDecodesOnlyASettledHeadInSubmissionOrder)

@@ -1,6 +1,11 @@
 #include "sim/ExchangeStandIn.h"
 
+#include "midi/PresetTranslator.h"
+#include "model/Kr5GlobalConfiguration.h"
+
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace
 {
@@ -77,4 +82,62 @@ TEST(ExchangeStandIn, FormsAndPathsAreDecodedOnceAndWhole)
     EXPECT_EQ(form["odd"], "%ZZ%2");
     EXPECT_EQ(ExchangeStandIn::percentDecode("a+b%20c", false), "a+b c");
     EXPECT_EQ(ExchangeStandIn::percentDecode("%FF%FE", false), "");
+}
+
+TEST(ExchangeStandIn, ItsCatalogueReadsLikeARealExchangeAndEachPresetFileCarriesItsName)
+{
+    ExchangeStandIn standIn(0, 41);
+    std::set<juce::String> names, authors;
+    for (const auto& item : standIn.getItems())
+    {
+        EXPECT_TRUE(item.name.isNotEmpty());
+        EXPECT_FALSE(item.name.containsOnly("0123456789 ")) << item.name;
+        names.insert(item.name);
+        authors.insert(item.author);
+        EXPECT_GE(item.description.length(), 40) << item.name;
+        if (item.isCab)
+            continue;
+        const auto file = standIn.fileNamed(false, item.filename);
+        ASSERT_GT(file.getSize(), 5u);
+        PresetTranslator reader;
+        ASSERT_TRUE(reader.readSysEx(file, static_cast<const uint8_t*>(file.getData())[4])) << item.name;
+        juce::String inFile;
+        const auto& image = reader.getSourceImage();
+        PresetTranslator::getPresetName(static_cast<const uint8_t*>(image.getData()), image.getSize(),
+                                        (uint8_t) item.model, inFile);
+        EXPECT_EQ(inFile, item.name);
+    }
+    EXPECT_EQ(names.size(), standIn.getItems().size()) << "every item its own name";
+    EXPECT_GE(authors.size(), 8u);
+}
+
+TEST(ExchangeStandIn, TheStandInRunsKeepTheirSettingsBetweenStartsAndFollowTheNewAddress)
+{
+    const auto config = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                            .getChildFile("kr5-standin-run-" + juce::String::toHexString(juce::Random().nextInt64()));
+    const auto script = juce::File(KR5_SOURCE_DIR).getChildFile("scripts/standin-settings").getFullPathName();
+    auto run = [&](const juce::String& host)
+    {
+        juce::ChildProcess p;
+        if (! p.start(juce::StringArray{"bash", script, config.getFullPathName(), host}))
+            return -1;
+        p.waitForProcessToFinish(10000);
+        return (int) p.getExitCode();
+    };
+
+    ASSERT_EQ(run("127.0.0.1:40001"), 0);
+    {
+        Kr5GlobalConfiguration first(config);
+        first.load();
+        EXPECT_EQ(first.exchangeHost, "127.0.0.1:40001");
+        // The user changes a preference in this run.
+        first.showTooltips = false;
+        ASSERT_TRUE(first.save().wasOk());
+    }
+    ASSERT_EQ(run("127.0.0.1:40777"), 0);
+    Kr5GlobalConfiguration second(config);
+    second.load();
+    EXPECT_EQ(second.exchangeHost, "127.0.0.1:40777") << "the new start's stand-in";
+    EXPECT_FALSE(second.showTooltips) << "the preference of the last run";
+    config.deleteRecursively();
 }

@@ -348,7 +348,7 @@ TEST(Soak, DISABLED_Long)
     for (Mode mode : {Mode::mixed, Mode::late, Mode::hotplug, Mode::threaded})
         if (only == nullptr || juce::String(only) == nameOf(mode))
         {
-            soak(mode, seeds, iterations, 1000);
+            soak(mode, seeds, iterations, (uint32_t) environmentNumber("KR5_SOAK_FIRST", 1000));
             ++modesRun;
         }
     // A misspelt mode would otherwise pass having run nothing.

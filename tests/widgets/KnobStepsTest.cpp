@@ -68,7 +68,9 @@ TEST(KnobSteps, ArrowKeysOnAFocusedKnobOrSliderStepTheUnitsValueFromWhereItWas)
     }
 }
 
-TEST(KnobSteps, OneWheelNotchOverAKnobIsOneStepInThePreferencesDirection)
+// On this framework a wheel moved up reports a positive deltaY: "Default"
+// raises the value then, "Reverse" lowers it, "Disable" leaves it.
+TEST(KnobSteps, OneWheelNotchOverAKnobOrSliderIsOneStepInThePreferencesDirection)
 {
     const struct
     {
@@ -76,35 +78,42 @@ TEST(KnobSteps, OneWheelNotchOverAKnobIsOneStepInThePreferencesDirection)
         float deltaY;
         int direction; // 0: nothing is sent
     } cases[] = {
-        {1, -0.25f, 1}, {1, 0.25f, -1}, {2, -0.25f, -1}, {2, 0.25f, 1}, {3, -0.25f, 0}, {3, 0.25f, 0},
+        {1, 0.25f, 1}, {1, -0.25f, -1}, {2, 0.25f, -1}, {2, -0.25f, 1}, {3, 0.25f, 0}, {3, -0.25f, 0},
     };
-    for (const auto& c : cases)
-    {
-        auto page = StepPage::make<QVSRotaryKnob>(drive1, c.preference);
-        auto& rig = *page;
-        ASSERT_NE(rig.widget, nullptr);
-        auto* knob = dynamic_cast<QVSRotaryKnob*>(rig.widget);
-        const int start = 32767;
-        rig.startAt((uint16_t) start);
-        auto* peer = rig.page->getPeer();
-        ASSERT_NE(peer, nullptr);
-        juce::MouseWheelDetails wheel{};
-        wheel.deltaY = c.deltaY;
-        const auto over = rig.page->getLocalPoint(knob, knob->knobTopRect.getCentre()).toFloat();
-        peer->handleMouseWheel(juce::MouseInputSource::InputSourceType::mouse, over, juce::Time::currentTimeMillis(),
-                               wheel);
-        rig.settle();
-        const auto what = "preference " + juce::String(c.preference) + ", deltaY " + juce::String(c.deltaY);
-        if (c.direction == 0)
+    using Make = std::unique_ptr<StepPage> (*)(int);
+    const Make makers[] = {[](int preference) { return StepPage::make<QVSRotaryKnob>(drive1, preference); },
+                           [](int preference) { return StepPage::make<QVSSliderComponent>(comp1, preference); }};
+    for (const auto make : makers)
+        for (const auto& c : cases)
         {
-            EXPECT_TRUE(rig.sentOf(SYSEX_PARAM_SET).empty()) << what;
-            EXPECT_EQ(rig.held(), start) << what;
+            auto page = make(c.preference);
+            auto& rig = *page;
+            ASSERT_NE(rig.widget, nullptr);
+            const int start = 32767;
+            rig.startAt((uint16_t) start);
+            auto* peer = rig.page->getPeer();
+            ASSERT_NE(peer, nullptr);
+            juce::MouseWheelDetails wheel{};
+            wheel.deltaY = c.deltaY;
+            auto* knob = dynamic_cast<QVSRotaryKnob*>(rig.widget);
+            const auto centre =
+                knob != nullptr ? knob->knobTopRect.getCentre() : rig.component->getLocalBounds().getCentre();
+            const auto over = rig.page->getLocalPoint(rig.component, centre).toFloat();
+            peer->handleMouseWheel(juce::MouseInputSource::InputSourceType::mouse, over,
+                                   juce::Time::currentTimeMillis(), wheel);
+            rig.settle();
+            const auto what = rig.component->getName() + ": preference " + juce::String(c.preference) + ", deltaY " +
+                              juce::String(c.deltaY);
+            if (c.direction == 0)
+            {
+                EXPECT_TRUE(rig.sentOf(SYSEX_PARAM_SET).empty()) << what;
+                EXPECT_EQ(rig.held(), start) << what;
+            }
+            else
+            {
+                const bool fine = rig.widget->stepMode == 1;
+                EXPECT_EQ(rig.sentMode(), c.direction > 0 ? (fine ? 3 : 5) : (fine ? 4 : 6)) << what;
+                EXPECT_EQ(rig.held(), stepped(start, c.direction, ! fine)) << what;
+            }
         }
-        else
-        {
-            const bool fine = rig.widget->stepMode == 1;
-            EXPECT_EQ(rig.sentMode(), c.direction > 0 ? (fine ? 3 : 5) : (fine ? 4 : 6)) << what;
-            EXPECT_EQ(rig.held(), stepped(start, c.direction, ! fine)) << what;
-        }
-    }
 }

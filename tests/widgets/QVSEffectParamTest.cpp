@@ -105,11 +105,11 @@ TEST(QVSEffectParam, StepEventsFromArrowsAndWheelWithTheChordSwappingFineAndCoar
         int arrowUp, arrowDown, wheelCode;
     };
     const Case cases[] = {
-        {1, false, none, 0, -1, 5, 7, 5},   {1, false, none, 0, 1, 5, 7, 7},
-        {1, false, none, 1, 0, 5, 7, 7},    {1, true, none, 0, -1, 5, 7, 7},
-        {1, true, none, -1, 0, 5, 7, 5},    {2, false, none, 0, -1, 6, 8, 6},
-        {2, true, none, 0, 1, 6, 8, 6},     {1, false, command, 0, -1, 6, 8, 6},
-        {2, false, command, 0, 1, 5, 7, 7}, {1, false, shiftCommand, 0, -1, 5, 7, 5},
+        {1, false, none, 0, 1, 5, 7, 5},     {1, false, none, 0, -1, 5, 7, 7},
+        {1, false, none, 1, 0, 5, 7, 7},     {1, true, none, 0, 1, 5, 7, 7},
+        {1, true, none, -1, 0, 5, 7, 5},     {2, false, none, 0, 1, 6, 8, 6},
+        {2, true, none, 0, -1, 6, 8, 6},     {1, false, command, 0, 1, 6, 8, 6},
+        {2, false, command, 0, -1, 5, 7, 7}, {1, false, shiftCommand, 0, 1, 5, 7, 5},
     };
     for (const auto& c : cases)
     {

@@ -182,10 +182,10 @@ TEST(QVSRotaryKnob, WheelStepsOncePerEventAndAlwaysReachesTheParent)
     QVSRotaryKnob knob(knobStyle(), nullptr);
     parent.addAndMakeVisible(knob);
     EventLog events(knob);
-    knob.mouseWheelMove(mouseAt(knob, {50, 50}, {}, 1, 2000), wheelOf(0, -1));
-    knob.mouseWheelMove(mouseAt(knob, {50, 50}, {}, 1, 2000), wheelOf(0, -1));
+    knob.mouseWheelMove(mouseAt(knob, {50, 50}, {}, 1, 2000), wheelOf(0, 1));
+    knob.mouseWheelMove(mouseAt(knob, {50, 50}, {}, 1, 2000), wheelOf(0, 1));
     EXPECT_EQ(events.take(), std::vector<int>{5});
-    knob.mouseWheelMove(mouseAt(knob, {50, 50}, command, 1, 2001), wheelOf(0, 1));
+    knob.mouseWheelMove(mouseAt(knob, {50, 50}, command, 1, 2001), wheelOf(0, -1));
     EXPECT_EQ(events.take(), std::vector<int>{8});
     knob.wheelEnabled = 0;
     knob.mouseWheelMove(mouseAt(knob, {50, 50}, {}, 1, 2002), wheelOf(0, 1));

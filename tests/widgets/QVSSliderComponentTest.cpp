@@ -124,9 +124,9 @@ TEST(QVSSliderComponent, EveryWheelEventStepsAndKeysStepOrOpenTheModifierEditor)
 {
     auto slider = verticalSlider();
     EventLog events(*slider);
-    slider->mouseWheelMove(mouseAt(*slider, {20, 50}), wheelOf(0, -1));
+    slider->mouseWheelMove(mouseAt(*slider, {20, 50}), wheelOf(0, 1));
     EXPECT_EQ(events.take(), std::vector<int>{5});
-    slider->mouseWheelMove(mouseAt(*slider, {20, 50}), wheelOf(0, -1));
+    slider->mouseWheelMove(mouseAt(*slider, {20, 50}), wheelOf(0, 1));
     EXPECT_EQ(events.take(), std::vector<int>{5}) << "the same event again steps again";
     slider->wheelEnabled = 0;
     slider->mouseWheelMove(mouseAt(*slider, {20, 50}), wheelOf(0, -1));

@@ -1,6 +1,7 @@
 // Opens the editor on the simulated unit with the exchange pointed at a
 // stand-in on 127.0.0.1, as `scripts/run --exchange-standin` does, and writes
-// a PNG of the exchange window with its first page of presets:
+// PNGs of the exchange window: its first page of presets, the keyboard's
+// focus ring, a server that answers with an error, and no server set:
 //
 //   kr5_exchange_shots <folder>
 //
@@ -11,6 +12,7 @@
 #include "ShotsProgram.h"
 #include "app/ApplicationShell.h"
 #include "app/MainAppWindow.h"
+#include "exchange/MorvikChangeDetailsComponent.h"
 #include "exchange/MorvikChangeWindow.h"
 #include "model/Kr5GlobalConfiguration.h"
 #include "sim/ExchangeStandIn.h"
@@ -59,6 +61,34 @@ int main(int argc, char** argv)
             std::cerr << "kr5_exchange_shots: the exchange window shows no presets" << std::endl;
         PageTourDriver::pump(300);
         ok = filled && ShotsProgram::writeSnapshot(*exchange, folder, "exchange-window", "kr5_exchange_shots");
+
+        if (filled)
+        {
+            auto& dialog = exchange->getDialog();
+            auto idle = [&] { return ! dialog.isBusy(); };
+            // The keyboard on AUDITION.
+            exchange->toFront(true);
+            PageTourDriver::pump(100);
+            dialog.details()->btnAudition->grabKeyboardFocus();
+            PageTourDriver::pump(300);
+            ok = ShotsProgram::writeSnapshot(*exchange, folder, "exchange-focus-ring", "kr5_exchange_shots") && ok;
+
+            // The server fails: the window says so in place of the results.
+            standIn.setFault(ExchangeStandIn::Fault::serverErrorHtml);
+            dialog.searchBothTabs();
+            ok = PageTourDriver::waitFor(idle, 20000) && ok;
+            PageTourDriver::pump(300);
+            ok = ShotsProgram::writeSnapshot(*exchange, folder, "exchange-server-error", "kr5_exchange_shots") && ok;
+            standIn.setFault(ExchangeStandIn::Fault::none);
+
+            // A build with no server set.
+            dialog.attach(&shell.getSkinManager(), Kr5GlobalConfiguration::getInstance(), ExchangeRequests::forHost({}),
+                          {});
+            exchange->setContentComponentSize(juce::jmax(1, dialog.getWidth()), juce::jmax(1, dialog.getHeight()));
+            dialog.setDeviceInfo(dialog.getFirmwareInfo(), dialog.getSystemInfo(), dialog.getDisplayOffset());
+            PageTourDriver::pump(300);
+            ok = ShotsProgram::writeSnapshot(*exchange, folder, "exchange-no-server", "kr5_exchange_shots") && ok;
+        }
         if (exchange != nullptr)
             exchange->closeButtonPressed();
         PageTourDriver::pump(100);

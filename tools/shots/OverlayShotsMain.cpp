@@ -201,6 +201,24 @@ int main(int argc, char** argv)
                 unit.clearFaults();
             }
             ok = writeShot(*window, folder, "overlay-manage-saved") && ok;
+
+            // Both numbers on the selection, with a neighbour either side.
+            if (auto* view = overlays.get<BankManagerListContent>(OverlayId::bankManager))
+            {
+                auto& grid = view->getGrid();
+                for (int location = 1; location <= 4; ++location)
+                    grid.setCellSelected(location, true, location == 1, false);
+                settle();
+            }
+            ok = writeShot(*window, folder, "overlay-manage-selection") && ok;
+
+            // The same at the smallest window the program allows.
+            const auto normal = window->getBounds();
+            if (auto* constrainer = window->getConstrainer())
+                window->setSize(constrainer->getMinimumWidth(), constrainer->getMinimumHeight());
+            settle();
+            ok = writeShot(*window, folder, "overlay-manage-smallest") && ok;
+            window->setBounds(normal);
             overlays.closeAll();
             settle();
         }

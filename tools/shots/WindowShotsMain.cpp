@@ -22,6 +22,7 @@
 #include "app/Kr5MenuBarModel.h"
 #include "editor/ControlUnitContent.h"
 #include "editor/Kr5ContentComponent.h"
+#include "model/Kr5GlobalConfiguration.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -116,6 +117,10 @@ int main(int argc, char** argv)
         if (auto* preferences =
                 window->getContent()->getOverlays().get<PreferencesDialogContent>(OverlayId::preferences))
         {
+            // The Options page with boxes in both states.
+            auto* settings = Kr5GlobalConfiguration::getInstance();
+            const bool waitTime = settings->promptManagerWaitTime, search = settings->searchNumberAndName;
+            settings->promptManagerWaitTime = settings->searchNumberAndName = false;
             preferences->show();
             for (int page = 0; page < preferences->getCategoryCount(); ++page)
             {
@@ -125,6 +130,8 @@ int main(int argc, char** argv)
             }
             preferences->selectCategory(0);
             preferences->close();
+            settings->promptManagerWaitTime = waitTime;
+            settings->searchNumberAndName = search;
         }
 
         // Each menu of the main menu bar, opened as a click would.
