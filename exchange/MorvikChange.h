@@ -89,6 +89,7 @@ public:
     void setControlsEnabled(bool enabled);
     void fitToSplitter(ExchangeResultTable* table);
     bool isBusy() const { return busyDepth > 0; }
+    bool areControlsOn() const { return controlsOn; }
 
     template <class T> T* child(const juce::String& name) const
     {

@@ -314,6 +314,8 @@ TEST(PreferencesGeneralPage, UnsetPortsAskForAChoiceAndTheChannelStartsAtOne)
 {
     PreferencesRig rig;
     rig.config.midiIn = rig.config.midiOut = {};
+    auto& ports = rig.engine->getPortSet();
+    ASSERT_TRUE(ports.closeInput() && ports.closeOutput());
     rig.dialog->show();
     auto& page = *rig.dialog->getGeneralPage();
     EXPECT_EQ(page.midiIn->getButtonText(), "Select an Input Port");

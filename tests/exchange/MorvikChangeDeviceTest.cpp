@@ -212,6 +212,9 @@ TEST_F(DeviceSide, AManageViewSaveAndAnExchangeSaveInterleavedBothEndWritten)
         auto* slot = view.getBankImage().getSlot(location);
         slot->flags = PresetBankSlot::nameChanged;
         slot->name = "Mine " + juce::String(location);
+        // The cell shows the new name, as after a rename in the view.
+        auto* cell = view.getGrid().getCell(location);
+        cell->setTexts(cell->number, slot->name);
     }
     int exchangeLoads = 0;
     bool exchangeEndedBeforeTheView = false;

@@ -369,6 +369,8 @@ TEST(MorvikChangeStandInWindow, TheKeyboardAloneSearchesMovesTheSelectionPresses
     for (const auto& r : w.standIn.getLog())
         downloads += r.path.startsWith("/presets/") ? 1 : 0;
     EXPECT_EQ(downloads, 1);
+    // The audition holds the controls until the unit has it.
+    ASSERT_TRUE(pumpUntil([&] { return view.areControlsOn(); }, 8000));
 
     // Arrows, Page Down, End and Home move the selection in the table.
     ASSERT_TRUE(focus(w.table().table));

@@ -586,7 +586,9 @@ TEST(MorvikChangeSkin, MissingEntriesAreToleratedAndARepeatedNameReplacesTheEarl
     RecordingExchange view;
     view.attach(&skin.skin, nullptr, &service, {});
     EXPECT_EQ(view.getBounds(), juce::Rectangle<int>(0, 0, 300, 200));
-    EXPECT_EQ(view.getNumChildComponents(), 1);
+    // The label once, and the hidden notice a failed search shows.
+    EXPECT_EQ(view.getNumChildComponents(), 2);
+    EXPECT_FALSE(view.getChildComponent(1)->isVisible());
     EXPECT_EQ(view.child("labelTabNumPresets")->getBounds(), juce::Rectangle<int>(5, 6, 40, 12));
     EXPECT_EQ(view.child("labelTabNumpresets"), nullptr);
     EXPECT_EQ(view.pager(), nullptr);

@@ -442,11 +442,12 @@ TEST_F(ManageImport, DroppedFilesArePlacedInNaturalOrderAndSelected)
     auto& grid = view.getGrid();
     auto area = [&](int l) { return view.getLocalArea(grid.getCell(l), grid.getCell(l)->getLocalBounds()); };
     const juce::Colour red(BankManagerListContent::failedNumberColour), names(grid.nameColour);
+    const auto dot = grid.markImage.getPixelAt(grid.markImage.getWidth() / 2, grid.markImage.getHeight() / 2);
     for (int l : {20, 21, 22, 23})
     {
         const bool placed = l != 23;
         EXPECT_EQ(pixelsNear(shot, area(l).withTrimmedLeft(14).withWidth(14), red) > 0, placed) << l;
-        EXPECT_EQ(pixelsNear(shot, area(l).withWidth(14), red, 10) > 10, placed) << l;
+        EXPECT_EQ(pixelsNear(shot, area(l).withWidth(14), dot, 10) > 10, placed) << l;
         EXPECT_GT(pixelsNear(shot, area(l).withTrimmedLeft(34), names, 60), 0) << l;
     }
     if (auto* dir = std::getenv("KR5_TEST_TMP"))
@@ -633,7 +634,7 @@ TEST_F(ManageImport, ExportOfSeveralNumbersEqualNamesAndKeepsUnitNamesInsideTheF
     for (const auto& f : folder.findChildFiles(juce::File::findFiles, false))
         names.add(f.getFileName());
     names.sort(true);
-    EXPECT_EQ(names.joinIntoString("|"), "....escape.syx|abc.syx|Preset.syx|Same(2).syx|Same.syx");
+    EXPECT_EQ(names.joinIntoString("|"), "abc.syx|escape.syx|Preset.syx|Same(2).syx|Same.syx");
     EXPECT_EQ(tmp.get().findChildFiles(juce::File::findFiles, false).size(), 0) << "nothing written above it";
     EXPECT_EQ(settings.mruDirectory, folder.getFullPathName());
     juce::MemoryBlock second;

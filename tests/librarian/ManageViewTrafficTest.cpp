@@ -519,12 +519,14 @@ TEST_F(ManageTraffic, SavedNumbersShowGreenFailedOnesRedWithTheirDotBesideTheSpl
     const auto dotOf = [](juce::Rectangle<int> cell) { return cell.withWidth(14); };
     const juce::Colour green(BankManagerListContent::savedNumberColour),
         red(BankManagerListContent::failedNumberColour);
+    // The skin's dot is the theme's stop red, a shade apart from the number.
+    const auto dot = grid.markImage.getPixelAt(grid.markImage.getWidth() / 2, grid.markImage.getHeight() / 2);
 
     EXPECT_GT(pixelsNear(shot, numberOf(saved), green), 0) << "the saved number is green";
     EXPECT_EQ(pixelsNear(shot, numberOf(saved), red), 0);
     EXPECT_GT(pixelsNear(shot, numberOf(failed), red), 0) << "the failed number is red";
-    EXPECT_GT(pixelsNear(shot, dotOf(failed), red, 10), 10) << "the failed location keeps its red dot";
-    EXPECT_EQ(pixelsNear(shot, dotOf(saved), red, 10), 0) << "a saved location has none";
+    EXPECT_GT(pixelsNear(shot, dotOf(failed), dot, 10), 10) << "the failed location keeps its red dot";
+    EXPECT_EQ(pixelsNear(shot, dotOf(saved), dot, 10), 0) << "a saved location has none";
 
     const auto splitter = view.getBrowserSplitter().getBounds();
     EXPECT_GT(splitter.getX(), 27);
