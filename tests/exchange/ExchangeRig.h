@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 // The server a test talks to: the stand-in's address, with a deadline short
 // enough that a stall ends quickly.
 struct TestWebServer : WebServer
@@ -28,40 +30,54 @@ struct ExchangeRig
         EXPECT_TRUE(standIn.isListening());
     }
 
+    // The client's own deadline ends every request; the wait here only
+    // bounds a machine that is slow, and a late reply lands in shared state.
+    static constexpr int replyWaitMs = 30000;
+
     ExchangeSearchReply search(const ExchangeSearchRequest& request, ExchangeKind kind)
     {
-        ExchangeSearchReply out;
-        bool done = false;
+        struct State
+        {
+            ExchangeSearchReply out;
+            bool done = false;
+        };
+        auto state = std::make_shared<State>();
         client.search(request, kind,
-                      [&](ExchangeSearchReply& reply)
+                      [state](ExchangeSearchReply& reply)
                       {
+                          auto& out = state->out;
                           out.totalPages = reply.totalPages;
                           out.totalResults = reply.totalResults;
                           out.results = reply.results;
                           out.list.swapWith(reply.list);
                           out.failure = reply.failure;
-                          done = true;
+                          state->done = true;
                       });
-        EXPECT_TRUE(pumpUntil([&] { return done; }));
-        return out;
+        EXPECT_TRUE(pumpUntil([state] { return state->done; }, replyWaitMs));
+        return std::move(state->out);
     }
 
     ExchangeDownload download(ExchangeKind kind, const juce::String& name)
     {
-        ExchangeDownload out;
-        bool done = false;
+        struct State
+        {
+            ExchangeDownload out;
+            bool done = false;
+        };
+        auto state = std::make_shared<State>();
         client.download(kind, name,
-                        [&](ExchangeDownload& d)
+                        [state](ExchangeDownload& d)
                         {
+                            auto& out = state->out;
                             out.ok = d.ok;
                             if (! d.data.isEmpty()) // copying an empty block reads from null
                                 out.data = d.data;
                             out.fileName = d.fileName;
                             out.failure = d.failure;
-                            done = true;
+                            state->done = true;
                         });
-        EXPECT_TRUE(pumpUntil([&] { return done; }));
-        return out;
+        EXPECT_TRUE(pumpUntil([state] { return state->done; }, replyWaitMs));
+        return std::move(state->out);
     }
 
     static ExchangeSearchRequest firstSearch(ExchangeKind kind, const juce::String& terms = {})
