@@ -85,6 +85,8 @@ int main(int argc, char** argv)
             dialog.attach(&shell.getSkinManager(), Kr5GlobalConfiguration::getInstance(), ExchangeRequests::forHost({}),
                           {});
             exchange->setContentComponentSize(juce::jmax(1, dialog.getWidth()), juce::jmax(1, dialog.getHeight()));
+            // Attached again at the same size: the window places it below its title bar itself.
+            exchange->resized();
             dialog.setDeviceInfo(dialog.getFirmwareInfo(), dialog.getSystemInfo(), dialog.getDisplayOffset());
             PageTourDriver::pump(300);
             ok = ShotsProgram::writeSnapshot(*exchange, folder, "exchange-no-server", "kr5_exchange_shots") && ok;
