@@ -487,7 +487,7 @@ void BankManagerListContent::saveNextModified(bool restart)
         if (location < 0 || ! isWriteRefused(location, why))
             break;
         failedLocations.addIfNotAlreadyThere(location);
-        failureLines.add(juce::String("Location ") + items[location]->number + ": not written, " + why + ".");
+        failureLines.add(juce::String("Location ") + items[location]->number.trim() + ": not written, " + why + ".");
         markLocation(location, failedNumberColour, true);
         from = location + 1;
     }
@@ -525,7 +525,7 @@ bool BankManagerListContent::startWriteOf(int location)
     // Another caller's run goes on: this write follows when it ends.
     writeOwed = writeRun == 0;
     showProgress(juce::String::formatted("Writing location %s (%d of %d) to the unit...",
-                                         items[location]->number.toRawUTF8(), saveStarted, saveTotal),
+                                         items[location]->number.trim().toRawUTF8(), saveStarted, saveTotal),
                  (saveStarted - 1.0) / juce::jmax(1, saveTotal));
     lastDeviceOperationMs = getMilliClock();
     return ! writeOwed;
@@ -539,7 +539,7 @@ void BankManagerListContent::writeEnded()
     readBackOwed = ! presets->startGetPresetData(saveIndex);
     readBackRun = readBackOwed ? 0 : presets->getRunToken(requestGetPresetData);
     if (auto* item = items[saveIndex])
-        showProgress(juce::String::formatted("Checking location %s (%d of %d)...", item->number.toRawUTF8(),
+        showProgress(juce::String::formatted("Checking location %s (%d of %d)...", item->number.trim().toRawUTF8(),
                                              saveStarted, saveTotal),
                      (saveStarted - 0.5) / juce::jmax(1, saveTotal));
     lastDeviceOperationMs = getMilliClock();
@@ -600,7 +600,7 @@ void BankManagerListContent::readBackEnded()
     else
     {
         failedLocations.addIfNotAlreadyThere(location);
-        failureLines.add(juce::String("Location ") + items[location]->number +
+        failureLines.add(juce::String("Location ") + items[location]->number.trim() +
                          ": the unit holds something other than what was saved; its changes are kept.");
         markLocation(location, failedNumberColour, true);
     }
@@ -637,7 +637,7 @@ void BankManagerListContent::runStopped(const juce::String& what, int location)
     if (location >= 0)
     {
         failedLocations.addIfNotAlreadyThere(location);
-        failureLines.add(juce::String("Location ") + items[location]->number +
+        failureLines.add(juce::String("Location ") + items[location]->number.trim() +
                          ": the unit did not answer while it was " + what +
                          "; its changes are kept and Save tries it again.");
         markLocation(location, failedNumberColour, true);

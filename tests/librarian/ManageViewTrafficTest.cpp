@@ -503,12 +503,15 @@ TEST_F(ManageTraffic, SavedNumbersShowGreenFailedOnesRedWithTheirDotBesideTheSpl
 {
     settings.browserSplitterPreset = 0.28;
     view.loadSkin(builtInSkin());
+    // Numbered as the editor lists them: bank letter, digit and a blank.
+    entries[1]->numberText = "A2 ";
     open();
     setSlot(0, PresetBankSlot::nameChanged, "Kept");
     setSlot(1, PresetBankSlot::nameChanged, "Lost");
     rig.unit.addFault({SimulatedUnit::Fault::misstore, SYSEX_SAVE_PATCH, 1, 1});
     saveAll();
     ASSERT_EQ(view.getFailedLocations(), juce::Array<int>{1});
+    EXPECT_TRUE(view.getStatusText().contains("not saved: Location A2: the unit holds")) << view.getStatusText();
 
     const auto shot = view.createComponentSnapshot(view.getLocalBounds(), true, 1.0f);
     auto& grid = view.getGrid();
