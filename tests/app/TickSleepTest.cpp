@@ -117,11 +117,14 @@ TEST(TickSleep, NothingHiddenRunsATimerInTheIdleConnectedProgram)
 
 namespace
 {
-// A pointer movement to at (in the window) as the display reports one.
+// A pointer movement to at (in the window) as the display reports one. The
+// display's own pointer goes there too, or its next event (a window mapped
+// under it) would put the framework's record of the pointer back.
 void movePointer(juce::Component& window, juce::Point<int> at)
 {
     auto* peer = window.getPeer();
     ASSERT_NE(peer, nullptr);
+    juce::Desktop::setMousePosition(window.localPointToGlobal(at));
     peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), juce::ModifierKeys(), 0.0f,
                            0.0f, juce::Time::currentTimeMillis());
 }
