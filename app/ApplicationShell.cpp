@@ -235,6 +235,8 @@ bool ApplicationShell::initialise(const void* archiveData, size_t archiveSize)
     step("main window");
     mainWindow = std::make_unique<MainAppWindow>(*skinManager, commandManager.get());
     mainWindow->onQuitRequested = [this] { systemRequestedQuit(); };
+    if (tooltipWindow != nullptr)
+        tooltipWindow->watchWindows();
     if (simulatedPorts != nullptr)
         mainWindow->setFallbackPort(SimulatedUnitPorts::portName);
     if (auto* content = mainWindow->getContent())
@@ -248,8 +250,7 @@ void ApplicationShell::showTooltips(bool shown)
     // Never two: a second window would show every tip twice.
     if (shown && tooltipWindow == nullptr)
     {
-        tooltipWindow = std::make_unique<juce::TooltipWindow>(nullptr, 700);
-        tooltipWindow->setMillisecondsBeforeTipAppears(1250);
+        tooltipWindow = std::make_unique<Kr5TooltipWindow>(1250);
     }
     else if (! shown)
         tooltipWindow.reset();

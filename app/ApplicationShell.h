@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Kr5TooltipWindow.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -40,7 +42,7 @@ public:
     MainAppWindow* getMainWindow() { return mainWindow.get(); }
     // The simulated unit, when the machine had no MIDI port at start-up.
     SimulatedUnitPorts* getSimulatedPorts() { return simulatedPorts.get(); }
-    juce::TooltipWindow* getTooltipWindow() { return tooltipWindow.get(); }
+    Kr5TooltipWindow* getTooltipWindow() { return tooltipWindow.get(); }
     // The tooltip window made or removed at once.
     void showTooltips(bool shown);
     const juce::XmlElement* getBlockLayoutXml() const { return blockLayoutXml.get(); }
@@ -59,7 +61,7 @@ private:
     std::unique_ptr<QvsLookAndFeel> lookAndFeel;
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
     std::unique_ptr<juce::XmlElement> blockLayoutXml;
-    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<Kr5TooltipWindow> tooltipWindow;
     std::unique_ptr<MainAppWindow> mainWindow;
     std::unique_ptr<SkinManager> skinManager;
     std::unique_ptr<SimulatedUnitPorts> simulatedPorts;

@@ -160,7 +160,11 @@ class QVSAutoUpdate::ProgressFollower : public juce::Timer
 {
 public:
     explicit ProgressFollower(QVSAutoUpdate& o) : owner(o) { startTimer(50); }
-    void timerCallback() override { owner.shownProgress = owner.progress.load(); }
+    void timerCallback() override
+    {
+        if (owner.downloadThread != nullptr)
+            owner.shownProgress = owner.downloadThread->getProgress();
+    }
 
 private:
     QVSAutoUpdate& owner;
@@ -521,10 +525,9 @@ void QVSAutoUpdate::startDownload(juce::Component* centreAround)
                                        return;
                                    }
                                    me.downloadThread.reset();
-                                   me.progress = 0.0;
                                    me.downloadThread = std::make_unique<QVSAutoUpdateDownloadThread>(
-                                       me.server, me.feed.downloadUrl, destination.getFullPathName(), &me.progress,
-                                       me.feed.encrypted, me.options.keyText, me.feed.installerSha256);
+                                       me.server, me.feed.downloadUrl, destination.getFullPathName(), me.feed.encrypted,
+                                       me.options.keyText, me.feed.installerSha256);
                                    me.progressFollower = std::make_unique<ProgressFollower>(me);
                                    me.downloadThread->startThread();
                                    me.startTimer(1000);
@@ -538,7 +541,7 @@ void QVSAutoUpdate::timerCallback()
     const bool panelShowing = isShowing() || (infoPanel != nullptr && infoPanel->isShowing());
     if (! panelShowing)
         downloadThread->requestCancel();
-    if (progress.load() == 1.0)
+    if (downloadThread->getProgress() == 1.0)
     {
         if (progressDownloadLabel != nullptr)
             progressDownloadLabel->setText("Processing...", juce::dontSendNotification);
@@ -552,7 +555,7 @@ void QVSAutoUpdate::timerCallback()
         return;
     stopTimer();
     progressFollower.reset();
-    shownProgress = progress.load();
+    shownProgress = downloadThread->getProgress();
     {
         const juce::ScopedLock sl(resultLock);
         downloadResult = downloadThread->getOutcome();

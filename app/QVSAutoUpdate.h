@@ -46,9 +46,9 @@ public:
     // without a skin or section) and reads the installer folder and the
     // skip-check setting.
     QVSAutoUpdate(const SkinManager* skin, const WebServer& server, const Options& options);
-    // Closes its dialogs and stops its worker and download. The worker is
-    // waited for at most stopWaitMs: one stuck in a read is left to end on
-    // its own, touching nothing of ours.
+    // Closes its dialogs and stops its worker and download. Each is waited
+    // for at most stopWaitMs: one stuck in a read is left to end on its own,
+    // touching nothing of ours.
     ~QVSAutoUpdate() override;
 
     // The feed's address for productKind; false for a kind outside 1 to 6.
@@ -103,7 +103,7 @@ public:
     static constexpr const char* titleText = "Software Update";
     static constexpr const char* unreachableText =
         "The update server could not be reached.\n\nPlease check the network connection and try again later.";
-    static constexpr int stopWaitMs = 2000;
+    static constexpr int stopWaitMs = QVSAutoUpdateDownloadThread::stopWaitMs;
 
 private:
     struct Check;
@@ -125,7 +125,6 @@ private:
     bool skipCheck = false;
     juce::Colour dialogColour{0xFFD3D3D3};
 
-    std::atomic<double> progress{0.0};
     double shownProgress = 0.0; // what the bar draws; message thread only
     mutable juce::CriticalSection resultLock;
     int downloadResult = 0;

@@ -20,113 +20,199 @@ bool isPlainSuffix(const juce::String& extension)
 }
 } // namespace
 
-QVSAutoUpdateDownloadThread::QVSAutoUpdateDownloadThread(const WebServer& server, const juce::String& url,
-                                                         const juce::String& destination, std::atomic<double>* progress,
-                                                         bool isEncrypted, const juce::String& key,
-                                                         const juce::String& sha256)
-    : juce::Thread("Download Thread"), connection(server), installerUrl(url), destinationPath(destination),
-      progressTarget(progress), encrypted(isEncrypted), keyText(key), expectedSha256(sha256.toLowerCase()),
-      maxBytes(server.getMaxInstallerBytes())
+// What the thread works on; it holds a share of this, so it outlives the
+// object that started it when a read hangs.
+struct QVSAutoUpdateDownloadThread::Work
 {
+    Work(const WebServer& server, const juce::String& url, const juce::String& destination, bool isEncrypted,
+         const juce::String& key, const juce::String& sha256)
+        : connection(server), installerUrl(url), destinationPath(destination), encrypted(isEncrypted), keyText(key),
+          expectedSha256(sha256.toLowerCase()), maxBytes(server.getMaxInstallerBytes())
+    {
+    }
+
+    bool stopping() const { return cancelRequested.load(); }
+
+    bool download(juce::MemoryBlock& data)
+    {
+        if (! connection.open(installerUrl))
+            return false;
+        const auto total = connection.getTotalLength();
+        if (total > maxBytes)
+            return false;
+        char buffer[readSize];
+        if (total < 0)
+        {
+            // Nothing to measure against: the bar shows full from the start.
+            progress.store(1.0);
+            for (;;)
+            {
+                if (stopping())
+                    return false;
+                const int n = connection.read(buffer, readSize);
+                if (onRead && n > 0)
+                    onRead(n);
+                if (n <= 0)
+                    break;
+                if ((juce::int64) data.getSize() + n > maxBytes)
+                    return false;
+                data.append(buffer, (size_t) n);
+            }
+            return ! connection.endedWithError();
+        }
+        juce::int64 received = 0;
+        while (received < total)
+        {
+            if (stopping())
+                return false;
+            const int wanted = (int) juce::jmin((juce::int64) readSize, total - received);
+            const int n = connection.read(buffer, wanted);
+            if (onRead)
+                onRead(n);
+            if (n <= 0)
+                return false;
+            data.append(buffer, (size_t) n);
+            received += n;
+            progress.store((double) received / (double) total);
+        }
+        return true;
+    }
+
+    int fetchAndSave()
+    {
+        juce::MemoryBlock data;
+        const bool complete = download(data);
+        if (! complete || stopping())
+            return stopping() ? outcomeCancelled : outcomeError;
+        if (encrypted && ! decipherInstaller(keyText, data))
+        {
+            decipherFailed = true;
+            return outcomeCancelled;
+        }
+        if (stopping())
+            return outcomeCancelled;
+        const bool hasDigest = expectedSha256.isNotEmpty();
+        // The framework hashes an empty block through a null pointer.
+        const auto digest = data.isEmpty() ? juce::SHA256(juce::CharPointer_UTF8("")) : juce::SHA256(data);
+        if (hasDigest && digest.toHexString().removeCharacters(" ").toLowerCase() != expectedSha256)
+            return outcomeDigestMismatch;
+        // A download its owner gave up on while the bytes were checked is not saved.
+        if (stopping())
+            return outcomeCancelled;
+        juce::String error;
+        saveDataToFile(error, destinationPath, data);
+        if (error.isNotEmpty())
+        {
+            const juce::ScopedLock sl(errorLock);
+            writeError = error;
+            return outcomeNotSaved;
+        }
+        verified = hasDigest;
+        return outcomeDone;
+    }
+
+    void run()
+    {
+        outcome = fetchAndSave();
+        running = false;
+        ended.signal();
+    }
+
+    WebConnection connection;
+    const juce::String installerUrl;
+    const juce::String destinationPath;
+    const bool encrypted;
+    const juce::String keyText;
+    const juce::String expectedSha256;
+    const juce::int64 maxBytes;
+    std::function<void(int)> onRead;
+
+    std::atomic<double> progress{0.0};
+    std::atomic<bool> cancelRequested{false};
+    std::atomic<bool> running{false};
+    std::atomic<int> outcome{outcomeNotSaved};
+    std::atomic<bool> decipherFailed{false};
+    std::atomic<bool> verified{false};
+    juce::WaitableEvent ended{true};
+    mutable juce::CriticalSection errorLock;
+    juce::String writeError;
+};
+
+QVSAutoUpdateDownloadThread::QVSAutoUpdateDownloadThread(const WebServer& server, const juce::String& url,
+                                                         const juce::String& destination, bool isEncrypted,
+                                                         const juce::String& key, const juce::String& sha256)
+    : destinationPath(destination), work(std::make_shared<Work>(server, url, destination, isEncrypted, key, sha256))
+{
+    // Not started yet counts as ended.
+    work->ended.signal();
 }
 
 QVSAutoUpdateDownloadThread::~QVSAutoUpdateDownloadThread()
 {
-    signalThreadShouldExit();
-    connection.cancel();
-    waitForThreadToExit(-1);
+    requestCancel();
+    work->ended.wait(stopWaitMs);
+}
+
+bool QVSAutoUpdateDownloadThread::startThread()
+{
+    if (work->running.load())
+        return true;
+    work->onRead = onRead;
+    work->running = true;
+    work->ended.reset();
+    if (juce::Thread::launch([shared = work] { shared->run(); }))
+        return true;
+    work->outcome = outcomeError;
+    work->running = false;
+    work->ended.signal();
+    return false;
+}
+
+bool QVSAutoUpdateDownloadThread::isThreadRunning() const
+{
+    return work->running.load();
+}
+
+bool QVSAutoUpdateDownloadThread::waitForThreadToExit(int timeoutMs) const
+{
+    return work->ended.wait(timeoutMs);
+}
+
+void QVSAutoUpdateDownloadThread::requestCancel()
+{
+    work->cancelRequested = true;
+    work->connection.cancel();
+}
+
+bool QVSAutoUpdateDownloadThread::isCancelRequested() const
+{
+    return work->cancelRequested.load();
+}
+
+double QVSAutoUpdateDownloadThread::getProgress() const
+{
+    return work->progress.load();
+}
+
+int QVSAutoUpdateDownloadThread::getOutcome() const
+{
+    return work->outcome.load();
+}
+
+bool QVSAutoUpdateDownloadThread::didDecipherFail() const
+{
+    return work->decipherFailed.load();
+}
+
+bool QVSAutoUpdateDownloadThread::isVerified() const
+{
+    return work->verified.load();
 }
 
 juce::String QVSAutoUpdateDownloadThread::getWriteError() const
 {
-    const juce::ScopedLock sl(errorLock);
-    return writeError;
-}
-
-bool QVSAutoUpdateDownloadThread::download(juce::MemoryBlock& data)
-{
-    if (! connection.open(installerUrl))
-        return false;
-    const auto total = connection.getTotalLength();
-    if (total > maxBytes)
-        return false;
-    char buffer[readSize];
-    if (total < 0)
-    {
-        // Nothing to measure against: the bar shows full from the start.
-        progressTarget->store(1.0);
-        for (;;)
-        {
-            if (threadShouldExit() || cancelRequested.load())
-                return false;
-            const int n = connection.read(buffer, readSize);
-            if (onRead && n > 0)
-                onRead(n);
-            if (n <= 0)
-                break;
-            if ((juce::int64) data.getSize() + n > maxBytes)
-                return false;
-            data.append(buffer, (size_t) n);
-        }
-        return ! connection.endedWithError();
-    }
-    juce::int64 received = 0;
-    while (received < total)
-    {
-        if (threadShouldExit() || cancelRequested.load())
-            return false;
-        const int wanted = (int) juce::jmin((juce::int64) readSize, total - received);
-        const int n = connection.read(buffer, wanted);
-        if (onRead)
-            onRead(n);
-        if (n <= 0)
-            return false;
-        data.append(buffer, (size_t) n);
-        received += n;
-        progressTarget->store((double) received / (double) total);
-    }
-    return true;
-}
-
-void QVSAutoUpdateDownloadThread::run()
-{
-    juce::MemoryBlock data;
-    const bool complete = download(data);
-    if (! complete || cancelRequested.load())
-    {
-        finish(cancelRequested.load() ? outcomeCancelled : outcomeError);
-        return;
-    }
-    if (encrypted && ! decipherInstaller(keyText, data))
-    {
-        decipherFailed = true;
-        finish(outcomeCancelled);
-        return;
-    }
-    if (cancelRequested.load())
-    {
-        finish(outcomeCancelled);
-        return;
-    }
-    const bool hasDigest = expectedSha256.isNotEmpty();
-    // The framework hashes an empty block through a null pointer.
-    const auto digest = data.isEmpty() ? juce::SHA256(juce::CharPointer_UTF8("")) : juce::SHA256(data);
-    if (hasDigest && digest.toHexString().removeCharacters(" ").toLowerCase() != expectedSha256)
-    {
-        finish(outcomeDigestMismatch);
-        return;
-    }
-    juce::String error;
-    saveDataToFile(error, destinationPath, data);
-    if (error.isNotEmpty())
-    {
-        const juce::ScopedLock sl(errorLock);
-        writeError = error;
-        finish(outcomeNotSaved);
-        return;
-    }
-    verified = hasDigest;
-    finish(outcomeDone);
+    const juce::ScopedLock sl(work->errorLock);
+    return work->writeError;
 }
 
 bool QVSAutoUpdateDownloadThread::decipherInstaller(const juce::String& keyText, juce::MemoryBlock& data)

@@ -4,12 +4,16 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 // Downloads the installer on its own thread into memory, deciphers it when
 // the feed says so, checks it against the feed's digest and saves it through
 // the atomic writer. It never shows anything: the owner reads the outcome on
-// the message thread once the thread has ended.
-class QVSAutoUpdateDownloadThread : public juce::Thread
+// the message thread once the thread has ended. The thread works on a state
+// it shares with this object, so a read that never returns holds up neither
+// the owner's end nor the program's: the thread is left to end on its own,
+// touching nothing but that state, and writes nothing once cancelled.
+class QVSAutoUpdateDownloadThread
 {
 public:
     enum Outcome
@@ -22,13 +26,16 @@ public:
     };
 
     QVSAutoUpdateDownloadThread(const WebServer& server, const juce::String& installerUrl,
-                                const juce::String& destinationPath, std::atomic<double>* progressTarget,
-                                bool encrypted, const juce::String& keyText, const juce::String& expectedSha256);
-    // Asks the thread to stop and waits: a read ends on its time-out at the
-    // latest, so the wait is bounded and the thread is never killed.
-    ~QVSAutoUpdateDownloadThread() override;
+                                const juce::String& destinationPath, bool encrypted, const juce::String& keyText,
+                                const juce::String& expectedSha256);
+    // Cancels, and waits for the thread at most stopWaitMs.
+    ~QVSAutoUpdateDownloadThread();
 
-    void run() override;
+    // False when no thread could be started (the outcome is then an error).
+    bool startThread();
+    bool isThreadRunning() const;
+    // True once the thread has ended; timeoutMs < 0 waits for ever.
+    bool waitForThreadToExit(int timeoutMs) const;
 
     // Deciphers an installer marked encrypted, in place. False (and data
     // unchanged) for a short or malformed header, a wrong check value, or a
@@ -42,38 +49,28 @@ public:
     static bool destinationFor(const juce::File& folder, const juce::String& installerUrl,
                                const juce::String& extension, juce::File& out);
 
-    void requestCancel() { cancelRequested = true; }
-    bool isCancelRequested() const { return cancelRequested.load(); }
-    int getOutcome() const { return outcome.load(); }
-    bool didDecipherFail() const { return decipherFailed.load(); }
+    void requestCancel();
+    bool isCancelRequested() const;
+    // 0 to 1; 1 from the start when the server announces no length.
+    double getProgress() const;
+    int getOutcome() const;
+    bool didDecipherFail() const;
     // Saved and equal to the feed's digest.
-    bool isVerified() const { return verified.load(); }
+    bool isVerified() const;
     const juce::String& getDestinationPath() const { return destinationPath; }
     // Read once the thread has ended.
     juce::String getWriteError() const;
 
-    // Called on the download thread with the size of every read (tests).
+    // Called on the download thread with the size of every read (tests); set
+    // before the thread starts.
     std::function<void(int)> onRead;
 
     static constexpr int readSize = 1024;
+    static constexpr int stopWaitMs = 2000;
 
 private:
-    bool download(juce::MemoryBlock& data);
-    void finish(int code) { outcome = code; }
+    struct Work;
 
-    WebConnection connection;
-    const juce::String installerUrl;
     const juce::String destinationPath;
-    std::atomic<double>* progressTarget;
-    const bool encrypted;
-    const juce::String keyText;
-    const juce::String expectedSha256;
-    const juce::int64 maxBytes;
-
-    std::atomic<bool> cancelRequested{false};
-    std::atomic<int> outcome{outcomeNotSaved};
-    std::atomic<bool> decipherFailed{false};
-    std::atomic<bool> verified{false};
-    mutable juce::CriticalSection errorLock;
-    juce::String writeError;
+    std::shared_ptr<Work> work;
 };

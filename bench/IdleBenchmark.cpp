@@ -6,7 +6,9 @@
 // The window's tick and the engine's thread should both sleep. The
 // framework's own cost with one empty window, measured side by side in a
 // process of its own over the same seconds, is the floor under these figures;
-// each is also given as a ratio to it. The memory in use once idle and
+// each is also given as a ratio to it. The idle figure is measured in several
+// runs, each beside a floor of its own, as one run on a shared machine says
+// little: their least, middle and greatest ratio are printed. The memory in use once idle and
 // connected is printed beside its goal. Run it on a display (xvfb-run on a
 // machine without one).
 
@@ -16,10 +18,12 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 #if KR5_HAVE_RESOURCES
 #include "ProgramBench.h"
@@ -30,6 +34,7 @@
 namespace
 {
 constexpr double measureMs = 10000.0;
+constexpr int idleRuns = 5;
 constexpr double ticksPerSecond = 100.0;
 // The editor idle, against one empty framework window measured in the same run.
 constexpr double ratioGoal = 1.1;
@@ -55,6 +60,16 @@ std::map<std::string, double> threadSeconds()
         out[name.toStdString()] += (double) ns.getLargeIntValue() / 1e9;
     }
     return out;
+}
+
+// The middle of a run's figures; -1 for none.
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return -1.0;
+    std::sort(v.begin(), v.end());
+    const auto n = v.size();
+    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 
 // The share of one core each thread took between two readings.
@@ -197,10 +212,21 @@ struct Measurement : juce::Timer
             const auto threads = threadShares(threadsStart, threadSeconds(), seconds);
             if (phase == measuring)
             {
-                idlePercent = percent;
+                idlePercents.push_back(percent);
                 idleThreads = threads;
-                idleResidentKb = statusKb("VmRSS:");
-                next(selecting, now);
+                if (idleResidentKb == 0)
+                    idleResidentKb = statusKb("VmRSS:");
+                // The floor's process ends a little after the run: its
+                // figure is read between runs, outside the measured seconds.
+                floorPercents.push_back(floorPercent());
+                if ((int) idlePercents.size() < idleRuns)
+                {
+                    startFloor();
+                    next(settling, nowMs());
+                    startTimer(100);
+                    return;
+                }
+                next(selecting, nowMs());
                 startTimer(20);
                 return;
             }
@@ -246,6 +272,7 @@ struct Measurement : juce::Timer
         const auto output = floor.readAllProcessOutput();
         if (! floor.waitForProcessToFinish(30000))
             return -1.0;
+        floorStarted = false;
         const auto figure = output.fromLastOccurrenceOf("floor ", false, false).trim();
         return figure.isEmpty() ? -1.0 : figure.getDoubleValue();
     }
@@ -267,7 +294,8 @@ struct Measurement : juce::Timer
     TimedPaints* paints = nullptr; // owned by the content while set
     Phase phase = connecting;
     double start = nowMs(), phaseStart = 0.0, cpuStart = 0.0;
-    double idlePercent = -1.0, pagePercent = -1.0, paintPercent = 0.0;
+    std::vector<double> idlePercents, floorPercents;
+    double pagePercent = -1.0, paintPercent = 0.0;
     int paintCount = 0;
     uint16_t pageBlock = 0;
     long idleResidentKb = 0;
@@ -311,8 +339,13 @@ int main(int argc, char** argv)
         Measurement m(content);
         m.startTimer(100);
         juce::MessageManager::getInstance()->runDispatchLoop();
-        const double floorPercent = m.floorPercent();
-        const auto line = [&failures, floorPercent](const char* what, double percent)
+        // The middle run stands for each figure; the ratios' spread is shown.
+        std::vector<double> ratios;
+        for (size_t i = 0; i < m.idlePercents.size() && i < m.floorPercents.size(); ++i)
+            if (m.idlePercents[i] >= 0.0 && m.floorPercents[i] > 0.0)
+                ratios.push_back(m.idlePercents[i] / m.floorPercents[i]);
+        const double floorPercent = median(m.floorPercents);
+        const auto line = [&failures, floorPercent](const char* what, double percent, const std::vector<double>& runs)
         {
             if (percent < 0.0)
             {
@@ -327,20 +360,34 @@ int main(int argc, char** argv)
                 return;
             // The same window with nothing of ours running is what the
             // program can at best cost.
-            const double ratio = percent / floorPercent;
-            std::printf("%-44s %8.2f x the empty window   goal <= %.1f x   %s\n", "    against the floor", ratio,
-                        ratioGoal, ratio <= ratioGoal ? "ok" : "BUSIER");
-            failures += ratio <= ratioGoal ? 0 : 1;
+            if (runs.empty())
+            {
+                const double ratio = percent / floorPercent;
+                std::printf("%-44s %8.2f x the empty window   goal <= %.1f x   %s\n", "    against the floor", ratio,
+                            ratioGoal, ratio <= ratioGoal ? "ok" : "BUSIER");
+                failures += ratio <= ratioGoal ? 0 : 1;
+                return;
+            }
+            const auto [least, most] = std::minmax_element(runs.begin(), runs.end());
+            const double middle = median(runs);
+            std::printf("%-44s %.2f / %.2f / %.2f x the empty window (min / median / max of %d runs)   goal: "
+                        "median <= %.1f x   %s\n",
+                        "    against the floor", *least, middle, *most, (int) runs.size(), ratioGoal,
+                        middle <= ratioGoal ? "ok" : "BUSIER");
+            failures += middle <= ratioGoal ? 0 : 1;
         };
-        std::printf("%-44s %8.2f %% of one core   (the floor, measured beside the idle editor)\n",
+        std::printf("%-44s %8.2f %% of one core   (the floor, the median of the runs beside the idle editor)\n",
                     "the framework alone, one empty window", floorPercent);
-        line("idle, connected to the simulated unit", m.idlePercent);
-        std::printf("    by thread: %s\n", m.idleThreads.c_str());
+        for (size_t i = 0; i < m.idlePercents.size(); ++i)
+            std::printf("    run %d: the editor %.2f %%, the empty window beside it %.2f %%\n", (int) i + 1,
+                        m.idlePercents[i], i < m.floorPercents.size() ? m.floorPercents[i] : -1.0);
+        line("idle, connected to the simulated unit", median(m.idlePercents), ratios);
+        std::printf("    by thread (last run): %s\n", m.idleThreads.c_str());
         const double residentMiB = (double) m.idleResidentKb / 1024.0;
         std::printf("%-44s %8.1f MiB   goal < %.0f MiB   %s\n", "memory in use, idle and connected", residentMiB,
                     memoryGoalMiB, residentMiB < memoryGoalMiB ? "ok" : "LARGER");
         failures += residentMiB < memoryGoalMiB ? 0 : 1;
-        line("idle, a block's page built", m.pagePercent);
+        line("idle, a block's page built", m.pagePercent, {});
         std::printf("    by thread: %s\n", m.pageThreads.c_str());
         if (m.pagePercent >= 0.0)
         {

@@ -1,5 +1,7 @@
 #include "ui/OverlayHost.h"
 
+#include "ui/Kr5TooltipWindow.h"
+
 std::vector<OverlayFactory>& overlayFactories()
 {
     static std::vector<OverlayFactory> table;
@@ -15,8 +17,12 @@ void hideTooltips()
 {
     auto& desktop = juce::Desktop::getInstance();
     for (int i = desktop.getNumComponents(); --i >= 0;)
+    {
         if (auto* tip = dynamic_cast<juce::TooltipWindow*>(desktop.getComponent(i)); tip != nullptr && tip->isVisible())
             tip->hideTip();
+        if (auto* tip = dynamic_cast<Kr5TooltipWindow*>(desktop.getComponent(i)); tip != nullptr && tip->isVisible())
+            tip->hideTip();
+    }
     // The pointer has not moved, so the framework still takes it to be over
     // the covered control; looked up again, it is over the overlay.
     desktop.getMainMouseSource().triggerFakeMove();

@@ -115,6 +115,65 @@ TEST(TickSleep, NothingHiddenRunsATimerInTheIdleConnectedProgram)
     EXPECT_TRUE(found.isEmpty()) << found.joinIntoString("\n");
 }
 
+namespace
+{
+// A pointer movement to at (in the window) as the display reports one. The
+// display's own pointer goes there too, or its next event (a window mapped
+// under it) would put the framework's record of the pointer back.
+void movePointer(juce::Component& window, juce::Point<int> at)
+{
+    auto* peer = window.getPeer();
+    ASSERT_NE(peer, nullptr);
+    juce::Desktop::setMousePosition(window.localPointToGlobal(at));
+    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), juce::ModifierKeys(), 0.0f,
+                           0.0f, juce::Time::currentTimeMillis());
+}
+
+juce::String tipAt(juce::Component& window, juce::Point<int> at)
+{
+    auto* c = window.getComponentAt(at);
+    auto* client = dynamic_cast<juce::TooltipClient*>(c);
+    return client != nullptr ? client->getTooltip() : juce::String();
+}
+
+// The first point of the window (on a coarse grid) whose tip is empty or not.
+juce::Point<int> findPoint(juce::Component& window, bool withTip)
+{
+    for (int y = 4; y < window.getHeight(); y += 8)
+        for (int x = 4; x < window.getWidth(); x += 8)
+            if (tipAt(window, {x, y}).isNotEmpty() == withTip)
+                return {x, y};
+    return {-1, -1};
+}
+} // namespace
+
+TEST(TickSleep, NothingPollsThePointerWhileItRestsAndTipsStillComeWhenItMoves)
+{
+    WindowRig rig(WindowRig::Skin::builtIn);
+    connectAndSettle(rig);
+    runLoop(rig, 300);
+    auto* tips = rig.shell.shell->getTooltipWindow();
+    ASSERT_NE(tips, nullptr);
+    // Heard through the windows, not through a global mouse listener (which
+    // would keep the desktop's 10 Hz pointer poll running).
+    EXPECT_FALSE(tips->isPolling());
+
+    auto& window = *rig.window;
+    const auto onControl = findPoint(window, true);
+    const auto offControl = findPoint(window, false);
+    ASSERT_GE(onControl.x, 0);
+    ASSERT_GE(offControl.x, 0);
+    movePointer(window, onControl);
+    EXPECT_TRUE(tips->isPolling()) << "the movement was not heard";
+    runLoop(rig, 3000, [&] { return tips->isVisible(); });
+    ASSERT_TRUE(tips->isVisible()) << "no tip for " << tipAt(window, onControl);
+
+    movePointer(window, offControl);
+    runLoop(rig, 1000, [&] { return ! tips->isVisible() && ! tips->isPolling(); });
+    EXPECT_FALSE(tips->isVisible());
+    EXPECT_FALSE(tips->isPolling()) << "asleep again once nothing is due";
+}
+
 TEST(TickSleep, AClickAStartedRequestOrAPauseWakesTheTickAtOnce)
 {
     struct Source

@@ -172,9 +172,8 @@ TEST(UpdateHttps, AServerWithACertificateNobodyTrustsCountsAsUnreachable)
     EXPECT_EQ(result, QVSAutoUpdate::nothingToOffer);
     EXPECT_TRUE(update.getFeed().downloadUrl.isEmpty());
 
-    std::atomic<double> progress{0.0};
     QVSAutoUpdateDownloadThread download(https, "https://127.0.0.1:" + juce::String(port) + feedPath(),
-                                         tmp.child("i.run").getFullPathName(), &progress, false, {}, {});
+                                         tmp.child("i.run").getFullPathName(), false, {}, {});
     download.startThread();
     ASSERT_TRUE(download.waitForThreadToExit(10000));
     EXPECT_EQ(download.getOutcome(), QVSAutoUpdateDownloadThread::outcomeError);

@@ -19,9 +19,8 @@ struct ThreadRun
 ThreadRun runThread(const WebServer& server, const juce::String& url, const juce::File& destination,
                     const juce::String& sha = {}, bool encrypted = false)
 {
-    std::atomic<double> progress{0.0};
     ThreadRun run;
-    QVSAutoUpdateDownloadThread thread(server, url, destination.getFullPathName(), &progress, encrypted, {}, sha);
+    QVSAutoUpdateDownloadThread thread(server, url, destination.getFullPathName(), encrypted, {}, sha);
     juce::CriticalSection lock;
     thread.onRead = [&](int n)
     {
@@ -188,6 +187,47 @@ TEST(UpdateDownloadThread, AnUnwritableDestinationIsReportedAndNothingIsLeftBehi
         EXPECT_EQ(tmp.get().getNumberOfChildFiles(juce::File::findFilesAndDirectories), 2);
         EXPECT_TRUE(tmp.child("a folder").isDirectory());
     }
+}
+
+TEST(UpdateDownloadThread, AReadThatNeverReturnsHoldsUpNeitherTheOwnersEndNorTheFile)
+{
+    TempFolder tmp;
+    LoopbackHttpServer http;
+    const LoopbackUpdateServer server(http);
+    http.serve("/i", installer(bytesOfSize(4000)));
+    const auto destination = tmp.child("i.run");
+    // The first read blocks until the test lets it go, cancelled or not, as a
+    // read stuck on the network would. The probe is shared with the thread.
+    auto release = std::make_shared<juce::WaitableEvent>(true);
+    auto probe = std::make_shared<std::atomic<int>>(0);
+    constexpr juce::uint32 bound = Thread::stopWaitMs + 1000;
+    // Lets the read go in the end anyway: a wait without a limit fails the
+    // test instead of hanging it.
+    juce::Thread::launch(
+        [release]
+        {
+            juce::Thread::sleep((int) bound + 3000);
+            release->signal();
+        });
+    {
+        auto thread = std::make_unique<Thread>(server, http.base() + "/i", destination.getFullPathName(), false,
+                                               juce::String(), juce::String());
+        thread->onRead = [release, probe](int)
+        {
+            if (++*probe == 1)
+                release->wait();
+        };
+        ASSERT_TRUE(thread->startThread());
+        ASSERT_TRUE(pumpUntil([&] { return probe->load() == 1; }));
+        const auto t0 = juce::Time::getMillisecondCounter();
+        thread.reset();
+        EXPECT_LT(juce::Time::getMillisecondCounter() - t0, bound) << "the owner's end waited for the read";
+    }
+    // The read ends after its owner has gone: the thread frees what it held
+    // and, cancelled, saves nothing.
+    release->signal();
+    EXPECT_TRUE(pumpUntil([&] { return probe.use_count() == 1; }, 5000)) << "the thread never ended";
+    EXPECT_FALSE(destination.exists());
 }
 
 namespace

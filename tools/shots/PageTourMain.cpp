@@ -83,7 +83,7 @@ struct PrintingNotifier : UserNotifier
 class Tour
 {
 public:
-    Tour(MainAppWindow& w, const juce::File& f, juce::TooltipWindow* t) : window(w), folder(f), tips(t), driver(w) {}
+    Tour(MainAppWindow& w, const juce::File& f, Kr5TooltipWindow* t) : window(w), folder(f), tips(t), driver(w) {}
 
     int run(bool allPages)
     {
@@ -280,7 +280,7 @@ private:
 
     MainAppWindow& window;
     juce::File folder;
-    juce::TooltipWindow* tips;
+    Kr5TooltipWindow* tips;
     PageTourDriver driver;
     juce::String manifest;
 };
