@@ -157,7 +157,9 @@ void CabEasySetupDlg::build(const juce::XmlElement& section)
 void CabEasySetupDlg::setState(State newState)
 {
     state = newState;
-    triggerAsyncUpdate();
+    // Only a change made while someone listens is news to them.
+    if (onStateChanged)
+        triggerAsyncUpdate();
 }
 
 void CabEasySetupDlg::handleAsyncUpdate()

@@ -71,7 +71,7 @@ TEST(BlockLibNameDialog, TheTitleNamesTheModeAndTheBoxProposesANameAllSelected)
          "Block Library: Save"},
         {"no list: the proposal", BlockLibNameDialog::save, "Clean", "", false, false, "Clean", "Block Library: Save"},
         {"no list, no proposal: empty", BlockLibNameDialog::saveAs, "", "", false, false, "", "Block Library: Save As"},
-        {"an unknown mode has no word", static_cast<BlockLibNameDialog::Mode>(7), "x", "", false, false, "x",
+        {"an unknown mode has no word", static_cast<BlockLibNameDialog::Mode>(0), "x", "", false, false, "x",
          "Block Library: "},
     };
     for (const auto& c : cases)
