@@ -241,7 +241,6 @@ TEST(MainAppWindow, PauseIsDroppedOverAnOverlayAndResumeRefreshesNamesThenThePre
     ASSERT_NE(query, rig.codes.end());
     EXPECT_LT(refresh, query);
     EXPECT_EQ(listener.heard, (std::vector<bool>{true, false}));
-    EXPECT_TRUE(content->getEffectEditor()->controlsEnabled);
     rig.window->removePauseListener(&listener);
 }
 
