@@ -10,6 +10,7 @@
 #include "dialogs/PreferencesDialogContent.h"
 #include "editor/Kr5ContentComponent.h"
 #include "ui/SnapshotList.h"
+#include "midi/BlockTypeTable.h"
 #include "midi/MidiProcessing.h"
 #include "midi/ShellHooks.h"
 #include "midi/UserNotifier.h"
@@ -81,7 +82,7 @@ juce::String checkBlockLayoutRoot(const juce::XmlElement& root)
         if (! device->hasTagName("Device"))
             continue;
         const int model = device->getIntAttribute("model", 0);
-        if (model != 5 && model != 10)
+        if (! isKr5Model(model))
             return "Invalid firmware model.";
         if (device->getIntAttribute("majorVersion", 0) != 5)
             return "Invalid firmware version.";

@@ -44,7 +44,7 @@ std::unique_ptr<juce::Drawable> iconOf(const juce::Image& image)
 
 bool offeredForInsert(int32_t id)
 {
-    if (id == 1 || (id >= 139 && id <= 141) || ! isBlockIdValid((uint16_t) id))
+    if (id == 1 || (id >= inputBlockId && id <= controllersBlockId) || ! isBlockIdValid((uint16_t) id))
         return false;
     const auto type = lookupBlockType((uint16_t) id);
     return ! (type >= 35 && type <= 47);

@@ -19,7 +19,6 @@
 
 namespace
 {
-constexpr uint16_t controllersBlock = 141;
 constexpr int16_t tempoToUseParam = 33;
 constexpr const char* noPresetNumber = "Unable to fetch the current preset number.";
 constexpr const char* pasteTitle = "Block Paste";
@@ -32,12 +31,12 @@ uint16_t argumentOf(uint32_t word)
 
 bool isFixedBlock(int32_t id)
 {
-    return id == 139 || id == 140 || id == 141 || id == 173;
+    return id == inputBlockId || id == firstOutputBlockId || id == controllersBlockId || id == secondOutputBlockId;
 }
 
 bool isUnplaceableBlock(int32_t id)
 {
-    return id == 139 || id == 140 || id == 173;
+    return id == inputBlockId || id == firstOutputBlockId || id == secondOutputBlockId;
 }
 
 // Preset locations by model and firmware; 0 for a model without navigation.
@@ -212,7 +211,7 @@ std::vector<CommandRow> Kr5CommandTarget::presetRows()
                                {
                                    if (presetManager != nullptr)
                                        presetManager->startSetTempoToUse(
-                                           {(uint16_t) controllersBlock, (int16_t) tempoToUseParam,
+                                           {(uint16_t) controllersBlockId, (int16_t) tempoToUseParam,
                                             (uint16_t) (id == CommandId::useGlobalTempo ? 1 : 0)});
                                }));
     rows.push_back(CommandRow::named(CommandId::renamePreset, "Rename Preset", "Click to rename preset")
@@ -247,7 +246,7 @@ bool Kr5CommandTarget::isPasteBlockEnabled() const
         return false;
     const int32_t held = presetManager->blockClipboard.blockId;
     if (held == 1 || isFixedBlock(held))
-        return block == held || (state.controllersTab && held == 141);
+        return block == held || (state.controllersTab && held == controllersBlockId);
     if (isUnplaceableBlock(block))
         return false;
     return state.cellSelected;
@@ -602,7 +601,8 @@ void Kr5CommandTarget::copyBlock()
 {
     if (grid == nullptr || presetManager == nullptr)
         return;
-    const uint16_t block = grid->tab == GridUnitContent::controllersTab ? controllersBlock : grid->getSelectedBlockId();
+    const uint16_t block =
+        grid->tab == GridUnitContent::controllersTab ? controllersBlockId : grid->getSelectedBlockId();
     if (block == 0)
         return;
     if (presetManager->startBlockCopy(block))
@@ -621,7 +621,7 @@ void Kr5CommandTarget::pasteBlock()
         return;
 
     const int32_t sourceType = lookupBlockType((uint16_t) pm.blockClipboard.blockId);
-    const uint16_t target = controllers ? controllersBlock : grid->getSelectedBlockId();
+    const uint16_t target = controllers ? controllersBlockId : grid->getSelectedBlockId();
     if (lookupBlockType(target) == sourceType)
         pasteInPlace(*grid, pm, effectManager, target, nullptr);
     else

@@ -84,7 +84,7 @@ std::vector<CommandRow> Kr5CommandTarget::toolRows()
                         content->closeAllOverlays();
                     if (content != nullptr)
                     {
-                        OverlayOpening opening;
+                        TunerOpening opening;
                         opening.midiChannel = configuration != nullptr ? configuration->midiChannel : 0;
                         content->getOverlays().show(OverlayId::tuner, opening);
                     }

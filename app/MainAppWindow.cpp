@@ -199,12 +199,8 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
             };
     }
 
-    sequencer->readWindowChangeCode = [this] { return getChangeCode(); };
-    sequencer->isCommunicationPaused = [this] { return midiProcessing != nullptr && midiProcessing->isPaused(); };
-    addChangeListener(sequencer);
-    modifierDlg->readWindowChangeCode = [this] { return getChangeCode(); };
-    modifierDlg->isCommunicationPaused = [this] { return midiProcessing != nullptr && midiProcessing->isPaused(); };
-    addChangeListener(modifierDlg);
+    addPauseListener(sequencer);
+    addPauseListener(modifierDlg);
 
     if (midiProcessing != nullptr && presetManager != nullptr)
     {
@@ -288,7 +284,7 @@ MainAppWindow::~MainAppWindow()
     }
     if (commandManager != nullptr && commandManager->getKeyMappings() != nullptr)
         removeKeyListener(commandManager->getKeyMappings());
-    removeAllChangeListeners();
+    pauseListeners.clear();
     editorTick.reset();
     for (auto* b : titleBarButtons())
     {
@@ -426,17 +422,7 @@ void MainAppWindow::showPauseState(bool paused)
     if (auto* lf = QvsLookAndFeel::getDefault())
         lf->setPaused(this, paused);
     bankManager->pauseStateChanged();
-    {
-        const juce::ScopedLock sl(windowLock);
-        changeCode = 1;
-    }
-    sendChangeMessage();
-}
-
-int32_t MainAppWindow::getChangeCode() const
-{
-    const juce::ScopedLock sl(windowLock);
-    return changeCode;
+    pauseListeners.call([paused](PauseListener& l) { l.communicationPaused(paused); });
 }
 
 //==============================================================================

@@ -37,7 +37,6 @@ class TunerContent;
 class MainAppWindow : public juce::DocumentWindow,
                       private juce::Button::Listener,
                       private juce::Timer,
-                      public juce::ChangeBroadcaster,
                       private juce::ChangeListener,
                       public EditorWindow
 {
@@ -92,9 +91,8 @@ public:
     // "Pause Communications": carried out by a later tick.
     void requestPauseToggle();
 
-    // 1 = the pause state changed; read under the window's lock.
-    int32_t getChangeCode() const override;
-    juce::ChangeBroadcaster& getChangeBroadcaster() override { return *this; }
+    void addPauseListener(PauseListener* listener) override { pauseListeners.add(listener); }
+    void removePauseListener(PauseListener* listener) override { pauseListeners.remove(listener); }
 
     int getDefaultWidth() const { return defaultWidth; }
     int getDefaultHeight() const { return defaultHeight; }
@@ -181,8 +179,7 @@ private:
     juce::String fallbackPort;
 
     uint32_t signOffStartMs = 0;
-    mutable juce::CriticalSection windowLock;
-    int32_t changeCode = 0;
+    juce::ListenerList<PauseListener> pauseListeners;
 
     // Owned by the look-and-feel, which outlives the window.
     juce::Button* netbookButton = nullptr;

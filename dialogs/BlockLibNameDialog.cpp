@@ -13,7 +13,10 @@
 
 namespace
 {
-const CodeTextRow modeWords[] = {{1, "Save"}, {2, "Save As"}, {3, "Rename"}, {-1, nullptr}};
+const CodeTextRow modeWords[] = {{BlockLibNameDialog::save, "Save"},
+                                 {BlockLibNameDialog::saveAs, "Save As"},
+                                 {BlockLibNameDialog::rename, "Rename"},
+                                 {-1, nullptr}};
 
 // The blank to the tilde: what a library file name and the unit's display
 // both take.
@@ -109,12 +112,12 @@ void BlockLibNameDialog::applySkin(const SkinManager& skin)
             addAndMakeVisible(*b);
 }
 
-juce::String BlockLibNameDialog::modeWord(int32_t m)
+juce::String BlockLibNameDialog::modeWord(Mode m)
 {
     return lookupCodeText(modeWords, m);
 }
 
-void BlockLibNameDialog::show(int32_t newMode, const uint8_t key[16], const juce::String& name,
+void BlockLibNameDialog::show(Mode newMode, const uint8_t key[16], const juce::String& name,
                               BlockLibraryManager* blockLibrary)
 {
     mode = newMode;
@@ -137,15 +140,26 @@ void BlockLibNameDialog::show(int32_t newMode, const uint8_t key[16], const juce
     setWantsKeyboardFocus(true);
     if (textBox.isShowing())
         textBox.grabKeyboardFocus();
-    setResult(shown);
+    result = shown;
     reportShown();
 }
 
 void BlockLibNameDialog::confirm()
 {
-    if (mode < save || mode > rename)
+    switch (mode)
+    {
+    case save:
+        result = saveConfirmed;
+        break;
+    case saveAs:
+        result = saveAsConfirmed;
+        break;
+    case rename:
+        result = renameConfirmed;
+        break;
+    default:
         return;
-    setResult(mode + 1);
+    }
     setVisible(false);
     setWantsKeyboardFocus(false);
     reportText(textBox.getText());
@@ -155,25 +169,14 @@ void BlockLibNameDialog::cancel()
 {
     setVisible(false);
     setWantsKeyboardFocus(false);
-    setResult(cancelled);
+    result = cancelled;
     reportClosed();
-}
-
-int32_t BlockLibNameDialog::getResult() const
-{
-    const juce::ScopedLock sl(lock);
-    return result;
-}
-
-void BlockLibNameDialog::setResult(int32_t code)
-{
-    const juce::ScopedLock sl(lock);
-    result = code;
 }
 
 void BlockLibNameDialog::openOverlay(const OverlayOpening& opening)
 {
-    show(opening.mode, opening.entryKey.getRawData(), opening.text, library);
+    const auto prompt = openingOf<NamePromptOpening>(opening);
+    show(prompt.mode, prompt.entryKey.getRawData(), prompt.proposedName, library);
 }
 
 void BlockLibNameDialog::reopenOverlay()

@@ -22,14 +22,12 @@ class BlockLibNameDialog : public juce::Component,
                            public Overlay
 {
 public:
-    enum Mode
-    {
-        save = 1,
-        saveAs = 2,
-        rename = 3
-    };
+    using Mode = NamePromptOpening::Mode;
+    static constexpr Mode save = NamePromptOpening::save;
+    static constexpr Mode saveAs = NamePromptOpening::saveAs;
+    static constexpr Mode rename = NamePromptOpening::rename;
 
-    // What the last input did, as the Part's owners read it.
+    // What the last input did; the owner hears it through the callbacks.
     enum Result
     {
         none = 0,
@@ -49,22 +47,21 @@ public:
     // Opens the prompt for that entry. The box shows the proposed name, else
     // the name of the library's entry of that key, else its block type's
     // name; with none of these it is empty.
-    void show(int32_t mode, const uint8_t entryKey[16], const juce::String& name,
-              BlockLibraryManager* library = nullptr);
+    void show(Mode mode, const uint8_t entryKey[16], const juce::String& name, BlockLibraryManager* library = nullptr);
     // Hidden, result confirmed in the prompt's mode: what its Save and Return do.
     void confirm();
     // Hidden, result cancelled: what Escape, Close, Cancel and a press
     // outside the frame do.
     void cancel();
 
-    // opening: mode, key and proposed text, looked up in library; the entry
-    // is its opener's to remember.
+    // A NamePromptOpening: mode, key and proposed text, looked up in library;
+    // the entry is its opener's to remember.
     void openOverlay(const OverlayOpening& opening) override;
     void closeOverlay() override { cancel(); }
     // Back with the text as typed, selected for a new try.
     void reopenOverlay() override;
 
-    int32_t getResult() const;
+    Result getResult() const { return result; }
     const juce::String& getTitle() const { return title; }
     juce::Rectangle<int> getFrameBounds() const { return frameBounds; }
     QVSDrawableButton* getCloseButton() const { return closeButton.get(); }
@@ -72,8 +69,8 @@ public:
     QVSDrawableButton* getCancelButton() const { return cancelButton.get(); }
     QVSLabelComponent* getDescription() const { return description.get(); }
 
-    // The mode's word in the title; empty outside 1..3.
-    static juce::String modeWord(int32_t mode);
+    // The mode's word in the title; empty for a value outside the modes.
+    static juce::String modeWord(Mode mode);
 
     void paint(juce::Graphics& g) override;
     bool keyPressed(const juce::KeyPress& key) override;
@@ -81,7 +78,7 @@ public:
     void applyScale(bool applyTransform) override;
     void buttonClicked(juce::Button* button) override;
 
-    int32_t mode = save;
+    Mode mode = save;
     uint8_t entryKey[16] = {};
     juce::TextEditor textBox;
     // Where the prompt looks up the entry it names; the overlay set-up gives
@@ -90,7 +87,6 @@ public:
 
 private:
     void applySkin(const SkinManager& skin);
-    void setResult(int32_t code);
 
     juce::Point<int> backgroundPosition;
     juce::Rectangle<int> frameBounds;
@@ -101,8 +97,7 @@ private:
     juce::uint32 titleColour = 0;
     float titleHeight = 12.0f;
 
-    mutable juce::CriticalSection lock;
-    int32_t result = none;
+    Result result = none;
 
     std::unique_ptr<QVSDrawableButton> closeButton;
     std::unique_ptr<QVSLabelComponent> description;

@@ -31,8 +31,7 @@ int eventOf(QVSEffectParam& widget)
 CabEasySetupDlg::CabEasySetupDlg(const SkinManager* skinManager) : skin(skinManager)
 {
     setVisible(false);
-    const auto* section =
-        skin != nullptr ? SkinValues::findSection(skin->getSkinRoot(), sectionName) : nullptr;
+    const auto* section = skin != nullptr ? SkinValues::findSection(skin->getSkinRoot(), sectionName) : nullptr;
     if (section != nullptr)
         build(*section);
     setBounds(backgroudBounds);
@@ -43,6 +42,7 @@ CabEasySetupDlg::CabEasySetupDlg(const SkinManager* skinManager) : skin(skinMana
 
 CabEasySetupDlg::~CabEasySetupDlg()
 {
+    cancelPendingUpdate();
     if (checkDontShow != nullptr)
         checkDontShow->removeMouseListener(this);
     for (auto* child : getChildren())
@@ -59,9 +59,8 @@ void CabEasySetupDlg::build(const juce::XmlElement& section)
     if (bodyRead)
         dlgBounds = a.rectangle("dlgBounds");
     if (bodyRead && dlgBounds.getX() == 0 && dlgBounds.getY() == 0)
-        dlgBounds.setPosition(
-            (int) std::lround((backgroudBounds.getWidth() - dlgBounds.getWidth()) / 2.0),
-            (int) std::lround((backgroudBounds.getHeight() - dlgBounds.getHeight()) / 2.0));
+        dlgBounds.setPosition((int) std::lround((backgroudBounds.getWidth() - dlgBounds.getWidth()) / 2.0),
+                              (int) std::lround((backgroudBounds.getHeight() - dlgBounds.getHeight()) / 2.0));
     // An absent colour reads as transparent.
     backgroundColor = juce::Colour(a.hexColour("backgroundColor"));
     dlgColor = juce::Colour(a.hexColour("dlgColor"));
@@ -155,19 +154,18 @@ void CabEasySetupDlg::build(const juce::XmlElement& section)
     }
 }
 
-int CabEasySetupDlg::getState() const
+void CabEasySetupDlg::setState(State newState)
 {
-    const juce::ScopedLock lock(stateLock);
-    return state;
+    state = newState;
+    // Only a change made while someone listens is news to them.
+    if (onStateChanged)
+        triggerAsyncUpdate();
 }
 
-void CabEasySetupDlg::setState(int newState)
+void CabEasySetupDlg::handleAsyncUpdate()
 {
-    {
-        const juce::ScopedLock lock(stateLock);
-        state = newState;
-    }
-    sendChangeMessage();
+    if (onStateChanged)
+        onStateChanged(state);
 }
 
 void CabEasySetupDlg::setup(const CabEasySetupRecord& newRecord, int count)
@@ -205,7 +203,7 @@ void CabEasySetupDlg::setup(const CabEasySetupRecord& newRecord, int count)
         showChoice(record.chosenScratchpad[k], btnScratchpad[k].get());
         if (labelCab[k] != nullptr)
             labelCab[k]->setText(record.slotCaption[k].isNotEmpty() ? record.slotCaption[k]
-                                                                   : juce::String(builtInCaptions[k]),
+                                                                    : juce::String(builtInCaptions[k]),
                                  juce::dontSendNotification);
     }
     if (checkDontShow != nullptr && checkDontShow->on != record.dontShowAgain)
@@ -230,7 +228,7 @@ void CabEasySetupDlg::close(bool ok)
     hideWithState(ok ? stateOk : stateCancelled);
 }
 
-void CabEasySetupDlg::hideWithState(int newState)
+void CabEasySetupDlg::hideWithState(State newState)
 {
     if (hasKeyboardFocus(true))
         giveAwayKeyboardFocus();
@@ -247,8 +245,9 @@ void CabEasySetupDlg::showChoice(int index, QVSPaintedButton* button)
 {
     if (button == nullptr)
         return;
-    const auto text = index >= 0 && index < scratchpadCount ? " " + juce::String(scratchpadText) + juce::String(index + 1)
-                                                            : " " + juce::String(noChangeText);
+    const auto text = index >= 0 && index < scratchpadCount
+                          ? " " + juce::String(scratchpadText) + juce::String(index + 1)
+                          : " " + juce::String(noChangeText);
     button->setLabelText(text);
 }
 
@@ -286,8 +285,8 @@ void CabEasySetupDlg::mouseDown(const juce::MouseEvent& e)
     // A press on the box's caption ticks it as a press on the box does; the
     // backdrop takes presses and does nothing.
     auto* box = checkDontShow.get();
-    if (box == nullptr || e.eventComponent != box || box->buttonRect.contains(e.getPosition())
-        || ! e.mods.isLeftButtonDown() || e.getNumberOfClicks() > 1)
+    if (box == nullptr || e.eventComponent != box || box->buttonRect.contains(e.getPosition()) ||
+        ! e.mods.isLeftButtonDown() || e.getNumberOfClicks() > 1)
         return;
     if (enabledWithParents(box) && box->clickable)
     {
@@ -309,11 +308,11 @@ void CabEasySetupDlg::changeListenerCallback(juce::ChangeBroadcaster* source)
         return dontShowEvent();
     for (int k = 0; k < CabEasySetupRecord::slotCount; ++k)
     {
-        if (btnScratchpad[k] != nullptr && source == btnScratchpad[k].get()
-            && eventOf(*btnScratchpad[k]) == QVSEffectParam::eventClicked)
+        if (btnScratchpad[k] != nullptr && source == btnScratchpad[k].get() &&
+            eventOf(*btnScratchpad[k]) == QVSEffectParam::eventClicked)
             return openMenu(k);
-        if (arrowScratchpad[k] != nullptr && source == arrowScratchpad[k].get()
-            && eventOf(*arrowScratchpad[k]) == QVSEffectParam::eventSelected)
+        if (arrowScratchpad[k] != nullptr && source == arrowScratchpad[k].get() &&
+            eventOf(*arrowScratchpad[k]) == QVSEffectParam::eventSelected)
             return openMenu(k);
     }
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ui/ExchangeDeviceOverlays.h"
 #include "widgets/QVSResizableComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QVSLabelComponent;
@@ -40,39 +42,39 @@ struct CabEasySetupRecord
 
 // The overlay shown before a cab audition: the current preset, what each cab
 // slot holds and a scratchpad (or "No Change") for every used one. A child of
-// the exchange view, hidden until setup. Every state change is announced by
-// one change message; the owner reads the state under getStateLock and, after
-// stateOk, takes the record with getResult.
+// the exchange view, hidden until setup. Every state change reaches
+// onStateChanged; after stateOk the owner takes the record with getResult.
 class CabEasySetupDlg : public juce::Component,
                         public QVSResizableComponent,
                         public juce::ChangeListener,
-                        public juce::ChangeBroadcaster,
-                        public juce::Button::Listener
+                        public juce::Button::Listener,
+                        private juce::AsyncUpdater
 {
 public:
-    enum State : int
-    {
-        stateNew = 0,
-        stateShown = 1,
-        stateCancelled = 2,
-        stateOk = 3
-    };
+    using State = CabSetupPanel::State;
+    static constexpr State stateNew = CabSetupPanel::stateNew;
+    static constexpr State stateShown = CabSetupPanel::stateShown;
+    static constexpr State stateCancelled = CabSetupPanel::stateCancelled;
+    static constexpr State stateOk = CabSetupPanel::stateOk;
 
     // Builds everything from the skin's "CabEasySetupDialog" section; the
     // dialog stays hidden. The skin is not owned and may be null.
     explicit CabEasySetupDlg(const SkinManager* skinManager);
     ~CabEasySetupDlg() override;
 
-    // Fills the dialog from a copy of the record and shows it (state 1).
+    // Fills the dialog from a copy of the record and shows it (stateShown).
     void setup(const CabEasySetupRecord& record, int scratchpadCount);
-    // Hides it with state 3 when ok, else 2.
+    // Hides it with stateOk when ok, else stateCancelled.
     void close(bool ok);
     // The dialog's record as the user left it.
     void getResult(CabEasySetupRecord& out) const;
 
-    // Read the state under this lock.
-    juce::CriticalSection& getStateLock() const { return stateLock; }
-    int getState() const;
+    State getState() const { return state; }
+    // The state as it is when heard: on the message thread after the call
+    // that changed it, several changes in a row heard once.
+    std::function<void(State)> onStateChanged;
+    // Hands a change not yet heard to onStateChanged now (tests).
+    void deliverPendingState() { handleUpdateNowIfNeeded(); }
 
     void paint(juce::Graphics& g) override;
     bool keyPressed(const juce::KeyPress& key) override;
@@ -112,15 +114,15 @@ public:
 
 private:
     void build(const juce::XmlElement& section);
-    void hideWithState(int newState);
-    void setState(int newState);
+    void hideWithState(State newState);
+    void setState(State newState);
+    void handleAsyncUpdate() override;
     void showChoice(int index, QVSPaintedButton* button);
     void setCabLabel(bool used, const juce::String& cabName, QVSLabelComponent* label);
     void openMenu(int slot);
     void dontShowEvent();
 
-    mutable juce::CriticalSection stateLock;
-    int state = stateNew;
+    State state = stateNew;
     CabEasySetupRecord record;
     juce::PopupMenu scratchpadMenu;
     int scratchpadCount = 0;

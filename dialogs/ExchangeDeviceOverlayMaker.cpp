@@ -13,7 +13,7 @@ public:
     explicit CabEasySetupHost(const SkinManager* skin) : dialog(skin) {}
 
     juce::Component& getComponent() override { return dialog; }
-    juce::ChangeBroadcaster& getBroadcaster() override { return dialog; }
+    void setStateCallback(std::function<void(State)> heard) override { dialog.onStateChanged = std::move(heard); }
 
     void setup(const CabSetupFill& fill, int scratchpadCount) override
     {
@@ -30,11 +30,7 @@ public:
 
     void close(bool ok) override { dialog.close(ok); }
 
-    int getState() const override
-    {
-        const juce::ScopedLock sl(dialog.getStateLock());
-        return dialog.getState();
-    }
+    State getState() const override { return dialog.getState(); }
 
     void takeResult(bool& dontShowAgain, int32_t (&chosenScratchpad)[CabSetupFill::slotCount]) override
     {

@@ -403,8 +403,6 @@ void ModifierDlgContent::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
     if (auto* control = dynamic_cast<QVSEffectParam*>(source))
         controlEvent(*control);
-    else
-        SkinnedOverlay::changeListenerCallback(source);
 }
 
 void ModifierDlgContent::controlEvent(QVSEffectParam& control)

@@ -18,7 +18,10 @@ struct ModifierSlot;
 // modifier on one parameter, every edit sent to the unit at once, the curve
 // drawn from the values shown and, while a source drives it, a marker at the
 // modifier's live position.
-class ModifierDlgContent : public SkinnedOverlay, public ParamControlUtilities, public RequestEventListener
+class ModifierDlgContent : public SkinnedOverlay,
+                           public juce::ChangeListener,
+                           public ParamControlUtilities,
+                           public RequestEventListener
 {
 public:
     explicit ModifierDlgContent(const SkinManager* skin = nullptr, const EditorServices& services = {});
@@ -31,8 +34,9 @@ public:
     // Stops the broadcast, deletes the controls and the graph, hides.
     void close();
 
-    void openOverlay(const OverlayOpening& opening) override
+    void openOverlay(const OverlayOpening& overlayOpening) override
     {
+        const auto opening = openingOf<ParameterOpening>(overlayOpening);
         show(opening.title.isNotEmpty() ? opening.title : juce::String("Edit Modifier"), opening.blockId,
              opening.parameterId, opening.parameterId);
     }

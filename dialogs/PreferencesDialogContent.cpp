@@ -18,8 +18,6 @@
 
 namespace
 {
-constexpr int pauseChangeCode = 1;
-
 float clampedFontHeight(float size)
 {
     return juce::jlimit(0.1f, 10000.0f, size);
@@ -48,7 +46,7 @@ void PreferencesDialogContent::detach()
     if (hearingRequests && services.presets != nullptr)
         services.presets->removeRequestEventListener(this);
     if (hearingWindow && services.window != nullptr)
-        services.window->getChangeBroadcaster().removeChangeListener(this);
+        services.window->removePauseListener(this);
     hearingRequests = hearingWindow = false;
 
     categories.clear();
@@ -82,7 +80,7 @@ void PreferencesDialogContent::attach(const PreferencesServices& given)
     }
     if (services.window != nullptr)
     {
-        services.window->getChangeBroadcaster().addChangeListener(this);
+        services.window->addPauseListener(this);
         hearingWindow = true;
     }
 }
@@ -312,9 +310,6 @@ void PreferencesDialogContent::changeListenerCallback(juce::ChangeBroadcaster* s
             selectCategory(c.tab->getComponentID().getIntValue());
             return;
         }
-    if (services.window != nullptr && source == &services.window->getChangeBroadcaster())
-        if (services.window->getChangeCode() == pauseChangeCode)
-            setAllEnabled(services.midi == nullptr || ! services.midi->isPaused(), false);
 }
 
 void PreferencesDialogContent::buttonClicked(juce::Button* button)

@@ -2,6 +2,7 @@
 
 #include "dialogs/PreferencesCategory.h"
 #include "requests/RequestEvent.h"
+#include "ui/EditorWindow.h"
 #include "ui/Overlay.h"
 #include "ui/OverlayId.h"
 
@@ -25,7 +26,8 @@ class PreferencesDialogContent : public juce::Component,
                                  public QVSResizableComponent,
                                  private juce::ChangeListener,
                                  private juce::Button::Listener,
-                                 private RequestEventListener
+                                 private RequestEventListener,
+                                 private PauseListener
 {
 public:
     // Empty until attached: a dialog without a skin section answers every call.
@@ -98,6 +100,7 @@ private:
     void setAllEnabled(bool enabled, bool refresh);
 
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void communicationPaused(bool paused) override { setAllEnabled(! paused, false); }
     void buttonClicked(juce::Button* button) override;
     void requestEvent(const RequestEvent& event) override;
     RequestEventTable makeRequestEvents();

@@ -717,8 +717,9 @@ void PresetListContent::applyScale(bool applyTransform)
     pass(listControl.get());
 }
 
-void PresetListContent::openOverlay(const OverlayOpening& opening)
+void PresetListContent::openOverlay(const OverlayOpening& overlayOpening)
 {
+    const auto opening = openingOf<ListOpening>(overlayOpening);
     title = opening.title;
     if (opening.replaceFilterCaptions)
     {

@@ -29,12 +29,10 @@ class PresetListContent : public juce::Component,
                           public Overlay
 {
 public:
-    enum Mode
-    {
-        choose = 0,
-        chooseTarget = 1,
-        chooseFileEntry = 2
-    };
+    using Mode = ListOpening::Mode;
+    static constexpr Mode choose = ListOpening::choose;
+    static constexpr Mode chooseTarget = ListOpening::chooseTarget;
+    static constexpr Mode chooseFileEntry = ListOpening::chooseFileEntry;
 
     enum ResultCode
     {

@@ -180,7 +180,5 @@ void SequencerContent::changeListenerCallback(juce::ChangeBroadcaster* source)
             if (c->isShowing())
                 c->grabKeyboardFocus();
         }
-        return;
     }
-    SkinnedOverlay::changeListenerCallback(source);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/SkinnedOverlay.h"
+#include "midi/BlockTypeTable.h"
 #include "ui/EditorServices.h"
 #include "widgets/ParamControlUtilities.h"
 
@@ -13,7 +14,7 @@
 // The step sequencer of the Controllers block: 32 stage sliders with their
 // readouts beside its other controls. A view only: whoever opens it hears
 // its controls and does the talking to the unit.
-class SequencerContent : public SkinnedOverlay, public ParamControlUtilities
+class SequencerContent : public SkinnedOverlay, public juce::ChangeListener, public ParamControlUtilities
 {
 public:
     explicit SequencerContent(const SkinManager* skin = nullptr, const EditorServices& services = {});
@@ -34,7 +35,10 @@ public:
     // Every control but the labels; labels stay readable whatever the link.
     void setControlsEnabled(bool enabled);
 
-    void openOverlay(const OverlayOpening& opening) override { buildControls(opening.controlListener); }
+    void openOverlay(const OverlayOpening& opening) override
+    {
+        buildControls(openingOf<ControlsOpening>(opening).controlListener);
+    }
     void closeOverlay() override { close(); }
     juce::Array<juce::Component*> getOverlayControls() const override { return controls; }
     void setOverlayControlsEnabled(bool enabled) override { setControlsEnabled(enabled); }
@@ -43,8 +47,8 @@ public:
     // The stage parameters of the Controllers block, in stage order.
     static int16_t stageParameter(int stage);
     static constexpr int stageCount = 32;
-    static constexpr int16_t controllersBlockId = 141;
 
+    static constexpr int16_t controllersBlockId = (int16_t)::controllersBlockId;
     const int16_t blockId = controllersBlockId;
     // Placement of the stage sliders and their readouts.
     int32_t sliderPositionX = 0, sliderPositionY = 0, sliderXOffset = 0;

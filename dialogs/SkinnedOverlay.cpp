@@ -102,19 +102,6 @@ void SkinnedOverlay::applyScale(bool applyTransform)
     applyScaleToDialog(*this, applyTransform);
 }
 
-void SkinnedOverlay::changeListenerCallback(juce::ChangeBroadcaster*)
-{
-    if (readWindowChangeCode == nullptr)
-        return;
-    windowChanged(readWindowChangeCode(), isCommunicationPaused != nullptr && isCommunicationPaused());
-}
-
-void SkinnedOverlay::windowChanged(int32_t changeCode, bool paused)
-{
-    if (changeCode == pauseStateChanged)
-        pauseChanged(paused);
-}
-
 void SkinnedOverlay::setFocused(juce::Component* c)
 {
     if (c == focused)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/EditorWindow.h"
 #include "ui/Overlay.h"
 #include "widgets/QVSResizableComponent.h"
 
@@ -18,7 +19,7 @@ class SkinManager;
 class SkinnedOverlay : public juce::Component,
                        public Overlay,
                        public QVSResizableComponent,
-                       public juce::ChangeListener,
+                       public PauseListener,
                        private juce::Button::Listener
 {
 public:
@@ -37,13 +38,8 @@ public:
     void mouseDown(const juce::MouseEvent& e) override;
     void applyScale(bool applyTransform) override;
 
-    // The main window's change messages: code 1 means the pause state changed.
-    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
-    void windowChanged(int32_t changeCode, bool paused);
-    // Set by whoever registers this as the window's listener.
-    std::function<int32_t()> readWindowChangeCode;
-    std::function<bool()> isCommunicationPaused;
-    static constexpr int32_t pauseStateChanged = 1;
+    // The main window's pause news.
+    void communicationPaused(bool paused) override { pauseChanged(paused); }
 
     const SkinManager* skin = nullptr;
     juce::Image background;

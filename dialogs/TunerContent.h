@@ -27,7 +27,7 @@ public:
     // An on/off message waits to be retired by the tick.
     bool hasTickWork() const { return outgoing.size() > 0; }
 
-    void openOverlay(const OverlayOpening& opening) override { show(opening.midiChannel); }
+    void openOverlay(const OverlayOpening& opening) override { show(openingOf<TunerOpening>(opening).midiChannel); }
     void closeOverlay() override { hide(); }
 
     int getMidiChannel() const { return midiChannel; }

@@ -6,6 +6,7 @@
 #include "ui/MainMenuBar.h"
 #include "ui/MenuLayer.h"
 #include "ui/SnapshotList.h"
+#include "midi/BlockTypeTable.h"
 #include "midi/MidiProcessing.h"
 #include "midi/MilliClock.h"
 #include "midi/PresetLocationNames.h"
@@ -292,9 +293,9 @@ void ControlUnitContent::loadSceneButtons()
 
     const auto* section = skin != nullptr ? SkinValues::findSection(skin->getSkinRoot(), "ControlUnitSkin") : nullptr;
     const int model = unitModel();
-    if (section == nullptr || (model != 5 && model != 10))
+    if (section == nullptr || ! isKr5Model(model))
         return;
-    const juce::String suffix = model == 10 ? "-MarkII" : "";
+    const juce::String suffix = model == kr5MkIIModelId ? "-MarkII" : "";
     for (auto* e : SkinValues::widgetsOf(section))
         for (int n = 1; n <= 8; ++n)
         {
@@ -603,19 +604,18 @@ void ControlUnitContent::startChangeScene(int scene)
 
 // Fields and notifications -------------------------------------------------
 
+void ControlUnitContent::communicationPaused(bool paused)
+{
+    // A strip built without a skin has no fields to hold still.
+    if (tempoField != nullptr)
+        setControlsEnabled(! paused);
+}
+
 void ControlUnitContent::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
     if (source == nullptr || tempoField == nullptr)
         return;
-    if (window != nullptr && source == &window->getChangeBroadcaster())
-    {
-        if (window->getChangeCode() == 1)
-        {
-            auto* engine = presetManager != nullptr ? presetManager->midi : nullptr;
-            setControlsEnabled(! (engine != nullptr && engine->isPaused()));
-        }
-    }
-    else if (source == sceneArrow.get())
+    if (source == sceneArrow.get())
         showButtonMenu(sceneArrow.get());
     else if (source == tempoField.get() || source == presetNumberField.get() || source == presetNameField.get())
     {
@@ -917,7 +917,7 @@ void ControlUnitContent::showButtonMenu(juce::Component* source)
     {
         buildPopupMenu(&menu, SceneMenuTable, commandManager);
         const int model = presetManager != nullptr ? presetManager->identifiedModel : 0;
-        target = sceneButtons[model == 10 ? 0 : 4].get();
+        target = sceneButtons[model == kr5MkIIModelId ? 0 : 4].get();
     }
     else if (source == snapshotButton.get())
     {

@@ -3,6 +3,7 @@
 #include "requests/RequestEvent.h"
 #include "ui/CommandIds.h"
 #include "ui/EditorServices.h"
+#include "ui/EditorWindow.h"
 #include "widgets/QVSResizableComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -32,7 +33,8 @@ class ControlUnitContent : public juce::Component,
                            public juce::ChangeListener,
                            public juce::FileDragAndDropTarget,
                            public QVSResizableComponent,
-                           public RequestEventListener
+                           public RequestEventListener,
+                           public PauseListener
 {
 public:
     // Without a skin the strip has no widgets; the shared objects come from
@@ -101,6 +103,7 @@ public:
     void paint(juce::Graphics& g) override;
     void buttonClicked(juce::Button* button) override;
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void communicationPaused(bool paused) override;
     void requestEvent(const RequestEvent& event) override;
     const RequestEventTable& getRequestEventTable() const { return requestEvents; }
     void applyScale(bool apply) override;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "editor/GridUnitContent.h"
+#include "ui/EditorWindow.h"
+#include "ui/Overlay.h"
 #include "ui/PaneTransactionQueue.h"
 #include "midi/SysExCodecs.h"
 #include "model/EffectManager.h"
@@ -50,16 +52,15 @@ class EffectEditorContent : public juce::Component,
                             public GridUnitContent::Listener,
                             public QVSResizableComponent,
                             public ParamControlUtilities,
-                            public RequestEventListener
+                            public RequestEventListener,
+                            public PauseListener
 {
 public:
     enum LibrarySave
     {
         noLibrarySave = 0,
         librarySave = 1,
-        librarySaveAs = 2,
-        // The name prompt's third mode.
-        libraryRename = 3
+        librarySaveAs = 2
     };
 
     // Without a skin the pane has no header widgets and no tabs. The record
@@ -71,6 +72,7 @@ public:
 
     // Widget events, dialog results and request notifications all arrive here.
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void communicationPaused(bool paused) override { setControlsEnabled(! paused); }
     void applyScale(bool apply) override;
     void layoutChildren();
     // Outlines the widget and gives it the keyboard focus when nothing
@@ -211,12 +213,12 @@ public:
     Overlay* getNameDialog() const;
     // Opens the name prompt for that entry and remembers what it asks about;
     // its answer comes to the two below.
-    void askEntryName(int32_t mode, const juce::Uuid& entryKey, BlockLibraryManager* library);
+    void askEntryName(NamePromptOpening::Mode mode, const juce::Uuid& entryKey, BlockLibraryManager* library);
     void namePromptConfirmed(const juce::String& typed);
     void namePromptCancelled();
     struct NamePrompt
     {
-        int32_t mode = 0;
+        NamePromptOpening::Mode mode = NamePromptOpening::save;
         juce::Uuid entryKey;
         BlockLibraryManager* library = nullptr;
     };

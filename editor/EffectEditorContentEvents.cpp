@@ -26,7 +26,6 @@ namespace
 {
 constexpr uint16_t pitchTonicParam = 0xF000;
 constexpr uint16_t layoutBlockId = 207;
-constexpr uint16_t controllersBlockId = 141;
 
 // UI texts of the name prompt's warnings.
 constexpr int32_t textBlockLibrary = 12;
@@ -394,12 +393,6 @@ void EffectEditorContent::changeListenerCallback(juce::ChangeBroadcaster* source
         handleXYToggle(*this, xyToggle->readEvent());
     else if (widget != nullptr)
         handleWidgetEvent(*this, *widget, component);
-    else if (auto* mainWindow = dynamic_cast<EditorWindow*>(source))
-    {
-        if (mainWindow->getChangeCode() == 1)
-            setControlsEnabled(presetManager == nullptr || presetManager->midi == nullptr ||
-                               ! presetManager->midi->isPaused());
-    }
 }
 
 void EffectEditorContent::modifierEditorClosed(uint16_t blockId, int16_t parameterId)
@@ -417,8 +410,7 @@ void EffectEditorContent::namePromptCancelled()
     auto* library = namePrompt.library != nullptr ? namePrompt.library : getBlockLibrary();
     auto* entry = library != nullptr ? library->findEntry(namePrompt.entryKey) : nullptr;
     // An entry made for this save and never named must not linger.
-    if ((namePrompt.mode == librarySave || namePrompt.mode == librarySaveAs) && entry != nullptr &&
-        entry->name.isEmpty())
+    if (namePrompt.mode != NamePromptOpening::rename && entry != nullptr && entry->name.isEmpty())
         library->removeEntry(entry->uniqueId, true);
 }
 

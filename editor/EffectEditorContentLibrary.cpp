@@ -117,7 +117,8 @@ Overlay* EffectEditorContent::getNameDialog() const
     return content != nullptr ? content->getOverlays().findOverlay(OverlayId::blockLibraryName) : nullptr;
 }
 
-void EffectEditorContent::askEntryName(int32_t mode, const juce::Uuid& entryKey, BlockLibraryManager* library)
+void EffectEditorContent::askEntryName(NamePromptOpening::Mode mode, const juce::Uuid& entryKey,
+                                       BlockLibraryManager* library)
 {
     auto* prompt = getNameDialog();
     if (prompt == nullptr)
@@ -139,7 +140,7 @@ void EffectEditorContent::askEntryName(int32_t mode, const juce::Uuid& entryKey,
         if (self != nullptr)
             self->namePromptCancelled();
     };
-    OverlayOpening opening;
+    NamePromptOpening opening;
     opening.mode = mode;
     opening.entryKey = entryKey;
     prompt->openOverlay(opening);
@@ -238,7 +239,8 @@ void EffectEditorContent::saveBlockToLibrary(LibraryBlock* entry, uint16_t block
 
     if (askName && getNameDialog() != nullptr)
     {
-        askEntryName(pendingLibrarySave, entry->uniqueId, library);
+        askEntryName(pendingLibrarySave == librarySaveAs ? NamePromptOpening::saveAs : NamePromptOpening::save,
+                     entry->uniqueId, library);
         return;
     }
     // Nothing more to ask: the entry goes to disk now rather than at exit, so
@@ -257,7 +259,7 @@ void EffectEditorContent::renameBlockLibraryEntry()
     const auto* entry = library->findEntryBySerial(libraryDropDown->getValue());
     if (entry == nullptr)
         return;
-    askEntryName(libraryRename, entry->uniqueId, library);
+    askEntryName(NamePromptOpening::rename, entry->uniqueId, library);
 }
 
 void EffectEditorContent::deleteBlockLibraryEntry()

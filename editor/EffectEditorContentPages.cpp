@@ -326,7 +326,7 @@ void EffectEditorContent::buildPage()
             auto* content = findParentComponentOfClass<Kr5ContentComponent>();
             if (content != nullptr)
             {
-                OverlayOpening opening;
+                ControlsOpening opening;
                 opening.controlListener = this;
                 content->getOverlays().show(OverlayId::sequencer, opening);
             }

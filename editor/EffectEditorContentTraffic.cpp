@@ -397,7 +397,7 @@ void EffectEditorContent::openModifierEditor(uint16_t blockId, int16_t parameter
         returnToSequencerPage = true;
     content->closeAllOverlays();
     // The overlay shows the parameter whose modifier it edits.
-    OverlayOpening opening;
+    ParameterOpening opening;
     opening.title = title;
     opening.blockId = (int16_t) blockId;
     opening.parameterId = alternateParameterId;

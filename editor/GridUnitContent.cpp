@@ -391,7 +391,7 @@ void GridUnitContent::removeListener(Listener* listener)
 
 void GridUnitContent::notifyListeners(bool doubleClicked)
 {
-    static const int16_t tabBlockIds[] = {0, 0, 207, 1, 139, 141, 169};
+    static const int16_t tabBlockIds[] = {0, 0, 207, 1, inputBlockId, controllersBlockId, 169};
     const int16_t blockId = tab == effectsTab                      ? (int16_t) getSelectedBlockId()
                             : tab > effectsTab && tab <= looperTab ? tabBlockIds[tab]
                                                                    : (int16_t) 0;
@@ -1315,9 +1315,6 @@ void GridUnitContent::changeListenerCallback(juce::ChangeBroadcaster* source)
                 switchTab(t + 1);
             return;
         }
-    if (auto* mainWindow = dynamic_cast<EditorWindow*>(source))
-        if (mainWindow->getChangeCode() == 1)
-            setAllEnabled(midi == nullptr || ! midi->isPaused());
 }
 
 void GridUnitContent::managerViewOpened()

@@ -5,6 +5,7 @@
 #include "model/ImageDepot.h"
 #include "requests/RequestEvent.h"
 #include "ui/EditorServices.h"
+#include "ui/EditorWindow.h"
 #include "widgets/QVSResizableComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -60,7 +61,8 @@ class GridUnitContent : public juce::Component,
                         public juce::ChangeListener,
                         public juce::DragAndDropContainer,
                         public QVSResizableComponent,
-                        public RequestEventListener
+                        public RequestEventListener,
+                        public PauseListener
 {
 public:
     enum Tab
@@ -171,6 +173,7 @@ public:
     bool keyPressed(const juce::KeyPress& key) override;
     void buttonClicked(juce::Button* button) override;
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void communicationPaused(bool paused) override { setAllEnabled(! paused); }
     void requestEvent(const RequestEvent& event) override;
     const RequestEventTable& getRequestEventTable() const { return requestEvents; }
     // The Manage view opened over the grid: nothing stays selected.

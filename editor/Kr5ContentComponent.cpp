@@ -75,19 +75,17 @@ void Kr5ContentComponent::readBubbleStyle()
 
 void Kr5ContentComponent::wireListeners()
 {
-    auto listenerOf = [](juce::Component* c) { return dynamic_cast<juce::ChangeListener*>(c); };
-
     wireOverlays();
     if (gridUnit != nullptr)
         gridUnit->addListener(effectEditor.get());
 
     // The window drops its own listeners before it deletes its content; it
     // registers the sequencer itself.
-    juce::Component* windowListeners[] = {controlUnit.get(), gridUnit.get(), effectEditor.get()};
+    PauseListener* windowListeners[] = {controlUnit.get(), gridUnit.get(), effectEditor.get()};
     if (window != nullptr)
-        for (auto* c : windowListeners)
-            if (auto* l = listenerOf(c))
-                window->getChangeBroadcaster().addChangeListener(l);
+        for (auto* l : windowListeners)
+            if (l != nullptr)
+                window->addPauseListener(l);
 
     // Listeners hear a notification from the last registered to the first:
     // the command target first, the strip last.

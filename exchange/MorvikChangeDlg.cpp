@@ -53,8 +53,6 @@ MorvikChangeDlg::~MorvikChangeDlg()
     releaseHold();
     if (presetManager != nullptr && listening)
         presetManager->removeRequestEventListener(this);
-    if (easySetupDlg != nullptr)
-        easySetupDlg->getBroadcaster().removeChangeListener(this);
     easySetupDlg.reset();
     slotChooserComponent.reset();
 }
@@ -78,11 +76,15 @@ void MorvikChangeDlg::setDevice(PresetManager* presets, ExchangeDeviceOverlays o
     }
     if (overlays.easySetup != nullptr)
     {
-        if (easySetupDlg != nullptr)
-            easySetupDlg->getBroadcaster().removeChangeListener(this);
         easySetupDlg = std::move(overlays.easySetup);
         addChildComponent(easySetupDlg->getComponent());
-        easySetupDlg->getBroadcaster().addChangeListener(this);
+        juce::Component::SafePointer<MorvikChangeDlg> self(this);
+        easySetupDlg->setStateCallback(
+            [self](CabSetupPanel::State state)
+            {
+                if (self != nullptr)
+                    self->handleEasySetupResult(state);
+            });
     }
 }
 
@@ -293,7 +295,7 @@ void MorvikChangeDlg::openSlotChooser(const juce::String& title, const juce::Str
         endTransfer();
         return;
     }
-    OverlayOpening opening;
+    ListOpening opening;
     opening.title = title;
     for (int i = 0; i < names.size(); ++i)
     {
@@ -304,7 +306,7 @@ void MorvikChangeDlg::openSlotChooser(const juce::String& title, const juce::Str
         opening.entries.add(e);
     }
     opening.currentIndex = current;
-    opening.mode = 1; // only Save chooses
+    opening.mode = ListOpening::chooseTarget;
     opening.showBankFilters = bankFilters;
     opening.rowLayout = QvsScrollableListCtrl::fillHeight;
     juce::Component::SafePointer<MorvikChangeDlg> self(this);
@@ -337,7 +339,7 @@ void MorvikChangeDlg::handleSlotChooserResult(int chosen)
     // reach a slot.
     if (! choosingCabSlot)
         startPresetSave(chosen);
-    else if (! importCab(2, chosen))
+    else if (! importCab(cabSlotAsGiven, chosen))
         endTransfer();
 }
 
@@ -404,7 +406,7 @@ void MorvikChangeDlg::auditionCab(juce::MemoryBlock& data, bool audition, uint16
 
 void MorvikChangeDlg::directImport()
 {
-    if (! importCab(1, cabScratchpad))
+    if (! importCab(cabSlotFromFirstUser, cabScratchpad))
     {
         cabAuditionPending = false;
         endTransfer();
@@ -438,19 +440,8 @@ void MorvikChangeDlg::chooseCabSlot()
     openSlotChooser("Choose User Cab slot", numbers, names, 0, false);
 }
 
-void MorvikChangeDlg::changeListenerCallback(juce::ChangeBroadcaster* source)
+void MorvikChangeDlg::handleEasySetupResult(CabSetupPanel::State state)
 {
-    if (easySetupDlg != nullptr && source == &easySetupDlg->getBroadcaster())
-    {
-        handleEasySetupResult();
-        return;
-    }
-    MorvikChange::changeListenerCallback(source);
-}
-
-void MorvikChangeDlg::handleEasySetupResult()
-{
-    const int state = easySetupDlg->getState();
     if (state != CabSetupPanel::stateCancelled && state != CabSetupPanel::stateOk)
         return;
     easySetupDlg->getComponent().setAlwaysOnTop(false);

@@ -43,7 +43,6 @@ public:
     CabSetupPanel* getEasySetup() const { return easySetupDlg.get(); }
     // The slot chooser's answer: a row's index, or -1 when it closed without.
     void handleSlotChooserResult(int chosen);
-    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
 
     // Why a downloaded preset may not go to the unit; empty when it may.
     static juce::String checkPresetForUnit(const juce::MemoryBlock& data, int unitModel);
@@ -73,7 +72,7 @@ private:
     void openSlotChooser(const juce::String& title, const juce::StringArray& numbers, const juce::StringArray& names,
                          int current, bool bankFilters);
     void openEasySetup();
-    void handleEasySetupResult();
+    void handleEasySetupResult(CabSetupPanel::State state);
     void startPresetSave(int location);
     void presetSaveEnded(bool written);
     void currentPresetKnown();

@@ -394,8 +394,9 @@ void BankManagerListContent::open(int newMode, const juce::Array<const PresetLis
     setViewState(viewOpen);
 }
 
-void BankManagerListContent::openOverlay(const OverlayOpening& opening)
+void BankManagerListContent::openOverlay(const OverlayOpening& overlayOpening)
 {
+    const auto opening = openingOf<ManageOpening>(overlayOpening);
     juce::Array<const PresetListEntry*> locations;
     for (const auto& e : opening.entries)
         locations.add(&e);

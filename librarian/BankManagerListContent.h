@@ -110,7 +110,8 @@ public:
 
     // A lost link closes a visible view without questions or requests.
     void setConnected(bool connected);
-    // The unit changed preset (20) or resynced (33).
+    // The unit changed preset or resynced (EditorTick's presetChangedByUnit,
+    // resyncedByUnit).
     void handleDeviceResync(int32_t sysexFunction);
     void showAuditionHelp();
     // Communication paused or resumed.

@@ -201,7 +201,8 @@ void BrowserChooserDlg::visibilityChanged()
 
 void BrowserChooserDlg::openOverlay(const OverlayOpening& opening)
 {
-    show(identity, opening.mode, {}, recursive, false);
+    show(identity, openingOf<ScanOpening>(opening).userCabs ? browserModeUserCabs : browserModePresets, {}, recursive,
+         false);
 }
 
 void BrowserChooserDlg::show()
@@ -299,10 +300,7 @@ void BrowserChooserDlg::startScan(const juce::StringArray& paths)
     worker.startThread();
     startTimer(pollIntervalMs);
     // The owner keeps the user off its controls until the outcome.
-    {
-        const juce::ScopedLock sl(resultLock);
-        result = resultScanning;
-    }
+    result = resultScanning;
     sendChangeMessage();
 }
 
@@ -431,10 +429,7 @@ void BrowserChooserDlg::finishHiding(int32_t newResult)
 {
     setWantsKeyboardFocus(false);
     setVisible(false);
-    {
-        const juce::ScopedLock sl(resultLock);
-        result = newResult;
-    }
+    result = newResult;
     sendChangeMessage();
     if (newResult == resultAccepted)
         reportChosen(resultAccepted, false);
@@ -445,12 +440,6 @@ void BrowserChooserDlg::finishHiding(int32_t newResult)
 void BrowserChooserDlg::clearEntries()
 {
     held.clear();
-}
-
-int32_t BrowserChooserDlg::getResult() const
-{
-    const juce::ScopedLock sl(resultLock);
-    return result;
 }
 
 void BrowserChooserDlg::takeEntries(juce::OwnedArray<BrowserEntry>& out)

@@ -52,7 +52,8 @@ public:
     void openOverlay(const OverlayOpening& opening) override;
     void closeOverlay() override { close(); }
 
-    int32_t getResult() const;
+    // Set and read on the message thread only.
+    int32_t getResult() const { return result; }
     // The owner's hand-over after OK: the held entries move to the end of out.
     void takeEntries(juce::OwnedArray<BrowserEntry>& out);
     int getNumHeldEntries() const { return held.size(); }
@@ -123,7 +124,6 @@ private:
     // A scan that close stopped: whatever it still delivers is dropped.
     bool discardWhenEnded = false;
     juce::String progressText;
-    mutable juce::CriticalSection resultLock;
     int32_t result = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BrowserChooserDlg)

@@ -1,6 +1,7 @@
 #include "librarian/PresetFileImport.h"
 
 #include "librarian/BrowserWorkerThread.h"
+#include "midi/BlockTypeTable.h"
 #include "midi/ByteReader.h"
 #include "midi/PresetTranslator.h"
 #include "midi/SysExFrame.h"
@@ -67,7 +68,7 @@ bool preparePlacement(const juce::MemoryBlock& data, int mode, int connectedMode
         return false;
     // Only these two units read each other's presets by framing alone.
     const bool reframe = model != connectedModel;
-    if (reframe && ! ((model == 5 && connectedModel == 10) || (model == 10 && connectedModel == 5)))
+    if (reframe && ! (isKr5Model(model) && isKr5Model(connectedModel) && model != connectedModel))
         return false;
 
     PresetTranslator own;

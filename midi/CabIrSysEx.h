@@ -22,10 +22,14 @@ int getCabIrDumpSize(int model);
 // than capacity; nothing is written past capacity.
 bool unpackCabIrSysEx(const juce::MemoryBlock& file, uint32_t* samples, size_t capacity);
 
+// How rebuildCabIrSysEx reads its index.
+constexpr int32_t cabSlotFromFirstUser = 1;
+constexpr int32_t cabSlotAsGiven = 2;
+
 // Decodes the file and writes a new dump of its first kCabIrSampleCount
-// samples for the device's model into out. The slot follows the mode: 1
-// counts index from the first user slot, 2 gives the slot itself (models 5
-// and 10 always address slot 0). systemWord0 and systemWord1 are the first
+// samples for the device's model into out. The slot follows the mode:
+// cabSlotFromFirstUser counts index from the first user slot, cabSlotAsGiven
+// gives the slot itself (models 5 and 10 always address slot 0). systemWord0 and systemWord1 are the first
 // two words of the unit's system information (word 1: factory cabinets). On
 // failure out holds zeros of the dump's length.
 bool rebuildCabIrSysEx(const juce::MemoryBlock& file, int32_t mode, int32_t index, const FirmwareInfo& device,

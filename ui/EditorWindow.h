@@ -1,20 +1,23 @@
 #pragma once
 
-#include <juce_events/juce_events.h>
-
-#include <cstdint>
-
 class SkinManager;
 
-// The main window as the panes see it: its skin and its change messages.
+// Hears the link with the unit paused or resumed, on the message thread,
+// once the window has shown the new state.
+class PauseListener
+{
+public:
+    virtual ~PauseListener() = default;
+    virtual void communicationPaused(bool paused) = 0;
+};
+
+// The main window as the panes see it: its skin and its pause news.
 class EditorWindow
 {
 public:
     virtual ~EditorWindow() = default;
 
-    // 1 = the pause state changed; read under the window's lock.
-    virtual int32_t getChangeCode() const = 0;
-    // Where the window's change messages come from.
-    virtual juce::ChangeBroadcaster& getChangeBroadcaster() = 0;
+    virtual void addPauseListener(PauseListener* listener) = 0;
+    virtual void removePauseListener(PauseListener* listener) = 0;
     virtual SkinManager& getSkinManager() const = 0;
 };

@@ -39,12 +39,12 @@ public:
     virtual ~CabSetupPanel() = default;
 
     virtual juce::Component& getComponent() = 0;
-    // Announces every change of state.
-    virtual juce::ChangeBroadcaster& getBroadcaster() = 0;
+    // Hears every change of state, on the message thread after the call that
+    // made it; several in a row are heard once, as the latest.
+    virtual void setStateCallback(std::function<void(State)> heard) = 0;
     virtual void setup(const CabSetupFill& fill, int scratchpadCount) = 0;
     virtual void close(bool ok) = 0;
-    // Read under the set-up's own lock.
-    virtual int getState() const = 0;
+    virtual State getState() const = 0;
     // Takes the user's answers in after OK: the don't-show box, and per slot
     // the chosen scratchpad (0-based, -1 no change).
     virtual void takeResult(bool& dontShowAgain, int32_t (&chosenScratchpad)[CabSetupFill::slotCount]) = 0;

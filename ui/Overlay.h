@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <variant>
 
 // What an overlay tells whoever opened it. Each overlay fills the kinds it
 // has; an unset one is not heard. Results arrive on the message thread after
@@ -29,18 +30,30 @@ struct OverlayCallbacks
     std::function<void(int what)> valueChanged;
 };
 
-// What an overlay opens on; each reads the fields it needs.
-struct OverlayOpening
+// What an overlay opens on: one kind of opening per kind of overlay. An
+// overlay given another kind (or none) opens on its own kind's defaults.
+
+// A parameter's editor (the modifier editor).
+struct ParameterOpening
 {
     juce::String title;
-    juce::String text; // a prompt's name
-    int mode = 0;
     int16_t blockId = 0;
     int16_t parameterId = 0;
-    int midiChannel = 0;
+};
 
-    // List overlays: the rows (copied), the one marked current, the bank
-    // filters and the layout of the rows.
+// A list of presets, slots or values to choose from.
+struct ListOpening
+{
+    enum Mode
+    {
+        choose = 0,         // a row to go to
+        chooseTarget = 1,   // a slot to save to: only Save chooses
+        chooseFileEntry = 2 // a preset of a file: a press chooses
+    };
+
+    juce::String title;
+    Mode mode = choose;
+    // The rows (copied) and the one marked current.
     juce::Array<PresetListEntry> entries;
     int currentIndex = 0;
     bool showBankFilters = false;
@@ -51,13 +64,68 @@ struct OverlayOpening
     juce::String filterCaptions[4];
     int rowLayout = 0;
     int rowSize = 1;
-    // The name prompt: the entry it names.
+};
+
+// The prompt for a block-library entry's name.
+struct NamePromptOpening
+{
+    enum Mode
+    {
+        save = 1,
+        saveAs = 2,
+        rename = 3
+    };
+
+    Mode mode = save;
+    // The entry it names and the name proposed (empty: the entry's own).
     juce::Uuid entryKey;
-    // The Manage view: the unit's current preset is recalled at open.
+    juce::String proposedName;
+};
+
+// The Manage view over the unit's locations.
+struct ManageOpening
+{
+    enum Mode
+    {
+        presets = 0,
+        userCabs = 1
+    };
+
+    Mode mode = presets;
+    juce::Array<PresetListEntry> entries;
+    int currentIndex = 0;
+    // The unit's current preset is recalled at open.
     bool recallCurrent = false;
-    // Overlays whose controls the opener works: it hears their events too.
+};
+
+// The folder scan of the file browser.
+struct ScanOpening
+{
+    bool userCabs = false;
+};
+
+struct TunerOpening
+{
+    int midiChannel = 0;
+};
+
+// Overlays whose controls the opener works: it hears their events too.
+struct ControlsOpening
+{
     juce::ChangeListener* controlListener = nullptr;
 };
+
+using OverlayOpening = std::variant<std::monostate, ParameterOpening, ListOpening, NamePromptOpening, ManageOpening,
+                                    ScanOpening, TunerOpening, ControlsOpening>;
+
+// The opening of an overlay's own kind, its defaults when it was given
+// another.
+template <typename Kind> Kind openingOf(const OverlayOpening& opening)
+{
+    if (const auto* own = std::get_if<Kind>(&opening))
+        return *own;
+    return {};
+}
 
 // The side of every overlay the host and the panes see.
 class Overlay : private juce::AsyncUpdater

@@ -45,7 +45,7 @@ void DropDownLargeList::showPopup()
     if (uiTexts != nullptr)
         uiTexts->getText(largeListTitleText, prompt);
 
-    OverlayOpening opening;
+    ListOpening opening;
     opening.title = labelText + " : " + prompt;
     for (int i = 0; i < items.size(); ++i)
     {

@@ -198,14 +198,12 @@ TEST(MainAppWindow, PauseIsDroppedOverAnOverlayAndResumeRefreshesNamesThenThePre
     WindowRig rig;
     rig.connect();
     auto* content = rig.window->getContent();
-    struct Listener : juce::ChangeListener
+    struct Listener : PauseListener
     {
-        MainAppWindow* window = nullptr;
-        std::vector<int> codes;
-        void changeListenerCallback(juce::ChangeBroadcaster*) override { codes.push_back(window->getChangeCode()); }
+        std::vector<bool> heard;
+        void communicationPaused(bool paused) override { heard.push_back(paused); }
     } listener;
-    listener.window = rig.window;
-    rig.window->addChangeListener(&listener);
+    rig.window->addPauseListener(&listener);
 
     // Over the preset list: dropped, with the bubble.
     content->getOverlays().get<PresetListContent>(OverlayId::presetList)->setVisible(true);
@@ -227,8 +225,8 @@ TEST(MainAppWindow, PauseIsDroppedOverAnOverlayAndResumeRefreshesNamesThenThePre
     rig.tick();
     EXPECT_TRUE(rig.engine->isPaused());
     EXPECT_TRUE(content->getOverlays().get<PausedCommContent>(OverlayId::pausedComm)->isVisible());
-    rig.window->dispatchPendingMessages();
-    EXPECT_EQ(listener.codes, std::vector<int>{1});
+    EXPECT_EQ(listener.heard, std::vector<bool>{true});
+    EXPECT_FALSE(content->getEffectEditor()->controlsEnabled) << "the panes hear the pause too";
 
     rig.codes.clear();
     rig.window->requestPauseToggle();
@@ -242,9 +240,8 @@ TEST(MainAppWindow, PauseIsDroppedOverAnOverlayAndResumeRefreshesNamesThenThePre
     ASSERT_NE(refresh, rig.codes.end());
     ASSERT_NE(query, rig.codes.end());
     EXPECT_LT(refresh, query);
-    rig.window->dispatchPendingMessages();
-    EXPECT_EQ(listener.codes, (std::vector<int>{1, 1}));
-    rig.window->removeChangeListener(&listener);
+    EXPECT_EQ(listener.heard, (std::vector<bool>{true, false}));
+    rig.window->removePauseListener(&listener);
 }
 
 TEST(MainAppWindow, PauseWaitsWhileARequestHasBegunAndCancelsWhatWaitsToBeSent)

@@ -54,7 +54,7 @@ TEST(BlockLibNameDialog, TheTitleNamesTheModeAndTheBoxProposesANameAllSelected)
     struct Case
     {
         const char* what;
-        int mode;
+        BlockLibNameDialog::Mode mode;
         juce::String proposed;
         juce::String entryName;
         bool matching;
@@ -71,7 +71,8 @@ TEST(BlockLibNameDialog, TheTitleNamesTheModeAndTheBoxProposesANameAllSelected)
          "Block Library: Save"},
         {"no list: the proposal", BlockLibNameDialog::save, "Clean", "", false, false, "Clean", "Block Library: Save"},
         {"no list, no proposal: empty", BlockLibNameDialog::saveAs, "", "", false, false, "", "Block Library: Save As"},
-        {"an unknown mode has no word", 7, "x", "", false, false, "x", "Block Library: "},
+        {"an unknown mode has no word", static_cast<BlockLibNameDialog::Mode>(0), "x", "", false, false, "x",
+         "Block Library: "},
     };
     for (const auto& c : cases)
     {
@@ -100,7 +101,7 @@ TEST(BlockLibNameDialog, AnOpeningWithoutANameProposesTheLibrarysEntry)
     Prompt t;
     t.dialog.library = &t.library;
     const auto& renamed = t.entry("Old Lead", 8);
-    OverlayOpening opening;
+    NamePromptOpening opening;
     opening.mode = BlockLibNameDialog::rename;
     opening.entryKey = renamed.uniqueId;
     t.dialog.openOverlay(opening);

@@ -11,14 +11,21 @@
 
 namespace
 {
-// Counts the dialog's change messages.
-struct Messages : juce::ChangeListener
+// Counts the dialog's state news.
+struct Messages
 {
-    explicit Messages(juce::ChangeBroadcaster& b) : source(b) { source.addChangeListener(this); }
-    ~Messages() override { source.removeChangeListener(this); }
-    void changeListenerCallback(juce::ChangeBroadcaster*) override { ++count; }
-    juce::ChangeBroadcaster& source;
+    explicit Messages(CabEasySetupDlg& d) : dialog(d)
+    {
+        dialog.onStateChanged = [this](CabEasySetupDlg::State s)
+        {
+            ++count;
+            last = s;
+        };
+    }
+    ~Messages() { dialog.onStateChanged = nullptr; }
+    CabEasySetupDlg& dialog;
     int count = 0;
+    CabEasySetupDlg::State last = CabEasySetupDlg::stateNew;
 };
 
 // The dialog on the built-in skin, in a window so the focus can land.
@@ -54,12 +61,13 @@ struct EasySetup
 };
 
 const std::array<const char*, 35> widgetNames = {
-    "labelTitle", "labelDescription1", "labelDescription2", "labelReview", "labelPreset", "labelPresetValue",
-    "swatchHeaderTop", "swatchHeaderBtm", "swatchFooter", "labelHeaderLocation", "labelHeaderCab",
-    "labelHeaderChangeTo", "swatchCab1L", "swatchCab1R", "swatchCab2L", "swatchCab2R", "labelCab1L", "labelCab1R",
-    "labelCab2L", "labelCab2R", "labelCab1LValue", "labelCab1RValue", "labelCab2LValue", "labelCab2RValue",
-    "btnScratchpad1", "btnScratchpad2", "btnScratchpad3", "btnScratchpad4", "arrowScratchpad1", "arrowScratchpad2",
-    "arrowScratchpad3", "arrowScratchpad4", "checkDontShow", "btnCancel", "btnOK"};
+    "labelTitle",       "labelDescription1",   "labelDescription2", "labelReview",      "labelPreset",
+    "labelPresetValue", "swatchHeaderTop",     "swatchHeaderBtm",   "swatchFooter",     "labelHeaderLocation",
+    "labelHeaderCab",   "labelHeaderChangeTo", "swatchCab1L",       "swatchCab1R",      "swatchCab2L",
+    "swatchCab2R",      "labelCab1L",          "labelCab1R",        "labelCab2L",       "labelCab2R",
+    "labelCab1LValue",  "labelCab1RValue",     "labelCab2LValue",   "labelCab2RValue",  "btnScratchpad1",
+    "btnScratchpad2",   "btnScratchpad3",      "btnScratchpad4",    "arrowScratchpad1", "arrowScratchpad2",
+    "arrowScratchpad3", "arrowScratchpad4",    "checkDontShow",     "btnCancel",        "btnOK"};
 } // namespace
 
 TEST(CabEasySetupDlg, BuildsEveryWidgetOfTheBuiltInSkinInsideTheCentredBody)
@@ -117,11 +125,12 @@ TEST(CabEasySetupDlg, TheBuiltInTextsFitTheirLabels)
 
 TEST(CabEasySetupDlg, ReadsTheSectionAsWritten)
 {
-    const juce::String bars = "<Widget name=\"swatchFooter\" positionX=\"1\" positionY=\"2\" width=\"30\" height=\"4\"/>"
-                              "<Widget name=\"swatchFooter\" positionX=\"5\" positionY=\"6\" width=\"30\" height=\"4\"/>"
-                              "<Widget name=\"btnOK\" positionX=\"5\" width=\"20\" height=\"10\"/>"
-                              "<Widget name=\"btnOK\" positionX=\"9\" width=\"20\" height=\"10\"/>"
-                              "<Widget name=\"somethingElse\" width=\"20\" height=\"10\"/>";
+    const juce::String bars =
+        "<Widget name=\"swatchFooter\" positionX=\"1\" positionY=\"2\" width=\"30\" height=\"4\"/>"
+        "<Widget name=\"swatchFooter\" positionX=\"5\" positionY=\"6\" width=\"30\" height=\"4\"/>"
+        "<Widget name=\"btnOK\" positionX=\"5\" width=\"20\" height=\"10\"/>"
+        "<Widget name=\"btnOK\" positionX=\"9\" width=\"20\" height=\"10\"/>"
+        "<Widget name=\"somethingElse\" width=\"20\" height=\"10\"/>";
     struct Case
     {
         const char* attributes;
@@ -130,8 +139,10 @@ TEST(CabEasySetupDlg, ReadsTheSectionAsWritten)
     };
     const Case cases[] = {
         // Centred: (300 - 101) / 2 = 99.5 and (200 - 51) / 2 = 74.5 go to the closest integer.
-        {"backgroudBounds=\"40,50,300,200\" dlgBounds=\"0,0,101,51\" backgroundColor=\"7F000000\"", {100, 75, 101, 51},
-         {40, 50, 300, 200}, 0x7F000000},
+        {"backgroudBounds=\"40,50,300,200\" dlgBounds=\"0,0,101,51\" backgroundColor=\"7F000000\"",
+         {100, 75, 101, 51},
+         {40, 50, 300, 200},
+         0x7F000000},
         {"backgroudBounds=\"0,0,300,200\" dlgBounds=\"10,0,100,50\"", {10, 0, 100, 50}, {0, 0, 300, 200}, 0},
         {"backgroudBounds=\"0,0,300,200\"", {}, {0, 0, 300, 200}, 0},
     };
@@ -176,12 +187,9 @@ TEST(CabEasySetupDlg, SuggestsOneScratchpadPerUsedSlotWhileTheyLast)
         std::array<int, 4> chosen;
     };
     const Case cases[] = {
-        {4, {true, true, true, true}, {0, 1, 2, 3}},
-        {4, {true, false, true, false}, {0, -1, 1, -1}},
-        {2, {true, true, true, false}, {0, 1, -1, -1}},
-        {1, {false, false, true, true}, {-1, -1, 0, -1}},
-        {0, {true, true, false, false}, {-1, -1, -1, -1}},
-        {3, {false, false, false, false}, {-1, -1, -1, -1}},
+        {4, {true, true, true, true}, {0, 1, 2, 3}},       {4, {true, false, true, false}, {0, -1, 1, -1}},
+        {2, {true, true, true, false}, {0, 1, -1, -1}},    {1, {false, false, true, true}, {-1, -1, 0, -1}},
+        {0, {true, true, false, false}, {-1, -1, -1, -1}}, {3, {false, false, false, false}, {-1, -1, -1, -1}},
     };
     for (const auto& c : cases)
     {
@@ -233,6 +241,7 @@ TEST(CabEasySetupDlg, ShowsThePresetAndTheCaptionsAndKeepsUnusedChoices)
     EXPECT_TRUE(s.dlg.btnOK->hasKeyboardFocus(false));
     EXPECT_EQ(s.dlg.getState(), CabEasySetupDlg::stateShown);
     EXPECT_TRUE(pumpUntil([&] { return messages.count == 1; }));
+    EXPECT_EQ(messages.last, CabEasySetupDlg::stateShown);
 
     s.record.presetNumber = 1234;
     s.record.presetName = {};
@@ -276,8 +285,8 @@ TEST(CabEasySetupDlg, TheButtonAndItsArrowPickAScratchpadOrNoChange)
     menus.choices = {1};
     const auto centre = button.getLocalBounds().getCentre().toFloat();
     const juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), centre,
-                                 juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &button,
-                                 &button, juce::Time::getCurrentTime(), centre, juce::Time::getCurrentTime(), 1, false);
+                                 juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &button, &button,
+                                 juce::Time::getCurrentTime(), centre, juce::Time::getCurrentTime(), 1, false);
     button.mouseDown(click);
     button.mouseUp(click);
     EXPECT_TRUE(pumpUntil([&] { return s.result().chosenScratchpad[0] == 0; }));
@@ -311,6 +320,7 @@ TEST(CabEasySetupDlg, EscapeCancelAndOkCloseWithTheirStates)
             s.dlg.close(how == "closeOk");
         EXPECT_TRUE(pumpUntil([&] { return s.dlg.getState() == c.state; }));
         EXPECT_TRUE(pumpUntil([&] { return messages.count == 1; }));
+        EXPECT_EQ((int) messages.last, c.state) << "heard with the state it closed in";
         EXPECT_FALSE(s.dlg.isVisible());
         EXPECT_FALSE(s.dlg.hasKeyboardFocus(true));
         // The choices as they were when it closed.

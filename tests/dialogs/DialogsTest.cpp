@@ -140,12 +140,10 @@ TEST(SequencerContent, ThePauseStateChangeDisablesEveryControlButTheLabels)
     sequencer.controls.add(&stage);
     sequencer.controls.add(&caption);
 
-    sequencer.windowChanged(SequencerContent::pauseStateChanged, true);
+    sequencer.communicationPaused(true);
     EXPECT_FALSE(stage.isEnabled());
     EXPECT_TRUE(caption.isEnabled());
-    sequencer.windowChanged(2, false);
-    EXPECT_FALSE(stage.isEnabled()) << "other change codes are not about the pause";
-    sequencer.windowChanged(SequencerContent::pauseStateChanged, false);
+    sequencer.communicationPaused(false);
     EXPECT_TRUE(stage.isEnabled());
 }
 

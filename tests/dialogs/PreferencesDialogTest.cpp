@@ -162,15 +162,14 @@ TEST(PreferencesDialog, APauseDisablesItAndTheResumeEnablesIt)
     auto& dialog = *rig.dialog;
     dialog.show();
     rig.engine->setPaused(true);
-    rig.window.report(2);
-    EXPECT_EQ(rig.enabledState(), 1) << "other window codes change nothing";
-    rig.window.report(1);
+    EXPECT_EQ(rig.enabledState(), 1) << "the engine's state alone changes nothing";
+    rig.window.report(true);
     EXPECT_EQ(rig.enabledState(), 0);
     // Only the keyboard changes the page while disabled.
     dialog.keyPressed(juce::KeyPress(juce::KeyPress::downKey));
     EXPECT_EQ(dialog.getSelectedCategory(), 1);
     rig.engine->setPaused(false);
-    rig.window.report(1);
+    rig.window.report(false);
     EXPECT_EQ(rig.enabledState(), 1);
 }
 

@@ -13,21 +13,19 @@
 #include "widgets/QVSLabelComponent.h"
 
 // The main window as the dialog hears it: its skin and its pause news.
-struct StandInWindow : EditorWindow, juce::ChangeBroadcaster
+struct StandInWindow : EditorWindow
 {
-    ~StandInWindow() override { removeAllChangeListeners(); }
-    int32_t getChangeCode() const override { return code; }
-    juce::ChangeBroadcaster& getChangeBroadcaster() override { return *this; }
+    void addPauseListener(PauseListener* l) override { listeners.add(l); }
+    void removePauseListener(PauseListener* l) override { listeners.remove(l); }
     SkinManager& getSkinManager() const override { return builtInSkin(); }
 
-    // A pause or resume carried out, heard at once.
-    void report(int32_t changeCode)
+    // A pause or resume carried out.
+    void report(bool paused)
     {
-        code = changeCode;
-        sendSynchronousChangeMessage();
+        listeners.call([paused](PauseListener& l) { l.communicationPaused(paused); });
     }
 
-    int32_t code = 0;
+    juce::ListenerList<PauseListener> listeners;
 };
 
 // The preferences dialog from the built-in skin over the request engine and

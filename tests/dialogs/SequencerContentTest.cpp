@@ -106,10 +106,10 @@ TEST(SequencerContent, PauseDisablesEveryControlAndResumeEnablesThem)
 {
     SequencerRig s;
     s.sequencer->buildControls(nullptr);
-    s.sequencer->windowChanged(SequencerContent::pauseStateChanged, true);
+    s.sequencer->communicationPaused(true);
     for (auto* c : s.sequencer->controls)
         EXPECT_FALSE(c->isEnabled());
-    s.sequencer->windowChanged(SequencerContent::pauseStateChanged, false);
+    s.sequencer->communicationPaused(false);
     for (auto* c : s.sequencer->controls)
         EXPECT_TRUE(c->isEnabled());
 }

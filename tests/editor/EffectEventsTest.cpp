@@ -472,7 +472,7 @@ struct PromptRig : EventRig
         return e;
     }
 
-    void open(int32_t mode, const LibraryBlock& e)
+    void open(NamePromptOpening::Mode mode, const LibraryBlock& e)
     {
         page.askEntryName(mode, e.uniqueId, &library);
         prompt.deliverPendingReport();
@@ -549,7 +549,7 @@ TEST(EffectEvents, CancellingANewEntrysNameRemovesItButCancellingARenameKeepsIt)
 {
     struct Case
     {
-        int32_t mode;
+        NamePromptOpening::Mode mode;
         const char* name;
         bool removed;
     };
@@ -559,7 +559,7 @@ TEST(EffectEvents, CancellingANewEntrysNameRemovesItButCancellingARenameKeepsIt)
                           {BlockLibNameDialog::rename, "", false}};
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(juce::String(c.mode) + " " + c.name);
+        SCOPED_TRACE(juce::String((int) c.mode) + " " + c.name);
         PromptRig rig;
         auto* entry = rig.entry(3, c.name);
         const auto id = entry->uniqueId;

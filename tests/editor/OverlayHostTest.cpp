@@ -76,7 +76,7 @@ TEST(OverlayHost, TheTunerReportsShownAndItsEscapeReportsClosed)
     auto& host = content.getOverlays();
     auto* tuner = host.get<TunerContent>(OverlayId::tuner);
     OverlayLog log(*tuner);
-    OverlayOpening opening;
+    TunerOpening opening;
     opening.midiChannel = 4;
     host.show(OverlayId::tuner, opening);
     EXPECT_EQ(tuner->getMidiChannel(), 4);
@@ -98,7 +98,7 @@ TEST(OverlayHost, AListReportsTheRowChosenAndWhetherItStaysOpen)
     callbacks.closed = [&] { heard.push_back("closed"); };
     host.setCallbacks(OverlayId::presetList, callbacks);
 
-    OverlayOpening opening;
+    ListOpening opening;
     opening.title = "Type : pick one";
     for (const char* name : {"Clean", "Crunch", "Lead"})
     {
@@ -136,9 +136,9 @@ TEST(OverlayHost, TheNamePromptReportsTheTextConfirmed)
     auto& host = content.getOverlays();
     auto* prompt = host.get<BlockLibNameDialog>(OverlayId::blockLibraryName);
     OverlayLog log(*prompt);
-    OverlayOpening opening;
+    NamePromptOpening opening;
     opening.mode = BlockLibNameDialog::rename;
-    opening.text = "Lead";
+    opening.proposedName = "Lead";
     opening.entryKey = juce::Uuid();
     host.show(OverlayId::blockLibraryName, opening);
     EXPECT_EQ(prompt->mode, BlockLibNameDialog::rename);
@@ -178,7 +178,7 @@ TEST(OverlayHost, TheModifierEditorReportsWhichParameterItEditedWhenItCloses)
     auto& host = content.getOverlays();
     auto* editor = host.get<ModifierDlgContent>(OverlayId::modifierEditor);
     OverlayLog log(*editor);
-    OverlayOpening opening;
+    ParameterOpening opening;
     opening.title = "Edit Modifier: Reverb 1 - Mix";
     opening.blockId = 105;
     opening.parameterId = 3;
@@ -237,4 +237,33 @@ TEST(OverlayHost, AnOverlayOpeningHidesTheTipOfTheControlItCovers)
         host.close(id);
     }
     content.removeFromDesktop();
+}
+
+TEST(OverlayHost, AnOverlayGivenAnotherKindOfOpeningOpensOnItsOwnDefaults)
+{
+    Kr5ContentComponent content(nullptr, 1024, 647);
+    auto& host = content.getOverlays();
+
+    // The Manage view's cabinet mode is no save target for the list.
+    ManageOpening manage;
+    manage.mode = ManageOpening::userCabs;
+    manage.entries.add({"1", "Clean", {}, 0});
+    host.show(OverlayId::presetList, manage);
+    auto* list = host.get<PresetListContent>(OverlayId::presetList);
+    EXPECT_EQ(list->getMode(), PresetListContent::choose);
+    EXPECT_EQ(list->getNumEntries(), 0);
+    host.close(OverlayId::presetList);
+
+    TunerOpening tuner;
+    tuner.midiChannel = 3;
+    host.show(OverlayId::blockLibraryName, tuner);
+    auto* prompt = host.get<BlockLibNameDialog>(OverlayId::blockLibraryName);
+    EXPECT_EQ(prompt->mode, BlockLibNameDialog::save);
+    host.close(OverlayId::blockLibraryName);
+
+    ListOpening rows;
+    rows.mode = ListOpening::chooseTarget;
+    host.show(OverlayId::tuner, rows);
+    EXPECT_EQ(host.get<TunerContent>(OverlayId::tuner)->getMidiChannel(), 0);
+    host.close(OverlayId::tuner);
 }

@@ -124,7 +124,7 @@ int main(int argc, char** argv)
         overlays.closeAll();
         settle();
 
-        OverlayOpening tuner;
+        TunerOpening tuner;
         tuner.midiChannel = unit.getMidiChannel();
         overlays.show(OverlayId::tuner, tuner);
         settle();
@@ -141,7 +141,7 @@ int main(int argc, char** argv)
         // program numbers them.
         const auto showManage = [&]
         {
-            OverlayOpening manage;
+            ManageOpening manage;
             juce::StringArray numbers;
             buildPresetLocationNames({}, "  ", numbers);
             for (int i = 0; i < SimulatedUnit::presetCount; ++i)
