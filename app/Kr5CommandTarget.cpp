@@ -42,28 +42,12 @@ const char* const staleAnswerMessage =
     "The unit changed to another preset while the question was open.\nNothing was saved.";
 const char* const busyMessage = "Unable to import.\nThe unit is busy receiving a preset. Please try again in a moment.";
 
-// Polls and edits that leave the commands as they are while they run.
+// Events that leave the commands as they are: a code no request posts, or a
+// quiet request beginning or ending.
 bool isQuietEvent(const RequestEvent& event)
 {
-    static const RequestSet quiet{requestQueryCurrentPresetNumber,
-                                  requestSetParam,
-                                  requestSetParamDirect,
-                                  requestSetMultipleParams,
-                                  requestQueryEffectGraph,
-                                  requestQueryEffectGraphIndex,
-                                  requestModifierIdQueryAll,
-                                  requestModifierIdQueryValues,
-                                  requestSetModifier,
-                                  requestSetModifierDirect,
-                                  requestGetTempo,
-                                  requestQueryBlockStates,
-                                  requestMuteOutputs,
-                                  requestKr5SetLayout,
-                                  requestKr5GetLayout,
-                                  requestRefreshCabNames,
-                                  requestImportUserCab};
     const bool ranOrRuns = event.phase == RequestPhase::begin || event.phase == RequestPhase::end;
-    return event.phase == RequestPhase::none || (ranOrRuns && quiet.contains(event.request));
+    return event.phase == RequestPhase::none || (ranOrRuns && quietRequests().contains(event.request));
 }
 
 } // namespace

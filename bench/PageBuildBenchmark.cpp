@@ -7,7 +7,7 @@
 // without one).
 
 #include "BenchSupport.h"
-#include "PageTourDriver.h"
+#include "tests/PageTourDriver.h"
 #include "app/ApplicationShell.h"
 #include "app/SimulatedUnitPorts.h"
 

@@ -108,6 +108,38 @@ void BlockComponent::mouseUp(const juce::MouseEvent& e)
     if (e.mods.isRightButtonDown() || e.mods.isCtrlDown())
         showContextMenu();
     dragging = false;
+    cursorMode = cursorNone;
+}
+
+void BlockComponent::dragMoved()
+{
+    const auto* over = dragOverId();
+    if (over == nullptr)
+        return;
+    const bool commandHeld = juce::ModifierKeys::getCurrentModifiers().isCommandDown();
+    const int mode = commandHeld || *over == 0 ? cursorMove : cursorSwap;
+    if (mode == cursorMode)
+        return;
+    showDragCursor(mode == cursorSwap);
+    cursorMode = mode;
+}
+
+void BlockComponent::dragHighlightOn()
+{
+    if (auto* over = dragOverId())
+        *over = blockId;
+}
+
+void BlockComponent::dragHighlightOff()
+{
+    if (auto* over = dragOverId())
+        *over = 0;
+}
+
+void BlockComponent::dragStarted()
+{
+    if (auto* over = dragOverId())
+        *over = 0;
 }
 
 void BlockComponent::modifierKeysChanged(const juce::ModifierKeys& modifiers)

@@ -35,12 +35,14 @@ public:
     void applyScale(bool apply) override { applyScaleTo(*this, apply); }
 
     virtual void showContextMenu() = 0;
-    // A drag of this cell's block moved, or a modifier key changed during it.
-    virtual void dragMoved() = 0;
+    // A drag of this cell's block moved, or a modifier key changed during it:
+    // the cursor says swap over a cell with a block, move over an empty one
+    // or with Command held.
+    void dragMoved();
     // A drag from another cell entered or left this one.
-    virtual void dragHighlightOn() = 0;
-    virtual void dragHighlightOff() = 0;
-    virtual void dragStarted() = 0;
+    void dragHighlightOn();
+    void dragHighlightOff();
+    void dragStarted();
     // Drawn over a block, after its icon and badge; nothing here.
     virtual void paintBlockText(juce::Graphics& g, juce::Rectangle<int> inner);
 
@@ -69,7 +71,18 @@ public:
     int32_t xyState = 0;
     juce::String dragDescription{"BlockComponent"};
 
+    enum CursorMode
+    {
+        cursorNone = 0,
+        cursorMove = 1,
+        cursorSwap = 3
+    };
+    int32_t cursorMode = cursorNone;
+
 protected:
+    // Where the owning grid keeps the id of the block under a drag (0: an
+    // empty cell, or none); null without a grid.
+    virtual uint16_t* dragOverId() = 0;
     void setDragHover(bool hover);
     // The depot's "Swap" or "Move" cursor; the platform's while it has none.
     void showDragCursor(bool swap);

@@ -13,12 +13,6 @@ constexpr uint16_t looperControlId = 183;
 
 FootswitchBlockComponent::~FootswitchBlockComponent() = default;
 
-void FootswitchBlockComponent::mouseUp(const juce::MouseEvent& e)
-{
-    BlockComponent::mouseUp(e);
-    cursorMode = cursorNone;
-}
-
 bool FootswitchBlockComponent::keyPressed(const juce::KeyPress& key)
 {
     if (key.getKeyCode() == juce::KeyPress::deleteKey && grid != nullptr)
@@ -96,34 +90,9 @@ void FootswitchBlockComponent::applyMenuResult(int result)
     grid->sendGridToDevice();
 }
 
-void FootswitchBlockComponent::dragMoved()
+uint16_t* FootswitchBlockComponent::dragOverId()
 {
-    if (grid == nullptr)
-        return;
-    const bool commandHeld = juce::ModifierKeys::getCurrentModifiers().isCommandDown();
-    const int mode = commandHeld || grid->hoveredId == 0 ? cursorMove : cursorSwap;
-    if (mode == cursorMode)
-        return;
-    showDragCursor(mode == cursorSwap);
-    cursorMode = mode;
-}
-
-void FootswitchBlockComponent::dragHighlightOn()
-{
-    if (grid != nullptr)
-        grid->hoveredId = getBlockId();
-}
-
-void FootswitchBlockComponent::dragHighlightOff()
-{
-    if (grid != nullptr)
-        grid->hoveredId = 0;
-}
-
-void FootswitchBlockComponent::dragStarted()
-{
-    if (grid != nullptr)
-        grid->hoveredId = 0;
+    return grid != nullptr ? &grid->hoveredId : nullptr;
 }
 
 void FootswitchBlockComponent::paintBlockText(juce::Graphics& g, juce::Rectangle<int> inner)

@@ -12,32 +12,22 @@ public:
     using BlockComponent::BlockComponent;
     ~FootswitchBlockComponent() override;
 
-    void mouseUp(const juce::MouseEvent& e) override;
     bool keyPressed(const juce::KeyPress& key) override;
     bool isInterestedInDragSource(const SourceDetails& details) override;
     void itemDropped(const SourceDetails& details) override;
     void showContextMenu() override;
-    void dragMoved() override;
-    void dragHighlightOn() override;
-    void dragHighlightOff() override;
-    void dragStarted() override;
     // The instance badge ("1" or "2") over the icon.
     void paintBlockText(juce::Graphics& g, juce::Rectangle<int> inner) override;
 
     // Applies a function menu result: 0 dismissed, the none item assigns 0.
     void applyMenuResult(int result);
 
-    enum CursorMode
-    {
-        cursorNone = 0,
-        cursorMove = 1,
-        cursorSwap = 3
-    };
-
     FootswitchGrid* grid = nullptr;
     uint8_t modelId = 0;
-    int32_t cursorMode = cursorNone;
     bool locked = false;
+
+protected:
+    uint16_t* dragOverId() override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(FootswitchBlockComponent)

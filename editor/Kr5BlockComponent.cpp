@@ -8,12 +8,6 @@
 
 Kr5BlockComponent::~Kr5BlockComponent() = default;
 
-void Kr5BlockComponent::mouseUp(const juce::MouseEvent& e)
-{
-    BlockComponent::mouseUp(e);
-    cursorMode = cursorNone;
-}
-
 void Kr5BlockComponent::itemDropped(const SourceDetails& details)
 {
     auto* source = sourceCellOf(details);
@@ -92,34 +86,9 @@ void Kr5BlockComponent::performCommand(int commandId)
     target->perform(info);
 }
 
-void Kr5BlockComponent::dragMoved()
+uint16_t* Kr5BlockComponent::dragOverId()
 {
-    if (grid == nullptr)
-        return;
-    const bool commandHeld = juce::ModifierKeys::getCurrentModifiers().isCommandDown();
-    const int mode = commandHeld ? cursorMove : grid->dragOverBlockId != 0 ? cursorSwap : cursorMove;
-    if (mode == cursorMode)
-        return;
-    showDragCursor(mode == cursorSwap);
-    cursorMode = mode;
-}
-
-void Kr5BlockComponent::dragHighlightOn()
-{
-    if (grid != nullptr)
-        grid->dragOverBlockId = getBlockId();
-}
-
-void Kr5BlockComponent::dragHighlightOff()
-{
-    if (grid != nullptr)
-        grid->dragOverBlockId = 0;
-}
-
-void Kr5BlockComponent::dragStarted()
-{
-    if (grid != nullptr)
-        grid->dragOverBlockId = 0;
+    return grid != nullptr ? &grid->dragOverBlockId : nullptr;
 }
 
 bool Kr5BlockComponent::isInterestedInFileDrag(const juce::StringArray& files)

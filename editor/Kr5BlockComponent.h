@@ -16,13 +16,8 @@ public:
     using BlockComponent::BlockComponent;
     ~Kr5BlockComponent() override;
 
-    void mouseUp(const juce::MouseEvent& e) override;
     void itemDropped(const SourceDetails& details) override;
     void showContextMenu() override;
-    void dragMoved() override;
-    void dragHighlightOn() override;
-    void dragHighlightOff() override;
-    void dragStarted() override;
 
     bool isInterestedInFileDrag(const juce::StringArray& files) override;
     void fileDragEnter(const juce::StringArray& files, int x, int y) override;
@@ -33,17 +28,9 @@ public:
     // Performs a command as a menu choice would.
     void performCommand(int commandId);
 
-    enum CursorMode
-    {
-        cursorNone = 0,
-        cursorMove = 1,
-        cursorSwap = 3
-    };
-
     juce::ApplicationCommandTarget* commandTarget = nullptr;
     Kr5BlockLibraryManager* blockLibrary = nullptr;
     GridUnitContent* grid = nullptr;
-    int32_t cursorMode = cursorNone;
 
     // Commands of the block context menu.
     static constexpr int commandCut = CommandId::cutBlock;
@@ -61,6 +48,9 @@ public:
     // A menu result whose command needs the block id the upper half carries;
     // 0 for any other result.
     static int commandForMenuResult(int result);
+
+protected:
+    uint16_t* dragOverId() override;
 
 private:
     void handleMenuResult(int result, bool itemsAreCommands);

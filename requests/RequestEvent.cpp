@@ -30,6 +30,28 @@ RequestEvent requestEventFromCode(int32_t code, bool busyChanged, bool busy, Req
     return e;
 }
 
+const RequestSet& quietRequests()
+{
+    static const RequestSet quiet{requestQueryCurrentPresetNumber,
+                                  requestSetParam,
+                                  requestSetParamDirect,
+                                  requestSetMultipleParams,
+                                  requestQueryEffectGraph,
+                                  requestQueryEffectGraphIndex,
+                                  requestModifierIdQueryAll,
+                                  requestModifierIdQueryValues,
+                                  requestSetModifier,
+                                  requestSetModifierDirect,
+                                  requestGetTempo,
+                                  requestQueryBlockStates,
+                                  requestMuteOutputs,
+                                  requestKr5SetLayout,
+                                  requestKr5GetLayout,
+                                  requestRefreshCabNames,
+                                  requestImportUserCab};
+    return quiet;
+}
+
 int32_t codeOfRequestEvent(const RequestEvent& event)
 {
     const bool named = event.request >= 0 && event.request < requestCount;

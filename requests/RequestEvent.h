@@ -117,6 +117,12 @@ private:
     bool everything = false;
 };
 
+// The polls, the parameter and modifier edits, the layout requests and the
+// cab-name refresh and import: the user works on while they run, so the
+// commands stay as they are through their begin and end. (The table's quiet
+// flag is another thing: it only keeps the progress overlay away.)
+const RequestSet& quietRequests();
+
 // A pane's answers to request events, one row per {requests, phase}. The rows
 // of one table are meant to be disjoint, as the cases of a switch are;
 // dispatch runs the first row that matches.

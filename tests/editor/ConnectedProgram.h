@@ -10,7 +10,7 @@
 #include "app/ShellRig.h"
 #include "app/SimulatedUnitPorts.h"
 #include "midi/SysExFunctions.h"
-#include "tools/shots/PageTourDriver.h"
+#include "PageTourDriver.h"
 
 #include <gtest/gtest.h>
 

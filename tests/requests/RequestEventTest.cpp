@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -75,6 +76,24 @@ TEST(RequestEvent, EveryRequestsBeginAndEndGoBackToItsCodes)
         }
     }
     EXPECT_EQ(codeOfRequestEvent({anyRequest, RequestPhase::begin}), 0);
+}
+
+// The requests that run while the user works on are those of the polls' and
+// edits' codes and the two cab requests above them, nothing else; Bypass
+// Block hides its overlay, yet is not one.
+TEST(RequestEvent, TheQuietRequestsAreThoseOfThePollsAndEditsCodes)
+{
+    const std::set<int32_t> quietBeginCodes = {12, 64, 66, 68, 82, 84, 86, 92, 104, 108, 116, 118, 124, 126};
+    int quiet = 0;
+    for (int id = 0; id < requestCount; ++id)
+    {
+        const auto r = (RequestId) id;
+        EXPECT_EQ(quietRequests().contains(r), quietBeginCodes.count(beginCodeOf(r)) == 1) << id;
+        quiet += quietRequests().contains(r) ? 1 : 0;
+    }
+    EXPECT_EQ(quiet, 17);
+    EXPECT_FALSE(quietRequests().contains(requestBypassBlock));
+    EXPECT_FALSE(quietRequests().contains(anyRequest));
 }
 
 TEST(RequestEventTable, DispatchRunsTheFirstRowOfTheEventsRequestAndPhase)

@@ -7,7 +7,7 @@
 // Run it under a headless X server (scripts/shots).
 
 #include "Kr5Resources.h"
-#include "PageTourDriver.h"
+#include "tests/PageTourDriver.h"
 #include "ShotsProgram.h"
 #include "app/ApplicationShell.h"
 #include "app/MainAppWindow.h"

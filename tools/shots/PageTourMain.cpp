@@ -11,7 +11,7 @@
 // headless X server (scripts/shots).
 
 #include "Kr5Resources.h"
-#include "PageTourDriver.h"
+#include "tests/PageTourDriver.h"
 #include "app/ApplicationShell.h"
 #include "midi/UserNotifier.h"
 #include "widgets/MorvikFxMeter.h"

@@ -8,7 +8,7 @@
 // those are taken from the whole screen.
 
 #include "Kr5Resources.h"
-#include "PageTourDriver.h"
+#include "tests/PageTourDriver.h"
 #include "ShotsProgram.h"
 #include "app/ApplicationShell.h"
 #include "app/MainAppWindow.h"

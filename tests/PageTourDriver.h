@@ -4,8 +4,9 @@
 // block of every effect-page family as a user would reach it: grid blocks are
 // placed with the grid's Insert Block, the fixed blocks opened by their grid
 // tab. Each step waits, in the real message loop, until the page's
-// "Query Effect All Params" has ended and nothing else runs. The page tour and
-// the page-build benchmark share it.
+// "Query Effect All Params" has ended and nothing else runs. The tests that
+// walk the connected program, the screenshot programs and the page-build
+// benchmark share it; it needs nothing of the test framework.
 
 #include "app/MainAppWindow.h"
 #include "editor/EffectEditorContent.h"
