@@ -21,22 +21,30 @@ SysExHeaderIndex::SysExHeaderIndex(const uint8_t* bytes, size_t size, uint8_t mo
     }
 }
 
-bool SysExHeaderIndex::isHeaderIn(size_t offset, size_t to) const
-{
-    return offset + header <= to && std::binary_search(headers.begin(), headers.end(), offset);
-}
-
 void SysExHeaderIndex::messagesOf(size_t from, size_t to, std::vector<Span>& out) const
 {
     to = juce::jmin(to, length);
+    // Starts and the F7s tested for a following header only move forward, so
+    // two cursors walk the headers once.
+    const size_t* h = headers.data();
+    const size_t count = headers.size();
+    size_t next = (size_t) (std::lower_bound(headers.begin(), headers.end(), from) - headers.begin());
+    size_t probe = next;
+    const auto isHeaderAt = [&](size_t at)
+    {
+        at += from;
+        while (probe < count && h[probe] < at)
+            ++probe;
+        return probe < count && h[probe] == at && at + header <= to;
+    };
     for (size_t r = from; r < to;)
     {
-        const auto next = std::lower_bound(headers.begin(), headers.end(), r);
-        if (next == headers.end() || *next + header > to)
+        while (next < count && h[next] < r)
+            ++next;
+        if (next == count || h[next] + header > to)
             return;
-        const size_t start = *next - from;
-        const size_t end = sysExMessageEnd(data + from, to - from, start, header,
-                                           [this, from, to](size_t at) { return isHeaderIn(from + at, to); });
+        const size_t start = h[next] - from;
+        const size_t end = sysExMessageEnd(data + from, to - from, start, header, isHeaderAt);
         out.push_back({from + start, end - start + 1});
         r = from + end + 1;
     }

@@ -53,8 +53,6 @@ public:
     size_t headerSize() const { return header; }
 
 private:
-    bool isHeaderIn(size_t offset, size_t to) const;
-
     const uint8_t* data = nullptr;
     size_t length = 0;
     size_t header = 5;
