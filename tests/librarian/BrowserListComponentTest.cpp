@@ -126,6 +126,33 @@ TEST(BrowserListComponent, TheThreeSortsGiveADefinedOrderEvenForAFileThatIsGone)
     }
 }
 
+TEST(BrowserListComponent, SortingByNameGivesTheFrameworksNaturalOrderForAnyNames)
+{
+    // Names made of what makes the order hard: case, runs of digits with and
+    // without leading zeros, white space inside, before and after, signs
+    // below the letters, letters beyond ASCII.
+    const juce::juce_wchar alphabet[] = {'a', 'A',  'b', 'B', 'z', '0', '0',  '1',  '2',  '9',  ' ',
+                                         ' ', '\t', '-', '_', '.', '~', 0xE9, 0xC9, 0xDF, 0x3A9};
+    juce::Random random(11);
+    BrowserListComponent list;
+    juce::Array<juce::String> names;
+    for (int i = 0; i < 4000; ++i)
+    {
+        juce::String name;
+        for (int n = random.nextInt(9); --n >= 0;)
+            name += juce::String::charToString(alphabet[random.nextInt((int) std::size(alphabet))]);
+        names.add(name);
+        add(list, name, i);
+    }
+    std::stable_sort(names.begin(), names.end(),
+                     [](const juce::String& a, const juce::String& b) { return a.compareNatural(b) < 0; });
+    list.sortEntries(BrowserListComponent::byName);
+    const auto shown = shownNames(list);
+    ASSERT_EQ(shown.size(), names.size());
+    for (int i = 0; i < names.size(); ++i)
+        ASSERT_EQ(shown[i].toStdString(), names[i].toStdString()) << "at " << i;
+}
+
 TEST(BrowserListComponent, DraggedEntriesMoveAsOneBlockBeforeOrAfterTheTarget)
 {
     struct Case
