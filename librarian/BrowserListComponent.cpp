@@ -826,11 +826,26 @@ void BrowserListComponent::mouseDrag(const juce::MouseEvent& e)
         }
     }
     picture.multiplyAllAlphas(0.75f);
+    // The framework fades the picture out after the drop over a few frames
+    // unless it is hidden by then; it is a new child of the container.
+    juce::Array<juce::Component*> before;
+    auto* holder = dynamic_cast<juce::Component*>(container);
+    if (holder != nullptr)
+        before.addArray(holder->getChildren());
     container->startDragging(ownDragDescription, this, juce::ScaledImage(picture), false, nullptr, &e.source);
+    if (holder != nullptr)
+        for (auto* child : holder->getChildren())
+            if (! before.contains(child))
+                dragPicture = child;
 }
 
 void BrowserListComponent::mouseUp(const juce::MouseEvent& e)
 {
+    // The release reaches the pane before the drag: the picture is gone from
+    // the screen at the next frame, wherever it is dropped.
+    if (dragPicture != nullptr)
+        dragPicture->setVisible(false);
+    dragPicture = nullptr;
     const int index = narrowOnRelease;
     narrowOnRelease = -1;
     if (index < 0 || index >= cells.size() || e.mouseWasDraggedSinceMouseDown())
