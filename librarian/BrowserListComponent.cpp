@@ -101,13 +101,125 @@ void sortByRunningIndex(juce::OwnedArray<BrowserEntry>& list)
     reorder(list, std::move(keyed));
 }
 
-struct NameOrder
+// The names of a list laid out once for the natural order, so that a
+// comparison walks two arrays instead of decoding and case-folding both names
+// every time (a sort of 50,000 names compares about 800,000 times). Leading
+// white space is dropped, each further run of it is one mark that sorts
+// below every character but the end, and every other character stands as a
+// rank: letters and digits above the rest, each group by its upper case. The
+// order is that of juce::String::compareNatural, digit runs included.
+class NaturalNameKeys
 {
-    static int compareElements(const BrowserEntry* a, const BrowserEntry* b)
+public:
+    explicit NaturalNameKeys(const juce::OwnedArray<BrowserEntry>& list)
     {
-        return compareNamesNatural(&a->name, &b->name);
+        starts.reserve((size_t) list.size());
+        for (auto* e : list)
+        {
+            starts.push_back(ranks.size());
+            append(e->name);
+        }
     }
+
+    int compare(size_t a, size_t b) const
+    {
+        const uint32_t* p = ranks.data() + starts[a];
+        const uint32_t* q = ranks.data() + starts[b];
+        size_t i = 0;
+        while (p[i] == q[i] && p[i] != endMark)
+            ++i;
+        if (p[i] == q[i])
+            return 0;
+        const bool digit1 = isDigit(p[i]), digit2 = isDigit(q[i]);
+        const bool inRun = i > 0 && isDigit(p[i - 1]);
+        if (! ((digit1 && digit2) || (inRun && (digit1 || digit2))))
+            return p[i] < q[i] ? -1 : 1;
+        // Two runs of digits that agree up to i: the run that ends first is
+        // less; a run starting with 0 compares digit by digit from the left,
+        // otherwise the longer run is the larger number.
+        if (! digit1)
+            return -1;
+        if (! digit2)
+            return 1;
+        size_t start = i;
+        while (start > 0 && isDigit(p[start - 1]))
+            --start;
+        if (p[start] != rankOf('0') && q[start] != rankOf('0'))
+        {
+            size_t end1 = i, end2 = i;
+            while (isDigit(p[end1]))
+                ++end1;
+            while (isDigit(q[end2]))
+                ++end2;
+            if (end1 != end2)
+                return end1 < end2 ? -1 : 1;
+        }
+        return p[i] < q[i] ? -1 : 1;
+    }
+
+private:
+    static constexpr uint32_t endMark = 0, spaceMark = 1, alphanumeric = 1u << 22;
+
+    static uint32_t rankOf(juce::juce_wchar c)
+    {
+        uint32_t upper = 0;
+        bool letterOrDigit = false;
+        if (c < 0x80)
+        {
+            upper = (uint32_t) (c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+            letterOrDigit = (upper >= 'A' && upper <= 'Z') || (upper >= '0' && upper <= '9');
+        }
+        else
+        {
+            upper = (uint32_t) juce::CharacterFunctions::toUpperCase(c);
+            letterOrDigit = juce::CharacterFunctions::isLetterOrDigit((juce::juce_wchar) upper);
+        }
+        return letterOrDigit ? alphanumeric + upper : upper + 2;
+    }
+
+    static bool isDigit(uint32_t rank) { return rank >= alphanumeric + '0' && rank <= alphanumeric + '9'; }
+
+    static bool isSpace(juce::juce_wchar c)
+    {
+        return c < 0x80 ? (c == ' ' || (c >= 9 && c <= 13)) : juce::CharacterFunctions::isWhitespace(c);
+    }
+
+    void append(const juce::String& name)
+    {
+        bool leading = true, inSpace = false;
+        for (auto t = name.getCharPointer(); ! t.isEmpty();)
+        {
+            const auto c = t.getAndAdvance();
+            if (isSpace(c))
+            {
+                if (! leading && ! inSpace)
+                    ranks.push_back(spaceMark);
+                inSpace = true;
+                continue;
+            }
+            leading = inSpace = false;
+            ranks.push_back(rankOf(c));
+        }
+        ranks.push_back(endMark);
+    }
+
+    std::vector<uint32_t> ranks;
+    std::vector<size_t> starts;
 };
+
+// Stable, as equal names keep the order they stand in.
+void sortByName(juce::OwnedArray<BrowserEntry>& list)
+{
+    const NaturalNameKeys keys(list);
+    std::vector<size_t> order((size_t) list.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&keys](size_t a, size_t b) { return keys.compare(a, b) < 0; });
+    std::vector<BrowserEntry*> entries(list.begin(), list.end());
+    list.clear(false);
+    for (auto i : order)
+        list.add(entries[i]);
+}
 } // namespace
 
 BrowserListComponent::BrowserListComponent()
@@ -417,8 +529,7 @@ void BrowserListComponent::sortEntries(int sortType)
     {
         if (sortType == byName)
         {
-            NameOrder order;
-            list->sort(order, true);
+            sortByName(*list);
         }
         else if (sortType == orderAdded)
         {
@@ -715,11 +826,26 @@ void BrowserListComponent::mouseDrag(const juce::MouseEvent& e)
         }
     }
     picture.multiplyAllAlphas(0.75f);
+    // The framework fades the picture out after the drop over a few frames
+    // unless it is hidden by then; it is a new child of the container.
+    juce::Array<juce::Component*> before;
+    auto* holder = dynamic_cast<juce::Component*>(container);
+    if (holder != nullptr)
+        before.addArray(holder->getChildren());
     container->startDragging(ownDragDescription, this, juce::ScaledImage(picture), false, nullptr, &e.source);
+    if (holder != nullptr)
+        for (auto* child : holder->getChildren())
+            if (! before.contains(child))
+                dragPicture = child;
 }
 
 void BrowserListComponent::mouseUp(const juce::MouseEvent& e)
 {
+    // The release reaches the pane before the drag: the picture is gone from
+    // the screen at the next frame, wherever it is dropped.
+    if (dragPicture != nullptr)
+        dragPicture->setVisible(false);
+    dragPicture = nullptr;
     const int index = narrowOnRelease;
     narrowOnRelease = -1;
     if (index < 0 || index >= cells.size() || e.mouseWasDraggedSinceMouseDown())

@@ -198,6 +198,8 @@ private:
     int widthBeyondDesign() const;
     int anchorCell = -1;
     int narrowOnRelease = -1;
+    // The picture of a drag of ours while it lasts.
+    juce::Component::SafePointer<juce::Component> dragPicture;
     // Where each entry of the current list stands, by running index, so a
     // painted row or a selected cell finds its entry without a walk.
     void indexEntries();

@@ -6,6 +6,7 @@
 #include "midi/SysExFileKind.h"
 #include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
+#include "midi/SysExHeaderIndex.h"
 #include "midi/SysExTransaction.h"
 #include "midi/UserFileReading.h"
 #include "midi/WaveFileHeader.h"
@@ -17,43 +18,23 @@ namespace
 {
 constexpr uint8_t anyFunction = 0xFF;
 
-// Cuts the file before every header F0 00 3E 11 model function (function
-// 0xFF: any) in one pass, only comparing where an F0 stands; bytes before the
-// first header are a piece of their own. False, with nothing cut, for a file
-// of more headers than a scan takes.
-bool splitOnce(const juce::MemoryBlock& bytes, uint8_t model, uint8_t function, int maxHeaders,
-               juce::OwnedArray<juce::MemoryBlock>& pieces)
+// The file cut before each of the given headers: bytes before the first are
+// a piece of their own. False, with nothing cut, for a file of more headers
+// than a scan takes.
+bool cutPieces(const SysExHeaderIndex& file, uint8_t function, int maxHeaders,
+               std::vector<std::pair<size_t, size_t>>& pieces)
 {
-    const auto* d = static_cast<const uint8_t*>(bytes.getData());
-    const size_t n = bytes.getSize();
-    const size_t headerSize = function == anyFunction ? 5 : 6;
     std::vector<size_t> starts;
-    for (size_t i = 0; i + headerSize <= n;)
-    {
-        const auto* hit = static_cast<const uint8_t*>(std::memchr(d + i, 0xF0, n - headerSize + 1 - i));
-        if (hit == nullptr)
-            break;
-        i = (size_t) (hit - d);
-        if (d[i + 1] == kSysExManufacturer[0] && d[i + 2] == kSysExManufacturer[1] &&
-            d[i + 3] == kSysExManufacturer[2] && d[i + 4] == model && (function == anyFunction || d[i + 5] == function))
-        {
-            if ((int) starts.size() == maxHeaders)
-                return false;
-            starts.push_back(i);
-            i += headerSize;
-        }
-        else
-        {
-            ++i;
-        }
-    }
-    if (n == 0)
+    file.cutsBefore(function, starts);
+    if ((int) starts.size() > maxHeaders)
+        return false;
+    if (file.size() == 0)
         return true;
     if (starts.empty() || starts.front() != 0)
         starts.insert(starts.begin(), 0);
-    starts.push_back(n);
+    starts.push_back(file.size());
     for (size_t k = 0; k + 1 < starts.size(); ++k)
-        pieces.add(new juce::MemoryBlock(d + starts[k], starts[k + 1] - starts[k]));
+        pieces.push_back({starts[k], starts[k + 1]});
     return true;
 }
 
@@ -223,7 +204,10 @@ void BrowserWorkerThread::processSysExFile(const juce::File& file)
         return;
     const ByteReader r(bytes);
     const uint8_t fileModel = hasOurHeader(r) ? r.u8(4) : 0;
-    const auto kind = classifySysExFile(static_cast<const uint8_t*>(bytes.getData()), bytes.getSize());
+    // The file's headers are searched once; its kind, its pieces and each
+    // piece's messages all come from them.
+    const SysExHeaderIndex index(static_cast<const uint8_t*>(bytes.getData()), bytes.getSize(), fileModel);
+    const auto kind = classifySysExFile(index);
 
     int32_t runMode = 0;
     bool accepted = false;
@@ -260,7 +244,7 @@ void BrowserWorkerThread::processSysExFile(const juce::File& file)
         addCabEntry(bytes, path, {});
         break;
     case SysExFileKind::Preset:
-        addPresetEntry(bytes, path, {}, fileModel);
+        addPresetEntry(index, 0, bytes.getSize(), path, {}, fileModel);
         break;
     case SysExFileKind::Cabs:
     case SysExFileKind::Presets:
@@ -268,35 +252,34 @@ void BrowserWorkerThread::processSysExFile(const juce::File& file)
         if (! bankFiles)
             return;
         const bool cabs = kind == SysExFileKind::Cabs;
-        const uint8_t function = cabs ? SYSEX_CABIR_START : SYSEX_PATCH_START;
-        juce::OwnedArray<juce::MemoryBlock> pieces;
-        if (! splitOnce(bytes, fileModel, function, maxPiecesPerFile, pieces))
+        std::vector<std::pair<size_t, size_t>> pieces;
+        if (! cutPieces(index, cabs ? SYSEX_CABIR_START : SYSEX_PATCH_START, maxPiecesPerFile, pieces))
             return;
-        for (int i = 0; i < pieces.size(); ++i)
+        for (size_t i = 0; i < pieces.size(); ++i)
         {
-            if (stopBeforePiece(i))
+            if (stopBeforePiece((int) i))
                 return;
-            const auto* piece = pieces.getUnchecked(i);
+            const auto [from, to] = pieces[i];
             if (cabs)
-                addCabEntry(*piece, path, fileName);
+                addCabEntry(juce::MemoryBlock(index.bytes() + from, to - from), path, fileName);
             else
-                addPresetEntry(*piece, path, fileName, fileModel);
+                addPresetEntry(index, from, to, path, fileName, fileModel);
         }
         break;
     }
     case SysExFileKind::PresetWithCabs:
-        processPresetWithCabs(bytes, path, runMode, fileModel);
+        processPresetWithCabs(index, path, runMode, fileModel);
         break;
     default:
         break;
     }
 }
 
-void BrowserWorkerThread::processPresetWithCabs(const juce::MemoryBlock& bytes, const juce::String& path,
-                                                int32_t runMode, uint8_t fileModel)
+void BrowserWorkerThread::processPresetWithCabs(const SysExHeaderIndex& file, const juce::String& path, int32_t runMode,
+                                                uint8_t fileModel)
 {
-    juce::OwnedArray<juce::MemoryBlock> pieces;
-    if (! splitOnce(bytes, fileModel, anyFunction, maxPiecesPerFile, pieces))
+    std::vector<std::pair<size_t, size_t>> pieces;
+    if (! cutPieces(file, anyFunction, maxPiecesPerFile, pieces))
         return;
 
     // Never sent: it only gathers the pieces the way the unit's answer would.
@@ -304,12 +287,12 @@ void BrowserWorkerThread::processPresetWithCabs(const juce::MemoryBlock& bytes, 
     collected.setRequest(buildSysExMessage(SYSEX_PATCH_PLUS_CAB_DUMP, {0x7F, 0x7F}, currentModelId.load()));
     collected.setTimeOut(3000);
     collected.setExpectedCount((uint64_t) pieces.size());
-    for (int i = 0; i < pieces.size(); ++i)
+    for (size_t i = 0; i < pieces.size(); ++i)
     {
-        if (stopBeforePiece(i))
+        if (stopBeforePiece((int) i))
             return;
-        const auto* piece = pieces.getUnchecked(i);
-        collected.addResponse(juce::MidiMessage(piece->getData(), (int) piece->getSize()));
+        const auto [from, to] = pieces[i];
+        collected.addResponse(juce::MidiMessage(file.bytes() + from, (int) (to - from)));
     }
 
     PatchPlusCabHeader header;
@@ -317,7 +300,12 @@ void BrowserWorkerThread::processPresetWithCabs(const juce::MemoryBlock& bytes, 
     if (! decodePatchPlusCabDump(&collected, header, blocks) || blocks.isEmpty())
         return;
     if (runMode == browserModePresets)
-        addPresetEntry(*blocks[0], path, {}, fileModel);
+    {
+        // The preset is gathered from the pieces into a block of its own.
+        const auto& dump = *blocks[0];
+        const SysExHeaderIndex preset(static_cast<const uint8_t*>(dump.getData()), dump.getSize(), fileModel);
+        addPresetEntry(preset, 0, dump.getSize(), path, {}, fileModel);
+    }
     else if (runMode == browserModeUserCabs)
         for (int i = 1; i < blocks.size() && ! threadShouldExit(); ++i)
             addCabEntry(*blocks[i], path, {});
@@ -355,16 +343,13 @@ void BrowserWorkerThread::processWavFile(const juce::File& file)
     }
 }
 
-void BrowserWorkerThread::addPresetEntry(const juce::MemoryBlock& dump, const juce::String& path,
+void BrowserWorkerThread::addPresetEntry(const SysExHeaderIndex& file, size_t from, size_t to, const juce::String& path,
                                          const juce::String& currentText, int model)
 {
-    PresetTranslator reader;
-    if (! reader.readSysEx(dump, (uint8_t) model))
-        return;
     juce::String name;
-    const auto& image = reader.getSourceImage();
-    PresetTranslator::getPresetName(static_cast<const uint8_t*>(image.getData()), image.getSize(),
-                                    reader.getSourceModel(), name);
+    if (! PresetTranslator::readPresetName(file, from, to, (uint8_t) model, name))
+        return;
+    const juce::MemoryBlock dump(file.bytes() + from, to - from);
     addEntry(path, currentText, name, browserEntryPreset, &dump);
 }
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 
+class SysExHeaderIndex;
+
 // Walks folders and files off the message thread and collects one entry per
 // usable preset (or, in the cabinet mode, cabinet). The stop request is
 // tested inside reading, splitting and walking, and no reader waits on what
@@ -57,12 +59,12 @@ private:
     void processSysExFile(const juce::File& file);
     void processIrFile(const juce::File& file);
     void processWavFile(const juce::File& file);
-    void processPresetWithCabs(const juce::MemoryBlock& bytes, const juce::String& path, int32_t mode,
-                               uint8_t fileModel);
+    void processPresetWithCabs(const SysExHeaderIndex& file, const juce::String& path, int32_t mode, uint8_t fileModel);
     bool stopBeforePiece(int piece);
     bool readWhole(const juce::File& file, juce::MemoryBlock& out);
-    void addPresetEntry(const juce::MemoryBlock& dump, const juce::String& path, const juce::String& currentText,
-                        int model);
+    // The dump in [from, to) of the file.
+    void addPresetEntry(const SysExHeaderIndex& file, size_t from, size_t to, const juce::String& path,
+                        const juce::String& currentText, int model);
     void addCabEntry(const juce::MemoryBlock& dump, const juce::String& path, const juce::String& currentText);
     void addEntry(const juce::String& path, const juce::String& currentText, const juce::String& name, int kind,
                   const juce::MemoryBlock* data);

@@ -1,11 +1,14 @@
 #include "midi/PresetTranslator.h"
 
 #include "midi/CodeTextTable.h"
+#include "midi/SysExHeaderIndex.h"
 #include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
 
 #include <algorithm>
 #include <climits>
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -71,17 +74,20 @@ uint16_t xorOfWords(const juce::MemoryBlock& image)
 // The frame's own checksum byte against the XOR of everything before it.
 bool checksumMatches(const ByteReader& frame)
 {
-    const int64_t at = (int64_t) frame.size() - 2;
+    if (frame.size() < 2)
+        return true;
+    const size_t at = frame.size() - 2;
+    const auto* bytes = frame.bytes();
     uint8_t x = 0;
-    for (int64_t i = 0; i < at; ++i)
-        x ^= frame.u8(i);
-    return frame.u8(at) == (x & 0x7F);
+    for (size_t i = 0; i < at; ++i)
+        x ^= bytes[i];
+    return bytes[at] == (x & 0x7F);
 }
 
-juce::MidiMessage messageOfFrame(const juce::MemoryBlock& frame)
-{
-    return juce::MidiMessage(frame.getData(), (int) frame.getSize(), 0.0);
-}
+// The bytes of the image that hold the name in every model's layout, and
+// enough for the name reader to see a full image.
+constexpr size_t nameAreaBytes = std::max<size_t>(
+    {kPresetNameOffset + 2 * (size_t) kPresetNameWords, kLaterPresetNameOffset + (size_t) kLaterPresetNameLength, 34});
 
 int wordsPerDataMessage(int model)
 {
@@ -149,6 +155,25 @@ void PresetTranslator::setLocation(uint16_t high, uint16_t low)
 
 bool PresetTranslator::readSysEx(const juce::MemoryBlock& file, uint8_t model, PresetDumpCheck check)
 {
+    const SysExHeaderIndex index(static_cast<const uint8_t*>(file.getData()), file.getSize(), model);
+    return readDump(index, 0, file.getSize(), model, check, std::numeric_limits<size_t>::max());
+}
+
+bool PresetTranslator::readPresetName(const SysExHeaderIndex& file, size_t from, size_t to, uint8_t model,
+                                      juce::String& name)
+{
+    // Every check of a whole read, word count and check value included, but
+    // only the words that can hold the name are kept.
+    PresetTranslator reader;
+    if (! reader.readDump(file, from, to, model, PresetDumpCheck::complete, nameAreaBytes))
+        return false;
+    getPresetName(static_cast<const uint8_t*>(reader.sourceImage.getData()), reader.sourceImage.getSize(), model, name);
+    return true;
+}
+
+bool PresetTranslator::readDump(const SysExHeaderIndex& file, size_t from, size_t to, uint8_t model,
+                                PresetDumpCheck check, size_t keepBytes)
+{
     sourceImage.reset();
     destinationImage.reset();
     destinationModel = 0;
@@ -160,25 +185,24 @@ bool PresetTranslator::readSysEx(const juce::MemoryBlock& file, uint8_t model, P
     locationLow = 0;
     endCheck = 0;
     sourceModel = model;
+    imageBytes = 0;
+    imageXor = 0;
 
-    if (file.getSize() == 0)
+    to = juce::jmin(to, file.size());
+    if (from >= to)
         return fail(1, 0);
-    if (file.getSize() > (size_t) INT_MAX)
+    if (to - from > (size_t) INT_MAX)
         return fail(2, 0);
 
-    splitter.load(static_cast<const uint8_t*>(file.getData()), (int) file.getSize(), model);
+    std::vector<SysExHeaderIndex::Span> frames;
+    file.messagesOf(from, to, frames);
     bool sawStart = false;
     bool sawEnd = false;
-    for (;;)
-    {
-        juce::MemoryBlock frame;
-        if (! splitter.next(frame))
-            break;
-        if (! readFrame(frame, model, check, sawStart, sawEnd))
+    for (const auto& f : frames)
+        if (! readFrame(ByteReader(file.bytes() + f.offset, f.size), model, check, keepBytes, sawStart, sawEnd))
             return false;
-    }
 
-    if (sourceImage.getSize() == 0)
+    if (imageBytes == 0)
         return fail(4, 0);
     if (check == PresetDumpCheck::complete)
     {
@@ -187,16 +211,15 @@ bool PresetTranslator::readSysEx(const juce::MemoryBlock& file, uint8_t model, P
             return fail(5, 1);
         if (! sawEnd)
             return fail(5, 3);
-        if ((uint64_t) sourceImage.getSize() != (uint64_t) wordCount * 2)
+        if ((uint64_t) imageBytes != (uint64_t) wordCount * 2)
             return fail(6, 4);
     }
     return true;
 }
 
-bool PresetTranslator::readFrame(const juce::MemoryBlock& frame, uint8_t model, PresetDumpCheck check, bool& sawStart,
-                                 bool& sawEnd)
+bool PresetTranslator::readFrame(const ByteReader& r, uint8_t model, PresetDumpCheck check, size_t keepBytes,
+                                 bool& sawStart, bool& sawEnd)
 {
-    const ByteReader r(frame);
     if (r.size() < 6)
         return fail(2, 0);
     // A cut file leaves a last frame without its F7.
@@ -212,20 +235,26 @@ bool PresetTranslator::readFrame(const juce::MemoryBlock& frame, uint8_t model, 
     case SYSEX_PATCH_DATA:
     {
         ++dataMessageCount;
-        const bool decoded = decodePatchData(messageOfFrame(frame), patchData);
+        // Where the words lie and how many, without decoding them.
+        const auto table = getSysExFieldTable(SYSEX_PATCH_DATA, model);
+        const auto* countField = findSysExField(table, 0);
+        const auto* wordsField = findSysExField(table, 1);
+        const bool located = countField != nullptr && wordsField != nullptr;
+        const uint32_t n = located ? r.septets(countField->position, countField->septets) : 0;
+        const int64_t first = located ? wordsField->position : 0;
         // The count comes from the file: never take more words than a message
         // holds or than this frame carries, so a small file cannot grow a huge image.
-        const int n = patchData.wordCount;
-        if (! decoded || n > wordsPerDataMessage(model) || ! r.has(8, (int64_t) n * 3 + 2))
+        if (! located || n > (uint32_t) wordsPerDataMessage(model) || ! r.has(8, (int64_t) n * 3 + 2) ||
+            ! r.has(first, (int64_t) n * 3))
             return fail(5, 2);
-        sourceImage.append(patchData.words.getData(), patchData.words.getSize());
+        takeWords(r.bytes() + first, n, keepBytes);
         return true;
     }
     case SYSEX_PATCH_START:
         if (sawStart)
             return fail(2, 1);
         sawStart = true;
-        if (! decodePatchStart(messageOfFrame(frame), patchHeader))
+        if (! decodePatchStart(juce::MidiMessage(r.bytes(), (int) r.size(), 0.0), patchHeader))
             return fail(5, 1);
         locationHigh = patchHeader.locationHigh;
         locationLow = patchHeader.locationLow;
@@ -238,14 +267,42 @@ bool PresetTranslator::readFrame(const juce::MemoryBlock& frame, uint8_t model, 
         if (check == PresetDumpCheck::complete && ! sawStart)
             return fail(5, 1);
         endCheck = r.septet21(6);
-        if ((uint64_t) sourceImage.getSize() != (uint64_t) wordCount * 2)
+        if ((uint64_t) imageBytes != (uint64_t) wordCount * 2)
             return fail(6, 4);
-        if (xorOfWords(sourceImage) != (endCheck & 0xFFFF))
+        if (imageXor != (endCheck & 0xFFFF))
             return fail(3, 4);
         return true;
     default:
         return fail(2, 0);
     }
+}
+
+void PresetTranslator::takeWords(const uint8_t* septets, uint32_t count, size_t keepBytes)
+{
+    // Each word is three septets, low first; the words' XOR is the XOR of
+    // each septet lane, put together once.
+    uint8_t lanes[3] = {0, 0, 0};
+    for (uint32_t j = 0; j < count; ++j)
+        for (int k = 0; k < 3; ++k)
+            lanes[k] ^= septets[3 * j + (uint32_t) k];
+    imageXor ^= (uint16_t) (((lanes[0] & 0x7Fu) | (lanes[1] & 0x7Fu) << 7 | (lanes[2] & 0x7Fu) << 14) & 0xFFFF);
+
+    const size_t room = keepBytes > imageBytes ? keepBytes - imageBytes : 0;
+    const size_t kept = juce::jmin((size_t) count, room / 2 + room % 2);
+    if (kept > 0)
+    {
+        const size_t at = sourceImage.getSize();
+        sourceImage.setSize(at + 2 * kept);
+        const ByteReader words(septets, (size_t) count * 3);
+        auto* dest = static_cast<uint8_t*>(sourceImage.getData()) + at;
+        for (size_t j = 0; j < kept; ++j)
+        {
+            const auto word = words.septet21((int64_t) (3 * j));
+            dest[2 * j] = (uint8_t) (word & 0xFF);
+            dest[2 * j + 1] = (uint8_t) ((word >> 8) & 0xFF);
+        }
+    }
+    imageBytes += 2 * (size_t) count;
 }
 
 void PresetTranslator::copySourceTo(uint8_t model)

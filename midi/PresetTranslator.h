@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+class SysExHeaderIndex;
+
 // How much of a preset dump must be present. A dump that will be sent to the
 // unit must be whole: its start and end messages present, the word count and
 // the check value verified. Listing a name may make do with the data alone.
@@ -41,6 +43,12 @@ public:
     // Parses a dump of the given model into the source image; frames of other
     // model bytes are not seen.
     bool readSysEx(const juce::MemoryBlock& file, uint8_t model, PresetDumpCheck check = PresetDumpCheck::complete);
+
+    // The name of the dump in [from, to) of a file whose headers the caller
+    // searched once; false where readSysEx (complete) fails. The dump is
+    // checked as a whole, but only the words that can hold the name are
+    // decoded.
+    static bool readPresetName(const SysExHeaderIndex& file, size_t from, size_t to, uint8_t model, juce::String& name);
 
     // Appends the destination image as a dump for the destination model,
     // addressed to the kept location.
@@ -74,7 +82,12 @@ public:
 
 private:
     bool fail(int32_t reason, int32_t stage);
-    bool readFrame(const juce::MemoryBlock& frame, uint8_t model, PresetDumpCheck check, bool& sawStart, bool& sawEnd);
+    // The image keeps its first keepBytes; the checks see every word.
+    bool readDump(const SysExHeaderIndex& file, size_t from, size_t to, uint8_t model, PresetDumpCheck check,
+                  size_t keepBytes);
+    bool readFrame(const ByteReader& frame, uint8_t model, PresetDumpCheck check, size_t keepBytes, bool& sawStart,
+                   bool& sawEnd);
+    void takeWords(const uint8_t* septets, uint32_t count, size_t keepBytes);
     struct CodeTreeNode
     {
         int16_t next[2] = {-1, -1}; // inner node: the 0- and 1-subtree
@@ -84,8 +97,10 @@ private:
     bool readHuffmanTree(const ByteReader& stream, uint64_t& bitPos, std::vector<CodeTreeNode>& tree);
     void copySourceTo(uint8_t model);
 
-    SysExSplitter splitter;
     juce::MemoryBlock sourceImage;
+    // What the words read so far come to, kept ones or not.
+    size_t imageBytes = 0;
+    uint16_t imageXor = 0;
     uint8_t sourceModel = 0;
     juce::MemoryBlock destinationImage;
     uint8_t destinationModel = 0;
@@ -96,6 +111,5 @@ private:
     int32_t errorStage = 0;
     int32_t dataMessageCount = 0;
     PatchHeader patchHeader;
-    PatchData patchData;
     uint32_t endCheck = 0;
 };

@@ -3,7 +3,7 @@
 #include "midi/SysExCodecs.h"
 #include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
-#include "midi/SysExSplitter.h"
+#include "midi/SysExHeaderIndex.h"
 
 #include <climits>
 
@@ -14,20 +14,30 @@ SysExFileKind classifySysExFile(const uint8_t* data, size_t size)
         return SysExFileKind::Unrecognised;
     if (! hasOurHeader(ByteReader(data, size)))
         return SysExFileKind::Unrecognised;
+    return classifySysExFile(SysExHeaderIndex(data, size, data[4]));
+}
+
+SysExFileKind classifySysExFile(const SysExHeaderIndex& file)
+{
+    const auto* data = file.bytes();
+    const size_t size = file.size();
+    if (data == nullptr || size < 6 || size > (size_t) INT_MAX)
+        return SysExFileKind::Unrecognised;
+    if (! hasOurHeader(ByteReader(data, size)))
+        return SysExFileKind::Unrecognised;
 
     const uint8_t model = data[4];
-    SysExSplitter splitter;
-    splitter.load(data, (int) size, model);
+    std::vector<SysExHeaderIndex::Span> frames;
+    file.messagesOf(0, size, frames);
 
     int headers = 0, presetStarts = 0, presetEnds = 0, cabStarts = 0, cabEnds = 0, fwStarts = 0, fwEnds = 0;
     bool systemData = false;
 
-    juce::MemoryBlock frame;
-    while (splitter.next(frame))
+    for (const auto& f : frames)
     {
-        if (frame.getSize() >= 6)
+        if (f.size >= 6)
         {
-            switch (static_cast<const uint8_t*>(frame.getData())[5])
+            switch (data[f.offset + 5])
             {
             case SYSEX_PATCH_PLUS_CAB_DUMP:
                 ++headers;
@@ -41,9 +51,9 @@ SysExFileKind classifySysExFile(const uint8_t* data, size_t size)
                 // The older units keep their system bank as presets at a
                 // location of their own.
                 PatchHeader header;
-                const juce::MidiMessage m(frame.getData(), (int) frame.getSize(), 0.0);
-                if (decodePatchStart(m, header) && ((model == 3 && header.locationHigh == 3) ||
-                                                    ((model == 6 || model == 7) && header.locationHigh == 6)))
+                if (decodePatchStart(juce::MidiMessage(data + f.offset, (int) f.size, 0.0), header) &&
+                    ((model == 3 && header.locationHigh == 3) ||
+                     ((model == 6 || model == 7) && header.locationHigh == 6)))
                     systemData = true;
                 break;
             }
@@ -66,7 +76,6 @@ SysExFileKind classifySysExFile(const uint8_t* data, size_t size)
                 break;
             }
         }
-        frame.setSize(0);
     }
 
     const bool noCabs = cabStarts == 0 && cabEnds == 0;

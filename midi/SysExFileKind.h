@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class SysExHeaderIndex;
+
 // What a .syx file holds, judged by the messages in it.
 enum class SysExFileKind : int
 {
@@ -19,6 +21,9 @@ enum class SysExFileKind : int
 
 // Only frames carrying the model byte of the first frame are counted.
 SysExFileKind classifySysExFile(const uint8_t* data, size_t size);
+// The same, from the file's headers searched once by the caller with the
+// model byte of its first frame.
+SysExFileKind classifySysExFile(const SysExHeaderIndex& file);
 
 // Whether a preset of fileModel may go to a unit of connectedModel: its own
 // model, or one whose presets it reads.

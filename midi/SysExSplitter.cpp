@@ -1,5 +1,7 @@
 #include "midi/SysExSplitter.h"
 
+#include "midi/SysExHeaderIndex.h"
+
 #include <cstring>
 #include <vector>
 
@@ -130,23 +132,8 @@ bool SysExSplitter::next(juce::MemoryBlock& out)
     }
 
     const auto* bytes = static_cast<const uint8_t*>(image.getData());
-    int d = i + (int) header.getSize();
-    if (d >= size)
-        d = size - 1; // a header at the very end comes back as a last, short message
-    while (d < size - 1)
-    {
-        const int end = findByte(image, 0xF7, d, size - 1);
-        if (end < 0)
-        {
-            d = size - 1;
-            break;
-        }
-        d = end;
-        if (matchesAt(d + 1))
-            break;
-        ++d;
-    }
-
+    const int d = (int) sysExMessageEnd(bytes, (size_t) size, (size_t) i, header.getSize(),
+                                        [this](size_t at) { return matchesAt((int) at); });
     out.append(bytes + i, (size_t) (d - i + 1));
     readOffset = d + 1;
     return true;

@@ -1,4 +1,5 @@
 #include "BrowserScanFiles.h"
+#include "ScreenGrab.h"
 #include "RecordingLauncher.h"
 #include "RecordingMenus.h"
 #include "editor/PeerInput.h"
@@ -124,6 +125,33 @@ TEST(BrowserListComponent, TheThreeSortsGiveADefinedOrderEvenForAFileThatIsGone)
         list.sortEntries(c.sort);
         EXPECT_EQ(shownNames(list), c.names) << c.sort;
     }
+}
+
+TEST(BrowserListComponent, SortingByNameGivesTheFrameworksNaturalOrderForAnyNames)
+{
+    // Names made of what makes the order hard: case, runs of digits with and
+    // without leading zeros, white space inside, before and after, signs
+    // below the letters, letters beyond ASCII.
+    const juce::juce_wchar alphabet[] = {'a', 'A',  'b', 'B', 'z', '0', '0',  '1',  '2',  '9',  ' ',
+                                         ' ', '\t', '-', '_', '.', '~', 0xE9, 0xC9, 0xDF, 0x3A9};
+    juce::Random random(11);
+    BrowserListComponent list;
+    juce::Array<juce::String> names;
+    for (int i = 0; i < 4000; ++i)
+    {
+        juce::String name;
+        for (int n = random.nextInt(9); --n >= 0;)
+            name += juce::String::charToString(alphabet[random.nextInt((int) std::size(alphabet))]);
+        names.add(name);
+        add(list, name, i);
+    }
+    std::stable_sort(names.begin(), names.end(),
+                     [](const juce::String& a, const juce::String& b) { return a.compareNatural(b) < 0; });
+    list.sortEntries(BrowserListComponent::byName);
+    const auto shown = shownNames(list);
+    ASSERT_EQ(shown.size(), names.size());
+    for (int i = 0; i < names.size(); ++i)
+        ASSERT_EQ(shown[i].toStdString(), names[i].toStdString()) << "at " << i;
 }
 
 TEST(BrowserListComponent, DraggedEntriesMoveAsOneBlockBeforeOrAfterTheTarget)
@@ -478,46 +506,75 @@ TEST(BrowserListComponent, EveryActionOnFiftyThousandEntriesTakesTimeInProportio
     EXPECT_EQ(list.findEntry(0), nullptr);
 }
 
-TEST(BrowserListComponent, ADragShowsTheDraggedRowsNotTheWholeList)
+TEST(BrowserListComponent, ADragShowsOnlyTheDraggedRowsAndNothingOfThemStaysOnTheScreenAfterTheDrop)
 {
-    struct Pane : juce::Component, juce::DragAndDropContainer
+    // The Manage view in small: a window that holds the drags, the pane at
+    // its right, bare ground to its left where the picture goes too.
+    const juce::Colour ground(0xFF101418);
+    struct Window : juce::Component, juce::DragAndDropContainer
     {
-    } pane;
+        juce::Colour colour;
+        void paint(juce::Graphics& g) override { g.fillAll(colour); }
+    } window;
+    window.colour = ground;
+    window.setOpaque(true);
+    TempFolder tmp;
     BrowserListComponent list;
     fill(list, 30);
-    pane.setBounds(0, 0, 200, 500);
-    list.setBounds(pane.getLocalBounds());
-    pane.addAndMakeVisible(list);
-    pane.addToDesktop(0);
-    pane.setVisible(true);
+    window.setBounds(0, 0, 500, 400);
+    list.setBounds(300, 0, 200, 400);
+    window.addAndMakeVisible(list);
+    window.addToDesktop(0);
+    window.setVisible(true);
     select(list, {2, 3, 4});
+    PeerInput::pump(100);
 
-    // Pressed on a selected row and moved: the selection goes as one.
-    auto* peer = pane.getPeer();
+    // Pressed on a selected row and moved left: the selection goes as one.
+    auto* peer = window.getPeer();
     ASSERT_NE(peer, nullptr);
     const auto source = juce::MouseInputSource::InputSourceType::mouse;
     const auto pressure = juce::MouseInputSource::defaultPressure;
     const auto at = [&](int x, int y)
-    { return peer->globalToLocal(list.localPointToGlobal(juce::Point<int>(x, y)).toFloat()); };
+    { return peer->globalToLocal(window.localPointToGlobal(juce::Point<int>(x, y)).toFloat()); };
     const int rowY = list.searchStripHeight + 3 * list.cellHeight + list.cellHeight / 2;
     const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
     auto time = juce::Time::currentTimeMillis() + 200000;
-    peer->handleMouseEvent(source, at(100, rowY), {}, pressure, 0.0f, time);
-    peer->handleMouseEvent(source, at(100, rowY), left, pressure, 0.0f, time += 10);
+    peer->handleMouseEvent(source, at(320, rowY), {}, pressure, 0.0f, time);
+    peer->handleMouseEvent(source, at(320, rowY), left, pressure, 0.0f, time += 10);
     for (int step = 1; step <= 4; ++step)
-        peer->handleMouseEvent(source, at(100 + step * 5, rowY + step * 10), left, pressure, 0.0f, time += 20);
-    ASSERT_TRUE(pane.isDragAndDropActive());
+        peer->handleMouseEvent(source, at(320 - step * 2, rowY + step * 10), left, pressure, 0.0f, time += 20);
+    ASSERT_TRUE(window.isDragAndDropActive());
     EXPECT_EQ(list.getNumSelectedCells(), 3);
 
     juce::Component* picture = nullptr;
-    for (auto* child : pane.getChildren())
+    for (auto* child : window.getChildren())
         if (child != &list)
             picture = child;
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->getWidth(), list.getWidth());
     EXPECT_EQ(picture->getHeight(), 3 * list.cellHeight) << "three rows, not the list of " << list.getHeight();
 
-    peer->handleMouseEvent(source, at(120, rowY + 40), {}, pressure, 0.0f, time += 20);
-    PeerInput::pump(50);
-    pane.removeFromDesktop();
+    // On the screen: the rows beside the pointer over the ground, nothing
+    // above or below them.
+    const int dropY = rowY + 40;
+    PeerInput::pump(60);
+    const auto dragging = grabScreen(tmp.child("dragging.png"));
+    ASSERT_TRUE(dragging.isValid());
+    EXPECT_NE(dragging.getPixelAt(250, dropY), ground) << "the dragged rows show beside the pointer";
+    EXPECT_EQ(dragging.getPixelAt(250, dropY - 2 * list.cellHeight), ground);
+    EXPECT_EQ(dragging.getPixelAt(250, dropY + 2 * list.cellHeight), ground);
+
+    // Dropped on the pane: at the next frame the ground is bare again.
+    peer->handleMouseEvent(source, at(312, dropY), {}, pressure, 0.0f, time += 20);
+    PeerInput::pump(30);
+    const auto dropped = grabScreen(tmp.child("dropped.png"));
+    ASSERT_TRUE(dropped.isValid());
+    int remaining = 0;
+    for (int y = 0; y < window.getHeight(); ++y)
+        for (int x = 0; x < list.getX(); ++x)
+            remaining += dropped.getPixelAt(x, y) != ground ? 1 : 0;
+    EXPECT_EQ(remaining, 0) << "pixels of the picture left on the ground after the drop";
+    EXPECT_FALSE(window.isDragAndDropActive());
+    PeerInput::pump(300);
+    window.removeFromDesktop();
 }

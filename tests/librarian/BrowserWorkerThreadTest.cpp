@@ -2,6 +2,9 @@
 #include "FifoFile.h"
 #include "TestSupport.h"
 #include "librarian/BrowserWorkerThread.h"
+#include "midi/SysExFileKind.h"
+#include "midi/SysExHeaderIndex.h"
+#include "midi/SysExSplitter.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +138,81 @@ TEST(BrowserWorkerThread, BankPiecesAreTheirOwnDataAndNameTheFileAsProgress)
         EXPECT_EQ(s.entries[i]->path, tmp.child("Gig Bank.syx").getFullPathName());
     }
     EXPECT_EQ(worker.getCurrentFileText(), "Gig Bank.syx");
+}
+
+TEST(BrowserWorkerThread, EveryNameListedIsTheWholeReadsAndWhatTheWholeReadRefusesIsNotListed)
+{
+    // Our own singles, banks and presets with cabinets of two models, each
+    // also damaged in many ways; the reference reads each file whole, the
+    // way the scan once did.
+    TempFolder tmp;
+    juce::Random random(9);
+    juce::Array<juce::MemoryBlock> files;
+    files.add(presetDump(5, "Five"));
+    files.add(presetDump(10, "  Ten  "));
+    files.add(concat({presetDump(5, "B1"), presetDump(10, "B2"), presetDump(5, "B3")}));
+    files.add(presetWithCabs(5, "Combo", 1));
+    for (int i = 0, sources = files.size(); i < 120; ++i)
+    {
+        auto bad = files[i % sources];
+        auto* bytes = static_cast<uint8_t*>(bad.getData());
+        if (i % 4 == 3)
+            bad.setSize((size_t) random.nextInt((int) bad.getSize()));
+        else
+            bytes[random.nextInt((int) bad.getSize())] ^= (uint8_t) (1 << random.nextInt(8));
+        files.add(bad);
+    }
+    juce::StringArray expected, combos;
+    for (int i = 0; i < files.size(); ++i)
+    {
+        const auto& f = files.getReference(i);
+        const auto file = tmp.child("f" + juce::String(i) + ".syx");
+        write(file, f);
+        const auto* data = static_cast<const uint8_t*>(f.getData());
+        const auto kind = classifySysExFile(data, f.getSize());
+        if (f.getSize() < 6 || (data[4] != 5 && data[4] != 10))
+            continue;
+        juce::OwnedArray<juce::MemoryBlock> dumps;
+        if (kind == SysExFileKind::Preset)
+            dumps.add(new juce::MemoryBlock(f));
+        else if (kind == SysExFileKind::Presets)
+            splitAtSysExHeaders(data, (int) f.getSize(), SYSEX_PATCH_START, data[4], dumps);
+        else if (kind == SysExFileKind::PresetWithCabs)
+            combos.add(file.getFullPathName());
+        for (auto* d : dumps)
+        {
+            PresetTranslator whole;
+            juce::String name;
+            if (! whole.readSysEx(*d, data[4]))
+                continue;
+            PresetTranslator::getPresetName(static_cast<const uint8_t*>(whole.getSourceImage().getData()),
+                                            whole.getSourceImage().getSize(), data[4], name);
+            expected.add(name);
+        }
+    }
+
+    BrowserWorkerThread worker;
+    const auto s = scan(worker, {tmp.get().getFullPathName()}, 0, 5);
+    juce::StringArray listed;
+    for (auto* e : s.entries)
+    {
+        // A preset with cabinets lists the preset gathered from its pieces:
+        // its entry's data is read whole here.
+        const auto model = static_cast<const uint8_t*>(e->data.getData())[4];
+        PresetTranslator whole;
+        ASSERT_TRUE(whole.readSysEx(e->data, model)) << e->path;
+        juce::String name;
+        PresetTranslator::getPresetName(static_cast<const uint8_t*>(whole.getSourceImage().getData()),
+                                        whole.getSourceImage().getSize(), model, name);
+        EXPECT_EQ(e->name, name) << e->path;
+        if (! combos.contains(e->path))
+            listed.add(e->name);
+    }
+    listed.sort(false);
+    expected.sort(false);
+    EXPECT_EQ(listed.joinIntoString("|"), expected.joinIntoString("|"));
+    EXPECT_GT(expected.size(), 10);
+    EXPECT_LT(expected.size(), 6 + 120 * 3 / 2) << "damage made some unreadable";
 }
 
 TEST(BrowserWorkerThread, FoldersAreWalkedWithEitherCaseAndOnlyDumpsInPresetMode)

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "midi/PresetTranslator.h"
+#include "midi/SysExHeaderIndex.h"
 #include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
 
@@ -729,4 +730,81 @@ TEST(PresetTranslator, LaterModelsUseTheirOwnMessageSizes)
     EXPECT_EQ(bytesOf(t.getSourceImage()), image);
     EXPECT_EQ(t.getLocationHigh(), 0x7F);
     EXPECT_EQ(t.getLocationLow(), 0x7F);
+}
+
+TEST(PresetTranslator, TheNameReaderAgreesWithTheWholeReadOnOurDumpsAndOnDamagedOnes)
+{
+    // Our own dumps of each image layout, then each cut, bit-flipped, with a
+    // frame dropped, doubled or moved: whatever the whole read accepts, the
+    // name reader accepts with the same name, and nothing else.
+    struct Source
+    {
+        uint8_t model;
+        Bytes image;
+    };
+    Bytes later = patternImage(2 * (2048 + 10), "");
+    putWord(later, 2, 0xAA55);
+    for (size_t i = 0; i < 12; ++i)
+        later[8 + i] = (uint8_t) "Later Lead 7"[i];
+    Bytes cutInName = patternImage(140, "Cut in the name");
+    cutInName.resize(40);
+    const std::vector<Source> sources = {
+        {5, patternImage(4096, "  Clean Tone ")},
+        {10, patternImage(140, "Short")},
+        {3, patternImage(4096, "Crunch")},
+        {16, later},
+        {5, cutInName},
+    };
+    juce::Random random(3);
+    int agreedAccepted = 0, agreedRefused = 0;
+    const auto compare = [&](const Bytes& file, uint8_t model, const juce::String& what)
+    {
+        PresetTranslator whole;
+        const bool wholeOk = whole.readSysEx(blockOfBytes(file), model);
+        juce::String expected;
+        if (wholeOk)
+            PresetTranslator::getPresetName(static_cast<const uint8_t*>(whole.getSourceImage().getData()),
+                                            whole.getSourceImage().getSize(), model, expected);
+        // The dump as a stretch in the middle of a larger file.
+        Bytes inFile = {0x01, 0x02};
+        inFile.insert(inFile.end(), file.begin(), file.end());
+        inFile.push_back(0x03);
+        const SysExHeaderIndex index(inFile.data(), inFile.size(), model);
+        juce::String name = "stale";
+        const bool ok = PresetTranslator::readPresetName(index, 2, 2 + file.size(), model, name);
+        ASSERT_EQ(ok, wholeOk) << what;
+        if (ok)
+        {
+            ASSERT_EQ(name, expected) << what;
+        }
+        ++(ok ? agreedAccepted : agreedRefused);
+    };
+    for (const auto& source : sources)
+    {
+        const Bytes file = bytesOf(dumpOf(source.image, source.model));
+        const auto frames = framesOf(blockOfBytes(file));
+        compare(file, source.model, "whole");
+        compare(file, source.model == 5 ? 10 : 5, "read as another model");
+        for (int k = 0; k < 150; ++k)
+        {
+            Bytes bad = file;
+            bad[(size_t) random.nextInt((int) bad.size())] ^= (uint8_t) (1 << random.nextInt(8));
+            compare(bad, source.model, "flipped");
+            compare(Bytes(file.begin(), file.begin() + random.nextInt((int) file.size())), source.model, "cut");
+        }
+        for (size_t f = 0; f < frames.size(); ++f)
+        {
+            auto dropped = frames;
+            dropped.erase(dropped.begin() + (std::ptrdiff_t) f);
+            compare(bytesOf(fileOf(dropped)), source.model, "frame dropped");
+            auto doubled = frames;
+            doubled.insert(doubled.begin() + (std::ptrdiff_t) f, frames[f]);
+            compare(bytesOf(fileOf(doubled)), source.model, "frame doubled");
+            auto moved = frames;
+            std::swap(moved[f], moved[(f + 1) % moved.size()]);
+            compare(bytesOf(fileOf(moved)), source.model, "frames swapped");
+        }
+    }
+    EXPECT_GT(agreedAccepted, 10);
+    EXPECT_GT(agreedRefused, 100);
 }

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
+#include "midi/SysExHeaderIndex.h"
 #include "midi/SysExSplitter.h"
 
 #include <gtest/gtest.h>
@@ -221,4 +222,79 @@ TEST(SysExSplitter, ImageWithoutHeaderYieldsNothing)
 
     ASSERT_TRUE(s.load(junk.data(), 0, 5));
     EXPECT_TRUE(drain(s).empty());
+}
+
+TEST(SysExSplitter, TheHeaderIndexCutsAnyStretchAsASplitterLoadedWithItAndFindsTheSameCuts)
+{
+    // Images of headers of two models, stray F0 and F7 bytes and noise.
+    juce::Random random(5);
+    const uint8_t models[] = {5, 0xFE, 0xFF};
+    for (int round = 0; round < 400; ++round)
+    {
+        Bytes image;
+        for (int parts = random.nextInt(14); --parts >= 0;)
+        {
+            switch (random.nextInt(6))
+            {
+            case 0:
+            case 1:
+                image.insert(image.end(), {0xF0, 0x00, 0x3E, 0x11, (uint8_t) (random.nextBool() ? 5 : 6),
+                                           (uint8_t) (random.nextBool() ? SYSEX_PATCH_START : SYSEX_PATCH_DATA)});
+                break;
+            case 2:
+                image.push_back(0xF7);
+                break;
+            case 3:
+                image.push_back(0xF0);
+                break;
+            default:
+                for (int n = random.nextInt(7); --n >= 0;)
+                    image.push_back((uint8_t) random.nextInt(256));
+            }
+        }
+        const uint8_t model = models[round % 3];
+        const SysExHeaderIndex index(image.data(), image.size(), model);
+        for (int k = 0; k < 6; ++k)
+        {
+            size_t from = (size_t) random.nextInt((int) image.size() + 1);
+            size_t to = k == 0 ? image.size() : (size_t) random.nextInt((int) image.size() + 1);
+            if (k == 0)
+                from = 0;
+            if (from > to)
+                std::swap(from, to);
+            SysExSplitter splitter;
+            splitter.load(image.data() + from, (int) (to - from), model);
+            std::vector<Bytes> expected;
+            for (juce::MemoryBlock m; expected.size() < 1000 && splitter.next(m); m.setSize(0))
+                expected.push_back(bytesOf(m));
+            std::vector<SysExHeaderIndex::Span> spans;
+            index.messagesOf(from, to, spans);
+            std::vector<Bytes> cut;
+            for (const auto& s : spans)
+                cut.emplace_back(image.begin() + (std::ptrdiff_t) s.offset,
+                                 image.begin() + (std::ptrdiff_t)(s.offset + s.size));
+            ASSERT_EQ(cut, expected) << "round " << round << " stretch " << from << ".." << to;
+        }
+        if (model != 5)
+            continue;
+        for (const uint8_t function : {(uint8_t) SYSEX_PATCH_START, (uint8_t) 0xFF})
+        {
+            std::vector<size_t> expected;
+            size_t at = 0;
+            // Every chunk after the first starts at a cut; the first only
+            // when the image starts with such a header.
+            const Bytes header{0xF0, 0x00, 0x3E, 0x11, model, function};
+            const size_t size = function == 0xFF ? 5 : 6;
+            for (const auto& chunk : split(image, function, model))
+            {
+                if (at > 0 ||
+                    (chunk.size() >= size && std::equal(header.begin(), header.begin() + (long) size, chunk.begin())))
+                    expected.push_back(at);
+                at += chunk.size();
+            }
+            std::vector<size_t> cuts;
+            index.cutsBefore(function, cuts);
+            ASSERT_EQ(cuts, expected) << "round " << round;
+        }
+    }
 }
