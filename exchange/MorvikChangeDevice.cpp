@@ -157,7 +157,7 @@ void MorvikChangeDevice::viewActive(bool activate)
 
 void MorvikChangeDevice::viewClosed()
 {
-    const bool underway = isTransferPending();
+    const bool underway = step != Step::idle;
     if (slotChooserComponent != nullptr && slotChooserComponent->isVisible() && slotChooser != nullptr)
         slotChooser->closeOverlay();
     if (easySetup != nullptr && easySetup->getComponent().isVisible())
@@ -165,6 +165,8 @@ void MorvikChangeDevice::viewClosed()
     if (! isRunningOnUnit())
         moveTo(Step::idle);
     showEasySetup = true;
+    // An open list closes without a word, so the controls it held come back
+    // here as well.
     if (underway)
         giveControlsBack();
 }

@@ -467,6 +467,23 @@ TEST_F(DeviceSide, ALostLinkEndsAWaitingSaveWithItsHoldLiftedAndTheControlsBack)
     EXPECT_TRUE(controlsOn());
 }
 
+TEST_F(DeviceSide, ClosedWithTheSlotListOpenTheViewHasItsControlsWhenItOpensAgain)
+{
+    auto dump = rig.unit.getPresetDump(3);
+    dlg.device().savePreset(dump);
+    ASSERT_TRUE(chooser().isVisible());
+    ASSERT_FALSE(controlsOn());
+
+    dlg.close();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_FALSE(chooser().isVisible());
+    dlg.setDeviceInfo(rig.manager->firmware, dlg.getSystemInfo(), 0);
+    EXPECT_TRUE(controlsOn());
+    EXPECT_EQ(step(), Step::idle);
+    settle();
+    EXPECT_EQ(begins(requestManagePreset), 0) << "nothing was saved";
+}
+
 // A save the unit runs goes on after the window closes; until it ends the
 // window, opened again, takes no other transfer.
 TEST_F(DeviceSide, WhileTheUnitStillSavesFromBeforeTheWindowClosedANewTransferIsRefusedWithABox)
