@@ -206,17 +206,28 @@ bool MorvikChangeDevice::refuseCabTransfer(bool userAsked)
 //==============================================================================
 // Presets.
 
-void MorvikChangeDevice::auditionPreset(juce::MemoryBlock& data)
+bool MorvikChangeDevice::takesPreset(const juce::MemoryBlock& data)
 {
     if (presetManager == nullptr)
-        return giveControlsBack();
+    {
+        giveControlsBack();
+        return false;
+    }
     if (refuseWhileBusy())
-        return;
+        return false;
     if (const auto why = checkPresetForUnit(data, unitModel()); why.isNotEmpty())
     {
         say(why);
-        return giveControlsBack();
+        giveControlsBack();
+        return false;
     }
+    return true;
+}
+
+void MorvikChangeDevice::auditionPreset(juce::MemoryBlock& data)
+{
+    if (! takesPreset(data))
+        return;
     PastePresetArgs args;
     args.image = data;
     if (presetManager->startPastePreset(args))
@@ -232,15 +243,8 @@ void MorvikChangeDevice::auditionPreset(juce::MemoryBlock& data)
 
 void MorvikChangeDevice::savePreset(juce::MemoryBlock& data)
 {
-    if (presetManager == nullptr)
-        return giveControlsBack();
-    if (refuseWhileBusy())
+    if (! takesPreset(data))
         return;
-    if (const auto why = checkPresetForUnit(data, unitModel()); why.isNotEmpty())
-    {
-        say(why);
-        return giveControlsBack();
-    }
     presetData = data;
     view.holdControlsForDevice();
     bool namesKnown = presetManager->presetNames.size() > 0;

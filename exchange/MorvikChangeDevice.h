@@ -90,6 +90,9 @@ private:
     // One transfer at a time: a new one while the unit still runs the last
     // is refused with a box.
     bool refuseWhileBusy();
+    // A preset the unit can take now; else the reason is told and the
+    // controls come back.
+    bool takesPreset(const juce::MemoryBlock& data);
 
     void choosePresetSlot();
     void chooseCabSlot();
