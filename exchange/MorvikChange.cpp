@@ -448,6 +448,8 @@ void MorvikChange::setDeviceInfo(const FirmwareInfo& firmware, const SystemInfo&
 
 void MorvikChange::close()
 {
+    if (device != nullptr)
+        device->viewClosed();
     ++generation;
     if (requests != nullptr)
         requests->cancel();
@@ -489,28 +491,11 @@ void MorvikChange::resetSearch(bool full)
 
 void MorvikChange::setActive(bool active)
 {
+    if (device != nullptr)
+        device->viewActive(active);
     setEnabled(active);
     setVisible(active);
     setWantsKeyboardFocus(active);
-}
-
-// Without a device side nothing takes the file, and nothing would ever give
-// the controls back.
-void MorvikChange::auditionPreset(juce::MemoryBlock&, bool audition)
-{
-    if (audition)
-        setControlsEnabled(true);
-}
-
-void MorvikChange::auditionCab(juce::MemoryBlock&, bool audition, uint16_t)
-{
-    if (audition)
-        setControlsEnabled(true);
-}
-
-bool MorvikChange::refuseCabTransfer(bool)
-{
-    return false;
 }
 
 void MorvikChange::holdControlsForDevice()
@@ -1058,23 +1043,26 @@ void MorvikChange::auditionSelection(bool userAsked)
 void MorvikChange::sendSelectionToUnit(bool audition, bool userAsked)
 {
     const bool cabs = currentTab == cabsTab;
-    if (cabs && refuseCabTransfer(userAsked))
+    if (cabs && device != nullptr && device->refuseCabTransfer(userAsked))
         return;
     downloadSelected(
         [this, cabs, audition](bool ok, juce::MemoryBlock& data, const ExchangeResult&)
         {
-            if (! ok)
+            // Without a device side nothing takes the file.
+            if (! ok || device == nullptr)
                 return;
             // Off before the hand-over, so a device side that is done at once
             // can give the controls back; a save holds them itself.
             if (audition)
                 holdControlsForDevice();
-            const uint16_t scratchpad =
-                audition && details() != nullptr ? (uint16_t) details()->scratchpadIndex : (uint16_t) 0;
-            if (cabs)
-                auditionCab(data, audition, scratchpad);
+            if (cabs && audition)
+                device->auditionCab(data, details() != nullptr ? (uint16_t) details()->scratchpadIndex : 0);
+            else if (cabs)
+                device->saveCab(data);
+            else if (audition)
+                device->auditionPreset(data);
             else
-                auditionPreset(data, audition);
+                device->savePreset(data);
         });
 }
 

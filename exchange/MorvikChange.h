@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exchange/ExchangeDevice.h"
 #include "exchange/ExchangeRequests.h"
 #include "exchange/MorvikChangeDetailsComponent.h"
 #include "midi/DeviceManager.h"
@@ -54,20 +55,16 @@ public:
 
     bool isAttached() const { return attached; }
 
+    // Where downloads for the unit go; without one the file is dropped and
+    // the controls come back at once. Not owned.
+    void setDeviceSide(ExchangeDevice* side) { device = side; }
+
     // Stores the unit's identity and opens the view; the first opening searches.
-    virtual void setDeviceInfo(const FirmwareInfo& firmware, const SystemInfo& system, int16_t displayOffset);
-    virtual void close();
+    void setDeviceInfo(const FirmwareInfo& firmware, const SystemInfo& system, int16_t displayOffset);
+    void close();
     // With true the whole search state is put back; with false nothing.
-    virtual void resetSearch(bool full);
-    virtual void setActive(bool active);
-    // The device side takes a downloaded file (audition false: to keep) and
-    // gives the controls back once the unit is done with it. The bare view
-    // has no device side and gives them back at once.
-    virtual void auditionPreset(juce::MemoryBlock& data, bool audition);
-    virtual void auditionCab(juce::MemoryBlock& data, bool audition, uint16_t scratchpad);
-    // Asked before a cab is downloaded for the unit (userAsked: a button or a
-    // double-click, not the auto-audition); true keeps it from downloading.
-    virtual bool refuseCabTransfer(bool userAsked);
+    void resetSearch(bool full);
+    void setActive(bool active);
 
     const FirmwareInfo& getFirmwareInfo() const { return firmwareInfo; }
     const SystemInfo& getSystemInfo() const { return systemInfo; }
@@ -87,6 +84,8 @@ public:
     void selectTab(juce::Component* overlayLabel);
     void restoreTabState();
     void setControlsEnabled(bool enabled);
+    // The controls stay off until the device side gives them back.
+    void holdControlsForDevice();
     void fitToSplitter(ExchangeResultTable* table);
     bool isBusy() const { return busyDepth > 0; }
     bool areControlsOn() const { return controlsOn; }
@@ -159,14 +158,6 @@ public:
     const ExchangeResult* selectedItem() const;
     ExchangeResultTable* table(int tab) const;
 
-protected:
-    // The controls stay off until the device side gives them back.
-    void holdControlsForDevice();
-
-    FirmwareInfo firmwareInfo;
-    SystemInfo systemInfo;
-    int16_t displayOffset = 0;
-
 private:
     void adopt(const juce::String& name, std::unique_ptr<juce::Component> made);
     void applyPage(int tab, ExchangeSearchReply& page, bool selectFirst);
@@ -208,6 +199,10 @@ private:
     void beginBusy();
     void endBusy();
 
+    FirmwareInfo firmwareInfo;
+    SystemInfo systemInfo;
+    int16_t displayOffset = 0;
+    ExchangeDevice* device = nullptr;
     const SkinManager* skinManager = nullptr;
     GlobalConfiguration* settings = nullptr;
     std::unique_ptr<ExchangeRequests> ownedService;

@@ -121,7 +121,7 @@ struct ExchangeSession : Session
     {
         auto& view = window->getDialog();
         click(*view.details()->btnSaveToDevice);
-        auto* chooser = dynamic_cast<PresetListContent*>(view.getSlotChooser());
+        auto* chooser = dynamic_cast<PresetListContent*>(view.device().getSlotChooser());
         if (chooser == nullptr || ! runUntil([&] { return chooser->isVisible(); }, 20000))
             return false;
         chooser->chooseEntry(location);
@@ -620,7 +620,7 @@ TEST(NewcomerSession, ASaveToLocation40CutOffByClosingTheExchangeStillLeavesEdit
 
     ASSERT_TRUE(s.saveToDeviceAt(39));
     // The unit is writing location 40 when the window goes.
-    ASSERT_TRUE(view.presetSavePending);
+    ASSERT_EQ(view.device().getStep(), MorvikChangeDevice::Step::savingPreset);
     s.window->closeButtonPressed();
     ASSERT_FALSE(s.window->isVisible());
     ASSERT_TRUE(s.runUntil([&] { return ! view.isTransferPending() && s.idle(); }, 20000));

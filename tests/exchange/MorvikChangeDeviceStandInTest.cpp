@@ -107,7 +107,7 @@ TEST(MorvikChangeDeviceStandIn, AStandInPresetAuditionedReachesTheEditBufferAndO
     const auto saved = s.selectedPresetImage();
     ASSERT_NE(s.rig.unit.getPresetImage(77), saved);
     s.press(s.dlg.details()->btnSaveToDevice.get());
-    auto& chooser = *dynamic_cast<PresetListContent*>(s.dlg.getSlotChooser());
+    auto& chooser = *dynamic_cast<PresetListContent*>(s.dlg.device().getSlotChooser());
     EXPECT_TRUE(s.runUntil([&] { return chooser.isVisible(); }));
     chooser.chooseEntry(77);
     chooser.deliverPendingReport();

@@ -41,13 +41,20 @@ struct DeviceSide : ::testing::Test
         dlg.setDevice(nullptr, {});
     }
 
-    PresetListContent& chooser() { return *dynamic_cast<PresetListContent*>(dlg.getSlotChooser()); }
+    PresetListContent& chooser() { return *dynamic_cast<PresetListContent*>(dlg.device().getSlotChooser()); }
     void deliver()
     {
         chooser().deliverPendingReport();
         juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
     }
     bool controlsOn() { return dlg.details()->btnAudition->isEnabled(); }
+    using Step = MorvikChangeDevice::Step;
+    Step step() const { return dlg.device().getStep(); }
+    bool cabAuditionPending() const
+    {
+        return step() == Step::rereadingPreset || step() == Step::queryingCab1 || step() == Step::queryingCab2 ||
+               step() == Step::inEasySetup;
+    }
     // What the view does before it hands an audition over.
     void viewStartsAudition() { dlg.setControlsEnabled(false); }
     void settle(int limit = 3000)
@@ -98,18 +105,18 @@ TEST_F(DeviceSide, AuditionLeavesTheDownloadInTheEditBufferAndGivesTheControlsBa
     ASSERT_NE(rig.unit.getEditBufferName(), wanted);
     auto dump = rig.unit.getPresetDump(17);
     viewStartsAudition();
-    dlg.auditionPreset(dump, true);
-    EXPECT_TRUE(dlg.presetAuditionPending);
+    dlg.device().auditionPreset(dump);
+    EXPECT_EQ(step(), Step::pastingPreset);
     rig.tickUntil([this] { return begins(requestPastePreset) > 0; });
     rig.tick();
     EXPECT_FALSE(controlsOn()) << "off while the preset goes over";
 
     settle();
-    EXPECT_FALSE(dlg.presetAuditionPending);
+    EXPECT_NE(step(), Step::pastingPreset);
     EXPECT_TRUE(controlsOn());
     EXPECT_EQ(rig.unit.getEditBufferName(), wanted);
-    EXPECT_TRUE(dlg.showEasySetup);
-    EXPECT_TRUE(dlg.easySetupDontShow);
+    EXPECT_TRUE(dlg.device().showsEasySetup());
+    EXPECT_TRUE(dlg.device().easySetupBoxTicked());
 }
 
 TEST_F(DeviceSide, SaveListsTheLocationsByModelMarksTheCurrentAndWritesTheChosenOneUnderItsOwnHold)
@@ -120,7 +127,7 @@ TEST_F(DeviceSide, SaveListsTheLocationsByModelMarksTheCurrentAndWritesTheChosen
 
     // Every name known: the list opens at once; closed without a choice it
     // starts nothing and gives the controls back.
-    dlg.auditionPreset(dump, false);
+    dlg.device().savePreset(dump);
     ASSERT_TRUE(chooser().isVisible());
     EXPECT_FALSE(controlsOn());
     EXPECT_EQ(chooser().title, "Choose Preset");
@@ -141,8 +148,8 @@ TEST_F(DeviceSide, SaveListsTheLocationsByModelMarksTheCurrentAndWritesTheChosen
     // One placeholder name: the names are read first, then the list opens.
     rig.manager->presetNames.getReference(40).high = PresetNameEntry::unknown;
     rig.manager->presetNames.getReference(40).low = PresetNameEntry::unknown;
-    dlg.auditionPreset(dump, false);
-    EXPECT_TRUE(dlg.presetNamesPending);
+    dlg.device().savePreset(dump);
+    EXPECT_EQ(step(), Step::readingPresetNames);
     EXPECT_FALSE(chooser().isVisible());
     rig.tickUntil([this] { return chooser().isVisible(); });
     ASSERT_TRUE(chooser().isVisible());
@@ -153,21 +160,21 @@ TEST_F(DeviceSide, SaveListsTheLocationsByModelMarksTheCurrentAndWritesTheChosen
     chooser().chooseEntry(40);
     deliver();
     EXPECT_FALSE(chooser().isVisible());
-    EXPECT_TRUE(dlg.presetSavePending);
-    EXPECT_TRUE(rig.manager->isSuppressionHeldBy(&dlg));
+    EXPECT_EQ(step(), Step::savingPreset);
+    EXPECT_TRUE(rig.manager->isSuppressionHeldBy(&dlg.device()));
     bool heldWhileWriting = true;
     rig.onDelivery = [&](const DeliveredNotification& d)
     {
         if (d.event.request == requestManagePreset && d.event.phase == RequestPhase::begin)
-            heldWhileWriting = heldWhileWriting && rig.manager->isSuppressionHeldBy(&dlg);
+            heldWhileWriting = heldWhileWriting && rig.manager->isSuppressionHeldBy(&dlg.device());
     };
     // Names another caller rereads meanwhile do not open the list again.
     rig.manager->startRefreshPresetNames();
     settle(20000);
     EXPECT_TRUE(heldWhileWriting);
     EXPECT_FALSE(chooser().isVisible());
-    EXPECT_FALSE(dlg.presetSavePending);
-    EXPECT_FALSE(rig.manager->isSuppressionHeldBy(&dlg));
+    EXPECT_NE(step(), Step::savingPreset);
+    EXPECT_FALSE(rig.manager->isSuppressionHeldBy(&dlg.device()));
     EXPECT_EQ(rig.manager->getSuppressionHoldCount(), 0);
     EXPECT_TRUE(controlsOn());
     EXPECT_EQ(rig.unit.getPresetName(40), wanted);
@@ -202,10 +209,10 @@ TEST_F(DeviceSide, AManageViewSaveAndAnExchangeSaveInterleavedBothEndWritten)
     // locations starts; the view's writes wait for the exchange's run.
     auto dump = rig.unit.getPresetDump(3);
     const auto fromExchange = rig.unit.getPresetName(3);
-    dlg.auditionPreset(dump, false);
+    dlg.device().savePreset(dump);
     chooser().chooseEntry(30);
     deliver();
-    ASSERT_TRUE(dlg.presetSavePending);
+    ASSERT_EQ(step(), Step::savingPreset);
 
     for (int location : {4, 6})
     {
@@ -222,14 +229,14 @@ TEST_F(DeviceSide, AManageViewSaveAndAnExchangeSaveInterleavedBothEndWritten)
     {
         if (d.event.is(requestLoadPreset, RequestPhase::begin))
             ++exchangeLoads;
-        if (d.event.is(requestManagePreset, RequestPhase::end) && ! dlg.presetSavePending && exchangeLoads == 0)
+        if (d.event.is(requestManagePreset, RequestPhase::end) && step() != Step::savingPreset && exchangeLoads == 0)
             exchangeEndedBeforeTheView = view.saveState != BankManagerListContent::saveIdle;
     };
     view.save();
     ASSERT_TRUE(dialogs.answer(true));
     rig.tickUntil([&] { return view.saveState == BankManagerListContent::saveIdle && rig.manager->isIdle(); }, 30000);
 
-    EXPECT_FALSE(dlg.presetSavePending);
+    EXPECT_NE(step(), Step::savingPreset);
     EXPECT_TRUE(exchangeEndedBeforeTheView);
     EXPECT_EQ(exchangeLoads, 1) << "the view's ends do not end the exchange's save again";
     EXPECT_EQ(rig.unit.getPresetName(30), fromExchange);
@@ -250,12 +257,12 @@ TEST_F(DeviceSide, ASaveRefusedBecauseTheUnitIsBusySaysSoAndGivesTheControlsBack
     ASSERT_NE(rig.manager->startManagePreset(20, nullptr, &name), 0u);
 
     auto dump = rig.unit.getPresetDump(3);
-    dlg.auditionPreset(dump, false);
+    dlg.device().savePreset(dump);
     chooser().chooseEntry(21);
     deliver();
     EXPECT_TRUE(lastAlert().contains("busy")) << lastAlert();
-    EXPECT_FALSE(dlg.presetSavePending);
-    EXPECT_FALSE(rig.manager->isSuppressionHeldBy(&dlg));
+    EXPECT_NE(step(), Step::savingPreset);
+    EXPECT_FALSE(rig.manager->isSuppressionHeldBy(&dlg.device()));
     EXPECT_TRUE(controlsOn());
 
     // The other caller's end is not taken for one of this side's.
@@ -302,7 +309,7 @@ TEST_F(DeviceSide, EveryTransferThatStopsShortGivesTheControlsBack)
             rig.unit.addFault({SimulatedUnit::Fault::silent});
         viewStartsAudition();
         auto data = c.data;
-        dlg.auditionPreset(data, ! c.save);
+        c.save ? dlg.device().savePreset(data) : dlg.device().auditionPreset(data);
         settle(5000);
         EXPECT_TRUE(controlsOn());
         EXPECT_FALSE(dlg.isTransferPending());
@@ -345,19 +352,19 @@ TEST_F(DeviceSide, OnTheCabsTabCabinetsAreRefusedWithABoxAndNothingIsDownloaded)
 TEST_F(DeviceSide, TheCabFlowRunsThroughItsRequestsAndTheEasySetUp)
 {
     auto cab = scanfiles::cabDump(10, "Test Cab");
-    auto* setup = dlg.getEasySetup();
+    auto* setup = dlg.device().getEasySetup();
     ASSERT_NE(setup, nullptr);
 
     // With the easy set-up: the preset is reread, both cab blocks queried,
     // then the set-up shows; Cancel ends the audition.
     viewStartsAudition();
-    dlg.auditionCab(cab, true, 2);
-    EXPECT_TRUE(dlg.cabAuditionPending);
+    dlg.device().auditionCab(cab, 2);
+    EXPECT_TRUE(cabAuditionPending());
     rig.tickUntil([&] { return setup->getComponent().isVisible(); }, 5000);
     ASSERT_TRUE(setup->getComponent().isVisible());
     EXPECT_EQ(begins(requestQueryCurrentPresetNumber), 1);
     EXPECT_EQ(begins(requestQueryEffectAllParams), 2);
-    EXPECT_EQ(dlg.queriedCabBlock, 0);
+    EXPECT_EQ(step(), Step::inEasySetup) << "no cab block is being read";
     EXPECT_TRUE(setup->getComponent().isAlwaysOnTop());
     setup->close(false);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
@@ -370,7 +377,7 @@ TEST_F(DeviceSide, TheCabFlowRunsThroughItsRequestsAndTheEasySetUp)
     int other = 0;
     rig.manager->holdSuppression(&other);
     viewStartsAudition();
-    dlg.auditionCab(cab, true, 2);
+    dlg.device().auditionCab(cab, 2);
     rig.tickUntil([&] { return setup->getComponent().isVisible(); }, 5000);
     EXPECT_TRUE(setup->getComponent().isVisible());
     setup->close(false);
@@ -382,11 +389,11 @@ TEST_F(DeviceSide, TheCabFlowRunsThroughItsRequestsAndTheEasySetUp)
     // skips the set-up.
     rig.notifications.clear();
     viewStartsAudition();
-    dlg.auditionCab(cab, true, 2);
+    dlg.device().auditionCab(cab, 2);
     rig.tickUntil([&] { return setup->getComponent().isVisible(); }, 5000);
     setup->close(true);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    EXPECT_FALSE(dlg.showEasySetup);
+    EXPECT_FALSE(dlg.device().showsEasySetup());
     settle();
     EXPECT_EQ(begins(requestImportUserCab), 1);
     EXPECT_TRUE(controlsOn());
@@ -394,18 +401,29 @@ TEST_F(DeviceSide, TheCabFlowRunsThroughItsRequestsAndTheEasySetUp)
 
     rig.notifications.clear();
     viewStartsAudition();
-    dlg.auditionCab(cab, true, 1);
-    EXPECT_TRUE(dlg.cabImportPending);
+    dlg.device().auditionCab(cab, 1);
+    EXPECT_EQ(step(), Step::importingCab);
     settle();
     EXPECT_EQ(begins(requestQueryCurrentPresetNumber), 0);
     EXPECT_EQ(begins(requestImportUserCab), 1);
     EXPECT_TRUE(controlsOn());
 
+    // A dump that is no cabinet starts nothing and says so (the set-up is
+    // still off).
+    rig.notifications.clear();
+    viewStartsAudition();
+    auto notACab = rig.unit.getPresetDump(1);
+    dlg.device().auditionCab(notACab, 0);
+    settle();
+    EXPECT_TRUE(lastAlert().contains("not one cabinet")) << lastAlert();
+    EXPECT_TRUE(rig.notifications.empty());
+    EXPECT_TRUE(controlsOn());
+
     // A preset audition brings the set-up back for the next cab.
     auto preset = rig.unit.getPresetDump(1);
-    dlg.auditionPreset(preset, true);
+    dlg.device().auditionPreset(preset);
     settle();
-    EXPECT_TRUE(dlg.showEasySetup);
+    EXPECT_TRUE(dlg.device().showsEasySetup());
 
     // Save: the user-cab names, then the slot list, then the import.
     rig.notifications.clear();
@@ -416,8 +434,8 @@ TEST_F(DeviceSide, TheCabFlowRunsThroughItsRequestsAndTheEasySetUp)
         std::strncpy(e.name, n, sizeof(e.name) - 1);
         rig.manager->userCabNames.add(e);
     }
-    dlg.auditionCab(cab, false, 0);
-    EXPECT_TRUE(dlg.cabSavePending);
+    dlg.device().saveCab(cab);
+    EXPECT_EQ(step(), Step::readingCabNames);
     rig.tickUntil([&] { return chooser().isVisible(); });
     ASSERT_TRUE(chooser().isVisible());
     EXPECT_EQ(chooser().title, "Choose User Cab slot");
@@ -426,36 +444,73 @@ TEST_F(DeviceSide, TheCabFlowRunsThroughItsRequestsAndTheEasySetUp)
     EXPECT_EQ(chooser().getEntry(1)->nameText, "Second");
     chooser().chooseEntry(1);
     deliver();
-    EXPECT_TRUE(dlg.cabImportPending);
+    EXPECT_EQ(step(), Step::importingCab);
     settle();
     EXPECT_EQ(begins(requestImportUserCab), 1);
     EXPECT_TRUE(controlsOn());
     EXPECT_FALSE(dlg.isTransferPending());
-
-    // A dump that is no cabinet starts nothing and says so.
-    rig.notifications.clear();
-    dlg.showEasySetup = false;
-    viewStartsAudition();
-    auto notACab = rig.unit.getPresetDump(1);
-    dlg.auditionCab(notACab, true, 0);
-    settle();
-    EXPECT_TRUE(lastAlert().contains("not one cabinet")) << lastAlert();
-    EXPECT_TRUE(rig.notifications.empty());
-    EXPECT_TRUE(controlsOn());
 }
 
 TEST_F(DeviceSide, ALostLinkEndsAWaitingSaveWithItsHoldLiftedAndTheControlsBack)
 {
     auto dump = rig.unit.getPresetDump(3);
-    dlg.auditionPreset(dump, false);
+    dlg.device().savePreset(dump);
     chooser().chooseEntry(12);
     deliver();
-    ASSERT_TRUE(dlg.presetSavePending);
-    ASSERT_TRUE(rig.manager->isSuppressionHeldBy(&dlg));
+    ASSERT_EQ(step(), Step::savingPreset);
+    ASSERT_TRUE(rig.manager->isSuppressionHeldBy(&dlg.device()));
     EXPECT_FALSE(controlsOn());
 
     dlg.clearTransferFlags();
     EXPECT_FALSE(dlg.isTransferPending());
-    EXPECT_FALSE(rig.manager->isSuppressionHeldBy(&dlg));
+    EXPECT_FALSE(rig.manager->isSuppressionHeldBy(&dlg.device()));
     EXPECT_TRUE(controlsOn());
+}
+
+TEST_F(DeviceSide, ClosedWithTheSlotListOpenTheViewHasItsControlsWhenItOpensAgain)
+{
+    auto dump = rig.unit.getPresetDump(3);
+    dlg.device().savePreset(dump);
+    ASSERT_TRUE(chooser().isVisible());
+    ASSERT_FALSE(controlsOn());
+
+    dlg.close();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_FALSE(chooser().isVisible());
+    dlg.setDeviceInfo(rig.manager->firmware, dlg.getSystemInfo(), 0);
+    EXPECT_TRUE(controlsOn());
+    EXPECT_EQ(step(), Step::idle);
+    settle();
+    EXPECT_EQ(begins(requestManagePreset), 0) << "nothing was saved";
+}
+
+// A save the unit runs goes on after the window closes; until it ends the
+// window, opened again, takes no other transfer.
+TEST_F(DeviceSide, WhileTheUnitStillSavesFromBeforeTheWindowClosedANewTransferIsRefusedWithABox)
+{
+    auto dump = rig.unit.getPresetDump(3);
+    const auto saved = rig.unit.getPresetName(3);
+    dlg.device().savePreset(dump);
+    chooser().chooseEntry(50);
+    deliver();
+    ASSERT_EQ(step(), Step::savingPreset);
+    dlg.close();
+    dlg.setDeviceInfo(rig.manager->firmware, dlg.getSystemInfo(), 0);
+    ASSERT_EQ(step(), Step::savingPreset);
+    EXPECT_TRUE(controlsOn());
+
+    const auto before = dialogs.alerts().size();
+    auto other = rig.unit.getPresetDump(9);
+    viewStartsAudition();
+    dlg.device().auditionPreset(other);
+    EXPECT_EQ(dialogs.alerts().size(), before + 1);
+    EXPECT_TRUE(lastAlert().contains("still busy")) << lastAlert();
+    EXPECT_TRUE(controlsOn());
+    EXPECT_EQ(step(), Step::savingPreset);
+
+    settle(20000);
+    EXPECT_EQ(begins(requestPastePreset), 0) << "nothing else went to the unit";
+    EXPECT_EQ(step(), Step::idle);
+    EXPECT_EQ(rig.unit.getPresetName(50), saved);
+    EXPECT_EQ(rig.manager->getSuppressionHoldCount(), 0);
 }

@@ -188,20 +188,36 @@ public:
     Event event;
 };
 
+// A device side that records what it is handed.
+class RecordingDevice : public ExchangeDevice
+{
+public:
+    void auditionPreset(juce::MemoryBlock& data) override { auditions.add("audition preset " + sizeOf(data)); }
+    void savePreset(juce::MemoryBlock& data) override { auditions.add("save preset " + sizeOf(data)); }
+    void auditionCab(juce::MemoryBlock& data, uint16_t scratchpad) override
+    {
+        auditions.add("audition cab " + sizeOf(data) + " to " + juce::String(scratchpad));
+    }
+    void saveCab(juce::MemoryBlock& data) override { auditions.add("save cab " + sizeOf(data) + " to 0"); }
+    bool refuseCabTransfer(bool) override { return false; }
+    void viewActive(bool) override {}
+    void viewClosed() override {}
+
+    juce::StringArray auditions;
+
+private:
+    static juce::String sizeOf(const juce::MemoryBlock& data) { return juce::String(data.getSize()); }
+};
+
 // The view with the device side recorded.
 class RecordingExchange : public MorvikChange
 {
 public:
-    void auditionPreset(juce::MemoryBlock& data, bool audition) override
-    {
-        auditions.add((audition ? "audition preset " : "save preset ") + juce::String(data.getSize()));
-    }
-    void auditionCab(juce::MemoryBlock& data, bool audition, uint16_t scratchpad) override
-    {
-        auditions.add((audition ? "audition cab " : "save cab ") + juce::String(data.getSize()) + " to " +
-                      juce::String(scratchpad));
-    }
-    juce::StringArray auditions;
+    RecordingExchange() { setDeviceSide(&device); }
+    ~RecordingExchange() override { setDeviceSide(nullptr); }
+
+    RecordingDevice device;
+    juce::StringArray& auditions = device.auditions;
 };
 
 class SaveDialogs : public RecordingDialogs

@@ -1,3 +1,5 @@
+#include "../librarian/BrowserScanFiles.h"
+#include "../requests/RequestRig.h"
 #include "MorvikChangeRig.h"
 #include "dialogs/ExchangeDeviceOverlayMaker.h"
 #include "exchange/MorvikChangeWindow.h"
@@ -8,7 +10,11 @@
 TEST(MorvikChangeWindow, TheUnitsIdentityActivatesTheExchangeAndClosingPutsTheTransfersBack)
 {
     GlobalConfiguration settings{juce::File::getSpecialLocation(juce::File::tempDirectory)};
-    MorvikChangeWindow window(&settings);
+    RequestRig rig;
+    rig.followUnitPresetChanges = true;
+    rig.connect();
+    MorvikChangeWindow window(&settings, rig.manager.get(),
+                              [&settings] { return makeExchangeDeviceOverlays(&builtInSkin(), &settings); });
     auto& dialog = window.getDialog();
     EXPECT_FALSE(dialog.isVisible());
     // Hidden, it has no native window (whose repaint timer would run idle).
@@ -25,12 +31,23 @@ TEST(MorvikChangeWindow, TheUnitsIdentityActivatesTheExchangeAndClosingPutsTheTr
     EXPECT_EQ(dialog.getFirmwareInfo().model, 10);
     EXPECT_EQ(dialog.getDisplayOffset(), 1);
 
-    dialog.presetAuditionPending = true;
-    dialog.showEasySetup = false;
+    // The easy set-up answered with its box ticked is skipped from then on;
+    // a cab save waits for the unit's names when the window closes.
+    auto& side = dialog.device();
+    auto cab = scanfiles::cabDump(10, "Test Cab");
+    side.auditionCab(cab, 2);
+    rig.tickUntil([&] { return side.getEasySetup()->getComponent().isVisible(); }, 5000);
+    side.getEasySetup()->close(true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    rig.tickUntil([&] { return rig.manager->isIdle(); });
+    ASSERT_FALSE(side.showsEasySetup());
+    side.saveCab(cab);
+    ASSERT_TRUE(dialog.isTransferPending());
+
     window.connected = true;
     window.closeButtonPressed();
     EXPECT_FALSE(dialog.isTransferPending());
-    EXPECT_TRUE(dialog.showEasySetup);
+    EXPECT_TRUE(side.showsEasySetup());
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(window.isOnDesktop());
@@ -44,7 +61,8 @@ namespace
 struct OpenWindow
 {
     explicit OpenWindow(GlobalConfiguration& settings)
-        : window(&settings, nullptr, [&settings] { return makeExchangeDeviceOverlays(&builtInSkin(), &settings); })
+        : window(&settings, connected(rig).manager.get(),
+                 [&settings] { return makeExchangeDeviceOverlays(&builtInSkin(), &settings); })
     {
         auto& dialog = window.getDialog();
         dialog.attach(&builtInSkin(), &settings, &service,
@@ -60,9 +78,17 @@ struct OpenWindow
     }
     ~OpenWindow() { window.setVisible(false); }
 
+    static RequestRig& connected(RequestRig& r)
+    {
+        r.followUnitPresetChanges = true;
+        r.connect();
+        return r;
+    }
+
     RecordingMenus menus;
     RecordingDialogs dialogs;
     FakeExchange service{3, 3};
+    RequestRig rig;
     MorvikChangeWindow window;
 };
 
@@ -135,13 +161,11 @@ TEST(MorvikChangeWindow, EscapeTheSmallCloseButtonAndTheTitleBarButtonCloseItAli
         OpenWindow w(settings);
         auto& dialog = w.window.getDialog();
         ASSERT_TRUE(dialog.isShowing()) << way;
-        // A save waits in the chooser and a cab audition in the easy set-up.
-        dialog.presetSavePending = true;
-        dialog.cabAuditionPending = true;
-        dialog.setControlsEnabled(false);
-        if (auto* chooser = dynamic_cast<Overlay*>(dialog.getSlotChooser()))
-            chooser->openOverlay({});
-        dialog.getEasySetup()->setup({}, 0);
+        // A save waits in the chooser, and the easy set-up is open.
+        auto dump = w.rig.unit.getPresetDump(2);
+        dialog.device().savePreset(dump);
+        ASSERT_TRUE(dialog.device().getSlotChooser()->isVisible()) << way;
+        dialog.device().getEasySetup()->setup({}, 0);
 
         const juce::String name(way);
         if (name == "Escape")
@@ -155,9 +179,10 @@ TEST(MorvikChangeWindow, EscapeTheSmallCloseButtonAndTheTitleBarButtonCloseItAli
         juce::StringArray seen;
         seen.add(w.window.isVisible() ? "window shown" : "window hidden");
         seen.add(settings.morvikChangeWindowState.isNotEmpty() ? "state stored" : "no state");
-        seen.add(dialog.getSlotChooser()->isVisible() ? "chooser open" : "chooser closed");
-        seen.add(dialog.getEasySetup()->getComponent().isVisible() ? "set-up open" : "set-up closed");
-        seen.add(dialog.getEasySetup()->getState() == CabSetupPanel::stateCancelled ? "cancelled" : "not cancelled");
+        seen.add(dialog.device().getSlotChooser()->isVisible() ? "chooser open" : "chooser closed");
+        seen.add(dialog.device().getEasySetup()->getComponent().isVisible() ? "set-up open" : "set-up closed");
+        seen.add(dialog.device().getEasySetup()->getState() == CabSetupPanel::stateCancelled ? "cancelled"
+                                                                                             : "not cancelled");
         seen.add(dialog.isTransferPending() ? "pending" : "idle");
         dialog.setActive(true);
         seen.add(dialog.details()->btnAudition->isEnabled() ? "controls on" : "controls off");
