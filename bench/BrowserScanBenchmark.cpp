@@ -22,6 +22,7 @@ constexpr double scanGoalMs = 3000.0;
 constexpr double memoryGoalFactor = 3.0;
 constexpr double cancelGoalMs = 100.0;
 constexpr double rebuildGoalMs = 200.0;
+constexpr double frameMs = 16.0;
 
 juce::MemoryBlock presetDump(const juce::String& name)
 {
@@ -123,6 +124,10 @@ int main()
     pane.sortEntries(BrowserListComponent::unsorted);
     std::printf("pane rebuild of %d entries: %.1f ms (goal < %.0f ms)\n", pane.presetEntries.size(),
                 juce::Time::getMillisecondCounterHiRes() - rebuildStart, rebuildGoalMs);
+    const double sortStart = juce::Time::getMillisecondCounterHiRes();
+    pane.sortEntries(BrowserListComponent::byName);
+    std::printf("pane sort by name of %d entries: %.1f ms (goal < %.0f ms, one frame)\n", pane.presetEntries.size(),
+                juce::Time::getMillisecondCounterHiRes() - sortStart, frameMs);
 
     folder.deleteRecursively();
     return 0;

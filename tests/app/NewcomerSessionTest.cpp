@@ -213,7 +213,9 @@ TEST(NewcomerSession, TheManageViewSavesOnlyTheRenamedLocationAndReopensOnWhatTh
     for (int i = 0; i < SimulatedUnit::presetCount; ++i)
     {
         if (i != location)
+        {
             EXPECT_EQ(s.unit().getPresetName(i), before[i]) << i;
+        }
     }
     EXPECT_EQ(view.getGrid().getCell(location)->numberColour, BankManagerListContent::savedNumberColour);
 
