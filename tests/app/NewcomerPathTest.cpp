@@ -230,12 +230,19 @@ TEST(NewcomerPath, AFocusedKnobLetsTheEditorsCommandKeysThrough)
     NewcomerRig rig;
     const auto focusKnob = [&]
     {
-        if (rig.selectBlockCell() < 0)
-            return false;
+        // The first block whose page shows a knob: not every page has one.
         QVSRotaryKnob* knob = nullptr;
-        for (auto* c : rig.content->getEffectEditor()->pageWidgets)
-            if (auto* k = dynamic_cast<QVSRotaryKnob*>(c); k != nullptr && k->isShowing() && k->isEnabled())
-                knob = k;
+        for (int i = 0; i < GridUnitContent::cellCount && knob == nullptr; ++i)
+        {
+            const auto id = rig.grid->getCellBlockId(i);
+            if (id == 0)
+                continue;
+            rig.grid->selectBlockById(id);
+            rig.settle();
+            for (auto* c : rig.content->getEffectEditor()->pageWidgets)
+                if (auto* k = dynamic_cast<QVSRotaryKnob*>(c); k != nullptr && k->isShowing() && k->isEnabled())
+                    knob = k;
+        }
         return knob != nullptr && rig.waitForFocus(*knob, true);
     };
 
