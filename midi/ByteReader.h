@@ -1,5 +1,7 @@
 #pragma once
 
+#include "midi/Utf8Check.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -93,7 +95,9 @@ public:
         while (pos + n < end && data[pos + n] != 0)
             ++n;
         const auto* chars = reinterpret_cast<const char*>(data + pos);
-        if (n <= std::numeric_limits<int>::max() && juce::CharPointer_UTF8::isValidString(chars, (int) n))
+        // Only shortest-form UTF-8 becomes a string as UTF-8: the framework's
+        // strings overrun on the overlong forms its own test lets through.
+        if (n <= std::numeric_limits<int>::max() && firstInvalidUtf8(chars, (size_t) n) == (size_t) n)
             return juce::String::fromUTF8(chars, (int) n);
         return latin1Text(pos, n);
     }

@@ -1,57 +1,13 @@
 #include "model/XmlSafety.h"
 
+#include "midi/Utf8Check.h"
+
 #include <limits>
 #include <string_view>
 #include <vector>
 
 namespace
 {
-// Where the first byte that is not part of a shortest-form UTF-8 sequence
-// lies (npos when none). The framework's decoder takes overlong forms: C0 BC
-// reads as '<', so a check of bytes alone would not see the markup it parses.
-size_t firstInvalidUtf8(std::string_view s)
-{
-    for (size_t i = 0; i < s.size();)
-    {
-        const auto b = (uint8_t) s[i];
-        if (b < 0x80)
-        {
-            ++i;
-            continue;
-        }
-        size_t length = 0;
-        uint32_t low = 0x80, high = 0xBF; // the range of the second byte
-        if (b >= 0xC2 && b <= 0xDF)
-            length = 2;
-        else if (b >= 0xE0 && b <= 0xEF)
-        {
-            length = 3;
-            if (b == 0xE0)
-                low = 0xA0; // overlong below U+0800
-            if (b == 0xED)
-                high = 0x9F; // surrogates
-        }
-        else if (b >= 0xF0 && b <= 0xF4)
-        {
-            length = 4;
-            if (b == 0xF0)
-                low = 0x90; // overlong below U+10000
-            if (b == 0xF4)
-                high = 0x8F; // above U+10FFFF
-        }
-        if (length == 0 || s.size() - i < length)
-            return i;
-        const auto second = (uint8_t) s[i + 1];
-        if (second < low || second > high)
-            return i;
-        for (size_t k = 2; k < length; ++k)
-            if (((uint8_t) s[i + k] & 0xC0) != 0x80)
-                return i;
-        i += length;
-    }
-    return std::string_view::npos;
-}
-
 class XmlChecker
 {
 public:
@@ -63,7 +19,7 @@ public:
             pos = 3;
         if (memchr(text.data(), 0, text.size()) != nullptr)
             return fail(reason, "a NUL byte");
-        if (const auto bad = firstInvalidUtf8(text); bad != std::string_view::npos)
+        if (const auto bad = firstInvalidUtf8(text.data(), text.size()); bad != text.size())
         {
             pos = bad;
             return fail(reason, "invalid or overlong UTF-8");
@@ -271,7 +227,10 @@ private:
             }
             if (startsWith("/>"))
             {
+                // An empty element stands one level below the open ones too.
                 pos += 2;
+                if ((int) open.size() >= maxDepth)
+                    return bad("elements nested too deeply");
                 return true;
             }
             if (pos == before)

@@ -35,9 +35,21 @@ TEST(ByteReader, Utf8TextFallsBackToLatin1OnInvalidBytes)
         {{'a', 0xF0, 0x90, 0x80}, juce::String::fromUTF8("a\xc3\xb0\xc2\x90\xc2\x80")}, // cut inside a character
         {{0xF8, 0x88, 0x80, 0x80, 0x80}, juce::String::fromUTF8("\xc3\xb8\xc2\x88\xc2\x80\xc2\x80\xc2\x80")},
         {{'o', 'k', 0, 'x'}, "ok"},
+        // Overlong forms, a surrogate and a code point above U+10FFFF: the
+        // framework's strings overran on the first, so none is read as UTF-8.
+        {{'a', 0xC0, 0xAE, 'b'},
+         juce::String::fromUTF8("a\xc3\x80\xc2\xae"
+                                "b")},
+        {{0xE0, 0x80, 0xAE}, juce::String::fromUTF8("\xc3\xa0\xc2\x80\xc2\xae")},
+        {{0xED, 0xA0, 0x80}, juce::String::fromUTF8("\xc3\xad\xc2\xa0\xc2\x80")},
+        {{0xF4, 0x90, 0x80, 0x80}, juce::String::fromUTF8("\xc3\xb4\xc2\x90\xc2\x80\xc2\x80")},
     };
     for (auto& c : cases)
         EXPECT_EQ(ByteReader(c.bytes.data(), c.bytes.size()).utf8Text(0), c.expected);
+    // A host setting of overlong dots: once a read past its end.
+    const std::string overlong = std::string(";[") + std::string(40, 'd') + "\xc0\xae\xc0\xae:1";
+    const auto text = ByteReader(overlong.data(), overlong.size()).utf8Text(0);
+    EXPECT_EQ(text.substring(text.lastIndexOfChar(':') + 1), "1");
     const uint8_t bytes[] = {'a', 'b', 'c'};
     EXPECT_EQ(ByteReader(bytes, 3).utf8Text(1, 1), "b");
 }

@@ -103,6 +103,11 @@ TEST(XmlSafety, BoundsTheNestingDepth)
     juce::String reason;
     isWellFormedXml(nested.data(), nested.size(), 9, reason);
     EXPECT_TRUE(reason.contains("nested too deeply")) << reason;
+
+    // An empty element counts as a level of its own.
+    EXPECT_TRUE(check("<a><b/></a>", 2));
+    EXPECT_FALSE(check("<a><b/></a>", 1));
+    EXPECT_FALSE(check("<a/>", 0));
 }
 
 TEST(XmlSafety, RefusesEveryUtf8FormButTheShortest)
