@@ -1,5 +1,7 @@
 #include "midi/SysExHeaderIndex.h"
 
+#include "midi/SysExFrame.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -7,7 +9,7 @@
 SysExHeaderIndex::SysExHeaderIndex(const uint8_t* bytes, size_t size, uint8_t model)
     : data(bytes), length(bytes != nullptr ? size : 0), header(model == 0xFF ? 1 : (model == 0xFE ? 4 : 5))
 {
-    const uint8_t full[5] = {0xF0, 0x00, 0x3E, 0x11, model};
+    const uint8_t full[5] = {0xF0, kSysExManufacturer[0], kSysExManufacturer[1], kSysExManufacturer[2], model};
     if (length < header)
         return;
     for (size_t o = 0; o + header <= length; ++o)

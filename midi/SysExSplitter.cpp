@@ -1,5 +1,6 @@
 #include "midi/SysExSplitter.h"
 
+#include "midi/SysExFrame.h"
 #include "midi/SysExHeaderIndex.h"
 
 #include <cstring>
@@ -37,7 +38,8 @@ void splitAtSysExHeaders(const uint8_t* data, int size, uint8_t function, uint8_
 {
     if (data == nullptr || size <= 0)
         return;
-    const uint8_t header[6] = {0xF0, 0x00, 0x3E, 0x11, model, function};
+    const uint8_t header[6] = {0xF0, kSysExManufacturer[0], kSysExManufacturer[1], kSysExManufacturer[2], model,
+                              function};
     const int headerSize = function == 0xFF ? 5 : 6;
 
     int pos = 0;
@@ -76,7 +78,7 @@ bool SysExSplitter::load(const uint8_t* data, int size, uint8_t model)
 {
     if (data == nullptr)
         return false;
-    const uint8_t full[5] = {0xF0, 0x00, 0x3E, 0x11, model};
+    const uint8_t full[5] = {0xF0, kSysExManufacturer[0], kSysExManufacturer[1], kSysExManufacturer[2], model};
     const int headerSize = model == 0xFF ? 1 : (model == 0xFE ? 4 : 5);
     header = juce::MemoryBlock(full, (size_t) headerSize);
     image = juce::MemoryBlock(data, (size_t) juce::jmax(0, size));

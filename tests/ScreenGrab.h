@@ -6,11 +6,16 @@
 // desktop window at (0, 0) is on it there), then loaded back.
 inline juce::Image grabScreen(const juce::File& file)
 {
-    file.deleteFile();
+    // Grabbed into a file of this process's own, so test programs run side by
+    // side never read each other's half-written picture.
+    const juce::TemporaryFile own(file);
     juce::ChildProcess p;
-    if (p.start(juce::StringArray{"import", "-window", "root", "png:" + file.getFullPathName()}))
+    if (p.start(juce::StringArray{"import", "-window", "root", "png:" + own.getFile().getFullPathName()}))
         p.waitForProcessToFinish(20000);
-    return juce::ImageFileFormat::loadFrom(file);
+    auto image = juce::ImageFileFormat::loadFrom(own.getFile());
+    file.deleteFile();
+    own.getFile().copyFileTo(file);
+    return image;
 }
 
 // Two pictures of one size with every pixel alike.
