@@ -93,10 +93,19 @@ struct StandInWindow
 
     bool settle(int limitMs = 8000)
     {
-        const bool quiet = pumpUntil([&] { return ! view().isBusy() && ! client.isBusy(); }, limitMs);
-        // The table's select messages.
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
-        return quiet;
+        // Quiet for 50 ms on end: the table's select messages and a search
+        // chained on another start work of their own after a first quiet moment.
+        const auto idle = [&] { return ! view().isBusy() && ! client.isBusy(); };
+        const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
+        while (pumpUntil(idle, limitMs))
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+            if (idle())
+                return true;
+            if (juce::Time::getMillisecondCounter() > until)
+                break;
+        }
+        return false;
     }
 
     void open()

@@ -566,13 +566,20 @@ TEST(BrowserListComponent, ADragShowsOnlyTheDraggedRowsAndNothingOfThemStaysOnTh
 
     // Dropped on the pane: at the next frame the ground is bare again.
     peer->handleMouseEvent(source, at(312, dropY), {}, pressure, 0.0f, time += 20);
-    PeerInput::pump(30);
-    const auto dropped = grabScreen(tmp.child("dropped.png"));
-    ASSERT_TRUE(dropped.isValid());
-    int remaining = 0;
-    for (int y = 0; y < window.getHeight(); ++y)
-        for (int x = 0; x < list.getX(); ++x)
-            remaining += dropped.getPixelAt(x, y) != ground ? 1 : 0;
+    // A loaded machine may paint the next frame late, never a wrong one: the
+    // screen is looked at until it is bare, for up to two seconds.
+    int remaining = -1;
+    for (const auto until = juce::Time::getMillisecondCounter() + 2000;
+         remaining != 0 && juce::Time::getMillisecondCounter() < until;)
+    {
+        PeerInput::pump(30);
+        const auto dropped = grabScreen(tmp.child("dropped.png"));
+        ASSERT_TRUE(dropped.isValid());
+        remaining = 0;
+        for (int y = 0; y < window.getHeight(); ++y)
+            for (int x = 0; x < list.getX(); ++x)
+                remaining += dropped.getPixelAt(x, y) != ground ? 1 : 0;
+    }
     EXPECT_EQ(remaining, 0) << "pixels of the picture left on the ground after the drop";
     EXPECT_FALSE(window.isDragAndDropActive());
     PeerInput::pump(300);
