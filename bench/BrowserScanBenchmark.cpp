@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 
 namespace
 {
@@ -49,11 +50,52 @@ FirmwareInfo unit()
     f.model = 5;
     return f;
 }
+// Every pane action on a list of 50,000 entries, each against one frame.
+void paneActions()
+{
+    constexpr int count = 50000;
+    BrowserListComponent pane;
+    pane.setSize(200, 500);
+    juce::Random random(7);
+    for (int i = 0; i < count; ++i)
+    {
+        auto* e = new BrowserEntry;
+        e->name = "Preset " + juce::String(random.nextInt(1000000));
+        e->path = "/music/presets/p" + juce::String(i) + ".syx";
+        e->runningIndex = i + 1;
+        pane.presetEntries.add(e);
+    }
+    const auto timed = [&](const char* what, std::function<void()> action)
+    {
+        const double start = juce::Time::getMillisecondCounterHiRes();
+        action();
+        const double ms = juce::Time::getMillisecondCounterHiRes() - start;
+        std::printf("  %-28s %7.1f ms%s\n", what, ms, ms > frameMs ? "  (over one frame)" : "");
+    };
+    std::printf("pane actions on %d entries (goal: one frame, %.0f ms, or progress shown):\n", count, frameMs);
+    timed("fill", [&] { pane.sortEntries(BrowserListComponent::unsorted); });
+    timed("paint at the top", [&] { (void) pane.createComponentSnapshot(pane.getLocalBounds()); });
+    timed("search", [&] { pane.setSearchText("12"); });
+    timed("search cleared", [&] { pane.setSearchText({}); });
+    timed("select all", [&] { pane.selectCells(1); });
+    timed("favourite of all", [&] { pane.setFavoriteOfSelected(2); });
+    timed("paint", [&] { (void) pane.createComponentSnapshot(pane.getLocalBounds()); });
+    timed("sort by name", [&] { pane.sortEntries(BrowserListComponent::byName); });
+    timed("sort by order added", [&] { pane.sortEntries(BrowserListComponent::orderAdded); });
+    timed("select all again", [&] { pane.selectCells(1); });
+    timed("remove all", [&] { pane.removeSelectedEntries(); });
+}
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI framework;
+    // "pane": the pane's actions alone, without the scan.
+    if (argc > 1 && juce::String(argv[1]) == "pane")
+    {
+        paneActions();
+        return 0;
+    }
     const auto folder = juce::File::createTempFile("kr5-bench-scan");
     folder.createDirectory();
 
@@ -130,5 +172,6 @@ int main()
                 juce::Time::getMillisecondCounterHiRes() - sortStart, frameMs);
 
     folder.deleteRecursively();
+    paneActions();
     return 0;
 }

@@ -113,6 +113,11 @@ class NaturalNameKeys
 public:
     explicit NaturalNameKeys(const juce::OwnedArray<BrowserEntry>& list)
     {
+        // One allocation: growing by doubling touches fresh pages many times.
+        size_t total = 0;
+        for (auto* e : list)
+            total += e->name.getNumBytesAsUTF8() + 1;
+        ranks.reserve(total);
         starts.reserve((size_t) list.size());
         for (auto* e : list)
         {
