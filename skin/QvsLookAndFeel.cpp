@@ -1,5 +1,6 @@
 #include "skin/QvsLookAndFeel.h"
 
+#include "skin/DesktopRepaint.h"
 #include "skin/MenuBarLook.h"
 #include "skin/SkinManager.h"
 #include "skin/WidgetAttributes.h"
@@ -481,6 +482,11 @@ juce::String QvsLookAndFeel::shortcutText(const juce::String& frameworkText)
     if (start < 0)
         return frameworkText;
     return frameworkText.substring(start + (int) strlen(shortcutPrefix), frameworkText.length() - 1);
+}
+
+void QvsLookAndFeel::preparePopupMenuWindow(juce::Component& newWindow)
+{
+    repaintUnderWhenGone(newWindow);
 }
 
 void QvsLookAndFeel::drawPopupMenuBackground(juce::Graphics& g, int width, int height)

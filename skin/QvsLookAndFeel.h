@@ -75,6 +75,8 @@ public:
     void drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
                       juce::TextLayout& textLayout) override;
     void drawPopupMenuBackground(juce::Graphics& g, int width, int height) override;
+    // What a closed menu covered is drawn again at the next frame.
+    void preparePopupMenuWindow(juce::Component& newWindow) override;
     void drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
                            bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
                            const juce::String& shortcutKeyText, const juce::Drawable* icon,

@@ -1,5 +1,7 @@
 #include "ui/FocusReturn.h"
 
+#include "skin/DesktopRepaint.h"
+
 namespace
 {
 juce::Component* activeTopLevel()
@@ -84,13 +86,7 @@ void FocusReturn::clearClosedWindows()
     }
     if (! hidden)
         return;
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* c = desktop.getComponent(i); c->isVisible())
-        {
-            c->repaint();
-            if (auto* peer = c->getPeer())
-                peer->performAnyPendingRepaintsNow();
-        }
+    repaintDesktopWindows();
 }
 
 void FocusReturn::restore() const

@@ -4,6 +4,8 @@
 // their turn as they do on a desktop.
 
 #include "NewcomerRig.h"
+#include "MessagePump.h"
+#include "ScreenGrab.h"
 #include "editor/PeerInput.h"
 #include "RecordingDialogs.h"
 
@@ -26,6 +28,26 @@
 namespace
 {
 using MK = juce::ModifierKeys;
+
+juce::MenuBarComponent* findMenuBar(juce::Component& c)
+{
+    if (auto* bar = dynamic_cast<juce::MenuBarComponent*>(&c))
+        return bar;
+    for (auto* child : c.getChildren())
+        if (auto* bar = findMenuBar(*child))
+            return bar;
+    return nullptr;
+}
+
+// The share of the area's pixels two pictures agree on.
+double sameShare(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int same = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            same += a.getPixelAt(x, y) == b.getPixelAt(x, y) ? 1 : 0;
+    return area.isEmpty() ? 0.0 : (double) same / (double) (area.getWidth() * area.getHeight());
+}
 
 int brightPixels(const juce::Image& image)
 {
@@ -424,4 +446,50 @@ TEST(NewcomerPath, TheAboutBoxKeepsItsAddressOffItsEdges)
     };
     rig.window->showAboutBox();
     EXPECT_TRUE(seen);
+}
+
+// Without a window manager nothing repaints what a menu covered unless the
+// program does; the Help menu stayed drawn behind the box its item opened.
+TEST(NewcomerPath, AClosedMenuIsGoneFromTheScreenAtOnceWhetherLeftOrChosenFrom)
+{
+    NewcomerRig rig;
+    rig.window->setTopLeftPosition(0, 0);
+    rig.settle();
+    auto* bar = findMenuBar(*rig.window);
+    ASSERT_NE(bar, nullptr);
+    const auto tmp = juce::File::getSpecialLocation(juce::File::tempDirectory);
+    const auto before = grabScreen(tmp.getChildFile("kr5-menu-before.png"));
+    ASSERT_TRUE(before.isValid());
+
+    for (const bool choose : {false, true})
+    {
+        SCOPED_TRACE(choose ? "Check for updates chosen" : "left with Escape");
+        bar->showMenu(bar->getModel()->getMenuBarNames().size() - 1);
+        PeerInput::pump(200);
+        auto* menu = juce::Component::getCurrentlyModalComponent();
+        ASSERT_NE(menu, nullptr);
+        const auto area = menu->getScreenBounds().getIntersection(before.getBounds());
+        ASSERT_FALSE(area.isEmpty());
+        // A box the item opens is answered once the picture is taken.
+        auto share = std::make_shared<double>(-1.0);
+        juce::Timer::callAfterDelay(150,
+                                    [share, before, area, tmp]
+                                    {
+                                        *share =
+                                            sameShare(before, grabScreen(tmp.getChildFile("kr5-menu-after.png")), area);
+                                        if (auto* box = juce::Component::getCurrentlyModalComponent())
+                                            box->exitModalState(0);
+                                    });
+        if (choose)
+            PeerInput::press(*menu, juce::KeyPress(juce::KeyPress::downKey));
+        PeerInput::press(*menu, juce::KeyPress(choose ? juce::KeyPress::returnKey : juce::KeyPress::escapeKey));
+        pumpUntil([&] { return *share >= 0.0; }, 8000);
+        // The meters and lamps under it may have moved; the menu's own face
+        // would leave well under nine in ten alike.
+        EXPECT_GT(*share, 0.9);
+        PeerInput::pump(300);
+        if (auto* box = juce::Component::getCurrentlyModalComponent())
+            box->exitModalState(0);
+        PeerInput::pump(100);
+    }
 }

@@ -1,0 +1,57 @@
+#include "skin/DesktopRepaint.h"
+
+void repaintDesktopWindows(juce::Rectangle<int> screenArea)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+    {
+        auto* c = desktop.getComponent(i);
+        if (c == nullptr || ! c->isVisible())
+            continue;
+        if (screenArea.isEmpty())
+            c->repaint();
+        else if (const auto local = c->getLocalArea(nullptr, screenArea).getIntersection(c->getLocalBounds());
+                 ! local.isEmpty())
+            c->repaint(local);
+        else
+            continue;
+        if (auto* peer = c->getPeer())
+            peer->performAnyPendingRepaintsNow();
+    }
+}
+
+namespace
+{
+// Lives as long as the window it watches.
+class RepaintUnder final : private juce::ComponentListener
+{
+public:
+    explicit RepaintUnder(juce::Component& w) { w.addComponentListener(this); }
+
+private:
+    void componentVisibilityChanged(juce::Component& w) override
+    {
+        if (! w.isVisible())
+            repaintLater(w.getScreenBounds());
+    }
+
+    void componentBeingDeleted(juce::Component& w) override
+    {
+        // Still on the screen while its destructor runs: the windows under it
+        // draw after it has gone.
+        repaintLater(w.getScreenBounds());
+        w.removeComponentListener(this);
+        delete this;
+    }
+
+    static void repaintLater(juce::Rectangle<int> area)
+    {
+        juce::MessageManager::callAsync([area] { repaintDesktopWindows(area); });
+    }
+};
+} // namespace
+
+void repaintUnderWhenGone(juce::Component& topLevelWindow)
+{
+    new RepaintUnder(topLevelWindow);
+}
