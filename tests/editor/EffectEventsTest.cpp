@@ -3,6 +3,7 @@
 // the block-library name prompt.
 
 #include "GridRig.h"
+#include "PaneSkin.h"
 #include "TestSupport.h"
 #include "app/RecordingDialogs.h"
 #include "RecordingMenus.h"
@@ -19,6 +20,7 @@
 #include "widgets/MorvikFxReadout.h"
 #include "widgets/QVSDrawableButton.h"
 #include "widgets/QVSDropDownEx.h"
+#include "widgets/QVSToggleButton.h"
 #include "midi/SysExFunctions.h"
 #include "widgets/QVSRotaryKnob.h"
 #include "widgets/XYToggleComponent.h"
@@ -377,14 +379,28 @@ TEST(EffectEvents, TheXYMenuHeaderSaysWhoseListTheClipboardHolds)
 TEST(EffectEvents, SwitchingXYInvokesTheBlocksCommandForEffectBlocksOnly)
 {
     EventRig rig;
-    rig.page.getView().setXYToggle(std::make_unique<XYToggleComponent>(nullptr));
-    auto toggled = [&rig]
+    PaneSkin skin{"<XYToggleControl controlWidth=\"72\" controlHeight=\"32\">"
+                  "<Widget name=\"XYToggle\" ctrlBounds=\"0,0,72,16\" imageOff=\"sw.png\" imageOn=\"sw.png\" "
+                  "positionBtnX=\"18\"/></XYToggleControl>"};
+    rig.page.getView().setXYToggle(std::make_unique<XYToggleComponent>(&skin.skin));
+    auto& xy = *rig.page.getView().getXYToggle();
+    ASSERT_NE(xy.toggle, nullptr);
+    rig.page.addAndMakeVisible(xy);
+    xy.addChangeListener(&rig.page);
+    // A left click on the switch, as the component tree hands it on.
+    auto toggled = [&xy]
     {
-        {
-            const juce::ScopedLock lock(rig.page.getView().getXYToggle()->eventLock);
-            rig.page.getView().getXYToggle()->eventCode = XYToggleComponent::eventToggled;
-        }
-        rig.page.changeListenerCallback(rig.page.getView().getXYToggle());
+        auto& sw = *xy.toggle;
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent e(source, {20.0f, 5.0f}, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
+                                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &sw, &sw, now,
+                                 {20.0f, 5.0f}, now, 1, false);
+        xy.mouseDown(e);
+        sw.mouseDown(e);
+        sw.mouseUp(e);
+        sw.dispatchPendingMessages();
+        xy.dispatchPendingMessages();
     };
     rig.page.getView().setBlockId(blocks::reverb);
     toggled();
