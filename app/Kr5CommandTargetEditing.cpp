@@ -256,10 +256,10 @@ bool Kr5CommandTarget::isLibraryEntryChosen() const
 {
     if (effectEditor == nullptr)
         return false;
-    if (effectEditor->libraryDropDown == nullptr)
+    if (effectEditor->getLibraryPanel().getDropDown() == nullptr)
         return false;
     juce::String entry;
-    effectEditor->libraryDropDown->getSelectedText(entry);
+    effectEditor->getLibraryPanel().getDropDown()->getSelectedText(entry);
     return entry.isNotEmpty();
 }
 
@@ -650,7 +650,7 @@ void Kr5CommandTarget::insertFromLibrary(uint16_t serial)
 
     int row = 0, column = 0;
     const bool cellSelected = grid->getSelectedCell(row, column);
-    uint16_t target = effectEditor->currentBlockId;
+    uint16_t target = effectEditor->getCurrentBlockId();
     if (cellSelected)
         target = row <= 1 && column <= 3 ? grid->getCellBlockId(row * GridUnitContent::columns + column) : 0;
 
@@ -732,10 +732,10 @@ void Kr5CommandTarget::saveToLibrary(int32_t mode)
 {
     if (effectEditor == nullptr)
         return;
-    effectEditor->pendingLibrarySave = EffectEditorContent::noLibrarySave;
-    if (effectEditor->currentBlockId == 0)
+    effectEditor->getLibraryPanel().setSaveMode(EffectEditorContent::noLibrarySave);
+    if (effectEditor->getCurrentBlockId() == 0)
         return;
-    effectEditor->pendingLibrarySave = mode;
+    effectEditor->getLibraryPanel().setSaveMode(mode);
     if (presetManager != nullptr)
-        presetManager->startBlockLibraryQuery(effectEditor->currentBlockId);
+        presetManager->startBlockLibraryQuery(effectEditor->getCurrentBlockId());
 }

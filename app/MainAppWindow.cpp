@@ -393,7 +393,7 @@ void MainAppWindow::setConnected(bool connected)
 
 void MainAppWindow::applyKnobBroadcast(const KnobBroadcast& record)
 {
-    if (effectEditor->broadcastOn)
+    if (effectEditor->getLiveValues().isBroadcastOn())
     {
         effectEditor->applyBroadcastValues(record);
         return;
@@ -439,9 +439,9 @@ bool MainAppWindow::tryToQuit()
     if (! isLinkConnected() || quitState == signOffFinished)
     {
         content->closeAllOverlays();
-        if (effectEditor->presetListToggleOn)
+        if (effectEditor->getView().isPresetListToggleOn())
         {
-            effectEditor->presetListToggleOn = false;
+            effectEditor->getView().setPresetListToggleOn(false);
             content->getOverlays().close(OverlayId::presetList);
         }
         effectEditor->clearControls();

@@ -36,9 +36,9 @@ double buildOnce(EffectEditorContent& page, const EffectVariantLayout* variant, 
 {
     const double start = nowMs();
     page.updatePageTabs();
-    page.updateEffectHeader(page.currentBlockId);
-    page.currentVariant = variant;
-    page.currentPageIndex = pageIndex;
+    page.updateEffectHeader(page.getCurrentBlockId());
+    page.getView().setVariant(variant);
+    page.getView().setPageIndex(pageIndex);
     page.buildPage();
     page.refreshPageValues();
     return nowMs() - start;
@@ -89,7 +89,7 @@ int main()
                     for (int r = 0; r < rounds; ++r)
                         ms.push_back(buildOnce(page, variant, p));
                     times.push_back({family.name + " / " + variant->name + " / " + variant->pages[p]->name, median(ms),
-                                     page.pageWidgets.size()});
+                                     page.getView().getWidgets().size()});
                     // What a page starts (footswitch grids, graphs) settles
                     // before the next one.
                     PageTourDriver::waitFor([] { return ! PageTourDriver::anyRequestActive(); }, 5000);

@@ -67,7 +67,7 @@ public:
         }
         if (idle && nowMs() - selectedAt > 200)
         {
-            for (auto* w : page.pageWidgets)
+            for (auto* w : page.getView().getWidgets())
                 if (w->isShowing() && wanted(w))
                     return w;
             next();

@@ -29,60 +29,6 @@
 #include "widgets/SkinWidgetBuilder.h"
 #include "widgets/XYToggleComponent.h"
 
-namespace
-{
-// A page tab drawn from the control manager's "tab" style.
-class PageTab : public juce::Button, public QVSResizableComponent
-{
-public:
-    PageTab(const TabStyle& s, const juce::Font& f, const juce::String& text) : juce::Button(text), style(s), font(f)
-    {
-        setClickingTogglesState(false);
-        setWantsKeyboardFocus(false);
-    }
-
-    void paintButton(juce::Graphics& g, bool over, bool down) override
-    {
-        const auto& image = getToggleState() ? style.imageDown : style.imageUp;
-        if (image.isValid())
-            g.drawImage(image, getLocalBounds().toFloat());
-        const auto colour = getToggleState() ? style.labelFontColorActive
-                            : down           ? style.labelFontColorDown
-                            : over           ? style.labelFontColorOver
-                                             : style.labelFontColor;
-        auto area = style.labelTextRect;
-        if (area.getWidth() == 0)
-            area.setWidth(getWidth());
-        if (area.getHeight() == 0)
-            area.setHeight(getHeight());
-        g.setColour(juce::Colour(colour));
-        g.setFont(font);
-        g.drawFittedText(getButtonText(), area, juce::Justification(style.labelTextJustify), 1, 0.8f);
-    }
-    void applyScale(bool apply) override { applyScaleTo(*this, apply); }
-
-private:
-    const TabStyle& style;
-    juce::Font font;
-};
-
-// Read-only text in the page: no caret, no menu, the normal cursor.
-void makeReadOnlyText(juce::TextEditor& editor)
-{
-    editor.setMultiLine(true, true);
-    editor.setReadOnly(true);
-    editor.setCaretVisible(false);
-    editor.setPopupMenuEnabled(false);
-    editor.setMouseCursor(juce::MouseCursor::NormalCursor);
-}
-
-int layoutIdOf(const juce::String& name)
-{
-    int32_t id = 0;
-    return findLayoutName(pageLayoutNames, name, id) ? id : 0;
-}
-} // namespace
-
 EffectEditorContent::EffectEditorContent(EditorWindow* owner, const SkinManager* skinManager,
                                          const EditorServices& given)
     : services(given), window(owner), skin(skinManager)
@@ -95,15 +41,17 @@ EffectEditorContent::EffectEditorContent(EditorWindow* owner, const SkinManager*
     commandTarget = services.commands;
     setOpaque(true);
     setFocusContainerType(FocusContainerType::keyboardFocusContainer);
-    loadSkin();
+    view.loadSkin(*this, *this, skin, services, library);
+    const auto& background = view.getBackground();
     if (designBounds.getWidth() < 1 || designBounds.getHeight() < 1)
-        designBounds = {skinPosition.x, skinPosition.y, backgroundImage.getWidth(), backgroundImage.getHeight()};
-    createPageTabs();
+        designBounds = {view.getSkinPosition().x, view.getSkinPosition().y, background.getWidth(),
+                        background.getHeight()};
+    view.createTabs(*this, skin, services, [this](juce::Button* tab) { selectPage(tab); });
     for (juce::Component* c :
-         {(juce::Component*) effectIcon.get(), (juce::Component*) effectNameLabel.get(),
-          (juce::Component*) xyToggle.get(), (juce::Component*) effectTypeDropDown.get(),
-          (juce::Component*) ownedLibraryDropDown.get(), (juce::Component*) configurationBorder.get(),
-          (juce::Component*) configurationTitle.get(), (juce::Component*) configurationGraphic.get()})
+         {(juce::Component*) view.getEffectIcon(), (juce::Component*) view.getEffectName(),
+          (juce::Component*) view.getXYToggle(), (juce::Component*) view.getTypeDropDown(),
+          (juce::Component*) library.getOwnedDropDown(), (juce::Component*) view.getConfigurationBorder(),
+          (juce::Component*) view.getConfigurationTitle(), (juce::Component*) view.getConfigurationGraphic()})
         if (c != nullptr)
             c->setVisible(false);
 }
@@ -113,202 +61,8 @@ EffectEditorContent::~EffectEditorContent()
     if (auto* library = getBlockLibrary())
         library->writeEntry();
     clearControls();
-    for (auto* tab : pageTabs)
+    for (auto* tab : view.getTabs())
         removeChildComponent(tab);
-}
-
-void EffectEditorContent::loadSkin()
-{
-    const auto* section = skin != nullptr ? SkinValues::findSection(skin->getSkinRoot(), "EffectEditorSkin") : nullptr;
-    if (section != nullptr)
-    {
-        const WidgetAttributes root(*section);
-        if (root.has("background"))
-            backgroundImage = root.image("background");
-        skinPosition = {root.integer("positionX"), root.integer("positionY")};
-        setSize(backgroundImage.getWidth(), backgroundImage.getHeight());
-
-        for (auto* e : SkinValues::widgetsOf(section))
-        {
-            const WidgetAttributes a(*e);
-            const auto name = a.text("name");
-            if (name == "effectName")
-            {
-                effectNameLabel = SkinWidgetBuilder(*skin).createLabel(e, name);
-                effectNameLabel->setWantsKeyboardFocus(false);
-                addAndMakeVisible(*effectNameLabel);
-            }
-            else if (name == "effectIcon")
-            {
-                effectIcon = std::make_unique<QVSBorderedImageComponent>();
-                effectIcon->borderWidth = a.integer("borderWidth");
-                effectIcon->borderColour = a.hexColour("borderColor");
-                // Sized for a block icon (the first set drawing block 100); the
-                // header sets the picture.
-                const int border = 2 * effectIcon->borderWidth;
-                juce::Image icon;
-                if (imageDepot != nullptr)
-                    if (auto* set = imageDepot->findImageSet(100))
-                        icon = set->icon;
-                effectIcon->setBounds(a.integer("positionX"), a.integer("positionY"), icon.getWidth() + border,
-                                      icon.getHeight() + border);
-                effectIcon->setWantsKeyboardFocus(false);
-                addChildComponent(*effectIcon);
-            }
-            else if (name == "XYToggle")
-            {
-                xyToggle = std::make_unique<XYToggleComponent>(skin);
-                xyToggle->setBounds(a.integer("positionX"), a.integer("positionY"), xyToggle->controlWidth,
-                                    xyToggle->controlHeight);
-                xyToggle->designBounds = xyToggle->getBounds();
-                xyToggle->setWantsKeyboardFocus(true);
-                xyToggle->setFocusContainerType(FocusContainerType::focusContainer);
-                xyToggle->setName("XYToggle");
-                xyToggle->addChangeListener(this);
-                // The style's texts and colours, as the control manager lays
-                // them out on a switch of this kind.
-                if (controlManager != nullptr && xyToggle->toggle != nullptr)
-                    if (auto styled =
-                            ControlFactory::createSingleLineToggle(*controlManager, controlManager->xyToggleStyle))
-                    {
-                        xyToggle->toggle->labels[0] = styled->labels[0];
-                        xyToggle->toggle->labels[1] = styled->labels[1];
-                        xyToggle->toggle->repaint();
-                    }
-                addAndMakeVisible(*xyToggle);
-            }
-            else if (name == "effectTypesDropDown" || name == "blocksLibraryDropDown")
-            {
-                const bool library = name == "blocksLibraryDropDown";
-                if (controlManager == nullptr)
-                    continue;
-                auto dropDown = ControlFactory::createParamDropDown(*controlManager, 2, library ? 2 : 0, 1,
-                                                                    a.text("labelText"), uiTexts);
-                if (dropDown == nullptr)
-                    continue;
-                dropDown->setTopLeftPosition(a.integer("positionX"), a.integer("positionY"));
-                dropDown->addChangeListener(this);
-                addAndMakeVisible(*dropDown);
-                if (library)
-                {
-                    libraryCleanColour = a.hexColour("colorLibraryMatch");
-                    libraryChangedColour = a.hexColour("colorLibraryChange");
-                    dropDown->alwaysNotify = true;
-                    ownedLibraryDropDown = std::move(dropDown);
-                    libraryDropDown = ownedLibraryDropDown.get();
-                }
-                else
-                    effectTypeDropDown = std::move(dropDown);
-            }
-            else if (name == "modifierLabel")
-            {
-                modifierNormalText = a.hexColour("normalTextColor");
-                modifierNormalBg = a.hexColour("normalBgColor");
-                modifierOverText = a.hexColour("mouseOverTextColor");
-                modifierOverBg = a.hexColour("mouseOverBgColor");
-                modifierSelectedText = a.hexColour("selectedTextColor");
-                modifierSelectedBg = a.hexColour("selectedBgColor");
-            }
-            else if (name == "fileDropTarget")
-                dropTargetColour = a.hexColour("color");
-            else if (name == "footswitchFunctionTitle")
-            {
-                footswitchTitle = SkinWidgetBuilder(*skin).createLabel(e, name);
-                footswitchTitle->useAlpha = false;
-                addChildComponent(*footswitchTitle);
-            }
-            else if (name == "footswitchFunctionInfo")
-            {
-                footswitchInfo = SkinWidgetBuilder(*skin).createTextEditor(e, name);
-                makeReadOnlyText(*footswitchInfo);
-                addChildComponent(*footswitchInfo);
-            }
-            else if (name == "fxConfigBorder")
-            {
-                configurationBorder = std::make_unique<juce::GroupComponent>();
-                configurationBorder->setBounds(a.integer("positionX"), a.integer("positionY"), a.integer("width"),
-                                               a.integer("height"));
-                configurationBorder->setColour(juce::GroupComponent::outlineColourId,
-                                               juce::Colour(a.hexColour("color")));
-                addChildComponent(*configurationBorder);
-            }
-            else if (name == "fxConfigTitle")
-            {
-                configurationTitle = SkinWidgetBuilder(*skin).createTextEditor(e, name);
-                makeReadOnlyText(*configurationTitle);
-                configurationTitle->setText(a.text("text"), false);
-                addChildComponent(*configurationTitle);
-            }
-            else if (name == "fxConfigGraphic")
-            {
-                configurationGraphic = ControlFactory::createFxConfigGraphic(skin, a.integer("positionX"),
-                                                                             a.integer("positionY"), services.effects);
-                if (configurationGraphic == nullptr)
-                    continue;
-                configurationGraphic->blockColour = a.hexColour("blockColor");
-                configurationGraphic->fxLoopColour = a.hexColour("fxLoopColor");
-                configurationGraphic->linkColour = a.hexColour("linkColor");
-                configurationGraphic->repaint();
-                addChildComponent(*configurationGraphic);
-            }
-        }
-    }
-    readPageLayouts();
-}
-
-void EffectEditorContent::readPageLayouts()
-{
-    const auto* section = skin != nullptr ? SkinValues::findSection(skin->getSkinRoot(), "PageLayouts") : nullptr;
-    if (section == nullptr || layoutManager == nullptr)
-        return;
-    for (auto* e : section->getChildWithTagNameIterator("PageLayout"))
-    {
-        const WidgetAttributes a(*e);
-        auto layout = std::make_unique<PageLayout>();
-        layout->layoutId = layoutIdOf(a.text("name"));
-        if (a.has("background"))
-            layout->background = a.image("background");
-        layout->backgroundX = a.integer("backgroundX");
-        layout->backgroundY = a.integer("backgroundY");
-        layout->parametersX = a.integer("parametersX");
-        layout->parametersY = a.integer("parametersY");
-        layout->parametersSpacingX = a.integer("parametersSpacingX");
-        layout->parametersSpacingY = a.integer("parametersSpacingY");
-        layout->mixerX = a.integer("mixerX");
-        layout->mixerY = a.integer("mixerY");
-        layout->mixerSpacingX = a.integer("mixerSpacingX");
-        layout->mixerSpacingY = a.integer("mixerSpacingY");
-        if (a.has("monitor"))
-        {
-            layout->hasMonitor = true;
-            layout->monitor = a.image("monitor");
-            layout->monitorX = a.integer("monitorX");
-            layout->monitorY = a.integer("monitorY");
-            layout->graphGridRect = a.rectangle("graphGridRect");
-            layout->graphGridLineColour = juce::Colour(a.hexColour("graphGridLineColor"));
-            layout->graphLineColour = juce::Colour(a.hexColour("graphLineColor"));
-            layout->graphLineThickness = (float) a.decimal("graphLineThickness");
-            layout->graphCenterYZero = a.text("graphCenterYZero") == "true";
-        }
-        if (layoutManager->findPageLayout(layout->layoutId) == nullptr)
-            layoutManager->pageLayouts.add(layout.release());
-    }
-}
-
-void EffectEditorContent::createPageTabs()
-{
-    if (controlManager == nullptr || skin == nullptr || ! controlManager->tabStyle.valid)
-        return;
-    const auto& style = controlManager->tabStyle;
-    const auto font = SkinValues::toFont(*skin, style.labelFont, style.labelFontSize);
-    for (int i = 0; i < style.maxButtonCount; ++i)
-    {
-        auto* tab = pageTabs.add(new PageTab(style, font, "Page " + juce::String(i + 1)));
-        tab->setBounds(style.controlBounds.withPosition(style.tabPositionX + i * style.tabSpacingX,
-                                                        style.tabPositionY + i * style.tabSpacingY));
-        tab->onClick = [this, tab] { selectPage(tab); };
-        addChildComponent(*tab);
-    }
 }
 
 void EffectEditorContent::applyScale(bool apply)
@@ -319,11 +73,11 @@ void EffectEditorContent::applyScale(bool apply)
 
 void EffectEditorContent::layoutChildren()
 {
-    juce::Array<juce::Component*> parts{effectIcon.get(), effectNameLabel.get(), xyToggle.get(),
-                                        effectTypeDropDown.get(), ownedLibraryDropDown.get()};
-    for (auto* tab : pageTabs)
+    juce::Array<juce::Component*> parts{view.getEffectIcon(), view.getEffectName(), view.getXYToggle(),
+                                        view.getTypeDropDown(), library.getOwnedDropDown()};
+    for (auto* tab : view.getTabs())
         parts.add(tab);
-    for (auto* w : pageWidgets)
+    for (auto* w : view.getWidgets())
         parts.add(w);
     for (auto* c : parts)
         if (auto* r = dynamic_cast<QVSResizableComponent*>(c))
@@ -335,13 +89,13 @@ void EffectEditorContent::layoutChildren()
 
 void EffectEditorContent::setHighlightedWidget(juce::Component* widget)
 {
-    highlightedWidget = widget;
+    view.setHighlighted(widget);
     repaint();
     if (widget == nullptr)
         return;
-    if (presetListOverlay != nullptr && presetListOverlay->isVisible())
+    if (auto* list = view.getPresetListOverlay(); list != nullptr && list->isVisible())
         return;
-    for (auto* w : pageWidgets)
+    for (auto* w : view.getWidgets())
         if (auto* p = dynamic_cast<QVSEffectParam*>(w))
             if (p->isEditing())
                 return;
@@ -358,15 +112,15 @@ void EffectEditorContent::setHighlightedWidget(juce::Component* widget)
 
 void EffectEditorContent::setControlsEnabled(bool enabled)
 {
-    controlsEnabled = enabled;
-    for (juce::Component* c : {(juce::Component*) xyToggle.get(), (juce::Component*) effectTypeDropDown.get(),
-                               (juce::Component*) libraryDropDown})
+    view.setControlsEnabled(enabled);
+    for (juce::Component* c : {(juce::Component*) view.getXYToggle(), (juce::Component*) view.getTypeDropDown(),
+                               (juce::Component*) library.getDropDown()})
         if (c != nullptr)
             c->setEnabled(enabled);
-    for (auto* tab : pageTabs)
+    for (auto* tab : view.getTabs())
         tab->setEnabled(enabled);
     // Labels stay readable whatever the link does.
-    juce::Array<juce::Component*> controls(pageWidgets.begin(), pageWidgets.size());
+    juce::Array<juce::Component*> controls(view.getWidgets().begin(), view.getWidgets().size());
     if (auto* content = findParentComponentOfClass<Kr5ContentComponent>())
         if (content->getOverlays().isShowing(OverlayId::sequencer))
             controls.addArray(content->getOverlays().controlsOf(OverlayId::sequencer));
@@ -378,33 +132,33 @@ void EffectEditorContent::setControlsEnabled(bool enabled)
 void EffectEditorContent::clearControls()
 {
     bool highlightGone = false;
-    for (auto* w : pageWidgets)
+    for (auto* w : view.getWidgets())
     {
         if (auto* p = dynamic_cast<QVSEffectParam*>(w))
             p->cancelEditing();
         removeChildComponent(w);
-        highlightGone = highlightGone || w == highlightedWidget;
+        highlightGone = highlightGone || w == view.getHighlighted();
     }
-    pageWidgets.clear();
+    view.getWidgets().clear();
     if (highlightGone)
         setHighlightedWidget(nullptr);
-    for (auto* part : {(juce::Component*) graphComponent.get(), footswitchGrid.get()})
+    for (auto* part : {(juce::Component*) view.getGraph(), view.getFootswitchGrid()})
         if (part != nullptr)
             removeChildComponent(part);
-    graphComponent.reset();
-    footswitchGrid.reset();
-    if (footswitchTitle != nullptr)
-        footswitchTitle->setVisible(false);
-    if (footswitchInfo != nullptr)
-        footswitchInfo->setVisible(false);
-    pendingRefreshIds.clear();
+    view.setGraph(nullptr);
+    view.setFootswitchGrid(nullptr);
+    if (auto* title = view.getFootswitchTitle())
+        title->setVisible(false);
+    if (auto* info = view.getFootswitchInfo())
+        info->setVisible(false);
+    live.clearRefreshIds();
     repaint();
 }
 
 void EffectEditorContent::selectPageRelative(bool next)
 {
     juce::Array<juce::Button*> visible;
-    for (auto* tab : pageTabs)
+    for (auto* tab : view.getTabs())
         if (tab->isVisible())
             visible.add(tab);
     if (visible.isEmpty())
@@ -415,7 +169,7 @@ void EffectEditorContent::selectPageRelative(bool next)
 
     // Steps go by tab, whichever pages the tabs show.
     const int current = findCurrentTab();
-    int position = current >= 0 ? visible.indexOf(pageTabs[current]) : (next ? -1 : visible.size());
+    int position = current >= 0 ? visible.indexOf(view.getTabs()[current]) : (next ? -1 : visible.size());
     position += next ? 1 : -1;
     if (position >= visible.size())
         position = 0;
@@ -428,28 +182,23 @@ void EffectEditorContent::selectPage(juce::Button* tab)
 {
     if (tab != nullptr)
     {
-        const int position = pageTabs.indexOf(tab);
+        const int position = view.getTabs().indexOf(tab);
         if (position < 0)
             return;
-        for (auto* t : pageTabs)
+        for (auto* t : view.getTabs())
             t->setToggleState(t == tab, juce::dontSendNotification);
-        const int index = getTabPageIndex(*tab, position);
-        if (index != currentPageIndex)
-        {
-            previousPageIndex = currentPageIndex;
-            currentPageIndex = index;
+        if (view.movePageIndex(getTabPageIndex(*tab, position)))
             repaint();
-        }
     }
 
     // A page of another block is built once that block's values are in.
     const auto* page = getCurrentPage();
-    if (page != nullptr && page->effectId != 0 && (uint16_t) page->effectId != currentBlockId)
+    if (page != nullptr && page->effectId != 0 && (uint16_t) page->effectId != view.getBlockId())
     {
-        const int selected = currentPageIndex;
+        const int selected = view.getPageIndex();
         gridBlockSelected(page->effectId, false);
-        currentPageIndex = selected;
-        pageShown = true;
+        view.setPageIndex(selected);
+        view.setPageShown(true);
         return;
     }
     buildPage();
@@ -460,20 +209,45 @@ void EffectEditorContent::selectPage(juce::Button* tab)
 
 void EffectEditorContent::paint(juce::Graphics& g)
 {
-    if (backgroundImage.isValid())
-        g.drawImage(backgroundImage, getLocalBounds().toFloat());
+    if (view.getBackground().isValid())
+        g.drawImage(view.getBackground(), getLocalBounds().toFloat());
     else
         g.fillAll(juce::Colours::black);
-    if (pageShown && layoutManager != nullptr)
-        if (auto* layout = layoutManager->findPageLayout(currentLayoutId))
+    if (view.isPageShown() && layoutManager != nullptr)
+        if (auto* layout = layoutManager->findPageLayout(view.getLayoutId()))
             if (layout->background.isValid())
                 g.drawImageAt(layout->background, layout->backgroundX, layout->backgroundY);
-    if (highlightedWidget != nullptr && highlightedWidget->isVisible())
+    if (auto* highlighted = view.getHighlighted(); highlighted != nullptr && highlighted->isVisible())
     {
-        const auto r = highlightedWidget->getBounds().expanded(2);
+        const auto r = highlighted->getBounds().expanded(2);
         drawDashedRectangle(g, r.withSize(juce::jmax(0, r.getWidth()), juce::jmax(0, r.getHeight())),
                             juce::Colours::white, 0.25f);
     }
-    if (dropHighlightOn)
-        drawDashedRectangle(g, dropHighlightRect, juce::Colour(dropTargetColour), dropTargetThickness);
+    library.paintDropTarget(g);
+}
+
+// What the page was given, else what its request engine works with, else
+// the program's own.
+EffectManager* EffectEditorContent::definitionsFallbackModel() const
+{
+    if (presetManager != nullptr)
+        return presetManager->effects;
+    return services.effects;
+}
+
+GlobalConfiguration* EffectEditorContent::definitionsFallbackSettings() const
+{
+    if (presetManager != nullptr)
+        return presetManager->config;
+    return services.config;
+}
+
+void EffectEditorContent::readDefinitionsCache()
+{
+    definitions.read(definitionsFallbackModel(), definitionsFallbackSettings());
+}
+
+void EffectEditorContent::writeDefinitionsCache()
+{
+    definitions.write(definitionsFallbackModel(), definitionsFallbackSettings());
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "editor/EffectLibraryPanel.h"
+#include "editor/EffectLiveValues.h"
+#include "editor/EffectPageDefinitions.h"
+#include "editor/EffectPageView.h"
+#include "editor/EffectParamTraffic.h"
 #include "editor/GridUnitContent.h"
 #include "ui/EditorWindow.h"
 #include "ui/Overlay.h"
-#include "ui/PaneTransactionQueue.h"
 #include "midi/SysExCodecs.h"
 #include "model/EffectManager.h"
 #include "requests/RequestEvent.h"
@@ -17,6 +21,7 @@
 #include <vector>
 
 class Overlay;
+class GlobalConfiguration;
 class BlockLibraryManager;
 class DropDownLargeList;
 struct LibraryBlock;
@@ -43,9 +48,10 @@ class SkinManager;
 class XYToggleComponent;
 
 // The effect page: the selected block's parameters on tabbed pages. The
-// class is spread over several files by concern: the skin and frame here,
-// pages, traffic, live values, library, events, notifications and the
-// definitions cache in EffectEditorContent<Concern>.cpp.
+// page is the face the panes and the window know; its state lives in owned
+// parts: the view and tabs, the parameter traffic, the live values, the
+// block library panel and the definitions cache. Its work is spread over
+// EffectEditorContent<Concern>.cpp by concern.
 class EffectEditorContent : public juce::Component,
                             public juce::ChangeListener,
                             public juce::FileDragAndDropTarget,
@@ -56,12 +62,11 @@ class EffectEditorContent : public juce::Component,
                             public PauseListener
 {
 public:
-    enum LibrarySave
-    {
-        noLibrarySave = 0,
-        librarySave = 1,
-        librarySaveAs = 2
-    };
+    using LibrarySave = EffectLibraryPanel::LibrarySave;
+    static constexpr LibrarySave noLibrarySave = EffectLibraryPanel::noLibrarySave;
+    static constexpr LibrarySave librarySave = EffectLibraryPanel::librarySave;
+    static constexpr LibrarySave librarySaveAs = EffectLibraryPanel::librarySaveAs;
+    using ParkedChange = EffectParamTraffic::ParkedChange;
 
     // Without a skin the pane has no header widgets and no tabs. The record
     // gives the request engine, layouts, controls, pictures, texts and the
@@ -69,6 +74,32 @@ public:
     explicit EffectEditorContent(EditorWindow* window = nullptr, const SkinManager* skin = nullptr,
                                  const EditorServices& services = {});
     ~EffectEditorContent() override;
+
+    // ---- the parts
+    EffectPageView& getView() { return view; }
+    const EffectPageView& getView() const { return view; }
+    EffectParamTraffic& getTraffic() { return traffic; }
+    const EffectParamTraffic& getTraffic() const { return traffic; }
+    EffectLiveValues& getLiveValues() { return live; }
+    const EffectLiveValues& getLiveValues() const { return live; }
+    EffectLibraryPanel& getLibraryPanel() { return library; }
+    const EffectLibraryPanel& getLibraryPanel() const { return library; }
+    EffectPageDefinitions& getDefinitions() { return definitions; }
+    const EffectPageDefinitions& getDefinitions() const { return definitions; }
+
+    // ---- what the owner handed over
+    const EditorServices& getGivenServices() const { return services; }
+    PresetManager* getPresetManager() const { return presetManager; }
+    void setPresetManager(PresetManager* manager) { presetManager = manager; }
+    Kr5EffectLayoutManager* getLayoutManager() const { return layoutManager; }
+    void setLayoutManager(Kr5EffectLayoutManager* layouts) { layoutManager = layouts; }
+    Kr5ControlManager* getControlManager() const { return controlManager; }
+    Kr5ImageDepot* getImageDepot() const { return imageDepot; }
+    UiTextTable* getUiTexts() const { return uiTexts; }
+    juce::ApplicationCommandTarget* getCommandTarget() const { return commandTarget; }
+    void setCommandTarget(juce::ApplicationCommandTarget* target) { commandTarget = target; }
+    // The block selected, whose pages show.
+    uint16_t getCurrentBlockId() const { return view.getBlockId(); }
 
     // Widget events, dialog results and request notifications all arrive here.
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
@@ -78,13 +109,13 @@ public:
     // Outlines the widget and gives it the keyboard focus when nothing
     // holds it elsewhere.
     void setHighlightedWidget(juce::Component* widget);
-    juce::Component* getHighlightedWidget() const { return highlightedWidget; }
+    juce::Component* getHighlightedWidget() const { return view.getHighlighted(); }
 
     void setControlsEnabled(bool enabled);
     // The oldest of the page's own transactions, once settled.
     void processPendingRequests();
     // Own transactions or parked values wait for the window's tick.
-    bool hasTickWork() const { return pendingTransactions.size() > 0 || ! parkedChanges.empty(); }
+    bool hasTickWork() const { return traffic.hasWork(); }
     void applyBroadcastValues(const KnobBroadcast& record);
     // Tells the unit which knobs to report; null does nothing, an empty list
     // stops the reports.
@@ -106,7 +137,7 @@ public:
     void deleteConfirmedLibraryEntry(BlockLibraryManager* library, const juce::Uuid& key, const juce::String& name);
     void showBlockLibraryFolder();
 
-    size_t getPendingCount() const { return pendingTransactions.size(); }
+    size_t getPendingCount() const { return traffic.pendingCount(); }
 
     // ---- pages and tabs (EffectEditorContentPages.cpp)
     void gridBlockSelected(int16_t blockId, bool doubleClicked) override;
@@ -126,14 +157,12 @@ public:
     int findCurrentTab() const;
     const LayoutPage* getCurrentPage() const;
     // The firmware record the connected unit's identity starts with.
-    FirmwareInfo getDeviceFirmware() const;
+    FirmwareInfo getDeviceFirmware() const { return definitions.getIdentity(); }
     bool firmwareAdmits(const FirmwareGate& gate) const;
     // "Query Effect Graph Index" for the page shown, when it has a graph.
     void startGraphQuery();
     // Command "Bypass/Engage", as the menu would.
     void performBypassToggle();
-    // The block pictures.
-    Kr5ImageDepot* imageDepot = nullptr;
 
 protected:
     // The factory reads the page's own models.
@@ -159,21 +188,12 @@ public:
     void openModifierEditor(uint16_t blockId, int16_t parameterId, int16_t alternateParameterId);
     // Starts "Set Param"; false, nothing started, while it runs.
     bool startSetParam(uint16_t blockId, int16_t parameterId, uint16_t value, int mode);
-    // Values that could not go out while "Set Param" ran: the newest of each
-    // parameter, the longest waiting first; parkedChange is a copy of the
-    // first. takeParkedChange hands out and removes the first.
-    struct ParkedChange;
-    bool takeParkedChange(ParkedChange& out);
-    void parkChange(uint16_t blockId, int16_t parameterId, int32_t value);
-    void clearParkedChanges();
-    std::vector<ParkedChange> parkedChanges;
 
 private:
-    void sendControlChange(int controller, int value);
     void markGridCellStale(int cell);
     void markSceneControls();
     void markLayoutSwitches();
-    void syncParkedSlot();
+    void showGraph();
 
 public:
     // ---- live values (EffectEditorContentLive.cpp)
@@ -182,10 +202,6 @@ public:
     // Remembers the ids for the refresh at the end of the query and asks the
     // unit for their values, unless that query is already running.
     void queryDependentValues(const juce::Array<int16_t>& ids);
-    // What a reported 7-bit position means for a switch, and for a list of
-    // itemCount entries (equal steps over the travel).
-    static uint16_t toggleValueAt(uint8_t position);
-    static uint16_t dropDownValueAt(int itemCount, uint8_t position);
 
     // ---- block library and file drop (EffectEditorContentLibrary.cpp)
     void fillBlockLibraryDropDown();
@@ -199,31 +215,18 @@ public:
     void saveBlockToLibrary(LibraryBlock* entry, uint16_t blockId, bool askName);
     void importDroppedBlock(const juce::StringArray& files);
     void clearDropHighlight();
-    // What the library actions use; unset, the main window's and the
-    // request engine's or the record's.
-    BlockLibraryManager* blockLibrary = nullptr;
-    GridUnitContent* blockGrid = nullptr;
-    // The name prompt; unset, the main content's.
-    Overlay* nameDialog = nullptr;
-    juce::ApplicationCommandTarget* commandTarget = nullptr;
-    // Performs the command as a menu would, on commandTarget.
+    // Performs the command as a menu would, on the command target.
     void performCommand(uint32_t command);
-    UiTextTable* uiTexts = nullptr;
+    // What the library actions use: the panel's when set, otherwise the main
+    // window's and the request engine's or the record's.
     BlockLibraryManager* getBlockLibrary() const;
     Overlay* getNameDialog() const;
+    GridUnitContent* getBlockGrid() const;
     // Opens the name prompt for that entry and remembers what it asks about;
     // its answer comes to the two below.
     void askEntryName(NamePromptOpening::Mode mode, const juce::Uuid& entryKey, BlockLibraryManager* library);
     void namePromptConfirmed(const juce::String& typed);
     void namePromptCancelled();
-    struct NamePrompt
-    {
-        NamePromptOpening::Mode mode = NamePromptOpening::save;
-        juce::Uuid entryKey;
-        BlockLibraryManager* library = nullptr;
-    };
-    NamePrompt namePrompt;
-    GridUnitContent* getBlockGrid() const;
     // A UI text by id, the given text when the table has none.
     juce::String libraryText(int32_t id, const char* fallback) const;
 
@@ -241,13 +244,19 @@ public:
     void preferenceChanged(int what);
     // The X/Y menu's header: whose list the X/Y clipboard holds, if any.
     juce::String describeXYClipboard() const;
-    // The slot target a "Modifiers" page label asked for while
-    // pendingModifierEdit is set: the editor opens on it once its values are in.
+    // The slot target a "Modifiers" page label asked for: the editor opens
+    // on it once its values are in.
     struct ModifierTarget
     {
         uint16_t blockId = 0;
         int16_t parameterId = 0;
-    } pendingModifierTarget;
+    };
+    // Set while a label's slot values are read; the editor then opens on it.
+    bool isModifierEditPending() const { return pendingModifierEdit; }
+    ModifierTarget getPendingModifierTarget() const { return pendingModifierTarget; }
+    bool willReturnToModifiersPage() const { return returnToModifiersPage; }
+    // A double click's Bypass/Engage waits for the block's modifiers.
+    bool isBypassTogglePending() const { return pendingBypassToggle; }
 
     // ---- request notifications (EffectEditorContentNotifications.cpp)
     void requestEvent(const RequestEvent& event) override;
@@ -255,7 +264,7 @@ public:
     // The longest-waiting parked value, of whatever parameter, goes out once
     // "Set Param" is idle and no end code waits to be heard; the window's
     // tick calls it too.
-    void sendParkedChange();
+    void sendParkedChange() { traffic.sendParked(presetManager); }
     Kr5ContentComponent* findContent() const;
     uint16_t selectedGridBlock() const;
     // The library drop-down's text shows whether the block still holds the
@@ -263,7 +272,6 @@ public:
     void applyLibraryColour();
     // Each item: block id | parameter id << 16.
     void startQueryIfIdle(const juce::Array<int32_t>& items);
-    bool isParked(uint16_t blockId, int16_t parameterId) const;
     void initializationEnded();
     void librarySaveQueried();
     void saveAllBlocksQueried();
@@ -275,101 +283,42 @@ public:
     void parameterSet();
     void tempoSet();
 
-    // ---- effect-definitions cache (EffectEditorContentCache.cpp)
+    // ---- effect-definitions cache
     // Code 11's read and code 59's write.
     void readDefinitionsCache();
     void writeDefinitionsCache();
-    // The effect model and settings the cache works on; when null, those of
-    // the request engine, or without one the record's.
-    EffectManager* definitionsModel = nullptr;
-    class GlobalConfiguration* definitionsSettings = nullptr;
-    // The model id whose catalogue was last read; -1 before the first read.
-    int definitionsModelId = -1;
 
     void paint(juce::Graphics& g) override;
+
+private:
+    void handleWidgetEvent(QVSEffectParam& widget, juce::Component* component);
+    void focusModifierSlot(uint16_t block, QVSEffectParam& widget);
+    EffectManager* definitionsFallbackModel() const;
+    GlobalConfiguration* definitionsFallbackSettings() const;
 
     // What the owner handed over; the members below start from it.
     EditorServices services;
     PresetManager* presetManager = nullptr;
     Kr5EffectLayoutManager* layoutManager = nullptr;
     Kr5ControlManager* controlManager = nullptr;
+    Kr5ImageDepot* imageDepot = nullptr;
+    UiTextTable* uiTexts = nullptr;
+    juce::ApplicationCommandTarget* commandTarget = nullptr;
 
-    uint16_t currentBlockId = 0;
-    int32_t currentPageIndex = 0;
-    int32_t previousPageIndex = 0;
-    bool looperReporting = false;
-    bool broadcastOn = false;
-    int32_t pendingLibrarySave = noLibrarySave;
-    bool controlsEnabled = true;
-    bool presetListToggleOn = false;
-    juce::Component* presetListOverlay = nullptr;
-    // Built from the skin; null until then.
-    QVSDropDownEx* libraryDropDown = nullptr;
+    EffectLibraryPanel library;
+    EffectPageView view;
+    EffectParamTraffic traffic;
+    EffectLiveValues live;
+    EffectPageDefinitions definitions;
 
-    juce::Image backgroundImage;
-    juce::Point<int> skinPosition;
-    bool pageShown = false;
-    int32_t currentLayoutId = 0;
-    juce::Component* highlightedWidget = nullptr;
-    juce::uint32 libraryCleanColour = 0xffffffff;
-    juce::uint32 libraryChangedColour = 0xff808080;
-    juce::uint32 sceneHighlightColour = 0xffffcc00;
-    juce::uint32 modifierNormalText = 0xff000000, modifierNormalBg = 0x00ffffff;
-    juce::uint32 modifierSelectedText = 0xff000000, modifierSelectedBg = 0x00ffffff;
-    juce::uint32 modifierOverText = 0xff000000, modifierOverBg = 0x00ffffff;
-    bool dropHighlightOn = false;
-    juce::Rectangle<int> dropHighlightRect;
-    juce::uint32 dropTargetColour = 0xffffff00;
-    float dropTargetThickness = 0.75f;
-
-    std::unique_ptr<QVSBorderedImageComponent> effectIcon;
-    std::unique_ptr<QVSLabelComponent> effectNameLabel;
-    std::unique_ptr<XYToggleComponent> xyToggle;
-    std::unique_ptr<DropDownLargeList> effectTypeDropDown;
-    std::unique_ptr<DropDownLargeList> ownedLibraryDropDown;
-    std::unique_ptr<QVSLabelComponent> footswitchTitle;
-    std::unique_ptr<juce::TextEditor> footswitchInfo;
-    std::unique_ptr<juce::GroupComponent> configurationBorder;
-    std::unique_ptr<juce::TextEditor> configurationTitle;
-    std::unique_ptr<FxConfigGraphic> configurationGraphic;
-
-    // The page tabs, in page order; a hidden tab's page is not offered.
-    juce::OwnedArray<juce::Button> pageTabs;
-    // The widgets of the page shown.
-    juce::OwnedArray<juce::Component> pageWidgets;
-
-    // ---- state shared by the concerns
-    // The connected unit's identity: firmware major and minor first.
-    std::array<uint8_t, 32> deviceIdentity{};
-    const EffectVariantLayout* currentVariant = nullptr;
-    bool presetLoaded = false;
-    std::array<float, 128> graphCurve{};
-    juce::Array<int16_t> pendingRefreshIds;
     bool pendingBypassToggle = false;
     bool returnToSequencerPage = false;
     bool returnToModifiersPage = false;
     bool pendingModifierEdit = false;
-    // The newest value of a "Set Param" that could not go out yet; block 0 = empty.
-    struct ParkedChange
-    {
-        uint16_t blockId = 0;
-        int16_t parameterId = 0;
-        int32_t value = 0;
-    } parkedChange;
-    std::unique_ptr<QVSGraphComponent> graphComponent;
-    // A Kr5FootswitchGrid on the "Preset" and "Global" pages.
-    std::unique_ptr<juce::Component> footswitchGrid;
-
-private:
-    void loadSkin();
-    void readPageLayouts();
-    void createPageTabs();
-    void submit(const juce::MidiMessage& message);
+    ModifierTarget pendingModifierTarget;
 
     EditorWindow* window = nullptr;
     const SkinManager* skin = nullptr;
-
-    PaneTransactionQueue pendingTransactions;
 
     RequestEventTable makeRequestEvents();
     RequestEventTable requestEvents = makeRequestEvents();

@@ -25,7 +25,6 @@
 namespace
 {
 constexpr uint16_t pitchTonicParam = 0xF000;
-constexpr uint16_t layoutBlockId = 207;
 
 // UI texts of the name prompt's warnings.
 constexpr int32_t textBlockLibrary = 12;
@@ -74,7 +73,7 @@ bool readsAsNumber(const juce::String& label, double& number)
 
 bool isPageTab(const EffectEditorContent& page, const juce::Component* component)
 {
-    for (auto* tab : page.pageTabs)
+    for (auto* tab : page.getView().getTabs())
         if (tab == component)
             return true;
     return false;
@@ -98,17 +97,17 @@ bool canTakeHighlight(const EffectEditorContent& page, juce::Component* componen
 
 void trackHighlight(EffectEditorContent& page, juce::Component* component)
 {
-    if (! canTakeHighlight(page, component) || component == page.highlightedWidget)
+    if (! canTakeHighlight(page, component) || component == page.getHighlightedWidget())
         return;
     // An open readout keeps the highlight on its own control.
     juce::Component* target = component;
-    for (auto* w : page.pageWidgets)
+    for (auto* w : page.getView().getWidgets())
         if (auto* p = dynamic_cast<QVSEffectParam*>(w); p != nullptr && p->isEditing())
         {
             target = w;
             break;
         }
-    if (target == page.highlightedWidget)
+    if (target == page.getHighlightedWidget())
         return;
     page.setHighlightedWidget(target);
     page.repaint();
@@ -116,12 +115,12 @@ void trackHighlight(EffectEditorContent& page, juce::Component* component)
 
 void applyPreference(EffectEditorContent& page, int state)
 {
-    const auto* settings = page.presetManager != nullptr ? page.presetManager->config : nullptr;
+    const auto* settings = page.getPresetManager() != nullptr ? page.getPresetManager()->config : nullptr;
     if (settings == nullptr)
         return;
     if (state == (int) PreferenceChange::knobMode)
     {
-        for (auto* w : page.pageWidgets)
+        for (auto* w : page.getView().getWidgets())
             if (auto* knob = dynamic_cast<QVSRotaryKnob*>(w))
                 knob->trackingMode = settings->knobTracking == 2 ? 1 : 0;
         return;
@@ -131,7 +130,7 @@ void applyPreference(EffectEditorContent& page, int state)
     const int mode = settings->mouseScrolling;
     if (mode < mouseWheelNormal || mode > mouseWheelOff)
         return;
-    for (auto* w : page.pageWidgets)
+    for (auto* w : page.getView().getWidgets())
         if (auto* p = dynamic_cast<QVSEffectParam*>(w))
         {
             const bool wasReversed = p->wheelReversed != 0, wasEnabled = p->wheelEnabled != 0;
@@ -158,7 +157,7 @@ void reopenPrompt(const EffectEditorContent& page, int32_t message)
 
 bool hasModifier(const EffectEditorContent& page, uint16_t block, int16_t parameter)
 {
-    auto* effects = page.presetManager != nullptr ? page.presetManager->effects : nullptr;
+    auto* effects = page.getPresetManager() != nullptr ? page.getPresetManager()->effects : nullptr;
     if (effects == nullptr)
         return false;
     const int16_t key = getBypassModeParamId(block, parameter) ? (int16_t) 255 : parameter;
@@ -170,43 +169,15 @@ bool hasModifier(const EffectEditorContent& page, uint16_t block, int16_t parame
 
 uint16_t blockOf(const EffectEditorContent& page, const QVSEffectParam& widget)
 {
-    return widget.blockId != 0 ? (uint16_t) widget.blockId : page.currentBlockId;
-}
-
-void modifierEditorClosed(EffectEditorContent& page, uint16_t block, int16_t parameter)
-{
-    const bool attached = hasModifier(page, block, parameter);
-    for (auto* w : page.pageWidgets)
-        if (auto* p = dynamic_cast<QVSEffectParam*>(w))
-            if (blockOf(page, *p) == block && (p->parameterId == parameter || p->alternateParameterId == parameter) &&
-                (p->modifierAttached != 0) != attached)
-            {
-                p->modifierAttached = attached ? 1 : 0;
-                p->modifierAttachedChanged();
-            }
-    page.updateBroadcastList(false);
-    if (page.presetManager != nullptr)
-        page.presetManager->startQueryBlockStates();
-    page.startGraphQuery();
-    if (page.returnToSequencerPage)
-    {
-        page.returnToSequencerPage = false;
-        page.reselectPage(juce::String("Sequencer"));
-    }
-    else if (page.returnToModifiersPage)
-    {
-        page.returnToModifiersPage = false;
-        page.reselectPage(juce::String("Modifiers"));
-    }
-    page.applyOverlayState();
+    return widget.blockId != 0 ? (uint16_t) widget.blockId : page.getCurrentBlockId();
 }
 
 void handleXYToggle(EffectEditorContent& page, int event)
 {
     if (event == XYToggleComponent::eventToggled)
     {
-        if (page.currentBlockId >= 100 && page.currentBlockId <= 205)
-            page.performCommand((uint32_t) CommandId::withArgument(CommandId::toggleXY, page.currentBlockId));
+        if (page.getCurrentBlockId() >= 100 && page.getCurrentBlockId() <= 205)
+            page.performCommand((uint32_t) CommandId::withArgument(CommandId::toggleXY, page.getCurrentBlockId()));
         page.startGraphQuery();
         return;
     }
@@ -218,8 +189,8 @@ void handleXYToggle(EffectEditorContent& page, int event)
     menu.addSeparator();
     menu.addSectionHeader(page.describeXYClipboard());
     auto options = juce::PopupMenu::Options();
-    if (page.xyToggle != nullptr)
-        options = options.withTargetComponent(page.xyToggle.get());
+    if (page.getView().getXYToggle() != nullptr)
+        options = options.withTargetComponent(page.getView().getXYToggle());
     const int chosen = menuLayer().showModally(menu, options);
     // Items bound to the command manager run through it when chosen.
     if (chosen != 0 && commands == nullptr)
@@ -228,10 +199,10 @@ void handleXYToggle(EffectEditorContent& page, int event)
 
 float typedValue(EffectEditorContent& page, uint16_t block, int16_t parameter, float value)
 {
-    if (ParamControlUtilities::blockTypeOf(page.currentBlockId) == BLOCKTYPE_PITCH &&
+    if (ParamControlUtilities::blockTypeOf(page.getCurrentBlockId()) == BLOCKTYPE_PITCH &&
         (parameter == 53 || parameter == 54))
         return value > 0.0f ? value - 1.0f : value;
-    auto* effects = page.presetManager->effects;
+    auto* effects = page.getPresetManager()->effects;
     auto* definition = effects != nullptr ? effects->getParameterDefinition(block, parameter) : nullptr;
     if (definition == nullptr)
         return value;
@@ -253,16 +224,16 @@ float typedValue(EffectEditorContent& page, uint16_t block, int16_t parameter, f
 // hears of it.
 void applyPitchTonic(EffectEditorContent& page, uint16_t block, QVSEffectParam& widget)
 {
-    auto* effects = page.presetManager->effects;
+    auto* effects = page.getPresetManager()->effects;
     if (effects == nullptr)
         return;
-    const int set = page.presetManager->getValueSetOf(block);
+    const int set = page.getPresetManager()->getValueSetOf(block);
     ParamReply tonic;
     tonic.blockId = block;
     tonic.paramId = pitchTonicParam;
     tonic.value = widget.getValue();
     effects->setParameterValue(set, tonic);
-    for (auto* w : page.pageWidgets)
+    for (auto* w : page.getView().getWidgets())
         if (auto* p = dynamic_cast<QVSEffectParam*>(w); p != nullptr && p->parameterId >= 46 && p->parameterId <= 52)
         {
             ParamReply note;
@@ -271,15 +242,17 @@ void applyPitchTonic(EffectEditorContent& page, uint16_t block, QVSEffectParam& 
         }
 }
 
+} // namespace
+
 // A label of the Controllers' "Modifiers" page names a modifier slot: the
 // editor opens on the slot's target once its values are read.
-void focusModifierSlot(EffectEditorContent& page, uint16_t block, QVSEffectParam& widget)
+void EffectEditorContent::focusModifierSlot(uint16_t block, QVSEffectParam& widget)
 {
-    auto* effects = page.presetManager->effects;
+    auto* effects = presetManager->effects;
     if (block != controllersBlockId || effects == nullptr || dynamic_cast<QVSLabelComponent*>(&widget) == nullptr)
         return;
-    const int tab = page.findPageTab("Modifiers");
-    if (tab < 0 || tab != page.findCurrentTab())
+    const int tab = findPageTab("Modifiers");
+    if (tab < 0 || tab != findCurrentTab())
         return;
     const int id = widget.parameterId;
     if (id < effects->baseModifierId || id >= effects->baseModifierId + effects->modifierSlotCount)
@@ -290,28 +263,28 @@ void focusModifierSlot(EffectEditorContent& page, uint16_t block, QVSEffectParam
             slot = s;
     if (slot == nullptr || slot->blockId == 0)
         return;
-    page.returnToModifiersPage = true;
-    page.pendingModifierEdit = true;
-    page.pendingModifierTarget = {(uint16_t) slot->blockId, slot->paramId};
+    returnToModifiersPage = true;
+    pendingModifierEdit = true;
+    pendingModifierTarget = {(uint16_t) slot->blockId, slot->paramId};
     ModifierQueryArgs query{slot->blockId, {}};
     query.modifierIds.add(slot->paramId);
-    page.presetManager->startModifierIdQueryValues(query);
+    presetManager->startModifierIdQueryValues(query);
 }
 
-void handleWidgetEvent(EffectEditorContent& page, QVSEffectParam& widget, juce::Component* component)
+void EffectEditorContent::handleWidgetEvent(QVSEffectParam& widget, juce::Component* component)
 {
-    const bool tab = isPageTab(page, component);
+    const bool tab = isPageTab(*this, component);
     if (! tab && widget.parameterId == -1)
         return;
     const int code = readEventCode(widget);
-    if (page.presetManager == nullptr)
+    if (presetManager == nullptr)
         return;
-    const uint16_t block = blockOf(page, widget);
+    const uint16_t block = blockOf(*this, widget);
     const int16_t parameter = widget.parameterId;
     const int32_t type = ParamControlUtilities::blockTypeOf(block);
     if (type == BLOCKTYPE_PITCH && (uint16_t) parameter == pitchTonicParam)
     {
-        applyPitchTonic(page, block, widget);
+        applyPitchTonic(*this, block, widget);
         return;
     }
     const bool usable = isBlockUsable(block);
@@ -319,60 +292,59 @@ void handleWidgetEvent(EffectEditorContent& page, QVSEffectParam& widget, juce::
     switch (code)
     {
     case QVSEffectParam::eventSelected:
-        focusModifierSlot(page, block, widget);
+        focusModifierSlot(block, widget);
         break;
     case QVSEffectParam::eventClicked:
         if (tab)
-            page.selectPage(dynamic_cast<juce::Button*>(component));
+            selectPage(dynamic_cast<juce::Button*>(component));
         else
-            page.sendParameterChange(&widget);
+            sendParameterChange(&widget);
         break;
     case QVSEffectParam::eventOpenModifierEditor:
         if (usable)
-            page.openModifierEditor(block, parameter, widget.alternateParameterId);
+            openModifierEditor(block, parameter, widget.alternateParameterId);
         break;
     case QVSEffectParam::eventValueChanged:
-        page.sendParameterChange(&widget);
+        sendParameterChange(&widget);
         break;
     case QVSEffectParam::eventStepUpFine:
     case QVSEffectParam::eventStepDownFine:
         if (usable)
-            page.startSetParam(block, parameter, 0, code == QVSEffectParam::eventStepUpFine ? 3 : 4);
+            startSetParam(block, parameter, 0, code == QVSEffectParam::eventStepUpFine ? 3 : 4);
         break;
     case QVSEffectParam::eventStepUpCoarse:
     case QVSEffectParam::eventStepDownCoarse:
         if (usable)
         {
             const bool up = code == QVSEffectParam::eventStepUpCoarse;
-            page.startSetParam(block, parameter, 0, synthShift ? (up ? 3 : 4) : (up ? 5 : 6));
+            startSetParam(block, parameter, 0, synthShift ? (up ? 3 : 4) : (up ? 5 : 6));
         }
         break;
     case QVSEffectParam::eventCaptionAction:
         if (tab)
             break;
         if (block == layoutBlockId)
-            page.presetManager->startLayoutRequest(widget.hasSceneNumber != 0 ? widget.sceneNumber : -1, parameter,
-                                                   (int16_t) (parameter == 12 || parameter == 17 ? 1 : 0));
+            presetManager->startLayoutRequest(widget.hasSceneNumber != 0 ? widget.sceneNumber : -1, parameter,
+                                              (int16_t) (parameter == 12 || parameter == 17 ? 1 : 0));
         else if (block != 0)
-            page.startSetParam(block, parameter, 0, 2);
+            startSetParam(block, parameter, 0, 2);
         break;
     case QVSEffectParam::eventTextCommitted:
         if (usable)
         {
-            const float value = typedValue(page, block, parameter, widget.getNumericValue());
-            page.presetManager->startSetParamDirect({block, parameter, value});
+            const float value = typedValue(*this, block, parameter, widget.getNumericValue());
+            presetManager->startSetParamDirect({block, parameter, value});
         }
         break;
     case QVSEffectParam::eventSecondaryAction:
         if (auto* knob = dynamic_cast<QVSRotaryKnob*>(&widget);
             knob != nullptr && knob->globalMixButton != nullptr && usable)
-            page.startSetParam(block, knob->globalMixSlot, knob->globalMixButton->getToggleState() ? 1 : 0, 1);
+            startSetParam(block, knob->globalMixSlot, knob->globalMixButton->getToggleState() ? 1 : 0, 1);
         break;
     default:
         break;
     }
 }
-} // namespace
 
 void EffectEditorContent::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
@@ -383,21 +355,46 @@ void EffectEditorContent::changeListenerCallback(juce::ChangeBroadcaster* source
     auto* component = dynamic_cast<juce::Component*>(source);
     trackHighlight(*this, component);
 
-    if (libraryDropDown != nullptr && source == static_cast<juce::ChangeBroadcaster*>(libraryDropDown))
+    auto* libraryList = library.getDropDown();
+    auto* xyToggle = view.getXYToggle();
+    if (libraryList != nullptr && source == static_cast<juce::ChangeBroadcaster*>(libraryList))
     {
-        if (readEventCode(*libraryDropDown) == QVSEffectParam::eventValueChanged)
-            performCommand((uint32_t) CommandId::withArgument(CommandId::insertLibraryBlock,
-                                                              (uint32_t) libraryDropDown->getValue()));
+        if (readEventCode(*libraryList) == QVSEffectParam::eventValueChanged)
+            performCommand(
+                (uint32_t) CommandId::withArgument(CommandId::insertLibraryBlock, (uint32_t) libraryList->getValue()));
     }
-    else if (xyToggle != nullptr && source == static_cast<juce::ChangeBroadcaster*>(xyToggle.get()))
+    else if (xyToggle != nullptr && source == static_cast<juce::ChangeBroadcaster*>(xyToggle))
         handleXYToggle(*this, xyToggle->readEvent());
     else if (widget != nullptr)
-        handleWidgetEvent(*this, *widget, component);
+        handleWidgetEvent(*widget, component);
 }
 
-void EffectEditorContent::modifierEditorClosed(uint16_t blockId, int16_t parameterId)
+void EffectEditorContent::modifierEditorClosed(uint16_t block, int16_t parameter)
 {
-    ::modifierEditorClosed(*this, blockId, parameterId);
+    const bool attached = hasModifier(*this, block, parameter);
+    for (auto* w : view.getWidgets())
+        if (auto* p = dynamic_cast<QVSEffectParam*>(w))
+            if (blockOf(*this, *p) == block && (p->parameterId == parameter || p->alternateParameterId == parameter) &&
+                (p->modifierAttached != 0) != attached)
+            {
+                p->modifierAttached = attached ? 1 : 0;
+                p->modifierAttachedChanged();
+            }
+    updateBroadcastList(false);
+    if (presetManager != nullptr)
+        presetManager->startQueryBlockStates();
+    startGraphQuery();
+    if (returnToSequencerPage)
+    {
+        returnToSequencerPage = false;
+        reselectPage(juce::String("Sequencer"));
+    }
+    else if (returnToModifiersPage)
+    {
+        returnToModifiersPage = false;
+        reselectPage(juce::String("Modifiers"));
+    }
+    applyOverlayState();
 }
 
 void EffectEditorContent::preferenceChanged(int what)
@@ -407,36 +404,26 @@ void EffectEditorContent::preferenceChanged(int what)
 
 void EffectEditorContent::namePromptCancelled()
 {
-    auto* library = namePrompt.library != nullptr ? namePrompt.library : getBlockLibrary();
-    auto* entry = library != nullptr ? library->findEntry(namePrompt.entryKey) : nullptr;
     // An entry made for this save and never named must not linger.
-    if (namePrompt.mode != NamePromptOpening::rename && entry != nullptr && entry->name.isEmpty())
-        library->removeEntry(entry->uniqueId, true);
+    library.dropUnnamedEntry(getBlockLibrary());
 }
 
 void EffectEditorContent::namePromptConfirmed(const juce::String& typed)
 {
-    auto* library = namePrompt.library != nullptr ? namePrompt.library : getBlockLibrary();
-    auto* entry = library != nullptr ? library->findEntry(namePrompt.entryKey) : nullptr;
-    if (entry == nullptr)
-        return;
-    const auto name = typed.trim();
-    if (name.isEmpty())
+    switch (library.applyName(getBlockLibrary(), typed))
     {
+    case EffectLibraryPanel::NameCheck::empty:
         reopenPrompt(*this, textEnterName);
         return;
-    }
-    if (name == entry->name)
+    case EffectLibraryPanel::NameCheck::inUse:
+        reopenPrompt(*this, textNameInUse);
         return;
-    for (auto* other : library->entries)
-        if (other != entry && other->effectType == entry->effectType && other->name == name)
-        {
-            reopenPrompt(*this, textNameInUse);
-            return;
-        }
-    entry->name = name;
-    entry->modified = 1;
-    library->writeEntry();
+    case EffectLibraryPanel::NameCheck::named:
+        break;
+    case EffectLibraryPanel::NameCheck::unchanged:
+    case EffectLibraryPanel::NameCheck::entryGone:
+        return;
+    }
     fillBlockLibraryDropDown();
     if (auto* content = findContent())
         if (auto* strip = content->getControlUnit())
@@ -447,7 +434,7 @@ void EffectEditorContent::namePromptConfirmed(const juce::String& typed)
 void EffectEditorContent::reselectPage(int index)
 {
     int visible = 0;
-    for (auto* tab : pageTabs)
+    for (auto* tab : view.getTabs())
         if (tab->isVisible())
             ++visible;
     if (visible == 0)
@@ -455,7 +442,7 @@ void EffectEditorContent::reselectPage(int index)
     if (auto* content = findContent(); content != nullptr && content->isAnyOverlayVisible())
         return;
     const int chosen = index >= visible ? 0 : index < 0 ? visible - 1 : index;
-    if (auto* tab = pageTabs[chosen])
+    if (auto* tab = view.getTabs()[chosen])
         selectPage(tab);
 }
 
@@ -479,8 +466,8 @@ void EffectEditorContent::applyOverlayState()
         return;
     }
     setControlsEnabled(true);
-    if (! sequencerVisible && highlightedWidget != nullptr)
-        setHighlightedWidget(highlightedWidget);
+    if (auto* highlighted = view.getHighlighted(); ! sequencerVisible && highlighted != nullptr)
+        setHighlightedWidget(highlighted);
     updateBroadcastList(false);
 }
 

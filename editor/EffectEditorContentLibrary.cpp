@@ -33,46 +33,6 @@ enum : int32_t
     fxLoopType = 40
 };
 
-// Names in the order a person expects: runs of digits by their value, white
-// space ignored, letters without regard to case.
-int compareNaturally(const juce::String& a, const juce::String& b)
-{
-    auto p = a.getCharPointer();
-    auto q = b.getCharPointer();
-    auto digitRun = [](juce::String::CharPointerType& c)
-    {
-        while (*c == '0' && juce::CharacterFunctions::isDigit(c[1]))
-            ++c;
-        juce::String run;
-        while (c.isDigit())
-            run += c.getAndAdvance();
-        return run;
-    };
-    for (;;)
-    {
-        while (p.isWhitespace())
-            ++p;
-        while (q.isWhitespace())
-            ++q;
-        if (p.isEmpty() || q.isEmpty())
-            return p.isEmpty() == q.isEmpty() ? 0 : (p.isEmpty() ? -1 : 1);
-        if (p.isDigit() && q.isDigit())
-        {
-            const auto x = digitRun(p);
-            const auto y = digitRun(q);
-            if (x.length() != y.length())
-                return x.length() < y.length() ? -1 : 1;
-            if (const int c = x.compare(y); c != 0)
-                return c < 0 ? -1 : 1;
-            continue;
-        }
-        const auto x = juce::CharacterFunctions::toLowerCase(p.getAndAdvance());
-        const auto y = juce::CharacterFunctions::toLowerCase(q.getAndAdvance());
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-}
-
 // The message of a block file that does not suit the grid's tab; empty when
 // it does (or the tab checks nothing).
 juce::String dropMismatch(int tab, int32_t pageBlockType, int32_t fileType)
@@ -102,8 +62,8 @@ juce::String dropMismatch(int tab, int32_t pageBlockType, int32_t fileType)
 
 BlockLibraryManager* EffectEditorContent::getBlockLibrary() const
 {
-    if (blockLibrary != nullptr)
-        return blockLibrary;
+    if (auto* own = library.getOwnLibrary())
+        return own;
     if (presetManager != nullptr && presetManager->blockLibrary != nullptr)
         return presetManager->blockLibrary;
     return services.blockLibrary;
@@ -111,19 +71,19 @@ BlockLibraryManager* EffectEditorContent::getBlockLibrary() const
 
 Overlay* EffectEditorContent::getNameDialog() const
 {
-    if (nameDialog != nullptr)
-        return nameDialog;
+    if (auto* own = library.getOwnNameDialog())
+        return own;
     auto* content = findParentComponentOfClass<Kr5ContentComponent>();
     return content != nullptr ? content->getOverlays().findOverlay(OverlayId::blockLibraryName) : nullptr;
 }
 
 void EffectEditorContent::askEntryName(NamePromptOpening::Mode mode, const juce::Uuid& entryKey,
-                                       BlockLibraryManager* library)
+                                       BlockLibraryManager* entries)
 {
     auto* prompt = getNameDialog();
     if (prompt == nullptr)
         return;
-    namePrompt = {mode, entryKey, library};
+    library.setPrompt({mode, entryKey, entries});
     juce::Component::SafePointer<EffectEditorContent> self(this);
     prompt->callbacks.shown = [self]
     {
@@ -148,8 +108,8 @@ void EffectEditorContent::askEntryName(NamePromptOpening::Mode mode, const juce:
 
 GridUnitContent* EffectEditorContent::getBlockGrid() const
 {
-    if (blockGrid != nullptr)
-        return blockGrid;
+    if (auto* own = library.getOwnGrid())
+        return own;
     auto* content = findParentComponentOfClass<Kr5ContentComponent>();
     return content != nullptr ? content->getGridUnit() : nullptr;
 }
@@ -164,52 +124,7 @@ juce::String EffectEditorContent::libraryText(int32_t id, const char* fallback) 
 
 void EffectEditorContent::fillBlockLibraryDropDown()
 {
-    auto* library = getBlockLibrary();
-    if (libraryDropDown == nullptr || library == nullptr)
-        return;
-    const LoadedEntry* loaded = nullptr;
-    for (auto* record : library->loadedEntries)
-        if (record->blockId == currentBlockId)
-            loaded = record;
-
-    struct Item
-    {
-        juce::String name;
-        uint16_t serial;
-    };
-    std::vector<Item> items;
-    const int32_t type = blockTypeOf(currentBlockId);
-    for (auto* entry : library->entries)
-        if (entry->effectType == type)
-            items.push_back({entry->name, entry->serial});
-    std::stable_sort(items.begin(), items.end(),
-                     [](const Item& a, const Item& b) { return compareNaturally(a.name, b.name) < 0; });
-
-    const int count = (int) items.size();
-    const int digits = juce::String(count).length();
-    juce::StringArray shortTexts, names;
-    juce::Array<uint16_t> serials;
-    juce::Array<bool> flags;
-    for (int i = 0; i < count; ++i)
-    {
-        shortTexts.add(juce::String(i + 1).paddedLeft('0', digits) + "  ");
-        names.add(items[(size_t) i].name);
-        // An entry listed twice under one name stands for the first.
-        uint16_t serial = items[(size_t) i].serial;
-        for (const auto& other : items)
-            if (other.name == items[(size_t) i].name)
-            {
-                serial = other.serial;
-                break;
-            }
-        serials.add(serial);
-        flags.add(false);
-    }
-    libraryDropDown->setItems(shortTexts, names, serials, flags, -1);
-    if (loaded != nullptr && loaded->serial != 0)
-        libraryDropDown->setValue(loaded->serial, 0, {});
-    libraryDropDown->itemColour = loaded != nullptr && loaded->flag != 0 ? libraryCleanColour : libraryChangedColour;
-    libraryDropDown->repaint();
+    library.fill(getBlockLibrary(), view.getBlockId());
 }
 
 void EffectEditorContent::saveBlockToLibrary(LibraryBlock* entry, uint16_t blockId, bool askName)
@@ -233,40 +148,40 @@ void EffectEditorContent::saveBlockToLibrary(LibraryBlock* entry, uint16_t block
         blob->id = -1;
         blob->data.append(&record, sizeof(record));
     }
-    auto* library = getBlockLibrary();
-    if (library != nullptr)
-        library->setLoadedEntry(blockId, entry->serial);
+    auto* entries = getBlockLibrary();
+    if (entries != nullptr)
+        entries->setLoadedEntry(blockId, entry->serial);
 
     if (askName && getNameDialog() != nullptr)
     {
-        askEntryName(pendingLibrarySave == librarySaveAs ? NamePromptOpening::saveAs : NamePromptOpening::save,
-                     entry->uniqueId, library);
+        askEntryName(library.getSaveMode() == librarySaveAs ? NamePromptOpening::saveAs : NamePromptOpening::save,
+                     entry->uniqueId, entries);
         return;
     }
     // Nothing more to ask: the entry goes to disk now rather than at exit, so
     // a crash or a killed process cannot lose the save.
-    if (! askName && library != nullptr)
-        library->writeEntry();
+    if (! askName && entries != nullptr)
+        entries->writeEntry();
     fillBlockLibraryDropDown();
 }
 
 void EffectEditorContent::renameBlockLibraryEntry()
 {
-    auto* library = getBlockLibrary();
+    auto* entries = getBlockLibrary();
     auto* prompt = getNameDialog();
-    if (libraryDropDown == nullptr || prompt == nullptr || library == nullptr)
+    if (library.getDropDown() == nullptr || prompt == nullptr || entries == nullptr)
         return;
-    const auto* entry = library->findEntryBySerial(libraryDropDown->getValue());
+    const auto* entry = entries->findEntryBySerial(library.getDropDown()->getValue());
     if (entry == nullptr)
         return;
-    askEntryName(NamePromptOpening::rename, entry->uniqueId, library);
+    askEntryName(NamePromptOpening::rename, entry->uniqueId, entries);
 }
 
 void EffectEditorContent::deleteBlockLibraryEntry()
 {
-    auto* library = getBlockLibrary();
-    const uint16_t serial = libraryDropDown != nullptr ? libraryDropDown->getValue() : 0;
-    const auto* entry = library != nullptr ? library->findEntryBySerial(serial) : nullptr;
+    auto* entries = getBlockLibrary();
+    const uint16_t serial = library.getDropDown() != nullptr ? library.getDropDown()->getValue() : 0;
+    const auto* entry = entries != nullptr ? entries->findEntryBySerial(serial) : nullptr;
     if (entry == nullptr)
     {
         fillBlockLibraryDropDown();
@@ -282,18 +197,18 @@ void EffectEditorContent::deleteBlockLibraryEntry()
         libraryText(11, "Deleting the block entry from the library will also delete the library file from "
                         "disk.\nDo you want to continue?"),
         libraryText(6, "Yes"), libraryText(7, "No"),
-        [self, library, key, name](bool ok)
+        [self, entries, key, name](bool ok)
         {
             if (ok && self != nullptr)
-                self->deleteConfirmedLibraryEntry(library, key, name);
+                self->deleteConfirmedLibraryEntry(entries, key, name);
         },
         DialogLayer::Shown::asynchronously);
 }
 
-void EffectEditorContent::deleteConfirmedLibraryEntry(BlockLibraryManager* library, const juce::Uuid& key,
+void EffectEditorContent::deleteConfirmedLibraryEntry(BlockLibraryManager* entries, const juce::Uuid& key,
                                                       const juce::String& name)
 {
-    const auto* entry = library != nullptr && library == getBlockLibrary() ? library->findEntry(key) : nullptr;
+    const auto* entry = entries != nullptr && entries == getBlockLibrary() ? entries->findEntry(key) : nullptr;
     if (entry == nullptr)
     {
         dialogLayer().alert(libraryText(10, "Confirm Block Library Delete"),
@@ -303,10 +218,10 @@ void EffectEditorContent::deleteConfirmedLibraryEntry(BlockLibraryManager* libra
         return;
     }
     const auto serial = entry->serial;
-    for (int i = library->loadedEntries.size(); --i >= 0;)
-        if (library->loadedEntries[i]->serial == serial)
-            library->loadedEntries.remove(i);
-    library->removeEntry(key, true);
+    for (int i = entries->loadedEntries.size(); --i >= 0;)
+        if (entries->loadedEntries[i]->serial == serial)
+            entries->loadedEntries.remove(i);
+    entries->removeEntry(key, true);
     fillBlockLibraryDropDown();
     if (auto* content = findParentComponentOfClass<Kr5ContentComponent>())
         if (auto* strip = content->getControlUnit(); strip != nullptr && strip->getMenuModel() != nullptr)
@@ -318,9 +233,9 @@ void EffectEditorContent::showBlockLibraryFolder()
     juce::String path;
     if (auto* settings = presetManager != nullptr ? presetManager->config : nullptr)
         path = settings->blocksDefsDir;
-    auto* library = getBlockLibrary();
-    if (libraryDropDown != nullptr && library != nullptr)
-        if (const auto* entry = library->findEntryBySerial(libraryDropDown->getValue()))
+    auto* entries = getBlockLibrary();
+    if (library.getDropDown() != nullptr && entries != nullptr)
+        if (const auto* entry = entries->findEntryBySerial(library.getDropDown()->getValue()))
             path = entry->filePath;
     if (path.isEmpty() || ! juce::File::isAbsolutePath(path))
         return;
@@ -335,24 +250,14 @@ void EffectEditorContent::showBlockLibraryFolder()
 
 bool EffectEditorContent::isInterestedInFileDrag(const juce::StringArray& files)
 {
-    return files.size() == 1 && libraryDropDown != nullptr && libraryDropDown->isVisible();
+    auto* list = library.getDropDown();
+    return files.size() == 1 && list != nullptr && list->isVisible();
 }
 
 void EffectEditorContent::fileDragEnter(const juce::StringArray&, int, int)
 {
-    const bool wanted = libraryDropDown != nullptr && libraryDropDown->isVisible();
-    juce::Rectangle<int> area;
-    if (wanted)
-    {
-        const auto r = libraryDropDown->getBounds();
-        area = {r.getX() - 2, r.getY() - 2, juce::jmax(0, r.getWidth() + 4), juce::jmax(0, r.getHeight() + 4)};
-    }
-    dropHighlightRect = area;
-    if (wanted != dropHighlightOn)
-    {
-        dropHighlightOn = wanted;
+    if (library.showDropTarget(true))
         repaint();
-    }
 }
 
 void EffectEditorContent::fileDragExit(const juce::StringArray&)
@@ -362,10 +267,8 @@ void EffectEditorContent::fileDragExit(const juce::StringArray&)
 
 void EffectEditorContent::clearDropHighlight()
 {
-    if (! dropHighlightOn)
-        return;
-    dropHighlightOn = false;
-    repaint();
+    if (library.showDropTarget(false))
+        repaint();
 }
 
 void EffectEditorContent::filesDropped(const juce::StringArray& files, int, int)
@@ -376,35 +279,35 @@ void EffectEditorContent::filesDropped(const juce::StringArray& files, int, int)
 
 void EffectEditorContent::importDroppedBlock(const juce::StringArray& files)
 {
-    uint16_t block = currentBlockId;
-    if (currentVariant != nullptr)
-        if (const auto* page = currentVariant->pages[currentPageIndex]; page != nullptr && page->effectId != 0)
+    uint16_t block = view.getBlockId();
+    if (const auto* variant = view.getVariant())
+        if (const auto* page = variant->pages[view.getPageIndex()]; page != nullptr && page->effectId != 0)
             block = (uint16_t) page->effectId;
     const int32_t pageBlockType = blockTypeOf(block);
 
     auto* grid = getBlockGrid();
-    auto* library = getBlockLibrary();
-    if (files.size() != 1 || grid == nullptr || library == nullptr)
+    auto* entries = getBlockLibrary();
+    if (files.size() != 1 || grid == nullptr || entries == nullptr)
         return;
     int tab = GridUnitContent::noTab;
     for (int t = 1; t <= GridUnitContent::tabCount; ++t)
         if (auto* button = grid->getTab(t); button != nullptr && button->on)
             tab = t;
 
-    // The library copies the file into its own folder; the dropped file is
+    // The entries copies the file into its own folder; the dropped file is
     // only read.
     int32_t error = 0;
     juce::String errorText;
     const auto path = juce::File::isAbsolutePath(files[0])
                           ? files[0]
                           : juce::File::getCurrentWorkingDirectory().getChildFile(files[0]).getFullPathName();
-    const uint16_t serial = library->importFile(path, error, errorText);
+    const uint16_t serial = entries->importFile(path, error, errorText);
     if (error != 0)
     {
         dialogLayer().alert(libraryInsertTitle, errorText, DialogLayer::Shown::asynchronously);
         return;
     }
-    const auto* entry = library->findEntryBySerial(serial);
+    const auto* entry = entries->findEntryBySerial(serial);
     const auto mismatch = dropMismatch(tab, pageBlockType, entry != nullptr ? entry->effectType : 0);
     if (mismatch.isNotEmpty())
     {

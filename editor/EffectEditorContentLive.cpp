@@ -12,49 +12,27 @@
 namespace
 {
 constexpr uint16_t looperBlockId = 169;
-constexpr int16_t looperPositionParam = (int16_t) 0xF000;
-
-// The looper's transport bits and the parameters they stand for.
-constexpr struct
-{
-    int16_t paramId;
-    uint8_t mask;
-} looperBits[] = {{16, 0x01}, {17, 0x02}, {18, 0x04}, {19, 0x08}, {21, 0x10}, {22, 0x20}, {20, 0x40}};
 } // namespace
-
-uint16_t EffectEditorContent::toggleValueAt(uint8_t position)
-{
-    return position >= 63 ? 1 : 0;
-}
-
-uint16_t EffectEditorContent::dropDownValueAt(int itemCount, uint8_t position)
-{
-    if (itemCount <= 0)
-        return 0;
-    auto step = (uint16_t) (int) (127.0 / itemCount + 0.5);
-    if (step == 0)
-        step = 1;
-    return (uint16_t) juce::jmin(position / step, itemCount - 1);
-}
 
 void EffectEditorContent::setLooperStatusReporting(bool on)
 {
-    looperReporting = on;
+    live.setLooperReporting(on);
     if (presetManager == nullptr || presetManager->midi == nullptr)
         return;
-    submit(buildSysExMessage(SYSEX_LOOPER_STATE, {(uint8_t) (on ? 1 : 0)}, currentModelId.load()));
+    traffic.submit(presetManager,
+                   buildSysExMessage(SYSEX_LOOPER_STATE, {(uint8_t) (on ? 1 : 0)}, currentModelId.load()));
 }
 
 void EffectEditorContent::setBroadcastParameters(const KnobBroadcast* list)
 {
     if (list == nullptr || presetManager == nullptr || presetManager->midi == nullptr)
         return;
-    broadcastOn = list->count != 0;
+    live.setBroadcastOn(list->count != 0);
     const int count = juce::jmin((int) list->count, KnobBroadcast::maxEntries);
     std::vector<uint8_t> payload{(uint8_t) (count & 0x7F)};
     for (int k = 0; k < count; ++k)
         appendSeptet14(payload, (uint16_t) list->parameterIds[k]);
-    submit(buildSysExMessage(SYSEX_BROADCAST_KNOB, payload, currentModelId.load()));
+    traffic.submit(presetManager, buildSysExMessage(SYSEX_BROADCAST_KNOB, payload, currentModelId.load()));
 }
 
 void EffectEditorContent::updateBroadcastList(bool stop)
@@ -66,7 +44,7 @@ void EffectEditorContent::updateBroadcastList(bool stop)
         for (auto* p : getCandidateWidgets())
             if (p->modifierAttached != 0 && list.count < KnobBroadcast::maxEntries)
                 list.parameterIds[list.count++] = p->parameterId;
-        if (list.count == 0 && ! broadcastOn)
+        if (list.count == 0 && ! live.isBroadcastOn())
             return;
     }
     setBroadcastParameters(&list);
@@ -74,7 +52,7 @@ void EffectEditorContent::updateBroadcastList(bool stop)
 
 void EffectEditorContent::processPendingRequests()
 {
-    pendingTransactions.retireOldest(
+    traffic.retireOldest(
         [this](const SysExTransaction& t)
         {
             juce::MidiMessage reply;
@@ -102,10 +80,11 @@ void EffectEditorContent::processPendingRequests()
 void EffectEditorContent::applyBroadcastValues(const KnobBroadcast& record)
 {
     auto* model = presetManager != nullptr ? presetManager->effects : nullptr;
-    auto* store = model != nullptr ? model->findValueStore(currentBlockId) : nullptr;
+    const auto blockId = view.getBlockId();
+    auto* store = model != nullptr ? model->findValueStore(blockId) : nullptr;
     if (store == nullptr || record.count == 0)
         return;
-    const int set = presetManager->getValueSetOf(currentBlockId);
+    const int set = presetManager->getValueSetOf(blockId);
     juce::Array<int16_t> dependents;
     bool anyDependent = false;
     for (int k = 0; k < juce::jmin((int) record.count, KnobBroadcast::maxEntries); ++k)
@@ -116,12 +95,12 @@ void EffectEditorContent::applyBroadcastValues(const KnobBroadcast& record)
         auto value = ParameterValue::fromReply(cached);
         const uint8_t position = record.values[k] & 0x7F;
         value.position = position;
-        if (auto* widget = findWidget((int16_t) currentBlockId, record.parameterIds[k]))
+        if (auto* widget = findWidget((int16_t) blockId, record.parameterIds[k]))
         {
             if (dynamic_cast<QVSToggleButton*>(widget) != nullptr)
-                value.value = toggleValueAt(position);
+                value.value = EffectLiveValues::toggleValueAt(position);
             else if (auto* dropDown = dynamic_cast<QVSDropDownEx*>(widget))
-                value.value = dropDownValueAt(dropDown->items.size(), position);
+                value.value = EffectLiveValues::dropDownValueAt(dropDown->items.size(), position);
             setWidgetValue(widget, value);
         }
         if (store->blockId != 0 && store->blockId == value.blockId)
@@ -134,42 +113,22 @@ void EffectEditorContent::applyBroadcastValues(const KnobBroadcast& record)
 
 void EffectEditorContent::queryDependentValues(const juce::Array<int16_t>& ids)
 {
-    pendingRefreshIds.addArray(ids);
+    live.addRefreshIds(ids);
     juce::Array<int32_t> items;
     for (const auto id : ids)
-        items.add((int32_t) (((uint32_t) (uint16_t) id << 16) | currentBlockId));
+        items.add((int32_t) (((uint32_t) (uint16_t) id << 16) | view.getBlockId()));
     startQueryIfIdle(items);
 }
 
 void EffectEditorContent::updateLooperState(const LooperState& state)
 {
     auto* model = presetManager != nullptr ? presetManager->effects : nullptr;
-    if (! looperReporting || model == nullptr)
+    if (! live.isLooperReporting() || model == nullptr)
         return;
     const int set = presetManager->getValueSetOf(looperBlockId);
-    const bool existed = model->findValueStore(looperBlockId) != nullptr;
-    auto write = [&](int16_t paramId, uint16_t value)
-    {
-        ParamReply reply;
-        reply.blockId = looperBlockId;
-        reply.paramId = (uint16_t) paramId;
-        reply.value = value;
-        model->setParameterValue(set, reply);
-    };
-    // Each bit is stored as its own weight, as the unit reports it.
-    for (const auto& b : looperBits)
-        write(b.paramId, (uint16_t) (state.flags & b.mask));
-    write(looperPositionParam, state.position);
+    const bool fresh = EffectLiveValues::storeLooperState(*model, set, state);
     refreshPageValues();
-    if (! existed)
+    if (fresh)
         if (auto* store = model->findValueStore(looperBlockId); store != nullptr && EffectValueStore::isValidSet(set))
             store->staleSets[set] = 1;
-}
-
-void EffectEditorContent::submit(const juce::MidiMessage& message)
-{
-    auto* engine = presetManager != nullptr ? presetManager->midi : nullptr;
-    if (engine == nullptr || ! engine->isInputPresent() || ! engine->isOutputPresent())
-        return;
-    pendingTransactions.submit(*engine, makeTransaction(message, 1).release());
 }

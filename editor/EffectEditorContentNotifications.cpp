@@ -96,14 +96,6 @@ LoadedEntry* findLoadedEntry(BlockLibraryManager* library, uint16_t blockId)
     return nullptr;
 }
 
-float graphPoint(int32_t word)
-{
-    // Fourteen bits, sign-extended.
-    int32_t v = word & 0x3FFF;
-    if ((v & 0x2000) != 0)
-        v -= 0x4000;
-    return (float) v / 8191.0f;
-}
 } // namespace
 
 void EffectEditorContent::requestEvent(const RequestEvent& event)
@@ -118,12 +110,12 @@ RequestEventTable EffectEditorContent::makeRequestEvents()
     const auto reselectCurrent = [this]
     {
         setControlsEnabled(true);
-        gridBlockSelected((int16_t) currentBlockId, false);
+        gridBlockSelected((int16_t) view.getBlockId(), false);
     };
     const auto forgetLoadedEntries = [this]
     {
-        if (auto* library = getBlockLibrary())
-            library->loadedEntries.clear();
+        if (auto* entries = getBlockLibrary())
+            entries->loadedEntries.clear();
         setControlsEnabled(true);
     };
     const auto reloadSelected = [this]
@@ -185,27 +177,27 @@ RequestEventTable EffectEditorContent::makeRequestEvents()
              setControlsEnabled(true);
              if (auto* model = presetManager != nullptr ? presetManager->effects : nullptr)
                  model->invalidateValueStores();
-             presetLoaded = true;
-             if (configurationGraphic != nullptr)
-                 configurationGraphic->refresh();
+             view.setPresetLoaded(true);
+             if (auto* graphic = view.getConfigurationGraphic())
+                 graphic->refresh();
              gridBlockSelected(0, false);
          }},
         {requestResyncPreset, P::begin,
          [this]
          {
              setControlsEnabled(true);
-             if (effectTypeDropDown != nullptr && effectTypeDropDown->largeListOpen)
+             if (auto* types = view.getTypeDropDown(); types != nullptr && types->largeListOpen)
              {
-                 effectTypeDropDown->largeListOpen = false;
-                 if (auto* overlay = effectTypeDropDown->findOverlay())
+                 types->largeListOpen = false;
+                 if (auto* overlay = types->findOverlay())
                      overlay->closeOverlay();
              }
          }},
         {requestResyncPreset, P::end,
          [this]
          {
-             if (configurationGraphic != nullptr)
-                 configurationGraphic->refresh();
+             if (auto* graphic = view.getConfigurationGraphic())
+                 graphic->refresh();
              setControlsEnabled(true);
          }},
         {{requestChangeScene, requestBlockPaste}, P::end, reselectCurrent},
@@ -215,8 +207,8 @@ RequestEventTable EffectEditorContent::makeRequestEvents()
         {requestBlockLibraryLoad, P::end,
          [this]
          {
-             auto* library = getBlockLibrary();
-             if (library != nullptr && library->errorsLogged)
+             auto* entries = getBlockLibrary();
+             if (entries != nullptr && entries->errorsLogged)
                  dialogLayer().alert(libraryText(blockLibraryTitleText,
                                                  lookupCodeText(uiTextEnglish, blockLibraryTitleText).toRawUTF8()),
                                      libraryText(libraryReadErrorsText,
@@ -248,17 +240,7 @@ RequestEventTable EffectEditorContent::makeRequestEvents()
         {{requestQueryEffectAllParams, requestSetXY}, P::end, [this] { allParamsArrived(); }},
         {requestQueryEffectSubsetParams, P::end, [this] { refreshPendingIds(); }},
         {{requestSetParam, requestSetParamDirect}, P::end, [this] { parameterSet(); }},
-        {{requestQueryEffectGraph, requestQueryEffectGraphIndex},
-         P::end,
-         [this]
-         {
-             if (graphComponent != nullptr && presetManager != nullptr)
-             {
-                 for (size_t i = 0; i < graphCurve.size(); ++i)
-                     graphCurve[i] = graphPoint(presetManager->graph[i]);
-                 graphComponent->getDisplay().setCurveData(graphCurve.data());
-             }
-         }},
+        {{requestQueryEffectGraph, requestQueryEffectGraphIndex}, P::end, [this] { showGraph(); }},
         {{requestScenePaste, requestScenePasteAll, requestSceneSwap}, P::end, reloadSelected},
         {requestModifierIdQueryAll, P::end,
          [this]
@@ -288,24 +270,6 @@ RequestEventTable EffectEditorContent::makeRequestEvents()
     };
 }
 
-void EffectEditorContent::sendParkedChange()
-{
-    // An end still to be heard is "Set Param"'s to act on: it shows the
-    // unit's text only while the newer value is on its way.
-    if (presetManager == nullptr || parkedChanges.empty() || presetManager->isNotificationPending())
-        return;
-    const auto next = parkedChanges.front();
-    startSetParam(next.blockId, next.parameterId, (uint16_t) next.value, 1);
-}
-
-bool EffectEditorContent::isParked(uint16_t blockId, int16_t parameterId) const
-{
-    for (const auto& p : parkedChanges)
-        if (p.blockId == blockId && p.parameterId == parameterId)
-            return true;
-    return false;
-}
-
 Kr5ContentComponent* EffectEditorContent::findContent() const
 {
     return findParentComponentOfClass<Kr5ContentComponent>();
@@ -319,21 +283,12 @@ uint16_t EffectEditorContent::selectedGridBlock() const
 
 void EffectEditorContent::applyLibraryColour()
 {
-    if (libraryDropDown == nullptr)
-        return;
-    const auto* loaded = findLoadedEntry(getBlockLibrary(), currentBlockId);
-    libraryDropDown->itemColour = loaded != nullptr && loaded->flag != 0 ? libraryCleanColour : libraryChangedColour;
-    libraryDropDown->repaint();
+    library.applyColour(getBlockLibrary(), view.getBlockId());
 }
 
 void EffectEditorContent::startQueryIfIdle(const juce::Array<int32_t>& items)
 {
-    if (items.isEmpty() || presetManager == nullptr)
-        return;
-    ParamListArgs reads;
-    for (auto item : items)
-        reads.params.add({(uint16_t) (item & 0xFFFF), (uint16_t) ((uint32_t) item >> 16), 0, 0});
-    presetManager->startQueryEffectSubsetParams(reads);
+    EffectParamTraffic::startSubsetQuery(presetManager, items);
 }
 
 void EffectEditorContent::showReadingDefinitionsBubble()
@@ -348,9 +303,7 @@ void EffectEditorContent::initializationEnded()
 {
     if (presetManager == nullptr)
         return;
-    auto& firmware = presetManager->firmware;
-    static_assert(sizeof(FirmwareInfo) == sizeof(deviceIdentity), "the identity is the firmware record's bytes");
-    std::memcpy(deviceIdentity.data(), &firmware, sizeof(FirmwareInfo));
+    definitions.setIdentity(presetManager->firmware);
     if (presetManager->firmwareKnown == 0)
     {
         setControlsEnabled(true);
@@ -372,26 +325,27 @@ void EffectEditorContent::initializationEnded()
 
 void EffectEditorContent::librarySaveQueried()
 {
-    auto* library = getBlockLibrary();
-    const bool saving = pendingLibrarySave == librarySave || pendingLibrarySave == librarySaveAs;
-    if (saving && currentBlockId != 0 && library != nullptr)
+    const auto currentBlockId = view.getBlockId();
+    auto* entries = getBlockLibrary();
+    const bool saving = library.isSaving();
+    if (saving && currentBlockId != 0 && entries != nullptr)
     {
-        const auto* loaded = findLoadedEntry(library, currentBlockId);
-        auto* existing = loaded != nullptr ? library->findEntryBySerial(loaded->serial) : nullptr;
-        const bool reuse = pendingLibrarySave == librarySave && existing != nullptr;
-        auto* entry = reuse ? existing : library->newEntry(lookupBlockType(currentBlockId));
-        // The prompt takes its mode from pendingLibrarySave: cleared after.
+        const auto* loaded = findLoadedEntry(entries, currentBlockId);
+        auto* existing = loaded != nullptr ? entries->findEntryBySerial(loaded->serial) : nullptr;
+        const bool reuse = library.getSaveMode() == librarySave && existing != nullptr;
+        auto* entry = reuse ? existing : entries->newEntry(lookupBlockType(currentBlockId));
+        // The prompt takes its mode from the save on its way: cleared after.
         saveBlockToLibrary(entry, currentBlockId, ! reuse);
     }
-    pendingLibrarySave = noLibrarySave;
+    library.setSaveMode(noLibrarySave);
     setControlsEnabled(true);
 }
 
 void EffectEditorContent::saveAllBlocksQueried()
 {
-    auto* library = getBlockLibrary();
+    auto* entries = getBlockLibrary();
     auto* model = presetManager != nullptr ? presetManager->effects : nullptr;
-    if (library != nullptr && model != nullptr)
+    if (entries != nullptr && model != nullptr)
     {
         const auto presetName = widenPresetName(presetManager->presetName, sizeof(presetManager->presetName));
         const auto folder = presetFolderName(presetName);
@@ -401,7 +355,7 @@ void EffectEditorContent::saveAllBlocksQueried()
             // empty file.
             if (model->findValueStore(block) == nullptr)
                 continue;
-            auto* entry = library->newEntry(lookupBlockType(block));
+            auto* entry = entries->newEntry(lookupBlockType(block));
             if (entry == nullptr)
                 continue;
             entry->name = presetName + "-" + lookupCodeText(BlockNames, block);
@@ -410,7 +364,7 @@ void EffectEditorContent::saveAllBlocksQueried()
             entry->addTimeStamp = 0;
             saveBlockToLibrary(entry, block, false);
         }
-        library->writeEntry();
+        entries->writeEntry();
         if (auto* content = findContent())
             content->showBubbleMessage(allBlocksSavedText, -1);
     }
@@ -419,6 +373,7 @@ void EffectEditorContent::saveAllBlocksQueried()
 
 void EffectEditorContent::allParamsArrived()
 {
+    const auto currentBlockId = view.getBlockId();
     setControlsEnabled(true);
     updatePageTabs();
     updateEffectHeader(currentBlockId);
@@ -428,12 +383,13 @@ void EffectEditorContent::allParamsArrived()
     if (store != nullptr)
     {
         const int set = presetManager->getValueSetOf(currentBlockId);
-        if (xyToggle != nullptr && xyToggle->toggle != nullptr)
+        if (auto* xyToggle = view.getXYToggle(); xyToggle != nullptr && xyToggle->toggle != nullptr)
         {
             const bool onY = set == 1 || ! isBlockListed(*presetManager, currentBlockId);
             xyToggle->toggle->setValue(onY ? 1 : 0, 0, {});
         }
         const int selector = findParamOfType(TypeParamTable, lookupBlockType(currentBlockId));
+        auto* effectTypeDropDown = view.getTypeDropDown();
         if (effectTypeDropDown != nullptr && isBlockIdValid(currentBlockId) && selector >= 0)
         {
             juce::StringArray shortTexts, texts;
@@ -448,7 +404,7 @@ void EffectEditorContent::allParamsArrived()
             }
             ParamReply reply;
             if (store->getValue(selector, set, reply))
-                setWidgetValue(effectTypeDropDown.get(), ParameterValue::fromReply(reply));
+                setWidgetValue(effectTypeDropDown, ParameterValue::fromReply(reply));
         }
     }
 
@@ -456,16 +412,17 @@ void EffectEditorContent::allParamsArrived()
     refreshPageValues();
     startGraphQuery();
     updateBroadcastList(false);
-    pageShown = true;
+    view.setPageShown(true);
 }
 
 void EffectEditorContent::refreshPendingIds()
 {
+    const auto currentBlockId = view.getBlockId();
     auto* model = presetManager != nullptr ? presetManager->effects : nullptr;
     if (model != nullptr)
     {
         const int set = presetManager->getValueSetOf(currentBlockId);
-        for (auto id : pendingRefreshIds)
+        for (auto id : live.getRefreshIds())
         {
             ParamReply reply;
             if (! model->getParameterValue(currentBlockId, id, set, reply))
@@ -474,28 +431,30 @@ void EffectEditorContent::refreshPendingIds()
                 showUnitValue(widget, ParameterValue::fromReply(reply));
         }
     }
-    pendingRefreshIds.clearQuick();
+    live.clearRefreshIds();
 }
 
 void EffectEditorContent::showUnitValue(QVSEffectParam* widget, const ParameterValue& value)
 {
+    const auto currentBlockId = view.getBlockId();
     // A newer value the user set is still to go out: the control stays where
     // the user put it and only its text follows the unit.
     const uint16_t block = widget->blockId != 0 ? (uint16_t) widget->blockId : currentBlockId;
-    const juce::ScopedValueSetter<uint8_t> textOnly(widget->textOnlyUpdate,
-                                                    isParked(block, widget->parameterId) ? 1 : widget->textOnlyUpdate);
+    const juce::ScopedValueSetter<uint8_t> textOnly(
+        widget->textOnlyUpdate, traffic.isParked(block, widget->parameterId) ? 1 : widget->textOnlyUpdate);
     setWidgetValue(widget, value);
 }
 
 void EffectEditorContent::parameterSet()
 {
+    const auto currentBlockId = view.getBlockId();
     if (presetManager == nullptr)
         return;
     const auto reply = presetManager->lastParamReply;
     const auto value = ParameterValue::fromReply(reply);
     const uint16_t block = reply.blockId;
     const int16_t param = (int16_t) reply.paramId;
-    const bool parkedSame = isParked(block, param);
+    const bool parkedSame = traffic.isParked(block, param);
     const bool globalMix = getGlobalMixParamId(block) == param && param >= 0;
 
     for (auto* w : getCandidateWidgets())
@@ -545,7 +504,7 @@ void EffectEditorContent::parameterSet()
         if (focus >= 0)
         {
             juce::Component* target = nullptr;
-            for (auto* c : pageWidgets)
+            for (auto* c : view.getWidgets())
                 if (auto* p = dynamic_cast<QVSEffectParam*>(c); p != nullptr && p->isEditing())
                     target = c;
             if (target == nullptr)
@@ -575,6 +534,7 @@ void EffectEditorContent::parameterSet()
 
 void EffectEditorContent::tempoSet()
 {
+    const auto currentBlockId = view.getBlockId();
     if (presetManager == nullptr)
         return;
     juce::Array<int32_t> items;
@@ -587,7 +547,7 @@ void EffectEditorContent::tempoSet()
                 continue;
             items.add((int32_t) block | ((int32_t) row.paramId << 16));
             if (block == currentBlockId)
-                pendingRefreshIds.add(row.paramId);
+                live.addRefreshId(row.paramId);
         }
     }
     startQueryIfIdle(items);

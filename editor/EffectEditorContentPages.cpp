@@ -27,7 +27,6 @@ namespace
 {
 constexpr uint16_t footswitchBlockId = 1;
 constexpr uint16_t looperBlockId = 169;
-constexpr uint16_t layoutBlockId = 207;
 const juce::Identifier pageIndexProperty("pageIndex");
 
 // The English text unless the texts of the user's language give another.
@@ -61,14 +60,6 @@ void EffectEditorContent::performBypassToggle()
     }
 }
 
-FirmwareInfo EffectEditorContent::getDeviceFirmware() const
-{
-    static_assert(sizeof(FirmwareInfo) <= sizeof(deviceIdentity), "the identity holds a firmware record");
-    FirmwareInfo info;
-    std::memcpy(&info, deviceIdentity.data(), sizeof(info));
-    return info;
-}
-
 bool EffectEditorContent::firmwareAdmits(const FirmwareGate& gate) const
 {
     const auto firmware = getDeviceFirmware();
@@ -83,13 +74,14 @@ int EffectEditorContent::getTabPageIndex(const juce::Button& tab, int position)
 
 const LayoutPage* EffectEditorContent::getCurrentPage() const
 {
-    return currentVariant != nullptr ? currentVariant->pages[currentPageIndex] : nullptr;
+    const auto* variant = view.getVariant();
+    return variant != nullptr ? variant->pages[view.getPageIndex()] : nullptr;
 }
 
 int EffectEditorContent::findCurrentTab() const
 {
-    for (int i = 0; i < pageTabs.size(); ++i)
-        if (pageTabs[i]->isVisible() && getTabPageIndex(*pageTabs[i], i) == currentPageIndex)
+    for (int i = 0; i < view.getTabs().size(); ++i)
+        if (view.getTabs()[i]->isVisible() && getTabPageIndex(*view.getTabs()[i], i) == view.getPageIndex())
             return i;
     return -1;
 }
@@ -110,20 +102,21 @@ EditorServices EffectEditorContent::getServices()
 void EffectEditorContent::gridBlockSelected(int16_t blockId, bool doubleClicked)
 {
     const auto id = (uint16_t) blockId;
-    if (id != currentBlockId)
+    if (id != view.getBlockId())
     {
-        currentBlockId = id;
-        for (auto* tab : pageTabs)
+        view.setBlockId(id);
+        for (auto* tab : view.getTabs())
         {
             tab->setEnabled(false);
             tab->setVisible(false);
         }
-        pageShown = false;
-        currentPageIndex = 0;
+        view.setPageShown(false);
+        view.setPageIndex(0);
         updateEffectHeader(0);
         clearControls();
-        clearParkedChanges();
+        traffic.clearParked();
     }
+    const auto currentBlockId = view.getBlockId();
 
     auto* content = findParentComponentOfClass<Kr5ContentComponent>();
     auto* overlays = content != nullptr ? &content->getOverlays() : nullptr;
@@ -170,35 +163,40 @@ void EffectEditorContent::gridBlockSelected(int16_t blockId, bool doubleClicked)
             overlays->close(OverlayId::sequencer);
         }
     }
-    if (! looperStarted && looperReporting)
+    if (! looperStarted && live.isLooperReporting())
         setLooperStatusReporting(false);
-    if (broadcastOn)
+    if (live.isBroadcastOn())
     {
         const KnobBroadcast none;
         setBroadcastParameters(&none);
     }
     fillBlockLibraryDropDown();
 
-    const bool overview = id == 0 && presetLoaded;
+    const bool overview = id == 0 && view.isPresetLoaded();
     for (juce::Component* c :
-         {(juce::Component*) configurationBorder.get(), (juce::Component*) configurationTitle.get(),
-          (juce::Component*) configurationGraphic.get()})
+         {(juce::Component*) view.getConfigurationBorder(), (juce::Component*) view.getConfigurationTitle(),
+          (juce::Component*) view.getConfigurationGraphic()})
         if (c != nullptr)
             c->setVisible(overview);
 }
 
 void EffectEditorContent::startGraphQuery()
 {
-    if (presetManager == nullptr || ! isBlockIdValid(currentBlockId) || graphComponent == nullptr)
+    if (presetManager == nullptr || ! isBlockIdValid(view.getBlockId()) || view.getGraph() == nullptr)
         return;
     const auto* page = getCurrentPage();
     presetManager->startQueryEffectGraphIndex(
-        {(uint16_t) currentBlockId, page != nullptr ? page->graphIndex : (uint8_t) 0});
+        {(uint16_t) view.getBlockId(), page != nullptr ? page->graphIndex : (uint8_t) 0});
 }
 
 void EffectEditorContent::updateEffectHeader(uint16_t blockId)
 {
     const bool valid = isBlockIdValid(blockId);
+    auto* effectNameLabel = view.getEffectName();
+    auto* effectIcon = view.getEffectIcon();
+    auto* xyToggle = view.getXYToggle();
+    auto* effectTypeDropDown = view.getTypeDropDown();
+    auto* libraryDropDown = library.getDropDown();
     if (effectNameLabel != nullptr)
     {
         // Always shown; an empty name draws nothing.
@@ -241,7 +239,7 @@ bool EffectEditorContent::pagePasses(const LayoutPage& page, const juce::String&
 
 void EffectEditorContent::updatePageTabs()
 {
-    const uint16_t h = currentBlockId;
+    const uint16_t h = view.getBlockId();
     auto* effects = presetManager != nullptr ? presetManager->effects : nullptr;
     int set = 0;
     juce::String selectorText, typeText;
@@ -256,7 +254,7 @@ void EffectEditorContent::updatePageTabs()
     if (effects != nullptr)
         effects->getEffectTypeText(h, set, typeText);
 
-    currentVariant = nullptr;
+    const EffectVariantLayout* currentVariant = nullptr;
     if (const auto* layout =
             layoutManager != nullptr ? layoutManager->findLayout(layoutManager->getBlockType(h)) : nullptr)
     {
@@ -270,6 +268,8 @@ void EffectEditorContent::updatePageTabs()
             currentVariant = layout->variants.getFirst();
     }
 
+    view.setVariant(currentVariant);
+
     // The pages numbered 0, 1, 2 ... in order; where several carry a number,
     // the first that passes its tests stands for it.
     juce::Array<int> shownPages;
@@ -282,9 +282,9 @@ void EffectEditorContent::updatePageTabs()
         }
 
     const int n = shownPages.size();
-    for (int i = 0; i < pageTabs.size(); ++i)
+    for (int i = 0; i < view.getTabs().size(); ++i)
     {
-        auto* tab = pageTabs[i];
+        auto* tab = view.getTabs()[i];
         tab->setEnabled(i < n);
         tab->setVisible(i < n);
         if (i >= n)
@@ -296,18 +296,13 @@ void EffectEditorContent::updatePageTabs()
     }
 
     // The page shown stays when it is still offered; otherwise the first tab's.
-    int position = n > 0 ? juce::jmax(0, shownPages.indexOf(currentPageIndex)) : -1;
-    if (position >= pageTabs.size())
+    int position = n > 0 ? juce::jmax(0, shownPages.indexOf(view.getPageIndex())) : -1;
+    if (position >= view.getTabs().size())
         position = -1;
-    for (int i = 0; i < pageTabs.size(); ++i)
-        pageTabs[i]->setToggleState(i == position, juce::dontSendNotification);
-    const int index = position >= 0 ? shownPages[position] : 0;
-    if (index != currentPageIndex)
-    {
-        previousPageIndex = currentPageIndex;
-        currentPageIndex = index;
+    for (int i = 0; i < view.getTabs().size(); ++i)
+        view.getTabs()[i]->setToggleState(i == position, juce::dontSendNotification);
+    if (view.movePageIndex(position >= 0 ? shownPages[position] : 0))
         repaint();
-    }
 }
 
 void EffectEditorContent::buildPage()
@@ -316,7 +311,8 @@ void EffectEditorContent::buildPage()
     const auto* page = getCurrentPage();
     const auto* layout =
         page != nullptr && layoutManager != nullptr ? layoutManager->findPageLayout(page->layoutId) : nullptr;
-    currentLayoutId = page != nullptr ? page->layoutId : 0;
+    view.setLayoutId(page != nullptr ? page->layoutId : 0);
+    const auto currentBlockId = view.getBlockId();
     if (page != nullptr && layout != nullptr)
     {
         if (currentBlockId == footswitchBlockId && (page->name == "Preset" || page->name == "Global"))
@@ -335,19 +331,20 @@ void EffectEditorContent::buildPage()
             buildModifierList(*layout);
         else
         {
-            buildControls(nullptr, nullptr, currentVariant->controls, false);
+            buildControls(nullptr, nullptr, view.getVariant()->controls, false);
             buildControls(layout, page, page->pageControls, false);
             buildControls(layout, page, page->parameterControls, false);
             buildControls(layout, page, page->mixerControls, true);
             if (layout->hasMonitor)
             {
-                graphComponent = std::make_unique<QVSGraphComponent>(
-                    layout->monitor, layout->graphGridRect, layout->graphLineColour.getARGB(), layout->graphCenterYZero,
-                    layout->graphLineThickness);
-                graphComponent->setTopLeftPosition(layout->monitorX, layout->monitorY);
-                graphComponent->scaleFactor = scaleFactor;
-                graphComponent->applyScale(false);
-                addAndMakeVisible(*graphComponent);
+                auto graph = std::make_unique<QVSGraphComponent>(layout->monitor, layout->graphGridRect,
+                                                                 layout->graphLineColour.getARGB(),
+                                                                 layout->graphCenterYZero, layout->graphLineThickness);
+                graph->setTopLeftPosition(layout->monitorX, layout->monitorY);
+                graph->scaleFactor = scaleFactor;
+                graph->applyScale(false);
+                addAndMakeVisible(*graph);
+                view.setGraph(std::move(graph));
             }
             showHelpTexts(*page);
         }
@@ -357,7 +354,7 @@ void EffectEditorContent::buildPage()
 
 void EffectEditorContent::showHelpTexts(const LayoutPage& page)
 {
-    const int32_t type = ParamControlUtilities::blockTypeOf(currentBlockId);
+    const int32_t type = ParamControlUtilities::blockTypeOf(view.getBlockId());
     int title = 0;
     if (type == BLOCKTYPE_MIDI && page.name.contains("MIDI"))
         title = 110;
@@ -365,12 +362,12 @@ void EffectEditorContent::showHelpTexts(const LayoutPage& page)
         title = 108;
     else if ((type == BLOCKTYPE_RELAY_1 || type == BLOCKTYPE_RELAY_2) && page.name.contains("Relay"))
         title = 112;
-    if (footswitchTitle != nullptr)
+    if (auto* footswitchTitle = view.getFootswitchTitle())
     {
         footswitchTitle->setText(title != 0 ? uiText(uiTexts, title) : juce::String(), juce::dontSendNotification);
         footswitchTitle->setVisible(title != 0);
     }
-    if (footswitchInfo != nullptr)
+    if (auto* footswitchInfo = view.getFootswitchInfo())
     {
         footswitchInfo->setText(title != 0 ? uiText(uiTexts, title + 1) : juce::String(), false);
         footswitchInfo->setVisible(title != 0);
@@ -381,8 +378,8 @@ void EffectEditorContent::buildFootswitchPage(bool global)
 {
     auto grid = std::make_unique<Kr5FootswitchGrid>(skin, imageDepot, controlManager, global, presetManager, uiTexts);
     grid->setTexts(uiText(uiTexts, global ? 106 : 104), uiText(uiTexts, global ? 107 : 105));
-    footswitchGrid = std::move(grid);
-    addAndMakeVisible(*footswitchGrid);
+    addAndMakeVisible(*grid);
+    view.setFootswitchGrid(std::move(grid));
     if (presetManager != nullptr)
         presetManager->startGetFootswitchGrid();
 }
@@ -421,13 +418,14 @@ void EffectEditorContent::buildModifierList(const PageLayout& layout)
             label->setSize(juce::jmax(label->getWidth(), layout.parametersSpacingX - 12), label->getHeight());
             if (inUse)
             {
+                const auto& colours = view.getModifierColours();
                 label->useStateColours = true;
-                label->normalTextColour = modifierNormalText;
-                label->normalBgColour = modifierNormalBg;
-                label->selectedTextColour = modifierSelectedText;
-                label->selectedBgColour = modifierSelectedBg;
-                label->mouseOverTextColour = modifierOverText;
-                label->mouseOverBgColour = modifierOverBg;
+                label->normalTextColour = colours.normalText;
+                label->normalBgColour = colours.normalBg;
+                label->selectedTextColour = colours.selectedText;
+                label->selectedBgColour = colours.selectedBg;
+                label->mouseOverTextColour = colours.overText;
+                label->mouseOverBgColour = colours.overBg;
                 label->updateStateColours();
             }
             label->notifyOnClick = inUse;
@@ -442,7 +440,7 @@ void EffectEditorContent::addPageWidget(std::unique_ptr<QVSEffectParam> widget)
     if (component == nullptr)
         return;
     widget.release();
-    pageWidgets.add(component);
+    view.getWidgets().add(component);
     if (auto* resizable = dynamic_cast<QVSResizableComponent*>(component))
     {
         resizable->scaleFactor = scaleFactor;
@@ -454,7 +452,7 @@ void EffectEditorContent::addPageWidget(std::unique_ptr<QVSEffectParam> widget)
 void EffectEditorContent::buildControls(const PageLayout* layout, const LayoutPage* page,
                                         const juce::OwnedArray<EditorControl>& list, bool mixer)
 {
-    const auto b = (uint16_t) (page != nullptr && page->effectId != 0 ? (uint16_t) page->effectId : currentBlockId);
+    const auto b = (uint16_t) (page != nullptr && page->effectId != 0 ? (uint16_t) page->effectId : view.getBlockId());
     const int set = presetManager != nullptr ? presetManager->getValueSetOf(b) : 0;
     auto* effects = presetManager != nullptr ? presetManager->effects : nullptr;
 
@@ -539,18 +537,18 @@ void EffectEditorContent::placeFxLoopGraphic(FxLoopGraphic& loop)
 void EffectEditorContent::setFocusOrder()
 {
     int order = 1;
-    for (auto* w : pageWidgets)
+    for (auto* w : view.getWidgets())
         w->setExplicitFocusOrder(order++);
-    for (juce::Component* c : {(juce::Component*) xyToggle.get(), (juce::Component*) effectTypeDropDown.get(),
-                               (juce::Component*) libraryDropDown})
+    for (juce::Component* c : {(juce::Component*) view.getXYToggle(), (juce::Component*) view.getTypeDropDown(),
+                               (juce::Component*) library.getDropDown()})
         if (c != nullptr)
             c->setExplicitFocusOrder(order++);
-    for (auto* tab : pageTabs)
+    for (auto* tab : view.getTabs())
         tab->setExplicitFocusOrder(order++);
 
     juce::Component* target = nullptr;
     bool editing = false;
-    for (auto* w : pageWidgets)
+    for (auto* w : view.getWidgets())
         if (auto* p = dynamic_cast<QVSEffectParam*>(w); p != nullptr && p->isEditing())
         {
             target = w;
@@ -558,21 +556,21 @@ void EffectEditorContent::setFocusOrder()
             break;
         }
     if (target == nullptr)
-        for (auto* w : pageWidgets)
+        for (auto* w : view.getWidgets())
             if (dynamic_cast<QVSLabelComponent*>(w) == nullptr)
             {
                 target = w;
                 break;
             }
-    if (editing && target == highlightedWidget)
+    if (editing && target == view.getHighlighted())
         return;
     setHighlightedWidget(target);
 }
 
 int EffectEditorContent::findPageTab(const juce::String& name) const
 {
-    for (int i = 0; i < pageTabs.size(); ++i)
-        if (pageTabs[i]->getButtonText() == name)
+    for (int i = 0; i < view.getTabs().size(); ++i)
+        if (view.getTabs()[i]->getButtonText() == name)
             return i;
     return -1;
 }
@@ -585,7 +583,7 @@ juce::Array<QVSEffectParam*> EffectEditorContent::getCandidateWidgets() const
         for (auto* c : content->getOverlays().controlsOf(OverlayId::sequencer))
             if (auto* p = dynamic_cast<QVSEffectParam*>(c))
                 candidates.add(p);
-    for (auto* w : pageWidgets)
+    for (auto* w : view.getWidgets())
         if (auto* p = dynamic_cast<QVSEffectParam*>(w))
             candidates.add(p);
     return candidates;
@@ -593,7 +591,7 @@ juce::Array<QVSEffectParam*> EffectEditorContent::getCandidateWidgets() const
 
 QVSEffectParam* EffectEditorContent::findWidget(int16_t blockId, int16_t parameterId) const
 {
-    const auto block = blockId == 0 ? (int16_t) currentBlockId : blockId;
+    const auto block = blockId == 0 ? (int16_t) view.getBlockId() : blockId;
     for (auto* p : getCandidateWidgets())
         if (p->blockId == block && p->parameterId == parameterId)
             return p;
@@ -602,7 +600,7 @@ QVSEffectParam* EffectEditorContent::findWidget(int16_t blockId, int16_t paramet
 
 bool EffectEditorContent::collectDependentWidgets(int16_t blockId, int16_t parameterId, juce::Array<int16_t>& ids) const
 {
-    const auto block = blockId == 0 ? (int16_t) currentBlockId : blockId;
+    const auto block = blockId == 0 ? (int16_t) view.getBlockId() : blockId;
     if (auto* effects = presetManager != nullptr ? presetManager->effects : nullptr)
     {
         const auto key = getBypassModeParamId((uint16_t) block, parameterId) ? (int16_t) 255 : parameterId;

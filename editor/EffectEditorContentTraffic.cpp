@@ -21,7 +21,6 @@
 
 namespace
 {
-constexpr uint16_t layoutBlockId = 207;
 constexpr int16_t pitchTonicParam = (int16_t) 0xF000;
 
 // The first unit named anywhere in a display text; the order settles texts
@@ -53,59 +52,14 @@ bool isSynthShift(int16_t parameterId)
 
 bool EffectEditorContent::startSetParam(uint16_t blockId, int16_t parameterId, uint16_t value, int mode)
 {
-    if (presetManager == nullptr || ! presetManager->startSetParam({blockId, parameterId, value, mode}))
-        return false;
-    for (auto it = parkedChanges.begin(); it != parkedChanges.end(); ++it)
-        if (it->blockId == blockId && it->parameterId == parameterId)
-        {
-            parkedChanges.erase(it);
-            break;
-        }
-    syncParkedSlot();
-    return true;
-}
-
-void EffectEditorContent::parkChange(uint16_t blockId, int16_t parameterId, int32_t value)
-{
-    // Block 0 stands for nothing to send.
-    if (blockId == 0)
-        return;
-    for (auto& p : parkedChanges)
-        if (p.blockId == blockId && p.parameterId == parameterId)
-        {
-            p.value = value;
-            syncParkedSlot();
-            return;
-        }
-    parkedChanges.push_back({blockId, parameterId, value});
-    syncParkedSlot();
-}
-
-bool EffectEditorContent::takeParkedChange(ParkedChange& out)
-{
-    if (parkedChanges.empty())
-        return false;
-    out = parkedChanges.front();
-    parkedChanges.erase(parkedChanges.begin());
-    syncParkedSlot();
-    return true;
-}
-
-void EffectEditorContent::clearParkedChanges()
-{
-    parkedChanges.clear();
-    syncParkedSlot();
-}
-
-void EffectEditorContent::syncParkedSlot()
-{
-    parkedChange = parkedChanges.empty() ? ParkedChange{} : parkedChanges.front();
+    return traffic.startSetParam(presetManager, blockId, parameterId, value, mode);
 }
 
 void EffectEditorContent::sendParameterChange(QVSEffectParam* widget)
 {
     if (widget == nullptr)
         return;
+    const auto currentBlockId = view.getBlockId();
     auto block = widget->blockId != 0 ? (uint16_t) widget->blockId : currentBlockId;
     const int16_t parameter = widget->parameterId;
     auto value = widget->getValue();
@@ -113,7 +67,7 @@ void EffectEditorContent::sendParameterChange(QVSEffectParam* widget)
 
     if (widget->ccBound != 0)
     {
-        sendControlChange(widget->ccNumber, value != 0 ? 127 : 0);
+        traffic.sendControlChange(presetManager, widget->ccNumber, value != 0 ? 127 : 0);
         return;
     }
     if (presetManager == nullptr)
@@ -132,19 +86,7 @@ void EffectEditorContent::sendParameterChange(QVSEffectParam* widget)
         block = currentBlockId;
     }
     if (block == 0 || ! startSetParam(block, parameter, value, 1))
-        parkChange(block, parameter, value);
-}
-
-void EffectEditorContent::sendControlChange(int controller, int value)
-{
-    auto* engine = presetManager != nullptr ? presetManager->midi : nullptr;
-    if (engine == nullptr)
-        return;
-    const auto* settings = presetManager->config;
-    auto* t = new SysExTransaction();
-    t->setControlChange(settings != nullptr ? settings->midiChannel : 1, controller, value);
-    t->setTimeOut(3000);
-    pendingTransactions.submit(*engine, t);
+        traffic.park(block, parameter, value);
 }
 
 void EffectEditorContent::markGridCellStale(int cell)
@@ -210,6 +152,7 @@ void EffectEditorContent::setWidgetValue(QVSEffectParam* widget, const Parameter
 
 void EffectEditorContent::refreshPageValues()
 {
+    const auto currentBlockId = view.getBlockId();
     auto* effects = presetManager != nullptr ? presetManager->effects : nullptr;
     if (isBlockIdValid(currentBlockId) && effects != nullptr)
     {
@@ -225,7 +168,7 @@ void EffectEditorContent::refreshPageValues()
                     if (auto* p = dynamic_cast<QVSEffectParam*>(c);
                         p != nullptr && p->blockId == (int16_t) currentBlockId)
                         widgets.add(p);
-            for (auto* w : pageWidgets)
+            for (auto* w : view.getWidgets())
                 if (auto* p = dynamic_cast<QVSEffectParam*>(w))
                     widgets.add(p);
 
@@ -242,25 +185,22 @@ void EffectEditorContent::refreshPageValues()
         }
     }
 
-    if (graphComponent != nullptr && presetManager != nullptr)
-    {
-        for (int i = 0; i < (int) graphCurve.size(); ++i)
-        {
-            auto word = (int32_t) (presetManager->graph[i] & 0x3FFF);
-            if ((word & 0x2000) != 0)
-                word -= 0x4000;
-            graphCurve[(size_t) i] = (float) word / 8191.0f;
-        }
-        graphComponent->getDisplay().setCurveData(graphCurve.data());
-    }
+    showGraph();
 
     markSceneControls();
     if (currentBlockId == layoutBlockId)
         markLayoutSwitches();
 }
 
+void EffectEditorContent::showGraph()
+{
+    if (auto* graph = view.getGraph(); graph != nullptr && presetManager != nullptr)
+        graph->getDisplay().setCurveData(live.decodeGraph(presetManager->graph));
+}
+
 void EffectEditorContent::markSceneControls()
 {
+    const auto currentBlockId = view.getBlockId();
     if (presetManager == nullptr || controlManager == nullptr)
         return;
     int16_t number = 0, scene = 0;
@@ -268,6 +208,7 @@ void EffectEditorContent::markSceneControls()
         scene = 0;
     const auto* page = getCurrentPage();
     const auto pageName = page != nullptr ? page->name : juce::String();
+    const auto sceneHighlightColour = view.getSceneHighlightColour();
     const auto highlight = juce::Colour(sceneHighlightColour);
     const auto dropDownColour = controlManager->dropDownStyle.labelFontColor;
 
@@ -291,7 +232,7 @@ void EffectEditorContent::markSceneControls()
     else
         marking = false;
 
-    for (auto* w : pageWidgets)
+    for (auto* w : view.getWidgets())
     {
         auto* p = dynamic_cast<QVSEffectParam*>(w);
         if (p == nullptr)
@@ -324,7 +265,7 @@ void EffectEditorContent::markLayoutSwitches()
     const auto* count = effects->findLayoutValue(0, 0);
     const int v = count != nullptr ? count->value : 0;
     const int unavailable = v >= 1 && v <= 7 ? v + 1 : 1;
-    for (auto* w : pageWidgets)
+    for (auto* w : view.getWidgets())
     {
         auto* toggle = dynamic_cast<QVSToggleButton*>(w);
         if (toggle == nullptr)
@@ -343,11 +284,12 @@ void EffectEditorContent::markLayoutSwitches()
 
 void EffectEditorContent::updateModifierStates()
 {
+    const auto currentBlockId = view.getBlockId();
     auto* content = findParentComponentOfClass<Kr5ContentComponent>();
     const bool editorHidden = content == nullptr || ! content->getOverlays().isShowing(OverlayId::modifierEditor);
     auto* effects = presetManager != nullptr ? presetManager->effects : nullptr;
 
-    for (auto* w : pageWidgets)
+    for (auto* w : view.getWidgets())
     {
         auto* p = dynamic_cast<QVSEffectParam*>(w);
         if (p == nullptr)

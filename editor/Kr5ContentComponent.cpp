@@ -122,7 +122,7 @@ void Kr5ContentComponent::wireOverlays()
     overlays->setCallbacks(OverlayId::tuner, tuner);
 
     OverlayCallbacks sequencer;
-    sequencer.closed = [page] { page->reselectPage(page->previousPageIndex); };
+    sequencer.closed = [page] { page->reselectPage(page->getView().getPreviousPageIndex()); };
     overlays->setCallbacks(OverlayId::sequencer, sequencer);
 
     OverlayCallbacks manager;
@@ -169,7 +169,7 @@ void Kr5ContentComponent::createChildren(juce::ApplicationCommandManager* comman
     context.blockLibrary = services.blockLibrary;
     context.services = services;
     overlays = std::make_unique<OverlayHost>(*this, overlayBounds, context);
-    effectEditor->presetListOverlay = overlays->find(OverlayId::presetList);
+    effectEditor->getView().setPresetListOverlay(overlays->find(OverlayId::presetList));
 
     progressBar.setColour(juce::ProgressBar::foregroundColourId, juce::Colour(0x22909090));
     progressBar.setColour(juce::ProgressBar::backgroundColourId, juce::Colour(0xff222222));

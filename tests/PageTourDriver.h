@@ -168,7 +168,7 @@ public:
                 if (tab < 0)
                     return false;
                 const auto again = countOf(endCodeOf(requestQueryEffectAllParams));
-                page()->selectPage(page()->pageTabs[tab]);
+                page()->selectPage(page()->getView().getTabs()[tab]);
                 return settle(again, family.blockId);
             }
             else
@@ -182,10 +182,11 @@ public:
     bool showTab(int position)
     {
         auto* p = page();
-        if (position < 0 || position >= p->pageTabs.size() || ! p->pageTabs[position]->isVisible())
+        if (position < 0 || position >= p->getView().getTabs().size() ||
+            ! p->getView().getTabs()[position]->isVisible())
             return false;
         const auto queryEnds = countOf(endCodeOf(requestQueryEffectAllParams));
-        p->selectPage(p->pageTabs[position]);
+        p->selectPage(p->getView().getTabs()[position]);
         pump(20);
         waitFor([] { return ! anyRequestActive(); }, 10000);
         if (countOf(endCodeOf(requestQueryEffectAllParams)) > queryEnds)
@@ -196,7 +197,7 @@ public:
     int visibleTabs() const
     {
         int n = 0;
-        for (auto* tab : page()->pageTabs)
+        for (auto* tab : page()->getView().getTabs())
             n += tab->isVisible() ? 1 : 0;
         return n;
     }
@@ -206,14 +207,14 @@ public:
     void buildWhenUnbuilt()
     {
         auto* p = page();
-        if (p->pageShown)
+        if (p->getView().isPageShown())
             return;
         p->setControlsEnabled(true);
         p->updatePageTabs();
-        p->updateEffectHeader(p->currentBlockId);
+        p->updateEffectHeader(p->getCurrentBlockId());
         p->buildPage();
         p->refreshPageValues();
-        p->pageShown = true;
+        p->getView().setPageShown(true);
     }
 
     int countOf(int32_t code) const { return codes.contains(code) ? countIn(code) : 0; }
@@ -246,7 +247,7 @@ private:
         const bool ok = waitFor(
             [&]
             {
-                return page()->currentBlockId == blockId &&
+                return page()->getCurrentBlockId() == blockId &&
                        countOf(endCodeOf(requestQueryEffectAllParams)) > queryEndsBefore && ! anyRequestActive();
             },
             15000);

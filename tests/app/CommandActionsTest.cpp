@@ -35,7 +35,7 @@ const PresetStateMachine& request(TargetRig& rig, RequestId id)
 void wirePanes(TargetRig& rig)
 {
     rig.grid().presetManager = rig.requests.manager.get();
-    rig.content.getEffectEditor()->presetManager = rig.requests.manager.get();
+    rig.content.getEffectEditor()->setPresetManager(rig.requests.manager.get());
 }
 
 // Connected to the simulated unit, its preset 0 on the grid.
@@ -248,17 +248,19 @@ TEST(CommandActions, CommandWordsStartTheirRequestsWithTheArgumentBits)
              EXPECT_EQ(m.swapClipboardB.nextScene, 2);
          }},
         {"Library Save As reads the effect page's block",
-         [](TargetRig& r) { r.content.getEffectEditor()->currentBlockId = 112; }, commandWord(1701),
+         [](TargetRig& r) { r.content.getEffectEditor()->getView().setBlockId(112); }, commandWord(1701),
          [](TargetRig& r)
          {
              EXPECT_EQ(request(r, requestBlockLibraryQuery).blockId, 112);
-             EXPECT_EQ(r.content.getEffectEditor()->pendingLibrarySave, EffectEditorContent::librarySaveAs);
+             EXPECT_EQ(r.content.getEffectEditor()->getLibraryPanel().getSaveMode(),
+                       EffectEditorContent::librarySaveAs);
          }},
         {"Library Save without a block on the page", none, commandWord(1700),
          [](TargetRig& r)
          {
              EXPECT_FALSE(request(r, requestBlockLibraryQuery).active);
-             EXPECT_EQ(r.content.getEffectEditor()->pendingLibrarySave, EffectEditorContent::noLibrarySave);
+             EXPECT_EQ(r.content.getEffectEditor()->getLibraryPanel().getSaveMode(),
+                       EffectEditorContent::noLibrarySave);
          }},
         {"A busy Move keeps the arguments it has",
          [](TargetRig& r) { manager(r).startRequest(requestMoveBlock)->cellIndex = 1; }, commandWord(2001, 5),

@@ -173,14 +173,14 @@ TEST(Kr5CommandTarget, EnablingAndTickingOverATableOfStates)
          [&](TargetRig& r)
          {
              QVSDropDownEx library;
-             r.content.getEffectEditor()->libraryDropDown = &library;
+             r.content.getEffectEditor()->getLibraryPanel().setDropDown(&library);
              EXPECT_FALSE(r.enabled(1701)) << "an empty library";
              library.setItems({"Crunch"}, {"Crunch"}, {0}, {false}, 0);
              for (int id : {1701, 1702, 1703})
                  EXPECT_TRUE(r.enabled(id)) << id;
              library.setItems({"Crunch"}, {"Crunch"}, {0}, {false}, -1);
              EXPECT_FALSE(r.enabled(1702)) << "nothing selected";
-             r.content.getEffectEditor()->libraryDropDown = nullptr;
+             r.content.getEffectEditor()->getLibraryPanel().setDropDown(nullptr);
          }},
         {"scene clipboards", [](TargetRig& r) {},
          [&](TargetRig& r)

@@ -162,7 +162,7 @@ TEST(MainAppWindow, AKnobBroadcastNobodyAskedForTellsTheUnitToStop)
 {
     WindowRig rig;
     rig.connect();
-    ASSERT_FALSE(rig.window->getContent()->getEffectEditor()->broadcastOn);
+    ASSERT_FALSE(rig.window->getContent()->getEffectEditor()->getLiveValues().isBroadcastOn());
     rig.sim->getUnit().sendKnobBroadcast({{3, 40}});
     juce::Thread::sleep(5);
     rig.tickUntil([&] { return ! rig.sentOf(SYSEX_BROADCAST_KNOB).empty(); }, 50);
@@ -226,7 +226,7 @@ TEST(MainAppWindow, PauseIsDroppedOverAnOverlayAndResumeRefreshesNamesThenThePre
     EXPECT_TRUE(rig.engine->isPaused());
     EXPECT_TRUE(content->getOverlays().get<PausedCommContent>(OverlayId::pausedComm)->isVisible());
     EXPECT_EQ(listener.heard, std::vector<bool>{true});
-    EXPECT_FALSE(content->getEffectEditor()->controlsEnabled) << "the panes hear the pause too";
+    EXPECT_FALSE(content->getEffectEditor()->getView().areControlsEnabled()) << "the panes hear the pause too";
 
     rig.codes.clear();
     rig.window->requestPauseToggle();

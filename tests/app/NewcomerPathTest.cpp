@@ -261,7 +261,7 @@ TEST(NewcomerPath, AFocusedKnobLetsTheEditorsCommandKeysThrough)
                 continue;
             rig.grid->selectBlockById(id);
             rig.settle();
-            for (auto* c : rig.content->getEffectEditor()->pageWidgets)
+            for (auto* c : rig.content->getEffectEditor()->getView().getWidgets())
                 if (auto* k = dynamic_cast<QVSRotaryKnob*>(c); k != nullptr && k->isShowing() && k->isEnabled())
                     knob = k;
         }

@@ -357,10 +357,11 @@ TEST(NewcomerSession, PreferencesPortsAndAnOptionThenTheTunerAndTheSequencerShow
     // each captioned and showing.
     s.grid->showControllersTab();
     auto* page = s.content->getEffectEditor();
-    ASSERT_TRUE(s.runUntil([&] { return page->currentBlockId == SequencerContent::controllersBlockId && s.idle(); }));
+    ASSERT_TRUE(
+        s.runUntil([&] { return page->getCurrentBlockId() == SequencerContent::controllersBlockId && s.idle(); }));
     const int tab = page->findPageTab("Sequencer");
     ASSERT_GE(tab, 0);
-    s.click(*page->pageTabs[tab]);
+    s.click(*page->getView().getTabs()[tab]);
     ASSERT_TRUE(s.runUntil([&] { return s.overlays.isShowing(OverlayId::sequencer) && s.idle(); }));
     auto* sequencer = s.overlays.get<SequencerContent>(OverlayId::sequencer);
     for (int stage = 0; stage < SequencerContent::stageCount; ++stage)

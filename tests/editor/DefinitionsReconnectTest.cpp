@@ -20,11 +20,11 @@ struct ConnectedPage
     ConnectedPage()
     {
         settings.effectDefsDir = juce::File::addTrailingSeparator(folder.get().getChildFile("defs").getFullPathName());
-        page.presetManager = rig.manager.get();
-        page.definitionsSettings = &settings;
+        page.setPresetManager(rig.manager.get());
+        page.getDefinitions().setSettings(&settings);
         rig.onDelivery = [this](const DeliveredNotification& d) { page.requestEvent(d.event); };
     }
-    ~ConnectedPage() { page.presetManager = nullptr; }
+    ~ConnectedPage() { page.setPresetManager(nullptr); }
 
     // Identification, "Initialization" and the preset: the page hears its end.
     void connect()

@@ -56,8 +56,8 @@ protected:
     EffectCache() : settings(tmp.child("user"))
     {
         settings.effectDefsDir = juce::File::addTrailingSeparator(defsFolder().getFullPathName());
-        page.definitionsModel = &effects;
-        page.definitionsSettings = &settings;
+        page.getDefinitions().setModel(&effects);
+        page.getDefinitions().setSettings(&settings);
     }
 
     juce::File defsFolder() const { return tmp.child("defs"); }
@@ -69,7 +69,7 @@ protected:
         unit.major = major;
         unit.minor = minor;
         unit.model = model;
-        std::memcpy(p.deviceIdentity.data(), &unit, sizeof unit);
+        p.getDefinitions().setIdentity(unit);
     }
 
     // count types from firstType on, each with one labelled definition.
@@ -112,8 +112,8 @@ TEST_F(EffectCache, EachModelWritesItsOwnFileAndTheNextConnectionReadsItBack)
 
         Kr5EffectManager later;
         EffectEditorContent next;
-        next.definitionsModel = &later;
-        next.definitionsSettings = &settings;
+        next.getDefinitions().setModel(&later);
+        next.getDefinitions().setSettings(&settings);
         connect(next, model, 16, model);
         next.readDefinitionsCache();
         ASSERT_EQ(later.effectTypes.size(), 4) << (int) model;
@@ -155,7 +155,7 @@ TEST_F(EffectCache, AFileThatIsNotSoundOrNotThisUnitsLeavesNoDefinitionsSoTheyAr
     for (const auto& row : rows)
     {
         connect(page, 5, 16, 4);
-        page.definitionsModelId = 5;
+        page.getDefinitions().setModelIdRead(5);
         effects.firmwareMajor = 16;
         effects.firmwareMinor = 4;
         fill(effects, 1, 2);
@@ -254,14 +254,14 @@ protected:
     EffectCacheConnected()
     {
         // The catalogue is the request engine's, as in the program.
-        page.presetManager = &m;
-        page.definitionsModel = nullptr;
+        page.setPresetManager(&m);
+        page.getDefinitions().setModel(nullptr);
         m.firmwareKnown = 1;
         m.firmware.major = 16;
         m.firmware.minor = 4;
         m.firmware.model = 5;
     }
-    ~EffectCacheConnected() override { page.presetManager = nullptr; }
+    ~EffectCacheConnected() override { page.setPresetManager(nullptr); }
 
     // The end of "Initialization": true when it asks the unit for the definitions.
     bool initialise(EffectEditorContent& p)
@@ -312,10 +312,10 @@ TEST_F(EffectCacheConnected, TheDefinitionsEndWritesTheFileWithTheLooperPosition
     rig.effects.effectTypes.clear();
     rig.effects.firmwareMajor = rig.effects.firmwareMinor = 0;
     EffectEditorContent next;
-    next.presetManager = &m;
-    next.definitionsSettings = &settings;
+    next.setPresetManager(&m);
+    next.getDefinitions().setSettings(&settings);
     EXPECT_FALSE(initialise(next)) << "the file serves";
-    next.presetManager = nullptr;
+    next.setPresetManager(nullptr);
     const auto& later = rig.effects;
     ASSERT_EQ(later.effectTypes.size(), 2);
     EXPECT_EQ(later.effectTypes[0]->blockType, BLOCKTYPE_DELAY);

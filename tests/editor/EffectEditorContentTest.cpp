@@ -13,7 +13,7 @@ void addTabs(EffectEditorContent& page, int count, int hiddenFrom)
 {
     for (int i = 0; i < count; ++i)
     {
-        auto* tab = page.pageTabs.add(new juce::ToggleButton("Page " + juce::String(i + 1)));
+        auto* tab = page.getView().getTabs().add(new juce::ToggleButton("Page " + juce::String(i + 1)));
         page.addChildComponent(tab);
         tab->setVisible(i < hiddenFrom);
     }
@@ -24,19 +24,19 @@ TEST(EffectEditorContent, PageStepsWrapRoundTheVisibleTabs)
 {
     EffectEditorContent page;
     page.selectPageRelative(true);
-    EXPECT_EQ(page.currentPageIndex, 0) << "no tab shown: nothing happens";
+    EXPECT_EQ(page.getView().getPageIndex(), 0) << "no tab shown: nothing happens";
 
     addTabs(page, 4, 3); // the fourth page does not apply to this block
     page.selectPageRelative(true);
     page.selectPageRelative(true);
-    EXPECT_EQ(page.currentPageIndex, 2);
-    EXPECT_TRUE(page.pageTabs[2]->getToggleState());
+    EXPECT_EQ(page.getView().getPageIndex(), 2);
+    EXPECT_TRUE(page.getView().getTabs()[2]->getToggleState());
     page.selectPageRelative(true);
-    EXPECT_EQ(page.currentPageIndex, 0) << "from the last visible tab to the first";
-    EXPECT_EQ(page.previousPageIndex, 2);
+    EXPECT_EQ(page.getView().getPageIndex(), 0) << "from the last visible tab to the first";
+    EXPECT_EQ(page.getView().getPreviousPageIndex(), 2);
     page.selectPageRelative(false);
-    EXPECT_EQ(page.currentPageIndex, 2) << "from the first back to the last visible";
-    EXPECT_FALSE(page.pageTabs[0]->getToggleState());
+    EXPECT_EQ(page.getView().getPageIndex(), 2) << "from the first back to the last visible";
+    EXPECT_FALSE(page.getView().getTabs()[0]->getToggleState());
 }
 
 TEST(EffectEditorContent, PageStepsWaitWhileAnOverlayShows)
@@ -46,27 +46,27 @@ TEST(EffectEditorContent, PageStepsWaitWhileAnOverlayShows)
     addTabs(*page, 3, 3);
     content.getOverlays().get<PresetListContent>(OverlayId::presetList)->setVisible(true);
     page->selectPageRelative(true);
-    EXPECT_EQ(page->currentPageIndex, 0);
+    EXPECT_EQ(page->getView().getPageIndex(), 0);
     content.getOverlays().get<PresetListContent>(OverlayId::presetList)->setVisible(false);
     page->selectPageRelative(true);
-    EXPECT_EQ(page->currentPageIndex, 1);
+    EXPECT_EQ(page->getView().getPageIndex(), 1);
 }
 
 TEST(EffectEditorContent, AnEmptyBroadcastListTellsTheUnitToStopAndItsAnswerIsRetired)
 {
     RequestRig rig;
     EffectEditorContent page;
-    page.presetManager = rig.manager.get();
+    page.setPresetManager(rig.manager.get());
 
     KnobBroadcast list;
     list.count = 2;
     list.parameterIds[0] = 3;
     list.parameterIds[1] = 200;
     page.setBroadcastParameters(&list);
-    EXPECT_TRUE(page.broadcastOn);
+    EXPECT_TRUE(page.getLiveValues().isBroadcastOn());
     const KnobBroadcast stop;
     page.setBroadcastParameters(&stop);
-    EXPECT_FALSE(page.broadcastOn);
+    EXPECT_FALSE(page.getLiveValues().isBroadcastOn());
     EXPECT_EQ(page.getPendingCount(), 2u);
 
     rig.tickUntil(
@@ -89,12 +89,12 @@ TEST(EffectEditorContent, DisablingLeavesTheLabelsOfThePageAlone)
 {
     EffectEditorContent page;
     addTabs(page, 2, 2);
-    auto* knob = page.pageWidgets.add(new juce::Slider());
-    auto* caption = page.pageWidgets.add(new juce::Label());
+    auto* knob = page.getView().getWidgets().add(new juce::Slider());
+    auto* caption = page.getView().getWidgets().add(new juce::Label());
     page.setControlsEnabled(false);
     EXPECT_FALSE(knob->isEnabled());
-    EXPECT_FALSE(page.pageTabs[1]->isEnabled());
+    EXPECT_FALSE(page.getView().getTabs()[1]->isEnabled());
     EXPECT_TRUE(caption->isEnabled());
     page.clearControls();
-    EXPECT_TRUE(page.pageWidgets.isEmpty());
+    EXPECT_TRUE(page.getView().getWidgets().isEmpty());
 }

@@ -3,6 +3,7 @@
 // the block-library name prompt.
 
 #include "GridRig.h"
+#include "PaneSkin.h"
 #include "TestSupport.h"
 #include "app/RecordingDialogs.h"
 #include "RecordingMenus.h"
@@ -19,6 +20,7 @@
 #include "widgets/MorvikFxReadout.h"
 #include "widgets/QVSDrawableButton.h"
 #include "widgets/QVSDropDownEx.h"
+#include "widgets/QVSToggleButton.h"
 #include "midi/SysExFunctions.h"
 #include "widgets/QVSRotaryKnob.h"
 #include "widgets/XYToggleComponent.h"
@@ -62,14 +64,14 @@ struct EventRig : FactoryRig
     {
         controls.loadFromSkin(&builtInSkin());
         presets->config = &settings;
-        page.presetManager = presets.get();
-        page.commandTarget = &commands;
+        page.setPresetManager(presets.get());
+        page.setCommandTarget(&commands);
     }
 
     ~EventRig() override
     {
         page.clearControls();
-        page.presetManager = nullptr;
+        page.setPresetManager(nullptr);
     }
 
     template <typename Widget = QVSEffectParam>
@@ -86,7 +88,7 @@ struct EventRig : FactoryRig
         auto* component = ParamControlUtilities::componentOf(widget.get());
         widget->addChangeListener(&page);
         page.addAndMakeVisible(component);
-        page.pageWidgets.add(component);
+        page.getView().getWidgets().add(component);
         return dynamic_cast<Widget*>(widget.release());
     }
 
@@ -160,7 +162,7 @@ TEST(EffectEvents, EachStepAndCaptionEventStartsItsRequestWithItsMode)
 TEST(EffectEvents, AWidgetOfBlockZeroSpeaksForThePagesBlock)
 {
     EventRig rig;
-    rig.page.currentBlockId = blocks::reverb;
+    rig.page.getView().setBlockId(blocks::reverb);
     fire(rig.add(0, 7), QVSEffectParam::eventStepDownFine);
     EXPECT_TRUE(rig.request(requestSetParam).active);
     EXPECT_EQ(rig.request(requestSetParam).blockId, (int16_t) blocks::reverb);
@@ -283,7 +285,7 @@ TEST(EffectEvents, TypedValuesPickTheLargestNumericLabelNotAboveThem)
 TEST(EffectEvents, ACustomScaleOfThePitchBlockIsSentOneLower)
 {
     EventRig rig;
-    rig.page.currentBlockId = blocks::pitch;
+    rig.page.getView().setBlockId(blocks::pitch);
     for (auto [typed, sent] : {std::pair{"0", 0.0f}, {"3", 2.0f}})
         for (int16_t parameter : {53, 54})
         {
@@ -335,9 +337,9 @@ TEST(EffectEvents, TheXYMenuHeaderSaysWhoseListTheClipboardHolds)
         {(int16_t) block, (int16_t) block, count - 1, count - 1, "[Clipboard empty]"},
     };
     EventRig rig;
-    rig.page.xyToggle = std::make_unique<XYToggleComponent>(nullptr);
-    rig.page.addAndMakeVisible(*rig.page.xyToggle);
-    rig.page.xyToggle->addChangeListener(&rig.page);
+    rig.page.getView().setXYToggle(std::make_unique<XYToggleComponent>(nullptr));
+    rig.page.addAndMakeVisible(*rig.page.getView().getXYToggle());
+    rig.page.getView().getXYToggle()->addChangeListener(&rig.page);
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.header);
@@ -357,8 +359,8 @@ TEST(EffectEvents, TheXYMenuHeaderSaysWhoseListTheClipboardHolds)
         }
         RecordingMenus menus;
         menus.choices.push_back(1804);
-        rig.page.xyToggle->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
-        rig.page.xyToggle->dispatchPendingMessages();
+        rig.page.getView().getXYToggle()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        rig.page.getView().getXYToggle()->dispatchPendingMessages();
         ASSERT_EQ(menus.menus.size(), 1u);
         const auto& items = menus.menus[0];
         ASSERT_GE(items.size(), 3u);
@@ -377,20 +379,34 @@ TEST(EffectEvents, TheXYMenuHeaderSaysWhoseListTheClipboardHolds)
 TEST(EffectEvents, SwitchingXYInvokesTheBlocksCommandForEffectBlocksOnly)
 {
     EventRig rig;
-    rig.page.xyToggle = std::make_unique<XYToggleComponent>(nullptr);
-    auto toggled = [&rig]
+    PaneSkin skin{"<XYToggleControl controlWidth=\"72\" controlHeight=\"32\">"
+                  "<Widget name=\"XYToggle\" ctrlBounds=\"0,0,72,16\" imageOff=\"sw.png\" imageOn=\"sw.png\" "
+                  "positionBtnX=\"18\"/></XYToggleControl>"};
+    rig.page.getView().setXYToggle(std::make_unique<XYToggleComponent>(&skin.skin));
+    auto& xy = *rig.page.getView().getXYToggle();
+    ASSERT_NE(xy.toggle, nullptr);
+    rig.page.addAndMakeVisible(xy);
+    xy.addChangeListener(&rig.page);
+    // A left click on the switch, as the component tree hands it on.
+    auto toggled = [&xy]
     {
-        {
-            const juce::ScopedLock lock(rig.page.xyToggle->eventLock);
-            rig.page.xyToggle->eventCode = XYToggleComponent::eventToggled;
-        }
-        rig.page.changeListenerCallback(rig.page.xyToggle.get());
+        auto& sw = *xy.toggle;
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent e(source, {20.0f, 5.0f}, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
+                                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &sw, &sw, now,
+                                 {20.0f, 5.0f}, now, 1, false);
+        xy.mouseDown(e);
+        sw.mouseDown(e);
+        sw.mouseUp(e);
+        sw.dispatchPendingMessages();
+        xy.dispatchPendingMessages();
     };
-    rig.page.currentBlockId = blocks::reverb;
+    rig.page.getView().setBlockId(blocks::reverb);
     toggled();
-    rig.page.currentBlockId = blocks::layout;
+    rig.page.getView().setBlockId(blocks::layout);
     toggled();
-    rig.page.currentBlockId = 0;
+    rig.page.getView().setBlockId(0);
     toggled();
     EXPECT_EQ(rig.commands.performed, (std::vector<uint32_t>{((uint32_t) blocks::reverb << 16) | 1207u}));
 }
@@ -402,17 +418,17 @@ TEST(EffectEvents, AnEventOfAnotherWidgetMovesTheHighlightUnlessAReadoutIsOpen)
     auto* first = rig.add<QVSRotaryKnob>(blocks::reverb, 5);
     auto* second = rig.add<QVSRotaryKnob>(blocks::reverb, 6);
     fire(first, QVSEffectParam::eventSelected);
-    EXPECT_EQ(rig.page.highlightedWidget, first);
+    EXPECT_EQ(rig.page.getHighlightedWidget(), first);
     fire(first, QVSEffectParam::eventSelected);
-    EXPECT_EQ(rig.page.highlightedWidget, first);
+    EXPECT_EQ(rig.page.getHighlightedWidget(), first);
     fire(second, QVSEffectParam::eventSelected);
-    EXPECT_EQ(rig.page.highlightedWidget, second);
+    EXPECT_EQ(rig.page.getHighlightedWidget(), second);
 
     fire(first, QVSEffectParam::eventSelected);
     first->readout->showEditor();
     ASSERT_TRUE(first->isEditing());
     fire(second, QVSEffectParam::eventStepUpFine);
-    EXPECT_EQ(rig.page.highlightedWidget, first) << "the open readout keeps it";
+    EXPECT_EQ(rig.page.getHighlightedWidget(), first) << "the open readout keeps it";
     first->cancelEditing();
 }
 
@@ -461,7 +477,7 @@ struct PromptRig : EventRig
 {
     PromptRig()
     {
-        page.nameDialog = &prompt;
+        page.getLibraryPanel().setNameDialog(&prompt);
         page.addChildComponent(prompt);
     }
 
@@ -583,7 +599,7 @@ TEST(EffectEvents, AnOverlayDisablesThePageAndItsClosingGivesItBack)
     editor->show(blocks::reverb, 5);
     editor->deliverPendingReport();
     EXPECT_FALSE(knob->isEnabled());
-    EXPECT_FALSE(page->controlsEnabled);
+    EXPECT_FALSE(page->getView().areControlsEnabled());
 
     // A modifier on the parameter was attached meanwhile.
     auto* slot = rig.effects.modifierSlots.add(new ModifierSlot());
@@ -607,10 +623,10 @@ TEST(EffectEvents, ClosingTheSequencerReturnsToTheTabBeforeOrTheFirst)
 {
     Kr5ContentComponent content(nullptr, 1024, 647);
     auto* page = content.getEffectEditor();
-    page->pageTabs.clear();
+    page->getView().getTabs().clear();
     for (int i = 0; i < 8; ++i)
     {
-        auto* tab = page->pageTabs.add(new juce::TextButton("Tab " + juce::String(i)));
+        auto* tab = page->getView().getTabs().add(new juce::TextButton("Tab " + juce::String(i)));
         page->addChildComponent(tab);
         tab->setVisible(i < 3);
     }
@@ -621,15 +637,15 @@ TEST(EffectEvents, ClosingTheSequencerReturnsToTheTabBeforeOrTheFirst)
     for (const auto& c : {Case{1, 1}, Case{7, 0}, Case{-2, 2}})
     {
         SCOPED_TRACE(c.previous);
-        page->currentPageIndex = c.expected == 1 ? 2 : 1;
-        page->previousPageIndex = c.previous;
+        page->getView().setPageIndex(c.expected == 1 ? 2 : 1);
+        page->getView().setPreviousPageIndex(c.previous);
         auto* sequencer = content.getOverlays().get<SequencerContent>(OverlayId::sequencer);
         sequencer->show();
         sequencer->close();
         sequencer->deliverPendingReport();
-        EXPECT_EQ(page->currentPageIndex, c.expected);
+        EXPECT_EQ(page->getView().getPageIndex(), c.expected);
     }
-    page->pageTabs.clear();
+    page->getView().getTabs().clear();
 }
 
 TEST(EffectEvents, ChoosingALibraryEntryInsertsItThroughItsCommand)
@@ -637,14 +653,14 @@ TEST(EffectEvents, ChoosingALibraryEntryInsertsItThroughItsCommand)
     EventRig rig;
     auto* dropDown = rig.add<QVSDropDownEx>(blocks::reverb, 1, ParamControlUtilities::dropDownLarge);
     ASSERT_NE(dropDown, nullptr);
-    rig.page.libraryDropDown = dropDown;
+    rig.page.getLibraryPanel().setDropDown(dropDown);
     dropDown->setItems({"A", "B"}, {"Amber", "Blue"}, {7, 300}, {false, false}, 1);
     fire(dropDown, QVSEffectParam::eventValueChanged);
     fire(dropDown, QVSEffectParam::eventClicked);
     EXPECT_EQ(rig.commands.performed, (std::vector<uint32_t>{(300u << 16) | 2002u}));
     for (int id = 0; id < requestCount; ++id)
         EXPECT_FALSE(rig.request((RequestId) id).active) << "not a parameter: request " << id;
-    rig.page.libraryDropDown = nullptr;
+    rig.page.getLibraryPanel().setDropDown(nullptr);
 }
 
 namespace
@@ -681,7 +697,7 @@ TEST(EffectEvents, StepCaptionAndTypedEventsReachTheUnitWithTheirModes)
     factory.services.controls = &controls;
     factory.services.presetManager = rig.manager.get();
     EffectEditorContent page(nullptr, nullptr, withLayouts(&layouts));
-    page.presetManager = rig.manager.get();
+    page.setPresetManager(rig.manager.get());
     EditorControl c;
     c.name = "Time";
     c.controlType = ParamControlUtilities::knob;
@@ -720,7 +736,7 @@ TEST(EffectEvents, StepCaptionAndTypedEventsReachTheUnitWithTheirModes)
     std::memcpy(&value, &bits, sizeof(value));
     EXPECT_FLOAT_EQ(value, 2.5f);
     widget->removeChangeListener(&page);
-    page.presetManager = nullptr;
+    page.setPresetManager(nullptr);
 }
 
 TEST(EffectEvents, ClicksAndTurnsSendTheWidgetsValueAndABusyRequestParksIt)
@@ -747,9 +763,9 @@ TEST(EffectEvents, ClicksAndTurnsSendTheWidgetsValueAndABusyRequestParksIt)
     knob->setValue(9, 110, "9");
     fire(knob, QVSEffectParam::eventValueChanged);
     EXPECT_EQ(rig.request(requestSetParam).paramId, 8);
-    EXPECT_EQ(rig.page.parkedChange.blockId, blocks::reverb);
-    EXPECT_EQ(rig.page.parkedChange.parameterId, 5);
-    EXPECT_EQ(rig.page.parkedChange.value, knob->getValue());
+    EXPECT_EQ(rig.page.getTraffic().firstParked().blockId, blocks::reverb);
+    EXPECT_EQ(rig.page.getTraffic().firstParked().parameterId, 5);
+    EXPECT_EQ(rig.page.getTraffic().firstParked().value, knob->getValue());
 }
 
 TEST(EffectEvents, TheModifierEditorOpensOnlyForAUsableBlock)
@@ -759,7 +775,7 @@ TEST(EffectEvents, TheModifierEditorOpensOnlyForAUsableBlock)
     auto* editor = content.getOverlays().get<ModifierDlgContent>(OverlayId::modifierEditor);
     auto* knob = rig.add(blocks::reverb, 5);
     knob->alternateParameterId = 6;
-    rig.page.currentBlockId = 0;
+    rig.page.getView().setBlockId(0);
     fire(rig.add(0, 5), QVSEffectParam::eventOpenModifierEditor);
     EXPECT_FALSE(editor->isVisible());
     fire(knob, QVSEffectParam::eventOpenModifierEditor);
@@ -774,9 +790,9 @@ TEST(EffectEvents, ASlotLabelOnTheModifiersPageReadsItsTargetAndTheEditorReturns
     Kr5ContentComponent content(nullptr, 1024, 647);
     auto* page = content.getEffectEditor();
     EventRig rig(page);
-    page->pageTabs.clear();
+    page->getView().getTabs().clear();
     for (auto* name : {"Scene", "Modifiers", "Sequencer"})
-        page->addAndMakeVisible(page->pageTabs.add(new juce::TextButton(name)));
+        page->addAndMakeVisible(page->getView().getTabs().add(new juce::TextButton(name)));
     auto* slot = rig.effects.modifierSlots.add(new ModifierSlot());
     slot->modifierId = (int16_t) (rig.effects.baseModifierId + 2);
     slot->blockId = (int16_t) blocks::reverb;
@@ -784,32 +800,32 @@ TEST(EffectEvents, ASlotLabelOnTheModifiersPageReadsItsTargetAndTheEditorReturns
     auto* label = rig.add(blocks::controllers, slot->modifierId, ParamControlUtilities::labelReadOnly);
     auto* knob = rig.add(blocks::controllers, slot->modifierId);
 
-    page->currentPageIndex = 0;
+    page->getView().setPageIndex(0);
     fire(label, QVSEffectParam::eventSelected);
-    page->currentPageIndex = 1;
+    page->getView().setPageIndex(1);
     fire(knob, QVSEffectParam::eventSelected);
     EXPECT_FALSE(rig.request(requestModifierIdQueryValues).active) << "another page, or not a label";
-    EXPECT_FALSE(page->pendingModifierEdit);
+    EXPECT_FALSE(page->isModifierEditPending());
 
     fire(label, QVSEffectParam::eventSelected);
     const auto& r = rig.request(requestModifierIdQueryValues);
     EXPECT_TRUE(r.active);
     EXPECT_EQ(r.blockId, (int16_t) blocks::reverb);
     EXPECT_EQ(r.modifierIds, juce::Array<int16_t>{5});
-    EXPECT_TRUE(page->pendingModifierEdit);
-    EXPECT_EQ(page->pendingModifierTarget.blockId, blocks::reverb);
-    EXPECT_EQ(page->pendingModifierTarget.parameterId, 5);
-    EXPECT_TRUE(page->returnToModifiersPage);
+    EXPECT_TRUE(page->isModifierEditPending());
+    EXPECT_EQ(page->getPendingModifierTarget().blockId, blocks::reverb);
+    EXPECT_EQ(page->getPendingModifierTarget().parameterId, 5);
+    EXPECT_TRUE(page->willReturnToModifiersPage());
 
-    page->currentPageIndex = 2;
+    page->getView().setPageIndex(2);
     auto* editor = content.getOverlays().get<ModifierDlgContent>(OverlayId::modifierEditor);
     editor->show((int16_t) blocks::reverb, 5);
     editor->close();
     editor->deliverPendingReport();
-    EXPECT_EQ(page->currentPageIndex, 1) << "back on the Modifiers tab";
-    EXPECT_FALSE(page->returnToModifiersPage);
+    EXPECT_EQ(page->getView().getPageIndex(), 1) << "back on the Modifiers tab";
+    EXPECT_FALSE(page->willReturnToModifiersPage());
     page->clearControls();
-    page->pageTabs.clear();
+    page->getView().getTabs().clear();
 }
 
 TEST(EffectEvents, ANewTonicShowsThePitchNotesThatHaveValuesAgainTransposed)

@@ -29,17 +29,16 @@ struct LibraryPage
     {
         config.blocksDefsDir = libraryFolder.get().getFullPathName();
         library.connectedDevice = {10, 6, 2};
-        page.presetManager = &manager;
-        page.blockLibrary = &library;
-        page.nameDialog = &prompt;
-        page.commandTarget = &target;
-        page.libraryCleanColour = 0xffffffff;
-        page.libraryChangedColour = 0xff808080;
+        page.setPresetManager(&manager);
+        page.getLibraryPanel().setLibrary(&library);
+        page.getLibraryPanel().setNameDialog(&prompt);
+        page.setCommandTarget(&target);
+        page.getLibraryPanel().setColours(0xffffffff, 0xff808080);
         page.setBounds(0, 0, 1024, 280);
         dropDown.setBounds(600, 30, 200, 40);
         page.addAndMakeVisible(dropDown);
-        page.libraryDropDown = &dropDown;
-        page.currentBlockId = delay1;
+        page.getLibraryPanel().setDropDown(&dropDown);
+        page.getView().setBlockId(delay1);
     }
 
     ~LibraryPage() { page.removeChildComponent(&dropDown); }
@@ -169,7 +168,7 @@ TEST(EffectLibrary, SaveIntoAnExistingEntryWritesTheFileAtOnce)
     LibraryPage t;
     t.storeBlock(delay1);
     auto& entry = t.add("Slapback");
-    t.page.pendingLibrarySave = EffectEditorContent::librarySave;
+    t.page.getLibraryPanel().setSaveMode(EffectEditorContent::librarySave);
     t.page.saveBlockToLibrary(&entry, delay1, false);
 
     EXPECT_FALSE(t.prompt.isVisible());
@@ -197,7 +196,7 @@ TEST(EffectLibrary, SaveAsAsksForTheNameBeforeAnythingIsWritten)
     LibraryPage t;
     t.storeBlock(delay1);
     auto* entry = t.library.newEntry(delayType);
-    t.page.pendingLibrarySave = EffectEditorContent::librarySaveAs;
+    t.page.getLibraryPanel().setSaveMode(EffectEditorContent::librarySaveAs);
     t.page.saveBlockToLibrary(entry, delay1, true);
 
     EXPECT_TRUE(t.prompt.isVisible());
@@ -225,7 +224,7 @@ TEST(EffectLibrary, RenameOpensThePromptForTheSelectedEntry)
 
     // Without the prompt there is nothing to rename with.
     t.prompt.setVisible(false);
-    t.page.nameDialog = nullptr;
+    t.page.getLibraryPanel().setNameDialog(nullptr);
     t.page.renameBlockLibraryEntry();
     EXPECT_FALSE(t.prompt.isVisible());
 }
@@ -305,7 +304,7 @@ TEST(EffectLibrary, DeleteActsOnTheEntryTheQuestionNamedThoughThePageMovedOnMean
     // loaded entry the list now shows.
     dialogs.whileOpen = [&t]
     {
-        t.page.currentBlockId = delay2;
+        t.page.getView().setBlockId(delay2);
         t.page.fillBlockLibraryDropDown();
     };
     t.page.deleteBlockLibraryEntry();
@@ -374,16 +373,16 @@ TEST(EffectLibrary, OnlyOneFileOverTheVisibleDropDownIsWelcome)
     EXPECT_FALSE(t.page.isInterestedInFileDrag({"/tmp/a.blk", "/tmp/b.blk"}));
 
     t.page.fileDragEnter({"/tmp/a.blk"}, 0, 0);
-    EXPECT_TRUE(t.page.dropHighlightOn);
-    EXPECT_EQ(t.page.dropHighlightRect, juce::Rectangle<int>(598, 28, 204, 44));
+    EXPECT_TRUE(t.page.getLibraryPanel().isDropTargetShown());
+    EXPECT_EQ(t.page.getLibraryPanel().getDropTargetArea(), juce::Rectangle<int>(598, 28, 204, 44));
     t.page.fileDragExit({"/tmp/a.blk"});
-    EXPECT_FALSE(t.page.dropHighlightOn);
+    EXPECT_FALSE(t.page.getLibraryPanel().isDropTargetShown());
 
     t.dropDown.setVisible(false);
     EXPECT_FALSE(t.page.isInterestedInFileDrag({"/tmp/a.blk"}));
     t.page.fileDragEnter({"/tmp/a.blk"}, 0, 0);
-    EXPECT_FALSE(t.page.dropHighlightOn);
-    EXPECT_TRUE(t.page.dropHighlightRect.isEmpty());
+    EXPECT_FALSE(t.page.getLibraryPanel().isDropTargetShown());
+    EXPECT_TRUE(t.page.getLibraryPanel().getDropTargetArea().isEmpty());
 }
 
 // Which block files each tab of the grid takes: the entry is imported in
@@ -416,15 +415,15 @@ TEST(EffectLibrary, DroppedBlocksMustSuitTheGridTab)
         LibraryPage t;
         GridParts parts;
         auto grid = parts.makePane(t.manager, t.effects);
-        t.page.blockGrid = grid.get();
+        t.page.getLibraryPanel().setGrid(grid.get());
         grid->highlightTab(c.tab);
-        t.page.currentBlockId = (uint16_t) getFirstBlockIdOfType(c.pageBlockType);
+        t.page.getView().setBlockId((uint16_t) getFirstBlockIdOfType(c.pageBlockType));
         const auto file = t.blockFile(c.fileType, "Dropped");
         const auto original = file.loadFileAsString();
 
         t.page.fileDragEnter({file.getFullPathName()}, 0, 0);
         t.page.filesDropped({file.getFullPathName()}, 0, 0);
-        EXPECT_FALSE(t.page.dropHighlightOn);
+        EXPECT_FALSE(t.page.getLibraryPanel().isDropTargetShown());
 
         ASSERT_EQ(t.library.entries.size(), 1) << "imported whatever the tab";
         const auto* entry = t.library.entries[0];
@@ -451,7 +450,7 @@ TEST(EffectLibrary, AFileThatIsNoBlockFileIsRefusedWithTheImportsOwnText)
     LibraryPage t;
     GridParts parts;
     auto grid = parts.makePane(t.manager, t.effects);
-    t.page.blockGrid = grid.get();
+    t.page.getLibraryPanel().setGrid(grid.get());
     grid->highlightTab(GridUnitContent::effectsTab);
     const auto file = t.elsewhere.child("notes.blk");
     file.replaceWithText("not a block");

@@ -35,16 +35,16 @@ struct LivePage
     LivePage()
     {
         page = std::make_unique<EffectEditorContent>();
-        page->presetManager = rig.manager.get();
+        page->setPresetManager(rig.manager.get());
     }
 
     QVSRotaryKnob* addKnob(int16_t parameterId, bool attached)
     {
         auto* knob = new QVSRotaryKnob(KnobStyle(), nullptr);
-        knob->blockId = (int16_t) page->currentBlockId;
+        knob->blockId = (int16_t) page->getCurrentBlockId();
         knob->parameterId = parameterId;
         knob->modifierAttached = attached ? 1 : 0;
-        page->pageWidgets.add(knob);
+        page->getView().getWidgets().add(knob);
         return knob;
     }
 
@@ -86,7 +86,7 @@ struct LivePage
 TEST(EffectLive, ModifierAttachedKnobsAreListedToTheUnitAndAnEmptyListStopsIt)
 {
     LivePage t;
-    t.page->currentBlockId = delay1;
+    t.page->getView().setBlockId(delay1);
     t.addKnob(5, true);
     t.addKnob(6, false);
     t.addKnob(300, true);
@@ -96,18 +96,18 @@ TEST(EffectLive, ModifierAttachedKnobsAreListedToTheUnitAndAnEmptyListStopsIt)
     auto sent = t.rig.sentOf(SYSEX_BROADCAST_KNOB);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], wireFrame(SYSEX_BROADCAST_KNOB, {2, 5, 0, 300 & 0x7F, 300 >> 7}));
-    EXPECT_TRUE(t.page->broadcastOn);
+    EXPECT_TRUE(t.page->getLiveValues().isBroadcastOn());
     EXPECT_EQ(t.rig.unit.getKnobBroadcastList(), (std::vector<int>{5, 300}));
 
     // The modifiers come off: one empty list stops the unit, then silence.
-    t.page->pageWidgets.clear();
+    t.page->getView().getWidgets().clear();
     t.page->updateBroadcastList(false);
     t.page->updateBroadcastList(false);
     t.settle();
     sent = t.rig.sentOf(SYSEX_BROADCAST_KNOB);
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1], wireFrame(SYSEX_BROADCAST_KNOB, {0}));
-    EXPECT_FALSE(t.page->broadcastOn);
+    EXPECT_FALSE(t.page->getLiveValues().isBroadcastOn());
     EXPECT_TRUE(t.rig.unit.getKnobBroadcastList().empty());
 
     // stop sends the empty list whatever the page shows.
@@ -138,8 +138,8 @@ TEST(EffectLive, WithoutPortsOnlyTheFlagsChange)
     KnobBroadcast list;
     list.count = 1;
     t.page->setBroadcastParameters(&list);
-    EXPECT_TRUE(t.page->looperReporting);
-    EXPECT_TRUE(t.page->broadcastOn);
+    EXPECT_TRUE(t.page->getLiveValues().isLooperReporting());
+    EXPECT_TRUE(t.page->getLiveValues().isBroadcastOn());
     EXPECT_EQ(t.page->getPendingCount(), 0u);
 }
 
@@ -156,7 +156,7 @@ TEST(EffectLive, LooperReportsAreAskedForOnEachSelectionAndStoppedOnce)
     EXPECT_EQ(sent[1], wireFrame(SYSEX_LOOPER_STATE, {1}));
     EXPECT_EQ(sent[2], wireFrame(SYSEX_LOOPER_STATE, {0}));
     EXPECT_FALSE(t.rig.unit.isLooperReporting());
-    EXPECT_FALSE(t.page->looperReporting);
+    EXPECT_FALSE(t.page->getLiveValues().isLooperReporting());
 }
 
 TEST(EffectLive, ALooperStateSetsTheLooperParametersBitByBit)
@@ -211,7 +211,7 @@ TEST(EffectLive, AShortLooperReplyIsIgnored)
 TEST(EffectLive, ABroadcastMovesOnlyCachedParametersAndOnlyTheFirstSixteen)
 {
     LivePage t;
-    t.page->currentBlockId = delay1;
+    t.page->getView().setBlockId(delay1);
     for (int16_t id = 1; id <= 20; ++id)
         t.cache(delay1, id, 7, 1);
     std::vector<std::pair<int, int>> entries;
@@ -245,7 +245,7 @@ TEST(EffectLive, ABroadcastMovesOnlyCachedParametersAndOnlyTheFirstSixteen)
 TEST(EffectLive, TheUnitReportsListedKnobsUntilTheListIsEmptied)
 {
     LivePage t;
-    t.page->currentBlockId = delay1;
+    t.page->getView().setBlockId(delay1);
     t.addKnob(5, true);
     t.page->updateBroadcastList(false);
     t.settle();
@@ -307,10 +307,10 @@ TEST(EffectLive, ClosingThePageSettlesItsMessages)
 TEST(EffectLive, DependentValuesAreQueriedOnceWhileTheQueryRuns)
 {
     LivePage t;
-    t.page->currentBlockId = delay1;
+    t.page->getView().setBlockId(delay1);
     t.page->queryDependentValues({3, 4});
     t.page->queryDependentValues({7});
-    EXPECT_EQ(t.page->pendingRefreshIds, (juce::Array<int16_t>{3, 4, 7}));
+    EXPECT_EQ(t.page->getLiveValues().getRefreshIds(), (juce::Array<int16_t>{3, 4, 7}));
     t.rig.tickUntil([&] { return t.rig.ended(requestQueryEffectSubsetParams); }, 200);
     ASSERT_TRUE(t.rig.ended(requestQueryEffectSubsetParams));
 
@@ -326,8 +326,8 @@ TEST(EffectLive, DependentValuesAreQueriedOnceWhileTheQueryRuns)
 
 TEST(EffectLive, ReportedPositionsMapOntoSwitchesAndLists)
 {
-    EXPECT_EQ(EffectEditorContent::toggleValueAt(62), 0);
-    EXPECT_EQ(EffectEditorContent::toggleValueAt(63), 1);
+    EXPECT_EQ(EffectLiveValues::toggleValueAt(62), 0);
+    EXPECT_EQ(EffectLiveValues::toggleValueAt(63), 1);
     const struct
     {
         int items;
@@ -339,6 +339,6 @@ TEST(EffectLive, ReportedPositionsMapOntoSwitchesAndLists)
         {0, 100, 0},     {1, 127, 0}, {2, 64, 1},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(EffectEditorContent::dropDownValueAt(c.items, c.position), c.value)
+        EXPECT_EQ(EffectLiveValues::dropDownValueAt(c.items, c.position), c.value)
             << c.items << " " << (int) c.position;
 }

@@ -73,7 +73,7 @@ TEST(EffectLiveSim, ABroadcastMovesKnobsListsAndSwitchesByTheirOwnRules)
             switched = id;
     ASSERT_GE(switched, 0);
     auto* toggle = new QVSToggleButton({0, 0, 20, 20}, 0, 0, {}, {});
-    rig.page->pageWidgets.add(toggle);
+    rig.page->getView().getWidgets().add(toggle);
     toggle->blockId = delay1;
     toggle->parameterId = switched;
 
@@ -96,7 +96,7 @@ TEST(EffectLiveSim, ABroadcastMovesKnobsListsAndSwitchesByTheirOwnRules)
     EXPECT_NEAR(time->angle,
                 time->minAngle + QVSEffectParam::positionToFraction(100) * (time->maxAngle - time->minAngle), 1e-4f);
     // The list's position is a value, one per equal step of the travel.
-    const auto value = EffectEditorContent::dropDownValueAt(items, listPosition);
+    const auto value = EffectLiveValues::dropDownValueAt(items, listPosition);
     EXPECT_EQ(value, items - 1);
     EXPECT_EQ(rig.cached(type->parameterId).value, value);
     EXPECT_EQ(type->getValue(), value);
@@ -114,7 +114,7 @@ TEST(EffectLiveSim, AMovedRatioAsksForTheFeedbackShownBesideIt)
     ASSERT_NE(rig.page->findWidget(delay1, delayFeedback), nullptr);
     rig.clearSent();
     rig.deliverBroadcast({{delayRatio, 20}});
-    EXPECT_TRUE(rig.page->pendingRefreshIds.contains(delayFeedback));
+    EXPECT_TRUE(rig.page->getLiveValues().getRefreshIds().contains(delayFeedback));
     ASSERT_TRUE(rig.runUntilEnded(requestQueryEffectSubsetParams));
     bool asked = false;
     for (const auto& m : rig.sentOf(SYSEX_PARAM_SET))

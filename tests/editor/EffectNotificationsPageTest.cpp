@@ -41,15 +41,15 @@ TEST(EffectNotificationsPage, AllParamsBuildThePageAndFillTheTypeList)
 {
     DelayPage rig;
     auto& page = *rig.page;
-    EXPECT_TRUE(page.pageShown);
-    EXPECT_FALSE(page.pageWidgets.isEmpty());
-    ASSERT_NE(page.effectTypeDropDown, nullptr);
+    EXPECT_TRUE(page.getView().isPageShown());
+    EXPECT_FALSE(page.getView().getWidgets().isEmpty());
+    ASSERT_NE(page.getView().getTypeDropDown(), nullptr);
     const int selector = findParamOfType(TypeParamTable, BLOCKTYPE_DELAY);
     const auto labels = rig.effects.getParameterDefinition(rig.delay, selector)->valueLabels;
     ASSERT_FALSE(labels.isEmpty());
-    EXPECT_EQ(page.effectTypeDropDown->items.size(), labels.size());
+    EXPECT_EQ(page.getView().getTypeDropDown()->items.size(), labels.size());
     const auto unitType = rig.unit.getParamValue(rig.delay, selector);
-    EXPECT_EQ(page.effectTypeDropDown->getValue(), unitType) << "the unit's type selected";
+    EXPECT_EQ(page.getView().getTypeDropDown()->getValue(), unitType) << "the unit's type selected";
 }
 
 TEST(EffectNotificationsPage, ChangingTheDelayTypeRebuildsKeepsTheHighlightAndRereadsTheBlock)
@@ -60,7 +60,7 @@ TEST(EffectNotificationsPage, ChangingTheDelayTypeRebuildsKeepsTheHighlightAndRe
     ASSERT_NE(type, nullptr);
     auto* other = dynamic_cast<juce::Component*>(page.findWidget((int16_t) rig.delay, 2));
     page.setHighlightedWidget(other);
-    const auto before = page.pageWidgets.size();
+    const auto before = page.getView().getWidgets().size();
 
     rig.manager->lastParamReply.blockId = rig.delay;
     rig.manager->lastParamReply.paramId = 1;
@@ -70,7 +70,7 @@ TEST(EffectNotificationsPage, ChangingTheDelayTypeRebuildsKeepsTheHighlightAndRe
     auto* rebuilt = page.findWidget((int16_t) rig.delay, 1);
     ASSERT_NE(rebuilt, nullptr);
     EXPECT_EQ(page.getHighlightedWidget(), dynamic_cast<juce::Component*>(rebuilt)) << "the highlight on the type";
-    EXPECT_EQ(page.pageWidgets.size(), before);
+    EXPECT_EQ(page.getView().getWidgets().size(), before);
     const auto& query = rig.manager->getRequest(requestQueryEffectAllParams);
     ASSERT_TRUE(query.active) << "the block re-read";
     EXPECT_EQ(query.blockId, (int16_t) rig.delay);
@@ -83,7 +83,7 @@ TEST(EffectNotificationsPage, AKnobTurnedTwiceKeepsItsNewestPositionUntilThatVal
     DelayPage rig;
     auto& page = *rig.page;
     QVSRotaryKnob* knob = nullptr;
-    for (auto* w : page.pageWidgets)
+    for (auto* w : page.getView().getWidgets())
         if (auto* k = dynamic_cast<QVSRotaryKnob*>(w); k != nullptr && knob == nullptr && k->isEnabled())
             knob = k;
     ASSERT_NE(knob, nullptr);
@@ -96,7 +96,7 @@ TEST(EffectNotificationsPage, AKnobTurnedTwiceKeepsItsNewestPositionUntilThatVal
     page.sendParameterChange(knob);
     const auto newest = knob->getValue();
     ASSERT_NE(first, newest);
-    EXPECT_EQ(page.parkedChange.parameterId, param) << "the second waits";
+    EXPECT_EQ(page.getTraffic().firstParked().parameterId, param) << "the second waits";
 
     rig.tickUntil([&] { return rig.endsOf(requestSetParam) == 1; }, 500);
     EXPECT_EQ(knob->getValue(), newest) << "the first answer moved only the text";

@@ -31,11 +31,11 @@ struct NotifiedPage
 {
     NotifiedPage()
     {
-        page.presetManager = rig.manager.get();
+        page.setPresetManager(rig.manager.get());
         rig.manager->blockLibrary = &library;
         // The cache is read into a catalogue of the page's own; the request
         // engine's keeps what a test puts in it.
-        page.definitionsModel = &definitions;
+        page.getDefinitions().setModel(&definitions);
         rig.onDelivery = [this](const DeliveredNotification& d) { page.requestEvent(d.event); };
     }
 
@@ -47,7 +47,7 @@ struct NotifiedPage
     }
 
     // What setControlsEnabled last made of the page's controls.
-    bool enabled() const { return page.controlsEnabled; }
+    bool enabled() const { return page.getView().areControlsEnabled(); }
 
     uint16_t firstGridBlock() const
     {
@@ -142,7 +142,7 @@ TEST(EffectNotifications, AValueParkedForAnotherParameterGoesOutWhenSetParamEnds
     set->value = 1111;
     set->paramSetMode = 1;
     // While that runs the user turns another knob of the block.
-    p.page.parkChange(block, 2, 2222);
+    p.page.getTraffic().park(block, 2, 2222);
 
     const auto ended = [&]
     {
@@ -153,7 +153,7 @@ TEST(EffectNotifications, AValueParkedForAnotherParameterGoesOutWhenSetParamEnds
     };
     p.rig.tickUntil([&] { return ended() == 1; }, 500);
     ASSERT_EQ(ended(), 1);
-    EXPECT_EQ(p.page.parkedChange.blockId, 0) << "sent at the end of the running request";
+    EXPECT_EQ(p.page.getTraffic().firstParked().blockId, 0) << "sent at the end of the running request";
     EXPECT_TRUE(p.rig.manager->getRequest(requestSetParam).active);
     EXPECT_EQ(p.rig.manager->getRequest(requestSetParam).paramSetMode, 1);
     p.rig.tickUntil([&] { return ended() == 2; }, 500);
@@ -168,7 +168,7 @@ TEST(EffectNotifications, TheTickSendsAParkedValueOnlyOnceSetParamIsIdleAndItsEn
     p.page.sendParkedChange();
     EXPECT_FALSE(manager.getRequest(requestSetParam).active) << "nothing parked";
 
-    p.page.parkChange(130, 4, 77);
+    p.page.getTraffic().park(130, 4, 77);
     manager.postNotification(endCodeOf(requestQueryEffectSubsetParams), true, false);
     p.page.sendParkedChange();
     EXPECT_FALSE(manager.getRequest(requestSetParam).active) << "the end code decides how its widgets are shown";
@@ -176,7 +176,7 @@ TEST(EffectNotifications, TheTickSendsAParkedValueOnlyOnceSetParamIsIdleAndItsEn
 
     ASSERT_NE(manager.startRequest(requestSetParam), nullptr);
     p.page.sendParkedChange();
-    EXPECT_EQ(p.page.parkedChange.blockId, 130) << "busy: it waits";
+    EXPECT_EQ(p.page.getTraffic().firstParked().blockId, 130) << "busy: it waits";
     manager.getRequest(requestSetParam).active = false;
 
     p.page.sendParkedChange();
@@ -186,7 +186,7 @@ TEST(EffectNotifications, TheTickSendsAParkedValueOnlyOnceSetParamIsIdleAndItsEn
     EXPECT_EQ(r.paramId, 4);
     EXPECT_EQ(r.value, 77);
     EXPECT_EQ(r.paramSetMode, 1);
-    EXPECT_EQ(p.page.parkedChange.blockId, 0);
+    EXPECT_EQ(p.page.getTraffic().firstParked().blockId, 0);
 }
 
 TEST(EffectNotifications, SetTempoQueriesTheTempoParametersOfEveryBlockInOneRequest)
@@ -200,7 +200,7 @@ TEST(EffectNotifications, SetTempoQueriesTheTempoParametersOfEveryBlockInOneRequ
     auto& m = *p.rig.manager;
     m.gridBlockIds = {delays[0], 0, choruses[0], delays[1]};
     m.gridRouting = {0, 0, 0, 0};
-    p.page.currentBlockId = delays[1];
+    p.page.getView().setBlockId(delays[1]);
 
     p.page.setControlsEnabled(false);
     p.page.requestEvent({requestSetTempo, RequestPhase::end});
@@ -216,7 +216,8 @@ TEST(EffectNotifications, SetTempoQueriesTheTempoParametersOfEveryBlockInOneRequ
     const std::vector<std::pair<int, int>> expected = {
         {delays[0], 2}, {delays[0], 26}, {choruses[0], 2}, {delays[1], 2}, {delays[1], 26}};
     EXPECT_EQ(asked, expected);
-    EXPECT_EQ(p.page.pendingRefreshIds, juce::Array<int16_t>({2, 26})) << "the shown block's widgets follow";
+    EXPECT_EQ(p.page.getLiveValues().getRefreshIds(), juce::Array<int16_t>({2, 26}))
+        << "the shown block's widgets follow";
 
     // A preset without tempo blocks asks nothing.
     m.getRequest(requestQueryEffectSubsetParams).active = false;
@@ -279,8 +280,8 @@ TEST(EffectNotifications, TheEndOfInitializationFetchesMissingDefinitionsAndFoll
     m.firmware.minor = 4;
     m.firmware.model = (uint8_t) kr5MkIIModelId;
     p.page.requestEvent(requestEventFromCode(end, false, false));
-    EXPECT_EQ(p.page.deviceIdentity[0], 3);
-    EXPECT_EQ(p.page.deviceIdentity[4], 4);
+    EXPECT_EQ(p.page.getDefinitions().getIdentity().major, 3);
+    EXPECT_EQ(p.page.getDefinitions().getIdentity().minor, 4);
     EXPECT_TRUE(m.getRequest(requestQueryParamDefinitions).active) << "no definitions: read from the unit";
     EXPECT_TRUE(m.getRequest(requestBlockLibraryLoad).active) << "another unit: the library is read again";
     EXPECT_EQ(library.connectedDevice.model, kr5MkIIModelId);
@@ -300,7 +301,7 @@ TEST(EffectNotifications, MissingDefinitionsAreAnnouncedInTheBubbleForTenSeconds
     RequestRig rig;
     Kr5ContentComponent content(nullptr, 1024, 647);
     auto* page = content.getEffectEditor();
-    page->presetManager = rig.manager.get();
+    page->setPresetManager(rig.manager.get());
     rig.manager->firmwareKnown = 1;
     page->requestEvent({requestInitialization, RequestPhase::end});
     EXPECT_TRUE(rig.manager->getRequest(requestQueryParamDefinitions).active);
@@ -340,7 +341,7 @@ TEST(EffectNotifications, LayoutChangingParametersReReadTheBlockWithoutSelecting
         p.rig.effects.setParameterValue(0, value);
         p.rig.effects.findValueStore(c.block)->staleSets[0] = 0;
         m.lastParamReply = value;
-        p.page.currentBlockId = c.block;
+        p.page.getView().setBlockId(c.block);
 
         p.page.requestEvent({requestSetParam, RequestPhase::end});
         const auto& r = m.getRequest(requestQueryEffectAllParams);
@@ -460,16 +461,16 @@ TEST(EffectNotifications, SaveUsesTheLoadedEntryAndSaveAsAlwaysMakesANewOne)
     loaded->name = "Old";
     loaded->modified = 0;
     library.setLoadedEntry(preset.delay, loaded->serial);
-    p.page.currentBlockId = preset.delay;
+    p.page.getView().setBlockId(preset.delay);
 
-    p.page.pendingLibrarySave = EffectEditorContent::librarySave;
+    p.page.getLibraryPanel().setSaveMode(EffectEditorContent::librarySave);
     p.page.requestEvent({requestBlockLibraryQuery, RequestPhase::end});
     EXPECT_EQ(library.entries.size(), 1) << "Save goes into the loaded entry";
     EXPECT_TRUE(loaded->parameterData.matches("dump", 4));
     EXPECT_TRUE(juce::File(loaded->filePath).existsAsFile()) << "no name to ask: written at once";
-    EXPECT_EQ(p.page.pendingLibrarySave, EffectEditorContent::noLibrarySave);
+    EXPECT_EQ(p.page.getLibraryPanel().getSaveMode(), EffectEditorContent::noLibrarySave);
 
-    p.page.pendingLibrarySave = EffectEditorContent::librarySaveAs;
+    p.page.getLibraryPanel().setSaveMode(EffectEditorContent::librarySaveAs);
     p.page.requestEvent({requestBlockLibraryQuery, RequestPhase::end});
     ASSERT_EQ(library.entries.size(), 2) << "Save As starts a new entry for the prompt to name";
     EXPECT_EQ(library.entries[1]->effectType, BLOCKTYPE_DELAY);
@@ -478,11 +479,11 @@ TEST(EffectNotifications, SaveUsesTheLoadedEntryAndSaveAsAlwaysMakesANewOne)
     // No save pending, or no block shown: nothing but the controls.
     p.page.setControlsEnabled(false);
     p.page.requestEvent({requestBlockLibraryQuery, RequestPhase::end});
-    p.page.pendingLibrarySave = EffectEditorContent::librarySave;
-    p.page.currentBlockId = 0;
+    p.page.getLibraryPanel().setSaveMode(EffectEditorContent::librarySave);
+    p.page.getView().setBlockId(0);
     p.page.requestEvent({requestBlockLibraryQuery, RequestPhase::end});
     EXPECT_EQ(library.entries.size(), 2);
-    EXPECT_EQ(p.page.pendingLibrarySave, EffectEditorContent::noLibrarySave);
+    EXPECT_EQ(p.page.getLibraryPanel().getSaveMode(), EffectEditorContent::noLibrarySave);
     EXPECT_TRUE(p.enabled());
 }
 
@@ -501,8 +502,8 @@ TEST(EffectNotifications, TheGraphTakesFourteenSignedBitsOfEachWord)
 {
     NotifiedPage p;
     p.page.requestEvent(requestEventFromCode(69, false, false)); // no graph on the page: nothing to draw
-    p.page.graphComponent =
-        std::make_unique<QVSGraphComponent>(juce::Image(), juce::Rectangle<int>(0, 0, 128, 64), 0xFFFFFFFF, true, 1.0f);
+    p.page.getView().setGraph(std::make_unique<QVSGraphComponent>(juce::Image(), juce::Rectangle<int>(0, 0, 128, 64),
+                                                                  0xFFFFFFFF, true, 1.0f));
     auto& graph = p.rig.manager->graph;
     const struct
     {
@@ -518,12 +519,12 @@ TEST(EffectNotifications, TheGraphTakesFourteenSignedBitsOfEachWord)
     p.page.setControlsEnabled(false);
     p.page.requestEvent({requestQueryEffectGraphIndex, RequestPhase::end});
     EXPECT_FALSE(p.enabled()) << "a graph query never took the controls";
-    auto* curve = p.page.graphComponent->getDisplay().curves[0];
+    auto* curve = p.page.getView().getGraph()->getDisplay().curves[0];
     ASSERT_NE(curve, nullptr);
     ASSERT_EQ(curve->pointCount, 128);
     for (int i = 0; i < 128; ++i)
     {
-        EXPECT_FLOAT_EQ(p.page.graphCurve[(size_t) i], cases[i % 5].value) << i;
+        EXPECT_FLOAT_EQ(p.page.getLiveValues().getGraphCurve()[(size_t) i], cases[i % 5].value) << i;
         EXPECT_FLOAT_EQ(curve->points[i], cases[i % 5].value) << i;
     }
 }
@@ -541,7 +542,7 @@ TEST(EffectNotifications, APresetLoadOrSceneCopyMakesEveryBlocksValuesStale)
         p.page.requestEvent(requestEventFromCode(code, false, false));
         EXPECT_EQ(p.rig.effects.findValueStore(130)->staleSets[0], 1);
         EXPECT_TRUE(p.enabled());
-        EXPECT_EQ(p.page.presetLoaded, code == endCodeOf(requestLoadPreset));
+        EXPECT_EQ(p.page.getView().isPresetLoaded(), code == endCodeOf(requestLoadPreset));
     }
 }
 
@@ -550,9 +551,9 @@ TEST(EffectNotifications, AResyncClosesTheTypeListOpenInTheLargeOverlay)
     RequestRig rig;
     Kr5ContentComponent content(nullptr, 1024, 647);
     auto* page = content.getEffectEditor();
-    page->presetManager = rig.manager.get();
-    page->effectTypeDropDown = std::make_unique<DropDownLargeList>(nullptr);
-    auto& list = *page->effectTypeDropDown;
+    page->setPresetManager(rig.manager.get());
+    page->getView().setTypeDropDown(std::make_unique<DropDownLargeList>(nullptr));
+    auto& list = *page->getView().getTypeDropDown();
     auto* overlay = content.getOverlays().get<PresetListContent>(OverlayId::presetList);
     list.presetList = overlay;
     list.largeListOpen = true;
@@ -572,14 +573,14 @@ TEST(EffectNotifications, AllParamsSetTheXYToggleFromTheBlocksChannel)
     NotifiedPage p;
     // The page built from the program's own skin, which has the toggle.
     EffectEditorContent page(nullptr, &builtInSkin());
-    page.presetManager = p.rig.manager.get();
-    page.definitionsModel = &p.definitions;
-    ASSERT_NE(page.xyToggle, nullptr);
-    ASSERT_NE(page.xyToggle->toggle, nullptr);
+    page.setPresetManager(p.rig.manager.get());
+    page.getDefinitions().setModel(&p.definitions);
+    ASSERT_NE(page.getView().getXYToggle(), nullptr);
+    ASSERT_NE(page.getView().getXYToggle()->toggle, nullptr);
     juce::Array<uint16_t> delays;
     collectBlockIdsOfType(BLOCKTYPE_DELAY, delays);
     const uint16_t block = delays[0];
-    page.currentBlockId = block;
+    page.getView().setBlockId(block);
     ParamReply value;
     value.blockId = block;
 
@@ -595,7 +596,7 @@ TEST(EffectNotifications, AllParamsSetTheXYToggleFromTheBlocksChannel)
                           {"bit 25 set: X", true, true, true, false},
                           {"bit 25 clear: Y", true, false, true, true},
                           {"not in the block list: Y", false, false, true, true}};
-    page.xyToggle->toggle->on = true;
+    page.getView().getXYToggle()->toggle->on = true;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -607,8 +608,8 @@ TEST(EffectNotifications, AllParamsSetTheXYToggleFromTheBlocksChannel)
         for (auto code : {endCodeOf(requestQueryEffectAllParams), endCodeOf(requestSetXY)})
         {
             page.requestEvent(requestEventFromCode(code, false, false));
-            EXPECT_EQ(page.xyToggle->toggle->on, c.y) << code;
-            EXPECT_TRUE(page.pageShown);
+            EXPECT_EQ(page.getView().getXYToggle()->toggle->on, c.y) << code;
+            EXPECT_TRUE(page.getView().isPageShown());
         }
     }
 }
@@ -628,12 +629,11 @@ TEST(EffectNotifications, AnInitialisedOrEditedBlockNoLongerHoldsItsLibraryEntry
     ASSERT_EQ(rig.grid->getSelectedBlockId(), block);
 
     EffectEditorContent page;
-    page.presetManager = rig.manager.get();
-    page.blockLibrary = &library;
-    page.blockGrid = rig.grid.get();
-    page.ownedLibraryDropDown = std::make_unique<DropDownLargeList>(nullptr);
-    page.libraryDropDown = page.ownedLibraryDropDown.get();
-    page.currentBlockId = block;
+    page.setPresetManager(rig.manager.get());
+    page.getLibraryPanel().setLibrary(&library);
+    page.getLibraryPanel().setGrid(rig.grid.get());
+    page.getLibraryPanel().setOwnedDropDown(std::make_unique<DropDownLargeList>(nullptr));
+    page.getView().setBlockId(block);
 
     ParamReply reply;
     reply.blockId = block;
@@ -644,11 +644,11 @@ TEST(EffectNotifications, AnInitialisedOrEditedBlockNoLongerHoldsItsLibraryEntry
         SCOPED_TRACE(code);
         library.setLoadedEntry(block, 9);
         library.setLoadedEntry((uint16_t) (block + 1), 10);
-        page.libraryDropDown->itemColour = page.libraryCleanColour;
+        page.getLibraryPanel().getDropDown()->itemColour = page.getLibraryPanel().getCleanColour();
         page.requestEvent(requestEventFromCode(code, false, false));
         EXPECT_EQ(library.loadedEntries[0]->flag, 0);
         EXPECT_EQ(library.loadedEntries[1]->flag, 1) << "another block's entry stands";
-        EXPECT_EQ(page.libraryDropDown->itemColour, page.libraryChangedColour);
+        EXPECT_EQ(page.getLibraryPanel().getDropDown()->itemColour, page.getLibraryPanel().getChangedColour());
     }
 }
 
@@ -657,7 +657,7 @@ TEST(EffectNotifications, ATimeOutAlsoGivesTheVisibleSequencerItsControlsBack)
     RequestRig rig;
     Kr5ContentComponent content(nullptr, 1024, 647);
     auto* page = content.getEffectEditor();
-    page->presetManager = rig.manager.get();
+    page->setPresetManager(rig.manager.get());
     auto* sequencer = content.getOverlays().get<SequencerContent>(OverlayId::sequencer);
     juce::Slider step;
     sequencer->addAndMakeVisible(step);

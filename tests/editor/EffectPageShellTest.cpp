@@ -42,25 +42,25 @@ TEST_F(PageFixture, TheSkinPlacesThePaneAndItsHeader)
 {
     EffectEditorContent page(nullptr, &skin.skin, services);
     EXPECT_EQ(page.designBounds, juce::Rectangle<int>(0, 367, 1024, 280));
-    ASSERT_NE(page.xyToggle, nullptr);
-    EXPECT_EQ(page.xyToggle->getBounds(), juce::Rectangle<int>(70, 43, 72, 32));
-    EXPECT_EQ(page.xyToggle->designBounds, page.xyToggle->getBounds());
-    EXPECT_FALSE(page.xyToggle->isVisible()) << "shown once a block asks for it";
-    ASSERT_NE(page.effectNameLabel, nullptr);
-    EXPECT_EQ(page.effectIcon, nullptr) << "no widget, no icon";
+    ASSERT_NE(page.getView().getXYToggle(), nullptr);
+    EXPECT_EQ(page.getView().getXYToggle()->getBounds(), juce::Rectangle<int>(70, 43, 72, 32));
+    EXPECT_EQ(page.getView().getXYToggle()->designBounds, page.getView().getXYToggle()->getBounds());
+    EXPECT_FALSE(page.getView().getXYToggle()->isVisible()) << "shown once a block asks for it";
+    ASSERT_NE(page.getView().getEffectName(), nullptr);
+    EXPECT_EQ(page.getView().getEffectIcon(), nullptr) << "no widget, no icon";
 }
 
 TEST_F(PageFixture, AModifierLabelWidgetGivesAbsentColoursZeroAndNoWidgetKeepsTheDefaults)
 {
     EffectEditorContent page(nullptr, &skin.skin, services);
-    EXPECT_EQ(page.modifierNormalText, 0xFF102030u);
-    EXPECT_EQ(page.modifierNormalBg, 0u);
-    EXPECT_EQ(page.modifierSelectedText, 0u);
+    EXPECT_EQ(page.getView().getModifierColours().normalText, 0xFF102030u);
+    EXPECT_EQ(page.getView().getModifierColours().normalBg, 0u);
+    EXPECT_EQ(page.getView().getModifierColours().selectedText, 0u);
 
     PaneSkin bare("<EffectEditorSkin background=\"page.png\"/>");
     EffectEditorContent plain(nullptr, &bare.skin, services);
-    EXPECT_EQ(plain.modifierSelectedText, 0xFF000000u);
-    EXPECT_EQ(plain.modifierNormalBg, 0x00FFFFFFu);
+    EXPECT_EQ(plain.getView().getModifierColours().selectedText, 0xFF000000u);
+    EXPECT_EQ(plain.getView().getModifierColours().normalBg, 0x00FFFFFFu);
 }
 
 TEST_F(PageFixture, PageLayoutsAreRegisteredFirstOneWinsAndUnknownNamesKeepIdZero)
@@ -82,15 +82,15 @@ TEST_F(PageFixture, PageLayoutsAreRegisteredFirstOneWinsAndUnknownNamesKeepIdZer
 TEST_F(PageFixture, ClearingControlsHidesTheFootswitchTextAndDropsTheHighlight)
 {
     EffectEditorContent page(nullptr, &skin.skin, services);
-    ASSERT_NE(page.footswitchTitle, nullptr);
-    page.footswitchTitle->setVisible(true);
-    auto* widget = page.pageWidgets.add(new juce::Slider());
+    ASSERT_NE(page.getView().getFootswitchTitle(), nullptr);
+    page.getView().getFootswitchTitle()->setVisible(true);
+    auto* widget = page.getView().getWidgets().add(new juce::Slider());
     page.addAndMakeVisible(widget);
     page.setHighlightedWidget(widget);
     EXPECT_EQ(page.getHighlightedWidget(), widget);
 
     page.clearControls();
-    EXPECT_FALSE(page.footswitchTitle->isVisible());
+    EXPECT_FALSE(page.getView().getFootswitchTitle()->isVisible());
     EXPECT_EQ(page.getHighlightedWidget(), nullptr);
     page.clearControls(); // nothing left: still fine
 }
@@ -101,10 +101,10 @@ TEST_F(PageFixture, WithThePresetListOpenTheOutlineMovesButNotTheFocus)
     page.setBounds(0, 0, 400, 200);
     juce::Component overlay;
     overlay.setVisible(true);
-    page.presetListOverlay = &overlay;
+    page.getView().setPresetListOverlay(&overlay);
     page.addToDesktop(0);
     page.setVisible(true);
-    auto* widget = page.pageWidgets.add(new juce::Slider());
+    auto* widget = page.getView().getWidgets().add(new juce::Slider());
     widget->setWantsKeyboardFocus(true);
     page.addAndMakeVisible(widget);
     page.setHighlightedWidget(widget);

@@ -44,7 +44,7 @@ juce::Point<int> pointerPoint(const QVSRotaryKnob& knob, float angle)
 
 QVSRotaryKnob* firstKnob(EffectEditorContent& page)
 {
-    for (auto* c : page.pageWidgets)
+    for (auto* c : page.getView().getWidgets())
         if (auto* knob = dynamic_cast<QVSRotaryKnob*>(c); knob != nullptr && knob->isShowing() && knob->isEnabled())
             return knob;
     return nullptr;

@@ -40,7 +40,7 @@ inline std::unique_ptr<Kr5EffectLayoutManager> builtInLayouts()
 inline juce::StringArray visibleTabsOf(const EffectEditorContent& page)
 {
     juce::StringArray names;
-    for (auto* tab : page.pageTabs)
+    for (auto* tab : page.getView().getTabs())
         if (tab->isVisible())
             names.add(tab->getButtonText());
     return names;
@@ -53,7 +53,7 @@ inline void setFirmware(EffectEditorContent& page, int major, int minor)
     info.major = major;
     info.minor = minor;
     info.model = 5;
-    std::memcpy(page.deviceIdentity.data(), &info, sizeof(info));
+    page.getDefinitions().setIdentity(info);
 }
 
 // The page over models of the test's own, without a unit: layouts from the
@@ -103,7 +103,7 @@ struct PageBench
     juce::StringArray widgetNames() const
     {
         juce::StringArray names;
-        for (auto* w : page->pageWidgets)
+        for (auto* w : page->getView().getWidgets())
             names.add(w->getName());
         return names;
     }
@@ -112,14 +112,14 @@ struct PageBench
     EffectEditorContent& adopt(Kr5ContentComponent& content) const
     {
         auto* inner = content.getEffectEditor();
-        inner->presetManager = presets.get();
-        inner->layoutManager = layouts.get();
+        inner->setPresetManager(presets.get());
+        inner->setLayoutManager(layouts.get());
         return *inner;
     }
 
     template <typename Widget> Widget* findFirst() const
     {
-        for (auto* w : page->pageWidgets)
+        for (auto* w : page->getView().getWidgets())
             if (auto* found = dynamic_cast<Widget*>(w))
                 return found;
         return nullptr;
@@ -151,7 +151,7 @@ struct EffectPagesRig : GridRig
     ~EffectPagesRig() override { page.reset(); }
 
     // The unit's identity as the connect sequence leaves it.
-    void takeIdentity() { std::memcpy(page->deviceIdentity.data(), &manager->firmware, sizeof(FirmwareInfo)); }
+    void takeIdentity() { page->getDefinitions().setIdentity(manager->firmware); }
 
     // The unit's description of every parameter of the block, as "Query
     // Param Definitions" leaves it (that request reads every block: slow).
@@ -160,7 +160,7 @@ struct EffectPagesRig : GridRig
     // What the end of "Query Effect All Params" will do.
     void showBlockData()
     {
-        page->updateEffectHeader(page->currentBlockId);
+        page->updateEffectHeader(page->getCurrentBlockId());
         page->updatePageTabs();
         page->buildPage();
         page->refreshPageValues();
@@ -176,7 +176,7 @@ struct EffectPagesRig : GridRig
 
     QVSEffectParam* widgetNamed(const juce::String& name) const
     {
-        for (auto* w : page->pageWidgets)
+        for (auto* w : page->getView().getWidgets())
             if (w->getName() == name)
                 return dynamic_cast<QVSEffectParam*>(w);
         return nullptr;

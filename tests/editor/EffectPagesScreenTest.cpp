@@ -51,7 +51,7 @@ TEST(EffectPagesScreen, TheDelayPageShowsTheUnitsValues)
     rig.takeIdentity();
     rig.learnDefinitions(112);
     rig.select(112);
-    rig.page->pageShown = true;
+    rig.page->getView().setPageShown(true);
 
     const auto shot = rig.page->createComponentSnapshot(rig.page->getLocalBounds());
     const auto folder = juce::File(KR5_SOURCE_DIR).getChildFile("build/screenshots");
@@ -80,8 +80,8 @@ TEST(EffectPagesScreen, TheDelayPageShowsTheUnitsValues)
     EXPECT_GT(brightPixels(shot, type->fieldRect + type->getPosition()), 20) << "text in the field";
 
     // The current tab carries the accent line, the others do not.
-    auto* first = rig.page->pageTabs[0];
-    auto* second = rig.page->pageTabs[1];
+    auto* first = rig.page->getView().getTabs()[0];
+    auto* second = rig.page->getView().getTabs()[1];
     ASSERT_TRUE(first->getToggleState());
     const auto underline = [&](juce::Button* tab)
     {

@@ -24,7 +24,7 @@ void showPage(PageBench& bench, uint16_t blockId, const juce::String& name)
     bench.show(blockId);
     const int tab = bench.page->findPageTab(name);
     ASSERT_GE(tab, 0) << name;
-    bench.page->selectPage(bench.page->pageTabs[tab]);
+    bench.page->selectPage(bench.page->getView().getTabs()[tab]);
 }
 } // namespace
 
@@ -36,7 +36,7 @@ TEST(EffectPagesSpecial, FootswitchPagesShowTheirGridAndAskTheUnitForIt)
         SCOPED_TRACE(global ? "Global" : "Preset");
         bench.presets->getRequest(requestGetFootswitchGrid).active = false;
         showPage(bench, footswitchBlock, global ? "Global" : "Preset");
-        auto* grid = dynamic_cast<Kr5FootswitchGrid*>(bench.page->footswitchGrid.get());
+        auto* grid = dynamic_cast<Kr5FootswitchGrid*>(bench.page->getView().getFootswitchGrid());
         ASSERT_NE(grid, nullptr);
         EXPECT_TRUE(grid->isVisible());
         EXPECT_EQ(grid->getParentComponent(), bench.page.get());
@@ -44,10 +44,10 @@ TEST(EffectPagesSpecial, FootswitchPagesShowTheirGridAndAskTheUnitForIt)
         ASSERT_NE(grid->getTitleLabel(), nullptr);
         EXPECT_EQ(grid->getTitleLabel()->getText(), global ? "GLOBAL FOOTSWITCHES" : "PRESET FOOTSWITCHES");
         EXPECT_TRUE(bench.presets->getRequest(requestGetFootswitchGrid).active);
-        EXPECT_TRUE(bench.page->pageWidgets.isEmpty()) << "nothing else on the page";
+        EXPECT_TRUE(bench.page->getView().getWidgets().isEmpty()) << "nothing else on the page";
     }
     showPage(bench, footswitchBlock, "Function");
-    EXPECT_EQ(bench.page->footswitchGrid, nullptr) << "gone with the page";
+    EXPECT_EQ(bench.page->getView().getFootswitchGrid(), nullptr) << "gone with the page";
 }
 
 TEST(EffectPagesSpecial, HelpTextsByBlockTypeAndPageName)
@@ -63,8 +63,8 @@ TEST(EffectPagesSpecial, HelpTextsByBlockTypeAndPageName)
                 {175, "Relay", "RELAY FOOTSWITCHES"},
                 {delay1, "Basic", nullptr}};
     PageBench bench(builtInLayouts());
-    auto* title = bench.page->footswitchTitle.get();
-    auto* info = bench.page->footswitchInfo.get();
+    auto* title = bench.page->getView().getFootswitchTitle();
+    auto* info = bench.page->getView().getFootswitchInfo();
     ASSERT_NE(title, nullptr);
     ASSERT_NE(info, nullptr);
     for (const auto& r : rows)
@@ -75,10 +75,10 @@ TEST(EffectPagesSpecial, HelpTextsByBlockTypeAndPageName)
         EXPECT_EQ(info->isVisible(), r.title != nullptr);
         EXPECT_EQ(title->getText(), r.title != nullptr ? r.title : "");
         EXPECT_EQ(info->getText().isNotEmpty(), r.title != nullptr);
-        EXPECT_FALSE(bench.page->pageWidgets.isEmpty()) << "the page's controls beside it";
+        EXPECT_FALSE(bench.page->getView().getWidgets().isEmpty()) << "the page's controls beside it";
         if (r.title != nullptr)
         {
-            for (auto* w : bench.page->pageWidgets)
+            for (auto* w : bench.page->getView().getWidgets())
                 EXPECT_FALSE(w->getBounds().intersects(info->getBounds())) << w->getName() << " under the help";
         }
     }
@@ -95,12 +95,12 @@ TEST(EffectPagesSpecial, TheModifiersPageListsSixteenModifiersInTwoColumns)
     used->entries[0].value = 3;
     showPage(bench, controllersBlockId, "Modifiers");
 
-    ASSERT_EQ(bench.page->pageWidgets.size(), 16);
+    ASSERT_EQ(bench.page->getView().getWidgets().size(), 16);
     const auto* layout = bench.layouts->findPageLayout(31);
     ASSERT_NE(layout, nullptr);
     for (int k = 0; k < 16; ++k)
     {
-        auto* label = dynamic_cast<QVSLabelComponent*>(bench.page->pageWidgets[k]);
+        auto* label = dynamic_cast<QVSLabelComponent*>(bench.page->getView().getWidgets()[k]);
         ASSERT_NE(label, nullptr) << k;
         EXPECT_EQ(label->parameterId, 100 + k);
         EXPECT_EQ(label->getPosition(), juce::Point<int>(layout->parametersX + (k < 8 ? 0 : layout->parametersSpacingX),
@@ -112,10 +112,10 @@ TEST(EffectPagesSpecial, TheModifiersPageListsSixteenModifiersInTwoColumns)
     }
     juce::String described;
     bench.effects.describeModifier(109, bench.layouts.get(), described);
-    EXPECT_EQ(bench.page->pageWidgets[9]->getName(), described);
+    EXPECT_EQ(bench.page->getView().getWidgets()[9]->getName(), described);
     EXPECT_TRUE(described.isNotEmpty());
 
-    bench.page->pageShown = true;
+    bench.page->getView().setPageShown(true);
     const auto shot = bench.page->createComponentSnapshot(bench.page->getLocalBounds());
     const auto folder = juce::File(KR5_SOURCE_DIR).getChildFile("build/screenshots");
     folder.createDirectory();
@@ -132,14 +132,14 @@ TEST(EffectPagesSpecial, TheSequencerPageOpensTheOverlay)
     auto* page = &bench.adopt(content);
     page->gridBlockSelected(controllersBlockId, false);
     page->updatePageTabs();
-    ASSERT_NE(page->currentVariant, nullptr);
-    for (int i = 0; i < page->currentVariant->pages.size(); ++i)
-        if (page->currentVariant->pages[i]->name == "Sequencer")
-            page->currentPageIndex = i;
+    ASSERT_NE(page->getView().getVariant(), nullptr);
+    for (int i = 0; i < page->getView().getVariant()->pages.size(); ++i)
+        if (page->getView().getVariant()->pages[i]->name == "Sequencer")
+            page->getView().setPageIndex(i);
     ASSERT_FALSE(content.getOverlays().get<SequencerContent>(OverlayId::sequencer)->isVisible());
     page->buildPage();
     EXPECT_TRUE(content.getOverlays().get<SequencerContent>(OverlayId::sequencer)->isVisible());
-    EXPECT_TRUE(page->pageWidgets.isEmpty());
+    EXPECT_TRUE(page->getView().getWidgets().isEmpty());
 }
 
 TEST(EffectPagesSpecial, TheFxLoopGraphicSpansTheLayoutsSlots)
@@ -155,7 +155,7 @@ TEST(EffectPagesSpecial, TheFxLoopGraphicSpansTheLayoutsSlots)
     EXPECT_EQ(loop->endPoint, juce::Point<int>(328, 128));
     EXPECT_EQ(loop->positionCount, 9);
 
-    for (auto* w : bench.page->pageWidgets)
+    for (auto* w : bench.page->getView().getWidgets())
         if (auto* toggle = dynamic_cast<QVSToggleButton*>(w))
         {
             EXPECT_EQ(toggle->fillBackground, false) << toggle->parameterId;
@@ -221,15 +221,15 @@ TEST(EffectPagesSpecial, BuildingHighlightsTheFirstControlAndOrdersTheFocus)
     PageBench bench(builtInLayouts());
     bench.show(delay1);
     auto& page = *bench.page;
-    ASSERT_GT(page.pageWidgets.size(), 2);
-    EXPECT_EQ(page.getHighlightedWidget(), page.pageWidgets[0]);
-    EXPECT_EQ(page.pageWidgets[0]->getExplicitFocusOrder(), 1);
-    EXPECT_EQ(page.pageWidgets[1]->getExplicitFocusOrder(), 2);
-    EXPECT_GT(page.pageTabs[0]->getExplicitFocusOrder(), page.pageWidgets.size());
+    ASSERT_GT(page.getView().getWidgets().size(), 2);
+    EXPECT_EQ(page.getHighlightedWidget(), page.getView().getWidgets()[0]);
+    EXPECT_EQ(page.getView().getWidgets()[0]->getExplicitFocusOrder(), 1);
+    EXPECT_EQ(page.getView().getWidgets()[1]->getExplicitFocusOrder(), 2);
+    EXPECT_GT(page.getView().getTabs()[0]->getExplicitFocusOrder(), page.getView().getWidgets().size());
 
     page.setControlsEnabled(false);
-    EXPECT_FALSE(page.pageWidgets[0]->isEnabled());
-    EXPECT_FALSE(page.pageTabs[0]->isEnabled());
+    EXPECT_FALSE(page.getView().getWidgets()[0]->isEnabled());
+    EXPECT_FALSE(page.getView().getTabs()[0]->isEnabled());
     page.setControlsEnabled(true);
-    EXPECT_TRUE(page.pageWidgets[0]->isEnabled());
+    EXPECT_TRUE(page.getView().getWidgets()[0]->isEnabled());
 }

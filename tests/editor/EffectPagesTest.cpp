@@ -55,10 +55,10 @@ TEST(EffectPagesSim, SelectingDelayOneShowsTheMonoVariantWithTheUnitsValues)
 
     EXPECT_EQ(rig.visibleTabs(), juce::StringArray({"Basic", "Modulation", "Ducking", "EQ", "Advanced"}))
         << "the type is DIGITAL: neither the Tape nor the Lo-Fi page";
-    ASSERT_NE(rig.page->currentVariant, nullptr);
-    EXPECT_EQ(rig.page->currentVariant->name, "Mono") << "matched by the unit's type text";
-    EXPECT_TRUE(rig.page->pageTabs[0]->getToggleState());
-    EXPECT_EQ(rig.page->effectNameLabel->getText(), "Delay 1");
+    ASSERT_NE(rig.page->getView().getVariant(), nullptr);
+    EXPECT_EQ(rig.page->getView().getVariant()->name, "Mono") << "matched by the unit's type text";
+    EXPECT_TRUE(rig.page->getView().getTabs()[0]->getToggleState());
+    EXPECT_EQ(rig.page->getView().getEffectName()->getText(), "Delay 1");
 
     // Parameters on the 80 by 112 grid from (184, 44), the mixer from (672, 44).
     const struct
@@ -81,7 +81,7 @@ TEST(EffectPagesSim, SelectingDelayOneShowsTheMonoVariantWithTheUnitsValues)
     auto* store = rig.effects.findValueStore(delay1);
     ASSERT_NE(store, nullptr);
     int knobs = 0, dropDowns = 0;
-    for (auto* c : rig.page->pageWidgets)
+    for (auto* c : rig.page->getView().getWidgets())
     {
         auto* w = dynamic_cast<QVSEffectParam*>(c);
         ParamReply reply;
@@ -116,13 +116,13 @@ TEST(EffectPages, TheVariantFollowsTheTypeTextIgnoringCaseAndDefaultsToTheFirst)
     const auto type = bench.param(BLOCKTYPE_DELAY, "DELAY_TYPE");
     bench.setValue(delay1, type, 1, "STEREO");
     bench.show(delay1);
-    ASSERT_NE(bench.page->currentVariant, nullptr);
-    EXPECT_EQ(bench.page->currentVariant->name, "Stereo");
+    ASSERT_NE(bench.page->getView().getVariant(), nullptr);
+    EXPECT_EQ(bench.page->getView().getVariant()->name, "Stereo");
     EXPECT_EQ(bench.visibleTabs(), juce::StringArray({"Wide"}));
 
     bench.setValue(delay1, type, 7, "NO SUCH TYPE");
     bench.page->updatePageTabs();
-    EXPECT_EQ(bench.page->currentVariant->name, "Mono");
+    EXPECT_EQ(bench.page->getView().getVariant()->name, "Mono");
 }
 
 TEST(EffectPages, PagesNumberedZeroOneOneTwoShowThreeTabsWithThePassingAlternative)
@@ -131,14 +131,14 @@ TEST(EffectPages, PagesNumberedZeroOneOneTwoShowThreeTabsWithThePassingAlternati
     bench.setValue(delay1, bench.param(BLOCKTYPE_DELAY, "DELAY_MODEL"), 5, "LO-FI");
     bench.show(delay1);
     EXPECT_EQ(bench.visibleTabs(), juce::StringArray({"Main", "Lo-Fi", "Last"})) << "page 3 needs firmware 5.3";
-    EXPECT_EQ(EffectEditorContent::getTabPageIndex(*bench.page->pageTabs[1], 1), 2);
-    EXPECT_EQ(EffectEditorContent::getTabPageIndex(*bench.page->pageTabs[2], 2), 3);
-    EXPECT_FALSE(bench.page->pageTabs[3]->isEnabled());
+    EXPECT_EQ(EffectEditorContent::getTabPageIndex(*bench.page->getView().getTabs()[1], 1), 2);
+    EXPECT_EQ(EffectEditorContent::getTabPageIndex(*bench.page->getView().getTabs()[2], 2), 3);
+    EXPECT_FALSE(bench.page->getView().getTabs()[3]->isEnabled());
 
     bench.setValue(delay1, bench.param(BLOCKTYPE_DELAY, "DELAY_MODEL"), 2, "TAPE");
     bench.page->updatePageTabs();
     EXPECT_EQ(bench.visibleTabs(), juce::StringArray({"Main", "Tape", "Last"}));
-    EXPECT_EQ(EffectEditorContent::getTabPageIndex(*bench.page->pageTabs[1], 1), 1);
+    EXPECT_EQ(EffectEditorContent::getTabPageIndex(*bench.page->getView().getTabs()[1], 1), 1);
 
     bench.setValue(delay1, bench.param(BLOCKTYPE_DELAY, "DELAY_MODEL"), 0, "DIGITAL");
     bench.page->updatePageTabs();
@@ -198,31 +198,31 @@ TEST(EffectPages, SelectingTheSameBlockAgainKeepsThePage)
 {
     PageBench bench(delayPages);
     bench.show(delay1);
-    const int widgets = bench.page->pageWidgets.size();
+    const int widgets = bench.page->getView().getWidgets().size();
     ASSERT_GT(widgets, 0);
     bench.presets->getRequest(requestQueryEffectAllParams).active = false;
     bench.page->gridBlockSelected(delay1, false);
-    EXPECT_EQ(bench.page->pageWidgets.size(), widgets);
-    EXPECT_TRUE(bench.page->pageTabs[0]->isVisible());
+    EXPECT_EQ(bench.page->getView().getWidgets().size(), widgets);
+    EXPECT_TRUE(bench.page->getView().getTabs()[0]->isVisible());
     EXPECT_TRUE(bench.presets->getRequest(requestQueryEffectAllParams).active) << "asked for again";
 
     bench.page->gridBlockSelected(113, false);
-    EXPECT_TRUE(bench.page->pageWidgets.isEmpty());
-    EXPECT_FALSE(bench.page->pageTabs[0]->isVisible());
-    EXPECT_FALSE(bench.page->pageShown);
+    EXPECT_TRUE(bench.page->getView().getWidgets().isEmpty());
+    EXPECT_FALSE(bench.page->getView().getTabs()[0]->isVisible());
+    EXPECT_FALSE(bench.page->getView().isPageShown());
 }
 
 TEST(EffectPages, NothingSelectedShowsTheRoutingOverviewOnlyAfterAPresetLoad)
 {
     PageBench bench(delayPages);
-    ASSERT_NE(bench.page->configurationBorder, nullptr);
+    ASSERT_NE(bench.page->getView().getConfigurationBorder(), nullptr);
     bench.page->gridBlockSelected(0, false);
-    EXPECT_FALSE(bench.page->configurationBorder->isVisible());
-    bench.page->presetLoaded = true;
+    EXPECT_FALSE(bench.page->getView().getConfigurationBorder()->isVisible());
+    bench.page->getView().setPresetLoaded(true);
     bench.page->gridBlockSelected(0, false);
-    EXPECT_TRUE(bench.page->configurationBorder->isVisible());
+    EXPECT_TRUE(bench.page->getView().getConfigurationBorder()->isVisible());
     bench.page->gridBlockSelected(delay1, false);
-    EXPECT_FALSE(bench.page->configurationBorder->isVisible());
+    EXPECT_FALSE(bench.page->getView().getConfigurationBorder()->isVisible());
 }
 
 // Tabs and pages are numbered apart: with the Tape page filtered out, the
@@ -234,16 +234,16 @@ TEST(EffectPages, TheShownPageIsFoundByItsTabAndARebuildStaysOnIt)
     bench.show(delay1);
     auto& page = *bench.page;
 
-    page.selectPage(page.pageTabs[2]);
-    EXPECT_EQ(page.currentPageIndex, 3);
+    page.selectPage(page.getView().getTabs()[2]);
+    EXPECT_EQ(page.getView().getPageIndex(), 3);
     ASSERT_NE(page.getCurrentPage(), nullptr);
     EXPECT_EQ(page.getCurrentPage()->name, "Last");
     EXPECT_EQ(page.findCurrentTab(), 2);
 
     page.updatePageTabs(); // a rebuild after new values
-    EXPECT_EQ(page.currentPageIndex, 3) << "still the page shown, not the first";
-    EXPECT_TRUE(page.pageTabs[2]->getToggleState());
-    EXPECT_FALSE(page.pageTabs[0]->getToggleState());
+    EXPECT_EQ(page.getView().getPageIndex(), 3) << "still the page shown, not the first";
+    EXPECT_TRUE(page.getView().getTabs()[2]->getToggleState());
+    EXPECT_FALSE(page.getView().getTabs()[0]->getToggleState());
 
     page.selectPageRelative(false);
     EXPECT_EQ(page.findCurrentTab(), 1) << "one tab back, to the Lo-Fi page";
@@ -252,14 +252,14 @@ TEST(EffectPages, TheShownPageIsFoundByItsTabAndARebuildStaysOnIt)
     page.selectPageRelative(true);
     EXPECT_EQ(page.findCurrentTab(), 0) << "from the last tab round to the first";
     EXPECT_EQ(page.getCurrentPage()->name, "Main");
-    EXPECT_EQ(page.previousPageIndex, 3);
+    EXPECT_EQ(page.getView().getPreviousPageIndex(), 3);
 
     // A page no longer offered gives way to the first tab's.
-    page.selectPage(page.pageTabs[1]);
+    page.selectPage(page.getView().getTabs()[1]);
     bench.setValue(delay1, bench.param(BLOCKTYPE_DELAY, "DELAY_MODEL"), 2, "TAPE");
     page.updatePageTabs();
-    EXPECT_EQ(page.currentPageIndex, 0);
-    EXPECT_TRUE(page.pageTabs[0]->getToggleState());
+    EXPECT_EQ(page.getView().getPageIndex(), 0);
+    EXPECT_TRUE(page.getView().getTabs()[0]->getToggleState());
 }
 
 TEST(EffectPages, FindPageTabFindsHiddenTabsToo)
@@ -286,23 +286,23 @@ TEST(EffectPages, ADoubleClickWaitsForTheModifiersValuesBeforeTheBypass)
     EXPECT_TRUE(query.active);
     EXPECT_EQ(query.blockId, (int16_t) delay1);
     EXPECT_EQ(query.modifierIds, juce::Array<int16_t>({4}));
-    EXPECT_TRUE(bench.page->pendingBypassToggle);
+    EXPECT_TRUE(bench.page->isBypassTogglePending());
     bench.page->updateModifierStates(); // as the query's end will
-    EXPECT_FALSE(bench.page->pendingBypassToggle);
+    EXPECT_FALSE(bench.page->isBypassTogglePending());
 
     PageBench plain(delayPages);
     plain.page->gridBlockSelected(delay1, true);
     EXPECT_FALSE(plain.presets->getRequest(requestModifierIdQueryValues).active);
-    EXPECT_FALSE(plain.page->pendingBypassToggle) << "nothing to wait for: the command runs at once";
+    EXPECT_FALSE(plain.page->isBypassTogglePending()) << "nothing to wait for: the command runs at once";
 }
 
 TEST(EffectPages, TheLooperReportsOnlyWhileItIsSelected)
 {
     PageBench bench(delayPages);
     bench.page->gridBlockSelected(169, false);
-    EXPECT_TRUE(bench.page->looperReporting);
+    EXPECT_TRUE(bench.page->getLiveValues().isLooperReporting());
     bench.page->gridBlockSelected(169, false);
-    EXPECT_TRUE(bench.page->looperReporting);
+    EXPECT_TRUE(bench.page->getLiveValues().isLooperReporting());
     bench.page->gridBlockSelected(delay1, false);
-    EXPECT_FALSE(bench.page->looperReporting);
+    EXPECT_FALSE(bench.page->getLiveValues().isLooperReporting());
 }

@@ -28,7 +28,7 @@ QVSToggleButton& addSwitch(EffectEditorContent& page, int16_t blockId, int16_t p
     toggle->blockId = blockId;
     toggle->parameterId = parameterId;
     toggle->setValue(on ? 1 : 0, 0, {});
-    page.pageWidgets.add(toggle);
+    page.getView().getWidgets().add(toggle);
     page.addAndMakeVisible(toggle);
     return *toggle;
 }
@@ -102,35 +102,35 @@ TEST(EffectTraffic, WhileSetParamRunsTheNewestValueOfEachParameterWaits)
     ASSERT_TRUE(setParam(bench).active);
     EXPECT_EQ(setParam(bench).paramId, 30);
     EXPECT_EQ(setParam(bench).paramSetMode, 1);
-    EXPECT_EQ(page.parkedChange.blockId, 0) << "nothing waits";
+    EXPECT_EQ(page.getTraffic().firstParked().blockId, 0) << "nothing waits";
 
     a.setValue(0, 0, {});
     page.sendParameterChange(&a);
     page.sendParameterChange(&b);
     a.setValue(1, 0, {});
     page.sendParameterChange(&a);
-    ASSERT_EQ(page.parkedChanges.size(), 2u);
-    EXPECT_EQ(page.parkedChange.parameterId, 30) << "the longest waiting, with its newest value";
-    EXPECT_EQ(page.parkedChange.value, 1);
+    ASSERT_EQ(page.getTraffic().parkedCount(), 2u);
+    EXPECT_EQ(page.getTraffic().firstParked().parameterId, 30) << "the longest waiting, with its newest value";
+    EXPECT_EQ(page.getTraffic().firstParked().value, 1);
 
     EffectEditorContent::ParkedChange next;
-    ASSERT_TRUE(page.takeParkedChange(next));
+    ASSERT_TRUE(page.getTraffic().takeParked(next));
     EXPECT_EQ(next.parameterId, 30);
     EXPECT_EQ(next.blockId, delay1);
-    ASSERT_TRUE(page.takeParkedChange(next));
+    ASSERT_TRUE(page.getTraffic().takeParked(next));
     EXPECT_EQ(next.parameterId, 31) << "still there";
-    EXPECT_FALSE(page.takeParkedChange(next));
-    EXPECT_EQ(page.parkedChange.blockId, 0);
+    EXPECT_FALSE(page.getTraffic().takeParked(next));
+    EXPECT_EQ(page.getTraffic().firstParked().blockId, 0);
 
     // A value that goes out itself no longer waits.
     page.sendParameterChange(&b);
     bench.presets->getRequest(requestSetParam).active = false;
     page.sendParameterChange(&a);
     EXPECT_EQ(setParam(bench).paramId, 30);
-    EXPECT_EQ(page.parkedChanges.size(), 1u);
-    EXPECT_EQ(page.parkedChange.parameterId, 31);
+    EXPECT_EQ(page.getTraffic().parkedCount(), 1u);
+    EXPECT_EQ(page.getTraffic().firstParked().parameterId, 31);
     page.gridBlockSelected(113, false);
-    EXPECT_TRUE(page.parkedChanges.empty()) << "another block: nothing of the old one waits";
+    EXPECT_TRUE(page.getTraffic().parkedCount() == 0) << "another block: nothing of the old one waits";
 }
 
 TEST(EffectTraffic, SynthShiftsAreSentInWholeStepsOfTheirRange)
@@ -147,7 +147,7 @@ TEST(EffectTraffic, SynthShiftsAreSentInWholeStepsOfTheirRange)
     fixed->parameterId = 3;
     fixed->minimum = -24.0f;
     fixed->maximum = 24.0f;
-    bench.page->pageWidgets.add(fixed);
+    bench.page->getView().getWidgets().add(fixed);
     bench.page->sendParameterChange(fixed);
     EXPECT_EQ(setParam(bench).value, 39593);
     EXPECT_EQ(setParam(bench).blockId, (int16_t) synth1);
@@ -230,7 +230,7 @@ TEST(EffectTraffic, PitchNotesAreShownTransposedByTheTonic)
     note->maximum = 11.0f;
     note->displayScale = 1.0f;
     note->valueLabels = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-    auto dropDown = ControlFactory::createParamDropDown(*bench.page->controlManager, 1, 0, 1, "Note 2");
+    auto dropDown = ControlFactory::createParamDropDown(*bench.page->getControlManager(), 1, 0, 1, "Note 2");
     ASSERT_NE(dropDown, nullptr);
     dropDown->blockId = pitch1;
     dropDown->parameterId = 46;
@@ -264,12 +264,12 @@ TEST(EffectTraffic, TheCurrentScenesControlsAreMarked)
     bench.page->updatePageTabs();
     const int scene = bench.page->findPageTab("Scene");
     ASSERT_GE(scene, 0);
-    bench.page->selectPage(bench.page->pageTabs[scene]);
+    bench.page->selectPage(bench.page->getView().getTabs()[scene]);
 
-    const auto highlight = juce::Colour(bench.page->sceneHighlightColour);
-    const auto plain = juce::Colour(bench.page->controlManager->knobStyle.fieldFontColor);
+    const auto highlight = juce::Colour(bench.page->getView().getSceneHighlightColour());
+    const auto plain = juce::Colour(bench.page->getControlManager()->knobStyle.fieldFontColor);
     int marked = 0, knobs = 0;
-    for (auto* c : bench.page->pageWidgets)
+    for (auto* c : bench.page->getView().getWidgets())
         if (auto* knob = dynamic_cast<QVSRotaryKnob*>(c))
         {
             ++knobs;
@@ -281,11 +281,11 @@ TEST(EffectTraffic, TheCurrentScenesControlsAreMarked)
     EXPECT_EQ(marked, 2);
 
     // On the switch page the drop-downs of the scene take the colour.
-    bench.page->selectPage(bench.page->pageTabs[bench.page->findPageTab("Ctrl Switch")]);
+    bench.page->selectPage(bench.page->getView().getTabs()[bench.page->findPageTab("Ctrl Switch")]);
     int markedDropDowns = 0;
-    for (auto* c : bench.page->pageWidgets)
+    for (auto* c : bench.page->getView().getWidgets())
         if (auto* d = dynamic_cast<QVSDropDownEx*>(c))
-            markedDropDowns += d->itemColour == bench.page->sceneHighlightColour ? 1 : 0;
+            markedDropDowns += d->itemColour == bench.page->getView().getSceneHighlightColour() ? 1 : 0;
     EXPECT_EQ(markedDropDowns, 2);
 }
 
@@ -295,7 +295,7 @@ TEST(EffectTraffic, TheLayoutPageMarksTheSwitchesItCannotUse)
     bench.effects.setLayoutValue({0, 0, 0, 3}); // LAYOUT_NUMPREFX
     bench.show(layoutBlock);
     int switches = 0;
-    for (auto* c : bench.page->pageWidgets)
+    for (auto* c : bench.page->getView().getWidgets())
         if (auto* toggle = dynamic_cast<QVSToggleButton*>(c))
         {
             ++switches;

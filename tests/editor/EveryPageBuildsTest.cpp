@@ -65,13 +65,13 @@ TEST(WholeProgramConnected, EveryPageOfEveryFamilyBuildsWithEveryWidgetFilled)
                 const auto& layoutPage = *variant->pages[p];
                 SCOPED_TRACE((variant->name + " / " + layoutPage.name).toStdString());
                 page.updatePageTabs();
-                page.currentVariant = variant;
-                page.currentPageIndex = p;
+                page.getView().setVariant(variant);
+                page.getView().setPageIndex(p);
                 page.buildPage();
                 page.refreshPageValues();
                 ++pages;
 
-                for (auto* c : page.pageWidgets)
+                for (auto* c : page.getView().getWidgets())
                 {
                     ASSERT_NE(c, nullptr);
                     ++widgets;

@@ -41,7 +41,7 @@ TEST(WholeProgramConnected, AfterAClickOnABlockTheArrowKeysMoveTheGridAndSendNot
 
     ASSERT_TRUE(PeerInput::click(*grid->getBlockCell(first)));
     ASSERT_TRUE(ConnectedProgram::settled(*grid));
-    ASSERT_EQ(driver.page()->currentBlockId, blockId) << "the block's page was built";
+    ASSERT_EQ(driver.page()->getCurrentBlockId(), blockId) << "the block's page was built";
     EXPECT_EQ(selectedIndex(*grid), first);
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
     ASSERT_NE(focused, nullptr);

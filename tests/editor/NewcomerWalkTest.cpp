@@ -23,7 +23,7 @@ using MK = juce::ModifierKeys;
 
 QVSRotaryKnob* firstKnob(EffectEditorContent& page)
 {
-    for (auto* c : page.pageWidgets)
+    for (auto* c : page.getView().getWidgets())
         if (auto* k = dynamic_cast<QVSRotaryKnob*>(c); k != nullptr && k->isShowing() && k->isEnabled())
             return k;
     return nullptr;
@@ -70,15 +70,15 @@ TEST(WholeProgramConnected, ANewcomersWalkChangesTheUnitOnlyAsEachStepMeans)
     // A click on a block and Down: the grid moves, the unit hears nothing.
     ASSERT_TRUE(PeerInput::click(*grid->getBlockCell(cell)));
     ASSERT_TRUE(ConnectedProgram::settled(*grid));
-    ASSERT_EQ(driver.page()->currentBlockId, block);
+    ASSERT_EQ(driver.page()->getCurrentBlockId(), block);
     int writes = ConnectedProgram::parameterWrites(unit);
     PeerInput::press(*grid, juce::KeyPress(juce::KeyPress::downKey));
     ASSERT_TRUE(ConnectedProgram::settled(*grid));
     EXPECT_EQ(ConnectedProgram::parameterWrites(unit), writes) << "Down after a click on a block";
     PeerInput::press(*grid, juce::KeyPress(juce::KeyPress::upKey));
     ASSERT_TRUE(ConnectedProgram::settled(*grid));
-    PageTourDriver::waitFor([&] { return driver.page()->currentBlockId == block; }, 3000);
-    ASSERT_EQ(driver.page()->currentBlockId, block) << "Up came back to the block";
+    PageTourDriver::waitFor([&] { return driver.page()->getCurrentBlockId() == block; }, 3000);
+    ASSERT_EQ(driver.page()->getCurrentBlockId(), block) << "Up came back to the block";
 
     // Up on a focused knob steps the unit's value up from where it was; the
     // window's tick may have been asleep when the key came.

@@ -196,10 +196,10 @@ TEST(OverlayHost, TheContentHandsTheTunersComingAndGoingToTheEffectPage)
     auto* page = content.getEffectEditor();
     host.show(OverlayId::tuner);
     host.findOverlay(OverlayId::tuner)->deliverPendingReport();
-    EXPECT_FALSE(page->controlsEnabled) << "the page holds still under the tuner";
+    EXPECT_FALSE(page->getView().areControlsEnabled()) << "the page holds still under the tuner";
     host.close(OverlayId::tuner);
     host.findOverlay(OverlayId::tuner)->deliverPendingReport();
-    EXPECT_TRUE(page->controlsEnabled);
+    EXPECT_TRUE(page->getView().areControlsEnabled());
 }
 
 TEST(OverlayHost, NoReportReachesAnOwnerAfterTheHostIsGone)

@@ -83,10 +83,10 @@ TEST(PageTextFit, EveryCaptionAndDropDownEntryOfTheBuiltInPagesFits)
         for (auto* variant : layout->variants)
             for (int p = 0; p < variant->pages.size(); ++p)
             {
-                page.currentVariant = variant;
-                page.currentPageIndex = p;
+                page.getView().setVariant(variant);
+                page.getView().setPageIndex(p);
                 page.buildPage();
-                for (auto* w : page.pageWidgets)
+                for (auto* w : page.getView().getWidgets())
                 {
                     ++checked;
                     for (const auto& misfit : misfits(*w))

@@ -55,12 +55,12 @@ struct GraphPage : EffectPagesRig
         learnDefinitions(block);
         select(block);
         juce::Button* found = nullptr;
-        for (auto* t : page->pageTabs)
+        for (auto* t : page->getView().getTabs())
             if (t->getButtonText() == tab)
                 found = t;
         ASSERT_NE(found, nullptr) << tab;
         page->selectPage(found);
-        ASSERT_NE(page->graphComponent, nullptr) << "the " << tab << " page has a graph";
+        ASSERT_NE(page->getView().getGraph(), nullptr) << "the " << tab << " page has a graph";
         redraw();
     }
 
@@ -102,7 +102,7 @@ struct GraphPage : EffectPagesRig
 
     float point(int i) const
     {
-        auto* curve = page->graphComponent->getDisplay().curves[0];
+        auto* curve = page->getView().getGraph()->getDisplay().curves[0];
         return curve != nullptr && curve->points != nullptr ? curve->points[i] : -99.0f;
     }
 

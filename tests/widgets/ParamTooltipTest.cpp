@@ -30,7 +30,7 @@ TEST(ParamTooltip, EveryKnobNamesItselfItsValueAndItsKeysWhereverThePointerRests
 {
     auto rig = StepPage::make<QVSRotaryKnob>(steppage::drive1);
     int knobs = 0;
-    for (auto* c : rig->page->pageWidgets)
+    for (auto* c : rig->page->getView().getWidgets())
     {
         auto* knob = dynamic_cast<QVSRotaryKnob*>(c);
         if (knob == nullptr || ! knob->isShowing())

@@ -25,7 +25,7 @@ struct StepPage : EffectPagesRig
     template <typename Widget> static std::unique_ptr<StepPage> make(uint16_t block, int mouseScrolling = 1)
     {
         auto rig = std::make_unique<StepPage>(block, mouseScrolling);
-        for (auto* c : rig->page->pageWidgets)
+        for (auto* c : rig->page->getView().getWidgets())
             if (auto* w = dynamic_cast<Widget*>(c); w != nullptr && w->isShowing() && w->isEnabled())
             {
                 rig->widget = w;

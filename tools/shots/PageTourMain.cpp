@@ -109,12 +109,12 @@ public:
             const int first = firstTab();
             failures += picture(family, 0) ? 0 : 1;
             std::cout << family.name << ": block " << family.blockId << ", " << tabs << " tabs, "
-                      << page->pageWidgets.size() << " widgets on the first page" << std::endl;
+                      << page->getView().getWidgets().size() << " widgets on the first page" << std::endl;
             if (! allPages)
                 continue;
-            for (int t = 0; t < page->pageTabs.size(); ++t)
+            for (int t = 0; t < page->getView().getTabs().size(); ++t)
             {
-                if (t == first || ! page->pageTabs[t]->isVisible())
+                if (t == first || ! page->getView().getTabs()[t]->isVisible())
                     continue;
                 if (! driver.showTab(t))
                     continue;
@@ -202,7 +202,7 @@ private:
     bool tooltipPicture(const juce::String& name)
     {
         QVSRotaryKnob* knob = nullptr;
-        for (auto* c : driver.page()->pageWidgets)
+        for (auto* c : driver.page()->getView().getWidgets())
             if (auto* k = dynamic_cast<QVSRotaryKnob*>(c); knob == nullptr && k != nullptr && k->isShowing())
                 knob = k;
         if (knob == nullptr || tips == nullptr || knob->getTooltip().isEmpty())
@@ -240,8 +240,8 @@ private:
     int firstTab() const
     {
         auto* page = driver.page();
-        for (int t = 0; t < page->pageTabs.size(); ++t)
-            if (page->pageTabs[t]->getToggleState())
+        for (int t = 0; t < page->getView().getTabs().size(); ++t)
+            if (page->getView().getTabs()[t]->getToggleState())
                 return t;
         return 0;
     }
@@ -261,13 +261,14 @@ private:
     bool picture(const PageTourDriver::Family& family, int tab, juce::String name = {})
     {
         auto* page = driver.page();
-        const auto pageName = tab < page->pageTabs.size() ? page->pageTabs[tab]->getButtonText() : juce::String();
+        const auto pageName =
+            tab < page->getView().getTabs().size() ? page->getView().getTabs()[tab]->getButtonText() : juce::String();
         if (name.isEmpty())
             name = fileNameOf(family.name, tab, pageName);
         driver.pump(50);
         if (! write(name, window.createComponentSnapshot(window.getLocalBounds(), true)))
             return false;
-        for (auto* widget : page->pageWidgets)
+        for (auto* widget : page->getView().getWidgets())
         {
             if (widget == nullptr || ! widget->isShowing())
                 continue;

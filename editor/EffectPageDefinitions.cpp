@@ -1,66 +1,33 @@
-#include "editor/EffectEditorContent.h"
+#include "editor/EffectPageDefinitions.h"
 
 #include "ui/DialogLayer.h"
 #include "midi/TextUtils.h"
 #include "model/EffectDefinitionsCache.h"
-#include "model/Kr5EffectManager.h"
-#include "model/Kr5GlobalConfiguration.h"
-#include "requests/PresetManager.h"
-
-#include <cstring>
+#include "model/EffectManager.h"
+#include "model/GlobalConfiguration.h"
 
 namespace
 {
 const char* const boxTitle = "Effect Definitions";
-
-// deviceIdentity holds the request engine's firmware record as it stands.
-FirmwareInfo identityOf(const std::array<uint8_t, 32>& bytes)
-{
-    static_assert(sizeof(FirmwareInfo) <= sizeof(bytes), "the identity copy holds the firmware record");
-    FirmwareInfo info;
-    std::memcpy(&info, bytes.data(), sizeof info);
-    return info;
-}
-
-// What the page was given, else what its request engine works with, else
-// the program's own.
-EffectManager* effectsOf(const EffectEditorContent& page)
-{
-    if (page.definitionsModel != nullptr)
-        return page.definitionsModel;
-    if (page.presetManager != nullptr)
-        return page.presetManager->effects;
-    return page.services.effects;
-}
-
-GlobalConfiguration* settingsOf(const EffectEditorContent& page)
-{
-    if (page.definitionsSettings != nullptr)
-        return page.definitionsSettings;
-    if (page.presetManager != nullptr)
-        return page.presetManager->config;
-    return page.services.config;
-}
 } // namespace
 
-void EffectEditorContent::readDefinitionsCache()
+void EffectPageDefinitions::read(EffectManager* model, const GlobalConfiguration* settings)
 {
-    auto* effects = effectsOf(*this);
+    auto* effects = modelOr(model);
     if (effects == nullptr)
         return;
-    const auto* settings = settingsOf(*this);
-    const auto identity = identityOf(deviceIdentity);
+    const auto* config = ownSettings != nullptr ? ownSettings : settings;
 
     // Definitions of one model give wrong ranges and labels on another, even
     // where the firmware numbers happen to agree.
-    if (identity.model != definitionsModelId)
+    if (identity.model != modelIdRead)
     {
         effects->effectTypes.clear();
-        definitionsModelId = identity.model;
+        modelIdRead = identity.model;
     }
 
     const auto file =
-        EffectDefinitionsCache::getFile(settings != nullptr ? settings->effectDefsDir : juce::String(), identity.model);
+        EffectDefinitionsCache::getFile(config != nullptr ? config->effectDefsDir : juce::String(), identity.model);
     const auto outcome =
         EffectDefinitionsCache::readInto(file, identity.model, identity.major, identity.minor, *effects);
     // Nothing of a file that is not sound, or not this unit's, is trusted.
@@ -75,14 +42,14 @@ void EffectEditorContent::readDefinitionsCache()
     }
 }
 
-void EffectEditorContent::writeDefinitionsCache()
+void EffectPageDefinitions::write(const EffectManager* model, const GlobalConfiguration* settings) const
 {
-    const auto* effects = effectsOf(*this);
-    const auto* settings = settingsOf(*this);
-    if (effects == nullptr || settings == nullptr)
+    const auto* effects = ownModel != nullptr ? ownModel : model;
+    const auto* config = ownSettings != nullptr ? ownSettings : settings;
+    if (effects == nullptr || config == nullptr)
         return;
 
-    const auto& folderText = settings->effectDefsDir;
+    const auto& folderText = config->effectDefsDir;
     const bool absolute = juce::File::isAbsolutePath(folderText);
     if (! absolute || ! juce::File(folderText).isDirectory())
     {
@@ -97,7 +64,6 @@ void EffectEditorContent::writeDefinitionsCache()
         }
     }
 
-    const auto identity = identityOf(deviceIdentity);
     const auto file = EffectDefinitionsCache::getFile(folderText, identity.model);
     juce::String error;
     // Replaced only once the new file is whole: the old one stays usable.
