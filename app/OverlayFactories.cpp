@@ -70,7 +70,7 @@ void registerAppOverlays()
                                auto o = std::make_unique<BankManagerListContent>();
                                o->texts = c.texts;
                                o->settings = c.settings;
-                               o->midi = c.midi;
+                               o->setMidi(c.midi);
                                o->getBrowserList().buildFromSkin(c.skin);
                                return o;
                            });

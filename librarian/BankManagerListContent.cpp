@@ -125,17 +125,13 @@ BankManagerListContent::BankManagerListContent()
     searchField.addChangeListener(this);
 
     menuModel.rebuildMenu(0);
+    traffic.setListener(this);
 }
 
 BankManagerListContent::~BankManagerListContent()
 {
     moveProgressBarBack();
-    // The unit must not stay silent because the program went away mid-save.
-    if (isVisible() && outputsMuted && presets != nullptr)
-        presets->startMuteOutputs(false);
-    if (presets != nullptr && suppressionHeld)
-        presets->releaseSuppression(this);
-    setPresetManager(nullptr);
+    traffic.setListener(nullptr);
     if (listenedScanDialog != nullptr)
         listenedScanDialog->removeChangeListener(this);
     searchField.removeChangeListener(this);
@@ -241,13 +237,14 @@ void BankManagerListContent::loadSkin(const SkinManager& skin)
 
 void BankManagerListContent::setPresetManager(PresetManager* manager)
 {
-    if (presets == manager)
-        return;
-    if (presets != nullptr)
-        presets->removeRequestEventListener(this);
     presets = manager;
-    if (presets != nullptr)
-        presets->addRequestEventListener(this);
+    traffic.setPresetManager(manager);
+}
+
+void BankManagerListContent::setMidi(MidiProcessing* engine)
+{
+    midi = engine;
+    traffic.setMidi(engine);
 }
 
 //==============================================================================
@@ -309,7 +306,6 @@ void BankManagerListContent::open(int newMode, const juce::Array<const PresetLis
                                   bool recallCurrent)
 {
     mode = newMode;
-    buildEmptyPresetDump();
 
     menuModel.mode = newMode;
     menuModel.rebuildMenu(0);
@@ -360,15 +356,10 @@ void BankManagerListContent::open(int newMode, const juce::Array<const PresetLis
     autoAuditionToggle.setVisible(newMode == 0);
     helpButton.setVisible(newMode == 0);
 
-    saveIndex = -1;
-    queryState = queryIdle;
-    saveState = saveIdle;
+    traffic.begin();
     namesChanged = false;
     reloadAtClose = false;
     auditioning = false;
-    writeOwed = readBackOwed = readOwed = false;
-    failedLocations.clearQuick();
-    failureLines.clearQuick();
     resultText.clear();
     showProgress({}, 0.0);
     setStatus({}, false);
@@ -407,24 +398,6 @@ juce::Array<juce::Component*> BankManagerListContent::getOverlayControls() const
 {
     auto* self = const_cast<BankManagerListContent*>(this);
     return {&self->grid, &self->saveButton, &self->closeButton};
-}
-
-void BankManagerListContent::buildEmptyPresetDump()
-{
-    emptyPresetDump.reset();
-    const uint8_t model = connectedModel();
-    PresetTranslator translator;
-    if (model == 0 || ! translator.initDefault(model))
-        return;
-    translator.setDestination(translator.getSourceImage(), model);
-    translator.writeSysEx(emptyPresetDump);
-}
-
-uint8_t BankManagerListContent::connectedModel() const
-{
-    if (presets != nullptr && presets->identifiedModel != 0)
-        return presets->identifiedModel;
-    return currentModelId.load();
 }
 
 void BankManagerListContent::moveProgressBarIn()
@@ -500,15 +473,6 @@ juce::String BankManagerListContent::getText(int32_t id) const
     if (texts != nullptr)
         texts->getText(id, text);
     return text;
-}
-
-bool BankManagerListContent::portsPresent() const
-{
-    if (presets == nullptr)
-        return false;
-    if (midi == nullptr)
-        return true;
-    return midi->isInputPresent() && midi->isOutputPresent();
 }
 
 int BankManagerListContent::selectedCount() const

@@ -49,7 +49,7 @@ juce::KeyPress BankManagerListContent::keyForCommand(int commandId)
 bool BankManagerListContent::isManageCommandEnabled(int commandId) const
 {
     // While the reader or a Save runs, the working copy is theirs.
-    if (mode != 0 || queryState != queryIdle || saveState != saveIdle)
+    if (mode != 0 || ! traffic.isIdle())
         return false;
     juce::Array<ScrollableListCell*> selected;
     grid.getSelectedCells(selected);
@@ -244,13 +244,9 @@ void BankManagerListContent::renameDone()
     markLocation(location, failedNumberColour, true);
 
     // The dump is read now so a later copy or Save finds it held.
-    queryRequested = true;
-    queryQueue.clearQuick();
-    pendingOperation = operationNone;
-    operationSources.clearQuick();
-    dropTarget = -1;
-    operationSources.add(location);
-    startQuery();
+    Job job;
+    job.sources.add(location);
+    readFor(job);
 }
 
 void BankManagerListContent::clearSelected()

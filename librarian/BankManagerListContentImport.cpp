@@ -227,36 +227,33 @@ void BankManagerListContent::exportSelected()
                             DialogLayer::Shown::asynchronously);
         return;
     }
-    if (queryState != queryIdle || saveState != saveIdle)
+    if (! traffic.isIdle())
         return;
     juce::Array<ScrollableListCell*> selected;
     grid.getSelectedCells(selected);
     if (selected.isEmpty())
         return;
-    queryRequested = true;
-    queryQueue.clearQuick();
-    dropTarget = -1;
-    pendingOperation = operationExport;
-    operationSources.clearQuick();
+    Job job;
+    job.operation = Operation::exportFiles;
     for (auto* cell : selected)
     {
         if (! juce::isPositiveAndBelow(cell->index, bank.getSlotCount()))
             continue;
-        operationSources.add(cell->index);
+        job.sources.add(cell->index);
         // Every export reads what the unit holds now.
         const juce::ScopedLock sl(bank.getLock());
         bank.getSlot(cell->index)->dump.reset();
     }
-    startQuery();
+    readFor(job);
 }
 
-void BankManagerListContent::finishExport()
+void BankManagerListContent::finishExport(const Job& job)
 {
     juce::String start = settings != nullptr ? settings->mruDirectory : juce::String();
     GlobalConfiguration::ensureFolder(start);
     const juce::File folder(start);
     const auto title = getText(textExportTitle);
-    const auto sources = operationSources;
+    const auto sources = job.sources;
     juce::WeakReference<BankManagerListContent> self(this);
     // The locations are taken now; the chooser may stay open while the unit
     // goes on.
@@ -347,5 +344,5 @@ void BankManagerListContent::writeExport(const juce::Array<int>& sources, const 
         showBubble("Export complete.");
     if (settings != nullptr)
         settings->mruDirectory = folder.getFullPathName();
-    queryRequested = false;
+    traffic.withdraw();
 }

@@ -196,7 +196,7 @@ TEST_F(DeviceSide, AManageViewSaveAndAnExchangeSaveInterleavedBothEndWritten)
 {
     BankManagerListContent view;
     view.setPresetManager(rig.manager.get());
-    view.midi = rig.engine.get();
+    view.setMidi(rig.engine.get());
     view.settings = &settings;
     settings.promptManagerLoad = false;
     juce::OwnedArray<PresetListEntry> entries;
@@ -230,11 +230,13 @@ TEST_F(DeviceSide, AManageViewSaveAndAnExchangeSaveInterleavedBothEndWritten)
         if (d.event.is(requestLoadPreset, RequestPhase::begin))
             ++exchangeLoads;
         if (d.event.is(requestManagePreset, RequestPhase::end) && step() != Step::savingPreset && exchangeLoads == 0)
-            exchangeEndedBeforeTheView = view.saveState != BankManagerListContent::saveIdle;
+            exchangeEndedBeforeTheView = view.getTraffic().getSaveState() != PresetBankTraffic::SaveState::idle;
     };
     view.save();
     ASSERT_TRUE(dialogs.answer(true));
-    rig.tickUntil([&] { return view.saveState == BankManagerListContent::saveIdle && rig.manager->isIdle(); }, 30000);
+    rig.tickUntil(
+        [&] { return view.getTraffic().getSaveState() == PresetBankTraffic::SaveState::idle && rig.manager->isIdle(); },
+        30000);
 
     EXPECT_NE(step(), Step::savingPreset);
     EXPECT_TRUE(exchangeEndedBeforeTheView);

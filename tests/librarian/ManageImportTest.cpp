@@ -202,7 +202,7 @@ struct ManageImport : ::testing::Test
     {
         rig.connect();
         view.setPresetManager(rig.manager.get());
-        view.midi = rig.engine.get();
+        view.setMidi(rig.engine.get());
         view.settings = &settings;
         view.texts = &texts;
         view.showBubble = [this](const juce::String& t) { bubbles.add(t); };
@@ -225,16 +225,20 @@ struct ManageImport : ::testing::Test
 
     void settle(int limit = 5000)
     {
-        rig.tickUntil([this] { return rig.manager->isIdle() && view.queryState == BankManagerListContent::queryIdle; },
-                      limit);
+        rig.tickUntil(
+            [this]
+            { return rig.manager->isIdle() && view.getTraffic().getReadState() == PresetBankTraffic::ReadState::idle; },
+            limit);
     }
 
     void saveAll()
     {
         view.save();
         ASSERT_TRUE(dialogs.answer(true));
-        rig.tickUntil([this] { return view.saveState == BankManagerListContent::saveIdle && rig.manager->isIdle(); },
-                      30000);
+        rig.tickUntil(
+            [this]
+            { return view.getTraffic().getSaveState() == PresetBankTraffic::SaveState::idle && rig.manager->isIdle(); },
+            30000);
     }
 
     void select(std::initializer_list<int> locations)

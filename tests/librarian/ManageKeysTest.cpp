@@ -18,7 +18,7 @@ struct ManageKeys : ::testing::Test
     {
         rig.connect();
         view.setPresetManager(rig.manager.get());
-        view.midi = rig.engine.get();
+        view.setMidi(rig.engine.get());
         view.settings = &settings;
         settings.promptManagerLoad = false;
         settings.searchNumberAndName = false;
@@ -48,8 +48,10 @@ struct ManageKeys : ::testing::Test
 
     void settle()
     {
-        rig.tickUntil([this] { return rig.manager->isIdle() && view.queryState == BankManagerListContent::queryIdle; },
-                      3000);
+        rig.tickUntil(
+            [this]
+            { return rig.manager->isIdle() && view.getTraffic().getReadState() == PresetBankTraffic::ReadState::idle; },
+            3000);
     }
 
     bool readSent(int location) const
@@ -251,7 +253,7 @@ TEST_F(ManageKeys, ThePaneAuditionsThroughTheView)
     pane.cells.add({77, true, false, {}});
     select({2});
     pane.auditionSelected();
-    EXPECT_TRUE(view.auditioning);
+    EXPECT_TRUE(view.isAuditioning());
     EXPECT_TRUE(rig.manager->isRequestActive(requestPastePreset));
     settle();
 }
