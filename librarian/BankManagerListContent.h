@@ -68,12 +68,19 @@ public:
     // the view keeps the theme's look drawn in code.
     void loadSkin(const SkinManager& skin);
 
-    // The request engine, the settings and the MIDI engine; any may be null.
+    // The request engine, the MIDI engine, the settings, the texts and the
+    // folder scan; any may be null.
     void setPresetManager(PresetManager* manager);
     void setMidi(MidiProcessing* engine);
-    Kr5GlobalConfiguration* settings = nullptr;
-    BrowserChooserDlg* scanDialog = nullptr;
-    UiTextTable* texts = nullptr;
+    void setSettings(Kr5GlobalConfiguration* configuration) { settings = configuration; }
+    void setTexts(UiTextTable* table) { texts = table; }
+    void setScanDialog(BrowserChooserDlg* dialog) { scanDialog = dialog; }
+    // The main content's bubble message.
+    void setBubble(std::function<void(const juce::String& text)> bubble) { showBubble = std::move(bubble); }
+    // How files are read; tests put their own reader here. refusal: which
+    // file was not read and why, for the user.
+    using FileReader = std::function<bool(const juce::File& file, juce::MemoryBlock& out, juce::String& refusal)>;
+    void setFileReader(FileReader reader) { readFile = std::move(reader); }
 
     // mode: 0 presets, 1 user cabs (every caller opens with 0).
     void open(int mode, const juce::Array<const PresetListEntry*>& locations, int selectIndex, bool recallCurrent);
@@ -192,8 +199,10 @@ public:
     void applyScale(bool apply) override;
     bool keyPressed(const juce::KeyPress& key) override;
 
-    // Proportion of the browser splitter; -1 until first remembered.
-    double splitterProportion = -1.0;
+    // The browser splitter's proportion kept while the pane is collapsed; -1
+    // until first remembered.
+    double getRememberedSplitterProportion() const { return splitterProportion; }
+    void rememberSplitterProportion(double proportion) { splitterProportion = proportion; }
 
     // import and export
     // Whether a file may go to a location; a refusal is shown.
@@ -207,14 +216,15 @@ public:
     // order, each read once, all checked before any is placed. False when
     // nothing was placed. The soak drives imports through here.
     bool importFilesAt(const juce::StringArray& paths, int location);
-    // The main content's bubble message.
-    std::function<void(const juce::String& text)> showBubble;
-    // How files are read; tests put their own reader here. refusal: which
-    // file was not read and why, for the user.
-    std::function<bool(const juce::File& file, juce::MemoryBlock& out, juce::String& refusal)> readFile =
-        PresetFileImport::loadFile;
 
 private:
+    Kr5GlobalConfiguration* settings = nullptr;
+    BrowserChooserDlg* scanDialog = nullptr;
+    UiTextTable* texts = nullptr;
+    std::function<void(const juce::String& text)> showBubble;
+    FileReader readFile = PresetFileImport::loadFile;
+    double splitterProportion = -1.0;
+
     // import and export
     // Grid events of drops from the desktop and the browser pane; true when
     // the event was one of them.

@@ -197,7 +197,7 @@ TEST_F(DeviceSide, AManageViewSaveAndAnExchangeSaveInterleavedBothEndWritten)
     BankManagerListContent view;
     view.setPresetManager(rig.manager.get());
     view.setMidi(rig.engine.get());
-    view.settings = &settings;
+    view.setSettings(&settings);
     settings.promptManagerLoad = false;
     juce::OwnedArray<PresetListEntry> entries;
     juce::Array<const PresetListEntry*> pointers;

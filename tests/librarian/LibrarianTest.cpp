@@ -32,7 +32,7 @@ struct ManageViewFixture : ::testing::Test
 {
     ManageViewFixture()
     {
-        view.scanDialog = &scan;
+        view.setScanDialog(&scan);
         for (int i = 0; i < 3; ++i)
             entries.add(new PresetListEntry{juce::String(i), " Name " + juce::String(i) + " ", {}, i});
         for (auto* e : entries)

@@ -47,10 +47,10 @@ struct EditRig
         rig.connect();
         texts.setKeyTable(uiTextKeys);
         texts.setDefaultTextTable(uiTextEnglish);
-        view.texts = &texts;
+        view.setTexts(&texts);
         view.setPresetManager(rig.manager.get());
         view.setMidi(rig.engine.get());
-        view.settings = &settings;
+        view.setSettings(&settings);
         settings.promptManagerLoad = false;
         for (int i = 0; i < SimulatedUnit::presetCount; ++i)
         {

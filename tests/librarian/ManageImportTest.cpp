@@ -203,9 +203,9 @@ struct ManageImport : ::testing::Test
         rig.connect();
         view.setPresetManager(rig.manager.get());
         view.setMidi(rig.engine.get());
-        view.settings = &settings;
-        view.texts = &texts;
-        view.showBubble = [this](const juce::String& t) { bubbles.add(t); };
+        view.setSettings(&settings);
+        view.setTexts(&texts);
+        view.setBubble([this](const juce::String& t) { bubbles.add(t); });
         settings.promptManagerLoad = false;
         settings.promptManagerWaitTime = false;
         for (int i = 0; i < SimulatedUnit::presetCount; ++i)
@@ -515,13 +515,14 @@ TEST_F(ManageImport, AFileReplacedAfterItsCheckCannotSlipThrough)
     const auto b = file("2.syx", presetDump(5, "Second"));
     // Once a file has been read, something else writes a bank over it.
     int reads = 0;
-    view.readFile = [&](const juce::File& f, juce::MemoryBlock& out, juce::String& refusal)
-    {
-        ++reads;
-        const bool ok = PresetFileImport::loadFile(f, out, refusal);
-        scanfiles::write(f, concat({presetDump(5, "Other"), presetDump(5, "Other")}));
-        return ok;
-    };
+    view.setFileReader(
+        [&](const juce::File& f, juce::MemoryBlock& out, juce::String& refusal)
+        {
+            ++reads;
+            const bool ok = PresetFileImport::loadFile(f, out, refusal);
+            scanfiles::write(f, concat({presetDump(5, "Other"), presetDump(5, "Other")}));
+            return ok;
+        });
     dropFiles(60, {a.getFullPathName(), b.getFullPathName()});
     EXPECT_EQ(reads, 2) << "each file is read once";
     EXPECT_TRUE(dialogs.boxes.empty());

@@ -19,7 +19,7 @@ struct ManageKeys : ::testing::Test
         rig.connect();
         view.setPresetManager(rig.manager.get());
         view.setMidi(rig.engine.get());
-        view.settings = &settings;
+        view.setSettings(&settings);
         settings.promptManagerLoad = false;
         settings.searchNumberAndName = false;
         for (int i = 0; i < SimulatedUnit::presetCount; ++i)

@@ -22,7 +22,7 @@ struct ManageTraffic : ::testing::Test
         rig.connect();
         view.setPresetManager(rig.manager.get());
         view.setMidi(rig.engine.get());
-        view.settings = &settings;
+        view.setSettings(&settings);
         settings.promptManagerLoad = false;
         for (int i = 0; i < SimulatedUnit::presetCount; ++i)
             entries.add(new PresetListEntry{juce::String(i + 1), rig.unit.getPresetName(i), {}, i});
