@@ -92,7 +92,7 @@ public:
         juce::Array<const PresetListEntry*> pointers;
         for (auto* e : entries)
             pointers.add(e);
-        view.open(0, pointers, 0, false);
+        view.open(pointers, 0, false);
         run([this] { return manager.isIdle(); });
     }
 

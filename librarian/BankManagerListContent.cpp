@@ -294,26 +294,23 @@ double BankManagerListContent::getBrowserSplitterProportion() const
 
 void BankManagerListContent::placeSplitterFromSetting()
 {
-    if (mode == 0)
-        splitterProportion = settings != nullptr ? settings->browserSplitterPreset : -1.0;
+    splitterProportion = settings != nullptr ? settings->browserSplitterPreset : -1.0;
     const double p = splitterProportion >= 0.0 && splitterProportion <= 1.0 ? splitterProportion : -1.0;
     browserSplitter.setPosition(false, p);
     layoutPanes();
 }
 
 //==============================================================================
-void BankManagerListContent::open(int newMode, const juce::Array<const PresetListEntry*>& locations, int selectIndex,
+void BankManagerListContent::open(const juce::Array<const PresetListEntry*>& locations, int selectIndex,
                                   bool recallCurrent)
 {
-    mode = newMode;
 
-    menuModel.mode = newMode;
     menuModel.rebuildMenu(0);
     menuModel.menuItemsChanged();
 
     namesAtOpen.clearQuick();
     items.clear();
-    bank.reset(newMode, locations.size());
+    bank.reset(locations.size());
     for (int i = 0; i < locations.size(); ++i)
     {
         const auto* location = locations.getUnchecked(i);
@@ -336,7 +333,7 @@ void BankManagerListContent::open(int newMode, const juce::Array<const PresetLis
         }
     }
 
-    browserList.mode = newMode;
+    browserList.mode = BrowserListComponent::presets;
     browserList.showOnlyFavorites = false;
     browserList.autoAudition = false;
     browserList.sortEntries(BrowserListComponent::unsorted);
@@ -353,8 +350,8 @@ void BankManagerListContent::open(int newMode, const juce::Array<const PresetLis
     if (selectIndex >= 0)
         grid.setCurrentNumber(selectIndex);
 
-    autoAuditionToggle.setVisible(newMode == 0);
-    helpButton.setVisible(newMode == 0);
+    autoAuditionToggle.setVisible(true);
+    helpButton.setVisible(true);
 
     traffic.begin();
     namesChanged = false;
@@ -374,7 +371,7 @@ void BankManagerListContent::open(int newMode, const juce::Array<const PresetLis
     if (settings == nullptr || settings->promptManagerLoad)
         dialogLayer().alert(getText(textManagerTitle), getText(textInitialWarning), DialogLayer::Shown::asynchronously);
 
-    if (recallCurrent && presets != nullptr && newMode == 0)
+    if (recallCurrent && presets != nullptr)
     {
         int16_t number = 0, scene = 0;
         if (presets->getPresetNumber(number, scene) && number >= 0)
@@ -391,7 +388,7 @@ void BankManagerListContent::openOverlay(const OverlayOpening& overlayOpening)
     juce::Array<const PresetListEntry*> locations;
     for (const auto& e : opening.entries)
         locations.add(&e);
-    open(opening.mode, locations, opening.currentIndex, opening.recallCurrent);
+    open(locations, opening.currentIndex, opening.recallCurrent);
 }
 
 juce::Array<juce::Component*> BankManagerListContent::getOverlayControls() const
@@ -493,8 +490,8 @@ void BankManagerListContent::setControlsEnabled(bool enabled)
     browserList.setEnabled(enabled);
     searchField.setEnabled(enabled);
     searchClearButton.setEnabled(enabled);
-    autoAuditionToggle.setEnabled(enabled && mode == 0);
-    helpButton.setEnabled(enabled && mode == 0);
+    autoAuditionToggle.setEnabled(enabled);
+    helpButton.setEnabled(enabled);
     // Close is the way out whatever the unit does.
     closeButton.setEnabled(true);
 }
@@ -548,7 +545,7 @@ void BankManagerListContent::grabGridFocus()
 
 void BankManagerListContent::paint(juce::Graphics& g)
 {
-    if (background.isValid() && mode == 0)
+    if (background.isValid())
         g.drawImageAt(background, 0, 0);
     else
     {

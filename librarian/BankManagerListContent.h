@@ -82,8 +82,7 @@ public:
     using FileReader = std::function<bool(const juce::File& file, juce::MemoryBlock& out, juce::String& refusal)>;
     void setFileReader(FileReader reader) { readFile = std::move(reader); }
 
-    // mode: 0 presets, 1 user cabs (every caller opens with 0).
-    void open(int mode, const juce::Array<const PresetListEntry*>& locations, int selectIndex, bool recallCurrent);
+    void open(const juce::Array<const PresetListEntry*>& locations, int selectIndex, bool recallCurrent);
     void close();
 
     // Overlay: opening.entries are the locations, currentIndex the current one.
@@ -146,7 +145,6 @@ public:
     void layoutPanes();
 
     int32_t getViewState() const;
-    int32_t getMode() const { return mode; }
     bool isAsking() const { return asking; }
     const juce::StringArray& getNamesAtOpen() const { return namesAtOpen; }
     PresetBankImage& getBankImage() { return bank; }
@@ -289,7 +287,6 @@ private:
 
     mutable juce::CriticalSection viewLock;
     int32_t viewState = viewNeverOpened;
-    int32_t mode = 0;
     PresetManager* presets = nullptr;
     MidiProcessing* midi = nullptr;
 
@@ -357,8 +354,8 @@ private:
     void dropGridCells(int event);
     // An item of the clipboard or the scratch list written into a location.
     void placeSlotCopy(const PresetBankSlot& item, int location);
-    // Cleared, with its cell showing no name (always, or only in preset mode).
-    void clearLocation(int location, bool emptyNameAlways);
+    // Cleared, with its cell showing no name.
+    void clearLocation(int location);
     void revertLocation(int location);
     juce::OwnedArray<PresetBankSlot> clipboard;
     juce::OwnedArray<PresetBankSlot> scratch;

@@ -78,7 +78,7 @@ void BankManagerListContent::finishCopyOrCut(const Job& job)
     {
         appendSlotCopy(clipboard, bank.getSlot(location));
         if (job.operation == Operation::cut)
-            clearLocation(location, true);
+            clearLocation(location);
     }
     traffic.withdraw();
 }
@@ -185,7 +185,7 @@ void BankManagerListContent::finishDropCopyOrMove(const Job& job)
     // move lands whole.
     if (job.operation == Operation::dropMove)
         for (auto location : job.sources)
-            clearLocation(location, true);
+            clearLocation(location);
     for (int k = 0; k < scratch.size(); ++k)
         placeSlotCopy(*scratch[k], job.target + k);
 }

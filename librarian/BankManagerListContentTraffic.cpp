@@ -218,7 +218,7 @@ void BankManagerListContent::save()
 
 void BankManagerListContent::loadSelected()
 {
-    if (mode != 0 || presets == nullptr)
+    if (presets == nullptr)
         return;
     juce::Array<ScrollableListCell*> selected;
     grid.getSelectedCells(selected);
@@ -239,7 +239,7 @@ void BankManagerListContent::loadSelected()
 
 void BankManagerListContent::auditionSelectedEntry()
 {
-    if (mode != 0 || presets == nullptr || browserList.getNumSelectedCells() != 1)
+    if (presets == nullptr || browserList.getNumSelectedCells() != 1)
         return;
     bool gridHasTarget = selectedCount() > 0;
     for (auto* c : grid.cells)
@@ -302,7 +302,7 @@ void BankManagerListContent::close()
 
 void BankManagerListContent::finishClose()
 {
-    if (mode == 0 && settings != nullptr)
+    if (settings != nullptr)
         settings->browserSplitterPreset = getBrowserSplitterProportion();
 
     int currentLocation = -1;
@@ -312,7 +312,7 @@ void BankManagerListContent::finishClose()
 
     browserList.setSearchText({});
     clearSearch();
-    bank.reset(0, 0);
+    bank.reset(0);
     clipboard.clear();
     const bool refreshNames = willRefreshNames();
     const bool connected = portsPresent();
@@ -328,13 +328,12 @@ void BankManagerListContent::finishClose()
     if (refreshNames)
     {
         namesChanged = false;
-        if (mode == 0)
-            presets->startRefreshPresetNames();
+        presets->startRefreshPresetNames();
     }
     if (! reloadAtClose)
     {
         int32_t bankNumber = 0, program = 0;
-        if (mode == 0 && currentLocation >= 0)
+        if (currentLocation >= 0)
             presets->startRecallPreset({currentLocation, false});
         else if (presets->getBankAndProgram(bankNumber, program))
             presets->startRecallPreset({bankNumber * 128 + program, false});
@@ -359,8 +358,7 @@ bool BankManagerListContent::answerStopQuestion(bool ok, PresetBankTraffic::Stop
 
 void BankManagerListContent::closeAndReload()
 {
-    if (mode == 0)
-        setViewState(viewCloseAndReload);
+    setViewState(viewCloseAndReload);
     namesChanged = true;
     reloadAtClose = true;
     close();

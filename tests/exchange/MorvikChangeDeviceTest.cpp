@@ -203,7 +203,7 @@ TEST_F(DeviceSide, AManageViewSaveAndAnExchangeSaveInterleavedBothEndWritten)
     juce::Array<const PresetListEntry*> pointers;
     for (int i = 0; i < SimulatedUnit::presetCount; ++i)
         pointers.add(entries.add(new PresetListEntry{juce::String(i + 1), rig.unit.getPresetName(i), {}, i}));
-    view.open(0, pointers, 0, false);
+    view.open(pointers, 0, false);
 
     // The exchange writes location 30 while the view's Save of two
     // locations starts; the view's writes wait for the exchange's run.

@@ -54,7 +54,7 @@ TEST(BrowserScanStart, TheDialogSaysAScanRunsAndTheManageViewDisablesItsControls
     view.setSettings(&settings);
     view.setScanDialog(&dialog);
     view.getBrowserList().setScanDialog(&dialog);
-    view.open(0, {}, -1, false);
+    view.open({}, -1, false);
     HeardResults heard(dialog);
 
     juce::WaitableEvent reached, release;

@@ -107,7 +107,7 @@ private:
             entries[i]->nameText = rig.unit.getPresetName(i);
             pointers.add(entries[i]);
         }
-        view.open(0, pointers, rig.unit.getCurrentPreset(), false);
+        view.open(pointers, rig.unit.getCurrentPreset(), false);
         ++figures.reopenings;
     }
 

@@ -39,7 +39,7 @@ struct ManageViewFixture : ::testing::Test
             pointers.add(e);
     }
 
-    void openView() { view.open(0, pointers, 0, false); }
+    void openView() { view.open(pointers, 0, false); }
 
     FakeClock clock{100000};
     RecordingNotifier notifier;

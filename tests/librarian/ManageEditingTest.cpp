@@ -58,7 +58,7 @@ struct EditRig
             pointers.add(entries.getLast());
             originals.push_back(rig.unit.getPresetImage(i));
         }
-        view.open(0, pointers, -1, false);
+        view.open(pointers, -1, false);
         rig.clearSent();
     }
 
@@ -853,7 +853,7 @@ TEST(ManageEditing, AfterAnAuditionTheViewNamesTheCurrentLocationAfterWhatItHold
         pointers.add(entries.add(new PresetListEntry{juce::String(i + 1), names[i], {}, i}));
     BankManagerListContent view;
     view.setPresetManager(rig.manager.get());
-    view.open(0, pointers, current, false);
+    view.open(pointers, current, false);
     EXPECT_EQ(view.getGrid().getCell(current)->name.trim(), held);
     for (int i = 0; i < SimulatedUnit::presetCount; ++i)
         EXPECT_NE(view.getGrid().getCell(i)->name.trim(), "Auditioned") << i;

@@ -28,7 +28,7 @@ struct ManageKeys : ::testing::Test
         entries[40]->nameText = "abbey road";
         for (auto* e : entries)
             pointers.add(e);
-        view.open(0, pointers, -1, false);
+        view.open(pointers, -1, false);
         rig.clearSent();
     }
 
@@ -271,7 +271,7 @@ TEST(ManageSkin, TheSectionPlacesTheWidgetsAndGivesTheGridItsFonts)
     juce::Array<const PresetListEntry*> pointers;
     for (int i = 0; i < 128; ++i)
         pointers.add(entries.add(new PresetListEntry{juce::String(i + 1), "Name " + juce::String(i), {}, i}));
-    view.open(0, pointers, -1, false);
+    view.open(pointers, -1, false);
     auto* cell = view.getGrid().getCell(0);
     EXPECT_FLOAT_EQ(cell->numberFont.getHeight(), 13.0f);
     EXPECT_FLOAT_EQ(cell->nameFont.getHeight(), 13.0f);

@@ -25,7 +25,7 @@ struct ManageLayout : ::testing::Test
         SimulatedUnit unit;
         for (int i = 0; i < SimulatedUnit::presetCount; ++i)
             pointers.add(entries.add(new PresetListEntry{numbers[i], unit.getPresetName(i), {}, i}));
-        view.open(0, pointers, -1, false);
+        view.open(pointers, -1, false);
     }
     ~ManageLayout() override { view.close(); }
 

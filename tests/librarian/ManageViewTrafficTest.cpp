@@ -34,7 +34,7 @@ struct ManageTraffic : ::testing::Test
 
     void open(int current = 0, bool recallCurrent = false)
     {
-        view.open(0, pointers, current, recallCurrent);
+        view.open(pointers, current, recallCurrent);
         rig.clearSent();
     }
 
@@ -319,7 +319,7 @@ TEST_F(ManageTraffic, OpeningRecallsTheCurrentPresetAndPlacesGridAndProgressBar)
     progress.setBounds(400, 300, 300, 20);
     view.setProgressBar(&progress);
     settings.promptManagerLoad = true;
-    view.open(0, pointers, 12, true);
+    view.open(pointers, 12, true);
 
     int used = 0;
     for (auto* cell : view.getGrid().cells)

@@ -64,7 +64,7 @@ struct TrafficRig : ::testing::Test
     {
         rig.followUnitPresetChanges = true;
         rig.connect();
-        bank.reset(0, SimulatedUnit::presetCount);
+        bank.reset(SimulatedUnit::presetCount);
         for (int i = 0; i < SimulatedUnit::presetCount; ++i)
             bank.getSlot(i)->name = rig.unit.getPresetName(i).trim();
         traffic.setPresetManager(rig.manager.get());
