@@ -217,7 +217,7 @@ void Kr5CommandTarget::showPresetManager(bool recall)
     juce::Array<const PresetListEntry*> view;
     for (auto* e : entries)
         view.add(e);
-    bankManager->open(0, view, location, recall);
+    bankManager->open(view, location, recall);
 }
 
 void Kr5CommandTarget::exportPresetList()

@@ -167,7 +167,7 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
     bankManager->setProgressBar(&content->getProgressBar());
     bankManager->setPresetManager(presetManager);
     bankManager->loadSkin(skinManager);
-    bankManager->showBubble = [this](const juce::String& text) { content->showBubbleMessage(text, -1); };
+    bankManager->setBubble([this](const juce::String& text) { content->showBubbleMessage(text, -1); });
     pausedComm = overlays.get<PausedCommContent>(OverlayId::pausedComm);
     sequencer = overlays.get<SequencerContent>(OverlayId::sequencer);
     exchangeWindow = overlays.get<MorvikChangeWindow>(OverlayId::exchange);

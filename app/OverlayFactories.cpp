@@ -68,16 +68,16 @@ void registerAppOverlays()
                            [](const OverlayContext& c)
                            {
                                auto o = std::make_unique<BankManagerListContent>();
-                               o->texts = c.texts;
-                               o->settings = c.settings;
-                               o->midi = c.midi;
+                               o->setTexts(c.texts);
+                               o->setSettings(c.settings);
+                               o->setMidi(c.midi);
                                o->getBrowserList().buildFromSkin(c.skin);
                                return o;
                            });
     manager.connect = [](OverlayHost& host)
     {
         if (auto* view = host.get<BankManagerListContent>(OverlayId::bankManager))
-            view->scanDialog = host.get<BrowserChooserDlg>(OverlayId::browserChooser);
+            view->setScanDialog(host.get<BrowserChooserDlg>(OverlayId::browserChooser));
         if (auto* view = host.get<BankManagerListContent>(OverlayId::bankManager))
             view->getBrowserList().setScanDialog(host.get<BrowserChooserDlg>(OverlayId::browserChooser));
     };

@@ -71,7 +71,7 @@ public:
             engine.startWithOpenPorts();
         };
         view.setPresetManager(&manager);
-        view.midi = &engine;
+        view.setMidi(&engine);
     }
 
     ~Bench()
@@ -92,23 +92,22 @@ public:
         juce::Array<const PresetListEntry*> pointers;
         for (auto* e : entries)
             pointers.add(e);
-        view.open(0, pointers, 0, false);
+        view.open(pointers, 0, false);
         run([this] { return manager.isIdle(); });
     }
 
     Figures readAll()
     {
-        view.queryRequested = true;
-        view.pendingOperation = BankManagerListContent::operationCopy;
-        view.operationSources.clearQuick();
+        BankManagerListContent::Job job;
+        job.operation = BankManagerListContent::Operation::copy;
         for (int i = 0; i < locations; ++i)
         {
             view.getBankImage().getSlot(i)->dump.reset();
-            view.operationSources.add(i);
+            job.sources.add(i);
         }
         bool finished = false;
-        view.finishOperation = [&finished](int32_t) { finished = true; };
-        view.startQuery();
+        view.setJobFinisher([&finished](const BankManagerListContent::Job&) { finished = true; });
+        view.readFor(job);
         return run([&] { return finished && manager.isIdle(); });
     }
 
@@ -121,7 +120,9 @@ public:
             slot->flags = PresetBankSlot::contentReplaced;
         }
         view.save();
-        return run([this] { return view.saveState == BankManagerListContent::saveIdle && manager.isIdle(); });
+        return run(
+            [this]
+            { return view.getTraffic().getSaveState() == PresetBankTraffic::SaveState::idle && manager.isIdle(); });
     }
 
     int readFloor()

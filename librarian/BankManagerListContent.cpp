@@ -125,17 +125,13 @@ BankManagerListContent::BankManagerListContent()
     searchField.addChangeListener(this);
 
     menuModel.rebuildMenu(0);
+    traffic.setListener(this);
 }
 
 BankManagerListContent::~BankManagerListContent()
 {
     moveProgressBarBack();
-    // The unit must not stay silent because the program went away mid-save.
-    if (isVisible() && outputsMuted && presets != nullptr)
-        presets->startMuteOutputs(false);
-    if (presets != nullptr && suppressionHeld)
-        presets->releaseSuppression(this);
-    setPresetManager(nullptr);
+    traffic.setListener(nullptr);
     if (listenedScanDialog != nullptr)
         listenedScanDialog->removeChangeListener(this);
     searchField.removeChangeListener(this);
@@ -241,13 +237,14 @@ void BankManagerListContent::loadSkin(const SkinManager& skin)
 
 void BankManagerListContent::setPresetManager(PresetManager* manager)
 {
-    if (presets == manager)
-        return;
-    if (presets != nullptr)
-        presets->removeRequestEventListener(this);
     presets = manager;
-    if (presets != nullptr)
-        presets->addRequestEventListener(this);
+    traffic.setPresetManager(manager);
+}
+
+void BankManagerListContent::setMidi(MidiProcessing* engine)
+{
+    midi = engine;
+    traffic.setMidi(engine);
 }
 
 //==============================================================================
@@ -297,27 +294,23 @@ double BankManagerListContent::getBrowserSplitterProportion() const
 
 void BankManagerListContent::placeSplitterFromSetting()
 {
-    if (mode == 0)
-        splitterProportion = settings != nullptr ? settings->browserSplitterPreset : -1.0;
+    splitterProportion = settings != nullptr ? settings->browserSplitterPreset : -1.0;
     const double p = splitterProportion >= 0.0 && splitterProportion <= 1.0 ? splitterProportion : -1.0;
     browserSplitter.setPosition(false, p);
     layoutPanes();
 }
 
 //==============================================================================
-void BankManagerListContent::open(int newMode, const juce::Array<const PresetListEntry*>& locations, int selectIndex,
+void BankManagerListContent::open(const juce::Array<const PresetListEntry*>& locations, int selectIndex,
                                   bool recallCurrent)
 {
-    mode = newMode;
-    buildEmptyPresetDump();
 
-    menuModel.mode = newMode;
     menuModel.rebuildMenu(0);
     menuModel.menuItemsChanged();
 
     namesAtOpen.clearQuick();
     items.clear();
-    bank.reset(newMode, locations.size());
+    bank.reset(locations.size());
     for (int i = 0; i < locations.size(); ++i)
     {
         const auto* location = locations.getUnchecked(i);
@@ -340,7 +333,7 @@ void BankManagerListContent::open(int newMode, const juce::Array<const PresetLis
         }
     }
 
-    browserList.mode = newMode;
+    browserList.mode = BrowserListComponent::presets;
     browserList.showOnlyFavorites = false;
     browserList.autoAudition = false;
     browserList.sortEntries(BrowserListComponent::unsorted);
@@ -357,18 +350,13 @@ void BankManagerListContent::open(int newMode, const juce::Array<const PresetLis
     if (selectIndex >= 0)
         grid.setCurrentNumber(selectIndex);
 
-    autoAuditionToggle.setVisible(newMode == 0);
-    helpButton.setVisible(newMode == 0);
+    autoAuditionToggle.setVisible(true);
+    helpButton.setVisible(true);
 
-    saveIndex = -1;
-    queryState = queryIdle;
-    saveState = saveIdle;
+    traffic.begin();
     namesChanged = false;
     reloadAtClose = false;
     auditioning = false;
-    writeOwed = readBackOwed = readOwed = false;
-    failedLocations.clearQuick();
-    failureLines.clearQuick();
     resultText.clear();
     showProgress({}, 0.0);
     setStatus({}, false);
@@ -383,7 +371,7 @@ void BankManagerListContent::open(int newMode, const juce::Array<const PresetLis
     if (settings == nullptr || settings->promptManagerLoad)
         dialogLayer().alert(getText(textManagerTitle), getText(textInitialWarning), DialogLayer::Shown::asynchronously);
 
-    if (recallCurrent && presets != nullptr && newMode == 0)
+    if (recallCurrent && presets != nullptr)
     {
         int16_t number = 0, scene = 0;
         if (presets->getPresetNumber(number, scene) && number >= 0)
@@ -400,31 +388,13 @@ void BankManagerListContent::openOverlay(const OverlayOpening& overlayOpening)
     juce::Array<const PresetListEntry*> locations;
     for (const auto& e : opening.entries)
         locations.add(&e);
-    open(opening.mode, locations, opening.currentIndex, opening.recallCurrent);
+    open(locations, opening.currentIndex, opening.recallCurrent);
 }
 
 juce::Array<juce::Component*> BankManagerListContent::getOverlayControls() const
 {
     auto* self = const_cast<BankManagerListContent*>(this);
     return {&self->grid, &self->saveButton, &self->closeButton};
-}
-
-void BankManagerListContent::buildEmptyPresetDump()
-{
-    emptyPresetDump.reset();
-    const uint8_t model = connectedModel();
-    PresetTranslator translator;
-    if (model == 0 || ! translator.initDefault(model))
-        return;
-    translator.setDestination(translator.getSourceImage(), model);
-    translator.writeSysEx(emptyPresetDump);
-}
-
-uint8_t BankManagerListContent::connectedModel() const
-{
-    if (presets != nullptr && presets->identifiedModel != 0)
-        return presets->identifiedModel;
-    return currentModelId.load();
 }
 
 void BankManagerListContent::moveProgressBarIn()
@@ -502,15 +472,6 @@ juce::String BankManagerListContent::getText(int32_t id) const
     return text;
 }
 
-bool BankManagerListContent::portsPresent() const
-{
-    if (presets == nullptr)
-        return false;
-    if (midi == nullptr)
-        return true;
-    return midi->isInputPresent() && midi->isOutputPresent();
-}
-
 int BankManagerListContent::selectedCount() const
 {
     int n = 0;
@@ -529,8 +490,8 @@ void BankManagerListContent::setControlsEnabled(bool enabled)
     browserList.setEnabled(enabled);
     searchField.setEnabled(enabled);
     searchClearButton.setEnabled(enabled);
-    autoAuditionToggle.setEnabled(enabled && mode == 0);
-    helpButton.setEnabled(enabled && mode == 0);
+    autoAuditionToggle.setEnabled(enabled);
+    helpButton.setEnabled(enabled);
     // Close is the way out whatever the unit does.
     closeButton.setEnabled(true);
 }
@@ -584,7 +545,7 @@ void BankManagerListContent::grabGridFocus()
 
 void BankManagerListContent::paint(juce::Graphics& g)
 {
-    if (background.isValid() && mode == 0)
+    if (background.isValid())
         g.drawImageAt(background, 0, 0);
     else
     {

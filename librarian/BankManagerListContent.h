@@ -3,8 +3,8 @@
 #include "librarian/BrowserListComponent.h"
 #include "librarian/MMMenuBarModel.h"
 #include "librarian/PresetBankImage.h"
+#include "librarian/PresetBankTraffic.h"
 #include "librarian/PresetFileImport.h"
-#include "requests/RequestEvent.h"
 #include "ui/Overlay.h"
 #include "ui/PresetListEntry.h"
 #include "widgets/MorvikFxReadout.h"
@@ -25,15 +25,15 @@ class SkinManager;
 class UiTextTable;
 
 // The "Manage" view: the unit's 128 preset locations as a grid beside the
-// file browser. The user edits a working copy (the bank image); Save writes
-// each modified location and reads it back, and only a location the unit is
-// seen to hold turns green. It reports shown when it opens and the value
-// viewCloseAndReload when a change at the unit closes it for a reload.
+// file browser. The user edits a working copy (the bank image); its traffic
+// part reads what an edit needs and saves, writing each modified location and
+// reading it back, and only a location the unit is seen to hold turns green. It reports shown when it opens and the
+// value viewCloseAndReload when a change at the unit closes it for a reload.
 class BankManagerListContent : public juce::Component,
                                public Overlay,
                                public QVSResizableComponent,
                                public BrowserListComponent::Listener,
-                               private RequestEventListener,
+                               private PresetBankTraffic::Listener,
                                private juce::ChangeListener,
                                private juce::Button::Listener,
                                private juce::ComponentListener,
@@ -47,31 +47,8 @@ public:
         viewCloseAndReload = 2
     };
 
-    enum QueryState
-    {
-        queryIdle = 0,
-        queryReading = 1,
-        queryStopAsked = 2
-    };
-
-    enum SaveState
-    {
-        saveIdle = 0,
-        saveWriting = 1,
-        saveStopAsked = 2
-    };
-
-    // What waits for the reader's dumps.
-    enum PendingOperation
-    {
-        operationNone = 0,
-        operationCopy = 1,
-        operationCut = 3,
-        operationDropCopy = 4,
-        operationDropMove = 5,
-        operationSwap = 6,
-        operationExport = 7
-    };
+    using Job = PresetBankTraffic::Job;
+    using Operation = PresetBankTraffic::Operation;
 
     static constexpr int gridRows = 24;
     static constexpr int designWidth = 1024;
@@ -91,15 +68,21 @@ public:
     // the view keeps the theme's look drawn in code.
     void loadSkin(const SkinManager& skin);
 
-    // The request engine, the settings and the MIDI engine; any may be null.
+    // The request engine, the MIDI engine, the settings, the texts and the
+    // folder scan; any may be null.
     void setPresetManager(PresetManager* manager);
-    Kr5GlobalConfiguration* settings = nullptr;
-    MidiProcessing* midi = nullptr;
-    BrowserChooserDlg* scanDialog = nullptr;
-    UiTextTable* texts = nullptr;
+    void setMidi(MidiProcessing* engine);
+    void setSettings(Kr5GlobalConfiguration* configuration) { settings = configuration; }
+    void setTexts(UiTextTable* table) { texts = table; }
+    void setScanDialog(BrowserChooserDlg* dialog) { scanDialog = dialog; }
+    // The main content's bubble message.
+    void setBubble(std::function<void(const juce::String& text)> bubble) { showBubble = std::move(bubble); }
+    // How files are read; tests put their own reader here. refusal: which
+    // file was not read and why, for the user.
+    using FileReader = std::function<bool(const juce::File& file, juce::MemoryBlock& out, juce::String& refusal)>;
+    void setFileReader(FileReader reader) { readFile = std::move(reader); }
 
-    // mode: 0 presets, 1 user cabs (every caller opens with 0).
-    void open(int mode, const juce::Array<const PresetListEntry*>& locations, int selectIndex, bool recallCurrent);
+    void open(const juce::Array<const PresetListEntry*>& locations, int selectIndex, bool recallCurrent);
     void close();
 
     // Overlay: opening.entries are the locations, currentIndex the current one.
@@ -117,11 +100,10 @@ public:
     // Communication paused or resumed.
     void pauseStateChanged();
 
-    // Device traffic.
-    void startQuery();
-    void continueQuery();
+    // Device traffic: the reader for a job (asked first when it is long),
+    // Save after its question, Load and audition.
+    void readFor(const Job& job);
     void save();
-    void saveNextModified(bool restart);
     void loadSelected();
     void auditionSelectedEntry() override;
 
@@ -143,12 +125,15 @@ public:
     // Copy (true) or cut (false) the selected locations: their dumps are read
     // first, then the finishing step fills the clipboard.
     void copySelected(bool copy);
-    void finishCopyOrCut(bool copy);
+    void finishCopyOrCut(const Job& job);
     void paste();
-    // The end of a drop of grid cells once the dumps are held: copy (true)
-    // or move (false) onto the drop target, or the swap.
-    void finishDropCopyOrMove(bool copy);
-    void finishSwap();
+    // The end of a drop of grid cells once the dumps are held: copy or move
+    // onto the drop target, or the swap.
+    void finishDropCopyOrMove(const Job& job);
+    void finishSwap(const Job& job);
+    // What the editing operations do once their dumps are held; by default
+    // the view's own finishing steps.
+    void setJobFinisher(std::function<void(const Job& job)> finisher) { jobFinisher = std::move(finisher); }
     // The selected locations (false) or every location (true, after asking)
     // back to what the unit holds.
     void revertChanges(bool all);
@@ -160,11 +145,16 @@ public:
     void layoutPanes();
 
     int32_t getViewState() const;
-    int32_t getMode() const { return mode; }
     bool isAsking() const { return asking; }
     const juce::StringArray& getNamesAtOpen() const { return namesAtOpen; }
     PresetBankImage& getBankImage() { return bank; }
-    const juce::MemoryBlock& getEmptyPresetDump() const { return emptyPresetDump; }
+    const juce::MemoryBlock& getEmptyPresetDump() const { return traffic.getEmptyPresetDump(); }
+    PresetBankTraffic& getTraffic() { return traffic; }
+    const PresetBankTraffic& getTraffic() const { return traffic; }
+    // The unit's names are read again at close.
+    bool willRefreshNames() const { return namesChanged || traffic.hasWrittenNames(); }
+    bool willReloadAtClose() const { return reloadAtClose; }
+    bool isAuditioning() const { return auditioning; }
     QvsScrollableListCtrl& getGrid() { return grid; }
     juce::TextButton& getSaveButton() { return saveButton; }
     juce::TextButton& getCloseButton() { return closeButton; }
@@ -179,7 +169,7 @@ public:
     bool areControlsEnabled() const { return controlsEnabled; }
     // Locations a Save could not write or found otherwise on the unit; their
     // flags stay set.
-    const juce::Array<int>& getFailedLocations() const { return failedLocations; }
+    const juce::Array<int>& getFailedLocations() const { return traffic.getFailedLocations(); }
 
     BrowserListComponent& getBrowserList() { return browserList; }
     // The view's own menu bar ("Browser"); the view places it.
@@ -207,27 +197,10 @@ public:
     void applyScale(bool apply) override;
     bool keyPressed(const juce::KeyPress& key) override;
 
-    // Proportion of the browser splitter; -1 until first remembered.
-    double splitterProportion = -1.0;
-    // Millisecond clock time of the view's own last operation on the unit.
-    uint32_t lastDeviceOperationMs = 0;
-    bool namesChanged = false;
-    bool reloadAtClose = false;
-    bool auditioning = false;
-    bool outputsMuted = false;
-
-    // The reader's work: set by the editing operations before startQuery.
-    bool queryRequested = false;
-    int32_t queryState = queryIdle;
-    int32_t pendingOperation = operationNone;
-    juce::Array<int> operationSources;
-    int32_t dropTarget = -1;
-    juce::Array<int> queryQueue;
-    // What the editing operations do once their dumps are held.
-    std::function<void(int32_t operation)> finishOperation;
-
-    int32_t saveState = saveIdle;
-    int32_t saveIndex = -1;
+    // The browser splitter's proportion kept while the pane is collapsed; -1
+    // until first remembered.
+    double getRememberedSplitterProportion() const { return splitterProportion; }
+    void rememberSplitterProportion(double proportion) { splitterProportion = proportion; }
 
     // import and export
     // Whether a file may go to a location; a refusal is shown.
@@ -241,14 +214,15 @@ public:
     // order, each read once, all checked before any is placed. False when
     // nothing was placed. The soak drives imports through here.
     bool importFilesAt(const juce::StringArray& paths, int location);
-    // The main content's bubble message.
-    std::function<void(const juce::String& text)> showBubble;
-    // How files are read; tests put their own reader here. refusal: which
-    // file was not read and why, for the user.
-    std::function<bool(const juce::File& file, juce::MemoryBlock& out, juce::String& refusal)> readFile =
-        PresetFileImport::loadFile;
 
 private:
+    Kr5GlobalConfiguration* settings = nullptr;
+    BrowserChooserDlg* scanDialog = nullptr;
+    UiTextTable* texts = nullptr;
+    std::function<void(const juce::String& text)> showBubble;
+    FileReader readFile = PresetFileImport::loadFile;
+    double splitterProportion = -1.0;
+
     // import and export
     // Grid events of drops from the desktop and the browser pane; true when
     // the event was one of them.
@@ -258,20 +232,31 @@ private:
     bool placementReads(const juce::MemoryBlock& data);
     // Reads a chosen or dropped file; a refusal is shown.
     bool readImportFile(const juce::File& file, juce::MemoryBlock& out);
-    void finishExport();
+    void finishExport(const Job& job);
     void writeExport(const juce::Array<int>& sources, const juce::File& folder, const juce::File& singleFile);
 
-    // RequestEventListener
-    void requestEvent(const RequestEvent& event) override;
+    // PresetBankTraffic::Listener
+    void requestSeen(const RequestEvent& event) override;
+    juce::String locationNumber(int location) const override;
+    juce::String shownName(int location) const override;
+    void readerProgressChanged(const juce::String& text, double fraction) override;
+    void saveProgressChanged(const juce::String& text, double fraction) override;
+    void locationRead(int location, const juce::String& name, bool nameIsTheUnits) override;
+    void locationMarked(int location, bool stored) override;
+    void resultReady(const juce::String& text) override;
+    void failuresReported(const juce::StringArray& lines) override;
+    void jobReady(const Job& job) override;
+    void jobWithdrawn() override;
+    void saveStopped() override;
+
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     void buttonClicked(juce::Button* button) override;
     void componentMovedOrResized(juce::Component& moved, bool wasMoved, bool wasResized) override;
 
     void setViewState(int32_t state);
     juce::String getText(int32_t id) const;
-    bool portsPresent() const;
-    uint8_t connectedModel() const;
-    void buildEmptyPresetDump();
+    bool portsPresent() const { return traffic.portsPresent(); }
+    uint8_t connectedModel() const { return traffic.connectedModel(); }
     void placeSplitterFromSetting();
     void moveProgressBarIn();
     void moveProgressBarBack();
@@ -289,35 +274,11 @@ private:
     void closeAndReload();
     // The answer to a question that stopped a read or a save: resumes it on
     // Cancel; true when closing goes on.
-    bool answerStopQuestion(bool ok, bool stoppedRead, bool stoppedSave);
+    bool answerStopQuestion(bool ok, PresetBankTraffic::Stopped stopped);
+    // The reader's checks and its question for a long job, then its start.
+    void startQuery();
 
-    // Muting and suppression.
-    void muteOutputs();
-    void unmuteOutputs();
-    void pushMuteState();
-    void holdSuppression();
-    void releaseSuppression();
-
-    // Save: the write of one location, its read-back and its end.
-    bool startWriteOf(int location);
-    void writeEnded();
-    void readBackEnded();
-    void saveFinished();
-    void showSaveResult();
-    void runStopped(const juce::String& what, int location);
-    bool isWriteRefused(int location, juce::String& why) const;
-    bool unitHoldsSlot(int location) const;
     void markLocation(int location, juce::uint32 numberColour, bool modified);
-    void reportFailures();
-
-    // The reader's next "Get Preset Data"; false when it could not start.
-    bool readLocation(int location);
-    // The reader's dump of a location, with the name it carries.
-    void takeReadDump(int location);
-    // Another writer stored at a location (-1: at one not known): what the
-    // view kept from before is read again before it is used.
-    void forgetKeptDump(int location);
-    void forgetWrittenLocation(RequestId id, uint32_t run);
 
     void showProgress(const juce::String& text, double fraction);
     void showResult(const juce::String& text);
@@ -326,11 +287,15 @@ private:
 
     mutable juce::CriticalSection viewLock;
     int32_t viewState = viewNeverOpened;
-    int32_t mode = 0;
     PresetManager* presets = nullptr;
+    MidiProcessing* midi = nullptr;
 
     PresetBankImage bank;
-    juce::MemoryBlock emptyPresetDump;
+    PresetBankTraffic traffic{bank};
+    std::function<void(const Job& job)> jobFinisher;
+    bool namesChanged = false;
+    bool reloadAtClose = false;
+    bool auditioning = false;
     juce::StringArray namesAtOpen;
     juce::OwnedArray<ScrollableListItem> items;
 
@@ -375,10 +340,6 @@ private:
     juce::String readerProgress;
     double readerFraction = 0.0;
     juce::String resultText;
-    // The locations of a Save: how many it has, has started and has stored.
-    int saveTotal = 0;
-    int saveStarted = 0;
-    int saveStored = 0;
     bool controlsEnabled = true;
     bool asking = false;
 
@@ -388,37 +349,14 @@ private:
     int savedProgressIndex = -1;
     bool progressMoved = false;
 
-    // The runs of the view's own requests: an end code counts only when it
-    // carries one of these.
-    uint32_t writeRun = 0;
-    uint32_t readBackRun = 0;
-    uint32_t readRun = 0;
-    // A start refused because another caller's run was active: tried again
-    // when that run ends.
-    bool writeOwed = false;
-    bool readBackOwed = false;
-    bool readOwed = false;
-    bool muteOwed = false;
-    // The mute state last asked of the unit, and the unmutes tried again
-    // after a time-out.
-    bool unitAskedMuted = false;
-    int unmuteRetries = 0;
-    bool suppressionHeld = false;
-    juce::Array<int> failedLocations;
-    juce::StringArray failureLines;
-
     // editing
-    void finishPendingOperation(int32_t operation);
+    void finishPendingOperation(const Job& job);
     void dropGridCells(int event);
     // An item of the clipboard or the scratch list written into a location.
     void placeSlotCopy(const PresetBankSlot& item, int location);
-    // Cleared, with its cell showing no name (always, or only in preset mode).
-    void clearLocation(int location, bool emptyNameAlways);
+    // Cleared, with its cell showing no name.
+    void clearLocation(int location);
     void revertLocation(int location);
-    // The progress bar in the status line counts the reader's locations
-    // while one of its reads runs (true), and says what it always says after.
-    void labelReaderProgress(bool reading);
-    int readTotal = 0;
     juce::OwnedArray<PresetBankSlot> clipboard;
     juce::OwnedArray<PresetBankSlot> scratch;
 

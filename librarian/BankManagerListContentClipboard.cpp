@@ -37,71 +37,50 @@ void BankManagerListContent::appendSlotCopy(juce::OwnedArray<PresetBankSlot>& li
     copy->setDump(slot->dump);
 }
 
-void BankManagerListContent::finishPendingOperation(int32_t operation)
+void BankManagerListContent::finishPendingOperation(const Job& job)
 {
-    switch (operation)
+    switch (job.operation)
     {
-    case operationCopy:
-    case operationCut:
-        finishCopyOrCut(operation == operationCopy);
+    case Operation::copy:
+    case Operation::cut:
+        finishCopyOrCut(job);
         break;
-    case operationDropCopy:
-    case operationDropMove:
-        finishDropCopyOrMove(operation == operationDropCopy);
+    case Operation::dropCopy:
+    case Operation::dropMove:
+        finishDropCopyOrMove(job);
         break;
-    case operationSwap:
-        finishSwap();
+    case Operation::swap:
+        finishSwap(job);
         break;
-    case operationExport:
-        finishExport();
+    case Operation::exportFiles:
+        finishExport(job);
         break;
-    default:
+    case Operation::none:
         break;
     }
-}
-
-void BankManagerListContent::labelReaderProgress(bool reading)
-{
-    if (presets == nullptr)
-        return;
-    auto& text = presets->getRequest(requestGetPresetData).progressText;
-    const int done = readTotal - queryQueue.size();
-    if (reading && readTotal > 0 && ! queryQueue.isEmpty())
-        text = juce::String::formatted("Reading preset %d of %d from the unit...", done + 1, readTotal);
-    else
-        text = QvsStateMachine::defaultProgressText;
-    // Each read is too short for the window's bar to show, so the status line
-    // counts the reads itself for as long as the reader runs.
-    readerProgress = reading && readTotal > 0 && ! queryQueue.isEmpty() ? text : juce::String();
-    readerFraction = readTotal > 0 ? (double) done / readTotal : 0.0;
-    if (readerProgress.isEmpty())
-        restoreStatus();
-    repaint(statusArea);
 }
 
 //==============================================================================
 void BankManagerListContent::copySelected(bool copy)
 {
-    if (queryState != queryIdle || saveState != saveIdle)
+    if (! traffic.isIdle())
         return;
-    queryRequested = true;
-    queryQueue.clearQuick();
-    operationSources = selectedLocations(grid, bank.getSlotCount());
-    dropTarget = -1;
-    pendingOperation = copy ? operationCopy : operationCut;
-    startQuery();
+    Job job;
+    job.operation = copy ? Operation::copy : Operation::cut;
+    job.sources = selectedLocations(grid, bank.getSlotCount());
+    readFor(job);
 }
 
-void BankManagerListContent::finishCopyOrCut(bool copy)
+void BankManagerListContent::finishCopyOrCut(const Job& job)
 {
     clipboard.clear();
-    for (auto location : operationSources)
+    for (auto location : job.sources)
     {
         appendSlotCopy(clipboard, bank.getSlot(location));
-        if (! copy)
-            clearLocation(location, true);
+        if (job.operation == Operation::cut)
+            clearLocation(location);
     }
-    queryRequested = false;
+    traffic.withdraw();
 }
 
 void BankManagerListContent::placeSlotCopy(const PresetBankSlot& item, int location)
@@ -161,63 +140,64 @@ void BankManagerListContent::paste()
 //==============================================================================
 void BankManagerListContent::dropGridCells(int event)
 {
-    queryRequested = false;
-    queryQueue.clearQuick();
-    operationSources.clearQuick();
-    dropTarget = -1;
-    if (queryState != queryIdle || saveState != saveIdle || grid.dropIndex < 0)
+    // A read or a Save under way keeps its work; a job still waiting for its
+    // question gives way to the drop.
+    if (! traffic.isIdle())
         return;
+    traffic.withdraw();
+    if (grid.dropIndex < 0)
+        return;
+    Job job;
     for (auto index : grid.dragIndices)
         if (juce::isPositiveAndBelow(index, bank.getSlotCount()))
-            operationSources.add(index);
-    if (operationSources.isEmpty())
+            job.sources.add(index);
+    if (job.sources.isEmpty())
         return;
-    dropTarget = grid.dropIndex;
+    job.target = grid.dropIndex;
 
     // Dropped onto the very places it came from.
     bool ontoItself = true;
-    for (int k = 0; k < operationSources.size() && ontoItself; ++k)
-        ontoItself = operationSources.contains(dropTarget + k);
+    for (int k = 0; k < job.sources.size() && ontoItself; ++k)
+        ontoItself = job.sources.contains(job.target + k);
     if (ontoItself)
         return;
 
-    queryRequested = true;
-    pendingOperation = event == QvsScrollableListCtrl::eventShiftDrop     ? operationDropCopy
-                       : event == QvsScrollableListCtrl::eventCommandDrop ? operationDropMove
-                                                                          : operationSwap;
-    startQuery();
+    job.operation = event == QvsScrollableListCtrl::eventShiftDrop     ? Operation::dropCopy
+                    : event == QvsScrollableListCtrl::eventCommandDrop ? Operation::dropMove
+                                                                       : Operation::swap;
+    readFor(job);
 }
 
-void BankManagerListContent::finishDropCopyOrMove(bool copy)
+void BankManagerListContent::finishDropCopyOrMove(const Job& job)
 {
-    queryRequested = false;
+    traffic.withdraw();
     // Refused before anything is taken from the sources, so a move that
     // cannot land loses nothing.
-    if (dropTarget < 0 || dropTarget + operationSources.size() > bank.getSlotCount())
+    if (job.target < 0 || job.target + job.sources.size() > bank.getSlotCount())
     {
         dialogLayer().alert(getText(textManagerTitle), getText(textBeyondBank), DialogLayer::Shown::asynchronously);
         return;
     }
     scratch.clear();
-    for (auto location : operationSources)
+    for (auto location : job.sources)
         appendSlotCopy(scratch, bank.getSlot(location));
     // The sources are taken before any target is written, so an overlapping
     // move lands whole.
-    if (! copy)
-        for (auto location : operationSources)
-            clearLocation(location, true);
+    if (job.operation == Operation::dropMove)
+        for (auto location : job.sources)
+            clearLocation(location);
     for (int k = 0; k < scratch.size(); ++k)
-        placeSlotCopy(*scratch[k], dropTarget + k);
+        placeSlotCopy(*scratch[k], job.target + k);
 }
 
-void BankManagerListContent::finishSwap()
+void BankManagerListContent::finishSwap(const Job& job)
 {
-    queryRequested = false;
+    traffic.withdraw();
     const int count = bank.getSlotCount();
-    for (int k = 0; k < operationSources.size(); ++k)
+    for (int k = 0; k < job.sources.size(); ++k)
     {
-        const int s = operationSources[k];
-        const int t = dropTarget + k;
+        const int s = job.sources[k];
+        const int t = job.target + k;
         auto* cellS = grid.cells[s];
         auto* cellT = grid.cells[t];
         if (s == t || ! juce::isPositiveAndBelow(s, count) || ! juce::isPositiveAndBelow(t, count) ||

@@ -49,7 +49,7 @@ juce::KeyPress BankManagerListContent::keyForCommand(int commandId)
 bool BankManagerListContent::isManageCommandEnabled(int commandId) const
 {
     // While the reader or a Save runs, the working copy is theirs.
-    if (mode != 0 || queryState != queryIdle || saveState != saveIdle)
+    if (! traffic.isIdle())
         return false;
     juce::Array<ScrollableListCell*> selected;
     grid.getSelectedCells(selected);
@@ -123,24 +123,21 @@ void BankManagerListContent::performManageCommand(int commandId)
 void BankManagerListContent::showGridMenu()
 {
     juce::PopupMenu menu;
-    if (mode == 0)
+    for (const auto* row = ManagePopupTable; row->id != MenuMarker::end; ++row)
     {
-        for (const auto* row = ManagePopupTable; row->id != MenuMarker::end; ++row)
+        if (row->id == MenuMarker::separator)
         {
-            if (row->id == MenuMarker::separator)
-            {
-                menu.addSeparator();
-                continue;
-            }
-            if (isMenuMarker(row->id))
-                continue;
-            juce::PopupMenu::Item item(menuText(row->name));
-            item.setID(row->id).setEnabled(isManageCommandEnabled(row->id));
-            const auto key = keyForCommand(row->id);
-            if (key.isValid())
-                item.shortcutKeyDescription = key.getTextDescription().trim();
-            menu.addItem(std::move(item));
+            menu.addSeparator();
+            continue;
         }
+        if (isMenuMarker(row->id))
+            continue;
+        juce::PopupMenu::Item item(menuText(row->name));
+        item.setID(row->id).setEnabled(isManageCommandEnabled(row->id));
+        const auto key = keyForCommand(row->id);
+        if (key.isValid())
+            item.shortcutKeyDescription = key.getTextDescription().trim();
+        menu.addItem(std::move(item));
     }
     juce::WeakReference<BankManagerListContent> self(this);
     menuLayer().show(menu, juce::PopupMenu::Options().withTargetComponent(&grid).withMousePosition(),
@@ -184,8 +181,6 @@ bool BankManagerListContent::keyPressed(const juce::KeyPress& key)
     }
     if (mods.isCommandDown() && mods.isShiftDown() && sameLetter(code, 'Z'))
     {
-        if (mode != 0)
-            return false;
         revertChanges(true);
         return true;
     }
@@ -244,13 +239,9 @@ void BankManagerListContent::renameDone()
     markLocation(location, failedNumberColour, true);
 
     // The dump is read now so a later copy or Save finds it held.
-    queryRequested = true;
-    queryQueue.clearQuick();
-    pendingOperation = operationNone;
-    operationSources.clearQuick();
-    dropTarget = -1;
-    operationSources.add(location);
-    startQuery();
+    Job job;
+    job.sources.add(location);
+    readFor(job);
 }
 
 void BankManagerListContent::clearSelected()
@@ -258,10 +249,10 @@ void BankManagerListContent::clearSelected()
     juce::Array<ScrollableListCell*> selected;
     grid.getSelectedCells(selected);
     for (auto* cell : selected)
-        clearLocation(cell->id, false);
+        clearLocation(cell->id);
 }
 
-void BankManagerListContent::clearLocation(int location, bool emptyNameAlways)
+void BankManagerListContent::clearLocation(int location)
 {
     auto* cell = grid.cells[location];
     if (cell == nullptr || ! juce::isPositiveAndBelow(location, bank.getSlotCount()))
@@ -273,8 +264,7 @@ void BankManagerListContent::clearLocation(int location, bool emptyNameAlways)
         slot->dump.reset();
         slot->flags = PresetBankSlot::cleared;
     }
-    if (emptyNameAlways || mode == 0)
-        cell->setTexts(cell->number, {});
+    cell->setTexts(cell->number, {});
     cell->flagged = false;
     markLocation(location, failedNumberColour, true);
 }

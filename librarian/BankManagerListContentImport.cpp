@@ -27,18 +27,14 @@ const char* const filePattern = "*.syx";
 //==============================================================================
 bool BankManagerListContent::checkImportFile(const void* data, size_t size, bool multiple)
 {
-    const auto check = PresetFileImport::checkFile(data, size, multiple, mode, connectedModel());
+    const auto check = PresetFileImport::checkFile(data, size, multiple, connectedModel());
     if (check.accepted())
         return true;
     if (texts == nullptr)
         return false;
-    juce::String message;
-    if (mode == 0)
-    {
-        message = getText(check.text);
-        if (check.text == PresetFileImport::textWrongModel)
-            message = message.replace("<QVSMODEL>", lookupCodeText(DeviceModelNames, check.modelOfFile));
-    }
+    auto message = getText(check.text);
+    if (check.text == PresetFileImport::textWrongModel)
+        message = message.replace("<QVSMODEL>", lookupCodeText(DeviceModelNames, check.modelOfFile));
     dialogLayer().alert(getText(textManagerTitle), message, DialogLayer::Shown::asynchronously);
     return false;
 }
@@ -50,7 +46,7 @@ bool BankManagerListContent::placeFileInSlot(juce::MemoryBlock& data, int locati
     if (cell == nullptr || slot == nullptr)
         return false;
     PresetFileImport::Placement placement;
-    if (! PresetFileImport::preparePlacement(data, mode, connectedModel(), placement))
+    if (! PresetFileImport::preparePlacement(data, connectedModel(), placement))
     {
         if (texts != nullptr)
             dialogLayer().alert(getText(textManagerTitle), getText(PresetFileImport::textNotSupported),
@@ -65,8 +61,7 @@ bool BankManagerListContent::placeFileInSlot(juce::MemoryBlock& data, int locati
         slot->setDump(placement.dump);
         slot->flags = PresetBankSlot::contentReplaced;
     }
-    if (mode == 0)
-        cell->setTexts(cell->number, placement.name);
+    cell->setTexts(cell->number, placement.name);
     cell->flagged = bank.isFlaggedCab(location);
     markLocation(location, failedNumberColour, true);
     return true;
@@ -83,19 +78,19 @@ void BankManagerListContent::importFile()
     juce::String folder = settings != nullptr ? settings->mruDirImport : juce::String();
     GlobalConfiguration::ensureFolder(folder);
     juce::WeakReference<BankManagerListContent> self(this);
-    dialogLayer().chooseFileToOpen(
-        mode == 0 ? getText(textImportTitle) : juce::String(), juce::File(folder), filePattern,
-        [self, location](const juce::File& chosen)
-        {
-            if (self == nullptr || chosen == juce::File())
-                return;
-            if (self->settings != nullptr)
-                self->settings->mruDirImport = chosen.getParentDirectory().getFullPathName();
-            juce::MemoryBlock data;
-            if (self->readImportFile(chosen, data) && self->checkImportFile(data.getData(), data.getSize(), false))
-                self->placeFileInSlot(data, location);
-            self->grabGridFocus();
-        });
+    dialogLayer().chooseFileToOpen(getText(textImportTitle), juce::File(folder), filePattern,
+                                   [self, location](const juce::File& chosen)
+                                   {
+                                       if (self == nullptr || chosen == juce::File())
+                                           return;
+                                       if (self->settings != nullptr)
+                                           self->settings->mruDirImport = chosen.getParentDirectory().getFullPathName();
+                                       juce::MemoryBlock data;
+                                       if (self->readImportFile(chosen, data) &&
+                                           self->checkImportFile(data.getData(), data.getSize(), false))
+                                           self->placeFileInSlot(data, location);
+                                       self->grabGridFocus();
+                                   });
 }
 
 bool BankManagerListContent::importFilesAt(const juce::StringArray& paths, int location)
@@ -160,7 +155,7 @@ bool BankManagerListContent::placementReads(const juce::MemoryBlock& data)
     // Several at once are all tried before any is placed, so a dump that
     // does not read cancels them all instead of leaving half a drop.
     PresetFileImport::Placement unused;
-    if (PresetFileImport::preparePlacement(data, mode, connectedModel(), unused))
+    if (PresetFileImport::preparePlacement(data, connectedModel(), unused))
         return true;
     if (texts != nullptr)
         dialogLayer().alert(getText(textManagerTitle), getText(PresetFileImport::textNotSupported),
@@ -227,36 +222,33 @@ void BankManagerListContent::exportSelected()
                             DialogLayer::Shown::asynchronously);
         return;
     }
-    if (queryState != queryIdle || saveState != saveIdle)
+    if (! traffic.isIdle())
         return;
     juce::Array<ScrollableListCell*> selected;
     grid.getSelectedCells(selected);
     if (selected.isEmpty())
         return;
-    queryRequested = true;
-    queryQueue.clearQuick();
-    dropTarget = -1;
-    pendingOperation = operationExport;
-    operationSources.clearQuick();
+    Job job;
+    job.operation = Operation::exportFiles;
     for (auto* cell : selected)
     {
         if (! juce::isPositiveAndBelow(cell->index, bank.getSlotCount()))
             continue;
-        operationSources.add(cell->index);
+        job.sources.add(cell->index);
         // Every export reads what the unit holds now.
         const juce::ScopedLock sl(bank.getLock());
         bank.getSlot(cell->index)->dump.reset();
     }
-    startQuery();
+    readFor(job);
 }
 
-void BankManagerListContent::finishExport()
+void BankManagerListContent::finishExport(const Job& job)
 {
     juce::String start = settings != nullptr ? settings->mruDirectory : juce::String();
     GlobalConfiguration::ensureFolder(start);
     const juce::File folder(start);
     const auto title = getText(textExportTitle);
-    const auto sources = operationSources;
+    const auto sources = job.sources;
     juce::WeakReference<BankManagerListContent> self(this);
     // The locations are taken now; the chooser may stay open while the unit
     // goes on.
@@ -347,5 +339,5 @@ void BankManagerListContent::writeExport(const juce::Array<int>& sources, const 
         showBubble("Export complete.");
     if (settings != nullptr)
         settings->mruDirectory = folder.getFullPathName();
-    queryRequested = false;
+    traffic.withdraw();
 }

@@ -32,11 +32,11 @@ void BrowserCommandTarget::toggleBrowserPane()
     auto& splitter = manageView->getBrowserSplitter();
     if (manageView->getBrowserList().getWidth() != 0)
     {
-        manageView->splitterProportion = manageView->getBrowserSplitterProportion();
+        manageView->rememberSplitterProportion(manageView->getBrowserSplitterProportion());
         splitter.setPosition(true, 0.0);
         return;
     }
-    double proportion = manageView->splitterProportion;
+    double proportion = manageView->getRememberedSplitterProportion();
     if (proportion <= 0.0)
         proportion = splitter.defaultPosition;
     if (proportion <= 0.0)

@@ -27,9 +27,6 @@ void MMMenuBarModel::rebuildMenu(int topLevelMenuIndex)
 {
     if (topLevelMenuIndex != 0)
         return;
-    browserMenu.reset();
-    if (mode != 0)
-        return;
     browserMenu = std::make_unique<juce::PopupMenu>();
     buildPopupMenu(browserMenu.get(), BrowserMenuTable, applicationCommandManager());
 }

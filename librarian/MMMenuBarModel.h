@@ -22,12 +22,10 @@ public:
 
     void rebuildMenu(int topLevelMenuIndex);
 
-    // The view's mode: 0 presets (the only one with a browser menu), 1 user
-    // cabinets. The owner writes it before it asks for a rebuild.
-    int mode = 0;
-    std::unique_ptr<juce::PopupMenu> browserMenu;
+    const juce::PopupMenu* getBrowserMenu() const { return browserMenu.get(); }
 
 private:
+    std::unique_ptr<juce::PopupMenu> browserMenu;
     juce::PopupMenu emptyMenu;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MMMenuBarModel)

@@ -11,9 +11,8 @@ constexpr int flaggedCabByte = 31;
 constexpr uint8_t flaggedCabMark = 0xA0;
 } // namespace
 
-void PresetBankImage::reset(int kind, int count)
+void PresetBankImage::reset(int count)
 {
-    slotKind = kind;
     count = juce::jmax(0, count);
     if (count != slotCount)
     {

@@ -40,12 +40,11 @@ public:
 
     // Ready for an opening (or everything released with 0, 0). An unchanged
     // count keeps the slot objects and only clears them.
-    void reset(int kind, int count);
+    void reset(int count);
 
     // Null for an index outside the bank.
     PresetBankSlot* getSlot(int index) const { return slots[index]; }
     int getSlotCount() const { return slotCount; }
-    int getKind() const { return slotKind; }
 
     // The slot's flags read under the lock; 0 outside the bank.
     int32_t getFlags(int index) const;
@@ -65,7 +64,6 @@ public:
     static constexpr size_t cabUnpackCapacity = 8192;
 
 private:
-    int slotKind = 0;
     int slotCount = 0;
     mutable juce::CriticalSection lock;
     juce::OwnedArray<PresetBankSlot> slots;

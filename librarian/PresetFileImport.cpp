@@ -29,38 +29,32 @@ int fileModel(const void* data, size_t size)
     return hasOurHeader(r) && size >= 6 ? r.u8(4) : 0;
 }
 
-Check checkFile(const void* data, size_t size, bool multiple, int mode, int connectedModel)
+Check checkFile(const void* data, size_t size, bool multiple, int connectedModel)
 {
     Check c;
     c.modelOfFile = fileModel(data, size);
     const auto kind = classifySysExFile(static_cast<const uint8_t*>(data), size);
-    const bool presets = mode == 0;
-    if (kind == SysExFileKind::Preset && presets && isPresetModelAccepted(connectedModel, c.modelOfFile))
+    if (kind == SysExFileKind::Preset && isPresetModelAccepted(connectedModel, c.modelOfFile))
         return c;
 
     if (kind == SysExFileKind::SystemData)
         c.text = textSystemBank;
-    else if (presets && multiple)
+    else if (multiple)
         c.text = textNotPresets;
-    else if (presets && kind == SysExFileKind::Cab)
+    else if (kind == SysExFileKind::Cab)
         c.text = textCabNotSupported;
-    else if (presets && kind == SysExFileKind::Preset)
+    else if (kind == SysExFileKind::Preset)
         c.text = textWrongModel;
     else
         c.text = textNotSupported;
     return c;
 }
 
-bool preparePlacement(const juce::MemoryBlock& data, int mode, int connectedModel, Placement& out)
+bool preparePlacement(const juce::MemoryBlock& data, int connectedModel, Placement& out)
 {
     out = {};
     if (data.isEmpty())
         return false;
-    if (mode != 0)
-    {
-        out.dump = data;
-        return true;
-    }
 
     const int model = fileModel(data.getData(), data.getSize());
     const auto kind = classifySysExFile(static_cast<const uint8_t*>(data.getData()), data.getSize());

@@ -35,15 +35,14 @@ int fileModel(const void* data, size_t size);
 
 // Whether a file may be placed, and otherwise which refusal the user sees,
 // tested in this order: system data, several files at once, a single cab, a
-// preset of a model the unit cannot read, anything else. mode: 0 presets,
-// 1 user cabs.
+// preset of a model the unit cannot read, anything else.
 struct Check
 {
     int32_t text = textAccepted;
     int modelOfFile = 0; // the model <QVSMODEL> names with textWrongModel
     bool accepted() const { return text == textAccepted; }
 };
-Check checkFile(const void* data, size_t size, bool multiple, int mode, int connectedModel);
+Check checkFile(const void* data, size_t size, bool multiple, int connectedModel);
 
 // The dump a location takes and its name. A preset is placed only when it
 // reads whole with its own model and, framed for the connected unit, with
@@ -55,5 +54,5 @@ struct Placement
     juce::MemoryBlock dump;
     juce::String name;
 };
-bool preparePlacement(const juce::MemoryBlock& data, int mode, int connectedModel, Placement& out);
+bool preparePlacement(const juce::MemoryBlock& data, int connectedModel, Placement& out);
 } // namespace PresetFileImport

@@ -85,13 +85,6 @@ struct NamePromptOpening
 // The Manage view over the unit's locations.
 struct ManageOpening
 {
-    enum Mode
-    {
-        presets = 0,
-        userCabs = 1
-    };
-
-    Mode mode = presets;
     juce::Array<PresetListEntry> entries;
     int currentIndex = 0;
     // The unit's current preset is recalled at open.

@@ -1,7 +1,7 @@
 // A preset file on its way to a location: read from disk, checked, placed
 // (framed again between the two units), and export names made from it.
-// The first byte chooses the connected unit, the mode and whether the file
-// came with others; the rest is the file.
+// The first byte chooses the connected unit and whether the file came with
+// others; the rest is the file.
 #include "librarian/PresetFileImport.h"
 #include "model/SafeFileName.h"
 #include "midi/ByteReader.h"
@@ -17,7 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const int connected = (data[0] & 1) != 0 ? 10 : 5;
     const bool multiple = (data[0] & 2) != 0;
-    const int mode = (data[0] & 4) != 0 ? 1 : 0;
 
     static const juce::File file = juce::File::createTempFile(".fuzz.syx");
     if (! file.replaceWithData(data + 1, size - 1))
@@ -26,9 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     juce::String refusal;
     if (PresetFileImport::loadFile(file, bytes, refusal))
     {
-        const auto check = PresetFileImport::checkFile(bytes.getData(), bytes.getSize(), multiple, mode, connected);
+        const auto check = PresetFileImport::checkFile(bytes.getData(), bytes.getSize(), multiple, connected);
         PresetFileImport::Placement placement;
-        if (check.accepted() && PresetFileImport::preparePlacement(bytes, mode, connected, placement) && mode == 0)
+        if (check.accepted() && PresetFileImport::preparePlacement(bytes, connected, placement))
         {
             // What is placed must read whole as the connected unit's.
             PresetTranslator reader;

@@ -221,14 +221,12 @@ TEST(MenuBar, TheSettingsMenuShowsThePauseTickAfterThePauseIsCarriedOut)
     EXPECT_TRUE(pauseTick());
 }
 
-TEST(MenuBar, TheManageBarRebuildsOnOpeningAndHasNoMenuInCabinetMode)
+TEST(MenuBar, TheManageBarRebuildsOnOpening)
 {
     MMMenuBarModel model;
     EXPECT_EQ(model.getMenuForIndex(0, {}).getNumItems(), 0);
-    EXPECT_EQ(model.browserMenu, nullptr) << "an empty name builds nothing";
+    EXPECT_EQ(model.getBrowserMenu(), nullptr) << "an empty name builds nothing";
     EXPECT_GT(model.getMenuForIndex(0, "Browser").getNumItems(), 0);
-    model.mode = 1;
-    EXPECT_EQ(model.getMenuForIndex(0, "Browser").getNumItems(), 0);
-    EXPECT_EQ(model.browserMenu, nullptr);
+    EXPECT_NE(model.getBrowserMenu(), nullptr);
     EXPECT_EQ(model.getMenuBarNames().size(), 1);
 }

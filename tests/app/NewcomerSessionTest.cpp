@@ -199,14 +199,16 @@ TEST(NewcomerSession, TheManageViewSavesOnlyTheRenamedLocationAndReopensOnWhatTh
     s.press('A', MK::commandModifier);
     s.type("First Save");
     s.press(juce::KeyPress::returnKey);
-    ASSERT_TRUE(s.runUntil([&] { return view.queryState == BankManagerListContent::queryIdle && s.idle(); }));
+    ASSERT_TRUE(
+        s.runUntil([&] { return view.getTraffic().getReadState() == PresetBankTraffic::ReadState::idle && s.idle(); }));
     EXPECT_EQ(view.getBankImage().getFlags(location), PresetBankSlot::nameChanged);
     EXPECT_EQ(s.unit().getPresetName(location), before[location]);
     const auto savesBefore = s.sentOf(SYSEX_SAVE_PATCH).size();
 
     // Save, confirmed: the one changed location is written and kept.
     s.click(view.getSaveButton());
-    ASSERT_TRUE(s.runUntil([&] { return view.saveState == BankManagerListContent::saveIdle && s.idle(); }));
+    ASSERT_TRUE(
+        s.runUntil([&] { return view.getTraffic().getSaveState() == PresetBankTraffic::SaveState::idle && s.idle(); }));
     EXPECT_EQ(s.sentOf(SYSEX_SAVE_PATCH).size() - savesBefore, 1u);
     EXPECT_EQ(s.savesTo(location), 1);
     EXPECT_EQ(s.unit().getPresetName(location).trim(), "First Save");
@@ -482,7 +484,7 @@ TEST(NewcomerSession, CopyReadsEveryPresetADragSwapsTwoPaneEntriesLandSaveWrites
         {
             if (view.getReaderProgress().isNotEmpty())
                 progress.addIfNotAlreadyThere(view.getReaderProgress());
-            return view.queryState == BankManagerListContent::queryIdle && s.idle();
+            return view.getTraffic().getReadState() == PresetBankTraffic::ReadState::idle && s.idle();
         },
         20000));
     EXPECT_EQ(view.getClipboard().size(), SimulatedUnit::presetCount);
@@ -494,7 +496,8 @@ TEST(NewcomerSession, CopyReadsEveryPresetADragSwapsTwoPaneEntriesLandSaveWrites
     grid.dragIndices = {0};
     grid.cellsDropped(grid.getCell(2), grid.getCell(0), grid.getCell(2)->dropKind({}), 0);
     grid.dispatchPendingMessages();
-    ASSERT_TRUE(s.runUntil([&] { return view.queryState == BankManagerListContent::queryIdle && s.idle(); }));
+    ASSERT_TRUE(
+        s.runUntil([&] { return view.getTraffic().getReadState() == PresetBankTraffic::ReadState::idle && s.idle(); }));
     EXPECT_EQ(grid.getCell(0)->name, before[2]);
     EXPECT_EQ(grid.getCell(2)->name, before[0]);
 
@@ -522,7 +525,8 @@ TEST(NewcomerSession, CopyReadsEveryPresetADragSwapsTwoPaneEntriesLandSaveWrites
     pane.cells.getReference(1).selected = true; // Bank Three
     grid.cellsDropped(grid.getCell(20), &pane, 1, 0);
     grid.dispatchPendingMessages();
-    ASSERT_TRUE(s.runUntil([&] { return view.queryState == BankManagerListContent::queryIdle && s.idle(); }));
+    ASSERT_TRUE(
+        s.runUntil([&] { return view.getTraffic().getReadState() == PresetBankTraffic::ReadState::idle && s.idle(); }));
     EXPECT_EQ(grid.getCell(20)->name, "Bank One");
     EXPECT_EQ(grid.getCell(21)->name, "Bank Three");
 
@@ -530,7 +534,8 @@ TEST(NewcomerSession, CopyReadsEveryPresetADragSwapsTwoPaneEntriesLandSaveWrites
     // what the unit holds.
     const auto savesBefore = s.sentOf(SYSEX_SAVE_PATCH).size();
     s.click(view.getSaveButton());
-    ASSERT_TRUE(s.runUntil([&] { return view.saveState == BankManagerListContent::saveIdle && s.idle(); }, 20000));
+    ASSERT_TRUE(s.runUntil(
+        [&] { return view.getTraffic().getSaveState() == PresetBankTraffic::SaveState::idle && s.idle(); }, 20000));
     EXPECT_EQ(s.sentOf(SYSEX_SAVE_PATCH).size() - savesBefore, 4u);
     for (int location : {0, 2, 20, 21})
         EXPECT_EQ(s.savesTo(location), 1) << location;

@@ -245,7 +245,7 @@ TEST(ShellCommands, ShowHideTwiceReturnsTheSplitter)
     // Shown for the first time: the splitter's default, else a third.
     for (const double fallback : {0.5, 0.0})
     {
-        view.splitterProportion = -1.0;
+        view.rememberSplitterProportion(-1.0);
         splitter.defaultPosition = fallback;
         splitter.setPosition(false, 0.0);
         perform(rig, 2200);

@@ -526,7 +526,7 @@ TEST(GridPaneSelection, TheManageViewAndAPressOnTheTabStripClearTheSelection)
     view.callbacks.shown = [&p] { p.pane->managerViewOpened(); };
     p.select(1);
     p.listener.heard.clear();
-    view.open(0, {}, 0, false);
+    view.open({}, 0, false);
     view.deliverPendingReport();
     EXPECT_EQ(p.selected(), -1);
     ASSERT_EQ(p.listener.heard.size(), 1u);

@@ -244,9 +244,8 @@ TEST(OverlayHost, AnOverlayGivenAnotherKindOfOpeningOpensOnItsOwnDefaults)
     Kr5ContentComponent content(nullptr, 1024, 647);
     auto& host = content.getOverlays();
 
-    // The Manage view's cabinet mode is no save target for the list.
+    // The Manage view's opening is no save target for the list.
     ManageOpening manage;
-    manage.mode = ManageOpening::userCabs;
     manage.entries.add({"1", "Clean", {}, 0});
     host.show(OverlayId::presetList, manage);
     auto* list = host.get<PresetListContent>(OverlayId::presetList);

@@ -196,14 +196,14 @@ TEST_F(DeviceSide, AManageViewSaveAndAnExchangeSaveInterleavedBothEndWritten)
 {
     BankManagerListContent view;
     view.setPresetManager(rig.manager.get());
-    view.midi = rig.engine.get();
-    view.settings = &settings;
+    view.setMidi(rig.engine.get());
+    view.setSettings(&settings);
     settings.promptManagerLoad = false;
     juce::OwnedArray<PresetListEntry> entries;
     juce::Array<const PresetListEntry*> pointers;
     for (int i = 0; i < SimulatedUnit::presetCount; ++i)
         pointers.add(entries.add(new PresetListEntry{juce::String(i + 1), rig.unit.getPresetName(i), {}, i}));
-    view.open(0, pointers, 0, false);
+    view.open(pointers, 0, false);
 
     // The exchange writes location 30 while the view's Save of two
     // locations starts; the view's writes wait for the exchange's run.
@@ -230,11 +230,13 @@ TEST_F(DeviceSide, AManageViewSaveAndAnExchangeSaveInterleavedBothEndWritten)
         if (d.event.is(requestLoadPreset, RequestPhase::begin))
             ++exchangeLoads;
         if (d.event.is(requestManagePreset, RequestPhase::end) && step() != Step::savingPreset && exchangeLoads == 0)
-            exchangeEndedBeforeTheView = view.saveState != BankManagerListContent::saveIdle;
+            exchangeEndedBeforeTheView = view.getTraffic().getSaveState() != PresetBankTraffic::SaveState::idle;
     };
     view.save();
     ASSERT_TRUE(dialogs.answer(true));
-    rig.tickUntil([&] { return view.saveState == BankManagerListContent::saveIdle && rig.manager->isIdle(); }, 30000);
+    rig.tickUntil(
+        [&] { return view.getTraffic().getSaveState() == PresetBankTraffic::SaveState::idle && rig.manager->isIdle(); },
+        30000);
 
     EXPECT_NE(step(), Step::savingPreset);
     EXPECT_TRUE(exchangeEndedBeforeTheView);

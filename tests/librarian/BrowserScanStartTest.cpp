@@ -51,10 +51,10 @@ TEST(BrowserScanStart, TheDialogSaysAScanRunsAndTheManageViewDisablesItsControls
     dialog.configuration = &settings;
     BankManagerListContent view;
     view.setPresetManager(rig.manager.get());
-    view.settings = &settings;
-    view.scanDialog = &dialog;
+    view.setSettings(&settings);
+    view.setScanDialog(&dialog);
     view.getBrowserList().setScanDialog(&dialog);
-    view.open(0, {}, -1, false);
+    view.open({}, -1, false);
     HeardResults heard(dialog);
 
     juce::WaitableEvent reached, release;

@@ -60,7 +60,7 @@ public:
         rig.followUnitPresetChanges = true;
         rig.connect();
         view.setPresetManager(rig.manager.get());
-        view.midi = rig.engine.get();
+        view.setMidi(rig.engine.get());
         // Questions stay open until answered below, as they do on screen.
         reopen();
         const uint32_t startMs = rig.clock.value();
@@ -107,7 +107,7 @@ private:
             entries[i]->nameText = rig.unit.getPresetName(i);
             pointers.add(entries[i]);
         }
-        view.open(0, pointers, rig.unit.getCurrentPreset(), false);
+        view.open(pointers, rig.unit.getCurrentPreset(), false);
         ++figures.reopenings;
     }
 
@@ -122,8 +122,8 @@ private:
 
     bool viewIdle() const
     {
-        return view.saveState == BankManagerListContent::saveIdle &&
-               view.queryState == BankManagerListContent::queryIdle;
+        return view.getTraffic().getSaveState() == PresetBankTraffic::SaveState::idle &&
+               view.getTraffic().getReadState() == PresetBankTraffic::ReadState::idle;
     }
 
     // Damaged content put straight into the bank image: it must never be sent.
@@ -211,8 +211,10 @@ private:
         }
         answerQuestions();
         // The user waits for the reader before the next step.
-        rig.tickUntil([this] { return view.queryState == BankManagerListContent::queryIdle && rig.manager->isIdle(); },
-                      saveTickLimit);
+        rig.tickUntil(
+            [this]
+            { return view.getTraffic().getReadState() == PresetBankTraffic::ReadState::idle && rig.manager->isIdle(); },
+            saveTickLimit);
         answerQuestions();
         checkCellsShowSlots();
     }
@@ -247,8 +249,10 @@ private:
         ++figures.drops;
         if (! pastEnd)
             return;
-        rig.tickUntil([this] { return view.queryState == BankManagerListContent::queryIdle && rig.manager->isIdle(); },
-                      saveTickLimit);
+        rig.tickUntil(
+            [this]
+            { return view.getTraffic().getReadState() == PresetBankTraffic::ReadState::idle && rig.manager->isIdle(); },
+            saveTickLimit);
         for (int i = 0; i < SimulatedUnit::presetCount; ++i)
             if (view.getBankImage().getFlags(i) != flagsBefore[(size_t) i])
                 violation("a drop past the last location changed location " + juce::String(i));
@@ -322,7 +326,8 @@ private:
     void saveAndCheck()
     {
         ensureOpen();
-        if (view.saveState != BankManagerListContent::saveIdle || view.queryState != BankManagerListContent::queryIdle)
+        if (view.getTraffic().getSaveState() != PresetBankTraffic::SaveState::idle ||
+            view.getTraffic().getReadState() != PresetBankTraffic::ReadState::idle)
             return;
         auto& bank = view.getBankImage();
         std::vector<Expected> before;
@@ -342,9 +347,10 @@ private:
         if (! dialogs.answer(true))
             return; // nothing to save
         ++figures.saves;
-        rig.tickUntil([this] { return view.saveState == BankManagerListContent::saveIdle; }, saveTickLimit);
+        rig.tickUntil([this] { return view.getTraffic().getSaveState() == PresetBankTraffic::SaveState::idle; },
+                      saveTickLimit);
         rig.unit.clearFaultRules();
-        if (view.saveState != BankManagerListContent::saveIdle)
+        if (view.getTraffic().getSaveState() != PresetBankTraffic::SaveState::idle)
         {
             violation("a save did not end");
             return;
@@ -397,7 +403,7 @@ private:
 
     void panelAction()
     {
-        if (view.saveState != BankManagerListContent::saveIdle)
+        if (view.getTraffic().getSaveState() != PresetBankTraffic::SaveState::idle)
             return;
         ++figures.panelActions;
         const int location = random.nextInt(SimulatedUnit::presetCount);

@@ -32,14 +32,14 @@ struct ManageViewFixture : ::testing::Test
 {
     ManageViewFixture()
     {
-        view.scanDialog = &scan;
+        view.setScanDialog(&scan);
         for (int i = 0; i < 3; ++i)
             entries.add(new PresetListEntry{juce::String(i), " Name " + juce::String(i) + " ", {}, i});
         for (auto* e : entries)
             pointers.add(e);
     }
 
-    void openView() { view.open(0, pointers, 0, false); }
+    void openView() { view.open(pointers, 0, false); }
 
     FakeClock clock{100000};
     RecordingNotifier notifier;
@@ -80,7 +80,8 @@ TEST_F(ManageViewFixture, AChangeOnTheUnitAsksOnceAndOkClosesForAReload)
     EXPECT_EQ(dialogs.openQuestions(), 0) << "nothing while the view is hidden";
 
     openView();
-    view.lastDeviceOperationMs = clock.value() - 3000;
+    view.getTraffic().noteOwnOperation();
+    clock.advance(3000);
     view.handleDeviceResync(20);
     EXPECT_EQ(dialogs.openQuestions(), 0) << "the unit still echoes the view's own operation";
 
@@ -93,7 +94,7 @@ TEST_F(ManageViewFixture, AChangeOnTheUnitAsksOnceAndOkClosesForAReload)
     dialogs.answer(true);
     EXPECT_FALSE(view.isVisible());
     EXPECT_EQ(view.getViewState(), BankManagerListContent::viewCloseAndReload);
-    EXPECT_TRUE(view.reloadAtClose);
+    EXPECT_TRUE(view.willReloadAtClose());
     EXPECT_FALSE(view.isAsking());
 }
 

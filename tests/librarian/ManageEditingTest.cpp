@@ -47,10 +47,10 @@ struct EditRig
         rig.connect();
         texts.setKeyTable(uiTextKeys);
         texts.setDefaultTextTable(uiTextEnglish);
-        view.texts = &texts;
+        view.setTexts(&texts);
         view.setPresetManager(rig.manager.get());
-        view.midi = rig.engine.get();
-        view.settings = &settings;
+        view.setMidi(rig.engine.get());
+        view.setSettings(&settings);
         settings.promptManagerLoad = false;
         for (int i = 0; i < SimulatedUnit::presetCount; ++i)
         {
@@ -58,7 +58,7 @@ struct EditRig
             pointers.add(entries.getLast());
             originals.push_back(rig.unit.getPresetImage(i));
         }
-        view.open(0, pointers, -1, false);
+        view.open(pointers, -1, false);
         rig.clearSent();
     }
 
@@ -79,8 +79,10 @@ struct EditRig
 
     void settle()
     {
-        rig.tickUntil([this] { return rig.manager->isIdle() && view.queryState == BankManagerListContent::queryIdle; },
-                      5000);
+        rig.tickUntil(
+            [this]
+            { return rig.manager->isIdle() && view.getTraffic().getReadState() == PresetBankTraffic::ReadState::idle; },
+            5000);
     }
 
     bool key(int code, int modifiers = 0)
@@ -134,7 +136,11 @@ struct EditRig
             view.save();
             ASSERT_TRUE(dialogs.answer(true)) << row;
             rig.tickUntil(
-                [this] { return view.saveState == BankManagerListContent::saveIdle && rig.manager->isIdle(); }, 40000);
+                [this] {
+                    return view.getTraffic().getSaveState() == PresetBankTraffic::SaveState::idle &&
+                           rig.manager->isIdle();
+                },
+                40000);
         }
         EXPECT_TRUE(view.getFailedLocations().isEmpty()) << row;
         EXPECT_FALSE(view.getBankImage().anyFlagged()) << row;
@@ -408,10 +414,9 @@ TEST(ManageEditing, DropsByModifierCopyMoveAndSwapAndRefuseWhatCannotLand)
 TEST(ManageEditing, AMovePastTheEndLeavesItsSourcesIntact)
 {
     EditRig r;
-    r.view.operationSources = {0, 1, 2};
-    r.view.dropTarget = 126;
-    r.view.queryRequested = true;
-    r.view.finishDropCopyOrMove(false);
+    const BankManagerListContent::Job move{BankManagerListContent::Operation::dropMove, {0, 1, 2}, 126};
+    r.view.getTraffic().request(move);
+    r.view.finishDropCopyOrMove(move);
     ASSERT_EQ(r.dialogs.alerts(), juce::StringArray(uiText(49)));
     for (int l : {0, 1, 2, 126, 127})
     {
@@ -419,7 +424,7 @@ TEST(ManageEditing, AMovePastTheEndLeavesItsSourcesIntact)
         EXPECT_FALSE(r.cell(l).showMark) << l;
         EXPECT_EQ(r.cell(l).name, r.view.getNamesAtOpen()[l]) << l;
     }
-    EXPECT_FALSE(r.view.queryRequested);
+    EXPECT_FALSE(r.view.getTraffic().isRequested());
 }
 
 TEST(ManageEditing, RevertRestoresTheNamesAtOpenOrThoseTheLastSaveConfirmed)
@@ -516,7 +521,7 @@ TEST(ManageEditing, TheProgressBarCountsTheLocationsACopyReads)
             if (r.rig.overlay.visible)
                 seen.addIfNotAlreadyThere(r.rig.overlay.text);
             // The working copy is the reader's until it ends.
-            if (! keysTried && r.view.queryState == BankManagerListContent::queryReading)
+            if (! keysTried && r.view.getTraffic().getReadState() == PresetBankTraffic::ReadState::reading)
             {
                 keysTried = true;
                 r.select({10});
@@ -525,7 +530,7 @@ TEST(ManageEditing, TheProgressBarCountsTheLocationsACopyReads)
                 EXPECT_FALSE(r.view.getBankImage().anyFlagged());
                 r.select({0, 1, 2});
             }
-            return r.view.queryState == BankManagerListContent::queryIdle && r.rig.manager->isIdle();
+            return r.view.getTraffic().getReadState() == PresetBankTraffic::ReadState::idle && r.rig.manager->isIdle();
         },
         5000);
     EXPECT_EQ(seen,
@@ -551,7 +556,7 @@ TEST(ManageEditing, TheStatusLineCountsTheReadsOfAPromptUnit)
         {
             if (r.view.getReaderProgress().isNotEmpty())
                 seen.addIfNotAlreadyThere(r.view.getReaderProgress());
-            return r.view.queryState == BankManagerListContent::queryIdle && r.rig.manager->isIdle();
+            return r.view.getTraffic().getReadState() == PresetBankTraffic::ReadState::idle && r.rig.manager->isIdle();
         },
         5000);
     EXPECT_FALSE(r.rig.overlay.visible);
@@ -680,8 +685,10 @@ void saveFlagged(EditRig& r)
 {
     r.view.save();
     ASSERT_TRUE(r.dialogs.answer(true));
-    r.rig.tickUntil([&r] { return r.view.saveState == BankManagerListContent::saveIdle && r.rig.manager->isIdle(); },
-                    40000);
+    r.rig.tickUntil(
+        [&r]
+        { return r.view.getTraffic().getSaveState() == PresetBankTraffic::SaveState::idle && r.rig.manager->isIdle(); },
+        40000);
 }
 } // namespace
 
@@ -794,7 +801,7 @@ TEST(ManageEditing, ReadsAndSavesSayInTheStatusLineHowFarTheyAreAndWhatTheyDid)
         {
             if (r.view.getReaderProgress().isNotEmpty())
                 seen.addIfNotAlreadyThere(r.view.getReaderProgress());
-            return r.view.saveState == BankManagerListContent::saveIdle && r.rig.manager->isIdle();
+            return r.view.getTraffic().getSaveState() == PresetBankTraffic::SaveState::idle && r.rig.manager->isIdle();
         },
         40000);
     EXPECT_FALSE(r.rig.overlay.visible);
@@ -846,7 +853,7 @@ TEST(ManageEditing, AfterAnAuditionTheViewNamesTheCurrentLocationAfterWhatItHold
         pointers.add(entries.add(new PresetListEntry{juce::String(i + 1), names[i], {}, i}));
     BankManagerListContent view;
     view.setPresetManager(rig.manager.get());
-    view.open(0, pointers, current, false);
+    view.open(pointers, current, false);
     EXPECT_EQ(view.getGrid().getCell(current)->name.trim(), held);
     for (int i = 0; i < SimulatedUnit::presetCount; ++i)
         EXPECT_NE(view.getGrid().getCell(i)->name.trim(), "Auditioned") << i;

@@ -74,36 +74,34 @@ TEST(PresetFileCheck, EachKindAndModelGetsItsRefusalInOrder)
         const char* what;
         juce::MemoryBlock file;
         bool multiple;
-        int mode, unit;
+        int unit;
         int32_t text;
         int namedModel;
     };
     using namespace PresetFileImport;
     const Row rows[] = {
-        {"own model", five, false, 0, 5, textAccepted, 0},
-        {"the other unit's preset", ten, false, 0, 5, textAccepted, 0},
-        {"the other way", five, false, 0, 10, textAccepted, 0},
-        {"several dropped presets, each fine", ten, true, 0, 10, textAccepted, 0},
-        {"system data first, also among several", systemFile(5), true, 0, 5, textSystemBank, 0},
-        {"system data in the cab mode", systemFile(5), false, 1, 5, textSystemBank, 0},
-        {"several files: not presets", concat({five, five}), true, 0, 5, textNotPresets, 0},
-        {"a cab among several", cab, true, 0, 5, textNotPresets, 0},
-        {"one cab", cab, false, 0, 5, textCabNotSupported, 0},
-        {"several cabs in one file", concat({cab, cab}), false, 0, 5, textNotSupported, 0},
-        {"a preset with its cabs", scanfiles::presetWithCabs(5, "P", 2), false, 0, 5, textNotSupported, 0},
-        {"another model's preset among several", seven, true, 0, 5, textNotPresets, 0},
-        {"model 7 preset", seven, false, 0, 5, textWrongModel, 7},
-        {"model 3 preset on the later unit", three, false, 0, 10, textWrongModel, 3},
-        {"a bank of presets", concat({five, five}), false, 0, 5, textNotSupported, 0},
-        {"firmware", firmwareFile(5), false, 0, 5, textNotSupported, 0},
-        {"shorter than a header", juce::MemoryBlock("\xF0\x00\x3E\x11\x05", 5), false, 0, 5, textNotSupported, 0},
-        {"not our header", juce::MemoryBlock("\xF0\x00\x3E\x12\x05\x77\xF7", 7), false, 0, 5, textNotSupported, 0},
-        {"empty", juce::MemoryBlock(), false, 0, 5, textNotSupported, 0},
-        {"a preset in the cab mode", five, false, 1, 5, textNotSupported, 0},
+        {"own model", five, false, 5, textAccepted, 0},
+        {"the other unit's preset", ten, false, 5, textAccepted, 0},
+        {"the other way", five, false, 10, textAccepted, 0},
+        {"several dropped presets, each fine", ten, true, 10, textAccepted, 0},
+        {"system data first, also among several", systemFile(5), true, 5, textSystemBank, 0},
+        {"several files: not presets", concat({five, five}), true, 5, textNotPresets, 0},
+        {"a cab among several", cab, true, 5, textNotPresets, 0},
+        {"one cab", cab, false, 5, textCabNotSupported, 0},
+        {"several cabs in one file", concat({cab, cab}), false, 5, textNotSupported, 0},
+        {"a preset with its cabs", scanfiles::presetWithCabs(5, "P", 2), false, 5, textNotSupported, 0},
+        {"another model's preset among several", seven, true, 5, textNotPresets, 0},
+        {"model 7 preset", seven, false, 5, textWrongModel, 7},
+        {"model 3 preset on the later unit", three, false, 10, textWrongModel, 3},
+        {"a bank of presets", concat({five, five}), false, 5, textNotSupported, 0},
+        {"firmware", firmwareFile(5), false, 5, textNotSupported, 0},
+        {"shorter than a header", juce::MemoryBlock("\xF0\x00\x3E\x11\x05", 5), false, 5, textNotSupported, 0},
+        {"not our header", juce::MemoryBlock("\xF0\x00\x3E\x12\x05\x77\xF7", 7), false, 5, textNotSupported, 0},
+        {"empty", juce::MemoryBlock(), false, 5, textNotSupported, 0},
     };
     for (const auto& r : rows)
     {
-        const auto c = checkFile(r.file.getData(), r.file.getSize(), r.multiple, r.mode, r.unit);
+        const auto c = checkFile(r.file.getData(), r.file.getSize(), r.multiple, r.unit);
         EXPECT_EQ(c.text, r.text) << r.what;
         if (r.namedModel != 0)
         {
@@ -119,7 +117,7 @@ TEST(PresetFileCheck, PlacingFramesAgainBetweenTheTwoUnitsAndRefusesWhatDoesNotR
     {
         const auto dump = presetDump(file, "Crunch");
         Placement p;
-        ASSERT_TRUE(preparePlacement(dump, 0, unit, p)) << int(file) << " on " << int(unit);
+        ASSERT_TRUE(preparePlacement(dump, unit, p)) << int(file) << " on " << int(unit);
         EXPECT_EQ(modelByte(p.dump), unit);
         EXPECT_EQ(imageOf(p.dump, unit), imageOf(dump, file)) << "the same preset, only framed again";
         EXPECT_EQ(p.name, "Crunch");
@@ -130,12 +128,12 @@ TEST(PresetFileCheck, PlacingFramesAgainBetweenTheTwoUnitsAndRefusesWhatDoesNotR
     }
 
     Placement p;
-    EXPECT_FALSE(preparePlacement(brokenChecksum(presetDump(5, "X")), 0, 5, p))
+    EXPECT_FALSE(preparePlacement(brokenChecksum(presetDump(5, "X")), 5, p))
         << "one preset by its headers, but its checksum is wrong";
     EXPECT_TRUE(p.dump.isEmpty());
-    EXPECT_FALSE(preparePlacement(presetDump(7, "X"), 0, 6, p)) << "an accepted pair other than the two units";
-    EXPECT_FALSE(preparePlacement(concat({presetDump(5, "A"), presetDump(5, "B")}), 0, 5, p));
-    EXPECT_FALSE(preparePlacement(juce::MemoryBlock(), 0, 5, p));
+    EXPECT_FALSE(preparePlacement(presetDump(7, "X"), 6, p)) << "an accepted pair other than the two units";
+    EXPECT_FALSE(preparePlacement(concat({presetDump(5, "A"), presetDump(5, "B")}), 5, p));
+    EXPECT_FALSE(preparePlacement(juce::MemoryBlock(), 5, p));
 }
 
 TEST(PresetFileCheck, LoadingReadsTheWholeFileOnceUpToTheScansLimit)
@@ -202,10 +200,10 @@ struct ManageImport : ::testing::Test
     {
         rig.connect();
         view.setPresetManager(rig.manager.get());
-        view.midi = rig.engine.get();
-        view.settings = &settings;
-        view.texts = &texts;
-        view.showBubble = [this](const juce::String& t) { bubbles.add(t); };
+        view.setMidi(rig.engine.get());
+        view.setSettings(&settings);
+        view.setTexts(&texts);
+        view.setBubble([this](const juce::String& t) { bubbles.add(t); });
         settings.promptManagerLoad = false;
         settings.promptManagerWaitTime = false;
         for (int i = 0; i < SimulatedUnit::presetCount; ++i)
@@ -218,23 +216,27 @@ struct ManageImport : ::testing::Test
 
     void open()
     {
-        view.open(0, pointers, 0, false);
+        view.open(pointers, 0, false);
         rig.clearSent();
         dialogs.boxes.clear();
     }
 
     void settle(int limit = 5000)
     {
-        rig.tickUntil([this] { return rig.manager->isIdle() && view.queryState == BankManagerListContent::queryIdle; },
-                      limit);
+        rig.tickUntil(
+            [this]
+            { return rig.manager->isIdle() && view.getTraffic().getReadState() == PresetBankTraffic::ReadState::idle; },
+            limit);
     }
 
     void saveAll()
     {
         view.save();
         ASSERT_TRUE(dialogs.answer(true));
-        rig.tickUntil([this] { return view.saveState == BankManagerListContent::saveIdle && rig.manager->isIdle(); },
-                      30000);
+        rig.tickUntil(
+            [this]
+            { return view.getTraffic().getSaveState() == PresetBankTraffic::SaveState::idle && rig.manager->isIdle(); },
+            30000);
     }
 
     void select(std::initializer_list<int> locations)
@@ -511,13 +513,14 @@ TEST_F(ManageImport, AFileReplacedAfterItsCheckCannotSlipThrough)
     const auto b = file("2.syx", presetDump(5, "Second"));
     // Once a file has been read, something else writes a bank over it.
     int reads = 0;
-    view.readFile = [&](const juce::File& f, juce::MemoryBlock& out, juce::String& refusal)
-    {
-        ++reads;
-        const bool ok = PresetFileImport::loadFile(f, out, refusal);
-        scanfiles::write(f, concat({presetDump(5, "Other"), presetDump(5, "Other")}));
-        return ok;
-    };
+    view.setFileReader(
+        [&](const juce::File& f, juce::MemoryBlock& out, juce::String& refusal)
+        {
+            ++reads;
+            const bool ok = PresetFileImport::loadFile(f, out, refusal);
+            scanfiles::write(f, concat({presetDump(5, "Other"), presetDump(5, "Other")}));
+            return ok;
+        });
     dropFiles(60, {a.getFullPathName(), b.getFullPathName()});
     EXPECT_EQ(reads, 2) << "each file is read once";
     EXPECT_TRUE(dialogs.boxes.empty());

@@ -18,8 +18,8 @@ struct ManageKeys : ::testing::Test
     {
         rig.connect();
         view.setPresetManager(rig.manager.get());
-        view.midi = rig.engine.get();
-        view.settings = &settings;
+        view.setMidi(rig.engine.get());
+        view.setSettings(&settings);
         settings.promptManagerLoad = false;
         settings.searchNumberAndName = false;
         for (int i = 0; i < SimulatedUnit::presetCount; ++i)
@@ -28,7 +28,7 @@ struct ManageKeys : ::testing::Test
         entries[40]->nameText = "abbey road";
         for (auto* e : entries)
             pointers.add(e);
-        view.open(0, pointers, -1, false);
+        view.open(pointers, -1, false);
         rig.clearSent();
     }
 
@@ -48,8 +48,10 @@ struct ManageKeys : ::testing::Test
 
     void settle()
     {
-        rig.tickUntil([this] { return rig.manager->isIdle() && view.queryState == BankManagerListContent::queryIdle; },
-                      3000);
+        rig.tickUntil(
+            [this]
+            { return rig.manager->isIdle() && view.getTraffic().getReadState() == PresetBankTraffic::ReadState::idle; },
+            3000);
     }
 
     bool readSent(int location) const
@@ -251,7 +253,7 @@ TEST_F(ManageKeys, ThePaneAuditionsThroughTheView)
     pane.cells.add({77, true, false, {}});
     select({2});
     pane.auditionSelected();
-    EXPECT_TRUE(view.auditioning);
+    EXPECT_TRUE(view.isAuditioning());
     EXPECT_TRUE(rig.manager->isRequestActive(requestPastePreset));
     settle();
 }
@@ -269,7 +271,7 @@ TEST(ManageSkin, TheSectionPlacesTheWidgetsAndGivesTheGridItsFonts)
     juce::Array<const PresetListEntry*> pointers;
     for (int i = 0; i < 128; ++i)
         pointers.add(entries.add(new PresetListEntry{juce::String(i + 1), "Name " + juce::String(i), {}, i}));
-    view.open(0, pointers, -1, false);
+    view.open(pointers, -1, false);
     auto* cell = view.getGrid().getCell(0);
     EXPECT_FLOAT_EQ(cell->numberFont.getHeight(), 13.0f);
     EXPECT_FLOAT_EQ(cell->nameFont.getHeight(), 13.0f);

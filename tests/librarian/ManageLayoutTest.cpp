@@ -18,14 +18,14 @@ struct ManageLayout : ::testing::Test
     {
         // The pane at the width a fresh settings file gives it.
         settings.browserSplitterPreset = (double) 0.3f;
-        view.settings = &settings;
+        view.setSettings(&settings);
         view.loadSkin(builtInSkin());
         juce::StringArray numbers;
         buildPresetLocationNames({}, "  ", numbers);
         SimulatedUnit unit;
         for (int i = 0; i < SimulatedUnit::presetCount; ++i)
             pointers.add(entries.add(new PresetListEntry{numbers[i], unit.getPresetName(i), {}, i}));
-        view.open(0, pointers, -1, false);
+        view.open(pointers, -1, false);
     }
     ~ManageLayout() override { view.close(); }
 
@@ -52,11 +52,12 @@ TEST_F(ManageLayout, SixColumnsFitBesideThePaneAtTheDefaultSplitterWithTheNamesI
         auto* cell = grid.getCell(i);
         // Every face a name is drawn in (the current and flagged ones are
         // bolder) fits the name's rectangle, which ends at the cell's edge.
-        for (const auto* face : {&cell->nameFont, &cell->currentNameFont, &cell->flaggedNameFont, &cell->flaggedCurrentNameFont})
+        for (const auto* face :
+             {&cell->nameFont, &cell->currentNameFont, &cell->flaggedNameFont, &cell->flaggedCurrentNameFont})
         {
-            const int needed = cell->markColumnWidth
-                               + (int) std::ceil(cell->numberFont.getStringWidthFloat(cell->number))
-                               + (int) std::ceil(face->getStringWidthFloat(cell->name));
+            const int needed = cell->markColumnWidth +
+                               (int) std::ceil(cell->numberFont.getStringWidthFloat(cell->number)) +
+                               (int) std::ceil(face->getStringWidthFloat(cell->name));
             EXPECT_LE(needed, cell->getWidth()) << cell->number << " " << cell->name << " " << face->getTypefaceStyle();
         }
     }
@@ -80,8 +81,8 @@ TEST_F(ManageLayout, TheZoomKeepsTheSplittersProportionAndGivesTheChildrenTheFac
         EXPECT_EQ(view.getGrid().getBounds(), gridBefore) << "the panes keep their design places";
         EXPECT_EQ(view.getGrid().getX(), splitter.getRight());
     }
-    EXPECT_EQ(view.designBounds, juce::Rectangle<int>(0, 0, BankManagerListContent::designWidth,
-                                                      BankManagerListContent::designHeight));
+    EXPECT_EQ(view.designBounds,
+              juce::Rectangle<int>(0, 0, BankManagerListContent::designWidth, BankManagerListContent::designHeight));
 }
 
 TEST_F(ManageLayout, TheSearchStatusIsDrawnInItsSkinFont)

@@ -2,6 +2,7 @@
 #include "../requests/RequestRig.h"
 #include "ManageDialogs.h"
 #include "ManagePixels.h"
+#include "ManageWire.h"
 #include "librarian/BankManagerListContent.h"
 #include "midi/PresetTranslator.h"
 #include "midi/SysExFunctions.h"
@@ -20,8 +21,8 @@ struct ManageTraffic : ::testing::Test
         rig.followUnitPresetChanges = true;
         rig.connect();
         view.setPresetManager(rig.manager.get());
-        view.midi = rig.engine.get();
-        view.settings = &settings;
+        view.setMidi(rig.engine.get());
+        view.setSettings(&settings);
         settings.promptManagerLoad = false;
         for (int i = 0; i < SimulatedUnit::presetCount; ++i)
             entries.add(new PresetListEntry{juce::String(i + 1), rig.unit.getPresetName(i), {}, i});
@@ -33,7 +34,7 @@ struct ManageTraffic : ::testing::Test
 
     void open(int current = 0, bool recallCurrent = false)
     {
-        view.open(0, pointers, current, recallCurrent);
+        view.open(pointers, current, recallCurrent);
         rig.clearSent();
     }
 
@@ -47,8 +48,10 @@ struct ManageTraffic : ::testing::Test
     {
         view.save();
         ASSERT_TRUE(dialogs.answer(true));
-        rig.tickUntil([this] { return view.saveState == BankManagerListContent::saveIdle && rig.manager->isIdle(); },
-                      limit);
+        rig.tickUntil(
+            [this]
+            { return view.getTraffic().getSaveState() == PresetBankTraffic::SaveState::idle && rig.manager->isIdle(); },
+            limit);
     }
 
     void setSlot(int location, int32_t flags, const juce::String& name = {}, const juce::MemoryBlock& dump = {})
@@ -74,40 +77,7 @@ struct ManageTraffic : ::testing::Test
         cell->setTexts(cell->number, slot->name);
     }
 
-    // What reached the unit, one word per message of the save's kinds.
-    juce::StringArray wire() const
-    {
-        juce::StringArray out;
-        const juce::ScopedLock sl(rig.sentLock);
-        for (const auto& m : rig.sent)
-        {
-            const ByteReader r(m.data(), m.size());
-            switch (functionOf(m))
-            {
-            case SYSEX_MUTE:
-                out.add("mute" + juce::String(r.u8(6)));
-                break;
-            case SYSEX_RECALL_PATCH:
-                out.add("recall" + juce::String(r.presetNumber(6)));
-                break;
-            case SYSEX_PATCH_END:
-                out.add("dump");
-                break;
-            case SYSEX_SET_NAME:
-                out.add("name");
-                break;
-            case SYSEX_SAVE_PATCH:
-                out.add("save" + juce::String(r.presetNumber(6)));
-                break;
-            case SYSEX_PATCH_DUMP:
-                out.add("read" + juce::String(r.presetNumber(6)));
-                break;
-            default:
-                break;
-            }
-        }
-        return out;
-    }
+    juce::StringArray wire() const { return manageWire(rig); }
 
     juce::MemoryBlock imageAt(int location) const { return rig.unit.getPresetImage(location); }
 
@@ -178,7 +148,7 @@ TEST_F(ManageTraffic, SaveWritesEachFlaggedLocationInOrderReadsItBackAndTurnsItG
     for (int i = 0; i < SimulatedUnit::presetCount; ++i)
         if (i != 3 && i != 5 && i != 7 && i != 9)
             EXPECT_EQ(imageAt(i), before[(size_t) i]) << "location " << i << " was not flagged";
-    EXPECT_TRUE(view.namesChanged);
+    EXPECT_TRUE(view.willRefreshNames());
 }
 
 TEST_F(ManageTraffic, NothingFlaggedSaysSoAndSendsNothing)
@@ -198,9 +168,9 @@ TEST_F(ManageTraffic, ATimeOutUnmutesReleasesAndKeepsTheLocationFlaggedAndNamed)
     rig.unit.addFault({SimulatedUnit::Fault::silent, SYSEX_SAVE_PATCH});
     saveAll();
 
-    EXPECT_EQ(view.saveState, BankManagerListContent::saveIdle);
+    EXPECT_EQ(view.getTraffic().getSaveState(), PresetBankTraffic::SaveState::idle);
     EXPECT_FALSE(rig.unit.isMuted()) << "the unit is left sounding";
-    EXPECT_FALSE(rig.manager->isSuppressionHeldBy(&view));
+    EXPECT_FALSE(rig.manager->isSuppressionHeldBy(&view.getTraffic()));
     EXPECT_FALSE(rig.manager->suppressResync);
     EXPECT_TRUE(view.areControlsEnabled());
     EXPECT_TRUE(view.getSaveButton().isEnabled());
@@ -244,8 +214,10 @@ TEST_F(ManageTraffic, AnotherCallersRunIsWaitedForAndNeitherTakesTheOthersEnd)
 
     view.save();
     ASSERT_TRUE(dialogs.answer(true));
-    rig.tickUntil([this] { return view.saveState == BankManagerListContent::saveIdle && rig.manager->isIdle(); },
-                  20000);
+    rig.tickUntil(
+        [this]
+        { return view.getTraffic().getSaveState() == PresetBankTraffic::SaveState::idle && rig.manager->isIdle(); },
+        20000);
 
     EXPECT_EQ(otherEnds, 1);
     EXPECT_EQ(otherEndsOfOthers, 2) << "the view's two writes";
@@ -256,7 +228,7 @@ TEST_F(ManageTraffic, AnotherCallersRunIsWaitedForAndNeitherTakesTheOthersEnd)
     EXPECT_EQ(numberColourOf(view, 6), BankManagerListContent::savedNumberColour);
     EXPECT_EQ(wire().joinIntoString(" "),
               "mute0 recall20 name save20 recall4 name save4 read4 recall6 name save6 read6 mute1");
-    EXPECT_FALSE(rig.manager->isSuppressionHeldBy(&view));
+    EXPECT_FALSE(rig.manager->isSuppressionHeldBy(&view.getTraffic()));
     EXPECT_TRUE(rig.manager->isSuppressionHeldBy(&otherHolder)) << "the view releases only its own hold";
     EXPECT_TRUE(rig.manager->suppressResync);
     rig.manager->releaseSuppression(&otherHolder);
@@ -299,7 +271,7 @@ TEST_F(ManageTraffic, TheReaderAsksBeyondTenLocationsAndNeverReadsAHeldDumpTwice
 {
     open();
     int finished = 0;
-    view.finishOperation = [&](int32_t) { ++finished; };
+    view.setJobFinisher([&](const BankManagerListContent::Job&) { ++finished; });
 
     struct Case
     {
@@ -310,12 +282,11 @@ TEST_F(ManageTraffic, TheReaderAsksBeyondTenLocationsAndNeverReadsAHeldDumpTwice
     {
         rig.clearSent();
         dialogs.boxes.clear();
-        view.queryRequested = true;
-        view.pendingOperation = BankManagerListContent::operationCopy;
-        view.operationSources.clearQuick();
+        BankManagerListContent::Job job;
+        job.operation = BankManagerListContent::Operation::copy;
         for (int i = 0; i < c.sources; ++i)
-            view.operationSources.add(20 + i);
-        view.startQuery();
+            job.sources.add(20 + i);
+        view.readFor(job);
         EXPECT_EQ(dialogs.openQuestions(), c.asks ? 1 : 0) << c.sources;
         if (c.asks)
             dialogs.answer(true);
@@ -332,10 +303,7 @@ TEST_F(ManageTraffic, TheReaderAsksBeyondTenLocationsAndNeverReadsAHeldDumpTwice
 
     // All held: no request, finished at once.
     rig.clearSent();
-    view.queryRequested = true;
-    view.pendingOperation = BankManagerListContent::operationCopy;
-    view.operationSources = {20, 21};
-    view.startQuery();
+    view.readFor({BankManagerListContent::Operation::copy, {20, 21}, -1});
     EXPECT_EQ(finished, 3);
     settle();
     EXPECT_TRUE(wire().isEmpty());
@@ -351,7 +319,7 @@ TEST_F(ManageTraffic, OpeningRecallsTheCurrentPresetAndPlacesGridAndProgressBar)
     progress.setBounds(400, 300, 300, 20);
     view.setProgressBar(&progress);
     settings.promptManagerLoad = true;
-    view.open(0, pointers, 12, true);
+    view.open(pointers, 12, true);
 
     int used = 0;
     for (auto* cell : view.getGrid().cells)
@@ -448,10 +416,12 @@ TEST_F(ManageTraffic, ClosingMidSaveAsksAndCancelGoesOnWhileOkLeavesTheRestUnsav
         rig.tickUntil([&] { return rig.unit.getPresetName(3).trim() == one; }, 2000);
         view.close();
         ASSERT_EQ(dialogs.openQuestions(), 1);
-        EXPECT_FALSE(view.outputsMuted) << "the unit sounds while the question is open";
+        EXPECT_FALSE(view.getTraffic().areOutputsMuted()) << "the unit sounds while the question is open";
         dialogs.answer(ok);
-        rig.tickUntil([this] { return view.saveState == BankManagerListContent::saveIdle && rig.manager->isIdle(); },
-                      5000);
+        rig.tickUntil(
+            [this]
+            { return view.getTraffic().getSaveState() == PresetBankTraffic::SaveState::idle && rig.manager->isIdle(); },
+            5000);
         EXPECT_EQ(rig.unit.getPresetName(4).trim() == two, ! ok) << ok;
         EXPECT_EQ(view.isVisible(), ! ok);
         EXPECT_FALSE(rig.unit.isMuted());
@@ -489,14 +459,14 @@ TEST_F(ManageTraffic, AuditionSendsTheSelectedEntryOnlyWithATargetInTheGrid)
 
     view.auditionSelectedEntry();
     EXPECT_FALSE(rig.manager->isRequestActive(requestPastePreset)) << "no cell selected or current";
-    EXPECT_FALSE(view.auditioning);
+    EXPECT_FALSE(view.isAuditioning());
 
     view.getGrid().setCellSelected(2, true, true, false);
     view.auditionSelectedEntry();
     EXPECT_TRUE(rig.manager->isRequestActive(requestPastePreset));
-    EXPECT_TRUE(view.auditioning);
+    EXPECT_TRUE(view.isAuditioning());
     settle();
-    EXPECT_FALSE(view.auditioning);
+    EXPECT_FALSE(view.isAuditioning());
 }
 
 TEST_F(ManageTraffic, SavedNumbersShowGreenFailedOnesRedWithTheirDotBesideTheSplitter)

@@ -54,11 +54,11 @@ std::vector<uint32_t> cabValues(size_t count, bool flagged)
 TEST(PresetBankImage, ResetMakesClearsOrKeepsSlotsByCount)
 {
     PresetBankImage bank;
-    bank.reset(0, 0);
+    bank.reset(0);
     EXPECT_EQ(bank.getSlotCount(), 0);
     EXPECT_EQ(bank.getSlot(0), nullptr);
 
-    bank.reset(0, 128);
+    bank.reset(128);
     ASSERT_EQ(bank.getSlotCount(), 128);
     auto* kept = bank.getSlot(5);
     kept->flags = PresetBankSlot::contentReplaced | PresetBankSlot::nameChanged;
@@ -67,7 +67,7 @@ TEST(PresetBankImage, ResetMakesClearsOrKeepsSlotsByCount)
     EXPECT_EQ(bank.findFlagged(0), 5);
     EXPECT_EQ(bank.findFlagged(6), -1);
 
-    bank.reset(0, 128);
+    bank.reset(128);
     EXPECT_EQ(bank.getSlot(5), kept) << "the same count keeps the slot objects";
     EXPECT_EQ(kept->flags, 0);
     EXPECT_TRUE(kept->name.isEmpty());
@@ -82,7 +82,7 @@ TEST(PresetBankImage, OnlyAUserCabWithTheMarkWithinTheBufferIsFlagged)
 {
     SimulatedUnit unit;
     PresetBankImage bank;
-    bank.reset(1, 5);
+    bank.reset(5);
     bank.getSlot(0)->setDump(unit.getPresetDump(0));
     bank.getSlot(2)->setDump(cabDump(cabValues(2048, true)));
     bank.getSlot(3)->setDump(cabDump(cabValues(2048, false)));

@@ -195,7 +195,7 @@ int main(int argc, char** argv)
                 }
                 unit.addFault({SimulatedUnit::Fault::misstore, SYSEX_SAVE_PATCH, 1, 1});
                 view->save();
-                for (int i = 0; i < 500 && view->saveState != BankManagerListContent::saveIdle; ++i)
+                for (int i = 0; i < 500 && view->getTraffic().getSaveState() != PresetBankTraffic::SaveState::idle; ++i)
                     pump(10);
                 settle();
                 unit.clearFaults();

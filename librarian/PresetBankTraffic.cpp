@@ -1,0 +1,729 @@
+#include "librarian/PresetBankTraffic.h"
+
+#include "midi/MidiProcessing.h"
+#include "midi/MilliClock.h"
+#include "midi/PresetImage.h"
+#include "midi/PresetTranslator.h"
+#include "midi/SysExFrame.h"
+#include "requests/PresetManager.h"
+
+namespace
+{
+constexpr int maxUnmuteRetries = 2;
+
+juce::String normalisedName(const juce::String& name)
+{
+    const auto t = name.trim();
+    return t.isEmpty() ? juce::String("EMPTY") : t;
+}
+
+juce::String nameOfImage(const juce::MemoryBlock& image, uint8_t model)
+{
+    juce::String name;
+    PresetTranslator::getPresetName((const uint8_t*) image.getData(), image.getSize(), model, name);
+    return normalisedName(name);
+}
+
+// Equal apart from the name field, which is compared as text.
+bool sameImageBesideName(const juce::MemoryBlock& a, const juce::MemoryBlock& b, uint8_t model)
+{
+    if (a.getSize() != b.getSize())
+        return false;
+    const size_t nameStart = model >= kLaterModelFamily ? kLaterPresetNameOffset : kPresetNameOffset;
+    const size_t nameEnd =
+        nameStart + (model >= kLaterModelFamily ? (size_t) kLaterPresetNameLength + 1 : (size_t) kPresetNameWords * 2);
+    const auto* pa = (const uint8_t*) a.getData();
+    const auto* pb = (const uint8_t*) b.getData();
+    for (size_t i = 0; i < a.getSize(); ++i)
+        if ((i < nameStart || i >= nameEnd) && pa[i] != pb[i])
+            return false;
+    return true;
+}
+} // namespace
+
+PresetBankTraffic::PresetBankTraffic(PresetBankImage& image) : bank(image) {}
+
+PresetBankTraffic::~PresetBankTraffic()
+{
+    // The unit must not stay silent because the program went away mid-save.
+    if (outputsMuted && presets != nullptr)
+        presets->startMuteOutputs(false);
+    if (presets != nullptr && suppressionHeld)
+        presets->releaseSuppression(this);
+    setPresetManager(nullptr);
+}
+
+void PresetBankTraffic::setPresetManager(PresetManager* manager)
+{
+    if (presets == manager)
+        return;
+    if (presets != nullptr)
+        presets->removeRequestEventListener(this);
+    presets = manager;
+    if (presets != nullptr)
+        presets->addRequestEventListener(this);
+}
+
+//==============================================================================
+void PresetBankTraffic::begin()
+{
+    emptyPresetDump.reset();
+    const uint8_t model = connectedModel();
+    PresetTranslator translator;
+    if (model != 0 && translator.initDefault(model))
+    {
+        translator.setDestination(translator.getSourceImage(), model);
+        translator.writeSysEx(emptyPresetDump);
+    }
+
+    saveIndex = -1;
+    readState = ReadState::idle;
+    saveState = SaveState::idle;
+    namesWritten = false;
+    writeOwed = readBackOwed = readOwed = false;
+    failedLocations.clearQuick();
+    failureLines.clearQuick();
+    open = true;
+}
+
+void PresetBankTraffic::end(bool connected)
+{
+    readState = ReadState::idle;
+    queue.clearQuick();
+    requested = false;
+    job = {};
+    saveState = SaveState::idle;
+    writeOwed = readBackOwed = readOwed = false;
+    if (readRun != 0)
+        labelReaderProgress(false);
+    writeRun = readBackRun = readRun = 0;
+    namesWritten = false;
+    open = false;
+
+    if (connected)
+    {
+        unmuteOutputs();
+    }
+    else
+    {
+        outputsMuted = false;
+        muteOwed = false;
+    }
+    releaseSuppression();
+}
+
+bool PresetBankTraffic::portsPresent() const
+{
+    if (presets == nullptr)
+        return false;
+    if (midi == nullptr)
+        return true;
+    return midi->isInputPresent() && midi->isOutputPresent();
+}
+
+uint8_t PresetBankTraffic::connectedModel() const
+{
+    if (presets != nullptr && presets->identifiedModel != 0)
+        return presets->identifiedModel;
+    return currentModelId.load();
+}
+
+void PresetBankTraffic::noteOwnOperation()
+{
+    lastOperationMs = getMilliClock();
+}
+
+bool PresetBankTraffic::isEchoOfOwnOperation(uint32_t echoMs) const
+{
+    return ! hasElapsed(getMilliClock(), lastOperationMs, echoMs);
+}
+
+//==============================================================================
+void PresetBankTraffic::requestEvent(const RequestEvent& event)
+{
+    if (presets == nullptr)
+        return;
+    // The unit must sound again even when the view closed meanwhile.
+    if (event.request == requestMuteOutputs && event.phase != RequestPhase::begin)
+    {
+        const bool stopped = event.phase == RequestPhase::stopped;
+        if (muteOwed)
+            pushMuteState();
+        else if (stopped && ! unitAskedMuted && unmuteRetries < maxUnmuteRetries && portsPresent())
+        {
+            ++unmuteRetries;
+            pushMuteState();
+        }
+        return;
+    }
+    if (! open)
+        return;
+
+    if (listener != nullptr)
+        listener->requestSeen(event);
+    if (event.phase != RequestPhase::end && event.phase != RequestPhase::stopped)
+        return;
+
+    const auto id = event.request;
+    const bool stopped = event.phase == RequestPhase::stopped;
+    if (id == requestManagePreset)
+    {
+        if (event.run != 0 && event.run == writeRun)
+        {
+            writeRun = 0;
+            if (stopped)
+                saveRunStopped("written", saveIndex);
+            else
+                writeEnded();
+        }
+        else
+        {
+            forgetWrittenLocation(id, event.run);
+            if (writeOwed && saveState == SaveState::writing)
+                startWriteOf(saveIndex);
+        }
+        return;
+    }
+
+    if (id == requestSavePreset)
+    {
+        forgetWrittenLocation(id, event.run);
+        return;
+    }
+
+    if (id != requestGetPresetData)
+        return;
+    if (event.run != 0 && event.run == readBackRun)
+    {
+        readBackRun = 0;
+        if (stopped)
+            saveRunStopped("checked", saveIndex);
+        else
+            readBackEnded();
+    }
+    else if (event.run != 0 && event.run == readRun)
+    {
+        readRun = 0;
+        labelReaderProgress(false);
+        if (stopped)
+            readStopped();
+        else
+            continueReading();
+    }
+    else if (readBackOwed && saveState != SaveState::idle)
+    {
+        readBackOwed = false;
+        writeEnded();
+    }
+    else if (readOwed && readState == ReadState::reading && ! queue.isEmpty())
+        readLocation(queue.getFirst());
+}
+
+//==============================================================================
+// Muting and suppression.
+
+void PresetBankTraffic::muteOutputs()
+{
+    if (outputsMuted)
+        return;
+    outputsMuted = true;
+    pushMuteState();
+}
+
+void PresetBankTraffic::unmuteOutputs()
+{
+    if (! outputsMuted)
+        return;
+    outputsMuted = false;
+    unmuteRetries = 0;
+    pushMuteState();
+}
+
+void PresetBankTraffic::pushMuteState()
+{
+    if (presets == nullptr)
+        return;
+    // A run of the other value still going: this one follows when it ends.
+    muteOwed = ! presets->startMuteOutputs(outputsMuted);
+    if (! muteOwed)
+        unitAskedMuted = outputsMuted;
+}
+
+void PresetBankTraffic::holdSuppression()
+{
+    if (presets != nullptr)
+        presets->holdSuppression(this);
+    suppressionHeld = true;
+}
+
+void PresetBankTraffic::releaseSuppression()
+{
+    if (presets != nullptr)
+        presets->releaseSuppression(this);
+    suppressionHeld = false;
+}
+
+//==============================================================================
+// The reader.
+
+void PresetBankTraffic::request(const Job& newJob)
+{
+    requested = true;
+    job = newJob;
+    queue.clearQuick();
+}
+
+void PresetBankTraffic::startReading()
+{
+    const int count = bank.getSlotCount();
+    queue.clearQuick();
+    auto enqueue = [this, count](int l)
+    {
+        if (! juce::isPositiveAndBelow(l, count) || queue.contains(l))
+            return;
+        const juce::ScopedLock sl(bank.getLock());
+        auto* slot = bank.getSlot(l);
+        if (slot != nullptr && (slot->flags & PresetBankSlot::cleared) == 0 && slot->dump.isEmpty())
+            queue.add(l);
+    };
+    for (auto l : job.sources)
+        enqueue(l);
+    if (job.target >= 0)
+        for (int l = job.target; l < job.target + job.sources.size(); ++l)
+            enqueue(l);
+
+    readTotal = queue.size();
+    if (queue.isEmpty())
+    {
+        continueReading();
+        return;
+    }
+    muteOutputs();
+    if (job.operation == Operation::exportFiles)
+        holdSuppression();
+    readState = ReadState::reading;
+    readLocation(queue.getFirst());
+}
+
+bool PresetBankTraffic::readLocation(int location)
+{
+    if (presets == nullptr)
+        return false;
+    readOwed = ! presets->startGetPresetData(location);
+    if (readOwed)
+        return false;
+    readRun = presets->getRunToken(requestGetPresetData);
+    labelReaderProgress(true);
+    return true;
+}
+
+void PresetBankTraffic::continueReading()
+{
+    if (! requested)
+    {
+        // Nothing waits for the rest: the reader stops and the unit sounds.
+        if (readState != ReadState::idle)
+        {
+            readState = ReadState::idle;
+            queue.clearQuick();
+            unmuteOutputs();
+            releaseSuppression();
+        }
+        if (listener != nullptr)
+            listener->jobWithdrawn();
+        return;
+    }
+    if (! queue.isEmpty())
+    {
+        takeReadDump(queue.getFirst());
+        queue.remove(0);
+    }
+    if (! queue.isEmpty())
+    {
+        if (readState == ReadState::reading)
+            readLocation(queue.getFirst());
+        return;
+    }
+
+    readState = ReadState::idle;
+    unmuteOutputs();
+    const auto done = job;
+    if (done.operation == Operation::exportFiles)
+        releaseSuppression();
+    requested = false;
+    job.operation = Operation::none;
+    if (done.operation == Operation::none || listener == nullptr)
+        return;
+    if (readTotal > 0)
+        listener->resultReady(
+            juce::String::formatted(readTotal == 1 ? "%d preset read" : "%d presets read", readTotal));
+    listener->jobReady(done);
+}
+
+void PresetBankTraffic::readStopped()
+{
+    const int location = queue.isEmpty() ? -1 : queue.getFirst();
+    readState = ReadState::idle;
+    queue.clearQuick();
+    unmuteOutputs();
+    releaseSuppression();
+    failedLocations.addIfNotAlreadyThere(location);
+    failureLines.add(juce::String("Location ") + juce::String(location) +
+                     ": the unit did not send its preset; nothing was changed.");
+    if (listener != nullptr)
+        listener->resultReady("Reading stopped: " + failureLines.joinIntoString(" "));
+    reportFailures();
+}
+
+void PresetBankTraffic::takeReadDump(int location)
+{
+    auto* slot = bank.getSlot(location);
+    if (slot == nullptr || presets == nullptr)
+        return;
+    // The name comes with the dump: a copy of it must not carry the name the
+    // location had before another writer changed it.
+    juce::String name;
+    PresetTranslator unit;
+    const uint8_t model = connectedModel();
+    const bool named = unit.readSysEx(presets->presetDump, model);
+    if (named)
+    {
+        const auto& image = unit.getSourceImage();
+        PresetTranslator::getPresetName((const uint8_t*) image.getData(), image.getSize(), model, name);
+        name = name.trim();
+    }
+    bool nameIsTheUnits = false;
+    {
+        const juce::ScopedLock sl(bank.getLock());
+        slot->setDump(presets->presetDump);
+        nameIsTheUnits = named && (slot->flags & (PresetBankSlot::nameChanged | PresetBankSlot::contentReplaced)) == 0;
+        if (nameIsTheUnits)
+            slot->name = name;
+    }
+    if (named && listener != nullptr)
+        listener->locationRead(location, name, nameIsTheUnits);
+}
+
+void PresetBankTraffic::labelReaderProgress(bool reading)
+{
+    if (presets == nullptr)
+        return;
+    auto& text = presets->getRequest(requestGetPresetData).progressText;
+    const int done = readTotal - queue.size();
+    const bool counting = reading && readTotal > 0 && ! queue.isEmpty();
+    if (counting)
+        text = juce::String::formatted("Reading preset %d of %d from the unit...", done + 1, readTotal);
+    else
+        text = QvsStateMachine::defaultProgressText;
+    // Each read is too short for the window's bar to show, so the status line
+    // counts the reads itself for as long as the reader runs.
+    if (listener != nullptr)
+        listener->readerProgressChanged(counting ? text : juce::String(),
+                                        readTotal > 0 ? (double) done / readTotal : 0.0);
+}
+
+void PresetBankTraffic::forgetKeptDump(int location)
+{
+    const int count = bank.getSlotCount();
+    const int n = job.sources.size();
+    for (int l = location < 0 ? 0 : location; l < (location < 0 ? count : location + 1); ++l)
+    {
+        {
+            const juce::ScopedLock sl(bank.getLock());
+            auto* slot = bank.getSlot(l);
+            // What the user put there is the user's, not the unit's.
+            if (slot == nullptr || (slot->flags & (PresetBankSlot::contentReplaced | PresetBankSlot::cleared)) != 0)
+                continue;
+            slot->dump.reset();
+        }
+        // A reader that wants the location reads it again, also when its read
+        // was already under way before the write.
+        const bool wanted = job.sources.contains(l) || (job.target >= 0 && l >= job.target && l < job.target + n);
+        if (readState != ReadState::idle && requested && wanted && queue.indexOf(l) <= 0)
+        {
+            queue.add(l);
+            ++readTotal;
+        }
+    }
+}
+
+void PresetBankTraffic::forgetWrittenLocation(RequestId id, uint32_t run)
+{
+    if (presets == nullptr)
+        return;
+    const auto& written = presets->getRequest(id);
+    // The request's location is this run's only while no later run started.
+    const int location = run != 0 && run == written.runToken ? written.presetHi * 128 + written.presetLo : -1;
+    forgetKeptDump(juce::isPositiveAndBelow(location, bank.getSlotCount()) ? location : -1);
+}
+
+//==============================================================================
+// Save.
+
+void PresetBankTraffic::startSave()
+{
+    failedLocations.clearQuick();
+    failureLines.clearQuick();
+    saveTotal = saveStarted = saveStored = 0;
+    for (int i = 0; i < bank.getSlotCount(); ++i)
+        saveTotal += bank.getFlags(i) != 0 ? 1 : 0;
+    saveNextModified(true);
+}
+
+const juce::MemoryBlock* PresetBankTraffic::dumpToWrite(int location) const
+{
+    const int32_t flags = bank.getFlags(location);
+    const auto* slot = bank.getSlot(location);
+    if (slot != nullptr && (flags & PresetBankSlot::contentReplaced) != 0)
+        return &slot->dump;
+    if ((flags & PresetBankSlot::cleared) != 0)
+        return &emptyPresetDump;
+    return nullptr;
+}
+
+bool PresetBankTraffic::isWriteRefused(int location, juce::String& why) const
+{
+    const auto* dump = dumpToWrite(location);
+    if (dump == nullptr)
+        return false;
+    // The unit would take such a dump in part, or not at all, while the
+    // location's old content is already gone from the edit buffer.
+    PresetTranslator check;
+    if (! dump->isEmpty() && check.readSysEx(*dump, connectedModel()))
+        return false;
+    why = dump->isEmpty() ? juce::String("there is no preset to write") : check.getErrorText();
+    return true;
+}
+
+juce::String PresetBankTraffic::locationLabel(int location) const
+{
+    return "Location " + (listener != nullptr ? listener->locationNumber(location).trim() : juce::String(location));
+}
+
+void PresetBankTraffic::markFailed(int location, const juce::String& line)
+{
+    failedLocations.addIfNotAlreadyThere(location);
+    failureLines.add(locationLabel(location) + line);
+    if (listener != nullptr)
+        listener->locationMarked(location, false);
+}
+
+void PresetBankTraffic::saveNextModified(bool restart)
+{
+    const int count = bank.getSlotCount();
+    if (saveIndex >= count)
+        saveIndex = 0;
+    int from = restart ? 0 : saveIndex + 1;
+    int location = -1;
+    for (;;)
+    {
+        location = bank.findFlagged(from);
+        juce::String why;
+        if (location >= 0)
+            ++saveStarted;
+        if (location < 0 || ! isWriteRefused(location, why))
+            break;
+        markFailed(location, ": not written, " + why + ".");
+        from = location + 1;
+    }
+    saveIndex = location;
+
+    if (location < 0)
+    {
+        saveFinished();
+        return;
+    }
+    muteOutputs();
+    holdSuppression();
+    saveState = SaveState::writing;
+    noteOwnOperation();
+    startWriteOf(location);
+}
+
+bool PresetBankTraffic::startWriteOf(int location)
+{
+    if (presets == nullptr)
+        return false;
+    const auto* slot = bank.getSlot(location);
+    if (slot == nullptr)
+        return false;
+    const auto* dump = dumpToWrite(location);
+    const juce::String* name = (bank.getFlags(location) & PresetBankSlot::nameChanged) != 0 ? &slot->name : nullptr;
+
+    writeRun = presets->startManagePreset(location, dump, name);
+    // Another caller's run goes on: this write follows when it ends.
+    writeOwed = writeRun == 0;
+    if (listener != nullptr)
+        listener->saveProgressChanged(juce::String::formatted("Writing location %s (%d of %d) to the unit...",
+                                                              listener->locationNumber(location).trim().toRawUTF8(),
+                                                              saveStarted, saveTotal),
+                                      (saveStarted - 1.0) / juce::jmax(1, saveTotal));
+    noteOwnOperation();
+    return ! writeOwed;
+}
+
+void PresetBankTraffic::writeEnded()
+{
+    if (saveState == SaveState::idle || presets == nullptr)
+        return;
+    // Written is not yet stored: the location is read back and compared.
+    readBackOwed = ! presets->startGetPresetData(saveIndex);
+    readBackRun = readBackOwed ? 0 : presets->getRunToken(requestGetPresetData);
+    if (listener != nullptr && juce::isPositiveAndBelow(saveIndex, bank.getSlotCount()))
+        listener->saveProgressChanged(juce::String::formatted("Checking location %s (%d of %d)...",
+                                                              listener->locationNumber(saveIndex).trim().toRawUTF8(),
+                                                              saveStarted, saveTotal),
+                                      (saveStarted - 0.5) / juce::jmax(1, saveTotal));
+    noteOwnOperation();
+}
+
+bool PresetBankTraffic::unitHoldsSlot(int location) const
+{
+    const auto* slot = bank.getSlot(location);
+    if (slot == nullptr || presets == nullptr || listener == nullptr)
+        return false;
+    const uint8_t model = connectedModel();
+    PresetTranslator unit;
+    if (! unit.readSysEx(presets->presetDump, model))
+        return false;
+    const auto* written = dumpToWrite(location);
+
+    juce::String expectedName;
+    if (written != nullptr)
+    {
+        PresetTranslator sent;
+        if (! sent.readSysEx(*written, model) ||
+            ! sameImageBesideName(sent.getSourceImage(), unit.getSourceImage(), model))
+            return false;
+        expectedName = nameOfImage(sent.getSourceImage(), model);
+    }
+    if ((bank.getFlags(location) & PresetBankSlot::nameChanged) != 0)
+        expectedName = normalisedName(slot->name);
+    const auto unitName = nameOfImage(unit.getSourceImage(), model);
+    // Stored says the location holds what its cell shows, name and all.
+    if (normalisedName(listener->shownName(location)) != unitName)
+        return false;
+    return expectedName.isEmpty() || unitName == expectedName;
+}
+
+void PresetBankTraffic::readBackEnded()
+{
+    if (saveState == SaveState::idle)
+        return;
+    const int location = saveIndex;
+    namesWritten = true;
+    if (unitHoldsSlot(location))
+    {
+        bank.clearFlags(location);
+        // What the unit now holds: a later copy must not carry the dump read
+        // before a rename.
+        if (auto* slot = bank.getSlot(location))
+            slot->setDump(presets->presetDump);
+        ++saveStored;
+        failedLocations.removeFirstMatchingValue(location);
+        if (listener != nullptr)
+            listener->locationMarked(location, true);
+    }
+    else
+    {
+        markFailed(location, ": the unit holds something other than what was saved; its changes are kept.");
+    }
+    if (saveState == SaveState::writing)
+        saveNextModified(false);
+}
+
+void PresetBankTraffic::saveFinished()
+{
+    saveState = SaveState::idle;
+    unmuteOutputs();
+    releaseSuppression();
+    showSaveResult();
+    reportFailures();
+}
+
+void PresetBankTraffic::showSaveResult()
+{
+    if (listener == nullptr)
+        return;
+    listener->saveProgressChanged({}, 0.0);
+    auto text = juce::String::formatted(
+        saveStored == 1 ? "%d location written and checked" : "%d locations written and checked", saveStored);
+    if (! failureLines.isEmpty())
+        text << "; not saved: " << failureLines.joinIntoString(" ");
+    listener->resultReady(text);
+}
+
+void PresetBankTraffic::saveRunStopped(const juce::String& what, int location)
+{
+    saveState = SaveState::idle;
+    writeOwed = readBackOwed = false;
+    unmuteOutputs();
+    releaseSuppression();
+    if (listener != nullptr)
+        listener->saveStopped();
+    if (location >= 0)
+        markFailed(location, ": the unit did not answer while it was " + what +
+                                 "; its changes are kept and Save tries it again.");
+    showSaveResult();
+    reportFailures();
+}
+
+void PresetBankTraffic::reportFailures()
+{
+    if (failureLines.isEmpty())
+        return;
+    const auto lines = failureLines;
+    failureLines.clearQuick();
+    if (listener != nullptr)
+        listener->failuresReported(lines);
+}
+
+//==============================================================================
+// Questions that stop a run.
+
+PresetBankTraffic::Stopped PresetBankTraffic::askStop()
+{
+    Stopped stopped = Stopped::nothing;
+    if (readState == ReadState::reading)
+    {
+        readState = ReadState::stopAsked;
+        stopped = Stopped::read;
+    }
+    else if (saveState == SaveState::writing)
+    {
+        saveState = SaveState::stopAsked;
+        stopped = Stopped::save;
+    }
+    if (stopped != Stopped::nothing)
+        unmuteOutputs();
+    return stopped;
+}
+
+bool PresetBankTraffic::answerStop(bool ok, Stopped stopped, bool& readAgain)
+{
+    readAgain = false;
+    // The box was open while the unit went on: what it stopped may have ended.
+    if (stopped == Stopped::read && readState == ReadState::stopAsked)
+    {
+        readState = ReadState::idle;
+        readAgain = ! ok;
+        return ok;
+    }
+    if (stopped == Stopped::save && saveState == SaveState::stopAsked)
+    {
+        if (ok)
+        {
+            saveState = SaveState::idle;
+            releaseSuppression();
+            return true;
+        }
+        saveState = SaveState::writing;
+        // A write or its check still running goes on by itself when it ends.
+        if (writeRun == 0 && readBackRun == 0 && ! writeOwed && ! readBackOwed)
+            saveNextModified(false);
+        else
+            muteOutputs();
+        return false;
+    }
+    return ok;
+}

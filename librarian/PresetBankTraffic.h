@@ -1,0 +1,234 @@
+#pragma once
+
+#include "librarian/PresetBankImage.h"
+#include "requests/RequestEvent.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+
+class MidiProcessing;
+class PresetManager;
+
+// Everything the Manage view exchanges with the unit about its working copy:
+// the reader that fetches the dumps an edit needs, Save (each modified
+// location written, read back and compared), the muting around both. It owns
+// no window; what it finds goes to its listener, and a test drives it against
+// the simulated unit as the view does.
+//
+// An end or time-out counts only when it carries the token of a run this part
+// started, since other callers (the exchange's device side) start the same
+// requests.
+class PresetBankTraffic : private RequestEventListener
+{
+public:
+    enum class ReadState
+    {
+        idle,
+        reading,
+        stopAsked
+    };
+
+    enum class SaveState
+    {
+        idle,
+        writing,
+        stopAsked
+    };
+
+    // What waits for the reader's dumps.
+    enum class Operation
+    {
+        none,
+        copy,
+        cut,
+        dropCopy,
+        dropMove,
+        swap,
+        exportFiles
+    };
+
+    // The reader's work: the locations an operation takes and, for a drop,
+    // the first location it lands on (-1: none).
+    struct Job
+    {
+        Operation operation = Operation::none;
+        juce::Array<int> sources;
+        int target = -1;
+    };
+
+    // Which run a question about closing stopped.
+    enum class Stopped
+    {
+        nothing,
+        read,
+        save
+    };
+
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        // Any request's begin or end while the part is open, heard before the
+        // part acts on it.
+        virtual void requestSeen(const RequestEvent& event) = 0;
+        // The number and the name the location's cell shows.
+        virtual juce::String locationNumber(int location) const = 0;
+        virtual juce::String shownName(int location) const = 0;
+        // The reader's count of reads while they run; empty text when it
+        // stops counting.
+        virtual void readerProgressChanged(const juce::String& text, double fraction) = 0;
+        // Where a Save is; empty text when it ended.
+        virtual void saveProgressChanged(const juce::String& text, double fraction) = 0;
+        // The reader holds the location's dump, which names the preset name;
+        // nameIsTheUnits when the user had not named the location otherwise.
+        virtual void locationRead(int location, const juce::String& name, bool nameIsTheUnits) = 0;
+        // A Save's verdict: stored as its cell shows, or kept modified.
+        virtual void locationMarked(int location, bool stored) = 0;
+        // What a read or a Save did, for the status line.
+        virtual void resultReady(const juce::String& text) = 0;
+        // Lines the user is told in a box.
+        virtual void failuresReported(const juce::StringArray& lines) = 0;
+        // The reader holds every dump the job needs.
+        virtual void jobReady(const Job& job) = 0;
+        // A read ended after its job was withdrawn.
+        virtual void jobWithdrawn() = 0;
+        // A Save stopped because the unit did not answer.
+        virtual void saveStopped() = 0;
+    };
+
+    explicit PresetBankTraffic(PresetBankImage& bank);
+    ~PresetBankTraffic() override;
+
+    // The request engine and the MIDI engine; either may be null.
+    void setPresetManager(PresetManager* manager);
+    void setMidi(MidiProcessing* engine) { midi = engine; }
+    void setListener(Listener* newListener) { listener = newListener; }
+
+    // An opening of the view: everything from before is forgotten and the
+    // empty-preset dump is made for the connected model.
+    void begin();
+    // The view closed: runs are forgotten, the unit sounds again (when still
+    // connected) and nothing is held at the engine.
+    void end(bool connected);
+    bool isOpen() const { return open; }
+
+    bool portsPresent() const;
+    uint8_t connectedModel() const;
+    // What Save writes to a cleared location.
+    const juce::MemoryBlock& getEmptyPresetDump() const { return emptyPresetDump; }
+
+    // The reader. request() hands it a job, startReading() reads every
+    // location of it whose dump is not held yet, then the listener hears
+    // jobReady.
+    void request(const Job& job);
+    void withdraw() { requested = false; }
+    bool isRequested() const { return requested; }
+    const Job& getJob() const { return job; }
+    void startReading();
+    ReadState getReadState() const { return readState; }
+
+    // Save: every flagged location written, read back and compared.
+    void startSave();
+    SaveState getSaveState() const { return saveState; }
+    bool isIdle() const { return readState == ReadState::idle && saveState == SaveState::idle; }
+
+    // A question about closing or the unit's change opens: the run it stops
+    // waits and the unit sounds meanwhile.
+    Stopped askStop();
+    // The question's answer: true when closing goes on. A stopped read the
+    // user resumes is left for the caller to start again (readAgain).
+    bool answerStop(bool ok, Stopped stopped, bool& readAgain);
+
+    // Another writer stored at a location (-1: at one not known): what was
+    // kept from before is read again before it is used.
+    void forgetKeptDump(int location);
+
+    // Loads and closes at the unit echo back as changes for a while.
+    void noteOwnOperation();
+    bool isEchoOfOwnOperation(uint32_t echoMs) const;
+
+    bool areOutputsMuted() const { return outputsMuted; }
+    // A Save wrote at least one location since the opening.
+    bool hasWrittenNames() const { return namesWritten; }
+    // Locations a Save could not write or found otherwise on the unit, or
+    // the reader could not read; their flags stay set.
+    const juce::Array<int>& getFailedLocations() const { return failedLocations; }
+
+private:
+    void requestEvent(const RequestEvent& event) override;
+
+    void muteOutputs();
+    void unmuteOutputs();
+    void pushMuteState();
+    void holdSuppression();
+    void releaseSuppression();
+
+    bool readLocation(int location);
+    void continueReading();
+    void takeReadDump(int location);
+    void readStopped();
+    void labelReaderProgress(bool reading);
+    void forgetWrittenLocation(RequestId id, uint32_t run);
+
+    // The dump a Save writes at the location; null when only its name goes.
+    const juce::MemoryBlock* dumpToWrite(int location) const;
+    bool isWriteRefused(int location, juce::String& why) const;
+    void saveNextModified(bool restart);
+    bool startWriteOf(int location);
+    void writeEnded();
+    void readBackEnded();
+    bool unitHoldsSlot(int location) const;
+    void saveFinished();
+    void showSaveResult();
+    void saveRunStopped(const juce::String& what, int location);
+    void markFailed(int location, const juce::String& line);
+    void reportFailures();
+    juce::String locationLabel(int location) const;
+
+    PresetBankImage& bank;
+    PresetManager* presets = nullptr;
+    MidiProcessing* midi = nullptr;
+    Listener* listener = nullptr;
+    bool open = false;
+    juce::MemoryBlock emptyPresetDump;
+
+    bool requested = false;
+    Job job;
+    ReadState readState = ReadState::idle;
+    juce::Array<int> queue;
+    int readTotal = 0;
+
+    SaveState saveState = SaveState::idle;
+    int saveIndex = -1;
+    // The locations of a Save: how many it has, has started and has stored.
+    int saveTotal = 0;
+    int saveStarted = 0;
+    int saveStored = 0;
+    bool namesWritten = false;
+    juce::Array<int> failedLocations;
+    juce::StringArray failureLines;
+
+    // The runs of the part's own requests.
+    uint32_t writeRun = 0;
+    uint32_t readBackRun = 0;
+    uint32_t readRun = 0;
+    // A start refused because another caller's run was active: tried again
+    // when that run ends.
+    bool writeOwed = false;
+    bool readBackOwed = false;
+    bool readOwed = false;
+    bool muteOwed = false;
+
+    bool outputsMuted = false;
+    // The mute state last asked of the unit, and the unmutes tried again
+    // after a time-out.
+    bool unitAskedMuted = false;
+    int unmuteRetries = 0;
+    bool suppressionHeld = false;
+    // Millisecond clock time of the last own operation on the unit.
+    uint32_t lastOperationMs = 0;
+
+    JUCE_DECLARE_NON_COPYABLE(PresetBankTraffic)
+};
