@@ -1160,29 +1160,14 @@ RequestEventTable GridUnitContent::makeRequestEvents()
     return {
         // A request that timed out or was cancelled began by disabling us.
         {RequestSet::all(), P::stopped, enable},
-        {RequestSet::allBut({requestQueryCurrentPresetNumber,
-                             requestRefreshConfig,
-                             requestRefreshPresetNames,
-                             requestResyncPreset,
-                             requestBlockConnect,
-                             requestInsertAndConnect,
-                             requestInitializePreset,
-                             requestBlockPaste,
-                             requestQueryEffectSubsetParams,
-                             requestSetParam,
-                             requestSetParamDirect,
-                             requestSetMultipleParams,
-                             requestQueryEffectGraph,
-                             requestQueryEffectGraphIndex,
-                             requestSetModifier,
-                             requestSetModifierDirect,
-                             requestGetTempo,
-                             requestQueryBlockStates,
-                             requestMuteOutputs,
-                             requestKr5SetLayout,
-                             requestKr5GetLayout,
-                             requestRefreshCabNames,
-                             requestImportUserCab}),
+        // Disabled through a request that is not quiet (the modifier-id
+        // queries count as not quiet here), but for the refreshes and the
+        // block edits.
+        {RequestSet::allBut(quietRequests()
+                                .without({requestModifierIdQueryAll, requestModifierIdQueryValues})
+                                .with({requestRefreshConfig, requestRefreshPresetNames, requestResyncPreset,
+                                       requestBlockConnect, requestInsertAndConnect, requestInitializePreset,
+                                       requestBlockPaste, requestQueryEffectSubsetParams})),
          P::begin, disable},
         {requestXYClipboard, P::pasteBegin, disable},
         {{requestResyncPreset, requestBlockConnect, requestInsertAndConnect, requestInitializePreset,
