@@ -391,9 +391,11 @@ void GridUnitContent::removeListener(Listener* listener)
 
 void GridUnitContent::notifyListeners(bool doubleClicked)
 {
-    static const int16_t tabBlockIds[] = {0, 0, 207, 1, inputBlockId, controllersBlockId, 169};
+    // By tab: the effects tab names the selected cell's block instead.
+    static const uint16_t tabBlockIds[] = {noBlockId,    noBlockId,          layoutConfigBlockId, footswitchPageBlockId,
+                                           inputBlockId, controllersBlockId, looperBlockId};
     const int16_t blockId = tab == effectsTab                      ? (int16_t) getSelectedBlockId()
-                            : tab > effectsTab && tab <= looperTab ? tabBlockIds[tab]
+                            : tab > effectsTab && tab <= looperTab ? (int16_t) tabBlockIds[tab]
                                                                    : (int16_t) 0;
     juce::Component::SafePointer<GridUnitContent> safe(this);
     for (int i = listeners.size() - 1; i >= 0; --i)

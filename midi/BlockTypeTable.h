@@ -85,6 +85,8 @@ constexpr uint16_t inputBlockId = 139;
 constexpr uint16_t firstOutputBlockId = 140;
 constexpr uint16_t secondOutputBlockId = 173;
 constexpr uint16_t controllersBlockId = 141;
+// The unit's layout and configuration settings, edited as a page of a block.
+constexpr uint16_t layoutConfigBlockId = 207;
 
 // Model ids of the two units this editor supports.
 constexpr int kr5ModelId = 5;
