@@ -89,8 +89,9 @@ TEST(QVSButtonBase, BothButtonsSayFocusFromTheMouseOrTabAndFollowEnablementWithA
                 << kind.name << " " << (int) c.cause;
         }
         button->setEnabled(false);
-        EXPECT_FLOAT_EQ(button->getAlpha(), 0.4f) << kind.name;
+        // Alpha is kept in steps of 1/255.
+        EXPECT_NEAR(button->getAlpha(), 0.4f, 1.0f / 255) << kind.name;
         button->setEnabled(true);
-        EXPECT_FLOAT_EQ(button->getAlpha(), 0.9f) << kind.name;
+        EXPECT_NEAR(button->getAlpha(), 0.9f, 1.0f / 255) << kind.name;
     }
 }
