@@ -46,8 +46,9 @@ int presetLocationCount(const FirmwareInfo& f)
     {
         int model, count;
     };
-    static const Locations byModel[] = {{5, 128},  {10, 128}, {3, 384}, {8, 512}, {16, 512},
-                                        {17, 512}, {18, 512}, {6, 512}, {7, 512}};
+    static const Locations byModel[] = {
+        {kr5ModelId, 128}, {kr5MkIIModelId, 128}, {3, 384}, {8, 512}, {16, 512}, {17, 512}, {18, 512}, {6, 512},
+        {7, 512}};
     // Models 6 and 7 grew to 768 locations with firmware 15.04.
     if ((f.model == 6 || f.model == 7) && (f.major > 15 || (f.major == 15 && f.minor >= 4)))
         return 768;

@@ -51,9 +51,9 @@ PresetListContent::PresetListContent(const SkinManager* skinManager, GlobalConfi
     if (listControl == nullptr)
     {
         listControl = std::make_unique<QvsScrollableListCtrl>(27, 84, 972, 519);
-        listControl->addChangeListener(this);
         addAndMakeVisible(*listControl);
     }
+    listControl->setEventCallback([this](QvsScrollableListCtrl::Event event) { listEvent(event); });
     const auto& background = changeToBackground;
     setSize(background.isValid() ? background.getWidth() : 1024, background.isValid() ? background.getHeight() : 646);
     setVisible(false);
@@ -68,8 +68,6 @@ PresetListContent::~PresetListContent()
         searchField->removeChangeListener(this);
     if (pushpin != nullptr)
         pushpin->removeChangeListener(this);
-    if (listControl != nullptr)
-        listControl->removeChangeListener(this);
 }
 
 void PresetListContent::applySkin(const SkinManager& skinManager)
@@ -123,7 +121,6 @@ void PresetListContent::applySkin(const SkinManager& skinManager)
     listControl->setCellFont(&numberFont, numbersColour, numbersSize);
     listControl->setNameFonts(&nameFont, &boldFont, &italicFont, &italicBoldFont, namesColour, namesSize);
     listControl->setCellColours(overColour, selectionColour, overlappingColour);
-    listControl->addChangeListener(this);
     addAndMakeVisible(*listControl);
 
     const SkinWidgetBuilder build(skinManager);
@@ -254,7 +251,7 @@ void PresetListContent::buildBankFilterButtons()
 }
 
 void PresetListContent::open(const OverlayCallbacks& owner, const juce::Array<const PresetListEntry*>& given,
-                             int currentId, int newMode, bool withBankFilters,
+                             int currentId, Mode newMode, bool withBankFilters,
                              const juce::Array<uint16_t>& newBankSizes)
 {
     callbacks = owner;
@@ -329,7 +326,7 @@ void PresetListContent::open(const OverlayCallbacks& owner, const juce::Array<co
 
 void PresetListContent::openWithNames(const OverlayCallbacks& owner, const juce::StringArray& numbers,
                                       const juce::StringArray& names, int currentId,
-                                      const juce::Array<bool>& italicFlags, int newMode, bool withBankFilters,
+                                      const juce::Array<bool>& italicFlags, Mode newMode, bool withBankFilters,
                                       const juce::Array<uint16_t>& newBankSizes)
 {
     juce::OwnedArray<PresetListEntry> made;
@@ -508,18 +505,14 @@ void PresetListContent::cancel()
 
 void PresetListContent::getResult(int32_t& code, uint16_t& value) const
 {
-    const juce::ScopedLock sl(resultLock);
     code = resultCode;
     value = resultValue;
 }
 
 void PresetListContent::setResult(int32_t code, uint16_t value)
 {
-    {
-        const juce::ScopedLock sl(resultLock);
-        resultCode = code;
-        resultValue = value;
-    }
+    resultCode = code;
+    resultValue = value;
     if (code == chosen)
         reportChosen(value, pinned);
     else if (code == closed)
@@ -532,28 +525,20 @@ void PresetListContent::focusList()
         listControl->grabKeyboardFocus();
 }
 
+void PresetListContent::listEvent(QvsScrollableListCtrl::Event event)
+{
+    if (event == QvsScrollableListCtrl::eventPressed || event == QvsScrollableListCtrl::eventActivated)
+    {
+        juce::Array<ScrollableListCell*> selected;
+        listControl->getSelectedCells(selected);
+        if (auto* cell = selected.getFirst())
+            chooseCell(cell, cell->getLastEvent());
+    }
+    focusList();
+}
+
 void PresetListContent::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
-    if (source == listControl.get())
-    {
-        const int code = listControl->getEventCode();
-        if (code == QvsScrollableListCtrl::eventPressed || code == QvsScrollableListCtrl::eventActivated)
-        {
-            juce::Array<ScrollableListCell*> selected;
-            listControl->getSelectedCells(selected);
-            if (auto* cell = selected.getFirst())
-            {
-                int action = 0;
-                {
-                    const juce::ScopedLock sl(cell->eventLock);
-                    action = cell->eventCode;
-                }
-                chooseCell(cell, action);
-            }
-        }
-        focusList();
-        return;
-    }
     for (int k = 0; k < bankFilterCount; ++k)
         if (source == bankButtons[k].get())
         {

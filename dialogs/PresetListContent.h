@@ -19,9 +19,8 @@ class QVSDrawableButton;
 class QVSToggleButton;
 
 // The overlay that lets the user pick a preset location or an entry of a
-// loaded file. It never hides itself on a result: it stores the result under
-// its lock and reports it through the callbacks of its opener; the owner
-// decides.
+// loaded file. It never hides itself on a result: it keeps the result and
+// reports it through the callbacks of its opener; the owner decides.
 class PresetListContent : public juce::Component,
                           public juce::ChangeListener,
                           public juce::Button::Listener,
@@ -54,10 +53,10 @@ public:
 
     // owner replaces whoever heard the list before; the entries are copied.
     void open(const OverlayCallbacks& owner, const juce::Array<const PresetListEntry*>& entries, int currentId,
-              int mode, bool showBankFilters, const juce::Array<uint16_t>& bankSizes);
+              Mode mode, bool showBankFilters, const juce::Array<uint16_t>& bankSizes);
     // One entry per name: numbers[i] (empty when missing), names[i], row id i.
     void openWithNames(const OverlayCallbacks& owner, const juce::StringArray& numbers, const juce::StringArray& names,
-                       int currentId, const juce::Array<bool>& italicFlags, int mode, bool showBankFilters,
+                       int currentId, const juce::Array<bool>& italicFlags, Mode mode, bool showBankFilters,
                        const juce::Array<uint16_t>& bankSizes);
     // Only while visible: hides the list and forgets its entries and its
     // opener.
@@ -89,10 +88,9 @@ public:
     // the write failed.
     void askExportList();
 
-    // Read under the list's lock.
     void getResult(int32_t& code, uint16_t& value) const;
 
-    int32_t getMode() const { return mode; }
+    Mode getMode() const { return mode; }
     bool isPinned() const { return pinned; }
     int getNumEntries() const { return entries.size(); }
     const PresetListEntry* getEntry(int index) const { return entries[index]; }
@@ -147,11 +145,12 @@ private:
     juce::String searchText() const;
     void setResult(int32_t code, uint16_t value);
     void focusList();
+    void listEvent(QvsScrollableListCtrl::Event event);
 
     const SkinManager* skin = nullptr;
     GlobalConfiguration* settings = nullptr;
 
-    int32_t mode = choose;
+    Mode mode = choose;
     bool showBankFilters = true;
     bool drawTitle = false;
     bool pinned = false;
@@ -182,7 +181,6 @@ private:
     std::unique_ptr<QVSDrawableButton> saveButton, cancelButton;
     std::unique_ptr<QvsScrollableListCtrl> listControl;
 
-    mutable juce::CriticalSection resultLock;
     int32_t resultCode = noResult;
     uint16_t resultValue = 0;
 

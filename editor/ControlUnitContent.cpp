@@ -762,13 +762,9 @@ RequestEventTable ControlUnitContent::makeRequestEvents()
          }},
         {requestFileSnapshot, P::end, [this] { saveSnapshot(); }},
         {requestFileExportCSV, P::end, [this] { exportCsv(); }},
-        // Polls, parameter and modifier edits and the layout requests run
-        // with the strip usable.
-        {RequestSet::allBut({requestQueryCurrentPresetNumber, requestSetParam, requestSetParamDirect,
-                             requestSetMultipleParams, requestQueryEffectGraph, requestQueryEffectGraphIndex,
-                             requestSetModifier, requestSetModifierDirect, requestGetTempo, requestQueryBlockStates,
-                             requestMuteOutputs, requestKr5SetLayout, requestKr5GetLayout, requestRefreshCabNames,
-                             requestImportUserCab}),
+        // The quiet requests run with the strip usable, but for the
+        // modifier-id queries.
+        {RequestSet::allBut(quietRequests().without({requestModifierIdQueryAll, requestModifierIdQueryValues})),
          P::begin, [this] { setControlsEnabled(false); }},
         {requestXYClipboard, P::pasteBegin, [this] { setControlsEnabled(false); }},
         // Without this the strip stayed disabled after Swap X/Y.

@@ -391,9 +391,11 @@ void GridUnitContent::removeListener(Listener* listener)
 
 void GridUnitContent::notifyListeners(bool doubleClicked)
 {
-    static const int16_t tabBlockIds[] = {0, 0, 207, 1, inputBlockId, controllersBlockId, 169};
+    // By tab: the effects tab names the selected cell's block instead.
+    static const uint16_t tabBlockIds[] = {noBlockId,    noBlockId,          layoutBlockId, footswitchPageBlockId,
+                                           inputBlockId, controllersBlockId, looperBlockId};
     const int16_t blockId = tab == effectsTab                      ? (int16_t) getSelectedBlockId()
-                            : tab > effectsTab && tab <= looperTab ? tabBlockIds[tab]
+                            : tab > effectsTab && tab <= looperTab ? (int16_t) tabBlockIds[tab]
                                                                    : (int16_t) 0;
     juce::Component::SafePointer<GridUnitContent> safe(this);
     for (int i = listeners.size() - 1; i >= 0; --i)
@@ -1160,29 +1162,14 @@ RequestEventTable GridUnitContent::makeRequestEvents()
     return {
         // A request that timed out or was cancelled began by disabling us.
         {RequestSet::all(), P::stopped, enable},
-        {RequestSet::allBut({requestQueryCurrentPresetNumber,
-                             requestRefreshConfig,
-                             requestRefreshPresetNames,
-                             requestResyncPreset,
-                             requestBlockConnect,
-                             requestInsertAndConnect,
-                             requestInitializePreset,
-                             requestBlockPaste,
-                             requestQueryEffectSubsetParams,
-                             requestSetParam,
-                             requestSetParamDirect,
-                             requestSetMultipleParams,
-                             requestQueryEffectGraph,
-                             requestQueryEffectGraphIndex,
-                             requestSetModifier,
-                             requestSetModifierDirect,
-                             requestGetTempo,
-                             requestQueryBlockStates,
-                             requestMuteOutputs,
-                             requestKr5SetLayout,
-                             requestKr5GetLayout,
-                             requestRefreshCabNames,
-                             requestImportUserCab}),
+        // Disabled through a request that is not quiet (the modifier-id
+        // queries count as not quiet here), but for the refreshes and the
+        // block edits.
+        {RequestSet::allBut(quietRequests()
+                                .without({requestModifierIdQueryAll, requestModifierIdQueryValues})
+                                .with({requestRefreshConfig, requestRefreshPresetNames, requestResyncPreset,
+                                       requestBlockConnect, requestInsertAndConnect, requestInitializePreset,
+                                       requestBlockPaste, requestQueryEffectSubsetParams})),
          P::begin, disable},
         {requestXYClipboard, P::pasteBegin, disable},
         {{requestResyncPreset, requestBlockConnect, requestInsertAndConnect, requestInitializePreset,

@@ -348,7 +348,13 @@ void MorvikChange::buildFromSkin()
                 splitter->setBounds(b);
                 splitterWindowTop = w.getY();
                 splitterWindowHeight = w.getHeight();
-                splitter->addChangeListener(this);
+                // Moving or resting, the tables and the details follow the bar.
+                splitter->setEventCallback(
+                    [this](QVSWindowSplitter::Event)
+                    {
+                        fitToSplitter(table(presetsTab));
+                        fitToSplitter(table(cabsTab));
+                    });
                 splitter->setVisible(true);
             }
             made = std::move(splitter);
@@ -362,7 +368,7 @@ void MorvikChange::buildFromSkin()
             panel->descriptionMargin =
                 bottom - (panel->descriptionText != nullptr ? panel->descriptionText->getBottom() : 0);
             panel->setBounds(a.rectangle("bounds"));
-            panel->addChangeListener(this);
+            panel->setEventCallback([this](MorvikChangeDetailsComponent::Event event) { handleDetailsEvent(event); });
             panel->setVisible(true);
             if (panel->btnAuditionTo != nullptr && panel->labelAuditionTo != nullptr)
             {
@@ -398,7 +404,8 @@ void MorvikChange::buildFromSkin()
             // Its buttons take their turn in the window's one Tab order.
             pagination->setFocusContainerType(FocusContainerType::none);
             addChildComponent(*pagination);
-            pagination->addChangeListener(this);
+            pagination->setEventCallback([this](QVSPaginationComponent::PageChoice choice)
+                                         { search(choice.page, 0, false, [this] { selectionChanged(); }); });
             pagination->setVisible(false);
             break;
         }
@@ -1282,11 +1289,6 @@ void MorvikChange::changeListenerCallback(juce::ChangeBroadcaster* source)
             searchBothTabs();
         return;
     }
-    if (auto* panel = details(); panel != nullptr && source == panel)
-    {
-        handleDetailsEvent(panel->getEventCode());
-        return;
-    }
     if (source == child<juce::ChangeBroadcaster>("labelSearchFields"))
         return showSearchFieldMenu();
     if (source == child<juce::ChangeBroadcaster>("labelSearchSetups"))
@@ -1302,27 +1304,6 @@ void MorvikChange::changeListenerCallback(juce::ChangeBroadcaster* source)
         }
     if (source == child<juce::ChangeBroadcaster>("btnResultsPerPage"))
         return handlePerPageMenu();
-    if (auto* p = pager(); p != nullptr && source == p)
-    {
-        int code = 0, page = 0;
-        {
-            const juce::ScopedLock sl(p->eventLock);
-            code = p->lastEventCode;
-            page = p->lastEventPage;
-        }
-        if (code >= 1 && code <= 5)
-            search(page, 0, false, [this] { selectionChanged(); });
-        return;
-    }
-    if (auto* splitter = child<QVSWindowSplitter>("windowSplitter"); splitter != nullptr && source == splitter)
-    {
-        const int code = splitter->getEventCode();
-        if (code == 1 || code == 2)
-        {
-            fitToSplitter(table(presetsTab));
-            fitToSplitter(table(cabsTab));
-        }
-    }
 }
 
 void MorvikChange::showEditor(const char* editorName, const char* labelName, const char* clearName, bool editing)

@@ -158,19 +158,9 @@ void MorvikChangeDetailsComponent::setScratchpadCaption(int number)
     }
 }
 
-int MorvikChangeDetailsComponent::getEventCode() const
+void MorvikChangeDetailsComponent::post(Event event)
 {
-    const juce::ScopedLock sl(lock);
-    return eventCode;
-}
-
-void MorvikChangeDetailsComponent::post(int code)
-{
-    {
-        const juce::ScopedLock sl(lock);
-        eventCode = code;
-    }
-    sendChangeMessage();
+    events.post(event);
 }
 
 void MorvikChangeDetailsComponent::changeListenerCallback(juce::ChangeBroadcaster* source)

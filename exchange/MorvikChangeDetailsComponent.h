@@ -4,17 +4,17 @@
 #include "widgets/QVSLabelComponent.h"
 #include "widgets/QVSPaintedButton.h"
 #include "widgets/QVSResizableComponent.h"
+#include "widgets/WidgetEvent.h"
+
+#include <functional>
 
 struct ExchangeResult;
 class SkinManager;
 
 // The strip below the result tables: the selected item's texts, the action
 // buttons, and on the Cabs tab the scratchpad a cab audition goes to. A click
-// becomes one event code for the view.
-class MorvikChangeDetailsComponent : public juce::Component,
-                                     public QVSResizableComponent,
-                                     public juce::ChangeListener,
-                                     public juce::ChangeBroadcaster
+// becomes one event for the view's callback.
+class MorvikChangeDetailsComponent : public juce::Component, public QVSResizableComponent, public juce::ChangeListener
 {
 public:
     enum Event
@@ -37,7 +37,7 @@ public:
     void showResult(const ExchangeResult* item, int tab);
     void clearDetails();
     void setScratchpadCaption(int number);
-    int getEventCode() const;
+    void setEventCallback(std::function<void(Event)> callback) { events.setCallback(std::move(callback)); }
 
     void paint(juce::Graphics&) override;
     void applyScale(bool apply) override { applyScaleTo(*this, apply); }
@@ -60,11 +60,10 @@ public:
     int scratchpadCount = 4;
 
 private:
-    void post(int code);
+    void post(Event event);
     void chooseScratchpad();
 
-    int eventCode = 0;
-    juce::CriticalSection lock;
+    WidgetEvent<Event> events;
 
     JUCE_DECLARE_NON_COPYABLE(MorvikChangeDetailsComponent)
 };

@@ -85,7 +85,8 @@ constexpr uint16_t inputBlockId = 139;
 constexpr uint16_t firstOutputBlockId = 140;
 constexpr uint16_t secondOutputBlockId = 173;
 constexpr uint16_t controllersBlockId = 141;
-// The pseudo-block of the unit's layout (the footswitch cells and scenes).
+// The pseudo-block of the unit's layout and configuration settings (the
+// footswitch cells and scenes), edited as a page of a block.
 constexpr uint16_t layoutBlockId = 207;
 
 // Model ids of the two units this editor supports.

@@ -102,6 +102,30 @@ public:
         return s;
     }
 
+    // Every named request outside the set.
+    static RequestSet allBut(const RequestSet& set)
+    {
+        RequestSet s{};
+        if (! set.everything)
+            s.bits = ~set.bits;
+        return s;
+    }
+    RequestSet with(std::initializer_list<RequestId> ids) const
+    {
+        auto s = *this;
+        for (auto id : ids)
+            s.add(id);
+        return s;
+    }
+    RequestSet without(std::initializer_list<RequestId> ids) const
+    {
+        auto s = *this;
+        for (auto id : ids)
+            if (id >= 0 && id < requestCount)
+                s.bits.reset((size_t) id);
+        return s;
+    }
+
     bool contains(RequestId id) const { return everything || (id >= 0 && id < requestCount && bits.test((size_t) id)); }
 
 private:

@@ -79,14 +79,9 @@ int QVSPaginationComponent::numberOf(const QVSPaintedButton& button)
     return button.displayName.trim().getIntValue();
 }
 
-void QVSPaginationComponent::storeEvent(int code, int page)
+void QVSPaginationComponent::choose(Event event, int page)
 {
-    {
-        const juce::ScopedLock lock(eventLock);
-        lastEventCode = code;
-        lastEventPage = page;
-    }
-    sendChangeMessage();
+    events.post({event, page});
 }
 
 void QVSPaginationComponent::changeListenerCallback(juce::ChangeBroadcaster* source)
@@ -104,29 +99,29 @@ void QVSPaginationComponent::changeListenerCallback(juce::ChangeBroadcaster* sou
         if (source == btnFirst.get())
         {
             currentPage = 1;
-            storeEvent(eventFirst, 1);
+            choose(eventFirst, 1);
         }
         else if (source == btnPrev.get())
         {
             if (currentPage > 1)
-                storeEvent(eventPrevious, --currentPage);
+                choose(eventPrevious, --currentPage);
         }
         else if (source == btnNext.get())
         {
             if (currentPage < pageCount)
-                storeEvent(eventNextOrLast, ++currentPage);
+                choose(eventNextOrLast, ++currentPage);
         }
         else if (source == btnLast.get())
         {
             currentPage = pageCount;
-            storeEvent(eventNextOrLast, pageCount);
+            choose(eventNextOrLast, pageCount);
         }
         else
             for (auto* page : pageButtons)
                 if (source == page)
                 {
                     currentPage = numberOf(*page);
-                    storeEvent(eventPage, currentPage);
+                    choose(eventPage, currentPage);
                 }
     }
     updatePageButtons();

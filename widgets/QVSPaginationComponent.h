@@ -3,16 +3,16 @@
 #include "widgets/QVSLabelComponent.h"
 #include "widgets/QVSPaintedButton.h"
 #include "widgets/QVSResizableComponent.h"
+#include "widgets/WidgetEvent.h"
+
+#include <functional>
 
 class SkinManager;
 
 // The page selector of a result list: first, previous, five numbered page
-// buttons, next and last, with dividers. A page choice is stored as an event
-// (code, page) under eventLock and announced by a change message.
-class QVSPaginationComponent : public juce::Component,
-                               public QVSResizableComponent,
-                               public juce::ChangeListener,
-                               public juce::ChangeBroadcaster
+// buttons, next and last, with dividers. A page choice goes to its owner's
+// callback with the button that made it.
+class QVSPaginationComponent : public juce::Component, public QVSResizableComponent, public juce::ChangeListener
 {
 public:
     enum Event
@@ -23,10 +23,18 @@ public:
         eventNextOrLast = 4,
     };
 
+    struct PageChoice
+    {
+        Event event = eventFirst;
+        int page = 0;
+    };
+
     // Children come from the element's Widget children by name; any of them
     // may be missing. skin may be null: then there are no buttons.
     QVSPaginationComponent(const SkinManager* skin, const juce::XmlElement* element);
     ~QVSPaginationComponent() override;
+
+    void setEventCallback(std::function<void(PageChoice)> callback) { events.setCallback(std::move(callback)); }
 
     void updatePageButtons();
     void layoutButtons();
@@ -51,14 +59,14 @@ public:
     int itemsPerPage = 0;
     int pageCount = 0;
     int currentPage = 1;
-    int lastEventCode = 0, lastEventPage = 0;
-    juce::CriticalSection eventLock;
     juce::Array<QVSPaintedButton*> pageButtons;
     QVSPaintedButton* currentButton = nullptr;
 
 private:
-    void storeEvent(int code, int page);
+    void choose(Event event, int page);
     static int numberOf(const QVSPaintedButton& button);
+
+    WidgetEvent<PageChoice> events;
 
     JUCE_DECLARE_NON_COPYABLE(QVSPaginationComponent)
 };

@@ -176,13 +176,7 @@ bool QVSPaintedButton::keyPressed(const juce::KeyPress& key)
         click();
         return true;
     }
-    const auto c = key.getTextCharacter();
-    if ((c == 'M' || c == 'm') && ! key.getModifiers().isCommandDown() && modifierAssignable)
-    {
-        notify(3, false, 0);
-        return true;
-    }
-    return false;
+    return askedForModifierEditor(key, modifierAssignable);
 }
 
 void QVSPaintedButton::timerCallback()
@@ -194,15 +188,13 @@ void QVSPaintedButton::timerCallback()
 
 void QVSPaintedButton::focusGained(FocusChangeType cause)
 {
-    if (cause == focusChangedByMouseClick || cause == focusChangedByTabKey)
-        notify(1, false, 0);
+    QVSButtonBase::focusGained(cause);
     repaint();
 }
 
 void QVSPaintedButton::enablementChanged()
 {
-    if (useAlpha)
-        setAlpha(isEnabled() ? alphaEnabled : alphaDisabled);
+    followEnablement(useAlpha, alphaEnabled, alphaDisabled);
     if (! isEnabled())
         mouseOver = false;
 }

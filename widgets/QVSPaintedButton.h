@@ -1,7 +1,6 @@
 #pragma once
 
-#include "widgets/QVSEffectParam_Impl.h"
-#include "widgets/QVSResizableComponent.h"
+#include "widgets/QVSButtonBase.h"
 
 class SkinManager;
 struct QVSPaintedButtonStyle;
@@ -9,11 +8,7 @@ struct QVSPaintedButtonStyle;
 // A push or toggle button drawn from numbers and colours: a rounded border,
 // a solid or graded fill and a fitted label, each with a normal, mouse-over
 // and pressed look. Its label text is the binding's display name.
-class QVSPaintedButton : public juce::Component,
-                         public juce::Timer,
-                         public juce::SettableTooltipClient,
-                         public QVSEffectParam_Impl,
-                         public QVSResizableComponent
+class QVSPaintedButton : public QVSButtonBase, public juce::Timer
 {
 public:
     struct Fill
@@ -54,10 +49,8 @@ public:
     std::uint16_t getValue() override { return (std::uint16_t) toggleState; }
     float getNumericValue() override { return (float) toggleState; }
     void setValue(std::uint16_t value, unsigned position, const juce::String& text) override;
-    void modifierAttachedChanged() override { repaint(); }
     void modifierAssignableChanged() override { repaint(); }
     void refresh() override { repaint(); }
-    void applyScale(bool apply) override { applyScaleTo(*this, apply); }
 
     // The look, opacity and label colour of the current state.
     Look currentLook(float& opacity) const;
@@ -73,8 +66,6 @@ public:
     float labelFontSize = 12.0f;
     int labelLineCount = 1;
     juce::Rectangle<int> labelBounds;
-    bool mouseOver = false;
-    bool pressed = false;
     bool toggleMode = false;
     int toggleState = 0;
     bool useOpacity = false;

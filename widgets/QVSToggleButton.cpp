@@ -2,7 +2,7 @@
 
 QVSToggleButton::QVSToggleButton(juce::Rectangle<int> bounds, int buttonX, int buttonY, juce::Image off,
                                  juce::Image onPicture)
-    : juce::Component("QVSToggleButton"), offImage(std::move(off)), onImage(std::move(onPicture))
+    : QVSButtonBase("QVSToggleButton"), offImage(std::move(off)), onImage(std::move(onPicture))
 {
     if (bounds.getWidth() < 1 || bounds.getHeight() < 1)
         bounds = offImage.isValid() ? offImage.getBounds() : juce::Rectangle<int>();
@@ -133,22 +133,15 @@ void QVSToggleButton::mouseUp(const juce::MouseEvent& e)
 
 void QVSToggleButton::enablementChanged()
 {
-    if (alphaFollowsEnabled)
-        setAlpha(isEnabled() ? enabledAlpha : disabledAlpha);
+    followEnablement(alphaFollowsEnabled, enabledAlpha, disabledAlpha);
 }
 
 bool QVSToggleButton::keyPressed(const juce::KeyPress& key)
 {
     if (! isEnabled())
         return false;
-    const auto c = key.getTextCharacter();
-    if ((c == 'M' || c == 'm') && ! key.getModifiers().isCommandDown())
-    {
-        if (! modifierAssignable || ! clickable)
-            return false;
-        notify(3, false, 0);
-        return true;
-    }
+    if (isModifierKey(key))
+        return askedForModifierEditor(key, modifierAssignable && clickable);
     if (key.getKeyCode() == juce::KeyPress::downKey || key.getKeyCode() == juce::KeyPress::upKey)
     {
         const bool up = key.getKeyCode() == juce::KeyPress::upKey;
@@ -165,12 +158,6 @@ bool QVSToggleButton::keyPressed(const juce::KeyPress& key)
         return true;
     }
     return false;
-}
-
-void QVSToggleButton::focusGained(FocusChangeType cause)
-{
-    if (cause == focusChangedByMouseClick || cause == focusChangedByTabKey)
-        notify(1, false, 0);
 }
 
 std::uint16_t QVSToggleButton::getValue()

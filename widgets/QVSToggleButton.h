@@ -1,7 +1,6 @@
 #pragma once
 
-#include "widgets/QVSEffectParam_Impl.h"
-#include "widgets/QVSResizableComponent.h"
+#include "widgets/QVSButtonBase.h"
 
 // One text drawn by a toggle.
 struct ToggleLabel
@@ -22,10 +21,7 @@ struct ToggleLabel
 // The editor's image switch: an off and an on picture, up to four texts
 // around it and an optional modifier mark. Creators write the fields
 // directly; user actions go out as event codes through the binding.
-class QVSToggleButton : public juce::Component,
-                        public juce::SettableTooltipClient,
-                        public QVSEffectParam_Impl,
-                        public QVSResizableComponent
+class QVSToggleButton : public QVSButtonBase
 {
 public:
     QVSToggleButton(juce::Rectangle<int> bounds, int buttonX, int buttonY, juce::Image offImage, juce::Image onImage);
@@ -46,7 +42,6 @@ public:
     void enablementChanged() override;
     void paint(juce::Graphics&) override;
     bool keyPressed(const juce::KeyPress&) override;
-    void focusGained(FocusChangeType cause) override;
 
     std::uint16_t getValue() override;
     float getNumericValue() override;
@@ -54,7 +49,6 @@ public:
     juce::Component* getCaptionLabel() override { return nullptr; }
     bool hitTest(const juce::MouseEvent& event) override;
     using juce::Component::hitTest;
-    void modifierAttachedChanged() override { repaint(); }
     void modifierAssignableChanged() override
     {
         updateTooltip();
@@ -63,11 +57,8 @@ public:
     void refresh() override;
     // Name, state and the keys that switch it.
     void updateTooltip();
-    void applyScale(bool apply) override { applyScaleTo(*this, apply); }
 
     ToggleLabel labels[4];
-    bool mouseOver = false;
-    bool pressed = false;
     bool on = false;
     juce::Rectangle<int> buttonRect;
     juce::Image offImage;

@@ -10,19 +10,11 @@ int roundHalfEven(double v)
 }
 } // namespace
 
-void QVSWindowSplitter::moved(int code)
+void QVSWindowSplitter::moved(Event event)
 {
-    {
-        const juce::ScopedLock l(lock);
-        eventCode = code;
-    }
+    eventCode = event;
+    events.post(event);
     sendChangeMessage();
-}
-
-int QVSWindowSplitter::getEventCode() const
-{
-    const juce::ScopedLock l(lock);
-    return eventCode;
 }
 
 void QVSWindowSplitter::setPosition(bool notify, double proportion)
@@ -36,7 +28,7 @@ void QVSWindowSplitter::setPosition(bool notify, double proportion)
         setTopLeftPosition(getX(),
                            windowBounds.getY() + roundHalfEven(proportion * (windowBounds.getHeight() - getHeight())));
     if (notify)
-        moved(2);
+        moved(eventMoved);
 }
 
 void QVSWindowSplitter::mouseEnter(const juce::MouseEvent&)
@@ -77,7 +69,7 @@ void QVSWindowSplitter::mouseDrag(const juce::MouseEvent& e)
         setTopLeftPosition(getX() < w.getX() ? w.getX() : juce::jmin(getX(), w.getRight() - getWidth()), w.getY());
     else
         setTopLeftPosition(w.getX(), getY() < w.getY() ? w.getY() : juce::jmin(getY(), w.getBottom() - getHeight()));
-    moved(1);
+    moved(eventMoving);
 }
 
 void QVSWindowSplitter::mouseUp(const juce::MouseEvent&)
@@ -86,7 +78,7 @@ void QVSWindowSplitter::mouseUp(const juce::MouseEvent&)
     if (! dragging)
         return;
     dragging = false;
-    moved(2);
+    moved(eventMoved);
 }
 
 juce::MouseCursor QVSWindowSplitter::getMouseCursor()

@@ -1,17 +1,28 @@
 #pragma once
 
 #include "widgets/QVSResizableComponent.h"
+#include "widgets/WidgetEvent.h"
 
-// A divider bar the user drags inside a rectangle of its parent; listeners
-// read getEventCode: 1 while it moves, 2 once it rests.
+#include <functional>
+
+// A divider bar the user drags inside a rectangle of its parent; it tells its
+// owner when it moves and when it rests.
 class QVSWindowSplitter : public juce::Component, public QVSResizableComponent, public juce::ChangeBroadcaster
 {
 public:
+    enum Event
+    {
+        eventMoving = 1,
+        eventMoved = 2
+    };
+
     QVSWindowSplitter() = default;
 
     // A proportion outside 0..1 means the default one.
     void setPosition(bool notify, double proportion);
-    int getEventCode() const;
+    void setEventCallback(std::function<void(Event)> callback) { events.setCallback(std::move(callback)); }
+    // For change listeners: the last event, read on the message thread.
+    int getEventCode() const { return eventCode; }
 
     void mouseEnter(const juce::MouseEvent&) override;
     void mouseExit(const juce::MouseEvent&) override;
@@ -34,11 +45,11 @@ public:
     bool dragging = false;
 
 private:
-    void moved(int code);
+    void moved(Event event);
 
     juce::ComponentDragger dragger;
     int eventCode = 0;
-    juce::CriticalSection lock;
+    WidgetEvent<Event> events;
 
     JUCE_DECLARE_NON_COPYABLE(QVSWindowSplitter)
 };

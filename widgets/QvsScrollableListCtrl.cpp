@@ -37,19 +37,11 @@ QvsScrollableListCtrl::~QvsScrollableListCtrl()
     cells.clear();
 }
 
-void QvsScrollableListCtrl::post(int code)
+void QvsScrollableListCtrl::post(Event event)
 {
-    {
-        const juce::ScopedLock sl(eventLock);
-        eventCode = code;
-    }
+    eventCode = event;
+    events.post(event);
     sendChangeMessage();
-}
-
-int32_t QvsScrollableListCtrl::getEventCode() const
-{
-    const juce::ScopedLock sl(eventLock);
-    return eventCode;
 }
 
 void QvsScrollableListCtrl::createCells(const juce::Array<const ScrollableListItem*>& items)
@@ -84,7 +76,8 @@ void QvsScrollableListCtrl::createCells(const juce::Array<const ScrollableListIt
             cell->column = c;
             cell->index = c * rows + r;
             cell->setBounds(c * cellWidth, r * cellHeight + 1, cellWidth, cellHeight);
-            cell->addChangeListener(this);
+            cell->setEventCallback([this, cell](ScrollableListCell::Event event, bool markHit)
+                                   { cellEvent(cell, event, markHit); });
             cell->scaleFactor = scaleFactor;
             cell->applyScale(false);
             cell->markImage = markImage;
@@ -378,19 +371,11 @@ void QvsScrollableListCtrl::deselectAll(bool repaintChanged)
         }
 }
 
-void QvsScrollableListCtrl::changeListenerCallback(juce::ChangeBroadcaster* source)
+void QvsScrollableListCtrl::cellEvent(ScrollableListCell* cell, ScrollableListCell::Event event, bool mark)
 {
-    auto* cell = dynamic_cast<ScrollableListCell*>(source);
-    if (cell == nullptr || ! cells.contains(cell))
+    if (! cells.contains(cell))
         return;
-    int code = 0;
-    bool mark = false;
-    {
-        const juce::ScopedLock sl(cell->eventLock);
-        code = cell->eventCode;
-        mark = cell->markHit;
-    }
-    switch (code)
+    switch (event)
     {
     case ScrollableListCell::pressed:
         cellPressed(cell, mark);
@@ -518,10 +503,8 @@ void QvsScrollableListCtrl::cellFilesDropped(ScrollableListCell* cell)
 
 void QvsScrollableListCtrl::cellNameCommitted(ScrollableListCell*)
 {
-    {
-        const juce::ScopedLock sl(eventLock);
-        eventCode = eventRenamed;
-    }
+    eventCode = eventRenamed;
+    events.send(eventRenamed);
     sendSynchronousChangeMessage();
 }
 

@@ -3,17 +3,18 @@
 #include "widgets/QVSResizableComponent.h"
 #include "widgets/ScrollableListCell.h"
 #include "widgets/ScrollableListItem.h"
+#include "widgets/WidgetEvent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <functional>
 
 // A scrollable grid of equally sized cells, filled column by column: the
 // preset list overlay, the preset manager's locations and the file browser.
-// Every user action reaches the owner as an event code followed by a change
-// message; the owner reads the code under eventLock.
+// Every user action reaches the owner's callback as an event; owners that
+// still listen for change messages read the same event with getEventCode.
 class QvsScrollableListCtrl : public juce::Component,
-                              public juce::ChangeListener,
                               public juce::ChangeBroadcaster,
                               public juce::DragAndDropContainer,
                               public juce::FileDragAndDropTarget,
@@ -69,7 +70,9 @@ public:
     int getRowsPerColumn(int cellCount) const;
     int getColumnCount(int cellCount) const;
 
-    int32_t getEventCode() const;
+    void setEventCallback(std::function<void(Event)> callback) { events.setCallback(std::move(callback)); }
+    // The last event, read on the message thread.
+    int32_t getEventCode() const { return eventCode; }
     ScrollableListCell* getCell(int index) const { return cells[index]; }
     juce::Viewport& getViewport() { return viewport; }
 
@@ -87,7 +90,6 @@ public:
     virtual void cellEntered(ScrollableListCell*) {}
     virtual void cellExited(ScrollableListCell*) {}
     void applyScale(bool apply) override;
-    void changeListenerCallback(juce::ChangeBroadcaster*) override;
     bool isInterestedInFileDrag(const juce::StringArray&) override;
     void fileDragEnter(const juce::StringArray&, int, int) override {}
     void fileDragMove(const juce::StringArray&, int, int) override {}
@@ -152,8 +154,6 @@ public:
         int phase = waitingForStart;
     } autoScroll;
     juce::StringArray droppedFiles;
-    int32_t eventCode = 0;
-    juce::CriticalSection eventLock;
     bool activateOnMove = false;
     juce::Image markImage;
     std::unique_ptr<juce::MouseCursor> dragCursors[3];
@@ -166,7 +166,8 @@ public:
     bool markActivates = false;
 
 private:
-    void post(int code);
+    void post(Event event);
+    void cellEvent(ScrollableListCell* cell, ScrollableListCell::Event event, bool markHit);
     void deselectAll(bool repaintChanged = true);
     int selectedCount() const;
     ScrollableListCell* firstSelected() const;
@@ -179,6 +180,8 @@ private:
 
     juce::Viewport viewport;
     juce::Component content;
+    int32_t eventCode = 0;
+    WidgetEvent<Event> events;
 
     JUCE_DECLARE_NON_COPYABLE(QvsScrollableListCtrl)
 };

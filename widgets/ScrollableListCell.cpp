@@ -53,20 +53,12 @@ QvsScrollableListCtrl* ScrollableListCell::findList() const
     return findParentComponentOfClass<QvsScrollableListCtrl>();
 }
 
-void ScrollableListCell::post(int code, bool inMark)
+void ScrollableListCell::post(Event event, bool inMark)
 {
-    {
-        const juce::ScopedLock sl(eventLock);
-        eventCode = code;
-        markHit = inMark;
-    }
-    // A quick click's press and release arrive in one turn of the message
-    // loop; a queued change message would fold them into the release and the
-    // press (the selection, the choice) would be lost.
-    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
-        sendSynchronousChangeMessage();
-    else
-        sendChangeMessage();
+    JUCE_ASSERT_MESSAGE_THREAD
+    lastEvent = event;
+    if (auto call = onEvent)
+        call(event, inMark);
 }
 
 int ScrollableListCell::neededWidth() const
@@ -169,7 +161,7 @@ void ScrollableListCell::mouseDown(const juce::MouseEvent& e)
     if (! isUsable())
         return;
     pressWasPopup = e.mods.isPopupMenu();
-    const int code = pressWasPopup ? popupPressed : e.getNumberOfClicks() == 1 ? pressed : activated;
+    const Event code = pressWasPopup ? popupPressed : e.getNumberOfClicks() == 1 ? pressed : activated;
     post(code, inMarkColumn(e.getPosition()));
     juce::Desktop::getInstance().beginDragAutoRepeat(250);
 }

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <functional>
 
 class QvsScrollableListCtrl;
 
@@ -23,11 +24,10 @@ protected:
 
 // One cell of a scrollable list: a number and a name, drawn with the looks
 // of its state. It reports mouse, key, file-drop and rename actions to its
-// list as event codes and takes cells dragged from this or another list.
+// list at once and takes cells dragged from this or another list.
 class ScrollableListCell : public juce::Component,
                            public QVSResizableComponent,
                            public juce::SettableTooltipClient,
-                           public juce::ChangeBroadcaster,
                            public juce::DragAndDropTarget,
                            public juce::FileDragAndDropTarget,
                            public juce::Label::Listener
@@ -47,6 +47,13 @@ public:
 
     ScrollableListCell();
     ~ScrollableListCell() override;
+
+    // The list's ear: the action and whether it hit the mark column. A quick
+    // click's press and release arrive in one turn of the message loop, so
+    // each is heard in the call that made it, never folded into the next.
+    void setEventCallback(std::function<void(Event, bool inMark)> callback) { onEvent = std::move(callback); }
+    // The last action, as the list heard it.
+    Event getLastEvent() const { return lastEvent; }
 
     void setTexts(const juce::String& number, const juce::String& name);
     void setNumberFont(const juce::Font* font, juce::uint32 colour, float height);
@@ -108,9 +115,6 @@ public:
     juce::uint32 numberTagColour = 0;
     bool hasCustomNameColour = false;
     juce::uint32 customNameColour = 0;
-    int32_t eventCode = 0;
-    bool markHit = false;
-    juce::CriticalSection eventLock;
     juce::Font numberFont;
     float numberHeight = 12.0f;
     juce::uint32 numberColour = 0xFF000000;
@@ -131,12 +135,14 @@ public:
     float nameMinimumHorizontalScale = 0.7f;
 
 private:
-    void post(int code, bool inMarkColumn);
+    void post(Event event, bool inMarkColumn);
     bool inMarkColumn(juce::Point<int> p) const;
     void setDropHighlight(bool on);
     bool isUsable() const { return ! isEmpty() && isEnabled(); }
 
     bool pressWasPopup = false;
+    Event lastEvent = pressed;
+    std::function<void(Event, bool)> onEvent;
 
     JUCE_DECLARE_NON_COPYABLE(ScrollableListCell)
 };

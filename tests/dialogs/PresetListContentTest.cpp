@@ -24,7 +24,7 @@ struct Chooser
 
     // count entries "A1" ... with names "Preset 0" ...; captions default
     // unless the test set its own.
-    void open(int count, int current, int mode, bool filters, juce::Array<uint16_t> sizes = {})
+    void open(int count, int current, PresetListContent::Mode mode, bool filters, juce::Array<uint16_t> sizes = {})
     {
         juce::StringArray numbers, names;
         for (int i = 0; i < count; ++i)
@@ -210,7 +210,7 @@ TEST(PresetListChooser, EachModeTakesItsOwnActionsAndSaveChoosesTheSelectedRow)
 {
     struct Case
     {
-        int mode;
+        PresetListContent::Mode mode;
         int action;
         bool chooses;
     };
@@ -246,12 +246,54 @@ TEST(PresetListChooser, EachModeTakesItsOwnActionsAndSaveChoosesTheSelectedRow)
     EXPECT_EQ(t.log.take(), std::vector<std::string>{"chosen 4"});
 }
 
+// The mouse on a cell goes through the list control's event to the chooser,
+// which reports the row once the list's word has arrived.
+TEST(PresetListChooser, ACellClickedWithTheMouseReachesTheOpenerThroughTheList)
+{
+    struct Case
+    {
+        PresetListContent::Mode mode;
+        int clicks;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {PresetListContent::choose, 1, {"chosen 3"}},
+        {PresetListContent::chooseTarget, 1, {}},
+        {PresetListContent::chooseTarget, 2, {"chosen 3"}},
+    };
+    for (const auto& c : cases)
+    {
+        Chooser t;
+        t.open(16, 0, c.mode, false);
+        t.clock.advance(600);
+        t.log.take();
+        auto* cell = const_cast<ScrollableListCell*>(cellOf(t.list, 3));
+        ASSERT_NE(cell, nullptr);
+        const auto at = cell->getLocalBounds().getCentre().toFloat();
+        const auto now = juce::Time::getCurrentTime();
+        // A double click is a click, then a press and release counted as the
+        // second, each in a turn of the message loop of its own.
+        for (int n = 1; n <= c.clicks; ++n)
+        {
+            const juce::MouseEvent e(juce::Desktop::getInstance().getMainMouseSource(), at,
+                                     juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, cell, cell,
+                                     now, at, now, n, false);
+            cell->mouseDown(e);
+            EXPECT_TRUE(t.log.take().empty()) << "nothing is chosen inside the mouse call";
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+            cell->mouseUp(e);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        }
+        EXPECT_EQ(t.log.take(), c.heard) << c.mode << " " << c.clicks;
+    }
+}
+
 TEST(PresetListChooser, EveryWayBackReportsClosedAndLeavesTheListToItsOwner)
 {
     struct Case
     {
         const char* what;
-        int mode;
+        PresetListContent::Mode mode;
         std::function<void(Chooser&)> act;
         bool closes;
     };
@@ -301,7 +343,7 @@ TEST(PresetListChooser, PinnedAtOpeningForAFileOrWithCommandHeldAndCloseUnpins)
 {
     struct Case
     {
-        int mode;
+        PresetListContent::Mode mode;
         bool command;
         bool pinned;
     };

@@ -232,6 +232,30 @@ public:
     juce::StringArray proposals;
 };
 
+// A left click in the middle of the pager's numbered button for the page, or
+// of First or Last for a first or last page it does not show.
+inline void clickPageButton(QVSPaginationComponent& pager, int page)
+{
+    QVSPaintedButton* button = nullptr;
+    for (auto& b : pager.btnPage)
+        if (b != nullptr && b->isVisible() && b->displayName.trim().getIntValue() == page)
+            button = b.get();
+    if (button == nullptr && page == pager.pageCount)
+        button = pager.btnLast.get();
+    if (button == nullptr && page == 1)
+        button = pager.btnFirst.get();
+    ASSERT_NE(button, nullptr) << "no button for page " << page;
+    const auto at = button->getLocalBounds().getCentre().toFloat();
+    const auto time = juce::Time::getCurrentTime();
+    const juce::MouseEvent e(juce::Desktop::getInstance().getMainMouseSource(), at,
+                             juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, button, button, time,
+                             at, time, 1, false);
+    button->mouseDown(e);
+    button->mouseUp(e.withNewPosition(at));
+    // The button's click reaches the pager, and the pager's choice its owner.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+}
+
 struct MorvikChangeRig
 {
     explicit MorvikChangeRig(int presets = 31, int cabs = 7) : service(presets, cabs)
@@ -331,15 +355,10 @@ struct MorvikChangeRig
         settle();
     }
 
+    // A click on the pager's button for that page, which must be showing.
     void pagerTo(int page)
     {
-        {
-            const juce::ScopedLock sl(pager().eventLock);
-            pager().lastEventCode = QVSPaginationComponent::eventPage;
-            pager().lastEventPage = page;
-        }
-        pager().currentPage = page;
-        view.changeListenerCallback(&pager());
+        clickPageButton(pager(), page);
         settle();
     }
 

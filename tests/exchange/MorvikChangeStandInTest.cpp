@@ -129,14 +129,7 @@ TEST(MorvikChangeStandIn, PageTwoOnScreen)
     s.open();
     auto& pager = *s.view.pager();
     ASSERT_TRUE(pager.isVisible());
-    {
-        const juce::ScopedLock sl(pager.eventLock);
-        pager.lastEventCode = QVSPaginationComponent::eventPage;
-        pager.lastEventPage = 2;
-    }
-    pager.currentPage = 2;
-    pager.updatePageButtons();
-    s.view.changeListenerCallback(&pager);
+    clickPageButton(pager, 2);
     s.settle();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_EQ(s.searchTypes()[2], "preset 2");

@@ -575,6 +575,37 @@ TEST(MorvikChangeSkin, EveryChildHasItsDesignBounds)
     EXPECT_EQ(rig.details().descriptionText->getBottom(), rig.details().getHeight() - 6);
 }
 
+// The bar dragged with the mouse tells the view, which fits both tables and
+// the details strip to it.
+TEST(MorvikChangeView, DraggingTheSplitterFitsTheTablesAndTheDetailsToIt)
+{
+    MorvikChangeRig rig;
+    rig.open();
+    auto* splitter = rig.view.child<QVSWindowSplitter>("windowSplitter");
+    ASSERT_NE(splitter, nullptr);
+    const int bottom = rig.details().getBottom();
+    const auto grip = splitter->getLocalBounds().getCentre();
+    auto mouse = [&](juce::Point<int> at)
+    {
+        const auto time = juce::Time(1000);
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at.toFloat(),
+                                juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, splitter,
+                                splitter, time, grip.toFloat(), time, 1, true);
+    };
+    // Halfway up the bar's travel.
+    const int target = (splitter->windowBounds.getY() + splitter->getY()) / 2;
+    ASSERT_LT(target, splitter->getY());
+    splitter->mouseDown(mouse(grip));
+    splitter->mouseDrag(mouse(grip.translated(0, target - splitter->getY())));
+    splitter->mouseUp(mouse(grip));
+    ASSERT_EQ(splitter->getY(), target);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    for (int tab : {MorvikChange::presetsTab, MorvikChange::cabsTab})
+        EXPECT_EQ(rig.view.table(tab)->getBottom(), target) << tab;
+    EXPECT_EQ(rig.details().getY(), splitter->getBottom());
+    EXPECT_EQ(rig.details().getBottom(), bottom);
+}
+
 TEST(MorvikChangeSkin, MissingEntriesAreToleratedAndARepeatedNameReplacesTheEarlierChild)
 {
     PaneSkin skin("<MorvikChangeDlg backgroudBounds=\"0,0,300,200\">"

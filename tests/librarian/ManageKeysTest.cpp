@@ -176,7 +176,6 @@ TEST_F(ManageKeys, F2RenamesAndTheNewNameIsFlaggedAndItsDumpRead)
     ASSERT_TRUE(label.isBeingEdited());
     label.getCurrentTextEditor()->setText("New Name", false);
     label.hideEditor(false);
-    cell(3).dispatchPendingMessages();
 
     EXPECT_EQ(view.getBankImage().getFlags(3), PresetBankSlot::nameChanged);
     EXPECT_EQ(view.getBankImage().getSlot(3)->name, "New Name");

@@ -96,6 +96,30 @@ TEST(RequestEvent, TheQuietRequestsAreThoseOfThePollsAndEditsCodes)
     EXPECT_FALSE(quietRequests().contains(anyRequest));
 }
 
+// A pane's set is written from the quiet one: what it adds and takes away,
+// and its complement, which never takes the events that name no request.
+TEST(RequestSet, WithWithoutAndTheComplementOfASet)
+{
+    const auto busy = RequestSet::allBut(quietRequests()
+                                             .without({requestModifierIdQueryAll, requestGetTempo})
+                                             .with({requestRefreshConfig, requestBypassBlock}));
+    int inBusy = 0;
+    for (int id = 0; id < requestCount; ++id)
+    {
+        const auto r = (RequestId) id;
+        const bool added = r == requestRefreshConfig || r == requestBypassBlock;
+        const bool removed = r == requestModifierIdQueryAll || r == requestGetTempo;
+        EXPECT_EQ(busy.contains(r), ! added && (removed || ! quietRequests().contains(r))) << id;
+        inBusy += busy.contains(r) ? 1 : 0;
+    }
+    EXPECT_EQ(inBusy, requestCount - 17 + 2 - 2);
+    EXPECT_FALSE(busy.contains(anyRequest));
+    EXPECT_FALSE(RequestSet::allBut(RequestSet::all()).contains(requestSetParam));
+    EXPECT_FALSE(RequestSet::allBut(RequestSet::all()).contains(anyRequest));
+    EXPECT_TRUE(RequestSet{requestSetParam}.with({anyRequest}).contains(anyRequest));
+    EXPECT_FALSE(quietRequests().contains(requestRefreshConfig)) << "the quiet set itself is untouched";
+}
+
 TEST(RequestEventTable, DispatchRunsTheFirstRowOfTheEventsRequestAndPhase)
 {
     std::vector<int> ran;

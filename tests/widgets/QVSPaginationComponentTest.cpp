@@ -1,5 +1,6 @@
 #include "widgets/QVSPaginationComponent.h"
 
+#include "WidgetTestSupport.h"
 #include "skin/SkinManager.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,10 @@ const char* const pagerXml = R"(<PaginationWidget bounds="500,10,300,20" pixelBu
 
 struct Pager
 {
-    Pager() : element(juce::parseXML(pagerXml)), pager(&skin, element.get()) {}
+    Pager() : element(juce::parseXML(pagerXml)), pager(&skin, element.get())
+    {
+        pager.setEventCallback(choices.recorder());
+    }
 
     void show(int pages, int current)
     {
@@ -44,15 +48,19 @@ struct Pager
         return texts.joinIntoString(",");
     }
 
+    // The last choice the owner heard, (0, 0) before any.
     std::pair<int, int> lastEvent()
     {
-        const juce::ScopedLock lock(pager.eventLock);
-        return {pager.lastEventCode, pager.lastEventPage};
+        for (const auto& choice : choices.take())
+            last = {choice.event, choice.page};
+        return last;
     }
 
     SkinManager skin;
     std::unique_ptr<juce::XmlElement> element;
     QVSPaginationComponent pager;
+    TypedEventLog<QVSPaginationComponent::PageChoice> choices;
+    std::pair<int, int> last{0, 0};
 };
 } // namespace
 

@@ -25,19 +25,12 @@ juce::MouseEvent dragTo(juce::Component& bar, juce::Point<int> at, juce::Point<i
                             0.0f, &bar, &bar, time, downAt.toFloat(), time, 1, true);
 }
 
-struct CodeLog : juce::ChangeListener
+struct CodeLog : TypedEventLog<QVSWindowSplitter::Event>
 {
-    explicit CodeLog(QVSWindowSplitter& bar) : bar(bar) { bar.addChangeListener(this); }
-    ~CodeLog() override { bar.removeChangeListener(this); }
-    void changeListenerCallback(juce::ChangeBroadcaster*) override { codes.push_back(bar.getEventCode()); }
-    std::vector<int> take()
-    {
-        bar.dispatchPendingMessages();
-        return std::exchange(codes, {});
-    }
-    QVSWindowSplitter& bar;
-    std::vector<int> codes;
+    explicit CodeLog(QVSWindowSplitter& bar) { bar.setEventCallback(recorder()); }
 };
+
+using Events = std::vector<QVSWindowSplitter::Event>;
 } // namespace
 
 TEST(QVSWindowSplitter, DragStaysInsideTheWindowAndReportsMovingThenMoved)
@@ -47,14 +40,14 @@ TEST(QVSWindowSplitter, DragStaysInsideTheWindowAndReportsMovingThenMoved)
     bar->mouseDown(mouseAt(*bar, {5, 50}));
     bar->mouseDrag(dragTo(*bar, {45, 90}, {5, 50}));
     EXPECT_EQ(bar->getBounds(), juce::Rectangle<int>(190, 20, 10, 200)) << "y stays on the window's top";
-    EXPECT_EQ(codes.take(), std::vector<int>{1});
+    EXPECT_EQ(codes.take(), Events{QVSWindowSplitter::eventMoving});
     bar->mouseDrag(dragTo(*bar, {-500, 50}, {5, 50}));
     EXPECT_EQ(bar->getX(), 100);
     bar->mouseDrag(dragTo(*bar, {900, 50}, {5, 50}));
     EXPECT_EQ(bar->getX(), 100 + 300 - 10);
     bar->mouseUp(mouseAt(*bar, {5, 50}));
     EXPECT_FALSE(bar->dragging);
-    EXPECT_EQ(codes.take(), std::vector<int>{2});
+    EXPECT_EQ(codes.take(), Events{QVSWindowSplitter::eventMoved});
     bar->mouseUp(mouseAt(*bar, {5, 50}));
     bar->mouseDrag(dragTo(*bar, {-500, 50}, {5, 50}));
     EXPECT_EQ(bar->getX(), 390) << "no drag without a press";
@@ -80,11 +73,11 @@ TEST(QVSWindowSplitter, DoubleClickAndPositionsOutsideTheRangeGoToTheDefault)
     }
     EXPECT_TRUE(codes.take().empty());
     bar->setPosition(true, 0.0);
-    EXPECT_EQ(codes.take(), std::vector<int>{2});
+    EXPECT_EQ(codes.take(), Events{QVSWindowSplitter::eventMoved});
     bar->mouseDown(mouseAt(*bar, {5, 5}, {}, 2));
     EXPECT_EQ(bar->getX(), 245);
     EXPECT_FALSE(bar->dragging);
-    EXPECT_EQ(codes.take(), std::vector<int>{2});
+    EXPECT_EQ(codes.take(), Events{QVSWindowSplitter::eventMoved});
     bar->setEnabled(false);
     bar->setPosition(false, 0.0);
     bar->mouseDown(mouseAt(*bar, {5, 5}, {}, 2));

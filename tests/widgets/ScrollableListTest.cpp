@@ -10,8 +10,8 @@ namespace
 using Mods = juce::ModifierKeys;
 constexpr int shift = Mods::shiftModifier, command = Mods::commandModifier;
 
-// A list with its owner: the codes the owner reads, one per change message.
-struct ListRig : juce::ChangeListener
+// A list with its owner: the events its callback hears.
+struct ListRig
 {
     explicit ListRig(int count, int mode = QvsScrollableListCtrl::fixedRows, int fixed = 3, int height = 100)
         : list(0, 0, 400, height)
@@ -19,14 +19,10 @@ struct ListRig : juce::ChangeListener
         list.layoutMode = mode;
         list.fixedCount = fixed;
         list.minCellHeight = 20;
-        list.addChangeListener(this);
+        list.setEventCallback([this](QvsScrollableListCtrl::Event event) { seen.push_back(event); });
         fill(count);
     }
-    ~ListRig() override
-    {
-        list.removeChangeListener(this);
-        Mods::currentModifiers = {};
-    }
+    ~ListRig() { Mods::currentModifiers = {}; }
 
     void fill(int count)
     {
@@ -45,15 +41,11 @@ struct ListRig : juce::ChangeListener
         list.createCells(pointers);
     }
 
-    void changeListenerCallback(juce::ChangeBroadcaster*) override { seen.push_back(list.getEventCode()); }
-
-    // Delivers what the cells and the list have posted and hands over what
-    // the owner saw since the last call.
+    // Lets what the list has posted arrive and hands over what the owner
+    // heard since the last call.
     std::vector<int> events()
     {
-        for (auto* cell : list.cells)
-            cell->dispatchPendingMessages();
-        list.dispatchPendingMessages();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
         auto result = std::move(seen);
         seen.clear();
         return result;
@@ -64,16 +56,12 @@ struct ListRig : juce::ChangeListener
         Mods::currentModifiers = Mods(mods);
         auto* cell = list.cells[index];
         cell->mouseDown(mouseAt(*cell, at, Mods(mods), clicks));
-        for (auto* c : list.cells)
-            c->dispatchPendingMessages();
     }
     void release(int index, int mods = 0, int clicks = 1, juce::Point<int> at = {20, 10})
     {
         Mods::currentModifiers = Mods(mods);
         auto* cell = list.cells[index];
         cell->mouseUp(mouseAt(*cell, at, Mods(mods), clicks));
-        for (auto* c : list.cells)
-            c->dispatchPendingMessages();
         Mods::currentModifiers = {};
     }
     void click(int index, int mods = 0)
@@ -460,8 +448,6 @@ TEST(ScrollableList, CommittedRenameIsReportedAtOnce)
     auto* cell = r.list.cells[1];
     cell->renameLabel.setText("Name 1", juce::dontSendNotification);
     cell->renameLabel.setText("Renamed", juce::sendNotificationSync);
-    for (auto* c : r.list.cells)
-        c->dispatchPendingMessages();
     EXPECT_EQ(r.seen, codes({9})) << "synchronous: no dispatch of the list needed";
     EXPECT_EQ(cell->name, "Renamed");
     r.seen.clear();

@@ -3,6 +3,8 @@
 #include "skin/SkinManager.h"
 #include "widgets/QVSEffectParam.h"
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 // Records the event codes a widget posts. take() delivers what is pending at
@@ -30,6 +32,28 @@ public:
 private:
     QVSEffectParam& widget;
     std::vector<int> codes;
+};
+
+// Records what a widget reports through its typed callback: connect it with
+// widget.setEventCallback(log.recorder()); take() runs the message loop
+// briefly, so what is on its way arrives, and hands over what came since the
+// last take().
+template <typename Value> class TypedEventLog
+{
+public:
+    std::function<void(Value)> recorder()
+    {
+        return [this](Value v) { values.push_back(v); };
+    }
+
+    std::vector<Value> take()
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        return std::exchange(values, {});
+    }
+
+private:
+    std::vector<Value> values;
 };
 
 // A synthesised mouse event at a point of the component.
