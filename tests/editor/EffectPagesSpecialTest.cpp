@@ -3,6 +3,7 @@
 // configuration's FX-loop graphic; and the lookups the other parts use.
 
 #include "EffectPagesRig.h"
+#include "midi/BlockTypeTable.h"
 #include "dialogs/SequencerContent.h"
 #include "editor/Kr5ContentComponent.h"
 #include "editor/Kr5FootswitchGrid.h"
@@ -16,7 +17,7 @@
 namespace
 {
 constexpr uint16_t footswitchBlock = 1;
-constexpr uint16_t layoutBlock = 207;
+constexpr uint16_t layoutBlock = layoutBlockId;
 constexpr uint16_t delay1 = 112;
 
 void showPage(PageBench& bench, uint16_t blockId, const juce::String& name)

@@ -19,7 +19,7 @@ namespace
 {
 constexpr uint16_t delay1 = 112;
 constexpr uint16_t synth1 = 144;
-constexpr uint16_t layoutBlock = 207;
+constexpr uint16_t layoutBlock = layoutBlockId;
 
 // A bare switch bound to a parameter, as the page would hold it.
 QVSToggleButton& addSwitch(EffectEditorContent& page, int16_t blockId, int16_t parameterId, bool on)

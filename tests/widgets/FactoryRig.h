@@ -88,5 +88,5 @@ public:
 namespace blocks
 {
 constexpr uint16_t reverb = 110, delay = 112, multiDelay = 114, pitch = 130, controllers = 141, midi = 171, relay = 174,
-                   layout = 207, footswitch = 1, compressor = 100;
+                   layout = layoutBlockId, footswitch = 1, compressor = 100;
 }

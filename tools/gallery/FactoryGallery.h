@@ -1,5 +1,6 @@
 #pragma once
 
+#include "midi/BlockTypeTable.h"
 #include "model/Kr5EffectLayoutManager.h"
 #include "model/Kr5EffectManager.h"
 #include "model/PageLayout.h"
@@ -30,7 +31,7 @@ public:
     juce::Rectangle<int> pageArea;
 
     static constexpr uint16_t delayBlock = 112;
-    static constexpr uint16_t layoutBlock = 207;
+    static constexpr uint16_t layoutBlock = layoutBlockId;
     static constexpr int width = 1024;
 
 private:
