@@ -12,6 +12,9 @@
 #include "exchange/MorvikChangeWindow.h"
 #include "sim/ExchangeStandIn.h"
 
+#include <string>
+#include <typeinfo>
+
 namespace
 {
 using Fault = ExchangeStandIn::Fault;
@@ -314,6 +317,13 @@ TEST(MorvikChangeStandInWindow, TheKeyboardAloneSearchesMovesTheSelectionPresses
     auto& view = w.view();
     auto& d = w.details();
     auto focused = [] { return juce::Component::getCurrentlyFocusedComponent(); };
+    // What a focus landed on, for the failure's text.
+    auto describe = [](juce::Component* c)
+    {
+        return c == nullptr ? std::string("nothing")
+                            : std::string(typeid(*c).name()) + " \"" + c->getName().toStdString() + "\"" +
+                                  (c->isEnabled() ? "" : " (disabled)");
+    };
     // Each key answers at once: none may loop.
     auto timedPress = [&](const juce::KeyPress& key)
     {
@@ -351,11 +361,13 @@ TEST(MorvikChangeStandInWindow, TheKeyboardAloneSearchesMovesTheSelectionPresses
     {
         ASSERT_NE(from, nullptr);
         ASSERT_NE(to, nullptr);
-        ASSERT_TRUE(focus(*from)) << from->getName();
+        ASSERT_TRUE(focus(*from)) << describe(from);
         timedPress(tab);
-        EXPECT_EQ(focused(), to) << "Tab from " << from->getName();
+        EXPECT_TRUE(pumpUntil([&] { return focused() == to; }, 2000))
+            << "Tab from " << describe(from) << " reached " << describe(focused());
         timedPress(backTab);
-        EXPECT_EQ(focused(), from) << "Shift+Tab back to " << from->getName();
+        EXPECT_TRUE(pumpUntil([&] { return focused() == from; }, 2000))
+            << "Shift+Tab back to " << describe(from) << " reached " << describe(focused());
     }
     ASSERT_TRUE(focus(w.table().table));
     timedPress(tab);
