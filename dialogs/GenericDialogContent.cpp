@@ -165,6 +165,22 @@ void GenericDialogContent::paint(juce::Graphics& g)
     g.drawFittedText(message, area, juce::Justification::centred, std::numeric_limits<int>::max(), 0.0f);
 }
 
+void GenericDialogContent::paintOverChildren(juce::Graphics& g)
+{
+    // The theme's focus mark. Return and Space press the button while the
+    // box itself has the keyboard, so it is marked as the default.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    juce::Component* marked = nullptr;
+    if (focused == this)
+        marked = okButton.get();
+    else if (focused != nullptr && isParentOf(focused))
+        marked = focused;
+    if (marked == nullptr || ! marked->isVisible())
+        return;
+    g.setColour(juce::Colour(0xFFFFBC00));
+    g.drawRect(getLocalArea(marked->getParentComponent(), marked->getBounds()).expanded(1), 1);
+}
+
 bool GenericDialogContent::keyPressed(const juce::KeyPress& key)
 {
     const int code = key.getKeyCode();

@@ -53,5 +53,31 @@ private:
 
 void repaintUnderWhenGone(juce::Component& topLevelWindow)
 {
+    static const juce::Identifier watched("kr5RepaintUnder");
+    auto& properties = topLevelWindow.getProperties();
+    if (properties.contains(watched))
+        return;
+    properties.set(watched, true);
     new RepaintUnder(topLevelWindow);
+}
+
+DesktopWindowWatch::DesktopWindowWatch()
+{
+    juce::Desktop::getInstance().addFocusChangeListener(this);
+}
+
+DesktopWindowWatch::~DesktopWindowWatch()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener(this);
+}
+
+void DesktopWindowWatch::globalFocusChanged(juce::Component* focused)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* c = desktop.getComponent(i); c != nullptr && c->isVisible())
+            repaintUnderWhenGone(*c);
+    if (auto* box = dynamic_cast<juce::DialogWindow*>(focused))
+        if (auto* content = box->getContentComponent(); content != nullptr && content->isShowing())
+            content->grabKeyboardFocus();
 }

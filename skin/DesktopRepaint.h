@@ -13,3 +13,17 @@ void repaintDesktopWindows(juce::Rectangle<int> screenArea = {});
 // Once the window is gone (deleted, or hidden and then deleted), the windows
 // that were under it draw where it stood.
 void repaintUnderWhenGone(juce::Component& topLevelWindow);
+
+// Watches the desktop for as long as it lives: every top-level window that
+// takes the keyboard is repainted under when gone (as above), and a box whose
+// own window holds the keyboard hands it to the box's content, so Return,
+// Space and the arrows reach its buttons as Escape reaches the window.
+class DesktopWindowWatch final : private juce::FocusChangeListener
+{
+public:
+    DesktopWindowWatch();
+    ~DesktopWindowWatch() override;
+
+private:
+    void globalFocusChanged(juce::Component* focused) override;
+};

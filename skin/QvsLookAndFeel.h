@@ -1,5 +1,6 @@
 #pragma once
 
+#include "skin/DesktopRepaint.h"
 #include "skin/GenericDialogStyle.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -159,6 +160,7 @@ private:
         juce::Component::SafePointer<juce::TextEditor> withCaret;
     };
     CaretFollower caretFollower;
+    DesktopWindowWatch windowWatch;
 
     void readPopupMenuSkin(const juce::XmlElement& section);
     void readMenuBarSkin(MenuBarStyle& style, const char* sectionName);

@@ -493,3 +493,53 @@ TEST(NewcomerPath, AClosedMenuIsGoneFromTheScreenAtOnceWhetherLeftOrChosenFrom)
         PeerInput::pump(100);
     }
 }
+
+// A message box's window held the keyboard itself: Return and Space did
+// nothing, and once Escape closed it its picture stayed until the next click.
+TEST(NewcomerPath, AMessageBoxAnswersReturnSpaceAndEscapeAndIsGoneFromTheScreenAtOnce)
+{
+    NewcomerRig rig;
+    rig.window->setTopLeftPosition(0, 0);
+    rig.settle();
+    const auto tmp = juce::File::getSpecialLocation(juce::File::tempDirectory);
+    for (const int code : {juce::KeyPress::returnKey, juce::KeyPress::spaceKey, juce::KeyPress::escapeKey})
+    {
+        SCOPED_TRACE(juce::KeyPress(code).getTextDescription().toStdString());
+        const auto before = grabScreen(tmp.getChildFile("kr5-box-before.png"));
+        ASSERT_TRUE(before.isValid());
+        struct Seen
+        {
+            bool closedByKey = false;
+            juce::Rectangle<int> area;
+            double share = -1.0;
+        };
+        auto seen = std::make_shared<Seen>();
+        juce::Timer::callAfterDelay(
+            300,
+            [seen, code, before, tmp]
+            {
+                auto* box = juce::Component::getCurrentlyModalComponent();
+                if (box == nullptr)
+                    return;
+                seen->area = box->getScreenBounds().getIntersection(before.getBounds());
+                PeerInput::press(*box, juce::KeyPress(code));
+                seen->closedByKey = juce::Component::getCurrentlyModalComponent() == nullptr;
+                // Never left waiting on a box the key did not close.
+                if (! seen->closedByKey)
+                    box->exitModalState(0);
+                juce::Timer::callAfterDelay(
+                    100,
+                    [seen, before, tmp] {
+                        seen->share = sameShare(before, grabScreen(tmp.getChildFile("kr5-box-after.png")), seen->area);
+                    });
+            });
+        rig.window->showMessage("Software Update", "No update available.", GenericDialogContent::iconNone, {}, {},
+                                false, "OK");
+        EXPECT_TRUE(seen->closedByKey);
+        ASSERT_TRUE(pumpUntil([&] { return seen->share >= 0.0; }, 8000));
+        ASSERT_FALSE(seen->area.isEmpty());
+        // The meters and lamps under it may have moved; the box's own face
+        // would leave well under nine in ten alike.
+        EXPECT_GT(seen->share, 0.9);
+    }
+}
