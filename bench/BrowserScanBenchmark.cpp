@@ -11,9 +11,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -57,33 +59,66 @@ void paneActions()
     BrowserListComponent pane;
     pane.setSize(200, 500);
     juce::Random random(7);
+    std::vector<BrowserEntry*> entries;
     for (int i = 0; i < count; ++i)
     {
         auto* e = new BrowserEntry;
         e->name = "Preset " + juce::String(random.nextInt(1000000));
         e->path = "/music/presets/p" + juce::String(i) + ".syx";
         e->runningIndex = i + 1;
-        pane.presetEntries.add(e);
+        entries.push_back(e);
     }
-    const auto timed = [&](const char* what, std::function<void()> action)
+    // Each action five times where it can be repeated (after its set-up),
+    // so a busy machine shows in the spread rather than in the figure.
+    const auto timed =
+        [&](const char* what, std::function<void()> action, std::function<void()> setUp = {}, int runs = 5)
     {
-        const double start = juce::Time::getMillisecondCounterHiRes();
-        action();
-        const double ms = juce::Time::getMillisecondCounterHiRes() - start;
-        std::printf("  %-28s %7.1f ms%s\n", what, ms, ms > frameMs ? "  (over one frame)" : "");
+        std::vector<double> ms;
+        for (int r = 0; r < runs; ++r)
+        {
+            if (setUp)
+                setUp();
+            const double start = juce::Time::getMillisecondCounterHiRes();
+            action();
+            ms.push_back(juce::Time::getMillisecondCounterHiRes() - start);
+        }
+        std::sort(ms.begin(), ms.end());
+        const double median = ms[ms.size() / 2];
+        std::printf("  %-28s %7.1f ms", what, median);
+        if (runs > 1)
+            std::printf("  (least %.1f, most %.1f)", ms.front(), ms.back());
+        std::printf("%s\n", median > frameMs ? "  (over one frame)" : "");
     };
-    std::printf("pane actions on %d entries (goal: one frame, %.0f ms, or progress shown):\n", count, frameMs);
-    timed("fill", [&] { pane.sortEntries(BrowserListComponent::unsorted); });
+    const auto unsortedFill = [&] { pane.sortEntries(BrowserListComponent::unsorted); };
+    std::printf("pane actions on %d entries (goal: one frame, %.0f ms, or progress shown; median of five):\n", count,
+                frameMs);
+    // The typefaces' first use, apart from what the list costs.
+    timed(
+        "first paint, empty", [&] { (void) pane.createComponentSnapshot(pane.getLocalBounds()); }, {}, 1);
+    for (auto* e : entries)
+        pane.presetEntries.add(e);
+    timed("fill", unsortedFill);
     timed("paint at the top", [&] { (void) pane.createComponentSnapshot(pane.getLocalBounds()); });
-    timed("search", [&] { pane.setSearchText("12"); });
-    timed("search cleared", [&] { pane.setSearchText({}); });
-    timed("select all", [&] { pane.selectCells(1); });
-    timed("favourite of all", [&] { pane.setFavoriteOfSelected(2); });
+    timed(
+        "search", [&] { pane.setSearchText("12"); }, [&] { pane.setSearchText({}); });
+    timed(
+        "search cleared", [&] { pane.setSearchText({}); }, [&] { pane.setSearchText("12"); });
+    timed(
+        "select all", [&] { pane.selectCells(1); }, [&] { pane.selectCells(0); });
+    timed(
+        "favourite of all", [&] { pane.setFavoriteOfSelected(2); }, [&] { pane.selectCells(1); });
     timed("paint", [&] { (void) pane.createComponentSnapshot(pane.getLocalBounds()); });
-    timed("sort by name", [&] { pane.sortEntries(BrowserListComponent::byName); });
-    timed("sort by order added", [&] { pane.sortEntries(BrowserListComponent::orderAdded); });
-    timed("select all again", [&] { pane.selectCells(1); });
-    timed("remove all", [&] { pane.removeSelectedEntries(); });
+    // Sorts of a list this long say so on the screen first; the sort itself:
+    timed(
+        "sort by name", [&] { pane.sortNow(BrowserListComponent::byName); },
+        [&] { pane.sortNow(BrowserListComponent::orderAdded); });
+    timed(
+        "sort by order added", [&] { pane.sortNow(BrowserListComponent::orderAdded); },
+        [&] { pane.sortNow(BrowserListComponent::byName); });
+    timed(
+        "select all again", [&] { pane.selectCells(1); }, [&] { pane.selectCells(0); });
+    timed(
+        "remove all", [&] { pane.removeSelectedEntries(); }, {}, 1);
 }
 } // namespace
 
@@ -167,7 +202,7 @@ int main(int argc, char** argv)
     std::printf("pane rebuild of %d entries: %.1f ms (goal < %.0f ms)\n", pane.presetEntries.size(),
                 juce::Time::getMillisecondCounterHiRes() - rebuildStart, rebuildGoalMs);
     const double sortStart = juce::Time::getMillisecondCounterHiRes();
-    pane.sortEntries(BrowserListComponent::byName);
+    pane.sortNow(BrowserListComponent::byName);
     std::printf("pane sort by name of %d entries: %.1f ms (goal < %.0f ms, one frame)\n", pane.presetEntries.size(),
                 juce::Time::getMillisecondCounterHiRes() - sortStart, frameMs);
 

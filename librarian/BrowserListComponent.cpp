@@ -74,9 +74,8 @@ void reorder(juce::OwnedArray<BrowserEntry>& list, std::vector<std::pair<Key, Br
                       return false;
                   return a.second->runningIndex < b.second->runningIndex;
               });
-    list.clear(false);
-    for (auto& k : keyed)
-        list.add(k.second);
+    for (int i = 0; i < list.size(); ++i)
+        list.set(i, keyed[(size_t) i].second, false);
 }
 
 // Each file is asked for its time once; a file that is gone sorts last.
@@ -101,69 +100,55 @@ void sortByRunningIndex(juce::OwnedArray<BrowserEntry>& list)
     reorder(list, std::move(keyed));
 }
 
-// The names of a list laid out once for the natural order, so that a
-// comparison walks two arrays instead of decoding and case-folding both names
-// every time (a sort of 50,000 names compares about 800,000 times). Leading
-// white space is dropped, each further run of it is one mark that sorts
-// below every character but the end, and every other character stands as a
-// rank: letters and digits above the rest, each group by its upper case. The
-// order is that of juce::String::compareNatural, digit runs included.
+// The names of a list laid out once as keys whose plain element-by-element
+// order is the natural order of juce::String::compareNatural, so a sort of
+// 50,000 names never decodes, case-folds or measures a run of digits again.
+// Leading white space is dropped and each further run of it is one mark.
+// Every other character is a rank (letters and digits above the rest, each
+// group by its upper case), spaced out so that marks fit between ranks: a
+// run of digits that does not start with 0 opens with a mark of its length
+// (the longer number is the larger) and every run of digits closes with a
+// mark below all digits (the run that ends first is the smaller).
 class NaturalNameKeys
 {
 public:
     explicit NaturalNameKeys(const juce::OwnedArray<BrowserEntry>& list)
     {
-        // One allocation: growing by doubling touches fresh pages many times.
-        size_t total = 0;
-        for (auto* e : list)
-            total += e->name.getNumBytesAsUTF8() + 1;
-        ranks.reserve(total);
+        // Room for names of usual length at once: growing by doubling touches
+        // fresh pages many times.
+        elements.reserve((size_t) list.size() * 24);
         starts.reserve((size_t) list.size());
         for (auto* e : list)
         {
-            starts.push_back(ranks.size());
+            starts.push_back(elements.size());
             append(e->name);
         }
     }
 
-    int compare(size_t a, size_t b) const
+    // Each entry's position in the natural order of the names; equal names
+    // keep the order they stand in.
+    std::vector<size_t> order() const
     {
-        const uint32_t* p = ranks.data() + starts[a];
-        const uint32_t* q = ranks.data() + starts[b];
-        size_t i = 0;
-        while (p[i] == q[i] && p[i] != endMark)
-            ++i;
-        if (p[i] == q[i])
-            return 0;
-        const bool digit1 = isDigit(p[i]), digit2 = isDigit(q[i]);
-        const bool inRun = i > 0 && isDigit(p[i - 1]);
-        if (! ((digit1 && digit2) || (inRun && (digit1 || digit2))))
-            return p[i] < q[i] ? -1 : 1;
-        // Two runs of digits that agree up to i: the run that ends first is
-        // less; a run starting with 0 compares digit by digit from the left,
-        // otherwise the longer run is the larger number.
-        if (! digit1)
-            return -1;
-        if (! digit2)
-            return 1;
-        size_t start = i;
-        while (start > 0 && isDigit(p[start - 1]))
-            --start;
-        if (p[start] != rankOf('0') && q[start] != rankOf('0'))
-        {
-            size_t end1 = i, end2 = i;
-            while (isDigit(p[end1]))
-                ++end1;
-            while (isDigit(q[end2]))
-                ++end2;
-            if (end1 != end2)
-                return end1 < end2 ? -1 : 1;
-        }
-        return p[i] < q[i] ? -1 : 1;
+        std::vector<Keyed> keyed(starts.size());
+        for (size_t i = 0; i < keyed.size(); ++i)
+            keyed[i] = {elements.data() + starts[i], i};
+        sort(keyed.data(), keyed.size(), 0, 0);
+        std::vector<size_t> out(keyed.size());
+        for (size_t i = 0; i < keyed.size(); ++i)
+            out[i] = keyed[i].index;
+        return out;
     }
 
 private:
-    static constexpr uint32_t endMark = 0, spaceMark = 1, alphanumeric = 1u << 22;
+    static constexpr uint32_t endMark = 0, spaceStep = 256, alphanumeric = 1u << 22;
+    // Longer than any name a file system allows.
+    static constexpr uint32_t longestMarkedRun = spaceStep - 1;
+
+    struct Keyed
+    {
+        const uint32_t* key;
+        size_t index;
+    };
 
     static uint32_t rankOf(juce::juce_wchar c)
     {
@@ -179,51 +164,119 @@ private:
             upper = (uint32_t) juce::CharacterFunctions::toUpperCase(c);
             letterOrDigit = juce::CharacterFunctions::isLetterOrDigit((juce::juce_wchar) upper);
         }
-        return letterOrDigit ? alphanumeric + upper : upper + 2;
+        return (letterOrDigit ? alphanumeric + upper : upper + 2) * spaceStep;
     }
-
-    static bool isDigit(uint32_t rank) { return rank >= alphanumeric + '0' && rank <= alphanumeric + '9'; }
 
     static bool isSpace(juce::juce_wchar c)
     {
         return c < 0x80 ? (c == ' ' || (c >= 9 && c <= 13)) : juce::CharacterFunctions::isWhitespace(c);
     }
 
+    static bool isDigit(juce::juce_wchar c) { return c >= '0' && c <= '9'; }
+
     void append(const juce::String& name)
     {
+        const auto zero = rankOf('0');
         bool leading = true, inSpace = false;
         for (auto t = name.getCharPointer(); ! t.isEmpty();)
         {
-            const auto c = t.getAndAdvance();
+            const auto c = *t;
+            // Most names are plain letters, digits and blanks.
+            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+            {
+                leading = inSpace = false;
+                elements.push_back((alphanumeric + (uint32_t) (c & ~0x20)) * spaceStep);
+                ++t;
+                continue;
+            }
             if (isSpace(c))
             {
+                ++t;
                 if (! leading && ! inSpace)
-                    ranks.push_back(spaceMark);
+                    elements.push_back(spaceStep);
                 inSpace = true;
                 continue;
             }
             leading = inSpace = false;
-            ranks.push_back(rankOf(c));
+            if (! isDigit(c))
+            {
+                elements.push_back(rankOf(t.getAndAdvance()));
+                continue;
+            }
+            if (c != '0')
+            {
+                uint32_t length = 0;
+                for (auto run = t; isDigit(*run); ++run)
+                    ++length;
+                elements.push_back(zero + juce::jmin(length, longestMarkedRun));
+            }
+            while (isDigit(*t))
+                elements.push_back(rankOf(t.getAndAdvance()));
+            elements.push_back(zero - 1);
         }
-        ranks.push_back(endMark);
+        elements.push_back(endMark);
     }
 
-    std::vector<uint32_t> ranks;
+    // The keys from depth on, then the order they stood in.
+    static bool less(const Keyed& a, const Keyed& b, size_t depth)
+    {
+        const uint32_t* p = a.key + depth;
+        const uint32_t* q = b.key + depth;
+        while (*p == *q && *p != endMark)
+            ++p, ++q;
+        return *p != *q ? *p < *q : a.index < b.index;
+    }
+
+    // A three-way radix quicksort: each step looks at one element of each
+    // key, so names that share a long beginning are not walked again and
+    // again as a comparison sort walks them.
+    static void sort(Keyed* a, size_t n, size_t depth, int level)
+    {
+        while (n > 1)
+        {
+            if (n < 12 || level > 64)
+            {
+                std::sort(a, a + n, [depth](const Keyed& x, const Keyed& y) { return less(x, y, depth); });
+                return;
+            }
+            const auto at = [depth](const Keyed& k) { return k.key[depth]; };
+            uint32_t x = at(a[0]), y = at(a[n / 2]), z = at(a[n - 1]);
+            const uint32_t pivot = std::max(std::min(x, y), std::min(std::max(x, y), z));
+            size_t lt = 0, i = 0, gt = n;
+            while (i < gt)
+            {
+                const auto v = at(a[i]);
+                if (v < pivot)
+                    std::swap(a[lt++], a[i++]);
+                else if (v > pivot)
+                    std::swap(a[i], a[--gt]);
+                else
+                    ++i;
+            }
+            sort(a, lt, depth, level + 1);
+            sort(a + gt, n - gt, depth, level + 1);
+            a += lt;
+            n = gt - lt;
+            if (pivot == endMark)
+            {
+                std::sort(a, a + n, [](const Keyed& p, const Keyed& q) { return p.index < q.index; });
+                return;
+            }
+            ++depth;
+        }
+    }
+
+    std::vector<uint32_t> elements;
     std::vector<size_t> starts;
 };
 
 // Stable, as equal names keep the order they stand in.
 void sortByName(juce::OwnedArray<BrowserEntry>& list)
 {
-    const NaturalNameKeys keys(list);
-    std::vector<size_t> order((size_t) list.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&keys](size_t a, size_t b) { return keys.compare(a, b) < 0; });
-    std::vector<BrowserEntry*> entries(list.begin(), list.end());
-    list.clear(false);
-    for (auto i : order)
-        list.add(entries[i]);
+    const auto order = NaturalNameKeys(list).order();
+    const std::vector<BrowserEntry*> entries(list.begin(), list.end());
+    for (int i = 0; i < list.size(); ++i)
+        list.set(i, entries[order[(size_t) i]], false);
 }
 } // namespace
 
@@ -394,19 +447,20 @@ void BrowserListComponent::removeSelectedEntries()
     if (list == nullptr)
         return;
     const int keptScroll = scrollOffset;
-    std::unordered_set<int32_t> removed;
+    indexEntries();
+    std::vector<bool> removed((size_t) list->size(), false);
     for (const auto& cell : cells)
-        if (cell.selected)
-            removed.insert(cell.id);
+        if (const int position = positionOf(cell.id); cell.selected && juce::isPositiveAndBelow(position, list->size()))
+            removed[(size_t) position] = true;
     // One pass over the list, however many go.
     juce::Array<BrowserEntry*> kept;
     std::vector<std::unique_ptr<BrowserEntry>> gone;
     kept.ensureStorageAllocated(list->size());
-    for (auto* e : *list)
-        if (removed.count(e->runningIndex) != 0)
-            gone.emplace_back(e);
+    for (int i = 0; i < list->size(); ++i)
+        if (removed[(size_t) i])
+            gone.emplace_back(list->getUnchecked(i));
         else
-            kept.add(e);
+            kept.add(list->getUnchecked(i));
     list->clear(false);
     list->addArray(kept);
     gone.clear();
@@ -528,8 +582,31 @@ void BrowserListComponent::setSearchText(const juce::String& newText)
 void BrowserListComponent::sortEntries(int sortType)
 {
     auto* list = getCurrentList();
-    if (list == nullptr)
+    if (list != nullptr && list->size() >= longListEntries && sortType != unsorted)
+    {
+        // The window cannot draw while the sort runs: it is drawn first.
+        busyNotice = "Sorting " + juce::String(list->size()) + " entries...";
+        repaint();
+        juce::Component::SafePointer<BrowserListComponent> self(this);
+        juce::Timer::callAfterDelay(noticeMs,
+                                    [self, sortType]
+                                    {
+                                        if (self != nullptr)
+                                            self->sortNow(sortType);
+                                    });
         return;
+    }
+    sortNow(sortType);
+}
+
+void BrowserListComponent::sortNow(int sortType)
+{
+    auto* list = getCurrentList();
+    if (list == nullptr)
+    {
+        busyNotice.clear();
+        return;
+    }
     if (list->size() >= 2)
     {
         if (sortType == byName)
@@ -567,6 +644,7 @@ void BrowserListComponent::sortEntries(int sortType)
     indexEntries();
     scrollOffset = 0;
     hoverCell = -1;
+    busyNotice.clear();
     repaint();
 }
 
@@ -586,17 +664,17 @@ BrowserEntry* BrowserListComponent::findEntry(int32_t runningIndex)
         return nullptr;
     const auto lookUp = [&]() -> BrowserEntry*
     {
-        const auto found = entryPositions.find(runningIndex);
-        if (found == entryPositions.end() || ! juce::isPositiveAndBelow(found->second, list->size()))
+        const int position = positionOf(runningIndex);
+        if (! juce::isPositiveAndBelow(position, list->size()))
             return nullptr;
-        auto* e = list->getUnchecked(found->second);
+        auto* e = list->getUnchecked(position);
         return e->runningIndex == runningIndex ? e : nullptr;
     };
     if (auto* e = lookUp())
         return e;
     // The list changed behind the index (another mode, entries added or
     // moved): index it again, once.
-    if (indexedList == list && indexedSize == list->size() && ! entryPositions.count(runningIndex))
+    if (indexedList == list && indexedSize == list->size() && positionOf(runningIndex) < 0)
         return nullptr;
     indexEntries();
     return lookUp();
@@ -608,11 +686,26 @@ void BrowserListComponent::indexEntries()
     auto* list = getCurrentList();
     indexedList = list;
     indexedSize = list != nullptr ? list->size() : 0;
-    if (list == nullptr)
+    if (list == nullptr || list->isEmpty())
         return;
-    entryPositions.reserve((size_t) list->size());
+    int32_t low = list->getUnchecked(0)->runningIndex, high = low;
+    for (auto* e : *list)
+    {
+        low = juce::jmin(low, e->runningIndex);
+        high = juce::jmax(high, e->runningIndex);
+    }
+    firstIndexed = low;
+    entryPositions.assign((size_t) ((int64_t) high - low + 1), -1);
     for (int i = 0; i < list->size(); ++i)
-        entryPositions[list->getUnchecked(i)->runningIndex] = i;
+        entryPositions[(size_t) (list->getUnchecked(i)->runningIndex - low)] = i;
+}
+
+int BrowserListComponent::positionOf(int32_t runningIndex) const
+{
+    const auto offset = (int64_t) runningIndex - firstIndexed;
+    if (offset < 0 || offset >= (int64_t) entryPositions.size())
+        return -1;
+    return entryPositions[(size_t) offset];
 }
 
 int BrowserListComponent::getNumSelectedCells() const
@@ -1038,6 +1131,15 @@ void BrowserListComponent::paint(juce::Graphics& g)
             g.setColour(accentColour);
             g.fillPath(star);
         }
+    }
+    if (busyNotice.isNotEmpty())
+    {
+        const juce::Rectangle<int> band(0, listBounds.getY() + 2 * cellHeight, getWidth(), 2 * cellHeight);
+        g.setColour(searchStripColour);
+        g.fillRect(band);
+        g.setColour(nameColour);
+        g.setFont(nameFont);
+        g.drawFittedText(busyNotice, band.reduced(6, 0), juce::Justification::centred, 1, 0.8f);
     }
 }
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
+#include <vector>
 
 class Kr5GlobalConfiguration;
 class SkinManager;
@@ -83,7 +83,18 @@ public:
     // 0 unmark, 1 mark, 2 toggle.
     void setFavoriteOfSelected(int how);
     // Sorts the current list and rebuilds the cells from the shown entries.
+    // A long list first says on the screen that it is sorting and is sorted
+    // a moment later, once that has been drawn.
     void sortEntries(int sortType);
+    // The same at once, whatever the length.
+    void sortNow(int sortType);
+    // What the list shows while a long sort waits or runs; empty otherwise.
+    const juce::String& getBusyNotice() const { return busyNotice; }
+    // From this many entries a sort can take longer than a frame (by date it
+    // asks every file for its time).
+    static constexpr int longListEntries = 10000;
+    // Long enough for the notice to reach the screen first.
+    static constexpr int noticeMs = 50;
     // Moves the entries of the dragged cells as one block before or after the
     // target's entry; nothing when the target is one of them.
     void moveEntries(const juce::Array<int32_t>& draggedIds, int32_t targetId, bool after);
@@ -147,6 +158,7 @@ public:
     juce::OwnedArray<BrowserEntry> cabEntries;
     juce::Array<Cell> cells;
     juce::StringArray acceptedDragDescriptions{gridDragDescription};
+    juce::String busyNotice;
     juce::Colour backgroundColour{0xFF202226};
     juce::Colour searchStripColour{0xFF2A2D32};
     int searchStripHeight = 30;
@@ -202,8 +214,12 @@ private:
     juce::Component::SafePointer<juce::Component> dragPicture;
     // Where each entry of the current list stands, by running index, so a
     // painted row or a selected cell finds its entry without a walk.
+    // Running indexes are handed out in order, so a vector over their range
+    // beats a hash map by far to fill on 50,000 entries.
     void indexEntries();
-    std::unordered_map<int32_t, int> entryPositions;
+    int positionOf(int32_t runningIndex) const;
+    std::vector<int> entryPositions;
+    int32_t firstIndexed = 0;
     const juce::OwnedArray<BrowserEntry>* indexedList = nullptr;
     int indexedSize = 0;
 

@@ -154,6 +154,50 @@ TEST(BrowserListComponent, SortingByNameGivesTheFrameworksNaturalOrderForAnyName
         ASSERT_EQ(shown[i].toStdString(), names[i].toStdString()) << "at " << i;
 }
 
+// A sort of a long folder (by date it asks every file for its time) held
+// the window with nothing on it to say why.
+TEST(BrowserListComponent, ALongListSaysOnTheScreenThatItIsSortingBeforeItSortsAndAShortOneJustSorts)
+{
+    struct Watched : BrowserListComponent
+    {
+        void paint(juce::Graphics& g) override
+        {
+            painted.add(getBusyNotice());
+            BrowserListComponent::paint(g);
+        }
+        juce::StringArray painted;
+    };
+    for (const int count : {BrowserListComponent::longListEntries, 40})
+    {
+        Watched list;
+        list.setSize(200, 500);
+        list.addToDesktop(0);
+        list.setVisible(true);
+        for (int i = 0; i < count; ++i)
+            add(list, "Preset " + juce::String(count - i), i, "/nowhere/p" + juce::String(i) + ".syx");
+        list.sortEntries(BrowserListComponent::unsorted);
+        PeerInput::pump(50);
+        const auto notice = "Sorting " + juce::String(count) + " entries...";
+        for (const int sort :
+             {BrowserListComponent::byName, BrowserListComponent::orderAdded, BrowserListComponent::byDate})
+        {
+            SCOPED_TRACE(juce::String(count) + " entries, sort " + juce::String(sort));
+            list.painted.clear();
+            list.sortEntries(sort);
+            const bool isLong = count >= BrowserListComponent::longListEntries;
+            EXPECT_EQ(list.getBusyNotice(), isLong ? notice : juce::String());
+            for (int waited = 0; waited < 5000 && list.getBusyNotice().isNotEmpty(); waited += 10)
+                PeerInput::pump(10);
+            EXPECT_TRUE(list.getBusyNotice().isEmpty());
+            EXPECT_EQ(list.painted.contains(notice), isLong);
+            list.painted.clear();
+            PeerInput::pump(50);
+            EXPECT_FALSE(list.painted.contains(notice)) << "gone once sorted";
+        }
+        EXPECT_EQ(shownNames(list)[0], count == 40 ? "Preset 40" : "Preset 10000");
+    }
+}
+
 TEST(BrowserListComponent, DraggedEntriesMoveAsOneBlockBeforeOrAfterTheTarget)
 {
     struct Case
@@ -494,8 +538,8 @@ TEST(BrowserListComponent, EveryActionOnFiftyThousandEntriesTakesTimeInProportio
     EXPECT_TRUE(list.findEntry(count - 1)->favourite);
     list.scrollOffset = count - 20;
     EXPECT_LT(timed("paint the selection at the end", [&] { list.paint(g); }), bound);
-    EXPECT_LT(timed("sort by name", [&] { list.sortEntries(BrowserListComponent::byName); }), bound * 4);
-    EXPECT_LT(timed("sort by order added", [&] { list.sortEntries(BrowserListComponent::orderAdded); }), bound);
+    EXPECT_LT(timed("sort by name", [&] { list.sortNow(BrowserListComponent::byName); }), bound * 4);
+    EXPECT_LT(timed("sort by order added", [&] { list.sortNow(BrowserListComponent::orderAdded); }), bound);
     for (int i = 0; i < count; i += 2)
         list.cells.getReference(i).selected = true;
     EXPECT_LT(timed("remove every other (Delete)", [&] { list.keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)); }),

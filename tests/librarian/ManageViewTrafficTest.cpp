@@ -146,8 +146,10 @@ TEST_F(ManageTraffic, SaveWritesEachFlaggedLocationInOrderReadsItBackAndTurnsItG
     EXPECT_EQ(imageAt(7), before[1]);
     EXPECT_EQ(rig.unit.getPresetName(9).trim(), "Both");
     for (int i = 0; i < SimulatedUnit::presetCount; ++i)
+    {
         if (i != 3 && i != 5 && i != 7 && i != 9)
             EXPECT_EQ(imageAt(i), before[(size_t) i]) << "location " << i << " was not flagged";
+    }
     EXPECT_TRUE(view.willRefreshNames());
 }
 
