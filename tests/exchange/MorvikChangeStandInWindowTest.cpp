@@ -417,11 +417,13 @@ TEST(MorvikChangeStandInWindow, TheKeyboardAloneSearchesMovesTheSelectionPresses
     for (auto c : juce::String("Warm"))
         timedPress(juce::KeyPress((int) c, 0, c));
     w.standIn.clearLog();
+    const auto typed = search->getText();
+    const auto typedInto = describe(focused());
     timedPress(juce::KeyPress(juce::KeyPress::returnKey));
     int searches = 0;
     for (const auto& r : w.standIn.getLog())
         searches += ExchangeStandIn::parseForm(r.body)["terms"] == "Warm" ? 1 : 0;
-    EXPECT_EQ(searches, 2);
+    EXPECT_EQ(searches, 2) << "the field held \"" << typed << "\"; the focus was on " << typedInto;
     EXPECT_LT(view.totalResults[0], 40);
 
     // Escape closes the window.
