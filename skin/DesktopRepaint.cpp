@@ -78,6 +78,29 @@ void DesktopWindowWatch::globalFocusChanged(juce::Component* focused)
         if (auto* c = desktop.getComponent(i); c != nullptr && c->isVisible())
             repaintUnderWhenGone(*c);
     if (auto* box = dynamic_cast<juce::DialogWindow*>(focused))
-        if (auto* content = box->getContentComponent(); content != nullptr && content->isShowing())
-            content->grabKeyboardFocus();
+    {
+        box->removeKeyListener(this);
+        box->addKeyListener(this);
+        focusContent(*box);
+    }
+}
+
+juce::Component* DesktopWindowWatch::focusContent(juce::DialogWindow& box)
+{
+    auto* content = box.getContentComponent();
+    if (content == nullptr || ! content->isShowing())
+        return nullptr;
+    if (! content->hasKeyboardFocus(true))
+        content->grabKeyboardFocus();
+    return content->hasKeyboardFocus(true) ? content : nullptr;
+}
+
+bool DesktopWindowWatch::keyPressed(const juce::KeyPress& key, juce::Component* origin)
+{
+    // Only what the window itself was given: the content has had its turn.
+    auto* box = dynamic_cast<juce::DialogWindow*>(origin);
+    if (box == nullptr || juce::Component::getCurrentlyFocusedComponent() != box)
+        return false;
+    auto* peer = box->getPeer();
+    return peer != nullptr && focusContent(*box) != nullptr && peer->handleKeyPress(key);
 }

@@ -17,8 +17,10 @@ void repaintUnderWhenGone(juce::Component& topLevelWindow);
 // Watches the desktop for as long as it lives: every top-level window that
 // takes the keyboard is repainted under when gone (as above), and a box whose
 // own window holds the keyboard hands it to the box's content, so Return,
-// Space and the arrows reach its buttons as Escape reaches the window.
-class DesktopWindowWatch final : private juce::FocusChangeListener
+// Space and the arrows reach its buttons as Escape reaches the window. The
+// display gives the window itself the keyboard again whenever it activates
+// it, so a key that reaches the window is passed on as well.
+class DesktopWindowWatch final : private juce::FocusChangeListener, private juce::KeyListener
 {
 public:
     DesktopWindowWatch();
@@ -26,4 +28,7 @@ public:
 
 private:
     void globalFocusChanged(juce::Component* focused) override;
+    bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
+    // The box's content, once it holds the keyboard; null when it cannot.
+    static juce::Component* focusContent(juce::DialogWindow& box);
 };

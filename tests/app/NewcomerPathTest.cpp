@@ -494,8 +494,8 @@ TEST(NewcomerPath, AClosedMenuIsGoneFromTheScreenAtOnceWhetherLeftOrChosenFrom)
     }
 }
 
-// A message box's window held the keyboard itself: Return and Space did
-// nothing, and once Escape closed it its picture stayed until the next click.
+// A message box's window held the keyboard itself (as the display gives it
+// whenever it activates the box): Return and Space did nothing.
 TEST(NewcomerPath, AMessageBoxAnswersReturnSpaceAndEscapeAndIsGoneFromTheScreenAtOnce)
 {
     NewcomerRig rig;
@@ -522,6 +522,8 @@ TEST(NewcomerPath, AMessageBoxAnswersReturnSpaceAndEscapeAndIsGoneFromTheScreenA
                 if (box == nullptr)
                     return;
                 seen->area = box->getScreenBounds().getIntersection(before.getBounds());
+                // As the display leaves it once it has activated the box.
+                box->grabKeyboardFocus();
                 PeerInput::press(*box, juce::KeyPress(code));
                 seen->closedByKey = juce::Component::getCurrentlyModalComponent() == nullptr;
                 // Never left waiting on a box the key did not close.
