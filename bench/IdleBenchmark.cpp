@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #if KR5_HAVE_RESOURCES
@@ -383,6 +384,16 @@ int main(int argc, char** argv)
                         m.idlePercents[i], i < m.floorPercents.size() ? m.floorPercents[i] : -1.0);
         line("idle, connected to the simulated unit", median(m.idlePercents), ratios);
         std::printf("    by thread (last run): %s\n", m.idleThreads.c_str());
+        {
+            // Each window on the desktop wakes the framework's timer at the
+            // display's rate while it exists, shown or not.
+            auto& desktop = juce::Desktop::getInstance();
+            juce::StringArray windows;
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+                if (auto* c = desktop.getComponent(i))
+                    windows.add(juce::String(typeid(*c).name()) + (c->isVisible() ? "" : " (hidden)"));
+            std::printf("    windows on the desktop: %s\n", windows.joinIntoString(", ").toRawUTF8());
+        }
         const double residentMiB = (double) m.idleResidentKb / 1024.0;
         std::printf("%-44s %8.1f MiB   goal < %.0f MiB   %s\n", "memory in use, idle and connected", residentMiB,
                     memoryGoalMiB, residentMiB < memoryGoalMiB ? "ok" : "LARGER");
