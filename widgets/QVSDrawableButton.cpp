@@ -70,6 +70,7 @@ void QVSDrawableButton::focusGained(FocusChangeType cause)
 
 void QVSDrawableButton::clicked(const juce::ModifierKeys& modifiers)
 {
+    pollsLeft = modalPollLimit;
     startTimer(modalPollMs);
     juce::DrawableButton::clicked(modifiers);
 }
@@ -80,7 +81,11 @@ void QVSDrawableButton::timerCallback()
     // pressed; re-evaluating its state once the window blocks it clears that.
     const bool blocked = isCurrentlyBlockedByAnotherModalComponent();
     if (blocked == modalBlockSeen)
+    {
+        if (--pollsLeft <= 0)
+            stopTimer();
         return;
+    }
     modalBlockSeen = blocked;
     stopTimer();
     enablementChanged();

@@ -54,7 +54,12 @@ public:
     // The modal-blocking state the last poll of any drawable button acted on.
     static bool modalBlockSeen;
     static constexpr int modalPollMs = 100;
+    // A window the click opens is up well within this many polls; after them
+    // the button stops polling, so an idle editor runs no timer for it.
+    static constexpr int modalPollLimit = 20;
 
 private:
+    int pollsLeft = 0;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QVSDrawableButton)
 };

@@ -109,6 +109,15 @@ TEST(QVSDrawableButton, AfterAClickItPollsUntilTheModalBlockingStateChanges)
     b.button.clicked(M());
     b.button.timerCallback();
     EXPECT_TRUE(b.button.isTimerRunning()) << "still unblocked: it keeps polling";
+    // For a while: a click that opens nothing left it polling for as long as
+    // the program ran.
+    for (int i = 2; i < QVSDrawableButton::modalPollLimit; ++i)
+        b.button.timerCallback();
+    EXPECT_TRUE(b.button.isTimerRunning());
+    b.button.timerCallback();
+    EXPECT_FALSE(b.button.isTimerRunning()) << "no window came: it stops";
+
+    b.button.clicked(M());
 
     juce::Component dialog;
     dialog.setBounds(0, 0, 10, 10);
