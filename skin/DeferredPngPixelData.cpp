@@ -1,5 +1,11 @@
 #include "skin/DeferredPngPixelData.h"
 
+#include <png.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <vector>
+
 namespace
 {
 constexpr int maxSide = 16384;
@@ -43,6 +49,49 @@ bool readPngHeader(const juce::MemoryBlock& png, PngHeader& out)
 }
 } // namespace
 
+bool DeferredPngPixelData::chunksAreWhole(const juce::MemoryBlock& bytes)
+{
+    const auto* p = static_cast<const uint8_t*>(bytes.getData());
+    const size_t n = bytes.getSize();
+    size_t at = 8;
+    while (at + 12 <= n)
+    {
+        const uint32_t length = bigEndian32(p + at);
+        if (length > n - at - 12)
+            return false;
+        const auto* type = p + at + 4;
+        if (bigEndian32(type + 4 + length) != (uint32_t) crc32(0, type, (uInt) length + 4))
+            return false;
+        if (std::memcmp(type, "IEND", 4) == 0)
+            return length == 0;
+        at += 12 + (size_t) length;
+    }
+    return false;
+}
+
+bool DeferredPngPixelData::decodesCleanly(const juce::MemoryBlock& bytes)
+{
+    if (! chunksAreWhole(bytes))
+        return false;
+    png_image image;
+    std::memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&image, bytes.getData(), bytes.getSize()) == 0)
+        return false;
+    // Far above any image of a skin; also bounds what this check allocates.
+    constexpr png_uint_32 checkedSide = 8192;
+    if (image.width > checkedSide || image.height > checkedSide)
+    {
+        png_image_free(&image);
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<png_byte> rgba(PNG_IMAGE_SIZE(image));
+    const bool decoded = png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    return decoded && PNG_IMAGE_FAILED(image) == 0;
+}
+
 juce::Image DeferredPngPixelData::createImage(juce::MemoryBlock png)
 {
     PngHeader header;
@@ -68,8 +117,12 @@ juce::ImagePixelData& DeferredPngPixelData::decoded()
     const juce::ScopedLock sl(lock);
     if (pixels.isNull())
     {
-        juce::MemoryInputStream in(compressed, false);
-        auto image = juce::PNGImageFormat().decodeImage(in);
+        juce::Image image;
+        if (decodesCleanly(compressed))
+        {
+            juce::MemoryInputStream in(compressed, false);
+            image = juce::PNGImageFormat().decodeImage(in);
+        }
         if (image.isNull() || image.getWidth() != width || image.getHeight() != height)
             image = juce::Image(pixelFormat, width, height, true, juce::SoftwareImageType());
         else if (image.getFormat() != pixelFormat)

@@ -21,6 +21,17 @@ public:
 
     bool isDecoded() const;
 
+    // The framework's PNG reader, built against the system's libpng, jumps
+    // into a frame that has already returned when libpng reports an error: a
+    // damaged PNG would crash it. libpng's own reader catches its errors, so
+    // an image goes to the framework only once that reader has decoded all of
+    // it, which happens when the image is first drawn.
+    static bool decodesCleanly(const juce::MemoryBlock& png);
+    // libpng's reader stops after the image data; the framework's reads on to
+    // the end, so every chunk's length and checksum up to IEND are checked:
+    // cheap enough for every image as the skin is loaded.
+    static bool chunksAreWhole(const juce::MemoryBlock& png);
+
 private:
     DeferredPngPixelData(juce::Image::PixelFormat format, int width, int height, juce::MemoryBlock png);
     // The decoded pixels in this image's format; an empty (cleared) image of

@@ -4,9 +4,6 @@
 #include "skin/DeferredPngPixelData.h"
 #include "skin/SkinValues.h"
 
-#include <png.h>
-#include <zlib.h>
-
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -15,59 +12,6 @@ namespace
 {
 // Far above any skin document; a larger file is not one.
 constexpr juce::int64 maxSkinFileBytes = 16 * 1024 * 1024;
-
-// The framework's PNG reader, built against the system's libpng, jumps into a
-// frame that has already returned when libpng reports an error: a damaged PNG
-// would crash it. libpng's own reader catches its errors, so an image goes to
-// the framework only once that reader has decoded all of it.
-// libpng's reader stops after the image data; the framework's reads on to the
-// end, so every chunk's length and checksum up to IEND are checked here.
-bool pngChunksAreWhole(const juce::MemoryBlock& bytes)
-{
-    const auto* p = static_cast<const uint8_t*>(bytes.getData());
-    const size_t n = bytes.getSize();
-    size_t at = 8;
-    while (at + 12 <= n)
-    {
-        const uint32_t length = ((uint32_t) p[at] << 24) | ((uint32_t) p[at + 1] << 16) | ((uint32_t) p[at + 2] << 8) |
-                                (uint32_t) p[at + 3];
-        if (length > n - at - 12)
-            return false;
-        const auto* type = p + at + 4;
-        const auto* crc = type + 4 + length;
-        const uint32_t stored =
-            ((uint32_t) crc[0] << 24) | ((uint32_t) crc[1] << 16) | ((uint32_t) crc[2] << 8) | (uint32_t) crc[3];
-        if (stored != (uint32_t) crc32(0, type, (uInt) length + 4))
-            return false;
-        if (std::memcmp(type, "IEND", 4) == 0)
-            return length == 0;
-        at += 12 + (size_t) length;
-    }
-    return false;
-}
-
-bool pngDecodesCleanly(const juce::MemoryBlock& bytes)
-{
-    if (! pngChunksAreWhole(bytes))
-        return false;
-    png_image image;
-    std::memset(&image, 0, sizeof(image));
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_memory(&image, bytes.getData(), bytes.getSize()) == 0)
-        return false;
-    // Far above any image of a skin; also bounds what this check allocates.
-    constexpr png_uint_32 maxSide = 8192;
-    if (image.width > maxSide || image.height > maxSide)
-    {
-        png_image_free(&image);
-        return false;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
-    const bool decoded = png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return decoded && PNG_IMAGE_FAILED(image) == 0;
-}
 
 // The C library's general form: six significant digits, no trailing zeros.
 juce::String versionText(double version)
@@ -192,7 +136,7 @@ juce::Result SkinManager::loadResources(juce::ZipFile& archive)
             {
                 juce::MemoryBlock bytes;
                 stream->readIntoMemoryBlock(bytes, (juce::pointer_sized_int) maxSkinFileBytes);
-                if (! pngDecodesCleanly(bytes))
+                if (! DeferredPngPixelData::chunksAreWhole(bytes))
                     continue;
                 image = DeferredPngPixelData::createImage(std::move(bytes));
                 stream->setPosition(0);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <string>
 
@@ -268,4 +270,32 @@ TEST_F(SkinManagerTest, ADamagedPngIsLeftOutAndTheSubstituteShows)
                     .wasOk());
     EXPECT_EQ(pixelOf(SkinManager::getImage(juce::String("damaged.png").hashCode64())), substituteColour);
     EXPECT_EQ(pixelOf(SkinManager::getImage(juce::String("knob.png").hashCode64())), juce::Colours::red);
+}
+
+// Each image is checked in full only when first drawn: decoding every one at
+// start to check it took most of the start-up. One damaged behind whole
+// checksums keeps its place and size and draws as nothing.
+TEST_F(SkinManagerTest, APngDamagedBehindItsChecksumsDrawsAsNothingWhenFirstDrawn)
+{
+    auto damaged = TestArchive::pngOf(juce::Colours::green, 16);
+    auto* bytes = static_cast<uint8_t*>(damaged.getData());
+    const uint8_t tag[] = {'I', 'D', 'A', 'T'};
+    auto* type = std::search(bytes, bytes + damaged.getSize(), tag, tag + 4);
+    ASSERT_NE(type, bytes + damaged.getSize());
+    const auto length =
+        ((uint32_t) type[-4] << 24) | ((uint32_t) type[-3] << 16) | ((uint32_t) type[-2] << 8) | type[-1];
+    for (uint32_t i = 2; i < length; ++i)
+        type[4 + i] = 0xFF; // past the stream's header: no zlib stream of pixels
+    const auto crc = (uint32_t) crc32(0, type, (uInt) length + 4);
+    for (int i = 0; i < 4; ++i)
+        type[4 + length + (uint32_t) i] = (uint8_t) (crc >> (24 - 8 * i));
+    ASSERT_TRUE(DeferredPngPixelData::chunksAreWhole(damaged));
+    ASSERT_FALSE(DeferredPngPixelData::decodesCleanly(damaged));
+    ASSERT_TRUE(
+        loadArchive(TestArchive().add("damaged.png", damaged).addPng(SkinManager::missingImageName, substituteColour))
+            .wasOk());
+    const auto image = SkinManager::getImage(juce::String("damaged.png").hashCode64());
+    ASSERT_TRUE(image.isValid());
+    EXPECT_EQ(image.getBounds(), juce::Rectangle<int>(16, 16));
+    EXPECT_EQ(pixelOf(image), juce::Colours::transparentBlack);
 }
