@@ -422,7 +422,16 @@ void MainAppWindow::showPauseState(bool paused)
     if (auto* lf = QvsLookAndFeel::getDefault())
         lf->setPaused(this, paused);
     bankManager->pauseStateChanged();
+    // The list keeps its iterator's address only while it calls; an optimising
+    // GCC 12 takes that for a dangling pointer.
+#if defined(__GNUC__) && ! defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
     pauseListeners.call([paused](PauseListener& l) { l.communicationPaused(paused); });
+#if defined(__GNUC__) && ! defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic pop
+#endif
 }
 
 //==============================================================================
