@@ -148,7 +148,9 @@ TEST_F(ManageTraffic, SaveWritesEachFlaggedLocationInOrderReadsItBackAndTurnsItG
     for (int i = 0; i < SimulatedUnit::presetCount; ++i)
     {
         if (i != 3 && i != 5 && i != 7 && i != 9)
+        {
             EXPECT_EQ(imageAt(i), before[(size_t) i]) << "location " << i << " was not flagged";
+        }
     }
     EXPECT_TRUE(view.willRefreshNames());
 }
