@@ -640,6 +640,33 @@ void MainAppWindow::showMessage(const juce::String& title, const juce::String& m
 #endif
 }
 
+MainAppWindow::FocusMemory::FocusMemory(MainAppWindow& w) : window(w)
+{
+    juce::Desktop::getInstance().addFocusChangeListener(this);
+}
+
+MainAppWindow::FocusMemory::~FocusMemory()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener(this);
+}
+
+void MainAppWindow::FocusMemory::globalFocusChanged(juce::Component* focused)
+{
+    if (focused != nullptr && focused != &window && window.isParentOf(focused))
+        lastInside = focused;
+}
+
+void MainAppWindow::focusGained(FocusChangeType cause)
+{
+    // A click on the window's own ground leaves the keyboard there.
+    if (cause == focusChangedByMouseClick)
+        return;
+    auto* last = focusMemory.lastInside.getComponent();
+    if (last != nullptr && last->isShowing() && last->isEnabled() && last->getWantsKeyboardFocus() &&
+        ! last->isCurrentlyBlockedByAnotherModalComponent())
+        last->grabKeyboardFocus();
+}
+
 void MainAppWindow::showAboutBox()
 {
     const auto message =

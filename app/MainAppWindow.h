@@ -55,6 +55,9 @@ public:
     void closeButtonPressed() override;
     // Escape leaves the topmost overlay even when the focus went elsewhere.
     bool keyPressed(const juce::KeyPress& key) override;
+    // The display gives the window itself the keyboard whenever it activates
+    // it (after a box closes, say): it goes back to the control that had it.
+    void focusGained(FocusChangeType cause) override;
     void maximiseButtonPressed() override;
     void resized() override;
 
@@ -194,6 +197,18 @@ private:
     int defaultWidth = 0, defaultHeight = 0;
     int minimumWidth = 0, minimumHeight = 0;
     int maximumWidth = 32768, maximumHeight = 32768;
+
+    // Where the keyboard last was inside the window. Heard from the desktop:
+    // the window's own record of a focused child is not renewed after the
+    // keyboard left it for another window.
+    struct FocusMemory : juce::FocusChangeListener
+    {
+        explicit FocusMemory(MainAppWindow& w);
+        ~FocusMemory() override;
+        void globalFocusChanged(juce::Component* focused) override;
+        MainAppWindow& window;
+        juce::Component::SafePointer<juce::Component> lastInside;
+    } focusMemory{*this};
 
     // Last: it goes first, with its dialogs and threads.
     std::unique_ptr<QVSAutoUpdate> autoUpdate;

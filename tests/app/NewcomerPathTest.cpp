@@ -545,3 +545,31 @@ TEST(NewcomerPath, AMessageBoxAnswersReturnSpaceAndEscapeAndIsGoneFromTheScreenA
         EXPECT_GT(seen->share, 0.9);
     }
 }
+
+// After a box in a window of its own closed, the display activated the
+// editor's window and gave the keyboard to the window itself: Ctrl+A in the
+// Manage view did nothing until a click.
+TEST(NewcomerPath, TheKeyboardGoesBackToItsControlWhenTheDisplayActivatesTheWindowAgain)
+{
+    NewcomerRig rig;
+    ASSERT_GE(rig.selectBlockCell(), 0);
+    ASSERT_TRUE(rig.waitForFocus(*rig.grid, true));
+    PeerInput::pump(100);
+    auto* control = juce::Component::getCurrentlyFocusedComponent();
+    ASSERT_NE(control, nullptr);
+    ASSERT_NE(control, rig.window);
+    {
+        juce::Component box;
+        box.setBounds(900, 0, 60, 40);
+        box.setWantsKeyboardFocus(true);
+        box.addToDesktop(0);
+        box.setVisible(true);
+        box.grabKeyboardFocus();
+        PeerInput::pump(100);
+        ASSERT_TRUE(box.hasKeyboardFocus(false));
+    }
+    // What the display does once the box has gone.
+    rig.window->grabKeyboardFocus();
+    PeerInput::pump(100);
+    EXPECT_EQ(juce::Component::getCurrentlyFocusedComponent(), control);
+}
