@@ -20,12 +20,6 @@ bool enabledWithParents(const juce::Component* c)
 {
     return c != nullptr && c->isEnabled();
 }
-
-int eventOf(QVSEffectParam& widget)
-{
-    const juce::ScopedLock lock(widget.eventLock);
-    return widget.eventCode;
-}
 } // namespace
 
 CabEasySetupDlg::CabEasySetupDlg(const SkinManager* skinManager) : skin(skinManager)
@@ -45,9 +39,6 @@ CabEasySetupDlg::~CabEasySetupDlg()
     cancelPendingUpdate();
     if (checkDontShow != nullptr)
         checkDontShow->removeMouseListener(this);
-    for (auto* child : getChildren())
-        if (auto* broadcaster = dynamic_cast<juce::ChangeBroadcaster*>(child))
-            broadcaster->removeChangeListener(this);
 }
 
 void CabEasySetupDlg::build(const juce::XmlElement& section)
@@ -125,7 +116,12 @@ void CabEasySetupDlg::build(const juce::XmlElement& section)
             {
                 place(btnScratchpad[k], builder.createPaintedButton(widget));
                 if (btnScratchpad[k] != nullptr)
-                    btnScratchpad[k]->addChangeListener(this);
+                    btnScratchpad[k]->setEventCallback(
+                        [this, k](QVSEffectParam::Event event)
+                        {
+                            if (event == QVSEffectParam::eventClicked)
+                                openMenu(k);
+                        });
             }
             else if (name == "arrowScratchpad" + juce::String(k + 1))
             {
@@ -134,14 +130,19 @@ void CabEasySetupDlg::build(const juce::XmlElement& section)
                 arrow->fitWidthToText();
                 arrow->setAlwaysOnTop(true);
                 arrow->notifyOnClick = true;
-                arrow->addChangeListener(this);
+                arrow->setEventCallback(
+                    [this, k](QVSEffectParam::Event event)
+                    {
+                        if (event == QVSEffectParam::eventSelected)
+                            openMenu(k);
+                    });
                 place(arrowScratchpad[k], std::move(arrow));
             }
         }
         if (name == "checkDontShow")
         {
             place(checkDontShow, builder.createToggleButton(widget));
-            checkDontShow->addChangeListener(this);
+            checkDontShow->setEventCallback([this](QVSEffectParam::Event event) { dontShowEvent(event); });
             // Presses on its caption (see mouseDown).
             checkDontShow->addMouseListener(this, false);
         }
@@ -149,7 +150,8 @@ void CabEasySetupDlg::build(const juce::XmlElement& section)
         {
             auto& slot = name == "btnOK" ? btnOK : btnCancel;
             place(slot, builder.createPaintedButton(widget));
-            slot->addChangeListener(this);
+            const auto state = name == "btnOK" ? stateOk : stateCancelled;
+            slot->setEventCallback([this, state](QVSEffectParam::Event) { hideWithState(state); });
         }
     }
 }
@@ -271,11 +273,11 @@ void CabEasySetupDlg::openMenu(int k)
     record.chosenScratchpad[k] = index;
 }
 
-void CabEasySetupDlg::dontShowEvent()
+void CabEasySetupDlg::dontShowEvent(QVSEffectParam::Event event)
 {
-    // Code 1 only says the box took the focus (a click or Tab); ticking it
-    // there would make Tab change the answer.
-    if (eventOf(*checkDontShow) == QVSEffectParam::eventSelected)
+    // A selection only says the box took the focus (a click or Tab); ticking
+    // it there would make Tab change the answer.
+    if (event == QVSEffectParam::eventSelected)
         return;
     record.dontShowAgain = checkDontShow->on;
 }
@@ -293,27 +295,6 @@ void CabEasySetupDlg::mouseDown(const juce::MouseEvent& e)
         box->on = ! box->on;
         box->repaint();
         box->notify(QVSEffectParam::eventClicked, false, 0);
-    }
-}
-
-void CabEasySetupDlg::changeListenerCallback(juce::ChangeBroadcaster* source)
-{
-    if (source == nullptr)
-        return;
-    if (btnCancel != nullptr && source == btnCancel.get())
-        return hideWithState(stateCancelled);
-    if (btnOK != nullptr && source == btnOK.get())
-        return hideWithState(stateOk);
-    if (checkDontShow != nullptr && source == checkDontShow.get())
-        return dontShowEvent();
-    for (int k = 0; k < CabEasySetupRecord::slotCount; ++k)
-    {
-        if (btnScratchpad[k] != nullptr && source == btnScratchpad[k].get() &&
-            eventOf(*btnScratchpad[k]) == QVSEffectParam::eventClicked)
-            return openMenu(k);
-        if (arrowScratchpad[k] != nullptr && source == arrowScratchpad[k].get() &&
-            eventOf(*arrowScratchpad[k]) == QVSEffectParam::eventSelected)
-            return openMenu(k);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/ExchangeDeviceOverlays.h"
+#include "widgets/QVSEffectParam.h"
 #include "widgets/QVSResizableComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -46,7 +47,6 @@ struct CabEasySetupRecord
 // onStateChanged; after stateOk the owner takes the record with getResult.
 class CabEasySetupDlg : public juce::Component,
                         public QVSResizableComponent,
-                        public juce::ChangeListener,
                         public juce::Button::Listener,
                         private juce::AsyncUpdater
 {
@@ -81,7 +81,6 @@ public:
     void focusGained(FocusChangeType cause) override;
     void mouseDown(const juce::MouseEvent& e) override;
     void applyScale(bool applyTransform) override;
-    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     void buttonClicked(juce::Button*) override {}
 
     // The section's look, as read.
@@ -120,7 +119,7 @@ private:
     void showChoice(int index, QVSPaintedButton* button);
     void setCabLabel(bool used, const juce::String& cabName, QVSLabelComponent* label);
     void openMenu(int slot);
-    void dontShowEvent();
+    void dontShowEvent(QVSEffectParam::Event event);
 
     State state = stateNew;
     CabEasySetupRecord record;

@@ -18,7 +18,12 @@ GenericDialogContent::GenericDialogContent(const GenericDialogStyle& s) : style(
                            buttonText, style.labelFontSize);
         okButton->arrowKeysToggle = okButton->spaceToggles = okButton->returnToggles = true;
         okButton->setWantsKeyboardFocus(true);
-        okButton->addChangeListener(this);
+        okButton->setEventCallback(
+            [this](QVSEffectParam::Event event)
+            {
+                if (event == QVSEffectParam::eventClicked)
+                    closeEnclosingDialog();
+            });
         addAndMakeVisible(*okButton);
 
         makeLink({}, {});
@@ -27,11 +32,7 @@ GenericDialogContent::GenericDialogContent(const GenericDialogStyle& s) : style(
     setWantsKeyboardFocus(true);
 }
 
-GenericDialogContent::~GenericDialogContent()
-{
-    if (okButton != nullptr)
-        okButton->removeChangeListener(this);
-}
+GenericDialogContent::~GenericDialogContent() = default;
 
 void GenericDialogContent::setLink(const juce::String& text, const juce::String& url)
 {
@@ -188,19 +189,6 @@ bool GenericDialogContent::keyPressed(const juce::KeyPress& key)
         return false;
     closeEnclosingDialog();
     return true;
-}
-
-void GenericDialogContent::changeListenerCallback(juce::ChangeBroadcaster* source)
-{
-    if (okButton == nullptr || source != okButton.get())
-        return;
-    int code = 0;
-    {
-        const juce::ScopedLock lock(okButton->eventLock);
-        code = okButton->eventCode;
-    }
-    if (code == 2)
-        closeEnclosingDialog();
 }
 
 void GenericDialogContent::closeEnclosingDialog()

@@ -11,7 +11,7 @@ class QVSToggleButton;
 // The program's own modal message box: a message, an optional icon, logo and
 // link, and one button. The owner writes message, showLogo and iconKind
 // directly and calls layout after each change.
-class GenericDialogContent : public juce::Component, public juce::ChangeListener
+class GenericDialogContent : public juce::Component
 {
 public:
     enum IconKind
@@ -46,7 +46,6 @@ public:
     void focusLost(FocusChangeType) override { repaint(); }
     void focusOfChildComponentChanged(FocusChangeType) override { repaint(); }
     bool keyPressed(const juce::KeyPress& key) override;
-    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
 
     bool showLogo = false;
     juce::String message;

@@ -119,7 +119,8 @@ void ModifierDlgContent::buildControls()
             if (control == nullptr)
                 continue;
             auto* c = componentOf(control.get());
-            control->addChangeListener(this);
+            control->setEventCallback([this, raw = control.get()](QVSEffectParam::Event event)
+                                      { controlEvent(*raw, event); });
             if (auto* resizable = dynamic_cast<QVSResizableComponent*>(control.get()))
             {
                 resizable->scaleFactor = scaleFactor;
@@ -166,7 +167,7 @@ void ModifierDlgContent::deleteControls()
 {
     for (auto& control : controls)
     {
-        control->removeChangeListener(this);
+        control->setEventCallback(nullptr);
         if (auto* c = componentOf(control.get()))
         {
             if (c == focused)
@@ -399,21 +400,10 @@ void ModifierDlgContent::modifierSetEnded()
     updateFromSlot();
 }
 
-void ModifierDlgContent::changeListenerCallback(juce::ChangeBroadcaster* source)
-{
-    if (auto* control = dynamic_cast<QVSEffectParam*>(source))
-        controlEvent(*control);
-}
-
-void ModifierDlgContent::controlEvent(QVSEffectParam& control)
+void ModifierDlgContent::controlEvent(QVSEffectParam& control, QVSEffectParam::Event code)
 {
     if (auto* c = componentOf(&control))
         setFocused(c);
-    int code = 0;
-    {
-        const juce::ScopedLock sl(control.eventLock);
-        code = control.eventCode;
-    }
     const int16_t a = control.parameterId;
     auto* presets = services.presetManager;
     if (a == -1 || presets == nullptr)

@@ -18,10 +18,7 @@ struct ModifierSlot;
 // modifier on one parameter, every edit sent to the unit at once, the curve
 // drawn from the values shown and, while a source drives it, a marker at the
 // modifier's live position.
-class ModifierDlgContent : public SkinnedOverlay,
-                           public juce::ChangeListener,
-                           public ParamControlUtilities,
-                           public RequestEventListener
+class ModifierDlgContent : public SkinnedOverlay, public ParamControlUtilities, public RequestEventListener
 {
 public:
     explicit ModifierDlgContent(const SkinManager* skin = nullptr, const EditorServices& services = {});
@@ -52,7 +49,6 @@ public:
                        juce::Array<int16_t>& values, juce::Array<bool>& flags) override;
 
     void requestEvent(const RequestEvent& event) override;
-    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
 
     // The curve the values of a slot describe (no slot: flat at 0.5), into
     // the fixed array.
@@ -114,7 +110,7 @@ private:
     void updateEnablement(const ModifierSlot* slot);
     void updateBroadcast(const ModifierSlot* slot);
     void setAllEnabled(bool enabled);
-    void controlEvent(QVSEffectParam& control);
+    void controlEvent(QVSEffectParam& control, QVSEffectParam::Event event);
     void modifierSetEnded();
     QVSEffectParam* controlFor(int16_t attribute) const;
 

@@ -183,7 +183,7 @@ std::unique_ptr<QVSLabelComponent> PreferencesDialogContent::createCategoryTab(c
     tab->normalBgColour = normalBg;
     tab->updateStateColours();
     tab->notifyOnClick = true;
-    tab->addChangeListener(this);
+    tab->setEventCallback([this, t = tab.get()](QVSEffectParam::Event) { categoryTabEvent(t); });
     return tab;
 }
 
@@ -302,10 +302,10 @@ void PreferencesDialogContent::requestEvent(const RequestEvent& event)
     requestEvents.dispatch(event);
 }
 
-void PreferencesDialogContent::changeListenerCallback(juce::ChangeBroadcaster* source)
+void PreferencesDialogContent::categoryTabEvent(const QVSLabelComponent* tab)
 {
     for (const auto& c : categories)
-        if (source == c.tab)
+        if (tab == c.tab)
         {
             selectCategory(c.tab->getComponentID().getIntValue());
             return;

@@ -24,7 +24,6 @@ class PrefsWorkspaceContent;
 class PreferencesDialogContent : public juce::Component,
                                  public Overlay,
                                  public QVSResizableComponent,
-                                 private juce::ChangeListener,
                                  private juce::Button::Listener,
                                  private RequestEventListener,
                                  private PauseListener
@@ -99,7 +98,7 @@ private:
     void updatePortStatus();
     void setAllEnabled(bool enabled, bool refresh);
 
-    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void categoryTabEvent(const QVSLabelComponent* tab);
     void communicationPaused(bool paused) override { setAllEnabled(! paused, false); }
     void buttonClicked(juce::Button* button) override;
     void requestEvent(const RequestEvent& event) override;

@@ -59,16 +59,7 @@ PresetListContent::PresetListContent(const SkinManager* skinManager, GlobalConfi
     setVisible(false);
 }
 
-PresetListContent::~PresetListContent()
-{
-    for (auto& b : bankButtons)
-        if (b != nullptr)
-            b->removeChangeListener(this);
-    if (searchField != nullptr)
-        searchField->removeChangeListener(this);
-    if (pushpin != nullptr)
-        pushpin->removeChangeListener(this);
-}
+PresetListContent::~PresetListContent() = default;
 
 void PresetListContent::applySkin(const SkinManager& skinManager)
 {
@@ -143,13 +134,14 @@ void PresetListContent::applySkin(const SkinManager& skinManager)
                 juce::Rectangle<int>(wa.integer("positionX"), wa.integer("positionY"), off.getWidth(), off.getHeight()),
                 0, 0, off, wa.image("imageOn"));
             pushpin->setName(name);
-            pushpin->addChangeListener(this);
+            pushpin->setEventCallback([this](QVSEffectParam::Event event) { pushpinEvent(event); });
             addAndMakeVisible(*pushpin);
             continue;
         }
         else if (name == "searchField")
         {
-            searchField = build.createReadout(w, name, this);
+            searchField =
+                build.createReadout(w, name, [this](QVSEffectParam::Event event) { searchFieldEvent(event); });
             if (searchField != nullptr)
             {
                 searchField->editorMaxLength = searchMaxLength;
@@ -203,7 +195,6 @@ void PresetListContent::buildBankFilterButtons()
     for (auto& b : bankButtons)
         if (b != nullptr)
         {
-            b->removeChangeListener(this);
             removeChildComponent(b.get());
             b.reset();
         }
@@ -243,7 +234,7 @@ void PresetListContent::buildBankFilterButtons()
         b->setOpacities(s.useOpacity, s.opacityNormal, s.opacityDown, s.opacityOver);
         b->setLabelText(record.text);
         b->scaleFactor = scaleFactor;
-        b->addChangeListener(this);
+        b->setEventCallback([this, k](QVSEffectParam::Event) { selectBankFilter(k); });
         addAndMakeVisible(*b);
         x += b->getWidth() + 10;
         bankButtons[k] = std::move(b);
@@ -537,50 +528,31 @@ void PresetListContent::listEvent(QvsScrollableListCtrl::Event event)
     focusList();
 }
 
-void PresetListContent::changeListenerCallback(juce::ChangeBroadcaster* source)
+void PresetListContent::searchFieldEvent(QVSEffectParam::Event event)
 {
-    for (int k = 0; k < bankFilterCount; ++k)
-        if (source == bankButtons[k].get())
-        {
-            selectBankFilter(k);
-            return;
-        }
-    if (searchField != nullptr && source == searchField.get())
+    if (event == QVSEffectParam::eventSelected)
     {
-        int code = 0;
-        {
-            const juce::ScopedLock sl(searchField->eventLock);
-            code = searchField->eventCode;
-        }
-        if (code == QVSEffectParam::eventSelected)
-        {
-            if (searchClear != nullptr)
-                searchClear->setVisible(false);
-            return;
-        }
-        if (code == QVSEffectParam::eventTextCommitted)
-        {
-            const auto text = searchText();
-            if (text.isNotEmpty() && filterIndex != 0)
-                selectBankFilter(0);
-            refilter(text);
-        }
         if (searchClear != nullptr)
-            searchClear->setVisible(true);
-        focusList();
+            searchClear->setVisible(false);
         return;
     }
-    if (pushpin != nullptr && source == pushpin.get())
+    if (event == QVSEffectParam::eventTextCommitted)
     {
-        int code = 0;
-        {
-            const juce::ScopedLock sl(pushpin->eventLock);
-            code = pushpin->eventCode;
-        }
-        if (code != QVSEffectParam::eventSelected)
-            pinned = pushpin->getValue() != 0;
-        focusList();
+        const auto text = searchText();
+        if (text.isNotEmpty() && filterIndex != 0)
+            selectBankFilter(0);
+        refilter(text);
     }
+    if (searchClear != nullptr)
+        searchClear->setVisible(true);
+    focusList();
+}
+
+void PresetListContent::pushpinEvent(QVSEffectParam::Event event)
+{
+    if (event != QVSEffectParam::eventSelected)
+        pinned = pushpin->getValue() != 0;
+    focusList();
 }
 
 void PresetListContent::buttonClicked(juce::Button* button)

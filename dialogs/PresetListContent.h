@@ -22,7 +22,6 @@ class QVSToggleButton;
 // loaded file. It never hides itself on a result: it keeps the result and
 // reports it through the callbacks of its opener; the owner decides.
 class PresetListContent : public juce::Component,
-                          public juce::ChangeListener,
                           public juce::Button::Listener,
                           public QVSResizableComponent,
                           public Overlay
@@ -136,10 +135,11 @@ public:
     bool keyPressed(const juce::KeyPress& key) override;
     void mouseDown(const juce::MouseEvent& e) override;
     void applyScale(bool applyTransform) override;
-    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     void buttonClicked(juce::Button* button) override;
 
 private:
+    void searchFieldEvent(QVSEffectParam::Event event);
+    void pushpinEvent(QVSEffectParam::Event event);
     void applySkin(const SkinManager& skin);
     void buildBankFilterButtons();
     juce::String searchText() const;

@@ -42,7 +42,7 @@ int16_t SequencerContent::stageParameter(int stage)
     return stage >= 0 && stage < stageCount ? stageParameters[stage] : -1;
 }
 
-void SequencerContent::buildControls(juce::ChangeListener* ownerListener)
+void SequencerContent::buildControls(const ConnectControl& connect)
 {
     // The effect page builds its page again when values arrive: the
     // controls of the last build go first.
@@ -97,9 +97,12 @@ void SequencerContent::buildControls(juce::ChangeListener* ownerListener)
 
     for (auto& c : owned)
     {
-        if (ownerListener != nullptr)
-            c->addChangeListener(ownerListener);
-        c->addChangeListener(this);
+        auto* control = c.get();
+        auto focusIt = [this, control] { focusControl(*control); };
+        if (auto* component = componentOf(control); component != nullptr && connect)
+            connect(*component, focusIt);
+        else
+            control->setEventCallback([focusIt](QVSEffectParam::Event) { focusIt(); });
     }
     focused = controls.isEmpty() ? nullptr : controls.getFirst();
     auto* target = focused != nullptr ? focused : this;
@@ -141,7 +144,7 @@ void SequencerContent::deleteControls()
 {
     for (auto& c : owned)
     {
-        c->removeAllChangeListeners();
+        c->setEventCallback(nullptr);
         c->cancelEditing();
         if (auto* component = componentOf(c.get()))
         {
@@ -170,15 +173,12 @@ void SequencerContent::setControlsEnabled(bool enabled)
             c->setEnabled(enabled);
 }
 
-void SequencerContent::changeListenerCallback(juce::ChangeBroadcaster* source)
+void SequencerContent::focusControl(QVSEffectParam& control)
 {
-    if (auto* control = dynamic_cast<QVSEffectParam*>(source))
+    if (auto* c = componentOf(&control))
     {
-        if (auto* c = componentOf(control))
-        {
-            setFocused(c);
-            if (c->isShowing())
-                c->grabKeyboardFocus();
-        }
+        setFocused(c);
+        if (c->isShowing())
+            c->grabKeyboardFocus();
     }
 }

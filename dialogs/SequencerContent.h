@@ -8,23 +8,27 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 // The step sequencer of the Controllers block: 32 stage sliders with their
 // readouts beside its other controls. A view only: whoever opens it hears
 // its controls and does the talking to the unit.
-class SequencerContent : public SkinnedOverlay, public juce::ChangeListener, public ParamControlUtilities
+class SequencerContent : public SkinnedOverlay, public ParamControlUtilities
 {
 public:
     explicit SequencerContent(const SkinManager* skin = nullptr, const EditorServices& services = {});
     ~SequencerContent() override;
 
+    using ConnectControl = std::function<void(juce::Component& control, std::function<void()> overlayFirst)>;
+
     // Opens the dialog with the controls of the block's "Sequencer" page;
-    // ownerListener hears every control first. An open dialog's controls are
-    // replaced, never doubled.
-    void buildControls(juce::ChangeListener* ownerListener);
-    void show() { buildControls(nullptr); }
+    // connect hands each control to the opener, who hears its events after
+    // the dialog has focused it. An open dialog's controls are replaced,
+    // never doubled.
+    void buildControls(const ConnectControl& connect);
+    void show() { buildControls({}); }
     // Hides the dialog and deletes its controls.
     void close();
 
@@ -37,12 +41,11 @@ public:
 
     void openOverlay(const OverlayOpening& opening) override
     {
-        buildControls(openingOf<ControlsOpening>(opening).controlListener);
+        buildControls(openingOf<ControlsOpening>(opening).connectControl);
     }
     void closeOverlay() override { close(); }
     juce::Array<juce::Component*> getOverlayControls() const override { return controls; }
     void setOverlayControlsEnabled(bool enabled) override { setControlsEnabled(enabled); }
-    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
 
     // The stage parameters of the Controllers block, in stage order.
     static int16_t stageParameter(int stage);
@@ -66,6 +69,7 @@ private:
     void pauseChanged(bool paused) override { setControlsEnabled(! paused); }
     void deleteControls();
     void addControl(const EditorControl& entry);
+    void focusControl(QVSEffectParam& control);
 
     EditorServices services;
     std::vector<std::unique_ptr<QVSEffectParam>> owned;

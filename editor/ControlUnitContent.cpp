@@ -120,8 +120,6 @@ void ControlUnitContent::setMenuModel(std::unique_ptr<MainMenuBar> model)
 ControlUnitContent::~ControlUnitContent()
 {
     menuBar.setModel(nullptr);
-    if (presetNumberField != nullptr)
-        presetNumberField->removeChangeListener(this);
 }
 
 void ControlUnitContent::loadSkin()
@@ -156,7 +154,9 @@ void ControlUnitContent::loadSkin()
             };
             auto readout = [&](std::unique_ptr<MorvikFxReadout>& slot)
             {
-                install(*this, slot, SkinWidgetBuilder(*skin).createReadout(e, name, this));
+                install(*this, slot,
+                        SkinWidgetBuilder(*skin).createReadout(
+                            e, name, [this, &slot](QVSEffectParam::Event event) { fieldEvent(slot.get(), event); }));
                 return slot.get();
             };
             auto label = [&](std::unique_ptr<QVSLabelComponent>& slot)
@@ -256,7 +256,12 @@ void ControlUnitContent::loadSkin()
                 sceneArrow->setText(juce::String::charToString((juce::juce_wchar) 214), juce::dontSendNotification);
                 sceneArrow->setAlwaysOnTop(true);
                 sceneArrow->notifyOnClick = true;
-                sceneArrow->addChangeListener(this);
+                sceneArrow->setEventCallback(
+                    [this](QVSEffectParam::Event)
+                    {
+                        if (tempoField != nullptr)
+                            showButtonMenu(sceneArrow.get());
+                    });
             }
             else if (name == "fileDropTarget")
                 dropHighlightColour = juce::Colour(WidgetAttributes(*e).hexColour("color"));
@@ -611,21 +616,16 @@ void ControlUnitContent::communicationPaused(bool paused)
         setControlsEnabled(! paused);
 }
 
-void ControlUnitContent::changeListenerCallback(juce::ChangeBroadcaster* source)
+void ControlUnitContent::fieldEvent(MorvikFxReadout* field, QVSEffectParam::Event event)
 {
-    if (source == nullptr || tempoField == nullptr)
+    if (field == nullptr || tempoField == nullptr)
         return;
-    if (source == sceneArrow.get())
-        showButtonMenu(sceneArrow.get());
-    else if (source == tempoField.get() || source == presetNumberField.get() || source == presetNameField.get())
-    {
-        // Only typed text is acted on: the click that opens a field reports
-        // too, and committing the shown number then would start a preset
-        // change that closes the editor under the user's typing.
-        auto* field = dynamic_cast<MorvikFxReadout*>(source);
-        if (field != nullptr && field->eventCode == QVSEffectParam::eventTextCommitted)
-            commitField(field);
-    }
+    // Only typed text is acted on: the click that opens a field reports too,
+    // and committing the shown number then would start a preset change that
+    // closes the editor under the user's typing.
+    if ((field == tempoField.get() || field == presetNumberField.get() || field == presetNameField.get()) &&
+        event == QVSEffectParam::eventTextCommitted)
+        commitField(field);
 }
 
 void ControlUnitContent::commitField(MorvikFxReadout* field)

@@ -4,6 +4,7 @@
 #include "ui/CommandIds.h"
 #include "ui/EditorServices.h"
 #include "ui/EditorWindow.h"
+#include "widgets/QVSEffectParam.h"
 #include "widgets/QVSResizableComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -30,7 +31,6 @@ class UiTextTable;
 // and the buttons that save, export and browse presets.
 class ControlUnitContent : public juce::Component,
                            public juce::Button::Listener,
-                           public juce::ChangeListener,
                            public juce::FileDragAndDropTarget,
                            public QVSResizableComponent,
                            public RequestEventListener,
@@ -102,7 +102,8 @@ public:
 
     void paint(juce::Graphics& g) override;
     void buttonClicked(juce::Button* button) override;
-    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    // What a text field of the strip reported.
+    void fieldEvent(MorvikFxReadout* field, QVSEffectParam::Event event);
     void communicationPaused(bool paused) override;
     void requestEvent(const RequestEvent& event) override;
     const RequestEventTable& getRequestEventTable() const { return requestEvents; }

@@ -41,7 +41,10 @@ EffectEditorContent::EffectEditorContent(EditorWindow* owner, const SkinManager*
     commandTarget = services.commands;
     setOpaque(true);
     setFocusContainerType(FocusContainerType::keyboardFocusContainer);
-    view.loadSkin(*this, *this, skin, services, library);
+    view.loadSkin(*this,
+                  {[this](QVSEffectParam& widget) { listenTo(widget); },
+                   [this](XYToggleComponent::Event event) { xyToggleEvent(event); }},
+                  skin, services, library);
     const auto& background = view.getBackground();
     if (designBounds.getWidth() < 1 || designBounds.getHeight() < 1)
         designBounds = {view.getSkinPosition().x, view.getSkinPosition().y, background.getWidth(),

@@ -12,7 +12,9 @@
 #include "model/EffectManager.h"
 #include "requests/RequestEvent.h"
 #include "widgets/ParamControlUtilities.h"
+#include "widgets/QVSEffectParam.h"
 #include "widgets/QVSResizableComponent.h"
+#include "widgets/XYToggleComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -53,7 +55,6 @@ class XYToggleComponent;
 // block library panel and the definitions cache. Its work is spread over
 // EffectEditorContent<Concern>.cpp by concern.
 class EffectEditorContent : public juce::Component,
-                            public juce::ChangeListener,
                             public juce::FileDragAndDropTarget,
                             public GridUnitContent::Listener,
                             public QVSResizableComponent,
@@ -101,8 +102,14 @@ public:
     // The block selected, whose pages show.
     uint16_t getCurrentBlockId() const { return view.getBlockId(); }
 
-    // Widget events, dialog results and request notifications all arrive here.
-    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    // Connects a widget of the page to widgetEvent.
+    void listenTo(QVSEffectParam& widget);
+    // Connects a control of an overlay the page opened: the overlay's own
+    // handling first, then the page's.
+    void connectOverlayControl(juce::Component& control, std::function<void()> overlayFirst);
+    // What a widget reported, and what the X/Y switch did.
+    void widgetEvent(QVSEffectParam& widget, QVSEffectParam::Event event);
+    void xyToggleEvent(XYToggleComponent::Event event);
     void communicationPaused(bool paused) override { setControlsEnabled(! paused); }
     void applyScale(bool apply) override;
     void layoutChildren();
@@ -291,7 +298,7 @@ public:
     void paint(juce::Graphics& g) override;
 
 private:
-    void handleWidgetEvent(QVSEffectParam& widget, juce::Component* component);
+    void handleWidgetEvent(QVSEffectParam& widget, juce::Component* component, QVSEffectParam::Event event);
     void focusModifierSlot(uint16_t block, QVSEffectParam& widget);
     EffectManager* definitionsFallbackModel() const;
     GlobalConfiguration* definitionsFallbackSettings() const;

@@ -31,12 +31,6 @@ constexpr int32_t textBlockLibrary = 12;
 constexpr int32_t textEnterName = 13;
 constexpr int32_t textNameInUse = 14;
 
-int readEventCode(QVSEffectParam& widget)
-{
-    const juce::ScopedLock lock(widget.eventLock);
-    return widget.eventCode;
-}
-
 // Whole steps only: the unit ignores a coarse step on these.
 bool isSynthShiftParam(int32_t type, int16_t parameter)
 {
@@ -172,7 +166,7 @@ uint16_t blockOf(const EffectEditorContent& page, const QVSEffectParam& widget)
     return widget.blockId != 0 ? (uint16_t) widget.blockId : page.getCurrentBlockId();
 }
 
-void handleXYToggle(EffectEditorContent& page, int event)
+void handleXYToggle(EffectEditorContent& page, XYToggleComponent::Event event)
 {
     if (event == XYToggleComponent::eventToggled)
     {
@@ -271,12 +265,12 @@ void EffectEditorContent::focusModifierSlot(uint16_t block, QVSEffectParam& widg
     presetManager->startModifierIdQueryValues(query);
 }
 
-void EffectEditorContent::handleWidgetEvent(QVSEffectParam& widget, juce::Component* component)
+void EffectEditorContent::handleWidgetEvent(QVSEffectParam& widget, juce::Component* component,
+                                            QVSEffectParam::Event code)
 {
     const bool tab = isPageTab(*this, component);
     if (! tab && widget.parameterId == -1)
         return;
-    const int code = readEventCode(widget);
     if (presetManager == nullptr)
         return;
     const uint16_t block = blockOf(*this, widget);
@@ -346,27 +340,47 @@ void EffectEditorContent::handleWidgetEvent(QVSEffectParam& widget, juce::Compon
     }
 }
 
-void EffectEditorContent::changeListenerCallback(juce::ChangeBroadcaster* source)
+void EffectEditorContent::listenTo(QVSEffectParam& widget)
 {
-    if (source == nullptr)
+    widget.setEventCallback([this, &widget](QVSEffectParam::Event event) { widgetEvent(widget, event); });
+}
+
+void EffectEditorContent::connectOverlayControl(juce::Component& control, std::function<void()> overlayFirst)
+{
+    auto* widget = dynamic_cast<QVSEffectParam*>(&control);
+    if (widget == nullptr)
         return;
+    widget->setEventCallback(
+        [this, widget, overlayFirst = std::move(overlayFirst)](QVSEffectParam::Event event)
+        {
+            if (overlayFirst)
+                overlayFirst();
+            widgetEvent(*widget, event);
+        });
+}
+
+void EffectEditorContent::widgetEvent(QVSEffectParam& widget, QVSEffectParam::Event event)
+{
     JUCE_ASSERT_MESSAGE_THREAD
-    auto* widget = dynamic_cast<QVSEffectParam*>(source);
-    auto* component = dynamic_cast<juce::Component*>(source);
+    auto* component = dynamic_cast<juce::Component*>(&widget);
     trackHighlight(*this, component);
 
     auto* libraryList = library.getDropDown();
-    auto* xyToggle = view.getXYToggle();
-    if (libraryList != nullptr && source == static_cast<juce::ChangeBroadcaster*>(libraryList))
+    if (libraryList != nullptr && &widget == static_cast<QVSEffectParam*>(libraryList))
     {
-        if (readEventCode(*libraryList) == QVSEffectParam::eventValueChanged)
+        if (event == QVSEffectParam::eventValueChanged)
             performCommand(
                 (uint32_t) CommandId::withArgument(CommandId::insertLibraryBlock, (uint32_t) libraryList->getValue()));
     }
-    else if (xyToggle != nullptr && source == static_cast<juce::ChangeBroadcaster*>(xyToggle))
-        handleXYToggle(*this, xyToggle->readEvent());
-    else if (widget != nullptr)
-        handleWidgetEvent(*widget, component);
+    else
+        handleWidgetEvent(widget, component, event);
+}
+
+void EffectEditorContent::xyToggleEvent(XYToggleComponent::Event event)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    trackHighlight(*this, view.getXYToggle());
+    handleXYToggle(*this, event);
 }
 
 void EffectEditorContent::modifierEditorClosed(uint16_t block, int16_t parameter)

@@ -323,7 +323,8 @@ void EffectEditorContent::buildPage()
             if (content != nullptr)
             {
                 ControlsOpening opening;
-                opening.controlListener = this;
+                opening.connectControl = [this](juce::Component& control, std::function<void()> overlayFirst)
+                { connectOverlayControl(control, std::move(overlayFirst)); };
                 content->getOverlays().show(OverlayId::sequencer, opening);
             }
         }
@@ -410,7 +411,7 @@ void EffectEditorContent::buildModifierList(const PageLayout& layout)
         auto* component = componentOf(widget.get());
         if (component == nullptr)
             continue;
-        widget->addChangeListener(this);
+        listenTo(*widget);
         if (auto* label = dynamic_cast<QVSLabelComponent*>(component))
         {
             label->setJustificationType(juce::Justification(33));
@@ -466,7 +467,7 @@ void EffectEditorContent::buildControls(const PageLayout* layout, const LayoutPa
         auto widget = createControl((int16_t) b, c, layout, mixer);
         if (widget == nullptr)
             continue;
-        widget->addChangeListener(this);
+        listenTo(*widget);
         auto* raw = widget.get();
         addPageWidget(std::move(widget));
         if (b != layoutBlockId || effects == nullptr)

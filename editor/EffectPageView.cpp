@@ -124,7 +124,7 @@ void EffectPageView::setFootswitchGrid(std::unique_ptr<juce::Component> grid)
     footswitchGrid = std::move(grid);
 }
 
-void EffectPageView::loadSkin(juce::Component& page, juce::ChangeListener& listener, const SkinManager* skin,
+void EffectPageView::loadSkin(juce::Component& page, const Ears& ears, const SkinManager* skin,
                               const EditorServices& services, EffectLibraryPanel& libraryPanel)
 {
     auto* controlManager = services.controls;
@@ -175,7 +175,7 @@ void EffectPageView::loadSkin(juce::Component& page, juce::ChangeListener& liste
                 xyToggle->setWantsKeyboardFocus(true);
                 xyToggle->setFocusContainerType(juce::Component::FocusContainerType::focusContainer);
                 xyToggle->setName("XYToggle");
-                xyToggle->addChangeListener(&listener);
+                xyToggle->setEventCallback(ears.xyToggle);
                 // The style's texts and colours, as the control manager lays
                 // them out on a switch of this kind.
                 if (controlManager != nullptr && xyToggle->toggle != nullptr)
@@ -198,7 +198,8 @@ void EffectPageView::loadSkin(juce::Component& page, juce::ChangeListener& liste
                 if (dropDown == nullptr)
                     continue;
                 dropDown->setTopLeftPosition(a.integer("positionX"), a.integer("positionY"));
-                dropDown->addChangeListener(&listener);
+                if (ears.listen)
+                    ears.listen(*dropDown);
                 page.addAndMakeVisible(*dropDown);
                 if (library)
                 {

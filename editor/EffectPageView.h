@@ -1,5 +1,8 @@
 #pragma once
 
+#include "widgets/QVSEffectParam.h"
+#include "widgets/XYToggleComponent.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
@@ -14,7 +17,6 @@ class QVSBorderedImageComponent;
 class QVSGraphComponent;
 class QVSLabelComponent;
 class SkinManager;
-class XYToggleComponent;
 struct EditorServices;
 struct EffectVariantLayout;
 
@@ -36,10 +38,16 @@ public:
     EffectPageView();
     ~EffectPageView();
 
+    // Who hears the header widgets: listen connects one to the page.
+    struct Ears
+    {
+        std::function<void(QVSEffectParam&)> listen;
+        std::function<void(XYToggleComponent::Event)> xyToggle;
+    };
     // Builds the header widgets the skin's "EffectEditorSkin" names into the
     // page, the library's list into the panel, and reads the page layouts.
-    void loadSkin(juce::Component& page, juce::ChangeListener& listener, const SkinManager* skin,
-                  const EditorServices& services, EffectLibraryPanel& library);
+    void loadSkin(juce::Component& page, const Ears& ears, const SkinManager* skin, const EditorServices& services,
+                  EffectLibraryPanel& library);
     // One tab per button the control manager's tab style allows, hidden.
     void createTabs(juce::Component& page, const SkinManager* skin, const EditorServices& services,
                     std::function<void(juce::Button*)> clicked);

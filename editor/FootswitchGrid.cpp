@@ -66,10 +66,6 @@ FootswitchGrid::~FootswitchGrid()
 {
     if (presetManager != nullptr)
         presetManager->removeRequestEventListener(this);
-    for (auto* s : globalModeSwitches)
-        s->removeChangeListener(this);
-    for (auto* s : presetModeSwitches)
-        s->removeChangeListener(this);
     clearFunctionGroups();
     removeAllChildren();
 }
@@ -176,7 +172,13 @@ void FootswitchGrid::buildCells()
         if (made == nullptr)
             return nullptr;
         made->setTopLeftPosition(at);
-        made->addChangeListener(this);
+        // Focus and hover tell nothing new about the switch.
+        made->setEventCallback(
+            [this](QVSEffectParam::Event event)
+            {
+                if (event == QVSEffectParam::eventClicked)
+                    sendGridToDevice();
+            });
         made->alphaFollowsEnabled = false;
         addChildComponent(*made);
         return made.release();
@@ -508,24 +510,6 @@ RequestEventTable FootswitchGrid::makeRequestEvents()
              updateCompanions();
          }},
     };
-}
-
-void FootswitchGrid::changeListenerCallback(juce::ChangeBroadcaster* source)
-{
-    for (auto* list : {&globalModeSwitches, &presetModeSwitches})
-        for (auto* s : *list)
-            if (source == s)
-            {
-                int code = 0;
-                {
-                    const juce::ScopedLock sl(s->eventLock);
-                    code = s->eventCode;
-                }
-                // Focus and hover tell nothing new about the switch.
-                if (code == QVSEffectParam::eventClicked)
-                    sendGridToDevice();
-                return;
-            }
 }
 
 // --- clicks and keys ------------------------------------------------------------------

@@ -38,7 +38,6 @@ struct FootswitchFunctionGroup
 // subclass's.
 class FootswitchGrid : public juce::Component,
                        public juce::Button::Listener,
-                       public juce::ChangeListener,
                        public juce::DragAndDropContainer,
                        public QVSResizableComponent,
                        public RequestEventListener
@@ -62,7 +61,6 @@ public:
     // The function menu of a cell; null when none may open.
     virtual std::unique_ptr<juce::PopupMenu> createFunctionMenu(int row, int column) = 0;
     void buttonClicked(juce::Button* button) override;
-    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     void requestEvent(const RequestEvent& event) override;
     void applyScale(bool apply) override;
     virtual void fillAssignableFunctions() = 0;

@@ -93,15 +93,7 @@ GridUnitContent::GridUnitContent(EditorWindow* owner, const EditorServices& serv
     construct();
 }
 
-GridUnitContent::~GridUnitContent()
-{
-    for (auto& t : tabs)
-        if (t != nullptr)
-            t->removeChangeListener(this);
-    for (auto& t : xyToggles)
-        if (t != nullptr)
-            t->removeChangeListener(this);
-}
+GridUnitContent::~GridUnitContent() = default;
 
 void GridUnitContent::construct()
 {
@@ -149,7 +141,12 @@ void GridUnitContent::buildCells()
             toggle->leftClickActs = true;
             toggle->rightClickActs = false;
             toggle->setName("Toggle " + juce::String(i + 1));
-            toggle->addChangeListener(this);
+            toggle->setEventCallback(
+                [this, i](QVSEffectParam::Event event)
+                {
+                    if (event == QVSEffectParam::eventClicked)
+                        handleXYToggle(i);
+                });
             addAndMakeVisible(toggle);
         }
     }
@@ -344,10 +341,13 @@ void GridUnitContent::readTab(const juce::XmlElement& widget, int tabNumber)
     button->setTooltip(SkinValues::text(widget, "tooltip"));
     button->useStyledKeys();
     button->setName(tabNames[tabNumber - 1]);
-    button->addChangeListener(this);
+    button->setEventCallback(
+        [this, tabNumber](QVSEffectParam::Event event)
+        {
+            if (event == QVSEffectParam::eventClicked)
+                switchTab(tabNumber);
+        });
     auto& slot = tabs[(size_t) tabNumber - 1];
-    if (slot != nullptr)
-        slot->removeChangeListener(this);
     slot = std::move(button);
     addAndMakeVisible(*slot);
 }
@@ -1274,34 +1274,6 @@ RequestEventTable GridUnitContent::makeRequestEvents()
          }},
         {requestQueryBlockStates, P::end, [this] { updateEngageStates(); }},
     };
-}
-
-void GridUnitContent::changeListenerCallback(juce::ChangeBroadcaster* source)
-{
-    for (int i = 0; i < cellCount; ++i)
-        if (auto* toggle = xyToggles[(size_t) i].get(); toggle != nullptr && source == toggle)
-        {
-            int code = 0;
-            {
-                const juce::ScopedLock sl(toggle->eventLock);
-                code = toggle->eventCode;
-            }
-            if (code == QVSEffectParam::eventClicked)
-                handleXYToggle(i);
-            return;
-        }
-    for (int t = 0; t < tabCount; ++t)
-        if (auto* button = tabs[(size_t) t].get(); button != nullptr && source == button)
-        {
-            int code = 0;
-            {
-                const juce::ScopedLock sl(button->eventLock);
-                code = button->eventCode;
-            }
-            if (code == QVSEffectParam::eventClicked)
-                switchTab(t + 1);
-            return;
-        }
 }
 
 void GridUnitContent::managerViewOpened()

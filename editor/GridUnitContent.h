@@ -58,7 +58,6 @@ struct TabInfoStyle
 // notifications and starts the grid's requests itself.
 class GridUnitContent : public juce::Component,
                         public juce::Button::Listener,
-                        public juce::ChangeListener,
                         public juce::DragAndDropContainer,
                         public QVSResizableComponent,
                         public RequestEventListener,
@@ -172,7 +171,6 @@ public:
     void paint(juce::Graphics& g) override;
     bool keyPressed(const juce::KeyPress& key) override;
     void buttonClicked(juce::Button* button) override;
-    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     void communicationPaused(bool paused) override { setAllEnabled(! paused); }
     void requestEvent(const RequestEvent& event) override;
     const RequestEventTable& getRequestEventTable() const { return requestEvents; }

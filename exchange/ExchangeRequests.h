@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exchange/ExchangeProtocol.h"
+#include "widgets/WidgetEvent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -31,13 +32,14 @@ public:
     static std::unique_ptr<ExchangeRequests> forHost(const juce::String& hostSetting);
 };
 
-// What the view needs of a result table. The table announces what the user
-// did through its change broadcaster; the view reads lastEvent().
-class ExchangeResultTable : public juce::Component, public juce::ChangeBroadcaster
+// What the view needs of a result table. What the user did reaches the
+// view's callback as an event.
+class ExchangeResultTable : public juce::Component
 {
 public:
     enum EventCode
     {
+        eventNone = 0,
         eventSelected = 1,
         eventDoubleClicked = 2,
         // A select the view asks for after a page refresh.
@@ -47,7 +49,7 @@ public:
 
     struct Event
     {
-        int code = 0;
+        EventCode code = eventNone;
         int row = 0;
         juce::String sortColumn;
         bool forwards = false;
@@ -61,7 +63,17 @@ public:
     virtual void selectRow(int row) = 0;
     // Leaves no row selected.
     virtual void clearSelection() = 0;
-    virtual Event lastEvent() const = 0;
     virtual void scrollToTop() = 0;
     virtual void setHeaderEnabled(bool enabled) = 0;
+
+    void setEventCallback(std::function<void(Event)> callback) { events.setCallback(std::move(callback)); }
+
+protected:
+    // After the call that caused it, a newer event replacing one not yet heard.
+    void postEvent(const Event& event) { events.post(event); }
+    // Heard in this call.
+    void sendEvent(const Event& event) { events.send(event); }
+
+private:
+    WidgetEvent<Event> events;
 };

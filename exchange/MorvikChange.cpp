@@ -239,9 +239,6 @@ void MorvikChange::buildFromSkin()
     static const juce::StringArray clickable{"labelSearchText",   "labelClearSearchText",  "labelSearchFields",
                                              "labelSearchSetups", "labelTabOverlayPreset", "labelTabOverlayCab",
                                              "labelFilterText",   "labelClearFilterText",  "labelSearchProducts"};
-    static const juce::StringArray changeListened{"labelSearchText",    "labelClearSearchText", "labelSearchFields",
-                                                  "labelSearchSetups",  "labelFilterText",      "labelClearFilterText",
-                                                  "labelSearchProducts"};
     static const juce::StringArray mouseListened{"labelSearchText",    "labelClearSearchText", "labelTabOverlayPreset",
                                                  "labelTabOverlayCab", "labelFilterText",      "labelClearFilterText"};
 
@@ -279,8 +276,13 @@ void MorvikChange::buildFromSkin()
             }
             else if (name == "labelFilterText")
                 label->setColour(juce::Label::textColourId, juce::Colour(defaultTextColour));
-            if (changeListened.contains(name))
-                label->addChangeListener(this);
+            // These labels open their menus on any word from them.
+            if (name == "labelSearchFields")
+                label->setEventCallback([this](QVSEffectParam::Event) { showSearchFieldMenu(); });
+            else if (name == "labelSearchSetups")
+                label->setEventCallback([this](QVSEffectParam::Event) { showSetupMenu(); });
+            else if (name == "labelSearchProducts")
+                label->setEventCallback([this](QVSEffectParam::Event) { showProductMenu(); });
             if (mouseListened.contains(name))
                 label->addMouseListener(this, false);
             label->setVisible(! hiddenAtStart.contains(name));
@@ -304,7 +306,15 @@ void MorvikChange::buildFromSkin()
             auto button = builder.createPaintedButton(entry);
             if (button != nullptr)
             {
-                button->addChangeListener(this);
+                if (name == "btnSearch")
+                    button->setEventCallback(
+                        [this](QVSEffectParam::Event event)
+                        {
+                            if (event == QVSEffectParam::eventClicked)
+                                searchBothTabs();
+                        });
+                else
+                    button->setEventCallback([this](QVSEffectParam::Event) { handlePerPageMenu(); });
                 button->setVisible(true);
             }
             made = std::move(button);
@@ -329,7 +339,12 @@ void MorvikChange::buildFromSkin()
                     t->setBounds(a.rectangle("bounds"));
                     if (a.has("backgroundColor"))
                         t->setColour(juce::ListBox::backgroundColourId, juce::Colour(a.colour("backgroundColor")));
-                    t->addChangeListener(this);
+                    t->setEventCallback(
+                        [this, shown = t.get()](ExchangeResultTable::Event event)
+                        {
+                            if (shown == shownTable)
+                                handleTableEvent(event);
+                        });
                     t->setVisible(true);
                     made = std::move(t);
                 }
@@ -1115,10 +1130,9 @@ void MorvikChange::saveToDisk()
         });
 }
 
-void MorvikChange::handleTableEvent(ExchangeResultTable& tb)
+void MorvikChange::handleTableEvent(const ExchangeResultTable::Event& event)
 {
     const bool autoAudition = autoAuditionOn();
-    const auto event = tb.lastEvent();
     switch (event.code)
     {
     case ExchangeResultTable::eventSelected:
@@ -1217,7 +1231,7 @@ void MorvikChange::nextItem()
            });
 }
 
-void MorvikChange::handleDetailsEvent(int code)
+void MorvikChange::handleDetailsEvent(MorvikChangeDetailsComponent::Event code)
 {
     switch (code)
     {
@@ -1274,36 +1288,6 @@ void MorvikChange::handlePerPageMenu()
                pagerToPage(page);
                selectionChanged();
            });
-}
-
-void MorvikChange::changeListenerCallback(juce::ChangeBroadcaster* source)
-{
-    auto codeOf = [](QVSEffectParam* p)
-    {
-        const juce::ScopedLock sl(p->eventLock);
-        return p->eventCode;
-    };
-    if (auto* b = child<QVSPaintedButton>("btnSearch"); b != nullptr && source == b)
-    {
-        if (codeOf(b) == QVSEffectParam::eventClicked)
-            searchBothTabs();
-        return;
-    }
-    if (source == child<juce::ChangeBroadcaster>("labelSearchFields"))
-        return showSearchFieldMenu();
-    if (source == child<juce::ChangeBroadcaster>("labelSearchSetups"))
-        return showSetupMenu();
-    if (source == child<juce::ChangeBroadcaster>("labelSearchProducts"))
-        return showProductMenu();
-    for (int t : {presetsTab, cabsTab})
-        if (auto* tb = table(t); tb != nullptr && source == tb)
-        {
-            if (tb == shownTable)
-                handleTableEvent(*tb);
-            return;
-        }
-    if (source == child<juce::ChangeBroadcaster>("btnResultsPerPage"))
-        return handlePerPageMenu();
 }
 
 void MorvikChange::showEditor(const char* editorName, const char* labelName, const char* clearName, bool editing)

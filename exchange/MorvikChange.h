@@ -27,7 +27,6 @@ class SkinManager;
 // the wait cursor shows.
 class MorvikChange : public juce::Component,
                      public juce::Button::Listener,
-                     public juce::ChangeListener,
                      public juce::TextEditor::Listener,
                      public juce::FocusChangeListener,
                      public QVSResizableComponent
@@ -107,7 +106,6 @@ public:
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
     // What Tab and Shift+Tab go through, in their order, as it shows now.
     std::vector<juce::Component*> keyboardOrder() const;
-    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     void applyScale(bool apply) override { applyScaleTo(*this, apply); }
     void buttonClicked(juce::Button*) override;
     void textEditorTextChanged(juce::TextEditor&) override {}
@@ -178,8 +176,8 @@ private:
     // Downloads the selection and hands it to the device side: to the edit
     // buffer or scratchpad when auditioning, else to a location or slot.
     void sendSelectionToUnit(bool audition, bool userAsked);
-    void handleTableEvent(ExchangeResultTable& table);
-    void handleDetailsEvent(int code);
+    void handleTableEvent(const ExchangeResultTable::Event& event);
+    void handleDetailsEvent(MorvikChangeDetailsComponent::Event event);
     void handlePerPageMenu();
     void previousItem();
     void nextItem();

@@ -52,7 +52,8 @@ void MorvikChangeDetailsComponent::buildFromSkin(const juce::XmlElement& section
         {
             if ((*button = builder.createPaintedButton(entry)) != nullptr)
             {
-                (*button)->addChangeListener(this);
+                (*button)->setEventCallback([this, b = button->get()](QVSEffectParam::Event event)
+                                            { buttonEvent(b, event); });
                 made = button->get();
                 if (button == &btnAuditionTo)
                     setScratchpadCaption(1);
@@ -163,20 +164,12 @@ void MorvikChangeDetailsComponent::post(Event event)
     events.post(event);
 }
 
-void MorvikChangeDetailsComponent::changeListenerCallback(juce::ChangeBroadcaster* source)
+void MorvikChangeDetailsComponent::buttonEvent(QVSPaintedButton* button, QVSEffectParam::Event event)
 {
     for (auto* c = static_cast<juce::Component*>(this); c != nullptr; c = c->getParentComponent())
         if (! c->isEnabled())
             return;
-    auto* button = dynamic_cast<QVSPaintedButton*>(source);
-    if (button == nullptr)
-        return;
-    int code = 0;
-    {
-        const juce::ScopedLock sl(button->eventLock);
-        code = button->eventCode;
-    }
-    if (code != QVSEffectParam::eventClicked)
+    if (button == nullptr || event != QVSEffectParam::eventClicked)
         return;
     if (button == btnPreviousPreset.get())
         post(eventPrevious);

@@ -14,7 +14,7 @@ class SkinManager;
 // The strip below the result tables: the selected item's texts, the action
 // buttons, and on the Cabs tab the scratchpad a cab audition goes to. A click
 // becomes one event for the view's callback.
-class MorvikChangeDetailsComponent : public juce::Component, public QVSResizableComponent, public juce::ChangeListener
+class MorvikChangeDetailsComponent : public juce::Component, public QVSResizableComponent
 {
 public:
     enum Event
@@ -41,7 +41,8 @@ public:
 
     void paint(juce::Graphics&) override;
     void applyScale(bool apply) override { applyScaleTo(*this, apply); }
-    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    // What a button of the strip reported; a click is what counts.
+    void buttonEvent(QVSPaintedButton* button, QVSEffectParam::Event event);
 
     const SkinManager* skinManager;
     juce::Rectangle<int> topRect, dividerRect, bottomRect;

@@ -2,6 +2,25 @@
 
 #include "skin/WidgetAttributes.h"
 
+namespace
+{
+ExchangeResultTable::EventCode codeOf(MorvikChangeTableListBox::EventCode code)
+{
+    switch (code)
+    {
+    case MorvikChangeTableListBox::eventRowSelected:
+        return ExchangeResultTable::eventSelected;
+    case MorvikChangeTableListBox::eventDoubleClicked:
+        return ExchangeResultTable::eventDoubleClicked;
+    case MorvikChangeTableListBox::eventSortChanged:
+        return ExchangeResultTable::eventSorted;
+    case MorvikChangeTableListBox::noEvent:
+        break;
+    }
+    return ExchangeResultTable::eventNone;
+}
+} // namespace
+
 MorvikChangeResultTable::MorvikChangeResultTable(const juce::XmlElement& entry, const SkinManager& skin)
     : table(&entry, &skin)
 {
@@ -11,13 +30,13 @@ MorvikChangeResultTable::MorvikChangeResultTable(const juce::XmlElement& entry, 
         viewport->setScrollBarThickness(a.integer("scrollbarThickness"));
         viewport->setSingleStepSizes(a.integer("scrollbarStepSizeX"), a.integer("scrollbarStepSizeY"));
     }
-    table.addChangeListener(this);
+    // Passed on at once: the table's own event already waited for the call
+    // that caused it to end.
+    table.setEventCallback(
+        [this](MorvikChangeTableListBox::Event e) {
+            sendEvent({codeOf(e.code), e.row, e.sortColumnId, e.sortForwards});
+        });
     addAndMakeVisible(table);
-}
-
-MorvikChangeResultTable::~MorvikChangeResultTable()
-{
-    table.removeChangeListener(this);
 }
 
 std::unique_ptr<ExchangeResultTable> MorvikChangeResultTable::make(const juce::XmlElement& entry,
@@ -71,12 +90,6 @@ void MorvikChangeResultTable::clearSelection()
     asTheViewsChoice([&] { table.deselectAllRows(); });
 }
 
-ExchangeResultTable::Event MorvikChangeResultTable::lastEvent() const
-{
-    const auto e = table.getEvent();
-    return {e.code, e.row, e.sortColumnId, e.sortForwards};
-}
-
 void MorvikChangeResultTable::scrollToTop()
 {
     if (auto* viewport = table.getViewport())
@@ -97,10 +110,4 @@ void MorvikChangeResultTable::colourChanged()
 {
     if (isColourSpecified(juce::ListBox::backgroundColourId))
         table.setColour(juce::ListBox::backgroundColourId, findColour(juce::ListBox::backgroundColourId));
-}
-
-void MorvikChangeResultTable::changeListenerCallback(juce::ChangeBroadcaster*)
-{
-    // Passed on at once, so the view reads the event this message belongs to.
-    sendSynchronousChangeMessage();
 }

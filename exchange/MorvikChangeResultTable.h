@@ -7,11 +7,11 @@ class SkinManager;
 
 // A result table of the exchange as the view drives it: the skin's sortable
 // table inside, its events passed on as the view reads them.
-class MorvikChangeResultTable : public ExchangeResultTable, private juce::ChangeListener
+class MorvikChangeResultTable : public ExchangeResultTable
 {
 public:
     MorvikChangeResultTable(const juce::XmlElement& entry, const SkinManager& skin);
-    ~MorvikChangeResultTable() override;
+    ~MorvikChangeResultTable() override = default;
 
     static std::unique_ptr<ExchangeResultTable> make(const juce::XmlElement& entry, const SkinManager& skin);
 
@@ -20,7 +20,6 @@ public:
     int getSelectedRow() const override;
     void selectRow(int row) override;
     void clearSelection() override;
-    Event lastEvent() const override;
     void scrollToTop() override;
     void setHeaderEnabled(bool enabled) override;
 
@@ -31,7 +30,6 @@ public:
 
 private:
     void asTheViewsChoice(const std::function<void()>& choose);
-    void changeListenerCallback(juce::ChangeBroadcaster*) override;
 
     JUCE_DECLARE_NON_COPYABLE(MorvikChangeResultTable)
 };

@@ -60,42 +60,30 @@ MorvikChangeTableListBox::~MorvikChangeTableListBox()
     model.reset();
 }
 
-MorvikChangeTableListBox::Event MorvikChangeTableListBox::getEvent() const
-{
-    const juce::ScopedLock sl(eventLock);
-    return event;
-}
-
-void MorvikChangeTableListBox::postRowEvent(int code, int row)
+void MorvikChangeTableListBox::postRowEvent(EventCode code, int row)
 {
     // isEnabled() is false when any parent is disabled.
     if (! isEnabled())
         return;
-    {
-        const juce::ScopedLock sl(eventLock);
-        event.code = code;
-        event.row = row;
-    }
-    sendChangeMessage();
+    event.code = code;
+    event.row = row;
+    events.post(event);
 }
 
 void MorvikChangeTableListBox::postSortEvent(int newSortColumnId, bool isForwards)
 {
+    event.code = eventSortChanged;
+    if (newSortColumnId >= 1 && newSortColumnId <= columns.size())
     {
-        const juce::ScopedLock sl(eventLock);
-        event.code = eventSortChanged;
-        if (newSortColumnId >= 1 && newSortColumnId <= columns.size())
-        {
-            event.sortColumnId = columns[newSortColumnId - 1].identifier.toString();
-            event.sortForwards = isForwards;
-        }
-        else if (newSortColumnId <= 0)
-        {
-            event.sortColumnId = {};
-            event.sortForwards = isForwards;
-        }
+        event.sortColumnId = columns[newSortColumnId - 1].identifier.toString();
+        event.sortForwards = isForwards;
     }
-    sendChangeMessage();
+    else if (newSortColumnId <= 0)
+    {
+        event.sortColumnId = {};
+        event.sortForwards = isForwards;
+    }
+    events.post(event);
 }
 
 MorvikChangeTableListBoxModel::MorvikChangeTableListBoxModel(MorvikChangeTableListBox& o) : owner(o) {}

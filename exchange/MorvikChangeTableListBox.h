@@ -1,7 +1,10 @@
 #pragma once
 
+#include "widgets/WidgetEvent.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 class SkinManager;
@@ -11,9 +14,8 @@ class MorvikChangeTableListBoxModel;
 // font come from the table's skin entry ("tableHeader" with its "Column"
 // elements, then "tableModel"); each column names the result key it shows.
 // The table never reorders rows itself: clicks, double clicks, selection and
-// sort changes go to the exchange view as an event record read under
-// eventLock, followed by a change message.
-class MorvikChangeTableListBox : public juce::TableListBox, public juce::ChangeBroadcaster
+// sort changes go to the owner's callback as an event record.
+class MorvikChangeTableListBox : public juce::TableListBox
 {
 public:
     enum EventCode
@@ -32,7 +34,7 @@ public:
 
     struct Event
     {
-        int code = noEvent;
+        EventCode code = noEvent;
         int row = 0;               // of a double click or selection; -1 when none is left selected
         juce::String sortColumnId; // of the last sort change
         bool sortForwards = false;
@@ -45,20 +47,23 @@ public:
     MorvikChangeTableListBoxModel* getTableModel() const { return model.get(); }
     const juce::Array<Column>& getColumns() const { return columns; }
 
-    // The newest event, read as one under the lock.
-    Event getEvent() const;
+    // The record as the newest event left it: a row event keeps the last
+    // sort, a sort event the last row.
+    const Event& getEvent() const { return event; }
+    void setEventCallback(std::function<void(Event)> callback) { events.setCallback(std::move(callback)); }
+    // Hands over an event still on its way.
+    void deliverPendingEvent() { events.deliverPending(); }
 
     // Called by the model; ignored while the table or a parent is disabled.
-    void postRowEvent(int code, int row);
+    void postRowEvent(EventCode code, int row);
     void postSortEvent(int newSortColumnId, bool isForwards);
-
-    juce::CriticalSection eventLock;
 
 private:
     std::unique_ptr<MorvikChangeTableListBoxModel> model;
     const SkinManager* skin = nullptr;
     juce::Array<Column> columns;
     Event event;
+    WidgetEvent<Event> events;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MorvikChangeTableListBox)
 };

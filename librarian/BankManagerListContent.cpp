@@ -120,9 +120,9 @@ BankManagerListContent::BankManagerListContent()
                     (juce::Button*) &saveButton, (juce::Button*) &closeButton, (juce::Button*) &searchClearButton})
         b->addListener(this);
     browserSplitter.addComponentListener(this);
-    browserSplitter.addChangeListener(this);
-    grid.addChangeListener(this);
-    searchField.addChangeListener(this);
+    browserSplitter.setEventCallback([this](QVSWindowSplitter::Event) { layoutPanes(); });
+    grid.setEventCallback([this](QvsScrollableListCtrl::Event event) { gridEvent(event); });
+    searchField.setEventCallback([this](QVSEffectParam::Event event) { searchFieldChanged(event); });
 
     menuModel.rebuildMenu(0);
     traffic.setListener(this);
@@ -133,11 +133,8 @@ BankManagerListContent::~BankManagerListContent()
     moveProgressBarBack();
     traffic.setListener(nullptr);
     if (listenedScanDialog != nullptr)
-        listenedScanDialog->removeChangeListener(this);
-    searchField.removeChangeListener(this);
+        listenedScanDialog->removeResultListener(this);
     browserList.listener = nullptr;
-    grid.removeChangeListener(this);
-    browserSplitter.removeChangeListener(this);
     browserSplitter.removeComponentListener(this);
 }
 
@@ -599,60 +596,41 @@ void BankManagerListContent::buttonClicked(juce::Button* button)
         browserList.autoAudition = autoAuditionToggle.getToggleState();
 }
 
-void BankManagerListContent::changeListenerCallback(juce::ChangeBroadcaster* source)
+void BankManagerListContent::gridEvent(QvsScrollableListCtrl::Event event)
 {
-    if (source == &browserSplitter)
+    if (handleImportEvent(event))
     {
-        layoutPanes();
-        return;
-    }
-    if (source == &searchField)
-    {
-        searchFieldChanged();
-        return;
-    }
-    if (listenedScanDialog != nullptr && source == listenedScanDialog.getComponent())
-    {
-        scanDialogChanged();
         grabGridFocus();
         return;
     }
-    if (source == &grid)
+    switch (event)
     {
-        if (handleImportEvent(grid.getEventCode()))
-        {
-            grabGridFocus();
+    case QvsScrollableListCtrl::eventActivated:
+        loadSelected();
+        break;
+    case QvsScrollableListCtrl::eventRenameAsked:
+        // An open editor keeps the keyboard.
+        if (renameSelected())
             return;
-        }
-        switch (grid.getEventCode())
-        {
-        case QvsScrollableListCtrl::eventActivated:
-            loadSelected();
-            break;
-        case QvsScrollableListCtrl::eventRenameAsked:
-            // An open editor keeps the keyboard.
-            if (renameSelected())
-                return;
-            break;
-        case QvsScrollableListCtrl::eventRenamed:
-            renameDone();
-            break;
-        case QvsScrollableListCtrl::eventPopup:
-            showGridMenu();
-            break;
-        case QvsScrollableListCtrl::eventSelectionChanged:
-            resultText.clear();
-            updateSelectionStatus();
-            break;
-        case QvsScrollableListCtrl::eventShiftDrop:
-        case QvsScrollableListCtrl::eventCommandDrop:
-        case QvsScrollableListCtrl::eventPlainDrop:
-            if (grid.dragIsInternal)
-                dropGridCells(grid.getEventCode());
-            break;
-        default:
-            break;
-        }
-        grabGridFocus();
+        break;
+    case QvsScrollableListCtrl::eventRenamed:
+        renameDone();
+        break;
+    case QvsScrollableListCtrl::eventPopup:
+        showGridMenu();
+        break;
+    case QvsScrollableListCtrl::eventSelectionChanged:
+        resultText.clear();
+        updateSelectionStatus();
+        break;
+    case QvsScrollableListCtrl::eventShiftDrop:
+    case QvsScrollableListCtrl::eventCommandDrop:
+    case QvsScrollableListCtrl::eventPlainDrop:
+        if (grid.dragIsInternal)
+            dropGridCells(event);
+        break;
+    default:
+        break;
     }
+    grabGridFocus();
 }

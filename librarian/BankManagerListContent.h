@@ -34,7 +34,7 @@ class BankManagerListContent : public juce::Component,
                                public QVSResizableComponent,
                                public BrowserListComponent::Listener,
                                private PresetBankTraffic::Listener,
-                               private juce::ChangeListener,
+                               private BrowserChooserDlg::ResultListener,
                                private juce::Button::Listener,
                                private juce::ComponentListener,
                                public juce::DragAndDropContainer
@@ -226,7 +226,7 @@ private:
     // import and export
     // Grid events of drops from the desktop and the browser pane; true when
     // the event was one of them.
-    bool handleImportEvent(int32_t eventCode);
+    bool handleImportEvent(QvsScrollableListCtrl::Event event);
     void dropBrowserEntries(int target);
     // Whether a dump would be placed; the refusal is shown.
     bool placementReads(const juce::MemoryBlock& data);
@@ -249,7 +249,8 @@ private:
     void jobWithdrawn() override;
     void saveStopped() override;
 
-    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void gridEvent(QvsScrollableListCtrl::Event event);
+    void scanResult(BrowserChooserDlg::Result result) override;
     void buttonClicked(juce::Button* button) override;
     void componentMovedOrResized(juce::Component& moved, bool wasMoved, bool wasResized) override;
 
@@ -264,8 +265,7 @@ private:
     void setStatus(const juce::String& text, bool shown);
     void grabGridFocus();
     void renameDone();
-    void searchFieldChanged();
-    void scanDialogChanged();
+    void searchFieldChanged(QVSEffectParam::Event event);
     void listenToScanDialog();
 
     // Close in its three stages: the questions, the hiding, the requests.
@@ -351,7 +351,7 @@ private:
 
     // editing
     void finishPendingOperation(const Job& job);
-    void dropGridCells(int event);
+    void dropGridCells(QvsScrollableListCtrl::Event event);
     // An item of the clipboard or the scratch list written into a location.
     void placeSlotCopy(const PresetBankSlot& item, int location);
     // Cleared, with its cell showing no name.

@@ -138,7 +138,7 @@ void BankManagerListContent::paste()
 }
 
 //==============================================================================
-void BankManagerListContent::dropGridCells(int event)
+void BankManagerListContent::dropGridCells(QvsScrollableListCtrl::Event event)
 {
     // A read or a Save under way keeps its work; a job still waiting for its
     // question gives way to the drop.

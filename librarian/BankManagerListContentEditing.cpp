@@ -317,19 +317,14 @@ void BankManagerListContent::clearSearch()
     search({});
 }
 
-void BankManagerListContent::searchFieldChanged()
+void BankManagerListContent::searchFieldChanged(QVSEffectParam::Event event)
 {
-    int code = 0;
-    {
-        const juce::ScopedLock sl(searchField.eventLock);
-        code = searchField.eventCode;
-    }
-    if (code == QVSEffectParam::eventSelected)
+    if (event == QVSEffectParam::eventSelected)
     {
         searchClearButton.setVisible(false);
         return;
     }
-    if (code == QVSEffectParam::eventTextCommitted)
+    if (event == QVSEffectParam::eventTextCommitted)
         search(searchField.getCommittedText());
     searchClearButton.setVisible(true);
     grabGridFocus();
@@ -341,21 +336,22 @@ void BankManagerListContent::listenToScanDialog()
     if (listenedScanDialog.getComponent() == scanDialog)
         return;
     if (listenedScanDialog != nullptr)
-        listenedScanDialog->removeChangeListener(this);
+        listenedScanDialog->removeResultListener(this);
     listenedScanDialog = scanDialog;
     if (scanDialog != nullptr)
-        scanDialog->addChangeListener(this);
+        scanDialog->addResultListener(this);
 }
 
-void BankManagerListContent::scanDialogChanged()
+void BankManagerListContent::scanResult(BrowserChooserDlg::Result result)
 {
-    if (listenedScanDialog == nullptr || ! isVisible())
-        return;
     // The pane takes the results itself; the view only keeps the user off
     // the grid while a scan runs.
-    const auto result = listenedScanDialog->getResult();
-    if (result == BrowserChooserDlg::resultAccepted || result == BrowserChooserDlg::resultClosed)
-        setControlsEnabled(true);
-    else if (listenedScanDialog->isScanning())
-        setControlsEnabled(false);
+    if (listenedScanDialog != nullptr && isVisible())
+    {
+        if (result == BrowserChooserDlg::resultAccepted || result == BrowserChooserDlg::resultClosed)
+            setControlsEnabled(true);
+        else if (listenedScanDialog->isScanning())
+            setControlsEnabled(false);
+    }
+    grabGridFocus();
 }

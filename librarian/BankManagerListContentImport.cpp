@@ -188,9 +188,9 @@ void BankManagerListContent::dropBrowserEntries(int target)
     updateSelectionStatus();
 }
 
-bool BankManagerListContent::handleImportEvent(int32_t eventCode)
+bool BankManagerListContent::handleImportEvent(QvsScrollableListCtrl::Event event)
 {
-    switch (eventCode)
+    switch (event)
     {
     case QvsScrollableListCtrl::eventFilesOnCell:
     {

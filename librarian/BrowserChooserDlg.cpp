@@ -88,6 +88,8 @@ const juce::XmlElement* widgetOf(const juce::XmlElement* section, const juce::Xm
 
 BrowserChooserDlg::BrowserChooserDlg(const SkinManager* skin)
 {
+    resultEvent.setCallback([this](Result heard)
+                            { resultListeners.call([heard](ResultListener& l) { l.scanResult(heard); }); });
     setVisible(false);
     setWantsKeyboardFocus(false);
     setFocusContainerType(FocusContainerType::keyboardFocusContainer);
@@ -97,9 +99,6 @@ BrowserChooserDlg::BrowserChooserDlg(const SkinManager* skin)
 
 void BrowserChooserDlg::removeWidgets()
 {
-    for (auto* b : {btnBrowse.get(), btnCancel.get(), btnClose.get()})
-        if (b != nullptr)
-            b->removeChangeListener(this);
     for (auto* c : {checkRecursive.get(), checkBankFiles.get()})
         if (c != nullptr)
             c->removeListener(this);
@@ -150,7 +149,7 @@ void BrowserChooserDlg::buildFromSkin(const SkinManager* skin)
     for (auto* b : {btnBrowse.get(), btnCancel.get(), btnClose.get()})
     {
         addAndMakeVisible(*b);
-        b->addChangeListener(this);
+        b->setEventCallback([this, b](QVSEffectParam::Event event) { buttonEvent(b, event); });
     }
 
     {
@@ -300,8 +299,7 @@ void BrowserChooserDlg::startScan(const juce::StringArray& paths)
     worker.startThread();
     startTimer(pollIntervalMs);
     // The owner keeps the user off its controls until the outcome.
-    result = resultScanning;
-    sendChangeMessage();
+    setResult(resultScanning);
 }
 
 void BrowserChooserDlg::chooseFolder()
@@ -425,12 +423,17 @@ void BrowserChooserDlg::accept()
     finishHiding(resultAccepted);
 }
 
-void BrowserChooserDlg::finishHiding(int32_t newResult)
+void BrowserChooserDlg::setResult(Result newResult)
+{
+    result = newResult;
+    resultEvent.post(newResult);
+}
+
+void BrowserChooserDlg::finishHiding(Result newResult)
 {
     setWantsKeyboardFocus(false);
     setVisible(false);
-    result = newResult;
-    sendChangeMessage();
+    setResult(newResult);
     if (newResult == resultAccepted)
         reportChosen(resultAccepted, false);
     else
@@ -450,16 +453,10 @@ void BrowserChooserDlg::takeEntries(juce::OwnedArray<BrowserEntry>& out)
     held.clear(false);
 }
 
-void BrowserChooserDlg::changeListenerCallback(juce::ChangeBroadcaster* source)
+void BrowserChooserDlg::buttonEvent(QVSPaintedButton* button, QVSEffectParam::Event event)
 {
-    auto* button = dynamic_cast<QVSPaintedButton*>(source);
-    if (button == nullptr || ! button->isEnabled())
+    if (! button->isEnabled() || event != QVSEffectParam::eventClicked)
         return;
-    {
-        const juce::ScopedLock sl(button->eventLock);
-        if (button->eventCode != QVSEffectParam::eventClicked)
-            return;
-    }
     if (button == btnBrowse.get())
         chooseFolder();
     else if (button == btnCancel.get())

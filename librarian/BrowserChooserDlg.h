@@ -7,6 +7,7 @@
 #include "widgets/QVSPaintedButton.h"
 #include "widgets/QVSProgressBar.h"
 #include "widgets/QVSResizableComponent.h"
+#include "widgets/WidgetEvent.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -24,12 +25,29 @@ class UiTextTable;
 class BrowserChooserDlg : public juce::Component,
                           public Overlay,
                           public QVSResizableComponent,
-                          public juce::ChangeListener,
-                          public juce::ChangeBroadcaster,
                           public juce::Button::Listener,
                           private juce::Timer
 {
 public:
+    enum Result : int32_t
+    {
+        resultNone = 0,
+        resultScanning = 1,
+        resultAccepted = 2,
+        resultClosed = 3
+    };
+
+    // Hears how a scan goes: resultScanning when one starts, then
+    // resultAccepted (the entries wait for takeEntries) or resultClosed. It
+    // arrives after the call that caused it; a newer result replaces one not
+    // yet heard. The pane that takes the entries and the view that keeps its
+    // grid still while a scan runs both listen.
+    struct ResultListener
+    {
+        virtual ~ResultListener() = default;
+        virtual void scanResult(Result result) = 0;
+    };
+
     // Without a skin (or a section, or one of its widgets) the widgets take
     // the built-in look.
     explicit BrowserChooserDlg(const SkinManager* skin = nullptr);
@@ -52,8 +70,12 @@ public:
     void openOverlay(const OverlayOpening& opening) override;
     void closeOverlay() override { close(); }
 
-    // Set and read on the message thread only.
-    int32_t getResult() const { return result; }
+    void addResultListener(ResultListener* listener) { resultListeners.add(listener); }
+    void removeResultListener(ResultListener* listener) { resultListeners.remove(listener); }
+    // Hands a result still on its way to the listeners now.
+    void deliverPendingResult() { resultEvent.deliverPending(); }
+    // The last result, on the message thread.
+    Result getResult() const { return result; }
     // The owner's hand-over after OK: the held entries move to the end of out.
     void takeEntries(juce::OwnedArray<BrowserEntry>& out);
     int getNumHeldEntries() const { return held.size(); }
@@ -66,9 +88,6 @@ public:
     // What the 50 ms timer does; tests call it directly.
     void poll();
 
-    static constexpr int32_t resultScanning = 1;
-    static constexpr int32_t resultAccepted = 2;
-    static constexpr int32_t resultClosed = 3;
     static constexpr int pollIntervalMs = 50;
 
     void paint(juce::Graphics& g) override;
@@ -78,8 +97,6 @@ public:
     bool keyPressed(const juce::KeyPress& key) override;
     void focusGained(FocusChangeType cause) override;
     void buttonClicked(juce::Button* button) override;
-    // The painted buttons' clicks.
-    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     // The dialog carries the zoom; its children learn the factor.
     void applyScale(bool apply) override;
 
@@ -103,7 +120,10 @@ private:
     void timerCallback() override { poll(); }
     void chooseFolder();
     void accept();
-    void finishHiding(int32_t newResult);
+    void finishHiding(Result newResult);
+    void setResult(Result newResult);
+    // The painted buttons' clicks.
+    void buttonEvent(QVSPaintedButton* button, QVSEffectParam::Event event);
     juce::String text(int id, const char* fallback) const;
     juce::Component* focusTarget();
     void removeWidgets();
@@ -124,7 +144,9 @@ private:
     // A scan that close stopped: whatever it still delivers is dropped.
     bool discardWhenEnded = false;
     juce::String progressText;
-    int32_t result = 0;
+    Result result = resultNone;
+    juce::ListenerList<ResultListener> resultListeners;
+    WidgetEvent<Result> resultEvent;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BrowserChooserDlg)
 };

@@ -306,11 +306,11 @@ BrowserListComponent::~BrowserListComponent()
 void BrowserListComponent::setScanDialog(BrowserChooserDlg* dialog)
 {
     if (scanDialog != nullptr)
-        scanDialog->removeChangeListener(this);
+        scanDialog->removeResultListener(this);
     scanDialog = dialog;
     if (scanDialog != nullptr)
     {
-        scanDialog->addChangeListener(this);
+        scanDialog->addResultListener(this);
         if (configuration == nullptr)
             configuration = scanDialog->configuration;
         if (texts == nullptr)
@@ -729,9 +729,9 @@ void BrowserListComponent::takeScanResults()
     sortEntries(unsorted);
 }
 
-void BrowserListComponent::changeListenerCallback(juce::ChangeBroadcaster* source)
+void BrowserListComponent::scanResult(BrowserChooserDlg::Result result)
 {
-    if (scanDialog != nullptr && source == scanDialog.getComponent())
+    if (result == BrowserChooserDlg::resultAccepted)
         takeScanResults();
 }
 

@@ -19,7 +19,7 @@ class UiTextTable;
 // The file browser beside the Manage view's grid: the presets (or user cabs)
 // that scans of folders and files found, one numbered cell per shown entry.
 class BrowserListComponent : public juce::Component,
-                             public juce::ChangeListener,
+                             public BrowserChooserDlg::ResultListener,
                              public juce::Button::Listener,
                              public juce::DragAndDropTarget,
                              public juce::FileDragAndDropTarget,
@@ -122,7 +122,7 @@ public:
     // The Manage view carries the zoom; the pane keeps its design bounds.
     void applyScale(bool apply) override;
     void buttonClicked(juce::Button* button) override;
-    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void scanResult(BrowserChooserDlg::Result result) override;
     bool isInterestedInDragSource(const SourceDetails& details) override;
     void itemDropped(const SourceDetails& details) override;
     bool isInterestedInFileDrag(const juce::StringArray&) override { return true; }

@@ -102,10 +102,12 @@ struct TunerOpening
     int midiChannel = 0;
 };
 
-// Overlays whose controls the opener works: it hears their events too.
+// Overlays whose controls the opener works: the overlay hands the opener
+// each control to connect to its own handling, with what the overlay does
+// first on the control's events.
 struct ControlsOpening
 {
-    juce::ChangeListener* controlListener = nullptr;
+    std::function<void(juce::Component& control, std::function<void()> overlayFirst)> connectControl;
 };
 
 using OverlayOpening = std::variant<std::monostate, ParameterOpening, ListOpening, NamePromptOpening, ManageOpening,

@@ -301,7 +301,7 @@ void QVSDropDownEx::selectPrevious()
         selectedIndex = 0;
     else
         --selectedIndex;
-    notify(4, false, 0);
+    notify(eventValueChanged, false, 0);
     repaint();
 }
 
@@ -310,14 +310,14 @@ void QVSDropDownEx::selectNext()
     if (downButton == nullptr || ! downButton->isEnabled())
         return;
     selectedIndex = juce::isPositiveAndBelow(selectedIndex + 1, items.size()) ? selectedIndex + 1 : 0;
-    notify(4, false, 0);
+    notify(eventValueChanged, false, 0);
     repaint();
 }
 
 void QVSDropDownEx::modifierButtonClicked()
 {
     if (modifierButton != nullptr && modifierButton->isEnabled())
-        notify(3, false, 0);
+        notify(eventOpenModifierEditor, false, 0);
 }
 
 std::uint16_t QVSDropDownEx::getValue()

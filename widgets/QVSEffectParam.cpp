@@ -1,16 +1,12 @@
 #include "widgets/QVSEffectParam.h"
 
-void QVSEffectParam::notify(int code, bool synchronous, int argument)
+void QVSEffectParam::notify(Event event, bool synchronous, int argument)
 {
-    {
-        const juce::ScopedLock lock(eventLock);
-        eventCode = code;
-        eventArgument = argument;
-    }
+    eventArgument = argument;
     if (synchronous)
-        sendSynchronousChangeMessage();
+        events.send(event);
     else
-        sendChangeMessage();
+        events.post(event);
 }
 
 const CodeTextRow ParamUnitTexts[] = {
@@ -32,7 +28,7 @@ bool QVSEffectParam::chordHeld(const Chord& chord, juce::ModifierKeys keys)
            keys.isAltDown() == (chord[2] != 0);
 }
 
-int QVSEffectParam::stepEvent(bool up, juce::ModifierKeys keys) const
+QVSEffectParam::Event QVSEffectParam::stepEvent(bool up, juce::ModifierKeys keys) const
 {
     auto mode = stepMode;
     if (chordHeld(fineCoarseChord, keys))
@@ -43,7 +39,8 @@ int QVSEffectParam::stepEvent(bool up, juce::ModifierKeys keys) const
     return fine ? eventStepDownFine : eventStepDownCoarse;
 }
 
-int QVSEffectParam::wheelStepEvent(const juce::MouseWheelDetails& wheel, juce::ModifierKeys keys) const
+QVSEffectParam::Event QVSEffectParam::wheelStepEvent(const juce::MouseWheelDetails& wheel,
+                                                     juce::ModifierKeys keys) const
 {
     // The framework reports a wheel moved up as a positive deltaY.
     return stepEvent((wheel.deltaY > 0.0f) != (wheelReversed != 0), keys);

@@ -1,25 +1,26 @@
 #pragma once
 
 #include "midi/CodeTextTable.h"
+#include "widgets/WidgetEvent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <functional>
 
 // Unit ids of parameter definitions and the texts shown after values.
 extern const CodeTextRow ParamUnitTexts[];
 
 // What the panes know of a widget: the parameter it stands for, its range,
 // unit and modifier state, and one event channel. A widget reports what the
-// user did only by storing an event code here and posting a change message;
-// the owner reads the code under eventLock and acts.
-class QVSEffectParam : public virtual juce::ChangeBroadcaster
+// user did only through the callback its owner sets.
+class QVSEffectParam
 {
 public:
     // A modifier chord as {shift, command, alt}.
     using Chord = std::uint8_t[3];
 
-    // What the user did, as the owners read it from eventCode.
+    // What the user did.
     enum Event : int
     {
         eventEditingCancelled = 0,
@@ -39,7 +40,12 @@ public:
     };
 
     QVSEffectParam() = default;
-    ~QVSEffectParam() override = default;
+    virtual ~QVSEffectParam() = default;
+
+    // The owner's ear: one callback, set again by each new owner.
+    void setEventCallback(std::function<void(Event)> callback) { events.setCallback(std::move(callback)); }
+    // Hands over an event still on its way.
+    void deliverPendingEvent() { events.deliverPending(); }
 
     // Stores the id and its text; tells the widget only when it changed.
     void setUnitId(int id);
@@ -48,10 +54,10 @@ public:
     static bool chordHeld(const Chord& chord, juce::ModifierKeys keys);
     // Events 5 to 8: the step mode, swapped while fineCoarseChord is held,
     // picks fine or coarse.
-    int stepEvent(bool up, juce::ModifierKeys keys) const;
+    Event stepEvent(bool up, juce::ModifierKeys keys) const;
     // The step a wheel movement stands for: anything but an upward movement
     // (positive deltaY) steps down, and wheelReversed turns that round.
-    int wheelStepEvent(const juce::MouseWheelDetails& wheel, juce::ModifierKeys keys) const;
+    Event wheelStepEvent(const juce::MouseWheelDetails& wheel, juce::ModifierKeys keys) const;
     // The keys knob and slider share: M or m without Command opens the
     // modifier editor of an assignable control, the arrows step. True when
     // the key was used.
@@ -86,16 +92,15 @@ public:
     virtual void wheelModeChanged() = 0;
     virtual void reservedSlot19() = 0;
     virtual void refresh() = 0;
-    // Stores the code, then tells the listeners: at once when synchronous,
-    // otherwise by one posted change message (only when someone listens).
-    virtual void notify(int code, bool synchronous, int argument);
+    // Tells the owner: at once when synchronous, otherwise after the call
+    // that caused it, a newer event replacing one not yet heard.
+    void notify(Event event, bool synchronous, int argument);
 
     Chord dragModeChord{0, 0, 1};
     Chord fineCoarseChord{0, 1, 0};
     Chord captionChord{0, 0, 0};
-    int eventCode = 0;
+    // What came with the last event, such as a toggle's new state.
     int eventArgument = 0;
-    juce::CriticalSection eventLock;
     std::int16_t blockId = 0;
     std::int16_t parameterId = -1;
     int valueKind = 0;
@@ -123,6 +128,9 @@ public:
     juce::String displayName;
     juce::String disabledText;
     std::uint8_t popupOpensModifierEditor = 1;
+
+private:
+    WidgetEvent<Event> events;
 
     JUCE_DECLARE_NON_COPYABLE(QVSEffectParam)
 };

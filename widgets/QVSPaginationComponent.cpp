@@ -50,7 +50,8 @@ QVSPaginationComponent::QVSPaginationComponent(const SkinManager* skin, const ju
                         slot = &btnPage[i];
                 if (slot != nullptr && (*slot = SkinWidgetBuilder(*skin).createPaintedButton(child)) != nullptr)
                 {
-                    (*slot)->addChangeListener(this);
+                    (*slot)->setEventCallback([this, button = slot->get()](QVSEffectParam::Event event)
+                                              { buttonEvent(button, event); });
                     for (auto& page : btnPage)
                         if (slot == &page)
                             pageButtons.add(page.get());
@@ -84,17 +85,11 @@ void QVSPaginationComponent::choose(Event event, int page)
     events.post({event, page});
 }
 
-void QVSPaginationComponent::changeListenerCallback(juce::ChangeBroadcaster* source)
+void QVSPaginationComponent::buttonEvent(QVSPaintedButton* source, QVSEffectParam::Event event)
 {
-    if (! isEnabled() || source == nullptr)
+    if (! isEnabled())
         return;
-    auto code = 0;
-    if (auto* binding = dynamic_cast<QVSEffectParam*>(source))
-    {
-        const juce::ScopedLock lock(binding->eventLock);
-        code = binding->eventCode;
-    }
-    if (code == QVSEffectParam::eventClicked)
+    if (event == QVSEffectParam::eventClicked)
     {
         if (source == btnFirst.get())
         {

@@ -12,7 +12,7 @@ class SkinManager;
 // The page selector of a result list: first, previous, five numbered page
 // buttons, next and last, with dividers. A page choice goes to its owner's
 // callback with the button that made it.
-class QVSPaginationComponent : public juce::Component, public QVSResizableComponent, public juce::ChangeListener
+class QVSPaginationComponent : public juce::Component, public QVSResizableComponent
 {
 public:
     enum Event
@@ -43,7 +43,8 @@ public:
 
     void paint(juce::Graphics&) override {}
     void applyScale(bool apply) override { applyScaleTo(*this, apply); }
-    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    // What a button's owner hears: a click chooses its page.
+    void buttonEvent(QVSPaintedButton* source, QVSEffectParam::Event event);
 
     const SkinManager* skinManager;
     const juce::XmlElement* skinElement;

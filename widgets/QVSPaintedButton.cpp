@@ -138,7 +138,7 @@ void QVSPaintedButton::mouseDown(const juce::MouseEvent& e)
         return;
     if (e.mods.isPopupMenu())
     {
-        notify(popupOpensModifierEditor && modifierAssignable ? 3 : 13, false, 0);
+        notify(popupOpensModifierEditor && modifierAssignable ? eventOpenModifierEditor : eventPopupClick, false, 0);
         return;
     }
     pressed = true;
@@ -162,7 +162,7 @@ void QVSPaintedButton::click()
 {
     if (toggleMode)
         toggleState = toggleState == 0 ? 1 : 0;
-    notify(2, false, toggleMode ? toggleState : 0);
+    notify(eventClicked, false, toggleMode ? toggleState : 0);
     startTimer(100);
     repaint();
 }

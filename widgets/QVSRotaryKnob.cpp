@@ -49,8 +49,6 @@ QVSRotaryKnob::QVSRotaryKnob(const KnobStyle& style, const SkinManager* skin)
 QVSRotaryKnob::~QVSRotaryKnob()
 {
     captionLabel->removeMouseListener(this);
-    if (readout != nullptr)
-        readout->removeChangeListener(this);
     if (globalMixButton != nullptr)
         globalMixButton->removeListener(this);
 }
@@ -75,12 +73,10 @@ void QVSRotaryKnob::buildReadout(juce::Rectangle<int> bounds, const juce::Image&
 void QVSRotaryKnob::createReadout(const ReadoutSettings& settings)
 {
     if (readout != nullptr)
-    {
-        readout->removeChangeListener(this);
         removeChildComponent(readout.get());
-    }
-    readout = ReadoutLink::make(settings.bounds, settings.background, settings.font, settings.fontHeight,
-                                settings.textColour, settings.justification, settings.textRect, *this);
+    readout =
+        ReadoutLink::make(settings.bounds, settings.background, settings.font, settings.fontHeight, settings.textColour,
+                          settings.justification, settings.textRect, [this](Event event) { readoutEvent(event); });
     readout->minHorizontalScale = settings.minHorizontalScale;
     readout->setVisible(! settings.showOnlyWhileEditing);
     addChildComponent(*readout);
@@ -335,13 +331,10 @@ void QVSRotaryKnob::unitChanged()
     repaint();
 }
 
-void QVSRotaryKnob::changeListenerCallback(juce::ChangeBroadcaster* source)
+void QVSRotaryKnob::readoutEvent(Event event)
 {
-    if (readout == nullptr || source != readout.get())
-        return;
-    const auto code = ReadoutLink::pendingEvent(*readout);
-    if (code == eventSelected || code == eventTextCommitted)
-        notify(code, false, 0);
+    if (event == eventSelected || event == eventTextCommitted)
+        notify(event, false, 0);
 }
 
 void QVSRotaryKnob::buttonClicked(juce::Button* button)

@@ -12,9 +12,8 @@ class SkinManager;
 // The rotary control of the effect pages: a pointer picture turned by drag
 // (linear or circular), wheel and arrow keys, a caption with the parameter's
 // name, the value text in an editable readout and, on a mix knob, the
-// "Global Mix" button. User actions leave as event codes through the binding.
+// "Global Mix" button. User actions leave as events through the binding.
 class QVSRotaryKnob : public juce::Component,
-                      public juce::ChangeListener,
                       public juce::Button::Listener,
                       public juce::SettableTooltipClient,
                       public QVSEffectParam_Impl,
@@ -83,7 +82,6 @@ public:
     }
     void refresh() override;
     void applyScale(bool apply) override;
-    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     void buttonClicked(juce::Button* button) override;
 
     juce::Image background;
@@ -117,6 +115,8 @@ private:
     float dragCandidate(juce::Point<int> position, juce::ModifierKeys keys) const;
     // Double-click and Return: only an interactive readout opens.
     bool openReadoutEditor();
+    // A click on the readout and a typed value are the knob's own events.
+    void readoutEvent(Event event);
 
     JUCE_DECLARE_NON_COPYABLE(QVSRotaryKnob)
 };

@@ -87,18 +87,13 @@ std::unique_ptr<QVSSliderComponent> QVSSliderComponent::fromStyle(const SliderSt
     }
     if (style.fieldFontSize != 0.0f)
     {
-        slider->readout = ReadoutLink::make(style.fieldBounds, style.fieldBackground, styleFont(skin, style.fieldFont),
-                                            style.fieldFontSize, juce::Colour(style.fieldFontColor),
-                                            style.fieldTextJustify, style.fieldTextRect, *slider);
+        slider->readout =
+            ReadoutLink::make(style.fieldBounds, style.fieldBackground, styleFont(skin, style.fieldFont),
+                              style.fieldFontSize, juce::Colour(style.fieldFontColor), style.fieldTextJustify,
+                              style.fieldTextRect, [s = slider.get()](Event event) { s->readoutEvent(event); });
         slider->addAndMakeVisible(*slider->readout);
     }
     return slider;
-}
-
-QVSSliderComponent::~QVSSliderComponent()
-{
-    if (readout != nullptr)
-        readout->removeChangeListener(this);
 }
 
 std::unique_ptr<QVSSliderComponent> QVSSliderComponent::fromStyle(const SequencerSliderStyle& style,
@@ -278,18 +273,12 @@ void QVSSliderComponent::cancelEditing()
     ReadoutLink::cancelEditing(readout.get());
 }
 
-void QVSSliderComponent::changeListenerCallback(juce::ChangeBroadcaster* source)
+void QVSSliderComponent::readoutEvent(Event event)
 {
-    if (readout == nullptr || source != readout.get())
-        return;
-    const auto code = ReadoutLink::pendingEvent(*readout);
-    if (code == eventTextCommitted)
-    {
-        auto* binding = ReadoutLink::bindingOf(readout.get());
-        numericValue = binding != nullptr ? binding->getNumericValue() : readout->getText().getFloatValue();
-    }
-    if (code == eventSelected || code == eventTextCommitted)
-        notify(code, false, 0);
+    if (event == eventTextCommitted)
+        numericValue = readout->getNumericValue();
+    if (event == eventSelected || event == eventTextCommitted)
+        notify(event, false, 0);
 }
 
 bool QVSSliderComponent::hitTest(const juce::MouseEvent& event)

@@ -37,10 +37,7 @@ private:
 // The fader of the effect and sequencer pages: a thumb on a track picture,
 // the parameter's name in a label rectangle and, on the effect pages, the
 // value text in an editable readout.
-class QVSSliderComponent : public juce::Component,
-                           public juce::ChangeListener,
-                           public QVSEffectParam_Impl,
-                           public QVSResizableComponent
+class QVSSliderComponent : public juce::Component, public QVSEffectParam_Impl, public QVSResizableComponent
 {
 public:
     QVSSliderComponent(juce::Rectangle<int> sizeWithUnits, juce::Rectangle<int> sizeWithoutUnits,
@@ -52,7 +49,7 @@ public:
     // for the default fonts.
     static std::unique_ptr<QVSSliderComponent> fromStyle(const SliderStyle& style, const SkinManager* skin);
     static std::unique_ptr<QVSSliderComponent> fromStyle(const SequencerSliderStyle& style, const SkinManager* skin);
-    ~QVSSliderComponent() override;
+    ~QVSSliderComponent() override = default;
 
     // A zero width or height stands for the slider's own.
     void setLabel(juce::Rectangle<int> area, int justification, const juce::Font* font, juce::uint32 colour,
@@ -70,7 +67,6 @@ public:
     void focusGained(FocusChangeType cause) override;
     void resized() override;
 
-    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     std::uint16_t getValue() override;
     float getNumericValue() override { return numericValue; }
     void setValue(std::uint16_t value, unsigned position, const juce::String& text) override;
@@ -117,6 +113,8 @@ public:
 
 private:
     void setModifierBackgrounds(const juce::Image& on, const juce::Image& off, juce::Point<int> at);
+    // A click on the readout and a typed value are the slider's own events.
+    void readoutEvent(Event event);
 
     JUCE_DECLARE_NON_COPYABLE(QVSSliderComponent)
 };

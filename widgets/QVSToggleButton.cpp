@@ -65,7 +65,7 @@ void QVSToggleButton::flip()
     on = ! on;
     updateTooltip();
     repaint();
-    notify(2, false, 0);
+    notify(eventClicked, false, 0);
 }
 
 void QVSToggleButton::updateTooltip()
@@ -110,13 +110,13 @@ void QVSToggleButton::mouseDown(const juce::MouseEvent& e)
         return;
     if (e.getNumberOfClicks() >= 2 && chordHeld(captionChord, e.mods))
     {
-        notify(9, false, 0);
+        notify(eventCaptionAction, false, 0);
         return;
     }
     if (e.mods.isPopupMenu())
     {
         if (modifierAssignable)
-            notify(3, false, 0);
+            notify(eventOpenModifierEditor, false, 0);
         return;
     }
     if (buttonRect.contains(e.getPosition()) || modifierRect.contains(e.getPosition()))

@@ -20,7 +20,7 @@ struct ToggleLabel
 
 // The editor's image switch: an off and an on picture, up to four texts
 // around it and an optional modifier mark. Creators write the fields
-// directly; user actions go out as event codes through the binding.
+// directly; user actions go out as events through the binding.
 class QVSToggleButton : public QVSButtonBase
 {
 public:

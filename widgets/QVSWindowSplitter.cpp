@@ -12,9 +12,7 @@ int roundHalfEven(double v)
 
 void QVSWindowSplitter::moved(Event event)
 {
-    eventCode = event;
     events.post(event);
-    sendChangeMessage();
 }
 
 void QVSWindowSplitter::setPosition(bool notify, double proportion)

@@ -7,7 +7,7 @@
 
 // A divider bar the user drags inside a rectangle of its parent; it tells its
 // owner when it moves and when it rests.
-class QVSWindowSplitter : public juce::Component, public QVSResizableComponent, public juce::ChangeBroadcaster
+class QVSWindowSplitter : public juce::Component, public QVSResizableComponent
 {
 public:
     enum Event
@@ -21,8 +21,6 @@ public:
     // A proportion outside 0..1 means the default one.
     void setPosition(bool notify, double proportion);
     void setEventCallback(std::function<void(Event)> callback) { events.setCallback(std::move(callback)); }
-    // For change listeners: the last event, read on the message thread.
-    int getEventCode() const { return eventCode; }
 
     void mouseEnter(const juce::MouseEvent&) override;
     void mouseExit(const juce::MouseEvent&) override;
@@ -48,7 +46,6 @@ private:
     void moved(Event event);
 
     juce::ComponentDragger dragger;
-    int eventCode = 0;
     WidgetEvent<Event> events;
 
     JUCE_DECLARE_NON_COPYABLE(QVSWindowSplitter)

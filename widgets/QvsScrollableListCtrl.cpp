@@ -39,9 +39,7 @@ QvsScrollableListCtrl::~QvsScrollableListCtrl()
 
 void QvsScrollableListCtrl::post(Event event)
 {
-    eventCode = event;
     events.post(event);
-    sendChangeMessage();
 }
 
 void QvsScrollableListCtrl::createCells(const juce::Array<const ScrollableListItem*>& items)
@@ -503,9 +501,7 @@ void QvsScrollableListCtrl::cellFilesDropped(ScrollableListCell* cell)
 
 void QvsScrollableListCtrl::cellNameCommitted(ScrollableListCell*)
 {
-    eventCode = eventRenamed;
     events.send(eventRenamed);
-    sendSynchronousChangeMessage();
 }
 
 void QvsScrollableListCtrl::cellPopupPressed(ScrollableListCell* cell)

@@ -12,10 +12,8 @@
 
 // A scrollable grid of equally sized cells, filled column by column: the
 // preset list overlay, the preset manager's locations and the file browser.
-// Every user action reaches the owner's callback as an event; owners that
-// still listen for change messages read the same event with getEventCode.
+// Every user action reaches the owner's callback as an event.
 class QvsScrollableListCtrl : public juce::Component,
-                              public juce::ChangeBroadcaster,
                               public juce::DragAndDropContainer,
                               public juce::FileDragAndDropTarget,
                               public QVSResizableComponent
@@ -71,8 +69,8 @@ public:
     int getColumnCount(int cellCount) const;
 
     void setEventCallback(std::function<void(Event)> callback) { events.setCallback(std::move(callback)); }
-    // The last event, read on the message thread.
-    int32_t getEventCode() const { return eventCode; }
+    // Hands over an event still on its way.
+    void deliverPendingEvent() { events.deliverPending(); }
     ScrollableListCell* getCell(int index) const { return cells[index]; }
     juce::Viewport& getViewport() { return viewport; }
 
@@ -180,7 +178,6 @@ private:
 
     juce::Viewport viewport;
     juce::Component content;
-    int32_t eventCode = 0;
     WidgetEvent<Event> events;
 
     JUCE_DECLARE_NON_COPYABLE(QvsScrollableListCtrl)

@@ -6,12 +6,13 @@ namespace ReadoutLink
 {
 std::unique_ptr<MorvikFxReadout> make(juce::Rectangle<int> bounds, const juce::Image& background,
                                       const juce::Font& font, float fontHeight, juce::Colour textColour,
-                                      int justification, juce::Rectangle<int> textRect, juce::ChangeListener& listener)
+                                      int justification, juce::Rectangle<int> textRect,
+                                      std::function<void(QVSEffectParam::Event)> onEvent)
 {
     auto readout = std::make_unique<MorvikFxReadout>(bounds.getX(), bounds.getY(), bounds.getWidth(),
                                                      bounds.getHeight(), juce::String(), fontHeight, &background, &font,
                                                      textColour, justification, textRect);
-    readout->addChangeListener(&listener);
+    readout->setEventCallback(std::move(onEvent));
     return readout;
 }
 
@@ -33,15 +34,6 @@ void passUnit(MorvikFxReadout* readout, const juce::String& unitText)
         }
     binding->unitText = unitText;
     binding->unitChanged();
-}
-
-int pendingEvent(MorvikFxReadout& readout)
-{
-    auto* binding = bindingOf(&readout);
-    if (binding == nullptr)
-        return QVSEffectParam::eventTextCommitted;
-    const juce::ScopedLock lock(binding->eventLock);
-    return binding->eventCode;
 }
 
 bool isEditing(MorvikFxReadout* readout)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "skin/QvsLookAndFeel.h"
+#include "widgets/QVSEffectParam.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <functional>
 #include <memory>
 
 class MorvikFxReadout;
@@ -30,7 +32,7 @@ public:
     std::unique_ptr<QVSLedComponent> createLed(const juce::XmlElement* element,
                                                const juce::String& componentName) const;
     std::unique_ptr<MorvikFxReadout> createReadout(const juce::XmlElement* element, const juce::String& componentName,
-                                                   juce::ChangeListener* listener) const;
+                                                   std::function<void(QVSEffectParam::Event)> onEvent) const;
     std::unique_ptr<juce::TextEditor> createTextEditor(const juce::XmlElement* element,
                                                        const juce::String& componentName) const;
     std::unique_ptr<QVSLabelComponent> createLabel(const juce::XmlElement* element,

@@ -147,9 +147,9 @@ std::unique_ptr<QVSLedComponent> SkinWidgetBuilder::createLed(const juce::XmlEle
     return led;
 }
 
-std::unique_ptr<MorvikFxReadout> SkinWidgetBuilder::createReadout(const juce::XmlElement* element,
-                                                                  const juce::String& componentName,
-                                                                  juce::ChangeListener* listener) const
+std::unique_ptr<MorvikFxReadout>
+SkinWidgetBuilder::createReadout(const juce::XmlElement* element, const juce::String& componentName,
+                                 std::function<void(QVSEffectParam::Event)> onEvent) const
 {
     if (element == nullptr)
         return nullptr;
@@ -161,8 +161,7 @@ std::unique_ptr<MorvikFxReadout> SkinWidgetBuilder::createReadout(const juce::Xm
     auto readout = std::make_unique<MorvikFxReadout>(
         bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(), componentName, fontSize, &background,
         &font, juce::Colour(a.colour("fontColor")), a.justification("textJustify"), a.rectangle("textRect"));
-    if (listener != nullptr)
-        readout->addChangeListener(listener);
+    readout->setEventCallback(std::move(onEvent));
     if (a.has("toolTip"))
         readout->setTooltip(a.text("toolTip"));
     if (a.has("overlay"))

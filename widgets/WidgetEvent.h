@@ -31,6 +31,10 @@ public:
         handleAsyncUpdate();
     }
 
+    // A word still on its way is heard now, for a caller that must see its
+    // effect before it goes on.
+    void deliverPending() { handleUpdateNowIfNeeded(); }
+
 private:
     void handleAsyncUpdate() override
     {

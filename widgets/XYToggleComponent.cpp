@@ -26,7 +26,13 @@ XYToggleComponent::XYToggleComponent(const SkinManager* skin)
             toggle->rightClickActs = false;
             toggle->useStyledKeys();
             toggle->setName(name);
-            toggle->addChangeListener(this);
+            // Anything but a focusing click switches.
+            toggle->setEventCallback(
+                [this](QVSEffectParam::Event event)
+                {
+                    if (event != QVSEffectParam::eventSelected)
+                        post(eventToggled);
+                });
             toggle->addMouseListener(this, true);
             addAndMakeVisible(*toggle);
         }
@@ -37,7 +43,12 @@ XYToggleComponent::XYToggleComponent(const SkinManager* skin)
             arrowLabel->setText(juce::String::charToString((juce::juce_wchar) 214), juce::dontSendNotification);
             arrowLabel->setAlwaysOnTop(true);
             arrowLabel->notifyOnClick = true;
-            arrowLabel->addChangeListener(this);
+            arrowLabel->setEventCallback(
+                [this](QVSEffectParam::Event event)
+                {
+                    if (event == QVSEffectParam::eventSelected)
+                        post(eventMenu);
+                });
             addAndMakeVisible(*arrowLabel);
         }
     }
@@ -49,19 +60,18 @@ XYToggleComponent::~XYToggleComponent()
         toggle->removeMouseListener(this);
 }
 
-void XYToggleComponent::post(int code)
+void XYToggleComponent::post(Event event)
 {
-    {
-        const juce::ScopedLock lock(eventLock);
-        eventCode = code;
-    }
-    sendChangeMessage();
+    events.post(event);
 }
 
-int XYToggleComponent::readEvent()
+void XYToggleComponent::deliverPendingEvent()
 {
-    const juce::ScopedLock lock(eventLock);
-    return eventCode;
+    if (toggle != nullptr)
+        toggle->deliverPendingEvent();
+    if (arrowLabel != nullptr)
+        arrowLabel->deliverPendingEvent();
+    events.deliverPending();
 }
 
 void XYToggleComponent::mouseDown(const juce::MouseEvent& event)
@@ -88,32 +98,6 @@ void XYToggleComponent::focusGained(FocusChangeType cause)
 {
     if (cause == focusChangedByMouseClick || cause == focusChangedByTabKey)
         post(eventFocused);
-}
-
-void XYToggleComponent::changeListenerCallback(juce::ChangeBroadcaster* source)
-{
-    if (source == nullptr)
-        return;
-    if (toggle != nullptr && source == static_cast<juce::ChangeBroadcaster*>(toggle.get()))
-    {
-        int code = 0;
-        {
-            const juce::ScopedLock lock(toggle->eventLock);
-            code = toggle->eventCode;
-        }
-        if (code != 1)
-            post(eventToggled);
-    }
-    else if (arrowLabel != nullptr && source == static_cast<juce::ChangeBroadcaster*>(arrowLabel.get()))
-    {
-        int code = 0;
-        {
-            const juce::ScopedLock lock(arrowLabel->eventLock);
-            code = arrowLabel->eventCode;
-        }
-        if (code == 1)
-            post(eventMenu);
-    }
 }
 
 void XYToggleComponent::applyScale(bool apply)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "widgets/QVSResizableComponent.h"
+#include "widgets/WidgetEvent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 class QVSLabelComponent;
@@ -13,10 +15,7 @@ class SkinManager;
 // The effect page header's X/Y switch with the arrow that opens the X/Y menu.
 // It binds to no parameter: it tells its owner what the user did, and the
 // owner decides what that means.
-class XYToggleComponent : public juce::Component,
-                          public juce::ChangeListener,
-                          public juce::ChangeBroadcaster,
-                          public QVSResizableComponent
+class XYToggleComponent : public juce::Component, public QVSResizableComponent
 {
 public:
     enum Event
@@ -34,21 +33,21 @@ public:
     void mouseDown(const juce::MouseEvent& event) override;
     bool keyPressed(const juce::KeyPress& key) override;
     void focusGained(FocusChangeType cause) override;
-    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     void applyScale(bool apply) override;
 
-    // The owner's read of the last event.
-    int readEvent();
+    void setEventCallback(std::function<void(Event)> callback) { events.setCallback(std::move(callback)); }
+    // Hands over the switch's and the arrow's events on their way, then its own.
+    void deliverPendingEvent();
 
     int controlWidth = 0;
     int controlHeight = 0;
-    int eventCode = eventNone;
-    juce::CriticalSection eventLock;
     std::unique_ptr<QVSToggleButton> toggle;
     std::unique_ptr<QVSLabelComponent> arrowLabel;
 
 private:
-    void post(int code);
+    void post(Event event);
+
+    WidgetEvent<Event> events;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(XYToggleComponent)
 };

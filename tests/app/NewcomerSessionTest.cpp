@@ -495,7 +495,7 @@ TEST(NewcomerSession, CopyReadsEveryPresetADragSwapsTwoPaneEntriesLandSaveWrites
     grid.setCellSelected(0, true, true, false);
     grid.dragIndices = {0};
     grid.cellsDropped(grid.getCell(2), grid.getCell(0), grid.getCell(2)->dropKind({}), 0);
-    grid.dispatchPendingMessages();
+    grid.deliverPendingEvent();
     ASSERT_TRUE(
         s.runUntil([&] { return view.getTraffic().getReadState() == PresetBankTraffic::ReadState::idle && s.idle(); }));
     EXPECT_EQ(grid.getCell(0)->name, before[2]);
@@ -524,7 +524,7 @@ TEST(NewcomerSession, CopyReadsEveryPresetADragSwapsTwoPaneEntriesLandSaveWrites
     pane.cells.getReference(0).selected = true; // Bank One
     pane.cells.getReference(1).selected = true; // Bank Three
     grid.cellsDropped(grid.getCell(20), &pane, 1, 0);
-    grid.dispatchPendingMessages();
+    grid.deliverPendingEvent();
     ASSERT_TRUE(
         s.runUntil([&] { return view.getTraffic().getReadState() == PresetBankTraffic::ReadState::idle && s.idle(); }));
     EXPECT_EQ(grid.getCell(20)->name, "Bank One");

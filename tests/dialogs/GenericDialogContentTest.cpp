@@ -115,8 +115,8 @@ TEST(GenericDialogContentLayout, TheButtonAndTheKeysCloseTheBox)
         {
             EXPECT_FALSE(box.keyPressed(juce::KeyPress('a')));
             box.getOkButton()->setValue(1, 0, {});
-            box.getOkButton()->notify(2, false, 0);
-            box.getOkButton()->dispatchPendingMessages();
+            box.getOkButton()->notify(QVSEffectParam::eventClicked, false, 0);
+            box.getOkButton()->deliverPendingEvent();
         }
         EXPECT_FALSE(dialog.isVisible()) << key;
         dialog.clearContentComponent();

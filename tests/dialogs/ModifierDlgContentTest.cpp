@@ -92,7 +92,7 @@ struct ModifierRig
     {
         auto* c = control(attribute);
         ASSERT_NE(c, nullptr);
-        c->notify(code, true, 0);
+        c->notify(static_cast<QVSEffectParam::Event>(code), true, 0);
     }
     void settle()
     {

@@ -41,9 +41,22 @@ struct SequencerRig
     std::unique_ptr<SequencerContent> sequencer;
 };
 
-struct CountingListener : juce::ChangeListener
+// An opener that counts what its controls report.
+struct CountingListener
 {
-    void changeListenerCallback(juce::ChangeBroadcaster*) override { ++heard; }
+    SequencerContent::ConnectControl connector()
+    {
+        return [this](juce::Component& control, std::function<void()> overlayFirst)
+        {
+            if (auto* widget = dynamic_cast<QVSEffectParam*>(&control))
+                widget->setEventCallback(
+                    [this, overlayFirst](QVSEffectParam::Event)
+                    {
+                        overlayFirst();
+                        ++heard;
+                    });
+        };
+    }
     int heard = 0;
 };
 } // namespace
@@ -119,7 +132,7 @@ TEST(SequencerContent, CloseTakesTheListenersAndDeletesTheControls)
     SequencerRig s;
     CountingListener owner;
     OverlayLog log(*s.sequencer);
-    s.sequencer->buildControls(&owner);
+    s.sequencer->buildControls(owner.connector());
     log.take();
     auto* stage = s.controlsOf(40)[0];
     stage->notify(QVSEffectParam::eventValueChanged, true, 0);
@@ -137,7 +150,7 @@ TEST(SequencerContent, CloseTakesTheListenersAndDeletesTheControls)
         EXPECT_TRUE(s.sequencer->controls.isEmpty());
         EXPECT_TRUE(s.controlsOf(-1).isEmpty());
         EXPECT_EQ(s.sequencer->getNumChildComponents(), 1);
-        s.sequencer->buildControls(&owner);
+        s.sequencer->buildControls(owner.connector());
         log.take();
     }
 }
@@ -147,7 +160,8 @@ TEST(SequencerContent, MovingAStageSliderSetsTheParameterOnTheUnit)
     SequencerRig s;
     s.rig.connect();
     EffectEditorContent page(nullptr, &builtInSkin(), s.services);
-    s.sequencer->buildControls(&page);
+    s.sequencer->buildControls([&page](juce::Component& control, std::function<void()> overlayFirst)
+                               { page.connectOverlayControl(control, std::move(overlayFirst)); });
     auto* stage = s.controlsOf(40)[0];
     const uint16_t before = s.rig.unit.getParamValue(controllers, 40);
     // The thumb moved to a new position; the slider gives its value.

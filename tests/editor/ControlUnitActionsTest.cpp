@@ -61,7 +61,7 @@ struct StripFixture : ::testing::Test
     void commit(MorvikFxReadout* field, const juce::String& text)
     {
         field->getEditor().setText(text, juce::sendNotificationSync);
-        field->dispatchPendingMessages();
+        field->deliverPendingEvent();
     }
 
     void endRequests()

@@ -86,7 +86,7 @@ struct EventRig : FactoryRig
         if (widget == nullptr)
             return nullptr;
         auto* component = ParamControlUtilities::componentOf(widget.get());
-        widget->addChangeListener(&page);
+        page.listenTo(*widget);
         page.addAndMakeVisible(component);
         page.getView().getWidgets().add(component);
         return dynamic_cast<Widget*>(widget.release());
@@ -115,7 +115,7 @@ struct EventRig : FactoryRig
 void fire(QVSEffectParam* widget, int code)
 {
     ASSERT_NE(widget, nullptr);
-    widget->notify(code, true, 0);
+    widget->notify(static_cast<QVSEffectParam::Event>(code), true, 0);
 }
 } // namespace
 
@@ -339,7 +339,8 @@ TEST(EffectEvents, TheXYMenuHeaderSaysWhoseListTheClipboardHolds)
     EventRig rig;
     rig.page.getView().setXYToggle(std::make_unique<XYToggleComponent>(nullptr));
     rig.page.addAndMakeVisible(*rig.page.getView().getXYToggle());
-    rig.page.getView().getXYToggle()->addChangeListener(&rig.page);
+    rig.page.getView().getXYToggle()->setEventCallback([&rig](XYToggleComponent::Event event)
+                                                       { rig.page.xyToggleEvent(event); });
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.header);
@@ -360,7 +361,7 @@ TEST(EffectEvents, TheXYMenuHeaderSaysWhoseListTheClipboardHolds)
         RecordingMenus menus;
         menus.choices.push_back(1804);
         rig.page.getView().getXYToggle()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
-        rig.page.getView().getXYToggle()->dispatchPendingMessages();
+        rig.page.getView().getXYToggle()->deliverPendingEvent();
         ASSERT_EQ(menus.menus.size(), 1u);
         const auto& items = menus.menus[0];
         ASSERT_GE(items.size(), 3u);
@@ -386,7 +387,7 @@ TEST(EffectEvents, SwitchingXYInvokesTheBlocksCommandForEffectBlocksOnly)
     auto& xy = *rig.page.getView().getXYToggle();
     ASSERT_NE(xy.toggle, nullptr);
     rig.page.addAndMakeVisible(xy);
-    xy.addChangeListener(&rig.page);
+    xy.setEventCallback([&rig](XYToggleComponent::Event event) { rig.page.xyToggleEvent(event); });
     // A left click on the switch, as the component tree hands it on.
     auto toggled = [&xy]
     {
@@ -399,8 +400,8 @@ TEST(EffectEvents, SwitchingXYInvokesTheBlocksCommandForEffectBlocksOnly)
         xy.mouseDown(e);
         sw.mouseDown(e);
         sw.mouseUp(e);
-        sw.dispatchPendingMessages();
-        xy.dispatchPendingMessages();
+        sw.deliverPendingEvent();
+        xy.deliverPendingEvent();
     };
     rig.page.getView().setBlockId(blocks::reverb);
     toggled();
@@ -705,7 +706,7 @@ TEST(EffectEvents, StepCaptionAndTypedEventsReachTheUnitWithTheirModes)
     auto widget = factory.createControl((int16_t) blocks::reverb, &c, nullptr, false);
     ASSERT_NE(widget, nullptr);
     auto* knob = dynamic_cast<QVSRotaryKnob*>(widget.get());
-    widget->addChangeListener(&page);
+    page.listenTo(*widget);
 
     const std::pair<int, int> steps[] = {{5, 3}, {6, 5}, {7, 4}, {8, 6}, {9, 2}};
     for (auto [code, mode] : steps)
@@ -735,7 +736,7 @@ TEST(EffectEvents, StepCaptionAndTypedEventsReachTheUnitWithTheirModes)
     float value = 0.0f;
     std::memcpy(&value, &bits, sizeof(value));
     EXPECT_FLOAT_EQ(value, 2.5f);
-    widget->removeChangeListener(&page);
+    widget->setEventCallback(nullptr);
     page.setPresetManager(nullptr);
 }
 

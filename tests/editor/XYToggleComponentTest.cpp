@@ -15,11 +15,11 @@ const char* xySection =
     "<Widget name=\"XYToggleArrow\" positionX=\"26\" positionY=\"16\" width=\"20\" height=\"16\" font=\"_s.stf\" "
     "fontSize=\"10\"/></XYToggleControl>";
 
-struct Events : juce::ChangeListener
+struct Events
 {
-    void changeListenerCallback(juce::ChangeBroadcaster* source) override
+    void listenTo(XYToggleComponent& xy)
     {
-        codes.add(static_cast<XYToggleComponent*>(source)->readEvent());
+        xy.setEventCallback([this](XYToggleComponent::Event event) { codes.add(event); });
     }
     juce::Array<int> codes;
 };
@@ -34,15 +34,10 @@ juce::MouseEvent press(juce::Component& c, juce::ModifierKeys mods)
 
 struct XYFixture : ::testing::Test
 {
-    XYFixture() { xy.addChangeListener(&events); }
+    XYFixture() { events.listenTo(xy); }
 
-    // Everything posted so far reaches the listener.
-    void deliver()
-    {
-        xy.toggle->dispatchPendingMessages();
-        xy.arrowLabel->dispatchPendingMessages();
-        xy.dispatchPendingMessages();
-    }
+    // Everything posted so far reaches the owner.
+    void deliver() { xy.deliverPendingEvent(); }
 
     void click(juce::Component& c, juce::ModifierKeys mods)
     {

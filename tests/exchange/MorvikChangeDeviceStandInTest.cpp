@@ -57,11 +57,7 @@ struct StandInDevice
     void press(QVSPaintedButton* button)
     {
         ASSERT_NE(button, nullptr);
-        {
-            const juce::ScopedLock sl(button->eventLock);
-            button->eventCode = QVSEffectParam::eventClicked;
-        }
-        dlg.details()->changeListenerCallback(button);
+        button->notify(QVSEffectParam::eventClicked, true, 0);
     }
     // The image inside the preset file the stand-in serves for the selection.
     juce::MemoryBlock selectedPresetImage()

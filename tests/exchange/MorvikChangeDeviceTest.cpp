@@ -334,11 +334,7 @@ TEST_F(DeviceSide, OnTheCabsTabCabinetsAreRefusedWithABoxAndNothingIsDownloaded)
     for (auto* button : {dlg.details()->btnAudition.get(), dlg.details()->btnSaveToDevice.get()})
     {
         const auto before = dialogs.alerts().size();
-        {
-            const juce::ScopedLock sl(button->eventLock);
-            button->eventCode = QVSEffectParam::eventClicked;
-        }
-        dlg.details()->changeListenerCallback(button);
+        button->notify(QVSEffectParam::eventClicked, true, 0);
         juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
         while (service.answer())
             juce::MessageManager::getInstance()->runDispatchLoopUntil(1);

@@ -166,17 +166,16 @@ public:
     int getSelectedRow() const override { return selected; }
     void selectRow(int row) override { selected = row; }
     void clearSelection() override { selected = -1; }
-    Event lastEvent() const override { return event; }
     void scrollToTop() override { ++scrolledToTop; }
     void setHeaderEnabled(bool enabled) override { headerEnabled = enabled; }
 
     void post(Event e)
     {
         event = e;
-        sendChangeMessage();
+        postEvent(e);
     }
     // What a click on a row does.
-    void userSelects(int row, int code = eventSelected)
+    void userSelects(int row, EventCode code = eventSelected)
     {
         selected = row;
         post({code, row, {}, false});
@@ -347,11 +346,7 @@ struct MorvikChangeRig
     void detailsEvent(QVSPaintedButton* button)
     {
         ASSERT_NE(button, nullptr);
-        {
-            const juce::ScopedLock sl(button->eventLock);
-            button->eventCode = QVSEffectParam::eventClicked;
-        }
-        details().changeListenerCallback(button);
+        button->notify(QVSEffectParam::eventClicked, true, 0);
         settle();
     }
 

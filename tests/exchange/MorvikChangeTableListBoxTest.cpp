@@ -3,11 +3,15 @@
 #include "../editor/PeerInput.h"
 #include "ExchangeRig.h"
 #include "ScreenGrab.h"
+#include "exchange/MorvikChangeResultTable.h"
 #include "exchange/MorvikChangeTableListBox.h"
 #include "skin/QvsLookAndFeel.h"
 #include "skin/SkinValues.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace
 {
@@ -75,7 +79,7 @@ struct TableRig
         const auto* section = SkinValues::findSection(skin.skin.getSkinRoot(), "MorvikChangeDlg");
         box = std::make_unique<MorvikChangeTableListBox>(SkinValues::findWidget(section, "tableListBoxPresets"),
                                                          &skin.skin);
-        box->addChangeListener(&messages);
+        box->setEventCallback([this](MorvikChangeTableListBox::Event) { ++messages.count; });
     }
 
     void show(juce::Array<juce::var> objects)
@@ -90,9 +94,9 @@ struct TableRig
         box->repaint();
     }
 
-    struct Messages : juce::ChangeListener
+    // What reached the owner.
+    struct Messages
     {
-        void changeListenerCallback(juce::ChangeBroadcaster*) override { ++count; }
         int count = 0;
     } messages;
 
@@ -101,11 +105,7 @@ struct TableRig
     std::unique_ptr<MorvikChangeTableListBox> box;
     juce::var results;
 
-    ~TableRig()
-    {
-        box->removeChangeListener(&messages);
-        box->setLookAndFeel(nullptr);
-    }
+    ~TableRig() { box->setLookAndFeel(nullptr); }
 };
 
 juce::var object(std::initializer_list<std::pair<const char*, juce::var>> values)
@@ -266,6 +266,56 @@ TEST(MorvikChangeTableListBox, ClicksReportRowsOnlyWhileEnabledAndSortsReportThe
     EXPECT_EQ(rig.box->getEvent().sortColumnId, "");
     parent.removeChildComponent(rig.box.get());
     parent.removeFromDesktop();
+}
+
+TEST(MorvikChangeResultTable, TheTablesEventsReachTheViewInItsTermsOnceTheyAreDelivered)
+{
+    PaneSkin skin{headerSkin() + table(header(presetColumns, 14) + model())};
+    const auto* section = SkinValues::findSection(skin.skin.getSkinRoot(), "MorvikChangeDlg");
+    MorvikChangeResultTable results(*SkinValues::findWidget(section, "tableListBoxPresets"), skin.skin);
+    std::vector<ExchangeResultTable::Event> heard;
+    results.setEventCallback([&heard](ExchangeResultTable::Event e) { heard.push_back(e); });
+    auto* m = results.table.getTableModel();
+    ASSERT_NE(m, nullptr);
+    const auto e = juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f,
+                                    0.0f, 0.0f, &results.table, &results.table, juce::Time(), {}, juce::Time(), 1,
+                                    false);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        ExchangeResultTable::EventCode code;
+        int row;
+        const char* sortColumn;
+        bool forwards;
+    };
+    const Case cases[] = {
+        {"a click", [&] { m->cellClicked(4, 2, e); }, ExchangeResultTable::eventSelected, 4, "", false},
+        {"a double click", [&] { m->cellDoubleClicked(6, 2, e); }, ExchangeResultTable::eventDoubleClicked, 6, "",
+         false},
+        {"a sort", [&] { m->sortOrderChanged(9, true); }, ExchangeResultTable::eventSorted, 6, "downloads", true},
+        {"a selection after the sort", [&] { m->selectedRowsChanged(2); }, ExchangeResultTable::eventSelected, 2,
+         "downloads", true},
+        {"two before delivery: the later",
+         [&]
+         {
+             m->selectedRowsChanged(3);
+             m->cellDoubleClicked(5, 1, e);
+         },
+         ExchangeResultTable::eventDoubleClicked, 5, "downloads", true},
+    };
+    for (const auto& c : cases)
+    {
+        heard.clear();
+        c.act();
+        EXPECT_TRUE(heard.empty()) << c.what << ": not inside the table's own call";
+        results.table.deliverPendingEvent();
+        ASSERT_EQ(heard.size(), 1u) << c.what;
+        EXPECT_EQ(heard[0].code, c.code) << c.what;
+        EXPECT_EQ(heard[0].row, c.row) << c.what;
+        EXPECT_EQ(heard[0].sortColumn, c.sortColumn) << c.what;
+        EXPECT_EQ(heard[0].forwards, c.forwards) << c.what;
+    }
 }
 
 TEST(MorvikChangeTableListBox, AModelReadBeforeTheHeaderHasNoColumnsYetSortsStillReportKeys)

@@ -13,11 +13,11 @@ using namespace scanfiles;
 
 namespace
 {
-struct HeardResults : juce::ChangeListener
+struct HeardResults : BrowserChooserDlg::ResultListener
 {
-    explicit HeardResults(BrowserChooserDlg& d) : dialog(d) { dialog.addChangeListener(this); }
-    ~HeardResults() override { dialog.removeChangeListener(this); }
-    void changeListenerCallback(juce::ChangeBroadcaster*) override { results.push_back(dialog.getResult()); }
+    explicit HeardResults(BrowserChooserDlg& d) : dialog(d) { dialog.addResultListener(this); }
+    ~HeardResults() override { dialog.removeResultListener(this); }
+    void scanResult(BrowserChooserDlg::Result result) override { results.push_back(result); }
 
     BrowserChooserDlg& dialog;
     std::vector<int32_t> results;

@@ -245,7 +245,7 @@ private:
         for (int i = 0; i < SimulatedUnit::presetCount; ++i)
             flagsBefore.push_back(view.getBankImage().getFlags(i));
         grid.cellsDropped(targetCell, grid.getCell(first), kind, 0);
-        grid.dispatchPendingMessages();
+        grid.deliverPendingEvent();
         ++figures.drops;
         if (! pastEnd)
             return;

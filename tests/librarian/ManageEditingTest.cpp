@@ -105,7 +105,7 @@ struct EditRig
         juce::ModifierKeys::currentModifiers = juce::ModifierKeys(modifiers);
         cell(target).itemDropped(details);
         juce::ModifierKeys::currentModifiers = {};
-        grid.dispatchPendingMessages();
+        grid.deliverPendingEvent();
         settle();
     }
 
@@ -788,7 +788,7 @@ TEST(ManageEditing, ReadsAndSavesSayInTheStatusLineHowFarTheyAreAndWhatTheyDid)
     ASSERT_TRUE(r.key('V', cmd));
     // A click on a cell: the user moved on.
     r.view.getGrid().setCellSelected(20, true, true, true);
-    r.view.getGrid().dispatchPendingMessages();
+    r.view.getGrid().deliverPendingEvent();
     EXPECT_EQ(r.view.getStatusText(), "1 item selected");
     ASSERT_TRUE(r.key(juce::KeyPress::deleteKey));
 

@@ -93,7 +93,7 @@ TEST_F(ManageKeys, TheGridMenuShowsTheTableWithKeysEnablesBySelectionAndPerforms
     select({4});
     menus.choices.push_back(CommandId::manageClear);
     view.getGrid().cellPopupReleased(&cell(4));
-    view.getGrid().dispatchPendingMessages();
+    view.getGrid().deliverPendingEvent();
     ASSERT_EQ(menus.menus.size(), 1u);
     const auto& items = menus.menus.front();
 
@@ -217,7 +217,7 @@ TEST_F(ManageKeys, SearchHighlightsMatchesCountsThemAndTheFieldDrivesItsClearBut
     EXPECT_FALSE(view.getSearchClearButton().isVisible());
     field.getEditor().getCurrentTextEditor()->setText("road", false);
     field.getEditor().hideEditor(false);
-    field.dispatchPendingMessages();
+    field.deliverPendingEvent();
     EXPECT_TRUE(view.getSearchClearButton().isVisible());
     EXPECT_TRUE(cell(40).matched && ! cell(4).matched);
     EXPECT_TRUE(view.isSearchStatusShown());

@@ -17,22 +17,21 @@ struct Binding : QVSEffectParam_Impl
     int unitChanges = 0;
 };
 
-// Records each callback with the code it reads under the binding's lock.
-struct Owner : juce::ChangeListener
+// Records each event its binding reports, with the name of the owner.
+struct Owner
 {
     Owner(std::vector<juce::String>& log, juce::String name) : log(log), name(std::move(name)) {}
 
-    void changeListenerCallback(juce::ChangeBroadcaster* source) override
+    void listenTo(QVSEffectParam& binding)
     {
-        auto& binding = *dynamic_cast<QVSEffectParam*>(source);
-        int code;
-        {
-            const juce::ScopedLock lock(binding.eventLock);
-            code = binding.eventCode;
-        }
-        log.push_back(name + ":" + juce::String(code));
-        if (onCall)
-            onCall();
+        binding.setEventCallback(
+            [this](QVSEffectParam::Event event)
+            {
+                log.push_back(name + ":" + juce::String(event));
+                // A copy: the call may replace it.
+                if (auto call = onCall)
+                    call();
+            });
     }
 
     std::vector<juce::String>& log;
@@ -148,33 +147,41 @@ TEST(QVSEffectParam, NotificationsBeforeDeliveryReachTheOwnerOnceWithTheLastCode
     std::vector<juce::String> log;
     Owner owner(log, "owner");
     Binding b;
-    b.notify(4, false, 0); // nobody listens: nothing is posted
-    b.addChangeListener(&owner);
-    b.notify(4, false, 0);
-    b.notify(9, false, 7);
+    b.notify(QVSEffectParam::eventValueChanged, false, 0); // nobody listens: nothing is heard
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    owner.listenTo(b);
+    b.notify(QVSEffectParam::eventValueChanged, false, 0);
+    b.notify(QVSEffectParam::eventCaptionAction, false, 7);
     EXPECT_TRUE(log.empty());
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_EQ(log, std::vector<juce::String>{"owner:9"});
     EXPECT_EQ(b.eventArgument, 7);
-    b.removeChangeListener(&owner);
 }
 
-TEST(QVSEffectParam, SynchronousNotifyCallsTheLastRegisteredFirstSkipsTheRemovedAndDropsThePendingMessage)
+TEST(QVSEffectParam, SynchronousNotifyReachesTheLastOwnerAtOnceDropsThePendingEventAndMayChangeOwnersInsideItsCall)
 {
     std::vector<juce::String> log;
     Owner first(log, "first"), second(log, "second"), third(log, "third");
     Binding b;
-    b.addChangeListener(&first);
-    b.addChangeListener(&second);
-    b.addChangeListener(&third);
-    third.onCall = [&] { b.removeChangeListener(&second); };
-    b.notify(4, false, 0);
-    b.notify(2, true, 0);
-    EXPECT_EQ(log, (std::vector<juce::String>{"third:2", "first:2"}));
+    first.listenTo(b);
+    second.listenTo(b);
+    third.listenTo(b);
+    // The owner hands the widget on while it is being told.
+    third.onCall = [&]
+    {
+        third.onCall = nullptr;
+        first.listenTo(b);
+    };
+    b.notify(QVSEffectParam::eventValueChanged, false, 0);
+    b.notify(QVSEffectParam::eventClicked, true, 0);
+    EXPECT_EQ(log, (std::vector<juce::String>{"third:2"}));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(log.size(), 1u);
+    b.notify(QVSEffectParam::eventClicked, true, 0);
+    EXPECT_EQ(log, (std::vector<juce::String>{"third:2", "first:2"}));
+    b.setEventCallback(nullptr);
+    b.notify(QVSEffectParam::eventClicked, true, 0);
     EXPECT_EQ(log.size(), 2u);
-    b.removeChangeListener(&first);
-    b.removeChangeListener(&third);
 }
 
 namespace

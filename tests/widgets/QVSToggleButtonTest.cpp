@@ -88,12 +88,13 @@ TEST(QVSToggleButton, KeysActOnlyWhereTheirFlagsAndTheStateAllow)
     for (const auto& c : cases)
     {
         QVSToggleButton toggle({0, 0, 10, 10}, 0, 0, {}, {});
+        EventLog events(toggle);
         if (c.styled)
             toggle.useStyledKeys();
         toggle.on = c.startOn;
         EXPECT_EQ(toggle.keyPressed(c.key), c.consumed) << c.what;
         EXPECT_EQ(toggle.on, c.onAfter) << c.what;
-        EXPECT_EQ(toggle.eventCode, c.consumed ? 2 : 0) << c.what;
+        EXPECT_EQ(events.take(), c.consumed ? std::vector<int>{2} : std::vector<int>{}) << c.what;
     }
 }
 

@@ -29,10 +29,13 @@ struct ClickCounter : juce::Button::Listener
     int clicks = 0;
 };
 
-struct ChangeCounter : juce::ChangeListener
+struct EventCounter
 {
-    void changeListenerCallback(juce::ChangeBroadcaster*) override { ++changes; }
-    int changes = 0;
+    std::function<void(QVSEffectParam::Event)> ear()
+    {
+        return [this](QVSEffectParam::Event) { ++events; };
+    }
+    int events = 0;
 };
 } // namespace
 
@@ -194,14 +197,14 @@ TEST_F(WidgetBuilders, LampsAreImageLampsWhenLitImageExistsElsePainted)
 TEST_F(WidgetBuilders, AReadoutTakesItsSizeFromItsBackgroundAndItsLookFromTheElement)
 {
     skinWith("");
-    ChangeCounter listener;
+    EventCounter owner;
     auto readout =
         SkinWidgetBuilder(skin).createReadout(widget("background=\"green30x12.png\" positionX=\"7\" positionY=\"8\""
                                                      " font=\"_s.stf\" fontSize=\"20000\" textRect=\"2,1,0,0\""
                                                      " textJustify=\"centredLeft\" overlay=\"blue16.png\""
                                                      " overlayBounds=\"1,1,4,4\" toolTip=\"Tempo\"")
                                                   .get(),
-                                              "tempo", &listener);
+                                              "tempo", owner.ear());
     EXPECT_EQ(readout->getName(), "tempo");
     EXPECT_EQ(readout->getBounds(), R(7, 8, 30, 12));
     EXPECT_EQ(readout->textArea, R(2, 1, 30, 12));
@@ -213,9 +216,8 @@ TEST_F(WidgetBuilders, AReadoutTakesItsSizeFromItsBackgroundAndItsLookFromTheEle
     EXPECT_EQ(readout->overlayImage.getWidth(), 16);
     EXPECT_EQ(readout->overlayBounds, R(1, 1, 4, 4));
     EXPECT_EQ(readout->getTooltip(), "Tempo");
-    readout->sendSynchronousChangeMessage();
-    EXPECT_EQ(listener.changes, 1);
-    readout->removeChangeListener(&listener);
+    readout->notify(QVSEffectParam::eventSelected, true, 0);
+    EXPECT_EQ(owner.events, 1);
 
     auto squeezed = SkinWidgetBuilder(skin).createReadout(
         widget("width=\"40\" height=\"10\" minHorzScaling=\"0.5\"").get(), "n", nullptr);

@@ -7,26 +7,21 @@
 #include <utility>
 #include <vector>
 
-// Records the event codes a widget posts. take() delivers what is pending at
-// once and hands over the codes seen since the last take().
-class EventLog : public juce::ChangeListener
+// Records the events a widget reports, as its owner. take() delivers what is
+// pending at once and hands over the events seen since the last take().
+class EventLog
 {
 public:
-    explicit EventLog(QVSEffectParam& widget) : widget(widget) { widget.addChangeListener(this); }
-    ~EventLog() override { widget.removeChangeListener(this); }
+    explicit EventLog(QVSEffectParam& widget) : widget(widget)
+    {
+        widget.setEventCallback([this](QVSEffectParam::Event event) { codes.push_back(event); });
+    }
+    ~EventLog() { widget.setEventCallback(nullptr); }
 
     std::vector<int> take()
     {
-        widget.dispatchPendingMessages();
-        auto result = std::move(codes);
-        codes.clear();
-        return result;
-    }
-
-    void changeListenerCallback(juce::ChangeBroadcaster*) override
-    {
-        const juce::ScopedLock lock(widget.eventLock);
-        codes.push_back(widget.eventCode);
+        widget.deliverPendingEvent();
+        return std::exchange(codes, {});
     }
 
 private:
