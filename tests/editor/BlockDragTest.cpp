@@ -9,7 +9,7 @@ juce::MouseEvent leftUp(juce::Component& c)
     auto source = juce::Desktop::getInstance().getMainMouseSource();
     const auto now = juce::Time::getCurrentTime();
     const juce::Point<float> at(5.0f, 5.0f);
-    return juce::MouseEvent(source, at, juce::ModifierKeys(), juce::MouseInputSource::invalidPressure, 0.0f, 0.0f, 0.0f,
+    return juce::MouseEvent(source, at, juce::ModifierKeys(), juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f,
                             0.0f, &c, &c, now, at, now, 1, false);
 }
 

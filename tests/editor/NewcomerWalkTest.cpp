@@ -96,7 +96,9 @@ TEST(WholeProgramConnected, ANewcomersWalkChangesTheUnitOnlyAsEachStepMeans)
     const int afterUp = unit.getParamValue(block, parameter);
     EXPECT_GT(ConnectedProgram::parameterWrites(unit), writes) << "the key reached the unit";
     if (start < 65535)
+    {
         EXPECT_GT(afterUp, start) << "Up steps up, never jumps to 0";
+    }
     PeerInput::press(*knob, juce::KeyPress(juce::KeyPress::downKey));
     PageTourDriver::waitFor([&] { return unit.getParamValue(block, parameter) != afterUp; }, 2000);
     ASSERT_TRUE(ConnectedProgram::settled(*grid));

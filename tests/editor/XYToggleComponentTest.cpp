@@ -28,7 +28,7 @@ juce::MouseEvent press(juce::Component& c, juce::ModifierKeys mods)
 {
     auto source = juce::Desktop::getInstance().getMainMouseSource();
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(source, {20.0f, 5.0f}, mods, juce::MouseInputSource::invalidPressure, 0.0f, 0.0f, 0.0f,
+    return juce::MouseEvent(source, {20.0f, 5.0f}, mods, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f,
                             0.0f, &c, &c, now, {20.0f, 5.0f}, now, 1, false);
 }
 

@@ -448,8 +448,10 @@ TEST(LayoutConformance, EveryPageNamesASkinLayoutAndFitsTheTabs)
                 // A page asks the unit for the graph its monitor draws; the
                 // modifier editor draws its curve from the values it shows.
                 if (name != "MODIFIER_DIALOG")
+                {
                     EXPECT_EQ(p->hasAttribute("graphIndex"), monitorLayouts.count(name) == 1)
                         << p->getStringAttribute("name") << ": graph index and monitor go together";
+                }
             }
 
     int maxTabs = 0;
