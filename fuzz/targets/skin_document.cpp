@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SkinManager skin;
     if (skin.loadSkin(skinText, archive).wasOk())
     {
-        (void) SkinManager::getImage(juce::String("image.png").hashCode64());
+        // Read as drawn: an image is checked in full and decoded only then.
+        (void) SkinManager::getImage(juce::String("image.png").hashCode64()).getPixelAt(0, 0);
         (void) skin.getFont("font.stf");
     }
     juce::ImageCache::releaseUnusedImages();
