@@ -138,11 +138,16 @@ juce::Result SkinManager::loadResources(juce::ZipFile& archive)
                 stream->readIntoMemoryBlock(bytes, (juce::pointer_sized_int) maxSkinFileBytes);
                 if (! DeferredPngPixelData::chunksAreWhole(bytes))
                     continue;
+                // One the deferred reader refuses (its signature or size) is
+                // never handed to the framework's decoder instead.
                 image = DeferredPngPixelData::createImage(std::move(bytes));
-                stream->setPosition(0);
+                if (image.isNull())
+                    continue;
             }
-            if (image.isNull())
+            else
+            {
                 image = format->decodeImage(*stream);
+            }
             if (image.isValid())
             {
                 images.add(new juce::Image(image));
