@@ -138,11 +138,16 @@ juce::Result SkinManager::loadResources(juce::ZipFile& archive)
                 stream->readIntoMemoryBlock(bytes, (juce::pointer_sized_int) maxSkinFileBytes);
                 if (! DeferredPngPixelData::chunksAreWhole(bytes))
                     continue;
-                // One the deferred reader refuses (its signature or size) is
-                // never handed to the framework's decoder instead.
-                image = DeferredPngPixelData::createImage(std::move(bytes));
+                image = DeferredPngPixelData::createImage(bytes);
                 if (image.isNull())
-                    continue;
+                {
+                    // One the deferred reader cannot take (its header) is
+                    // decoded now, and only once libpng has read it whole.
+                    if (! DeferredPngPixelData::decodesCleanly(bytes))
+                        continue;
+                    juce::MemoryInputStream in(bytes, false);
+                    image = format->decodeImage(in);
+                }
             }
             else
             {
