@@ -257,15 +257,19 @@ void QVSAutoUpdate::buildFromSkin(const SkinManager& skin, const juce::XmlElemen
         }
         else if (name == "infoNotes")
         {
-            infoNotes = std::make_unique<juce::TextEditor>(juce::String());
-            infoNotes->setBounds(a.integer("positionX"), a.integer("positionY"), a.integer("width"),
-                                 a.integer("height"));
-            infoNotes->setColour(juce::TextEditor::outlineColourId, juce::Colours::black);
-            infoNotes->setScrollbarsShown(true);
-            infoNotes->setBorder({});
-            infoNotes->setReadOnly(true);
-            infoNotes->setMultiLine(true, true);
-            made = infoNotes.get();
+            auto notes = []
+            {
+                auto editor = std::make_unique<juce::TextEditor>(juce::String());
+                editor->setColour(juce::TextEditor::outlineColourId, juce::Colours::black);
+                editor->setScrollbarsShown(true);
+                editor->setBorder({});
+                editor->setReadOnly(true);
+                editor->setMultiLine(true, true);
+                return editor;
+            };
+            infoNotes = std::make_unique<ShownTextEditor>(*infoPanel, notes, ShownTextEditor::Wire(), false);
+            infoNotes->setBounds(
+                {a.integer("positionX"), a.integer("positionY"), a.integer("width"), a.integer("height")});
         }
         else if (name == "infoNoCheckOnStartupToggle")
         {
@@ -387,7 +391,7 @@ void QVSAutoUpdate::offer()
     if (v.isNewerThan(currentVersion))
     {
         if (infoNotes != nullptr)
-            infoNotes->setText(releaseNotes, false);
+            infoNotes->setText(releaseNotes);
         if (infoLabel != nullptr)
         {
             juce::String text;
@@ -415,7 +419,7 @@ void QVSAutoUpdate::offer()
     if (feed.endOfLife)
     {
         if (infoNotes != nullptr)
-            infoNotes->setText(eolNotes, false);
+            infoNotes->setText(eolNotes);
         if (infoLabel != nullptr)
             infoLabel->setText(v.toString() + " is the final version of " + products[productKind - 1].name +
                                    ". No future updates are planned.",
@@ -437,13 +441,18 @@ void QVSAutoUpdate::showDialog(std::function<void(bool ok)> onClosed)
     juce::DialogWindow::LaunchOptions o;
     setDialogOptions(o, titleText, infoPanel.get(), getParentComponent(), dialogColour);
     auto* dialog = o.create();
+    if (infoNotes != nullptr)
+        infoNotes->setVisible(true);
     juce::Component::SafePointer<QVSAutoUpdate> self(this);
     dialog->enterModalState(true,
                             juce::ModalCallbackFunction::create(
                                 [self, onClosed](int result)
                                 {
-                                    if (self != nullptr)
-                                        onClosed(result == 1);
+                                    if (self == nullptr)
+                                        return;
+                                    if (self->infoNotes != nullptr)
+                                        self->infoNotes->setVisible(false);
+                                    onClosed(result == 1);
                                 }),
                             true);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/ShownTextEditor.h"
 #include "app/QVSAutoUpdateDownloadThread.h"
 #include "app/UpdateFeed.h"
 #include "widgets/QVSDrawableButton.h"
@@ -91,7 +92,8 @@ public:
 
     std::unique_ptr<juce::Component> infoPanel;
     std::unique_ptr<QVSLabelComponent> infoLabel, infoButtonLabel, progressDownloadLabel;
-    std::unique_ptr<juce::TextEditor> infoNotes;
+    // Exists while the box shows.
+    std::unique_ptr<ShownTextEditor> infoNotes;
     std::unique_ptr<juce::ToggleButton> infoNoCheckOnStartupToggle;
     std::unique_ptr<QVSDrawableButton> infoOkayButton, infoCancelButton, progressCancelButton;
     std::unique_ptr<juce::ProgressBar> progressBar;

@@ -31,10 +31,6 @@ juce::String printableAscii()
 
 BlockLibNameDialog::BlockLibNameDialog(const SkinManager* skin)
 {
-    textBox.setMultiLine(false);
-    textBox.setEscapeAndReturnKeysConsumed(false);
-    textBox.setInputRestrictions(maxNameLength, printableAscii());
-    addAndMakeVisible(textBox);
     if (skin != nullptr)
         applySkin(*skin);
     setBounds(juce::Rectangle<int>(backgroundPosition.x, backgroundPosition.y, background.getWidth(),
@@ -90,26 +86,51 @@ void BlockLibNameDialog::applySkin(const SkinManager& skin)
         {
             // The box is the prompt's own, so its owner reads one text box
             // whatever the skin; the skin gives its look.
-            if (auto made = build.createTextEditor(w, name))
-            {
-                textBox.setName(name);
-                textBox.setMultiLine(made->isMultiLine(), true);
-                textBox.setCaretVisible(made->isCaretVisible());
-                textBox.setFont(made->getFont());
-                textBox.setBounds(made->getBounds());
-                for (const int id : {juce::TextEditor::backgroundColourId, juce::TextEditor::textColourId,
-                                     juce::TextEditor::highlightColourId, juce::TextEditor::highlightedTextColourId,
-                                     juce::TextEditor::outlineColourId, juce::TextEditor::focusedOutlineColourId,
-                                     juce::TextEditor::shadowColourId})
-                    if (made->isColourSpecified(id))
-                        textBox.setColour(id, made->findColour(id));
-                textBox.applyFontToAllText(made->getFont());
-            }
+            boxLook = std::make_unique<juce::XmlElement>(*w);
+            boxSkin = &skin;
+            textBox.setBounds(wa.rectangle("bounds"));
         }
     }
     for (auto* b : {closeButton.get(), saveButton.get(), cancelButton.get()})
         if (b != nullptr)
             addAndMakeVisible(*b);
+}
+
+std::unique_ptr<juce::TextEditor> BlockLibNameDialog::makeTextBox() const
+{
+    auto box = std::make_unique<juce::TextEditor>();
+    box->setMultiLine(false);
+    box->setEscapeAndReturnKeysConsumed(false);
+    box->setInputRestrictions(maxNameLength, printableAscii());
+    if (boxLook == nullptr || boxSkin == nullptr)
+        return box;
+    if (auto made = SkinWidgetBuilder(*boxSkin).createTextEditor(boxLook.get(), "editBox"))
+    {
+        box->setName("editBox");
+        box->setMultiLine(made->isMultiLine(), true);
+        box->setCaretVisible(made->isCaretVisible());
+        box->setFont(made->getFont());
+        box->setBounds(made->getBounds());
+        for (const int id :
+             {juce::TextEditor::backgroundColourId, juce::TextEditor::textColourId, juce::TextEditor::highlightColourId,
+              juce::TextEditor::highlightedTextColourId, juce::TextEditor::outlineColourId,
+              juce::TextEditor::focusedOutlineColourId, juce::TextEditor::shadowColourId})
+            if (made->isColourSpecified(id))
+                box->setColour(id, made->findColour(id));
+        box->applyFontToAllText(made->getFont());
+    }
+    return box;
+}
+
+void BlockLibNameDialog::selectAndFocusText()
+{
+    auto* box = textBox.get();
+    if (box == nullptr)
+        return;
+    box->moveCaretToEnd();
+    box->selectAll();
+    if (box->isShowing())
+        box->grabKeyboardFocus();
 }
 
 juce::String BlockLibNameDialog::modeWord(Mode m)
@@ -132,14 +153,11 @@ void BlockLibNameDialog::show(Mode newMode, const uint8_t key[16], const juce::S
             text = entry->name.isNotEmpty() ? entry->name : lookupCodeText(BlockTypeNames, entry->effectType);
     // A prompt with nothing to propose starts empty, never with the name
     // typed for another entry.
-    textBox.setText(text, false);
-    textBox.moveCaretToEnd();
-    textBox.selectAll();
+    textBox.setText(text);
 
     setVisible(true);
     setWantsKeyboardFocus(true);
-    if (textBox.isShowing())
-        textBox.grabKeyboardFocus();
+    selectAndFocusText();
     result = shown;
     reportShown();
 }
@@ -183,9 +201,7 @@ void BlockLibNameDialog::reopenOverlay()
 {
     setVisible(true);
     setWantsKeyboardFocus(true);
-    textBox.selectAll();
-    if (textBox.isShowing())
-        textBox.grabKeyboardFocus();
+    selectAndFocusText();
 }
 
 bool BlockLibNameDialog::keyPressed(const juce::KeyPress& key)

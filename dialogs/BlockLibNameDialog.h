@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/Overlay.h"
+#include "widgets/ShownTextEditor.h"
 #include "widgets/QVSResizableComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -80,13 +81,20 @@ public:
 
     Mode mode = save;
     uint8_t entryKey[16] = {};
-    juce::TextEditor textBox;
+    // Exists while the prompt shows.
+    ShownTextEditor textBox{*this, [this] { return makeTextBox(); }};
     // Where the prompt looks up the entry it names; the overlay set-up gives
     // the program's library.
     BlockLibraryManager* library = nullptr;
 
 private:
     void applySkin(const SkinManager& skin);
+    std::unique_ptr<juce::TextEditor> makeTextBox() const;
+    void selectAndFocusText();
+
+    // The skin's look for the box, kept for each time it is built.
+    std::unique_ptr<juce::XmlElement> boxLook;
+    const SkinManager* boxSkin = nullptr;
 
     juce::Point<int> backgroundPosition;
     juce::Rectangle<int> frameBounds;

@@ -32,7 +32,34 @@ GenericDialogContent::GenericDialogContent(const GenericDialogStyle& s) : style(
     setWantsKeyboardFocus(true);
 }
 
-GenericDialogContent::~GenericDialogContent() = default;
+GenericDialogContent::~GenericDialogContent()
+{
+    if (heardBox != nullptr)
+        heardBox->removeKeyListener(this);
+}
+
+void GenericDialogContent::parentHierarchyChanged()
+{
+    auto* box = findParentComponentOfClass<juce::DialogWindow>();
+    if (box == heardBox.getComponent())
+        return;
+    if (heardBox != nullptr)
+        heardBox->removeKeyListener(this);
+    heardBox = box;
+    if (box != nullptr)
+        box->addKeyListener(this);
+}
+
+bool GenericDialogContent::keyPressed(const juce::KeyPress& key, juce::Component* origin)
+{
+    if (origin != heardBox.getComponent() || heardBox == nullptr)
+        return false;
+    // Keys the content or its buttons hold are theirs.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused != nullptr && (focused == this || isParentOf(focused)))
+        return false;
+    return keyPressed(key);
+}
 
 void GenericDialogContent::setLink(const juce::String& text, const juce::String& url)
 {

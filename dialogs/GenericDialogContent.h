@@ -11,7 +11,7 @@ class QVSToggleButton;
 // The program's own modal message box: a message, an optional icon, logo and
 // link, and one button. The owner writes message, showLogo and iconKind
 // directly and calls layout after each change.
-class GenericDialogContent : public juce::Component
+class GenericDialogContent : public juce::Component, private juce::KeyListener
 {
 public:
     enum IconKind
@@ -63,6 +63,11 @@ public:
 
 private:
     void closeEnclosingDialog();
+    void parentHierarchyChanged() override;
+    // A key the box's window was given while the keyboard was still in a
+    // window the box blocks (the display had not activated the box yet).
+    bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
+    juce::Component::SafePointer<juce::DialogWindow> heardBox;
     void makeLink(const juce::String& text, const juce::URL& url);
 
     GenericDialogStyle style;

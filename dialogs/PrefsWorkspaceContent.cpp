@@ -31,8 +31,7 @@ PrefsWorkspaceContent::PrefsWorkspaceContent(PreferencesDialogContent& dialog, c
 {
     auto label = [this](const char* widget) { return makeLabel(findWidget(section, widget), widget); };
     auto button = [this](const char* widget) { return makeButton(findWidget(section, widget), widget, this); };
-    auto box = [this](const char* widget, juce::Rectangle<int>& rect)
-    { return createStyledTextEditor(findWidget(section, widget), widget, rect); };
+    auto box = [this](const char* widget, juce::Rectangle<int>& rect) { return createStyledTextEditor(widget, rect); };
     snapshotsLabel = label("snapshotsLabel");
     snapshotsBrowse = button("snapshotsBrowse");
     snapshotEditBox = box("snapshotEditBox", snapshotRect);
@@ -54,24 +53,36 @@ PrefsWorkspaceContent::~PrefsWorkspaceContent()
         services.presets->removeRequestEventListener(this);
 }
 
-std::unique_ptr<juce::TextEditor> PrefsWorkspaceContent::createStyledTextEditor(const juce::XmlElement* element,
-                                                                                const juce::String& name,
-                                                                                juce::Rectangle<int>& designRect)
+std::unique_ptr<ShownTextEditor> PrefsWorkspaceContent::createStyledTextEditor(const char* name,
+                                                                               juce::Rectangle<int>& designRect)
 {
+    const auto* element = findWidget(section, name);
     if (element == nullptr || services.skin == nullptr)
         return nullptr;
-    textSize = (float) WidgetAttributes(*element).decimal("fontSize");
+    const WidgetAttributes attributes(*element);
+    textSize = (float) attributes.decimal("fontSize");
+    designRect = attributes.rectangle("bounds");
     // Read-only and single line; Escape and Return go on to the dialog.
-    juce::XmlElement styled(*element);
-    styled.setAttribute("multiline", "0");
-    styled.setAttribute("caretVisible", "0");
-    styled.setAttribute("readOnly", "1");
-    auto editor = SkinWidgetBuilder(*services.skin).createTextEditor(&styled, name);
-    // Keeps the text off the box's edges.
-    editor->setIndents(4, juce::jmax(0, (editor->getHeight() - (int) editor->getFont().getHeight()) / 2));
-    designRect = editor->getBounds();
-    addAndMakeVisible(*editor);
-    return editor;
+    auto styled = std::make_shared<juce::XmlElement>(*element);
+    styled->setAttribute("multiline", "0");
+    styled->setAttribute("caretVisible", "0");
+    styled->setAttribute("readOnly", "1");
+    auto make = [this, styled, name]
+    {
+        auto editor = SkinWidgetBuilder(*services.skin).createTextEditor(styled.get(), name);
+        // Keeps the text off the box's edges.
+        editor->setIndents(4, juce::jmax(0, (editor->getHeight() - (int) editor->getFont().getHeight()) / 2));
+        return editor;
+    };
+    // A box built again after the zoom was applied takes the zoomed font.
+    auto wire = [this](juce::TextEditor& editor)
+    {
+        if (scaledFonts)
+            editor.applyFontToAllText(editor.getFont().withHeight(scaledTextSize()));
+    };
+    auto box = std::make_unique<ShownTextEditor>(*this, make, wire);
+    box->setBounds(designRect);
+    return box;
 }
 
 void PrefsWorkspaceContent::refreshFromConfig()
@@ -79,12 +90,12 @@ void PrefsWorkspaceContent::refreshFromConfig()
     const auto* config = services.config;
     if (config == nullptr)
         return;
-    const std::pair<juce::TextEditor*, const juce::String*> boxes[] = {{snapshotEditBox.get(), &config->snapshotsDir},
-                                                                       {blockLibEditBox.get(), &config->blocksDefsDir},
-                                                                       {templatesEditBox.get(), &config->templatesDir}};
+    const std::pair<ShownTextEditor*, const juce::String*> boxes[] = {{snapshotEditBox.get(), &config->snapshotsDir},
+                                                                      {blockLibEditBox.get(), &config->blocksDefsDir},
+                                                                      {templatesEditBox.get(), &config->templatesDir}};
     for (const auto& [box, value] : boxes)
         if (box != nullptr)
-            box->setText(*value, false);
+            box->setText(*value);
 }
 
 void PrefsWorkspaceContent::setControlsEnabled(bool enabled)
@@ -160,19 +171,25 @@ void PrefsWorkspaceContent::requestEvent(const RequestEvent& event)
     startLibraryLoad();
 }
 
+float PrefsWorkspaceContent::scaledTextSize() const
+{
+    return juce::jlimit(0.1f, 10000.0f, (float) (textSize * scaleFactor));
+}
+
 void PrefsWorkspaceContent::applyScale(bool apply)
 {
     PreferencesCategory::applyScale(apply);
     if (! apply)
         return;
-    const std::pair<juce::TextEditor*, juce::Rectangle<int>> boxes[] = {{snapshotEditBox.get(), snapshotRect},
-                                                                        {blockLibEditBox.get(), blockLibRect},
-                                                                        {templatesEditBox.get(), templatesRect}};
+    scaledFonts = true;
+    const std::pair<ShownTextEditor*, juce::Rectangle<int>> boxes[] = {{snapshotEditBox.get(), snapshotRect},
+                                                                       {blockLibEditBox.get(), blockLibRect},
+                                                                       {templatesEditBox.get(), templatesRect}};
     for (const auto& [box, rect] : boxes)
         if (box != nullptr)
         {
             box->setBounds(scaled(rect, scaleFactor));
-            box->applyFontToAllText(
-                box->getFont().withHeight(juce::jlimit(0.1f, 10000.0f, (float) (textSize * scaleFactor))));
+            if (auto* editor = box->get())
+                editor->applyFontToAllText(editor->getFont().withHeight(scaledTextSize()));
         }
 }

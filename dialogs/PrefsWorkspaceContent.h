@@ -2,6 +2,7 @@
 
 #include "dialogs/PreferencesCategory.h"
 #include "requests/RequestEvent.h"
+#include "widgets/ShownTextEditor.h"
 
 #include <memory>
 
@@ -21,14 +22,14 @@ public:
 
     std::unique_ptr<QVSLabelComponent> snapshotsLabel;
     std::unique_ptr<QVSDrawableButton> snapshotsBrowse;
-    std::unique_ptr<juce::TextEditor> snapshotEditBox;
+    std::unique_ptr<ShownTextEditor> snapshotEditBox;
     std::unique_ptr<QVSLabelComponent> blockLibLabel;
     std::unique_ptr<QVSDrawableButton> blockLibBrowse;
-    std::unique_ptr<juce::TextEditor> blockLibEditBox;
+    std::unique_ptr<ShownTextEditor> blockLibEditBox;
     std::unique_ptr<QVSLabelComponent> blockLibNotes;
     std::unique_ptr<QVSLabelComponent> templatesLabel;
     std::unique_ptr<QVSDrawableButton> templatesBrowse;
-    std::unique_ptr<juce::TextEditor> templatesEditBox;
+    std::unique_ptr<ShownTextEditor> templatesEditBox;
     std::unique_ptr<QVSLabelComponent> templatesNotes;
 
 private:
@@ -44,10 +45,13 @@ private:
     void chooseFolder(Folder folder);
     void folderChosen(Folder folder, const juce::File& chosen);
     void startLibraryLoad();
-    std::unique_ptr<juce::TextEditor> createStyledTextEditor(const juce::XmlElement* element, const juce::String& name,
-                                                             juce::Rectangle<int>& designRect);
+    // Built while the page shows; the rectangle is the box's in the design.
+    std::unique_ptr<ShownTextEditor> createStyledTextEditor(const char* name, juce::Rectangle<int>& designRect);
+
+    float scaledTextSize() const;
 
     float textSize = 0.0f;
+    bool scaledFonts = false;
     juce::Rectangle<int> snapshotRect, blockLibRect, templatesRect;
     // A folder chosen while the library was loading from the one before: the
     // load runs again once that one ends.

@@ -54,9 +54,11 @@ EffectEditorContent::EffectEditorContent(EditorWindow* owner, const SkinManager*
          {(juce::Component*) view.getEffectIcon(), (juce::Component*) view.getEffectName(),
           (juce::Component*) view.getXYToggle(), (juce::Component*) view.getTypeDropDown(),
           (juce::Component*) library.getOwnedDropDown(), (juce::Component*) view.getConfigurationBorder(),
-          (juce::Component*) view.getConfigurationTitle(), (juce::Component*) view.getConfigurationGraphic()})
+          (juce::Component*) view.getConfigurationGraphic()})
         if (c != nullptr)
             c->setVisible(false);
+    if (auto* title = view.getConfigurationTitle())
+        title->setVisible(false);
 }
 
 EffectEditorContent::~EffectEditorContent()

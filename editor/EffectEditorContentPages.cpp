@@ -174,10 +174,11 @@ void EffectEditorContent::gridBlockSelected(int16_t blockId, bool doubleClicked)
 
     const bool overview = id == 0 && view.isPresetLoaded();
     for (juce::Component* c :
-         {(juce::Component*) view.getConfigurationBorder(), (juce::Component*) view.getConfigurationTitle(),
-          (juce::Component*) view.getConfigurationGraphic()})
+         {(juce::Component*) view.getConfigurationBorder(), (juce::Component*) view.getConfigurationGraphic()})
         if (c != nullptr)
             c->setVisible(overview);
+    if (auto* title = view.getConfigurationTitle())
+        title->setVisible(overview);
 }
 
 void EffectEditorContent::startGraphQuery()
@@ -370,7 +371,7 @@ void EffectEditorContent::showHelpTexts(const LayoutPage& page)
     }
     if (auto* footswitchInfo = view.getFootswitchInfo())
     {
-        footswitchInfo->setText(title != 0 ? uiText(uiTexts, title + 1) : juce::String(), false);
+        footswitchInfo->setText(title != 0 ? uiText(uiTexts, title + 1) : juce::String());
         footswitchInfo->setVisible(title != 0);
     }
 }

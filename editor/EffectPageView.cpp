@@ -79,6 +79,22 @@ void makeReadOnlyText(juce::TextEditor& editor)
     editor.setMouseCursor(juce::MouseCursor::NormalCursor);
 }
 
+// Read-only text of the skin's, hidden until the page asks for it.
+std::unique_ptr<ShownTextEditor> readOnlyText(juce::Component& page, const SkinManager& skin,
+                                              const juce::XmlElement& element, const juce::String& name)
+{
+    auto look = std::make_shared<juce::XmlElement>(element);
+    auto make = [&skin, look, name]
+    {
+        auto editor = SkinWidgetBuilder(skin).createTextEditor(look.get(), name);
+        makeReadOnlyText(*editor);
+        return editor;
+    };
+    auto text = std::make_unique<ShownTextEditor>(page, make, ShownTextEditor::Wire(), false);
+    text->setBounds(WidgetAttributes(element).rectangle("bounds"));
+    return text;
+}
+
 int layoutIdOf(const juce::String& name)
 {
     int32_t id = 0;
@@ -229,9 +245,7 @@ void EffectPageView::loadSkin(juce::Component& page, const Ears& ears, const Ski
             }
             else if (name == "footswitchFunctionInfo")
             {
-                footswitchInfo = SkinWidgetBuilder(*skin).createTextEditor(e, name);
-                makeReadOnlyText(*footswitchInfo);
-                page.addChildComponent(*footswitchInfo);
+                footswitchInfo = readOnlyText(page, *skin, *e, name);
             }
             else if (name == "fxConfigBorder")
             {
@@ -244,10 +258,8 @@ void EffectPageView::loadSkin(juce::Component& page, const Ears& ears, const Ski
             }
             else if (name == "fxConfigTitle")
             {
-                configurationTitle = SkinWidgetBuilder(*skin).createTextEditor(e, name);
-                makeReadOnlyText(*configurationTitle);
-                configurationTitle->setText(a.text("text"), false);
-                page.addChildComponent(*configurationTitle);
+                configurationTitle = readOnlyText(page, *skin, *e, name);
+                configurationTitle->setText(a.text("text"));
             }
             else if (name == "fxConfigGraphic")
             {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/QVSEffectParam.h"
+#include "widgets/ShownTextEditor.h"
 #include "widgets/XYToggleComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -92,9 +93,9 @@ public:
     DropDownLargeList* getTypeDropDown() const { return typeDropDown.get(); }
     void setTypeDropDown(std::unique_ptr<DropDownLargeList> list);
     QVSLabelComponent* getFootswitchTitle() const { return footswitchTitle.get(); }
-    juce::TextEditor* getFootswitchInfo() const { return footswitchInfo.get(); }
+    ShownTextEditor* getFootswitchInfo() const { return footswitchInfo.get(); }
     juce::GroupComponent* getConfigurationBorder() const { return configurationBorder.get(); }
-    juce::TextEditor* getConfigurationTitle() const { return configurationTitle.get(); }
+    ShownTextEditor* getConfigurationTitle() const { return configurationTitle.get(); }
     FxConfigGraphic* getConfigurationGraphic() const { return configurationGraphic.get(); }
     juce::uint32 getSceneHighlightColour() const { return sceneHighlightColour; }
     const ModifierColours& getModifierColours() const { return modifierColours; }
@@ -134,9 +135,10 @@ private:
     std::unique_ptr<XYToggleComponent> xyToggle;
     std::unique_ptr<DropDownLargeList> typeDropDown;
     std::unique_ptr<QVSLabelComponent> footswitchTitle;
-    std::unique_ptr<juce::TextEditor> footswitchInfo;
+    // Built only while shown.
+    std::unique_ptr<ShownTextEditor> footswitchInfo;
     std::unique_ptr<juce::GroupComponent> configurationBorder;
-    std::unique_ptr<juce::TextEditor> configurationTitle;
+    std::unique_ptr<ShownTextEditor> configurationTitle;
     std::unique_ptr<FxConfigGraphic> configurationGraphic;
     juce::uint32 sceneHighlightColour = 0xffffcc00;
     ModifierColours modifierColours;

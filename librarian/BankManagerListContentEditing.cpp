@@ -172,7 +172,7 @@ bool BankManagerListContent::keyPressed(const juce::KeyPress& key)
         }
         else
         {
-            if (browserList.searchField.hasKeyboardFocus(true))
+            if (browserList.searchField.hasKeyboardFocus())
                 grid.grabKeyboardFocus();
             searchField.showEditor();
             searchClearButton.setVisible(false);

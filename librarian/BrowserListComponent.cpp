@@ -282,14 +282,6 @@ void sortByName(juce::OwnedArray<BrowserEntry>& list)
 
 BrowserListComponent::BrowserListComponent()
 {
-    juce::String printable;
-    for (char c = ' '; c <= '~'; ++c)
-        printable += c;
-    searchField.setInputRestrictions(31, printable);
-    searchField.setTextToShowWhenEmpty("Search", captionColour);
-    searchField.addListener(this);
-    searchField.onFocusGained = [this] { searchClear.setVisible(false); };
-    addAndMakeVisible(searchField);
     searchClear.addListener(this);
     searchClear.setAlwaysOnTop(true);
     searchClear.setWantsKeyboardFocus(false);
@@ -573,9 +565,26 @@ void BrowserListComponent::moveEntries(const juce::Array<int32_t>& draggedIds, i
     sortEntries(unsorted);
 }
 
+std::unique_ptr<juce::TextEditor> BrowserListComponent::makeSearchField()
+{
+    juce::String printable;
+    for (char c = ' '; c <= '~'; ++c)
+        printable += c;
+    auto field = std::make_unique<SearchField>();
+    field->setInputRestrictions(31, printable);
+    field->setTextToShowWhenEmpty("Search", captionColour);
+    field->addListener(this);
+    field->onFocusGained = [this] { searchClear.setVisible(false); };
+    if (searchFieldFont)
+        field->setFont(*searchFieldFont);
+    for (const auto& [id, colour] : searchFieldColours)
+        field->setColour(id, colour);
+    return field;
+}
+
 void BrowserListComponent::setSearchText(const juce::String& newText)
 {
-    searchField.setText(newText, false);
+    searchField.setText(newText);
     sortEntries(unsorted);
 }
 
@@ -796,8 +805,7 @@ bool BrowserListComponent::keyPressed(const juce::KeyPress& key)
     if (key == juce::KeyPress(juce::KeyPress::F3Key, juce::ModifierKeys::shiftModifier, 0))
     {
         searchClear.setVisible(false);
-        if (searchField.isShowing())
-            searchField.grabKeyboardFocus();
+        searchField.grabKeyboardFocus();
         return true;
     }
     return false;
@@ -1190,15 +1198,22 @@ void BrowserListComponent::applySkin(const juce::XmlElement* section, const Skin
             bounds.setHeight(searchFieldImage.getHeight());
         searchFieldBounds = bounds;
         if (a.has("font"))
-            searchField.setFont(
-                SkinValues::toFont(fonts, a.text("font"), a.has("fontSize") ? a.decimal("fontSize") : 15.0));
+            searchFieldFont =
+                SkinValues::toFont(fonts, a.text("font"), a.has("fontSize") ? a.decimal("fontSize") : 15.0);
         if (a.has("fontColor"))
-            searchField.setColour(juce::TextEditor::textColourId, juce::Colour(a.colour("fontColor")));
+            searchFieldColours[juce::TextEditor::textColourId] = juce::Colour(a.colour("fontColor"));
         if (searchFieldImage.isValid())
         {
             // The well is the pane's image; the editor only holds the text.
-            searchField.setColour(juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
-            searchField.setColour(juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+            searchFieldColours[juce::TextEditor::backgroundColourId] = juce::Colours::transparentBlack;
+            searchFieldColours[juce::TextEditor::outlineColourId] = juce::Colours::transparentBlack;
+        }
+        if (auto* editor = searchField.get())
+        {
+            if (searchFieldFont)
+                editor->applyFontToAllText(*searchFieldFont);
+            for (const auto& [id, colour] : searchFieldColours)
+                editor->setColour(id, colour);
         }
     }
 

@@ -5,11 +5,14 @@
 #include "midi/SysExCodecs.h"
 #include "widgets/QVSDrawableButton.h"
 #include "widgets/QVSResizableComponent.h"
+#include "widgets/ShownTextEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Kr5GlobalConfiguration;
@@ -182,7 +185,8 @@ public:
         std::function<void()> onFocusGained;
         void focusGained(FocusChangeType cause) override;
     };
-    SearchField searchField;
+    // Exists while the pane shows.
+    ShownTextEditor searchField{*this, [this] { return makeSearchField(); }};
     // Takes the images of the one the skin's builder makes.
     QVSDrawableButton searchClear{"searchClear", juce::DrawableButton::ImageStretched};
     // The field's well, drawn by the pane behind it; its ends keep their
@@ -192,6 +196,11 @@ public:
     juce::Rectangle<int> searchClearBounds{170, 4, 26, 22};
 
 private:
+    std::unique_ptr<juce::TextEditor> makeSearchField();
+    // The skin's look for the field, kept for each time it is built.
+    std::optional<juce::Font> searchFieldFont;
+    std::map<int, juce::Colour> searchFieldColours;
+
     void textEditorReturnKeyPressed(juce::TextEditor&) override;
     void textEditorEscapeKeyPressed(juce::TextEditor&) override;
     void textEditorFocusLost(juce::TextEditor&) override;

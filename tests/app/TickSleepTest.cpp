@@ -51,7 +51,8 @@ juce::String nameOf(juce::Component& c)
 // What of the program's windows runs a timer without being seen: a timer
 // component that is not showing, a progress bar flagged visible (its timer
 // runs from then on, shown or not), a caret in an editor without the focus
-// (its blink timer never stops).
+// (its blink timer never stops), a text editor not showing (it listens to
+// the mouse globally, which keeps the desktop's 10 Hz pointer poll running).
 juce::StringArray hiddenTimers()
 {
     juce::StringArray found;
@@ -67,7 +68,9 @@ juce::StringArray hiddenTimers()
                              const auto* editor = c.findParentComponentOfClass<juce::TextEditor>();
                              const bool idleCaret = dynamic_cast<juce::CaretComponent*>(&c) != nullptr &&
                                                     (editor == nullptr || ! editor->hasKeyboardFocus(false));
-                             if (hiddenTimer || hiddenBar || idleCaret)
+                             const bool hiddenEditor =
+                                 dynamic_cast<juce::TextEditor*>(&c) != nullptr && ! c.isShowing();
+                             if (hiddenTimer || hiddenBar || idleCaret || hiddenEditor)
                                  found.add(nameOf(c));
                          });
     return found;
@@ -157,6 +160,18 @@ TEST(TickSleep, NothingPollsThePointerWhileItRestsAndTipsStillComeWhenItMoves)
     // Heard through the windows, not through a global mouse listener (which
     // would keep the desktop's 10 Hz pointer poll running).
     EXPECT_FALSE(tips->isPolling());
+    // Every text editor listens to the mouse globally while it exists; none
+    // is needed on the idle page.
+    juce::StringArray editors;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        forEachComponent(*desktop.getComponent(i),
+                         [&](juce::Component& c)
+                         {
+                             if (dynamic_cast<juce::TextEditor*>(&c) != nullptr)
+                                 editors.add(nameOf(c));
+                         });
+    EXPECT_TRUE(editors.isEmpty()) << editors.joinIntoString("\n");
 
     auto& window = *rig.window;
     const auto onControl = findPoint(window, true);

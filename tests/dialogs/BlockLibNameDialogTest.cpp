@@ -84,16 +84,16 @@ TEST(BlockLibNameDialog, TheTitleNamesTheModeAndTheBoxProposesANameAllSelected)
                       c.withLibrary ? &t.library : nullptr);
         EXPECT_EQ(t.dialog.getTitle(), c.title) << c.what;
         EXPECT_EQ(t.dialog.textBox.getText(), c.shown) << c.what;
-        EXPECT_EQ(t.dialog.textBox.getHighlightedRegion().getLength(), c.shown.length()) << c.what;
+        EXPECT_EQ(t.dialog.textBox->getHighlightedRegion().getLength(), c.shown.length()) << c.what;
         EXPECT_EQ(t.dialog.getResult(), BlockLibNameDialog::shown);
         EXPECT_TRUE(t.dialog.isVisible());
         EXPECT_EQ(t.log.take(), Heard{"shown"});
     }
     Prompt t;
     t.dialog.show(BlockLibNameDialog::save, otherKey, "Lead");
-    for (int i = 0; i < 50 && ! t.dialog.textBox.hasKeyboardFocus(false); ++i)
+    for (int i = 0; i < 50 && ! t.dialog.textBox.hasKeyboardFocus(); ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-    EXPECT_TRUE(t.dialog.textBox.hasKeyboardFocus(false)) << "typing goes into the box at once";
+    EXPECT_TRUE(t.dialog.textBox.hasKeyboardFocus()) << "typing goes into the box at once";
 }
 
 TEST(BlockLibNameDialog, AnOpeningWithoutANameProposesTheLibrarysEntry)
@@ -125,7 +125,7 @@ TEST(BlockLibNameDialog, ReturnConfirmsInItsModeEachTimeTheOwnerAsksAgain)
     // The owner refused the name: the prompt is back, the user types again.
     t.dialog.reopenOverlay();
     EXPECT_TRUE(t.dialog.isVisible());
-    t.dialog.textBox.insertTextAtCaret("Lead 2");
+    t.dialog.textBox->insertTextAtCaret("Lead 2");
     EXPECT_TRUE(t.dialog.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
     EXPECT_EQ(t.log.take(), Heard{"text Lead 2"});
 
@@ -171,12 +171,12 @@ TEST(BlockLibNameDialog, TheBoxTakesOnly31PrintableAsciiCharactersTypedOrPasted)
 {
     Prompt t;
     t.dialog.show(BlockLibNameDialog::save, otherKey, "");
-    t.dialog.textBox.insertTextAtCaret(juce::CharPointer_UTF8("Dr\xc3\xa4ve\t1\n~"));
+    t.dialog.textBox->insertTextAtCaret(juce::CharPointer_UTF8("Dr\xc3\xa4ve\t1\n~"));
     EXPECT_EQ(t.dialog.textBox.getText(), "Drve1~") << "pasted: umlaut, tab and line feed refused";
-    t.dialog.textBox.keyPressed(juce::KeyPress(0xe9, 0, 0xe9));
-    t.dialog.textBox.keyPressed(juce::KeyPress('!', 0, '!'));
+    t.dialog.textBox->keyPressed(juce::KeyPress(0xe9, 0, 0xe9));
+    t.dialog.textBox->keyPressed(juce::KeyPress('!', 0, '!'));
     EXPECT_EQ(t.dialog.textBox.getText(), "Drve1~!") << "typed";
-    t.dialog.textBox.insertTextAtCaret(juce::String::repeatedString("x", 40));
+    t.dialog.textBox->insertTextAtCaret(juce::String::repeatedString("x", 40));
     EXPECT_EQ(t.dialog.textBox.getText().length(), BlockLibNameDialog::maxNameLength);
 }
 

@@ -123,6 +123,27 @@ TEST(GenericDialogContentLayout, TheButtonAndTheKeysCloseTheBox)
     }
 }
 
+// Before the display activates the box, the keyboard is still in the window
+// the box blocks, and the framework hands a key to the box's window itself.
+TEST(GenericDialogContentLayout, AKeyGivenToTheBoxWindowItselfClosesItToo)
+{
+    for (const int key : {juce::KeyPress::returnKey, juce::KeyPress::spaceKey})
+    {
+        Dialog dialog;
+        GenericDialogContent box(skinnedStyle());
+        dialog.setContentNonOwned(&box, true);
+        dialog.setVisible(true);
+        dialog.addToDesktop();
+        juce::Component::unfocusAllComponents();
+        auto* peer = dialog.getPeer();
+        ASSERT_NE(peer, nullptr);
+        EXPECT_TRUE(peer->handleKeyPress(juce::KeyPress(key))) << key;
+        EXPECT_FALSE(dialog.isVisible()) << key;
+        EXPECT_FALSE(peer->handleKeyPress(juce::KeyPress('a'))) << "other keys are not the box's";
+        dialog.clearContentComponent();
+    }
+}
+
 TEST(GenericDialogContentLayout, EachIconKindIndentsByItsOwnWidthAndOthersDoNot)
 {
     auto style = skinnedStyle();

@@ -35,7 +35,7 @@ TEST(PreferencesWorkspace, EachChooserStoresItsFolderAndOnlyTheLibraryLoads)
     struct Case
     {
         QVSDrawableButton* browse;
-        juce::TextEditor* box;
+        ShownTextEditor* box;
         juce::String* key;
         const char* title;
     };
@@ -118,7 +118,8 @@ TEST(PreferencesWorkspace, TheBoxesAreReadOnlyAndEscapeInOneHidesTheDialog)
     OnScreen screen(dialog);
     dialog.show();
     dialog.selectCategory(1);
-    auto& box = *dialog.getWorkspacePage()->snapshotEditBox;
+    ASSERT_NE(dialog.getWorkspacePage()->snapshotEditBox->get(), nullptr) << "built as the page shows";
+    auto& box = *dialog.getWorkspacePage()->snapshotEditBox->get();
     EXPECT_TRUE(box.isReadOnly());
     EXPECT_FALSE(box.isMultiLine());
     EXPECT_FALSE(box.isCaretVisible());

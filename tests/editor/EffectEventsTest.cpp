@@ -480,6 +480,8 @@ struct PromptRig : EventRig
     {
         page.getLibraryPanel().setNameDialog(&prompt);
         page.addChildComponent(prompt);
+        // Shown as in the window: the prompt's box exists only while it can be seen.
+        page.setVisible(true);
     }
 
     LibraryBlock* entry(int32_t type, const juce::String& name)
@@ -497,7 +499,7 @@ struct PromptRig : EventRig
 
     void confirm(const juce::String& text)
     {
-        prompt.textBox.setText(text, false);
+        prompt.textBox.setText(text);
         prompt.confirm();
         prompt.deliverPendingReport();
     }
@@ -537,7 +539,7 @@ TEST(EffectEvents, ABlankOrDuplicateNameKeepsThePromptOpen)
             EXPECT_EQ(rig.dialogs.boxes[0].title, "Block Library");
             EXPECT_EQ(rig.dialogs.boxes[0].message, c.warning);
             EXPECT_TRUE(rig.prompt.isVisible());
-            EXPECT_EQ(rig.prompt.textBox.getHighlightedRegion().getLength(), rig.prompt.textBox.getTotalNumChars());
+            EXPECT_EQ(rig.prompt.textBox->getHighlightedRegion().getLength(), rig.prompt.textBox->getTotalNumChars());
             EXPECT_EQ(entry->name, "Lead");
         }
         else

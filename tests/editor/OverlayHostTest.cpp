@@ -144,7 +144,7 @@ TEST(OverlayHost, TheNamePromptReportsTheTextConfirmed)
     EXPECT_EQ(prompt->mode, BlockLibNameDialog::rename);
     EXPECT_EQ(std::memcmp(prompt->entryKey, opening.entryKey.getRawData(), 16), 0);
     EXPECT_EQ(prompt->textBox.getText(), "Lead");
-    prompt->textBox.setText("Lead 2", false);
+    prompt->textBox.setText("Lead 2");
     prompt->confirm();
     EXPECT_FALSE(host.isShowing(OverlayId::blockLibraryName));
     EXPECT_EQ(log.take(), Heard{"text Lead 2"});

@@ -81,12 +81,12 @@ TEST(BrowserSkinWiring, ShiftF3HandsTheSearchToTheFieldAndReturnOrEscapeHandsItB
 
     EXPECT_TRUE(pane.keyPressed(juce::KeyPress(juce::KeyPress::F3Key, juce::ModifierKeys::shiftModifier, 0)));
     EXPECT_FALSE(pane.searchClear.isVisible()) << "the field is being edited";
-    ASSERT_TRUE(pumpUntil([&] { return pane.searchField.hasKeyboardFocus(false); }, 2000));
+    ASSERT_TRUE(pumpUntil([&] { return pane.searchField.hasKeyboardFocus(); }, 2000));
     EXPECT_FALSE(pane.keyPressed(juce::KeyPress(juce::KeyPress::F3Key))) << "F3 alone is passed on";
 
-    pane.searchField.setText("CR", false);
+    pane.searchField.setText("CR");
     EXPECT_EQ(pane.cells.size(), 3) << "the text applies only once committed";
-    pane.searchField.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    pane.searchField->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     ASSERT_TRUE(pumpUntil([&] { return pane.cells.size() == 1; }, 2000));
     EXPECT_EQ(pane.findEntry(pane.cells[0].id)->name, "Crunch");
     EXPECT_TRUE(pane.searchClear.isVisible());
@@ -95,7 +95,7 @@ TEST(BrowserSkinWiring, ShiftF3HandsTheSearchToTheFieldAndReturnOrEscapeHandsItB
     // Taken up again and left by Escape: the committed filter stays.
     pane.searchField.grabKeyboardFocus();
     ASSERT_TRUE(pumpUntil([&] { return ! pane.searchClear.isVisible(); }, 2000)) << "a click in the field";
-    pane.searchField.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+    pane.searchField->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
     ASSERT_TRUE(pumpUntil([&] { return pane.searchClear.isVisible() && pane.hasKeyboardFocus(false); }, 2000));
     EXPECT_EQ(pane.cells.size(), 1);
 
