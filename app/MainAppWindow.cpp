@@ -576,10 +576,11 @@ void MainAppWindow::openConfiguredPorts()
 
 bool MainAppWindow::userChosePorts(const juce::String& in, const juce::String& out) const
 {
-    if (! isConfiguredPort(in) && ! isConfiguredPort(out))
-        return false;
-    // Fresh settings hold the default names: no choice made yet either.
-    return settings == nullptr || in != settings->defaultMidiIn || out != settings->defaultMidiOut;
+    // Fresh settings hold the default names: no choice made yet. "<< none >>"
+    // is a choice, kept even when both say it.
+    if (settings == nullptr)
+        return isConfiguredPort(in) || isConfiguredPort(out);
+    return in != settings->defaultMidiIn || out != settings->defaultMidiOut;
 }
 
 bool MainAppWindow::openPort(bool input)

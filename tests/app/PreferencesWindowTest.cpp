@@ -151,6 +151,36 @@ TEST(PreferencesGeneral, ThePortMenusAreLabelledAndShowThePortsTheLinkRunsOver)
     }
 }
 
+// Over the simulated unit's ports (fresh settings): "<< none >>" on both is
+// the user's choice too, never undone by the fallback to those ports.
+TEST(PreferencesGeneral, NoneOnBothPortsStaysWhenTheLinkRanOverTheFallbackPorts)
+{
+    PreferencesWindowRig rig;
+    ASSERT_TRUE(rig.started);
+    rig.seedDefinitions();
+    rig.window->setFallbackPort(SimulatedUnitPorts::portName);
+    rig.usePorts(rig.settings->defaultMidiIn, rig.settings->defaultMidiOut);
+    rig.tickUntil([&] { return rig.linkUp() && ! rig.anyRequestActive(); });
+    ASSERT_TRUE(rig.linkUp());
+    rig.dialog->show();
+    auto& page = rig.general();
+
+    rig.menus.choices = {PrefsGeneralContent::noPortId};
+    rig.click(*page.midiIn);
+    rig.menus.choices = {PrefsGeneralContent::noPortId};
+    rig.click(*page.midiOut);
+    // Past several of the window's attempts to open its ports.
+    for (int i = 0; i < 400; ++i)
+        rig.tick();
+    EXPECT_FALSE(rig.linkUp());
+    EXPECT_FALSE(rig.engine->isInputPresent());
+    EXPECT_FALSE(rig.engine->isOutputPresent());
+    EXPECT_EQ(rig.settings->midiIn, "<< none >>");
+    EXPECT_EQ(rig.settings->midiOut, "<< none >>");
+    EXPECT_EQ(page.midiIn->getButtonText(), "<< none >>") << "what shows is what is stored";
+    EXPECT_EQ(page.midiOut->getButtonText(), "<< none >>");
+}
+
 TEST(PreferencesGeneral, RefreshConfigStartsOnceAndTheChannelFollowsTheUnit)
 {
     PreferencesWindowRig rig;
