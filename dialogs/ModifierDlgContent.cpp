@@ -29,7 +29,7 @@ unsigned positionOf(uint16_t raw)
 
 float numberOf(const ModifierSlot& slot, int attribute)
 {
-    return (float) slot.entries[attribute].text.getDoubleValue();
+    return (float) parseDecimal(slot.entries[attribute].text, 0.0);
 }
 
 // The parabola through (-1, a), (0, m), (1, b).

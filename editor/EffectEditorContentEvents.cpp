@@ -1,5 +1,6 @@
 #include "editor/EffectEditorContent.h"
 
+#include "midi/TextUtils.h"
 #include "ui/DialogLayer.h"
 #include "ui/CommandIds.h"
 #include "ui/EditorCommands.h"
@@ -61,7 +62,7 @@ bool readsAsNumber(const juce::String& label, double& number)
     }
     if (! digit)
         return false;
-    number = label.getDoubleValue();
+    number = parseDecimal(label, 0.0);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "skin/SkinManager.h"
 
+#include "midi/TextUtils.h"
 #include "model/XmlSafety.h"
 #include "skin/DeferredPngPixelData.h"
 #include "skin/SkinValues.h"
@@ -57,7 +58,7 @@ juce::Result SkinManager::checkRoot(std::unique_ptr<juce::XmlElement> root)
         return juce::Result::fail(invalidSkinMessage);
     }
     archiveName = skinRoot->getStringAttribute("skin");
-    foundEngineVersion = skinRoot->getDoubleAttribute("skinEngineVersion", 0.0);
+    foundEngineVersion = SkinValues::toDouble(skinRoot->getStringAttribute("skinEngineVersion"));
     if (foundEngineVersion != requiredEngineVersion)
     {
         skinRoot.reset();

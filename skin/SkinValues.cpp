@@ -1,5 +1,6 @@
 #include "skin/SkinValues.h"
 
+#include "midi/TextUtils.h"
 #include "skin/SkinManager.h"
 
 #include <cmath>
@@ -57,8 +58,7 @@ int toInt(const juce::String& value)
 double toDouble(const juce::String& value)
 {
     // "nan" and "1e999" parse; no size or position may take them.
-    const auto number = value.getDoubleValue();
-    return std::isfinite(number) ? number : 0.0;
+    return parseDecimal(value, 0.0);
 }
 
 bool toBool(const juce::XmlElement& element, juce::StringRef attribute, bool missing)

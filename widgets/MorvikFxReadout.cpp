@@ -91,7 +91,7 @@ float MorvikFxReadout::getNumericValue()
         if (number.isNotEmpty())
             text = number;
     }
-    return text.getFloatValue();
+    return (float) parseDecimal(text, 0.0);
 }
 
 float MorvikFxReadout::clampForCommit(float value) const
@@ -154,7 +154,7 @@ void MorvikFxReadout::labelTextChanged(juce::Label*)
         if (! isNumericText(text, allowSign, allowDecimal))
             return;
         if (clampOnCommit)
-            text = juce::String(clampForCommit(text.getFloatValue()));
+            text = juce::String(clampForCommit((float) parseDecimal(text, 0.0)));
     }
     committedText = text;
     setText(text);
@@ -197,7 +197,7 @@ void MorvikFxReadout::mouseWheelMove(const juce::MouseEvent& e, const juce::Mous
         if (isNumericText(text, ! validateNumber || allowSign, allowDecimal))
         {
             const bool up = (wheel.deltaY > 0.0f) != (wheelReversed != 0);
-            auto value = text.getFloatValue() + (up ? 1.0f : -1.0f);
+            auto value = (float) parseDecimal(text, 0.0) + (up ? 1.0f : -1.0f);
             if (validateNumber && clampOnCommit)
                 value = clampForCommit(value);
             editor->setText(juce::String(value), true);

@@ -1,5 +1,6 @@
 #include "widgets/QVSSliderComponent.h"
 
+#include "midi/TextUtils.h"
 #include "skin/ControlStyles.h"
 #include "widgets/ReadoutLink.h"
 #include "widgets/StyleParts.h"
@@ -243,7 +244,7 @@ void QVSSliderComponent::setValue(std::uint16_t, unsigned position, const juce::
         setPosition(positionToFraction(position));
     if (readout != nullptr)
     {
-        numericValue = text.getFloatValue();
+        numericValue = (float) parseDecimal(text, 0.0);
         readout->setText(text);
     }
     updateTooltip();
