@@ -162,7 +162,12 @@ TEST(NewcomerPath, AClickInThePresetNumberFieldTakesATypedLocationAndEscapePutsT
     {
         PeerInput::click(*field);
         rig.settle();
-        return dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent());
+        // The display hands the window the keyboard a moment after it asked.
+        const auto typingInto = []
+        { return dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent()); };
+        for (int i = 0; i < 100 && field->isEditing() && typingInto() == nullptr; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        return typingInto();
     };
 
     // Typed as shown, and in lower case.
@@ -180,7 +185,10 @@ TEST(NewcomerPath, AClickInThePresetNumberFieldTakesATypedLocationAndEscapePutsT
         rig.type(r.typed);
         rig.press(juce::KeyPress::returnKey);
         EXPECT_EQ(rig.sim->getUnit().getCurrentPreset(), r.location);
-        EXPECT_EQ(field->getText(), juce::String(r.typed).toUpperCase());
+        // Shown as the unit reports it once there.
+        const auto shown = juce::String(r.typed).toUpperCase();
+        rig.tickUntil([&] { return field->getText() == shown; }, 200);
+        EXPECT_EQ(field->getText(), shown);
     }
 
     // Escape leaves the unit where it is and shows its number again.
