@@ -65,6 +65,8 @@ int main(int argc, char* argv[])
             status = 1;
 
         BrowserListComponent pane;
+        // Shown, as in the window: its search field exists only then.
+        pane.setVisible(true);
         pane.buildFromSkin(&skin);
         BrowserScenes::fillPane(pane);
         if (! writePng(pane, out.getChildFile("browser_pane_search.png")))
