@@ -53,7 +53,7 @@ void registerAppOverlays()
                             [](const OverlayContext& c)
                             {
                                 auto o = std::make_unique<TunerContent>(c.skin);
-                                o->midiProcessing = c.midi;
+                                o->setMidiProcessing(c.midi);
                                 return o;
                             }));
     table.push_back(factory(OverlayId::blockLibraryName,

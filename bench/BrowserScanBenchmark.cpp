@@ -96,7 +96,7 @@ void paneActions()
     timed(
         "first paint, empty", [&] { (void) pane.createComponentSnapshot(pane.getLocalBounds()); }, {}, 1);
     for (auto* e : entries)
-        pane.presetEntries.add(e);
+        pane.getPresetEntries().add(e);
     timed("fill", unsortedFill);
     timed("paint at the top", [&] { (void) pane.createComponentSnapshot(pane.getLocalBounds()); });
     timed(
@@ -195,16 +195,16 @@ int main(int argc, char** argv)
     BrowserListComponent pane;
     pane.setSize(200, 500);
     for (auto* e : found)
-        pane.presetEntries.add(e);
+        pane.getPresetEntries().add(e);
     found.clear(false);
     const double rebuildStart = juce::Time::getMillisecondCounterHiRes();
     pane.sortEntries(BrowserListComponent::unsorted);
-    std::printf("pane rebuild of %d entries: %.1f ms (goal < %.0f ms)\n", pane.presetEntries.size(),
+    std::printf("pane rebuild of %d entries: %.1f ms (goal < %.0f ms)\n", pane.getPresetEntries().size(),
                 juce::Time::getMillisecondCounterHiRes() - rebuildStart, rebuildGoalMs);
     const double sortStart = juce::Time::getMillisecondCounterHiRes();
     pane.sortNow(BrowserListComponent::byName);
-    std::printf("pane sort by name of %d entries: %.1f ms (goal < %.0f ms, one frame)\n", pane.presetEntries.size(),
-                juce::Time::getMillisecondCounterHiRes() - sortStart, frameMs);
+    std::printf("pane sort by name of %d entries: %.1f ms (goal < %.0f ms, one frame)\n",
+                pane.getPresetEntries().size(), juce::Time::getMillisecondCounterHiRes() - sortStart, frameMs);
 
     folder.deleteRecursively();
     paneActions();

@@ -72,7 +72,7 @@ public:
     State getState() const { return state; }
     // The state as it is when heard: on the message thread after the call
     // that changed it, several changes in a row heard once.
-    std::function<void(State)> onStateChanged;
+    void setStateCallback(std::function<void(State)> heard) { onStateChanged = std::move(heard); }
     // Hands a change not yet heard to onStateChanged now (tests).
     void deliverPendingState() { handleUpdateNowIfNeeded(); }
 
@@ -84,28 +84,25 @@ public:
     void buttonClicked(juce::Button*) override {}
 
     // The section's look, as read.
-    juce::Colour backgroundColor{0xFF000000};
-    juce::Rectangle<int> backgroudBounds;
-    juce::Colour dlgColor{0xFF808080};
-    juce::Rectangle<int> dlgBounds;
-    float cornerSize = 6.0f;
+    juce::Colour getBackdropColour() const { return backgroundColor; }
+    juce::Rectangle<int> getDialogBounds() const { return dlgBounds; }
 
     static constexpr const char* sectionName = "CabEasySetupDialog";
     static constexpr const char* notUsedText = "(Not used in this preset)";
     static constexpr const char* noChangeText = "No Change";
     static constexpr const char* scratchpadText = "Scratchpad ";
 
-    // The widgets by their skin names; any may be absent.
-    std::unique_ptr<QVSLabelComponent> labelTitle, labelDescription1, labelDescription2, labelReview, labelPreset,
-        labelPresetValue, swatchHeaderTop, swatchHeaderBtm, swatchFooter, labelHeaderLocation, labelHeaderCab,
-        labelHeaderChangeTo;
-    std::unique_ptr<QVSLabelComponent> swatchCab[CabEasySetupRecord::slotCount];
-    std::unique_ptr<QVSLabelComponent> labelCab[CabEasySetupRecord::slotCount];
-    std::unique_ptr<QVSLabelComponent> labelCabValue[CabEasySetupRecord::slotCount];
-    std::unique_ptr<QVSPaintedButton> btnScratchpad[CabEasySetupRecord::slotCount];
-    std::unique_ptr<QVSLabelComponent> arrowScratchpad[CabEasySetupRecord::slotCount];
-    std::unique_ptr<QVSToggleButton> checkDontShow;
-    std::unique_ptr<QVSPaintedButton> btnCancel, btnOK;
+    // The widgets by their skin names; any may be null.
+    QVSLabelComponent* getTitleLabel() const { return labelTitle.get(); }
+    QVSLabelComponent* getPresetValueLabel() const { return labelPresetValue.get(); }
+    QVSLabelComponent* getFooterSwatch() const { return swatchFooter.get(); }
+    QVSLabelComponent* getCabLabel(int slot) const { return labelCab[slot].get(); }
+    QVSLabelComponent* getCabValueLabel(int slot) const { return labelCabValue[slot].get(); }
+    QVSPaintedButton* getScratchpadButton(int slot) const { return btnScratchpad[slot].get(); }
+    QVSLabelComponent* getScratchpadArrow(int slot) const { return arrowScratchpad[slot].get(); }
+    QVSToggleButton* getDontShowCheck() const { return checkDontShow.get(); }
+    QVSPaintedButton* getOkButton() const { return btnOK.get(); }
+    QVSPaintedButton* getCancelButton() const { return btnCancel.get(); }
 
     // The scratchpad menu as setup last built it.
     const juce::PopupMenu& getScratchpadMenu() const { return scratchpadMenu; }
@@ -120,6 +117,25 @@ private:
     void setCabLabel(bool used, const juce::String& cabName, QVSLabelComponent* label);
     void openMenu(int slot);
     void dontShowEvent(QVSEffectParam::Event event);
+
+    std::function<void(State)> onStateChanged;
+    // The section's look, as read.
+    juce::Colour backgroundColor{0xFF000000};
+    juce::Rectangle<int> backgroudBounds;
+    juce::Colour dlgColor{0xFF808080};
+    juce::Rectangle<int> dlgBounds;
+    float cornerSize = 6.0f;
+
+    std::unique_ptr<QVSLabelComponent> labelTitle, labelDescription1, labelDescription2, labelReview, labelPreset,
+        labelPresetValue, swatchHeaderTop, swatchHeaderBtm, swatchFooter, labelHeaderLocation, labelHeaderCab,
+        labelHeaderChangeTo;
+    std::unique_ptr<QVSLabelComponent> swatchCab[CabEasySetupRecord::slotCount];
+    std::unique_ptr<QVSLabelComponent> labelCab[CabEasySetupRecord::slotCount];
+    std::unique_ptr<QVSLabelComponent> labelCabValue[CabEasySetupRecord::slotCount];
+    std::unique_ptr<QVSPaintedButton> btnScratchpad[CabEasySetupRecord::slotCount];
+    std::unique_ptr<QVSLabelComponent> arrowScratchpad[CabEasySetupRecord::slotCount];
+    std::unique_ptr<QVSToggleButton> checkDontShow;
+    std::unique_ptr<QVSPaintedButton> btnCancel, btnOK;
 
     State state = stateNew;
     CabEasySetupRecord record;

@@ -13,7 +13,7 @@ public:
     explicit CabEasySetupHost(const SkinManager* skin) : dialog(skin) {}
 
     juce::Component& getComponent() override { return dialog; }
-    void setStateCallback(std::function<void(State)> heard) override { dialog.onStateChanged = std::move(heard); }
+    void setStateCallback(std::function<void(State)> heard) override { dialog.setStateCallback(std::move(heard)); }
 
     void setup(const CabSetupFill& fill, int scratchpadCount) override
     {

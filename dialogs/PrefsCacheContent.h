@@ -20,12 +20,23 @@ public:
     void showRefreshedBubble(juce::Component* button, const juce::String& text);
     juce::BubbleMessageComponent& getBubble() { return bubble; }
 
+    // The bubble's look as the skin gave it.
+    const juce::Font& getBubbleFont() const { return bubbleFont; }
+    juce::uint32 getBubbleTextColour() const { return bubbleTextColour; }
+    juce::uint32 getBubbleBackgroundColour() const { return bubbleBackgroundColour; }
+    int getBubbleTime() const { return bubbleTime; }
+    // What scaling multiplies, whatever size the skin gives.
+    static constexpr float bubbleBaseSize = 12.0f;
+
+    QVSLabelComponent* getPresetNamesNotes() const { return presetNamesNotes.get(); }
+    QVSDrawableButton* getPresetNamesRefreshBtn() const { return presetNamesRefreshBtn.get(); }
+    QVSDrawableButton* getBlockDefsRefreshBtn() const { return blockDefsRefreshBtn.get(); }
+
+private:
     juce::Font bubbleFont;
     juce::uint32 bubbleTextColour = 0xff000000;
     juce::uint32 bubbleBackgroundColour = 0xffffffff;
     int bubbleTime = 2000;
-    // What scaling multiplies, whatever size the skin gives.
-    static constexpr float bubbleBaseSize = 12.0f;
 
     std::unique_ptr<QVSLabelComponent> presetNamesLabel;
     std::unique_ptr<QVSLabelComponent> presetNamesNotes;
@@ -34,7 +45,6 @@ public:
     std::unique_ptr<QVSLabelComponent> blockDefsNotes;
     std::unique_ptr<QVSDrawableButton> blockDefsRefreshBtn;
 
-private:
     void readBubbleStyle();
     void buttonClicked(juce::Button* button) override;
     void requestEvent(const RequestEvent& event) override;

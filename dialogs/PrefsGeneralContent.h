@@ -25,6 +25,19 @@ public:
     static constexpr const char* noPortText = "<< none >>";
     static constexpr int noPortId = -1;
 
+    // The page's controls.
+    QVSLabelComponent* getMidiInLabel() const { return midiInLabel.get(); }
+    QVSLabelComponent* getMidiOutLabel() const { return midiOutLabel.get(); }
+    QVSDrawableButton* getMidiInButton() const { return midiIn.get(); }
+    QVSDrawableButton* getMidiOutButton() const { return midiOut.get(); }
+    QVSDrawableButton* getMidiInCheck() const { return midiInCheck.get(); }
+    QVSDrawableButton* getMidiOutCheck() const { return midiOutCheck.get(); }
+    QVSDrawableButton* getRefreshButton() const { return refreshButton.get(); }
+    QVSLabelComponent* getMidiChannelValue() const { return midiChannelValue.get(); }
+    QVSDrawableButton* getKnobModeButton() const { return knobControl.get(); }
+    QVSDrawableButton* getMouseWheelButton() const { return mouseWheel.get(); }
+
+private:
     std::unique_ptr<QVSLabelComponent> ports;
     std::unique_ptr<QVSLabelComponent> midiInLabel;
     std::unique_ptr<QVSLabelComponent> midiOutLabel;
@@ -43,7 +56,6 @@ public:
     std::unique_ptr<QVSLabelComponent> knobNotes;
     std::unique_ptr<QVSDrawableButton> mouseWheel;
 
-private:
     void buttonClicked(juce::Button* button) override;
     // The port open now, else the one the settings name, else a prompt.
     juce::String portCaption(bool input) const;

@@ -31,9 +31,9 @@ public:
     };
     QVSCheckBox* getBox(Box box) const { return boxes[(size_t) box].get(); }
 
+private:
     std::unique_ptr<QVSLabelComponent> generalNotes;
 
-private:
     void buttonClicked(juce::Button* button) override;
     void requestEvent(const RequestEvent& event) override;
     bool* settingOf(int box) const;

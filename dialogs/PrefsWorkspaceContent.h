@@ -20,6 +20,15 @@ public:
     void setControlsEnabled(bool enabled) override;
     void applyScale(bool apply) override;
 
+    // The page's controls.
+    QVSDrawableButton* getSnapshotsBrowse() const { return snapshotsBrowse.get(); }
+    ShownTextEditor* getSnapshotEditBox() const { return snapshotEditBox.get(); }
+    QVSDrawableButton* getBlockLibBrowse() const { return blockLibBrowse.get(); }
+    ShownTextEditor* getBlockLibEditBox() const { return blockLibEditBox.get(); }
+    QVSDrawableButton* getTemplatesBrowse() const { return templatesBrowse.get(); }
+    ShownTextEditor* getTemplatesEditBox() const { return templatesEditBox.get(); }
+
+private:
     std::unique_ptr<QVSLabelComponent> snapshotsLabel;
     std::unique_ptr<QVSDrawableButton> snapshotsBrowse;
     std::unique_ptr<ShownTextEditor> snapshotEditBox;
@@ -32,7 +41,6 @@ public:
     std::unique_ptr<ShownTextEditor> templatesEditBox;
     std::unique_ptr<QVSLabelComponent> templatesNotes;
 
-private:
     enum class Folder
     {
         snapshots,

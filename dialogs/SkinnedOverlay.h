@@ -41,22 +41,16 @@ public:
     // The main window's pause news.
     void communicationPaused(bool paused) override { pauseChanged(paused); }
 
-    const SkinManager* skin = nullptr;
-    juce::Image background;
-    juce::Point<int> backgroundPosition;
-    juce::Rectangle<int> frameBounds;
-    juce::Rectangle<int> titleBarBounds;
-    juce::String titleString;
-    juce::Font titleFont;
-    bool hasTitleFont = false;
-    juce::uint32 titleColour = 0xFFFFFF00;
-    float titleHeight = 12.0f;
-    std::unique_ptr<QVSDrawableButton> closeButton;
-    // Drawn with the focus outline; null for none.
-    juce::Component* focused = nullptr;
+    juce::Rectangle<int> getFrameBounds() const { return frameBounds; }
+    QVSDrawableButton* getCloseButton() const { return closeButton.get(); }
 
 protected:
     explicit SkinnedOverlay(const SkinManager* skinManager);
+
+    const SkinManager* skin = nullptr;
+    juce::String titleString;
+    // Drawn with the focus outline; null for none.
+    juce::Component* focused = nullptr;
 
     // Reads the frame, the title and the Close button from the section (found
     // ignoring case); the dialog takes the background's size. The section,
@@ -75,4 +69,14 @@ protected:
 
 private:
     void buttonClicked(juce::Button* button) override;
+
+    juce::Image background;
+    juce::Point<int> backgroundPosition;
+    juce::Rectangle<int> frameBounds;
+    juce::Rectangle<int> titleBarBounds;
+    juce::Font titleFont;
+    bool hasTitleFont = false;
+    juce::uint32 titleColour = 0xFFFFFF00;
+    float titleHeight = 12.0f;
+    std::unique_ptr<QVSDrawableButton> closeButton;
 };

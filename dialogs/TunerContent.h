@@ -55,6 +55,28 @@ public:
     };
     static Marks marksFor(int cents, const Geometry& g);
 
+    // The engine the readings come from and the on/off messages go through.
+    void setMidiProcessing(MidiProcessing* midi) { midiProcessing = midi; }
+
+    // The last reading; 63 cents is in tune.
+    int getCents() const { return cents; }
+    void setCents(int newCents) { cents = newCents; }
+    const juce::String& getNoteText() const { return noteText; }
+    const juce::String& getStringText() const { return stringText; }
+
+    const Geometry& getGeometry() const { return geometry; }
+
+    // A text the skin places and styles.
+    struct TextBox
+    {
+        juce::Rectangle<int> bounds;
+        juce::Font font;
+        bool hasFont = false;
+        float size = 12.0f;
+        juce::uint32 colour = 0xFFFFFF00;
+    };
+
+private:
     MidiProcessing* midiProcessing = nullptr;
 
     int noteIndex = 0;
@@ -64,14 +86,6 @@ public:
     juce::String stringText;
 
     // The skin's values ("TunerDialog").
-    struct TextBox
-    {
-        juce::Rectangle<int> bounds;
-        juce::Font font;
-        bool hasFont = false;
-        float size = 12.0f;
-        juce::uint32 colour = 0xFFFFFF00;
-    };
     TextBox noteBox, stringBox;
     Geometry geometry;
     juce::uint32 centreBoxColour = 0xFFFFFF00;
@@ -81,7 +95,6 @@ public:
     juce::uint32 flatColour = 0;
     juce::uint32 sharpColour = 0;
 
-private:
     void leave() override { hide(); }
     void paintContent(juce::Graphics& g) override;
     void pauseChanged(bool) override {}

@@ -379,16 +379,14 @@ void MorvikChange::buildFromSkin()
             auto panel = std::make_unique<MorvikChangeDetailsComponent>(skinManager);
             if (detailsSection != nullptr)
                 panel->buildFromSkin(*detailsSection);
-            const auto bottom = panel->bottomRect.getHeight();
-            panel->descriptionMargin =
-                bottom - (panel->descriptionText != nullptr ? panel->descriptionText->getBottom() : 0);
+            panel->measureDescriptionMargin();
             panel->setBounds(a.rectangle("bounds"));
             panel->setEventCallback([this](MorvikChangeDetailsComponent::Event event) { handleDetailsEvent(event); });
             panel->setVisible(true);
-            if (panel->btnAuditionTo != nullptr && panel->labelAuditionTo != nullptr)
+            if (panel->getAuditionToButton() != nullptr && panel->getAuditionToLabel() != nullptr)
             {
-                panel->btnAuditionTo->setVisible(false);
-                panel->labelAuditionTo->setVisible(false);
+                panel->getAuditionToButton()->setVisible(false);
+                panel->getAuditionToLabel()->setVisible(false);
             }
             made = std::move(panel);
             recordDesign = true;
@@ -455,7 +453,7 @@ void MorvikChange::setDeviceInfo(const FirmwareInfo& firmware, const SystemInfo&
         l->setText(lookupCodeText(DeviceModelNames, productModelId), juce::dontSendNotification);
 
     if (auto* panel = details())
-        panel->scratchpadCount = system.words[3];
+        panel->setScratchpadCount(system.words[3]);
     setActive(true);
 
     noHost = attached && (requests == nullptr || ! requests->hasHost());
@@ -662,7 +660,7 @@ void MorvikChange::enableSelectionButtons()
     if (panel == nullptr)
         return;
     const bool on = controlsOn && selectedItem() != nullptr;
-    for (auto* b : {panel->btnAudition.get(), panel->btnSaveToDisk.get(), panel->btnSaveToDevice.get()})
+    for (auto* b : {panel->getAuditionButton(), panel->getSaveToDiskButton(), panel->getSaveToDeviceButton()})
         if (b != nullptr)
             b->setEnabled(on);
 }
@@ -773,9 +771,9 @@ void MorvikChange::updateTabCountLabel(int tab)
 void MorvikChange::updateResultLabels()
 {
     auto* panel = details();
-    if (panel == nullptr || panel->labelSelectedItemIndex == nullptr)
+    if (panel == nullptr || panel->getPositionLabel() == nullptr)
         return;
-    auto& label = *panel->labelSelectedItemIndex;
+    auto& label = *panel->getPositionLabel();
     const int total = totalResults[currentTab];
     if (searchFailure[currentTab].isNotEmpty())
     {
@@ -884,10 +882,10 @@ void MorvikChange::selectTab(juce::Component* overlay)
     auto* panel = details();
     auto setAuditionTo = [panel](bool visible)
     {
-        if (panel != nullptr && panel->labelAuditionTo != nullptr && panel->btnAuditionTo != nullptr)
+        if (panel != nullptr && panel->getAuditionToLabel() != nullptr && panel->getAuditionToButton() != nullptr)
         {
-            panel->labelAuditionTo->setVisible(visible);
-            panel->btnAuditionTo->setVisible(visible);
+            panel->getAuditionToLabel()->setVisible(visible);
+            panel->getAuditionToButton()->setVisible(visible);
         }
     };
     auto show = [this](const char* name, bool visible)
@@ -952,11 +950,11 @@ void MorvikChange::setControlsEnabled(bool enabled)
         p->setEnabled(enabled);
     if (auto* panel = details())
     {
-        for (auto* b : {panel->btnPreviousPreset.get(), panel->btnNextPreset.get(), panel->btnAuditionTo.get()})
+        for (auto* b : {panel->getPreviousButton(), panel->getNextButton(), panel->getAuditionToButton()})
             if (b != nullptr)
                 b->setEnabled(enabled);
-        if (panel->autoAuditionCheckbox != nullptr)
-            panel->autoAuditionCheckbox->setEnabled(enabled);
+        if (panel->getAutoAuditionCheckbox() != nullptr)
+            panel->getAutoAuditionCheckbox()->setEnabled(enabled);
     }
     for (int t : {presetsTab, cabsTab})
         if (auto* tb = table(t))
@@ -991,10 +989,11 @@ void MorvikChange::fitToSplitter(ExchangeResultTable* tb)
     {
         const int top = splitter->getBottom();
         const int height = panel->getBottom() - top;
-        if (panel->descriptionText != nullptr)
+        if (panel->getDescriptionText() != nullptr)
         {
-            auto& text = *panel->descriptionText;
-            text.setBounds(text.getX(), text.getY(), text.getWidth(), height - panel->descriptionMargin - text.getY());
+            auto& text = *panel->getDescriptionText();
+            text.setBounds(text.getX(), text.getY(), text.getWidth(),
+                           height - panel->getDescriptionMargin() - text.getY());
         }
         panel->setBounds(panel->getX(), top, panel->getWidth(), height);
     }
@@ -1003,7 +1002,8 @@ void MorvikChange::fitToSplitter(ExchangeResultTable* tb)
 bool MorvikChange::autoAuditionOn() const
 {
     auto* panel = details();
-    return panel != nullptr && panel->autoAuditionCheckbox != nullptr && panel->autoAuditionCheckbox->getToggleState();
+    return panel != nullptr && panel->getAutoAuditionCheckbox() != nullptr &&
+           panel->getAutoAuditionCheckbox()->getToggleState();
 }
 
 void MorvikChange::downloadSelected(
@@ -1078,7 +1078,7 @@ void MorvikChange::sendSelectionToUnit(bool audition, bool userAsked)
             if (audition)
                 holdControlsForDevice();
             if (cabs && audition)
-                device->auditionCab(data, details() != nullptr ? (uint16_t) details()->scratchpadIndex : 0);
+                device->auditionCab(data, details() != nullptr ? (uint16_t) details()->getScratchpadIndex() : 0);
             else if (cabs)
                 device->saveCab(data);
             else if (audition)
@@ -1512,10 +1512,10 @@ std::vector<juce::Component*> MorvikChange::keyboardOrder() const
     }
     if (auto* panel = details())
         for (juce::Component* c :
-             {(juce::Component*) panel->btnPreviousPreset.get(), (juce::Component*) panel->btnNextPreset.get(),
-              (juce::Component*) panel->btnAudition.get(), (juce::Component*) panel->btnAuditionTo.get(),
-              (juce::Component*) panel->btnSaveToDisk.get(), (juce::Component*) panel->btnSaveToDevice.get(),
-              (juce::Component*) panel->autoAuditionCheckbox.get()})
+             {(juce::Component*) panel->getPreviousButton(), (juce::Component*) panel->getNextButton(),
+              (juce::Component*) panel->getAuditionButton(), (juce::Component*) panel->getAuditionToButton(),
+              (juce::Component*) panel->getSaveToDiskButton(), (juce::Component*) panel->getSaveToDeviceButton(),
+              (juce::Component*) panel->getAutoAuditionCheckbox()})
             add(c);
     return order;
 }

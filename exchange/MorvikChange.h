@@ -113,41 +113,13 @@ public:
     void textEditorEscapeKeyPressed(juce::TextEditor&) override;
     void textEditorFocusLost(juce::TextEditor&) override;
 
-    // Query state.
-    int productModelId = 0;
-    int searchField = 1;
-    int searchSetup = 1;
-    juce::Array<int32_t> productList;
-    juce::uint32 defaultTextColour = 0, fontColour = 0;
-    juce::String defaultText;
-    juce::String lastTerms;
-    int lastField = 0, lastSetup = 0, lastProductCode = 0;
-    ExchangeTabQuery tabQuery[2];
-    int totalResults[2] = {};
-    juce::var resultSet[2];
-    juce::OwnedArray<ExchangeResult> resultList[2];
-    juce::String pendingSortColumn;
-    bool pendingSortForwards = false;
-    int currentTab = presetsTab;
-    ExchangeResultTable* shownTable = nullptr;
-    bool searchedOnce = false;
-    // The preset each tab's selection follows through refreshes, sorts and
-    // pages (-1: none), and the last one a table event named.
-    int followedId[2] = {-1, -1};
-    int announcedId[2] = {-1, -1};
+    // What the last search of a tab brought.
+    int getTotalResults(int tab) const { return totalResults[tab]; }
+    const juce::OwnedArray<ExchangeResult>& getResults(int tab) const { return resultList[tab]; }
     // Why the tab's last search failed; empty when it did not.
-    juce::String searchFailure[2];
-    juce::String lastFilterSearched;
-    std::unique_ptr<juce::PopupMenu> perPageMenu;
-    juce::CriticalSection resultsLock;
-
-    // Drawing data from the skin.
-    juce::Rectangle<int> dialogBounds;
-    juce::uint32 backgroundColour = 0, dialogColour = 0;
-    juce::Image backgroundImage, logoImage, tabStripImage;
-    juce::Rectangle<int> logoBounds, tabStripBounds, scrollBarBounds;
-    juce::uint32 scrollBarColour = 0;
-    int splitterWindowTop = 0, splitterWindowHeight = 0;
+    const juce::String& getSearchFailure(int tab) const { return searchFailure[tab]; }
+    int getCurrentTab() const { return currentTab; }
+    ExchangeResultTable* getShownTable() const { return shownTable; }
 
     QVSPaginationComponent* pager() const { return pagination.get(); }
     MorvikChangeDetailsComponent* details() const { return child<MorvikChangeDetailsComponent>("detailsComponent"); }
@@ -196,6 +168,42 @@ private:
     void closeWindow();
     void beginBusy();
     void endBusy();
+
+    // Query state.
+    int productModelId = 0;
+    int searchField = 1;
+    int searchSetup = 1;
+    juce::Array<int32_t> productList;
+    juce::uint32 defaultTextColour = 0, fontColour = 0;
+    juce::String defaultText;
+    juce::String lastTerms;
+    int lastField = 0, lastSetup = 0, lastProductCode = 0;
+    ExchangeTabQuery tabQuery[2];
+    int totalResults[2] = {};
+    juce::var resultSet[2];
+    juce::OwnedArray<ExchangeResult> resultList[2];
+    juce::String pendingSortColumn;
+    bool pendingSortForwards = false;
+    int currentTab = presetsTab;
+    ExchangeResultTable* shownTable = nullptr;
+    bool searchedOnce = false;
+    // The preset each tab's selection follows through refreshes, sorts and
+    // pages (-1: none), and the last one a table event named.
+    int followedId[2] = {-1, -1};
+    int announcedId[2] = {-1, -1};
+    // Why the tab's last search failed; empty when it did not.
+    juce::String searchFailure[2];
+    juce::String lastFilterSearched;
+    std::unique_ptr<juce::PopupMenu> perPageMenu;
+    juce::CriticalSection resultsLock;
+
+    // Drawing data from the skin.
+    juce::Rectangle<int> dialogBounds;
+    juce::uint32 backgroundColour = 0, dialogColour = 0;
+    juce::Image backgroundImage, logoImage, tabStripImage;
+    juce::Rectangle<int> logoBounds, tabStripBounds, scrollBarBounds;
+    juce::uint32 scrollBarColour = 0;
+    int splitterWindowTop = 0, splitterWindowHeight = 0;
 
     FirmwareInfo firmwareInfo;
     SystemInfo systemInfo;

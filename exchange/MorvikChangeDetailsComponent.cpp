@@ -110,6 +110,11 @@ void MorvikChangeDetailsComponent::buildFromSkin(const juce::XmlElement& section
     }
 }
 
+void MorvikChangeDetailsComponent::measureDescriptionMargin()
+{
+    descriptionMargin = bottomRect.getHeight() - (descriptionText != nullptr ? descriptionText->getBottom() : 0);
+}
+
 void MorvikChangeDetailsComponent::showResult(const ExchangeResult* item, int tab)
 {
     if (item == nullptr || (tab != 0 && tab != 1))

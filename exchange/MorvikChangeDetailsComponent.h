@@ -44,6 +44,32 @@ public:
     // What a button of the strip reported; a click is what counts.
     void buttonEvent(QVSPaintedButton* button, QVSEffectParam::Event event);
 
+    // The children the skin made; any may be null.
+    QVSPaintedButton* getPreviousButton() const { return btnPreviousPreset.get(); }
+    QVSPaintedButton* getNextButton() const { return btnNextPreset.get(); }
+    QVSPaintedButton* getAuditionToButton() const { return btnAuditionTo.get(); }
+    QVSPaintedButton* getAuditionButton() const { return btnAudition.get(); }
+    QVSPaintedButton* getSaveToDiskButton() const { return btnSaveToDisk.get(); }
+    QVSPaintedButton* getSaveToDeviceButton() const { return btnSaveToDevice.get(); }
+    QVSLabelComponent* getPositionLabel() const { return labelSelectedItemIndex.get(); }
+    QVSLabelComponent* getAuditionToLabel() const { return labelAuditionTo.get(); }
+    QVSLabelComponent* getNameLabel() const { return labelName.get(); }
+    QVSLabelComponent* getAuthorLabel() const { return labelAuthor.get(); }
+    QVSLabelComponent* getArtistLabel() const { return labelArtist.get(); }
+    QVSLabelComponent* getSongLabel() const { return labelSong.get(); }
+    QVSLabelComponent* getInstrumentLabel() const { return labelInstrument.get(); }
+    QVSCheckBox* getAutoAuditionCheckbox() const { return autoAuditionCheckbox.get(); }
+    juce::TextEditor* getDescriptionText() const { return descriptionText.get(); }
+
+    // Between the description's bottom and the panel's, kept as the panel
+    // grows; measured once the skin has built the panel.
+    int getDescriptionMargin() const { return descriptionMargin; }
+    void measureDescriptionMargin();
+    // The scratchpad a cab audition goes to, 0-based, and how many the unit has.
+    int16_t getScratchpadIndex() const { return scratchpadIndex; }
+    void setScratchpadCount(int count) { scratchpadCount = count; }
+
+private:
     const SkinManager* skinManager;
     juce::Rectangle<int> topRect, dividerRect, bottomRect;
     juce::uint32 topColour = 0xFF808080, dividerColour = 0xFF808080, bottomColour = 0xFF808080;
@@ -60,7 +86,6 @@ public:
     int16_t scratchpadIndex = 0;
     int scratchpadCount = 4;
 
-private:
     void post(Event event);
     void chooseScratchpad();
 

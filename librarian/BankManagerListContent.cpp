@@ -114,7 +114,7 @@ BankManagerListContent::BankManagerListContent()
     searchField.editorMaxLength = 31;
     searchField.editorAllowedCharacters = printableAscii();
     searchClearButton.setAlwaysOnTop(true);
-    browserList.listener = this;
+    browserList.setListener(this);
 
     for (auto* b : {(juce::Button*) &autoAuditionToggle, (juce::Button*) &helpButton, (juce::Button*) &closeSmallButton,
                     (juce::Button*) &saveButton, (juce::Button*) &closeButton, (juce::Button*) &searchClearButton})
@@ -134,7 +134,7 @@ BankManagerListContent::~BankManagerListContent()
     traffic.setListener(nullptr);
     if (listenedScanDialog != nullptr)
         listenedScanDialog->removeResultListener(this);
-    browserList.listener = nullptr;
+    browserList.setListener(nullptr);
     browserSplitter.removeComponentListener(this);
 }
 
@@ -330,9 +330,9 @@ void BankManagerListContent::open(const juce::Array<const PresetListEntry*>& loc
         }
     }
 
-    browserList.mode = BrowserListComponent::presets;
-    browserList.showOnlyFavorites = false;
-    browserList.autoAudition = false;
+    browserList.setMode(BrowserListComponent::presets);
+    browserList.setShowOnlyFavorites(false);
+    browserList.setAutoAudition(false);
     browserList.sortEntries(BrowserListComponent::unsorted);
     autoAuditionToggle.setToggleState(false, juce::dontSendNotification);
 
@@ -593,7 +593,7 @@ void BankManagerListContent::buttonClicked(juce::Button* button)
     else if (button == &helpButton)
         showAuditionHelp();
     else if (button == &autoAuditionToggle)
-        browserList.autoAudition = autoAuditionToggle.getToggleState();
+        browserList.setAutoAudition(autoAuditionToggle.getToggleState());
 }
 
 void BankManagerListContent::gridEvent(QvsScrollableListCtrl::Event event)

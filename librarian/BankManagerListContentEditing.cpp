@@ -167,12 +167,12 @@ bool BankManagerListContent::keyPressed(const juce::KeyPress& key)
         if (mods.isShiftDown())
         {
             searchField.cancelEditing();
-            browserList.searchField.grabKeyboardFocus();
-            browserList.searchClear.setVisible(false);
+            browserList.getSearchField().grabKeyboardFocus();
+            browserList.getSearchClearButton().setVisible(false);
         }
         else
         {
-            if (browserList.searchField.hasKeyboardFocus())
+            if (browserList.getSearchField().hasKeyboardFocus())
                 grid.grabKeyboardFocus();
             searchField.showEditor();
             searchClearButton.setVisible(false);

@@ -247,7 +247,7 @@ void BankManagerListContent::auditionSelectedEntry()
     if (! gridHasTarget)
         return;
     const BrowserEntry* entry = nullptr;
-    for (auto& c : browserList.cells)
+    for (auto& c : browserList.getCells())
         if (c.selected)
             entry = browserList.findEntry(c.id);
     if (entry != nullptr && ! presets->isRequestActive(requestPastePreset) && ! entry->data.isEmpty())

@@ -104,11 +104,11 @@ std::vector<CommandRow> BrowserCommandTarget::makeRows(BrowserCommandTarget& sel
             .does(always([](BrowserListComponent& list) { list.revealSelectedEntries(); })),
         CommandRow::fromMenu(CommandId::browserShowOnlyFavorites, browser)
             .when(shown)
-            .tickedWhen([t] { return t->isViewShown() && t->manageView->getBrowserList().showOnlyFavorites; })
+            .tickedWhen([t] { return t->isViewShown() && t->manageView->getBrowserList().isShowingOnlyFavorites(); })
             .does(whenShown(
                 [](BrowserListComponent& list)
                 {
-                    list.showOnlyFavorites = ! list.showOnlyFavorites;
+                    list.setShowOnlyFavorites(! list.isShowingOnlyFavorites());
                     list.sortEntries(BrowserListComponent::unsorted);
                 })),
         CommandRow::fromMenu(CommandId::browserMarkFavorites, browser)
@@ -154,15 +154,15 @@ std::vector<CommandRow> BrowserCommandTarget::makeRows(BrowserCommandTarget& sel
             .does(always([](BrowserListComponent& list) { list.sortEntries(BrowserListComponent::byDate); })),
         CommandRow::fromMenu(CommandId::browserAutoAudition, browser)
             .when(shown)
-            .tickedWhen([t] { return t->isViewShown() && t->manageView->getBrowserList().autoAudition; })
+            .tickedWhen([t] { return t->isViewShown() && t->manageView->getBrowserList().isAutoAuditionOn(); })
             .does(whenShown(
                 [t](BrowserListComponent& list)
                 {
-                    list.autoAudition = ! list.autoAudition;
+                    list.setAutoAudition(! list.isAutoAuditionOn());
                     auto& toggle = t->manageView->getAutoAuditionToggle();
-                    if (toggle.getToggleState() != list.autoAudition)
+                    if (toggle.getToggleState() != list.isAutoAuditionOn())
                     {
-                        toggle.setToggleState(list.autoAudition, juce::dontSendNotification);
+                        toggle.setToggleState(list.isAutoAuditionOn(), juce::dontSendNotification);
                         toggle.repaint();
                     }
                 })),

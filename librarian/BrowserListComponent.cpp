@@ -34,6 +34,24 @@ const char* const builtInClear = R"(<Widget name="searchClear" positionX="170" p
     upImage="btn-browser-search-clear.png" overImage="btn-browser-search-clear-over.png"
     downImage="btn-browser-search-clear-down.png"/>)";
 
+// The search field says when it is taken up for editing: the clear button
+// then steps aside.
+class SearchField : public juce::TextEditor
+{
+public:
+    explicit SearchField(std::function<void()> gained) : onFocusGained(std::move(gained)) {}
+
+    void focusGained(FocusChangeType cause) override
+    {
+        juce::TextEditor::focusGained(cause);
+        if (onFocusGained)
+            onFocusGained();
+    }
+
+private:
+    std::function<void()> onFocusGained;
+};
+
 // A cross, for a clear button whose images are not in the archive.
 std::unique_ptr<juce::Drawable> fallbackCross(juce::Colour colour)
 {
@@ -570,11 +588,10 @@ std::unique_ptr<juce::TextEditor> BrowserListComponent::makeSearchField()
     juce::String printable;
     for (char c = ' '; c <= '~'; ++c)
         printable += c;
-    auto field = std::make_unique<SearchField>();
+    auto field = std::make_unique<SearchField>([this] { searchClear.setVisible(false); });
     field->setInputRestrictions(31, printable);
     field->setTextToShowWhenEmpty("Search", captionColour);
     field->addListener(this);
-    field->onFocusGained = [this] { searchClear.setVisible(false); };
     if (searchFieldFont)
         field->setFont(*searchFieldFont);
     for (const auto& [id, colour] : searchFieldColours)
@@ -754,13 +771,6 @@ void BrowserListComponent::buttonClicked(juce::Button* button)
         grabKeyboardFocus();
 }
 
-void BrowserListComponent::SearchField::focusGained(FocusChangeType cause)
-{
-    juce::TextEditor::focusGained(cause);
-    if (onFocusGained)
-        onFocusGained();
-}
-
 void BrowserListComponent::textEditorReturnKeyPressed(juce::TextEditor&)
 {
     sortEntries(unsorted);
@@ -834,14 +844,14 @@ void BrowserListComponent::itemDropped(const SourceDetails& details)
     if (target < 0)
         return;
     // Upper third before the cell, lower third after it, the middle nowhere.
-    const int within = details.localPosition.y - (listBounds.getY() + (target - scrollOffset) * cellHeight);
-    if (within >= cellHeight / 3 && within < cellHeight - cellHeight / 3)
+    const int within = details.localPosition.y - (look.listBounds.getY() + (target - scrollOffset) * look.cellHeight);
+    if (within >= look.cellHeight / 3 && within < look.cellHeight - look.cellHeight / 3)
         return;
     juce::Array<int32_t> dragged;
     for (const auto& cell : cells)
         if (cell.selected)
             dragged.add(cell.id);
-    moveEntries(dragged, cells[target].id, within >= cellHeight / 2);
+    moveEntries(dragged, cells[target].id, within >= look.cellHeight / 2);
 }
 
 void BrowserListComponent::filesDropped(const juce::StringArray& files, int, int)
@@ -851,9 +861,9 @@ void BrowserListComponent::filesDropped(const juce::StringArray& files, int, int
 
 int BrowserListComponent::cellAt(int y) const
 {
-    if (y < listBounds.getY())
+    if (y < look.listBounds.getY())
         return -1;
-    const int index = scrollOffset + (y - listBounds.getY()) / cellHeight;
+    const int index = scrollOffset + (y - look.listBounds.getY()) / look.cellHeight;
     return index < cells.size() ? index : -1;
 }
 
@@ -921,7 +931,7 @@ void BrowserListComponent::mouseDrag(const juce::MouseEvent& e)
         if (cells.getReference(i).selected)
             rows.add(rowOf(i).getIntersection(getLocalBounds()));
     juce::Image picture(juce::Image::ARGB, juce::jmax(1, juce::roundToInt((float) getWidth() * zoom)),
-                        juce::jmax(1, juce::roundToInt((float) (rows.size() * cellHeight) * zoom)), true);
+                        juce::jmax(1, juce::roundToInt((float) (rows.size() * look.cellHeight) * zoom)), true);
     {
         juce::Graphics g(picture);
         int y = 0;
@@ -973,7 +983,7 @@ void BrowserListComponent::mouseExit(const juce::MouseEvent&)
 
 juce::Rectangle<int> BrowserListComponent::rowOf(int index) const
 {
-    return {0, listBounds.getY() + (index - scrollOffset) * cellHeight, getWidth(), cellHeight};
+    return {0, look.listBounds.getY() + (index - scrollOffset) * look.cellHeight, getWidth(), look.cellHeight};
 }
 
 void BrowserListComponent::setHoverCell(int index)
@@ -995,7 +1005,7 @@ void BrowserListComponent::mouseDoubleClick(const juce::MouseEvent& e)
 
 void BrowserListComponent::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    const int rows = juce::jmax(1, (getHeight() - listBounds.getY()) / cellHeight);
+    const int rows = juce::jmax(1, (getHeight() - look.listBounds.getY()) / look.cellHeight);
     const int step = wheel.deltaY < 0 ? 3 : (wheel.deltaY > 0 ? -3 : 0);
     scrollOffset = juce::jlimit(0, juce::jmax(0, cells.size() - rows), scrollOffset + step);
     hoverCell = cellAt(e.y);
@@ -1018,7 +1028,7 @@ void BrowserListComponent::moveSelection(int delta)
     selectCells(0);
     cells.getReference(next).selected = true;
     anchorCell = next;
-    const int rows = juce::jmax(1, (getHeight() - listBounds.getY()) / cellHeight);
+    const int rows = juce::jmax(1, (getHeight() - look.listBounds.getY()) / look.cellHeight);
     if (next < scrollOffset)
         scrollOffset = next;
     else if (next >= scrollOffset + rows)
@@ -1100,38 +1110,40 @@ void BrowserListComponent::performMenuCommand(int commandId)
 
 void BrowserListComponent::paint(juce::Graphics& g)
 {
-    g.fillAll(backgroundColour);
-    g.setColour(searchStripColour);
-    g.fillRect(0, 0, getWidth(), searchStripHeight);
-    if (searchFieldImage.isValid())
-        drawStretched(g, searchFieldImage, searchField.getBounds());
+    g.fillAll(look.backgroundColour);
+    g.setColour(look.searchStripColour);
+    g.fillRect(0, 0, getWidth(), look.searchStripHeight);
+    if (look.searchFieldImage.isValid())
+        drawStretched(g, look.searchFieldImage, searchField.getBounds());
 
     const int numberLeft = 22;
-    int y = listBounds.getY();
-    for (int i = scrollOffset; i < cells.size() && y < getHeight(); ++i, y += cellHeight)
+    int y = look.listBounds.getY();
+    for (int i = scrollOffset; i < cells.size() && y < getHeight(); ++i, y += look.cellHeight)
     {
         const auto& cell = cells.getReference(i);
-        const juce::Rectangle<int> row(0, y, getWidth(), cellHeight);
+        const juce::Rectangle<int> row(0, y, getWidth(), look.cellHeight);
         if (i == hoverCell || cell.selected)
         {
-            g.setColour(i != hoverCell ? selectionColour : cell.selected ? overSelectedColour : overColour);
+            g.setColour(i != hoverCell  ? look.selectionColour
+                        : cell.selected ? look.overSelectedColour
+                                        : look.overColour);
             g.fillRect(row);
         }
-        g.setColour(numberColour);
-        g.setFont(numberFont);
+        g.setColour(look.numberColour);
+        g.setFont(look.numberFont);
         const auto number = cell.numberText();
-        const int numberWidth = numberFont.getStringWidth(number);
+        const int numberWidth = look.numberFont.getStringWidth(number);
         g.drawText(number, row.withTrimmedLeft(numberLeft), juce::Justification::centredLeft, false);
         if (auto* e = findEntry(cell.id))
         {
-            g.setColour(nameColour);
-            g.setFont(e->current ? currentNameFont : nameFont);
+            g.setColour(look.nameColour);
+            g.setFont(e->current ? look.currentNameFont : look.nameFont);
             g.drawFittedText(e->name, row.withTrimmedLeft(numberLeft + numberWidth).withTrimmedRight(4),
                              juce::Justification::centredLeft, 1, 1.0f);
         }
-        if (cell.favouriteMark && starImage.isValid())
-            g.drawImageAt(starImage, (numberLeft - starImage.getWidth()) / 2,
-                          row.getCentreY() - starImage.getHeight() / 2);
+        if (cell.favouriteMark && look.starImage.isValid())
+            g.drawImageAt(look.starImage, (numberLeft - look.starImage.getWidth()) / 2,
+                          row.getCentreY() - look.starImage.getHeight() / 2);
         else if (cell.favouriteMark)
         {
             juce::Path star;
@@ -1142,18 +1154,19 @@ void BrowserListComponent::paint(juce::Graphics& g)
     }
     if (busyNotice.isNotEmpty())
     {
-        const juce::Rectangle<int> band(0, listBounds.getY() + 2 * cellHeight, getWidth(), 2 * cellHeight);
-        g.setColour(searchStripColour);
+        const juce::Rectangle<int> band(0, look.listBounds.getY() + 2 * look.cellHeight, getWidth(),
+                                        2 * look.cellHeight);
+        g.setColour(look.searchStripColour);
         g.fillRect(band);
-        g.setColour(nameColour);
-        g.setFont(nameFont);
+        g.setColour(look.nameColour);
+        g.setFont(look.nameFont);
         g.drawFittedText(busyNotice, band.reduced(6, 0), juce::Justification::centred, 1, 0.8f);
     }
 }
 
 int BrowserListComponent::widthBeyondDesign() const
 {
-    return listBounds.getWidth() > 0 ? getWidth() - listBounds.getWidth() : 0;
+    return look.listBounds.getWidth() > 0 ? getWidth() - look.listBounds.getWidth() : 0;
 }
 
 void BrowserListComponent::resized()
@@ -1161,8 +1174,8 @@ void BrowserListComponent::resized()
     // The skin places the field and its button at the design width; wider,
     // the field grows and the button stays at the right edge.
     const int extra = widthBeyondDesign();
-    searchField.setBounds(searchFieldBounds.withWidth(juce::jmax(0, searchFieldBounds.getWidth() + extra)));
-    searchClear.setBounds(searchClearBounds.translated(extra, 0));
+    searchField.setBounds(look.searchFieldBounds.withWidth(juce::jmax(0, look.searchFieldBounds.getWidth() + extra)));
+    searchClear.setBounds(look.searchClearBounds.translated(extra, 0));
 }
 
 void BrowserListComponent::applyScale(bool apply)
@@ -1178,11 +1191,11 @@ void BrowserListComponent::buildFromSkin(const SkinManager* skin)
 void BrowserListComponent::applySkin(const juce::XmlElement* section, const SkinManager* skin)
 {
     if (const auto* fill = SkinValues::findWidget(section, "backgroundFill"))
-        backgroundColour = SkinValues::toColour(SkinValues::text(*fill, "color"));
+        look.backgroundColour = SkinValues::toColour(SkinValues::text(*fill, "color"));
     if (const auto* strip = SkinValues::findWidget(section, "searchBackground"))
     {
-        searchStripColour = SkinValues::toColour(SkinValues::text(*strip, "color"));
-        searchStripHeight = SkinValues::toInt(SkinValues::text(*strip, "height"));
+        look.searchStripColour = SkinValues::toColour(SkinValues::text(*strip, "color"));
+        look.searchStripHeight = SkinValues::toInt(SkinValues::text(*strip, "height"));
     }
 
     SkinManager none;
@@ -1190,19 +1203,19 @@ void BrowserListComponent::applySkin(const juce::XmlElement* section, const Skin
     if (const auto* field = SkinValues::findWidget(section, "searchField"))
     {
         const WidgetAttributes a(*field);
-        searchFieldImage = a.image("background");
+        look.searchFieldImage = a.image("background");
         auto bounds = a.placement();
         if (bounds.getWidth() == 0)
-            bounds.setWidth(searchFieldImage.getWidth());
+            bounds.setWidth(look.searchFieldImage.getWidth());
         if (bounds.getHeight() == 0)
-            bounds.setHeight(searchFieldImage.getHeight());
-        searchFieldBounds = bounds;
+            bounds.setHeight(look.searchFieldImage.getHeight());
+        look.searchFieldBounds = bounds;
         if (a.has("font"))
             searchFieldFont =
                 SkinValues::toFont(fonts, a.text("font"), a.has("fontSize") ? a.decimal("fontSize") : 15.0);
         if (a.has("fontColor"))
             searchFieldColours[juce::TextEditor::textColourId] = juce::Colour(a.colour("fontColor"));
-        if (searchFieldImage.isValid())
+        if (look.searchFieldImage.isValid())
         {
             // The well is the pane's image; the editor only holds the text.
             searchFieldColours[juce::TextEditor::backgroundColourId] = juce::Colours::transparentBlack;
@@ -1233,7 +1246,7 @@ void BrowserListComponent::applySkin(const juce::XmlElement* section, const Skin
             searchClear.setImages(rest.get(), over.get(), over.get());
         }
         searchClear.setTooltip(made->getTooltip());
-        searchClearBounds = made->getBounds();
+        look.searchClearBounds = made->getBounds();
     }
     if (const auto* list = SkinValues::findWidget(section, "list"))
         readListLook(*list, fonts);
@@ -1245,9 +1258,9 @@ void BrowserListComponent::readListLook(const juce::XmlElement& list, const Skin
 {
     const WidgetAttributes a(list);
     if (a.has("viewportRect"))
-        listBounds = a.rectangle("viewportRect");
+        look.listBounds = a.rectangle("viewportRect");
     if (a.integer("cellHeight") > 0)
-        cellHeight = a.integer("cellHeight");
+        look.cellHeight = a.integer("cellHeight");
     auto fontOf = [&](const char* attribute, const juce::Font& fallback, const char* sizeAttribute)
     {
         auto f = a.has(attribute) ? SkinValues::toFont(skin, a.text(attribute), 14.0) : fallback;
@@ -1257,17 +1270,17 @@ void BrowserListComponent::readListLook(const juce::XmlElement& list, const Skin
             f.setHeight(fallback.getHeight());
         return f;
     };
-    numberFont = fontOf("fontNumber", numberFont, "numbersFontSize");
-    nameFont = fontOf("fontPresetName", nameFont, "namesFontSize");
-    currentNameFont = fontOf("fontBold", currentNameFont, "namesFontSize");
+    look.numberFont = fontOf("fontNumber", look.numberFont, "numbersFontSize");
+    look.nameFont = fontOf("fontPresetName", look.nameFont, "namesFontSize");
+    look.currentNameFont = fontOf("fontBold", look.currentNameFont, "namesFontSize");
     if (a.has("numbersColor"))
-        numberColour = juce::Colour(a.hexColour("numbersColor"));
+        look.numberColour = juce::Colour(a.hexColour("numbersColor"));
     if (a.has("selectionColor"))
-        selectionColour = juce::Colour(a.hexColour("selectionColor"));
+        look.selectionColour = juce::Colour(a.hexColour("selectionColor"));
     if (a.has("mouseOverColor"))
-        overColour = juce::Colour(a.hexColour("mouseOverColor"));
+        look.overColour = juce::Colour(a.hexColour("mouseOverColor"));
     if (a.has("overlappingColor"))
-        overSelectedColour = juce::Colour(a.hexColour("overlappingColor"));
+        look.overSelectedColour = juce::Colour(a.hexColour("overlappingColor"));
     if (a.has("imageLike"))
-        starImage = a.image("imageLike");
+        look.starImage = a.image("imageLike");
 }

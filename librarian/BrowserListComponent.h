@@ -148,6 +148,52 @@ public:
     static constexpr const char* gridDragDescription = "Morvik-Manage Cell";
     static constexpr const char* ownDragDescription = "Morvik-Manage Browser";
 
+    // The settings the scans read (recursion); none reads the defaults.
+    void setConfiguration(Kr5GlobalConfiguration* settings) { configuration = settings; }
+    void setListener(Listener* newListener) { listener = newListener; }
+    // The unit the scans check files against.
+    void setIdentity(const FirmwareInfo& unit) { identity = unit; }
+    void setMode(int32_t newMode) { mode = newMode; }
+    bool isShowingOnlyFavorites() const { return showOnlyFavorites; }
+    void setShowOnlyFavorites(bool only) { showOnlyFavorites = only; }
+    bool isAutoAuditionOn() const { return autoAudition; }
+    void setAutoAudition(bool on) { autoAudition = on; }
+    juce::OwnedArray<BrowserEntry>& getPresetEntries() { return presetEntries; }
+    const juce::Array<Cell>& getCells() const { return cells; }
+    void setCellSelected(int index, bool selected) { cells.getReference(index).selected = selected; }
+    // The first cell row shown.
+    int getScrollOffset() const { return scrollOffset; }
+    void setScrollOffset(int firstRow) { scrollOffset = firstRow; }
+
+    // What the skin sets; a value the skin lacks keeps the built-in one.
+    struct Look
+    {
+        juce::Colour backgroundColour{0xFF202226};
+        juce::Colour searchStripColour{0xFF2A2D32};
+        int searchStripHeight = 30;
+        // The list: where it starts at the design width, its cells and their look.
+        juce::Rectangle<int> listBounds{0, 30, 200, 491};
+        int cellHeight = 20;
+        juce::Font numberFont{15.0f}, nameFont{17.0f}, currentNameFont{17.0f, juce::Font::bold};
+        juce::Colour numberColour{0xFFA3A8B0};
+        juce::Colour nameColour{0xFFE8E9EB};
+        juce::Colour selectionColour{0xFF33373D};
+        juce::Colour overColour{0xFF2A2D32}, overSelectedColour{0xFF3B3F46};
+        juce::Image starImage;
+        // The field's well, drawn by the pane behind it; its ends keep their
+        // shape as the pane widens.
+        juce::Image searchFieldImage;
+        juce::Rectangle<int> searchFieldBounds{4, 2, 164, 26};
+        juce::Rectangle<int> searchClearBounds{170, 4, 26, 22};
+    };
+    const Look& getLook() const { return look; }
+    void setLook(const Look& newLook) { look = newLook; }
+
+    // Exists while the pane shows.
+    ShownTextEditor& getSearchField() { return searchField; }
+    QVSDrawableButton& getSearchClearButton() { return searchClear; }
+
+private:
     UiTextTable* texts = nullptr;
     Kr5GlobalConfiguration* configuration = nullptr;
     // Either may go first when the overlays are taken down.
@@ -162,40 +208,14 @@ public:
     juce::Array<Cell> cells;
     juce::StringArray acceptedDragDescriptions{gridDragDescription};
     juce::String busyNotice;
-    juce::Colour backgroundColour{0xFF202226};
-    juce::Colour searchStripColour{0xFF2A2D32};
-    int searchStripHeight = 30;
-    int scrollOffset = 0; // first cell row shown
-
-    // The list: where it starts at the design width, its cells and their look.
-    juce::Rectangle<int> listBounds{0, 30, 200, 491};
-    int cellHeight = 20;
-    juce::Font numberFont{15.0f}, nameFont{17.0f}, currentNameFont{17.0f, juce::Font::bold};
-    juce::Colour numberColour{0xFFA3A8B0};
-    juce::Colour nameColour{0xFFE8E9EB};
-    juce::Colour selectionColour{0xFF33373D};
-    juce::Colour overColour{0xFF2A2D32}, overSelectedColour{0xFF3B3F46};
+    int scrollOffset = 0;
     int hoverCell = -1;
-    juce::Image starImage;
+    Look look;
 
-    // The field says when it is taken up for editing: the clear button
-    // then steps aside.
-    struct SearchField : juce::TextEditor
-    {
-        std::function<void()> onFocusGained;
-        void focusGained(FocusChangeType cause) override;
-    };
-    // Exists while the pane shows.
     ShownTextEditor searchField{*this, [this] { return makeSearchField(); }};
     // Takes the images of the one the skin's builder makes.
     QVSDrawableButton searchClear{"searchClear", juce::DrawableButton::ImageStretched};
-    // The field's well, drawn by the pane behind it; its ends keep their
-    // shape as the pane widens.
-    juce::Image searchFieldImage;
-    juce::Rectangle<int> searchFieldBounds{4, 2, 164, 26};
-    juce::Rectangle<int> searchClearBounds{170, 4, 26, 22};
 
-private:
     std::unique_ptr<juce::TextEditor> makeSearchField();
     // The skin's look for the field, kept for each time it is built.
     std::optional<juce::Font> searchFieldFont;

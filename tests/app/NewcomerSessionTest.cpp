@@ -120,7 +120,7 @@ struct ExchangeSession : Session
     bool saveToDeviceAt(int location)
     {
         auto& view = window->getDialog();
-        click(*view.details()->btnSaveToDevice);
+        click(*view.details()->getSaveToDeviceButton());
         auto* chooser = dynamic_cast<PresetListContent*>(view.device().getSlotChooser());
         if (chooser == nullptr || ! runUntil([&] { return chooser->isVisible(); }, 20000))
             return false;
@@ -284,11 +284,11 @@ TEST(NewcomerSession, OpenDirectoryScansAFolderWithProgressAndThePaneListsItsPre
     EXPECT_FALSE(dialog->isVisible());
     auto& pane = s.manage().getBrowserList();
     juce::StringArray names;
-    for (auto* e : pane.presetEntries)
+    for (auto* e : pane.getPresetEntries())
         names.add(e->name.trim());
     names.sort(false);
     EXPECT_EQ(names.joinIntoString(","), "Scan Clean,Scan Lead,Set One,Set Three,Set Two");
-    EXPECT_EQ(pane.cells.size(), 5);
+    EXPECT_EQ(pane.getCells().size(), 5);
 }
 
 TEST(NewcomerSession, PreferencesPortsAndAnOptionThenTheTunerAndTheSequencerShowWhatTheUnitSends)
@@ -313,19 +313,19 @@ TEST(NewcomerSession, PreferencesPortsAndAnOptionThenTheTunerAndTheSequencerShow
         return 0;
     };
     s.menus.choices = {PrefsGeneralContent::noPortId, PrefsGeneralContent::noPortId};
-    s.click(*general.midiIn);
-    s.click(*general.midiOut);
+    s.click(*general.getMidiInButton());
+    s.click(*general.getMidiOutButton());
     EXPECT_EQ(s.settings->midiIn, "<< none >>");
     EXPECT_EQ(s.settings->midiOut, "<< none >>");
     s.runUntil([&] { return false; }, 20);
     EXPECT_FALSE(s.linkUp());
     const int identified = s.count(endCodeOf(requestQueryDeviceVersion));
     s.menus.choices = {portId(true), portId(false)};
-    s.click(*general.midiIn);
-    s.click(*general.midiOut);
+    s.click(*general.getMidiInButton());
+    s.click(*general.getMidiOutButton());
     ASSERT_TRUE(s.runUntil([&] { return s.count(endCodeOf(requestQueryDeviceVersion)) > identified && s.idle(); }));
     EXPECT_TRUE(s.linkUp());
-    EXPECT_EQ(general.midiIn->getButtonText(), SimulatedUnitPorts::portName);
+    EXPECT_EQ(general.getMidiInButton()->getButtonText(), SimulatedUnitPorts::portName);
 
     // An option: the Options page's first box, stored at once.
     preferences->selectCategory(3);
@@ -344,13 +344,13 @@ TEST(NewcomerSession, PreferencesPortsAndAnOptionThenTheTunerAndTheSequencerShow
     auto* tuner = s.overlays.get<TunerContent>(OverlayId::tuner);
     ASSERT_TRUE(s.runUntil([&] { return unit.isTunerOn(); }));
     ASSERT_TRUE(unit.sendTunerReading(3, 1, 70));
-    ASSERT_TRUE(s.runUntil([&] { return tuner->cents == 70; }, 200));
-    EXPECT_EQ(tuner->noteText, "C");
-    EXPECT_EQ(tuner->stringText, "2");
+    ASSERT_TRUE(s.runUntil([&] { return tuner->getCents() == 70; }, 200));
+    EXPECT_EQ(tuner->getNoteText(), "C");
+    EXPECT_EQ(tuner->getStringText(), "2");
     ASSERT_TRUE(unit.sendTunerReading(9, 5, 63));
-    ASSERT_TRUE(s.runUntil([&] { return tuner->cents == 63; }, 200));
-    EXPECT_EQ(tuner->noteText, TunerContent::noteTextOf(9));
-    EXPECT_EQ(tuner->stringText, "6");
+    ASSERT_TRUE(s.runUntil([&] { return tuner->getCents() == 63; }, 200));
+    EXPECT_EQ(tuner->getNoteText(), TunerContent::noteTextOf(9));
+    EXPECT_EQ(tuner->getStringText(), "6");
     s.press(juce::KeyPress::escapeKey);
     EXPECT_FALSE(s.overlays.isShowing(OverlayId::tuner));
     EXPECT_TRUE(s.runUntil([&] { return ! unit.isTunerOn() && s.idle(); }));
@@ -392,9 +392,9 @@ TEST(NewcomerSession, TheStandInExchangeSearchesPagesSortsAndSavesAPresetToDiskW
     auto* window = s.window;
     auto& view = window->getDialog();
     auto answered = [&] { return s.answered(); };
-    const int all = view.totalResults[MorvikChange::presetsTab];
+    const int all = view.getTotalResults(MorvikChange::presetsTab);
     ASSERT_GT(all, 15) << "more than one page";
-    auto position = [&] { return view.details()->labelSelectedItemIndex->getText(); };
+    auto position = [&] { return view.details()->getPositionLabel()->getText(); };
     EXPECT_EQ(position(), "1 of " + juce::String(all));
 
     // Next page.
@@ -403,7 +403,7 @@ TEST(NewcomerSession, TheStandInExchangeSearchesPagesSortsAndSavesAPresetToDiskW
     EXPECT_EQ(view.pager()->currentPage, 2);
     // The preset chosen on page 1 is not on page 2: nothing is selected.
     EXPECT_EQ(position(), "");
-    EXPECT_FALSE(view.details()->btnSaveToDisk->isEnabled());
+    EXPECT_FALSE(view.details()->getSaveToDiskButton()->isEnabled());
 
     // Sorted by downloads, most first, from page one.
     auto* results = dynamic_cast<MorvikChangeResultTable*>(view.table(MorvikChange::presetsTab));
@@ -416,7 +416,7 @@ TEST(NewcomerSession, TheStandInExchangeSearchesPagesSortsAndSavesAPresetToDiskW
     ASSERT_GT(downloadsColumn, 0);
     results->table.getHeader().setSortColumnId(downloadsColumn, false);
     ASSERT_TRUE(s.runUntil([&] { return answered() && view.pager()->currentPage == 1; }));
-    const auto& page = view.resultList[MorvikChange::presetsTab];
+    const auto& page = view.getResults(MorvikChange::presetsTab);
     ASSERT_EQ(page.size(), 15);
     for (int i = 1; i < page.size(); ++i)
         EXPECT_GE(page[i - 1]->downloads, page[i]->downloads) << i;
@@ -427,7 +427,7 @@ TEST(NewcomerSession, TheStandInExchangeSearchesPagesSortsAndSavesAPresetToDiskW
     terms->setText("Warm", false);
     view.textEditorReturnKeyPressed(*terms);
     ASSERT_TRUE(s.runUntil(answered));
-    const int found = view.totalResults[MorvikChange::presetsTab];
+    const int found = view.getTotalResults(MorvikChange::presetsTab);
     EXPECT_GT(found, 0);
     EXPECT_LT(found, all);
     auto searches = 0;
@@ -443,7 +443,7 @@ TEST(NewcomerSession, TheStandInExchangeSearchesPagesSortsAndSavesAPresetToDiskW
     TempFolder out;
     const auto target = out.child("From the exchange.syx");
     s.dialogs.files = {target};
-    s.click(*view.details()->btnSaveToDisk);
+    s.click(*view.details()->getSaveToDiskButton());
     ASSERT_TRUE(s.runUntil([&] { return answered() && target.existsAsFile(); }));
     juce::MemoryBlock written;
     ASSERT_TRUE(target.loadFileAsData(written));
@@ -519,10 +519,10 @@ TEST(NewcomerSession, CopyReadsEveryPresetADragSwapsTwoPaneEntriesLandSaveWrites
     ASSERT_TRUE(pumpUntil(
         [&] { return dialog->btnClose->isEnabled() && dialog->getProgressText() == "Scan Complete."; }, 10000));
     s.click(*dialog->btnClose);
-    ASSERT_TRUE(pumpUntil([&] { return pane.cells.size() == 3; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return pane.getCells().size() == 3; }, 10000));
     pane.sortEntries(BrowserListComponent::byName);
-    pane.cells.getReference(0).selected = true; // Bank One
-    pane.cells.getReference(1).selected = true; // Bank Three
+    pane.setCellSelected(0, true); // Bank One
+    pane.setCellSelected(1, true); // Bank Three
     grid.cellsDropped(grid.getCell(20), &pane, 1, 0);
     grid.deliverPendingEvent();
     ASSERT_TRUE(
@@ -573,7 +573,7 @@ TEST(NewcomerSession, TheStandInExchangeAuditionsAPresetIntoTheEditBufferAndSave
     // The image inside the file the stand-in serves for the selected row.
     auto selectedImage = [&]
     {
-        const auto* item = view.resultList[MorvikChange::presetsTab][table->getSelectedRow()];
+        const auto* item = view.getResults(MorvikChange::presetsTab)[table->getSelectedRow()];
         const auto file = standIn.fileNamed(false, item->filename);
         PresetTranslator reader;
         if (file.getSize() < 5 || ! reader.readSysEx(file, ((const uint8_t*) file.getData())[4]))
@@ -584,7 +584,7 @@ TEST(NewcomerSession, TheStandInExchangeAuditionsAPresetIntoTheEditBufferAndSave
     // AUDITION: the preset plays from the unit's edit buffer.
     const auto auditioned = selectedImage();
     ASSERT_FALSE(auditioned.isEmpty());
-    s.click(*view.details()->btnAudition);
+    s.click(*view.details()->getAuditionButton());
     ASSERT_TRUE(s.runUntil([&] { return answered() && ! view.isTransferPending(); }, 20000));
     EXPECT_EQ(s.unit().getPresetImage(SimulatedUnit::editBuffer), auditioned);
 

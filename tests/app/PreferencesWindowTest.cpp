@@ -49,10 +49,11 @@ struct PreferencesWindowRig : WindowRig
     juce::String portStatus() const
     {
         auto& cache = *dialog->getCachePage();
-        return juce::String(general().midiInCheck->isVisible() ? "in " : "") +
-               (general().midiOutCheck->isVisible() ? "out " : "") +
-               (general().refreshButton->isEnabled() ? "refresh " : "") +
-               (cache.presetNamesRefreshBtn->isEnabled() || cache.blockDefsRefreshBtn->isEnabled() ? "cache" : "");
+        return juce::String(general().getMidiInCheck()->isVisible() ? "in " : "") +
+               (general().getMidiOutCheck()->isVisible() ? "out " : "") +
+               (general().getRefreshButton()->isEnabled() ? "refresh " : "") +
+               (cache.getPresetNamesRefreshBtn()->isEnabled() || cache.getBlockDefsRefreshBtn()->isEnabled() ? "cache"
+                                                                                                             : "");
     }
 
     PreferencesDialogContent* dialog = nullptr;
@@ -70,7 +71,7 @@ TEST(PreferencesGeneral, NoneStopsTheLinkAndTheSimulatedPairReconnects)
     auto& page = rig.general();
     EXPECT_EQ(rig.portStatus(), "in out refresh cache");
 
-    rig.click(*page.midiIn);
+    rig.click(*page.getMidiInButton());
     ASSERT_EQ(rig.menus.menus.size(), 1u);
     const auto& items = rig.menus.menus[0];
     ASSERT_GE(items.size(), 3u);
@@ -82,33 +83,33 @@ TEST(PreferencesGeneral, NoneStopsTheLinkAndTheSimulatedPairReconnects)
     EXPECT_EQ(rig.portStatus(), "in out refresh cache");
 
     rig.menus.choices = {PrefsGeneralContent::noPortId};
-    rig.click(*page.midiIn);
+    rig.click(*page.getMidiInButton());
     EXPECT_EQ(rig.settings->midiIn, "<< none >>");
-    EXPECT_EQ(page.midiIn->getButtonText(), "<< none >>");
+    EXPECT_EQ(page.getMidiInButton()->getButtonText(), "<< none >>");
     EXPECT_FALSE(rig.linkUp());
     EXPECT_EQ(rig.portStatus(), "");
     for (int i = 0; i < 5; ++i)
         rig.tick();
     EXPECT_FALSE(rig.linkUp());
-    EXPECT_FALSE(page.midiInCheck->isVisible());
-    EXPECT_FALSE(page.refreshButton->isEnabled());
+    EXPECT_FALSE(page.getMidiInCheck()->isVisible());
+    EXPECT_FALSE(page.getRefreshButton()->isEnabled());
 
     const int identified = rig.count(endCodeOf(requestQueryDeviceVersion));
     rig.menus.choices = {rig.simulatedPortId(true)};
-    rig.click(*page.midiIn);
+    rig.click(*page.getMidiInButton());
     rig.menus.choices = {rig.simulatedPortId(false)};
-    rig.click(*page.midiOut);
+    rig.click(*page.getMidiOutButton());
     rig.tickUntil([&] { return rig.count(endCodeOf(requestQueryDeviceVersion)) > identified; });
     EXPECT_TRUE(rig.linkUp());
     EXPECT_GT(rig.count(endCodeOf(requestQueryDeviceVersion)), identified) << "the unit is identified again";
-    EXPECT_EQ(page.midiIn->getButtonText(), SimulatedUnitPorts::portName);
+    EXPECT_EQ(page.getMidiInButton()->getButtonText(), SimulatedUnitPorts::portName);
     rig.tickUntil([&] { return ! rig.anyRequestActive(); });
     EXPECT_EQ(rig.portStatus(), "in out refresh cache");
 
     // The output alone taken away: once the window opens the configured
     // input again, its indicator alone shows.
     rig.menus.choices = {PrefsGeneralContent::noPortId};
-    rig.click(*page.midiOut);
+    rig.click(*page.getMidiOutButton());
     rig.tickUntil([&] { return rig.engine->isInputPresent(); }, 500);
     rig.tick();
     EXPECT_FALSE(rig.linkUp());
@@ -135,8 +136,8 @@ TEST(PreferencesGeneral, ThePortMenusAreLabelledAndShowThePortsTheLinkRunsOver)
         QVSLabelComponent* label;
         QVSDrawableButton* menu;
         const char* text;
-    } rows[] = {{page.midiInLabel.get(), page.midiIn.get(), "MIDI In"},
-                {page.midiOutLabel.get(), page.midiOut.get(), "MIDI Out"}};
+    } rows[] = {{page.getMidiInLabel(), page.getMidiInButton(), "MIDI In"},
+                {page.getMidiOutLabel(), page.getMidiOutButton(), "MIDI Out"}};
     for (const auto& r : rows)
     {
         SCOPED_TRACE(r.text);
@@ -189,12 +190,12 @@ TEST(PreferencesGeneral, RefreshConfigStartsOnceAndTheChannelFollowsTheUnit)
     rig.dialog->show();
     auto& page = rig.general();
     rig.sim->getUnit().setMidiChannel(7);
-    rig.click(*page.refreshButton);
-    rig.click(*page.refreshButton);
+    rig.click(*page.getRefreshButton());
+    rig.click(*page.getRefreshButton());
     rig.tickUntil([&] { return rig.ended(requestRefreshConfig) && ! rig.anyRequestActive(); });
     EXPECT_EQ(rig.count(beginCodeOf(requestRefreshConfig)), 1);
-    EXPECT_EQ(page.midiChannelValue->getText(), "7");
-    EXPECT_TRUE(page.refreshButton->isEnabled());
+    EXPECT_EQ(page.getMidiChannelValue()->getText(), "7");
+    EXPECT_TRUE(page.getRefreshButton()->isEnabled());
 }
 
 TEST(PreferencesGeneral, TheModesAreStoredAndReachTheEffectPage)
@@ -205,7 +206,8 @@ TEST(PreferencesGeneral, TheModesAreStoredAndReachTheEffectPage)
     rig.settings->load();
     rig.dialog->show();
     auto& page = rig.general();
-    EXPECT_EQ(page.mouseWheel->getButtonText(), "Default mouse wheel/scroll action ") << "out of range reads as 1";
+    EXPECT_EQ(page.getMouseWheelButton()->getButtonText(), "Default mouse wheel/scroll action ")
+        << "out of range reads as 1";
 
     // What the main content hands to the effect page (its widgets' side is
     // the effect page's own test).
@@ -214,22 +216,22 @@ TEST(PreferencesGeneral, TheModesAreStoredAndReachTheEffectPage)
     callbacks.valueChanged = [&](int what) { heard.push_back(what); };
     rig.window->getContent()->getOverlays().setCallbacks(OverlayId::preferences, callbacks);
 
-    rig.click(*page.knobControl);
+    rig.click(*page.getKnobModeButton());
     rig.dialog->deliverPendingReport();
     EXPECT_TRUE(heard.empty()) << "a dismissed menu reports nothing";
     ASSERT_EQ(rig.menus.menus.size(), 1u);
     EXPECT_EQ(rig.menus.menus[0].size(), 2u);
 
     rig.menus.choices = {2};
-    rig.click(*page.knobControl);
+    rig.click(*page.getKnobModeButton());
     rig.dialog->deliverPendingReport();
     EXPECT_EQ(rig.settings->knobTracking, 2);
-    EXPECT_EQ(page.knobControl->getButtonText(), "Circular Knob Mode");
+    EXPECT_EQ(page.getKnobModeButton()->getButtonText(), "Circular Knob Mode");
     rig.menus.choices = {3};
-    rig.click(*page.mouseWheel);
+    rig.click(*page.getMouseWheelButton());
     rig.dialog->deliverPendingReport();
     EXPECT_EQ(rig.settings->mouseScrolling, 3);
-    EXPECT_EQ(page.mouseWheel->getButtonText(), "Disable mouse wheel/scroll action");
+    EXPECT_EQ(page.getMouseWheelButton()->getButtonText(), "Disable mouse wheel/scroll action");
     EXPECT_EQ(heard, (std::vector<int>{(int) PreferenceChange::knobMode, (int) PreferenceChange::wheelMode}));
 }
 

@@ -16,13 +16,14 @@ struct Messages
 {
     explicit Messages(CabEasySetupDlg& d) : dialog(d)
     {
-        dialog.onStateChanged = [this](CabEasySetupDlg::State s)
-        {
-            ++count;
-            last = s;
-        };
+        dialog.setStateCallback(
+            [this](CabEasySetupDlg::State s)
+            {
+                ++count;
+                last = s;
+            });
     }
-    ~Messages() { dialog.onStateChanged = nullptr; }
+    ~Messages() { dialog.setStateCallback(nullptr); }
     CabEasySetupDlg& dialog;
     int count = 0;
     CabEasySetupDlg::State last = CabEasySetupDlg::stateNew;
@@ -47,7 +48,7 @@ struct EasySetup
             record.slots[k] = {used[(size_t) k], "00" + juce::String(k) + ": Cab " + juce::String(k)};
         dlg.setup(record, count);
     }
-    juce::String buttonText(int k) const { return dlg.btnScratchpad[k]->displayName; }
+    juce::String buttonText(int k) const { return dlg.getScratchpadButton(k)->displayName; }
     CabEasySetupRecord result() const
     {
         CabEasySetupRecord out;
@@ -77,28 +78,29 @@ TEST(CabEasySetupDlg, BuildsEveryWidgetOfTheBuiltInSkinInsideTheCentredBody)
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.getState(), CabEasySetupDlg::stateNew);
     EXPECT_EQ(dlg.getBounds(), juce::Rectangle<int>(0, 0, 1024, 646));
-    EXPECT_EQ(dlg.dlgBounds, juce::Rectangle<int>(216, 96, 593, 455));
+    EXPECT_EQ(dlg.getDialogBounds(), juce::Rectangle<int>(216, 96, 593, 455));
     EXPECT_EQ(dlg.getNumChildComponents(), (int) widgetNames.size());
     for (int k = 0; k < 4; ++k)
     {
-        ASSERT_NE(dlg.arrowScratchpad[k], nullptr);
-        EXPECT_EQ(dlg.arrowScratchpad[k]->getText(), juce::String::charToString(0xD6));
-        EXPECT_TRUE(dlg.arrowScratchpad[k]->isAlwaysOnTop());
-        EXPECT_TRUE(dlg.arrowScratchpad[k]->notifyOnClick);
-        ASSERT_NE(dlg.btnScratchpad[k], nullptr);
+        ASSERT_NE(dlg.getScratchpadArrow(k), nullptr);
+        EXPECT_EQ(dlg.getScratchpadArrow(k)->getText(), juce::String::charToString(0xD6));
+        EXPECT_TRUE(dlg.getScratchpadArrow(k)->isAlwaysOnTop());
+        EXPECT_TRUE(dlg.getScratchpadArrow(k)->notifyOnClick);
+        ASSERT_NE(dlg.getScratchpadButton(k), nullptr);
         // Inside the body, and the arrow over its button's right end.
-        EXPECT_TRUE(dlg.dlgBounds.contains(dlg.btnScratchpad[k]->getBounds()));
-        EXPECT_TRUE(dlg.btnScratchpad[k]->getBounds().contains(dlg.arrowScratchpad[k]->getBounds().getCentre()));
-        EXPECT_EQ(dlg.btnScratchpad[k]->designBounds, dlg.btnScratchpad[k]->getBounds());
+        EXPECT_TRUE(dlg.getDialogBounds().contains(dlg.getScratchpadButton(k)->getBounds()));
+        EXPECT_TRUE(
+            dlg.getScratchpadButton(k)->getBounds().contains(dlg.getScratchpadArrow(k)->getBounds().getCentre()));
+        EXPECT_EQ(dlg.getScratchpadButton(k)->designBounds, dlg.getScratchpadButton(k)->getBounds());
     }
-    ASSERT_NE(dlg.labelTitle, nullptr);
-    EXPECT_EQ(dlg.labelTitle->getText(), "CAB AUDITION EASY SETUP");
-    EXPECT_EQ(dlg.labelTitle->getPosition(), dlg.dlgBounds.getPosition() + juce::Point<int>(25, 21));
-    ASSERT_NE(dlg.checkDontShow, nullptr);
-    EXPECT_EQ(dlg.checkDontShow->labels[0].text, "Do not show again automatically this session");
-    ASSERT_NE(dlg.btnOK, nullptr);
-    EXPECT_EQ(dlg.btnOK->displayName, "OK");
-    EXPECT_EQ(dlg.btnCancel->displayName, "Cancel");
+    ASSERT_NE(dlg.getTitleLabel(), nullptr);
+    EXPECT_EQ(dlg.getTitleLabel()->getText(), "CAB AUDITION EASY SETUP");
+    EXPECT_EQ(dlg.getTitleLabel()->getPosition(), dlg.getDialogBounds().getPosition() + juce::Point<int>(25, 21));
+    ASSERT_NE(dlg.getDontShowCheck(), nullptr);
+    EXPECT_EQ(dlg.getDontShowCheck()->labels[0].text, "Do not show again automatically this session");
+    ASSERT_NE(dlg.getOkButton(), nullptr);
+    EXPECT_EQ(dlg.getOkButton()->displayName, "OK");
+    EXPECT_EQ(dlg.getCancelButton()->displayName, "Cancel");
 }
 
 // Every fixed text of the built-in skin fits its label at its font: none is
@@ -118,7 +120,7 @@ TEST(CabEasySetupDlg, TheBuiltInTextsFitTheirLabels)
             EXPECT_LE(glyphs.getBoundingBox(0, -1, true).getHeight(), lines * font.getHeight() + 0.5f)
                 << label->getName() << ": " << label->getText();
         }
-    const auto& box = *s.dlg.checkDontShow;
+    const auto& box = *s.dlg.getDontShowCheck();
     EXPECT_LE(box.labels[0].font.withHeight(box.labels[0].fontHeight).getStringWidthFloat(box.labels[0].text),
               (float) box.labels[0].area.getWidth());
 }
@@ -153,14 +155,14 @@ TEST(CabEasySetupDlg, ReadsTheSectionAsWritten)
         PaneSkin skin("<" + tag + " " + c.attributes + ">" + bars + "</" + tag + ">");
         CabEasySetupDlg dlg(&skin.skin);
         SCOPED_TRACE(c.attributes);
-        EXPECT_EQ(dlg.dlgBounds, c.body);
+        EXPECT_EQ(dlg.getDialogBounds(), c.body);
         EXPECT_EQ(dlg.getBounds(), c.bounds);
-        EXPECT_EQ(dlg.backgroundColor.getARGB(), c.backdrop);
+        EXPECT_EQ(dlg.getBackdropColour().getARGB(), c.backdrop);
         // A repeated name replaces the earlier widget; an unknown one is skipped.
         EXPECT_EQ(dlg.getNumChildComponents(), 2);
-        ASSERT_NE(dlg.swatchFooter, nullptr);
-        EXPECT_EQ(dlg.swatchFooter->getPosition(), c.body.getPosition() + juce::Point<int>(5, 6));
-        EXPECT_EQ(dlg.btnOK->getX(), c.body.getX() + 9);
+        ASSERT_NE(dlg.getFooterSwatch(), nullptr);
+        EXPECT_EQ(dlg.getFooterSwatch()->getPosition(), c.body.getPosition() + juce::Point<int>(5, 6));
+        EXPECT_EQ(dlg.getOkButton()->getX(), c.body.getX() + 9);
     }
 
     PaneSkin without("<Other/>");
@@ -205,10 +207,10 @@ TEST(CabEasySetupDlg, SuggestsOneScratchpadPerUsedSlotWhileTheyLast)
                                            ? " Scratchpad " + juce::String(c.chosen[(size_t) k] + 1)
                                            : juce::String(" No Change"));
             const bool used = c.used[(size_t) k];
-            EXPECT_EQ(s.dlg.labelCabValue[k]->getText(),
+            EXPECT_EQ(s.dlg.getCabValueLabel(k)->getText(),
                       used ? "00" + juce::String(k) + ": Cab " + juce::String(k) : "(Not used in this preset)");
-            EXPECT_EQ(s.dlg.btnScratchpad[k]->isEnabled(), used);
-            EXPECT_EQ(s.dlg.arrowScratchpad[k]->isEnabled(), used);
+            EXPECT_EQ(s.dlg.getScratchpadButton(k)->isEnabled(), used);
+            EXPECT_EQ(s.dlg.getScratchpadArrow(k)->isEnabled(), used);
         }
         const auto items = RecordingMenus::flatten(s.dlg.getScratchpadMenu());
         ASSERT_EQ(items.size(), (size_t) c.count + 1);
@@ -231,14 +233,14 @@ TEST(CabEasySetupDlg, ShowsThePresetAndTheCaptionsAndKeepsUnusedChoices)
     s.record.dontShowAgain = false;
     Messages messages(s.dlg);
     s.open(4, {true, false, true, false});
-    EXPECT_EQ(s.dlg.labelPresetValue->getText(), "007: Clean");
-    EXPECT_EQ(s.dlg.labelCab[0]->getText(), "CAB 1 L:");
-    EXPECT_EQ(s.dlg.labelCab[1]->getText(), "AMP 1:");
+    EXPECT_EQ(s.dlg.getPresetValueLabel()->getText(), "007: Clean");
+    EXPECT_EQ(s.dlg.getCabLabel(0)->getText(), "CAB 1 L:");
+    EXPECT_EQ(s.dlg.getCabLabel(1)->getText(), "AMP 1:");
     // A slot not in use keeps what it came with.
     EXPECT_EQ(s.result().chosenScratchpad[3], 2);
-    EXPECT_FALSE(s.dlg.checkDontShow->on);
+    EXPECT_FALSE(s.dlg.getDontShowCheck()->on);
     EXPECT_TRUE(s.dlg.isVisible());
-    EXPECT_TRUE(s.dlg.btnOK->hasKeyboardFocus(false));
+    EXPECT_TRUE(s.dlg.getOkButton()->hasKeyboardFocus(false));
     EXPECT_EQ(s.dlg.getState(), CabEasySetupDlg::stateShown);
     EXPECT_TRUE(pumpUntil([&] { return messages.count == 1; }));
     EXPECT_EQ(messages.last, CabEasySetupDlg::stateShown);
@@ -246,7 +248,7 @@ TEST(CabEasySetupDlg, ShowsThePresetAndTheCaptionsAndKeepsUnusedChoices)
     s.record.presetNumber = 1234;
     s.record.presetName = {};
     s.open(4, {true, false, false, false});
-    EXPECT_EQ(s.dlg.labelPresetValue->getText(), "1234:");
+    EXPECT_EQ(s.dlg.getPresetValueLabel()->getText(), "1234:");
 }
 
 TEST(CabEasySetupDlg, TheButtonAndItsArrowPickAScratchpadOrNoChange)
@@ -254,7 +256,7 @@ TEST(CabEasySetupDlg, TheButtonAndItsArrowPickAScratchpadOrNoChange)
     EasySetup s;
     RecordingMenus menus;
     s.open(3, {true, false, true, false});
-    auto& button = *s.dlg.btnScratchpad[0];
+    auto& button = *s.dlg.getScratchpadButton(0);
 
     menus.choices = {3};
     button.notify(QVSEffectParam::eventClicked, true, 0);
@@ -263,21 +265,21 @@ TEST(CabEasySetupDlg, TheButtonAndItsArrowPickAScratchpadOrNoChange)
 
     // The last item is "No Change".
     menus.choices = {4};
-    s.dlg.arrowScratchpad[0]->notify(QVSEffectParam::eventSelected, true, 0);
+    s.dlg.getScratchpadArrow(0)->notify(QVSEffectParam::eventSelected, true, 0);
     EXPECT_EQ(s.result().chosenScratchpad[0], -1);
     EXPECT_EQ(s.buttonText(0), " No Change");
 
     // A dismissed menu changes nothing; other codes open none.
     menus.choices = {0};
-    s.dlg.btnScratchpad[2]->notify(QVSEffectParam::eventClicked, true, 0);
+    s.dlg.getScratchpadButton(2)->notify(QVSEffectParam::eventClicked, true, 0);
     EXPECT_EQ(s.result().chosenScratchpad[2], 1);
     button.notify(QVSEffectParam::eventPopupClick, true, 0);
-    s.dlg.arrowScratchpad[0]->notify(QVSEffectParam::eventClicked, true, 0);
+    s.dlg.getScratchpadArrow(0)->notify(QVSEffectParam::eventClicked, true, 0);
     EXPECT_EQ(menus.menus.size(), 3u);
 
     // A slot not in use opens nothing.
-    s.dlg.btnScratchpad[1]->notify(QVSEffectParam::eventClicked, true, 0);
-    s.dlg.arrowScratchpad[1]->notify(QVSEffectParam::eventSelected, true, 0);
+    s.dlg.getScratchpadButton(1)->notify(QVSEffectParam::eventClicked, true, 0);
+    s.dlg.getScratchpadArrow(1)->notify(QVSEffectParam::eventSelected, true, 0);
     EXPECT_EQ(menus.menus.size(), 3u);
     EXPECT_EQ(s.result().chosenScratchpad[1], -1);
 
@@ -307,15 +309,15 @@ TEST(CabEasySetupDlg, EscapeCancelAndOkCloseWithTheirStates)
         RecordingMenus menus;
         s.open(4, {true, true, false, false});
         menus.choices = {5};
-        s.dlg.btnScratchpad[1]->notify(QVSEffectParam::eventClicked, true, 0);
+        s.dlg.getScratchpadButton(1)->notify(QVSEffectParam::eventClicked, true, 0);
         Messages messages(s.dlg);
         const juce::String how = c.how;
         if (how == "escape")
             EXPECT_TRUE(s.dlg.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
         else if (how == "cancel")
-            s.dlg.btnCancel->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+            s.dlg.getCancelButton()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
         else if (how == "ok")
-            s.dlg.btnOK->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+            s.dlg.getOkButton()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
         else
             s.dlg.close(how == "closeOk");
         EXPECT_TRUE(pumpUntil([&] { return s.dlg.getState() == c.state; }));
@@ -336,7 +338,7 @@ TEST(CabEasySetupDlg, TheBoxAnswersWhetherToShowAgain)
 {
     EasySetup s;
     s.open(4, {true, false, false, false});
-    auto& box = *s.dlg.checkDontShow;
+    auto& box = *s.dlg.getDontShowCheck();
     ASSERT_TRUE(box.on);
 
     // A click on the caption unticks it as a click on the box does.
@@ -368,7 +370,7 @@ TEST(CabEasySetupDlg, TheBoxAnswersWhetherToShowAgain)
     EXPECT_FALSE(box.on);
     EXPECT_FALSE(s.result().dontShowAgain);
 
-    s.dlg.btnOK->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    s.dlg.getOkButton()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     EXPECT_TRUE(pumpUntil([&] { return s.dlg.getState() == CabEasySetupDlg::stateOk; }));
     EXPECT_FALSE(s.result().dontShowAgain);
 
@@ -383,12 +385,12 @@ TEST(CabEasySetupDlg, TheFocusGoesToOkElseCancel)
 {
     EasySetup s;
     s.open(4, {true, false, false, false});
-    s.dlg.checkDontShow->grabKeyboardFocus();
+    s.dlg.getDontShowCheck()->grabKeyboardFocus();
     s.dlg.grabKeyboardFocus();
-    EXPECT_TRUE(s.dlg.btnOK->hasKeyboardFocus(false));
-    s.dlg.btnOK->setEnabled(false);
+    EXPECT_TRUE(s.dlg.getOkButton()->hasKeyboardFocus(false));
+    s.dlg.getOkButton()->setEnabled(false);
     s.dlg.grabKeyboardFocus();
-    EXPECT_TRUE(s.dlg.btnCancel->hasKeyboardFocus(false));
+    EXPECT_TRUE(s.dlg.getCancelButton()->hasKeyboardFocus(false));
 }
 
 TEST(CabEasySetupDlg, PaintsTheBackdropAndTheRoundedBodyAndScalesAsOne)
@@ -410,6 +412,6 @@ TEST(CabEasySetupDlg, PaintsTheBackdropAndTheRoundedBodyAndScalesAsOne)
     dlg.scaleFactor = 2.0;
     dlg.applyScale(true);
     EXPECT_FLOAT_EQ(dlg.getTransform().mat00, 2.0f);
-    EXPECT_EQ(dlg.labelTitle->scaleFactor, 2.0);
-    EXPECT_TRUE(dlg.labelTitle->getTransform().isIdentity());
+    EXPECT_EQ(dlg.getTitleLabel()->scaleFactor, 2.0);
+    EXPECT_TRUE(dlg.getTitleLabel()->getTransform().isIdentity());
 }

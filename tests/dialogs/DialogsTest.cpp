@@ -166,7 +166,7 @@ TEST(TunerContent, ShowingAndHidingSwitchTheUnitsTunerOnItsChannelAndFinishedMes
 {
     RequestRig rig;
     TunerContent tuner;
-    tuner.midiProcessing = rig.engine.get();
+    tuner.setMidiProcessing(rig.engine.get());
 
     OverlayLog log(tuner);
     tuner.show(3);

@@ -130,7 +130,7 @@ TEST(PreferencesDialog, RequestsThatChangeThePagesDisableItUntilTheirEnd)
     PreferencesRig rig;
     auto& dialog = *rig.dialog;
     dialog.show();
-    auto& channel = *dialog.getGeneralPage()->midiChannelValue;
+    auto& channel = *dialog.getGeneralPage()->getMidiChannelValue();
     for (const auto id : {requestQueryDeviceVersion, requestInitialization, requestRefreshConfig,
                           requestRefreshPresetNames, requestBlockLibraryLoad})
     {
@@ -151,7 +151,7 @@ TEST(PreferencesDialog, RequestsThatChangeThePagesDisableItUntilTheirEnd)
 
     rig.deliver(requestQueryParamDefinitions, RequestPhase::begin);
     EXPECT_TRUE(dialog.getTab(1)->isEnabled()) << "left to the Refresh page";
-    EXPECT_FALSE(dialog.getCachePage()->blockDefsRefreshBtn->isEnabled());
+    EXPECT_FALSE(dialog.getCachePage()->getBlockDefsRefreshBtn()->isEnabled());
     rig.deliver(requestQueryParamDefinitions, RequestPhase::end);
     EXPECT_EQ(rig.enabledState(), 1);
 }

@@ -40,11 +40,11 @@ TEST(PreferencesWorkspace, EachChooserStoresItsFolderAndOnlyTheLibraryLoads)
         const char* title;
     };
     const Case cases[] = {
-        {page.snapshotsBrowse.get(), page.snapshotEditBox.get(), &rig.config.snapshotsDir,
+        {page.getSnapshotsBrowse(), page.getSnapshotEditBox(), &rig.config.snapshotsDir,
          "Please choose the directory where Snapshots will be stored."},
-        {page.templatesBrowse.get(), page.templatesEditBox.get(), &rig.config.templatesDir,
+        {page.getTemplatesBrowse(), page.getTemplatesEditBox(), &rig.config.templatesDir,
          "Please choose the directory where Template Library entries will be stored."},
-        {page.blockLibBrowse.get(), page.blockLibEditBox.get(), &rig.config.blocksDefsDir,
+        {page.getBlockLibBrowse(), page.getBlockLibEditBox(), &rig.config.blocksDefsDir,
          "Please choose the directory where Block Library entries will be stored."},
     };
     for (const auto& c : cases)
@@ -78,7 +78,7 @@ TEST(PreferencesWorkspace, TheDialogStaysDisabledWhileTheLibraryLoads)
     auto& page = *rig.dialog->getWorkspacePage();
     rig.dialog->show();
     dialogs.files.push_back(chosen.get());
-    page.blockLibBrowse->triggerClick();
+    page.getBlockLibBrowse()->triggerClick();
     PeerInput::pump(5);
     rig.tickUntil([&] { return count(rig, requestBlockLibraryLoad, RequestPhase::begin) > 0; }, 50);
     EXPECT_EQ(rig.enabledState(), 0);
@@ -94,7 +94,7 @@ TEST(PreferencesWorkspace, ALibraryFolderChosenDuringALoadIsLoadedWhenItEnds)
     auto& page = *rig.dialog->getWorkspacePage();
     rig.dialog->show();
     dialogs.files.push_back(first.get());
-    page.blockLibBrowse->triggerClick();
+    page.getBlockLibBrowse()->triggerClick();
     PeerInput::pump(5);
     rig.tickUntil([&] { return count(rig, requestBlockLibraryLoad, RequestPhase::begin) > 0; }, 50);
     ASSERT_TRUE(rig.manager->getRequest(requestBlockLibraryLoad).active);
@@ -102,7 +102,7 @@ TEST(PreferencesWorkspace, ALibraryFolderChosenDuringALoadIsLoadedWhenItEnds)
     // The dialog is disabled while it loads; the chooser is reached through the page.
     page.setControlsEnabled(true);
     dialogs.files.push_back(second.get());
-    page.blockLibBrowse->triggerClick();
+    page.getBlockLibBrowse()->triggerClick();
     PeerInput::pump(5);
     EXPECT_EQ(rig.config.blocksDefsDir, second.get().getFullPathName());
     runUntilIdle(rig);
@@ -118,8 +118,8 @@ TEST(PreferencesWorkspace, TheBoxesAreReadOnlyAndEscapeInOneHidesTheDialog)
     OnScreen screen(dialog);
     dialog.show();
     dialog.selectCategory(1);
-    ASSERT_NE(dialog.getWorkspacePage()->snapshotEditBox->get(), nullptr) << "built as the page shows";
-    auto& box = *dialog.getWorkspacePage()->snapshotEditBox->get();
+    ASSERT_NE(dialog.getWorkspacePage()->getSnapshotEditBox()->get(), nullptr) << "built as the page shows";
+    auto& box = *dialog.getWorkspacePage()->getSnapshotEditBox()->get();
     EXPECT_TRUE(box.isReadOnly());
     EXPECT_FALSE(box.isMultiLine());
     EXPECT_FALSE(box.isCaretVisible());
@@ -137,9 +137,10 @@ TEST(PreferencesRefresh, TheButtonsFollowThePortsAndTheCodes)
     PreferencesRig rig;
     auto& dialog = *rig.dialog;
     auto& page = *dialog.getCachePage();
-    const auto both = [&] { return page.presetNamesRefreshBtn->isEnabled() && page.blockDefsRefreshBtn->isEnabled(); };
+    const auto both = [&]
+    { return page.getPresetNamesRefreshBtn()->isEnabled() && page.getBlockDefsRefreshBtn()->isEnabled(); };
     const auto neither = [&]
-    { return ! page.presetNamesRefreshBtn->isEnabled() && ! page.blockDefsRefreshBtn->isEnabled(); };
+    { return ! page.getPresetNamesRefreshBtn()->isEnabled() && ! page.getBlockDefsRefreshBtn()->isEnabled(); };
     dialog.show();
     EXPECT_TRUE(both());
 
@@ -173,11 +174,11 @@ TEST(PreferencesRefresh, EachRefreshEndsWithItsBubbleInTheSkinsColours)
     auto& page = *dialog.getCachePage();
     const WidgetAttributes style(
         *SkinValues::findWidget(&PreferencesRig::section("PreferencesCache"), "snapshotBubble"));
-    EXPECT_EQ(page.bubbleTextColour, style.hexColour("fontColor"));
-    EXPECT_EQ(page.bubbleBackgroundColour, style.hexColour("backgroundColor"));
-    EXPECT_EQ(page.bubbleTime, style.integer("bubblePopTime"));
-    EXPECT_TRUE(page.bubbleFont.isBold());
-    EXPECT_EQ(page.presetNamesNotes->getText(), uiTextOf(&rig.texts, 37));
+    EXPECT_EQ(page.getBubbleTextColour(), style.hexColour("fontColor"));
+    EXPECT_EQ(page.getBubbleBackgroundColour(), style.hexColour("backgroundColor"));
+    EXPECT_EQ(page.getBubbleTime(), style.integer("bubblePopTime"));
+    EXPECT_TRUE(page.getBubbleFont().isBold());
+    EXPECT_EQ(page.getPresetNamesNotes()->getText(), uiTextOf(&rig.texts, 37));
 
     struct Case
     {
@@ -186,8 +187,8 @@ TEST(PreferencesRefresh, EachRefreshEndsWithItsBubbleInTheSkinsColours)
         const char* text;
     };
     for (const auto& c :
-         {Case{page.presetNamesRefreshBtn.get(), requestRefreshPresetNames, "Preset names refreshed."},
-          Case{page.blockDefsRefreshBtn.get(), requestQueryParamDefinitions, "Block Definition file refreshed."}})
+         {Case{page.getPresetNamesRefreshBtn(), requestRefreshPresetNames, "Preset names refreshed."},
+          Case{page.getBlockDefsRefreshBtn(), requestQueryParamDefinitions, "Block Definition file refreshed."}})
     {
         SCOPED_TRACE(c.text);
         c.button->triggerClick();
@@ -199,14 +200,14 @@ TEST(PreferencesRefresh, EachRefreshEndsWithItsBubbleInTheSkinsColours)
         rig.deliver(c.request, RequestPhase::end);
         EXPECT_TRUE(page.getBubble().isVisible());
         EXPECT_EQ(page.getBubble().findColour(juce::BubbleComponent::backgroundColourId).getARGB(),
-                  page.bubbleBackgroundColour);
+                  page.getBubbleBackgroundColour());
         const auto shot = page.getBubble().createComponentSnapshot(page.getBubble().getLocalBounds());
         bool textColourSeen = false;
         for (int y = 0; y < shot.getHeight() && ! textColourSeen; ++y)
             for (int x = 0; x < shot.getWidth() && ! textColourSeen; ++x)
-                textColourSeen = shot.getPixelAt(x, y).getARGB() == page.bubbleTextColour;
+                textColourSeen = shot.getPixelAt(x, y).getARGB() == page.getBubbleTextColour();
         EXPECT_TRUE(textColourSeen) << "the text is drawn in the skin's colour";
-        EXPECT_TRUE(page.presetNamesRefreshBtn->isEnabled());
+        EXPECT_TRUE(page.getPresetNamesRefreshBtn()->isEnabled());
         page.getBubble().setVisible(false);
     }
 }
@@ -218,9 +219,9 @@ TEST(PreferencesRefresh, ATimeOutShowsNoBubbleAndEnablesTheButtons)
     dialog.show();
     auto& page = *dialog.getCachePage();
     rig.deliver(requestQueryParamDefinitions, RequestPhase::begin);
-    EXPECT_FALSE(page.blockDefsRefreshBtn->isEnabled());
+    EXPECT_FALSE(page.getBlockDefsRefreshBtn()->isEnabled());
     rig.deliver(requestQueryParamDefinitions, RequestPhase::stopped);
-    EXPECT_TRUE(page.blockDefsRefreshBtn->isEnabled());
+    EXPECT_TRUE(page.getBlockDefsRefreshBtn()->isEnabled());
     EXPECT_FALSE(page.getBubble().isVisible());
 }
 
@@ -319,9 +320,9 @@ TEST(PreferencesGeneralPage, UnsetPortsAskForAChoiceAndTheChannelStartsAtOne)
     ASSERT_TRUE(ports.closeInput() && ports.closeOutput());
     rig.dialog->show();
     auto& page = *rig.dialog->getGeneralPage();
-    EXPECT_EQ(page.midiIn->getButtonText(), "Select an Input Port");
-    EXPECT_EQ(page.midiOut->getButtonText(), "Select an Output Port");
-    EXPECT_EQ(page.midiChannelValue->getText(), "1");
-    EXPECT_EQ(page.knobControl->getButtonText(), "Linear Knob Mode");
-    EXPECT_TRUE(page.midiInCheck->isVisible() && page.midiOutCheck->isVisible()) << "the ports are there";
+    EXPECT_EQ(page.getMidiInButton()->getButtonText(), "Select an Input Port");
+    EXPECT_EQ(page.getMidiOutButton()->getButtonText(), "Select an Output Port");
+    EXPECT_EQ(page.getMidiChannelValue()->getText(), "1");
+    EXPECT_EQ(page.getKnobModeButton()->getButtonText(), "Linear Knob Mode");
+    EXPECT_TRUE(page.getMidiInCheck()->isVisible() && page.getMidiOutCheck()->isVisible()) << "the ports are there";
 }

@@ -71,9 +71,9 @@ struct PreferencesRig : RequestRig, GridParts
             controls.add(dialog->getTab(i));
         auto& general = *dialog->getGeneralPage();
         for (juce::Component* c :
-             {(juce::Component*) general.midiIn.get(), (juce::Component*) general.midiOut.get(),
-              (juce::Component*) general.knobControl.get(), (juce::Component*) general.mouseWheel.get(),
-              (juce::Component*) dialog->getWorkspacePage()->blockLibBrowse.get(),
+             {(juce::Component*) general.getMidiInButton(), (juce::Component*) general.getMidiOutButton(),
+              (juce::Component*) general.getKnobModeButton(), (juce::Component*) general.getMouseWheelButton(),
+              (juce::Component*) dialog->getWorkspacePage()->getBlockLibBrowse(),
               (juce::Component*) dialog->getPromptsPage()->getBox(PrefsPromptsContent::showTooltips)})
             controls.add(c);
         int state = controls.getFirst()->isEnabled() ? 1 : 0;

@@ -29,7 +29,7 @@ struct TunerRig
     TunerRig()
     {
         tuner = std::make_unique<TunerContent>(&builtInSkin());
-        tuner->midiProcessing = rig.engine.get();
+        tuner->setMidiProcessing(rig.engine.get());
         tuner->setBounds(0, 0, 1024, 647);
     }
     void tick()
@@ -116,18 +116,18 @@ TEST(TunerContent, ReadingsAreTakenOnlyWhileVisibleAndNotPaused)
     ASSERT_TRUE(t.rig.unit.sendTunerReading(3, 1, 70));
     t.tick();
     t.tick();
-    EXPECT_TRUE(t.tuner->noteText.isEmpty()) << "hidden: the reading waits in the engine";
+    EXPECT_TRUE(t.tuner->getNoteText().isEmpty()) << "hidden: the reading waits in the engine";
 
     t.tuner->setVisible(true);
     t.rig.engine->setPaused(true);
     t.tick();
-    EXPECT_TRUE(t.tuner->noteText.isEmpty()) << "paused: the reading still waits";
+    EXPECT_TRUE(t.tuner->getNoteText().isEmpty()) << "paused: the reading still waits";
 
     t.rig.engine->setPaused(false);
     t.tick();
-    EXPECT_EQ(t.tuner->noteText, "C");
-    EXPECT_EQ(t.tuner->stringText, "2");
-    EXPECT_EQ(t.tuner->cents, 70);
+    EXPECT_EQ(t.tuner->getNoteText(), "C");
+    EXPECT_EQ(t.tuner->getStringText(), "2");
+    EXPECT_EQ(t.tuner->getCents(), 70);
 }
 
 TEST(TunerContent, NoteAndStringTextsEndWithTheirTables)
@@ -151,7 +151,7 @@ TEST(TunerContent, TheCentMarkAndMarkersFollowThePitchAcrossTheRange)
               y = a.integer("centY");
     ASSERT_GT(w, 0);
     TunerContent tuner(&builtInSkin());
-    const auto& g = tuner.geometry;
+    const auto& g = tuner.getGeometry();
 
     // Bars to the left count back from the box's left edge, bars to the right
     // on from its right edge, one gap between neighbours and next to the box.
@@ -198,12 +198,12 @@ TEST(TunerContent, InTuneTheCentreBoxLightsAndFlatOneBarDoes)
     const WidgetAttributes a(tunerSection());
     const auto box = a.rectangle("centerBoxBounds");
 
-    tuner.cents = 63;
+    tuner.setCents(63);
     auto shot = tuner.createComponentSnapshot(tuner.getLocalBounds());
     EXPECT_EQ(shot.getPixelAt(box.getCentreX(), box.getCentreY()).getARGB(), a.hexColour("centerBoxColor"));
 
-    tuner.cents = 40;
-    const auto bar = TunerContent::marksFor(40, tuner.geometry).bar;
+    tuner.setCents(40);
+    const auto bar = TunerContent::marksFor(40, tuner.getGeometry()).bar;
     shot = tuner.createComponentSnapshot(tuner.getLocalBounds());
     EXPECT_EQ(shot.getPixelAt(bar.getCentreX(), bar.getCentreY()).getARGB(), a.hexColour("centColor"));
     EXPECT_NE(shot.getPixelAt(box.getCentreX(), box.getCentreY()).getARGB(), a.hexColour("centerBoxColor"));
@@ -265,7 +265,7 @@ TEST(TunerContent, APressOutsideTheFrameOrOnCloseLeavesAndOneInsideDoesNot)
         tuner.mouseDown(juce::MouseEvent(source, p, {}, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
                                          &tuner, &tuner, now, p, now, 1, false));
     };
-    const auto frame = tuner.frameBounds;
+    const auto frame = tuner.getFrameBounds();
     ASSERT_FALSE(frame.isEmpty());
     struct Case
     {
@@ -283,8 +283,8 @@ TEST(TunerContent, APressOutsideTheFrameOrOnCloseLeavesAndOneInsideDoesNot)
         EXPECT_EQ(log.take(), c.leaves ? std::vector<std::string>{"closed"} : std::vector<std::string>{});
     }
     tuner.show(1);
-    ASSERT_NE(tuner.closeButton, nullptr);
-    tuner.closeButton->triggerClick();
+    ASSERT_NE(tuner.getCloseButton(), nullptr);
+    tuner.getCloseButton()->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
     EXPECT_FALSE(tuner.isVisible());
 }

@@ -63,7 +63,7 @@ struct StandInDevice
     juce::MemoryBlock selectedPresetImage()
     {
         auto* table = dlg.table(MorvikChange::presetsTab);
-        const auto* item = dlg.resultList[MorvikChange::presetsTab][table->getSelectedRow()];
+        const auto* item = dlg.getResults(MorvikChange::presetsTab)[table->getSelectedRow()];
         const auto file = standIn.fileNamed(false, item->filename);
         PresetTranslator reader;
         if (file.getSize() < 5 || ! reader.readSysEx(file, ((const uint8_t*) file.getData())[4]))
@@ -87,22 +87,22 @@ TEST(MorvikChangeDeviceStandIn, AStandInPresetAuditionedReachesTheEditBufferAndO
 {
     StandInDevice s;
     ASSERT_TRUE(s.standIn.isListening());
-    ASSERT_GT(s.dlg.totalResults[MorvikChange::presetsTab], 0);
+    ASSERT_GT(s.dlg.getTotalResults(MorvikChange::presetsTab), 0);
 
     const auto auditioned = s.selectedPresetImage();
     ASSERT_FALSE(auditioned.isEmpty());
     ASSERT_NE(s.rig.unit.getPresetImage(SimulatedUnit::editBuffer), auditioned);
-    s.press(s.dlg.details()->btnAudition.get());
+    s.press(s.dlg.details()->getAuditionButton());
     EXPECT_TRUE(s.runUntil([&] { return s.rig.ended(requestPastePreset) && ! s.dlg.isBusy(); }));
     s.settle();
     EXPECT_EQ(s.rig.unit.getPresetImage(SimulatedUnit::editBuffer), auditioned);
-    EXPECT_TRUE(s.dlg.details()->btnAudition->isEnabled());
+    EXPECT_TRUE(s.dlg.details()->getAuditionButton()->isEnabled());
 
     auto* table = s.dlg.table(MorvikChange::presetsTab);
     table->selectRow(1);
     const auto saved = s.selectedPresetImage();
     ASSERT_NE(s.rig.unit.getPresetImage(77), saved);
-    s.press(s.dlg.details()->btnSaveToDevice.get());
+    s.press(s.dlg.details()->getSaveToDeviceButton());
     auto& chooser = *dynamic_cast<PresetListContent*>(s.dlg.device().getSlotChooser());
     EXPECT_TRUE(s.runUntil([&] { return chooser.isVisible(); }));
     chooser.chooseEntry(77);
@@ -110,6 +110,6 @@ TEST(MorvikChangeDeviceStandIn, AStandInPresetAuditionedReachesTheEditBufferAndO
     EXPECT_TRUE(s.runUntil([&] { return ! s.dlg.isTransferPending(); }, 20000));
     s.settle();
     EXPECT_EQ(s.rig.unit.getPresetImage(77), saved);
-    EXPECT_TRUE(s.dlg.details()->btnAudition->isEnabled());
+    EXPECT_TRUE(s.dlg.details()->getAuditionButton()->isEnabled());
     EXPECT_TRUE(s.dialogs.alerts().isEmpty()) << s.dialogs.alerts().joinIntoString("\n");
 }

@@ -47,7 +47,7 @@ struct DeviceSide : ::testing::Test
         chooser().deliverPendingReport();
         juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
     }
-    bool controlsOn() { return dlg.details()->btnAudition->isEnabled(); }
+    bool controlsOn() { return dlg.details()->getAuditionButton()->isEnabled(); }
     using Step = MorvikChangeDevice::Step;
     Step step() const { return dlg.device().getStep(); }
     bool cabAuditionPending() const
@@ -329,9 +329,9 @@ TEST_F(DeviceSide, EveryTransferThatStopsShortGivesTheControlsBack)
 TEST_F(DeviceSide, OnTheCabsTabCabinetsAreRefusedWithABoxAndNothingIsDownloaded)
 {
     dlg.selectTab(dlg.child("labelTabOverlayCab"));
-    ASSERT_EQ(dlg.currentTab, MorvikChange::cabsTab);
+    ASSERT_EQ(dlg.getCurrentTab(), MorvikChange::cabsTab);
     service.log.clear();
-    for (auto* button : {dlg.details()->btnAudition.get(), dlg.details()->btnSaveToDevice.get()})
+    for (auto* button : {dlg.details()->getAuditionButton(), dlg.details()->getSaveToDeviceButton()})
     {
         const auto before = dialogs.alerts().size();
         button->notify(QVSEffectParam::eventClicked, true, 0);

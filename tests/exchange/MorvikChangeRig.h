@@ -277,7 +277,7 @@ struct MorvikChangeRig
     QVSPaginationComponent& pager() { return *view.pager(); }
     MorvikChangeDetailsComponent& details() { return *view.details(); }
     juce::String label(const juce::String& name) { return view.child<juce::Label>(name)->getText(); }
-    juce::String position() { return details().labelSelectedItemIndex->getText(); }
+    juce::String position() { return details().getPositionLabel()->getText(); }
 
     // Answers and change messages until both are quiet.
     void settle()

@@ -9,20 +9,22 @@ namespace
 {
 int idAt(MorvikChangeRig& rig, int row)
 {
-    const auto& list = rig.view.resultList[MorvikChange::presetsTab];
+    const auto& list = rig.view.getResults(MorvikChange::presetsTab);
     return row >= 0 && row < list.size() ? list[row]->id : -1;
 }
 
 bool selectionButtonsOn(MorvikChangeRig& rig)
 {
     auto& d = rig.details();
-    return d.btnAudition->isEnabled() && d.btnSaveToDisk->isEnabled() && d.btnSaveToDevice->isEnabled();
+    return d.getAuditionButton()->isEnabled() && d.getSaveToDiskButton()->isEnabled() &&
+           d.getSaveToDeviceButton()->isEnabled();
 }
 
 bool selectionButtonsOff(MorvikChangeRig& rig)
 {
     auto& d = rig.details();
-    return ! d.btnAudition->isEnabled() && ! d.btnSaveToDisk->isEnabled() && ! d.btnSaveToDevice->isEnabled();
+    return ! d.getAuditionButton()->isEnabled() && ! d.getSaveToDiskButton()->isEnabled() &&
+           ! d.getSaveToDeviceButton()->isEnabled();
 }
 } // namespace
 
@@ -34,22 +36,22 @@ TEST(MorvikChangeSelection, ARefreshThatMovesThePresetKeepsItSelectedAndDescribe
     table.userSelects(3);
     rig.settle();
     const int chosen = idAt(rig, 3);
-    ASSERT_EQ(rig.details().labelName->getText(), "Preset 4");
+    ASSERT_EQ(rig.details().getNameLabel()->getText(), "Preset 4");
 
     // The download is counted and the list comes back with the preset one
     // row further down, as a sort by downloads would move it.
     rig.service.presetItems.insert(0, FakeExchange::item(900, "Newcomer", false));
     rig.dialogs.files = {};
-    rig.detailsEvent(rig.details().btnSaveToDisk.get());
+    rig.detailsEvent(rig.details().getSaveToDiskButton());
     EXPECT_EQ(table.selected, 4);
     EXPECT_EQ(idAt(rig, table.selected), chosen);
-    EXPECT_EQ(rig.details().labelName->getText(), "Preset 4");
+    EXPECT_EQ(rig.details().getNameLabel()->getText(), "Preset 4");
     EXPECT_EQ(rig.position(), "5 of 32");
     EXPECT_TRUE(selectionButtonsOn(rig));
 
     // The next save goes to what is selected: the same preset.
     rig.service.log.clear();
-    rig.detailsEvent(rig.details().btnSaveToDisk.get());
+    rig.detailsEvent(rig.details().getSaveToDiskButton());
     EXPECT_TRUE(rig.service.log[0].startsWith("download 1 preset_3.syx")) << rig.service.log[0];
 }
 
@@ -67,19 +69,19 @@ TEST(MorvikChangeSelection, ASortOrAPageWithoutThePresetLeavesNothingSelectedAnd
     table.post({ExchangeResultTable::eventSorted, 0, "name", false});
     rig.settle();
     EXPECT_EQ(table.selected, -1);
-    EXPECT_EQ(rig.details().labelName->getText(), "");
+    EXPECT_EQ(rig.details().getNameLabel()->getText(), "");
     EXPECT_EQ(rig.position(), "");
     EXPECT_TRUE(selectionButtonsOff(rig));
     rig.service.log.clear();
-    rig.detailsEvent(rig.details().btnAudition.get());
-    rig.detailsEvent(rig.details().btnSaveToDisk.get());
+    rig.detailsEvent(rig.details().getAuditionButton());
+    rig.detailsEvent(rig.details().getSaveToDiskButton());
     EXPECT_TRUE(rig.service.log.isEmpty()) << "nothing acts on an empty selection";
     EXPECT_TRUE(rig.view.auditions.isEmpty());
 
     // Its page: it is found and selected where it is now.
     rig.pagerTo(2);
     EXPECT_EQ(table.selected, 13);
-    EXPECT_EQ(rig.details().labelName->getText(), "Preset 3");
+    EXPECT_EQ(rig.details().getNameLabel()->getText(), "Preset 3");
     EXPECT_TRUE(selectionButtonsOn(rig));
     rig.pagerTo(1);
     EXPECT_EQ(table.selected, -1);
@@ -92,14 +94,14 @@ TEST(MorvikChangeSelection, ANewSearchSelectsItsFirstRowAndThePanelDescribesIt)
     rig.open();
     rig.table(MorvikChange::presetsTab).userSelects(5);
     rig.settle();
-    ASSERT_EQ(rig.details().labelName->getText(), "Preset 6");
+    ASSERT_EQ(rig.details().getNameLabel()->getText(), "Preset 6");
     auto* terms = rig.view.child<juce::TextEditor>("editSearchTerms");
     terms->setText("Preset 2", false);
     rig.view.textEditorReturnKeyPressed(*terms);
     rig.settle();
     EXPECT_EQ(rig.table(MorvikChange::presetsTab).selected, 0);
-    EXPECT_EQ(rig.details().labelName->getText(), rig.view.resultList[MorvikChange::presetsTab][0]->name);
-    EXPECT_EQ(rig.position(), "1 of " + juce::String(rig.view.totalResults[MorvikChange::presetsTab]));
+    EXPECT_EQ(rig.details().getNameLabel()->getText(), rig.view.getResults(MorvikChange::presetsTab)[0]->name);
+    EXPECT_EQ(rig.position(), "1 of " + juce::String(rig.view.getTotalResults(MorvikChange::presetsTab)));
 }
 
 TEST(MorvikChangeSelection, SaveToDiskProposesThePresetsOwnNameDirectlyInsideTheLastFolder)
@@ -121,7 +123,7 @@ TEST(MorvikChangeSelection, SaveToDiskProposesThePresetsOwnNameDirectlyInsideThe
         rig.table(MorvikChange::presetsTab).userSelects(i);
         rig.settle();
         rig.dialogs.files = {};
-        rig.detailsEvent(rig.details().btnSaveToDisk.get());
+        rig.detailsEvent(rig.details().getSaveToDiskButton());
     }
     const juce::StringArray expected{"download.syx", "root.syx", "x.syx",        "ab.syx",
                                      "download.syx", "_CON.syx", "CleanSong.syx"};

@@ -73,16 +73,16 @@ TEST(MorvikChangeStandIn, TheFirstOpeningAsksForCabsThenPresetsAndFillsBothTabs)
     ASSERT_TRUE(s.standIn.isListening());
     s.open();
     EXPECT_EQ(s.searchTypes().joinIntoString(" | "), "cab 1 | preset 1");
-    const auto presets = s.view.totalResults[MorvikChange::presetsTab];
+    const auto presets = s.view.getTotalResults(MorvikChange::presetsTab);
     EXPECT_GT(presets, 15);
     EXPECT_EQ(s.label("labelTabNumPresets"), "(" + juce::String(presets) + ")");
-    EXPECT_EQ(s.label("labelTabNumCabs"), "(" + juce::String(s.view.totalResults[MorvikChange::cabsTab]) + ")");
+    EXPECT_EQ(s.label("labelTabNumCabs"), "(" + juce::String(s.view.getTotalResults(MorvikChange::cabsTab)) + ")");
     auto* presetTable = s.view.table(MorvikChange::presetsTab);
     ASSERT_NE(presetTable, nullptr);
     EXPECT_EQ(presetTable->getResultCount(), 15);
     EXPECT_EQ(presetTable->getSelectedRow(), 0);
-    EXPECT_EQ(s.view.details()->labelName->getText(), s.view.resultList[MorvikChange::presetsTab][0]->name);
-    EXPECT_EQ(s.view.details()->labelSelectedItemIndex->getText(), "1 of " + juce::String(presets));
+    EXPECT_EQ(s.view.details()->getNameLabel()->getText(), s.view.getResults(MorvikChange::presetsTab)[0]->name);
+    EXPECT_EQ(s.view.details()->getPositionLabel()->getText(), "1 of " + juce::String(presets));
 
     s.view.close();
     s.standIn.clearLog();
@@ -115,7 +115,7 @@ TEST(MorvikChangeStandIn, TheDeadlineEndsAStalledSearchWithItsFailureShownNotAnE
     EXPECT_TRUE(pumpUntil([&] { return ! s.view.isBusy(); }, 8000));
     EXPECT_EQ(s.label("labelTabNumPresets"), "(?)");
     EXPECT_EQ(s.label("labelTabNumCabs"), "(?)");
-    EXPECT_EQ(s.view.details()->labelSelectedItemIndex->getText(), "");
+    EXPECT_EQ(s.view.details()->getPositionLabel()->getText(), "");
     ASSERT_NE(s.view.getNotice(), nullptr);
     EXPECT_TRUE(s.view.getNotice()->isVisible());
     EXPECT_TRUE(s.view.getNotice()->text.getText().contains("did not answer in time"));
@@ -137,8 +137,8 @@ TEST(MorvikChangeStandIn, PageTwoOnScreen)
     EXPECT_EQ(s.view.selectedItem(), nullptr);
     s.view.table(MorvikChange::presetsTab)->selectRow(0);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    EXPECT_EQ(s.view.details()->labelSelectedItemIndex->getText().upToFirstOccurrenceOf(" ", false, false), "16");
-    EXPECT_EQ(s.view.details()->labelName->getText(), s.view.resultList[MorvikChange::presetsTab][0]->name);
+    EXPECT_EQ(s.view.details()->getPositionLabel()->getText().upToFirstOccurrenceOf(" ", false, false), "16");
+    EXPECT_EQ(s.view.details()->getNameLabel()->getText(), s.view.getResults(MorvikChange::presetsTab)[0]->name);
     ASSERT_NE(pager.currentButton, nullptr);
     EXPECT_EQ(pager.currentButton->displayName.trim(), "2");
     EXPECT_EQ(pager.currentButton->labelFont.isBold(), true);

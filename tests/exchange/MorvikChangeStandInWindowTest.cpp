@@ -144,12 +144,12 @@ struct StandInWindow
     }
 
     const ExchangeResult* selected() { return view().selectedItem(); }
-    juce::String position() { return details().labelSelectedItemIndex->getText(); }
+    juce::String position() { return details().getPositionLabel()->getText(); }
     juce::String count() { return view().child<juce::Label>("labelTabNumPresets")->getText(); }
     bool selectionButtonsOff()
     {
-        return ! details().btnAudition->isEnabled() && ! details().btnSaveToDisk->isEnabled() &&
-               ! details().btnSaveToDevice->isEnabled();
+        return ! details().getAuditionButton()->isEnabled() && ! details().getSaveToDiskButton()->isEnabled() &&
+               ! details().getSaveToDeviceButton()->isEnabled();
     }
 
     ScopedModelId model{5};
@@ -182,7 +182,7 @@ TEST(MorvikChangeStandInWindow, ThePresetChosenStaysSelectedAsItsOwnDownloadsMov
     ASSERT_GT(downloadsColumn(w.table()), 0);
     w.table().table.getHeader().setSortColumnId(downloadsColumn(w.table()), false);
     ASSERT_TRUE(w.settle());
-    const auto& page = w.view().resultList[MorvikChange::presetsTab];
+    const auto& page = w.view().getResults(MorvikChange::presetsTab);
     ASSERT_EQ(page.size(), 15);
     // Most downloads first or last: its own downloads move a preset towards
     // the first rows or the last ones.
@@ -201,19 +201,19 @@ TEST(MorvikChangeStandInWindow, ThePresetChosenStaysSelectedAsItsOwnDownloadsMov
     ASSERT_NE(w.selected(), nullptr);
     const int chosen = w.selected()->id;
     const auto name = w.selected()->name;
-    EXPECT_EQ(w.details().labelName->getText(), name);
+    EXPECT_EQ(w.details().getNameLabel()->getText(), name);
 
     for (int i = 0; i < saves; ++i)
     {
         w.dialogs.files = {};
-        ASSERT_TRUE(w.click(*w.details().btnSaveToDisk)) << i;
+        ASSERT_TRUE(w.click(*w.details().getSaveToDiskButton())) << i;
         ASSERT_NE(w.selected(), nullptr) << i;
         ASSERT_EQ(w.selected()->id, chosen) << "after save " << i + 1;
     }
     EXPECT_NE(w.table().getSelectedRow(), row) << "it moved";
-    EXPECT_EQ(w.details().labelName->getText(), name);
+    EXPECT_EQ(w.details().getNameLabel()->getText(), name);
     EXPECT_EQ(w.position(),
-              juce::String(w.table().getSelectedRow() + 1) + " of " + juce::String(w.view().totalResults[0]));
+              juce::String(w.table().getSelectedRow() + 1) + " of " + juce::String(w.view().getTotalResults(0)));
     // Every save proposed the preset's own name.
     ASSERT_EQ(w.dialogs.proposals.size(), saves);
     EXPECT_EQ(juce::File(w.dialogs.proposals[0]).getFileName(), name + ".syx");
@@ -264,8 +264,8 @@ TEST(MorvikChangeStandInWindow, ADeadServerSaysWhatFailedApartFromNoResultsAndTr
         w->standIn.setFault(Fault::none);
         ASSERT_TRUE(w->click(w->notice().retry));
         EXPECT_FALSE(w->notice().isVisible());
-        EXPECT_GT(w->view().totalResults[0], 15);
-        EXPECT_EQ(w->count(), "(" + juce::String(w->view().totalResults[0]) + ")");
+        EXPECT_GT(w->view().getTotalResults(0), 15);
+        EXPECT_EQ(w->count(), "(" + juce::String(w->view().getTotalResults(0)) + ")");
         ASSERT_NE(w->selected(), nullptr);
         EXPECT_FALSE(w->selectionButtonsOff());
     }
@@ -303,8 +303,8 @@ TEST(MorvikChangeStandInWindow, AHugeReplyIsReadOffTheMessageThreadSoTheWindowAn
             return ! w.view().isBusy() && ! w.client.isBusy();
         },
         60000));
-    EXPECT_EQ(w.view().totalResults[0], ExchangeStandIn::hugePageRows) << w.view().searchFailure[0];
-    EXPECT_EQ(w.view().resultList[0].size(), ExchangeStandIn::hugePageRows);
+    EXPECT_EQ(w.view().getTotalResults(0), ExchangeStandIn::hugePageRows) << w.view().getSearchFailure(0);
+    EXPECT_EQ(w.view().getResults(0).size(), ExchangeStandIn::hugePageRows);
     // Reading the reply on the message thread took 1.7 s here; a step of the
     // loop now stays far below that even on a busy machine.
     EXPECT_LT(longest, 1000u) << "a step of the message loop took " << (int) longest << " ms";
@@ -353,9 +353,9 @@ TEST(MorvikChangeStandInWindow, TheKeyboardAloneSearchesMovesTheSelectionPresses
     // tabs, from the table to the pager and between the details' buttons.
     const std::pair<juce::Component*, juce::Component*> steps[] = {
         {view.child("labelTabOverlayPreset"), view.child("labelTabOverlayCab")},
-        {view.pager()->btnLast.get(), d.btnPreviousPreset.get()},
-        {d.btnAudition.get(), d.btnSaveToDisk.get()},
-        {d.btnSaveToDisk.get(), d.btnSaveToDevice.get()},
+        {view.pager()->btnLast.get(), d.getPreviousButton()},
+        {d.getAuditionButton(), d.getSaveToDiskButton()},
+        {d.getSaveToDiskButton(), d.getSaveToDeviceButton()},
     };
     for (const auto& [from, to] : steps)
     {
@@ -374,11 +374,11 @@ TEST(MorvikChangeStandInWindow, TheKeyboardAloneSearchesMovesTheSelectionPresses
     EXPECT_TRUE(view.pager()->isParentOf(focused())) << "from the table to the pager";
 
     // On AUDITION the accent ring is drawn round it.
-    ASSERT_TRUE(focus(*d.btnAudition));
+    ASSERT_TRUE(focus(*d.getAuditionButton()));
     view.repaint();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
     const auto image = view.createComponentSnapshot(view.getLocalBounds());
-    const auto ring = view.getLocalArea(&d, d.btnAudition->getBounds()).expanded(1);
+    const auto ring = view.getLocalArea(&d, d.getAuditionButton()->getBounds()).expanded(1);
     EXPECT_EQ(image.getPixelAt(ring.getX() + ring.getWidth() / 2, ring.getY()), juce::Colour(0xFFFFBC00));
     EXPECT_EQ(image.getPixelAt(ring.getX(), ring.getCentreY()), juce::Colour(0xFFFFBC00));
 
@@ -399,7 +399,7 @@ TEST(MorvikChangeStandInWindow, TheKeyboardAloneSearchesMovesTheSelectionPresses
     timedPress(juce::KeyPress(juce::KeyPress::downKey));
     EXPECT_EQ(w.table().getSelectedRow(), start + 1);
     ASSERT_NE(w.selected(), nullptr);
-    EXPECT_EQ(d.labelName->getText(), w.selected()->name);
+    EXPECT_EQ(d.getNameLabel()->getText(), w.selected()->name);
     timedPress(juce::KeyPress(juce::KeyPress::endKey));
     EXPECT_EQ(w.table().getSelectedRow(), 14);
     timedPress(juce::KeyPress(juce::KeyPress::homeKey));
@@ -407,7 +407,7 @@ TEST(MorvikChangeStandInWindow, TheKeyboardAloneSearchesMovesTheSelectionPresses
     timedPress(juce::KeyPress(juce::KeyPress::pageDownKey));
     EXPECT_GT(w.table().getSelectedRow(), 0);
     ASSERT_NE(w.selected(), nullptr);
-    EXPECT_EQ(d.labelName->getText(), w.selected()->name);
+    EXPECT_EQ(d.getNameLabel()->getText(), w.selected()->name);
 
     // Return in the search field searches both tabs for what was typed.
     auto* search = view.child<juce::TextEditor>("editSearchTerms");
@@ -424,7 +424,7 @@ TEST(MorvikChangeStandInWindow, TheKeyboardAloneSearchesMovesTheSelectionPresses
     for (const auto& r : w.standIn.getLog())
         searches += ExchangeStandIn::parseForm(r.body)["terms"] == "Warm" ? 1 : 0;
     EXPECT_EQ(searches, 2) << "the field held \"" << typed << "\"; the focus was on " << typedInto;
-    EXPECT_LT(view.totalResults[0], 40);
+    EXPECT_LT(view.getTotalResults(0), 40);
 
     // Escape closes the window.
     ASSERT_TRUE(focus(w.table().table));

@@ -22,7 +22,7 @@ TEST(MorvikChangeView, TheFirstOpeningSearchesCabsThenPresetsAndReopeningAsksNot
     EXPECT_EQ(rig.table(MorvikChange::presetsTab).selected, 0);
     EXPECT_EQ(rig.table(MorvikChange::cabsTab).selected, 0);
     EXPECT_EQ(rig.position(), "1 of 31");
-    EXPECT_EQ(rig.details().labelName->getText(), "Preset 1");
+    EXPECT_EQ(rig.details().getNameLabel()->getText(), "Preset 1");
     EXPECT_TRUE(rig.pager().isVisible());
     EXPECT_EQ(rig.pager().pageCount, 3);
     // The controls came back once the sequence ended.
@@ -110,8 +110,8 @@ TEST(MorvikChangeView, PagingAndNextAndPreviousCrossPageEnds)
     MorvikChangeRig rig;
     rig.open();
     auto& table = rig.table(MorvikChange::presetsTab);
-    auto* next = rig.details().btnNextPreset.get();
-    auto* previous = rig.details().btnPreviousPreset.get();
+    auto* next = rig.details().getNextButton();
+    auto* previous = rig.details().getPreviousButton();
     rig.service.log.clear();
 
     rig.detailsEvent(next);
@@ -163,7 +163,7 @@ TEST(MorvikChangeView, APerPageChangeKeepsTheSelectedItemAndAllHidesThePager)
     EXPECT_EQ(rig.table(MorvikChange::presetsTab).selected, 39);
     EXPECT_FALSE(rig.pager().isVisible());
     rig.table(MorvikChange::presetsTab).selected = 44;
-    rig.detailsEvent(rig.details().btnNextPreset.get());
+    rig.detailsEvent(rig.details().getNextButton());
     EXPECT_EQ(rig.service.log.size(), 2) << "All has one page";
     ASSERT_EQ(rig.menus.menus.size(), 2u);
     juce::StringArray texts;
@@ -189,7 +189,7 @@ TEST(MorvikChangeView, SwitchingTabsRestoresEachTabsFilterPageSizePagerAndTotal)
     rig.press("labelTabOverlayCab");
     EXPECT_FALSE(rig.view.child("tabPreset")->isVisible());
     EXPECT_TRUE(rig.view.child("tabCab")->isVisible());
-    EXPECT_TRUE(rig.details().btnAuditionTo->isVisible());
+    EXPECT_TRUE(rig.details().getAuditionToButton()->isVisible());
     EXPECT_FALSE(rig.table(MorvikChange::presetsTab).isVisible());
     editor.setText("Cab 1", false);
     rig.view.textEditorFocusLost(editor);
@@ -205,7 +205,7 @@ TEST(MorvikChangeView, SwitchingTabsRestoresEachTabsFilterPageSizePagerAndTotal)
     EXPECT_TRUE(rig.pager().isVisible());
     EXPECT_EQ(rig.pager().currentPage, 2);
     EXPECT_EQ(rig.pager().totalResults, 31);
-    EXPECT_FALSE(rig.details().btnAuditionTo->isVisible());
+    EXPECT_FALSE(rig.details().getAuditionToButton()->isVisible());
 
     rig.press("labelTabOverlayCab");
     EXPECT_EQ(rig.label("labelFilterText"), "Cab 1");
@@ -278,12 +278,12 @@ TEST(MorvikChangeDetails, ShowsEachTabsTextsWithYesAndNo)
     cab.quillet = false;
     cab.live = true;
     d.showResult(&cab, 1);
-    EXPECT_EQ(d.labelName->getText(), "Cab A");
-    EXPECT_EQ(d.labelAuthor->getText(), "Author: Ann");
-    EXPECT_EQ(d.labelArtist->getText(), "Type: 2x12");
-    EXPECT_EQ(d.labelSong->getText(), "Quillet: N");
-    EXPECT_EQ(d.labelInstrument->getText(), "Tonematch of a live amp/cab: Y");
-    EXPECT_EQ(d.descriptionText->getText(), "Description: ");
+    EXPECT_EQ(d.getNameLabel()->getText(), "Cab A");
+    EXPECT_EQ(d.getAuthorLabel()->getText(), "Author: Ann");
+    EXPECT_EQ(d.getArtistLabel()->getText(), "Type: 2x12");
+    EXPECT_EQ(d.getSongLabel()->getText(), "Quillet: N");
+    EXPECT_EQ(d.getInstrumentLabel()->getText(), "Tonematch of a live amp/cab: Y");
+    EXPECT_EQ(d.getDescriptionText()->getText(), "Description: ");
 
     ExchangeResult preset;
     preset.name = "Lead";
@@ -292,17 +292,17 @@ TEST(MorvikChangeDetails, ShowsEachTabsTextsWithYesAndNo)
     preset.instrument = "Strat";
     preset.description = "Bright";
     d.showResult(&preset, 0);
-    EXPECT_EQ(d.labelArtist->getText(), "Band/Artist/Player: Band");
-    EXPECT_EQ(d.labelSong->getText(), "Song: Song");
-    EXPECT_EQ(d.labelInstrument->getText(), "Instrument: Strat");
-    EXPECT_EQ(d.descriptionText->getText(), "Description: Bright");
+    EXPECT_EQ(d.getArtistLabel()->getText(), "Band/Artist/Player: Band");
+    EXPECT_EQ(d.getSongLabel()->getText(), "Song: Song");
+    EXPECT_EQ(d.getInstrumentLabel()->getText(), "Instrument: Strat");
+    EXPECT_EQ(d.getDescriptionText()->getText(), "Description: Bright");
 
     d.showResult(&preset, 2);
     d.showResult(nullptr, 0);
-    EXPECT_EQ(d.labelName->getText(), "Lead");
+    EXPECT_EQ(d.getNameLabel()->getText(), "Lead");
     d.clearDetails();
-    EXPECT_EQ(d.labelName->getText(), "");
-    EXPECT_EQ(d.descriptionText->getText(), "");
+    EXPECT_EQ(d.getNameLabel()->getText(), "");
+    EXPECT_EQ(d.getDescriptionText()->getText(), "");
 }
 
 TEST(MorvikChangeDetails, ButtonsPostNothingWhileDisabledAndTheScratchpadMenuSetsTheCaption)
@@ -310,36 +310,36 @@ TEST(MorvikChangeDetails, ButtonsPostNothingWhileDisabledAndTheScratchpadMenuSet
     MorvikChangeRig rig;
     rig.open(6);
     auto& d = rig.details();
-    EXPECT_EQ(d.btnAuditionTo->displayName, "Scratchpad 1 " + mark);
+    EXPECT_EQ(d.getAuditionToButton()->displayName, "Scratchpad 1 " + mark);
     d.setEnabled(false);
     rig.service.log.clear();
-    rig.detailsEvent(d.btnSaveToDevice.get());
+    rig.detailsEvent(d.getSaveToDeviceButton());
     EXPECT_TRUE(rig.service.log.isEmpty());
     d.setEnabled(true);
 
     rig.menus.choices = {3};
-    rig.detailsEvent(d.btnAuditionTo.get());
+    rig.detailsEvent(d.getAuditionToButton());
     ASSERT_EQ(rig.menus.menus.size(), 1u);
     EXPECT_EQ(rig.menus.menus[0].size(), 6u);
     EXPECT_EQ(rig.menus.menus[0][5].text, "Scratchpad 6");
-    EXPECT_EQ(d.btnAuditionTo->displayName, "Scratchpad 3 " + mark);
-    EXPECT_EQ(d.scratchpadIndex, 2);
+    EXPECT_EQ(d.getAuditionToButton()->displayName, "Scratchpad 3 " + mark);
+    EXPECT_EQ(d.getScratchpadIndex(), 2);
 
     rig.press("labelTabOverlayCab");
-    rig.detailsEvent(d.btnAudition.get());
+    rig.detailsEvent(d.getAuditionButton());
     EXPECT_EQ(rig.view.auditions.joinIntoString("|"), "audition cab 15 to 2");
 
     // A dismissed menu, or none to offer, changes nothing.
-    d.scratchpadCount = 0;
-    rig.detailsEvent(d.btnAuditionTo.get());
-    EXPECT_EQ(d.scratchpadIndex, 2);
+    d.setScratchpadCount(0);
+    rig.detailsEvent(d.getAuditionToButton());
+    EXPECT_EQ(d.getScratchpadIndex(), 2);
 }
 
 TEST(MorvikChangeActions, AutoAuditionAuditionsASelectOnceAndNotAgainAfterTheRefresh)
 {
     MorvikChangeRig rig;
     rig.open();
-    rig.details().autoAuditionCheckbox->setToggleState(true, juce::dontSendNotification);
+    rig.details().getAutoAuditionCheckbox()->setToggleState(true, juce::dontSendNotification);
     rig.service.log.clear();
     rig.table(MorvikChange::presetsTab).userSelects(2);
     rig.settle();
@@ -360,7 +360,7 @@ TEST(MorvikChangeActions, ADoubleClickAuditionsWithAutoAuditionOffAndAPlainSelec
     rig.table(MorvikChange::presetsTab).userSelects(1);
     rig.settle();
     EXPECT_TRUE(rig.view.auditions.isEmpty());
-    EXPECT_EQ(rig.details().labelName->getText(), "Preset 2");
+    EXPECT_EQ(rig.details().getNameLabel()->getText(), "Preset 2");
     EXPECT_EQ(rig.position(), "2 of 31");
     rig.table(MorvikChange::presetsTab).userSelects(1, ExchangeResultTable::eventDoubleClicked);
     rig.settle();
@@ -377,14 +377,14 @@ TEST(MorvikChangeActions, ARefusedDownloadSaysWhyAndChangesNothing)
     rig.open();
     rig.service.refuseWith = "the file is not a preset of this model";
     rig.service.log.clear();
-    rig.detailsEvent(rig.details().btnAudition.get());
+    rig.detailsEvent(rig.details().getAuditionButton());
     EXPECT_EQ(rig.service.log.joinIntoString(" | "), "download 1 preset_0.syx");
     EXPECT_TRUE(rig.view.auditions.isEmpty());
     ASSERT_EQ(rig.dialogs.boxes.size(), 1u);
     EXPECT_EQ(rig.dialogs.boxes[0].title, "Morvik-Change");
     EXPECT_TRUE(rig.dialogs.boxes[0].message.contains("not a preset of this model"));
     EXPECT_TRUE(rig.view.child("btnSearch")->isEnabled());
-    EXPECT_TRUE(rig.details().btnAudition->isEnabled());
+    EXPECT_TRUE(rig.details().getAuditionButton()->isEnabled());
 }
 
 TEST(MorvikChangeActions, SaveToDiskWritesTheBytesAndKeepsHostileNamesInsideTheFolder)
@@ -396,7 +396,7 @@ TEST(MorvikChangeActions, SaveToDiskWritesTheBytesAndKeepsHostileNamesInsideTheF
     rig.settings->mruDirectory = folder.getFullPathName();
 
     rig.dialogs.files = {folder.getChildFile("abc")};
-    rig.detailsEvent(rig.details().btnSaveToDisk.get());
+    rig.detailsEvent(rig.details().getSaveToDiskButton());
     EXPECT_EQ(rig.dialogs.chooserTitles[0], "Save Preset to Disk");
     EXPECT_EQ(rig.dialogs.proposals[0], folder.getChildFile("Preset 1.syx").getFullPathName());
     juce::MemoryBlock written;
@@ -405,7 +405,7 @@ TEST(MorvikChangeActions, SaveToDiskWritesTheBytesAndKeepsHostileNamesInsideTheF
     EXPECT_EQ(rig.settings->mruDirectory, folder.getFullPathName() + "/");
 
     rig.dialogs.files = {folder.getChildFile("abc.SYX")};
-    rig.detailsEvent(rig.details().btnSaveToDisk.get());
+    rig.detailsEvent(rig.details().getSaveToDiskButton());
     EXPECT_TRUE(folder.getChildFile("abc.SYX").existsAsFile());
     EXPECT_FALSE(folder.getChildFile("abc.SYX.syx").exists());
 
@@ -441,8 +441,8 @@ TEST(MorvikChangeActions, AFailedSaveShowsItsTextAndLeavesTheFolderSetting)
     const auto before = rig.settingsFolder.getFullPathName();
     rig.settings->mruDirectory = before;
     rig.dialogs.files = {blocker.getChildFile("x.syx"), locked.getChildFile("y")};
-    rig.detailsEvent(rig.details().btnSaveToDisk.get());
-    rig.detailsEvent(rig.details().btnSaveToDisk.get());
+    rig.detailsEvent(rig.details().getSaveToDiskButton());
+    rig.detailsEvent(rig.details().getSaveToDiskButton());
     locked.setReadOnly(false, false);
     const bool lockedFailed = ! locked.getChildFile("y.syx").exists();
     ASSERT_EQ(rig.dialogs.boxes.size(), lockedFailed ? 2u : 1u);
@@ -504,8 +504,8 @@ TEST(MorvikChangeActions, WithoutAHostTheWindowItselfSaysSoInFrontWhereTheSettin
     const auto middle = rig.view.getLocalArea(notice->getParentComponent(), notice->getBounds()).getCentre();
     auto* hit = rig.view.getComponentAt(middle);
     EXPECT_TRUE(hit == notice || notice->isParentOf(hit));
-    EXPECT_FALSE(rig.details().btnAudition->isEnabled());
-    EXPECT_FALSE(rig.details().btnSaveToDevice->isEnabled());
+    EXPECT_FALSE(rig.details().getAuditionButton()->isEnabled());
+    EXPECT_FALSE(rig.details().getSaveToDeviceButton()->isEnabled());
 }
 
 TEST(MorvikChangeActions, EscapeAndTheSmallCloseButtonCloseEvenWithTheControlsOff)
@@ -559,11 +559,11 @@ TEST(MorvikChangeSkin, EveryChildHasItsDesignBounds)
     EXPECT_FALSE(rig.pager().isVisible());
     EXPECT_EQ(rig.view.getChildComponent(rig.view.getNumChildComponents() - 1), &rig.pager());
     EXPECT_EQ(rig.pager().getRight(), 737 + 269);
-    EXPECT_EQ(rig.details().descriptionMargin, 6);
-    EXPECT_EQ(rig.details().labelSelectedItemIndex->getBounds(), juce::Rectangle<int>(144, 3, 110, 24));
-    EXPECT_FALSE(rig.details().btnAuditionTo->isVisible());
+    EXPECT_EQ(rig.details().getDescriptionMargin(), 6);
+    EXPECT_EQ(rig.details().getPositionLabel()->getBounds(), juce::Rectangle<int>(144, 3, 110, 24));
+    EXPECT_FALSE(rig.details().getAuditionToButton()->isVisible());
     EXPECT_EQ(rig.label("labelSearchText"), "Enter Search Terms");
-    EXPECT_EQ(rig.view.shownTable, rig.view.table(MorvikChange::presetsTab));
+    EXPECT_EQ(rig.view.getShownTable(), rig.view.table(MorvikChange::presetsTab));
 
     // Moving the splitter moves the table's bottom and the panel's top.
     auto* splitter = rig.view.child<QVSWindowSplitter>("windowSplitter");
@@ -572,7 +572,7 @@ TEST(MorvikChangeSkin, EveryChildHasItsDesignBounds)
     EXPECT_EQ(rig.view.table(MorvikChange::presetsTab)->getBottom(), 400);
     EXPECT_EQ(rig.details().getY(), 405);
     EXPECT_EQ(rig.details().getBottom(), 477 + 162);
-    EXPECT_EQ(rig.details().descriptionText->getBottom(), rig.details().getHeight() - 6);
+    EXPECT_EQ(rig.details().getDescriptionText()->getBottom(), rig.details().getHeight() - 6);
 }
 
 // The bar dragged with the mouse tells the view, which fits both tables and
@@ -689,13 +689,13 @@ TEST(MorvikChangeView, TheProductChooserShowsOnlyOnThePresetsTabAndOnlyAfterATab
     auto pressOn = [&](const char* name) { view.mouseDown(MorvikChangeRig::pressOn(*view.child(name))); };
     pressOn("labelTabOverlayCab");
     EXPECT_FALSE(products->isVisible());
-    EXPECT_EQ(view.currentTab, (int) MorvikChange::cabsTab);
+    EXPECT_EQ(view.getCurrentTab(), (int) MorvikChange::cabsTab);
     pressOn("labelTabOverlayPreset");
     EXPECT_TRUE(products->isVisible());
     EXPECT_TRUE(view.child("searchProductsBackground")->isVisible());
     // The tab already in front only refreshes what it shows.
     pressOn("labelTabOverlayPreset");
-    EXPECT_EQ(view.currentTab, (int) MorvikChange::presetsTab);
+    EXPECT_EQ(view.getCurrentTab(), (int) MorvikChange::presetsTab);
     EXPECT_TRUE(view.child("tabPreset")->isVisible());
     EXPECT_FALSE(view.child("tabCab")->isVisible());
 

@@ -185,7 +185,7 @@ TEST(MorvikChangeWindow, EscapeTheSmallCloseButtonAndTheTitleBarButtonCloseItAli
                                                                                              : "not cancelled");
         seen.add(dialog.isTransferPending() ? "pending" : "idle");
         dialog.setActive(true);
-        seen.add(dialog.details()->btnAudition->isEnabled() ? "controls on" : "controls off");
+        seen.add(dialog.details()->getAuditionButton()->isEnabled() ? "controls on" : "controls off");
         dialog.setActive(false);
         outcomes.add(seen.joinIntoString(", "));
         EXPECT_EQ(outcomes[outcomes.size() - 1],

@@ -53,8 +53,8 @@ struct ScanRig
         write(tmp.child("other/one.syx"), presetDump(10, "One"));
         dialog.configuration = &settings;
         pane.setScanDialog(&dialog);
-        pane.configuration = &settings;
-        pane.identity = unit5();
+        pane.setConfiguration(&settings);
+        pane.setIdentity(unit5());
     }
 
     // The worker waits inside the bank until released.
@@ -173,7 +173,7 @@ TEST(BrowserChooserDlg, CancelShowsCancellingUntilTheWorkerHasEndedAndOkStillDel
     rig.dialog.btnClose->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_EQ(rig.dialog.getResult(), BrowserChooserDlg::resultAccepted);
-    EXPECT_EQ(rig.pane.presetEntries.size(), 5);
+    EXPECT_EQ(rig.pane.getPresetEntries().size(), 5);
 
     // The next scan runs to its end: no lock was left held.
     rig.dialog.worker.beforePiece = nullptr;
@@ -198,8 +198,8 @@ TEST(BrowserChooserDlg, ClosingMidScanLeavesNothingForTheNextShow)
     EXPECT_EQ(rig.dialog.getNumHeldEntries(), 1) << "only the new scan's entry";
     rig.dialog.btnClose->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    ASSERT_EQ(rig.pane.presetEntries.size(), 1);
-    EXPECT_EQ(rig.pane.presetEntries[0]->name, "One");
+    ASSERT_EQ(rig.pane.getPresetEntries().size(), 1);
+    EXPECT_EQ(rig.pane.getPresetEntries()[0]->name, "One");
 }
 
 TEST(BrowserChooserDlg, OkReplacesThePaneListOrAppendsAfterAShiftDropAndStoresTheRecursiveChoice)
@@ -212,22 +212,22 @@ TEST(BrowserChooserDlg, OkReplacesThePaneListOrAppendsAfterAShiftDropAndStoresTh
     rig.dialog.btnClose->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_FALSE(rig.settings.browserRecurseDirectories);
-    ASSERT_EQ(rig.pane.presetEntries.size(), 1);
+    ASSERT_EQ(rig.pane.getPresetEntries().size(), 1);
 
     rig.pane.setSearchText("nothing matches");
     rig.pane.scanDroppedFiles({rig.tmp.child("other/one.syx").getFullPathName()}, true);
     pollToEnd(rig.dialog);
     rig.dialog.btnClose->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    EXPECT_EQ(rig.pane.presetEntries.size(), 2) << "appended";
+    EXPECT_EQ(rig.pane.getPresetEntries().size(), 2) << "appended";
     EXPECT_EQ(rig.pane.getSearchText(), "");
-    EXPECT_EQ(rig.pane.cells.size(), 2);
+    EXPECT_EQ(rig.pane.getCells().size(), 2);
 
     rig.pane.scanDroppedFiles({rig.tmp.child("other/one.syx").getFullPathName()}, false);
     pollToEnd(rig.dialog);
     rig.dialog.btnClose->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    EXPECT_EQ(rig.pane.presetEntries.size(), 1) << "replaced";
+    EXPECT_EQ(rig.pane.getPresetEntries().size(), 1) << "replaced";
 }
 
 TEST(BrowserChooserDlg, APipeDroppedOnTheListIsRefusedAndSaidWhileTheOtherFilesAreListed)
@@ -247,7 +247,7 @@ TEST(BrowserChooserDlg, APipeDroppedOnTheListIsRefusedAndSaidWhileTheOtherFilesA
               "\"" + fifo.path() + "\" was not read: it is a pipe, not a file that holds data.");
     rig.dialog.btnClose->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    EXPECT_EQ(rig.pane.presetEntries.size(), 1);
+    EXPECT_EQ(rig.pane.getPresetEntries().size(), 1);
 }
 
 TEST(BrowserChooserDlg, PicturesShowTheBoxTheProgressFillAndAFavouriteStar)
@@ -273,18 +273,19 @@ TEST(BrowserChooserDlg, PicturesShowTheBoxTheProgressFillAndAFavouriteStar)
     BrowserScenes::fillPane(pane);
     auto picture = pane.createComponentSnapshot(pane.getLocalBounds(), false);
     int starRow = -1;
-    for (int i = 0; i < pane.cells.size() && starRow < 0; ++i)
-        if (pane.cells[i].favouriteMark)
+    for (int i = 0; i < pane.getCells().size() && starRow < 0; ++i)
+        if (pane.getCells()[i].favouriteMark)
             starRow = i;
     ASSERT_GE(starRow, 0);
-    const auto star = picture.getPixelAt(11, pane.searchStripHeight + starRow * 20 + 10);
+    const auto star = picture.getPixelAt(11, pane.getLook().searchStripHeight + starRow * 20 + 10);
     EXPECT_GT(star.getRed(), 200);
     EXPECT_LT(star.getBlue(), 80);
-    for (int i = 0; i < pane.cells.size(); ++i)
+    for (int i = 0; i < pane.getCells().size(); ++i)
     {
-        if (pane.cells[i].favouriteMark || pane.cells[i].selected)
+        if (pane.getCells()[i].favouriteMark || pane.getCells()[i].selected)
             continue;
-        EXPECT_EQ(picture.getPixelAt(11, pane.searchStripHeight + i * 20 + 10), pane.backgroundColour)
+        EXPECT_EQ(picture.getPixelAt(11, pane.getLook().searchStripHeight + i * 20 + 10),
+                  pane.getLook().backgroundColour)
             << "no star on " << i;
     }
 }

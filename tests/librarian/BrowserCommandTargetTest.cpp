@@ -54,7 +54,7 @@ TEST(BrowserCommandTarget, ActsOnTheManageViewsPaneOnlyWhileTheViewShows)
     auto& list = view.getBrowserList();
     for (int i = 0; i < 3; ++i)
     {
-        auto* e = list.presetEntries.add(new BrowserEntry());
+        auto* e = list.getPresetEntries().add(new BrowserEntry());
         e->name = "Entry " + juce::String(i);
         e->runningIndex = i;
     }
@@ -77,15 +77,15 @@ TEST(BrowserCommandTarget, ActsOnTheManageViewsPaneOnlyWhileTheViewShows)
     perform(target, CommandId::browserMarkFavorites);
     EXPECT_FALSE(ticked(target, CommandId::browserShowOnlyFavorites));
     perform(target, CommandId::browserShowOnlyFavorites);
-    EXPECT_TRUE(list.showOnlyFavorites);
+    EXPECT_TRUE(list.isShowingOnlyFavorites());
     EXPECT_TRUE(ticked(target, CommandId::browserShowOnlyFavorites));
 
     perform(target, CommandId::browserAutoAudition);
-    EXPECT_TRUE(list.autoAudition);
+    EXPECT_TRUE(list.isAutoAuditionOn());
     EXPECT_TRUE(view.getAutoAuditionToggle().getToggleState()) << "the view's toggle follows the command";
 
     perform(target, CommandId::browserClearAll);
-    EXPECT_TRUE(list.presetEntries.isEmpty());
+    EXPECT_TRUE(list.getPresetEntries().isEmpty());
     EXPECT_FALSE(active(target, CommandId::browserSaveBank)) << "nothing to save";
 
     target.setManageView(nullptr);

@@ -20,7 +20,7 @@ namespace
 {
 BrowserEntry* add(BrowserListComponent& list, const juce::String& name, int32_t index, const juce::String& path = {})
 {
-    auto* e = list.presetEntries.add(new BrowserEntry());
+    auto* e = list.getPresetEntries().add(new BrowserEntry());
     e->name = name;
     e->runningIndex = index;
     e->path = path;
@@ -30,7 +30,7 @@ BrowserEntry* add(BrowserListComponent& list, const juce::String& name, int32_t 
 juce::StringArray shownNames(BrowserListComponent& list)
 {
     juce::StringArray out;
-    for (const auto& cell : list.cells)
+    for (const auto& cell : list.getCells())
         out.add(list.findEntry(cell.id)->name);
     return out;
 }
@@ -38,7 +38,7 @@ juce::StringArray shownNames(BrowserListComponent& list)
 juce::StringArray numbers(const BrowserListComponent& list)
 {
     juce::StringArray out;
-    for (const auto& cell : list.cells)
+    for (const auto& cell : list.getCells())
         out.add(cell.numberText());
     return out;
 }
@@ -54,7 +54,7 @@ void select(BrowserListComponent& list, std::initializer_list<int> positions)
 {
     list.selectCells(0);
     for (auto p : positions)
-        list.cells.getReference(p).selected = true;
+        list.setCellSelected(p, true);
 }
 } // namespace
 
@@ -72,9 +72,9 @@ TEST(BrowserListComponent, NumbersKeepTheirPlacesAndWidthUnderASearch)
     EXPECT_EQ(numbers(list), juce::StringArray({"007  ", "120  "}));
     EXPECT_EQ(shownNames(list), juce::StringArray({"Crunch Lead", "crunch rhythm"}));
 
-    list.searchClear.triggerClick();
+    list.getSearchClearButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    EXPECT_EQ(list.cells.size(), 150);
+    EXPECT_EQ(list.getCells().size(), 150);
 }
 
 TEST(BrowserListComponent, UnmarkingUnderFavouritesOnlyDropsTheCellAndKeepsTheScroll)
@@ -82,13 +82,13 @@ TEST(BrowserListComponent, UnmarkingUnderFavouritesOnlyDropsTheCellAndKeepsTheSc
     BrowserListComponent list;
     for (int i = 1; i <= 40; ++i)
         add(list, juce::String(i), i)->favourite = true;
-    list.showOnlyFavorites = true;
+    list.setShowOnlyFavorites(true);
     list.sortEntries(BrowserListComponent::unsorted);
-    list.scrollOffset = 12;
+    list.setScrollOffset(12);
     select(list, {20});
     list.setFavoriteOfSelected(0);
-    EXPECT_EQ(list.cells.size(), 39);
-    EXPECT_EQ(list.scrollOffset, 12);
+    EXPECT_EQ(list.getCells().size(), 39);
+    EXPECT_EQ(list.getScrollOffset(), 12);
     EXPECT_FALSE(shownNames(list).contains("21"));
 }
 
@@ -224,7 +224,7 @@ TEST(BrowserListComponent, DraggedEntriesMoveAsOneBlockBeforeOrAfterTheTarget)
     BrowserListComponent list;
     fill(list, 10);
     list.setSearchText("1"); // shows 1 and 10
-    list.moveEntries({list.cells[1].id}, list.cells[0].id, false);
+    list.moveEntries({list.getCells()[1].id}, list.getCells()[0].id, false);
     list.setSearchText({});
     EXPECT_EQ(shownNames(list).joinIntoString(" "), "10 1 2 3 4 5 6 7 8 9") << "the shown cells' entries moved";
 }
@@ -245,7 +245,7 @@ TEST(BrowserListComponent, SaveAsBankWritesTheDumpsBackToBack)
     Kr5GlobalConfiguration settings(tmp.child("settings"));
     RecordingDialogs dialogs;
     BrowserListComponent list;
-    list.configuration = &settings;
+    list.setConfiguration(&settings);
     juce::MemoryBlock expected;
     for (int i = 0; i < 129; ++i)
     {
@@ -265,9 +265,9 @@ TEST(BrowserListComponent, SaveAsBankWritesTheDumpsBackToBack)
     list.saveAsBank(true);
     EXPECT_TRUE(tmp.child("out/Shifted.syx").existsAsFile()) << "Shift allows more, and the extension is added";
 
-    list.presetEntries.removeLast();
-    list.presetEntries.getFirst()->favourite = true;
-    list.showOnlyFavorites = true;
+    list.getPresetEntries().removeLast();
+    list.getPresetEntries().getFirst()->favourite = true;
+    list.setShowOnlyFavorites(true);
     list.setSearchText("P1");
     dialogs.files.push_back(tmp.child("banks/Gig.syx"));
     list.saveAsBank(false);
@@ -286,7 +286,7 @@ TEST(BrowserListComponent, AFailedBankWriteKeepsWhatWasThereAndSaysSo)
     settings.mruDirectory = "/before";
     RecordingDialogs dialogs;
     BrowserListComponent list;
-    list.configuration = &settings;
+    list.setConfiguration(&settings);
     add(list, "P", 0)->data = presetDump(5, "P");
     // A folder stands where the bank would go: nothing can replace it.
     const auto target = tmp.child("Taken.syx");
@@ -337,28 +337,28 @@ TEST(BrowserListComponent, SelectionCommandsFavouritesAndSortingActOnTheCells)
 
     list.selectCells(1);
     EXPECT_EQ(list.getNumSelectedCells(), 3);
-    list.cells.getReference(0).selected = false;
+    list.setCellSelected(0, false);
     list.selectCells(-1);
     EXPECT_EQ(list.getNumSelectedCells(), 1);
-    EXPECT_TRUE(list.cells[0].selected);
+    EXPECT_TRUE(list.getCells()[0].selected);
 
     list.setFavoriteOfSelected(1);
     list.selectCells(0);
-    list.cells.getReference(2).selected = true;
+    list.setCellSelected(2, true);
     list.setFavoriteOfSelected(2);
-    list.showOnlyFavorites = true;
+    list.setShowOnlyFavorites(true);
     list.sortEntries(BrowserListComponent::orderAdded);
     EXPECT_EQ(shownNames(list), juce::StringArray({"Lead 10", "Clean"}));
 
     list.clearFavorites();
-    EXPECT_FALSE(list.showOnlyFavorites) << "clearing the marks also shows every entry again";
-    EXPECT_EQ(list.cells.size(), 3);
-    list.cells.getReference(1).selected = true;
+    EXPECT_FALSE(list.isShowingOnlyFavorites()) << "clearing the marks also shows every entry again";
+    EXPECT_EQ(list.getCells().size(), 3);
+    list.setCellSelected(1, true);
     list.removeSelectedEntries();
     EXPECT_EQ(shownNames(list), juce::StringArray({"Lead 10", "Clean"}));
 
     list.clearEntries();
-    EXPECT_TRUE(list.presetEntries.isEmpty());
+    EXPECT_TRUE(list.getPresetEntries().isEmpty());
 }
 
 TEST(BrowserListComponent, ClicksSelectAndTheContextMenuActsOnTheSelection)
@@ -372,19 +372,20 @@ TEST(BrowserListComponent, ClicksSelectAndTheContextMenuActsOnTheSelection)
     tmp.child("p.syx").replaceWithText("x");
     RecordingMenus menus;
     BrowserListComponent list;
-    list.listener = &audition;
+    list.setListener(&audition);
     for (int i = 1; i <= 5; ++i)
         add(list, juce::String(i), i, tmp.child(i == 2 ? "p.syx" : "gone.syx").getFullPathName());
     list.sortEntries(BrowserListComponent::unsorted);
     list.setBounds(0, 0, 200, 300);
     list.addToDesktop(0);
     list.setVisible(true);
-    const auto rowCentre = [&](int row) { return juce::Point<int>(100, list.searchStripHeight + row * 20 + 10); };
+    const auto rowCentre = [&](int row)
+    { return juce::Point<int>(100, list.getLook().searchStripHeight + row * 20 + 10); };
 
     ASSERT_TRUE(PeerInput::click(list, juce::ModifierKeys::leftButtonModifier, 0, rowCentre(1)));
     PeerInput::click(list, juce::ModifierKeys::leftButtonModifier, juce::ModifierKeys::commandModifier, rowCentre(3));
     EXPECT_EQ(list.getNumSelectedCells(), 2);
-    EXPECT_TRUE(list.cells[1].selected && list.cells[3].selected);
+    EXPECT_TRUE(list.getCells()[1].selected && list.getCells()[3].selected);
 
     menus.choices.push_back(CommandId::browserMarkFavorites);
     PeerInput::click(list, juce::ModifierKeys::rightButtonModifier, 0, rowCentre(3));
@@ -396,7 +397,7 @@ TEST(BrowserListComponent, ClicksSelectAndTheContextMenuActsOnTheSelection)
                                          "Toggle Mark/Unmark Favorites|-|Audition (off)|-|Clear selected entries|-|"
                                          "Show in folder (off)");
     EXPECT_TRUE(list.findEntry(2)->favourite && list.findEntry(4)->favourite);
-    EXPECT_TRUE(list.cells[3].favouriteMark);
+    EXPECT_TRUE(list.getCells()[3].favouriteMark);
 
     PeerInput::click(list, juce::ModifierKeys::leftButtonModifier, 0, rowCentre(3));
     list.mouseDoubleClick(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), rowCentre(3).toFloat(),
@@ -413,20 +414,22 @@ TEST(BrowserListComponent, TheBuiltInSkinBuildsThePaneAndTheDialogWithEveryWidge
 {
     const auto& skin = builtInSkin();
     BrowserListComponent pane;
-    pane.backgroundColour = juce::Colours::red;
+    auto red = pane.getLook();
+    red.backgroundColour = juce::Colours::red;
+    pane.setLook(red);
     pane.buildFromSkin(&skin);
-    EXPECT_EQ(pane.backgroundColour, juce::Colour(0xFF202226));
-    EXPECT_EQ(pane.searchStripColour, juce::Colour(0xFF2A2D32));
-    EXPECT_EQ(pane.searchStripHeight, 30);
-    EXPECT_EQ(pane.listBounds.getY(), 30) << "the cells start below the search strip";
-    EXPECT_EQ(pane.starImage.getWidth(), 16);
-    EXPECT_TRUE(pane.searchFieldImage.isValid());
-    EXPECT_NE(pane.searchClear.getNormalImage(), nullptr);
+    EXPECT_EQ(pane.getLook().backgroundColour, juce::Colour(0xFF202226));
+    EXPECT_EQ(pane.getLook().searchStripColour, juce::Colour(0xFF2A2D32));
+    EXPECT_EQ(pane.getLook().searchStripHeight, 30);
+    EXPECT_EQ(pane.getLook().listBounds.getY(), 30) << "the cells start below the search strip";
+    EXPECT_EQ(pane.getLook().starImage.getWidth(), 16);
+    EXPECT_TRUE(pane.getLook().searchFieldImage.isValid());
+    EXPECT_NE(pane.getSearchClearButton().getNormalImage(), nullptr);
     // Wider than designed, the field grows and its button keeps to the right edge.
     pane.setSize(320, 400);
-    EXPECT_EQ(pane.searchClear.getRight(), 320 - 4);
-    EXPECT_LE(pane.searchField.getRight(), pane.searchClear.getX());
-    EXPECT_GT(pane.searchField.getWidth(), 200);
+    EXPECT_EQ(pane.getSearchClearButton().getRight(), 320 - 4);
+    EXPECT_LE(pane.getSearchField().getRight(), pane.getSearchClearButton().getX());
+    EXPECT_GT(pane.getSearchField().getWidth(), 200);
 
     BrowserChooserDlg dialog(&skin);
     dialog.show(FirmwareInfo(), browserModeUserCabs, {}, true, false);
@@ -472,7 +475,7 @@ TEST(BrowserListComponent, TheRowUnderThePointerTakesTheSkinsOverColoursAndLoses
     for (int i = 1; i <= 5; ++i)
         add(list, juce::String(i), i);
     list.sortEntries(BrowserListComponent::unsorted);
-    list.cells.getReference(3).selected = true;
+    list.setCellSelected(3, true);
     list.setBounds(0, 0, 200, 300);
     list.addToDesktop(0);
     list.setVisible(true);
@@ -486,7 +489,8 @@ TEST(BrowserListComponent, TheRowUnderThePointerTakesTheSkinsOverColoursAndLoses
                                juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
         PeerInput::pump();
     };
-    const auto rowY = [&](int row) { return list.listBounds.getY() + row * list.cellHeight + list.cellHeight / 2; };
+    const auto rowY = [&](int row)
+    { return list.getLook().listBounds.getY() + row * list.getLook().cellHeight + list.getLook().cellHeight / 2; };
     const auto colourAt = [&](int row)
     { return list.createComponentSnapshot(list.getLocalBounds(), false).getPixelAt(150, rowY(row)); };
 
@@ -495,7 +499,7 @@ TEST(BrowserListComponent, TheRowUnderThePointerTakesTheSkinsOverColoursAndLoses
     EXPECT_EQ(colourAt(3), juce::Colour(0xFF33373D)) << "selected";
     moveTo(rowY(3));
     EXPECT_EQ(colourAt(3), juce::Colour(0xFF3B3F46)) << "over a selected row";
-    EXPECT_EQ(colourAt(1), list.backgroundColour);
+    EXPECT_EQ(colourAt(1), list.getLook().backgroundColour);
     moveTo(10);
     EXPECT_EQ(colourAt(3), juce::Colour(0xFF33373D)) << "in the search strip no row is under the pointer";
     list.removeFromDesktop();
@@ -526,25 +530,25 @@ TEST(BrowserListComponent, EveryActionOnFiftyThousandEntriesTakesTimeInProportio
         return ms;
     };
     EXPECT_LT(timed("fill", [&] { list.sortEntries(BrowserListComponent::unsorted); }), bound);
-    ASSERT_EQ(list.cells.size(), count);
+    ASSERT_EQ(list.getCells().size(), count);
     EXPECT_LT(timed("paint at the top", [&] { list.paint(g); }), bound);
-    list.scrollOffset = count - 20;
+    list.setScrollOffset(count - 20);
     EXPECT_LT(timed("paint at the end", [&] { list.paint(g); }), bound);
     EXPECT_LT(timed("search", [&] { list.setSearchText("Preset 4999"); }), bound);
-    EXPECT_GT(list.cells.size(), 0);
+    EXPECT_GT(list.getCells().size(), 0);
     EXPECT_LT(timed("search cleared", [&] { list.setSearchText({}); }), bound);
     EXPECT_LT(timed("select all", [&] { list.selectCells(1); }), bound);
     EXPECT_LT(timed("favourite (Space)", [&] { list.keyPressed(juce::KeyPress(juce::KeyPress::spaceKey)); }), bound);
     EXPECT_TRUE(list.findEntry(count - 1)->favourite);
-    list.scrollOffset = count - 20;
+    list.setScrollOffset(count - 20);
     EXPECT_LT(timed("paint the selection at the end", [&] { list.paint(g); }), bound);
     EXPECT_LT(timed("sort by name", [&] { list.sortNow(BrowserListComponent::byName); }), bound * 4);
     EXPECT_LT(timed("sort by order added", [&] { list.sortNow(BrowserListComponent::orderAdded); }), bound);
     for (int i = 0; i < count; i += 2)
-        list.cells.getReference(i).selected = true;
+        list.setCellSelected(i, true);
     EXPECT_LT(timed("remove every other (Delete)", [&] { list.keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)); }),
               bound);
-    EXPECT_EQ(list.presetEntries.size(), count / 2);
+    EXPECT_EQ(list.getPresetEntries().size(), count / 2);
     EXPECT_EQ(shownNames(list).size(), count / 2);
     EXPECT_EQ(list.findEntry(1)->runningIndex, 1);
     EXPECT_EQ(list.findEntry(0), nullptr);
@@ -580,7 +584,7 @@ TEST(BrowserListComponent, ADragShowsOnlyTheDraggedRowsAndNothingOfThemStaysOnTh
     const auto pressure = juce::MouseInputSource::defaultPressure;
     const auto at = [&](int x, int y)
     { return peer->globalToLocal(window.localPointToGlobal(juce::Point<int>(x, y)).toFloat()); };
-    const int rowY = list.searchStripHeight + 3 * list.cellHeight + list.cellHeight / 2;
+    const int rowY = list.getLook().searchStripHeight + 3 * list.getLook().cellHeight + list.getLook().cellHeight / 2;
     const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
     auto time = juce::Time::currentTimeMillis() + 200000;
     peer->handleMouseEvent(source, at(320, rowY), {}, pressure, 0.0f, time);
@@ -596,7 +600,8 @@ TEST(BrowserListComponent, ADragShowsOnlyTheDraggedRowsAndNothingOfThemStaysOnTh
             picture = child;
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->getWidth(), list.getWidth());
-    EXPECT_EQ(picture->getHeight(), 3 * list.cellHeight) << "three rows, not the list of " << list.getHeight();
+    EXPECT_EQ(picture->getHeight(), 3 * list.getLook().cellHeight)
+        << "three rows, not the list of " << list.getHeight();
 
     // On the screen: the rows beside the pointer over the ground, nothing
     // above or below them.
@@ -605,8 +610,8 @@ TEST(BrowserListComponent, ADragShowsOnlyTheDraggedRowsAndNothingOfThemStaysOnTh
     const auto dragging = grabScreen(tmp.child("dragging.png"));
     ASSERT_TRUE(dragging.isValid());
     EXPECT_NE(dragging.getPixelAt(250, dropY), ground) << "the dragged rows show beside the pointer";
-    EXPECT_EQ(dragging.getPixelAt(250, dropY - 2 * list.cellHeight), ground);
-    EXPECT_EQ(dragging.getPixelAt(250, dropY + 2 * list.cellHeight), ground);
+    EXPECT_EQ(dragging.getPixelAt(250, dropY - 2 * list.getLook().cellHeight), ground);
+    EXPECT_EQ(dragging.getPixelAt(250, dropY + 2 * list.getLook().cellHeight), ground);
 
     // Dropped on the pane: at the next frame the ground is bare again.
     peer->handleMouseEvent(source, at(312, dropY), {}, pressure, 0.0f, time += 20);

@@ -82,7 +82,7 @@ TEST(BrowserScanStart, TheDialogSaysAScanRunsAndTheManageViewDisablesItsControls
     pump();
     EXPECT_EQ(heard.results.back(), BrowserChooserDlg::resultAccepted);
     EXPECT_TRUE(view.getGrid().isEnabled());
-    EXPECT_EQ(view.getBrowserList().presetEntries.size(), 3);
+    EXPECT_EQ(view.getBrowserList().getPresetEntries().size(), 3);
 
     // A scan cut short by closing gives the controls back as well.
     reached.reset();

@@ -40,11 +40,11 @@ TEST(BrowserSkinWiring, TheOverlaysOfTheRunningProgramReadTheirSectionsFromTheLo
     EXPECT_EQ(dialog->boxBounds, juce::Rectangle<int>(100, 120, 500, 240));
     EXPECT_EQ(dialog->boxColour, juce::Colour(0xFF445566));
     auto& pane = view->getBrowserList();
-    EXPECT_EQ(pane.backgroundColour, juce::Colour(0xFF010203));
-    EXPECT_EQ(pane.searchStripColour, juce::Colour(0xFF040506));
-    EXPECT_EQ(pane.searchStripHeight, 26);
-    EXPECT_EQ(pane.cellHeight, 24);
-    EXPECT_EQ(pane.numberColour, juce::Colour(0xFF0A0B0C));
+    EXPECT_EQ(pane.getLook().backgroundColour, juce::Colour(0xFF010203));
+    EXPECT_EQ(pane.getLook().searchStripColour, juce::Colour(0xFF040506));
+    EXPECT_EQ(pane.getLook().searchStripHeight, 26);
+    EXPECT_EQ(pane.getLook().cellHeight, 24);
+    EXPECT_EQ(pane.getLook().numberColour, juce::Colour(0xFF0A0B0C));
     // The skin's own button is used; the widgets it lacks keep the built-in look.
     EXPECT_EQ(dialog->btnClose->getBounds(), juce::Rectangle<int>(480, 320, 90, 24));
     EXPECT_EQ(dialog->btnClose->displayName, "Take");
@@ -68,9 +68,9 @@ TEST(BrowserSkinWiring, ShiftF3HandsTheSearchToTheFieldAndReturnOrEscapeHandsItB
     BrowserListComponent pane;
     for (const auto* name : {"Crunch", "Clean", "Lead"})
     {
-        auto* e = pane.presetEntries.add(new BrowserEntry());
+        auto* e = pane.getPresetEntries().add(new BrowserEntry());
         e->name = name;
-        e->runningIndex = pane.presetEntries.size();
+        e->runningIndex = pane.getPresetEntries().size();
     }
     pane.sortEntries(BrowserListComponent::unsorted);
     pane.setBounds(0, 0, 200, 400);
@@ -80,26 +80,27 @@ TEST(BrowserSkinWiring, ShiftF3HandsTheSearchToTheFieldAndReturnOrEscapeHandsItB
     ASSERT_TRUE(pumpUntil([&] { return pane.hasKeyboardFocus(false); }, 2000));
 
     EXPECT_TRUE(pane.keyPressed(juce::KeyPress(juce::KeyPress::F3Key, juce::ModifierKeys::shiftModifier, 0)));
-    EXPECT_FALSE(pane.searchClear.isVisible()) << "the field is being edited";
-    ASSERT_TRUE(pumpUntil([&] { return pane.searchField.hasKeyboardFocus(); }, 2000));
+    EXPECT_FALSE(pane.getSearchClearButton().isVisible()) << "the field is being edited";
+    ASSERT_TRUE(pumpUntil([&] { return pane.getSearchField().hasKeyboardFocus(); }, 2000));
     EXPECT_FALSE(pane.keyPressed(juce::KeyPress(juce::KeyPress::F3Key))) << "F3 alone is passed on";
 
-    pane.searchField.setText("CR");
-    EXPECT_EQ(pane.cells.size(), 3) << "the text applies only once committed";
-    pane.searchField->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
-    ASSERT_TRUE(pumpUntil([&] { return pane.cells.size() == 1; }, 2000));
-    EXPECT_EQ(pane.findEntry(pane.cells[0].id)->name, "Crunch");
-    EXPECT_TRUE(pane.searchClear.isVisible());
+    pane.getSearchField().setText("CR");
+    EXPECT_EQ(pane.getCells().size(), 3) << "the text applies only once committed";
+    pane.getSearchField()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    ASSERT_TRUE(pumpUntil([&] { return pane.getCells().size() == 1; }, 2000));
+    EXPECT_EQ(pane.findEntry(pane.getCells()[0].id)->name, "Crunch");
+    EXPECT_TRUE(pane.getSearchClearButton().isVisible());
     EXPECT_TRUE(pumpUntil([&] { return pane.hasKeyboardFocus(false); }, 2000)) << "the list takes the keys back";
 
     // Taken up again and left by Escape: the committed filter stays.
-    pane.searchField.grabKeyboardFocus();
-    ASSERT_TRUE(pumpUntil([&] { return ! pane.searchClear.isVisible(); }, 2000)) << "a click in the field";
-    pane.searchField->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
-    ASSERT_TRUE(pumpUntil([&] { return pane.searchClear.isVisible() && pane.hasKeyboardFocus(false); }, 2000));
-    EXPECT_EQ(pane.cells.size(), 1);
+    pane.getSearchField().grabKeyboardFocus();
+    ASSERT_TRUE(pumpUntil([&] { return ! pane.getSearchClearButton().isVisible(); }, 2000)) << "a click in the field";
+    pane.getSearchField()->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+    ASSERT_TRUE(
+        pumpUntil([&] { return pane.getSearchClearButton().isVisible() && pane.hasKeyboardFocus(false); }, 2000));
+    EXPECT_EQ(pane.getCells().size(), 1);
 
-    pane.searchClear.triggerClick();
-    ASSERT_TRUE(pumpUntil([&] { return pane.cells.size() == 3; }, 2000));
+    pane.getSearchClearButton().triggerClick();
+    ASSERT_TRUE(pumpUntil([&] { return pane.getCells().size() == 3; }, 2000));
     pane.removeFromDesktop();
 }

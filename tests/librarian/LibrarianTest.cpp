@@ -59,7 +59,7 @@ TEST_F(ManageViewFixture, OpeningShowsTheViewAndAnnouncesState1WithTheTrimmedNam
     EXPECT_TRUE(view.isVisible());
     EXPECT_EQ(view.getViewState(), BankManagerListContent::viewOpen);
     EXPECT_EQ(view.getNamesAtOpen()[1], "Name 1");
-    EXPECT_FALSE(view.getBrowserList().autoAudition);
+    EXPECT_FALSE(view.getBrowserList().isAutoAuditionOn());
 }
 
 TEST_F(ManageViewFixture, LosingTheLinkClosesTheOpenViewAndItsScanDialog)

@@ -534,16 +534,16 @@ TEST_F(ManageImport, BrowserEntriesArePlacedWhateverTheModifiers)
     auto& pane = view.getBrowserList();
     for (auto [name, model] : {std::pair<const char*, uint8_t>{"Pane A", 5}, {"Pane B", 10}, {"Pane C", 5}})
     {
-        auto* e = pane.presetEntries.add(new BrowserEntry());
+        auto* e = pane.getPresetEntries().add(new BrowserEntry());
         e->name = name;
         e->kind = browserEntryPreset;
         e->data = presetDump(model, name);
-        e->runningIndex = pane.presetEntries.size() + 1000;
+        e->runningIndex = pane.getPresetEntries().size() + 1000;
     }
     pane.sortEntries(BrowserListComponent::unsorted);
-    ASSERT_EQ(pane.cells.size(), 3);
-    pane.cells.getReference(0).selected = true;
-    pane.cells.getReference(2).selected = true;
+    ASSERT_EQ(pane.getCells().size(), 3);
+    pane.setCellSelected(0, true);
+    pane.setCellSelected(2, true);
 
     // The pane's drag finds the view as its container, and the cells take it.
     EXPECT_EQ(juce::DragAndDropContainer::findParentDragContainerFor(&pane),
@@ -574,7 +574,7 @@ TEST_F(ManageImport, BrowserEntriesArePlacedWhateverTheModifiers)
 
     // A listed dump that does not read is refused, and with it the drop.
     dialogs.boxes.clear();
-    pane.presetEntries[2]->data = brokenChecksum(pane.presetEntries[2]->data);
+    pane.getPresetEntries()[2]->data = brokenChecksum(pane.getPresetEntries()[2]->data);
     grid.cellsDropped(&cell(100), &pane, 3, 0);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_EQ(dialogs.alerts().joinIntoString("|"), text(58));

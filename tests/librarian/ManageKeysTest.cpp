@@ -235,7 +235,7 @@ TEST_F(ManageKeys, ShiftF3MovesTheSearchToThePaneAndF3BackToTheView)
     EXPECT_TRUE(view.getSearchField().isEditorOpen());
     ASSERT_TRUE(view.keyPressed(juce::KeyPress(juce::KeyPress::F3Key, juce::ModifierKeys::shiftModifier, 0)));
     EXPECT_FALSE(view.getSearchField().isEditorOpen());
-    EXPECT_FALSE(view.getBrowserList().searchClear.isVisible());
+    EXPECT_FALSE(view.getBrowserList().getSearchClearButton().isVisible());
     EXPECT_FALSE(view.keyPressed(juce::KeyPress(juce::KeyPress::F3Key, juce::ModifierKeys::commandModifier, 0)));
 }
 
@@ -245,11 +245,12 @@ TEST_F(ManageKeys, ThePaneAuditionsThroughTheView)
     ASSERT_TRUE(
         file.getFile().replaceWithData(rig.unit.getPresetDump(9).getData(), rig.unit.getPresetDump(9).getSize()));
     auto& pane = view.getBrowserList();
-    auto* entry = pane.presetEntries.add(new BrowserEntry());
+    auto* entry = pane.getPresetEntries().add(new BrowserEntry());
     entry->data = rig.unit.getPresetDump(9);
     entry->path = file.getFile().getFullPathName();
     entry->runningIndex = 77;
-    pane.cells.add({77, true, false, {}});
+    pane.sortEntries(BrowserListComponent::unsorted);
+    pane.setCellSelected(0, true);
     select({2});
     pane.auditionSelected();
     EXPECT_TRUE(view.isAuditioning());

@@ -456,10 +456,11 @@ TEST_F(ManageTraffic, UnpluggingClosesWithoutQuestionsOrRequests)
 TEST_F(ManageTraffic, AuditionSendsTheSelectedEntryOnlyWithATargetInTheGrid)
 {
     open(-1);
-    auto* entry = view.getBrowserList().presetEntries.add(new BrowserEntry());
+    auto* entry = view.getBrowserList().getPresetEntries().add(new BrowserEntry());
     entry->data = rig.unit.getPresetDump(9);
     entry->runningIndex = 77;
-    view.getBrowserList().cells.add({77, true, false});
+    view.getBrowserList().sortEntries(BrowserListComponent::unsorted);
+    view.getBrowserList().setCellSelected(0, true);
 
     view.auditionSelectedEntry();
     EXPECT_FALSE(rig.manager->isRequestActive(requestPastePreset)) << "no cell selected or current";

@@ -75,14 +75,14 @@ inline void fillPane(BrowserListComponent& pane)
                            "Blues Drive", "Funk Rhythm", "Metal Lead",  "Jazz Warm"};
     for (int i = 0; i < 30; ++i)
     {
-        auto* e = pane.presetEntries.add(new BrowserEntry());
+        auto* e = pane.getPresetEntries().add(new BrowserEntry());
         e->name = juce::String(names[i % 8]) + " " + juce::String(i / 8 + 1);
         e->runningIndex = i;
         e->favourite = i % 3 == 1;
     }
     pane.setSize(200, 520);
     pane.setSearchText("lead");
-    if (pane.cells.size() > 1)
-        pane.cells.getReference(1).selected = true;
+    if (pane.getCells().size() > 1)
+        pane.setCellSelected(1, true);
 }
 } // namespace BrowserScenes

@@ -54,7 +54,7 @@ int main(int argc, char** argv)
                                        [&]
                                        {
                                            return exchange->isVisible() && ! exchange->getDialog().isBusy() &&
-                                                  exchange->getDialog().totalResults[MorvikChange::presetsTab] > 0;
+                                                  exchange->getDialog().getTotalResults(MorvikChange::presetsTab) > 0;
                                        },
                                        20000);
         if (! filled)
@@ -69,7 +69,7 @@ int main(int argc, char** argv)
             // The keyboard on AUDITION.
             exchange->toFront(true);
             PageTourDriver::pump(100);
-            dialog.details()->btnAudition->grabKeyboardFocus();
+            dialog.details()->getAuditionButton()->grabKeyboardFocus();
             PageTourDriver::pump(300);
             ok = ShotsProgram::writeSnapshot(*exchange, folder, "exchange-focus-ring", "kr5_exchange_shots") && ok;
 
