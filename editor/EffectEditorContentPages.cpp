@@ -524,14 +524,13 @@ void EffectEditorContent::placeFxLoopGraphic(FxLoopGraphic& loop)
     loop.setBounds(left, top, width, height);
     if (loop.designBounds.isEmpty())
         loop.designBounds = loop.getBounds();
-    loop.startPoint = {0, first.getHeight() / 2};
-    loop.endPoint = {juce::jmax(width, 0), juce::jmax(g, 0)};
+    loop.setLine({0, first.getHeight() / 2}, {juce::jmax(width, 0), juce::jmax(g, 0)});
     loop.repaint();
     loop.scaleFactor = scaleFactor;
     loop.applyScale(false);
-    if (loop.positionCount != 9)
+    if (loop.getPositionCount() != 9)
     {
-        loop.positionCount = 9;
+        loop.setPositionCount(9);
         loop.repaint();
     }
 }

@@ -47,13 +47,12 @@ TEST(ConfigGraphics, LoopArrowEndsAtTheValuesRow)
     for (const auto& c : cases)
     {
         FxLoopGraphic g;
-        g.positionCount = c.count;
-        g.startPoint = {4, 10};
-        g.endPoint = {60, 80};
+        g.setPositionCount(c.count);
+        g.setLine({4, 10}, {60, 80});
         g.setSize(70, 100);
-        g.position = c.count == 9 && c.value >= 9 ? 3 : 0; // an earlier valid row
+        g.setValue((std::uint16_t)(c.count == 9 && c.value >= 9 ? 3 : 0), 0, {}); // an earlier valid row
         g.setValue((std::uint16_t) c.value, 0, {});
-        EXPECT_EQ(g.position, c.expectedPosition) << c.count << "/" << c.value;
+        EXPECT_EQ(g.getValue(), c.expectedPosition) << c.count << "/" << c.value;
         EXPECT_FLOAT_EQ(g.arrowRowY(), c.expectedY) << c.count << "/" << c.value;
         const auto image = paintOf(g);
         EXPECT_FALSE(isNear(image.getPixelAt(30, (int) c.expectedY), ground)) << "arrow drawn at its row";
@@ -82,8 +81,8 @@ TEST(ConfigGraphics, SkinElementsConfigureTheCaptionsAndTheLoopLine)
     label->applyScale(true);
     EXPECT_DOUBLE_EQ(label->label1->scaleFactor, 2.0);
 
-    EXPECT_EQ(FxLoopGraphic::create(&skin)->lineColour, 0xFFFF5A4Fu);
-    EXPECT_EQ(FxLoopGraphic::create(nullptr)->lineColour, 0xFFFFFFFFu);
+    EXPECT_EQ(FxLoopGraphic::create(&skin)->getLineColour(), 0xFFFF5A4Fu);
+    EXPECT_EQ(FxLoopGraphic::create(nullptr)->getLineColour(), 0xFFFFFFFFu);
     EXPECT_EQ(SliderSwitchLabel::create(nullptr, 1, 2)->getBounds(), juce::Rectangle<int>(1, 2, 122, 18));
 }
 
