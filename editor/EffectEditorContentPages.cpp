@@ -213,7 +213,7 @@ void EffectEditorContent::updateEffectHeader(uint16_t blockId)
             if (auto* set = depot != nullptr ? depot->findImageSet(blockId) : nullptr)
             {
                 effectIcon->setImage(set->icon);
-                const int border = 2 * effectIcon->borderWidth;
+                const int border = 2 * effectIcon->getLook().borderWidth;
                 effectIcon->setSize(set->icon.getWidth() + border, set->icon.getHeight() + border);
                 effectIcon->setVisible(true);
             }

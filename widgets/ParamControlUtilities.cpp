@@ -375,8 +375,8 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildWidget(int32_t type,
         auto divider = std::make_unique<QVSBorderedImageComponent>();
         divider->setImage(v.image);
         divider->setSize(v.image.getWidth(), v.image.getHeight());
-        divider->borderWidth = v.borderWidth;
-        divider->borderColour = v.borderColour;
+        divider->look().borderWidth = v.borderWidth;
+        divider->look().borderColour = v.borderColour;
         result = asParam(std::move(divider));
         break;
     }
