@@ -66,11 +66,11 @@ TEST(ConfigGraphics, SkinElementsConfigureTheCaptionsAndTheLoopLine)
     auto label = SliderSwitchLabel::create(&skin, 30, 40);
     EXPECT_EQ(label->getBounds(), juce::Rectangle<int>(30, 40, 132, 18));
     EXPECT_EQ(label->designBounds, label->getBounds());
-    ASSERT_NE(label->label1, nullptr);
-    EXPECT_EQ(label->label1->getText(), "SERIES");
-    EXPECT_EQ(label->label2->getText(), "PARALLEL");
-    EXPECT_TRUE(label->label2->isVisible());
-    EXPECT_EQ(label->label2->getBounds(), juce::Rectangle<int>(74, 0, 58, 14));
+    ASSERT_NE(label->getLabel1(), nullptr);
+    EXPECT_EQ(label->getLabel1()->getText(), "SERIES");
+    EXPECT_EQ(label->getLabel2()->getText(), "PARALLEL");
+    EXPECT_TRUE(label->getLabel2()->isVisible());
+    EXPECT_EQ(label->getLabel2()->getBounds(), juce::Rectangle<int>(74, 0, 58, 14));
     // Bracket 1 turns down at its right end, bracket 2 at its left end.
     const auto image = paintOf(*label);
     EXPECT_FALSE(isNear(image.getPixelAt(52, 12), ground));
@@ -79,7 +79,7 @@ TEST(ConfigGraphics, SkinElementsConfigureTheCaptionsAndTheLoopLine)
 
     label->scaleFactor = 2.0;
     label->applyScale(true);
-    EXPECT_DOUBLE_EQ(label->label1->scaleFactor, 2.0);
+    EXPECT_DOUBLE_EQ(label->getLabel1()->scaleFactor, 2.0);
 
     EXPECT_EQ(FxLoopGraphic::create(&skin)->getLineColour(), 0xFFFF5A4Fu);
     EXPECT_EQ(FxLoopGraphic::create(nullptr)->getLineColour(), 0xFFFFFFFFu);
