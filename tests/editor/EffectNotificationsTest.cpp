@@ -519,7 +519,7 @@ TEST(EffectNotifications, TheGraphTakesFourteenSignedBitsOfEachWord)
     p.page.setControlsEnabled(false);
     p.page.requestEvent({requestQueryEffectGraphIndex, RequestPhase::end});
     EXPECT_FALSE(p.enabled()) << "a graph query never took the controls";
-    auto* curve = p.page.getView().getGraph()->getDisplay().curves[0];
+    auto* curve = p.page.getView().getGraph()->getDisplay().getCurves()[0];
     ASSERT_NE(curve, nullptr);
     ASSERT_EQ(curve->pointCount, 128);
     for (int i = 0; i < 128; ++i)

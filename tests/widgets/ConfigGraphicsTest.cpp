@@ -109,7 +109,7 @@ TEST(ConfigGraphics, GraphDrawsBadValuesAtZeroAndClipsToItsEdges)
         display.setMarkerVisible(true);
         display.setMarkerIndex(5);
         paintOf(graph);
-        const auto* curve = display.curves[0];
+        const auto* curve = display.getCurves()[0];
         EXPECT_FLOAT_EQ(curve->markerPosition.y, c.expectedY) << c.centreZero << " " << c.value;
         EXPECT_FLOAT_EQ(curve->markerPosition.x, 5.0f);
     }
@@ -120,23 +120,23 @@ TEST(ConfigGraphics, GraphSizesCurvesAndRecolours)
     QVSGraphComponent bare({}, {10, 20, 64, 40}, 0xFF00FF00, false, 1.0f);
     EXPECT_EQ(bare.getBounds(), juce::Rectangle<int>(0, 0, 64, 40)) << "without a grid, the plot's size";
     EXPECT_EQ(bare.getDisplay().getBounds(), juce::Rectangle<int>(10, 20, 64, 40));
-    EXPECT_TRUE(bare.getDisplay().curves.isEmpty());
+    EXPECT_TRUE(bare.getDisplay().getCurves().isEmpty());
     const auto before = paintOf(bare);
     EXPECT_TRUE(isNear(before.getPixelAt(20, 30), ground)) << "nothing drawn before data, not even the marker";
 
     juce::Image grid(juce::Image::ARGB, 90, 70, true);
     QVSGraphComponent gridded(grid, {5, 5, 80, 60}, 0xFF00FF00, true, 1.0f);
     EXPECT_EQ(gridded.getBounds(), juce::Rectangle<int>(0, 0, 90, 70));
-    EXPECT_EQ(gridded.gridWidth, 90);
+    EXPECT_EQ(gridded.getGridWidth(), 90);
 
     auto& display = gridded.getDisplay();
     float points[QVSGraphDisplay::pointCount];
     std::fill(std::begin(points), std::end(points), 0.5f);
     display.setCurveData(points);
-    display.curves[0]->pointsDrawn = 3;
-    display.lineColour = 0xFF0000FF;
+    display.getCurves()[0]->pointsDrawn = 3;
+    display.setLineColour(0xFF0000FF);
     display.setCurveData(nullptr);
-    EXPECT_EQ(display.curves[0]->colour, 0xFF0000FFu) << "a null source recolours";
-    EXPECT_EQ(display.curves[0]->pointsDrawn, -1);
-    EXPECT_FLOAT_EQ(display.curves[0]->points[7], 0.5f) << "and keeps the points";
+    EXPECT_EQ(display.getCurves()[0]->colour, 0xFF0000FFu) << "a null source recolours";
+    EXPECT_EQ(display.getCurves()[0]->pointsDrawn, -1);
+    EXPECT_FLOAT_EQ(display.getCurves()[0]->points[7], 0.5f) << "and keeps the points";
 }
