@@ -555,12 +555,12 @@ TEST(EffectNotifications, AResyncClosesTheTypeListOpenInTheLargeOverlay)
     page->getView().setTypeDropDown(std::make_unique<DropDownLargeList>(nullptr));
     auto& list = *page->getView().getTypeDropDown();
     auto* overlay = content.getOverlays().get<PresetListContent>(OverlayId::presetList);
-    list.presetList = overlay;
-    list.largeListOpen = true;
+    list.setPresetList(overlay);
+    list.setLargeListOpen(true);
     overlay->setVisible(true);
 
     page->requestEvent({requestResyncPreset, RequestPhase::begin});
-    EXPECT_FALSE(list.largeListOpen);
+    EXPECT_FALSE(list.isLargeListOpen());
     EXPECT_FALSE(overlay->isVisible());
 
     overlay->setVisible(true);
