@@ -257,7 +257,7 @@ void ModifierDlgContent::updateBroadcast(const ModifierSlot* slot)
         if (presets != nullptr)
             presets->sendBroadcastModifier(0, 0);
     }
-    if (graph != nullptr && ! graph->getDisplay().curves.isEmpty())
+    if (graph != nullptr && ! graph->getDisplay().getCurves().isEmpty())
         graph->getDisplay().setMarkerVisible(broadcastOn);
 }
 
@@ -288,9 +288,9 @@ void ModifierDlgContent::computeCurve(const ModifierSlot* slot, float (&out)[128
 
 bool ModifierDlgContent::setLivePosition(int32_t position)
 {
-    if (! broadcastOn || graph == nullptr || graph->getDisplay().curves.isEmpty())
+    if (! broadcastOn || graph == nullptr || graph->getDisplay().getCurves().isEmpty())
         return false;
-    auto* curveShown = graph->getDisplay().curves[0];
+    auto* curveShown = graph->getDisplay().getCurves()[0];
     if (curveShown->markerIndex == position)
         return false;
     graph->getDisplay().setMarkerIndex(position);

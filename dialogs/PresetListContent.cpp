@@ -105,9 +105,9 @@ void PresetListContent::applySkin(const SkinManager& skinManager)
     listControl = std::make_unique<QvsScrollableListCtrl>(viewport.getX(), viewport.getY(), viewport.getWidth(),
                                                           viewport.getHeight());
     listControl->setName("PresetList");
-    listControl->minCellWidth = a.integer("cellWidth");
-    listControl->minCellHeight = a.integer("cellHeight");
-    listControl->markColumnWidth = a.integer("columnWidthSpacer");
+    listControl->look().minCellWidth = a.integer("cellWidth");
+    listControl->look().minCellHeight = a.integer("cellHeight");
+    listControl->look().markColumnWidth = a.integer("columnWidthSpacer");
     listControl->reserveScrollBarSpace();
     listControl->setCellFont(&numberFont, numbersColour, numbersSize);
     listControl->setNameFonts(&nameFont, &boldFont, &italicFont, &italicBoldFont, namesColour, namesSize);
@@ -309,7 +309,7 @@ void PresetListContent::open(const OverlayCallbacks& owner, const juce::Array<co
     drawTitle = ! showBankFilters;
     setVisible(true);
     setWantsKeyboardFocus(true);
-    listControl->multiSelect = false;
+    listControl->options().multiSelect = false;
     focusList();
     openedAt = getMilliClock();
     repaint();

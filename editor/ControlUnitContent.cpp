@@ -220,18 +220,16 @@ void ControlUnitContent::loadSkin()
                 const WidgetAttributes a(*e);
                 auto meter = std::make_unique<MorvikFxMeter>();
                 meter->setName(name);
-                a.imageInto("imageOn", meter->fillImage);
-                a.imageInto("imageOff", meter->backgroundImage);
-                meter->setBounds(a.integer("positionX"), a.integer("positionY"), meter->fillImage.getWidth(),
-                                 meter->fillImage.getHeight());
+                a.imageInto("imageOn", meter->look().fillImage);
+                a.imageInto("imageOff", meter->look().backgroundImage);
+                meter->setBounds(a.integer("positionX"), a.integer("positionY"), meter->getLook().fillImage.getWidth(),
+                                 meter->getLook().fillImage.getHeight());
                 if (a.has("toolTip"))
                     meter->setTooltip(a.text("toolTip"));
                 // The strip sets every level itself: no animation of its own.
-                meter->decayFactor = 0.0;
-                meter->multiplier = 1;
-                meter->manual = true;
-                meter->fillWidth = meter->getWidth();
-                meter->fillHeight = meter->getHeight();
+                meter->followLevelAtOnce();
+                meter->look().fillWidth = meter->getWidth();
+                meter->look().fillHeight = meter->getHeight();
                 install(*this, cpuMeter, std::move(meter));
             }
             else if (name == "presetNumber")

@@ -186,12 +186,8 @@ RequestEventTable EffectEditorContent::makeRequestEvents()
          [this]
          {
              setControlsEnabled(true);
-             if (auto* types = view.getTypeDropDown(); types != nullptr && types->largeListOpen)
-             {
-                 types->largeListOpen = false;
-                 if (auto* overlay = types->findOverlay())
-                     overlay->closeOverlay();
-             }
+             if (auto* types = view.getTypeDropDown())
+                 types->dismissLargeList();
          }},
         {requestResyncPreset, P::end,
          [this]

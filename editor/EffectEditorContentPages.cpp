@@ -213,7 +213,7 @@ void EffectEditorContent::updateEffectHeader(uint16_t blockId)
             if (auto* set = depot != nullptr ? depot->findImageSet(blockId) : nullptr)
             {
                 effectIcon->setImage(set->icon);
-                const int border = 2 * effectIcon->borderWidth;
+                const int border = 2 * effectIcon->getLook().borderWidth;
                 effectIcon->setSize(set->icon.getWidth() + border, set->icon.getHeight() + border);
                 effectIcon->setVisible(true);
             }
@@ -524,14 +524,13 @@ void EffectEditorContent::placeFxLoopGraphic(FxLoopGraphic& loop)
     loop.setBounds(left, top, width, height);
     if (loop.designBounds.isEmpty())
         loop.designBounds = loop.getBounds();
-    loop.startPoint = {0, first.getHeight() / 2};
-    loop.endPoint = {juce::jmax(width, 0), juce::jmax(g, 0)};
+    loop.setLine({0, first.getHeight() / 2}, {juce::jmax(width, 0), juce::jmax(g, 0)});
     loop.repaint();
     loop.scaleFactor = scaleFactor;
     loop.applyScale(false);
-    if (loop.positionCount != 9)
+    if (loop.getPositionCount() != 9)
     {
-        loop.positionCount = 9;
+        loop.setPositionCount(9);
         loop.repaint();
     }
 }

@@ -168,11 +168,11 @@ void EffectPageView::loadSkin(juce::Component& page, const Ears& ears, const Ski
             else if (name == "effectIcon")
             {
                 effectIcon = std::make_unique<QVSBorderedImageComponent>();
-                effectIcon->borderWidth = a.integer("borderWidth");
-                effectIcon->borderColour = a.hexColour("borderColor");
+                effectIcon->look().borderWidth = a.integer("borderWidth");
+                effectIcon->look().borderColour = a.hexColour("borderColor");
                 // Sized for a block icon (the first set drawing block 100); the
                 // header sets the picture.
-                const int border = 2 * effectIcon->borderWidth;
+                const int border = 2 * effectIcon->getLook().borderWidth;
                 juce::Image icon;
                 if (imageDepot != nullptr)
                     if (auto* set = imageDepot->findImageSet(100))

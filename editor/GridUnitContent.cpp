@@ -181,8 +181,8 @@ void GridUnitContent::buildPanelLabels()
             controllersIcon->setName("ControllersIcon");
             controllersIcon->setImage(s.iconImage);
             controllersIcon->setBounds(s.iconX, s.iconY, s.iconImage.getWidth(), s.iconImage.getHeight());
-            controllersIcon->fillBackground = true;
-            controllersIcon->backgroundColour = s.iconBackgroundColour;
+            controllersIcon->look().fillBackground = true;
+            controllersIcon->look().backgroundColour = s.iconBackgroundColour;
             addChildComponent(*controllersIcon);
         }
     }

@@ -68,26 +68,26 @@ BankManagerListContent::BankManagerListContent()
     browserSplitter.setBounds(viewportArea.getX(), viewportArea.getY(), 13, viewportArea.getHeight());
 
     grid.setLayout(QvsScrollableListCtrl::fixedRows, gridRows);
-    grid.minCellHeight = 20;
+    grid.look().minCellHeight = 20;
     {
         const juce::Font regular(13.0f), bold(13.0f, juce::Font::bold), italic(13.0f, juce::Font::italic),
             boldItalic(13.0f, juce::Font::bold | juce::Font::italic);
         grid.setCellFont(&regular, captionColour.getARGB(), 13.0f);
         grid.setNameFonts(&regular, &bold, &italic, &boldItalic, textColour.getARGB(), 13.0f);
     }
-    grid.multiSelect = true;
-    grid.renameAllowed = true;
-    grid.renameMaxLength = renameMaxLength;
-    grid.renameAllowedCharacters = printableAscii();
-    grid.backgroundFill = true;
-    grid.backgroundColour = paneColour.getARGB();
+    grid.options().multiSelect = true;
+    grid.options().renameAllowed = true;
+    grid.options().renameMaxLength = renameMaxLength;
+    grid.options().renameAllowedCharacters = printableAscii();
+    grid.look().backgroundFill = true;
+    grid.look().backgroundColour = paneColour.getARGB();
     grid.setCellColours(0x66A2C2F4, 0xFF3A4A66, 0xFF4A5A7A);
-    grid.markColumnWidth = markColumnWidth;
-    grid.markImage = makeModifiedMark();
+    grid.look().markColumnWidth = markColumnWidth;
+    grid.look().markImage = makeModifiedMark();
     // Cells are dragged within the grid to copy, move or swap locations, and
     // the browser pane's entries are dropped on them.
-    grid.dragEnabled = true;
-    grid.acceptedDragDescriptions.addIfNotAlreadyThere(BrowserListComponent::ownDragDescription);
+    grid.options().dragEnabled = true;
+    grid.options().acceptedDragDescriptions.addIfNotAlreadyThere(BrowserListComponent::ownDragDescription);
 
     addAndMakeVisible(menuBar);
     addAndMakeVisible(browserList);
@@ -148,7 +148,7 @@ void BankManagerListContent::loadSkin(const SkinManager& skin)
     juce::Image dot;
     a.imageInto("imageRedDot", dot);
     if (dot.isValid())
-        grid.markImage = dot;
+        grid.look().markImage = dot;
     if (a.has("viewportRect"))
     {
         viewportArea = a.rectangle("viewportRect");
@@ -163,14 +163,14 @@ void BankManagerListContent::loadSkin(const SkinManager& skin)
     if (a.has("statusFontColor"))
         statusColour = juce::Colour(a.hexColour("statusFontColor"));
     if (a.has("cellHeight"))
-        grid.minCellHeight = a.integer("cellHeight");
+        grid.look().minCellHeight = a.integer("cellHeight");
     if (a.has("columnWidthSpacer"))
-        grid.columnSpacer = a.integer("columnWidthSpacer");
+        grid.look().columnSpacer = a.integer("columnWidthSpacer");
     if (a.has("mouseOverColor") && a.has("selectionColor") && a.has("overlappingColor"))
         grid.setCellColours(a.hexColour("mouseOverColor"), a.hexColour("selectionColor"),
                             a.hexColour("overlappingColor"));
     if (a.has("numbersColor"))
-        grid.numberColour = a.hexColour("numbersColor");
+        grid.look().numberColour = a.hexColour("numbersColor");
     if (a.has("nameSearchMatchColor"))
         searchMatchColour = a.hexColour("nameSearchMatchColor");
 
@@ -186,7 +186,7 @@ void BankManagerListContent::loadSkin(const SkinManager& skin)
     if (a.has("fontNumber"))
     {
         const auto numbers = fontOf("fontNumber", numbersSize);
-        grid.setCellFont(&numbers, grid.numberColour, numbersSize);
+        grid.setCellFont(&numbers, grid.getLook().numberColour, numbersSize);
     }
     if (a.has("fontPresetName"))
     {
@@ -194,7 +194,7 @@ void BankManagerListContent::loadSkin(const SkinManager& skin)
         const auto bold = a.has("fontBold") ? fontOf("fontBold", namesSize) : regular;
         const auto italic = a.has("fontItalic") ? fontOf("fontItalic", namesSize) : regular;
         const auto boldItalic = a.has("fontItalicBold") ? fontOf("fontItalicBold", namesSize) : bold;
-        grid.setNameFonts(&regular, &bold, &italic, &boldItalic, grid.nameColour, namesSize);
+        grid.setNameFonts(&regular, &bold, &italic, &boldItalic, grid.getLook().nameColour, namesSize);
     }
 
     // The widgets keep their look drawn in code; the skin places them.
@@ -258,8 +258,8 @@ void BankManagerListContent::layoutPanes()
     const auto& v = browserSplitter.windowBounds;
     grid.setBounds(s + w, v.getY(), juce::jmax(0, v.getRight() - (s + w)), v.getHeight());
     // The content is sized by the cells, not by the grid's own bounds.
-    if (grid.cells.size() > 0)
-        grid.layoutGrid(grid.cellWidth, grid.cellHeight, grid.cells.size());
+    if (grid.getCells().size() > 0)
+        grid.layoutGrid(grid.getCellWidth(), grid.getCellHeight(), grid.getCells().size());
     browserList.setBounds(v.getX() + browserOffset, v.getY() + browserOffset,
                           juce::jmax(0, s - v.getX() - 2 * browserOffset), v.getHeight() - 2 * browserOffset);
 }
@@ -472,7 +472,7 @@ juce::String BankManagerListContent::getText(int32_t id) const
 int BankManagerListContent::selectedCount() const
 {
     int n = 0;
-    for (auto* c : grid.cells)
+    for (auto* c : grid.getCells())
         n += c->selected ? 1 : 0;
     return n;
 }
@@ -626,7 +626,7 @@ void BankManagerListContent::gridEvent(QvsScrollableListCtrl::Event event)
     case QvsScrollableListCtrl::eventShiftDrop:
     case QvsScrollableListCtrl::eventCommandDrop:
     case QvsScrollableListCtrl::eventPlainDrop:
-        if (grid.dragIsInternal)
+        if (grid.isDragInternal())
             dropGridCells(event);
         break;
     default:

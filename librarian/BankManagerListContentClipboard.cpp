@@ -20,7 +20,7 @@ constexpr int32_t textRevertAll = 60;
 juce::Array<int> selectedLocations(const QvsScrollableListCtrl& grid, int slotCount)
 {
     juce::Array<int> out;
-    for (auto* cell : grid.cells)
+    for (auto* cell : grid.getCells())
         if (cell->selected && juce::isPositiveAndBelow(cell->index, slotCount))
             out.add(cell->index);
     return out;
@@ -85,7 +85,7 @@ void BankManagerListContent::finishCopyOrCut(const Job& job)
 
 void BankManagerListContent::placeSlotCopy(const PresetBankSlot& item, int location)
 {
-    auto* cell = grid.cells[location];
+    auto* cell = grid.getCells()[location];
     if (cell == nullptr || ! juce::isPositiveAndBelow(location, bank.getSlotCount()))
         return;
     {
@@ -145,15 +145,15 @@ void BankManagerListContent::dropGridCells(QvsScrollableListCtrl::Event event)
     if (! traffic.isIdle())
         return;
     traffic.withdraw();
-    if (grid.dropIndex < 0)
+    if (grid.getDropIndex() < 0)
         return;
     Job job;
-    for (auto index : grid.dragIndices)
+    for (auto index : grid.getDragIndices())
         if (juce::isPositiveAndBelow(index, bank.getSlotCount()))
             job.sources.add(index);
     if (job.sources.isEmpty())
         return;
-    job.target = grid.dropIndex;
+    job.target = grid.getDropIndex();
 
     // Dropped onto the very places it came from.
     bool ontoItself = true;
@@ -198,8 +198,8 @@ void BankManagerListContent::finishSwap(const Job& job)
     {
         const int s = job.sources[k];
         const int t = job.target + k;
-        auto* cellS = grid.cells[s];
-        auto* cellT = grid.cells[t];
+        auto* cellS = grid.getCells()[s];
+        auto* cellT = grid.getCells()[t];
         if (s == t || ! juce::isPositiveAndBelow(s, count) || ! juce::isPositiveAndBelow(t, count) ||
             cellS == nullptr || cellT == nullptr)
             continue;
@@ -219,7 +219,7 @@ void BankManagerListContent::finishSwap(const Job& job)
         cellT->setTexts(cellT->number, nameS);
         for (int l : {s, t})
         {
-            grid.cells[l]->flagged = bank.isFlaggedCab(l);
+            grid.getCells()[l]->flagged = bank.isFlaggedCab(l);
             markLocation(l, failedNumberColour, true);
         }
     }
@@ -228,7 +228,7 @@ void BankManagerListContent::finishSwap(const Job& job)
 //==============================================================================
 void BankManagerListContent::revertLocation(int location)
 {
-    auto* cell = grid.cells[location];
+    auto* cell = grid.getCells()[location];
     if (cell == nullptr || ! juce::isPositiveAndBelow(location, namesAtOpen.size()))
         return;
     if (auto* slot = bank.getSlot(location))
@@ -239,14 +239,14 @@ void BankManagerListContent::revertLocation(int location)
         slot->name = namesAtOpen[location];
     }
     cell->setTexts(cell->number, namesAtOpen[location]);
-    markLocation(location, grid.numberColour, false);
+    markLocation(location, grid.getLook().numberColour, false);
 }
 
 void BankManagerListContent::revertChanges(bool all)
 {
     if (! all)
     {
-        for (auto location : selectedLocations(grid, grid.cells.size()))
+        for (auto location : selectedLocations(grid, grid.getCells().size()))
             revertLocation(location);
         return;
     }
@@ -259,7 +259,7 @@ void BankManagerListContent::revertChanges(bool all)
         {
             if (self == nullptr || ! ok || ! self->isVisible())
                 return;
-            for (int i = 0; i < self->grid.cells.size(); ++i)
+            for (int i = 0; i < self->grid.getCells().size(); ++i)
                 self->revertLocation(i);
         },
         DialogLayer::Shown::asynchronously);

@@ -254,7 +254,7 @@ void BankManagerListContent::clearSelected()
 
 void BankManagerListContent::clearLocation(int location)
 {
-    auto* cell = grid.cells[location];
+    auto* cell = grid.getCells()[location];
     if (cell == nullptr || ! juce::isPositiveAndBelow(location, bank.getSlotCount()))
         return;
     {
@@ -277,15 +277,15 @@ void BankManagerListContent::search(const juce::String& text)
     ScrollableListCell* first = nullptr;
     for (int i = 0; i < bank.getSlotCount(); ++i)
     {
-        auto* cell = grid.cells[i];
+        auto* cell = grid.getCells()[i];
         if (cell == nullptr)
             continue;
         const bool match = text.isNotEmpty() && (cell->name.containsIgnoreCase(text) ||
                                                  (numbersToo && cell->number.containsIgnoreCase(text)));
-        if (match != cell->matched || cell->nameColour != (match ? searchMatchColour : grid.nameColour))
+        if (match != cell->matched || cell->nameColour != (match ? searchMatchColour : grid.getLook().nameColour))
         {
             cell->matched = match;
-            cell->nameColour = match ? searchMatchColour : grid.nameColour;
+            cell->nameColour = match ? searchMatchColour : grid.getLook().nameColour;
             cell->repaint();
         }
         if (match)

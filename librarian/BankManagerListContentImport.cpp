@@ -41,7 +41,7 @@ bool BankManagerListContent::checkImportFile(const void* data, size_t size, bool
 
 bool BankManagerListContent::placeFileInSlot(juce::MemoryBlock& data, int location)
 {
-    auto* cell = grid.cells[location];
+    auto* cell = grid.getCells()[location];
     auto* slot = bank.getSlot(location);
     if (cell == nullptr || slot == nullptr)
         return false;
@@ -194,9 +194,9 @@ bool BankManagerListContent::handleImportEvent(QvsScrollableListCtrl::Event even
     {
     case QvsScrollableListCtrl::eventFilesOnCell:
     {
-        auto* cell = grid.cells[grid.dropIndex];
+        auto* cell = grid.getCells()[grid.getDropIndex()];
         if (cell != nullptr)
-            importFilesAt(cell->droppedFiles, grid.dropIndex);
+            importFilesAt(cell->droppedFiles, grid.getDropIndex());
         return true;
     }
     case QvsScrollableListCtrl::eventShiftDrop:
@@ -204,9 +204,9 @@ bool BankManagerListContent::handleImportEvent(QvsScrollableListCtrl::Event even
     case QvsScrollableListCtrl::eventPlainDrop:
         // Cells of the grid itself are the editing's; the pane's entries are
         // placed whatever the modifiers.
-        if (grid.dragIsInternal || grid.externalDragSource.getComponent() != &browserList)
+        if (grid.isDragInternal() || grid.getExternalDragSource() != &browserList)
             return false;
-        dropBrowserEntries(grid.dropIndex);
+        dropBrowserEntries(grid.getDropIndex());
         return true;
     default:
         return false;
@@ -260,7 +260,7 @@ void BankManagerListContent::finishExport(const Job& job)
 
     if (sources.size() == 1)
     {
-        auto* cell = grid.cells[sources.getFirst()];
+        auto* cell = grid.getCells()[sources.getFirst()];
         const auto proposal =
             folder.getChildFile(safeFileName(cell != nullptr ? cell->name : juce::String(), "Preset"));
         dialogLayer().chooseFileToSave(title, proposal, filePattern,
@@ -299,7 +299,7 @@ void BankManagerListContent::writeExport(const juce::Array<int>& sources, const 
             slot->dump.reset();
         }
         dumps.add(dump);
-        auto* cell = grid.cells[l];
+        auto* cell = grid.getCells()[l];
         names.add(cell != nullptr ? cell->name : juce::String());
     }
 

@@ -64,7 +64,7 @@ juce::String BankManagerListContent::locationNumber(int location) const
 
 juce::String BankManagerListContent::shownName(int location) const
 {
-    auto* cell = grid.cells[location];
+    auto* cell = grid.getCells()[location];
     return cell != nullptr ? cell->name : juce::String();
 }
 
@@ -86,7 +86,7 @@ void BankManagerListContent::locationRead(int location, const juce::String& name
 {
     if (location < namesAtOpen.size())
         namesAtOpen.set(location, name);
-    auto* cell = grid.cells[location];
+    auto* cell = grid.getCells()[location];
     if (nameIsTheUnits && cell != nullptr && cell->name != name)
         cell->setTexts(cell->number, name);
 }
@@ -126,7 +126,7 @@ void BankManagerListContent::saveStopped()
 
 void BankManagerListContent::markLocation(int location, juce::uint32 numberColour, bool modified)
 {
-    auto* cell = grid.cells[location];
+    auto* cell = grid.getCells()[location];
     if (cell == nullptr)
         return;
     cell->numberColour = numberColour;
@@ -205,7 +205,7 @@ void BankManagerListContent::save()
             if (self == nullptr || ! ok || ! self->isVisible() ||
                 self->traffic.getSaveState() != PresetBankTraffic::SaveState::idle)
                 return;
-            for (int i = 0; i < self->namesAtOpen.size() && i < self->grid.cells.size(); ++i)
+            for (int i = 0; i < self->namesAtOpen.size() && i < self->grid.getCells().size(); ++i)
                 self->namesAtOpen.set(i, self->grid.getCell(i)->name);
             self->resultText.clear();
             self->traffic.startSave();
@@ -224,7 +224,7 @@ void BankManagerListContent::loadSelected()
     grid.getSelectedCells(selected);
     if (selected.size() != 1)
         return;
-    const int location = grid.cells.indexOf(selected.getFirst());
+    const int location = grid.getCells().indexOf(selected.getFirst());
     if (location < 0 || (bank.getFlags(location) & PresetBankSlot::contentReplaced) != 0)
         return;
     presets->startChangePreset({location, true});
@@ -242,7 +242,7 @@ void BankManagerListContent::auditionSelectedEntry()
     if (presets == nullptr || browserList.getNumSelectedCells() != 1)
         return;
     bool gridHasTarget = selectedCount() > 0;
-    for (auto* c : grid.cells)
+    for (auto* c : grid.getCells())
         gridHasTarget = gridHasTarget || c->current;
     if (! gridHasTarget)
         return;
@@ -306,8 +306,8 @@ void BankManagerListContent::finishClose()
         settings->browserSplitterPreset = getBrowserSplitterProportion();
 
     int currentLocation = -1;
-    for (int i = 0; i < grid.cells.size() && currentLocation < 0; ++i)
-        if (grid.cells.getUnchecked(i)->current)
+    for (int i = 0; i < grid.getCells().size() && currentLocation < 0; ++i)
+        if (grid.getCells().getUnchecked(i)->current)
             currentLocation = i;
 
     browserList.setSearchText({});

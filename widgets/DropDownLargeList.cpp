@@ -24,6 +24,15 @@ Overlay* DropDownLargeList::findOverlay()
     return dynamic_cast<Overlay*>(presetList.getComponent());
 }
 
+void DropDownLargeList::dismissLargeList()
+{
+    if (! largeListOpen)
+        return;
+    largeListOpen = false;
+    if (auto* overlay = findOverlay())
+        overlay->closeOverlay();
+}
+
 void DropDownLargeList::closeOverlay()
 {
     largeListOpen = false;

@@ -20,8 +20,15 @@ public:
     // The overlay host's preset list above this drop-down; looked up on
     // first use unless set.
     Overlay* findOverlay();
-
     // The list overlay (an Overlay); set by tests, or found.
+    void setPresetList(juce::Component* overlay) { presetList = overlay; }
+
+    bool isLargeListOpen() const { return largeListOpen; }
+    void setLargeListOpen(bool open) { largeListOpen = open; }
+    // Closes the large list if it is open, as when the preset is read again.
+    void dismissLargeList();
+
+private:
     juce::Component::SafePointer<juce::Component> presetList;
     UiTextTable* uiTexts = nullptr;
     bool largeListOpen = false;
@@ -30,7 +37,6 @@ public:
     juce::Array<uint16_t> bankSizes;
     int overlayArgument1 = 0, overlayArgument2 = 0;
 
-private:
     void closeOverlay();
     void listChosen(int index, bool staysOpen);
     void listClosed();

@@ -25,6 +25,19 @@ public:
     void refresh() override { repaint(); }
     void applyScale(bool apply) override { applyScaleTo(*this, apply); }
 
+    int getPositionCount() const { return positionCount; }
+    void setPositionCount(int count) { positionCount = count; }
+    // start: the arrow's tip x and its top row's y; end: the width and height the line covers from there.
+    juce::Point<int> getStartPoint() const { return startPoint; }
+    juce::Point<int> getEndPoint() const { return endPoint; }
+    void setLine(juce::Point<int> start, juce::Point<int> end)
+    {
+        startPoint = start;
+        endPoint = end;
+    }
+    juce::uint32 getLineColour() const { return lineColour; }
+
+private:
     int positionCount = 2;
     int position = 0;
     juce::Point<int> startPoint, endPoint;

@@ -22,10 +22,11 @@ void MorvikFxMeter::timerCallback()
 
 void MorvikFxMeter::paint(juce::Graphics& g)
 {
-    if (backgroundImage.isValid())
-        g.drawImageWithin(backgroundImage, imageOffsetX, imageOffsetY, getWidth(), getHeight(),
-                          juce::RectanglePlacement::centred);
-    const auto w = (int) (fillWidth * fillFraction);
-    if (fillImage.isValid() && w > 0)
-        g.drawImage(fillImage, imageOffsetX, imageOffsetY, w, getHeight(), 0, 0, w, fillHeight);
+    if (appearance.backgroundImage.isValid())
+        g.drawImageWithin(appearance.backgroundImage, appearance.imageOffsetX, appearance.imageOffsetY, getWidth(),
+                          getHeight(), juce::RectanglePlacement::centred);
+    const auto w = (int) (appearance.fillWidth * fillFraction);
+    if (appearance.fillImage.isValid() && w > 0)
+        g.drawImage(appearance.fillImage, appearance.imageOffsetX, appearance.imageOffsetY, w, getHeight(), 0, 0, w,
+                    appearance.fillHeight);
 }

@@ -25,15 +25,37 @@ public:
     void timerCallback() override;
     void applyScale(bool apply) override { applyScaleTo(*this, apply); }
 
+    struct Look
+    {
+        int imageOffsetX = 0, imageOffsetY = 0;
+        juce::Image backgroundImage;
+        juce::Image fillImage;
+        // The part of the fill picture that a full bar shows.
+        int fillHeight = 0, fillWidth = 0;
+    };
+    const Look& getLook() const { return appearance; }
+    Look& look() { return appearance; }
+
+    // No decay, no scaling of the level and no timer of its own: for an owner that sets every level itself.
+    void followLevelAtOnce()
+    {
+        decayFactor = 0.0;
+        multiplier = 1;
+        manual = true;
+    }
+    void setLevelSource(LevelSource* source) { levelSource = source; }
+    // A manual meter stops its timer after one reading.
+    void setManual(bool isManual) { manual = isManual; }
+    double getLevel() const { return level; }
+    double getFillFraction() const { return fillFraction; }
+
+private:
+    Look appearance;
     double level = 0.0;
-    int imageOffsetX = 0, imageOffsetY = 0;
-    juce::Image backgroundImage;
-    juce::Image fillImage;
     LevelSource* levelSource = nullptr;
     double decayFactor = 0.9;
     double fillFraction = 0.0;
     bool manual = false;
-    int fillHeight = 0, fillWidth = 0;
     int multiplier = 10;
 
     JUCE_DECLARE_NON_COPYABLE(MorvikFxMeter)

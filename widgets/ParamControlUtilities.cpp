@@ -324,21 +324,21 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildWidget(int32_t type,
             break;
         auto meterWidget = std::make_unique<QVSMeterComponent>();
         meterWidget->setSize(m.controlBounds.getWidth(), m.controlBounds.getHeight());
-        meterWidget->backgroundImage = m.imageOff;
-        meterWidget->fillImage = m.imageOn;
-        meterWidget->imageX = m.imagePositionX;
-        meterWidget->imageY = m.imagePositionY;
+        meterWidget->look().backgroundImage = m.imageOff;
+        meterWidget->look().fillImage = m.imageOn;
+        meterWidget->look().imageX = m.imagePositionX;
+        meterWidget->look().imageY = m.imagePositionY;
         meterWidget->setFillDirection(m.vertical ? 3 : 0);
         if (control.name.isNotEmpty())
         {
-            meterWidget->showCaption = true;
-            meterWidget->captionText = control.name;
-            meterWidget->captionFont =
+            meterWidget->look().showCaption = true;
+            meterWidget->look().captionText = control.name;
+            meterWidget->look().captionFont =
                 styleFont(skin, m.labelFont).withHeight(juce::jlimit(0.1f, 10000.0f, m.labelFontSize));
-            meterWidget->captionColour = m.labelFontColor;
-            meterWidget->captionJustification = m.labelTextJustify;
+            meterWidget->look().captionColour = m.labelFontColor;
+            meterWidget->look().captionJustification = m.labelTextJustify;
             if (! m.labelTextRect.isEmpty())
-                meterWidget->captionRect = m.labelTextRect;
+                meterWidget->look().captionRect = m.labelTextRect;
             meterWidget->setFillDirection(m.direction >= 1 && m.direction <= 3 ? m.direction : 0);
         }
         result = asParam(std::move(meterWidget));
@@ -375,8 +375,8 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildWidget(int32_t type,
         auto divider = std::make_unique<QVSBorderedImageComponent>();
         divider->setImage(v.image);
         divider->setSize(v.image.getWidth(), v.image.getHeight());
-        divider->borderWidth = v.borderWidth;
-        divider->borderColour = v.borderColour;
+        divider->look().borderWidth = v.borderWidth;
+        divider->look().borderColour = v.borderColour;
         result = asParam(std::move(divider));
         break;
     }

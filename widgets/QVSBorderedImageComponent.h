@@ -14,10 +14,18 @@ public:
     void refresh() override { repaint(); }
     void applyScale(bool apply) override { applyScaleTo(*this, apply); }
 
-    int borderWidth = 0;
-    juce::uint32 borderColour = 0xFFFFFFFF;
-    bool fillBackground = false;
-    juce::uint32 backgroundColour = 0xFF000000;
+    struct Look
+    {
+        int borderWidth = 0;
+        juce::uint32 borderColour = 0xFFFFFFFF;
+        bool fillBackground = false;
+        juce::uint32 backgroundColour = 0xFF000000;
+    };
+    const Look& getLook() const { return appearance; }
+    Look& look() { return appearance; }
+
+private:
+    Look appearance;
 
     JUCE_DECLARE_NON_COPYABLE(QVSBorderedImageComponent)
 };

@@ -39,6 +39,12 @@ public:
 
     void paint(juce::Graphics&) override;
 
+    const juce::OwnedArray<GraphCurve>& getCurves() const { return curves; }
+    juce::uint32 getLineColour() const { return lineColour; }
+    // Takes effect when the curve data is next set.
+    void setLineColour(juce::uint32 colour) { lineColour = colour; }
+
+private:
     juce::OwnedArray<GraphCurve> curves;
     juce::uint32 lineColour;
     float lineThickness;
@@ -60,11 +66,12 @@ public:
     void paint(juce::Graphics&) override;
     void applyScale(bool apply) override { applyScaleTo(*this, apply); }
 
+    int getGridWidth() const { return gridWidth; }
+
+private:
     juce::Image gridImage;
     int gridWidth = 0, gridHeight = 0;
     juce::Rectangle<int> plotRect;
-
-private:
     QVSGraphDisplay display;
 
     JUCE_DECLARE_NON_COPYABLE(QVSGraphComponent)

@@ -4,18 +4,18 @@ void QVSLedComponent::paint(juce::Graphics& g)
 {
     const bool lit = isEnabled();
     const auto area = getLocalBounds().toFloat();
-    if (imageMode)
+    if (appearance.imageMode)
     {
-        const auto& image = lit ? onImage : offImage;
+        const auto& image = lit ? appearance.onImage : appearance.offImage;
         if (image.isValid())
             g.drawImage(image, area);
         return;
     }
-    g.setColour(lit ? fillColourOn : fillColourOff);
+    g.setColour(lit ? appearance.fillColourOn : appearance.fillColourOff);
     g.fillEllipse(area);
-    if (strokeWidth > 0.0f)
+    if (appearance.strokeWidth > 0.0f)
     {
-        g.setColour(strokeColour);
-        g.drawEllipse(area, strokeWidth);
+        g.setColour(appearance.strokeColour);
+        g.drawEllipse(area, appearance.strokeWidth);
     }
 }

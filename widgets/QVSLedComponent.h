@@ -13,14 +13,21 @@ public:
     void paint(juce::Graphics& g) override;
     void applyScale(bool apply) override { applyScaleTo(*this, apply); }
 
-    bool imageMode = false;
-    juce::Image onImage;
-    juce::Image offImage;
-    float strokeWidth = 0.0f;
-    juce::Colour strokeColour{0x00000000};
-    juce::Colour fillColourOn{0x00000000};
-    juce::Colour fillColourOff{0x00000000};
+    struct Look
+    {
+        bool imageMode = false;
+        juce::Image onImage;
+        juce::Image offImage;
+        float strokeWidth = 0.0f;
+        juce::Colour strokeColour{0x00000000};
+        juce::Colour fillColourOn{0x00000000};
+        juce::Colour fillColourOff{0x00000000};
+    };
+    const Look& getLook() const { return appearance; }
+    Look& look() { return appearance; }
 
 private:
+    Look appearance;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QVSLedComponent)
 };

@@ -35,11 +35,11 @@ void QVSMeterComponent::rangeChanged()
 
 void QVSMeterComponent::paint(juce::Graphics& g)
 {
-    if (backgroundImage.isValid())
-        g.drawImageAt(backgroundImage, imageX, imageY);
-    if (fillImage.isValid())
+    if (appearance.backgroundImage.isValid())
+        g.drawImageAt(appearance.backgroundImage, appearance.imageX, appearance.imageY);
+    if (appearance.fillImage.isValid())
     {
-        const auto w = fillImage.getWidth(), h = fillImage.getHeight();
+        const auto w = appearance.fillImage.getWidth(), h = appearance.fillImage.getHeight();
         const bool across = fillDirection == leftToRight || fillDirection == rightToLeft;
         const auto e = (int) ((across ? w : h) * fillFraction);
         juce::Rectangle<int> source;
@@ -59,13 +59,15 @@ void QVSMeterComponent::paint(juce::Graphics& g)
             break;
         }
         if (! source.isEmpty())
-            g.drawImage(fillImage, imageX + source.getX(), imageY + source.getY(), source.getWidth(),
-                        source.getHeight(), source.getX(), source.getY(), source.getWidth(), source.getHeight());
+            g.drawImage(appearance.fillImage, appearance.imageX + source.getX(), appearance.imageY + source.getY(),
+                        source.getWidth(), source.getHeight(), source.getX(), source.getY(), source.getWidth(),
+                        source.getHeight());
     }
-    if (showCaption)
+    if (appearance.showCaption)
     {
-        g.setFont(captionFont);
-        g.setColour(juce::Colour(captionColour));
-        g.drawFittedText(captionText, captionRect, juce::Justification(captionJustification), 2, 1.0f);
+        g.setFont(appearance.captionFont);
+        g.setColour(juce::Colour(appearance.captionColour));
+        g.drawFittedText(appearance.captionText, appearance.captionRect,
+                         juce::Justification(appearance.captionJustification), 2, 1.0f);
     }
 }

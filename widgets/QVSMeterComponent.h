@@ -29,21 +29,31 @@ public:
     void refresh() override { repaint(); }
     void applyScale(bool apply) override { applyScaleTo(*this, apply); }
 
-    juce::Image backgroundImage;
-    juce::Image fillImage;
-    int imageX = 0, imageY = 0;
-    int fillDirection = leftToRight;
-    std::uint16_t value = 0;
-    double fillFraction = 0.0;
-    bool showCaption = false;
-    juce::Font captionFont;
-    juce::uint32 captionColour = 0xFF000000;
-    int captionJustification = 0;
-    juce::Rectangle<int> captionRect;
-    juce::String captionText;
+    struct Look
+    {
+        juce::Image backgroundImage;
+        juce::Image fillImage;
+        int imageX = 0, imageY = 0;
+        bool showCaption = false;
+        juce::Font captionFont;
+        juce::uint32 captionColour = 0xFF000000;
+        int captionJustification = 0;
+        juce::Rectangle<int> captionRect;
+        juce::String captionText;
+    };
+    const Look& getLook() const { return appearance; }
+    Look& look() { return appearance; }
+
+    int getFillDirection() const { return fillDirection; }
+    double getFillFraction() const { return fillFraction; }
 
 private:
     void updateFillFraction();
+
+    Look appearance;
+    int fillDirection = leftToRight;
+    std::uint16_t value = 0;
+    double fillFraction = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE(QVSMeterComponent)
 };

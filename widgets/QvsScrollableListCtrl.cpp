@@ -18,7 +18,7 @@ QvsScrollableListCtrl::QvsScrollableListCtrl(int x, int y, int width, int height
 {
     setBounds(x, y, width, height);
     designBounds = getBounds();
-    renameOutlineColour = getLookAndFeel().findColour(juce::Label::outlineColourId).getARGB();
+    appearance.renameOutlineColour = getLookAndFeel().findColour(juce::Label::outlineColourId).getARGB();
     viewport.setViewedComponent(&content, false);
     viewport.setWantsKeyboardFocus(false);
     viewport.setMouseClickGrabsKeyboardFocus(false);
@@ -48,21 +48,23 @@ void QvsScrollableListCtrl::createCells(const juce::Array<const ScrollableListIt
         content.removeChildComponent(cell);
     cells.clear();
 
-    cellWidth = minCellWidth;
-    cellHeight = minCellHeight;
+    cellWidth = appearance.minCellWidth;
+    cellHeight = appearance.minCellHeight;
     for (auto* item : items)
     {
         if (item == nullptr)
             continue;
-        const int w = (int) std::ceil(numberFont.getStringWidthFloat(item->number)) +
-                      (columnSpacer >= 0 ? (int) std::ceil(nameFont.getStringWidthFloat(item->name)) + columnSpacer
-                                         : (int) std::ceil(nameFont.getStringWidthFloat(item->name + "W")));
+        const int w =
+            (int) std::ceil(appearance.numberFont.getStringWidthFloat(item->number)) +
+            (appearance.columnSpacer >= 0
+                 ? (int) std::ceil(appearance.nameFont.getStringWidthFloat(item->name)) + appearance.columnSpacer
+                 : (int) std::ceil(appearance.nameFont.getStringWidthFloat(item->name + "W")));
         cellWidth = juce::jmax(cellWidth, w);
     }
-    const float h = juce::jmax(numberFontHeight, nameFontHeight);
-    if (h > (float) minCellHeight)
+    const float h = juce::jmax(appearance.numberFontHeight, appearance.nameFontHeight);
+    if (h > (float) appearance.minCellHeight)
         cellHeight = (int) std::nearbyint(h);
-    cellWidth += markColumnWidth;
+    cellWidth += appearance.markColumnWidth;
 
     layoutGrid(cellWidth, cellHeight, items.size());
 
@@ -78,18 +80,19 @@ void QvsScrollableListCtrl::createCells(const juce::Array<const ScrollableListIt
                                    { cellEvent(cell, event, markHit); });
             cell->scaleFactor = scaleFactor;
             cell->applyScale(false);
-            cell->markImage = markImage;
-            cell->markColumnWidth = markColumnWidth;
-            cell->setNumberFont(&numberFont, numberColour, numberFontHeight);
-            cell->setNameFonts(&nameFont, &currentNameFont, &flaggedNameFont, &flaggedCurrentNameFont, nameColour,
-                               nameFontHeight);
-            cell->overColour = overColour;
-            cell->selectedColour = selectedColour;
-            cell->selectedOverColour = selectedOverColour;
-            cell->renameLabel.setColour(juce::TextEditor::focusedOutlineColourId, juce::Colour(renameOutlineColour));
-            cell->renameAllowed = renameAllowed;
-            cell->renameLabel.maxLength = renameMaxLength;
-            cell->renameLabel.allowedCharacters = renameAllowedCharacters;
+            cell->markImage = appearance.markImage;
+            cell->markColumnWidth = appearance.markColumnWidth;
+            cell->setNumberFont(&appearance.numberFont, appearance.numberColour, appearance.numberFontHeight);
+            cell->setNameFonts(&appearance.nameFont, &appearance.currentNameFont, &appearance.flaggedNameFont,
+                               &appearance.flaggedCurrentNameFont, appearance.nameColour, appearance.nameFontHeight);
+            cell->overColour = appearance.overColour;
+            cell->selectedColour = appearance.selectedColour;
+            cell->selectedOverColour = appearance.selectedOverColour;
+            cell->renameLabel.setColour(juce::TextEditor::focusedOutlineColourId,
+                                        juce::Colour(appearance.renameOutlineColour));
+            cell->renameAllowed = behaviour.renameAllowed;
+            cell->renameLabel.maxLength = behaviour.renameMaxLength;
+            cell->renameLabel.allowedCharacters = behaviour.renameAllowedCharacters;
             content.addAndMakeVisible(cell);
         }
 
@@ -262,32 +265,33 @@ void QvsScrollableListCtrl::setCurrentNumber(int id)
 
 void QvsScrollableListCtrl::setCellFont(const juce::Font* font, juce::uint32 colour, float height)
 {
-    numberFont = font != nullptr ? *font : juce::Font();
-    numberColour = colour;
-    numberFontHeight = height;
+    appearance.numberFont = font != nullptr ? *font : juce::Font();
+    appearance.numberColour = colour;
+    appearance.numberFontHeight = height;
     for (auto* cell : cells)
-        cell->setNumberFont(&numberFont, colour, height);
+        cell->setNumberFont(&appearance.numberFont, colour, height);
 }
 
 void QvsScrollableListCtrl::setNameFonts(const juce::Font* normal, const juce::Font* current, const juce::Font* flagged,
                                          const juce::Font* flaggedCurrent, juce::uint32 colour, float height)
 {
     auto copy = [](const juce::Font* f) { return f != nullptr ? *f : juce::Font(); };
-    nameFont = copy(normal);
-    currentNameFont = copy(current);
-    flaggedNameFont = copy(flagged);
-    flaggedCurrentNameFont = copy(flaggedCurrent);
-    nameColour = colour;
-    nameFontHeight = height;
+    appearance.nameFont = copy(normal);
+    appearance.currentNameFont = copy(current);
+    appearance.flaggedNameFont = copy(flagged);
+    appearance.flaggedCurrentNameFont = copy(flaggedCurrent);
+    appearance.nameColour = colour;
+    appearance.nameFontHeight = height;
     for (auto* cell : cells)
-        cell->setNameFonts(&nameFont, &currentNameFont, &flaggedNameFont, &flaggedCurrentNameFont, colour, height);
+        cell->setNameFonts(&appearance.nameFont, &appearance.currentNameFont, &appearance.flaggedNameFont,
+                           &appearance.flaggedCurrentNameFont, colour, height);
 }
 
 void QvsScrollableListCtrl::setCellColours(juce::uint32 over, juce::uint32 selectedFill, juce::uint32 selectedOver)
 {
-    overColour = over;
-    selectedColour = selectedFill;
-    selectedOverColour = selectedOver;
+    appearance.overColour = over;
+    appearance.selectedColour = selectedFill;
+    appearance.selectedOverColour = selectedOver;
     for (auto* cell : cells)
     {
         cell->overColour = over;
@@ -312,13 +316,13 @@ void QvsScrollableListCtrl::enablementChanged()
 
 void QvsScrollableListCtrl::paint(juce::Graphics& g)
 {
-    if (backgroundFill)
-        g.fillAll(juce::Colour(backgroundColour));
-    if (cells.isEmpty() && emptyText.isNotEmpty())
+    if (appearance.backgroundFill)
+        g.fillAll(juce::Colour(appearance.backgroundColour));
+    if (cells.isEmpty() && appearance.emptyText.isNotEmpty())
     {
-        g.setColour(juce::Colour(emptyTextColour));
-        g.setFont(emptyTextFont);
-        g.drawText(emptyText, getLocalBounds(), juce::Justification::centred, false);
+        g.setColour(juce::Colour(appearance.emptyTextColour));
+        g.setFont(appearance.emptyTextFont);
+        g.drawText(appearance.emptyText, getLocalBounds(), juce::Justification::centred, false);
     }
 }
 
@@ -412,7 +416,7 @@ void QvsScrollableListCtrl::cellPressed(ScrollableListCell* cell, bool markHit)
     const int i = cell->index;
     const bool s = cell->selected;
     const int count = selectedCount();
-    if (multiSelect)
+    if (behaviour.multiSelect)
     {
         if (mods.isShiftDown())
         {
@@ -456,12 +460,12 @@ void QvsScrollableListCtrl::cellPressed(ScrollableListCell* cell, bool markHit)
     cell->selected = true;
     cell->repaint();
     justSelected = true;
-    post(markHit && markActivates ? eventMarkActivated : eventPressed);
+    post(markHit && behaviour.markActivates ? eventMarkActivated : eventPressed);
 }
 
 void QvsScrollableListCtrl::cellReleased(ScrollableListCell* cell, bool markHit)
 {
-    if (cell == nullptr || ! cells.contains(cell) || ! multiSelect)
+    if (cell == nullptr || ! cells.contains(cell) || ! behaviour.multiSelect)
         return;
     const auto mods = juce::ModifierKeys::getCurrentModifiers();
     const int i = cell->index;
@@ -475,7 +479,7 @@ void QvsScrollableListCtrl::cellReleased(ScrollableListCell* cell, bool markHit)
             setCellSelected(i, false, false, true);
         return;
     }
-    if (markHit && markActivates)
+    if (markHit && behaviour.markActivates)
         post(eventMarkActivated);
     else if (count > 1 && s)
     {
@@ -532,14 +536,14 @@ bool QvsScrollableListCtrl::keyPressed(const juce::KeyPress& key)
     }
     if (code == juce::KeyPress::spaceKey)
     {
-        if (count < 1 || ! spaceActivates)
+        if (count < 1 || ! behaviour.spaceActivates)
             return false;
         post(eventMarkActivated);
         return true;
     }
     if ((code == 'A' || code == 'a') && command)
     {
-        if (! multiSelect)
+        if (! behaviour.multiSelect)
             return false;
         selectAllUsedCells();
         return true;
@@ -551,7 +555,7 @@ bool QvsScrollableListCtrl::keyPressed(const juce::KeyPress& key)
         moved = moveSelectionHorizontally(code == juce::KeyPress::rightKey);
     else
         return false;
-    if (activateOnMove && moved != nullptr && moved != first)
+    if (behaviour.activateOnMove && moved != nullptr && moved != first)
         cellActivated(moved);
     return true;
 }
@@ -656,7 +660,7 @@ void QvsScrollableListCtrl::scrollIntoView(const ScrollableListCell* cell)
 
 void QvsScrollableListCtrl::rebuildCells()
 {
-    if (! autoRebuild)
+    if (! behaviour.autoRebuild)
         return;
     auto* first = firstSelected();
     const bool hadSelection = first != nullptr;
@@ -708,7 +712,7 @@ void QvsScrollableListCtrl::rebuildCells()
 
 juce::DragAndDropContainer* QvsScrollableListCtrl::dragContainer()
 {
-    if (useOwnDragContainer)
+    if (behaviour.useOwnDragContainer)
         return this;
     if (auto* enclosing = juce::DragAndDropContainer::findParentDragContainerFor(this))
         return enclosing;
@@ -717,7 +721,7 @@ juce::DragAndDropContainer* QvsScrollableListCtrl::dragContainer()
 
 bool QvsScrollableListCtrl::startDragOfSelection()
 {
-    if (! dragEnabled)
+    if (! behaviour.dragEnabled)
         return false;
     auto* container = dragContainer();
     if (container->isDragAndDropActive())
@@ -731,7 +735,7 @@ bool QvsScrollableListCtrl::startDragOfSelection()
         if (cell->selected)
             dragIndices.add(cell->index);
     if (auto* first = firstSelected())
-        container->startDragging(dragDescription, first, juce::ScaledImage(), false);
+        container->startDragging(behaviour.dragDescription, first, juce::ScaledImage(), false);
     return true;
 }
 
@@ -770,7 +774,7 @@ void QvsScrollableListCtrl::clearDropHighlights()
 
 void QvsScrollableListCtrl::cellsDropped(ScrollableListCell* target, juce::Component* source, int kind, int position)
 {
-    if (! dragEnabled || target == nullptr || source == nullptr)
+    if (! behaviour.dragEnabled || target == nullptr || source == nullptr)
         return;
     dropIndex = target->index;
     auto* sourceCell = dynamic_cast<ScrollableListCell*>(source);
@@ -819,7 +823,7 @@ void QvsScrollableListCtrl::autoScrollForDrag(ScrollableListCell*, juce::Point<i
 
 bool QvsScrollableListCtrl::isInterestedInFileDrag(const juce::StringArray& files)
 {
-    return isEnabled() && dragEnabled && ! files.isEmpty();
+    return isEnabled() && behaviour.dragEnabled && ! files.isEmpty();
 }
 
 void QvsScrollableListCtrl::filesDropped(const juce::StringArray& files, int, int)

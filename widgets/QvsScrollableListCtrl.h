@@ -104,33 +104,77 @@ public:
     virtual void cellActivated(ScrollableListCell* cell);
     virtual void rebuildCells();
 
+    // What the skin and the owner choose: sizes, fonts, colours, the mark.
+    struct Look
+    {
+        int32_t minCellWidth = 0, minCellHeight = 0;
+        int32_t markColumnWidth = 0;
+        // Room after the widest name; below 0, the width of a "W" in the name font.
+        int32_t columnSpacer = -1;
+        juce::Font numberFont;
+        float numberFontHeight = 12.0f;
+        juce::uint32 numberColour = 0xFF000000;
+        juce::Font nameFont, currentNameFont, flaggedNameFont, flaggedCurrentNameFont;
+        float nameFontHeight = 12.0f;
+        juce::uint32 nameColour = 0xFF000000;
+        juce::uint32 overColour = 0xFFADD8E6, selectedColour = 0xFF00008B, selectedOverColour = 0xFFEE82EE;
+        juce::uint32 renameOutlineColour = 0;
+        bool backgroundFill = false;
+        juce::uint32 backgroundColour = 0xFFFFFFFF;
+        juce::Image markImage;
+        juce::Font emptyTextFont;
+        juce::uint32 emptyTextColour = 0xFF808080;
+        juce::String emptyText;
+    };
+
+    // What the owner allows: selection, renaming, dragging, activation.
+    struct Options
+    {
+        bool dragEnabled = false;
+        bool useOwnDragContainer = false;
+        bool multiSelect = false;
+        int32_t renameMaxLength = 0;
+        juce::String renameAllowedCharacters;
+        bool renameAllowed = false;
+        bool autoRebuild = false;
+        bool activateOnMove = false;
+        juce::String dragDescription;
+        juce::StringArray acceptedDragDescriptions;
+        bool spaceActivates = true;
+        bool markActivates = false;
+    };
+
+    const Look& getLook() const { return appearance; }
+    Look& look() { return appearance; }
+    const Options& getOptions() const { return behaviour; }
+    Options& options() { return behaviour; }
+
+    const juce::OwnedArray<ScrollableListCell>& getCells() const { return cells; }
+    int32_t getCellWidth() const { return cellWidth; }
+    int32_t getCellHeight() const { return cellHeight; }
+    int32_t getGridRows() const { return rows; }
+    int32_t getGridColumns() const { return columns; }
+    // The cursor a cell shows while dragging, by kind; null keeps the default.
+    const juce::MouseCursor* getDragCursor(int kind) const { return dragCursors[kind].get(); }
+
+    // The last drag: where it came from and where it landed (-1 nowhere).
+    bool isDragInternal() const { return dragIsInternal; }
+    const juce::Array<int32_t>& getDragIndices() const { return dragIndices; }
+    // Names the cells a drag carries, as a drag started here would.
+    void setDragIndices(const juce::Array<int32_t>& indices) { dragIndices = indices; }
+    juce::Component* getExternalDragSource() const { return externalDragSource.getComponent(); }
+    int32_t getDropIndex() const { return dropIndex; }
+    const juce::StringArray& getDroppedFiles() const { return droppedFiles; }
+
+private:
     juce::OwnedArray<ScrollableListCell> cells;
+    Look appearance;
+    Options behaviour;
     int32_t currentId = 0;
-    int32_t minCellWidth = 0, minCellHeight = 0;
     int32_t cellWidth = 0, cellHeight = 0;
-    int32_t markColumnWidth = 0;
-    // Room after the widest name; below 0, the width of a "W" in the name font.
-    int32_t columnSpacer = -1;
     int32_t layoutMode = fillHeight;
     int32_t fixedCount = 0;
     int32_t rows = 0, columns = 0;
-    juce::Font numberFont;
-    float numberFontHeight = 12.0f;
-    juce::uint32 numberColour = 0xFF000000;
-    juce::Font nameFont, currentNameFont, flaggedNameFont, flaggedCurrentNameFont;
-    float nameFontHeight = 12.0f;
-    juce::uint32 nameColour = 0xFF000000;
-    juce::uint32 overColour = 0xFFADD8E6, selectedColour = 0xFF00008B, selectedOverColour = 0xFFEE82EE;
-    juce::uint32 renameOutlineColour = 0;
-    bool backgroundFill = false;
-    juce::uint32 backgroundColour = 0xFFFFFFFF;
-    bool dragEnabled = false;
-    bool useOwnDragContainer = false;
-    bool multiSelect = false;
-    int32_t renameMaxLength = 0;
-    juce::String renameAllowedCharacters;
-    bool renameAllowed = false;
-    bool autoRebuild = false;
     int32_t anchorIndex = 0;
     bool justSelected = false;
     bool dragIsInternal = true;
@@ -152,18 +196,8 @@ public:
         int phase = waitingForStart;
     } autoScroll;
     juce::StringArray droppedFiles;
-    bool activateOnMove = false;
-    juce::Image markImage;
     std::unique_ptr<juce::MouseCursor> dragCursors[3];
-    juce::String dragDescription;
-    juce::StringArray acceptedDragDescriptions;
-    juce::Font emptyTextFont;
-    juce::uint32 emptyTextColour = 0xFF808080;
-    juce::String emptyText;
-    bool spaceActivates = true;
-    bool markActivates = false;
 
-private:
     void post(Event event);
     void cellEvent(ScrollableListCell* cell, ScrollableListCell::Event event, bool markHit);
     void deselectAll(bool repaintChanged = true);

@@ -184,7 +184,7 @@ void ScrollableListCell::mouseDrag(const juce::MouseEvent& e)
     const int k = dropKind(e.mods);
     if (k != cursorKind)
     {
-        auto& cursor = list->dragCursors[k <= 1 ? 0 : k == 3 ? 1 : 2];
+        const auto* cursor = list->getDragCursor(k <= 1 ? 0 : k == 3 ? 1 : 2);
         if (cursor != nullptr)
             setMouseCursor(*cursor);
         cursorKind = k;
@@ -290,9 +290,9 @@ bool ScrollableListCell::isInterestedInDragSource(const SourceDetails& details)
     if (list == nullptr)
         return false;
     const auto description = details.description.toString();
-    if (description == list->dragDescription)
+    if (description == list->getOptions().dragDescription)
         return dynamic_cast<ScrollableListCell*>(details.sourceComponent.get()) != nullptr;
-    return list->acceptedDragDescriptions.contains(description);
+    return list->getOptions().acceptedDragDescriptions.contains(description);
 }
 
 void ScrollableListCell::itemDragEnter(const SourceDetails&)
@@ -311,7 +311,7 @@ void ScrollableListCell::itemDragMove(const SourceDetails& details)
         {
             juce::Array<ScrollableListCell*> chosen;
             sourceList->getSelectedCells(chosen);
-            count = sourceList->cells.isEmpty() ? 0 : chosen.size();
+            count = sourceList->getCells().isEmpty() ? 0 : chosen.size();
         }
     if (auto* list = findList())
     {

@@ -128,18 +128,18 @@ std::unique_ptr<QVSLedComponent> SkinWidgetBuilder::createLed(const juce::XmlEle
     const auto onImage = a.image("imageOn");
     if (onImage.isValid())
     {
-        led->imageMode = true;
-        led->onImage = onImage;
-        led->offImage = a.image("imageOff");
+        led->look().imageMode = true;
+        led->look().onImage = onImage;
+        led->look().offImage = a.image("imageOff");
         led->setName(componentName);
         led->setBounds(bounds.getX(), bounds.getY(), onImage.getWidth(), onImage.getHeight());
     }
     else
     {
-        led->strokeWidth = (float) a.decimal("strokeWidth");
-        led->strokeColour = juce::Colour(a.colour("strokeColor"));
-        led->fillColourOn = juce::Colour(a.colour("fillColorOn"));
-        led->fillColourOff = juce::Colour(a.colour("fillColorOff"));
+        led->look().strokeWidth = (float) a.decimal("strokeWidth");
+        led->look().strokeColour = juce::Colour(a.colour("strokeColor"));
+        led->look().fillColourOn = juce::Colour(a.colour("fillColorOn"));
+        led->look().fillColourOff = juce::Colour(a.colour("fillColorOff"));
         led->setBounds(bounds);
     }
     if (a.has("toolTip"))

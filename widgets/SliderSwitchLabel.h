@@ -21,6 +21,10 @@ public:
     void refresh() override { repaint(); }
     void applyScale(bool apply) override;
 
+    QVSLabelComponent* getLabel1() const { return label1.get(); }
+    QVSLabelComponent* getLabel2() const { return label2.get(); }
+
+private:
     juce::uint32 lineColour = 0xFFFFFFFF;
     float lineWidth = 1.0f;
     int lineTopLength = 5;

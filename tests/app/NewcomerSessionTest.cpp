@@ -493,7 +493,7 @@ TEST(NewcomerSession, CopyReadsEveryPresetADragSwapsTwoPaneEntriesLandSaveWrites
 
     // A plain drag of location 1 onto location 3 swaps them.
     grid.setCellSelected(0, true, true, false);
-    grid.dragIndices = {0};
+    grid.setDragIndices({0});
     grid.cellsDropped(grid.getCell(2), grid.getCell(0), grid.getCell(2)->dropKind({}), 0);
     grid.deliverPendingEvent();
     ASSERT_TRUE(

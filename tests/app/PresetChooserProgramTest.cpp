@@ -20,7 +20,7 @@ PresetListContent& chooserOf(Kr5ContentComponent& content)
 
 ScrollableListCell* cellOf(PresetListContent& list, int id)
 {
-    for (auto* cell : list.getListControl().cells)
+    for (auto* cell : list.getListControl().getCells())
         if (cell->id == id)
             return cell;
     return nullptr;

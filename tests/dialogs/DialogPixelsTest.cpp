@@ -111,7 +111,7 @@ TEST(DialogPixels, TheSelectedBankButtonAndTheCurrentCellShowTheSkinsColours)
 
     // The current row is underlined in the names' colour.
     const ScrollableListCell* current = nullptr;
-    for (auto* cell : list.getListControl().cells)
+    for (auto* cell : list.getListControl().getCells())
         if (cell->current)
             current = cell;
     ASSERT_NE(current, nullptr);

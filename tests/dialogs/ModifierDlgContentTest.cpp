@@ -277,8 +277,8 @@ TEST(ModifierDlgContent, TheMarkerFollowsTheUnitsBroadcastsAndStopsAtClose)
     m.dialog->show("Edit Modifier", drive, driveParam, driveParam);
     m.assignSource();
     auto& display = m.dialog->graph->getDisplay();
-    ASSERT_FALSE(display.curves.isEmpty());
-    EXPECT_TRUE(display.curves[0]->markerShown);
+    ASSERT_FALSE(display.getCurves().isEmpty());
+    EXPECT_TRUE(display.getCurves()[0]->markerShown);
 
     // What the main window's tick does with each broadcast.
     auto follow = [&]
@@ -293,7 +293,7 @@ TEST(ModifierDlgContent, TheMarkerFollowsTheUnitsBroadcastsAndStopsAtClose)
     {
         ASSERT_TRUE(m.rig.unit.sendModifierPosition(position));
         follow();
-        EXPECT_EQ(display.curves[0]->markerIndex, position);
+        EXPECT_EQ(display.getCurves()[0]->markerIndex, position);
     }
 
     log.take();
@@ -442,7 +442,7 @@ TEST(ModifierDlgContent, TheDrawnCurvePassesWhereItsPointsSay)
     auto& graph = *m.dialog->graph;
     auto& display = graph.getDisplay();
     const auto shot = m.dialog->createComponentSnapshot(m.dialog->getLocalBounds());
-    const auto line = juce::Colour(display.lineColour);
+    const auto line = juce::Colour(display.getLineColour());
     for (int i : {32, 96})
     {
         SCOPED_TRACE(i);

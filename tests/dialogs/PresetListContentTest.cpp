@@ -70,7 +70,7 @@ struct Chooser
 // One cell with that id, as the list shows it.
 const ScrollableListCell* cellOf(PresetListContent& list, int id)
 {
-    for (auto* cell : list.getListControl().cells)
+    for (auto* cell : list.getListControl().getCells())
         if (cell->id == id)
             return cell;
     return nullptr;
@@ -380,7 +380,7 @@ TEST(PresetListChooser, TheFirstOpeningHasNoBankButtonsAndCloseBringsTheDefaultC
     t.list.close();
     EXPECT_FALSE(t.list.isVisible());
     EXPECT_EQ(t.list.getNumEntries(), 0);
-    EXPECT_EQ(t.list.getListControl().cells.size(), 0);
+    EXPECT_EQ(t.list.getListControl().getCells().size(), 0);
     for (int k = 0; k < PresetListContent::bankFilterCount; ++k)
         EXPECT_EQ(t.list.bankCaptions[k].text, PresetListContent::defaultCaptions[k]);
 

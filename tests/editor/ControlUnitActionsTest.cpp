@@ -244,12 +244,12 @@ TEST_F(StripFixture, EndOfLoadPresetShowsTheUnitsStateOnTheStrip)
     EXPECT_EQ(strip.getPresetNumberField()->getText(), "C3");
     EXPECT_EQ(strip.getTempoField()->getText(), "118");
     EXPECT_EQ(strip.getCpuField()->getText(), "100 %") << "held to 100";
-    EXPECT_DOUBLE_EQ(strip.getCpuMeter()->fillFraction, 1.0);
+    EXPECT_DOUBLE_EQ(strip.getCpuMeter()->getFillFraction(), 1.0);
     EXPECT_TRUE(strip.getSceneButton(6)->getToggleState());
 
     manager.cpuLoad = 50;
     notify(65);
-    EXPECT_DOUBLE_EQ(strip.getCpuMeter()->fillFraction, 0.5) << "at once, no animation";
+    EXPECT_DOUBLE_EQ(strip.getCpuMeter()->getFillFraction(), 0.5) << "at once, no animation";
 
     strip.setConnected(false);
     EXPECT_EQ(strip.getTempoField()->getText(), "0");

@@ -519,7 +519,7 @@ TEST(EffectNotifications, TheGraphTakesFourteenSignedBitsOfEachWord)
     p.page.setControlsEnabled(false);
     p.page.requestEvent({requestQueryEffectGraphIndex, RequestPhase::end});
     EXPECT_FALSE(p.enabled()) << "a graph query never took the controls";
-    auto* curve = p.page.getView().getGraph()->getDisplay().curves[0];
+    auto* curve = p.page.getView().getGraph()->getDisplay().getCurves()[0];
     ASSERT_NE(curve, nullptr);
     ASSERT_EQ(curve->pointCount, 128);
     for (int i = 0; i < 128; ++i)
@@ -555,12 +555,12 @@ TEST(EffectNotifications, AResyncClosesTheTypeListOpenInTheLargeOverlay)
     page->getView().setTypeDropDown(std::make_unique<DropDownLargeList>(nullptr));
     auto& list = *page->getView().getTypeDropDown();
     auto* overlay = content.getOverlays().get<PresetListContent>(OverlayId::presetList);
-    list.presetList = overlay;
-    list.largeListOpen = true;
+    list.setPresetList(overlay);
+    list.setLargeListOpen(true);
     overlay->setVisible(true);
 
     page->requestEvent({requestResyncPreset, RequestPhase::begin});
-    EXPECT_FALSE(list.largeListOpen);
+    EXPECT_FALSE(list.isLargeListOpen());
     EXPECT_FALSE(overlay->isVisible());
 
     overlay->setVisible(true);

@@ -152,9 +152,9 @@ TEST(EffectPagesSpecial, TheFxLoopGraphicSpansTheLayoutsSlots)
     // Slot 1 at (192, 72), slot 8 at (432, 160), both 72 by 40; the count
     // drop-down at x 592.
     EXPECT_EQ(loop->getBounds(), juce::Rectangle<int>(264, 52, 328, 168));
-    EXPECT_EQ(loop->startPoint, juce::Point<int>(0, 20));
-    EXPECT_EQ(loop->endPoint, juce::Point<int>(328, 128));
-    EXPECT_EQ(loop->positionCount, 9);
+    EXPECT_EQ(loop->getStartPoint(), juce::Point<int>(0, 20));
+    EXPECT_EQ(loop->getEndPoint(), juce::Point<int>(328, 128));
+    EXPECT_EQ(loop->getPositionCount(), 9);
 
     for (auto* w : bench.page->getView().getWidgets())
         if (auto* toggle = dynamic_cast<QVSToggleButton*>(w))
@@ -176,8 +176,8 @@ TEST(EffectPagesSpecial, WithoutAReferenceSlotTheFxLoopGraphicIsNotPlaced)
     bench.show(layoutBlock);
     auto* loop = bench.findFirst<FxLoopGraphic>();
     ASSERT_NE(loop, nullptr);
-    EXPECT_EQ(loop->positionCount, 2) << "slot 8 is missing";
-    EXPECT_EQ(loop->endPoint, juce::Point<int>());
+    EXPECT_EQ(loop->getPositionCount(), 2) << "slot 8 is missing";
+    EXPECT_EQ(loop->getEndPoint(), juce::Point<int>());
 }
 
 TEST(EffectPagesSpecial, DependentWidgetsByLockByDelayRuleAndNotUnderAModifier)

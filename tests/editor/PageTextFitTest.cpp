@@ -60,9 +60,9 @@ juce::StringArray misfits(juce::Component& w)
     }
     else if (auto* meter = dynamic_cast<QVSMeterComponent*>(&w))
     {
-        if (meter->showCaption &&
-            widthOf(meter->captionFont, meter->captionText) > (float) meter->captionRect.getWidth())
-            out.add("caption \"" + meter->captionText + "\"");
+        if (meter->getLook().showCaption && widthOf(meter->getLook().captionFont, meter->getLook().captionText) >
+                                                (float) meter->getLook().captionRect.getWidth())
+            out.add("caption \"" + meter->getLook().captionText + "\"");
     }
     return out;
 }

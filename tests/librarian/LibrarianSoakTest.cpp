@@ -230,17 +230,18 @@ private:
         const int first = random.nextInt(SimulatedUnit::presetCount - count + 1);
         const int step = random.nextInt(3) == 0 ? 2 : 1;
         grid.setCellSelected(-1, false, true, false);
-        grid.dragIndices.clearQuick();
+        juce::Array<int32_t> dragged;
         for (int k = 0; k < count && first + k * step < SimulatedUnit::presetCount; ++k)
         {
             grid.setCellSelected(first + k * step, true, false, false);
-            grid.dragIndices.add(first + k * step);
+            dragged.add(first + k * step);
         }
+        grid.setDragIndices(dragged);
         const int target = random.nextInt(5) == 0 ? first : random.nextInt(SimulatedUnit::presetCount);
         const int modifiers[] = {0, shift, cmd, cmd | shift};
         auto* targetCell = grid.getCell(target);
         const int kind = targetCell->dropKind(juce::ModifierKeys(modifiers[random.nextInt(4)]));
-        const bool pastEnd = target + grid.dragIndices.size() > SimulatedUnit::presetCount;
+        const bool pastEnd = target + grid.getDragIndices().size() > SimulatedUnit::presetCount;
         std::vector<int32_t> flagsBefore;
         for (int i = 0; i < SimulatedUnit::presetCount; ++i)
             flagsBefore.push_back(view.getBankImage().getFlags(i));

@@ -97,10 +97,12 @@ struct EditRig
     void drop(const std::vector<int>& sources, int target, int modifiers)
     {
         auto& grid = view.getGrid();
-        grid.dragIndices.clearQuick();
+        juce::Array<int32_t> dragged;
         for (auto s : sources)
-            grid.dragIndices.add(s);
-        const juce::DragAndDropTarget::SourceDetails details(grid.dragDescription, &cell(sources.front()), {4, 4});
+            dragged.add(s);
+        grid.setDragIndices(dragged);
+        const juce::DragAndDropTarget::SourceDetails details(grid.getOptions().dragDescription, &cell(sources.front()),
+                                                             {4, 4});
         EXPECT_TRUE(cell(target).isInterestedInDragSource(details) || target == sources.front());
         juce::ModifierKeys::currentModifiers = juce::ModifierKeys(modifiers);
         cell(target).itemDropped(details);
@@ -430,7 +432,7 @@ TEST(ManageEditing, AMovePastTheEndLeavesItsSourcesIntact)
 TEST(ManageEditing, RevertRestoresTheNamesAtOpenOrThoseTheLastSaveConfirmed)
 {
     EditRig r;
-    const auto numbers = r.view.getGrid().numberColour;
+    const auto numbers = r.view.getGrid().getLook().numberColour;
     const auto nameAt3 = r.cell(3).name;
 
     // All: nothing changed, nothing asked.

@@ -443,8 +443,9 @@ TEST_F(ManageImport, DroppedFilesArePlacedInNaturalOrderAndSelected)
     const auto shot = view.createComponentSnapshot(view.getLocalBounds(), true, 1.0f);
     auto& grid = view.getGrid();
     auto area = [&](int l) { return view.getLocalArea(grid.getCell(l), grid.getCell(l)->getLocalBounds()); };
-    const juce::Colour red(BankManagerListContent::failedNumberColour), names(grid.nameColour);
-    const auto dot = grid.markImage.getPixelAt(grid.markImage.getWidth() / 2, grid.markImage.getHeight() / 2);
+    const juce::Colour red(BankManagerListContent::failedNumberColour), names(grid.getLook().nameColour);
+    const auto dot = grid.getLook().markImage.getPixelAt(grid.getLook().markImage.getWidth() / 2,
+                                                         grid.getLook().markImage.getHeight() / 2);
     for (int l : {20, 21, 22, 23})
     {
         const bool placed = l != 23;

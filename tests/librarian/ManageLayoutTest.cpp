@@ -118,7 +118,7 @@ double contrast(juce::Colour a, juce::Colour b)
 TEST_F(ManageLayout, SavedAndModifiedNumbersReadOnEveryBackgroundACellTakes)
 {
     auto& grid = view.getGrid();
-    const juce::Colour behind(grid.backgroundColour);
+    const juce::Colour behind(grid.getLook().backgroundColour);
     ASSERT_TRUE(behind.isOpaque());
     auto* cell = grid.getCell(0);
     ASSERT_NE(cell, nullptr);

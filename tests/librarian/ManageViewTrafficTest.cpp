@@ -326,7 +326,7 @@ TEST_F(ManageTraffic, OpeningRecallsTheCurrentPresetAndPlacesGridAndProgressBar)
     view.open(pointers, 12, true);
 
     int used = 0;
-    for (auto* cell : view.getGrid().cells)
+    for (auto* cell : view.getGrid().getCells())
         used += cell->isEmpty() ? 0 : 1;
     EXPECT_EQ(used, 128);
     EXPECT_EQ(view.getGrid().getColumnCount(128), 6);
@@ -498,7 +498,8 @@ TEST_F(ManageTraffic, SavedNumbersShowGreenFailedOnesRedWithTheirDotBesideTheSpl
     const juce::Colour green(BankManagerListContent::savedNumberColour),
         red(BankManagerListContent::failedNumberColour);
     // The skin's dot is the theme's stop red, a shade apart from the number.
-    const auto dot = grid.markImage.getPixelAt(grid.markImage.getWidth() / 2, grid.markImage.getHeight() / 2);
+    const auto dot = grid.getLook().markImage.getPixelAt(grid.getLook().markImage.getWidth() / 2,
+                                                         grid.getLook().markImage.getHeight() / 2);
 
     EXPECT_GT(pixelsNear(shot, numberOf(saved), green), 0) << "the saved number is green";
     EXPECT_EQ(pixelsNear(shot, numberOf(saved), red), 0);

@@ -109,18 +109,20 @@ TEST(WidgetGalleryScreen, KnobEndsLampsMeterFillAndSwitchesShowOnTheDisplay)
     // Meter, half full from the bottom: the nearest rows on each side of the
     // fill edge where the lit and the dark pictures differ.
     const auto& m = *gallery.meter;
-    const int h = m.fillImage.getHeight(), x = m.fillImage.getWidth() / 2;
-    const int edge = h - (int) (h * m.fillFraction);
-    const auto differs = [&](int y) { return m.fillImage.getPixelAt(x, y) != m.backgroundImage.getPixelAt(x, y); };
+    const int h = m.getLook().fillImage.getHeight(), x = m.getLook().fillImage.getWidth() / 2;
+    const int edge = h - (int) (h * m.getFillFraction());
+    const auto differs = [&](int y)
+    { return m.getLook().fillImage.getPixelAt(x, y) != m.getLook().backgroundImage.getPixelAt(x, y); };
     int below = edge, above = edge - 1;
     while (below < h && ! differs(below))
         ++below;
     while (above >= 0 && ! differs(above))
         --above;
     ASSERT_TRUE(below < h && above >= 0);
-    const auto meterAt = m.getScreenPosition() + juce::Point<int>(m.imageX + x, m.imageY);
-    EXPECT_LT(distance(shot.getPixelAt(meterAt.x, meterAt.y + below), m.fillImage.getPixelAt(x, below)), 6);
-    EXPECT_LT(distance(shot.getPixelAt(meterAt.x, meterAt.y + above), m.backgroundImage.getPixelAt(x, above)), 6);
+    const auto meterAt = m.getScreenPosition() + juce::Point<int>(m.getLook().imageX + x, m.getLook().imageY);
+    EXPECT_LT(distance(shot.getPixelAt(meterAt.x, meterAt.y + below), m.getLook().fillImage.getPixelAt(x, below)), 6);
+    EXPECT_LT(distance(shot.getPixelAt(meterAt.x, meterAt.y + above), m.getLook().backgroundImage.getPixelAt(x, above)),
+              6);
 
     // A switch off and on: the centre of each state's picture.
     for (auto* toggle : {gallery.switches[0], gallery.switches[1]})

@@ -47,13 +47,12 @@ TEST(ConfigGraphics, LoopArrowEndsAtTheValuesRow)
     for (const auto& c : cases)
     {
         FxLoopGraphic g;
-        g.positionCount = c.count;
-        g.startPoint = {4, 10};
-        g.endPoint = {60, 80};
+        g.setPositionCount(c.count);
+        g.setLine({4, 10}, {60, 80});
         g.setSize(70, 100);
-        g.position = c.count == 9 && c.value >= 9 ? 3 : 0; // an earlier valid row
+        g.setValue((std::uint16_t)(c.count == 9 && c.value >= 9 ? 3 : 0), 0, {}); // an earlier valid row
         g.setValue((std::uint16_t) c.value, 0, {});
-        EXPECT_EQ(g.position, c.expectedPosition) << c.count << "/" << c.value;
+        EXPECT_EQ(g.getValue(), c.expectedPosition) << c.count << "/" << c.value;
         EXPECT_FLOAT_EQ(g.arrowRowY(), c.expectedY) << c.count << "/" << c.value;
         const auto image = paintOf(g);
         EXPECT_FALSE(isNear(image.getPixelAt(30, (int) c.expectedY), ground)) << "arrow drawn at its row";
@@ -67,11 +66,11 @@ TEST(ConfigGraphics, SkinElementsConfigureTheCaptionsAndTheLoopLine)
     auto label = SliderSwitchLabel::create(&skin, 30, 40);
     EXPECT_EQ(label->getBounds(), juce::Rectangle<int>(30, 40, 132, 18));
     EXPECT_EQ(label->designBounds, label->getBounds());
-    ASSERT_NE(label->label1, nullptr);
-    EXPECT_EQ(label->label1->getText(), "SERIES");
-    EXPECT_EQ(label->label2->getText(), "PARALLEL");
-    EXPECT_TRUE(label->label2->isVisible());
-    EXPECT_EQ(label->label2->getBounds(), juce::Rectangle<int>(74, 0, 58, 14));
+    ASSERT_NE(label->getLabel1(), nullptr);
+    EXPECT_EQ(label->getLabel1()->getText(), "SERIES");
+    EXPECT_EQ(label->getLabel2()->getText(), "PARALLEL");
+    EXPECT_TRUE(label->getLabel2()->isVisible());
+    EXPECT_EQ(label->getLabel2()->getBounds(), juce::Rectangle<int>(74, 0, 58, 14));
     // Bracket 1 turns down at its right end, bracket 2 at its left end.
     const auto image = paintOf(*label);
     EXPECT_FALSE(isNear(image.getPixelAt(52, 12), ground));
@@ -80,10 +79,10 @@ TEST(ConfigGraphics, SkinElementsConfigureTheCaptionsAndTheLoopLine)
 
     label->scaleFactor = 2.0;
     label->applyScale(true);
-    EXPECT_DOUBLE_EQ(label->label1->scaleFactor, 2.0);
+    EXPECT_DOUBLE_EQ(label->getLabel1()->scaleFactor, 2.0);
 
-    EXPECT_EQ(FxLoopGraphic::create(&skin)->lineColour, 0xFFFF5A4Fu);
-    EXPECT_EQ(FxLoopGraphic::create(nullptr)->lineColour, 0xFFFFFFFFu);
+    EXPECT_EQ(FxLoopGraphic::create(&skin)->getLineColour(), 0xFFFF5A4Fu);
+    EXPECT_EQ(FxLoopGraphic::create(nullptr)->getLineColour(), 0xFFFFFFFFu);
     EXPECT_EQ(SliderSwitchLabel::create(nullptr, 1, 2)->getBounds(), juce::Rectangle<int>(1, 2, 122, 18));
 }
 
@@ -110,7 +109,7 @@ TEST(ConfigGraphics, GraphDrawsBadValuesAtZeroAndClipsToItsEdges)
         display.setMarkerVisible(true);
         display.setMarkerIndex(5);
         paintOf(graph);
-        const auto* curve = display.curves[0];
+        const auto* curve = display.getCurves()[0];
         EXPECT_FLOAT_EQ(curve->markerPosition.y, c.expectedY) << c.centreZero << " " << c.value;
         EXPECT_FLOAT_EQ(curve->markerPosition.x, 5.0f);
     }
@@ -121,23 +120,23 @@ TEST(ConfigGraphics, GraphSizesCurvesAndRecolours)
     QVSGraphComponent bare({}, {10, 20, 64, 40}, 0xFF00FF00, false, 1.0f);
     EXPECT_EQ(bare.getBounds(), juce::Rectangle<int>(0, 0, 64, 40)) << "without a grid, the plot's size";
     EXPECT_EQ(bare.getDisplay().getBounds(), juce::Rectangle<int>(10, 20, 64, 40));
-    EXPECT_TRUE(bare.getDisplay().curves.isEmpty());
+    EXPECT_TRUE(bare.getDisplay().getCurves().isEmpty());
     const auto before = paintOf(bare);
     EXPECT_TRUE(isNear(before.getPixelAt(20, 30), ground)) << "nothing drawn before data, not even the marker";
 
     juce::Image grid(juce::Image::ARGB, 90, 70, true);
     QVSGraphComponent gridded(grid, {5, 5, 80, 60}, 0xFF00FF00, true, 1.0f);
     EXPECT_EQ(gridded.getBounds(), juce::Rectangle<int>(0, 0, 90, 70));
-    EXPECT_EQ(gridded.gridWidth, 90);
+    EXPECT_EQ(gridded.getGridWidth(), 90);
 
     auto& display = gridded.getDisplay();
     float points[QVSGraphDisplay::pointCount];
     std::fill(std::begin(points), std::end(points), 0.5f);
     display.setCurveData(points);
-    display.curves[0]->pointsDrawn = 3;
-    display.lineColour = 0xFF0000FF;
+    display.getCurves()[0]->pointsDrawn = 3;
+    display.setLineColour(0xFF0000FF);
     display.setCurveData(nullptr);
-    EXPECT_EQ(display.curves[0]->colour, 0xFF0000FFu) << "a null source recolours";
-    EXPECT_EQ(display.curves[0]->pointsDrawn, -1);
-    EXPECT_FLOAT_EQ(display.curves[0]->points[7], 0.5f) << "and keeps the points";
+    EXPECT_EQ(display.getCurves()[0]->colour, 0xFF0000FFu) << "a null source recolours";
+    EXPECT_EQ(display.getCurves()[0]->pointsDrawn, -1);
+    EXPECT_FLOAT_EQ(display.getCurves()[0]->points[7], 0.5f) << "and keeps the points";
 }

@@ -173,13 +173,13 @@ TEST(DropDown, LongListsAndShiftOpenTheLargeListInstead)
     for (const auto& c : {Case{39, false, false}, Case{40, false, true}, Case{2, true, true}, Case{2, false, false}})
     {
         auto d = f.make(c.entries);
-        d->presetList = &overlay;
+        d->setPresetList(&overlay);
         f.menus.menus.clear();
         {
             std::unique_ptr<ShiftHeld> shift(c.shift ? new ShiftHeld() : nullptr);
             d->showPopup();
         }
-        EXPECT_EQ(d->largeListOpen, c.large) << c.entries << " " << c.shift;
+        EXPECT_EQ(d->isLargeListOpen(), c.large) << c.entries << " " << c.shift;
         EXPECT_EQ(overlay.isVisible(), c.large) << c.entries << " " << c.shift;
         EXPECT_EQ(f.menus.menus.size(), c.large ? 0u : 1u) << c.entries << " " << c.shift;
         if (c.large)
@@ -196,7 +196,7 @@ TEST(DropDown, LongListsAndShiftOpenTheLargeListInstead)
 
     auto alone = f.make(45);
     alone->showPopup();
-    EXPECT_FALSE(alone->largeListOpen) << "without an overlay the popup serves";
+    EXPECT_FALSE(alone->isLargeListOpen()) << "without an overlay the popup serves";
 }
 
 TEST(DropDown, LargeListReportsChoicesAndDismissal)
@@ -221,7 +221,7 @@ TEST(DropDown, LargeListReportsChoicesAndDismissal)
     for (const auto& c : cases)
     {
         auto d = f.make(50);
-        d->presetList = &overlay;
+        d->setPresetList(&overlay);
         d->selectedIndex = 3;
         EventLog log(*d);
         d->showPopup();
@@ -235,7 +235,7 @@ TEST(DropDown, LargeListReportsChoicesAndDismissal)
         EXPECT_EQ(log.take(), c.events) << c.what;
         EXPECT_EQ(d->selectedIndex, c.selected) << c.what;
         EXPECT_EQ(overlay.isVisible(), c.stillOpen) << c.what;
-        EXPECT_EQ(d->largeListOpen, c.stillOpen) << c.what;
+        EXPECT_EQ(d->isLargeListOpen(), c.stillOpen) << c.what;
     }
 }
 

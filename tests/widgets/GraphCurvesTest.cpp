@@ -102,7 +102,7 @@ struct GraphPage : EffectPagesRig
 
     float point(int i) const
     {
-        auto* curve = page->getView().getGraph()->getDisplay().curves[0];
+        auto* curve = page->getView().getGraph()->getDisplay().getCurves()[0];
         return curve != nullptr && curve->points != nullptr ? curve->points[i] : -99.0f;
     }
 

@@ -10,10 +10,10 @@ TEST(QVSBorderedImageComponent, TheImageFillsTheInsetAndTheFrameCoversTheOuterPi
     juce::Image icon(juce::Image::ARGB, 8, 8, true);
     icon.clear(icon.getBounds(), juce::Colours::red);
     framed.setImage(icon);
-    framed.borderWidth = 3;
-    framed.borderColour = 0xFF00FF00;
-    framed.fillBackground = true;
-    framed.backgroundColour = 0xFF0000FF;
+    framed.look().borderWidth = 3;
+    framed.look().borderColour = 0xFF00FF00;
+    framed.look().fillBackground = true;
+    framed.look().backgroundColour = 0xFF0000FF;
     const auto shot = framed.createComponentSnapshot(framed.getLocalBounds());
     const std::pair<juce::Point<int>, juce::Colour> probes[] = {
         {{0, 0}, juce::Colours::lime}, {{2, 20}, juce::Colours::lime}, {{39, 39}, juce::Colours::lime},
@@ -22,7 +22,7 @@ TEST(QVSBorderedImageComponent, TheImageFillsTheInsetAndTheFrameCoversTheOuterPi
     for (const auto& [at, colour] : probes)
         EXPECT_EQ(shot.getPixelAt(at.x, at.y), colour) << at.toString();
 
-    framed.borderWidth = 0;
+    framed.look().borderWidth = 0;
     framed.setImage({});
     const auto plain = framed.createComponentSnapshot(framed.getLocalBounds());
     EXPECT_EQ(plain.getPixelAt(0, 0), juce::Colours::blue) << "no frame at width 0";

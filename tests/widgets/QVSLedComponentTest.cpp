@@ -22,9 +22,9 @@ TEST(QVSLedComponent, APaintedLampIsLitWhileItAndItsParentsAreEnabled)
 {
     juce::Component parent;
     QVSLedComponent led;
-    led.fillColourOn = juce::Colours::green;
-    led.fillColourOff = juce::Colours::darkgreen;
-    led.strokeColour = juce::Colours::white;
+    led.look().fillColourOn = juce::Colours::green;
+    led.look().fillColourOff = juce::Colours::darkgreen;
+    led.look().strokeColour = juce::Colours::white;
     led.setBounds(0, 0, 20, 20);
     parent.addAndMakeVisible(led);
     EXPECT_EQ(centreOf(led), juce::Colours::green);
@@ -36,19 +36,19 @@ TEST(QVSLedComponent, APaintedLampIsLitWhileItAndItsParentsAreEnabled)
     // With a stroke of 0 only the filled circle; with one, its outline too.
     const auto edge = [&led] { return led.createComponentSnapshot(led.getLocalBounds()).getPixelAt(10, 0); };
     const auto fillOnly = edge();
-    led.strokeWidth = 2.0f;
+    led.look().strokeWidth = 2.0f;
     EXPECT_NE(edge(), fillOnly);
 }
 
 TEST(QVSLedComponent, AnImageLampStretchesItsImageAndDrawsNothingWithoutOne)
 {
     QVSLedComponent led;
-    led.imageMode = true;
-    led.onImage = filled(juce::Colours::red);
+    led.look().imageMode = true;
+    led.look().onImage = filled(juce::Colours::red);
     led.setBounds(0, 0, 16, 16);
     EXPECT_EQ(centreOf(led), juce::Colours::red);
     led.setEnabled(false);
     EXPECT_EQ(centreOf(led).getAlpha(), 0) << "no dark image";
-    led.offImage = filled(juce::Colours::blue);
+    led.look().offImage = filled(juce::Colours::blue);
     EXPECT_EQ(centreOf(led), juce::Colours::blue);
 }

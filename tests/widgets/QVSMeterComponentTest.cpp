@@ -21,24 +21,24 @@ TEST(QVSMeterComponent, FillFollowsTheValueWithinTheRangeAndARangeChangeRecomput
         meter.minimum = c.minimum;
         meter.maximum = c.maximum;
         meter.setValue((std::uint16_t) c.value, 0, {});
-        EXPECT_DOUBLE_EQ(meter.fillFraction, c.fraction) << c.minimum << ".." << c.maximum << " at " << c.value;
+        EXPECT_DOUBLE_EQ(meter.getFillFraction(), c.fraction) << c.minimum << ".." << c.maximum << " at " << c.value;
         EXPECT_EQ(meter.getValue(), c.value);
     }
     meter.setValue(15, 0, {});
     meter.minimum = 0.0f;
     meter.maximum = 60.0f;
     meter.rangeChanged();
-    EXPECT_DOUBLE_EQ(meter.fillFraction, 0.25);
+    EXPECT_DOUBLE_EQ(meter.getFillFraction(), 0.25);
 }
 
 TEST(QVSMeterComponent, EachDirectionRevealsItsOwnPartOfTheFillPicture)
 {
     QVSMeterComponent meter;
     meter.setBounds(0, 0, 30, 30);
-    meter.imageX = 5;
-    meter.imageY = 5;
-    meter.fillImage = juce::Image(juce::Image::ARGB, 20, 20, true);
-    meter.fillImage.clear(meter.fillImage.getBounds(), juce::Colours::red);
+    meter.look().imageX = 5;
+    meter.look().imageY = 5;
+    meter.look().fillImage = juce::Image(juce::Image::ARGB, 20, 20, true);
+    meter.look().fillImage.clear(meter.getLook().fillImage.getBounds(), juce::Colours::red);
     meter.maximum = 100.0f;
     meter.setValue(50, 0, {});
     struct Case
@@ -53,7 +53,7 @@ TEST(QVSMeterComponent, EachDirectionRevealsItsOwnPartOfTheFillPicture)
     for (const auto& c : cases)
     {
         meter.setFillDirection(c.direction);
-        EXPECT_EQ(meter.fillDirection, c.stored) << c.direction;
+        EXPECT_EQ(meter.getFillDirection(), c.stored) << c.direction;
         const auto shot = meter.createComponentSnapshot(meter.getLocalBounds());
         EXPECT_EQ(shot.getPixelAt(c.lit.x, c.lit.y), juce::Colours::red) << c.direction;
         EXPECT_EQ(shot.getPixelAt(c.dark.x, c.dark.y).getAlpha(), 0) << c.direction;
@@ -72,11 +72,11 @@ TEST(QVSMeterComponent, AClickSelectsWithoutChangingTheValueAndTheCaptionShowsOn
     EXPECT_EQ(events.take(), std::vector<int>{1});
     EXPECT_EQ(meter.getValue(), 4);
 
-    meter.captionText = "Level";
-    meter.captionRect = {0, 0, 40, 20};
-    meter.captionColour = 0xFFFFFFFF;
-    meter.captionFont = juce::Font(18.0f, juce::Font::bold);
-    meter.captionJustification = juce::Justification::centred;
+    meter.look().captionText = "Level";
+    meter.look().captionRect = {0, 0, 40, 20};
+    meter.look().captionColour = 0xFFFFFFFF;
+    meter.look().captionFont = juce::Font(18.0f, juce::Font::bold);
+    meter.look().captionJustification = juce::Justification::centred;
     const auto anyBright = [&]
     {
         const auto shot = meter.createComponentSnapshot(meter.getLocalBounds());
@@ -87,6 +87,6 @@ TEST(QVSMeterComponent, AClickSelectsWithoutChangingTheValueAndTheCaptionShowsOn
         return false;
     };
     EXPECT_FALSE(anyBright());
-    meter.showCaption = true;
+    meter.look().showCaption = true;
     EXPECT_TRUE(anyBright());
 }

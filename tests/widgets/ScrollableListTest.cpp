@@ -16,9 +16,8 @@ struct ListRig
     explicit ListRig(int count, int mode = QvsScrollableListCtrl::fixedRows, int fixed = 3, int height = 100)
         : list(0, 0, 400, height)
     {
-        list.layoutMode = mode;
-        list.fixedCount = fixed;
-        list.minCellHeight = 20;
+        list.setLayout(mode, fixed);
+        list.look().minCellHeight = 20;
         list.setEventCallback([this](QvsScrollableListCtrl::Event event) { seen.push_back(event); });
         fill(count);
     }
@@ -54,13 +53,13 @@ struct ListRig
     void press(int index, int mods = 0, int clicks = 1, juce::Point<int> at = {20, 10})
     {
         Mods::currentModifiers = Mods(mods);
-        auto* cell = list.cells[index];
+        auto* cell = list.getCells()[index];
         cell->mouseDown(mouseAt(*cell, at, Mods(mods), clicks));
     }
     void release(int index, int mods = 0, int clicks = 1, juce::Point<int> at = {20, 10})
     {
         Mods::currentModifiers = Mods(mods);
-        auto* cell = list.cells[index];
+        auto* cell = list.getCells()[index];
         cell->mouseUp(mouseAt(*cell, at, Mods(mods), clicks));
         Mods::currentModifiers = {};
     }
@@ -94,21 +93,22 @@ TEST(ScrollableList, LayoutModesShapeTheGridColumnByColumn)
 {
     {
         ListRig r(5, QvsScrollableListCtrl::fixedColumns, 2);
-        EXPECT_EQ(r.list.rows, 3);
-        EXPECT_EQ(r.list.columns, 2);
-        ASSERT_EQ(r.list.cells.size(), 6);
-        EXPECT_EQ(r.list.cells[3]->row, 0);
-        EXPECT_EQ(r.list.cells[3]->column, 1);
-        EXPECT_EQ(r.list.cells[3]->id, 103);
-        EXPECT_EQ(r.list.cells[5]->id, -1);
-        EXPECT_TRUE(r.list.cells[5]->isEmpty());
-        EXPECT_EQ(r.list.cells[4]->getBounds(),
-                  juce::Rectangle<int>(r.list.cellWidth, r.list.cellHeight + 1, r.list.cellWidth, r.list.cellHeight));
+        EXPECT_EQ(r.list.getGridRows(), 3);
+        EXPECT_EQ(r.list.getGridColumns(), 2);
+        ASSERT_EQ(r.list.getCells().size(), 6);
+        EXPECT_EQ(r.list.getCells()[3]->row, 0);
+        EXPECT_EQ(r.list.getCells()[3]->column, 1);
+        EXPECT_EQ(r.list.getCells()[3]->id, 103);
+        EXPECT_EQ(r.list.getCells()[5]->id, -1);
+        EXPECT_TRUE(r.list.getCells()[5]->isEmpty());
+        EXPECT_EQ(r.list.getCells()[4]->getBounds(),
+                  juce::Rectangle<int>(r.list.getCellWidth(), r.list.getCellHeight() + 1, r.list.getCellWidth(),
+                                       r.list.getCellHeight()));
     }
     {
         ListRig r(5, QvsScrollableListCtrl::fixedRows, 2);
-        EXPECT_EQ(r.list.rows, 2);
-        EXPECT_EQ(r.list.columns, 3);
+        EXPECT_EQ(r.list.getGridRows(), 2);
+        EXPECT_EQ(r.list.getGridColumns(), 3);
         EXPECT_EQ(r.list.getRowsPerColumn(128), 2);
     }
     struct Case
@@ -120,15 +120,15 @@ TEST(ScrollableList, LayoutModesShapeTheGridColumnByColumn)
         ListRig r(0, QvsScrollableListCtrl::fillHeight, 0, c.height);
         r.list.reserveScrollBarSpace();
         r.fill(9);
-        EXPECT_EQ(r.list.rows, c.expectedRows) << c.height;
-        EXPECT_EQ(r.list.columns, (9 + c.expectedRows - 1) / c.expectedRows) << c.height;
+        EXPECT_EQ(r.list.getGridRows(), c.expectedRows) << c.height;
+        EXPECT_EQ(r.list.getGridColumns(), (9 + c.expectedRows - 1) / c.expectedRows) << c.height;
     }
     ListRig none(0, QvsScrollableListCtrl::fillHeight);
-    EXPECT_TRUE(none.list.cells.isEmpty());
+    EXPECT_TRUE(none.list.getCells().isEmpty());
     ListRig unknown(4, 7);
-    EXPECT_TRUE(unknown.list.cells.isEmpty()) << "an unknown mode makes no cells";
+    EXPECT_TRUE(unknown.list.getCells().isEmpty()) << "an unknown mode makes no cells";
     ListRig noCount(4, QvsScrollableListCtrl::fixedRows, 0);
-    EXPECT_TRUE(noCount.list.cells.isEmpty()) << "a fixed count of 0 makes no cells";
+    EXPECT_TRUE(noCount.list.getCells().isEmpty()) << "a fixed count of 0 makes no cells";
 }
 
 TEST(ScrollableList, SingleSelectionReportsPressesOnUnselectedCells)
@@ -144,9 +144,9 @@ TEST(ScrollableList, SingleSelectionReportsPressesOnUnselectedCells)
     EXPECT_EQ(r.events(), codes({1}));
     EXPECT_EQ(r.selection(), "4");
 
-    r.list.markImage = juce::Image(juce::Image::ARGB, 6, 6, true);
-    r.list.markColumnWidth = 10;
-    r.list.markActivates = true;
+    r.list.look().markImage = juce::Image(juce::Image::ARGB, 6, 6, true);
+    r.list.look().markColumnWidth = 10;
+    r.list.options().markActivates = true;
     r.fill(6);
     r.press(1, 0, 1, {3, 5});
     EXPECT_EQ(r.events(), codes({12})) << "a press in the mark column";
@@ -154,7 +154,7 @@ TEST(ScrollableList, SingleSelectionReportsPressesOnUnselectedCells)
     EXPECT_EQ(r.events(), codes({1}));
 
     r.press(5, 0, 1, {30, 5});
-    r.list.cells[5]->setTexts({}, {});
+    r.list.getCells()[5]->setTexts({}, {});
     r.press(5);
     EXPECT_EQ(r.events(), codes({1})) << "an empty cell reports nothing";
 }
@@ -164,7 +164,7 @@ TEST(ScrollableList, AQuickClickKeepsItsPressWhenNoMessageIsDeliveredBetween)
     // Press and release inside one turn of the message loop, as a fast click
     // or a touchpad tap arrives: the press must still select and be reported.
     ListRig r(6);
-    auto* cell = r.list.cells[3];
+    auto* cell = r.list.getCells()[3];
     cell->mouseDown(mouseAt(*cell, {20, 10}, {}, 1));
     cell->mouseUp(mouseAt(*cell, {20, 10}, {}, 1));
     EXPECT_EQ(r.selection(), "3");
@@ -174,7 +174,7 @@ TEST(ScrollableList, AQuickClickKeepsItsPressWhenNoMessageIsDeliveredBetween)
 TEST(ScrollableList, MultipleSelectionFollowsAnchorCommandAndShift)
 {
     ListRig r(9);
-    r.list.multiSelect = true;
+    r.list.options().multiSelect = true;
     r.click(1);
     r.click(3, command);
     r.click(5, command);
@@ -235,8 +235,8 @@ TEST(ScrollableList, ArrowKeysWalkTheColumnsAndStopAtTheEdges)
     for (const auto& c : cases)
     {
         ListRig r(8);
-        r.list.currentId = 4;
-        r.list.activateOnMove = c.activateOnMove;
+        r.list.setCurrentNumber(4);
+        r.list.options().activateOnMove = c.activateOnMove;
         if (c.start >= 0)
             r.list.setCellSelected(c.start, true, true, false);
         // A negative key code stands for the key with Command.
@@ -271,15 +271,15 @@ TEST(ScrollableList, ReturnSpaceAndTheSelectionCalls)
     r.list.setCellSelected(40, true, true, false);
     EXPECT_EQ(r.selection(), "") << "exclusive with an index past the end deselects the rest";
 
-    juce::Array<ScrollableListCell*> held{r.list.cells[0]};
+    juce::Array<ScrollableListCell*> held{r.list.getCells()[0]};
     r.list.setCellSelected(4, true, false, false);
     r.list.getSelectedCells(held);
     EXPECT_EQ(held.size(), 2) << "appended";
 
     r.list.setCurrentNumber(103);
-    EXPECT_TRUE(r.list.cells[3]->current);
+    EXPECT_TRUE(r.list.getCells()[3]->current);
     r.list.setCurrentNumber(999);
-    for (auto* cell : r.list.cells)
+    for (auto* cell : r.list.getCells())
         EXPECT_FALSE(cell->current);
 }
 
@@ -299,8 +299,8 @@ TEST(ScrollableList, RenameIsAskedOnlyByALaterSingleClick)
     for (const auto& c : cases)
     {
         ListRig r(6);
-        r.list.multiSelect = c.multi;
-        r.list.renameAllowed = c.allowed;
+        r.list.options().multiSelect = c.multi;
+        r.list.options().renameAllowed = c.allowed;
         r.fill(6);
         r.click(2);
         const auto first = r.events();
@@ -312,7 +312,7 @@ TEST(ScrollableList, RenameIsAskedOnlyByALaterSingleClick)
         EXPECT_EQ(second, c.secondClick) << c.what;
     }
     ListRig r(6);
-    r.list.multiSelect = r.list.renameAllowed = true;
+    r.list.options().multiSelect = r.list.options().renameAllowed = true;
     r.fill(6);
     r.click(2);
     r.events();
@@ -327,30 +327,30 @@ TEST(ScrollableList, RenameIsAskedOnlyByALaterSingleClick)
 TEST(ScrollableList, CellDropsGoThroughTheTargetHooks)
 {
     ListRig r(6);
-    r.list.dragEnabled = true;
-    r.list.dragDescription = "cells";
+    r.list.options().dragEnabled = true;
+    r.list.options().dragDescription = "cells";
     for (int i : {0, 1, 2})
         r.list.setCellSelected(i, true, false, false);
-    r.list.dragIndices = {0, 1, 2};
-    auto* source = r.list.cells[0];
-    auto* target = r.list.cells[4];
+    r.list.setDragIndices({0, 1, 2});
+    auto* source = r.list.getCells()[0];
+    auto* target = r.list.getCells()[4];
     const juce::DragAndDropTarget::SourceDetails details("cells", source, {10, 5});
     EXPECT_TRUE(target->isInterestedInDragSource(details));
     EXPECT_FALSE(source->isInterestedInDragSource(details)) << "not onto itself";
     EXPECT_FALSE(target->isInterestedInDragSource({"cells", &r.list, {}})) << "our description only from a cell";
     EXPECT_FALSE(target->isInterestedInDragSource({"files?", source, {}}));
-    r.list.acceptedDragDescriptions.add("presets");
+    r.list.options().acceptedDragDescriptions.add("presets");
     EXPECT_TRUE(target->isInterestedInDragSource({"presets", &r.list, {}}));
 
     target->itemDragEnter(details);
     target->itemDragMove(details);
     juce::String lit;
-    for (auto* cell : r.list.cells)
+    for (auto* cell : r.list.getCells())
         lit << (cell->dropHighlight ? "x" : ".");
     EXPECT_EQ(lit, "....x.") << "a run of three would pass the end: only the cell under the pointer";
-    r.list.cells[1]->itemDragMove(details);
+    r.list.getCells()[1]->itemDragMove(details);
     lit.clear();
-    for (auto* cell : r.list.cells)
+    for (auto* cell : r.list.getCells())
         lit << (cell->dropHighlight ? "x" : ".");
     EXPECT_EQ(lit, ".xxx..");
 
@@ -364,25 +364,25 @@ TEST(ScrollableList, CellDropsGoThroughTheTargetHooks)
         Mods::currentModifiers = Mods(c.mods);
         target->itemDropped(details);
         EXPECT_EQ(r.events(), codes({c.event})) << c.mods;
-        EXPECT_EQ(r.list.dropIndex, 4);
-        EXPECT_TRUE(r.list.dragIsInternal);
-        EXPECT_EQ(r.list.dragIndices, (juce::Array<int32_t>{0, 1, 2}));
-        for (auto* cell : r.list.cells)
+        EXPECT_EQ(r.list.getDropIndex(), 4);
+        EXPECT_TRUE(r.list.isDragInternal());
+        EXPECT_EQ(r.list.getDragIndices(), (juce::Array<int32_t>{0, 1, 2}));
+        for (auto* cell : r.list.getCells())
             EXPECT_FALSE(cell->dropHighlight);
     }
     Mods::currentModifiers = {};
 
     ListRig other(3);
     other.list.setCellSelected(1, true, true, false);
-    const juce::DragAndDropTarget::SourceDetails external("cells", other.list.cells[1], {});
-    r.list.cells[2]->itemDropped(external);
+    const juce::DragAndDropTarget::SourceDetails external("cells", other.list.getCells()[1], {});
+    r.list.getCells()[2]->itemDropped(external);
     EXPECT_EQ(r.events(), codes({5}));
-    EXPECT_FALSE(r.list.dragIsInternal);
-    EXPECT_TRUE(r.list.dragIndices.isEmpty());
-    EXPECT_EQ(r.list.externalDragSource.getComponent(), other.list.cells[1]);
+    EXPECT_FALSE(r.list.isDragInternal());
+    EXPECT_TRUE(r.list.getDragIndices().isEmpty());
+    EXPECT_EQ(r.list.getExternalDragSource(), other.list.getCells()[1]);
 
-    r.list.dragEnabled = false;
-    r.list.cells[3]->itemDropped(details);
+    r.list.options().dragEnabled = false;
+    r.list.getCells()[3]->itemDropped(details);
     EXPECT_TRUE(r.events().empty()) << "ignored while dragging is off";
 }
 
@@ -414,30 +414,30 @@ TEST(ScrollableList, FileDropsOnCellsAndOnTheBackground)
 {
     ListRig r(6);
     const juce::StringArray three{"/a.syx", "/b.syx", "/c.syx"};
-    auto* cell = r.list.cells[1];
+    auto* cell = r.list.getCells()[1];
     EXPECT_TRUE(cell->isInterestedInFileDrag(three));
     EXPECT_FALSE(cell->isInterestedInFileDrag({}));
     cell->fileDragMove(three, 5, 5);
     juce::String lit;
-    for (auto* c : r.list.cells)
+    for (auto* c : r.list.getCells())
         lit << (c->dropHighlight ? "x" : ".");
     EXPECT_EQ(lit, ".xxx..");
     cell->filesDropped(three, 5, 5);
     EXPECT_EQ(r.events(), codes({6}));
-    EXPECT_EQ(r.list.dropIndex, 1);
+    EXPECT_EQ(r.list.getDropIndex(), 1);
     EXPECT_EQ(cell->droppedFiles, three);
-    for (auto* c : r.list.cells)
+    for (auto* c : r.list.getCells())
         EXPECT_FALSE(c->dropHighlight);
 
-    r.list.cells[2]->acceptsFileDrops = false;
-    EXPECT_FALSE(r.list.cells[2]->isInterestedInFileDrag(three));
+    r.list.getCells()[2]->acceptsFileDrops = false;
+    EXPECT_FALSE(r.list.getCells()[2]->isInterestedInFileDrag(three));
     EXPECT_FALSE(r.list.isInterestedInFileDrag(three)) << "the background wants files only with dragging on";
-    r.list.dragEnabled = true;
+    r.list.options().dragEnabled = true;
     EXPECT_TRUE(r.list.isInterestedInFileDrag(three));
     r.list.filesDropped(three, 300, 90);
     EXPECT_EQ(r.events(), codes({7}));
-    EXPECT_EQ(r.list.dropIndex, -1);
-    EXPECT_EQ(r.list.droppedFiles, three);
+    EXPECT_EQ(r.list.getDropIndex(), -1);
+    EXPECT_EQ(r.list.getDroppedFiles(), three);
     r.list.setEnabled(false);
     EXPECT_FALSE(r.list.isInterestedInFileDrag(three));
 }
@@ -445,7 +445,7 @@ TEST(ScrollableList, FileDropsOnCellsAndOnTheBackground)
 TEST(ScrollableList, CommittedRenameIsReportedAtOnce)
 {
     ListRig r(3);
-    auto* cell = r.list.cells[1];
+    auto* cell = r.list.getCells()[1];
     cell->renameLabel.setText("Name 1", juce::dontSendNotification);
     cell->renameLabel.setText("Renamed", juce::sendNotificationSync);
     EXPECT_EQ(r.seen, codes({9})) << "synchronous: no dispatch of the list needed";

@@ -171,11 +171,11 @@ TEST_F(WidgetBuilders, LampsAreImageLampsWhenLitImageExistsElsePainted)
                " height=\"50\" fillColorOn=\"FF00FF00\" toolTip=\"MIDI In\"")
             .get(),
         "midiInLed");
-    EXPECT_TRUE(imageLamp->imageMode);
+    EXPECT_TRUE(imageLamp->getLook().imageMode);
     EXPECT_EQ(imageLamp->getBounds(), R(3, 4, 20, 10)) << "the lit image's size, not the attributes'";
     EXPECT_EQ(imageLamp->getName(), "midiInLed");
-    EXPECT_EQ(imageLamp->offImage.getWidth(), 30);
-    EXPECT_EQ(imageLamp->fillColourOn, juce::Colour(0x00000000)) << "fill attributes are not read";
+    EXPECT_EQ(imageLamp->getLook().offImage.getWidth(), 30);
+    EXPECT_EQ(imageLamp->getLook().fillColourOn, juce::Colour(0x00000000)) << "fill attributes are not read";
     EXPECT_EQ(imageLamp->getTooltip(), "MIDI In");
     EXPECT_TRUE(imageLamp->isEnabled()) << "a new lamp is lit";
 
@@ -184,14 +184,14 @@ TEST_F(WidgetBuilders, LampsAreImageLampsWhenLitImageExistsElsePainted)
                                                  " fillColorOn=\"FF00FF00\" fillColorOff=\"black\"")
                                               .get(),
                                           "tempoLed");
-    EXPECT_FALSE(painted->imageMode);
-    EXPECT_TRUE(painted->onImage.isNull());
+    EXPECT_FALSE(painted->getLook().imageMode);
+    EXPECT_TRUE(painted->getLook().onImage.isNull());
     EXPECT_EQ(painted->getBounds(), R(1, 2, 12, 14));
     EXPECT_TRUE(painted->getName().isEmpty()) << "a painted lamp gets no name";
-    EXPECT_FLOAT_EQ(painted->strokeWidth, 1.5f);
-    EXPECT_EQ(painted->strokeColour, juce::Colour(0xFF111111));
-    EXPECT_EQ(painted->fillColourOn, juce::Colour(0xFF00FF00));
-    EXPECT_EQ(painted->fillColourOff, juce::Colour(0xFF000000)) << "builders know the colour names";
+    EXPECT_FLOAT_EQ(painted->getLook().strokeWidth, 1.5f);
+    EXPECT_EQ(painted->getLook().strokeColour, juce::Colour(0xFF111111));
+    EXPECT_EQ(painted->getLook().fillColourOn, juce::Colour(0xFF00FF00));
+    EXPECT_EQ(painted->getLook().fillColourOff, juce::Colour(0xFF000000)) << "builders know the colour names";
 }
 
 TEST_F(WidgetBuilders, AReadoutTakesItsSizeFromItsBackgroundAndItsLookFromTheElement)

@@ -128,10 +128,10 @@ void ControlGallery::addWidgets(const Kr5ControlManager& styles)
     const auto& m = styles.meterStyle;
     meter = std::make_unique<QVSMeterComponent>();
     meter->setSize(m.controlBounds.getWidth(), m.controlBounds.getHeight());
-    meter->backgroundImage = m.imageOff;
-    meter->fillImage = m.imageOn;
-    meter->imageX = m.imagePositionX;
-    meter->imageY = m.imagePositionY;
+    meter->look().backgroundImage = m.imageOff;
+    meter->look().fillImage = m.imageOn;
+    meter->look().imageX = m.imagePositionX;
+    meter->look().imageY = m.imagePositionY;
     meter->setFillDirection(QVSMeterComponent::bottomToTop);
     meter->maximum = 100.0f;
     meter->rangeChanged();

@@ -153,9 +153,8 @@ void FactoryGallery::addRouting(int top)
     {
         // As the page builder places it: nine rows, the return entering row 4.
         auto* g = dynamic_cast<FxLoopGraphic*>(widget.get());
-        g->positionCount = 9;
-        g->startPoint = {4, 8};
-        g->endPoint = {60, 160};
+        g->setPositionCount(9);
+        g->setLine({4, 8}, {60, 160});
         g->setBounds(right + margin, top + titleHeight, 72, 176);
         g->setValue(4, 0, {});
         add(routing, std::move(widget));

@@ -161,7 +161,7 @@ int main(int argc, char** argv)
             {
                 auto& grid = view->getGrid();
                 grid.setCellSelected(0, true, true, false);
-                grid.dragIndices = {0};
+                grid.setDragIndices({0});
                 grid.cellsDropped(grid.getCell(5), grid.getCell(0), grid.getCell(5)->dropKind({}), 0);
                 settle();
                 grid.setCellSelected(1, true, true, false);
