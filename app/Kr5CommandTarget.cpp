@@ -229,12 +229,12 @@ Kr5CommandTarget::State Kr5CommandTarget::gatherState() const
     if (grid != nullptr)
     {
         int row = 0, column = 0;
-        if (grid->tab == GridUnitContent::effectsTab && grid->getSelectedCell(row, column))
+        if (grid->getTab() == GridUnitContent::effectsTab && grid->getSelectedCell(row, column))
         {
             s.cellSelected = true;
             s.selectedBlock = grid->getSelectedBlockId();
         }
-        s.controllersTab = grid->tab == GridUnitContent::controllersTab;
+        s.controllersTab = grid->getTab() == GridUnitContent::controllersTab;
     }
     s.blockSelected = s.cellSelected && s.selectedBlock != 0;
     s.model = currentModelId.load();

@@ -106,9 +106,7 @@ void clearPresetModifiers(Kr5EffectManager* effects)
 void pasteInPlace(GridUnitContent& grid, PresetManager& pm, Kr5EffectManager* effects, uint16_t target,
                   const BlockClipboard* source)
 {
-    grid.reselectById = true;
-    grid.reselectBlockId = target;
-    grid.reselectCell = false;
+    grid.reselectBlockAfterRefresh(target);
     pm.startBlockPaste(target, source);
     markValuesStale(effects, target);
 }
@@ -129,10 +127,7 @@ uint16_t placeAndPaste(GridUnitContent& grid, PresetManager& pm, int row, int co
     }
     const int32_t cell =
         row >= 0 && row < 2 && column >= 0 && column < 4 ? row * GridUnitContent::columns + column : 255;
-    grid.reselectCell = true;
-    grid.reselectRow = row;
-    grid.reselectColumn = column;
-    grid.reselectById = false;
+    grid.reselectAfterRefresh(row, column);
     pm.startInsertBlock({(int32_t) id << 16 | cell});
     pm.startBlockPaste(id, source);
     return id;
@@ -603,7 +598,7 @@ void Kr5CommandTarget::copyBlock()
     if (grid == nullptr || presetManager == nullptr)
         return;
     const uint16_t block =
-        grid->tab == GridUnitContent::controllersTab ? controllersBlockId : grid->getSelectedBlockId();
+        grid->getTab() == GridUnitContent::controllersTab ? controllersBlockId : grid->getSelectedBlockId();
     if (block == 0)
         return;
     if (presetManager->startBlockCopy(block))
@@ -617,7 +612,7 @@ void Kr5CommandTarget::pasteBlock()
     auto& pm = *presetManager;
     int row = 255, column = 255;
     const bool cellSelected = grid->getSelectedCell(row, column);
-    const bool controllers = grid->tab == GridUnitContent::controllersTab;
+    const bool controllers = grid->getTab() == GridUnitContent::controllersTab;
     if (! (cellSelected || controllers) || pm.blockClipboard.block.getSize() == 0 || pm.blockClipboard.blockId == 0)
         return;
 

@@ -134,17 +134,17 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
     controlUnit->setMenuModel(std::make_unique<Kr5MenuBarModel>(applicationCommandManager()));
     gridUnit = content->getGridUnit();
     // A cell's context menu offers the Block menu's Insert and Library lists.
-    gridUnit->createInsertMenu = [](juce::PopupMenu& menu)
-    { BlockMenus::createInsertMenu(&menu, applicationCommandManager()); };
-    gridUnit->createLibraryMenu = [this](juce::PopupMenu& menu)
-    {
-        const std::unique_ptr<juce::PopupMenu> library{
-            BlockMenus::createLibraryMenu(gridUnit->getSelectedBlockId(), applicationCommandManager())};
-        if (library == nullptr)
-            return false;
-        menu = *library;
-        return true;
-    };
+    gridUnit->setContextMenus(
+        [this](juce::PopupMenu& menu)
+        {
+            const std::unique_ptr<juce::PopupMenu> library{
+                BlockMenus::createLibraryMenu(gridUnit->getSelectedBlockId(), applicationCommandManager())};
+            if (library == nullptr)
+                return false;
+            menu = *library;
+            return true;
+        },
+        [](juce::PopupMenu& menu) { BlockMenus::createInsertMenu(&menu, applicationCommandManager()); });
     effectEditor = content->getEffectEditor();
     auto& overlays = content->getOverlays();
     presetList = overlays.get<PresetListContent>(OverlayId::presetList);

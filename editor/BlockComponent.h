@@ -54,6 +54,53 @@ public:
     // The source of a drag as a cell; null when it is something else.
     static BlockComponent* sourceCellOf(const SourceDetails& details);
 
+    int getRow() const { return row; }
+    int getColumn() const { return column; }
+    const BlockProperty& getEmptyLook() const { return emptyLook; }
+    const BlockProperty& getBlockLook() const { return blockLook; }
+    const juce::Image& getDragImage() const { return dragImage; }
+    const juce::String& getDragDescription() const { return dragDescription; }
+    bool isDragHover() const { return dragHover; }
+    bool isDragging() const { return dragging; }
+    int32_t getCursorMode() const { return cursorMode; }
+    void setCursorMode(int32_t mode) { cursorMode = mode; }
+
+    // What the owning grid shows of the block's state; each setter only
+    // stores, the grid asks for the repaint.
+    bool isEngaged() const { return engaged; }
+    void setEngaged(bool on) { engaged = on; }
+    bool showsBypassIcon() const { return showBypassIcon; }
+    void setShowBypassIcon(bool show) { showBypassIcon = show; }
+    bool hasWarning() const { return warning; }
+    void setWarning(bool on) { warning = on; }
+    bool hasSelectedLook() const { return selectedLook; }
+    void setSelectedLook(bool on) { selectedLook = on; }
+    bool showsXY() const { return showXY; }
+    void setShowXY(bool show) { showXY = show; }
+    int32_t getXYState() const { return xyState; }
+    void setXYState(int32_t state) { xyState = state; }
+
+    enum CursorMode
+    {
+        cursorNone = 0,
+        cursorMove = 1,
+        cursorSwap = 3
+    };
+
+protected:
+    // Where the owning grid keeps the id of the block under a drag (0: an
+    // empty cell, or none); null without a grid.
+    virtual uint16_t* dragOverId() = 0;
+    void setDragHover(bool hover);
+    // The depot's "Swap" or "Move" cursor; the platform's while it has none.
+    void showDragCursor(bool swap);
+
+private:
+    juce::Rectangle<int> innerArea() const;
+    void paintEmpty(juce::Graphics& g, bool highlighted);
+    void paintBlock(juce::Graphics& g, bool pressed, bool hovered, juce::Rectangle<int> inner);
+    void paintWarning(juce::Graphics& g, int borderWidth, juce::Rectangle<int> inner);
+
     const int row;
     const int column;
     ImageDepot* const depot;
@@ -70,29 +117,7 @@ public:
     bool showXY = false;
     int32_t xyState = 0;
     juce::String dragDescription{"BlockComponent"};
-
-    enum CursorMode
-    {
-        cursorNone = 0,
-        cursorMove = 1,
-        cursorSwap = 3
-    };
     int32_t cursorMode = cursorNone;
-
-protected:
-    // Where the owning grid keeps the id of the block under a drag (0: an
-    // empty cell, or none); null without a grid.
-    virtual uint16_t* dragOverId() = 0;
-    void setDragHover(bool hover);
-    // The depot's "Swap" or "Move" cursor; the platform's while it has none.
-    void showDragCursor(bool swap);
-
-private:
-    juce::Rectangle<int> innerArea() const;
-    void paintEmpty(juce::Graphics& g, bool highlighted);
-    void paintBlock(juce::Graphics& g, bool pressed, bool hovered, juce::Rectangle<int> inner);
-    void paintWarning(juce::Graphics& g, int borderWidth, juce::Rectangle<int> inner);
-
     uint16_t blockId = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BlockComponent)

@@ -13,6 +13,12 @@ constexpr uint16_t looperControlId = 183;
 
 FootswitchBlockComponent::~FootswitchBlockComponent() = default;
 
+void FootswitchBlockComponent::attachTo(FootswitchGrid* owner, uint8_t model)
+{
+    grid = owner;
+    modelId = model;
+}
+
 bool FootswitchBlockComponent::keyPressed(const juce::KeyPress& key)
 {
     if (key.getKeyCode() == juce::KeyPress::deleteKey && grid != nullptr)
@@ -28,12 +34,12 @@ bool FootswitchBlockComponent::isInterestedInDragSource(const SourceDetails& det
 {
     if (grid == nullptr || details.sourceComponent.get() == this)
         return false;
-    if (grid->global)
+    if (grid->isGlobal())
         return true;
     if (locked)
         return false;
     auto* source = dynamic_cast<FootswitchBlockComponent*>(details.sourceComponent.get());
-    return source == nullptr || ! source->locked;
+    return source == nullptr || ! source->isLocked();
 }
 
 void FootswitchBlockComponent::itemDropped(const SourceDetails& details)
@@ -47,7 +53,7 @@ void FootswitchBlockComponent::itemDropped(const SourceDetails& details)
             return;
         const uint16_t old = getBlockId();
         setBlockId(source->getBlockId());
-        const bool move = juce::ModifierKeys::getCurrentModifiers().isCommandDown() || grid->hoveredId == 0;
+        const bool move = juce::ModifierKeys::getCurrentModifiers().isCommandDown() || grid->getHoveredId() == 0;
         source->setBlockId(move ? 0 : old);
     }
     else if (auto* block = dynamic_cast<BlockComponent*>(sourceComponent))
@@ -61,7 +67,7 @@ void FootswitchBlockComponent::itemDropped(const SourceDetails& details)
             }
         setBlockId(id);
     }
-    dragHover = false;
+    setDragHover(false);
     grid->sendGridToDevice();
     grid->updateCellStates();
     repaint();
@@ -71,7 +77,7 @@ void FootswitchBlockComponent::showContextMenu()
 {
     if (! isEnabled() || grid == nullptr)
         return;
-    auto menu = grid->createFunctionMenu(row, column);
+    auto menu = grid->createFunctionMenu(getRow(), getColumn());
     if (menu == nullptr)
         return;
     juce::Component::SafePointer<FootswitchBlockComponent> safe(this);
@@ -92,7 +98,7 @@ void FootswitchBlockComponent::applyMenuResult(int result)
 
 uint16_t* FootswitchBlockComponent::dragOverId()
 {
-    return grid != nullptr ? &grid->hoveredId : nullptr;
+    return grid != nullptr ? grid->dragOverSlot() : nullptr;
 }
 
 void FootswitchBlockComponent::paintBlockText(juce::Graphics& g, juce::Rectangle<int> inner)
@@ -104,11 +110,11 @@ void FootswitchBlockComponent::paintBlockText(juce::Graphics& g, juce::Rectangle
     if (name.isEmpty())
         return;
     const auto last = name.getLastCharacter();
-    const auto& badge = last == '1' ? blockLook.overlay1 : last == '2' ? blockLook.overlay2 : juce::Image();
+    const auto& badge = last == '1' ? getBlockLook().overlay1 : last == '2' ? getBlockLook().overlay2 : juce::Image();
     if (! badge.isValid())
         return;
     auto faded = badge.createCopy();
-    faded.multiplyAllAlphas(engaged ? blockLook.overlayAlphaActive : blockLook.overlayAlphaInactive);
+    faded.multiplyAllAlphas(isEngaged() ? getBlockLook().overlayAlphaActive : getBlockLook().overlayAlphaInactive);
     const int x = inner.getX() + (int) (inner.getWidth() * 0.5 - faded.getWidth() * 0.5 + 0.5);
     g.drawImageAt(faded, x, 1);
 }

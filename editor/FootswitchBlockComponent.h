@@ -22,13 +22,20 @@ public:
     // Applies a function menu result: 0 dismissed, the none item assigns 0.
     void applyMenuResult(int result);
 
-    FootswitchGrid* grid = nullptr;
-    uint8_t modelId = 0;
-    bool locked = false;
+    void attachTo(FootswitchGrid* owner, uint8_t model);
+    FootswitchGrid* getGrid() const { return grid; }
+    uint8_t getModelId() const { return modelId; }
+    // A locked cell takes no drag, and none from it is taken.
+    bool isLocked() const { return locked; }
+    void setLocked(bool on) { locked = on; }
 
 protected:
     uint16_t* dragOverId() override;
 
 private:
+    FootswitchGrid* grid = nullptr;
+    uint8_t modelId = 0;
+    bool locked = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(FootswitchBlockComponent)
 };

@@ -192,12 +192,11 @@ void FootswitchGrid::buildCells()
 
         auto* cell = cells.add(new FootswitchBlockComponent(
             r, c, {blockPositions[i].x, blockPositions[i].y, g.blockWidth, g.blockHeight}, cellMargin, depot));
-        cell->grid = this;
-        cell->modelId = modelId;
+        cell->attachTo(this, modelId);
         cell->applyStyle(emptyLook, blockLook);
         cell->setClickingTogglesState(true);
-        cell->engaged = true;
-        cell->showBypassIcon = true;
+        cell->setEngaged(true);
+        cell->setShowBypassIcon(true);
         cell->setRadioGroupId(cellRadioGroup);
         cell->addListener(this);
         addAndMakeVisible(cell);
@@ -333,27 +332,27 @@ void FootswitchGrid::updateCellStates()
         {
             shown = record.globalFunction;
             engaged = record.globalMode != 0;
-            cell->locked = true;
+            cell->setLocked(true);
         }
         else if (record.globalMode == 0)
         {
             shown = record.presetFunction;
-            cell->locked = false;
+            cell->setLocked(false);
         }
         else
         {
             // A global function this preset cannot use is drawn bypassed.
             shown = record.globalFunction;
-            cell->locked = true;
+            cell->setLocked(true);
             engaged = shown == inputBlockId || shown == firstOutputBlockId || shown == controllersBlockId || shown == 1;
             for (auto* group : functionGroups)
                 engaged = engaged || group->ids.contains(shown);
         }
         cell->setBlockId(shown);
-        if (cell->engaged != engaged || cell->showBypassIcon)
+        if (cell->isEngaged() != engaged || cell->showsBypassIcon())
         {
-            cell->engaged = engaged;
-            cell->showBypassIcon = false;
+            cell->setEngaged(engaged);
+            cell->setShowBypassIcon(false);
             cell->repaint();
         }
     }
@@ -426,7 +425,7 @@ void FootswitchGrid::sendGridToDevice()
         {
             // A locked cell shows the global function; the switch's own
             // per-preset function and action stay as the unit has them.
-            if (! cell->locked)
+            if (! cell->isLocked())
                 r.presetFunction = cell->getBlockId();
             if (auto* presetSwitch = presetModeSwitches[i]; isShownSwitch(presetSwitch))
                 r.presetSwitchMode = presetSwitch->on ? 0 : 1;
@@ -521,9 +520,9 @@ void FootswitchGrid::buttonClicked(juce::Button* button)
         if (cell->isShowing())
             cell->grabKeyboardFocus();
         for (auto* other : cells)
-            if (other->selectedLook != (other == cell))
+            if (other->hasSelectedLook() != (other == cell))
             {
-                other->selectedLook = other == cell;
+                other->setSelectedLook(other == cell);
                 other->repaint();
             }
         return;

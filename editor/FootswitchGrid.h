@@ -81,6 +81,11 @@ public:
     // A group of the type; null when there is none.
     const FootswitchFunctionGroup* findFunctionGroup(int32_t type) const;
     bool isSendPending() const { return sendPending; }
+    bool isGlobal() const { return global; }
+    // Where a cell notes the block under a drag.
+    uint16_t* dragOverSlot() { return &hoveredId; }
+    uint16_t getHoveredId() const { return hoveredId; }
+    const juce::Array<FootswitchRecord>& getRecords() const { return records; }
 
     FootswitchBlockComponent* getCell(int index) const { return cells[index]; }
     QVSLabelComponent* getCellLabel(int index) const { return cellLabels[index]; }
@@ -91,14 +96,6 @@ public:
     QVSLabelComponent* getTitleLabel() const { return titleLabel.get(); }
     juce::TextEditor* getInfoEditor() const { return infoEditor.get(); }
 
-    const SkinManager* const skin;
-    UiTextTable* texts = nullptr;
-    Kr5ImageDepot* const depot;
-    PresetManager* presetManager = nullptr;
-    Kr5ControlManager* const controls;
-    juce::uint32 backgroundColour = 0;
-    juce::Rectangle<int> gridBounds;
-
     // The "Grid" element.
     struct Geometry : GridSkinValues::CellGeometry
     {
@@ -107,8 +104,39 @@ public:
         juce::Image globalButtonNormal, globalButtonDown, globalButtonOver;
         int presetSwitchX = 0, presetSwitchY = 0;
         int globalSwitchX = 0, globalSwitchY = 0;
-    } geometry;
+    };
+    const Geometry& getGeometry() const { return geometry; }
+    const BlockProperty& getBlockLook() const { return blockLook; }
+    const juce::OwnedArray<FootswitchFunctionGroup>& getFunctionGroups() const { return functionGroups; }
 
+    // UI texts.
+    static constexpr int textPresetTitle = 104;
+    static constexpr int textGlobalModeWarning = 115;
+
+protected:
+    juce::String uiText(int id) const;
+    PresetManager* getPresetManager() const { return presetManager; }
+
+private:
+    void construct();
+    void loadSkin();
+    void buildCells();
+    void setCellsEnabled(bool enabled);
+    void takeUnitRecords();
+    void updateCompanions();
+    void startSend();
+    void startFetch();
+    RequestEventTable makeRequestEvents();
+
+    const SkinManager* const skin;
+    UiTextTable* texts = nullptr;
+    Kr5ImageDepot* const depot;
+    PresetManager* presetManager = nullptr;
+    Kr5ControlManager* const controls;
+    juce::uint32 backgroundColour = 0;
+    juce::Rectangle<int> gridBounds;
+
+    Geometry geometry;
     BlockProperty emptyLook;
     BlockProperty blockLook;
     SingleLineToggleStyle modeSwitchStyle;
@@ -123,24 +151,6 @@ public:
     juce::OwnedArray<FootswitchFunctionGroup> functionGroups;
     juce::String titleText, infoText;
     uint8_t modelId = 0;
-
-    // UI texts.
-    static constexpr int textPresetTitle = 104;
-    static constexpr int textGlobalModeWarning = 115;
-
-protected:
-    juce::String uiText(int id) const;
-
-private:
-    void construct();
-    void loadSkin();
-    void buildCells();
-    void setCellsEnabled(bool enabled);
-    void takeUnitRecords();
-    void updateCompanions();
-    void startSend();
-    void startFetch();
-    RequestEventTable makeRequestEvents();
 
     // A change could not go out because a send was running: it goes at the
     // end of that send, and the unit's records do not replace it meanwhile.

@@ -119,10 +119,8 @@ void GridUnitContent::buildCells()
         const auto block =
             juce::Rectangle<int>(g.blockX, g.blockY, g.blockWidth, g.blockHeight) + g.cellOrigin(i, columns);
         auto* cell = cells.add(new Kr5BlockComponent(r, c, block, cellMargin, depot));
-        cell->commandTarget = commandTarget;
-        cell->blockLibrary = blockLibrary;
-        cell->grid = this;
-        cell->cursorMode = Kr5BlockComponent::cursorNone;
+        cell->attachTo(this, commandTarget, blockLibrary);
+        cell->setCursorMode(Kr5BlockComponent::cursorNone);
         cell->applyStyle(emptyLook, effectLook);
         cell->setClickingTogglesState(true);
         cell->setRadioGroupId(cellRadioGroup);
@@ -235,8 +233,8 @@ void GridUnitContent::loadSkin()
             auto panel = std::make_unique<Kr5MiniControl>(skin);
             panel->setOpaque(false);
             panel->buildFromSkin(kr5ModelId);
-            panel->setBounds(intOf(*widget, "positionX"), intOf(*widget, "positionY"), panel->background.getWidth(),
-                             panel->background.getHeight());
+            panel->setBounds(intOf(*widget, "positionX"), intOf(*widget, "positionY"),
+                             panel->getBackground().getWidth(), panel->getBackground().getHeight());
             if (panel->designBounds.isEmpty())
                 panel->designBounds = panel->getBounds();
             miniControl = std::move(panel);
@@ -440,9 +438,9 @@ void GridUnitContent::clearSelection()
 void GridUnitContent::deselectAll()
 {
     for (auto* cell : cells)
-        if (cell->selectedLook)
+        if (cell->hasSelectedLook())
         {
-            cell->selectedLook = false;
+            cell->setSelectedLook(false);
             cell->repaint();
         }
 }
@@ -791,15 +789,15 @@ void GridUnitContent::updateEngageStates()
         bool engaged = false, disabled = false;
         if (cell->getBlockId() != 0 && presetManager != nullptr)
             engaged = presetManager->isEffectEngaged(cell->getBlockId(), &disabled);
-        if (cell->engaged != engaged || ! cell->showBypassIcon)
+        if (cell->isEngaged() != engaged || ! cell->showsBypassIcon())
         {
-            cell->engaged = engaged;
-            cell->showBypassIcon = true;
+            cell->setEngaged(engaged);
+            cell->setShowBypassIcon(true);
             cell->repaint();
         }
-        if (disabled != cell->warning)
+        if (disabled != cell->hasWarning())
         {
-            cell->warning = disabled;
+            cell->setWarning(disabled);
             cell->repaint();
             cell->setTooltip(disabled ? tooltip : juce::String());
         }
@@ -819,10 +817,10 @@ void GridUnitContent::updateCellStates()
         const bool found = b != 0 && isBlockIdValid(b) && findStateWord(b, word);
         const bool capable = found && getBlockTypeInfo(b, model);
         const bool isY = found && (word & xBit) == 0;
-        if (cell->showXY != capable || (cell->xyState != 0) != isY)
+        if (cell->showsXY() != capable || (cell->getXYState() != 0) != isY)
         {
-            cell->showXY = capable;
-            cell->xyState = isY ? 1 : 0;
+            cell->setShowXY(capable);
+            cell->setXYState(isY ? 1 : 0);
             cell->repaint();
         }
         if (auto* toggle = xyToggles[(size_t) i].get())
@@ -843,9 +841,9 @@ void GridUnitContent::clearCellMarks()
     if (tab != effectsTab)
         return;
     for (auto* cell : cells)
-        if (cell->warning)
+        if (cell->hasWarning())
         {
-            cell->warning = false;
+            cell->setWarning(false);
             cell->repaint();
             cell->setTooltip({});
         }
@@ -861,7 +859,7 @@ void GridUnitContent::updateMiniDevice()
     int16_t number = 0, scene = 0;
     if (presetManager->getPresetNumber(number, scene) && scene >= 0 && scene <= 7)
         for (int k = 0; k < Kr5MiniControl::buttonCount; ++k)
-            panel.buttons[k].sceneOn = k == scene;
+            panel.getButton(k).sceneOn = k == scene;
     const auto model = currentModel();
     const auto& records = presetManager->fsGridRecords;
     for (int k = 0; k < juce::jmin(records.size(), Kr5MiniControl::buttonCount); ++k)
@@ -869,9 +867,9 @@ void GridUnitContent::updateMiniDevice()
         const auto& record = records.getReference(k);
         const uint16_t f = record.globalMode != 0 ? record.globalFunction : record.presetFunction;
         uint32_t word = 0;
-        panel.buttons[k].yOn =
+        panel.getButton(k).yOn =
             isBlockIdValid(f) && findStateWord(f, word) && getBlockTypeInfo(f, model) && (word & xBit) == 0;
-        panel.buttons[k].enableOn = presetManager->isEffectEngaged(f, nullptr);
+        panel.getButton(k).enableOn = presetManager->isEffectEngaged(f, nullptr);
     }
     panel.repaint();
 }
@@ -880,9 +878,9 @@ void GridUnitContent::setConnected(bool connected)
 {
     if (connected)
     {
-        if (miniControl != nullptr && ! (miniControl->screenShown && miniControl->ledsShown))
+        if (miniControl != nullptr && ! (miniControl->isScreenShown() && miniControl->areLedsShown()))
         {
-            miniControl->screenShown = miniControl->ledsShown = true;
+            miniControl->setLit(true);
             miniControl->repaint();
         }
         return;
@@ -891,9 +889,12 @@ void GridUnitContent::setConnected(bool connected)
     setAllEnabled(presetManager != nullptr && ! presetManager->hasBegunRequest());
     if (miniControl != nullptr)
     {
-        for (auto& b : miniControl->buttons)
+        for (int k = 0; k < Kr5MiniControl::buttonCount; ++k)
+        {
+            auto& b = miniControl->getButton(k);
             b.sceneOn = b.yOn = b.enableOn = false;
-        miniControl->screenShown = miniControl->ledsShown = false;
+        }
+        miniControl->setLit(false);
         miniControl->repaint();
     }
     tab = noTab;
@@ -934,10 +935,29 @@ int GridUnitContent::msUntilStateCheck(uint32_t now) const
 
 void GridUnitContent::requestReselect(int cell)
 {
+    reselectAfterRefresh(cell / columns, cell % columns);
+}
+
+void GridUnitContent::reselectAfterRefresh(int row, int column)
+{
     reselectCell = true;
-    reselectRow = cell / columns;
-    reselectColumn = cell % columns;
+    reselectRow = row;
+    reselectColumn = column;
     reselectById = false;
+}
+
+void GridUnitContent::reselectBlockAfterRefresh(uint16_t blockId)
+{
+    reselectById = true;
+    reselectBlockId = blockId;
+    reselectCell = false;
+}
+
+void GridUnitContent::setContextMenus(std::function<bool(juce::PopupMenu&)> library,
+                                      std::function<void(juce::PopupMenu&)> insert)
+{
+    createLibraryMenu = std::move(library);
+    createInsertMenu = std::move(insert);
 }
 
 bool GridUnitContent::clearSelectedCell()
@@ -1026,7 +1046,8 @@ bool GridUnitContent::disconnectSelectedCell()
 
 void GridUnitContent::blockDropped(BlockComponent& source, BlockComponent& target, bool commandHeld)
 {
-    auto indexOf = [](const BlockComponent& c) { return c.row > 1 || c.column > 3 ? 255 : c.row * columns + c.column; };
+    auto indexOf = [](const BlockComponent& c)
+    { return c.getRow() > 1 || c.getColumn() > 3 ? 255 : c.getRow() * columns + c.getColumn(); };
     const int from = indexOf(source), to = indexOf(target);
     const uint16_t sourceId = source.getBlockId(), targetId = target.getBlockId();
 
@@ -1064,18 +1085,18 @@ void GridUnitContent::blockDropped(BlockComponent& source, BlockComponent& targe
         { presetManager->startInsertBlock({(int32_t) (((uint32_t) sourceId << 16) | (uint32_t) to)}); };
         if (targetId != 0)
             insert();
-        else if (source.row == target.row || source.column == target.column)
+        else if (source.getRow() == target.getRow() || source.getColumn() == target.getColumn())
         {
             MoveBlockArgs move{(uint8_t) from, 0, 0};
-            if (source.row == target.row)
+            if (source.getRow() == target.getRow())
             {
-                move.direction = target.column > source.column ? 1 : 0;
-                move.distance = (uint8_t) std::abs(target.column - source.column);
+                move.direction = target.getColumn() > source.getColumn() ? 1 : 0;
+                move.distance = (uint8_t) std::abs(target.getColumn() - source.getColumn());
             }
             else
             {
-                move.direction = target.row < source.row ? 2 : 3;
-                move.distance = (uint8_t) std::abs(target.row - source.row);
+                move.direction = target.getRow() < source.getRow() ? 2 : 3;
+                move.distance = (uint8_t) std::abs(target.getRow() - source.getRow());
             }
             presetManager->startMoveBlock(move);
         }

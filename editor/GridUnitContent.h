@@ -127,6 +127,15 @@ public:
     bool disconnectSelectedCell();
     bool placeBlockInSelectedCell(int blockId);
     bool resetSelectedBlock(bool keepType);
+    // The cell, or the block wherever it lands, is selected again after the
+    // next refresh of the grid.
+    void reselectAfterRefresh(int row, int column);
+    void reselectBlockAfterRefresh(uint16_t blockId);
+    bool isReselectingCell() const { return reselectCell; }
+    int getReselectRow() const { return reselectRow; }
+    int getReselectColumn() const { return reselectColumn; }
+    bool isReselectingBlock() const { return reselectById; }
+    uint16_t getReselectBlockId() const { return reselectBlockId; }
 
     void refreshFromDevice();
     void updateEngageStates();
@@ -178,24 +187,33 @@ public:
     void managerViewOpened();
     void applyScale(bool apply) override;
 
-    // Set by the owner; the context menu's items run through them.
-    juce::ApplicationCommandManager* commandManager = nullptr;
-    juce::ApplicationCommandTarget* commandTarget = nullptr;
-    Kr5BlockLibraryManager* blockLibrary = nullptr;
+    int32_t getTab() const { return tab; }
+    // Only marks the tab as shown; highlightTab and the show methods switch.
+    void setTab(int32_t tabNumber) { tab = tabNumber; }
+
+    // The owner's commands and menus the cells' context menu runs through.
+    juce::ApplicationCommandManager* getCommandManager() const { return commandManager; }
+    void setCommandManager(juce::ApplicationCommandManager* manager) { commandManager = manager; }
+    juce::ApplicationCommandTarget* getCommandTarget() const { return commandTarget; }
     // The application's Library and Insert menus for the context menu; the
     // first answers false when there is no library menu.
-    std::function<bool(juce::PopupMenu&)> createLibraryMenu;
-    std::function<void(juce::PopupMenu&)> createInsertMenu;
-
-    EditorWindow* const window;
-    SkinManager* skin = nullptr;
-    PresetManager* presetManager = nullptr;
-    MidiProcessing* midi = nullptr;
-    Kr5ImageDepot* depot = nullptr;
-    UiTextTable* texts = nullptr;
-    Kr5EffectManager* effects = nullptr;
-    Kr5ControlManager* controls = nullptr;
-    Kr5GlobalConfiguration* config = nullptr;
+    void setContextMenus(std::function<bool(juce::PopupMenu&)> library, std::function<void(juce::PopupMenu&)> insert);
+    const std::function<bool(juce::PopupMenu&)>& getLibraryMenuMaker() const { return createLibraryMenu; }
+    const std::function<void(juce::PopupMenu&)>& getInsertMenuMaker() const { return createInsertMenu; }
+    // Where a cell notes the block under a drag.
+    uint16_t* dragOverSlot() { return &dragOverBlockId; }
+    PresetManager* getPresetManager() const { return presetManager; }
+    juce::Rectangle<int> getTabStripBounds() const { return tabStripRect; }
+    // The periodic check's state: when it last asked, and whether a request
+    // runs; each setter only stores, as a notification would.
+    void setLastStateCheck(uint32_t ms) { lastCheck = ms; }
+    void setBusy(bool running) { busy = running; }
+    // Each only swaps the pointer: what the pane built from the old one stays.
+    void setPresetManager(PresetManager* manager) { presetManager = manager; }
+    void setEffects(Kr5EffectManager* model) { effects = model; }
+    void setCommandTarget(juce::ApplicationCommandTarget* target) { commandTarget = target; }
+    void setBlockLibrary(Kr5BlockLibraryManager* library) { blockLibrary = library; }
+    const juce::Image& getBackground() const { return background; }
 
     // Geometry of the "Grid" element.
     struct Geometry : GridSkinValues::CellGeometry
@@ -206,7 +224,8 @@ public:
         float infoFontSize = 0.0f;
         int infoJustify = 0;
         juce::uint32 infoColour = 0;
-    } geometry;
+    };
+    const Geometry& getGeometry() const { return geometry; }
 
     // Panels in the order of the tabs Config, Footswitches, Gate/Out,
     // Controllers, Looper.
@@ -219,26 +238,6 @@ public:
         looperPanel,
         panelCount
     };
-    TabInfoStyle panelStyles[panelCount];
-
-    juce::Image background;
-    juce::Rectangle<int> backgroundRect;
-    juce::Image tabStrip;
-    juce::Rectangle<int> tabStripRect;
-    BlockProperty emptyLook;
-    BlockProperty effectLook;
-
-    int32_t tab = noTab;
-    uint16_t dragOverBlockId = 0;
-    bool reselectCell = false;
-    int32_t reselectRow = 0;
-    int32_t reselectColumn = 0;
-    bool reselectById = false;
-    uint16_t reselectBlockId = 0;
-    uint32_t lastCheck = 0;
-    // A request is running, as the last notification with a busy value said.
-    bool busy = false;
-
     // A modifier drives a block's bypass: its block states are asked for at
     // most this often.
     static constexpr uint32_t blockStateCheckMs = 500;
@@ -274,6 +273,43 @@ private:
     void switchCellOn(int index);
     void clickEffectsTab();
     juce::String uiText(int id) const;
+
+    juce::ApplicationCommandManager* commandManager = nullptr;
+    juce::ApplicationCommandTarget* commandTarget = nullptr;
+    Kr5BlockLibraryManager* blockLibrary = nullptr;
+    std::function<bool(juce::PopupMenu&)> createLibraryMenu;
+    std::function<void(juce::PopupMenu&)> createInsertMenu;
+
+    EditorWindow* const window;
+    SkinManager* skin = nullptr;
+    PresetManager* presetManager = nullptr;
+    MidiProcessing* midi = nullptr;
+    Kr5ImageDepot* depot = nullptr;
+    UiTextTable* texts = nullptr;
+    Kr5EffectManager* effects = nullptr;
+    Kr5ControlManager* controls = nullptr;
+    Kr5GlobalConfiguration* config = nullptr;
+
+    Geometry geometry;
+    TabInfoStyle panelStyles[panelCount];
+
+    juce::Image background;
+    juce::Rectangle<int> backgroundRect;
+    juce::Image tabStrip;
+    juce::Rectangle<int> tabStripRect;
+    BlockProperty emptyLook;
+    BlockProperty effectLook;
+
+    int32_t tab = noTab;
+    uint16_t dragOverBlockId = 0;
+    bool reselectCell = false;
+    int32_t reselectRow = 0;
+    int32_t reselectColumn = 0;
+    bool reselectById = false;
+    uint16_t reselectBlockId = 0;
+    uint32_t lastCheck = 0;
+    // A request is running, as the last notification with a busy value said.
+    bool busy = false;
 
     juce::Array<Listener*> listeners;
     std::unique_ptr<Kr5MiniControl> miniControl;

@@ -8,6 +8,14 @@
 
 Kr5BlockComponent::~Kr5BlockComponent() = default;
 
+void Kr5BlockComponent::attachTo(GridUnitContent* owner, juce::ApplicationCommandTarget* target,
+                                 Kr5BlockLibraryManager* library)
+{
+    grid = owner;
+    commandTarget = target;
+    blockLibrary = library;
+}
+
 void Kr5BlockComponent::itemDropped(const SourceDetails& details)
 {
     auto* source = sourceCellOf(details);
@@ -19,7 +27,7 @@ void Kr5BlockComponent::itemDropped(const SourceDetails& details)
     if (source == this)
         return;
     grid->blockDropped(*source, *this, juce::ModifierKeys::getCurrentModifiers().isCommandDown());
-    dragHover = false;
+    setDragHover(false);
     repaint();
 }
 
@@ -38,21 +46,21 @@ void Kr5BlockComponent::showContextMenu()
 {
     if (! isEnabled())
         return;
-    auto* commandManager = grid != nullptr ? grid->commandManager : nullptr;
+    auto* commandManager = grid != nullptr ? grid->getCommandManager() : nullptr;
     juce::PopupMenu menu;
     buildPopupMenu(&menu, BlockContextMenuTable, commandManager);
-    if (grid != nullptr && grid->createLibraryMenu)
+    if (grid != nullptr && grid->getLibraryMenuMaker())
     {
         juce::PopupMenu library;
-        if (grid->createLibraryMenu(library))
+        if (grid->getLibraryMenuMaker()(library))
         {
             menu.addSeparator();
             menu.addSubMenu("Library", library);
         }
     }
     menu.addSeparator();
-    if (grid != nullptr && grid->createInsertMenu)
-        grid->createInsertMenu(menu);
+    if (grid != nullptr && grid->getInsertMenuMaker())
+        grid->getInsertMenuMaker()(menu);
 
     juce::Component::SafePointer<Kr5BlockComponent> safe(this);
     const bool itemsAreCommands = commandManager != nullptr;
@@ -78,7 +86,7 @@ void Kr5BlockComponent::handleMenuResult(int result, bool itemsAreCommands)
 
 void Kr5BlockComponent::performCommand(int commandId)
 {
-    auto* target = commandTarget != nullptr ? commandTarget : grid != nullptr ? grid->commandTarget : nullptr;
+    auto* target = commandTarget != nullptr ? commandTarget : grid != nullptr ? grid->getCommandTarget() : nullptr;
     if (target == nullptr)
         return;
     juce::ApplicationCommandTarget::InvocationInfo info(commandId);
@@ -88,7 +96,7 @@ void Kr5BlockComponent::performCommand(int commandId)
 
 uint16_t* Kr5BlockComponent::dragOverId()
 {
-    return grid != nullptr ? &grid->dragOverBlockId : nullptr;
+    return grid != nullptr ? grid->dragOverSlot() : nullptr;
 }
 
 bool Kr5BlockComponent::isInterestedInFileDrag(const juce::StringArray& files)
@@ -115,6 +123,6 @@ void Kr5BlockComponent::filesDropped(const juce::StringArray& files, int, int)
 {
     if (files.size() == 1 && grid != nullptr)
         grid->blockFileDropped(*this, files[0]);
-    dragHover = false;
+    setDragHover(false);
     repaint();
 }

@@ -28,9 +28,12 @@ public:
     // Performs a command as a menu choice would.
     void performCommand(int commandId);
 
-    juce::ApplicationCommandTarget* commandTarget = nullptr;
-    Kr5BlockLibraryManager* blockLibrary = nullptr;
-    GridUnitContent* grid = nullptr;
+    // The grid the cell sits in and what its menu's commands go to; a null
+    // target leaves them to the grid's.
+    void attachTo(GridUnitContent* owner, juce::ApplicationCommandTarget* target, Kr5BlockLibraryManager* library);
+    GridUnitContent* getGrid() const { return grid; }
+    juce::ApplicationCommandTarget* getCommandTarget() const { return commandTarget; }
+    Kr5BlockLibraryManager* getBlockLibrary() const { return blockLibrary; }
 
     // Commands of the block context menu.
     static constexpr int commandCut = CommandId::cutBlock;
@@ -54,6 +57,10 @@ protected:
 
 private:
     void handleMenuResult(int result, bool itemsAreCommands);
+
+    juce::ApplicationCommandTarget* commandTarget = nullptr;
+    Kr5BlockLibraryManager* blockLibrary = nullptr;
+    GridUnitContent* grid = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Kr5BlockComponent)
 };

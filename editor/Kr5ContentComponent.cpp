@@ -157,7 +157,7 @@ void Kr5ContentComponent::createChildren(juce::ApplicationCommandManager* comman
     controlUnit->commandManager = commandManager;
     addPane(*this, *controlUnit);
     gridUnit = makeChild<GridUnitContent>(*this, gridBounds, true, nullptr, services);
-    gridUnit->commandManager = commandManager;
+    gridUnit->setCommandManager(commandManager);
     effectEditor = std::make_unique<EffectEditorContent>(window, skin, services);
     addPane(*this, *effectEditor);
     OverlayContext context;

@@ -37,10 +37,10 @@ Kr5FootswitchGrid::~Kr5FootswitchGrid() = default;
 void Kr5FootswitchGrid::fillAssignableFunctions()
 {
     BlockCellList list;
-    if (presetManager != nullptr)
-        presetManager->buildCellList(list);
+    if (getPresetManager() != nullptr)
+        getPresetManager()->buildCellList(list);
 
-    if (global)
+    if (isGlobal())
     {
         for (uint16_t id = 100; id <= 205; ++id)
             if (isBlockIdValid(id) && id != looperBlockId && id != 171 && id != 172 && id != 174 && id != 175)
@@ -96,12 +96,12 @@ void Kr5FootswitchGrid::addFunctionGroupItems(const FootswitchFunctionGroup& gro
 
 std::unique_ptr<juce::PopupMenu> Kr5FootswitchGrid::createFunctionMenu(int row, int column)
 {
-    if (row < 0 || row >= rows || column < 0 || column >= columns || ! isKr5Model(modelId))
+    if (row < 0 || row >= rows || column < 0 || column >= columns || ! isKr5Model(getModelId()))
         return nullptr;
     const int s = switchOfCell(row * columns + column);
-    const auto record = s >= 0 && s < records.size() ? records[s] : FootswitchRecord();
+    const auto record = s >= 0 && s < getRecords().size() ? getRecords()[s] : FootswitchRecord();
 
-    if (! global && record.globalMode != 0)
+    if (! isGlobal() && record.globalMode != 0)
     {
         dialogLayer().alert(uiText(textPresetTitle), uiText(textGlobalModeWarning), DialogLayer::Shown::asynchronously);
         return nullptr;
@@ -132,7 +132,7 @@ std::unique_ptr<juce::PopupMenu> Kr5FootswitchGrid::createFunctionMenu(int row, 
     addGroup(BLOCKTYPE_SCENE);
     addGroup(BLOCKTYPE_CONTROL_SWITCH);
     menu->addSeparator();
-    for (auto* group : functionGroups)
+    for (auto* group : getFunctionGroups())
         if (group->type < BLOCKTYPE_MIDI || group->type > BLOCKTYPE_CONTROL_SWITCH)
             addFunctionGroupItems(*group, *menu);
     return menu;

@@ -37,6 +37,17 @@ public:
 
     static constexpr int buttonCount = 8;
 
+    // The grid pane sets the LED flags through these and asks for the repaint.
+    Button& getButton(int index) { return buttons[index]; }
+    const Button& getButton(int index) const { return buttons[index]; }
+    bool isScreenShown() const { return screenShown; }
+    bool areLedsShown() const { return ledsShown; }
+    // The display and the LEDs show together while a unit is connected.
+    void setLit(bool lit) { screenShown = ledsShown = lit; }
+    juce::Point<int> getScreenPosition() const { return screenPosition; }
+    const juce::Image& getBackground() const { return background; }
+
+private:
     SkinManager* const skin;
     juce::Image background;
     juce::Image screen;
@@ -50,6 +61,5 @@ public:
     float ledOpacityOn = 1.0f;
     float ledOpacityOff = 0.25f;
 
-private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Kr5MiniControl)
 };

@@ -34,7 +34,7 @@ const PresetStateMachine& request(TargetRig& rig, RequestId id)
 // The grid and the effect page start their requests on the rig's engine.
 void wirePanes(TargetRig& rig)
 {
-    rig.grid().presetManager = rig.requests.manager.get();
+    rig.grid().setPresetManager(rig.requests.manager.get());
     rig.content.getEffectEditor()->setPresetManager(rig.requests.manager.get());
 }
 
@@ -183,7 +183,7 @@ TEST(CommandActions, CommandWordsStartTheirRequestsWithTheArgumentBits)
              EXPECT_EQ(m.value, 1);
          }},
         {"Copy on the Controllers tab copies block 141",
-         [](TargetRig& r) { r.grid().tab = GridUnitContent::controllersTab; }, commandWord(1201),
+         [](TargetRig& r) { r.grid().setTab(GridUnitContent::controllersTab); }, commandWord(1201),
          [](TargetRig& r) { EXPECT_EQ(request(r, requestBlockCopy).blockId, 141); }},
         {"Delete clears the selected cell",
          [](TargetRig& r)
@@ -444,8 +444,8 @@ TEST(CommandActions, PasteOntoItsTypeOrAFreeInstanceOrNamesTheTypeInUse)
 
     // Onto the same block: pasted where it stands, reselected by id.
     perform(rig, commandWord(1202));
-    EXPECT_TRUE(rig.grid().reselectById);
-    EXPECT_EQ(rig.grid().reselectBlockId, source);
+    EXPECT_TRUE(rig.grid().isReselectingBlock());
+    EXPECT_EQ(rig.grid().getReselectBlockId(), source);
     finish(rig, requestBlockPaste);
     EXPECT_EQ(request(rig, requestBlockPaste).state, RequestState::done);
 
@@ -459,8 +459,8 @@ TEST(CommandActions, PasteOntoItsTypeOrAFreeInstanceOrNamesTheTypeInUse)
     ASSERT_NE(expected, 0);
     select(rig, 6);
     perform(rig, commandWord(1202));
-    EXPECT_TRUE(rig.grid().reselectCell);
-    EXPECT_EQ(rig.grid().reselectRow * 4 + rig.grid().reselectColumn, 6);
+    EXPECT_TRUE(rig.grid().isReselectingCell());
+    EXPECT_EQ(rig.grid().getReselectRow() * 4 + rig.grid().getReselectColumn(), 6);
     finish(rig, requestInsertBlock);
     finish(rig, requestBlockPaste);
     EXPECT_EQ(unit.getGrid()[6], expected);

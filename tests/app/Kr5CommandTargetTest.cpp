@@ -136,7 +136,7 @@ TEST(Kr5CommandTarget, EnablingAndTickingOverATableOfStates)
                  expected.insert(id);
              EXPECT_EQ(r.enabledCommands(), expected) << "an empty browser list: no Save As, nothing selected";
          }},
-        {"Controllers tab, nothing selected", [](TargetRig& r) { r.grid().tab = GridUnitContent::controllersTab; },
+        {"Controllers tab, nothing selected", [](TargetRig& r) { r.grid().setTab(GridUnitContent::controllersTab); },
          [&](TargetRig& r)
          {
              EXPECT_TRUE(r.enabled(1201));
@@ -233,7 +233,7 @@ TEST(Kr5CommandTarget, KeysNeverServeTwoEnabledCommandsAndCtrlShiftINeverWipesBy
         [](TargetRig& r)
         { r.content.getOverlays().get<BankManagerListContent>(OverlayId::bankManager)->setVisible(true); },
         [](TargetRig& r) { r.content.getOverlays().get<TunerContent>(OverlayId::tuner)->setVisible(true); },
-        [](TargetRig& r) { r.grid().tab = GridUnitContent::controllersTab; },
+        [](TargetRig& r) { r.grid().setTab(GridUnitContent::controllersTab); },
         [](TargetRig& r) { r.selectCell(1, 0); },
         [&](TargetRig& r) { r.selectCell(5, xyBlock); },
     };

@@ -87,7 +87,7 @@ TEST(MenuBar, TheBlockMenuEndsWithInsertAndLibraryAndInsertFollowsThePreset)
     rig.connect();
     // Blocks are inserted into the selected cell.
     auto* grid = rig.window->getContent()->getGridUnit();
-    grid->tab = GridUnitContent::effectsTab;
+    grid->setTab(GridUnitContent::effectsTab);
     grid->getCell(1, 3)->setToggleState(true, juce::dontSendNotification);
     rig.model->rebuildMenus();
     EXPECT_EQ(rig.model->getMenuBarNames(), juce::StringArray({"Preset", "Block", "Tools", "Settings", "Help"}));

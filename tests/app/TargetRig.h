@@ -62,7 +62,7 @@ struct TargetRig
     GridUnitContent& grid() { return *content.getGridUnit(); }
     void selectCell(int index, uint16_t blockId)
     {
-        grid().tab = GridUnitContent::effectsTab;
+        grid().setTab(GridUnitContent::effectsTab);
         grid().setCellBlockId(index, blockId);
         grid().getCell(index / 4, index % 4)->setToggleState(true, juce::dontSendNotification);
     }

@@ -50,7 +50,6 @@ struct BypassWalk
 
     static juce::Image look(juce::Component& c) { return c.createComponentSnapshot(c.getLocalBounds()); }
 
-
     ConnectedProgram& program;
 };
 } // namespace
@@ -107,7 +106,7 @@ TEST(WholeProgramConnected, DoubleClickSpaceAndTheBlockMenuBypassAndEngageTheBlo
         const auto before = BypassWalk::look(*cell);
         s.act();
         EXPECT_EQ(unit.isEngaged(block, scene), s.engagedAfter) << s.what;
-        EXPECT_EQ(cell->engaged, s.engagedAfter) << s.what;
+        EXPECT_EQ(cell->isEngaged(), s.engagedAfter) << s.what;
         EXPECT_FALSE(samePixels(before, BypassWalk::look(*cell))) << s.what << ": the cell looks the same";
         for (int other = 0; other < 8; ++other)
             EXPECT_TRUE(other == scene || unit.isEngaged(block, other)) << s.what << ": scene " << other;
@@ -119,10 +118,10 @@ TEST(WholeProgramConnected, DoubleClickSpaceAndTheBlockMenuBypassAndEngageTheBlo
     walk.press(juce::KeyPress(' ', juce::ModifierKeys(command | shift), ' '));
     for (int s = 0; s < 8; ++s)
         EXPECT_FALSE(unit.isEngaged(block, s)) << "bypassed in scene " << s;
-    EXPECT_FALSE(cell->engaged);
+    EXPECT_FALSE(cell->isEngaged());
     EXPECT_EQ(unit.getCurrentScene(), scene) << "back in the scene the user was in";
     walk.press(juce::KeyPress(' ', juce::ModifierKeys(shift), ' '));
     for (int s = 0; s < 8; ++s)
         EXPECT_TRUE(unit.isEngaged(block, s)) << "engaged in scene " << s;
-    EXPECT_TRUE(cell->engaged);
+    EXPECT_TRUE(cell->isEngaged());
 }

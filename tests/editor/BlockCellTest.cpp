@@ -80,7 +80,7 @@ TEST(BlockCell, IconAndBorderFollowTheCellsState)
     {
         SCOPED_TRACE(c.what);
         CellRig rig;
-        rig.cell.engaged = c.engaged;
+        rig.cell.setEngaged(c.engaged);
         if (c.empty)
             rig.cell.setBlockId(0);
         const auto image = rig.paint(c.highlighted, c.pressed);
@@ -92,14 +92,14 @@ TEST(BlockCell, IconAndBorderFollowTheCellsState)
         {
             EXPECT_EQ(image.getPixelAt(3 - c.borderWidth - 1, 20).getAlpha(), 0);
         }
-        EXPECT_EQ(rig.cell.dragImage.isValid(), ! c.empty);
+        EXPECT_EQ(rig.cell.getDragImage().isValid(), ! c.empty);
     }
 }
 
 TEST(BlockCell, UnknownBlocksWideBordersBadgesAndWarnings)
 {
     CellRig rig;
-    rig.cell.engaged = true;
+    rig.cell.setEngaged(true);
     rig.cell.setBlockId(203); // no set holds it
     auto image = rig.paint(false, false);
     EXPECT_EQ(image.getPixelAt(25, 21).getAlpha(), 0) << "only the border";
@@ -116,12 +116,12 @@ TEST(BlockCell, UnknownBlocksWideBordersBadgesAndWarnings)
     // warning without its overlay is a red sign.
     rig.cell.setBlockId(112);
     rig.depot.xStateOverlay = solid(juce::Colours::white, 6, 6);
-    rig.cell.showXY = true;
-    rig.cell.warning = true;
+    rig.cell.setShowXY(true);
+    rig.cell.setWarning(true);
     image = rig.paint(false, false);
     EXPECT_EQ(image.getPixelAt(8, 8), juce::Colours::white);
     EXPECT_EQ(image.getPixelAt(25, 21).getRed(), 0xFF) << "the red sign's stroke crosses the centre";
-    rig.cell.engaged = false;
+    rig.cell.setEngaged(false);
     image = rig.paint(false, false);
     EXPECT_LT(image.getPixelAt(8, 8).getRed(), 0xFF);
 }
@@ -180,15 +180,15 @@ TEST(MiniControl, VariantsAndLeds)
     mini.setBounds(0, 0, 40, 40);
     mini.designBounds = mini.getBounds();
     mini.buildFromSkin(7); // not a KR5: nothing changes
-    EXPECT_EQ(mini.buttons[1].enableLed, juce::Point<int>(9, 12));
-    EXPECT_EQ(mini.screenPosition, juce::Point<int>(9, 4));
+    EXPECT_EQ(mini.getButton(1).enableLed, juce::Point<int>(9, 12));
+    EXPECT_EQ(mini.getScreenPosition(), juce::Point<int>(9, 4));
 
     auto shot = [&mini] { return mini.createComponentSnapshot(mini.getLocalBounds()); };
-    mini.buttons[0].sceneOn = true;
+    mini.getButton(0).sceneOn = true;
     auto image = shot();
     EXPECT_EQ(image.getPixelAt(2, 3), juce::Colours::black) << "no LED before they are shown";
     EXPECT_EQ(image.getPixelAt(11, 7), juce::Colours::black) << "no screen before it is shown";
-    mini.ledsShown = mini.screenShown = true;
+    mini.setLit(true);
     image = shot();
     EXPECT_EQ(image.getPixelAt(2, 3), juce::Colours::red) << "lit";
     const auto dim = image.getPixelAt(6, 3);
@@ -197,11 +197,11 @@ TEST(MiniControl, VariantsAndLeds)
     EXPECT_EQ(image.getPixelAt(11, 7), juce::Colours::yellow);
 
     mini.buildFromSkin(10);
-    EXPECT_EQ(mini.background.getWidth(), 20);
+    EXPECT_EQ(mini.getBackground().getWidth(), 20);
     EXPECT_EQ(mini.getWidth(), 40) << "the size of the first build stays";
-    EXPECT_EQ(mini.screenPosition, juce::Point<int>(0, 0));
-    EXPECT_EQ(mini.buttons[0].sceneLed, juce::Point<int>(20, 2));
-    EXPECT_EQ(mini.buttons[0].yLed, juce::Point<int>(0, 0)) << "no ledY";
-    EXPECT_EQ(mini.buttons[1].enableLed, juce::Point<int>(9, 12)) << "not listed: kept";
+    EXPECT_EQ(mini.getScreenPosition(), juce::Point<int>(0, 0));
+    EXPECT_EQ(mini.getButton(0).sceneLed, juce::Point<int>(20, 2));
+    EXPECT_EQ(mini.getButton(0).yLed, juce::Point<int>(0, 0)) << "no ledY";
+    EXPECT_EQ(mini.getButton(1).enableLed, juce::Point<int>(9, 12)) << "not listed: kept";
     EXPECT_EQ(shot().getPixelAt(36, 36), juce::Colours::darkblue) << "scaled into the first size";
 }

@@ -41,8 +41,8 @@ TEST(BlockDrag, BothGridsCellsChooseTheCursorByTheBlockUnderTheDragAndForgetItOn
     switches.getCell(1)->setBlockId(110);
     switches.getCell(2)->setBlockId(0);
     const DragCells grids[] = {
-        {"block grid", blocks.getBlockCell(0), blocks.getBlockCell(1), blocks.getBlockCell(2), &blocks.dragOverBlockId},
-        {"footswitch grid", switches.getCell(0), switches.getCell(1), switches.getCell(2), &switches.hoveredId},
+        {"block grid", blocks.getBlockCell(0), blocks.getBlockCell(1), blocks.getBlockCell(2), blocks.dragOverSlot()},
+        {"footswitch grid", switches.getCell(0), switches.getCell(1), switches.getCell(2), switches.dragOverSlot()},
     };
     struct Case
     {
@@ -60,7 +60,7 @@ TEST(BlockDrag, BothGridsCellsChooseTheCursorByTheBlockUnderTheDragAndForgetItOn
         {
             SCOPED_TRACE(juce::String(g.grid) + ", " + c.what);
             auto* target = c.ontoBlock ? g.withBlock : g.empty;
-            const juce::DragAndDropTarget::SourceDetails details(g.source->dragDescription, g.source, {5, 5});
+            const juce::DragAndDropTarget::SourceDetails details(g.source->getDragDescription(), g.source, {5, 5});
             g.source->dragStarted();
             EXPECT_EQ(*g.over, 0);
             target->itemDragEnter(details);
@@ -71,12 +71,12 @@ TEST(BlockDrag, BothGridsCellsChooseTheCursorByTheBlockUnderTheDragAndForgetItOn
                     c.command ? juce::ModifierKeys(juce::ModifierKeys::commandModifier) : juce::ModifierKeys());
                 g.source->dragMoved();
             }
-            EXPECT_EQ(g.source->cursorMode, c.cursor);
+            EXPECT_EQ(g.source->getCursorMode(), c.cursor);
             target->itemDragExit(details);
             EXPECT_EQ(*g.over, 0);
-            EXPECT_FALSE(target->dragHover);
+            EXPECT_FALSE(target->isDragHover());
             g.source->mouseUp(leftUp(*g.source));
-            EXPECT_EQ(g.source->cursorMode, BlockComponent::cursorNone);
+            EXPECT_EQ(g.source->getCursorMode(), BlockComponent::cursorNone);
         }
 }
 
@@ -92,7 +92,7 @@ TEST(BlockDrag, ACellOfNoGridKeepsItsCursor)
         cell->dragStarted();
         cell->dragHighlightOn();
         cell->dragMoved();
-        EXPECT_EQ(cell->cursorMode, BlockComponent::cursorNone);
+        EXPECT_EQ(cell->getCursorMode(), BlockComponent::cursorNone);
         cell->dragHighlightOff();
     }
 }

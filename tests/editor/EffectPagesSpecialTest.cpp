@@ -41,7 +41,7 @@ TEST(EffectPagesSpecial, FootswitchPagesShowTheirGridAndAskTheUnitForIt)
         ASSERT_NE(grid, nullptr);
         EXPECT_TRUE(grid->isVisible());
         EXPECT_EQ(grid->getParentComponent(), bench.page.get());
-        EXPECT_EQ(grid->global, global);
+        EXPECT_EQ(grid->isGlobal(), global);
         ASSERT_NE(grid->getTitleLabel(), nullptr);
         EXPECT_EQ(grid->getTitleLabel()->getText(), global ? "GLOBAL FOOTSWITCHES" : "PRESET FOOTSWITCHES");
         EXPECT_TRUE(bench.presets->getRequest(requestGetFootswitchGrid).active);

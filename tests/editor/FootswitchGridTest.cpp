@@ -70,7 +70,7 @@ TEST_P(FootswitchMapping, CellsLabelsAndArrowKeysFollowTheModel)
         EXPECT_TRUE(grid.keyPressed(juce::KeyPress(k.key)));
         pump();
         EXPECT_EQ(onCell(grid), k.to);
-        EXPECT_TRUE(grid.getCell(k.to)->selectedLook);
+        EXPECT_TRUE(grid.getCell(k.to)->hasSelectedLook());
     }
     EXPECT_FALSE(grid.keyPressed(juce::KeyPress('a'))) << "only arrows are the grid's";
 }
@@ -137,7 +137,7 @@ TEST(FootswitchPresetGrid, GlobalSwitchesAreLockedAndOthersShowTheirPresetFuncti
         const int i = rig.cellOfSwitch(e.s);
         auto* cell = grid.getCell(i);
         EXPECT_EQ(cell->getBlockId(), e.shown);
-        EXPECT_EQ(cell->locked, e.locked);
+        EXPECT_EQ(cell->isLocked(), e.locked);
         EXPECT_EQ(grid.getGlobalLabel(i)->getText(), e.label);
         EXPECT_EQ(grid.getGlobalLabel(i)->isVisible(), e.locked);
         EXPECT_FALSE(grid.getGlobalButton(i)->isVisible());
@@ -150,8 +150,8 @@ TEST(FootswitchPresetGrid, GlobalSwitchesAreLockedAndOthersShowTheirPresetFuncti
         }
     }
     // 110 and 112 are placed in the preset; an unknown id is drawn bypassed.
-    EXPECT_TRUE(rig.switchCell(0)->engaged);
-    EXPECT_FALSE(rig.switchCell(4)->engaged);
+    EXPECT_TRUE(rig.switchCell(0)->isEngaged());
+    EXPECT_FALSE(rig.switchCell(4)->isEngaged());
 
     // A locked cell takes no drop and opens no menu, only the warning.
     auto* locked = rig.switchCell(0);
@@ -193,9 +193,9 @@ TEST(FootswitchGlobalGrid, TheGlobalButtonTurnsGlobalModeOnAndTheSwitchFollowsTh
     const int i0 = rig.cellOfSwitch(0), i1 = rig.cellOfSwitch(1);
 
     EXPECT_EQ(grid.getCell(i0)->getBlockId(), 110);
-    EXPECT_FALSE(grid.getCell(i0)->engaged) << "bypassed while global mode is off";
-    EXPECT_TRUE(grid.getCell(i1)->engaged);
-    EXPECT_TRUE(grid.getCell(i0)->locked) << "every Global grid cell is locked, to no effect";
+    EXPECT_FALSE(grid.getCell(i0)->isEngaged()) << "bypassed while global mode is off";
+    EXPECT_TRUE(grid.getCell(i1)->isEngaged());
+    EXPECT_TRUE(grid.getCell(i0)->isLocked()) << "every Global grid cell is locked, to no effect";
     EXPECT_TRUE(grid.getGlobalButton(i0)->isVisible());
     EXPECT_FALSE(grid.getGlobalButton(i0)->getToggleState());
     EXPECT_FALSE(grid.getGlobalModeSwitch(i0)->isVisible());
@@ -216,7 +216,7 @@ TEST(FootswitchGlobalGrid, TheGlobalButtonTurnsGlobalModeOnAndTheSwitchFollowsTh
     EXPECT_EQ(rig.unit.getFootswitch(0)[2] & 0xFF, 1);
     EXPECT_TRUE(grid.getGlobalModeSwitch(i0)->isVisible()) << "shown after the unit's answer";
     EXPECT_TRUE(grid.getGlobalModeSwitch(i0)->on) << "\"Latch\"";
-    EXPECT_TRUE(grid.getCell(i0)->engaged);
+    EXPECT_TRUE(grid.getCell(i0)->isEngaged());
 
     // The switch then chooses momentary; the button off ends global mode.
     auto* modeSwitch = grid.getGlobalModeSwitch(i0);
@@ -290,15 +290,15 @@ TEST(FootswitchEdits, MenuChoicesDeleteAndDropsReachTheUnit)
         source->dragStarted();
         ASSERT_TRUE(target->isInterestedInDragSource(details));
         target->itemDragEnter(details);
-        EXPECT_EQ(grid.hoveredId, d.hoverTarget ? target->getBlockId() : 0);
+        EXPECT_EQ(grid.getHoveredId(), d.hoverTarget ? target->getBlockId() : 0);
         source->dragMoved();
-        EXPECT_EQ(source->cursorMode,
+        EXPECT_EQ(source->getCursorMode(),
                   d.hoverTarget ? FootswitchBlockComponent::cursorSwap : FootswitchBlockComponent::cursorMove);
         const juce::ScopedValueSetter<juce::ModifierKeys> keys(
             juce::ModifierKeys::currentModifiers,
             d.command ? juce::ModifierKeys(juce::ModifierKeys::commandModifier) : juce::ModifierKeys());
         target->itemDropped(details);
-        EXPECT_FALSE(target->dragHover);
+        EXPECT_FALSE(target->isDragHover());
         rig.settle();
         EXPECT_EQ(rig.unit.getFootswitch(d.from)[0], d.fromAfter);
         EXPECT_EQ(rig.unit.getFootswitch(d.to)[0], d.toAfter);
@@ -387,10 +387,10 @@ TEST(FootswitchMends, NeverMoreThanEightRecordsKeptOrSent)
     }
     rig.manager->fsGridRecords = many;
     rig.deliver(123);
-    EXPECT_EQ(rig.fs->records.size(), 8);
+    EXPECT_EQ(rig.fs->getRecords().size(), 8);
     rig.manager->fsGridRecords.resize(3);
     rig.deliver(123);
-    EXPECT_EQ(rig.fs->records.size(), 8) << "fewer replace only that many";
+    EXPECT_EQ(rig.fs->getRecords().size(), 8) << "fewer replace only that many";
 
     rig.clearSent();
     rig.fs->sendGridToDevice();
@@ -488,7 +488,7 @@ TEST(FootswitchBadge, TheInstanceNumberIsDrawnOverTheIcon)
     rig.setUnitSwitch(3, 114, 0, 0); // Multi-Delay: no number
     rig.open(false);
 
-    const auto& look = rig.fs->blockLook;
+    const auto& look = rig.fs->getBlockLook();
     ASSERT_TRUE(look.overlay1.isValid());
     ASSERT_TRUE(look.overlay2.isValid());
     for (int s = 0; s < 4; ++s)
@@ -498,7 +498,8 @@ TEST(FootswitchBadge, TheInstanceNumberIsDrawnOverTheIcon)
         const auto& badge = s == 0 ? look.overlay1 : look.overlay2;
         const auto shot = cell->createComponentSnapshot(cell->getLocalBounds(), true, 1.0f);
         const int x = FootswitchGrid::cellMargin +
-                      (int) (rig.fs->geometry.blockWidth * 0.5 - badge.getWidth() * 0.5 + 0.5) + badge.getWidth() / 2;
+                      (int) (rig.fs->getGeometry().blockWidth * 0.5 - badge.getWidth() * 0.5 + 0.5) +
+                      badge.getWidth() / 2;
         const int y = 1 + badge.getHeight() / 2;
         const auto expected = badge.getPixelAt(badge.getWidth() / 2, badge.getHeight() / 2);
         const bool drawn = shot.getPixelAt(x, y) == expected;
@@ -514,7 +515,7 @@ TEST(FootswitchEdits, GlobalGridCellsSwapAndTakeBlocksThoughLocked)
     rig.open(true);
     auto* first = rig.switchCell(0);
     auto* second = rig.switchCell(1);
-    ASSERT_TRUE(first->locked);
+    ASSERT_TRUE(first->isLocked());
     drag(first, *second);
     rig.settle();
     EXPECT_EQ(rig.unit.getFootswitch(0)[1], 112);

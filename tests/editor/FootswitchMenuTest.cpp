@@ -180,7 +180,7 @@ TEST(FootswitchMenus, GroupsKeepNameOrderAndEveryIdAddedGivesAnItem)
     for (uint16_t id : {112, 110, 116, 110, 113, 185, 184})
         grid.addAssignableFunction(id);
     std::vector<juce::String> names;
-    for (auto* group : grid.functionGroups)
+    for (auto* group : grid.getFunctionGroups())
         names.push_back(group->name);
     EXPECT_EQ(names, (std::vector<juce::String>{"Chorus", "Delay", "Reverb", "Scene"}));
     ASSERT_NE(grid.findFunctionGroup(BLOCKTYPE_REVERB), nullptr);
@@ -201,7 +201,7 @@ TEST(FootswitchMenus, GroupsKeepNameOrderAndEveryIdAddedGivesAnItem)
     EXPECT_EQ(nothing.getNumItems(), 0);
 
     grid.clearFunctionGroups();
-    EXPECT_TRUE(grid.functionGroups.isEmpty());
+    EXPECT_TRUE(grid.getFunctionGroups().isEmpty());
 }
 
 TEST(FootswitchMenus, WithoutTheRequestEngineThePresetGridOffersOnlyTheFixedFunctions)
@@ -210,7 +210,7 @@ TEST(FootswitchMenus, WithoutTheRequestEngineThePresetGridOffersOnlyTheFixedFunc
     Kr5FootswitchGrid grid(&builtInSkin(), &rig.depot, &rig.controls, false, nullptr, &rig.texts);
     grid.fillAssignableFunctions();
     std::vector<juce::String> names;
-    for (auto* group : grid.functionGroups)
+    for (auto* group : grid.getFunctionGroups())
         names.push_back(group->name);
     EXPECT_EQ(names,
               (std::vector<juce::String>{"Control Switch", "MIDI", "Preset/Bank", "Relay 1", "Relay 2", "Scene"}));

@@ -66,7 +66,7 @@ TEST(WholeProgramConnected, APresetGridSwitchInGlobalModeShowsItsLabelsAndIsLock
         const int i = cellOfSwitch(*grid, sw.s);
         ASSERT_GE(i, 0);
         auto* cell = grid->getCell(i);
-        EXPECT_EQ(cell->locked, sw.locked);
+        EXPECT_EQ(cell->isLocked(), sw.locked);
         EXPECT_EQ(cell->getBlockId(), sw.locked ? sw.globalFunction : sw.presetFunction);
         EXPECT_EQ(grid->getGlobalLabel(i)->getText(), sw.label);
         EXPECT_EQ(grid->getGlobalLabel(i)->isVisible(), sw.locked);

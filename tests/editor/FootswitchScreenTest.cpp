@@ -80,7 +80,7 @@ TEST(FootswitchScreen, BothGridsFilledFromTheUnit)
         if (set == nullptr)
             return;
         auto* cell = grid.getCell(rig.cellOfSwitch(s, &grid));
-        const auto& icon = cell->engaged ? set->icon : set->iconBypassed;
+        const auto& icon = cell->isEngaged() ? set->icon : set->iconBypassed;
         const auto centre = onScreen(*cell).getCentre();
         const auto expected = icon.getPixelAt(icon.getWidth() / 2, icon.getHeight() / 2);
         EXPECT_TRUE(near(shot.getPixelAt(centre.x, centre.y), expected, 3))

@@ -36,7 +36,7 @@ TEST(GridPaneScreen, TheFilledPaneShowsFamiliesBadgesBypassAndTheScene)
     GridRig rig;
     rig.connectUnit();
     auto& grid = *rig.grid;
-    ASSERT_EQ(grid.tab, GridUnitContent::effectsTab);
+    ASSERT_EQ(grid.getTab(), GridUnitContent::effectsTab);
 
     // One block bypassed, as the unit would report it.
     const uint16_t bypassedBlock = grid.getCellBlockId(3);
@@ -45,7 +45,7 @@ TEST(GridPaneScreen, TheFilledPaneShowsFamiliesBadgesBypassAndTheScene)
         if ((w & 0xFF) == (bypassedBlock & 0xFF))
             w &= ~(1u << 24);
     grid.updateEngageStates();
-    ASSERT_FALSE(grid.getBlockCell(3)->engaged);
+    ASSERT_FALSE(grid.getBlockCell(3)->isEngaged());
 
     grid.setTopLeftPosition(0, 0);
     grid.addToDesktop(0);
@@ -62,7 +62,7 @@ TEST(GridPaneScreen, TheFilledPaneShowsFamiliesBadgesBypassAndTheScene)
     ASSERT_TRUE(shot.isValid());
     grid.removeFromDesktop();
 
-    const auto& g = grid.geometry;
+    const auto& g = grid.getGeometry();
     std::vector<juce::Colour> familyColours;
     int badgesSeen = 0;
     for (int i = 0; i < GridUnitContent::cellCount; ++i)
@@ -75,16 +75,16 @@ TEST(GridPaneScreen, TheFilledPaneShowsFamiliesBadgesBypassAndTheScene)
             continue;
         auto* set = rig.depot.findImageSet(b);
         ASSERT_NE(set, nullptr);
-        const auto& icon = cell->engaged ? set->icon : set->iconBypassed;
+        const auto& icon = cell->isEngaged() ? set->icon : set->iconBypassed;
         const auto centre = area + juce::Point<int>(g.blockWidth / 2, g.blockHeight / 2);
         const auto expected = icon.getPixelAt(g.blockWidth / 2, g.blockHeight / 2);
         EXPECT_TRUE(near(shot.getPixelAt(centre.x, centre.y), expected))
             << shot.getPixelAt(centre.x, centre.y).toString() << " for " << expected.toString();
-        if (cell->engaged)
+        if (cell->isEngaged())
             familyColours.push_back(expected);
-        if (cell->showXY && cell->xyState == 0)
+        if (cell->showsXY() && cell->getXYState() == 0)
         {
-            const auto badge = cell->engaged ? rig.depot.xStateOverlay : juce::Image();
+            const auto badge = cell->isEngaged() ? rig.depot.xStateOverlay : juce::Image();
             const auto spot = opaquePixelOf(badge, juce::Colour(0xFFFFA726));
             if (spot.x >= 0)
             {
@@ -92,7 +92,7 @@ TEST(GridPaneScreen, TheFilledPaneShowsFamiliesBadgesBypassAndTheScene)
                 ++badgesSeen;
             }
         }
-        if (! cell->engaged)
+        if (! cell->isEngaged())
         {
             // The bypassed pair: 2 px of FF6B7079 just outside the block.
             const auto border = shot.getPixelAt(area.x - 2, centre.y);
@@ -111,7 +111,7 @@ TEST(GridPaneScreen, TheFilledPaneShowsFamiliesBadgesBypassAndTheScene)
     const int scene = rig.unit.getCurrentScene();
     for (int k = 0; k < Kr5MiniControl::buttonCount; ++k)
     {
-        const auto led = mini->getPosition() + mini->buttons[k].sceneLed + juce::Point<int>(7, 7);
+        const auto led = mini->getPosition() + mini->getButton(k).sceneLed + juce::Point<int>(7, 7);
         const auto pixel = shot.getPixelAt(led.x, led.y);
         EXPECT_EQ(near(pixel, juce::Colour(0xFFFF5A4F), 6), k == scene) << k << " " << pixel.toString();
     }

@@ -23,7 +23,7 @@ void drag(GridUnitContent& grid, int from, int to)
 {
     auto* source = grid.getBlockCell(from);
     auto* target = grid.getBlockCell(to);
-    const juce::DragAndDropTarget::SourceDetails details(source->dragDescription, source, {5, 5});
+    const juce::DragAndDropTarget::SourceDetails details(source->getDragDescription(), source, {5, 5});
     source->dragStarted();
     target->itemDragEnter(details);
     target->itemDropped(details);
@@ -44,7 +44,7 @@ TEST_P(GridPaneAfterLoad, CellsAndMiniPanelShowTheUnitsPreset)
 {
     GridRig rig(GetParam());
     rig.connectUnit();
-    EXPECT_EQ(rig.grid->tab, GridUnitContent::effectsTab) << "the end of initialisation opens the Effects tab";
+    EXPECT_EQ(rig.grid->getTab(), GridUnitContent::effectsTab) << "the end of initialisation opens the Effects tab";
     rig.manager->startLoadPreset();
     ASSERT_TRUE(rig.runUntilEnded(requestLoadPreset));
 
@@ -57,14 +57,14 @@ TEST_P(GridPaneAfterLoad, CellsAndMiniPanelShowTheUnitsPreset)
         auto* cell = rig.grid->getBlockCell(i);
         const uint16_t b = unitGrid[(size_t) i];
         SCOPED_TRACE("cell " + juce::String(i) + " block " + juce::String(b));
-        EXPECT_EQ(cell->engaged, b != 0 && unit.isEngaged(b));
-        bypassed += b != 0 && ! cell->engaged ? 1 : 0;
+        EXPECT_EQ(cell->isEngaged(), b != 0 && unit.isEngaged(b));
+        bypassed += b != 0 && ! cell->isEngaged() ? 1 : 0;
         const bool capable = b != 0 && getBlockTypeInfo(b, (uint8_t) GetParam());
-        EXPECT_EQ(cell->showXY, capable);
-        badges += cell->showXY ? 1 : 0;
+        EXPECT_EQ(cell->showsXY(), capable);
+        badges += cell->showsXY() ? 1 : 0;
         if (capable)
         {
-            EXPECT_EQ(cell->xyState, unit.isOnX(b) ? 0 : 1);
+            EXPECT_EQ(cell->getXYState(), unit.isOnX(b) ? 0 : 1);
         }
         EXPECT_EQ(rig.grid->getXYToggle(i)->isVisible(), capable);
     }
@@ -73,12 +73,12 @@ TEST_P(GridPaneAfterLoad, CellsAndMiniPanelShowTheUnitsPreset)
     // The scene LED follows the unit's scene, the switch LEDs the records.
     auto* mini = rig.grid->getMiniControl();
     ASSERT_NE(mini, nullptr);
-    EXPECT_TRUE(mini->screenShown);
-    EXPECT_TRUE(mini->ledsShown);
+    EXPECT_TRUE(mini->isScreenShown());
+    EXPECT_TRUE(mini->areLedsShown());
     const int scene = unit.getCurrentScene();
     for (int k = 0; k < Kr5MiniControl::buttonCount; ++k)
-        EXPECT_EQ(mini->buttons[k].sceneOn, k == scene) << k;
-    EXPECT_EQ(mini->background.getWidth(), 374);
+        EXPECT_EQ(mini->getButton(k).sceneOn, k == scene) << k;
+    EXPECT_EQ(mini->getBackground().getWidth(), 374);
 
     const uint16_t first = unitGrid[0];
     FootswitchRecord direct, global;
@@ -88,18 +88,18 @@ TEST_P(GridPaneAfterLoad, CellsAndMiniPanelShowTheUnitsPreset)
     global.globalFunction = first;
     rig.manager->fsGridRecords = {direct, global, FootswitchRecord()};
     rig.grid->updateMiniDevice();
-    EXPECT_EQ(mini->buttons[0].enableOn, unit.isEngaged(first));
-    EXPECT_EQ(mini->buttons[1].enableOn, unit.isEngaged(first)) << "a global switch shows its global function";
-    EXPECT_EQ(mini->buttons[0].yOn, getBlockTypeInfo(first, (uint8_t) GetParam()) && ! unit.isOnX(first));
+    EXPECT_EQ(mini->getButton(0).enableOn, unit.isEngaged(first));
+    EXPECT_EQ(mini->getButton(1).enableOn, unit.isEngaged(first)) << "a global switch shows its global function";
+    EXPECT_EQ(mini->getButton(0).yOn, getBlockTypeInfo(first, (uint8_t) GetParam()) && ! unit.isOnX(first));
 
     // A block the unit disabled for CPU gets the warning and its tooltip.
     for (auto& w : rig.manager->statusWords)
         if ((w & 0xFF) == (first & 0xFF))
             w |= 0x80000000u;
     rig.grid->updateEngageStates();
-    EXPECT_TRUE(rig.grid->getBlockCell(0)->warning);
+    EXPECT_TRUE(rig.grid->getBlockCell(0)->hasWarning());
     EXPECT_EQ(rig.grid->getBlockCell(0)->getTooltip(), "The KR5 has disabled this block due to excessive CPU usage.");
-    EXPECT_FALSE(rig.grid->getBlockCell(4)->warning) << "an empty cell has no warning";
+    EXPECT_FALSE(rig.grid->getBlockCell(4)->hasWarning()) << "an empty cell has no warning";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModels, GridPaneAfterLoad, ::testing::Values(kr5ModelId, kr5MkIIModelId));
@@ -135,7 +135,7 @@ TEST(GridPaneDrops, EachDropReachesTheUnitAndTheTargetIsSelected)
         ASSERT_NE(moved, 0);
         if (c.command)
         {
-            rig.grid->dragOverBlockId = rig.grid->getCellBlockId(c.to);
+            *rig.grid->dragOverSlot() = rig.grid->getCellBlockId(c.to);
             rig.grid->blockDropped(*rig.grid->getBlockCell(c.from), *rig.grid->getBlockCell(c.to), true);
         }
         else
@@ -169,7 +169,7 @@ TEST(GridPaneRequests, XYToggleAsksForTheOtherChannelAndACpuRefusalIsShown)
     rig.grid->getXYToggle(index)->notify(QVSEffectParam::eventClicked, true, 0);
     ASSERT_TRUE(rig.runUntilEnded(requestSetXY));
     EXPECT_EQ(unit.isOnX(b), ! wasX);
-    EXPECT_EQ(rig.grid->getBlockCell(index)->xyState, wasX ? 1 : 0);
+    EXPECT_EQ(rig.grid->getBlockCell(index)->getXYState(), wasX ? 1 : 0);
 
     // The unit refuses a placement for lack of CPU: the message follows the
     // end of the request.

@@ -31,8 +31,8 @@ struct Pane : GridParts
     explicit Pane(const std::vector<uint16_t>& grid = {133, 122, 112, 110, 0, 118, 0, 0})
     {
         pane = makePane(manager, effects);
-        pane->commandTarget = &target;
-        pane->blockLibrary = &library;
+        pane->setCommandTarget(&target);
+        pane->setBlockLibrary(&library);
         pane->addListener(&listener);
         manager.gridBlockIds = grid;
         manager.gridRouting.assign(grid.size(), 0);
@@ -151,7 +151,7 @@ TEST(GridPaneSelection, TabsCellsAndDoubleClicksTellTheirBlockIds)
     {
         p.listener.heard.clear();
         p.pane->getTab(c.tab)->notify(QVSEffectParam::eventClicked, true, 0);
-        EXPECT_EQ(p.pane->tab, c.tab);
+        EXPECT_EQ(p.pane->getTab(), c.tab);
         ASSERT_EQ(p.listener.heard.size(), 1u) << c.tab;
         EXPECT_EQ(p.listener.heard[0].first, c.blockId) << c.tab;
         EXPECT_EQ(p.pane->getBlockCell(0)->isVisible(), c.tab == 1);
@@ -216,7 +216,7 @@ TEST(GridPaneMends, ADeleteThatDoesNotStartKeepsTheBlocksModifiers)
         EXPECT_EQ(slot->blockId, deleteRunning ? 110 : 0);
         EXPECT_EQ(slot->entries[0].value, deleteRunning ? 3 : 0);
         EXPECT_EQ(store->staleSets[0] != 0 && store->staleSets[1] != 0, ! deleteRunning);
-        EXPECT_TRUE(p.pane->reselectCell);
+        EXPECT_TRUE(p.pane->isReselectingCell());
     }
 }
 
@@ -235,7 +235,7 @@ TEST(GridPaneMends, ATimedOutRequestLeavesThePaneUsable)
     ASSERT_FALSE(p.manager.hasBegunRequest());
     p.pane->setConnected(false);
     EXPECT_TRUE(p.pane->getBlockCell(0)->isEnabled());
-    EXPECT_EQ(p.pane->tab, GridUnitContent::noTab);
+    EXPECT_EQ(p.pane->getTab(), GridUnitContent::noTab);
 }
 
 TEST(GridPaneMends, ADroppedBlockFileMustBeARoutableEffect)
@@ -257,7 +257,7 @@ TEST(GridPaneMends, ADroppedBlockFileMustBeARoutableEffect)
         auto* cell = p.pane->getBlockCell(6);
         ASSERT_TRUE(cell->isInterestedInFileDrag({file.getFullPathName()}));
         cell->filesDropped({file.getFullPathName()}, 3, 3);
-        EXPECT_FALSE(cell->dragHover);
+        EXPECT_FALSE(cell->isDragHover());
         if (c.loaded)
         {
             ASSERT_EQ(p.target.performed.size(), 1u);
@@ -320,7 +320,7 @@ TEST(GridPaneDropsBadInput, TwoFilesOrAFileThatIsNoBlock)
     juce::Label stranger;
     cell->itemDragEnter({"x", &stranger, {1, 1}});
     cell->itemDropped({"x", &stranger, {1, 1}});
-    EXPECT_FALSE(cell->dragHover);
+    EXPECT_FALSE(cell->isDragHover());
     EXPECT_FALSE(p.manager.getRequest(requestBlockSwap).active);
 }
 
@@ -348,7 +348,7 @@ TEST(GridPaneDrops, DropRulesAsTheyReachTheRequests)
         Pane p({133, 122, 0, 0, 0, 0, 118, 0});
         for (int i = 0; i < 8; ++i)
             p.pane->setCellBlockId(i, p.manager.gridBlockIds[(size_t) i]);
-        p.pane->dragOverBlockId = p.pane->getCellBlockId(c.to);
+        *p.pane->dragOverSlot() = p.pane->getCellBlockId(c.to);
         p.pane->blockDropped(*p.pane->getBlockCell(c.from), *p.pane->getBlockCell(c.to), c.command);
         auto& r = p.manager.getRequest(c.request);
         ASSERT_TRUE(r.active);
@@ -360,8 +360,8 @@ TEST(GridPaneDrops, DropRulesAsTheyReachTheRequests)
         }
         else
             EXPECT_EQ(r.placements, juce::Array<int32_t>{c.placement});
-        EXPECT_TRUE(p.pane->reselectCell);
-        EXPECT_EQ(p.pane->reselectRow * 4 + p.pane->reselectColumn, c.to);
+        EXPECT_TRUE(p.pane->isReselectingCell());
+        EXPECT_EQ(p.pane->getReselectRow() * 4 + p.pane->getReselectColumn(), c.to);
     }
 }
 
@@ -406,7 +406,8 @@ TEST(GridPaneMenu, TheContextMenuAndItsResults)
     RecordingMenus menus;
     menus.choices = {(99 << 16) | Kr5BlockComponent::commandInsert, (130 << 16) | Kr5BlockComponent::commandInsert,
                      Kr5BlockComponent::commandDelete};
-    p.pane->createInsertMenu = [](juce::PopupMenu& m) { m.addItem((130 << 16) | 2000, "Pitch"); };
+    p.pane->setContextMenus(p.pane->getLibraryMenuMaker(),
+                            [](juce::PopupMenu& m) { m.addItem((130 << 16) | 2000, "Pitch"); });
     auto* cell = p.pane->getBlockCell(0);
     for (int i = 0; i < 3; ++i)
         cell->showContextMenu();
@@ -476,7 +477,7 @@ TEST(GridPaneSkin, AMissingOrPartialSectionLeavesCellsAtTheOriginWithoutACrash)
         EXPECT_EQ(grid.getBlockCell(7)->getBounds(), juce::Rectangle<int>(-3, -3, 6, 6));
         EXPECT_EQ(grid.getTab(1), nullptr) << "\"effects\" is no tab name";
         EXPECT_EQ(grid.getMiniControl(), nullptr);
-        EXPECT_EQ(grid.background.getWidth(), withSection ? 8 : 0);
+        EXPECT_EQ(grid.getBackground().getWidth(), withSection ? 8 : 0);
         EXPECT_EQ(depot.imageSets.size(), withSection ? 1 : 0);
         if (withSection)
         {
@@ -542,6 +543,6 @@ TEST(GridPaneSelection, TheManageViewAndAPressOnTheTabStripClearTheSelection)
     };
     press({5.0f, 5.0f}); // outside the strip: the cells' own presses arrive like this
     EXPECT_EQ(p.selected(), 1);
-    press(p.pane->tabStripRect.getCentre().toFloat());
+    press(p.pane->getTabStripBounds().getCentre().toFloat());
     EXPECT_EQ(p.selected(), -1);
 }

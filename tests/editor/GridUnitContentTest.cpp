@@ -13,9 +13,9 @@ struct GridFixture : ::testing::Test
 {
     GridFixture()
     {
-        grid.presetManager = &manager;
+        grid.setPresetManager(&manager);
         // Not whatever effect model an earlier test of the process made.
-        grid.effects = &effects;
+        grid.setEffects(&effects);
         grid.setCellBlockId(6, 105);
         grid.setCellBlockId(1, 120);
     }
@@ -39,7 +39,7 @@ TEST_F(GridFixture, WithNoCellSelectedNothingIsSelectedAndTheCellCommandsDoNothi
     EXPECT_FALSE(grid.placeBlockInSelectedCell(130));
     EXPECT_FALSE(grid.resetSelectedBlock(false));
     EXPECT_FALSE(manager.getRequest(requestInsertBlock).active);
-    EXPECT_FALSE(grid.reselectCell);
+    EXPECT_FALSE(grid.isReselectingCell());
 }
 
 TEST_F(GridFixture, TheSelectionIsTheOneCellOnAndItsBlock)
@@ -57,16 +57,16 @@ TEST_F(GridFixture, TheSelectionIsTheOneCellOnAndItsBlock)
 TEST_F(GridFixture, CellCommandsStartTheirRequestsForTheSelectedCellAndAskForItsReselection)
 {
     select(1, 2);
-    grid.reselectById = true;
+    grid.reselectBlockAfterRefresh(grid.getReselectBlockId());
     ASSERT_TRUE(grid.placeBlockInSelectedCell(130));
     auto& insert = manager.getRequest(requestInsertBlock);
     ASSERT_TRUE(insert.active);
     ASSERT_EQ(insert.placements.size(), 1);
     EXPECT_EQ(insert.placements[0], (130 << 16) | 6);
-    EXPECT_TRUE(grid.reselectCell);
-    EXPECT_EQ(grid.reselectRow, 1);
-    EXPECT_EQ(grid.reselectColumn, 2);
-    EXPECT_FALSE(grid.reselectById);
+    EXPECT_TRUE(grid.isReselectingCell());
+    EXPECT_EQ(grid.getReselectRow(), 1);
+    EXPECT_EQ(grid.getReselectColumn(), 2);
+    EXPECT_FALSE(grid.isReselectingBlock());
 
     ASSERT_TRUE(grid.clearSelectedCell());
     EXPECT_TRUE(manager.getRequest(requestDeleteBlock).active);
@@ -93,12 +93,12 @@ TEST_F(GridFixture, AnEmptySelectedCellCannotBeClearedOrReset)
 TEST_F(GridFixture, LosingTheLinkDropsTheTabAndLeavesNoCellStuckDisabled)
 {
     select(1, 2);
-    grid.tab = GridUnitContent::looperTab;
+    grid.setTab(GridUnitContent::looperTab);
     grid.setAllEnabled(false); // as a request that timed out left it
     grid.setConnected(false);
     // Nothing runs, so no stop code will come to enable the cells again.
     EXPECT_TRUE(grid.getCell(0, 0)->isEnabled());
-    EXPECT_EQ(grid.tab, GridUnitContent::noTab);
+    EXPECT_EQ(grid.getTab(), GridUnitContent::noTab);
     EXPECT_EQ(grid.getSelectedBlockId(), 105) << "the selection stays";
 }
 
@@ -114,7 +114,7 @@ TEST_F(GridFixture, AModifierOnABypassAsksForTheBlockStatesAtMostEvery500Ms)
     slot->blockId = 105;
     slot->paramId = 255;
     slot->entries[0].value = 3; // a source is assigned
-    grid.lastCheck = 0;
+    grid.setLastStateCheck(0);
     grid.tick();
     EXPECT_TRUE(query.active);
 
@@ -128,7 +128,7 @@ TEST_F(GridFixture, AModifierOnABypassAsksForTheBlockStatesAtMostEvery500Ms)
 
     query.active = false;
     clock.advance(500);
-    grid.busy = true;
+    grid.setBusy(true);
     grid.tick();
     EXPECT_FALSE(query.active) << "not while a request runs";
 }
@@ -145,8 +145,8 @@ TEST(GridUnitContent, ThePeriodicCheckWaitsWhileAnOverlayShows)
 
     Kr5ContentComponent content(nullptr, 1024, 647);
     auto* grid = content.getGridUnit();
-    grid->presetManager = &manager;
-    grid->effects = &effects;
+    grid->setPresetManager(&manager);
+    grid->setEffects(&effects);
     content.getOverlays().get<TunerContent>(OverlayId::tuner)->setVisible(true);
     grid->tick();
     EXPECT_FALSE(manager.getRequest(requestQueryBlockStates).active);
