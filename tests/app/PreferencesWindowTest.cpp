@@ -167,9 +167,9 @@ TEST(PreferencesGeneral, NoneOnBothPortsStaysWhenTheLinkRanOverTheFallbackPorts)
     auto& page = rig.general();
 
     rig.menus.choices = {PrefsGeneralContent::noPortId};
-    rig.click(*page.midiIn);
+    rig.click(*page.getMidiInButton());
     rig.menus.choices = {PrefsGeneralContent::noPortId};
-    rig.click(*page.midiOut);
+    rig.click(*page.getMidiOutButton());
     // Past several of the window's attempts to open its ports.
     for (int i = 0; i < 400; ++i)
         rig.tick();
@@ -178,8 +178,8 @@ TEST(PreferencesGeneral, NoneOnBothPortsStaysWhenTheLinkRanOverTheFallbackPorts)
     EXPECT_FALSE(rig.engine->isOutputPresent());
     EXPECT_EQ(rig.settings->midiIn, "<< none >>");
     EXPECT_EQ(rig.settings->midiOut, "<< none >>");
-    EXPECT_EQ(page.midiIn->getButtonText(), "<< none >>") << "what shows is what is stored";
-    EXPECT_EQ(page.midiOut->getButtonText(), "<< none >>");
+    EXPECT_EQ(page.getMidiInButton()->getButtonText(), "<< none >>") << "what shows is what is stored";
+    EXPECT_EQ(page.getMidiOutButton()->getButtonText(), "<< none >>");
 }
 
 TEST(PreferencesGeneral, RefreshConfigStartsOnceAndTheChannelFollowsTheUnit)
