@@ -1,5 +1,6 @@
 #include "dialogs/GenericDialogContent.h"
 
+#include "skin/DesktopRepaint.h"
 #include "widgets/QVSToggleButton.h"
 
 #include <limits>
@@ -46,8 +47,11 @@ void GenericDialogContent::parentHierarchyChanged()
     if (heardBox != nullptr)
         heardBox->removeKeyListener(this);
     heardBox = box;
-    if (box != nullptr)
-        box->addKeyListener(this);
+    if (box == nullptr)
+        return;
+    box->addKeyListener(this);
+    // Also when the box closes before it ever had the keyboard.
+    repaintUnderWhenGone(*box);
 }
 
 bool GenericDialogContent::keyPressed(const juce::KeyPress& key, juce::Component* origin)
