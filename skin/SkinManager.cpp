@@ -5,6 +5,7 @@
 #include "skin/DeferredPngPixelData.h"
 #include "skin/SkinValues.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -21,6 +22,100 @@ juce::String versionText(double version)
     std::snprintf(buffer, sizeof(buffer), "%g", version);
     return buffer;
 }
+
+// The framework's typeface reader believes the glyph and kerning counts it
+// reads and goes on past the end of the data, so a damaged entry kept the
+// skin loading for hours; each kerning pair also searches the glyphs. The
+// form it reads is walked here first, over the bytes it would see.
+constexpr int maxTypefaceGlyphs = 8192;
+constexpr juce::int64 maxKerningSearch = 1 << 24;
+
+class TypefaceWalk
+{
+public:
+    explicit TypefaceWalk(const juce::MemoryBlock& b)
+        : p(static_cast<const uint8_t*>(b.getData())), end(p + b.getSize())
+    {
+    }
+
+    bool isWhole()
+    {
+        if (p == end)
+            return false;
+        const auto* nameEnd = static_cast<const uint8_t*>(std::memchr(p, 0, (size_t) (end - p)));
+        if (nameEnd == nullptr)
+            return false;
+        p = nameEnd + 1;
+        int glyphs = 0, pairs = 0;
+        if (! (skip(2 + 4) && character() && count(glyphs)) || glyphs > maxTypefaceGlyphs)
+            return false;
+        for (int i = 0; i < glyphs; ++i)
+            if (! (character() && skip(4) && path()))
+                return false;
+        if (! count(pairs) || (juce::int64) pairs * glyphs > maxKerningSearch)
+            return false;
+        for (int i = 0; i < pairs; ++i)
+            if (! (character() && character() && skip(4)))
+                return false;
+        return true;
+    }
+
+private:
+    bool skip(size_t n)
+    {
+        if ((size_t) (end - p) < n)
+            return false;
+        p += n;
+        return true;
+    }
+    bool character()
+    {
+        if (end - p < 2)
+            return false;
+        const int unit = p[0] | (p[1] << 8);
+        return skip(unit >= 0xD800 && unit <= 0xDFFF ? 4 : 2);
+    }
+    bool count(int& n)
+    {
+        if (end - p < 4)
+            return false;
+        n = (int) ((uint32_t) p[0] | ((uint32_t) p[1] << 8) | ((uint32_t) p[2] << 16) | ((uint32_t) p[3] << 24));
+        p += 4;
+        return n >= 0;
+    }
+    bool path()
+    {
+        while (p < end)
+            switch (*p++)
+            {
+            case 'm':
+            case 'l':
+                if (! skip(8))
+                    return false;
+                break;
+            case 'q':
+                if (! skip(16))
+                    return false;
+                break;
+            case 'b':
+                if (! skip(24))
+                    return false;
+                break;
+            case 'c':
+            case 'n':
+            case 'z':
+                break;
+            case 'e':
+                return true;
+            default:
+                return false;
+            }
+        return false;
+    }
+
+    const uint8_t* p;
+    const uint8_t* end;
+};
 } // namespace
 
 SkinManager::SkinManager() : juce::FileBasedDocument(".xml", "*.xml", "Load Skin", "Save Skin") {}
@@ -185,8 +280,19 @@ juce::Result SkinManager::loadResources(juce::ZipFile& archive)
 
 void SkinManager::addTypeface(const juce::String& name, juce::InputStream& stream)
 {
+    juce::MemoryBlock packed, form;
+    stream.readIntoMemoryBlock(packed, (juce::pointer_sized_int) maxSkinFileBytes);
+    {
+        juce::MemoryInputStream in(packed, false);
+        juce::GZIPDecompressorInputStream unpacked(in);
+        unpacked.readIntoMemoryBlock(form, (juce::pointer_sized_int) maxSkinFileBytes);
+    }
+    // A damaged typeface is left out: text falls back to the skin's missing font.
+    if (! TypefaceWalk(form).isWhole())
+        return;
+    juce::MemoryInputStream in(packed, false);
     fontNames.add(name);
-    typefaces.add(new juce::CustomTypeface(stream));
+    typefaces.add(new juce::CustomTypeface(in));
 }
 
 juce::Image SkinManager::getImage(juce::int64 entryNameHash)

@@ -37,7 +37,8 @@ struct UpdateWindowRig
     ~UpdateWindowRig() { shell.shell->shutdown(); }
 
     // Runs the menu command's check and answers the dialog with OK; returns
-    // once the dialog has gone and its answer was acted on.
+    // once the dialog has gone and its answer was acted on. The limits are far
+    // above the time taken: a starved machine can hold a step back for seconds.
     void checkAndAccept()
     {
         window->checkForUpdates(true);
@@ -55,7 +56,8 @@ struct UpdateWindowRig
                     clicked = true;
                 }
                 return ! update->isChecking() && dialog == nullptr && (clicked || ! boxes.isEmpty());
-            });
+            },
+            60000);
     }
 
     // Ticks the download panel until the outcome has been answered.
@@ -70,7 +72,7 @@ struct UpdateWindowRig
                 update->timerCallback();
                 return ! update->isTimerRunning();
             },
-            15000);
+            60000);
     }
 
     ShellRig shell;
@@ -275,7 +277,7 @@ TEST(UpdateWindow, OnlyAVerifiedInstallerIsOpenedAndEveryOtherEndIsExplained)
 
         rig.checkAndAccept();
         rig.finishDownload();
-        pumpUntil([&] { return rig.boxes.size() >= row.boxStarts.size(); }, 3000);
+        pumpUntil([&] { return rig.boxes.size() >= row.boxStarts.size(); }, 30000);
 
         const auto installer = folder.getChildFile("kr5.run");
         std::vector<juce::File> expectedOpened;

@@ -178,6 +178,71 @@ TEST_F(SkinManagerTest, TypefacesAreLookedUpByExactNameWithTheMissingFontAsFallb
     EXPECT_EQ(withFallback.getFont("_lug.stf")->getName(), SkinManager::missingFontName);
 }
 
+TEST_F(SkinManagerTest, ADamagedTypefaceIsLeftOutAtOnceInsteadOfBeingReadPastItsEnd)
+{
+    // The serialised form: name, bold, italic, ascent, default character,
+    // glyphs (character, width, path), kerning pairs; written by hand so the
+    // counts can lie.
+    struct Form
+    {
+        int glyphs = 1;
+        const char* path = "m\0\0\0\0\0\0\0\0e";
+        size_t pathBytes = 10;
+        int pairs = 0;
+        bool whole = true;
+    };
+    const auto packed = [](const Form& f)
+    {
+        juce::MemoryOutputStream form;
+        form.writeString("Face");
+        form.writeBool(false);
+        form.writeBool(false);
+        form.writeFloat(0.8f);
+        form.writeShort('A');
+        form.writeInt(f.glyphs);
+        if (f.whole)
+            for (int i = 0; i < f.glyphs; ++i)
+            {
+                form.writeShort((short) ('A' + i));
+                form.writeFloat(0.5f);
+                form.write(f.path, f.pathBytes);
+            }
+        form.writeInt(f.pairs);
+        juce::MemoryOutputStream out;
+        {
+            juce::GZIPCompressorOutputStream zip(out);
+            zip.write(form.getData(), form.getDataSize());
+        }
+        return out.getMemoryBlock();
+    };
+    const struct
+    {
+        const char* what;
+        Form form;
+        bool kept;
+    } cases[] = {
+        {"whole", {}, true},
+        {"two billion glyphs claimed, none there", {0x7FFFFFFF, "", 0, 0, false}, false},
+        {"a path without its end", {1, "m\0\0\0\0\0\0\0\0", 9}, false},
+        {"a path cut inside a point", {1, "l\0\0\0", 4}, false},
+        {"an unknown path step", {1, "x e", 3}, false},
+        {"a negative glyph count", {-1, "", 0, 0, false}, false},
+        {"kerning pairs claimed, none there", {1, "e", 1, 1000000}, false},
+        {"more glyphs than any skin's font", {8193, "e", 1}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SkinManager faces;
+        const auto archiveBytes = TestArchive().add("face.stf", packed(c.form)).build();
+        auto zip = openArchive(archiveBytes);
+        const auto started = juce::Time::getMillisecondCounter();
+        ASSERT_TRUE(faces.loadResources(*zip).wasOk());
+        EXPECT_LT(juce::Time::getMillisecondCounter() - started, 2000u);
+        EXPECT_EQ(faces.getFont("face.stf") != nullptr, c.kept);
+    }
+}
+
 TEST_F(SkinManagerTest, TtfEntriesAreIgnoredAndNothingIsWrittenToTheWorkingFolder)
 {
     TempFolder folder;
