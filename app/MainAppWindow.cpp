@@ -85,12 +85,12 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
 {
     if (auto* lf = QvsLookAndFeel::getDefault())
     {
-        if (lf->titleBarHeight > 0)
-            setTitleBarHeight(lf->titleBarHeight);
-        netbookButton = lf->netbookButton.get();
-        settingsButton = lf->settingsButton.get();
-        pauseButton = lf->pauseButton.get();
-        netbookOffsetX = lf->netbookOffsetX;
+        if (lf->getLook().titleBarHeight > 0)
+            setTitleBarHeight(lf->getLook().titleBarHeight);
+        netbookButton = lf->getNetbookButton();
+        settingsButton = lf->getSettingsButton();
+        pauseButton = lf->getPauseButton();
+        netbookOffsetX = lf->getLook().netbookOffsetX;
     }
     for (auto* b : titleBarButtons())
     {
@@ -609,7 +609,7 @@ void MainAppWindow::showMessage(const juce::String& title, const juce::String& m
 {
     GenericDialogStyle style;
     if (auto* lf = QvsLookAndFeel::getDefault())
-        style = lf->genericDialogStyle;
+        style = lf->getGenericDialogStyle();
     auto box = std::make_unique<GenericDialogContent>(style);
     box->message = message;
     box->layout();
