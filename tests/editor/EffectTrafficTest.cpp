@@ -267,7 +267,7 @@ TEST(EffectTraffic, TheCurrentScenesControlsAreMarked)
     bench.page->selectPage(bench.page->getView().getTabs()[scene]);
 
     const auto highlight = juce::Colour(bench.page->getView().getSceneHighlightColour());
-    const auto plain = juce::Colour(bench.page->getControlManager()->knobStyle.fieldFontColor);
+    const auto plain = juce::Colour(bench.page->getControlManager()->getKnobStyle().fieldFontColor);
     int marked = 0, knobs = 0;
     for (auto* c : bench.page->getView().getWidgets())
         if (auto* knob = dynamic_cast<QVSRotaryKnob*>(c))
