@@ -48,10 +48,10 @@ struct UpdateWindowRig
                 auto* update = window->getAutoUpdate();
                 if (update == nullptr)
                     return true;
-                auto* dialog = dialogHolding(update->infoPanel.get());
+                auto* dialog = dialogHolding(update->getInfoPanel());
                 if (dialog != nullptr && ! clicked)
                 {
-                    update->infoOkayButton->triggerClick();
+                    update->getInfoOkayButton()->triggerClick();
                     clicked = true;
                 }
                 return ! update->isChecking() && dialog == nullptr && (clicked || ! boxes.isEmpty());
