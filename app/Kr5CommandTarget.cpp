@@ -360,10 +360,7 @@ void Kr5CommandTarget::handleRequestNotification(const RequestEvent& event)
         if (onSignOffFinished)
             onSignOffFinished();
         else if (mainWindow != nullptr)
-        {
-            mainWindow->quitState = MainAppWindow::signOffFinished;
-            mainWindow->closeButtonPressed();
-        }
+            mainWindow->finishSignOff();
     }
     else if (! isQuietEvent(event))
         commandsEnabled = event.phase != RequestPhase::begin && event.phase != RequestPhase::pasteBegin;

@@ -343,6 +343,11 @@ void MainAppWindow::followSignOff(uint32_t now)
                                                       presetManager->isNotificationPending());
     if (running && ! hasElapsed(now, signOffStartMs, signOffDeadlineMs))
         return;
+    finishSignOff();
+}
+
+void MainAppWindow::finishSignOff()
+{
     quitState = signOffFinished;
     closeButtonPressed();
 }
@@ -662,7 +667,7 @@ void MainAppWindow::focusGained(FocusChangeType cause)
     // A click on the window's own ground leaves the keyboard there.
     if (cause == focusChangedByMouseClick)
         return;
-    auto* last = focusMemory.lastInside.getComponent();
+    auto* last = focusMemory.getLastInside();
     if (last != nullptr && last->isShowing() && last->isEnabled() && last->getWantsKeyboardFocus() &&
         ! last->isCurrentlyBlockedByAnotherModalComponent())
         last->grabKeyboardFocus();
