@@ -189,7 +189,7 @@ TEST(Kr5CommandTarget, EnablingAndTickingOverATableOfStates)
              EXPECT_FALSE(r.enabled(1602));
              EXPECT_FALSE(r.enabled(1901)) << "no snapshots";
              r.requests.manager->sceneClipboard.scene = 0;
-             r.snapshots.entries.add({"a", "b"});
+             r.snapshots.addNewest({"a", "b"});
              EXPECT_TRUE(r.enabled(1601));
              EXPECT_TRUE(r.enabled(1602));
              EXPECT_TRUE(r.enabled(1901));

@@ -291,9 +291,9 @@ TEST_F(StripFixture, TheSceneButtonsFollowTheUnitsModel)
 TEST_F(StripFixture, TheSnapshotMenuListsTheNewestEntryWithTheHighestNumber)
 {
     RecordingMenus menus;
-    snapshots.entries.add({"first", "/s/first.syx"});
-    snapshots.entries.insert(0, {"second", "/s/second.syx"});
-    snapshots.entries.insert(0, {"third", "/s/third.syx"});
+    snapshots.addNewest({"first", "/s/first.syx"});
+    snapshots.addNewest({"second", "/s/second.syx"});
+    snapshots.addNewest({"third", "/s/third.syx"});
     menus.choices.push_back(2003 + 2 * 65536);
     strip.showButtonMenu(strip.getButton("snapshotButton"));
     ASSERT_EQ(menus.menus.size(), 1u);
@@ -312,19 +312,19 @@ TEST_F(StripFixture, ASnapshotIsWrittenTimeStampedAndListedFirst)
     const char name[] = " A/B ";
     std::copy(std::begin(name), std::end(name), manager.presetName);
     manager.presetDump = juce::MemoryBlock("\xF0\x01\xF7", 3);
-    snapshots.entries.add({"older", "/x/older.syx"});
+    snapshots.addNewest({"older", "/x/older.syx"});
 
     notify(101);
 
-    ASSERT_EQ(snapshots.entries.size(), 2);
-    const juce::File written(snapshots.entries[0].second);
+    ASSERT_EQ(snapshots.getEntries().size(), 2);
+    const juce::File written(snapshots.getEntries()[0].second);
     EXPECT_EQ(written.getParentDirectory(), folder.get());
     EXPECT_TRUE(written.getFileName().startsWith(juce::File::createLegalFileName("A/B") + "_"));
     EXPECT_TRUE(written.hasFileExtension(".syx"));
     juce::MemoryBlock data;
     written.loadFileAsData(data);
     EXPECT_EQ(data, manager.presetDump);
-    EXPECT_EQ(snapshots.entries[0].first, written.getFileNameWithoutExtension());
+    EXPECT_EQ(snapshots.getEntries()[0].first, written.getFileNameWithoutExtension());
     EXPECT_TRUE(strip.getBubble().isVisible());
 }
 
@@ -343,7 +343,7 @@ TEST_F(StripFixture, ASnapshotThatCannotBeWrittenSaysSoAndListsNothing)
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].title, "KR5-Edit");
     EXPECT_TRUE(dialogs.boxes[0].message.isNotEmpty());
-    EXPECT_TRUE(snapshots.entries.isEmpty());
+    EXPECT_TRUE(snapshots.getEntries().isEmpty());
     EXPECT_FALSE(strip.getBubble().isVisible());
     EXPECT_EQ(notAFolder.loadFileAsString(), "in the way");
 
