@@ -193,7 +193,7 @@ Kr5CommandTarget::~Kr5CommandTarget()
 void Kr5CommandTarget::attachToWindow(MainAppWindow* window, Kr5ContentComponent* newContent)
 {
     if (bankManager != nullptr)
-        bankManager->callbacks.valueChanged = nullptr;
+        bankManager->getCallbacks().valueChanged = nullptr;
 
     mainWindow = window;
     content = newContent;
@@ -209,7 +209,7 @@ void Kr5CommandTarget::attachToWindow(MainAppWindow* window, Kr5ContentComponent
     browserCommands->setManageView(bankManager);
 
     if (bankManager != nullptr)
-        bankManager->callbacks.valueChanged = [this](int viewState)
+        bankManager->getCallbacks().valueChanged = [this](int viewState)
         {
             if (viewState == BankManagerListContent::viewCloseAndReload)
                 openManagerAfterRefresh = true;

@@ -32,7 +32,7 @@ struct Chooser
             numbers.add(juce::String::charToString((juce::juce_wchar)('A' + (i / 8) % 26)) + juce::String(i % 8 + 1));
             names.add("Preset " + juce::String(i));
         }
-        list.openWithNames(log.overlay.callbacks, numbers, names, current, {}, mode, filters, sizes);
+        list.openWithNames(log.overlay.getCallbacks(), numbers, names, current, {}, mode, filters, sizes);
     }
     void defaultCaptions()
     {

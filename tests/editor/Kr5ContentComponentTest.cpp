@@ -85,11 +85,11 @@ TEST(Kr5ContentComponent, ClosingAllOverlaysUsesEachOnesOwnClose)
         o->deliverPendingReport();
 
     juce::StringArray heard;
-    tuner->callbacks.closed = [&] { heard.add("tuner closed"); };
-    modifier->callbacks.parameterClosed = [&](int16_t b, int16_t p)
+    tuner->getCallbacks().closed = [&] { heard.add("tuner closed"); };
+    modifier->getCallbacks().parameterClosed = [&](int16_t b, int16_t p)
     { heard.add("modifier closed " + juce::String(b) + "/" + juce::String(p)); };
-    prompt->callbacks.closed = [&] { heard.add("prompt cancelled"); };
-    prompt->callbacks.textEntered = [&](const juce::String&) { heard.add("prompt confirmed"); };
+    prompt->getCallbacks().closed = [&] { heard.add("prompt cancelled"); };
+    prompt->getCallbacks().textEntered = [&](const juce::String&) { heard.add("prompt confirmed"); };
 
     content.closeAllOverlays();
     for (auto* o : {(Overlay*) tuner, (Overlay*) modifier, (Overlay*) prompt})
