@@ -38,11 +38,11 @@ struct StripFixture : ::testing::Test
     {
         manager.presetNumber = 18;
         manager.currentScene = 2;
-        strip.presetManager = &manager;
-        strip.settings = &settings;
-        strip.texts = nullptr;
-        strip.commandTarget = &target;
-        strip.snapshots = &snapshots;
+        strip.setPresetManager(&manager);
+        strip.setSettings(&settings);
+        strip.setTexts(nullptr);
+        strip.setCommandTarget(&target);
+        strip.setSnapshots(&snapshots);
     }
 
     void click(const juce::String& name)
@@ -102,11 +102,12 @@ TEST_F(StripFixture, EachButtonPerformsItsCommand)
 
 TEST_F(StripFixture, ShiftAltCommandOnExportFetchesThePresetForTheCsvInstead)
 {
-    strip.currentModifiers = []
-    {
-        return juce::ModifierKeys(juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier |
-                                  juce::ModifierKeys::commandModifier);
-    };
+    strip.setModifierSource(
+        []
+        {
+            return juce::ModifierKeys(juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier |
+                                      juce::ModifierKeys::commandModifier);
+        });
     click("exportButton");
     EXPECT_TRUE(target.performed.isEmpty());
     EXPECT_TRUE(manager.getRequest(requestFileExportCSV).active);
@@ -123,7 +124,7 @@ TEST_F(StripFixture, TwoTapsSetTheTempoFromTheirIntervalAndALongGapRearms)
     {
         SCOPED_TRACE(r.tempo);
         ControlUnitContent fresh(nullptr, &skin.skin);
-        fresh.presetManager = &manager;
+        fresh.setPresetManager(&manager);
         endRequests();
         fresh.buttonClicked(fresh.getButton("tempoButton"));
         for (auto gap : r.gaps)
@@ -408,7 +409,7 @@ TEST_F(StripFixture, TheCsvExportWritesNothingWhenThePresetChangedWhileTheChoose
         }
         std::function<void()> whileOpen;
     };
-    strip.effects = &effects;
+    strip.setEffects(&effects);
     TempFolder folder;
     for (const bool presetChanged : {false, true})
     {
@@ -463,7 +464,7 @@ TEST(ControlUnitDrop, BrokenSysExFilesDroppedOnTheStripAreRefusedWithAMessage)
     RecordingNotifier notifier;
     PaneSkin skin(PaneSkin::strip());
     ControlUnitContent strip(nullptr, &skin.skin);
-    strip.commandTarget = &target;
+    strip.setCommandTarget(&target);
     TempFolder folder;
     for (size_t i = 0; i < files.size(); ++i)
     {
@@ -501,11 +502,11 @@ TEST_F(StripFixture, ATempoChoiceRunsItsCommandOnce)
     juce::ApplicationCommandManager commands;
     commands.registerAllCommandsForTarget(&counting);
     commands.setFirstCommandTarget(&counting);
-    strip.commandManager = &commands;
+    strip.setCommandManager(&commands);
     RecordingMenus menus;
     menus.choices.push_back(1121);
     click("tempoDropDown");
     ASSERT_EQ(menus.menus.size(), 1u);
     EXPECT_EQ(counting.performed, juce::Array<int>({1121}));
-    strip.commandManager = nullptr;
+    strip.setCommandManager(nullptr);
 }
