@@ -60,7 +60,7 @@ void registerAppOverlays()
                             [](const OverlayContext& c)
                             {
                                 auto o = std::make_unique<BlockLibNameDialog>(c.skin);
-                                o->library = c.blockLibrary;
+                                o->setLibrary(c.blockLibrary);
                                 return o;
                             }));
 

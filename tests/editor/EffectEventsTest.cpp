@@ -499,7 +499,7 @@ struct PromptRig : EventRig
 
     void confirm(const juce::String& text)
     {
-        prompt.textBox.setText(text);
+        prompt.getTextBox().setText(text);
         prompt.confirm();
         prompt.deliverPendingReport();
     }
@@ -539,7 +539,8 @@ TEST(EffectEvents, ABlankOrDuplicateNameKeepsThePromptOpen)
             EXPECT_EQ(rig.dialogs.boxes[0].title, "Block Library");
             EXPECT_EQ(rig.dialogs.boxes[0].message, c.warning);
             EXPECT_TRUE(rig.prompt.isVisible());
-            EXPECT_EQ(rig.prompt.textBox->getHighlightedRegion().getLength(), rig.prompt.textBox->getTotalNumChars());
+            EXPECT_EQ(rig.prompt.getTextBox()->getHighlightedRegion().getLength(),
+                      rig.prompt.getTextBox()->getTotalNumChars());
             EXPECT_EQ(entry->name, "Lead");
         }
         else
