@@ -616,12 +616,12 @@ void MainAppWindow::showMessage(const juce::String& title, const juce::String& m
     if (auto* lf = QvsLookAndFeel::getDefault())
         style = lf->getGenericDialogStyle();
     auto box = std::make_unique<GenericDialogContent>(style);
-    box->message = message;
+    box->setMessage(message);
     box->layout();
     box->setLink(linkText, linkUrl);
-    box->showLogo = showLogo;
+    box->setShowLogo(showLogo);
     box->layout();
-    box->iconKind = iconKind;
+    box->setIconKind(iconKind);
     box->layout();
     if (buttonText.isNotEmpty())
         box->setButtonText(buttonText);

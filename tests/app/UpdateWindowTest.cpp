@@ -31,7 +31,7 @@ struct UpdateWindowRig
             // Every box comes from the message thread, whichever thread found the fault.
             EXPECT_TRUE(juce::MessageManager::getInstance()->isThisTheMessageThread()) << title;
             if (auto* generic = dynamic_cast<GenericDialogContent*>(&box))
-                boxes.add(title + ": " + generic->message);
+                boxes.add(title + ": " + generic->getMessage());
         };
     }
     ~UpdateWindowRig() { shell.shell->shutdown(); }
