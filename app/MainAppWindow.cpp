@@ -224,7 +224,7 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
         hooks.knobBroadcast = [this](const KnobBroadcast& k) { applyKnobBroadcast(k); };
         hooks.modifierBroadcast = [this](const ModifierBroadcast& m)
         {
-            if (modifierDlg->broadcastOn)
+            if (modifierDlg->isBroadcastOn())
                 modifierDlg->setLivePosition(m.position);
         };
         hooks.paneTicks = [this]

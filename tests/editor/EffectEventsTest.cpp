@@ -784,8 +784,8 @@ TEST(EffectEvents, TheModifierEditorOpensOnlyForAUsableBlock)
     EXPECT_FALSE(editor->isVisible());
     fire(knob, QVSEffectParam::eventOpenModifierEditor);
     EXPECT_TRUE(editor->isVisible());
-    EXPECT_EQ(editor->blockId, (int16_t) blocks::reverb);
-    EXPECT_EQ(editor->paramId, 6);
+    EXPECT_EQ(editor->getBlockId(), (int16_t) blocks::reverb);
+    EXPECT_EQ(editor->getParamId(), 6);
     editor->close();
 }
 

@@ -78,7 +78,7 @@ TEST(Kr5ContentComponent, ClosingAllOverlaysUsesEachOnesOwnClose)
     list->open({}, {&entry}, 0, PresetListContent::choose, true, {});
     tuner->show(1);
     modifier->show(105, 3);
-    modifier->broadcastOn = true;
+    modifier->setBroadcastOn(true);
     const uint8_t key[16] = {};
     prompt->show(BlockLibNameDialog::saveAs, key, "Lead");
     for (auto* o : {(Overlay*) tuner, (Overlay*) modifier, (Overlay*) prompt})
@@ -96,7 +96,7 @@ TEST(Kr5ContentComponent, ClosingAllOverlaysUsesEachOnesOwnClose)
         o->deliverPendingReport();
 
     EXPECT_EQ(list->getNumEntries(), 0) << "the list forgets its entries";
-    EXPECT_FALSE(modifier->broadcastOn) << "the live position is no longer followed";
+    EXPECT_FALSE(modifier->isBroadcastOn()) << "the live position is no longer followed";
     heard.sort(false);
     EXPECT_EQ(heard, juce::StringArray({"modifier closed 105/3", "prompt cancelled", "tuner closed"}));
 }
