@@ -548,7 +548,7 @@ void Kr5CommandTarget::showPresetList(bool saveToNewNumber)
 
     if (presetList == nullptr)
         return;
-    presetList->title = title;
+    presetList->setListTitle(title);
     presetList->getListControl().setLayout(QvsScrollableListCtrl::fixedRows, 24);
     presetList->open(presetListCallbacks(), view, current,
                      saveToNewNumber ? PresetListContent::chooseTarget : PresetListContent::choose, true, {});
@@ -651,7 +651,7 @@ Kr5CommandTarget::LoadResult Kr5CommandTarget::loadSysExFile(const juce::File& f
         bankPresets.clear();
         return LoadResult::loaded;
     }
-    presetList->title = uiText(16);
+    presetList->setListTitle(uiText(16));
     presetList->getListControl().setLayout(QvsScrollableListCtrl::fixedRows, 24);
     presetList->openWithNames(presetListCallbacks(), bank.numbers, bank.names, 0, {},
                               PresetListContent::chooseFileEntry, false, {});

@@ -113,7 +113,7 @@ TEST(OverlayHost, AListReportsTheRowChosenAndWhetherItStaysOpen)
     ASSERT_TRUE(host.isShowing(OverlayId::presetList));
     EXPECT_EQ(list->getNumEntries(), 3);
     EXPECT_EQ(list->getCurrentEntryId(), 1);
-    EXPECT_EQ(list->title, "Type : pick one");
+    EXPECT_EQ(list->getListTitle(), "Type : pick one");
 
     list->chooseEntry(2);
     list->deliverPendingReport();
