@@ -137,8 +137,8 @@ TEST(SequencerContent, ThePauseStateChangeDisablesEveryControlButTheLabels)
     SequencerContent sequencer;
     juce::Slider stage;
     juce::Label caption;
-    sequencer.controls.add(&stage);
-    sequencer.controls.add(&caption);
+    sequencer.getControls().add(&stage);
+    sequencer.getControls().add(&caption);
 
     sequencer.communicationPaused(true);
     EXPECT_FALSE(stage.isEnabled());
