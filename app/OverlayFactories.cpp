@@ -86,8 +86,8 @@ void registerAppOverlays()
                             [](const OverlayContext& c)
                             {
                                 auto o = std::make_unique<BrowserChooserDlg>(c.skin);
-                                o->texts = c.texts;
-                                o->configuration = c.settings;
+                                o->setTexts(c.texts);
+                                o->setConfiguration(c.settings);
                                 return o;
                             }));
 
