@@ -387,12 +387,12 @@ void MainAppWindow::setConnected(bool connected)
 
     if (exchangeWindow != nullptr)
     {
-        if (exchangeWindow->connected && ! connected)
+        if (exchangeWindow->isConnected() && ! connected)
         {
             exchangeWindow->getDialog().clearTransferFlags();
             exchangeWindow->closeButtonPressed();
         }
-        exchangeWindow->connected = connected;
+        exchangeWindow->setConnected(connected);
     }
 }
 

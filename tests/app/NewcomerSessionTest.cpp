@@ -409,12 +409,12 @@ TEST(NewcomerSession, TheStandInExchangeSearchesPagesSortsAndSavesAPresetToDiskW
     auto* results = dynamic_cast<MorvikChangeResultTable*>(view.table(MorvikChange::presetsTab));
     ASSERT_NE(results, nullptr);
     int downloadsColumn = 0;
-    const auto& columns = results->table.getColumns();
+    const auto& columns = results->getTable().getColumns();
     for (int i = 0; i < columns.size(); ++i)
         if (columns[i].identifier.toString() == "downloads")
             downloadsColumn = i + 1;
     ASSERT_GT(downloadsColumn, 0);
-    results->table.getHeader().setSortColumnId(downloadsColumn, false);
+    results->getTable().getHeader().setSortColumnId(downloadsColumn, false);
     ASSERT_TRUE(s.runUntil([&] { return answered() && view.pager()->currentPage == 1; }));
     const auto& page = view.getResults(MorvikChange::presetsTab);
     ASSERT_EQ(page.size(), 15);
