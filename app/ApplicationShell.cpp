@@ -185,7 +185,7 @@ bool ApplicationShell::initialise(const void* archiveData, size_t archiveSize)
         return false;
 
     step("look-and-feel");
-    lookAndFeel->titleBarButtonMaker = SkinWidgetBuilder(*skinManager).titleBarButtonMaker();
+    lookAndFeel->setTitleBarButtonMaker(SkinWidgetBuilder(*skinManager).titleBarButtonMaker());
     lookAndFeel->applySkin(*skinManager);
     juce::LookAndFeel::setDefaultLookAndFeel(lookAndFeel.get());
 

@@ -193,7 +193,7 @@ Kr5CommandTarget::~Kr5CommandTarget()
 void Kr5CommandTarget::attachToWindow(MainAppWindow* window, Kr5ContentComponent* newContent)
 {
     if (bankManager != nullptr)
-        bankManager->callbacks.valueChanged = nullptr;
+        bankManager->getCallbacks().valueChanged = nullptr;
 
     mainWindow = window;
     content = newContent;
@@ -209,7 +209,7 @@ void Kr5CommandTarget::attachToWindow(MainAppWindow* window, Kr5ContentComponent
     browserCommands->setManageView(bankManager);
 
     if (bankManager != nullptr)
-        bankManager->callbacks.valueChanged = [this](int viewState)
+        bankManager->getCallbacks().valueChanged = [this](int viewState)
         {
             if (viewState == BankManagerListContent::viewCloseAndReload)
                 openManagerAfterRefresh = true;
@@ -360,10 +360,7 @@ void Kr5CommandTarget::handleRequestNotification(const RequestEvent& event)
         if (onSignOffFinished)
             onSignOffFinished();
         else if (mainWindow != nullptr)
-        {
-            mainWindow->quitState = MainAppWindow::signOffFinished;
-            mainWindow->closeButtonPressed();
-        }
+            mainWindow->finishSignOff();
     }
     else if (! isQuietEvent(event))
         commandsEnabled = event.phase != RequestPhase::begin && event.phase != RequestPhase::pasteBegin;
@@ -551,7 +548,7 @@ void Kr5CommandTarget::showPresetList(bool saveToNewNumber)
 
     if (presetList == nullptr)
         return;
-    presetList->title = title;
+    presetList->setListTitle(title);
     presetList->getListControl().setLayout(QvsScrollableListCtrl::fixedRows, 24);
     presetList->open(presetListCallbacks(), view, current,
                      saveToNewNumber ? PresetListContent::chooseTarget : PresetListContent::choose, true, {});
@@ -654,7 +651,7 @@ Kr5CommandTarget::LoadResult Kr5CommandTarget::loadSysExFile(const juce::File& f
         bankPresets.clear();
         return LoadResult::loaded;
     }
-    presetList->title = uiText(16);
+    presetList->setListTitle(uiText(16));
     presetList->getListControl().setLayout(QvsScrollableListCtrl::fixedRows, 24);
     presetList->openWithNames(presetListCallbacks(), bank.numbers, bank.names, 0, {},
                               PresetListContent::chooseFileEntry, false, {});

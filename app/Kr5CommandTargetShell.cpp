@@ -131,13 +131,13 @@ std::vector<CommandRow> Kr5CommandTarget::toolRows()
                 [this]
                 {
                     auto* snapshots = getSnapshotList();
-                    return snapshots != nullptr && ! snapshots->entries.isEmpty();
+                    return snapshots != nullptr && ! snapshots->getEntries().isEmpty();
                 })
             .does(
                 [this](auto)
                 {
                     if (auto* snapshots = getSnapshotList())
-                        snapshots->entries.clear();
+                        snapshots->clear();
                 }),
         CommandRow::named(CommandId::loadSnapshot, "Load Snapshot")
             .does([this](juce::CommandID word) { this->loadSnapshot((int) CommandId::argumentOf(word)); }),
@@ -367,16 +367,16 @@ void Kr5CommandTarget::loadSnapshot(int index)
     auto* snapshots = getSnapshotList();
     if (snapshots == nullptr)
         return;
-    if (index < 0 || index >= snapshots->entries.size())
+    if (index < 0 || index >= snapshots->getEntries().size())
     {
         dialogLayer().alert("Load Snapshot", "Unable to locate snapshot file:\n", DialogLayer::Shown::modally);
         return;
     }
-    const juce::String path = snapshots->entries.getReference(index).second;
+    const juce::String path = snapshots->getEntries().getReference(index).second;
     const juce::File file = juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File();
     // A busy unit is no reason to forget the snapshot.
-    if (loadSysExFile(file, false) == LoadResult::refused && index < snapshots->entries.size())
-        snapshots->entries.remove(index);
+    if (loadSysExFile(file, false) == LoadResult::refused && index < snapshots->getEntries().size())
+        snapshots->remove(index);
 }
 
 void Kr5CommandTarget::fitWindow(bool fullScreen)

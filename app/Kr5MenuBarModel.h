@@ -30,12 +30,15 @@ public:
     void setCommandManager(juce::ApplicationCommandManager* commands) override { commandManager = commands; }
     void rebuildMenu(int index) override;
 
+    // Who carries out the Block menu's own items; the application's target
+    // unless set.
+    void setCommandTarget(juce::ApplicationCommandTarget* target) { commandTarget = target; }
+
     static constexpr int menuCount = 5;
 
+private:
     juce::ApplicationCommandTarget* commandTarget = nullptr;
     std::unique_ptr<juce::PopupMenu> menus[menuCount];
-
-private:
     juce::ApplicationCommandManager* commandManager = nullptr;
     juce::PopupMenu emptyMenu;
 

@@ -85,12 +85,12 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
 {
     if (auto* lf = QvsLookAndFeel::getDefault())
     {
-        if (lf->titleBarHeight > 0)
-            setTitleBarHeight(lf->titleBarHeight);
-        netbookButton = lf->netbookButton.get();
-        settingsButton = lf->settingsButton.get();
-        pauseButton = lf->pauseButton.get();
-        netbookOffsetX = lf->netbookOffsetX;
+        if (lf->getLook().titleBarHeight > 0)
+            setTitleBarHeight(lf->getLook().titleBarHeight);
+        netbookButton = lf->getNetbookButton();
+        settingsButton = lf->getSettingsButton();
+        pauseButton = lf->getPauseButton();
+        netbookOffsetX = lf->getLook().netbookOffsetX;
     }
     for (auto* b : titleBarButtons())
     {
@@ -224,7 +224,7 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
         hooks.knobBroadcast = [this](const KnobBroadcast& k) { applyKnobBroadcast(k); };
         hooks.modifierBroadcast = [this](const ModifierBroadcast& m)
         {
-            if (modifierDlg->broadcastOn)
+            if (modifierDlg->isBroadcastOn())
                 modifierDlg->setLivePosition(m.position);
         };
         hooks.paneTicks = [this]
@@ -343,6 +343,11 @@ void MainAppWindow::followSignOff(uint32_t now)
                                                       presetManager->isNotificationPending());
     if (running && ! hasElapsed(now, signOffStartMs, signOffDeadlineMs))
         return;
+    finishSignOff();
+}
+
+void MainAppWindow::finishSignOff()
+{
     quitState = signOffFinished;
     closeButtonPressed();
 }
@@ -382,12 +387,12 @@ void MainAppWindow::setConnected(bool connected)
 
     if (exchangeWindow != nullptr)
     {
-        if (exchangeWindow->connected && ! connected)
+        if (exchangeWindow->isConnected() && ! connected)
         {
             exchangeWindow->getDialog().clearTransferFlags();
             exchangeWindow->closeButtonPressed();
         }
-        exchangeWindow->connected = connected;
+        exchangeWindow->setConnected(connected);
     }
 }
 
@@ -609,14 +614,14 @@ void MainAppWindow::showMessage(const juce::String& title, const juce::String& m
 {
     GenericDialogStyle style;
     if (auto* lf = QvsLookAndFeel::getDefault())
-        style = lf->genericDialogStyle;
+        style = lf->getGenericDialogStyle();
     auto box = std::make_unique<GenericDialogContent>(style);
-    box->message = message;
+    box->setMessage(message);
     box->layout();
     box->setLink(linkText, linkUrl);
-    box->showLogo = showLogo;
+    box->setShowLogo(showLogo);
     box->layout();
-    box->iconKind = iconKind;
+    box->setIconKind(iconKind);
     box->layout();
     if (buttonText.isNotEmpty())
         box->setButtonText(buttonText);
@@ -662,7 +667,7 @@ void MainAppWindow::focusGained(FocusChangeType cause)
     // A click on the window's own ground leaves the keyboard there.
     if (cause == focusChangedByMouseClick)
         return;
-    auto* last = focusMemory.lastInside.getComponent();
+    auto* last = focusMemory.getLastInside();
     if (last != nullptr && last->isShowing() && last->isEnabled() && last->getWantsKeyboardFocus() &&
         ! last->isCurrentlyBlockedByAnotherModalComponent())
         last->grabKeyboardFocus();

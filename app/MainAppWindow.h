@@ -107,8 +107,9 @@ public:
         signOffRunning = 1,
         signOffFinished = 2
     };
-    int32_t quitState = noSignOff;
     int getQuitState() const { return quitState; }
+    // Ends the sign-off and closes the window, which quits.
+    void finishSignOff();
     bool isLinkConnected() const;
 
     Kr5ContentComponent* getContent() const { return content; }
@@ -170,17 +171,21 @@ private:
 
     std::unique_ptr<EditorTick> editorTick;
     // A click, drag or wheel in the program's windows may bring work.
-    struct UserInputWake : juce::MouseListener
+    class UserInputWake : public juce::MouseListener
     {
+    public:
         explicit UserInputWake(MainAppWindow& w) : window(w) {}
         void mouseDown(const juce::MouseEvent&) override { window.wakeTick(); }
         void mouseUp(const juce::MouseEvent&) override { window.wakeTick(); }
         void mouseDrag(const juce::MouseEvent&) override { window.wakeTick(); }
         void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override { window.wakeTick(); }
+
+    private:
         MainAppWindow& window;
     } userInputWake{*this};
     juce::String fallbackPort;
 
+    int32_t quitState = noSignOff;
     uint32_t signOffStartMs = 0;
     juce::ListenerList<PauseListener> pauseListeners;
 
@@ -201,11 +206,15 @@ private:
     // Where the keyboard last was inside the window. Heard from the desktop:
     // the window's own record of a focused child is not renewed after the
     // keyboard left it for another window.
-    struct FocusMemory : juce::FocusChangeListener
+    class FocusMemory : public juce::FocusChangeListener
     {
+    public:
         explicit FocusMemory(MainAppWindow& w);
         ~FocusMemory() override;
         void globalFocusChanged(juce::Component* focused) override;
+        juce::Component* getLastInside() const { return lastInside.getComponent(); }
+
+    private:
         MainAppWindow& window;
         juce::Component::SafePointer<juce::Component> lastInside;
     } focusMemory{*this};

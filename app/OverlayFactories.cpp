@@ -60,7 +60,7 @@ void registerAppOverlays()
                             [](const OverlayContext& c)
                             {
                                 auto o = std::make_unique<BlockLibNameDialog>(c.skin);
-                                o->library = c.blockLibrary;
+                                o->setLibrary(c.blockLibrary);
                                 return o;
                             }));
 
@@ -86,8 +86,8 @@ void registerAppOverlays()
                             [](const OverlayContext& c)
                             {
                                 auto o = std::make_unique<BrowserChooserDlg>(c.skin);
-                                o->texts = c.texts;
-                                o->configuration = c.settings;
+                                o->setTexts(c.texts);
+                                o->setConfiguration(c.settings);
                                 return o;
                             }));
 

@@ -86,6 +86,29 @@ public:
     QVSAutoUpdateDownloadThread* getDownloadThread() const { return downloadThread.get(); }
     const juce::String& getInstallerFolder() const { return installerFolder; }
 
+    // The parts of the offer and the progress dialogs; null without a skin
+    // section. The notes exist while the offer shows.
+    juce::Component* getInfoPanel() const { return infoPanel.get(); }
+    QVSLabelComponent* getInfoLabel() const { return infoLabel.get(); }
+    QVSLabelComponent* getInfoButtonLabel() const { return infoButtonLabel.get(); }
+    ShownTextEditor* getInfoNotes() const { return infoNotes.get(); }
+    QVSDrawableButton* getInfoOkayButton() const { return infoOkayButton.get(); }
+    QVSDrawableButton* getInfoCancelButton() const { return infoCancelButton.get(); }
+    QVSLabelComponent* getProgressDownloadLabel() const { return progressDownloadLabel.get(); }
+    QVSDrawableButton* getProgressCancelButton() const { return progressCancelButton.get(); }
+    juce::ProgressBar* getProgressBar() const { return progressBar.get(); }
+    // Where OK sits beside Cancel, and alone in the middle.
+    int getOkPositionX() const { return okPositionX; }
+    int getOkCenterPositionX() const { return okCenterPositionX; }
+
+    static constexpr const char* noReleaseNotesText = "No release notes available.";
+    static constexpr const char* noNotesText = "No notes available.";
+    static constexpr const char* titleText = "Software Update";
+    static constexpr const char* unreachableText =
+        "The update server could not be reached.\n\nPlease check the network connection and try again later.";
+    static constexpr int stopWaitMs = QVSAutoUpdateDownloadThread::stopWaitMs;
+
+private:
     juce::String releaseNotes, eolNotes;
     int productKind = 4;
     UpdateVersion currentVersion{1, 7, 2};
@@ -100,14 +123,6 @@ public:
     int progressWidth = 0, progressHeight = 0, infoWidth = 0, infoHeight = 0;
     int okPositionX = 0, okCenterPositionX = 0;
 
-    static constexpr const char* noReleaseNotesText = "No release notes available.";
-    static constexpr const char* noNotesText = "No notes available.";
-    static constexpr const char* titleText = "Software Update";
-    static constexpr const char* unreachableText =
-        "The update server could not be reached.\n\nPlease check the network connection and try again later.";
-    static constexpr int stopWaitMs = QVSAutoUpdateDownloadThread::stopWaitMs;
-
-private:
     struct Check;
     class ProgressFollower;
 

@@ -13,6 +13,8 @@ public:
     QVSInterprocessConnection();
     ~QVSInterprocessConnection() override;
 
+    JUCE_DECLARE_SINGLETON(QVSInterprocessConnection, true)
+
     void connectionMade() override;
     void connectionLost() override;
     void messageReceived(const juce::MemoryBlock& message) override;
@@ -32,8 +34,6 @@ public:
 
     // The XOR of the little-endian 16-bit words of the first 48 bytes.
     static uint32_t checkValueOf(const void* record48);
-
-    JUCE_DECLARE_SINGLETON(QVSInterprocessConnection, true)
 
 private:
     juce::CriticalSection senderLock;

@@ -19,6 +19,7 @@ public:
     static constexpr int designWidth = 1024;
     static constexpr int designHeight = 647;
 
+private:
     juce::BorderSize<int> border;
     int titleBarHeight = 0;
 };

@@ -44,10 +44,13 @@ private:
     SimulatedUnit unit;
     std::unique_ptr<SimulatedMidiLink> link;
 
-    struct TunerSweep : juce::Timer
+    class TunerSweep : public juce::Timer
     {
+    public:
         explicit TunerSweep(SimulatedUnit& u) : unit(u) {}
         void timerCallback() override { unit.idle(); }
+
+    private:
         SimulatedUnit& unit;
     } tunerSweep{unit};
 

@@ -79,15 +79,22 @@ public:
     void applyScale(bool applyTransform) override;
     void buttonClicked(juce::Button* button) override;
 
-    Mode mode = save;
-    uint8_t entryKey[16] = {};
+    Mode getMode() const { return mode; }
+    // The key of the entry the prompt names: 16 bytes.
+    const uint8_t* getEntryKey() const { return entryKey; }
     // Exists while the prompt shows.
-    ShownTextEditor textBox{*this, [this] { return makeTextBox(); }};
+    ShownTextEditor& getTextBox() { return textBox; }
+    const ShownTextEditor& getTextBox() const { return textBox; }
     // Where the prompt looks up the entry it names; the overlay set-up gives
     // the program's library.
-    BlockLibraryManager* library = nullptr;
+    void setLibrary(BlockLibraryManager* libraryToUse) { library = libraryToUse; }
 
 private:
+    Mode mode = save;
+    uint8_t entryKey[16] = {};
+    ShownTextEditor textBox{*this, [this] { return makeTextBox(); }};
+    BlockLibraryManager* library = nullptr;
+
     void applySkin(const SkinManager& skin);
     std::unique_ptr<juce::TextEditor> makeTextBox() const;
     void selectAndFocusText();

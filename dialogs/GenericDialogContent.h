@@ -9,8 +9,8 @@
 class QVSToggleButton;
 
 // The program's own modal message box: a message, an optional icon, logo and
-// link, and one button. The owner writes message, showLogo and iconKind
-// directly and calls layout after each change.
+// link, and one button. The owner sets the message, logo and icon and calls
+// layout after each change.
 class GenericDialogContent : public juce::Component, private juce::KeyListener
 {
 public:
@@ -47,13 +47,19 @@ public:
     void focusOfChildComponentChanged(FocusChangeType) override { repaint(); }
     bool keyPressed(const juce::KeyPress& key) override;
 
-    bool showLogo = false;
-    juce::String message;
-    juce::String linkText;
-    juce::String buttonText{"Close"};
-    int32_t iconKind = iconNone;
+    void setMessage(const juce::String& text) { message = text; }
+    const juce::String& getMessage() const { return message; }
+    void setShowLogo(bool show) { showLogo = show; }
+    void setIconKind(int32_t kind) { iconKind = kind; }
+    int32_t getIconKind() const { return iconKind; }
+    const juce::String& getLinkText() const { return linkText; }
 
-    juce::Rectangle<int> logoRect, iconRect, textRect, linkRect, buttonRect;
+    // Where layout put the parts.
+    juce::Rectangle<int> getLogoRect() const { return logoRect; }
+    juce::Rectangle<int> getIconRect() const { return iconRect; }
+    juce::Rectangle<int> getTextRect() const { return textRect; }
+    juce::Rectangle<int> getLinkRect() const { return linkRect; }
+    juce::Rectangle<int> getButtonRect() const { return buttonRect; }
 
     // The least space between the box's edges and its text or link.
     static constexpr int sideMargin = 16;
@@ -62,6 +68,14 @@ public:
     static constexpr juce::uint32 unskinnedBackground = 0xff828384;
 
 private:
+    bool showLogo = false;
+    juce::String message;
+    juce::String linkText;
+    juce::String buttonText{"Close"};
+    int32_t iconKind = iconNone;
+
+    juce::Rectangle<int> logoRect, iconRect, textRect, linkRect, buttonRect;
+
     void closeEnclosingDialog();
     void parentHierarchyChanged() override;
     // A key the box's window was given while the keyboard was still in a

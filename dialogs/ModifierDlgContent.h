@@ -79,22 +79,26 @@ public:
         "Min and Max can not be edited through direct entry.\nTheir range of values are determined by the "
         "parameter being modified.\n\nPlease use the knob below to change the value.";
 
-    int16_t blockId = 0;
-    int16_t widgetParamId = 0;
-    int16_t paramId = 0;
-    bool broadcastOn = false;
-    uint16_t sourceValue = 0;
-    float curve[128] = {};
+    // The set sent last, not yet ended.
     struct LastSet
     {
         int16_t blockId = 0; // 0: nothing pending
         int16_t paramId = 0;
         int16_t attribute = 0;
         uint16_t value = 0;
-    } lastSet;
+    };
 
-    std::vector<std::unique_ptr<QVSEffectParam>> controls;
-    std::unique_ptr<QVSGraphComponent> graph;
+    int16_t getBlockId() const { return blockId; }
+    int16_t getParamId() const { return paramId; }
+    // Whether broadcasts move the marker; setting it changes only that.
+    bool isBroadcastOn() const { return broadcastOn; }
+    void setBroadcastOn(bool on) { broadcastOn = on; }
+    uint16_t getSourceValue() const { return sourceValue; }
+    using Curve = float[128];
+    const Curve& getCurve() const { return curve; }
+    const LastSet& getLastSet() const { return lastSet; }
+    const std::vector<std::unique_ptr<QVSEffectParam>>& getControls() const { return controls; }
+    QVSGraphComponent* getGraph() const { return graph.get(); }
 
 protected:
     EditorServices getServices() override { return services; }
@@ -113,6 +117,17 @@ private:
     void controlEvent(QVSEffectParam& control, QVSEffectParam::Event event);
     void modifierSetEnded();
     QVSEffectParam* controlFor(int16_t attribute) const;
+
+    int16_t blockId = 0;
+    int16_t widgetParamId = 0;
+    int16_t paramId = 0;
+    bool broadcastOn = false;
+    uint16_t sourceValue = 0;
+    float curve[128] = {};
+    LastSet lastSet;
+
+    std::vector<std::unique_ptr<QVSEffectParam>> controls;
+    std::unique_ptr<QVSGraphComponent> graph;
 
     EditorServices services;
 

@@ -78,11 +78,11 @@ public:
     void mouseDown(const juce::MouseEvent& e) override;
     void applyScale(bool apply) override;
 
+private:
     // The port status the pages last showed.
     bool inputPresent = false;
     bool outputPresent = false;
 
-private:
     struct Category
     {
         QVSLabelComponent* tab;

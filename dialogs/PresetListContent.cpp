@@ -245,7 +245,7 @@ void PresetListContent::open(const OverlayCallbacks& owner, const juce::Array<co
                              int currentId, Mode newMode, bool withBankFilters,
                              const juce::Array<uint16_t>& newBankSizes)
 {
-    callbacks = owner;
+    setCallbacks(owner);
     mode = newMode;
     showBankFilters = withBankFilters;
     bankSizes = newBankSizes;
@@ -348,7 +348,7 @@ void PresetListContent::close()
     }
     listControl->createCells({});
     shownIds.clear();
-    callbacks = {};
+    setCallbacks({});
     for (auto& b : bankButtons)
         if (b != nullptr)
             b->setVisible(false);
@@ -689,6 +689,6 @@ void PresetListContent::openOverlay(const OverlayOpening& overlayOpening)
     juce::Array<const PresetListEntry*> pointers;
     for (const auto& e : opening.entries)
         pointers.add(&e);
-    const auto owner = callbacks;
+    const auto owner = getCallbacks();
     open(owner, pointers, opening.currentIndex, opening.mode, opening.showBankFilters, opening.bankSizes);
 }

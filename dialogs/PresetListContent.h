@@ -112,7 +112,8 @@ public:
     const QVSPaintedButtonStyle& getButtonStyle(int sizeClass) const;
 
     // Set by the owner before opening; drawn while the bank filters are hidden.
-    juce::String title;
+    void setListTitle(const juce::String& text) { title = text; }
+    const juce::String& getListTitle() const { return title; }
 
     // One bank-filter button: its style (0 small, 1 medium, 2 large) and its
     // caption; an empty caption makes no button.
@@ -122,11 +123,10 @@ public:
         juce::String text;
     };
     static constexpr int bankFilterCount = 7;
-    BankFilterRecord bankCaptions[bankFilterCount];
     static const char* const defaultCaptions[bankFilterCount];
-    // The first caption as the overlay's own owner last set it, for borrowers
-    // that put it back.
-    juce::String savedFirstCaption;
+    // Index 0 to bankFilterCount - 1.
+    void setBankCaption(int index, const BankFilterRecord& record) { bankCaptions[index] = record; }
+    const BankFilterRecord& getBankCaption(int index) const { return bankCaptions[index]; }
 
     // Keeps the list open after a choice; its owner reads it after each one.
     void setPinned(bool keepOpen);
@@ -146,6 +146,12 @@ private:
     void setResult(int32_t code, uint16_t value);
     void focusList();
     void listEvent(QvsScrollableListCtrl::Event event);
+
+    juce::String title;
+    BankFilterRecord bankCaptions[bankFilterCount];
+    // The first caption as the overlay's own owner last set it, for borrowers
+    // that put it back.
+    juce::String savedFirstCaption;
 
     const SkinManager* skin = nullptr;
     GlobalConfiguration* settings = nullptr;

@@ -20,14 +20,14 @@ SequencerContent::SequencerContent(const SkinManager* skinManager, const EditorS
     if (const auto* section = readFrame("SequencerDialog", {"titleFont", "titleFontSize", "titleFontColor"}))
     {
         const WidgetAttributes a(*section);
-        sliderPositionX = a.integer("sliderPositionX");
-        sliderPositionY = a.integer("sliderPositionY");
-        sliderXOffset = a.integer("sliderXOffset");
-        fieldEvenPositionX = a.integer("fieldEvenPositionX");
-        fieldEvenPositionY = a.integer("fieldEvenPositionY");
-        fieldOddPositionX = a.integer("fieldOddPositionX");
-        fieldOddPositionY = a.integer("fieldOddPositionY");
-        fieldXOffset = a.integer("fieldXOffset");
+        placement.sliderPositionX = a.integer("sliderPositionX");
+        placement.sliderPositionY = a.integer("sliderPositionY");
+        placement.sliderXOffset = a.integer("sliderXOffset");
+        placement.fieldEvenPositionX = a.integer("fieldEvenPositionX");
+        placement.fieldEvenPositionY = a.integer("fieldEvenPositionY");
+        placement.fieldOddPositionX = a.integer("fieldOddPositionX");
+        placement.fieldOddPositionY = a.integer("fieldOddPositionY");
+        placement.fieldXOffset = a.integer("fieldXOffset");
     }
     setFocusContainerType(FocusContainerType::focusContainer);
 }
@@ -83,12 +83,14 @@ void SequencerContent::buildControls(const ConnectControl& connect)
                         stage.parameter = {true, stageParameters[i]};
                         stage.exactPosition.set = true;
                         if (entry->controlType == sequencerSlider)
-                            stage.exactPosition = {true, sliderXOffset * i + sliderPositionX, sliderPositionY};
+                            stage.exactPosition = {true, placement.sliderXOffset * i + placement.sliderPositionX,
+                                                   placement.sliderPositionY};
                         else if (i % 2 == 0)
-                            stage.exactPosition = {true, fieldXOffset * even++ + fieldEvenPositionX,
-                                                   fieldEvenPositionY};
+                            stage.exactPosition = {true, placement.fieldXOffset * even++ + placement.fieldEvenPositionX,
+                                                   placement.fieldEvenPositionY};
                         else
-                            stage.exactPosition = {true, fieldXOffset * odd++ + fieldOddPositionX, fieldOddPositionY};
+                            stage.exactPosition = {true, placement.fieldXOffset * odd++ + placement.fieldOddPositionX,
+                                                   placement.fieldOddPositionY};
                         stage.name = juce::String(i + 1);
                         addControl(stage);
                     }

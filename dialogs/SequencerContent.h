@@ -52,14 +52,18 @@ public:
     static constexpr int stageCount = 32;
 
     static constexpr int16_t controllersBlockId = (int16_t)::controllersBlockId;
-    const int16_t blockId = controllersBlockId;
     // Placement of the stage sliders and their readouts.
-    int32_t sliderPositionX = 0, sliderPositionY = 0, sliderXOffset = 0;
-    int32_t fieldEvenPositionX = 0, fieldEvenPositionY = 0, fieldOddPositionX = 0, fieldOddPositionY = 0,
-            fieldXOffset = 0;
+    struct Placement
+    {
+        int32_t sliderPositionX = 0, sliderPositionY = 0, sliderXOffset = 0;
+        int32_t fieldEvenPositionX = 0, fieldEvenPositionY = 0, fieldOddPositionX = 0, fieldOddPositionY = 0,
+                fieldXOffset = 0;
+    };
+    const Placement& getPlacement() const { return placement; }
 
-    // The open dialog's controls, as components, in creation order.
-    juce::Array<juce::Component*> controls;
+    // The open dialog's controls, as components, in creation order: those
+    // the pause state enables and disables.
+    juce::Array<juce::Component*>& getControls() { return controls; }
 
 protected:
     EditorServices getServices() override { return services; }
@@ -70,6 +74,10 @@ private:
     void deleteControls();
     void addControl(const EditorControl& entry);
     void focusControl(QVSEffectParam& control);
+
+    const int16_t blockId = controllersBlockId;
+    Placement placement;
+    juce::Array<juce::Component*> controls;
 
     EditorServices services;
     std::vector<std::unique_ptr<QVSEffectParam>> owned;

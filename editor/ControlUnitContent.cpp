@@ -838,7 +838,7 @@ void ControlUnitContent::saveSnapshot()
     }
     showBubbleAt(snapshotButton.get(), uiText(34, "Snapshot saved."));
     if (snapshots != nullptr)
-        snapshots->entries.insert(0, {file.getFileNameWithoutExtension(), file.getFullPathName()});
+        snapshots->addNewest({file.getFileNameWithoutExtension(), file.getFullPathName()});
 }
 
 void ControlUnitContent::exportCsv()
@@ -926,10 +926,10 @@ void ControlUnitContent::showButtonMenu(juce::Component* source)
                 enabled = (info.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
             }
             juce::PopupMenu load;
-            const int count = snapshots->entries.size();
+            const int count = snapshots->getEntries().size();
             for (int i = 0; i < count; ++i)
                 load.addItem(CommandId::withArgument(CommandId::loadSnapshot, (uint32_t) i),
-                             juce::String(count - i) + ": " + snapshots->entries.getReference(i).first, enabled);
+                             juce::String(count - i) + ": " + snapshots->getEntries().getReference(i).first, enabled);
             menu.addSubMenu("Load Snapshot", load, count > 0);
         }
         target = snapshotButton.get();

@@ -38,7 +38,7 @@ class ControlUnitContent : public juce::Component,
 {
 public:
     // Without a skin the strip has no widgets; the shared objects come from
-    // the record and tests may replace them through the members below.
+    // the record and may be replaced through the setters below.
     explicit ControlUnitContent(EditorWindow* window = nullptr, const SkinManager* skin = nullptr,
                                 const EditorServices& services = {});
     ~ControlUnitContent() override;
@@ -116,18 +116,17 @@ public:
     void fileDragExit(const juce::StringArray& files) override;
     void filesDropped(const juce::StringArray& files, int x, int y) override;
 
-    // The shared objects; any may be null (every use checks).
-    PresetManager* presetManager = nullptr;
-    Kr5GlobalConfiguration* settings = nullptr;
-    UiTextTable* texts = nullptr;
-    EditorCommands* commandTarget = nullptr;
-    SnapshotList* snapshots = nullptr;
-    // What the CSV export reads.
-    Kr5EffectManager* effects = nullptr;
-    Kr5EffectLayoutManager* layouts = nullptr;
-    juce::ApplicationCommandManager* commandManager = nullptr;
-    // When the export button is clicked; tests replace it.
-    std::function<juce::ModifierKeys()> currentModifiers = [] { return juce::ModifierKeys::currentModifiers; };
+    // The shared objects the constructor took from the services, replaced;
+    // any may be null (every use checks).
+    void setPresetManager(PresetManager* manager) { presetManager = manager; }
+    void setSettings(Kr5GlobalConfiguration* configuration) { settings = configuration; }
+    void setTexts(UiTextTable* table) { texts = table; }
+    void setCommandTarget(EditorCommands* target) { commandTarget = target; }
+    void setSnapshots(SnapshotList* list) { snapshots = list; }
+    void setEffects(Kr5EffectManager* manager) { effects = manager; }
+    void setCommandManager(juce::ApplicationCommandManager* manager) { commandManager = manager; }
+    // What the export button reads as the keys held when clicked.
+    void setModifierSource(std::function<juce::ModifierKeys()> source) { currentModifiers = std::move(source); }
 
     // An LED goes dark on the first update this long after its last activity.
     static constexpr uint32_t ledOffDelayMs = 101;
@@ -173,6 +172,18 @@ private:
     juce::File folderOrDocuments(const juce::String& path) const;
     juce::String uiText(int id, const char* fallback) const;
     void warn(const juce::String& message) const;
+
+    PresetManager* presetManager = nullptr;
+    Kr5GlobalConfiguration* settings = nullptr;
+    UiTextTable* texts = nullptr;
+    EditorCommands* commandTarget = nullptr;
+    SnapshotList* snapshots = nullptr;
+    // What the CSV export reads.
+    Kr5EffectManager* effects = nullptr;
+    Kr5EffectLayoutManager* layouts = nullptr;
+    juce::ApplicationCommandManager* commandManager = nullptr;
+    // When the export button is clicked.
+    std::function<juce::ModifierKeys()> currentModifiers = [] { return juce::ModifierKeys::currentModifiers; };
 
     EditorWindow* window = nullptr;
     const SkinManager* skin = nullptr;

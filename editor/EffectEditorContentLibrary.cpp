@@ -85,17 +85,17 @@ void EffectEditorContent::askEntryName(NamePromptOpening::Mode mode, const juce:
         return;
     library.setPrompt({mode, entryKey, entries});
     juce::Component::SafePointer<EffectEditorContent> self(this);
-    prompt->callbacks.shown = [self]
+    prompt->getCallbacks().shown = [self]
     {
         if (self != nullptr)
             self->applyOverlayState();
     };
-    prompt->callbacks.textEntered = [self](const juce::String& text)
+    prompt->getCallbacks().textEntered = [self](const juce::String& text)
     {
         if (self != nullptr)
             self->namePromptConfirmed(text);
     };
-    prompt->callbacks.closed = [self]
+    prompt->getCallbacks().closed = [self]
     {
         if (self != nullptr)
             self->namePromptCancelled();

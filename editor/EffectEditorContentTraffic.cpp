@@ -210,7 +210,7 @@ void EffectEditorContent::markSceneControls()
     const auto pageName = page != nullptr ? page->name : juce::String();
     const auto sceneHighlightColour = view.getSceneHighlightColour();
     const auto highlight = juce::Colour(sceneHighlightColour);
-    const auto dropDownColour = controlManager->dropDownStyle.labelFontColor;
+    const auto dropDownColour = controlManager->getDropDownStyle().labelFontColor;
 
     const auto colourDropDown = [](QVSDropDownEx& d, juce::uint32 colour)
     {
@@ -244,7 +244,8 @@ void EffectEditorContent::markSceneControls()
             {
                 if (knob->readout != nullptr)
                 {
-                    knob->readout->textColour = on ? highlight : juce::Colour(controlManager->knobStyle.fieldFontColor);
+                    knob->readout->textColour =
+                        on ? highlight : juce::Colour(controlManager->getKnobStyle().fieldFontColor);
                     knob->readout->repaint();
                 }
             }

@@ -196,7 +196,7 @@ void EffectPageView::loadSkin(juce::Component& page, const Ears& ears, const Ski
                 // them out on a switch of this kind.
                 if (controlManager != nullptr && xyToggle->toggle != nullptr)
                     if (auto styled =
-                            ControlFactory::createSingleLineToggle(*controlManager, controlManager->xyToggleStyle))
+                            ControlFactory::createSingleLineToggle(*controlManager, controlManager->getXyToggleStyle()))
                     {
                         xyToggle->toggle->labels[0] = styled->labels[0];
                         xyToggle->toggle->labels[1] = styled->labels[1];
@@ -321,9 +321,9 @@ void EffectPageView::createTabs(juce::Component& page, const SkinManager* skin, 
                                 std::function<void(juce::Button*)> clicked)
 {
     auto* controlManager = services.controls;
-    if (controlManager == nullptr || skin == nullptr || ! controlManager->tabStyle.valid)
+    if (controlManager == nullptr || skin == nullptr || ! controlManager->getTabStyle().valid)
         return;
-    const auto& style = controlManager->tabStyle;
+    const auto& style = controlManager->getTabStyle();
     const auto font = SkinValues::toFont(*skin, style.labelFont, style.labelFontSize);
     for (int i = 0; i < style.maxButtonCount; ++i)
     {

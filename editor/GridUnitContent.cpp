@@ -80,7 +80,7 @@ const juce::XmlElement* childByTag(const juce::XmlElement* parent, juce::StringR
 GridUnitContent::GridUnitContent(EditorWindow* owner, const EditorServices& services) : window(owner)
 {
     controls = services.controls;
-    skin = services.skin != nullptr ? services.skin : controls != nullptr ? controls->skin : nullptr;
+    skin = services.skin != nullptr ? services.skin : controls != nullptr ? controls->getSkin() : nullptr;
     presetManager = services.presetManager;
     midi = services.midi != nullptr ? services.midi : presetManager != nullptr ? presetManager->midi : nullptr;
     depot = services.depot;
@@ -132,7 +132,7 @@ void GridUnitContent::buildCells()
         addAndMakeVisible(label);
 
         if (controls != nullptr)
-            xyToggles[(size_t) i] = ControlFactory::createSingleLineToggle(*controls, controls->xyToggleStyle);
+            xyToggles[(size_t) i] = ControlFactory::createSingleLineToggle(*controls, controls->getXyToggleStyle());
         if (auto* toggle = xyToggles[(size_t) i].get())
         {
             toggle->setTopLeftPosition(juce::Point<int>(g.toggleX, g.toggleY) + g.cellOrigin(i, columns));

@@ -154,7 +154,7 @@ void Kr5ContentComponent::createChildren(juce::ApplicationCommandManager* comman
     const juce::Rectangle<int> overlayBounds(0, 0, designWidth, designHeight);
 
     controlUnit = std::make_unique<ControlUnitContent>(window, skin, services);
-    controlUnit->commandManager = commandManager;
+    controlUnit->setCommandManager(commandManager);
     addPane(*this, *controlUnit);
     gridUnit = makeChild<GridUnitContent>(*this, gridBounds, true, nullptr, services);
     gridUnit->setCommandManager(commandManager);

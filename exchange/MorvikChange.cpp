@@ -965,7 +965,7 @@ void MorvikChange::setControlsEnabled(bool enabled)
     if (auto* cover = child("labelTableListBoxHeaderOverlay"))
         cover->setVisible(! enabled);
     if (notice != nullptr)
-        notice->retry.setEnabled(enabled);
+        notice->getRetryButton().setEnabled(enabled);
     controlsOn = enabled;
     enableSelectionButtons();
     if (enabled)
@@ -1472,7 +1472,7 @@ bool MorvikChange::keyPressed(const juce::KeyPress& key)
                       juce::KeyPress::pageDownKey, juce::KeyPress::homeKey, juce::KeyPress::endKey})
             if (code == k && shownTable->isEnabled())
                 if (auto* box = dynamic_cast<MorvikChangeResultTable*>(shownTable))
-                    return box->table.keyPressed(key);
+                    return box->getTable().keyPressed(key);
     return false;
 }
 
@@ -1496,9 +1496,9 @@ std::vector<juce::Component*> MorvikChange::keyboardOrder() const
     field("editFilterTerms", "labelFilterText");
     add(child("btnResultsPerPage"));
     if (notice != nullptr && notice->isVisible())
-        add(&notice->retry);
+        add(&notice->getRetryButton());
     else if (auto* box = dynamic_cast<MorvikChangeResultTable*>(shownTable))
-        add(&box->table);
+        add(&box->getTable());
     else
         add(shownTable);
     if (auto* p = pager(); p != nullptr && p->isVisible())

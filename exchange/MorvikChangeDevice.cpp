@@ -310,13 +310,13 @@ void MorvikChangeDevice::openSlotChooser(const juce::String& title, const juce::
     opening.showBankFilters = bankFilters;
     opening.rowLayout = QvsScrollableListCtrl::fillHeight;
     juce::WeakReference<MorvikChangeDevice> self(this);
-    slotChooser->callbacks = {};
-    slotChooser->callbacks.chosen = [self](int index, bool)
+    slotChooser->setCallbacks({});
+    slotChooser->getCallbacks().chosen = [self](int index, bool)
     {
         if (self != nullptr)
             self->handleSlotChooserResult(index);
     };
-    slotChooser->callbacks.closed = [self]
+    slotChooser->getCallbacks().closed = [self]
     {
         if (self != nullptr)
             self->handleSlotChooserResult(-1);

@@ -20,12 +20,16 @@ public:
 
     std::function<void()> onRetry;
 
-    juce::Label heading, text;
-    juce::TextButton retry;
+    juce::Label& getHeadingLabel() { return heading; }
+    juce::Label& getTextLabel() { return text; }
+    juce::TextButton& getRetryButton() { return retry; }
 
     void paint(juce::Graphics&) override;
     void resized() override;
 
 private:
+    juce::Label heading, text;
+    juce::TextButton retry;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MorvikChangeNotice)
 };

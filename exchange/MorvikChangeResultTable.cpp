@@ -50,7 +50,7 @@ void MorvikChangeResultTable::setResults(const juce::var& results, int, int rowC
     if (auto* model = table.getTableModel())
     {
         model->setResults(results);
-        model->rowCount = juce::jmax(model->rowCount, rowCount);
+        model->showAtLeast(rowCount);
     }
     table.updateContent();
     table.repaint();
@@ -59,7 +59,7 @@ void MorvikChangeResultTable::setResults(const juce::var& results, int, int rowC
 int MorvikChangeResultTable::getResultCount() const
 {
     auto* model = table.getTableModel();
-    return model != nullptr ? model->resultCount : 0;
+    return model != nullptr ? model->getResultCount() : 0;
 }
 
 int MorvikChangeResultTable::getSelectedRow() const

@@ -26,9 +26,12 @@ public:
     void resized() override;
     void colourChanged() override;
 
-    MorvikChangeTableListBox table;
+    MorvikChangeTableListBox& getTable() { return table; }
+    const MorvikChangeTableListBox& getTable() const { return table; }
 
 private:
+    MorvikChangeTableListBox table;
+
     void asTheViewsChoice(const std::function<void()>& choose);
 
     JUCE_DECLARE_NON_COPYABLE(MorvikChangeResultTable)

@@ -35,20 +35,19 @@ MorvikChangeTableListBox::MorvikChangeTableListBox(const juce::XmlElement* eleme
         {
             setModel(nullptr);
             model = std::make_unique<MorvikChangeTableListBoxModel>(*this);
-            model->rowColourEven = SkinValues::toHexColour(SkinValues::text(*child, "rowColorEven"));
-            model->rowColourOdd = SkinValues::toHexColour(SkinValues::text(*child, "rowColorOdd"));
-            model->rowColourSelected = SkinValues::toHexColour(SkinValues::text(*child, "rowColorSelected"));
+            model->getLook().rowColourEven = SkinValues::toHexColour(SkinValues::text(*child, "rowColorEven"));
+            model->getLook().rowColourOdd = SkinValues::toHexColour(SkinValues::text(*child, "rowColorOdd"));
+            model->getLook().rowColourSelected = SkinValues::toHexColour(SkinValues::text(*child, "rowColorSelected"));
             const auto fontName = SkinValues::text(*child, "font");
             if (fontName.isNotEmpty())
-                model->font =
+                model->getLook().font =
                     SkinValues::toFont(*skin, fontName, SkinValues::toDouble(SkinValues::text(*child, "fontSize")));
-            model->textColour = SkinValues::toHexColour(SkinValues::text(*child, "fontColor"));
+            model->getLook().textColour = SkinValues::toHexColour(SkinValues::text(*child, "fontColor"));
             // The framework draws the captions in black, unreadable on a dark
             // header; they take the cells' colour.
-            getHeader().setColour(juce::TableHeaderComponent::textColourId, model->textColour);
+            getHeader().setColour(juce::TableHeaderComponent::textColourId, model->getLook().textColour);
             // The columns as they are now: a model read before the header has none.
-            model->columns = columns;
-            model->columnCount = columns.size();
+            model->setColumns(columns);
             setModel(model.get());
         }
     }
@@ -115,13 +114,13 @@ juce::String MorvikChangeTableListBoxModel::cellText(int row, int columnId) cons
 void MorvikChangeTableListBoxModel::paintRowBackground(juce::Graphics& g, int row, int, int, bool selected)
 {
     // The skin's names count rows from 1: the first row is an odd one.
-    g.fillAll(selected ? rowColourSelected : (row % 2 == 1 ? rowColourEven : rowColourOdd));
+    g.fillAll(selected ? look.rowColourSelected : (row % 2 == 1 ? look.rowColourEven : look.rowColourOdd));
 }
 
 void MorvikChangeTableListBoxModel::paintCell(juce::Graphics& g, int row, int columnId, int width, int height, bool)
 {
-    g.setColour(textColour);
-    g.setFont(font);
+    g.setColour(look.textColour);
+    g.setFont(look.font);
     const auto text = cellText(row, columnId);
     if (text.isNotEmpty())
         g.drawText(text, juce::Rectangle<float>(2.0f, 0.0f, (float) width - 4.0f, (float) height),

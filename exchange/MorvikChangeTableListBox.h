@@ -92,15 +92,33 @@ public:
 
     static constexpr int minimumRows = 15;
 
+    // Row colours and the cell font, from the skin.
+    struct Look
+    {
+        juce::Colour rowColourEven, rowColourOdd, rowColourSelected;
+        juce::Font font;
+        juce::Colour textColour;
+    };
+    const Look& getLook() const { return look; }
+    Look& getLook() { return look; }
+
+    // The columns the cells show, in column-id order from 1.
+    void setColumns(const juce::Array<MorvikChangeTableListBox::Column>& newColumns)
+    {
+        columns = newColumns;
+        columnCount = newColumns.size();
+    }
+    int getColumnCount() const { return columnCount; }
+    int getResultCount() const { return resultCount; }
+    // Keeps at least that many rows, empty ones below the results.
+    void showAtLeast(int rows) { rowCount = juce::jmax(rowCount, rows); }
+
+private:
+    MorvikChangeTableListBox& owner;
     int rowCount = minimumRows;
-    juce::Colour rowColourEven, rowColourOdd, rowColourSelected;
-    juce::Font font;
-    juce::Colour textColour;
+    Look look;
     juce::Array<MorvikChangeTableListBox::Column> columns;
     int columnCount = 0;
     juce::var results;
     int resultCount = 0;
-
-private:
-    MorvikChangeTableListBox& owner;
 };

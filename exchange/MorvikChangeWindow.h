@@ -32,7 +32,8 @@ public:
     const juce::ComponentBoundsConstrainer& getSizeLimits() const { return sizeLimits; }
 
     // Set by the main window on every tick while the link is up.
-    bool connected = false;
+    void setConnected(bool isConnected) { connected = isConnected; }
+    bool isConnected() const { return connected; }
 
 protected:
     // The dialog takes its size from the skin when it is attached: the window
@@ -46,6 +47,7 @@ private:
     GlobalConfiguration* settings = nullptr;
     juce::ComponentBoundsConstrainer sizeLimits;
     bool stateRestored = false;
+    bool connected = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MorvikChangeWindow)
 };

@@ -116,12 +116,12 @@ void BrowserChooserDlg::buildFromSkin(const SkinManager* skin)
         if (! own.isEmpty())
             setBounds(own);
         if (a.has("backgroundColor"))
-            backgroundColour = juce::Colour(a.colour("backgroundColor"));
+            look.backgroundColour = juce::Colour(a.colour("backgroundColor"));
         const auto box = a.rectangle("dlgBounds");
         if (! box.isEmpty())
-            boxBounds = box;
+            look.boxBounds = box;
         if (a.has("dlgColor"))
-            boxColour = juce::Colour(a.colour("dlgColor"));
+            look.boxColour = juce::Colour(a.colour("dlgColor"));
     }
 
     const auto builtIn = builtInWidgets();
@@ -501,11 +501,11 @@ void BrowserChooserDlg::focusGained(FocusChangeType)
 
 void BrowserChooserDlg::paint(juce::Graphics& g)
 {
-    g.fillAll(backgroundColour);
-    g.setColour(boxColour);
-    g.fillRoundedRectangle(boxBounds.toFloat(), 6.0f);
+    g.fillAll(look.backgroundColour);
+    g.setColour(look.boxColour);
+    g.fillRoundedRectangle(look.boxBounds.toFloat(), 6.0f);
     g.setColour(juce::Colour(0xFF3B3F46));
-    g.drawRoundedRectangle(boxBounds.toFloat().reduced(0.5f), 6.0f, 1.0f);
+    g.drawRoundedRectangle(look.boxBounds.toFloat().reduced(0.5f), 6.0f, 1.0f);
 }
 
 void BrowserChooserDlg::setBarText(const juce::String& newText)

@@ -100,21 +100,33 @@ public:
     // The dialog carries the zoom; its children learn the factor.
     void applyScale(bool apply) override;
 
-    UiTextTable* texts = nullptr;
-    Kr5GlobalConfiguration* configuration = nullptr;
+    void setTexts(UiTextTable* table) { texts = table; }
+    UiTextTable* getTexts() const { return texts; }
+    void setConfiguration(Kr5GlobalConfiguration* settings) { configuration = settings; }
+    Kr5GlobalConfiguration* getConfiguration() const { return configuration; }
 
-    juce::Colour backgroundColour{0x7F000000};
-    juce::Rectangle<int> boxBounds{261, 216, 502, 235};
-    juce::Colour boxColour{0xFF2A2D32};
+    // The backdrop and the box, from the skin.
+    struct Look
+    {
+        juce::Colour backgroundColour{0x7F000000};
+        juce::Rectangle<int> boxBounds{261, 216, 502, 235};
+        juce::Colour boxColour{0xFF2A2D32};
+    };
+    const Look& getLook() const { return look; }
 
-    std::unique_ptr<QVSLabelComponent> labelTitle, labelDescription, labelDirectory, swatchProgress, progressLabel;
-    std::unique_ptr<QVSPaintedButton> btnBrowse, btnCancel, btnClose;
-    std::unique_ptr<QVSCheckBox> checkRecursive, checkBankFiles;
+    QVSLabelComponent* getTitleLabel() const { return labelTitle.get(); }
+    QVSLabelComponent* getDescriptionLabel() const { return labelDescription.get(); }
+    QVSLabelComponent* getDirectoryLabel() const { return labelDirectory.get(); }
+    QVSLabelComponent* getProgressLabel() const { return progressLabel.get(); }
+    QVSPaintedButton* getBrowseButton() const { return btnBrowse.get(); }
+    QVSPaintedButton* getCancelButton() const { return btnCancel.get(); }
+    QVSPaintedButton* getCloseButton() const { return btnClose.get(); }
+    QVSCheckBox* getRecursiveCheck() const { return checkRecursive.get(); }
+    QVSCheckBox* getBankFilesCheck() const { return checkBankFiles.get(); }
     // Value 1 fills it while a scan runs; its text says which file is read or
     // how the scan ended.
-    std::unique_ptr<QVSProgressBar> progressBar;
-
-    BrowserWorkerThread worker;
+    QVSProgressBar* getProgressBar() const { return progressBar.get(); }
+    BrowserWorkerThread& getWorker() { return worker; }
 
 private:
     void timerCallback() override { poll(); }
@@ -133,6 +145,15 @@ private:
     // Files the scan did not read, and why.
     void sayRefusals(const juce::StringArray& refusals);
     void setProgressValue(double value);
+
+    UiTextTable* texts = nullptr;
+    Kr5GlobalConfiguration* configuration = nullptr;
+    Look look;
+    std::unique_ptr<QVSLabelComponent> labelTitle, labelDescription, labelDirectory, swatchProgress, progressLabel;
+    std::unique_ptr<QVSPaintedButton> btnBrowse, btnCancel, btnClose;
+    std::unique_ptr<QVSCheckBox> checkRecursive, checkBankFiles;
+    std::unique_ptr<QVSProgressBar> progressBar;
+    BrowserWorkerThread worker;
 
     juce::OwnedArray<BrowserEntry> held;
     int32_t mode = browserModePresets;

@@ -322,9 +322,9 @@ void BrowserListComponent::setScanDialog(BrowserChooserDlg* dialog)
     {
         scanDialog->addResultListener(this);
         if (configuration == nullptr)
-            configuration = scanDialog->configuration;
+            configuration = scanDialog->getConfiguration();
         if (texts == nullptr)
-            texts = scanDialog->texts;
+            texts = scanDialog->getTexts();
     }
 }
 

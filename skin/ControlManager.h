@@ -26,6 +26,19 @@ public:
     // default font when the skin has none of that name.
     static juce::Font fontOf(const SkinManager* skin, const juce::String& typefaceName);
 
+    const DropDownStyle& getDropDownStyle() const { return dropDownStyle; }
+    const PushButtonStyle& getPushButtonStyle() const { return pushButtonStyle; }
+    const TabStyle& getTabStyle() const { return tabStyle; }
+    const SliderStyle& getSliderStyle() const { return sliderStyle; }
+    const KnobStyle& getKnobStyle() const { return knobStyle; }
+    const MeterStyle& getMeterStyle() const { return meterStyle; }
+    const LabelStyle& getLabelStyle() const { return labelStyle; }
+    const SequencerSliderStyle& getSequencerSliderStyle() const { return sequencerSliderStyle; }
+    const SequencerReadoutStyle& getSequencerReadoutStyle() const { return sequencerReadoutStyle; }
+    // The skin last loaded; null before, or after loading none.
+    SkinManager* getSkin() const { return skin; }
+
+private:
     DropDownStyle dropDownStyle;
     PushButtonStyle pushButtonStyle;
     TabStyle tabStyle;
@@ -37,7 +50,6 @@ public:
     SequencerReadoutStyle sequencerReadoutStyle;
     SkinManager* skin = nullptr;
 
-private:
     void readPushButtonStyle(const juce::XmlElement&);
     void readTabStyle(const juce::XmlElement&);
     void readSliderStyle(const juce::XmlElement&);

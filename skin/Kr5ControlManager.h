@@ -11,8 +11,18 @@ public:
     Kr5ControlManager() = default;
     ~Kr5ControlManager() override;
 
+    JUCE_DECLARE_SINGLETON(Kr5ControlManager, true)
+
     void loadFromSkin(SkinManager* skinManager) override;
 
+    const ToggleStyle& getToggleStyle() const { return toggleStyle; }
+    const ToggleStyle& getRelayToggleStyle() const { return relayToggleStyle; }
+    const ToggleStyle& getConfigToggleStyle() const { return configToggleStyle; }
+    const ToggleStyle& getToggleSingleLineStyle() const { return toggleSingleLineStyle; }
+    const SingleLineToggleStyle& getXyToggleStyle() const { return xyToggleStyle; }
+    const VerticalDividerStyle& getVerticalDividerStyle() const { return verticalDividerStyle; }
+
+private:
     ToggleStyle toggleStyle;
     ToggleStyle relayToggleStyle;
     ToggleStyle configToggleStyle;
@@ -20,6 +30,5 @@ public:
     SingleLineToggleStyle xyToggleStyle;
     VerticalDividerStyle verticalDividerStyle;
 
-    JUCE_DECLARE_SINGLETON(Kr5ControlManager, true)
     JUCE_DECLARE_NON_COPYABLE(Kr5ControlManager)
 };

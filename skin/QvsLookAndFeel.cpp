@@ -47,7 +47,7 @@ const char* const shortcutPrefix = "shortcut: '";
 QvsLookAndFeel::QvsLookAndFeel()
 {
     // The Manage view's bar sits on a light panel.
-    mmMenuBarStyle.topLevelTextColor = juce::Colour(0xff000000);
+    look.mmMenuBarStyle.topLevelTextColor = juce::Colour(0xff000000);
     setUsingNativeAlertWindows(true);
 }
 
@@ -55,15 +55,11 @@ QvsLookAndFeel::~QvsLookAndFeel() = default;
 
 juce::CaretComponent* QvsLookAndFeel::createCaretComponent(juce::Component* keyFocusOwner)
 {
-    if (! caretFollower.listening)
-    {
-        juce::Desktop::getInstance().addFocusChangeListener(&caretFollower);
-        caretFollower.listening = true;
-    }
+    caretFollower.startListening();
     if (keyFocusOwner != nullptr && ! keyFocusOwner->hasKeyboardFocus(false))
         return nullptr;
     if (auto* editor = dynamic_cast<juce::TextEditor*>(keyFocusOwner))
-        caretFollower.withCaret = editor;
+        caretFollower.caretMadeFor(*editor);
     return juce::LookAndFeel_V3::createCaretComponent(keyFocusOwner);
 }
 
@@ -71,6 +67,14 @@ QvsLookAndFeel::CaretFollower::~CaretFollower()
 {
     if (listening)
         juce::Desktop::getInstance().removeFocusChangeListener(this);
+}
+
+void QvsLookAndFeel::CaretFollower::startListening()
+{
+    if (listening)
+        return;
+    juce::Desktop::getInstance().addFocusChangeListener(this);
+    listening = true;
 }
 
 void QvsLookAndFeel::CaretFollower::globalFocusChanged(juce::Component* focused)
@@ -105,8 +109,8 @@ void QvsLookAndFeel::applySkin(const SkinManager* s)
     const auto* root = skin->getSkinRoot();
     if (const auto* section = SkinValues::findSection(root, "PopupMenuSkin"))
         readPopupMenuSkin(*section);
-    readMenuBarSkin(menuBarStyle, "MenuBarSkin");
-    readMenuBarSkin(mmMenuBarStyle, "MM-MenuBarSkin");
+    readMenuBarSkin(look.menuBarStyle, "MenuBarSkin");
+    readMenuBarSkin(look.mmMenuBarStyle, "MM-MenuBarSkin");
     if (const auto* section = SkinValues::findSection(root, "AlertWindowSkin"))
         readAlertWindowSkin(*section);
     readTitlebarSkin();
@@ -134,7 +138,7 @@ void QvsLookAndFeel::readPopupMenuSkin(const juce::XmlElement& e)
 {
     using P = juce::PopupMenu;
     setColour(P::backgroundColourId, hexColour(e, "menuBackgroundColor"));
-    menuBorderColor = hexColour(e, "menuBorderColor");
+    look.menuBorderColor = hexColour(e, "menuBorderColor");
     // The older name is read first, so the newer one wins when both are there.
     setColours(*this, e,
                {{"fontHeaderColor", P::headerTextColourId},
@@ -142,9 +146,9 @@ void QvsLookAndFeel::readPopupMenuSkin(const juce::XmlElement& e)
                 {"itemHighlightedColor", P::highlightedBackgroundColourId},
                 {"fontHighlightedColor", P::highlightedTextColourId},
                 {"headerTextColour", P::headerTextColourId}});
-    popupMenuFontSize = decimal(e, "fontSize");
-    readFont(e, "font", popupMenuFont);
-    popupMenuFont.setHeight(popupMenuFontSize);
+    look.popupMenuFontSize = decimal(e, "fontSize");
+    readFont(e, "font", look.popupMenuFont);
+    look.popupMenuFont.setHeight(look.popupMenuFontSize);
 }
 
 void QvsLookAndFeel::readMenuBarSkin(MenuBarStyle& style, const char* sectionName)
@@ -171,12 +175,12 @@ void QvsLookAndFeel::readAlertWindowSkin(const juce::XmlElement& e)
                {{"backgroundColor", A::backgroundColourId},
                 {"fontColor", A::textColourId},
                 {"borderColor", A::outlineColourId}});
-    alertFontSize = decimal(e, "fontSize");
-    readFont(e, "font", alertFont);
-    alertFont.setHeight(alertFontSize);
-    alertMessageFontSize = decimal(e, "msgFontSize");
-    readFont(e, "msgFont", alertMessageFont);
-    alertMessageFont.setHeight(alertMessageFontSize);
+    look.alertFontSize = decimal(e, "fontSize");
+    readFont(e, "font", look.alertFont);
+    look.alertFont.setHeight(look.alertFontSize);
+    look.alertMessageFontSize = decimal(e, "msgFontSize");
+    readFont(e, "msgFont", look.alertMessageFont);
+    look.alertMessageFont.setHeight(look.alertMessageFontSize);
     // The framework's alert buttons take the box's own colours, so they sit
     // in a dark box as its text does.
     setColours(*this, e,
@@ -218,7 +222,7 @@ void QvsLookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, c
         g.setColour(colour);
         g.fillPath(shape);
         g.setColour(alert.findColour(juce::AlertWindow::backgroundColourId));
-        g.setFont(alertFont.withHeight(26.0f).boldened());
+        g.setFont(look.alertFont.withHeight(26.0f).boldened());
         g.drawText(mark, sign.withTrimmedTop(type == juce::MessageBoxIconType::WarningIcon ? 10.0f : 0.0f),
                    juce::Justification::centred);
         used = iconSpace;
@@ -237,7 +241,7 @@ void QvsLookAndFeel::readTooltipSkin(const juce::XmlElement& e)
                 {"outlineColor", T::outlineColourId},
                 {"textColor", T::textColourId}});
     if (SkinValues::text(e, "font").isNotEmpty())
-        readFont(e, "font", tooltipFont);
+        readFont(e, "font", look.tooltipFont);
 }
 
 // Every text box the framework draws: the editors, labels being edited and
@@ -297,8 +301,8 @@ void QvsLookAndFeel::readScrollbarSkin(const juce::XmlElement& e)
 
 void QvsLookAndFeel::readTableHeaderSkin(const juce::XmlElement& e)
 {
-    tableHeaderGradientTop = hexColour(e, "gradientTop");
-    tableHeaderGradientBtm = hexColour(e, "gradientBtm");
+    look.tableHeaderGradientTop = hexColour(e, "gradientTop");
+    look.tableHeaderGradientBtm = hexColour(e, "gradientBtm");
 }
 
 void QvsLookAndFeel::readGenericDialog(const juce::XmlElement& e)
@@ -350,9 +354,9 @@ void QvsLookAndFeel::readTitlebarSkin()
     const auto* section = SkinValues::findSection(skin->getSkinRoot(), "TitlebarSkin");
     if (section == nullptr)
         return;
-    titleGradientTop = hexColour(*section, "gradientTop");
-    titleGradientBtm = hexColour(*section, "gradientBtm");
-    titleBarHeight = integer(*section, "height");
+    look.titleGradientTop = hexColour(*section, "gradientTop");
+    look.titleGradientBtm = hexColour(*section, "gradientBtm");
+    look.titleBarHeight = integer(*section, "height");
 
     for (const auto* widget : SkinValues::widgetsOf(section))
     {
@@ -360,13 +364,13 @@ void QvsLookAndFeel::readTitlebarSkin()
         const auto name = SkinValues::text(e, "name");
         if (name == "connectedIcon")
         {
-            iconConnected = lookUp(e, "iconConnected");
-            iconDisconnected = lookUp(e, "iconDisconnected");
-            stateIconX = integer(e, "positionX");
-            stateIconY = integer(e, "positionY");
-            readFont(e, "font", titleFont);
-            titleFontColor = hexColour(e, "fontColor");
-            titleFontSize = decimal(e, "fontSize");
+            look.iconConnected = lookUp(e, "iconConnected");
+            look.iconDisconnected = lookUp(e, "iconDisconnected");
+            look.stateIconX = integer(e, "positionX");
+            look.stateIconY = integer(e, "positionY");
+            readFont(e, "font", look.titleFont);
+            look.titleFontColor = hexColour(e, "fontColor");
+            look.titleFontSize = decimal(e, "fontSize");
         }
         else if (name == "pauseButton")
         {
@@ -388,20 +392,24 @@ void QvsLookAndFeel::readTitlebarSkin()
             if (netbookButton != nullptr)
             {
                 netbookButton->setWantsKeyboardFocus(false);
-                netbookOffsetX = netbookButton->getX();
+                look.netbookOffsetX = netbookButton->getX();
             }
         }
         else if (name == "closeButton" || name == "minimizeButton" || name == "maximizeButton")
         {
             const bool maximise = name == "maximizeButton";
-            auto* images = name == "closeButton" ? closeButtonImages
-                           : maximise            ? maximiseButtonImages
-                                                 : minimiseButtonImages;
-            auto& buttonName = name == "closeButton" ? closeButtonName
-                               : maximise            ? maximiseButtonName
-                                                     : minimiseButtonName;
-            auto& x = name == "closeButton" ? closeButtonX : maximise ? maximiseButtonX : minimiseButtonX;
-            auto& y = name == "closeButton" ? closeButtonY : maximise ? maximiseButtonY : minimiseButtonY;
+            auto* images = name == "closeButton" ? look.closeButtonImages
+                           : maximise            ? look.maximiseButtonImages
+                                                 : look.minimiseButtonImages;
+            auto& buttonName = name == "closeButton" ? look.closeButtonName
+                               : maximise            ? look.maximiseButtonName
+                                                     : look.minimiseButtonName;
+            auto& x = name == "closeButton" ? look.closeButtonX
+                      : maximise            ? look.maximiseButtonX
+                                            : look.minimiseButtonX;
+            auto& y = name == "closeButton" ? look.closeButtonY
+                      : maximise            ? look.maximiseButtonY
+                                            : look.minimiseButtonY;
             buttonName = SkinValues::text(e, "toolTip");
             x = integer(e, "positionX");
             y = integer(e, "positionY");
@@ -446,7 +454,7 @@ void QvsLookAndFeel::setConnected(juce::DocumentWindow* window, bool isConnected
     if (window == nullptr)
         return;
     connected = isConnected;
-    window->setIcon(connected && ! paused ? iconConnected : iconDisconnected);
+    window->setIcon(connected && ! paused ? look.iconConnected : look.iconDisconnected);
     if (settingsButton != nullptr)
     {
         settingsButton->setEnabled(! connected);
@@ -464,7 +472,7 @@ void QvsLookAndFeel::setPaused(juce::DocumentWindow* window, bool isPaused)
     if (window == nullptr)
         return;
     paused = isPaused;
-    window->setIcon(connected && ! paused ? iconConnected : iconDisconnected);
+    window->setIcon(connected && ! paused ? look.iconConnected : look.iconDisconnected);
     window->repaint();
 }
 
@@ -492,7 +500,7 @@ void QvsLookAndFeel::preparePopupMenuWindow(juce::Component& newWindow)
 void QvsLookAndFeel::drawPopupMenuBackground(juce::Graphics& g, int width, int height)
 {
     g.fillAll(findColour(juce::PopupMenu::backgroundColourId));
-    g.setColour(menuBorderColor);
+    g.setColour(look.menuBorderColor);
     g.drawRect(juce::Rectangle<float>(0.0f, 0.0f, (float) width, (float) height), 1.0f);
 }
 
@@ -507,7 +515,7 @@ void QvsLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<
 
 const MenuBarStyle& QvsLookAndFeel::styleFor(juce::MenuBarComponent& menuBar) const
 {
-    return dynamic_cast<ManageMenuBarLook*>(menuBar.getModel()) != nullptr ? mmMenuBarStyle : menuBarStyle;
+    return dynamic_cast<ManageMenuBarLook*>(menuBar.getModel()) != nullptr ? look.mmMenuBarStyle : look.menuBarStyle;
 }
 
 void QvsLookAndFeel::drawMenuBarBackground(juce::Graphics& g, int, int, bool, juce::MenuBarComponent&)
@@ -549,7 +557,7 @@ void QvsLookAndFeel::drawMenuBarItem(juce::Graphics& g, int width, int height, i
 
 void QvsLookAndFeel::drawTooltip(juce::Graphics& g, const juce::String& text, int width, int height)
 {
-    g.setFont(tooltipFont);
+    g.setFont(look.tooltipFont);
     juce::LookAndFeel_V3::drawTooltip(g, text, width, height);
 }
 
@@ -595,7 +603,7 @@ void QvsLookAndFeel::drawTickBox(juce::Graphics& g, juce::Component& component, 
 
 void QvsLookAndFeel::drawTableHeaderBackground(juce::Graphics& g, juce::TableHeaderComponent& header)
 {
-    g.setGradientFill(juce::ColourGradient(tableHeaderGradientTop, 0.0f, 0.0f, tableHeaderGradientBtm, 0.0f,
+    g.setGradientFill(juce::ColourGradient(look.tableHeaderGradientTop, 0.0f, 0.0f, look.tableHeaderGradientBtm, 0.0f,
                                            (float) header.getHeight(), false));
     g.fillRect(0, 0, header.getWidth(), header.getHeight());
 }
@@ -605,12 +613,12 @@ void QvsLookAndFeel::drawDocumentWindowTitleBar(juce::DocumentWindow& window, ju
                                                 const juce::Image* icon, bool)
 {
     const bool active = window.isActiveWindow();
-    const auto top = active ? titleGradientTop : titleGradientTop.contrasting(0.15f);
-    const auto bottom = active ? titleGradientBtm : titleGradientBtm.contrasting(0.15f);
+    const auto top = active ? look.titleGradientTop : look.titleGradientTop.contrasting(0.15f);
+    const auto bottom = active ? look.titleGradientBtm : look.titleGradientBtm.contrasting(0.15f);
     g.setGradientFill(juce::ColourGradient(top, 0.0f, 0.0f, bottom, 0.0f, (float) h, false));
     g.fillAll();
 
-    auto font = titleFont;
+    auto font = look.titleFont;
     if (window.getName() != mainWindowName)
     {
         font.setHeight(0.65f * (float) h);
@@ -621,15 +629,15 @@ void QvsLookAndFeel::drawDocumentWindowTitleBar(juce::DocumentWindow& window, ju
     }
     if (icon == nullptr || icon->isNull())
         return;
-    font.setHeight(titleFontSize);
+    font.setHeight(look.titleFontSize);
     const float opacity = active ? 1.0f : 0.6f;
     g.setOpacity(opacity);
-    g.drawImageAt(*icon, stateIconX, stateIconY);
+    g.drawImageAt(*icon, look.stateIconX, look.stateIconY);
     const juce::String text = titleStateText();
     g.setFont(font);
-    g.setColour(titleFontColor.withMultipliedAlpha(opacity));
+    g.setColour(look.titleFontColor.withMultipliedAlpha(opacity));
     const int textWidth = (int) std::ceil(font.getStringWidthFloat(text));
-    g.drawText(text, stateIconX + icon->getWidth(), 1, textWidth, h, juce::Justification::centredLeft, true);
+    g.drawText(text, look.stateIconX + icon->getWidth(), 1, textWidth, h, juce::Justification::centredLeft, true);
 }
 
 juce::Button* QvsLookAndFeel::createDocumentWindowButton(int buttonType)
@@ -639,18 +647,18 @@ juce::Button* QvsLookAndFeel::createDocumentWindowButton(int buttonType)
     const juce::String* name = nullptr;
     if (buttonType == D::closeButton)
     {
-        images = closeButtonImages;
-        name = &closeButtonName;
+        images = look.closeButtonImages;
+        name = &look.closeButtonName;
     }
     else if (buttonType == D::minimiseButton)
     {
-        images = minimiseButtonImages;
-        name = &minimiseButtonName;
+        images = look.minimiseButtonImages;
+        name = &look.minimiseButtonName;
     }
     else if (buttonType == D::maximiseButton)
     {
-        images = maximiseButtonImages;
-        name = &maximiseButtonName;
+        images = look.maximiseButtonImages;
+        name = &look.maximiseButtonName;
     }
     else
     {
@@ -674,7 +682,7 @@ void QvsLookAndFeel::positionDocumentWindowButtons(juce::DocumentWindow&, int, i
         if (button != nullptr)
             button->setBounds(titleBarW + x, y, up.getImage().getWidth(), up.getImage().getHeight());
     };
-    place(closeButton, closeButtonImages[0], closeButtonX, closeButtonY);
-    place(maximiseButton, maximiseButtonImages[0], maximiseButtonX, maximiseButtonY);
-    place(minimiseButton, minimiseButtonImages[0], minimiseButtonX, minimiseButtonY);
+    place(closeButton, look.closeButtonImages[0], look.closeButtonX, look.closeButtonY);
+    place(maximiseButton, look.maximiseButtonImages[0], look.maximiseButtonX, look.maximiseButtonY);
+    place(minimiseButton, look.minimiseButtonImages[0], look.minimiseButtonX, look.minimiseButtonY);
 }

@@ -43,7 +43,7 @@ public:
     // Makes the title bar's pause, settings and netbook buttons from their
     // elements when the skin is applied; without a maker there are none.
     using TitleBarButtonMaker = std::function<std::unique_ptr<juce::DrawableButton>(const juce::XmlElement&)>;
-    TitleBarButtonMaker titleBarButtonMaker;
+    void setTitleBarButtonMaker(TitleBarButtonMaker maker) { titleBarButtonMaker = std::move(maker); }
 
     void setBusy(bool shouldShowWaitCursor);
     bool isBusy() const { return busy.load(); }
@@ -71,8 +71,8 @@ public:
     // caret blinks on a timer that never stops, also in a hidden editor.
     // The caret comes and goes with the focus.
     juce::CaretComponent* createCaretComponent(juce::Component* keyFocusOwner) override;
-    juce::Font getAlertWindowMessageFont() override { return alertMessageFont; }
-    juce::Font getAlertWindowFont() override { return alertFont; }
+    juce::Font getAlertWindowMessageFont() override { return look.alertMessageFont; }
+    juce::Font getAlertWindowFont() override { return look.alertFont; }
     void drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
                       juce::TextLayout& textLayout) override;
     void drawPopupMenuBackground(juce::Graphics& g, int width, int height) override;
@@ -82,7 +82,7 @@ public:
                            bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
                            const juce::String& shortcutKeyText, const juce::Drawable* icon,
                            const juce::Colour* textColour) override;
-    juce::Font getPopupMenuFont() override { return popupMenuFont; }
+    juce::Font getPopupMenuFont() override { return look.popupMenuFont; }
     void drawMenuBarBackground(juce::Graphics& g, int width, int height, bool isMouseOverBar,
                                juce::MenuBarComponent& menuBar) override;
     juce::Font getMenuBarFont(juce::MenuBarComponent& menuBar, int itemIndex, const juce::String& itemText) override;
@@ -106,56 +106,77 @@ public:
     // The window named so shows the link state in its title bar instead.
     static constexpr const char* mainWindowName = "KR5-Edit";
 
-    GenericDialogStyle genericDialogStyle;
-    const SkinManager* skin = nullptr;
-    juce::Font popupMenuFont;
-    float popupMenuFontSize = 0.0f;
-    juce::Colour menuBorderColor{0x00000000};
-    MenuBarStyle menuBarStyle;
-    MenuBarStyle mmMenuBarStyle;
-    juce::Font alertFont;
-    float alertFontSize = 0.0f;
-    juce::Font alertMessageFont;
-    float alertMessageFontSize = 0.0f;
+    // What the skin sets: fonts, colours, images and placements.
+    struct Look
+    {
+        juce::Font popupMenuFont;
+        float popupMenuFontSize = 0.0f;
+        juce::Colour menuBorderColor{0x00000000};
+        MenuBarStyle menuBarStyle;
+        MenuBarStyle mmMenuBarStyle;
+        juce::Font alertFont;
+        float alertFontSize = 0.0f;
+        juce::Font alertMessageFont;
+        float alertMessageFontSize = 0.0f;
 
-    // Up, over and down; the maximise button adds the same three while on
-    // (the restore look of a window that fills its screen).
-    juce::DrawableImage closeButtonImages[3];
-    juce::String closeButtonName;
-    int closeButtonX = 0;
-    int closeButtonY = 0;
-    juce::DrawableImage maximiseButtonImages[6];
-    juce::String maximiseButtonName;
-    int maximiseButtonX = 0;
-    int maximiseButtonY = 0;
-    juce::DrawableImage minimiseButtonImages[3];
-    juce::String minimiseButtonName;
-    int minimiseButtonX = 0;
-    int minimiseButtonY = 0;
-    juce::Colour titleGradientTop{0x00000000};
-    juce::Colour titleGradientBtm{0x00000000};
-    int titleBarHeight = 26;
-    juce::Image iconConnected;
-    juce::Image iconDisconnected;
-    int stateIconX = 0;
-    int stateIconY = 0;
-    juce::Font titleFont;
-    juce::Colour titleFontColor{0x00000000};
-    float titleFontSize = 0.0f;
+        // Up, over and down; the maximise button adds the same three while on
+        // (the restore look of a window that fills its screen).
+        juce::DrawableImage closeButtonImages[3];
+        juce::String closeButtonName;
+        int closeButtonX = 0;
+        int closeButtonY = 0;
+        juce::DrawableImage maximiseButtonImages[6];
+        juce::String maximiseButtonName;
+        int maximiseButtonX = 0;
+        int maximiseButtonY = 0;
+        juce::DrawableImage minimiseButtonImages[3];
+        juce::String minimiseButtonName;
+        int minimiseButtonX = 0;
+        int minimiseButtonY = 0;
+        juce::Colour titleGradientTop{0x00000000};
+        juce::Colour titleGradientBtm{0x00000000};
+        int titleBarHeight = 26;
+        juce::Image iconConnected;
+        juce::Image iconDisconnected;
+        int stateIconX = 0;
+        int stateIconY = 0;
+        juce::Font titleFont;
+        juce::Colour titleFontColor{0x00000000};
+        float titleFontSize = 0.0f;
+        int netbookOffsetX = 0;
 
-    juce::Font tooltipFont;
-    std::unique_ptr<juce::DrawableButton> settingsButton;
-    std::unique_ptr<juce::DrawableButton> netbookButton;
-    int netbookOffsetX = 0;
-    std::unique_ptr<juce::DrawableButton> pauseButton;
-    juce::Colour tableHeaderGradientTop{0x00000000};
-    juce::Colour tableHeaderGradientBtm{0x00000000};
+        juce::Font tooltipFont;
+        juce::Colour tableHeaderGradientTop{0x00000000};
+        juce::Colour tableHeaderGradientBtm{0x00000000};
+    };
+    const Look& getLook() const { return look; }
+    const GenericDialogStyle& getGenericDialogStyle() const { return genericDialogStyle; }
+
+    // The title bar's own buttons, made when the skin is applied; null when
+    // the skin has none or there is no maker.
+    juce::DrawableButton* getSettingsButton() const { return settingsButton.get(); }
+    juce::DrawableButton* getNetbookButton() const { return netbookButton.get(); }
+    juce::DrawableButton* getPauseButton() const { return pauseButton.get(); }
 
 private:
-    struct CaretFollower : juce::FocusChangeListener
+    TitleBarButtonMaker titleBarButtonMaker;
+    const SkinManager* skin = nullptr;
+    Look look;
+    GenericDialogStyle genericDialogStyle;
+    std::unique_ptr<juce::DrawableButton> settingsButton;
+    std::unique_ptr<juce::DrawableButton> netbookButton;
+    std::unique_ptr<juce::DrawableButton> pauseButton;
+
+    class CaretFollower : public juce::FocusChangeListener
     {
+    public:
         ~CaretFollower() override;
+        // Follows the focus from the first caret on.
+        void startListening();
+        void caretMadeFor(juce::TextEditor& editor) { withCaret = &editor; }
         void globalFocusChanged(juce::Component* focused) override;
+
+    private:
         bool listening = false;
         juce::Component::SafePointer<juce::TextEditor> withCaret;
     };

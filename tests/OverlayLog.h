@@ -13,7 +13,7 @@ struct OverlayLog
 {
     explicit OverlayLog(Overlay& o) : overlay(o)
     {
-        auto& c = overlay.callbacks;
+        auto& c = overlay.getCallbacks();
         c.shown = [this] { heard.push_back("shown"); };
         c.closed = [this] { heard.push_back("closed"); };
         c.parameterClosed = [this](int16_t block, int16_t parameter)
@@ -23,7 +23,7 @@ struct OverlayLog
         c.textEntered = [this](const juce::String& text) { heard.push_back("text " + text.toStdString()); };
         c.valueChanged = [this](int what) { heard.push_back("value " + std::to_string(what)); };
     }
-    ~OverlayLog() { overlay.callbacks = {}; }
+    ~OverlayLog() { overlay.setCallbacks({}); }
 
     // What was reported so far, delivered now.
     std::vector<std::string> take()

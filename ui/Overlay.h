@@ -142,7 +142,10 @@ public:
     // that must not wait for the message loop).
     void deliverPendingReport() { handleUpdateNowIfNeeded(); }
 
-    OverlayCallbacks callbacks;
+    // How the overlay's opener hears it.
+    void setCallbacks(OverlayCallbacks newCallbacks) { callbacks = std::move(newCallbacks); }
+    const OverlayCallbacks& getCallbacks() const { return callbacks; }
+    OverlayCallbacks& getCallbacks() { return callbacks; }
 
 protected:
     void reportShown();
@@ -156,5 +159,6 @@ private:
     void report(std::function<void(const OverlayCallbacks&)> call);
     void handleAsyncUpdate() override;
 
+    OverlayCallbacks callbacks;
     std::function<void(const OverlayCallbacks&)> pending;
 };

@@ -139,7 +139,7 @@ OverlayHost::~OverlayHost()
     // Nothing reports to owners that are going too.
     for (auto& e : entries)
         if (auto* overlay = dynamic_cast<Overlay*>(e.component.get()))
-            overlay->callbacks = {};
+            overlay->setCallbacks({});
     for (auto& e : entries)
         if (e.placement == OverlayFactory::Placement::overContent)
             focusKeeper->unwatch(*e.component);
@@ -226,7 +226,7 @@ bool OverlayHost::closeTopmost()
 void OverlayHost::setCallbacks(OverlayId id, OverlayCallbacks callbacks)
 {
     if (auto* overlay = findOverlay(id))
-        overlay->callbacks = std::move(callbacks);
+        overlay->setCallbacks(std::move(callbacks));
 }
 
 juce::Array<juce::Component*> OverlayHost::controlsOf(OverlayId id) const

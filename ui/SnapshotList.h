@@ -10,12 +10,19 @@ public:
     SnapshotList();
     ~SnapshotList();
 
+    JUCE_DECLARE_SINGLETON(SnapshotList, true)
+
     struct Entry
     {
         juce::String first, second;
     };
+    const juce::Array<Entry>& getEntries() const { return entries; }
+    void addNewest(const Entry& entry) { entries.insert(0, entry); }
+    void remove(int index) { entries.remove(index); }
+    void clear() { entries.clear(); }
+
+private:
     juce::Array<Entry> entries;
 
-    JUCE_DECLARE_SINGLETON(SnapshotList, true)
     JUCE_DECLARE_NON_COPYABLE(SnapshotList)
 };

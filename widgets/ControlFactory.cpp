@@ -13,12 +13,12 @@ std::unique_ptr<QVSToggleButton> ControlFactory::createToggleButton(const Contro
                                                                     const juce::String& caption,
                                                                     const ToggleStyle& style)
 {
-    if (! style.valid || styles.skin == nullptr)
+    if (! style.valid || styles.getSkin() == nullptr)
         return nullptr;
     auto toggle = std::make_unique<QVSToggleButton>(juce::Rectangle<int>(style.controlWidth, style.controlHeight), 0, 0,
                                                     style.imageOff, style.imageOn);
     toggle->buttonRect = style.imageRect;
-    const auto captionFont = ControlManager::fontOf(styles.skin, style.label1.fontName);
+    const auto captionFont = ControlManager::fontOf(styles.getSkin(), style.label1.fontName);
     const auto& l1 = style.label1;
     toggle->setLabel(l1.rect, l1.justification, &captionFont, l1.colours[0], caption, l1.fontSize);
     toggle->setStateColours(l1.colours[0], l1.colours[1], l1.colours[2], l1.colours[3]);
@@ -34,7 +34,7 @@ std::unique_ptr<QVSToggleButton> ControlFactory::createToggleButton(const Contro
             return;
         label.area = spec.rect;
         label.text = spec.text;
-        label.font = ControlManager::fontOf(styles.skin, spec.fontName);
+        label.font = ControlManager::fontOf(styles.getSkin(), spec.fontName);
         label.colour = spec.colours[0];
         label.fontHeight = spec.fontSize;
         label.justification = spec.justification;
@@ -63,12 +63,12 @@ std::unique_ptr<QVSToggleButton> ControlFactory::createToggleButton(const Contro
 std::unique_ptr<QVSToggleButton> ControlFactory::createSingleLineToggle(const ControlManager& styles,
                                                                         const SingleLineToggleStyle& style)
 {
-    if (! style.valid || styles.skin == nullptr)
+    if (! style.valid || styles.getSkin() == nullptr)
         return nullptr;
     auto toggle =
         std::make_unique<QVSToggleButton>(juce::Rectangle<int>(style.controlWidth, style.controlHeight),
                                           style.positionBtnX, style.positionBtnY, style.imageOff, style.imageOn);
-    const auto font = ControlManager::fontOf(styles.skin, style.labelFont);
+    const auto font = ControlManager::fontOf(styles.getSkin(), style.labelFont);
     toggle->setLabel(style.labelTextRectOff, style.labelTextJustifyOff, &font, style.labelFontColor, style.labelOff,
                      style.labelFontSize);
     auto& on = toggle->labels[1];
@@ -117,11 +117,11 @@ std::unique_ptr<DropDownLargeList> ControlFactory::createParamDropDown(const Con
                                                                        const juce::String& labelText,
                                                                        UiTextTable* texts)
 {
-    if (styles.skin == nullptr)
+    if (styles.getSkin() == nullptr)
         return nullptr;
-    const auto& s = styles.dropDownStyle;
+    const auto& s = styles.getDropDownStyle();
     auto fontFor = [&styles](const juce::String& name)
-    { return ControlManager::fontOf(styles.skin, name).withHeight(14.0f).withHorizontalScale(1.0f); };
+    { return ControlManager::fontOf(styles.getSkin(), name).withHeight(14.0f).withHorizontalScale(1.0f); };
 
     auto d = std::make_unique<DropDownLargeList>(texts);
     d->buttonGap = s.offsetXBtnsFromField;

@@ -90,7 +90,7 @@ void DropDownLargeList::showPopup()
         if (self != nullptr)
             self->listClosed();
     };
-    overlay->callbacks = callbacks;
+    overlay->setCallbacks(callbacks);
     overlay->openOverlay(opening);
     largeListOpen = true;
 }

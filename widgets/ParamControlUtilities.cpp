@@ -178,9 +178,9 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildKnob(const EditorCon
                                                                  bool modifierAssignable, int globalMixParam)
 {
     auto* c = s.controls;
-    if (! c->knobStyle.valid || c->skin == nullptr)
+    if (! c->getKnobStyle().valid || c->getSkin() == nullptr)
         return nullptr;
-    auto knob = std::make_unique<QVSRotaryKnob>(c->knobStyle, c->skin);
+    auto knob = std::make_unique<QVSRotaryKnob>(c->getKnobStyle(), c->getSkin());
     knob->displayName = control.name;
     knob->refresh();
     if (knob->modifierAssignable != (modifierAssignable ? 1 : 0))
@@ -190,7 +190,7 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildKnob(const EditorCon
     }
     knob->setWantsKeyboardFocus(true);
     if (globalMixParam != -1)
-        knob->addGlobalMixButton((int16_t) globalMixParam, c->knobStyle);
+        knob->addGlobalMixButton((int16_t) globalMixParam, c->getKnobStyle());
     if (s.config != nullptr)
         knob->applyTrackingSetting(s.config->knobTracking);
     return asParam(std::move(knob));
@@ -202,7 +202,7 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildWidget(int32_t type,
                                                                    int globalMixParam, juce::Point<int> at)
 {
     auto* c = s.controls;
-    const auto* skin = c->skin;
+    const auto* skin = c->getSkin();
     std::unique_ptr<QVSEffectParam> result;
 
     switch (type)
@@ -216,10 +216,10 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildWidget(int32_t type,
     case relaySwitch:
     case configSwitch:
     {
-        const auto& style = type == toggleSingleLine ? c->toggleSingleLineStyle
-                            : type == relaySwitch    ? c->relayToggleStyle
-                            : type == configSwitch   ? c->configToggleStyle
-                                                     : c->toggleStyle;
+        const auto& style = type == toggleSingleLine ? c->getToggleSingleLineStyle()
+                            : type == relaySwitch    ? c->getRelayToggleStyle()
+                            : type == configSwitch   ? c->getConfigToggleStyle()
+                                                     : c->getToggleStyle();
         const bool assignable = modifierAssignable && type != relaySwitch && type != configSwitch;
         auto t = ControlFactory::createToggleButton(*c, assignable, control.name, style);
         if (t != nullptr && type == reverseToggle)
@@ -229,7 +229,7 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildWidget(int32_t type,
     }
     case pushButton:
     {
-        const auto& p = c->pushButtonStyle;
+        const auto& p = c->getPushButtonStyle();
         if (! p.valid || skin == nullptr)
             break;
         auto b = std::make_unique<QVSToggleButton>(juce::Rectangle<int>(p.controlWidth, p.controlHeight),
@@ -252,10 +252,10 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildWidget(int32_t type,
     case sequencerSlider:
     {
         const bool sequencer = type == sequencerSlider;
-        if ((sequencer ? ! c->sequencerSliderStyle.valid : ! c->sliderStyle.valid) || skin == nullptr)
+        if ((sequencer ? ! c->getSequencerSliderStyle().valid : ! c->getSliderStyle().valid) || skin == nullptr)
             break;
-        auto sl = sequencer ? QVSSliderComponent::fromStyle(c->sequencerSliderStyle, skin)
-                            : QVSSliderComponent::fromStyle(c->sliderStyle, skin);
+        auto sl = sequencer ? QVSSliderComponent::fromStyle(c->getSequencerSliderStyle(), skin)
+                            : QVSSliderComponent::fromStyle(c->getSliderStyle(), skin);
         if (sl == nullptr)
             break;
         sl->displayName = control.name;
@@ -267,7 +267,7 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildWidget(int32_t type,
     case sequencerReadout:
     {
         // A stage's value under its slider: text only, no caption.
-        const auto& r = c->sequencerReadoutStyle;
+        const auto& r = c->getSequencerReadoutStyle();
         if (! r.valid || skin == nullptr)
             break;
         const auto font = styleFont(skin, r.fieldFont);
@@ -319,7 +319,7 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildWidget(int32_t type,
     }
     case meter:
     {
-        const auto& m = c->meterStyle;
+        const auto& m = c->getMeterStyle();
         if (! m.valid || skin == nullptr)
             break;
         auto meterWidget = std::make_unique<QVSMeterComponent>();
@@ -346,7 +346,7 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildWidget(int32_t type,
     }
     case labelReadOnly:
     {
-        const auto& l = c->labelStyle;
+        const auto& l = c->getLabelStyle();
         if (! l.valid || skin == nullptr)
             break;
         auto label = QVSLabelComponent::create(l);
@@ -369,7 +369,7 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildWidget(int32_t type,
     }
     case verticalDivider:
     {
-        const auto& v = c->verticalDividerStyle;
+        const auto& v = c->getVerticalDividerStyle();
         if (! v.valid)
             break;
         auto divider = std::make_unique<QVSBorderedImageComponent>();

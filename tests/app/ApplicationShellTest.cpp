@@ -184,8 +184,8 @@ TEST(Startup, RunsItsStepsInOrderAndShutsDownAndDestroysInOrder)
     {
         if (auto* generic = dynamic_cast<GenericDialogContent*>(&box))
         {
-            ownBoxes.add(title + ": " + generic->message);
-            ownIcon = generic->iconKind;
+            ownBoxes.add(title + ": " + generic->getMessage());
+            ownIcon = generic->getIconKind();
         }
     };
     rig.shell->anotherInstanceStarted();

@@ -38,7 +38,7 @@ TEST(ExchangeCommand, OpensOnceTheVersionIsKnownWithoutSystemInformation)
     // empty tabs, and no box opens behind it.
     ASSERT_NE(window->getDialog().getNotice(), nullptr);
     EXPECT_TRUE(window->getDialog().getNotice()->isVisible());
-    EXPECT_EQ(window->getDialog().getNotice()->heading.getText(), "No exchange server is set up");
+    EXPECT_EQ(window->getDialog().getNotice()->getHeadingLabel().getText(), "No exchange server is set up");
     EXPECT_TRUE(rig.dialogs.boxes.empty());
     window->closeButtonPressed();
 

@@ -189,7 +189,7 @@ TEST(Kr5CommandTarget, EnablingAndTickingOverATableOfStates)
              EXPECT_FALSE(r.enabled(1602));
              EXPECT_FALSE(r.enabled(1901)) << "no snapshots";
              r.requests.manager->sceneClipboard.scene = 0;
-             r.snapshots.entries.add({"a", "b"});
+             r.snapshots.addNewest({"a", "b"});
              EXPECT_TRUE(r.enabled(1601));
              EXPECT_TRUE(r.enabled(1602));
              EXPECT_TRUE(r.enabled(1901));
@@ -526,7 +526,7 @@ TEST(Kr5CommandTarget, PresetListToSwitchPresetsBandsBanksAndClosesOnAChoice)
     rig.target->showPresetList(false);
     auto* list = rig.content.getOverlays().get<PresetListContent>(OverlayId::presetList);
     ASSERT_TRUE(list->isVisible());
-    EXPECT_EQ(list->title, "Presets : Select an entry from the list");
+    EXPECT_EQ(list->getListTitle(), "Presets : Select an entry from the list");
     EXPECT_EQ(list->getMode(), PresetListContent::choose);
     EXPECT_EQ(list->getListControl().getLayoutMode(), QvsScrollableListCtrl::fixedRows);
     EXPECT_EQ(list->getListControl().getRowsPerColumn(128), 24);
@@ -564,7 +564,7 @@ TEST(Kr5CommandTarget, SaveToNewNumberAsksNamingTheWrittenLocationAndKeepsTheLis
     rig.settings.displayOffset = 1;
     rig.target->showPresetList(true);
     auto* list = rig.content.getOverlays().get<PresetListContent>(OverlayId::presetList);
-    EXPECT_EQ(list->title, "Save to New Preset Number");
+    EXPECT_EQ(list->getListTitle(), "Save to New Preset Number");
     EXPECT_EQ(list->getMode(), PresetListContent::chooseTarget);
 
     rig.dialogs.answers = {false, true};

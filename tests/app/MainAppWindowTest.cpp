@@ -459,10 +459,10 @@ TEST(MainAppWindow, AboutBoxAndToolNoticeUseTheProgramsOwnTexts)
     rig.window->onMessageBox = [&](juce::Component& box, const juce::String& title)
     {
         auto& dialog = dynamic_cast<GenericDialogContent&>(box);
-        shown.push_back({title, dialog.message});
+        shown.push_back({title, dialog.getMessage()});
         if (shown.size() <= 2)
         {
-            EXPECT_TRUE(dialog.linkText.contains("https://")) << title;
+            EXPECT_TRUE(dialog.getLinkText().contains("https://")) << title;
         }
     };
     rig.window->showAboutBox();

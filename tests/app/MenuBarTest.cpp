@@ -175,7 +175,7 @@ TEST(MenuBar, OnlyInsertAndLibraryItemsOfTheBlockMenuArePerformedHere)
 {
     MenuRig rig;
     PerformedCommands performed;
-    rig.model->commandTarget = &performed;
+    rig.model->setCommandTarget(&performed);
     const struct
     {
         int id;
@@ -197,7 +197,7 @@ TEST(MenuBar, OnlyInsertAndLibraryItemsOfTheBlockMenuArePerformedHere)
         rig.model->menuItemSelected(c.id, c.menu);
         EXPECT_EQ(performed.ids, c.performs ? std::vector<int>{c.id} : std::vector<int>{}) << c.id << " " << c.menu;
     }
-    rig.model->commandTarget = nullptr;
+    rig.model->setCommandTarget(nullptr);
     EXPECT_EQ(rig.model->getMenuForIndex(5, "More").getNumItems(), 0);
     EXPECT_EQ(rig.model->getMenuForIndex(0, {}).getNumItems(), 0);
 }

@@ -449,7 +449,7 @@ TEST(NewcomerPath, TheAboutBoxKeepsItsAddressOffItsEdges)
         const auto link = about.getLink()->getBounds();
         EXPECT_GE(link.getX(), GenericDialogContent::sideMargin);
         EXPECT_LE(link.getRight(), about.getWidth() - GenericDialogContent::sideMargin);
-        EXPECT_GE(about.textRect.getX(), 0);
+        EXPECT_GE(about.getTextRect().getX(), 0);
         seen = true;
     };
     rig.window->showAboutBox();

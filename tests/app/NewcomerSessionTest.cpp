@@ -257,7 +257,7 @@ TEST(NewcomerSession, OpenDirectoryScansAFolderWithProgressAndThePaneListsItsPre
     s.settle();
     ASSERT_TRUE(dialog->isVisible());
     juce::WaitableEvent reached, release;
-    dialog->worker.beforePiece = [&](int piece)
+    dialog->getWorker().beforePiece = [&](int piece)
     {
         if (piece == 1)
         {
@@ -266,21 +266,21 @@ TEST(NewcomerSession, OpenDirectoryScansAFolderWithProgressAndThePaneListsItsPre
         }
     };
     s.dialogs.files = {folder.get()};
-    s.click(*dialog->btnBrowse);
+    s.click(*dialog->getBrowseButton());
     ASSERT_TRUE(reached.wait(20000));
     // The dialog's own timer shows how far the scan got.
     ASSERT_TRUE(pumpUntil([&] { return dialog->getProgressText() == "Live Set.syx"; }, 3000))
         << dialog->getProgressText();
-    EXPECT_EQ(dialog->progressBar->progressValue, 1.0);
-    EXPECT_TRUE(dialog->progressLabel->getText().endsWith(" Presets Found"));
-    EXPECT_FALSE(dialog->btnClose->isEnabled());
+    EXPECT_EQ(dialog->getProgressBar()->progressValue, 1.0);
+    EXPECT_TRUE(dialog->getProgressLabel()->getText().endsWith(" Presets Found"));
+    EXPECT_FALSE(dialog->getCloseButton()->isEnabled());
     release.signal();
-    ASSERT_TRUE(pumpUntil([&] { return dialog->btnClose->isEnabled(); }, 10000));
-    dialog->worker.beforePiece = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return dialog->getCloseButton()->isEnabled(); }, 10000));
+    dialog->getWorker().beforePiece = nullptr;
     EXPECT_EQ(dialog->getProgressText(), "Scan Complete.");
-    EXPECT_EQ(dialog->progressLabel->getText(), "5 Presets Found");
+    EXPECT_EQ(dialog->getProgressLabel()->getText(), "5 Presets Found");
 
-    s.click(*dialog->btnClose);
+    s.click(*dialog->getCloseButton());
     EXPECT_FALSE(dialog->isVisible());
     auto& pane = s.manage().getBrowserList();
     juce::StringArray names;
@@ -409,12 +409,12 @@ TEST(NewcomerSession, TheStandInExchangeSearchesPagesSortsAndSavesAPresetToDiskW
     auto* results = dynamic_cast<MorvikChangeResultTable*>(view.table(MorvikChange::presetsTab));
     ASSERT_NE(results, nullptr);
     int downloadsColumn = 0;
-    const auto& columns = results->table.getColumns();
+    const auto& columns = results->getTable().getColumns();
     for (int i = 0; i < columns.size(); ++i)
         if (columns[i].identifier.toString() == "downloads")
             downloadsColumn = i + 1;
     ASSERT_GT(downloadsColumn, 0);
-    results->table.getHeader().setSortColumnId(downloadsColumn, false);
+    results->getTable().getHeader().setSortColumnId(downloadsColumn, false);
     ASSERT_TRUE(s.runUntil([&] { return answered() && view.pager()->currentPage == 1; }));
     const auto& page = view.getResults(MorvikChange::presetsTab);
     ASSERT_EQ(page.size(), 15);
@@ -515,10 +515,10 @@ TEST(NewcomerSession, CopyReadsEveryPresetADragSwapsTwoPaneEntriesLandSaveWrites
     s.settle();
     ASSERT_TRUE(dialog->isVisible());
     s.dialogs.files = {folder.get()};
-    s.click(*dialog->btnBrowse);
+    s.click(*dialog->getBrowseButton());
     ASSERT_TRUE(pumpUntil(
-        [&] { return dialog->btnClose->isEnabled() && dialog->getProgressText() == "Scan Complete."; }, 10000));
-    s.click(*dialog->btnClose);
+        [&] { return dialog->getCloseButton()->isEnabled() && dialog->getProgressText() == "Scan Complete."; }, 10000));
+    s.click(*dialog->getCloseButton());
     ASSERT_TRUE(pumpUntil([&] { return pane.getCells().size() == 3; }, 10000));
     pane.sortEntries(BrowserListComponent::byName);
     pane.setCellSelected(0, true); // Bank One

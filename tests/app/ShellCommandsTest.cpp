@@ -199,16 +199,16 @@ TEST(ShellCommands, LoadSnapshotForgetsAMissingFileAndAlertsPastTheList)
     rig.requests.connect();
     SimulatedUnit unit(SimulatedUnit::defaultConfig());
     const auto good = writeBytes(rig.home.child("good.syx"), unit.getPresetDump(4));
-    rig.snapshots.entries.add({"gone", rig.home.child("gone.syx").getFullPathName()});
-    rig.snapshots.entries.add({"good", good.getFullPathName()});
+    rig.snapshots.addNewest({"good", good.getFullPathName()});
+    rig.snapshots.addNewest({"gone", rig.home.child("gone.syx").getFullPathName()});
 
     perform(rig, 2003 | 0 << 16);
-    ASSERT_EQ(rig.snapshots.entries.size(), 1);
-    EXPECT_EQ(rig.snapshots.entries[0].first, "good");
+    ASSERT_EQ(rig.snapshots.getEntries().size(), 1);
+    EXPECT_EQ(rig.snapshots.getEntries()[0].first, "good");
     rig.dialogs.boxes.clear();
 
     perform(rig, 2003 | 0 << 16);
-    EXPECT_EQ(rig.snapshots.entries.size(), 1) << "a loaded snapshot stays";
+    EXPECT_EQ(rig.snapshots.getEntries().size(), 1) << "a loaded snapshot stays";
     EXPECT_TRUE(rig.requests.manager->getRequest(requestPastePreset).active);
 
     perform(rig, 2003 | 5 << 16);
@@ -217,7 +217,7 @@ TEST(ShellCommands, LoadSnapshotForgetsAMissingFileAndAlertsPastTheList)
     EXPECT_EQ(rig.dialogs.boxes[0].message, "Unable to locate snapshot file:\n");
 
     perform(rig, 1901);
-    EXPECT_TRUE(rig.snapshots.entries.isEmpty());
+    EXPECT_TRUE(rig.snapshots.getEntries().isEmpty());
 }
 
 TEST(ShellCommands, ShowHideTwiceReturnsTheSplitter)

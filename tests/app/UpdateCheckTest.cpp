@@ -67,11 +67,11 @@ TEST(UpdateCheck, WhatTheFeedOffersDecidesTheDialogAndTheResult)
     rig.check(*update, true, A::cancel);
     EXPECT_TRUE(rig.label.startsWith("IMPORTANT!\nBefore clicking OK to install this update")) << rig.label;
     EXPECT_TRUE(rig.cancelVisible);
-    EXPECT_EQ(rig.okX, update->okPositionX);
+    EXPECT_EQ(rig.okX, update->getOkPositionX());
     rig.http.serve(feedPath(), feedXml(R"(major="1" minor="7" revision="2" eol="1")"));
     rig.check(*update, true, A::ok);
     EXPECT_FALSE(rig.cancelVisible);
-    EXPECT_EQ(rig.okX, update->okCenterPositionX);
+    EXPECT_EQ(rig.okX, update->getOkCenterPositionX());
 }
 
 TEST(UpdateCheck, SkipCheckAndUnreachableFeedsFetchOrOfferNothing)
@@ -185,12 +185,12 @@ TEST(UpdateCheck, TheOfferSaysHowToGoOnAndEachFeedGivesItsOwnEncryptedFlag)
     bool shownBesideOk = false;
     rig.onDialog = [&](juce::DialogWindow&)
     {
-        const auto* label = update->infoButtonLabel.get();
+        const auto* label = update->getInfoButtonLabel();
         if (label == nullptr)
             return;
         buttonText = label->getText();
-        const auto& ok = *update->infoOkayButton;
-        shownBesideOk = label->isShowing() && update->infoPanel->getLocalBounds().contains(label->getBounds()) &&
+        const auto& ok = *update->getInfoOkayButton();
+        shownBesideOk = label->isShowing() && update->getInfoPanel()->getLocalBounds().contains(label->getBounds()) &&
                         ! label->getBounds().intersects(ok.getBounds()) && label->getBottom() > ok.getY();
     };
     rig.check(*update, true, UpdateRig::Answer::cancel);

@@ -67,11 +67,11 @@ TEST(UpdateDialogs, TheOfferAndTheProgressPanelDrawTheSkinsButtons)
         const auto shot = dialog.createComponentSnapshot(dialog.getLocalBounds());
         save(shot, "update-dialog.png");
         EXPECT_EQ(dialog.getName(), QVSAutoUpdate::titleText);
-        expectButtonDrawn(shot, dialog, *update->infoOkayButton, "update_ok_up.png");
-        expectButtonDrawn(shot, dialog, *update->infoCancelButton, "update_cancel_up.png");
+        expectButtonDrawn(shot, dialog, *update->getInfoOkayButton(), "update_ok_up.png");
+        expectButtonDrawn(shot, dialog, *update->getInfoCancelButton(), "update_cancel_up.png");
         // The notes and the label sit inside the panel, nothing clipped.
-        EXPECT_TRUE(update->infoPanel->getLocalBounds().contains(update->infoNotes->getBounds()));
-        EXPECT_TRUE(update->infoPanel->getLocalBounds().contains(update->infoCancelButton->getBounds()));
+        EXPECT_TRUE(update->getInfoPanel()->getLocalBounds().contains(update->getInfoNotes()->getBounds()));
+        EXPECT_TRUE(update->getInfoPanel()->getLocalBounds().contains(update->getInfoCancelButton()->getBounds()));
     };
     RecordingDialogs dialogs;
     dialogs.files.push_back(rig.tmp.get());
@@ -79,17 +79,17 @@ TEST(UpdateDialogs, TheOfferAndTheProgressPanelDrawTheSkinsButtons)
     EXPECT_EQ(rig.notes, notes);
 
     // Its timer runs whenever it is visible: only while a download runs.
-    EXPECT_FALSE(update->progressBar->isVisible());
+    EXPECT_FALSE(update->getProgressBar()->isVisible());
     update->startDownload(nullptr);
-    EXPECT_TRUE(update->progressBar->isVisible());
+    EXPECT_TRUE(update->getProgressBar()->isVisible());
     auto* dialog = dialogHolding(update.get());
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return update->getShownProgress() > 0.2; }));
     const auto shot = dialog->createComponentSnapshot(dialog->getLocalBounds());
     save(shot, "update-progress.png");
-    expectButtonDrawn(shot, *dialog, *update->progressCancelButton, "update_cancel_up.png");
-    EXPECT_TRUE(update->getLocalBounds().contains(update->progressBar->getBounds()));
-    update->progressCancelButton->triggerClick();
+    expectButtonDrawn(shot, *dialog, *update->getProgressCancelButton(), "update_cancel_up.png");
+    EXPECT_TRUE(update->getLocalBounds().contains(update->getProgressBar()->getBounds()));
+    update->getProgressCancelButton()->triggerClick();
     pumpUntil(
         [&]
         {
@@ -97,7 +97,7 @@ TEST(UpdateDialogs, TheOfferAndTheProgressPanelDrawTheSkinsButtons)
             return ! update->isTimerRunning();
         });
     EXPECT_EQ(update->getDownloadResult(), QVSAutoUpdateDownloadThread::outcomeCancelled);
-    EXPECT_FALSE(update->progressBar->isVisible());
+    EXPECT_FALSE(update->getProgressBar()->isVisible());
 }
 
 namespace

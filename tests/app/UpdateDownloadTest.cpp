@@ -322,7 +322,7 @@ TEST(UpdateDownload, TheProgressPanelFollowsTheThreadAndItsCancelButtonStopsIt)
                                           if (row.escape)
                                               pressEscape(*dialog);
                                           else
-                                              update->progressCancelButton->triggerClick();
+                                              update->getProgressCancelButton()->triggerClick();
                                       });
         EXPECT_EQ(result, row.result) << row.what;
         const auto file = folder.getChildFile("kr5-edit-1.8.0.run");
@@ -353,9 +353,9 @@ TEST(UpdateDownload, WithoutALengthTheBarIsFullAndCancelIsOffAtOnce)
     ASSERT_EQ(rig.start(*update, rig.tmp.get()), 0);
     ASSERT_TRUE(pumpUntil([&] { return update->getShownProgress() == 1.0; }));
     update->timerCallback();
-    EXPECT_EQ(update->progressDownloadLabel->getText(), "Processing...");
-    EXPECT_FALSE(update->progressCancelButton->isEnabled());
-    EXPECT_NEAR(update->progressCancelButton->getAlpha(), 0.3f, 0.01f);
+    EXPECT_EQ(update->getProgressDownloadLabel()->getText(), "Processing...");
+    EXPECT_FALSE(update->getProgressCancelButton()->isEnabled());
+    EXPECT_NEAR(update->getProgressCancelButton()->getAlpha(), 0.3f, 0.01f);
     EXPECT_EQ(rig.finish(*update), Thread::outcomeDone);
     EXPECT_TRUE(rig.tmp.child("setup.pkg").existsAsFile()) << "the last element, and .pkg without an extension";
     EXPECT_FALSE(update->getDownloadThread()->isVerified());

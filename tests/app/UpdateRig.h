@@ -124,19 +124,19 @@ struct UpdateRig
         const bool ended = pumpUntil(
             [&]
             {
-                if (auto* dialog = dialogHolding(update.infoPanel.get()); dialog != nullptr && ! dialogShown)
+                if (auto* dialog = dialogHolding(update.getInfoPanel()); dialog != nullptr && ! dialogShown)
                 {
                     dialogShown = true;
-                    label = update.infoLabel->getText();
-                    notes = update.infoNotes->getText();
-                    cancelVisible = update.infoCancelButton->isVisible();
-                    okX = update.infoOkayButton->getX();
+                    label = update.getInfoLabel()->getText();
+                    notes = update.getInfoNotes()->getText();
+                    cancelVisible = update.getInfoCancelButton()->isVisible();
+                    okX = update.getInfoOkayButton()->getX();
                     if (onDialog)
                         onDialog(*dialog);
                     if (answer == Answer::ok)
-                        update.infoOkayButton->triggerClick();
+                        update.getInfoOkayButton()->triggerClick();
                     else if (answer == Answer::cancel)
-                        update.infoCancelButton->triggerClick();
+                        update.getInfoCancelButton()->triggerClick();
                     else
                         pressEscape(*dialog);
                 }

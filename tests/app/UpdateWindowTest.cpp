@@ -31,7 +31,7 @@ struct UpdateWindowRig
             // Every box comes from the message thread, whichever thread found the fault.
             EXPECT_TRUE(juce::MessageManager::getInstance()->isThisTheMessageThread()) << title;
             if (auto* generic = dynamic_cast<GenericDialogContent*>(&box))
-                boxes.add(title + ": " + generic->message);
+                boxes.add(title + ": " + generic->getMessage());
         };
     }
     ~UpdateWindowRig() { shell.shell->shutdown(); }
@@ -49,10 +49,10 @@ struct UpdateWindowRig
                 auto* update = window->getAutoUpdate();
                 if (update == nullptr)
                     return true;
-                auto* dialog = dialogHolding(update->infoPanel.get());
+                auto* dialog = dialogHolding(update->getInfoPanel());
                 if (dialog != nullptr && ! clicked)
                 {
-                    update->infoOkayButton->triggerClick();
+                    update->getInfoOkayButton()->triggerClick();
                     clicked = true;
                 }
                 return ! update->isChecking() && dialog == nullptr && (clicked || ! boxes.isEmpty());

@@ -79,38 +79,38 @@ TEST(BlockLibNameDialog, TheTitleNamesTheModeAndTheBoxProposesANameAllSelected)
         Prompt t;
         auto& e = t.entry(c.entryName, 8);
         // What the last prompt left typed must not be offered for this entry.
-        t.dialog.textBox.setText("typed for another entry");
+        t.dialog.getTextBox().setText("typed for another entry");
         t.dialog.show(c.mode, c.matching ? e.uniqueId.getRawData() : otherKey, c.proposed,
                       c.withLibrary ? &t.library : nullptr);
         EXPECT_EQ(t.dialog.getTitle(), c.title) << c.what;
-        EXPECT_EQ(t.dialog.textBox.getText(), c.shown) << c.what;
-        EXPECT_EQ(t.dialog.textBox->getHighlightedRegion().getLength(), c.shown.length()) << c.what;
+        EXPECT_EQ(t.dialog.getTextBox().getText(), c.shown) << c.what;
+        EXPECT_EQ(t.dialog.getTextBox()->getHighlightedRegion().getLength(), c.shown.length()) << c.what;
         EXPECT_EQ(t.dialog.getResult(), BlockLibNameDialog::shown);
         EXPECT_TRUE(t.dialog.isVisible());
         EXPECT_EQ(t.log.take(), Heard{"shown"});
     }
     Prompt t;
     t.dialog.show(BlockLibNameDialog::save, otherKey, "Lead");
-    for (int i = 0; i < 50 && ! t.dialog.textBox.hasKeyboardFocus(); ++i)
+    for (int i = 0; i < 50 && ! t.dialog.getTextBox().hasKeyboardFocus(); ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-    EXPECT_TRUE(t.dialog.textBox.hasKeyboardFocus()) << "typing goes into the box at once";
+    EXPECT_TRUE(t.dialog.getTextBox().hasKeyboardFocus()) << "typing goes into the box at once";
 }
 
 TEST(BlockLibNameDialog, AnOpeningWithoutANameProposesTheLibrarysEntry)
 {
     Prompt t;
-    t.dialog.library = &t.library;
+    t.dialog.setLibrary(&t.library);
     const auto& renamed = t.entry("Old Lead", 8);
     NamePromptOpening opening;
     opening.mode = BlockLibNameDialog::rename;
     opening.entryKey = renamed.uniqueId;
     t.dialog.openOverlay(opening);
-    EXPECT_EQ(t.dialog.textBox.getText(), "Old Lead");
+    EXPECT_EQ(t.dialog.getTextBox().getText(), "Old Lead");
     const auto& fresh = t.entry("", 8);
     opening.mode = BlockLibNameDialog::saveAs;
     opening.entryKey = fresh.uniqueId;
     t.dialog.openOverlay(opening);
-    EXPECT_EQ(t.dialog.textBox.getText(), "Delay") << "a new entry: its type";
+    EXPECT_EQ(t.dialog.getTextBox().getText(), "Delay") << "a new entry: its type";
 }
 
 TEST(BlockLibNameDialog, ReturnConfirmsInItsModeEachTimeTheOwnerAsksAgain)
@@ -125,7 +125,7 @@ TEST(BlockLibNameDialog, ReturnConfirmsInItsModeEachTimeTheOwnerAsksAgain)
     // The owner refused the name: the prompt is back, the user types again.
     t.dialog.reopenOverlay();
     EXPECT_TRUE(t.dialog.isVisible());
-    t.dialog.textBox->insertTextAtCaret("Lead 2");
+    t.dialog.getTextBox()->insertTextAtCaret("Lead 2");
     EXPECT_TRUE(t.dialog.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
     EXPECT_EQ(t.log.take(), Heard{"text Lead 2"});
 
@@ -171,13 +171,13 @@ TEST(BlockLibNameDialog, TheBoxTakesOnly31PrintableAsciiCharactersTypedOrPasted)
 {
     Prompt t;
     t.dialog.show(BlockLibNameDialog::save, otherKey, "");
-    t.dialog.textBox->insertTextAtCaret(juce::CharPointer_UTF8("Dr\xc3\xa4ve\t1\n~"));
-    EXPECT_EQ(t.dialog.textBox.getText(), "Drve1~") << "pasted: umlaut, tab and line feed refused";
-    t.dialog.textBox->keyPressed(juce::KeyPress(0xe9, 0, 0xe9));
-    t.dialog.textBox->keyPressed(juce::KeyPress('!', 0, '!'));
-    EXPECT_EQ(t.dialog.textBox.getText(), "Drve1~!") << "typed";
-    t.dialog.textBox->insertTextAtCaret(juce::String::repeatedString("x", 40));
-    EXPECT_EQ(t.dialog.textBox.getText().length(), BlockLibNameDialog::maxNameLength);
+    t.dialog.getTextBox()->insertTextAtCaret(juce::CharPointer_UTF8("Dr\xc3\xa4ve\t1\n~"));
+    EXPECT_EQ(t.dialog.getTextBox().getText(), "Drve1~") << "pasted: umlaut, tab and line feed refused";
+    t.dialog.getTextBox()->keyPressed(juce::KeyPress(0xe9, 0, 0xe9));
+    t.dialog.getTextBox()->keyPressed(juce::KeyPress('!', 0, '!'));
+    EXPECT_EQ(t.dialog.getTextBox().getText(), "Drve1~!") << "typed";
+    t.dialog.getTextBox()->insertTextAtCaret(juce::String::repeatedString("x", 40));
+    EXPECT_EQ(t.dialog.getTextBox().getText().length(), BlockLibNameDialog::maxNameLength);
 }
 
 TEST(BlockLibNameDialog, WithoutASkinThePromptStillWorksByKeys)

@@ -94,7 +94,7 @@ TEST(DialogPixels, TheSelectedBankButtonAndTheCurrentCellShowTheSkinsColours)
     FakeClock clock;
     PresetListContent list(&builtInSkin(), nullptr);
     for (int k = 0; k < PresetListContent::bankFilterCount; ++k)
-        list.bankCaptions[k] = {2, PresetListContent::defaultCaptions[k]};
+        list.setBankCaption(k, {2, PresetListContent::defaultCaptions[k]});
     juce::StringArray names;
     for (int i = 0; i < 128; ++i)
         names.add("Preset " + juce::String(i));

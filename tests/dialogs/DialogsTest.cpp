@@ -137,8 +137,8 @@ TEST(SequencerContent, ThePauseStateChangeDisablesEveryControlButTheLabels)
     SequencerContent sequencer;
     juce::Slider stage;
     juce::Label caption;
-    sequencer.controls.add(&stage);
-    sequencer.controls.add(&caption);
+    sequencer.getControls().add(&stage);
+    sequencer.getControls().add(&caption);
 
     sequencer.communicationPaused(true);
     EXPECT_FALSE(stage.isEnabled());
@@ -153,10 +153,10 @@ TEST(GenericDialogContent, WithoutASkinnedLookTheBoxHasNoButtonLinkOrIconAndItsO
     EXPECT_EQ(box.getBounds(), juce::Rectangle<int>(0, 0, 390, 245));
     box.setLink("Visit us", "https://example.org/");
     EXPECT_EQ(box.getLink(), nullptr);
-    EXPECT_EQ(box.linkText, "Visit us");
-    box.iconKind = GenericDialogContent::iconWarning;
+    EXPECT_EQ(box.getLinkText(), "Visit us");
+    box.setIconKind(GenericDialogContent::iconWarning);
     box.layout();
-    EXPECT_TRUE(box.iconRect.isEmpty());
+    EXPECT_TRUE(box.getIconRect().isEmpty());
 
     const auto image = box.createComponentSnapshot(box.getLocalBounds());
     EXPECT_EQ(image.getPixelAt(2, 2).getARGB(), GenericDialogContent::unskinnedBackground);

@@ -47,8 +47,8 @@ TEST(GenericDialogContentLayout, AnEmptyMessageKeepsTheWidthAndTwoLinesOfText)
     GenericDialogContent box(skinnedStyle());
     box.layout();
     EXPECT_EQ(box.getWidth(), 390);
-    EXPECT_EQ(box.textRect, juce::Rectangle<int>(0, 10, 390, 30));
-    EXPECT_EQ(box.buttonRect, juce::Rectangle<int>(155, 40, 80, 24));
+    EXPECT_EQ(box.getTextRect(), juce::Rectangle<int>(0, 10, 390, 30));
+    EXPECT_EQ(box.getButtonRect(), juce::Rectangle<int>(155, 40, 80, 24));
     EXPECT_EQ(box.getHeight(), 40 + 24 + 10);
     ASSERT_NE(box.getOkButton(), nullptr);
     EXPECT_EQ(box.getOkButton()->labels[0].text, "Close");
@@ -61,41 +61,41 @@ TEST(GenericDialogContentLayout, AnIconIndentsTheTextUnlessTheLogoShows)
                            "A much longer second line of the message, wider than the box")) +
                        10;
     GenericDialogContent box(skinnedStyle());
-    box.message = message;
-    box.iconKind = GenericDialogContent::iconWarning;
+    box.setMessage(message);
+    box.setIconKind(GenericDialogContent::iconWarning);
     box.layout();
     const int width = std::max(390, widest + 80);
     EXPECT_EQ(box.getWidth(), width);
-    EXPECT_EQ(box.iconRect, juce::Rectangle<int>(0, 0, 40, 40));
-    EXPECT_EQ(box.textRect, juce::Rectangle<int>(40, 10, width - 80, 75)) << "five lines of 15 px";
+    EXPECT_EQ(box.getIconRect(), juce::Rectangle<int>(0, 0, 40, 40));
+    EXPECT_EQ(box.getTextRect(), juce::Rectangle<int>(40, 10, width - 80, 75)) << "five lines of 15 px";
     const auto image = box.createComponentSnapshot(box.getLocalBounds());
     EXPECT_EQ(image.getPixelAt(20, 10 + 20), juce::Colours::orange) << "the icon stands at (0, yOffsetImage)";
 
-    box.showLogo = true;
+    box.setShowLogo(true);
     box.layout();
     EXPECT_EQ(box.getWidth(), width) << "the icon still widens the box";
-    EXPECT_EQ(box.logoRect, juce::Rectangle<int>(width / 2 - 60, 10, 120, 30));
-    EXPECT_EQ(box.textRect, juce::Rectangle<int>(0, 40, width, 75)) << "neither indented nor narrowed";
+    EXPECT_EQ(box.getLogoRect(), juce::Rectangle<int>(width / 2 - 60, 10, 120, 30));
+    EXPECT_EQ(box.getTextRect(), juce::Rectangle<int>(0, 40, width, 75)) << "neither indented nor narrowed";
     EXPECT_EQ(box.createComponentSnapshot(box.getLocalBounds()).getPixelAt(width / 2, 25), juce::Colours::yellow);
 }
 
 TEST(GenericDialogContentLayout, TheLinkSitsBelowTheTextAndTheButtonBelowTheLink)
 {
     GenericDialogContent box(skinnedStyle());
-    box.message = "One line";
+    box.setMessage("One line");
     box.setLink("Visit the page", "https://kr5-edit.example.org");
     box.setButtonText("OK");
     ASSERT_NE(box.getLink(), nullptr);
     EXPECT_TRUE(box.getLink()->isVisible());
     const int linkWidth = box.getLink()->getWidth();
     const int linkHeight = (int) (1.25f * 15.0f);
-    EXPECT_EQ(box.linkRect, juce::Rectangle<int>(390 / 2 - linkWidth / 2, 10 + 45, linkWidth, linkHeight));
-    EXPECT_EQ(box.buttonRect.getY(), 10 + 45 + (int) (15.0f + (float) linkHeight));
+    EXPECT_EQ(box.getLinkRect(), juce::Rectangle<int>(390 / 2 - linkWidth / 2, 10 + 45, linkWidth, linkHeight));
+    EXPECT_EQ(box.getButtonRect().getY(), 10 + 45 + (int) (15.0f + (float) linkHeight));
     EXPECT_EQ(box.getOkButton()->labels[0].text, "OK");
 
     box.setLink({}, {});
     EXPECT_FALSE(box.getLink()->isVisible());
-    EXPECT_TRUE(box.linkRect.isEmpty());
+    EXPECT_TRUE(box.getLinkRect().isEmpty());
 }
 
 TEST(GenericDialogContentLayout, TheButtonAndTheKeysCloseTheBox)
@@ -161,13 +161,13 @@ TEST(GenericDialogContentLayout, EachIconKindIndentsByItsOwnWidthAndOthersDoNot)
     for (const auto& c : cases)
     {
         GenericDialogContent box(style);
-        box.message = "Two\nlines";
-        box.iconKind = c.kind;
+        box.setMessage("Two\nlines");
+        box.setIconKind(c.kind);
         box.layout();
         EXPECT_EQ(box.getWidth(), 390) << c.kind;
-        EXPECT_EQ(box.iconRect.getWidth(), c.iconWidth) << c.kind;
-        EXPECT_EQ(box.textRect, juce::Rectangle<int>(c.iconWidth, 10, 390 - 2 * c.iconWidth, 4 * 15)) << c.kind;
-        EXPECT_EQ(box.buttonRect, juce::Rectangle<int>(155, 10 + 60, 80, 24)) << c.kind;
+        EXPECT_EQ(box.getIconRect().getWidth(), c.iconWidth) << c.kind;
+        EXPECT_EQ(box.getTextRect(), juce::Rectangle<int>(c.iconWidth, 10, 390 - 2 * c.iconWidth, 4 * 15)) << c.kind;
+        EXPECT_EQ(box.getButtonRect(), juce::Rectangle<int>(155, 10 + 60, 80, 24)) << c.kind;
         EXPECT_EQ(box.getHeight(), std::max(10 + 60 + 24, c.iconWidth) + 10) << c.kind;
     }
 }

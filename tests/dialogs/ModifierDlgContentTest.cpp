@@ -70,7 +70,7 @@ struct ModifierRig
 
     QVSEffectParam* control(int16_t attribute) const
     {
-        for (auto& c : dialog->controls)
+        for (auto& c : dialog->getControls())
             if (c->parameterId == attribute)
                 return c.get();
         return nullptr;
@@ -152,8 +152,8 @@ TEST(ModifierDlgContent, WithoutASourceOnlyTheSourceWorksEverythingIsNeutralTheC
     OverlayLog log(*m.dialog);
     m.dialog->show("Edit Modifier", drive, driveParam, driveParam);
     EXPECT_EQ(log.take(), std::vector<std::string>{"shown"});
-    ASSERT_EQ(m.dialog->controls.size(), 13u);
-    for (auto& c : m.dialog->controls)
+    ASSERT_EQ(m.dialog->getControls().size(), 13u);
+    for (auto& c : m.dialog->getControls())
     {
         SCOPED_TRACE(c->parameterId);
         EXPECT_EQ(dynamic_cast<juce::Component*>(c.get())->isEnabled(), c->parameterId == ModifierDlgContent::source);
@@ -161,10 +161,10 @@ TEST(ModifierDlgContent, WithoutASourceOnlyTheSourceWorksEverythingIsNeutralTheC
         c->getDisplayText(text);
         EXPECT_TRUE(text.isEmpty() || c->parameterId == ModifierDlgContent::source);
     }
-    for (float point : m.dialog->curve)
+    for (float point : m.dialog->getCurve())
         EXPECT_FLOAT_EQ(point, 0.5f);
-    ASSERT_NE(m.dialog->graph, nullptr);
-    EXPECT_FALSE(m.dialog->broadcastOn);
+    ASSERT_NE(m.dialog->getGraph(), nullptr);
+    EXPECT_FALSE(m.dialog->isBroadcastOn());
     m.rig.tick();
     m.rig.tick();
     ASSERT_FALSE(m.broadcastsSent().empty());
@@ -205,11 +205,11 @@ TEST(ModifierDlgContent, AssigningASourceSetsItThenQueriesTheValuesAndSwitchesTh
 
     const int index = m.rig.unit.findModifier(drive, driveParam);
     ASSERT_GE(index, 0);
-    EXPECT_TRUE(m.dialog->broadcastOn);
+    EXPECT_TRUE(m.dialog->isBroadcastOn());
     EXPECT_TRUE(m.rig.unit.isModifierBroadcasting());
     EXPECT_EQ(m.rig.unit.getBroadcastModifierIndex(), index);
-    EXPECT_EQ(m.dialog->sourceValue, 3);
-    for (auto& c : m.dialog->controls)
+    EXPECT_EQ(m.dialog->getSourceValue(), 3);
+    for (auto& c : m.dialog->getControls())
         EXPECT_TRUE(dynamic_cast<juce::Component*>(c.get())->isEnabled()) << c->parameterId;
 }
 
@@ -232,7 +232,7 @@ TEST(ModifierDlgContent, ABypassModeParameterIsFoundThroughItsSlotUnder255)
     EXPECT_EQ(slot->paramId, 255);
     EXPECT_EQ(queried, juce::Array<int16_t>{bypassMode}) << "the query names the parameter itself";
     EXPECT_TRUE(m.component(ModifierDlgContent::end)->isEnabled());
-    EXPECT_TRUE(m.dialog->broadcastOn);
+    EXPECT_TRUE(m.dialog->isBroadcastOn());
 }
 
 TEST(ModifierDlgContent, AFastSweepWhileBusySendsTheLastValueOnceMoreAndNoOther)
@@ -246,7 +246,7 @@ TEST(ModifierDlgContent, AFastSweepWhileBusySendsTheLastValueOnceMoreAndNoOther)
         values.push_back(m.set(ModifierDlgContent::start, position));
     m.settle();
     EXPECT_EQ(m.modifierSets(), (std::vector<std::pair<int, int>>{{3, values.front()}, {3, values.back()}}));
-    EXPECT_EQ(m.dialog->lastSet.blockId, 0);
+    EXPECT_EQ(m.dialog->getLastSet().blockId, 0);
     EXPECT_EQ(m.rig.unit.getModifier(m.rig.unit.findModifier(drive, driveParam))[3], values.back());
 }
 
@@ -276,7 +276,7 @@ TEST(ModifierDlgContent, TheMarkerFollowsTheUnitsBroadcastsAndStopsAtClose)
     OverlayLog log(*m.dialog);
     m.dialog->show("Edit Modifier", drive, driveParam, driveParam);
     m.assignSource();
-    auto& display = m.dialog->graph->getDisplay();
+    auto& display = m.dialog->getGraph()->getDisplay();
     ASSERT_FALSE(display.getCurves().isEmpty());
     EXPECT_TRUE(display.getCurves()[0]->markerShown);
 
@@ -286,7 +286,7 @@ TEST(ModifierDlgContent, TheMarkerFollowsTheUnitsBroadcastsAndStopsAtClose)
         m.rig.tick();
         ModifierBroadcast b;
         while (m.rig.engine->takeModifierBroadcast(b))
-            if (m.dialog->broadcastOn)
+            if (m.dialog->isBroadcastOn())
                 m.dialog->setLivePosition(b.position);
     };
     for (int position : {40, 41, 90})
@@ -303,8 +303,8 @@ TEST(ModifierDlgContent, TheMarkerFollowsTheUnitsBroadcastsAndStopsAtClose)
     follow();
     EXPECT_FALSE(m.rig.unit.isModifierBroadcasting());
     EXPECT_FALSE(m.rig.unit.sendModifierPosition(50));
-    EXPECT_EQ(m.dialog->graph, nullptr);
-    EXPECT_TRUE(m.dialog->controls.empty());
+    EXPECT_EQ(m.dialog->getGraph(), nullptr);
+    EXPECT_TRUE(m.dialog->getControls().empty());
 }
 
 TEST(ModifierDlgContent, TheThreeListsCarryNumberedShortTextsAndTitleCase)
@@ -438,8 +438,8 @@ TEST(ModifierDlgContent, TheDrawnCurvePassesWhereItsPointsSay)
     m.dialog->setVisible(true);
     m.dialog->show("Edit Modifier", drive, driveParam, driveParam);
     m.assignSource();
-    ASSERT_NE(m.dialog->graph, nullptr);
-    auto& graph = *m.dialog->graph;
+    ASSERT_NE(m.dialog->getGraph(), nullptr);
+    auto& graph = *m.dialog->getGraph();
     auto& display = graph.getDisplay();
     const auto shot = m.dialog->createComponentSnapshot(m.dialog->getLocalBounds());
     const auto line = juce::Colour(display.getLineColour());
@@ -448,7 +448,7 @@ TEST(ModifierDlgContent, TheDrawnCurvePassesWhereItsPointsSay)
         SCOPED_TRACE(i);
         const float x = (float) i * (float) display.getWidth() / 127.0f;
         const auto at = graph.getPosition() + display.getPosition() +
-                        juce::Point<int>(juce::roundToInt(x), juce::roundToInt(display.yOf(m.dialog->curve[i])));
+                        juce::Point<int>(juce::roundToInt(x), juce::roundToInt(display.yOf(m.dialog->getCurve()[i])));
         // The line is two pixels wide and smoothed: the nearest pixels carry
         // its colour.
         float nearest = 1.0f;
@@ -461,5 +461,5 @@ TEST(ModifierDlgContent, TheDrawnCurvePassesWhereItsPointsSay)
             }
         EXPECT_LT(nearest, 0.15f) << "at " << at.toString();
     }
-    EXPECT_NE(m.dialog->curve[32], m.dialog->curve[96]) << "two different heights";
+    EXPECT_NE(m.dialog->getCurve()[32], m.dialog->getCurve()[96]) << "two different heights";
 }

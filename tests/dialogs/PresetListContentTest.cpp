@@ -32,12 +32,12 @@ struct Chooser
             numbers.add(juce::String::charToString((juce::juce_wchar)('A' + (i / 8) % 26)) + juce::String(i % 8 + 1));
             names.add("Preset " + juce::String(i));
         }
-        list.openWithNames(log.overlay.callbacks, numbers, names, current, {}, mode, filters, sizes);
+        list.openWithNames(log.overlay.getCallbacks(), numbers, names, current, {}, mode, filters, sizes);
     }
     void defaultCaptions()
     {
         for (int k = 0; k < PresetListContent::bankFilterCount; ++k)
-            list.bankCaptions[k] = {2, PresetListContent::defaultCaptions[k]};
+            list.setBankCaption(k, {2, PresetListContent::defaultCaptions[k]});
     }
     juce::Array<int> range(int first, int count)
     {
@@ -170,7 +170,7 @@ TEST(PresetListChooser, CommandArrowsStepThroughTheFiltersThatHaveButtonsAndWrap
     {
         Chooser t;
         for (int k : c.withButtons)
-            t.list.bankCaptions[k] = {2, PresetListContent::defaultCaptions[k]};
+            t.list.setBankCaption(k, {2, PresetListContent::defaultCaptions[k]});
         t.open(16, 0, PresetListContent::choose, true);
         t.list.selectBankFilter(c.start);
         const auto key = c.forward ? juce::KeyPress::rightKey : juce::KeyPress::leftKey;
@@ -382,7 +382,7 @@ TEST(PresetListChooser, TheFirstOpeningHasNoBankButtonsAndCloseBringsTheDefaultC
     EXPECT_EQ(t.list.getNumEntries(), 0);
     EXPECT_EQ(t.list.getListControl().getCells().size(), 0);
     for (int k = 0; k < PresetListContent::bankFilterCount; ++k)
-        EXPECT_EQ(t.list.bankCaptions[k].text, PresetListContent::defaultCaptions[k]);
+        EXPECT_EQ(t.list.getBankCaption(k).text, PresetListContent::defaultCaptions[k]);
 
     t.open(128, 0, PresetListContent::choose, true);
     int x = -1;
@@ -406,7 +406,7 @@ TEST(PresetListChooser, ASkinWithoutASearchFieldStillFiltersByBank)
     PresetListContent list(&skin.skin, nullptr);
     EXPECT_EQ(list.getSearchField(), nullptr);
     for (int k = 0; k < PresetListContent::bankFilterCount; ++k)
-        list.bankCaptions[k] = {k % 2 == 0 ? 0 : 2, PresetListContent::defaultCaptions[k]};
+        list.setBankCaption(k, {k % 2 == 0 ? 0 : 2, PresetListContent::defaultCaptions[k]});
     juce::StringArray names;
     for (int i = 0; i < 20; ++i)
         names.add("n" + juce::String(i));

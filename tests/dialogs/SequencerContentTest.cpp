@@ -67,13 +67,13 @@ TEST(SequencerContent, TheTwoTemplatesBecomeThirtyTwoStagesEachPlacedByTheSkin)
     OverlayLog log(*s.sequencer);
     s.sequencer->buildControls(nullptr);
     EXPECT_EQ(log.take(), std::vector<std::string>{"shown"});
-    ASSERT_EQ(s.sequencer->controls.size(), 68);
+    ASSERT_EQ(s.sequencer->getControls().size(), 68);
 
     auto all = s.controlsOf(-1);
     ASSERT_EQ(all.size(), 68);
     const int expectedIds[] = {37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52,
                                55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70};
-    const auto& q = *s.sequencer;
+    const auto& q = s.sequencer->getPlacement();
     for (int i = 0; i < 32; ++i)
     {
         SCOPED_TRACE(i);
@@ -110,7 +110,7 @@ TEST(SequencerContent, ABuildOnTheOpenDialogReplacesItsControls)
     SequencerRig s;
     s.sequencer->buildControls(nullptr);
     s.sequencer->buildControls(nullptr);
-    EXPECT_EQ(s.sequencer->controls.size(), 68);
+    EXPECT_EQ(s.sequencer->getControls().size(), 68);
     EXPECT_EQ(s.controlsOf(-1).size(), 68);
     EXPECT_EQ(s.sequencer->getNumChildComponents(), 68 + 1) << "and the Close button";
 }
@@ -120,10 +120,10 @@ TEST(SequencerContent, PauseDisablesEveryControlAndResumeEnablesThem)
     SequencerRig s;
     s.sequencer->buildControls(nullptr);
     s.sequencer->communicationPaused(true);
-    for (auto* c : s.sequencer->controls)
+    for (auto* c : s.sequencer->getControls())
         EXPECT_FALSE(c->isEnabled());
     s.sequencer->communicationPaused(false);
-    for (auto* c : s.sequencer->controls)
+    for (auto* c : s.sequencer->getControls())
         EXPECT_TRUE(c->isEnabled());
 }
 
@@ -147,7 +147,7 @@ TEST(SequencerContent, CloseTakesTheListenersAndDeletesTheControls)
             s.sequencer->close();
         EXPECT_EQ(log.take(), std::vector<std::string>{"closed"});
         EXPECT_FALSE(s.sequencer->isVisible());
-        EXPECT_TRUE(s.sequencer->controls.isEmpty());
+        EXPECT_TRUE(s.sequencer->getControls().isEmpty());
         EXPECT_TRUE(s.controlsOf(-1).isEmpty());
         EXPECT_EQ(s.sequencer->getNumChildComponents(), 1);
         s.sequencer->buildControls(owner.connector());

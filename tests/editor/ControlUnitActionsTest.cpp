@@ -38,11 +38,11 @@ struct StripFixture : ::testing::Test
     {
         manager.presetNumber = 18;
         manager.currentScene = 2;
-        strip.presetManager = &manager;
-        strip.settings = &settings;
-        strip.texts = nullptr;
-        strip.commandTarget = &target;
-        strip.snapshots = &snapshots;
+        strip.setPresetManager(&manager);
+        strip.setSettings(&settings);
+        strip.setTexts(nullptr);
+        strip.setCommandTarget(&target);
+        strip.setSnapshots(&snapshots);
     }
 
     void click(const juce::String& name)
@@ -102,11 +102,12 @@ TEST_F(StripFixture, EachButtonPerformsItsCommand)
 
 TEST_F(StripFixture, ShiftAltCommandOnExportFetchesThePresetForTheCsvInstead)
 {
-    strip.currentModifiers = []
-    {
-        return juce::ModifierKeys(juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier |
-                                  juce::ModifierKeys::commandModifier);
-    };
+    strip.setModifierSource(
+        []
+        {
+            return juce::ModifierKeys(juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier |
+                                      juce::ModifierKeys::commandModifier);
+        });
     click("exportButton");
     EXPECT_TRUE(target.performed.isEmpty());
     EXPECT_TRUE(manager.getRequest(requestFileExportCSV).active);
@@ -123,7 +124,7 @@ TEST_F(StripFixture, TwoTapsSetTheTempoFromTheirIntervalAndALongGapRearms)
     {
         SCOPED_TRACE(r.tempo);
         ControlUnitContent fresh(nullptr, &skin.skin);
-        fresh.presetManager = &manager;
+        fresh.setPresetManager(&manager);
         endRequests();
         fresh.buttonClicked(fresh.getButton("tempoButton"));
         for (auto gap : r.gaps)
@@ -291,9 +292,9 @@ TEST_F(StripFixture, TheSceneButtonsFollowTheUnitsModel)
 TEST_F(StripFixture, TheSnapshotMenuListsTheNewestEntryWithTheHighestNumber)
 {
     RecordingMenus menus;
-    snapshots.entries.add({"first", "/s/first.syx"});
-    snapshots.entries.insert(0, {"second", "/s/second.syx"});
-    snapshots.entries.insert(0, {"third", "/s/third.syx"});
+    snapshots.addNewest({"first", "/s/first.syx"});
+    snapshots.addNewest({"second", "/s/second.syx"});
+    snapshots.addNewest({"third", "/s/third.syx"});
     menus.choices.push_back(2003 + 2 * 65536);
     strip.showButtonMenu(strip.getButton("snapshotButton"));
     ASSERT_EQ(menus.menus.size(), 1u);
@@ -312,19 +313,19 @@ TEST_F(StripFixture, ASnapshotIsWrittenTimeStampedAndListedFirst)
     const char name[] = " A/B ";
     std::copy(std::begin(name), std::end(name), manager.presetName);
     manager.presetDump = juce::MemoryBlock("\xF0\x01\xF7", 3);
-    snapshots.entries.add({"older", "/x/older.syx"});
+    snapshots.addNewest({"older", "/x/older.syx"});
 
     notify(101);
 
-    ASSERT_EQ(snapshots.entries.size(), 2);
-    const juce::File written(snapshots.entries[0].second);
+    ASSERT_EQ(snapshots.getEntries().size(), 2);
+    const juce::File written(snapshots.getEntries()[0].second);
     EXPECT_EQ(written.getParentDirectory(), folder.get());
     EXPECT_TRUE(written.getFileName().startsWith(juce::File::createLegalFileName("A/B") + "_"));
     EXPECT_TRUE(written.hasFileExtension(".syx"));
     juce::MemoryBlock data;
     written.loadFileAsData(data);
     EXPECT_EQ(data, manager.presetDump);
-    EXPECT_EQ(snapshots.entries[0].first, written.getFileNameWithoutExtension());
+    EXPECT_EQ(snapshots.getEntries()[0].first, written.getFileNameWithoutExtension());
     EXPECT_TRUE(strip.getBubble().isVisible());
 }
 
@@ -343,7 +344,7 @@ TEST_F(StripFixture, ASnapshotThatCannotBeWrittenSaysSoAndListsNothing)
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].title, "KR5-Edit");
     EXPECT_TRUE(dialogs.boxes[0].message.isNotEmpty());
-    EXPECT_TRUE(snapshots.entries.isEmpty());
+    EXPECT_TRUE(snapshots.getEntries().isEmpty());
     EXPECT_FALSE(strip.getBubble().isVisible());
     EXPECT_EQ(notAFolder.loadFileAsString(), "in the way");
 
@@ -408,7 +409,7 @@ TEST_F(StripFixture, TheCsvExportWritesNothingWhenThePresetChangedWhileTheChoose
         }
         std::function<void()> whileOpen;
     };
-    strip.effects = &effects;
+    strip.setEffects(&effects);
     TempFolder folder;
     for (const bool presetChanged : {false, true})
     {
@@ -463,7 +464,7 @@ TEST(ControlUnitDrop, BrokenSysExFilesDroppedOnTheStripAreRefusedWithAMessage)
     RecordingNotifier notifier;
     PaneSkin skin(PaneSkin::strip());
     ControlUnitContent strip(nullptr, &skin.skin);
-    strip.commandTarget = &target;
+    strip.setCommandTarget(&target);
     TempFolder folder;
     for (size_t i = 0; i < files.size(); ++i)
     {
@@ -501,11 +502,11 @@ TEST_F(StripFixture, ATempoChoiceRunsItsCommandOnce)
     juce::ApplicationCommandManager commands;
     commands.registerAllCommandsForTarget(&counting);
     commands.setFirstCommandTarget(&counting);
-    strip.commandManager = &commands;
+    strip.setCommandManager(&commands);
     RecordingMenus menus;
     menus.choices.push_back(1121);
     click("tempoDropDown");
     ASSERT_EQ(menus.menus.size(), 1u);
     EXPECT_EQ(counting.performed, juce::Array<int>({1121}));
-    strip.commandManager = nullptr;
+    strip.setCommandManager(nullptr);
 }

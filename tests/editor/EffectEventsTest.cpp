@@ -499,7 +499,7 @@ struct PromptRig : EventRig
 
     void confirm(const juce::String& text)
     {
-        prompt.textBox.setText(text);
+        prompt.getTextBox().setText(text);
         prompt.confirm();
         prompt.deliverPendingReport();
     }
@@ -539,7 +539,8 @@ TEST(EffectEvents, ABlankOrDuplicateNameKeepsThePromptOpen)
             EXPECT_EQ(rig.dialogs.boxes[0].title, "Block Library");
             EXPECT_EQ(rig.dialogs.boxes[0].message, c.warning);
             EXPECT_TRUE(rig.prompt.isVisible());
-            EXPECT_EQ(rig.prompt.textBox->getHighlightedRegion().getLength(), rig.prompt.textBox->getTotalNumChars());
+            EXPECT_EQ(rig.prompt.getTextBox()->getHighlightedRegion().getLength(),
+                      rig.prompt.getTextBox()->getTotalNumChars());
             EXPECT_EQ(entry->name, "Lead");
         }
         else
@@ -783,8 +784,8 @@ TEST(EffectEvents, TheModifierEditorOpensOnlyForAUsableBlock)
     EXPECT_FALSE(editor->isVisible());
     fire(knob, QVSEffectParam::eventOpenModifierEditor);
     EXPECT_TRUE(editor->isVisible());
-    EXPECT_EQ(editor->blockId, (int16_t) blocks::reverb);
-    EXPECT_EQ(editor->paramId, 6);
+    EXPECT_EQ(editor->getBlockId(), (int16_t) blocks::reverb);
+    EXPECT_EQ(editor->getParamId(), 6);
     editor->close();
 }
 

@@ -113,7 +113,7 @@ struct LibraryPage
 
 bool keyIs(const BlockLibNameDialog& prompt, const LibraryBlock& entry)
 {
-    return std::memcmp(prompt.entryKey, entry.uniqueId.getRawData(), 16) == 0;
+    return std::memcmp(prompt.getEntryKey(), entry.uniqueId.getRawData(), 16) == 0;
 }
 } // namespace
 
@@ -200,7 +200,7 @@ TEST(EffectLibrary, SaveAsAsksForTheNameBeforeAnythingIsWritten)
     t.page.saveBlockToLibrary(entry, delay1, true);
 
     EXPECT_TRUE(t.prompt.isVisible());
-    EXPECT_EQ(t.prompt.mode, BlockLibNameDialog::saveAs);
+    EXPECT_EQ(t.prompt.getMode(), BlockLibNameDialog::saveAs);
     EXPECT_TRUE(keyIs(t.prompt, *entry));
     EXPECT_EQ(entry->modified, 1);
     EXPECT_TRUE(entry->filePath.isEmpty());
@@ -219,7 +219,7 @@ TEST(EffectLibrary, RenameOpensThePromptForTheSelectedEntry)
     const auto& b = t.listTwoWithSecondLoaded();
     t.page.renameBlockLibraryEntry();
     EXPECT_TRUE(t.prompt.isVisible());
-    EXPECT_EQ(t.prompt.mode, BlockLibNameDialog::rename);
+    EXPECT_EQ(t.prompt.getMode(), BlockLibNameDialog::rename);
     EXPECT_TRUE(keyIs(t.prompt, b));
 
     // Without the prompt there is nothing to rename with.

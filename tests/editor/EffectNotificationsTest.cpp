@@ -661,12 +661,12 @@ TEST(EffectNotifications, ATimeOutAlsoGivesTheVisibleSequencerItsControlsBack)
     auto* sequencer = content.getOverlays().get<SequencerContent>(OverlayId::sequencer);
     juce::Slider step;
     sequencer->addAndMakeVisible(step);
-    sequencer->controls.add(&step);
+    sequencer->getControls().add(&step);
     sequencer->setVisible(true);
     sequencer->setControlsEnabled(false);
 
     page->requestEvent({anyRequest, RequestPhase::stopped});
     EXPECT_TRUE(step.isEnabled());
-    sequencer->controls.clear();
+    sequencer->getControls().clear();
     sequencer->removeChildComponent(&step);
 }

@@ -21,7 +21,7 @@ struct ControlManagerInstance
     ControlManagerInstance()
     {
         auto* c = Kr5ControlManager::getInstance();
-        if (c->skin == nullptr)
+        if (c->getSkin() == nullptr)
             c->loadFromSkin(&builtInSkin());
     }
 };

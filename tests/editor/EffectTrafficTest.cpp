@@ -267,7 +267,7 @@ TEST(EffectTraffic, TheCurrentScenesControlsAreMarked)
     bench.page->selectPage(bench.page->getView().getTabs()[scene]);
 
     const auto highlight = juce::Colour(bench.page->getView().getSceneHighlightColour());
-    const auto plain = juce::Colour(bench.page->getControlManager()->knobStyle.fieldFontColor);
+    const auto plain = juce::Colour(bench.page->getControlManager()->getKnobStyle().fieldFontColor);
     int marked = 0, knobs = 0;
     for (auto* c : bench.page->getView().getWidgets())
         if (auto* knob = dynamic_cast<QVSRotaryKnob*>(c))
@@ -342,12 +342,12 @@ TEST(EffectTraffic, TheModifierEditorOpensWithATitleNamingBlockAndParameter)
     page->openModifierEditor(delay1, 999, 999);
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(editor->getName(), "Edit Modifier: Delay 1") << "no label for the parameter: no dash";
-    EXPECT_EQ(editor->blockId, (int16_t) delay1);
+    EXPECT_EQ(editor->getBlockId(), (int16_t) delay1);
 
     bench.setValue(delay1, bench.param(BLOCKTYPE_DELAY, "DELAY_TYPE"), 0, "MONO");
     page->openModifierEditor(delay1, bench.param(BLOCKTYPE_DELAY, "DELAY_FEED"), 3);
     EXPECT_EQ(editor->getName(), "Edit Modifier: Delay 1 - Feedback");
-    EXPECT_EQ(editor->paramId, 3) << "the parameter the modifier acts on";
+    EXPECT_EQ(editor->getParamId(), 3) << "the parameter the modifier acts on";
 }
 
 TEST(EffectTraffic, ASlotOfTheLayoutMakesItsGridBlocksValuesStale)

@@ -524,7 +524,7 @@ TEST(GridPaneSelection, TheManageViewAndAPressOnTheTabStripClearTheSelection)
 {
     Pane p;
     BankManagerListContent view;
-    view.callbacks.shown = [&p] { p.pane->managerViewOpened(); };
+    view.getCallbacks().shown = [&p] { p.pane->managerViewOpened(); };
     p.select(1);
     p.listener.heard.clear();
     view.open({}, 0, false);

@@ -78,25 +78,25 @@ TEST(Kr5ContentComponent, ClosingAllOverlaysUsesEachOnesOwnClose)
     list->open({}, {&entry}, 0, PresetListContent::choose, true, {});
     tuner->show(1);
     modifier->show(105, 3);
-    modifier->broadcastOn = true;
+    modifier->setBroadcastOn(true);
     const uint8_t key[16] = {};
     prompt->show(BlockLibNameDialog::saveAs, key, "Lead");
     for (auto* o : {(Overlay*) tuner, (Overlay*) modifier, (Overlay*) prompt})
         o->deliverPendingReport();
 
     juce::StringArray heard;
-    tuner->callbacks.closed = [&] { heard.add("tuner closed"); };
-    modifier->callbacks.parameterClosed = [&](int16_t b, int16_t p)
+    tuner->getCallbacks().closed = [&] { heard.add("tuner closed"); };
+    modifier->getCallbacks().parameterClosed = [&](int16_t b, int16_t p)
     { heard.add("modifier closed " + juce::String(b) + "/" + juce::String(p)); };
-    prompt->callbacks.closed = [&] { heard.add("prompt cancelled"); };
-    prompt->callbacks.textEntered = [&](const juce::String&) { heard.add("prompt confirmed"); };
+    prompt->getCallbacks().closed = [&] { heard.add("prompt cancelled"); };
+    prompt->getCallbacks().textEntered = [&](const juce::String&) { heard.add("prompt confirmed"); };
 
     content.closeAllOverlays();
     for (auto* o : {(Overlay*) tuner, (Overlay*) modifier, (Overlay*) prompt})
         o->deliverPendingReport();
 
     EXPECT_EQ(list->getNumEntries(), 0) << "the list forgets its entries";
-    EXPECT_FALSE(modifier->broadcastOn) << "the live position is no longer followed";
+    EXPECT_FALSE(modifier->isBroadcastOn()) << "the live position is no longer followed";
     heard.sort(false);
     EXPECT_EQ(heard, juce::StringArray({"modifier closed 105/3", "prompt cancelled", "tuner closed"}));
 }

@@ -113,7 +113,7 @@ TEST(OverlayHost, AListReportsTheRowChosenAndWhetherItStaysOpen)
     ASSERT_TRUE(host.isShowing(OverlayId::presetList));
     EXPECT_EQ(list->getNumEntries(), 3);
     EXPECT_EQ(list->getCurrentEntryId(), 1);
-    EXPECT_EQ(list->title, "Type : pick one");
+    EXPECT_EQ(list->getListTitle(), "Type : pick one");
 
     list->chooseEntry(2);
     list->deliverPendingReport();
@@ -141,17 +141,17 @@ TEST(OverlayHost, TheNamePromptReportsTheTextConfirmed)
     opening.proposedName = "Lead";
     opening.entryKey = juce::Uuid();
     host.show(OverlayId::blockLibraryName, opening);
-    EXPECT_EQ(prompt->mode, BlockLibNameDialog::rename);
-    EXPECT_EQ(std::memcmp(prompt->entryKey, opening.entryKey.getRawData(), 16), 0);
-    EXPECT_EQ(prompt->textBox.getText(), "Lead");
-    prompt->textBox.setText("Lead 2");
+    EXPECT_EQ(prompt->getMode(), BlockLibNameDialog::rename);
+    EXPECT_EQ(std::memcmp(prompt->getEntryKey(), opening.entryKey.getRawData(), 16), 0);
+    EXPECT_EQ(prompt->getTextBox().getText(), "Lead");
+    prompt->getTextBox().setText("Lead 2");
     prompt->confirm();
     EXPECT_FALSE(host.isShowing(OverlayId::blockLibraryName));
     EXPECT_EQ(log.take(), Heard{"text Lead 2"});
 
     host.reopen(OverlayId::blockLibraryName);
     EXPECT_TRUE(host.isShowing(OverlayId::blockLibraryName));
-    EXPECT_EQ(prompt->textBox.getText(), "Lead 2") << "back as it was left";
+    EXPECT_EQ(prompt->getTextBox().getText(), "Lead 2") << "back as it was left";
     EXPECT_TRUE(log.take().empty()) << "a reopening reports nothing";
     host.close(OverlayId::blockLibraryName);
     EXPECT_EQ(log.take(), Heard{"closed"});
@@ -257,7 +257,7 @@ TEST(OverlayHost, AnOverlayGivenAnotherKindOfOpeningOpensOnItsOwnDefaults)
     tuner.midiChannel = 3;
     host.show(OverlayId::blockLibraryName, tuner);
     auto* prompt = host.get<BlockLibNameDialog>(OverlayId::blockLibraryName);
-    EXPECT_EQ(prompt->mode, BlockLibNameDialog::save);
+    EXPECT_EQ(prompt->getMode(), BlockLibNameDialog::save);
     host.close(OverlayId::blockLibraryName);
 
     ListOpening rows;

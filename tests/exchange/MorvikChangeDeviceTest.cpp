@@ -130,7 +130,7 @@ TEST_F(DeviceSide, SaveListsTheLocationsByModelMarksTheCurrentAndWritesTheChosen
     dlg.device().savePreset(dump);
     ASSERT_TRUE(chooser().isVisible());
     EXPECT_FALSE(controlsOn());
-    EXPECT_EQ(chooser().title, "Choose Preset");
+    EXPECT_EQ(chooser().getListTitle(), "Choose Preset");
     EXPECT_EQ(chooser().getMode(), (int32_t) PresetListContent::chooseTarget);
     ASSERT_EQ(chooser().getNumEntries(), SimulatedUnit::presetCount);
     EXPECT_EQ(chooser().getEntry(0)->numberText, "A1  ");
@@ -436,7 +436,7 @@ TEST_F(DeviceSide, TheCabFlowRunsThroughItsRequestsAndTheEasySetUp)
     EXPECT_EQ(step(), Step::readingCabNames);
     rig.tickUntil([&] { return chooser().isVisible(); });
     ASSERT_TRUE(chooser().isVisible());
-    EXPECT_EQ(chooser().title, "Choose User Cab slot");
+    EXPECT_EQ(chooser().getListTitle(), "Choose User Cab slot");
     ASSERT_EQ(chooser().getNumEntries(), 2);
     EXPECT_EQ(chooser().getEntry(1)->numberText, "U2  ");
     EXPECT_EQ(chooser().getEntry(1)->nameText, "Second");

@@ -118,7 +118,7 @@ TEST(MorvikChangeStandIn, TheDeadlineEndsAStalledSearchWithItsFailureShownNotAnE
     EXPECT_EQ(s.view.details()->getPositionLabel()->getText(), "");
     ASSERT_NE(s.view.getNotice(), nullptr);
     EXPECT_TRUE(s.view.getNotice()->isVisible());
-    EXPECT_TRUE(s.view.getNotice()->text.getText().contains("did not answer in time"));
+    EXPECT_TRUE(s.view.getNotice()->getTextLabel().getText().contains("did not answer in time"));
 }
 
 // The window as a user sees it on page 2 with a preset chosen: the picture is

@@ -139,7 +139,7 @@ struct StandInWindow
 
     void clickRow(int row)
     {
-        auto& box = table().table;
+        auto& box = table().getTable();
         click(box, box.getRowPosition(row, true).getCentre());
     }
 
@@ -167,7 +167,7 @@ struct StandInWindow
 
 int downloadsColumn(MorvikChangeResultTable& t)
 {
-    const auto& columns = t.table.getColumns();
+    const auto& columns = t.getTable().getColumns();
     for (int i = 0; i < columns.size(); ++i)
         if (columns[i].identifier.toString() == "downloads")
             return i + 1;
@@ -180,7 +180,7 @@ TEST(MorvikChangeStandInWindow, ThePresetChosenStaysSelectedAsItsOwnDownloadsMov
     StandInWindow w;
     w.open();
     ASSERT_GT(downloadsColumn(w.table()), 0);
-    w.table().table.getHeader().setSortColumnId(downloadsColumn(w.table()), false);
+    w.table().getTable().getHeader().setSortColumnId(downloadsColumn(w.table()), false);
     ASSERT_TRUE(w.settle());
     const auto& page = w.view().getResults(MorvikChange::presetsTab);
     ASSERT_EQ(page.size(), 15);
@@ -250,19 +250,19 @@ TEST(MorvikChangeStandInWindow, ADeadServerSaysWhatFailedApartFromNoResultsAndTr
         w->standIn.setFault(c.fault);
         w->open();
         ASSERT_TRUE(w->notice().isShowing());
-        EXPECT_EQ(w->notice().heading.getText(), "The exchange could not be searched");
-        EXPECT_TRUE(w->notice().text.getText().contains(c.says)) << w->notice().text.getText();
-        EXPECT_FALSE(w->notice().text.getText().contains("status 0"));
+        EXPECT_EQ(w->notice().getHeadingLabel().getText(), "The exchange could not be searched");
+        EXPECT_TRUE(w->notice().getTextLabel().getText().contains(c.says)) << w->notice().getTextLabel().getText();
+        EXPECT_FALSE(w->notice().getTextLabel().getText().contains("status 0"));
         EXPECT_EQ(w->count(), "(?)");
         EXPECT_EQ(w->position(), "");
         EXPECT_TRUE(w->selectionButtonsOff());
-        ASSERT_TRUE(w->notice().retry.isShowing());
+        ASSERT_TRUE(w->notice().getRetryButton().isShowing());
 
         if (c.port != 0 || c.secure)
             continue;
         // The server back: Try Again searches and the results replace the notice.
         w->standIn.setFault(Fault::none);
-        ASSERT_TRUE(w->click(w->notice().retry));
+        ASSERT_TRUE(w->click(w->notice().getRetryButton()));
         EXPECT_FALSE(w->notice().isVisible());
         EXPECT_GT(w->view().getTotalResults(0), 15);
         EXPECT_EQ(w->count(), "(" + juce::String(w->view().getTotalResults(0)) + ")");
@@ -369,7 +369,7 @@ TEST(MorvikChangeStandInWindow, TheKeyboardAloneSearchesMovesTheSelectionPresses
         EXPECT_TRUE(pumpUntil([&] { return focused() == from; }, 2000))
             << "Shift+Tab back to " << describe(from) << " reached " << describe(focused());
     }
-    ASSERT_TRUE(focus(w.table().table));
+    ASSERT_TRUE(focus(w.table().getTable()));
     timedPress(tab);
     EXPECT_TRUE(view.pager()->isParentOf(focused())) << "from the table to the pager";
 
@@ -394,7 +394,7 @@ TEST(MorvikChangeStandInWindow, TheKeyboardAloneSearchesMovesTheSelectionPresses
     ASSERT_TRUE(pumpUntil([&] { return view.areControlsOn(); }, 8000));
 
     // Arrows, Page Down, End and Home move the selection in the table.
-    ASSERT_TRUE(focus(w.table().table));
+    ASSERT_TRUE(focus(w.table().getTable()));
     const int start = w.table().getSelectedRow();
     timedPress(juce::KeyPress(juce::KeyPress::downKey));
     EXPECT_EQ(w.table().getSelectedRow(), start + 1);
@@ -427,7 +427,7 @@ TEST(MorvikChangeStandInWindow, TheKeyboardAloneSearchesMovesTheSelectionPresses
     EXPECT_LT(view.getTotalResults(0), 40);
 
     // Escape closes the window.
-    ASSERT_TRUE(focus(w.table().table));
+    ASSERT_TRUE(focus(w.table().getTable()));
     timedPress(juce::KeyPress(juce::KeyPress::escapeKey));
     EXPECT_FALSE(w.window.isVisible());
 }

@@ -148,16 +148,16 @@ TEST(MorvikChangeTableListBox, ColumnsAndLooksComeFromTheSkinEntry)
     }
     auto* m = rig.box->getTableModel();
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->columnCount, 14);
-    EXPECT_EQ(m->rowColourEven, juce::Colour(even));
-    EXPECT_EQ(m->rowColourOdd, juce::Colour(odd));
-    EXPECT_EQ(m->rowColourSelected, juce::Colour(selected));
-    EXPECT_EQ(m->textColour, juce::Colour(0xFF181818));
-    EXPECT_FLOAT_EQ(m->font.getHeight(), 18.0f);
+    EXPECT_EQ(m->getColumnCount(), 14);
+    EXPECT_EQ(m->getLook().rowColourEven, juce::Colour(even));
+    EXPECT_EQ(m->getLook().rowColourOdd, juce::Colour(odd));
+    EXPECT_EQ(m->getLook().rowColourSelected, juce::Colour(selected));
+    EXPECT_EQ(m->getLook().textColour, juce::Colour(0xFF181818));
+    EXPECT_FLOAT_EQ(m->getLook().font.getHeight(), 18.0f);
 
     // A font without a size draws at the smallest height; no skin, no model.
     TableRig tiny(header(presetColumns, 2) + model("font=\"_s.stf\""));
-    EXPECT_FLOAT_EQ(tiny.box->getTableModel()->font.getHeight(), 0.1f);
+    EXPECT_FLOAT_EQ(tiny.box->getTableModel()->getLook().font.getHeight(), 0.1f);
     MorvikChangeTableListBox bare(nullptr, nullptr);
     EXPECT_EQ(bare.getTableModel(), nullptr);
     EXPECT_EQ(bare.getHeader().getNumColumns(false), 0);
@@ -275,11 +275,11 @@ TEST(MorvikChangeResultTable, TheTablesEventsReachTheViewInItsTermsOnceTheyAreDe
     MorvikChangeResultTable results(*SkinValues::findWidget(section, "tableListBoxPresets"), skin.skin);
     std::vector<ExchangeResultTable::Event> heard;
     results.setEventCallback([&heard](ExchangeResultTable::Event e) { heard.push_back(e); });
-    auto* m = results.table.getTableModel();
+    auto* m = results.getTable().getTableModel();
     ASSERT_NE(m, nullptr);
-    const auto e = juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f,
-                                    0.0f, 0.0f, &results.table, &results.table, juce::Time(), {}, juce::Time(), 1,
-                                    false);
+    const auto e =
+        juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                         &results.getTable(), &results.getTable(), juce::Time(), {}, juce::Time(), 1, false);
     struct Case
     {
         const char* what;
@@ -309,7 +309,7 @@ TEST(MorvikChangeResultTable, TheTablesEventsReachTheViewInItsTermsOnceTheyAreDe
         heard.clear();
         c.act();
         EXPECT_TRUE(heard.empty()) << c.what << ": not inside the table's own call";
-        results.table.deliverPendingEvent();
+        results.getTable().deliverPendingEvent();
         ASSERT_EQ(heard.size(), 1u) << c.what;
         EXPECT_EQ(heard[0].code, c.code) << c.what;
         EXPECT_EQ(heard[0].row, c.row) << c.what;
@@ -323,7 +323,7 @@ TEST(MorvikChangeTableListBox, AModelReadBeforeTheHeaderHasNoColumnsYetSortsStil
     TableRig rig(model() + header(presetColumns, 14));
     auto* m = rig.box->getTableModel();
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->columnCount, 0);
+    EXPECT_EQ(m->getColumnCount(), 0);
     rig.show(objects(3));
     EXPECT_EQ(m->cellText(0, 1), "");
     rig.box->getHeader().setSortColumnId(2, true);

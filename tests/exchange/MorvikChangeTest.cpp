@@ -494,12 +494,12 @@ TEST(MorvikChangeActions, WithoutAHostTheWindowItselfSaysSoInFrontWhereTheSettin
     auto* notice = rig.view.getNotice();
     ASSERT_NE(notice, nullptr);
     ASSERT_TRUE(notice->isVisible());
-    EXPECT_EQ(notice->heading.getText(), "No exchange server is set up");
-    const auto text = notice->text.getText();
+    EXPECT_EQ(notice->getHeadingLabel().getText(), "No exchange server is set up");
+    const auto text = notice->getTextLabel().getText();
     EXPECT_TRUE(text.contains("no preset exchange server configured")) << text;
     EXPECT_TRUE(text.contains(rig.settings->getSettingsFile().getFullPathName())) << text;
     EXPECT_TRUE(text.contains("EXCHANGE_HOST")) << text;
-    EXPECT_FALSE(notice->retry.isVisible());
+    EXPECT_FALSE(notice->getRetryButton().isVisible());
     // In front: what a click at its middle reaches is the notice.
     const auto middle = rig.view.getLocalArea(notice->getParentComponent(), notice->getBounds()).getCentre();
     auto* hit = rig.view.getComponentAt(middle);

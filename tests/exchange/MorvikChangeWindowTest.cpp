@@ -44,7 +44,7 @@ TEST(MorvikChangeWindow, TheUnitsIdentityActivatesTheExchangeAndClosingPutsTheTr
     side.saveCab(cab);
     ASSERT_TRUE(dialog.isTransferPending());
 
-    window.connected = true;
+    window.setConnected(true);
     window.closeButtonPressed();
     EXPECT_FALSE(dialog.isTransferPending());
     EXPECT_TRUE(side.showsEasySetup());

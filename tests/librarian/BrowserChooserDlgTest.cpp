@@ -30,7 +30,7 @@ void pollToEnd(BrowserChooserDlg& dialog)
         dialog.poll();
         juce::Thread::sleep(1);
     }
-    dialog.worker.waitForThreadToExit(10000);
+    dialog.getWorker().waitForThreadToExit(10000);
     dialog.poll();
 }
 
@@ -51,7 +51,7 @@ struct ScanRig
         }
         write(tmp.child("bank.syx"), bank);
         write(tmp.child("other/one.syx"), presetDump(10, "One"));
-        dialog.configuration = &settings;
+        dialog.setConfiguration(&settings);
         pane.setScanDialog(&dialog);
         pane.setConfiguration(&settings);
         pane.setIdentity(unit5());
@@ -60,7 +60,7 @@ struct ScanRig
     // The worker waits inside the bank until released.
     void holdAtPiece(int piece)
     {
-        dialog.worker.beforePiece = [this, piece](int p)
+        dialog.getWorker().beforePiece = [this, piece](int p)
         {
             if (p == piece)
             {
@@ -86,23 +86,23 @@ TEST(BrowserChooserDlg, ShownWithoutPathsItWaitsForAFolderInTheTextsOfItsMode)
     BrowserChooserDlg dialog;
     dialog.show(unit5(), browserModePresets, {}, false, false);
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(dialog.labelTitle->getText(), "BROWSE FOR PRESETS");
-    EXPECT_EQ(dialog.labelDescription->getText(),
+    EXPECT_EQ(dialog.getTitleLabel()->getText(), "BROWSE FOR PRESETS");
+    EXPECT_EQ(dialog.getDescriptionLabel()->getText(),
               "Choose a directory. KR5-Edit will automatically scan it for Presets.");
-    EXPECT_EQ(dialog.checkRecursive->getButtonText(), "Include sub-folders when scanning");
-    EXPECT_EQ(dialog.checkBankFiles->getButtonText(), "Include bank files when scanning");
-    EXPECT_FALSE(dialog.checkRecursive->getToggleState());
-    EXPECT_TRUE(dialog.checkBankFiles->getToggleState());
-    EXPECT_TRUE(dialog.btnBrowse->isEnabled());
-    EXPECT_TRUE(dialog.btnCancel->isEnabled());
-    EXPECT_FALSE(dialog.btnClose->isEnabled());
+    EXPECT_EQ(dialog.getRecursiveCheck()->getButtonText(), "Include sub-folders when scanning");
+    EXPECT_EQ(dialog.getBankFilesCheck()->getButtonText(), "Include bank files when scanning");
+    EXPECT_FALSE(dialog.getRecursiveCheck()->getToggleState());
+    EXPECT_TRUE(dialog.getBankFilesCheck()->getToggleState());
+    EXPECT_TRUE(dialog.getBrowseButton()->isEnabled());
+    EXPECT_TRUE(dialog.getCancelButton()->isEnabled());
+    EXPECT_FALSE(dialog.getCloseButton()->isEnabled());
 
     dialog.close();
     dialog.show(unit5(), browserModeUserCabs, {}, true, false);
-    EXPECT_EQ(dialog.labelTitle->getText(), "BROWSE FOR CABS");
-    EXPECT_EQ(dialog.labelDescription->getText(),
+    EXPECT_EQ(dialog.getTitleLabel()->getText(), "BROWSE FOR CABS");
+    EXPECT_EQ(dialog.getDescriptionLabel()->getText(),
               "Choose a directory. KR5-Edit will automatically scan it for User Cabs.");
-    EXPECT_TRUE(dialog.checkRecursive->getToggleState());
+    EXPECT_TRUE(dialog.getRecursiveCheck()->getToggleState());
 }
 
 TEST(BrowserChooserDlg, CancelOrEscapeWhileIdleClosesWithResult3)
@@ -115,7 +115,7 @@ TEST(BrowserChooserDlg, CancelOrEscapeWhileIdleClosesWithResult3)
         if (escape)
             EXPECT_TRUE(dialog.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
         else
-            dialog.btnCancel->keyPressed(juce::KeyPress(juce::KeyPress::returnKey)),
+            dialog.getCancelButton()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey)),
                 juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(dialog.getResult(), BrowserChooserDlg::resultClosed);
@@ -130,21 +130,21 @@ TEST(BrowserChooserDlg, ChooseFolderScansTheChosenFolderAndRemembersIt)
     ScanRig rig;
     RecordingDialogs dialogs;
     rig.dialog.show(unit5(), browserModePresets, {}, true, false);
-    rig.dialog.btnBrowse->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    rig.dialog.getBrowseButton()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_FALSE(rig.dialog.isScanning()) << "a dismissed chooser changes nothing";
     EXPECT_TRUE(rig.dialog.isVisible());
-    EXPECT_FALSE(rig.dialog.btnClose->isEnabled());
+    EXPECT_FALSE(rig.dialog.getCloseButton()->isEnabled());
 
     dialogs.files.push_back(rig.tmp.child("other"));
-    rig.dialog.btnBrowse->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    rig.dialog.getBrowseButton()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_EQ(rig.settings.mruDirImport, rig.otherPath());
-    EXPECT_EQ(rig.dialog.labelDirectory->getText(), rig.otherPath());
+    EXPECT_EQ(rig.dialog.getDirectoryLabel()->getText(), rig.otherPath());
     pollToEnd(rig.dialog);
-    EXPECT_EQ(rig.dialog.progressLabel->getText(), "1 Presets Found");
+    EXPECT_EQ(rig.dialog.getProgressLabel()->getText(), "1 Presets Found");
     EXPECT_EQ(barText(rig.dialog), "Scan Complete.");
-    EXPECT_TRUE(rig.dialog.btnClose->isEnabled());
+    EXPECT_TRUE(rig.dialog.getCloseButton()->isEnabled());
     EXPECT_EQ(dialogs.chooserTitles[0], "Choose a directory. KR5-Edit will automatically scan it for Presets.");
 }
 
@@ -154,7 +154,7 @@ TEST(BrowserChooserDlg, CancelShowsCancellingUntilTheWorkerHasEndedAndOkStillDel
     rig.holdAtPiece(5);
     rig.dialog.show(unit5(), browserModePresets, {rig.bankPath()}, true, false);
     EXPECT_EQ(barText(rig.dialog), "Scanning...");
-    EXPECT_FALSE(rig.dialog.btnClose->isEnabled());
+    EXPECT_FALSE(rig.dialog.getCloseButton()->isEnabled());
     ASSERT_TRUE(rig.reached.wait(10000));
 
     EXPECT_TRUE(rig.dialog.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
@@ -162,21 +162,21 @@ TEST(BrowserChooserDlg, CancelShowsCancellingUntilTheWorkerHasEndedAndOkStillDel
     EXPECT_TRUE(rig.dialog.isVisible());
     EXPECT_TRUE(rig.dialog.isScanning()) << "nothing killed it";
     EXPECT_EQ(barText(rig.dialog), "Cancelling...");
-    EXPECT_FALSE(rig.dialog.btnClose->isEnabled());
+    EXPECT_FALSE(rig.dialog.getCloseButton()->isEnabled());
 
     rig.release.signal();
     pollToEnd(rig.dialog);
     EXPECT_EQ(barText(rig.dialog), "Scan Canceled.");
     EXPECT_EQ(rig.dialog.getNumHeldEntries(), 5);
-    EXPECT_TRUE(rig.dialog.btnClose->isEnabled());
+    EXPECT_TRUE(rig.dialog.getCloseButton()->isEnabled());
 
-    rig.dialog.btnClose->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    rig.dialog.getCloseButton()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_EQ(rig.dialog.getResult(), BrowserChooserDlg::resultAccepted);
     EXPECT_EQ(rig.pane.getPresetEntries().size(), 5);
 
     // The next scan runs to its end: no lock was left held.
-    rig.dialog.worker.beforePiece = nullptr;
+    rig.dialog.getWorker().beforePiece = nullptr;
     rig.dialog.show(unit5(), browserModePresets, {rig.bankPath()}, true, false);
     pollToEnd(rig.dialog);
     EXPECT_EQ(rig.dialog.getNumHeldEntries(), 40);
@@ -196,7 +196,7 @@ TEST(BrowserChooserDlg, ClosingMidScanLeavesNothingForTheNextShow)
     rig.dialog.show(unit5(), browserModePresets, {rig.otherPath()}, true, false);
     pollToEnd(rig.dialog);
     EXPECT_EQ(rig.dialog.getNumHeldEntries(), 1) << "only the new scan's entry";
-    rig.dialog.btnClose->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    rig.dialog.getCloseButton()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     ASSERT_EQ(rig.pane.getPresetEntries().size(), 1);
     EXPECT_EQ(rig.pane.getPresetEntries()[0]->name, "One");
@@ -207,9 +207,9 @@ TEST(BrowserChooserDlg, OkReplacesThePaneListOrAppendsAfterAShiftDropAndStoresTh
     ScanRig rig;
     rig.pane.scanDroppedFiles({rig.otherPath()}, false);
     pollToEnd(rig.dialog);
-    rig.dialog.checkRecursive->triggerClick();
+    rig.dialog.getRecursiveCheck()->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    rig.dialog.btnClose->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    rig.dialog.getCloseButton()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_FALSE(rig.settings.browserRecurseDirectories);
     ASSERT_EQ(rig.pane.getPresetEntries().size(), 1);
@@ -217,7 +217,7 @@ TEST(BrowserChooserDlg, OkReplacesThePaneListOrAppendsAfterAShiftDropAndStoresTh
     rig.pane.setSearchText("nothing matches");
     rig.pane.scanDroppedFiles({rig.tmp.child("other/one.syx").getFullPathName()}, true);
     pollToEnd(rig.dialog);
-    rig.dialog.btnClose->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    rig.dialog.getCloseButton()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_EQ(rig.pane.getPresetEntries().size(), 2) << "appended";
     EXPECT_EQ(rig.pane.getSearchText(), "");
@@ -225,7 +225,7 @@ TEST(BrowserChooserDlg, OkReplacesThePaneListOrAppendsAfterAShiftDropAndStoresTh
 
     rig.pane.scanDroppedFiles({rig.tmp.child("other/one.syx").getFullPathName()}, false);
     pollToEnd(rig.dialog);
-    rig.dialog.btnClose->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    rig.dialog.getCloseButton()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_EQ(rig.pane.getPresetEntries().size(), 1) << "replaced";
 }
@@ -241,11 +241,11 @@ TEST(BrowserChooserDlg, APipeDroppedOnTheListIsRefusedAndSaidWhileTheOtherFilesA
     pollToEnd(rig.dialog);
     EXPECT_LT(juce::Time::getMillisecondCounter() - started, 2000u);
     EXPECT_FALSE(fifo.heldAReader());
-    EXPECT_EQ(rig.dialog.progressLabel->getText(), "1 Presets Found");
+    EXPECT_EQ(rig.dialog.getProgressLabel()->getText(), "1 Presets Found");
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].message,
               "\"" + fifo.path() + "\" was not read: it is a pipe, not a file that holds data.");
-    rig.dialog.btnClose->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    rig.dialog.getCloseButton()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_EQ(rig.pane.getPresetEntries().size(), 1);
 }
@@ -257,9 +257,9 @@ TEST(BrowserChooserDlg, PicturesShowTheBoxTheProgressFillAndAFavouriteStar)
     juce::WaitableEvent release;
     ASSERT_TRUE(BrowserScenes::showMidScan(dialog, BrowserScenes::writeBank(tmp.get(), 40), release));
     auto running = dialog.createComponentSnapshot(dialog.getLocalBounds(), false);
-    const auto box = dialog.boxBounds;
-    EXPECT_EQ(running.getPixelAt(box.getX() + 8, box.getY() + 140), dialog.boxColour);
-    const auto bar = dialog.progressBar->getBounds();
+    const auto box = dialog.getLook().boxBounds;
+    EXPECT_EQ(running.getPixelAt(box.getX() + 8, box.getY() + 140), dialog.getLook().boxColour);
+    const auto bar = dialog.getProgressBar()->getBounds();
     // The bar runs full while the scan goes on, in the accent colour.
     const auto fill = running.getPixelAt(bar.getX() + 4, bar.getCentreY());
     EXPECT_GT(fill.getRed(), 200);

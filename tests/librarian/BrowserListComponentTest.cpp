@@ -434,15 +434,15 @@ TEST(BrowserListComponent, TheBuiltInSkinBuildsThePaneAndTheDialogWithEveryWidge
     BrowserChooserDlg dialog(&skin);
     dialog.show(FirmwareInfo(), browserModeUserCabs, {}, true, false);
     EXPECT_EQ(dialog.getBounds(), juce::Rectangle<int>(0, 0, 1024, 646));
-    EXPECT_EQ(dialog.boxBounds, juce::Rectangle<int>(261, 216, 502, 235));
-    EXPECT_EQ(dialog.backgroundColour, juce::Colour(0x7F000000));
-    EXPECT_EQ(dialog.boxColour, juce::Colour(0xFF2A2D32));
+    EXPECT_EQ(dialog.getLook().boxBounds, juce::Rectangle<int>(261, 216, 502, 235));
+    EXPECT_EQ(dialog.getLook().backgroundColour, juce::Colour(0x7F000000));
+    EXPECT_EQ(dialog.getLook().boxColour, juce::Colour(0xFF2A2D32));
     EXPECT_EQ(dialog.getNumChildComponents(), 11);
     for (auto* child : dialog.getChildren())
-        EXPECT_TRUE(dialog.boxBounds.reduced(8).contains(child->getBounds())) << child->getName();
-    EXPECT_GE(dialog.btnClose->getRight(), dialog.btnCancel->getRight());
+        EXPECT_TRUE(dialog.getLook().boxBounds.reduced(8).contains(child->getBounds())) << child->getName();
+    EXPECT_GE(dialog.getCloseButton()->getRight(), dialog.getCancelButton()->getRight());
     // The longest texts fit where they are shown.
-    for (auto* label : {dialog.labelTitle.get(), dialog.labelDescription.get()})
+    for (auto* label : {dialog.getTitleLabel(), dialog.getDescriptionLabel()})
         EXPECT_LE(label->getFont().getStringWidthFloat(label->getText()), (float) label->getWidth() - 6.0f)
             << label->getText();
     dialog.close();
@@ -463,7 +463,7 @@ TEST(BrowserListComponent, EitherThePaneOrItsScanDialogMayBeDestroyedFirst)
         pane.setScanDialog(&dialog);
     }
     dialog.show();
-    dialog.btnCancel->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    dialog.getCancelButton()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_EQ(dialog.getResult(), BrowserChooserDlg::resultClosed);
 }

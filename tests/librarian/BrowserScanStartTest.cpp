@@ -30,7 +30,7 @@ void pump()
 
 void pollToEnd(BrowserChooserDlg& dialog)
 {
-    dialog.worker.waitForThreadToExit(10000);
+    dialog.getWorker().waitForThreadToExit(10000);
     dialog.poll();
 }
 } // namespace
@@ -48,7 +48,7 @@ TEST(BrowserScanStart, TheDialogSaysAScanRunsAndTheManageViewDisablesItsControls
     settings.promptManagerLoad = false;
 
     BrowserChooserDlg dialog;
-    dialog.configuration = &settings;
+    dialog.setConfiguration(&settings);
     BankManagerListContent view;
     view.setPresetManager(rig.manager.get());
     view.setSettings(&settings);
@@ -58,7 +58,7 @@ TEST(BrowserScanStart, TheDialogSaysAScanRunsAndTheManageViewDisablesItsControls
     HeardResults heard(dialog);
 
     juce::WaitableEvent reached, release;
-    dialog.worker.beforePiece = [&](int piece)
+    dialog.getWorker().beforePiece = [&](int piece)
     {
         if (piece == 1)
         {
@@ -78,7 +78,7 @@ TEST(BrowserScanStart, TheDialogSaysAScanRunsAndTheManageViewDisablesItsControls
     release.signal();
     pollToEnd(dialog);
     EXPECT_FALSE(view.getGrid().isEnabled()) << "the results still wait for OK";
-    dialog.btnClose->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    dialog.getCloseButton()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     pump();
     EXPECT_EQ(heard.results.back(), BrowserChooserDlg::resultAccepted);
     EXPECT_TRUE(view.getGrid().isEnabled());

@@ -36,9 +36,9 @@ TEST(BrowserSkinWiring, TheOverlaysOfTheRunningProgramReadTheirSectionsFromTheLo
     auto* view = host.get<BankManagerListContent>(OverlayId::bankManager);
     ASSERT_NE(dialog, nullptr);
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(dialog->backgroundColour, juce::Colour(0x80112233));
-    EXPECT_EQ(dialog->boxBounds, juce::Rectangle<int>(100, 120, 500, 240));
-    EXPECT_EQ(dialog->boxColour, juce::Colour(0xFF445566));
+    EXPECT_EQ(dialog->getLook().backgroundColour, juce::Colour(0x80112233));
+    EXPECT_EQ(dialog->getLook().boxBounds, juce::Rectangle<int>(100, 120, 500, 240));
+    EXPECT_EQ(dialog->getLook().boxColour, juce::Colour(0xFF445566));
     auto& pane = view->getBrowserList();
     EXPECT_EQ(pane.getLook().backgroundColour, juce::Colour(0xFF010203));
     EXPECT_EQ(pane.getLook().searchStripColour, juce::Colour(0xFF040506));
@@ -46,9 +46,9 @@ TEST(BrowserSkinWiring, TheOverlaysOfTheRunningProgramReadTheirSectionsFromTheLo
     EXPECT_EQ(pane.getLook().cellHeight, 24);
     EXPECT_EQ(pane.getLook().numberColour, juce::Colour(0xFF0A0B0C));
     // The skin's own button is used; the widgets it lacks keep the built-in look.
-    EXPECT_EQ(dialog->btnClose->getBounds(), juce::Rectangle<int>(480, 320, 90, 24));
-    EXPECT_EQ(dialog->btnClose->displayName, "Take");
-    EXPECT_EQ(dialog->btnCancel->getBounds(), juce::Rectangle<int>(547, 415, 96, 26));
+    EXPECT_EQ(dialog->getCloseButton()->getBounds(), juce::Rectangle<int>(480, 320, 90, 24));
+    EXPECT_EQ(dialog->getCloseButton()->displayName, "Take");
+    EXPECT_EQ(dialog->getCancelButton()->getBounds(), juce::Rectangle<int>(547, 415, 96, 26));
 
     // Zoomed by the content, the dialog keeps its design bounds and its check
     // boxes learn the factor.
@@ -58,7 +58,7 @@ TEST(BrowserSkinWiring, TheOverlaysOfTheRunningProgramReadTheirSectionsFromTheLo
     dialog->scaleFactor = 2.0;
     dialog->applyScale(true);
     EXPECT_EQ(dialog->designBounds, dialog->getBounds()) << "recorded once, at the unzoomed size";
-    EXPECT_EQ(dialog->checkRecursive->scaleFactor, 2.0);
+    EXPECT_EQ(dialog->getRecursiveCheck()->scaleFactor, 2.0);
     EXPECT_EQ(dialog->getTransform(), juce::AffineTransform::scale(2.0f));
     host.close(OverlayId::browserChooser);
 }

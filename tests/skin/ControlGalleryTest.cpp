@@ -80,7 +80,7 @@ TEST_F(ControlGalleryTest, BuildsEveryControlAndNoPictureIsMissing)
 
 TEST_F(ControlGalleryTest, DropDownFieldsAndCaptionsSitWhereTheLayoutPutsThem)
 {
-    const auto& style = styles->dropDownStyle;
+    const auto& style = styles->getDropDownStyle();
     const juce::Image* fields[] = {&style.fieldBackgroundSmall, &style.fieldBackground, &style.fieldBackgroundLarge,
                                    &style.fieldBackgroundHuge};
     for (auto* d : gallery->dropDowns)

@@ -11,37 +11,38 @@ TEST_F(ControlManagerTest, SectionAndWidgetTagsIgnoreCaseButNamesDoNot)
     load("<widget name=\"knob\" controlWidth=\"64\"/><Widget name=\"Knob\" controlWidth=\"99\"/>"
          "<WIDGET controlWidth=\"77\"/><Widget name=\"meter\" controlWidth=\"5\"/>",
          {}, "genericcontrols");
-    EXPECT_TRUE(manager.knobStyle.valid);
-    EXPECT_EQ(manager.knobStyle.controlBounds, R(0, 0, 64, 0));
-    EXPECT_TRUE(manager.meterStyle.valid);
-    EXPECT_FALSE(manager.sliderStyle.valid);
-    EXPECT_FALSE(manager.pushButtonStyle.valid);
+    EXPECT_TRUE(manager.getKnobStyle().valid);
+    EXPECT_EQ(manager.getKnobStyle().controlBounds, R(0, 0, 64, 0));
+    EXPECT_TRUE(manager.getMeterStyle().valid);
+    EXPECT_FALSE(manager.getSliderStyle().valid);
+    EXPECT_FALSE(manager.getPushButtonStyle().valid);
 }
 
 TEST_F(ControlManagerTest, WithoutSkinOrSectionEveryRecordKeepsItsDefaults)
 {
     manager.loadFromSkin(nullptr);
-    EXPECT_EQ(manager.skin, nullptr);
+    EXPECT_EQ(manager.getSkin(), nullptr);
     load("", "<Other><Widget name=\"knob\" controlWidth=\"64\"/></Other>", "NotGenericControls");
-    EXPECT_EQ(manager.skin, &skin);
-    for (bool valid : {manager.knobStyle.valid, manager.tabStyle.valid, manager.toggleStyle.valid,
-                       manager.xyToggleStyle.valid, manager.verticalDividerStyle.valid, manager.labelStyle.valid})
+    EXPECT_EQ(manager.getSkin(), &skin);
+    for (bool valid :
+         {manager.getKnobStyle().valid, manager.getTabStyle().valid, manager.getToggleStyle().valid,
+          manager.getXyToggleStyle().valid, manager.getVerticalDividerStyle().valid, manager.getLabelStyle().valid})
         EXPECT_FALSE(valid);
-    EXPECT_FLOAT_EQ(manager.knobStyle.fieldMinHorzScaling, 1.0f);
-    EXPECT_DOUBLE_EQ(manager.labelStyle.minHorizontalScale, 0.7);
+    EXPECT_FLOAT_EQ(manager.getKnobStyle().fieldMinHorzScaling, 1.0f);
+    EXPECT_DOUBLE_EQ(manager.getLabelStyle().minHorizontalScale, 0.7);
 }
 
 TEST_F(ControlManagerTest, TheToggleNamesAreLeftToTheDeviceRecords)
 {
     load("<Widget name=\"toggle\" controlWidth=\"20\"/><Widget name=\"toggleSingleLine\" labelTextRect1=\"1,2,3,4\"/>"
          "<Widget name=\"xyToggle\" labelTextRectOn=\"0,0,0,12\" controlWidth=\"53\" labelOn=\"Y\"/>");
-    EXPECT_TRUE(manager.toggleStyle.valid);
-    EXPECT_EQ(manager.toggleStyle.controlWidth, 20);
+    EXPECT_TRUE(manager.getToggleStyle().valid);
+    EXPECT_EQ(manager.getToggleStyle().controlWidth, 20);
     // Despite its name, "toggleSingleLine" is a two-line toggle record.
-    EXPECT_EQ(manager.toggleSingleLineStyle.label1.rect, R(1, 2, 3, 4));
-    EXPECT_EQ(manager.xyToggleStyle.labelTextRectOn, R(0, 0, 53, 12));
-    EXPECT_EQ(manager.xyToggleStyle.labelOn, "Y");
-    EXPECT_FALSE(manager.relayToggleStyle.valid);
+    EXPECT_EQ(manager.getToggleSingleLineStyle().label1.rect, R(1, 2, 3, 4));
+    EXPECT_EQ(manager.getXyToggleStyle().labelTextRectOn, R(0, 0, 53, 12));
+    EXPECT_EQ(manager.getXyToggleStyle().labelOn, "Y");
+    EXPECT_FALSE(manager.getRelayToggleStyle().valid);
 }
 
 TEST_F(ControlManagerTest, SliderIsVerticalUnlessItsOrientationSaysOtherwise)
@@ -57,7 +58,7 @@ TEST_F(ControlManagerTest, SliderIsVerticalUnlessItsOrientationSaysOtherwise)
     for (const auto& [attribute, vertical] : cases)
     {
         load(juce::String("<Widget name=\"slider\" ") + attribute + "/>");
-        EXPECT_EQ(manager.sliderStyle.vertical, vertical) << attribute;
+        EXPECT_EQ(manager.getSliderStyle().vertical, vertical) << attribute;
     }
 }
 
@@ -66,7 +67,7 @@ TEST_F(ControlManagerTest, KnobRectanglesTakeTheSizeOfTheirOwnImage)
     load("<Widget name=\"knob\" knobBase=\"k50x40.png\" knobBaseRect=\"0,14,0,0\" knobTopRect=\"3,4,0,9\""
          " background=\"w120x20.png\" modifierRect=\"1,1,7,0\" backgroundModifierOn=\"mod8x6.png\""
          " fieldFontColor=\"FF010203\"/>");
-    const auto& k = manager.knobStyle;
+    const auto& k = manager.getKnobStyle();
     EXPECT_EQ(k.knobBaseRect, R(0, 14, 50, 40));
     EXPECT_EQ(k.knobTopRect, R(3, 4, 0, 9)) << "no knob top image: nothing to fill in";
     EXPECT_EQ(k.modifierRect, R(1, 1, 7, 6));
@@ -84,7 +85,7 @@ TEST_F(ControlManagerTest, KnobRectanglesTakeTheSizeOfTheirOwnImage)
 TEST_F(ControlManagerTest, TabBoundsTakeTheImageWidthButTheImageRectTheNumbersAsRead)
 {
     load("<Widget name=\"tab\" imageUp=\"w120x20.png\" controlHeight=\"24\" labelFontColor=\"FF111111\"/>");
-    const auto& t = manager.tabStyle;
+    const auto& t = manager.getTabStyle();
     EXPECT_EQ(t.controlBounds, R(0, 0, 120, 24));
     EXPECT_EQ(t.imageRect, R(0, 0, 0, 24));
     EXPECT_EQ(t.labelFontColorOver, 0u) << "no fallback to the plain colour";
@@ -95,7 +96,7 @@ TEST_F(ControlManagerTest, MeterRescalesOnlyWithBothSizesAndReadsGroupsOnlyWithT
     load("<Widget name=\"meter\" imageOn=\"k50x40.png\" imageOff=\"w120x20.png\" imageWidth=\"20\""
          " labelFont=\"_s.stf\" fieldFont=\"_s.stf\" fieldTextRect=\"1,2,3,4\" unitTextRect=\"5,6,7,8\""
          " unitFontColor=\"FF00FF00\"/>");
-    const auto& m = manager.meterStyle;
+    const auto& m = manager.getMeterStyle();
     EXPECT_EQ(m.imageOn.getBounds(), R(0, 0, 50, 40));
     EXPECT_EQ(m.imageOff.getBounds(), R(0, 0, 120, 20));
     EXPECT_TRUE(m.labelFont.isEmpty());
@@ -124,8 +125,8 @@ TEST_F(ControlManagerTest, ColoursTakeOnlyTheirHexadecimalDigits)
              "\"/>"
              "<Widget name=\"verticalDivider\" borderColor=\"" +
              text + "\"/>");
-        EXPECT_EQ(manager.pushButtonStyle.labelFontColor, expected) << text;
-        EXPECT_EQ(manager.verticalDividerStyle.borderColour, expected) << text;
+        EXPECT_EQ(manager.getPushButtonStyle().labelFontColor, expected) << text;
+        EXPECT_EQ(manager.getVerticalDividerStyle().borderColour, expected) << text;
     }
 }
 
@@ -133,7 +134,7 @@ TEST_F(ControlManagerTest, LabelFontOnlyWhenTheTypefaceIsFoundAndGroupsOnlyWhenG
 {
     load("<Widget name=\"label\" labelFont=\"nope.stf\" positionX=\"4\" width=\"96\" labelFontColor=\"FF808080\""
          " labelTextJustify=\"33\"/>");
-    const auto& l = manager.labelStyle;
+    const auto& l = manager.getLabelStyle();
     EXPECT_TRUE(l.valid);
     EXPECT_EQ(l.font.getTypefaceName(), juce::Font().getTypefaceName());
     EXPECT_EQ(l.x, 4);
@@ -161,11 +162,11 @@ TEST_F(ControlManagerTest, ARepeatedWidgetIsReadOverTheFirst)
          "<Widget name=\"pushButton\" controlWidth=\"20\"/>"
          "<Widget name=\"toggle\" imageOff=\"off60x30.png\" controlWidth=\"10\" fillColor=\"FF010101\"/>"
          "<Widget name=\"toggle\" controlHeight=\"7\"/>");
-    const auto& p = manager.pushButtonStyle;
+    const auto& p = manager.getPushButtonStyle();
     EXPECT_EQ(p.controlWidth, 20);
     EXPECT_EQ(p.positionModX, 0);
     EXPECT_EQ(p.imageOn.getBounds(), R(0, 0, 50, 40)) << "an image named only in the first stays";
-    const auto& t = manager.toggleStyle;
+    const auto& t = manager.getToggleStyle();
     EXPECT_EQ(t.controlWidth, 0);
     EXPECT_EQ(t.controlHeight, 7);
     EXPECT_EQ(t.imageOff.getWidth(), 60);
@@ -176,19 +177,19 @@ TEST_F(ControlManagerTest, DropDownGapComesOnlyFromItsOwnAttributeName)
 {
     load("<Widget name=\"DropDownMenu\" xOffsetBtnsFromField=\"7\" yOffsetField=\"6\" yOffsetLabel=\"32\""
          " labelAboveTextJustify=\"33\" fieldFontSize=\"13.5\"/>");
-    EXPECT_EQ(manager.dropDownStyle.offsetXBtnsFromField, 0);
-    EXPECT_EQ(manager.dropDownStyle.yOffsetField, 6);
-    EXPECT_EQ(manager.dropDownStyle.labelAboveTextJustify, 33);
+    EXPECT_EQ(manager.getDropDownStyle().offsetXBtnsFromField, 0);
+    EXPECT_EQ(manager.getDropDownStyle().yOffsetField, 6);
+    EXPECT_EQ(manager.getDropDownStyle().labelAboveTextJustify, 33);
     load("<Widget name=\"DropDownMenu\" offsetXBtnsFromField=\"7\"/>");
-    EXPECT_EQ(manager.dropDownStyle.offsetXBtnsFromField, 7);
+    EXPECT_EQ(manager.getDropDownStyle().offsetXBtnsFromField, 7);
 }
 
 TEST_F(ControlManagerTest, DividerWithoutAnImageIsValidWithNoPicture)
 {
     load("<Widget name=\"verticalDivider\" borderWidth=\"2\"/>");
-    EXPECT_TRUE(manager.verticalDividerStyle.valid);
-    EXPECT_FALSE(manager.verticalDividerStyle.image.isValid());
-    EXPECT_EQ(manager.verticalDividerStyle.borderWidth, 2);
+    EXPECT_TRUE(manager.getVerticalDividerStyle().valid);
+    EXPECT_FALSE(manager.getVerticalDividerStyle().image.isValid());
+    EXPECT_EQ(manager.getVerticalDividerStyle().borderWidth, 2);
 }
 
 TEST(Kr5ControlManagerSingleton, IsNotCreatedAgainAfterTheApplicationDeletedIt)

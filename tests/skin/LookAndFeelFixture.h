@@ -44,7 +44,7 @@ protected:
         const auto result = skin.loadSkin(juce::MemoryBlock(text.toRawUTF8(), text.getNumBytesAsUTF8()), *zip);
         EXPECT_TRUE(result.wasOk()) << result.getErrorMessage();
         lookAndFeel = std::make_unique<QvsLookAndFeel>();
-        lookAndFeel->titleBarButtonMaker = SkinWidgetBuilder(skin).titleBarButtonMaker();
+        lookAndFeel->setTitleBarButtonMaker(SkinWidgetBuilder(skin).titleBarButtonMaker());
         lookAndFeel->applySkin(&skin);
         return *lookAndFeel;
     }

@@ -82,11 +82,11 @@ TEST_F(LookAndFeelReading, PopupMenuColoursAreHexOnlyAndTheNewerHeaderNameWins)
                         " font=\"_s.stf\" fontSize=\"17\"/>");
     EXPECT_EQ(lf.findColour(P::backgroundColourId), C(0xFFBABDBD)) << "a 0x prefix reads as its digits";
     EXPECT_EQ(lf.findColour(P::textColourId), C(0xFFBABDBD));
-    EXPECT_EQ(lf.menuBorderColor, C(0x00000BAC)) << "only the hexadecimal letters of a colour name count";
+    EXPECT_EQ(lf.getLook().menuBorderColor, C(0x00000BAC)) << "only the hexadecimal letters of a colour name count";
     EXPECT_EQ(lf.findColour(P::headerTextColourId), C(0xFF222222));
     EXPECT_EQ(lf.findColour(P::highlightedBackgroundColourId), C(0xFF333333));
     EXPECT_EQ(lf.findColour(P::highlightedTextColourId), C(0xFF444444));
-    EXPECT_FLOAT_EQ(lf.popupMenuFontSize, 17.0f);
+    EXPECT_FLOAT_EQ(lf.getLook().popupMenuFontSize, 17.0f);
     EXPECT_EQ(lf.getPopupMenuFont().getTypefaceName(), "_s.stf");
     EXPECT_FLOAT_EQ(lf.getPopupMenuFont().getHeight(), 17.0f);
 }
@@ -97,17 +97,17 @@ TEST_F(LookAndFeelReading, AbsentAttributesReadAsTransparentAndAbsentSectionsCha
     auto& lf = skinWith("<PopupMenuSkin fontHeaderColor=\"FF111111\"/><TableHeaderSkin gradientTop=\"FF010203\"/>");
     EXPECT_EQ(lf.findColour(P::headerTextColourId), C(0x00000000)) << "the newer, absent name replaces it";
     EXPECT_EQ(lf.findColour(P::textColourId), C(0x00000000));
-    EXPECT_EQ(lf.tableHeaderGradientTop, C(0xFF010203));
-    EXPECT_EQ(lf.tableHeaderGradientBtm, C(0x00000000));
+    EXPECT_EQ(lf.getLook().tableHeaderGradientTop, C(0xFF010203));
+    EXPECT_EQ(lf.getLook().tableHeaderGradientBtm, C(0x00000000));
     for (const int id : {(int) juce::AlertWindow::backgroundColourId, (int) juce::TooltipWindow::textColourId,
                          (int) juce::ScrollBar::thumbColourId})
         EXPECT_EQ(lf.findColour(id), fresh.findColour(id)) << "colour id " << id;
-    EXPECT_EQ(lf.titleBarHeight, 26);
-    EXPECT_EQ(lf.pauseButton, nullptr);
-    EXPECT_FALSE(lf.genericDialogStyle.loaded);
-    EXPECT_EQ(lf.mmMenuBarStyle.topLevelTextColor, C(0xff000000));
-    EXPECT_EQ(lf.menuBarStyle.topLevelTextColor, C(0xff909090));
-    EXPECT_EQ(lf.menuBarStyle.topLevelTextColorSelected, C(0xffffcc00));
+    EXPECT_EQ(lf.getLook().titleBarHeight, 26);
+    EXPECT_EQ(lf.getPauseButton(), nullptr);
+    EXPECT_FALSE(lf.getGenericDialogStyle().loaded);
+    EXPECT_EQ(lf.getLook().mmMenuBarStyle.topLevelTextColor, C(0xff000000));
+    EXPECT_EQ(lf.getLook().menuBarStyle.topLevelTextColor, C(0xff909090));
+    EXPECT_EQ(lf.getLook().menuBarStyle.topLevelTextColorSelected, C(0xffffcc00));
 }
 
 TEST_F(LookAndFeelReading, EachSectionFillsItsOwnMembers)
@@ -121,14 +121,14 @@ TEST_F(LookAndFeelReading, EachSectionFillsItsOwnMembers)
         " font=\"_s.stf\" fontSize=\"15\" msgFont=\"nothere.stf\" msgFontSize=\"11\"/>"
         "<TooltipSkin backgroundColor=\"FF040404\" outlineColor=\"FF050505\" textColor=\"FF060606\" font=\"_sym.stf\"/>"
         "<ScrollbarSkin backgroundColor=\"FF070707\" thumbColor=\"FF080808\" trackColor=\"FF090909\"/>");
-    const auto& bar = lf.menuBarStyle;
+    const auto& bar = lf.getLook().menuBarStyle;
     EXPECT_EQ(bar.topLevelTextColor, C(0xFF101010));
     EXPECT_EQ(bar.topLevelTextColorSelected, C(0xFF202020));
     EXPECT_EQ(bar.itemHighlightedColor, C(0xFF303030));
     EXPECT_EQ(bar.font.getTypefaceName(), "_s.stf");
     EXPECT_EQ(juce::Rectangle<int>(bar.positionX, bar.positionY, bar.width, bar.height),
               juce::Rectangle<int>(8, -4, 320, 22));
-    const auto& mm = lf.mmMenuBarStyle;
+    const auto& mm = lf.getLook().mmMenuBarStyle;
     EXPECT_EQ(mm.topLevelTextColor, C(0xFF404040)) << "section tags compare ignoring case";
     EXPECT_EQ(mm.topLevelTextColorSelected, C(0x00000000));
     EXPECT_EQ(mm.font.getTypefaceName(), "_sym.stf");
@@ -146,7 +146,7 @@ TEST_F(LookAndFeelReading, EachSectionFillsItsOwnMembers)
     EXPECT_EQ(lf.findColour(juce::TooltipWindow::backgroundColourId), C(0xFF040404));
     EXPECT_EQ(lf.findColour(juce::TooltipWindow::outlineColourId), C(0xFF050505));
     EXPECT_EQ(lf.findColour(juce::TooltipWindow::textColourId), C(0xFF060606));
-    EXPECT_EQ(lf.tooltipFont.getTypefaceName(), "_sym.stf");
+    EXPECT_EQ(lf.getLook().tooltipFont.getTypefaceName(), "_sym.stf");
     EXPECT_EQ(lf.findColour(juce::ScrollBar::backgroundColourId), C(0xFF070707));
     EXPECT_EQ(lf.findColour(juce::ScrollBar::thumbColourId), C(0xFF080808));
     EXPECT_EQ(lf.findColour(juce::ScrollBar::trackColourId), C(0xFF090909));
@@ -156,7 +156,7 @@ TEST_F(LookAndFeelReading, GenericDialogIsLoadedWithOrWithoutItsOkButton)
 {
     auto& bare = skinWith("<GenericDialog iconStop=\"red20x10.png\" iconWarning=\"\" backgroundColor=\"FF0A0B0C\""
                           " textFontSize=\"14\" yOffsetImage=\"16\"/>");
-    const auto& style = bare.genericDialogStyle;
+    const auto& style = bare.getGenericDialogStyle();
     EXPECT_TRUE(style.loaded);
     EXPECT_EQ(style.iconStop.getWidth(), 20);
     EXPECT_TRUE(style.iconWarning.isNull()) << "an empty name is not looked up";
@@ -176,7 +176,7 @@ TEST_F(LookAndFeelReading, GenericDialogReadsItsOkButtonWidget)
                         " labelFont=\"_s.stf\" labelFontSize=\"13\" labelTextRect=\"1,2,28,10\" labelTextJustify=\"36\""
                         " labelFontColor=\"FF010101\" labelFontColorOver=\"FF020202\" labelFontColorDown=\"FF030303\""
                         " labelFontColorActive=\"FF040404\"/></GenericDialog>");
-    const auto& style = lf.genericDialogStyle;
+    const auto& style = lf.getGenericDialogStyle();
     EXPECT_EQ(style.logoBounds, juce::Rectangle<int>(0, 0, 30, 12));
     EXPECT_EQ(style.iconQuestion.getPixelAt(0, 0), C(missingColour)) << "an unknown name shows the missing image";
     EXPECT_EQ(style.okButtonBounds, juce::Rectangle<int>(0, 0, 30, 12));
@@ -202,43 +202,43 @@ TEST_F(LookAndFeelReading, TitleBarReadsItsWidgetsAndLooksUpEvenEmptyImageNames)
         "<Widget name=\"netbookButton\" positionX=\"-110\" positionY=\"3\" upImage=\"red20x10.png\"/>"
         "<Widget name=\"pauseButton\" positionX=\"200\" upImage=\"red20x10.png\"/>"
         "<Widget name=\"somethingElse\" upImage=\"red20x10.png\"/></TitlebarSkin>");
-    EXPECT_EQ(lf.titleBarHeight, 0) << "no height attribute: the window keeps its own";
-    EXPECT_EQ(lf.titleGradientTop, C(0xFF010203));
-    EXPECT_EQ(lf.iconConnected.getWidth(), 16);
-    EXPECT_EQ(lf.iconDisconnected.getPixelAt(0, 0), C(missingColour));
-    EXPECT_EQ(juce::Point<int>(lf.stateIconX, lf.stateIconY), juce::Point<int>(4, 7));
-    EXPECT_EQ(lf.titleFont.getTypefaceName(), "_s.stf");
-    EXPECT_EQ(lf.titleFontColor, C(0xFFE0E0E0));
-    EXPECT_FLOAT_EQ(lf.titleFontSize, 14.0f);
-    EXPECT_EQ(lf.closeButtonName, "Close");
-    EXPECT_EQ(juce::Point<int>(lf.closeButtonX, lf.closeButtonY), juce::Point<int>(-25, 3));
-    EXPECT_EQ(lf.closeButtonImages[0].getImage().getWidth(), 20);
-    EXPECT_EQ(lf.closeButtonImages[1].getImage().getPixelAt(0, 0), C(missingColour)) << "absent names too";
-    EXPECT_EQ(lf.maximiseButtonImages[3].getImage().getWidth(), 30);
-    EXPECT_TRUE(lf.minimiseButtonImages[0].getImage().isNull()) << "no widget, no lookup";
+    EXPECT_EQ(lf.getLook().titleBarHeight, 0) << "no height attribute: the window keeps its own";
+    EXPECT_EQ(lf.getLook().titleGradientTop, C(0xFF010203));
+    EXPECT_EQ(lf.getLook().iconConnected.getWidth(), 16);
+    EXPECT_EQ(lf.getLook().iconDisconnected.getPixelAt(0, 0), C(missingColour));
+    EXPECT_EQ(juce::Point<int>(lf.getLook().stateIconX, lf.getLook().stateIconY), juce::Point<int>(4, 7));
+    EXPECT_EQ(lf.getLook().titleFont.getTypefaceName(), "_s.stf");
+    EXPECT_EQ(lf.getLook().titleFontColor, C(0xFFE0E0E0));
+    EXPECT_FLOAT_EQ(lf.getLook().titleFontSize, 14.0f);
+    EXPECT_EQ(lf.getLook().closeButtonName, "Close");
+    EXPECT_EQ(juce::Point<int>(lf.getLook().closeButtonX, lf.getLook().closeButtonY), juce::Point<int>(-25, 3));
+    EXPECT_EQ(lf.getLook().closeButtonImages[0].getImage().getWidth(), 20);
+    EXPECT_EQ(lf.getLook().closeButtonImages[1].getImage().getPixelAt(0, 0), C(missingColour)) << "absent names too";
+    EXPECT_EQ(lf.getLook().maximiseButtonImages[3].getImage().getWidth(), 30);
+    EXPECT_TRUE(lf.getLook().minimiseButtonImages[0].getImage().isNull()) << "no widget, no lookup";
 
-    ASSERT_NE(lf.netbookButton, nullptr);
-    EXPECT_EQ(lf.netbookOffsetX, -110);
-    EXPECT_FALSE(lf.netbookButton->getWantsKeyboardFocus());
-    ASSERT_NE(lf.pauseButton, nullptr);
-    EXPECT_EQ(lf.pauseButton->getName(), "pauseButton");
-    EXPECT_FALSE(lf.pauseButton->getClickingTogglesState());
-    auto* pause = dynamic_cast<QVSDrawableButton*>(lf.pauseButton.get());
+    ASSERT_NE(lf.getNetbookButton(), nullptr);
+    EXPECT_EQ(lf.getLook().netbookOffsetX, -110);
+    EXPECT_FALSE(lf.getNetbookButton()->getWantsKeyboardFocus());
+    ASSERT_NE(lf.getPauseButton(), nullptr);
+    EXPECT_EQ(lf.getPauseButton()->getName(), "pauseButton");
+    EXPECT_FALSE(lf.getPauseButton()->getClickingTogglesState());
+    auto* pause = dynamic_cast<QVSDrawableButton*>(lf.getPauseButton());
     ASSERT_NE(pause, nullptr) << "made by the skin's builder";
     EXPECT_FALSE(pause->acceptsRightClick);
-    EXPECT_EQ(lf.pauseButton->findColour(juce::DrawableButton::backgroundOnColourId), C(0x00000000));
-    EXPECT_EQ(lf.settingsButton, nullptr);
+    EXPECT_EQ(lf.getPauseButton()->findColour(juce::DrawableButton::backgroundOnColourId), C(0x00000000));
+    EXPECT_EQ(lf.getSettingsButton(), nullptr);
 
     juce::DocumentWindow window("KR5-Edit", juce::Colours::black, 0, false);
     lf.setConnected(nullptr, true);
     EXPECT_FALSE(lf.isConnected()) << "no window, no change";
     lf.setConnected(&window, true);
     EXPECT_TRUE(lf.isConnected());
-    EXPECT_TRUE(lf.pauseButton->isVisible());
-    EXPECT_TRUE(lf.pauseButton->isEnabled());
+    EXPECT_TRUE(lf.getPauseButton()->isVisible());
+    EXPECT_TRUE(lf.getPauseButton()->isEnabled());
     lf.setConnected(&window, false);
-    EXPECT_FALSE(lf.pauseButton->isVisible());
-    EXPECT_FALSE(lf.pauseButton->isEnabled());
+    EXPECT_FALSE(lf.getPauseButton()->isVisible());
+    EXPECT_FALSE(lf.getPauseButton()->isEnabled());
 }
 
 TEST_F(LookAndFeelReading, TitleBarWithoutAButtonMakerReadsTheRestButMakesNoButtons)
@@ -247,10 +247,10 @@ TEST_F(LookAndFeelReading, TitleBarWithoutAButtonMakerReadsTheRestButMakesNoButt
              "<Widget name=\"netbookButton\" positionX=\"-110\" upImage=\"red20x10.png\"/></TitlebarSkin>");
     QvsLookAndFeel lf;
     lf.applySkin(skin);
-    EXPECT_EQ(lf.titleBarHeight, 30);
-    EXPECT_EQ(lf.pauseButton, nullptr);
-    EXPECT_EQ(lf.netbookButton, nullptr);
-    EXPECT_EQ(lf.netbookOffsetX, 0) << "the offset is the made button's";
+    EXPECT_EQ(lf.getLook().titleBarHeight, 30);
+    EXPECT_EQ(lf.getPauseButton(), nullptr);
+    EXPECT_EQ(lf.getNetbookButton(), nullptr);
+    EXPECT_EQ(lf.getLook().netbookOffsetX, 0) << "the offset is the made button's";
 }
 
 TEST_F(LookAndFeelDrawing, MenuBarItemsNormalHighlightedAndDisabled)

@@ -94,7 +94,7 @@ TEST(WidgetGalleryScreen, KnobEndsLampsMeterFillAndSwitchesShowOnTheDisplay)
 
     // Knobs: the pointer's colour lies on its line at each end stop, and not
     // straight up, where the unturned picture has it.
-    const auto& top = styles.knobStyle.knobTop;
+    const auto& top = styles.getKnobStyle().knobTop;
     const auto pointerColour = top.getPixelAt(top.getWidth() / 2, top.getHeight() / 2 - 10);
     const auto radius = 10.0f * (float) gallery.knobLow->knobTopRect.getWidth() / (float) top.getWidth();
     for (auto* knob : {gallery.knobLow.get(), gallery.knobHigh.get()})

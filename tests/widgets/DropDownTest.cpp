@@ -187,9 +187,9 @@ TEST(DropDown, LongListsAndShiftOpenTheLargeListInstead)
             ASSERT_EQ(overlay.getNumEntries(), c.entries);
             EXPECT_EQ(overlay.getEntry(1)->numberText, "2  ");
             EXPECT_EQ(overlay.getEntry(1)->nameText, "Entry 1") << "the text trimmed";
-            EXPECT_TRUE(overlay.title.startsWith("Type : "));
+            EXPECT_TRUE(overlay.getListTitle().startsWith("Type : "));
             EXPECT_EQ(overlay.getMode(), PresetListContent::choose);
-            EXPECT_EQ(overlay.bankCaptions[1].sizeClass, 2);
+            EXPECT_EQ(overlay.getBankCaption(1).sizeClass, 2);
         }
     }
     EXPECT_FALSE(overlay.isVisible()) << "the drop-down that opened it closed it when it went";

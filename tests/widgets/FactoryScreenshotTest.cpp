@@ -91,7 +91,7 @@ TEST(FactoryScreenshot, TheDelayPageDropDownsAndRoutingShowOnScreen)
         ASSERT_NE(type, nullptr);
         ASSERT_EQ(type->items.size(), 4);
         const auto field = type->fieldRect.translated(type->getX(), type->getY());
-        EXPECT_GT(countNear(shot, field, juce::Colour(styles.dropDownStyle.fieldFontColor), 40), 10)
+        EXPECT_GT(countNear(shot, field, juce::Colour(styles.getDropDownStyle().fieldFontColor), 40), 10)
             << "text in " << field.toString();
 
         // The huge drop-down is the widest.

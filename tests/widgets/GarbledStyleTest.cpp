@@ -31,12 +31,12 @@ TEST_F(GarbledStyleTest, KnobAndSliderBuildFromGarbledStylesWithTheDefaults)
     for (const auto& attributes : garbled)
     {
         load(R"(<Widget name="knob" )" + attributes + "/>" + R"(<Widget name="slider" )" + attributes + "/>");
-        ASSERT_TRUE(manager.knobStyle.valid) << attributes;
-        QVSRotaryKnob knob(manager.knobStyle, &skin);
+        ASSERT_TRUE(manager.getKnobStyle().valid) << attributes;
+        QVSRotaryKnob knob(manager.getKnobStyle(), &skin);
         knob.displayName = "Mix";
         knob.refresh();
         paintAndPlay(knob, knob);
-        auto slider = QVSSliderComponent::fromStyle(manager.sliderStyle, &skin);
+        auto slider = QVSSliderComponent::fromStyle(manager.getSliderStyle(), &skin);
         slider->displayName = "Level";
         paintAndPlay(*slider, *slider);
         EXPECT_GE(knob.getWidth(), 0) << attributes;

@@ -80,7 +80,7 @@ TEST(ParamTooltip, AKnobLeavesCommandKeysToTheEditorAndTakesItsOwn)
     auto* mix = dynamic_cast<QVSRotaryKnob*>(rig->widget);
     ASSERT_NE(mix, nullptr);
     // As the factory gives a mix knob of a block with a global mix.
-    mix->addGlobalMixButton(21, Kr5ControlManager::getInstanceWithoutCreating()->knobStyle);
+    mix->addGlobalMixButton(21, Kr5ControlManager::getInstanceWithoutCreating()->getKnobStyle());
     ASSERT_NE(mix->globalMixButton, nullptr);
     rig->page->setHighlightedWidget(nullptr);
     mix->grabKeyboardFocus();

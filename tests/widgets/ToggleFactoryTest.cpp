@@ -17,21 +17,21 @@ constexpr const char* rocker = "<Widget name=\"toggle\" imageOff=\"off60x30.png\
 
 TEST_F(ToggleFactoryTest, UnreadRecordsOrNoSkinBuildNothing)
 {
-    EXPECT_EQ(ControlFactory::createToggleButton(manager, false, "Drive", manager.toggleStyle), nullptr);
-    EXPECT_EQ(ControlFactory::createSingleLineToggle(manager, manager.xyToggleStyle), nullptr);
+    EXPECT_EQ(ControlFactory::createToggleButton(manager, false, "Drive", manager.getToggleStyle()), nullptr);
+    EXPECT_EQ(ControlFactory::createSingleLineToggle(manager, manager.getXyToggleStyle()), nullptr);
     load(juce::String(rocker) + "/><Widget name=\"xyToggle\"/>");
-    EXPECT_NE(ControlFactory::createToggleButton(manager, false, "Drive", manager.toggleStyle), nullptr);
-    EXPECT_NE(ControlFactory::createSingleLineToggle(manager, manager.xyToggleStyle), nullptr);
-    EXPECT_EQ(ControlFactory::createToggleButton(manager, false, "Drive", manager.relayToggleStyle), nullptr);
-    manager.skin = nullptr;
-    EXPECT_EQ(ControlFactory::createToggleButton(manager, false, "Drive", manager.toggleStyle), nullptr);
-    EXPECT_EQ(ControlFactory::createSingleLineToggle(manager, manager.xyToggleStyle), nullptr);
+    EXPECT_NE(ControlFactory::createToggleButton(manager, false, "Drive", manager.getToggleStyle()), nullptr);
+    EXPECT_NE(ControlFactory::createSingleLineToggle(manager, manager.getXyToggleStyle()), nullptr);
+    EXPECT_EQ(ControlFactory::createToggleButton(manager, false, "Drive", manager.getRelayToggleStyle()), nullptr);
+    manager.loadFromSkin(nullptr);
+    EXPECT_EQ(ControlFactory::createToggleButton(manager, false, "Drive", manager.getToggleStyle()), nullptr);
+    EXPECT_EQ(ControlFactory::createSingleLineToggle(manager, manager.getXyToggleStyle()), nullptr);
 }
 
 TEST_F(ToggleFactoryTest, SizeFromTheOffImageAndTheImageRectangleFromTheOnImage)
 {
     load(juce::String(rocker) + "/>");
-    auto toggle = ControlFactory::createToggleButton(manager, false, "Drive", manager.toggleStyle);
+    auto toggle = ControlFactory::createToggleButton(manager, false, "Drive", manager.getToggleStyle());
     EXPECT_EQ(toggle->getBounds(), R(0, 0, 60, 30));
     EXPECT_EQ(toggle->buttonRect, R(10, 0, 42, 56));
     EXPECT_EQ(toggle->labels[0].area, R(0, 0, 60, 14));
@@ -40,14 +40,14 @@ TEST_F(ToggleFactoryTest, SizeFromTheOffImageAndTheImageRectangleFromTheOnImage)
     EXPECT_FLOAT_EQ(toggle->labels[0].fontHeight, 11.0f);
 
     load(juce::String(rocker) + " controlWidth=\"80\" controlHeight=\"44\"/>");
-    EXPECT_EQ(ControlFactory::createToggleButton(manager, false, "Drive", manager.toggleStyle)->getBounds(),
+    EXPECT_EQ(ControlFactory::createToggleButton(manager, false, "Drive", manager.getToggleStyle())->getBounds(),
               R(0, 0, 80, 44));
 }
 
 TEST_F(ToggleFactoryTest, StateColoursFallBackToTheCaptionColourOnBothCaptions)
 {
     load(juce::String(rocker) + "/>");
-    auto toggle = ControlFactory::createToggleButton(manager, false, "Drive", manager.toggleStyle);
+    auto toggle = ControlFactory::createToggleButton(manager, false, "Drive", manager.getToggleStyle());
     for (int i : {0, 1})
     {
         const auto& l = toggle->labels[i];
@@ -63,7 +63,7 @@ TEST_F(ToggleFactoryTest, StateColoursFallBackToTheCaptionColourOnBothCaptions)
 TEST_F(ToggleFactoryTest, SecondCaptionIsACopyOfTheFirstInItsOwnPlace)
 {
     load(juce::String(rocker) + " labelTextRect2=\"40,8,30,7\" labelTextJustify2=\"33\"/>");
-    auto toggle = ControlFactory::createToggleButton(manager, false, "Drive", manager.toggleStyle);
+    auto toggle = ControlFactory::createToggleButton(manager, false, "Drive", manager.getToggleStyle());
     const auto& second = toggle->labels[1];
     EXPECT_EQ(second.text, "Drive");
     EXPECT_EQ(second.area, R(40, 8, 30, 7));
@@ -76,7 +76,7 @@ TEST_F(ToggleFactoryTest, OnAndOffTextsFillTheLastTwoLabelsOnlyWithTheirRectangl
 {
     load(juce::String(rocker) + " offLabelText=\"Off\" offLabelRect=\"44,40,28,16\" offLabelFontColor=\"FF222222\""
                                 " offLabelFont=\"_s.stf\" offLabelFontSize=\"9\" onLabelText=\"On\"/>");
-    auto toggle = ControlFactory::createToggleButton(manager, false, "Drive", manager.toggleStyle);
+    auto toggle = ControlFactory::createToggleButton(manager, false, "Drive", manager.getToggleStyle());
     EXPECT_EQ(toggle->labels[2].text, "Off");
     EXPECT_EQ(toggle->labels[2].area, R(44, 40, 28, 16));
     EXPECT_EQ(toggle->labels[2].colour, 0xFF222222u);
@@ -87,8 +87,8 @@ TEST_F(ToggleFactoryTest, OnAndOffTextsFillTheLastTwoLabelsOnlyWithTheirRectangl
 TEST_F(ToggleFactoryTest, FillOnlyWhenTheSkinGivesItsColour)
 {
     load(juce::String(rocker) + "/><Widget name=\"relayToggle\" fillColor=\"FF292929\"/>");
-    EXPECT_FALSE(ControlFactory::createToggleButton(manager, false, "", manager.toggleStyle)->fillBackground);
-    auto relay = ControlFactory::createToggleButton(manager, false, "", manager.relayToggleStyle);
+    EXPECT_FALSE(ControlFactory::createToggleButton(manager, false, "", manager.getToggleStyle())->fillBackground);
+    auto relay = ControlFactory::createToggleButton(manager, false, "", manager.getRelayToggleStyle());
     EXPECT_TRUE(relay->fillBackground);
     EXPECT_EQ(relay->fillColour, 0xFF292929u);
 }
@@ -96,11 +96,11 @@ TEST_F(ToggleFactoryTest, FillOnlyWhenTheSkinGivesItsColour)
 TEST_F(ToggleFactoryTest, ModifierImagesAndFlagOnlyWhenAsked)
 {
     load(juce::String(rocker) + "/>");
-    auto plain = ControlFactory::createToggleButton(manager, false, "", manager.toggleStyle);
+    auto plain = ControlFactory::createToggleButton(manager, false, "", manager.getToggleStyle());
     EXPECT_FALSE(plain->modifierAssignable);
     EXPECT_FALSE(plain->modifierDetachedImage.isValid());
     EXPECT_EQ(plain->modifierRect, R());
-    auto assignable = ControlFactory::createToggleButton(manager, true, "", manager.toggleStyle);
+    auto assignable = ControlFactory::createToggleButton(manager, true, "", manager.getToggleStyle());
     EXPECT_TRUE(assignable->modifierAssignable);
     EXPECT_EQ(assignable->modifierRect, R(2, 3, 8, 6));
     EXPECT_EQ(assignable->modifierAttachedImage.getWidth(), 50);
@@ -121,8 +121,8 @@ TEST_F(ToggleFactoryTest, SpaceDoesNothingWhileReturnAndTheArrowsSwitch)
         EXPECT_TRUE(toggle.keyPressed(juce::KeyPress(juce::KeyPress::upKey)));
         EXPECT_TRUE(toggle.on);
     };
-    check(*ControlFactory::createToggleButton(manager, false, "", manager.toggleStyle));
-    check(*ControlFactory::createSingleLineToggle(manager, manager.xyToggleStyle));
+    check(*ControlFactory::createToggleButton(manager, false, "", manager.getToggleStyle()));
+    check(*ControlFactory::createSingleLineToggle(manager, manager.getXyToggleStyle()));
 }
 
 TEST_F(ToggleFactoryTest, SingleLineSwitchShowsItsOnTextEvenWithoutAnOffText)
@@ -130,7 +130,7 @@ TEST_F(ToggleFactoryTest, SingleLineSwitchShowsItsOnTextEvenWithoutAnOffText)
     load("<Widget name=\"xyToggle\" controlWidth=\"53\" controlHeight=\"16\" imageOff=\"off60x30.png\""
          " positionBtnX=\"14\" labelFont=\"nope.stf\" labelFontColor=\"FF445566\" labelFontSize=\"11\""
          " labelOff=\"X\" labelTextRectOn=\"0,0,0,12\" labelTextJustifyOn=\"34\" labelOn=\"Y\"/>");
-    auto toggle = ControlFactory::createSingleLineToggle(manager, manager.xyToggleStyle);
+    auto toggle = ControlFactory::createSingleLineToggle(manager, manager.getXyToggleStyle());
     EXPECT_EQ(toggle->getBounds(), R(0, 0, 53, 16));
     EXPECT_EQ(toggle->buttonRect, R(14, 0, 60, 30));
     EXPECT_TRUE(toggle->labels[0].text.isEmpty()) << "\"labelOff\" is read only with its rectangle";

@@ -118,14 +118,14 @@ void ControlGallery::addWidgets(const Kr5ControlManager& styles)
         {&knobLow, "Gain", 0u, "0.0 dB"}, {&knobHigh, "Level", 127u, "10.0 dB"}};
     for (const auto& [knob, caption, position, text] : knobs)
     {
-        *knob = std::make_unique<QVSRotaryKnob>(styles.knobStyle, &skin);
+        *knob = std::make_unique<QVSRotaryKnob>(styles.getKnobStyle(), &skin);
         (*knob)->displayName = caption;
         (*knob)->refresh();
         (*knob)->setValue(0, position, text);
         place(**knob);
     }
 
-    const auto& m = styles.meterStyle;
+    const auto& m = styles.getMeterStyle();
     meter = std::make_unique<QVSMeterComponent>();
     meter->setSize(m.controlBounds.getWidth(), m.controlBounds.getHeight());
     meter->look().backgroundImage = m.imageOff;
@@ -193,20 +193,21 @@ void ControlGallery::addSwitches(const Kr5ControlManager& styles)
         rowHeight = juce::jmax(rowHeight, toggle->getHeight());
         addAndMakeVisible(*switches.add(toggle.release()));
     };
-    const std::pair<const ToggleStyle*, const char*> twoLine[] = {{&styles.toggleStyle, "Boost"},
-                                                                  {&styles.relayToggleStyle, "Relay 1"},
-                                                                  {&styles.configToggleStyle, "Routing"},
-                                                                  {&styles.toggleSingleLineStyle, "Tempo sync"}};
+    const std::pair<const ToggleStyle*, const char*> twoLine[] = {{&styles.getToggleStyle(), "Boost"},
+                                                                  {&styles.getRelayToggleStyle(), "Relay 1"},
+                                                                  {&styles.getConfigToggleStyle(), "Routing"},
+                                                                  {&styles.getToggleSingleLineStyle(), "Tempo sync"}};
     for (const auto& [style, caption] : twoLine)
         for (bool on : {false, true})
         {
-            auto toggle = ControlFactory::createToggleButton(styles, style == &styles.toggleStyle, caption, *style);
-            if (toggle != nullptr && style == &styles.toggleStyle)
+            auto toggle =
+                ControlFactory::createToggleButton(styles, style == &styles.getToggleStyle(), caption, *style);
+            if (toggle != nullptr && style == &styles.getToggleStyle())
                 toggle->modifierAttached = on;
             place(std::move(toggle), on);
         }
     for (bool on : {false, true})
-        place(ControlFactory::createSingleLineToggle(styles, styles.xyToggleStyle), on);
+        place(ControlFactory::createSingleLineToggle(styles, styles.getXyToggleStyle()), on);
     bottom = y + rowHeight + gap;
 }
 
@@ -222,7 +223,7 @@ void ControlGallery::addRecords(const Kr5ControlManager& styles)
         addAndMakeVisible(*records.add(view.release()));
     };
 
-    const auto& k = styles.knobStyle;
+    const auto& k = styles.getKnobStyle();
     auto knob = std::make_unique<RecordView>("knob", k.controlBounds);
     knob->addPicture(k.background, k.backgroundRect);
     knob->addPicture(k.backgroundModifierOn, k.modifierRect);
@@ -233,7 +234,7 @@ void ControlGallery::addRecords(const Kr5ControlManager& styles)
     addCaptionAndReadout(skin, *knob, k, "Gain", "5.00");
     place(std::move(knob));
 
-    const auto& s = styles.sliderStyle;
+    const auto& s = styles.getSliderStyle();
     auto slider = std::make_unique<RecordView>("slider", s.controlBounds);
     slider->addPictureAt(s.backgroundModifier, {s.positionBackgroundX, s.positionBackgroundY});
     const int travel = s.knobMinPosition + (s.knobMaxPosition - s.knobMinPosition) * 3 / 10;
@@ -242,7 +243,7 @@ void ControlGallery::addRecords(const Kr5ControlManager& styles)
     addCaptionAndReadout(skin, *slider, s, "Bass", "+3.5");
     place(std::move(slider));
 
-    const auto& m = styles.meterStyle;
+    const auto& m = styles.getMeterStyle();
     auto meter = std::make_unique<RecordView>("meter", m.controlBounds);
     const juce::Point<int> at(m.imagePositionX, m.imagePositionY);
     meter->addPictureAt(m.imageOff, at);
@@ -253,7 +254,7 @@ void ControlGallery::addRecords(const Kr5ControlManager& styles)
                    m.labelTextJustify);
     place(std::move(meter));
 
-    const auto& p = styles.pushButtonStyle;
+    const auto& p = styles.getPushButtonStyle();
     for (bool pressed : {false, true})
     {
         auto push = std::make_unique<RecordView>("pushButton", juce::Rectangle<int>(p.controlWidth, p.controlHeight));
@@ -264,7 +265,7 @@ void ControlGallery::addRecords(const Kr5ControlManager& styles)
         place(std::move(push));
     }
 
-    const auto& t = styles.tabStyle;
+    const auto& t = styles.getTabStyle();
     const int tabs = juce::jmin(4, t.maxButtonCount);
     auto tabRow = std::make_unique<RecordView>(
         "tabs", juce::Rectangle<int>(t.tabPositionX + (tabs - 1) * t.tabSpacingX + t.controlBounds.getWidth(),
@@ -308,7 +309,7 @@ void ControlGallery::addBuilt(SkinManager& skinManager, const Kr5ControlManager&
     splitter->setPosition(false, 0.5);
     addAndMakeVisible(*splitter);
 
-    const auto& v = styles.verticalDividerStyle;
+    const auto& v = styles.getVerticalDividerStyle();
     if (v.valid)
     {
         divider = std::make_unique<juce::ImageComponent>("divider");

@@ -45,7 +45,7 @@ inline juce::File writeBank(const juce::File& folder, int count)
 inline bool showMidScan(BrowserChooserDlg& dialog, const juce::File& bank, juce::WaitableEvent& release)
 {
     juce::WaitableEvent reached;
-    dialog.worker.beforePiece = [&reached, &release](int piece)
+    dialog.getWorker().beforePiece = [&reached, &release](int piece)
     {
         if (piece == 12)
         {
@@ -63,9 +63,9 @@ inline bool showMidScan(BrowserChooserDlg& dialog, const juce::File& bank, juce:
 inline void finishScan(BrowserChooserDlg& dialog, juce::WaitableEvent& release)
 {
     release.signal();
-    dialog.worker.waitForThreadToExit(20000);
+    dialog.getWorker().waitForThreadToExit(20000);
     dialog.poll();
-    dialog.worker.beforePiece = nullptr;
+    dialog.getWorker().beforePiece = nullptr;
 }
 
 // Thirty entries, some favourites, a search that keeps a few, one selected.

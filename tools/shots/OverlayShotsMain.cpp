@@ -97,7 +97,7 @@ int main(int argc, char** argv)
         {
             auto set = [&](int16_t attribute, unsigned position, uint16_t value)
             {
-                for (auto& c : editor->controls)
+                for (auto& c : editor->getControls())
                     if (c->parameterId == attribute)
                     {
                         c->setValue(value, position, {});
