@@ -32,7 +32,7 @@ public:
 
     std::uint16_t getValue() override;
     void setValue(std::uint16_t value, unsigned position, const juce::String& text) override;
-    juce::Component* getCaptionLabel() override { return captionLabel.get(); }
+    juce::Label* getCaptionLabel() override { return captionLabel.get(); }
     bool hitTest(const juce::MouseEvent& event) override { return QVSEffectParam_Impl::hitTest(event); }
     using juce::Component::hitTest;
     void refresh() override;
@@ -52,7 +52,8 @@ public:
     bool acceptsRightClick = true;
 
     // The modal-blocking state the last poll of any drawable button acted on.
-    static bool modalBlockSeen;
+    static bool getModalBlockSeen() { return modalBlockSeen; }
+    static void setModalBlockSeen(bool blocked) { modalBlockSeen = blocked; }
     static constexpr int modalPollMs = 100;
     // A window the click opens is up well within this many polls; after them
     // the button stops polling, so an idle editor runs no timer for it.
