@@ -102,7 +102,7 @@ TEST_F(GarbledElementTest, ButtonsSwitchesBoxesBarsAndPagersBuildAndPaintFromGar
         {
             button->setLabelText("Go");
             paintBoth(*button);
-            for (float o : {button->opacityNormal, button->opacityDown, button->opacityOver})
+            for (float o : {button->getOpacities().normal, button->getOpacities().down, button->getOpacities().over})
                 EXPECT_TRUE(o >= 0.0f && o <= 1.0f) << attributes;
         }
         else

@@ -22,9 +22,9 @@ const Kind kinds[] = {
      []
      {
          auto b = std::make_unique<QVSPaintedButton>(0, 0, 60, 20);
-         b->useAlpha = true;
-         b->alphaEnabled = 0.9f;
-         b->alphaDisabled = 0.4f;
+         b->look().useAlpha = true;
+         b->look().alphaEnabled = 0.9f;
+         b->look().alphaDisabled = 0.4f;
          return std::unique_ptr<QVSButtonBase>(std::move(b));
      }},
     {"toggle",

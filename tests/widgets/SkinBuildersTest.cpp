@@ -111,28 +111,30 @@ TEST_F(SkinBuildersTest, PaintedButtonBoundsOpacitiesAndMouseOverLook)
 
     auto clamped = SkinWidgetBuilder(skin).createPaintedButton(
         widget("useOpacity=\"1\" opacityDown=\"1.5\" opacityOver=\"-0.2\"").get());
-    EXPECT_TRUE(clamped->useOpacity);
-    EXPECT_FLOAT_EQ(clamped->opacityNormal, 1.0f);
-    EXPECT_FLOAT_EQ(clamped->opacityDown, 1.0f);
-    EXPECT_FLOAT_EQ(clamped->opacityOver, 0.0f);
+    EXPECT_TRUE(clamped->getOpacities().use);
+    EXPECT_FLOAT_EQ(clamped->getOpacities().normal, 1.0f);
+    EXPECT_FLOAT_EQ(clamped->getOpacities().down, 1.0f);
+    EXPECT_FLOAT_EQ(clamped->getOpacities().over, 0.0f);
 
     auto over =
         SkinWidgetBuilder(skin).createPaintedButton(widget("borderOverColor=\"FF0000FF\" fillNormalColor1=\"FF111111\""
                                                            " labelNormalColor=\"FF222222\" labelText=\"Save\"")
                                                         .get());
-    EXPECT_TRUE(over->hasOverLook);
-    EXPECT_EQ(over->borderColourOver, 0xFF0000FFu);
-    EXPECT_EQ(over->fillOver.colour1, 0xFF111111u);
-    EXPECT_EQ(over->labelColourOver, 0xFF222222u);
+    EXPECT_TRUE(over->getLook().hasOverLook);
+    EXPECT_EQ(over->getLook().borderColourOver, 0xFF0000FFu);
+    EXPECT_EQ(over->getLook().fillOver.colour1, 0xFF111111u);
+    EXPECT_EQ(over->getLook().labelColourOver, 0xFF222222u);
     EXPECT_EQ(over->displayName, "Save");
-    EXPECT_FALSE(
-        SkinWidgetBuilder(skin).createPaintedButton(widget("fillNormalColor1=\"FF111111\"").get())->hasOverLook);
+    EXPECT_FALSE(SkinWidgetBuilder(skin)
+                     .createPaintedButton(widget("fillNormalColor1=\"FF111111\"").get())
+                     ->getLook()
+                     .hasOverLook);
 
     auto graded = SkinWidgetBuilder(skin).createPaintedButton(
         widget("fillNormalGradient=\"1\" fillNormalColor1=\"FF111111\" fillNormalColor2=\"FF999999\"").get());
-    EXPECT_TRUE(graded->fillNormal.gradient);
-    EXPECT_EQ(graded->fillNormal.colour2, 0xFF999999u);
-    EXPECT_FALSE(graded->fillDown.gradient);
+    EXPECT_TRUE(graded->getLook().fillNormal.gradient);
+    EXPECT_EQ(graded->getLook().fillNormal.colour2, 0xFF999999u);
+    EXPECT_FALSE(graded->getLook().fillDown.gradient);
 }
 
 TEST_F(SkinBuildersTest, SplitterDefaultIsClampedAndItIsHorizontalUnlessToldOtherwise)
