@@ -139,9 +139,9 @@ TEST(WidgetGalleryScreen, KnobEndsLampsMeterFillAndSwitchesShowOnTheDisplay)
     // The pager on page 3 of 9 marks page 3 with the second font and
     // leaves every arrow usable.
     ASSERT_NE(gallery.pager, nullptr);
-    EXPECT_EQ(gallery.pager->currentButton, gallery.pager->btnPage[2].get());
-    for (auto* arrow : {gallery.pager->btnFirst.get(), gallery.pager->btnPrev.get(), gallery.pager->btnNext.get(),
-                        gallery.pager->btnLast.get()})
+    EXPECT_EQ(gallery.pager->getCurrentButton(), gallery.pager->getPageButton(2));
+    for (auto* arrow : {gallery.pager->getFirstButton(), gallery.pager->getPreviousButton(),
+                        gallery.pager->getNextButton(), gallery.pager->getLastButton()})
         EXPECT_TRUE(arrow != nullptr && arrow->isEnabled());
     gallery.removeFromDesktop();
 }

@@ -128,8 +128,8 @@ TEST_F(GarbledElementTest, ButtonsSwitchesBoxesBarsAndPagersBuildAndPaintFromGar
         QVSPaginationComponent pager(&skin, pagerXml.get());
         for (int pages : {0, 1, 9})
         {
-            pager.pageCount = pages;
-            pager.currentPage = 1;
+            pager.setPageCount(pages);
+            pager.setCurrentPage(1);
             pager.updatePageButtons();
             pager.layoutButtons();
             pager.updateArrowButtons();

@@ -166,11 +166,11 @@ void ControlGallery::addWidgets(const Kr5ControlManager& styles)
     xml << "</PaginationWidget>";
     pagerElement = juce::parseXML(xml);
     pager = std::make_unique<QVSPaginationComponent>(&skin, pagerElement.get());
-    pager->setBounds(pager->skinBounds);
-    pager->totalResults = 90;
-    pager->itemsPerPage = 10;
-    pager->pageCount = 9;
-    pager->currentPage = 3;
+    pager->setBounds(pager->getSkinBounds());
+    pager->setTotalResults(90);
+    pager->setItemsPerPage(10);
+    pager->setPageCount(9);
+    pager->setCurrentPage(3);
     pager->updatePageButtons();
     pager->layoutButtons();
     pager->updateArrowButtons();
