@@ -477,8 +477,8 @@ void EffectEditorContent::buildControls(const PageLayout* layout, const LayoutPa
         if (auto* toggle = dynamic_cast<QVSToggleButton*>(raw))
             if (raw->parameterId == 2 || raw->parameterId == 4 || raw->parameterId == 6 || raw->parameterId == 8)
             {
-                toggle->fillBackground = false;
-                toggle->fillColour = 0;
+                toggle->look().fillBackground = false;
+                toggle->look().fillColour = 0;
                 toggle->repaint();
             }
         if (auto* loop = dynamic_cast<FxLoopGraphic*>(raw))

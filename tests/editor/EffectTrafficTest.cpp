@@ -300,8 +300,8 @@ TEST(EffectTraffic, TheLayoutPageMarksTheSwitchesItCannotUse)
         {
             ++switches;
             const bool na = toggle->parameterId == 1 || toggle->parameterId == 4;
-            EXPECT_EQ(toggle->labels[0].text, na ? "NA" : "") << toggle->parameterId;
-            EXPECT_EQ(toggle->clickable, ! na) << toggle->parameterId;
+            EXPECT_EQ(toggle->getLook().labels[0].text, na ? "NA" : "") << toggle->parameterId;
+            EXPECT_EQ(toggle->isClickable(), ! na) << toggle->parameterId;
         }
     EXPECT_EQ(switches, 8);
     const auto* stored = bench.effects.findLayoutValue(0, 4);

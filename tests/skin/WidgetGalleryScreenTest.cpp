@@ -127,13 +127,13 @@ TEST(WidgetGalleryScreen, KnobEndsLampsMeterFillAndSwitchesShowOnTheDisplay)
     // A switch off and on: the centre of each state's picture.
     for (auto* toggle : {gallery.switches[0], gallery.switches[1]})
     {
-        const auto& picture = toggle->on ? toggle->onImage : toggle->offImage;
+        const auto& picture = toggle->isOn() ? toggle->getOnImage() : toggle->getOffImage();
         const auto at =
-            toggle->getScreenPosition() + toggle->buttonRect.getPosition() + picture.getBounds().getCentre();
+            toggle->getScreenPosition() + toggle->getLook().buttonRect.getPosition() + picture.getBounds().getCentre();
         EXPECT_LT(
             distance(shot.getPixelAt(at.x, at.y), picture.getPixelAt(picture.getWidth() / 2, picture.getHeight() / 2)),
             6)
-            << (toggle->on ? "on" : "off");
+            << (toggle->isOn() ? "on" : "off");
     }
 
     // The pager on page 3 of 9 marks page 3 with the second font and

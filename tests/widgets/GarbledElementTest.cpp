@@ -110,7 +110,7 @@ TEST_F(GarbledElementTest, ButtonsSwitchesBoxesBarsAndPagersBuildAndPaintFromGar
         if (auto toggle = SkinWidgetBuilder(skin).createToggleButton(e.get()))
         {
             paintBoth(*toggle);
-            toggle->on = true;
+            toggle->setOn(true);
             paintBoth(*toggle);
         }
         if (auto box = SkinWidgetBuilder(skin).createCheckBox(e.get()))

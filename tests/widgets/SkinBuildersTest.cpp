@@ -73,15 +73,15 @@ TEST_F(SkinBuildersTest, ToggleLabelNeedsAFontAndStateColoursFallBackToTheOnColo
     load("");
     auto noFont =
         SkinWidgetBuilder(skin).createToggleButton(widget("ctrlBounds=\"0,0,80,20\" text=\"Don't show\"").get());
-    EXPECT_TRUE(noFont->labels[0].text.isEmpty());
+    EXPECT_TRUE(noFont->getLook().labels[0].text.isEmpty());
     EXPECT_TRUE(noFont->getWantsKeyboardFocus());
 
     auto overOnly = SkinWidgetBuilder(skin).createToggleButton(widget("labelFontColorOver=\"FF000000\"").get());
-    EXPECT_TRUE(overOnly->labels[1].stateColours);
-    EXPECT_EQ(overOnly->labels[0].offColour, 0u);
-    EXPECT_EQ(overOnly->labels[0].overColour, 0xFF000000u);
-    EXPECT_EQ(overOnly->labels[0].downColour, 0u);
-    EXPECT_EQ(overOnly->labels[0].onColour, 0u);
+    EXPECT_TRUE(overOnly->getLook().labels[1].stateColours);
+    EXPECT_EQ(overOnly->getLook().labels[0].offColour, 0u);
+    EXPECT_EQ(overOnly->getLook().labels[0].overColour, 0xFF000000u);
+    EXPECT_EQ(overOnly->getLook().labels[0].downColour, 0u);
+    EXPECT_EQ(overOnly->getLook().labels[0].onColour, 0u);
 
     auto dontShow = SkinWidgetBuilder(skin).createToggleButton(
         widget("imageOff=\"off60x30.png\" positionBtnX=\"2\" labelFont=\"_s.stf\" labelFontSize=\"11\""
@@ -89,8 +89,8 @@ TEST_F(SkinBuildersTest, ToggleLabelNeedsAFontAndStateColoursFallBackToTheOnColo
                " labelFontColorOver=\"FF000000\"")
             .get());
     EXPECT_EQ(dontShow->getBounds(), R(0, 0, 60, 30));
-    EXPECT_EQ(dontShow->buttonRect, R(2, 0, 60, 30));
-    const auto& l = dontShow->labels[0];
+    EXPECT_EQ(dontShow->getLook().buttonRect, R(2, 0, 60, 30));
+    const auto& l = dontShow->getLook().labels[0];
     EXPECT_EQ(l.text, "Don't show");
     EXPECT_EQ(l.area, R(20, 0, 60, 30));
     EXPECT_EQ(l.justification, juce::Justification::centred);

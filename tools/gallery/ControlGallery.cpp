@@ -187,7 +187,7 @@ void ControlGallery::addSwitches(const Kr5ControlManager& styles)
     {
         if (toggle == nullptr)
             return;
-        toggle->on = on;
+        toggle->setOn(on);
         toggle->setTopLeftPosition(x, y);
         x += toggle->getWidth() + gap;
         rowHeight = juce::jmax(rowHeight, toggle->getHeight());
