@@ -194,13 +194,13 @@ void EffectPageView::loadSkin(juce::Component& page, const Ears& ears, const Ski
                 xyToggle->setEventCallback(ears.xyToggle);
                 // The style's texts and colours, as the control manager lays
                 // them out on a switch of this kind.
-                if (controlManager != nullptr && xyToggle->toggle != nullptr)
+                if (controlManager != nullptr && xyToggle->getToggle() != nullptr)
                     if (auto styled =
                             ControlFactory::createSingleLineToggle(*controlManager, controlManager->xyToggleStyle))
                     {
-                        xyToggle->toggle->labels[0] = styled->labels[0];
-                        xyToggle->toggle->labels[1] = styled->labels[1];
-                        xyToggle->toggle->repaint();
+                        xyToggle->getToggle()->look().labels[0] = styled->getLook().labels[0];
+                        xyToggle->getToggle()->look().labels[1] = styled->getLook().labels[1];
+                        xyToggle->getToggle()->repaint();
                     }
                 page.addAndMakeVisible(*xyToggle);
             }

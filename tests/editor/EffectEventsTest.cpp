@@ -385,13 +385,13 @@ TEST(EffectEvents, SwitchingXYInvokesTheBlocksCommandForEffectBlocksOnly)
                   "positionBtnX=\"18\"/></XYToggleControl>"};
     rig.page.getView().setXYToggle(std::make_unique<XYToggleComponent>(&skin.skin));
     auto& xy = *rig.page.getView().getXYToggle();
-    ASSERT_NE(xy.toggle, nullptr);
+    ASSERT_NE(xy.getToggle(), nullptr);
     rig.page.addAndMakeVisible(xy);
     xy.setEventCallback([&rig](XYToggleComponent::Event event) { rig.page.xyToggleEvent(event); });
     // A left click on the switch, as the component tree hands it on.
     auto toggled = [&xy]
     {
-        auto& sw = *xy.toggle;
+        auto& sw = *xy.getToggle();
         auto source = juce::Desktop::getInstance().getMainMouseSource();
         const auto now = juce::Time::getCurrentTime();
         const juce::MouseEvent e(source, {20.0f, 5.0f}, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
