@@ -135,16 +135,16 @@ void ModifierDlgContent::buildControls()
             {
                 if (knob->parameterId == minimum || knob->parameterId == maximum)
                 {
-                    knob->readoutInteractive = false;
-                    if (knob->readout != nullptr)
+                    knob->setReadoutInteractive(false);
+                    if (knob->getReadout() != nullptr)
                     {
-                        knob->readout->setAlpha(0.6f);
-                        if (auto* tip = dynamic_cast<juce::SettableTooltipClient*>(knob->readout.get()))
+                        knob->getReadout()->setAlpha(0.6f);
+                        if (auto* tip = dynamic_cast<juce::SettableTooltipClient*>(knob->getReadout()))
                             tip->setTooltip(directEntryTooltip);
                     }
                     knob->enablementChanged();
                 }
-                knob->disableByPrefix = false;
+                knob->setDisabledByPrefix(false);
             }
             controls.push_back(std::move(control));
         }

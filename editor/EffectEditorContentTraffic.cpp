@@ -242,10 +242,11 @@ void EffectEditorContent::markSceneControls()
             const bool on = marked.contains(p->parameterId);
             if (auto* knob = dynamic_cast<QVSRotaryKnob*>(w))
             {
-                if (knob->readout != nullptr)
+                if (knob->getReadout() != nullptr)
                 {
-                    knob->readout->textColour = on ? highlight : juce::Colour(controlManager->knobStyle.fieldFontColor);
-                    knob->readout->repaint();
+                    knob->getReadout()->textColour =
+                        on ? highlight : juce::Colour(controlManager->knobStyle.fieldFontColor);
+                    knob->getReadout()->repaint();
                 }
             }
             else if (auto* dropDown = dynamic_cast<QVSDropDownEx*>(w))

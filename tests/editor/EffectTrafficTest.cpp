@@ -274,7 +274,7 @@ TEST(EffectTraffic, TheCurrentScenesControlsAreMarked)
         {
             ++knobs;
             const bool current = knob->parameterId == 77 || knob->parameterId == 85;
-            EXPECT_EQ(knob->readout->textColour, current ? highlight : plain) << knob->getName();
+            EXPECT_EQ(knob->getReadout()->textColour, current ? highlight : plain) << knob->getName();
             marked += current ? 1 : 0;
         }
     EXPECT_EQ(knobs, 16);

@@ -81,7 +81,7 @@ TEST(FactoryScreenshot, TheDelayPageDropDownsAndRoutingShowOnScreen)
         // The first knob draws its picture where its style puts it.
         auto* knob = dynamic_cast<QVSRotaryKnob*>(gallery.pageWidgets[1]);
         ASSERT_NE(knob, nullptr);
-        const auto knobArea = knob->knobBaseRect.translated(knob->getX(), knob->getY()).withSize(40, 40);
+        const auto knobArea = knob->getKnobBaseRect().translated(knob->getX(), knob->getY()).withSize(40, 40);
         EXPECT_GT(juce::Rectangle<int>(shot.getWidth(), shot.getHeight()).getIntersection(knobArea).getWidth(), 0);
         EXPECT_LT(countNear(shot, knobArea, juce::Colour(ground), 3), knobArea.getWidth() * knobArea.getHeight() - 100)
             << "the knob is drawn";
