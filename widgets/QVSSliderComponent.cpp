@@ -7,7 +7,7 @@
 
 QVSSliderButton::QVSSliderButton(QVSSliderComponent& sliderOwner)
     : juce::DrawableButton("GridSlider", juce::DrawableButton::ImageStretched), owner(&sliderOwner),
-      vertical(sliderOwner.vertical)
+      vertical(sliderOwner.isVertical())
 {
 }
 

@@ -183,8 +183,8 @@ TEST(SequencerContent, AStageThumbIsDrawnWhereTheSliderPutsIt)
     stage->setValue(0, 100, {});
     auto* slider = dynamic_cast<QVSSliderComponent*>(stage);
     ASSERT_NE(slider, nullptr);
-    ASSERT_NE(slider->thumb, nullptr);
-    const auto thumb = slider->thumb->getBounds() + slider->getPosition();
+    ASSERT_NE(slider->getThumb(), nullptr);
+    const auto thumb = slider->getThumb()->getBounds() + slider->getPosition();
     const auto shot = s.sequencer->createComponentSnapshot(s.sequencer->getLocalBounds());
     const auto picture = SkinValues::toImage("cc_seq_btn.png");
     ASSERT_TRUE(picture.isValid());

@@ -66,12 +66,12 @@ TEST(ParamTooltip, ASliderTellsItThroughItsReadoutAndThumb)
     auto rig = StepPage::make<QVSSliderComponent>(steppage::comp1);
     auto* slider = dynamic_cast<QVSSliderComponent*>(rig->widget);
     ASSERT_NE(slider, nullptr);
-    ASSERT_NE(slider->readout, nullptr);
-    const auto tip = slider->readout->getTooltip();
-    EXPECT_TRUE(tip.startsWith(slider->displayName + ": " + slider->readout->getText() + "\n")) << tip;
+    ASSERT_NE(slider->getReadout(), nullptr);
+    const auto tip = slider->getReadout()->getTooltip();
+    EXPECT_TRUE(tip.startsWith(slider->displayName + ": " + slider->getReadout()->getText() + "\n")) << tip;
     EXPECT_TRUE(tip.contains("Arrow keys")) << tip;
-    ASSERT_NE(slider->thumb, nullptr);
-    EXPECT_EQ(slider->thumb->getTooltip(), slider->thumbTooltip.isEmpty() ? tip : slider->thumbTooltip);
+    ASSERT_NE(slider->getThumb(), nullptr);
+    EXPECT_EQ(slider->getThumb()->getTooltip(), slider->getThumbTooltip().isEmpty() ? tip : slider->getThumbTooltip());
 }
 
 TEST(ParamTooltip, AKnobLeavesCommandKeysToTheEditorAndTakesItsOwn)
