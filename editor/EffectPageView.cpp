@@ -267,9 +267,9 @@ void EffectPageView::loadSkin(juce::Component& page, const Ears& ears, const Ski
                                                                              a.integer("positionY"), services.effects);
                 if (configurationGraphic == nullptr)
                     continue;
-                configurationGraphic->blockColour = a.hexColour("blockColor");
-                configurationGraphic->fxLoopColour = a.hexColour("fxLoopColor");
-                configurationGraphic->linkColour = a.hexColour("linkColor");
+                configurationGraphic->look().blockColour = a.hexColour("blockColor");
+                configurationGraphic->look().fxLoopColour = a.hexColour("fxLoopColor");
+                configurationGraphic->look().linkColour = a.hexColour("linkColor");
                 configurationGraphic->repaint();
                 page.addChildComponent(*configurationGraphic);
             }

@@ -90,7 +90,7 @@ std::unique_ptr<FxConfigGraphic> ControlFactory::createFxConfigGraphic(const Ski
     if (element != nullptr)
     {
         const WidgetAttributes a(*element);
-        auto& g = *graphic;
+        auto& g = graphic->look();
         g.controlWidth = a.integer("controlWidth");
         g.controlHeight = a.integer("controlHeight");
         g.xOffsetFirstBlock = a.integer("xOffsetFirstBlock");

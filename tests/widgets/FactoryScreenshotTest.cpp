@@ -102,10 +102,10 @@ TEST(FactoryScreenshot, TheDelayPageDropDownsAndRoutingShowOnScreen)
         // The FX loop box of the routing graphic, after slot 4.
         auto* routing = dynamic_cast<FxConfigGraphic*>(gallery.routing[0]);
         ASSERT_NE(routing, nullptr);
-        const auto& loopBox = routing->boxes[4];
+        const auto& loopBox = routing->getBoxes()[4];
         ASSERT_EQ(loopBox.label, 'A');
         const juce::Point<int> inLoop(routing->getX() + (int) loopBox.x + 2, routing->getY() + (int) loopBox.y + 2);
-        EXPECT_TRUE(isNear(shot.getPixelAt(inLoop.x, inLoop.y), juce::Colour(routing->fxLoopColour)))
+        EXPECT_TRUE(isNear(shot.getPixelAt(inLoop.x, inLoop.y), juce::Colour(routing->getLook().fxLoopColour)))
             << shot.getPixelAt(inLoop.x, inLoop.y).toString();
 
         gallery.removeFromDesktop();

@@ -322,7 +322,7 @@ void ControlGallery::addBuilt(SkinManager& skinManager, const Kr5ControlManager&
     layout.setLayoutValue({0, 0, 3, 1});
     layout.setLayoutValue({0, 0, 4, 0});
     routing = ControlFactory::createFxConfigGraphic(&skinManager, 584, y);
-    routing->effectManager = &layout;
+    routing->setEffectManager(&layout);
     addAndMakeVisible(*routing);
     bottom = juce::jmax(splitter->windowBounds.getBottom(), routing->getBottom(),
                         divider != nullptr ? divider->getBottom() : 0);
