@@ -355,11 +355,12 @@ void MorvikChange::buildFromSkin()
             if (splitter != nullptr)
             {
                 auto b = splitter->getBounds();
-                const auto& w = splitter->windowBounds;
-                if (! splitter->vertical)
-                    b.setY(w.getY() + juce::roundToInt(splitter->defaultPosition * (w.getHeight() - b.getHeight())));
+                const auto& w = splitter->getWindowBounds();
+                if (! splitter->isVertical())
+                    b.setY(w.getY() +
+                           juce::roundToInt(splitter->getDefaultPosition() * (w.getHeight() - b.getHeight())));
                 else
-                    b.setX(w.getX() + juce::roundToInt(splitter->defaultPosition * (w.getWidth() - b.getWidth())));
+                    b.setX(w.getX() + juce::roundToInt(splitter->getDefaultPosition() * (w.getWidth() - b.getWidth())));
                 splitter->setBounds(b);
                 splitterWindowTop = w.getY();
                 splitterWindowHeight = w.getHeight();

@@ -170,15 +170,15 @@ std::unique_ptr<QVSWindowSplitter> SkinWidgetBuilder::createWindowSplitter(const
     const auto area = a.rectangle("windowBounds");
     auto splitter = std::make_unique<QVSWindowSplitter>();
     splitter->setBounds(area.getX(), area.getY(), a.integer("width"), a.integer("height"));
-    splitter->vertical = a.flag("vertical");
-    splitter->windowBounds = area;
-    splitter->stripeWidth = a.integer("centerStripeWidth");
-    splitter->dotWidth = a.integer("centerDotWidth");
-    splitter->dotHeight = a.integer("centerDotHeight");
-    splitter->defaultPosition = juce::jlimit(0.0, 1.0, a.decimal("defaultPosition"));
-    splitter->backgroundColour = a.colour("clrBackground");
-    splitter->stripeColour = a.colour("clrCenterStripe");
-    splitter->dotColour = a.colour("clrCenterDot");
+    splitter->setVertical(a.flag("vertical"));
+    splitter->setWindowBounds(area);
+    splitter->look().stripeWidth = a.integer("centerStripeWidth");
+    splitter->look().dotWidth = a.integer("centerDotWidth");
+    splitter->look().dotHeight = a.integer("centerDotHeight");
+    splitter->setDefaultPosition(juce::jlimit(0.0, 1.0, a.decimal("defaultPosition")));
+    splitter->look().backgroundColour = a.colour("clrBackground");
+    splitter->look().stripeColour = a.colour("clrCenterStripe");
+    splitter->look().dotColour = a.colour("clrCenterDot");
     return splitter;
 }
 

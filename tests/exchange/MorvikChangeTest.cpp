@@ -593,7 +593,7 @@ TEST(MorvikChangeView, DraggingTheSplitterFitsTheTablesAndTheDetailsToIt)
                                 splitter, time, grip.toFloat(), time, 1, true);
     };
     // Halfway up the bar's travel.
-    const int target = (splitter->windowBounds.getY() + splitter->getY()) / 2;
+    const int target = (splitter->getWindowBounds().getY() + splitter->getY()) / 2;
     ASSERT_LT(target, splitter->getY());
     splitter->mouseDown(mouse(grip));
     splitter->mouseDrag(mouse(grip.translated(0, target - splitter->getY())));

@@ -117,7 +117,7 @@ TEST_F(GarbledElementTest, ButtonsSwitchesBoxesBarsAndPagersBuildAndPaintFromGar
             paintBoth(*box);
         if (auto bar = SkinWidgetBuilder::createWindowSplitter(e.get()))
         {
-            EXPECT_TRUE(bar->defaultPosition >= 0.0 && bar->defaultPosition <= 1.0) << attributes;
+            EXPECT_TRUE(bar->getDefaultPosition() >= 0.0 && bar->getDefaultPosition() <= 1.0) << attributes;
             bar->setPosition(false, 0.5);
             paintBoth(*bar);
         }

@@ -144,18 +144,18 @@ TEST_F(SkinBuildersTest, SplitterDefaultIsClampedAndItIsHorizontalUnlessToldOthe
                " clrBackground=\"black\"")
             .get());
     EXPECT_EQ(manage->getBounds(), R(27, 84, 13, 523));
-    EXPECT_TRUE(manage->vertical);
-    EXPECT_EQ(manage->windowBounds, R(27, 84, 972, 523));
-    EXPECT_EQ(manage->backgroundColour, 0xFF000000u) << "the builders take the colour names";
-    EXPECT_EQ(manage->stripeWidth, 0);
+    EXPECT_TRUE(manage->isVertical());
+    EXPECT_EQ(manage->getWindowBounds(), R(27, 84, 972, 523));
+    EXPECT_EQ(manage->getLook().backgroundColour, 0xFF000000u) << "the builders take the colour names";
+    EXPECT_EQ(manage->getLook().stripeWidth, 0);
     manage->setPosition(false, 1.5);
     EXPECT_EQ(manage->getX(), 27 + juce::roundToInt(0.28 * (972 - 13)));
     manage->setPosition(false, 1.0);
     EXPECT_EQ(manage->getX(), 27 + 972 - 13);
 
     auto past = SkinWidgetBuilder::createWindowSplitter(widget("defaultPosition=\"1.7\"").get());
-    EXPECT_DOUBLE_EQ(past->defaultPosition, 1.0);
-    EXPECT_FALSE(past->vertical);
+    EXPECT_DOUBLE_EQ(past->getDefaultPosition(), 1.0);
+    EXPECT_FALSE(past->isVertical());
 }
 
 TEST_F(SkinBuildersTest, CheckBoxCutsItsFontSizeAndHalvesWhenDisabledByDefault)

@@ -324,7 +324,7 @@ void ControlGallery::addBuilt(SkinManager& skinManager, const Kr5ControlManager&
     routing = ControlFactory::createFxConfigGraphic(&skinManager, 584, y);
     routing->setEffectManager(&layout);
     addAndMakeVisible(*routing);
-    bottom = juce::jmax(splitter->windowBounds.getBottom(), routing->getBottom(),
+    bottom = juce::jmax(splitter->getWindowBounds().getBottom(), routing->getBottom(),
                         divider != nullptr ? divider->getBottom() : 0);
 }
 
