@@ -83,7 +83,7 @@ void CabEasySetupDlg::build(const juce::XmlElement& section)
             return;
         addAndMakeVisible(*slot);
         slot->setTopLeftPosition(slot->getPosition() + dlgBounds.getPosition());
-        slot->designBounds = slot->getBounds();
+        slot->setDesignBounds(slot->getBounds());
     };
     const auto labelSlot = [&](const juce::String& name) -> LabelSlot*
     {

@@ -123,7 +123,7 @@ void ModifierDlgContent::buildControls()
                                       { controlEvent(*raw, event); });
             if (auto* resizable = dynamic_cast<QVSResizableComponent*>(control.get()))
             {
-                resizable->scaleFactor = scaleFactor;
+                resizable->setScaleFactor(scaleFactor);
                 resizable->applyScale(false);
             }
             if (c != nullptr)
@@ -155,7 +155,7 @@ void ModifierDlgContent::buildControls()
                                                     pageLayout->graphLineColour.getARGB(), pageLayout->graphCenterYZero,
                                                     pageLayout->graphLineThickness);
         graph->setTopLeftPosition(pageLayout->monitorX, pageLayout->monitorY);
-        graph->scaleFactor = scaleFactor;
+        graph->setScaleFactor(scaleFactor);
         graph->applyScale(false);
         graph->setWantsKeyboardFocus(false);
         graph->getDisplay().setMarkerColour(pageLayout->graphLineColour.getARGB());

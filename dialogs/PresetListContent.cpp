@@ -234,7 +234,7 @@ void PresetListContent::buildBankFilterButtons()
         look.labelBounds = s.labelBounds;
         b->setOpacities(s.useOpacity, s.opacityNormal, s.opacityDown, s.opacityOver);
         b->setLabelText(record.text);
-        b->scaleFactor = scaleFactor;
+        b->setScaleFactor(scaleFactor);
         b->setEventCallback([this, k](QVSEffectParam::Event) { selectBankFilter(k); });
         addAndMakeVisible(*b);
         x += b->getWidth() + 10;
@@ -661,7 +661,7 @@ void PresetListContent::applyScale(bool applyTransform)
     {
         if (c == nullptr)
             return;
-        c->scaleFactor = scaleFactor;
+        c->setScaleFactor(scaleFactor);
         c->applyScale(false);
     };
     for (auto& b : bankButtons)

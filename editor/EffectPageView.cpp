@@ -185,9 +185,9 @@ void EffectPageView::loadSkin(juce::Component& page, const Ears& ears, const Ski
             else if (name == "XYToggle")
             {
                 xyToggle = std::make_unique<XYToggleComponent>(skin);
-                xyToggle->setBounds(a.integer("positionX"), a.integer("positionY"), xyToggle->controlWidth,
-                                    xyToggle->controlHeight);
-                xyToggle->designBounds = xyToggle->getBounds();
+                xyToggle->setBounds(a.integer("positionX"), a.integer("positionY"), xyToggle->getControlWidth(),
+                                    xyToggle->getControlHeight());
+                xyToggle->setDesignBounds(xyToggle->getBounds());
                 xyToggle->setWantsKeyboardFocus(true);
                 xyToggle->setFocusContainerType(juce::Component::FocusContainerType::focusContainer);
                 xyToggle->setName("XYToggle");

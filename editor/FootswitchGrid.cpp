@@ -254,7 +254,7 @@ void FootswitchGrid::applyScale(bool apply)
     applyScaleTo(*this, apply);
     for (auto* cell : cells)
     {
-        cell->scaleFactor = scaleFactor;
+        cell->setScaleFactor(scaleFactor);
         cell->applyScale(false);
     }
 }

@@ -235,8 +235,8 @@ void GridUnitContent::loadSkin()
             panel->buildFromSkin(kr5ModelId);
             panel->setBounds(intOf(*widget, "positionX"), intOf(*widget, "positionY"),
                              panel->getBackground().getWidth(), panel->getBackground().getHeight());
-            if (panel->designBounds.isEmpty())
-                panel->designBounds = panel->getBounds();
+            if (panel->getDesignBounds().isEmpty())
+                panel->setDesignBounds(panel->getBounds());
             miniControl = std::move(panel);
             miniControl->buildFromSkin(model);
             addAndMakeVisible(*miniControl);
@@ -701,7 +701,7 @@ void GridUnitContent::applyScale(bool apply)
     {
         if (auto* r = dynamic_cast<QVSResizableComponent*>(child))
         {
-            r->scaleFactor = scaleFactor;
+            r->setScaleFactor(scaleFactor);
             r->applyScale(false);
         }
     };

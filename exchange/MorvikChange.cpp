@@ -398,7 +398,7 @@ void MorvikChange::buildFromSkin()
         {
             made->setBounds(made->getBounds());
             if (auto* resizable = dynamic_cast<QVSResizableComponent*>(made.get()))
-                resizable->designBounds = made->getBounds();
+                resizable->setDesignBounds(made->getBounds());
         }
         const bool isPresetTable = name == "tableListBoxPresets";
         auto* raw = made.get();

@@ -107,8 +107,8 @@ std::unique_ptr<FxConfigGraphic> ControlFactory::createFxConfigGraphic(const Ski
             g.blockFont = ControlManager::fontOf(skinManager, a.text("blockFont")).withHeight(14.0f);
         g.blockFontColour = a.hexColour("blockFontColor");
     }
-    graphic->setBounds(x, y, graphic->controlWidth, graphic->controlHeight);
-    graphic->designBounds = graphic->getBounds();
+    graphic->setBounds(x, y, graphic->getLook().controlWidth, graphic->getLook().controlHeight);
+    graphic->setDesignBounds(graphic->getBounds());
     return graphic;
 }
 

@@ -105,12 +105,12 @@ void XYToggleComponent::applyScale(bool apply)
     applyScaleTo(*this, apply);
     if (toggle != nullptr)
     {
-        toggle->scaleFactor = scaleFactor;
+        toggle->setScaleFactor(scaleFactor);
         toggle->applyScale(apply);
     }
     if (arrowLabel != nullptr)
     {
-        arrowLabel->scaleFactor = scaleFactor;
+        arrowLabel->setScaleFactor(scaleFactor);
         arrowLabel->applyScale(apply);
     }
 }

@@ -91,7 +91,7 @@ TEST(CabEasySetupDlg, BuildsEveryWidgetOfTheBuiltInSkinInsideTheCentredBody)
         EXPECT_TRUE(dlg.getDialogBounds().contains(dlg.getScratchpadButton(k)->getBounds()));
         EXPECT_TRUE(
             dlg.getScratchpadButton(k)->getBounds().contains(dlg.getScratchpadArrow(k)->getBounds().getCentre()));
-        EXPECT_EQ(dlg.getScratchpadButton(k)->designBounds, dlg.getScratchpadButton(k)->getBounds());
+        EXPECT_EQ(dlg.getScratchpadButton(k)->getDesignBounds(), dlg.getScratchpadButton(k)->getBounds());
     }
     ASSERT_NE(dlg.getTitleLabel(), nullptr);
     EXPECT_EQ(dlg.getTitleLabel()->getText(), "CAB AUDITION EASY SETUP");
@@ -412,9 +412,9 @@ TEST(CabEasySetupDlg, PaintsTheBackdropAndTheRoundedBodyAndScalesAsOne)
     // The corner of the body is rounded.
     EXPECT_EQ(image.getPixelAt(20, 20).getARGB(), 0xFF102030u);
 
-    dlg.scaleFactor = 2.0;
+    dlg.setScaleFactor(2.0);
     dlg.applyScale(true);
     EXPECT_FLOAT_EQ(dlg.getTransform().mat00, 2.0f);
-    EXPECT_EQ(dlg.getTitleLabel()->scaleFactor, 2.0);
+    EXPECT_EQ(dlg.getTitleLabel()->getScaleFactor(), 2.0);
     EXPECT_TRUE(dlg.getTitleLabel()->getTransform().isIdentity());
 }

@@ -206,7 +206,7 @@ TEST(SequencerContent, EachValueBoxSitsUnderItsStageAndNothingOverlapsAtEveryZoo
     for (const double zoom : {0.8, 1.0, 1.25, 1.5, 2.0})
     {
         SCOPED_TRACE(zoom);
-        s.sequencer->scaleFactor = zoom;
+        s.sequencer->setScaleFactor(zoom);
         s.sequencer->applyScale(true);
         // Where each control lands in the window, the dialog's zoom applied.
         const auto inWindow = [&](QVSEffectParam* p, juce::Rectangle<int> area = {})

@@ -119,9 +119,9 @@ TEST_F(XYFixture, OnlyFocusFromAClickOrTheTabKeyIsReported)
 TEST_F(XYFixture, ZoomReachesBothChildren)
 {
     xy.setBounds(70, 43, 72, 32);
-    xy.scaleFactor = 2.0;
+    xy.setScaleFactor(2.0);
     xy.applyScale(false);
-    EXPECT_DOUBLE_EQ(xy.toggle->scaleFactor, 2.0);
-    EXPECT_DOUBLE_EQ(xy.arrowLabel->scaleFactor, 2.0);
-    EXPECT_EQ(xy.designBounds, juce::Rectangle<int>(70, 43, 72, 32));
+    EXPECT_DOUBLE_EQ(xy.getToggle()->getScaleFactor(), 2.0);
+    EXPECT_DOUBLE_EQ(xy.getArrowLabel()->getScaleFactor(), 2.0);
+    EXPECT_EQ(xy.getDesignBounds(), juce::Rectangle<int>(70, 43, 72, 32));
 }

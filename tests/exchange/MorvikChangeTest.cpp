@@ -546,9 +546,9 @@ TEST(MorvikChangeSkin, EveryChildHasItsDesignBounds)
         auto* c = rig.view.child(name);
         ASSERT_NE(c, nullptr) << name;
         EXPECT_EQ(c->getBounds(), bounds) << name;
-        if (auto* r = dynamic_cast<QVSResizableComponent*>(c); r != nullptr && ! r->designBounds.isEmpty())
+        if (auto* r = dynamic_cast<QVSResizableComponent*>(c); r != nullptr && ! r->getDesignBounds().isEmpty())
         {
-            EXPECT_EQ(r->designBounds, bounds) << name;
+            EXPECT_EQ(r->getDesignBounds(), bounds) << name;
         }
     }
     EXPECT_EQ(rig.view.getBounds(), juce::Rectangle<int>(0, 0, 1024, 646));

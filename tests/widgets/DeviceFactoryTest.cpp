@@ -124,9 +124,10 @@ TEST_F(DeviceFactoryTest, RoutingGraphicTakesTheElementsValuesAndItsPlace)
              " fxLoopColor=\"FFCC0000\" linkColor=\"black\"/>");
     auto g = ControlFactory::createFxConfigGraphic(&skin, 7, 9);
     EXPECT_EQ(g->getBounds(), R(7, 9, 285, 222));
-    EXPECT_EQ(g->designBounds, R(7, 9, 285, 222));
-    const int geometry[] = {g->xOffsetFirstBlock, g->ySubtractor,     g->ySeparator,      g->blockWidth,
-                            g->blockHeight,       g->connectionWidth, g->connectionHeight};
+    EXPECT_EQ(g->getDesignBounds(), R(7, 9, 285, 222));
+    const int geometry[] = {g->getLook().xOffsetFirstBlock, g->getLook().ySubtractor, g->getLook().ySeparator,
+                            g->getLook().blockWidth,        g->getLook().blockHeight, g->getLook().connectionWidth,
+                            g->getLook().connectionHeight};
     const int expected[] = {16, 14, 4, 18, 24, 10, 2};
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(geometry[i], expected[i]) << i;
