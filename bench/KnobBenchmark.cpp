@@ -243,8 +243,8 @@ struct Measurement : juce::Timer, juce::ChangeListener
         }
         const float fraction = (float) (step % 64) / 63.0f;
         juce::String text;
-        if (knob->readout != nullptr)
-            text = knob->readout->getText();
+        if (knob->getReadout() != nullptr)
+            text = knob->getReadout()->getText();
         knob->setPosition(fraction, text);
         lastSet = knob->getValue();
         knob->notify(QVSEffectParam::eventValueChanged, false, 0);

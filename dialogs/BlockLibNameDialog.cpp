@@ -257,7 +257,7 @@ void BlockLibNameDialog::applyScale(bool applyTransform)
           (QVSResizableComponent*) saveButton.get(), (QVSResizableComponent*) cancelButton.get()})
         if (c != nullptr)
         {
-            c->scaleFactor = scaleFactor;
+            c->setScaleFactor(scaleFactor);
             c->applyScale(false);
         }
 }

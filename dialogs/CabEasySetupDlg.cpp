@@ -83,7 +83,7 @@ void CabEasySetupDlg::build(const juce::XmlElement& section)
             return;
         addAndMakeVisible(*slot);
         slot->setTopLeftPosition(slot->getPosition() + dlgBounds.getPosition());
-        slot->designBounds = slot->getBounds();
+        slot->setDesignBounds(slot->getBounds());
     };
     const auto labelSlot = [&](const juce::String& name) -> LabelSlot*
     {
@@ -208,9 +208,9 @@ void CabEasySetupDlg::setup(const CabEasySetupRecord& newRecord, int count)
                                                                     : juce::String(builtInCaptions[k]),
                                  juce::dontSendNotification);
     }
-    if (checkDontShow != nullptr && checkDontShow->on != record.dontShowAgain)
+    if (checkDontShow != nullptr && checkDontShow->isOn() != record.dontShowAgain)
     {
-        checkDontShow->on = record.dontShowAgain;
+        checkDontShow->setOn(record.dontShowAgain);
         checkDontShow->repaint();
     }
 
@@ -279,7 +279,7 @@ void CabEasySetupDlg::dontShowEvent(QVSEffectParam::Event event)
     // it there would make Tab change the answer.
     if (event == QVSEffectParam::eventSelected)
         return;
-    record.dontShowAgain = checkDontShow->on;
+    record.dontShowAgain = checkDontShow->isOn();
 }
 
 void CabEasySetupDlg::mouseDown(const juce::MouseEvent& e)
@@ -287,12 +287,12 @@ void CabEasySetupDlg::mouseDown(const juce::MouseEvent& e)
     // A press on the box's caption ticks it as a press on the box does; the
     // backdrop takes presses and does nothing.
     auto* box = checkDontShow.get();
-    if (box == nullptr || e.eventComponent != box || box->buttonRect.contains(e.getPosition()) ||
+    if (box == nullptr || e.eventComponent != box || box->getLook().buttonRect.contains(e.getPosition()) ||
         ! e.mods.isLeftButtonDown() || e.getNumberOfClicks() > 1)
         return;
-    if (enabledWithParents(box) && box->clickable)
+    if (enabledWithParents(box) && box->isClickable())
     {
-        box->on = ! box->on;
+        box->setOn(! box->isOn());
         box->repaint();
         box->notify(QVSEffectParam::eventClicked, false, 0);
     }

@@ -17,7 +17,8 @@ GenericDialogContent::GenericDialogContent(const GenericDialogStyle& s) : style(
         const auto labelFont = style.labelFont.withHeight(style.labelFontSize);
         okButton->setLabel(style.labelTextRect, style.labelTextJustify, &labelFont, style.labelFontColor.getARGB(),
                            buttonText, style.labelFontSize);
-        okButton->arrowKeysToggle = okButton->spaceToggles = okButton->returnToggles = true;
+        auto& keys = okButton->options();
+        keys.arrowKeysToggle = keys.spaceToggles = keys.returnToggles = true;
         okButton->setWantsKeyboardFocus(true);
         okButton->setEventCallback(
             [this](QVSEffectParam::Event event)
@@ -94,7 +95,7 @@ void GenericDialogContent::makeLink(const juce::String& text, const juce::URL& u
 void GenericDialogContent::setButtonText(const juce::String& text)
 {
     buttonText = text;
-    if (okButton != nullptr && okButton->labels[0].text != text)
+    if (okButton != nullptr && okButton->getLook().labels[0].text != text)
     {
         // The toggle shows its binding's name as its label.
         okButton->displayName = text;

@@ -123,7 +123,7 @@ void ModifierDlgContent::buildControls()
                                       { controlEvent(*raw, event); });
             if (auto* resizable = dynamic_cast<QVSResizableComponent*>(control.get()))
             {
-                resizable->scaleFactor = scaleFactor;
+                resizable->setScaleFactor(scaleFactor);
                 resizable->applyScale(false);
             }
             if (c != nullptr)
@@ -135,16 +135,16 @@ void ModifierDlgContent::buildControls()
             {
                 if (knob->parameterId == minimum || knob->parameterId == maximum)
                 {
-                    knob->readoutInteractive = false;
-                    if (knob->readout != nullptr)
+                    knob->setReadoutInteractive(false);
+                    if (knob->getReadout() != nullptr)
                     {
-                        knob->readout->setAlpha(0.6f);
-                        if (auto* tip = dynamic_cast<juce::SettableTooltipClient*>(knob->readout.get()))
+                        knob->getReadout()->setAlpha(0.6f);
+                        if (auto* tip = dynamic_cast<juce::SettableTooltipClient*>(knob->getReadout()))
                             tip->setTooltip(directEntryTooltip);
                     }
                     knob->enablementChanged();
                 }
-                knob->disableByPrefix = false;
+                knob->setDisabledByPrefix(false);
             }
             controls.push_back(std::move(control));
         }
@@ -155,7 +155,7 @@ void ModifierDlgContent::buildControls()
                                                     pageLayout->graphLineColour.getARGB(), pageLayout->graphCenterYZero,
                                                     pageLayout->graphLineThickness);
         graph->setTopLeftPosition(pageLayout->monitorX, pageLayout->monitorY);
-        graph->scaleFactor = scaleFactor;
+        graph->setScaleFactor(scaleFactor);
         graph->applyScale(false);
         graph->setWantsKeyboardFocus(false);
         graph->getDisplay().setMarkerColour(pageLayout->graphLineColour.getARGB());

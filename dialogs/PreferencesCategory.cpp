@@ -22,7 +22,7 @@ void PreferencesCategory::applyScale(bool apply)
     for (auto* child : getChildren())
         if (auto* r = dynamic_cast<QVSResizableComponent*>(child))
         {
-            r->scaleFactor = scaleFactor;
+            r->setScaleFactor(scaleFactor);
             r->applyScale(apply);
         }
 }

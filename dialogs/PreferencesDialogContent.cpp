@@ -374,7 +374,7 @@ void PreferencesDialogContent::applyScale(bool apply)
     for (auto* child : zoomed)
         if (auto* r = dynamic_cast<QVSResizableComponent*>(child))
         {
-            r->scaleFactor = scaleFactor;
+            r->setScaleFactor(scaleFactor);
             r->applyScale(false);
         }
 }

@@ -212,28 +212,29 @@ void PresetListContent::buildBankFilterButtons()
             continue;
         auto b = std::make_unique<QVSPaintedButton>(x, y, s.width, s.height);
         b->setName("bankFilter" + juce::String(k));
-        b->toggleMode = true;
-        b->hasOverLook = s.hasOverLook;
-        b->useFocusRect = s.useFocusRect;
-        b->cornerSize = s.cornerSize;
-        b->borderThickness = s.borderThickness;
-        b->borderColourNormal = s.borderColourNormal;
-        b->borderColourOver = s.borderColourOver;
-        b->borderColourDown = s.borderColourDown;
-        b->fillNormal = s.fillNormal;
-        b->fillOver = s.fillOver;
-        b->fillDown = s.fillDown;
-        b->labelColourNormal = s.labelColourNormal;
-        b->labelColourOver = s.labelColourOver;
-        b->labelColourDown = s.labelColourDown;
-        b->labelJustification = s.labelJustification;
-        b->labelFont = b->primaryFont = b->secondaryFont = s.labelFont;
-        b->labelFontSize = s.labelFontSize;
-        b->labelLineCount = s.labelLineCount;
-        b->labelBounds = s.labelBounds;
+        b->setToggleMode(true);
+        auto& look = b->look();
+        look.hasOverLook = s.hasOverLook;
+        look.useFocusRect = s.useFocusRect;
+        look.cornerSize = s.cornerSize;
+        look.borderThickness = s.borderThickness;
+        look.borderColourNormal = s.borderColourNormal;
+        look.borderColourOver = s.borderColourOver;
+        look.borderColourDown = s.borderColourDown;
+        look.fillNormal = s.fillNormal;
+        look.fillOver = s.fillOver;
+        look.fillDown = s.fillDown;
+        look.labelColourNormal = s.labelColourNormal;
+        look.labelColourOver = s.labelColourOver;
+        look.labelColourDown = s.labelColourDown;
+        look.labelJustification = s.labelJustification;
+        look.labelFont = look.primaryFont = look.secondaryFont = s.labelFont;
+        look.labelFontSize = s.labelFontSize;
+        look.labelLineCount = s.labelLineCount;
+        look.labelBounds = s.labelBounds;
         b->setOpacities(s.useOpacity, s.opacityNormal, s.opacityDown, s.opacityOver);
         b->setLabelText(record.text);
-        b->scaleFactor = scaleFactor;
+        b->setScaleFactor(scaleFactor);
         b->setEventCallback([this, k](QVSEffectParam::Event) { selectBankFilter(k); });
         addAndMakeVisible(*b);
         x += b->getWidth() + 10;
@@ -378,7 +379,7 @@ void PresetListContent::selectBankFilter(int index)
     for (int k = 0; k < bankFilterCount; ++k)
         if (auto* b = bankButtons[k].get())
         {
-            b->toggleState = k == index ? 1 : 0;
+            b->setToggleState(k == index ? 1 : 0);
             b->repaint();
         }
     filterIndex = index;
@@ -660,7 +661,7 @@ void PresetListContent::applyScale(bool applyTransform)
     {
         if (c == nullptr)
             return;
-        c->scaleFactor = scaleFactor;
+        c->setScaleFactor(scaleFactor);
         c->applyScale(false);
     };
     for (auto& b : bankButtons)

@@ -121,7 +121,7 @@ void SequencerContent::addControl(const EditorControl& entry)
         return;
     if (auto* resizable = dynamic_cast<QVSResizableComponent*>(control.get()))
     {
-        resizable->scaleFactor = scaleFactor;
+        resizable->setScaleFactor(scaleFactor);
         resizable->applyScale(false);
     }
     if (auto* c = componentOf(control.get()))

@@ -504,7 +504,7 @@ void ControlUnitContent::layoutChildren()
     for (auto* c : getChildren())
         if (auto* r = dynamic_cast<QVSResizableComponent*>(c))
         {
-            r->scaleFactor = scaleFactor;
+            r->setScaleFactor(scaleFactor);
             r->applyScale(false);
         }
 }

@@ -87,7 +87,7 @@ void EffectEditorContent::layoutChildren()
     for (auto* c : parts)
         if (auto* r = dynamic_cast<QVSResizableComponent*>(c))
         {
-            r->scaleFactor = scaleFactor;
+            r->setScaleFactor(scaleFactor);
             r->applyScale(false);
         }
 }

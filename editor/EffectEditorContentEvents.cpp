@@ -117,7 +117,7 @@ void applyPreference(EffectEditorContent& page, int state)
     {
         for (auto* w : page.getView().getWidgets())
             if (auto* knob = dynamic_cast<QVSRotaryKnob*>(w))
-                knob->trackingMode = settings->knobTracking == 2 ? 1 : 0;
+                knob->setTrackingMode(settings->knobTracking == 2 ? 1 : 0);
         return;
     }
     if (state != (int) PreferenceChange::wheelMode)
@@ -333,8 +333,8 @@ void EffectEditorContent::handleWidgetEvent(QVSEffectParam& widget, juce::Compon
         break;
     case QVSEffectParam::eventSecondaryAction:
         if (auto* knob = dynamic_cast<QVSRotaryKnob*>(&widget);
-            knob != nullptr && knob->globalMixButton != nullptr && usable)
-            startSetParam(block, knob->globalMixSlot, knob->globalMixButton->getToggleState() ? 1 : 0, 1);
+            knob != nullptr && knob->getGlobalMixButton() != nullptr && usable)
+            startSetParam(block, knob->globalMixSlot, knob->getGlobalMixButton()->getToggleState() ? 1 : 0, 1);
         break;
     default:
         break;

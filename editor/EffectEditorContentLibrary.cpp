@@ -291,7 +291,7 @@ void EffectEditorContent::importDroppedBlock(const juce::StringArray& files)
         return;
     int tab = GridUnitContent::noTab;
     for (int t = 1; t <= GridUnitContent::tabCount; ++t)
-        if (auto* button = grid->getTab(t); button != nullptr && button->on)
+        if (auto* button = grid->getTab(t); button != nullptr && button->isOn())
             tab = t;
 
     // The entries copies the file into its own folder; the dropped file is

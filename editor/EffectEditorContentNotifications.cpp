@@ -379,10 +379,10 @@ void EffectEditorContent::allParamsArrived()
     if (store != nullptr)
     {
         const int set = presetManager->getValueSetOf(currentBlockId);
-        if (auto* xyToggle = view.getXYToggle(); xyToggle != nullptr && xyToggle->toggle != nullptr)
+        if (auto* xyToggle = view.getXYToggle(); xyToggle != nullptr && xyToggle->getToggle() != nullptr)
         {
             const bool onY = set == 1 || ! isBlockListed(*presetManager, currentBlockId);
-            xyToggle->toggle->setValue(onY ? 1 : 0, 0, {});
+            xyToggle->getToggle()->setValue(onY ? 1 : 0, 0, {});
         }
         const int selector = findParamOfType(TypeParamTable, lookupBlockType(currentBlockId));
         auto* effectTypeDropDown = view.getTypeDropDown();

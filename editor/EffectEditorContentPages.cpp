@@ -42,8 +42,8 @@ juce::String uiText(UiTextTable* texts, int32_t id)
 juce::Rectangle<int> designBoundsOf(QVSEffectParam* widget)
 {
     if (auto* r = dynamic_cast<QVSResizableComponent*>(widget))
-        if (! r->designBounds.isEmpty())
-            return r->designBounds;
+        if (! r->getDesignBounds().isEmpty())
+            return r->getDesignBounds();
     if (auto* c = ParamControlUtilities::componentOf(widget))
         return c->getBounds();
     return {};
@@ -343,7 +343,7 @@ void EffectEditorContent::buildPage()
                                                                  layout->graphLineColour.getARGB(),
                                                                  layout->graphCenterYZero, layout->graphLineThickness);
                 graph->setTopLeftPosition(layout->monitorX, layout->monitorY);
-                graph->scaleFactor = scaleFactor;
+                graph->setScaleFactor(scaleFactor);
                 graph->applyScale(false);
                 addAndMakeVisible(*graph);
                 view.setGraph(std::move(graph));
@@ -445,7 +445,7 @@ void EffectEditorContent::addPageWidget(std::unique_ptr<QVSEffectParam> widget)
     view.getWidgets().add(component);
     if (auto* resizable = dynamic_cast<QVSResizableComponent*>(component))
     {
-        resizable->scaleFactor = scaleFactor;
+        resizable->setScaleFactor(scaleFactor);
         resizable->applyScale(false);
     }
     addAndMakeVisible(component);
@@ -477,8 +477,8 @@ void EffectEditorContent::buildControls(const PageLayout* layout, const LayoutPa
         if (auto* toggle = dynamic_cast<QVSToggleButton*>(raw))
             if (raw->parameterId == 2 || raw->parameterId == 4 || raw->parameterId == 6 || raw->parameterId == 8)
             {
-                toggle->fillBackground = false;
-                toggle->fillColour = 0;
+                toggle->look().fillBackground = false;
+                toggle->look().fillColour = 0;
                 toggle->repaint();
             }
         if (auto* loop = dynamic_cast<FxLoopGraphic*>(raw))
@@ -522,11 +522,11 @@ void EffectEditorContent::placeFxLoopGraphic(FxLoopGraphic& loop)
     const int g = last.getBottom() - first.getY();
     const int height = g + (first.getHeight() & ~1);
     loop.setBounds(left, top, width, height);
-    if (loop.designBounds.isEmpty())
-        loop.designBounds = loop.getBounds();
+    if (loop.getDesignBounds().isEmpty())
+        loop.setDesignBounds(loop.getBounds());
     loop.setLine({0, first.getHeight() / 2}, {juce::jmax(width, 0), juce::jmax(g, 0)});
     loop.repaint();
-    loop.scaleFactor = scaleFactor;
+    loop.setScaleFactor(scaleFactor);
     loop.applyScale(false);
     if (loop.getPositionCount() != 9)
     {

@@ -242,11 +242,11 @@ void EffectEditorContent::markSceneControls()
             const bool on = marked.contains(p->parameterId);
             if (auto* knob = dynamic_cast<QVSRotaryKnob*>(w))
             {
-                if (knob->readout != nullptr)
+                if (knob->getReadout() != nullptr)
                 {
-                    knob->readout->textColour =
+                    knob->getReadout()->textColour =
                         on ? highlight : juce::Colour(controlManager->getKnobStyle().fieldFontColor);
-                    knob->readout->repaint();
+                    knob->getReadout()->repaint();
                 }
             }
             else if (auto* dropDown = dynamic_cast<QVSDropDownEx*>(w))
@@ -273,9 +273,9 @@ void EffectEditorContent::markLayoutSwitches()
             continue;
         const bool na = toggle->parameterId == 1 || toggle->parameterId == unavailable;
         const juce::String caption = na ? "NA" : "";
-        const bool changed = toggle->labels[0].text != caption || toggle->clickable == na;
-        toggle->labels[0].text = caption;
-        toggle->clickable = ! na;
+        const bool changed = toggle->getLook().labels[0].text != caption || toggle->isClickable() == na;
+        toggle->look().labels[0].text = caption;
+        toggle->setClickable(! na);
         if (na)
             effects->setLayoutValue({1, 0, (uint16_t) unavailable, 0});
         if (changed)

@@ -185,22 +185,22 @@ void EffectPageView::loadSkin(juce::Component& page, const Ears& ears, const Ski
             else if (name == "XYToggle")
             {
                 xyToggle = std::make_unique<XYToggleComponent>(skin);
-                xyToggle->setBounds(a.integer("positionX"), a.integer("positionY"), xyToggle->controlWidth,
-                                    xyToggle->controlHeight);
-                xyToggle->designBounds = xyToggle->getBounds();
+                xyToggle->setBounds(a.integer("positionX"), a.integer("positionY"), xyToggle->getControlWidth(),
+                                    xyToggle->getControlHeight());
+                xyToggle->setDesignBounds(xyToggle->getBounds());
                 xyToggle->setWantsKeyboardFocus(true);
                 xyToggle->setFocusContainerType(juce::Component::FocusContainerType::focusContainer);
                 xyToggle->setName("XYToggle");
                 xyToggle->setEventCallback(ears.xyToggle);
                 // The style's texts and colours, as the control manager lays
                 // them out on a switch of this kind.
-                if (controlManager != nullptr && xyToggle->toggle != nullptr)
+                if (controlManager != nullptr && xyToggle->getToggle() != nullptr)
                     if (auto styled =
                             ControlFactory::createSingleLineToggle(*controlManager, controlManager->getXyToggleStyle()))
                     {
-                        xyToggle->toggle->labels[0] = styled->labels[0];
-                        xyToggle->toggle->labels[1] = styled->labels[1];
-                        xyToggle->toggle->repaint();
+                        xyToggle->getToggle()->look().labels[0] = styled->getLook().labels[0];
+                        xyToggle->getToggle()->look().labels[1] = styled->getLook().labels[1];
+                        xyToggle->getToggle()->repaint();
                     }
                 page.addAndMakeVisible(*xyToggle);
             }
@@ -267,9 +267,9 @@ void EffectPageView::loadSkin(juce::Component& page, const Ears& ears, const Ski
                                                                              a.integer("positionY"), services.effects);
                 if (configurationGraphic == nullptr)
                     continue;
-                configurationGraphic->blockColour = a.hexColour("blockColor");
-                configurationGraphic->fxLoopColour = a.hexColour("fxLoopColor");
-                configurationGraphic->linkColour = a.hexColour("linkColor");
+                configurationGraphic->look().blockColour = a.hexColour("blockColor");
+                configurationGraphic->look().fxLoopColour = a.hexColour("fxLoopColor");
+                configurationGraphic->look().linkColour = a.hexColour("linkColor");
                 configurationGraphic->repaint();
                 page.addChildComponent(*configurationGraphic);
             }

@@ -36,9 +36,9 @@ void setShown(juce::Component* c, bool shown)
 
 void setSwitchOn(QVSToggleButton* s, bool on)
 {
-    if (s == nullptr || s->on == on)
+    if (s == nullptr || s->isOn() == on)
         return;
-    s->on = on;
+    s->setOn(on);
     s->repaint();
 }
 
@@ -179,7 +179,7 @@ void FootswitchGrid::buildCells()
                 if (event == QVSEffectParam::eventClicked)
                     sendGridToDevice();
             });
-        made->alphaFollowsEnabled = false;
+        made->options().alphaFollowsEnabled = false;
         addChildComponent(*made);
         return made.release();
     };
@@ -254,7 +254,7 @@ void FootswitchGrid::applyScale(bool apply)
     applyScaleTo(*this, apply);
     for (auto* cell : cells)
     {
-        cell->scaleFactor = scaleFactor;
+        cell->setScaleFactor(scaleFactor);
         cell->applyScale(false);
     }
 }
@@ -428,7 +428,7 @@ void FootswitchGrid::sendGridToDevice()
             if (! cell->isLocked())
                 r.presetFunction = cell->getBlockId();
             if (auto* presetSwitch = presetModeSwitches[i]; isShownSwitch(presetSwitch))
-                r.presetSwitchMode = presetSwitch->on ? 0 : 1;
+                r.presetSwitchMode = presetSwitch->isOn() ? 0 : 1;
         }
         else
         {
@@ -436,9 +436,9 @@ void FootswitchGrid::sendGridToDevice()
             if (auto* button = globalButtons[i]; button != nullptr && button->isVisible())
             {
                 auto* globalSwitch = globalModeSwitches[i];
-                r.globalMode = ! button->getToggleState()                          ? 0
-                               : isShownSwitch(globalSwitch) && ! globalSwitch->on ? 2
-                                                                                   : 1;
+                r.globalMode = ! button->getToggleState()                              ? 0
+                               : isShownSwitch(globalSwitch) && ! globalSwitch->isOn() ? 2
+                                                                                       : 1;
             }
         }
         records.set(s, r);

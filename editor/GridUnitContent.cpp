@@ -136,8 +136,8 @@ void GridUnitContent::buildCells()
         if (auto* toggle = xyToggles[(size_t) i].get())
         {
             toggle->setTopLeftPosition(juce::Point<int>(g.toggleX, g.toggleY) + g.cellOrigin(i, columns));
-            toggle->leftClickActs = true;
-            toggle->rightClickActs = false;
+            toggle->options().leftClickActs = true;
+            toggle->options().rightClickActs = false;
             toggle->setName("Toggle " + juce::String(i + 1));
             toggle->setEventCallback(
                 [this, i](QVSEffectParam::Event event)
@@ -235,8 +235,8 @@ void GridUnitContent::loadSkin()
             panel->buildFromSkin(kr5ModelId);
             panel->setBounds(intOf(*widget, "positionX"), intOf(*widget, "positionY"),
                              panel->getBackground().getWidth(), panel->getBackground().getHeight());
-            if (panel->designBounds.isEmpty())
-                panel->designBounds = panel->getBounds();
+            if (panel->getDesignBounds().isEmpty())
+                panel->setDesignBounds(panel->getBounds());
             miniControl = std::move(panel);
             miniControl->buildFromSkin(model);
             addAndMakeVisible(*miniControl);
@@ -480,9 +480,9 @@ void GridUnitContent::setCellsVisible(bool visible)
 void GridUnitContent::highlightTab(int tabNumber)
 {
     for (int t = 0; t < tabCount; ++t)
-        if (auto* button = tabs[(size_t) t].get(); button != nullptr && button->on != (t + 1 == tabNumber))
+        if (auto* button = tabs[(size_t) t].get(); button != nullptr && button->isOn() != (t + 1 == tabNumber))
         {
-            button->on = t + 1 == tabNumber;
+            button->setOn(t + 1 == tabNumber);
             button->repaint();
         }
 }
@@ -572,9 +572,9 @@ void GridUnitContent::showLooperTab()
 void GridUnitContent::clickEffectsTab()
 {
     auto* effectsButton = tabs[0].get();
-    if (effectsButton == nullptr || ! effectsButton->isEnabled() || ! effectsButton->clickable)
+    if (effectsButton == nullptr || ! effectsButton->isEnabled() || ! effectsButton->isClickable())
         return;
-    effectsButton->on = ! effectsButton->on;
+    effectsButton->setOn(! effectsButton->isOn());
     effectsButton->notify(QVSEffectParam::eventClicked, false, 0);
 }
 
@@ -701,7 +701,7 @@ void GridUnitContent::applyScale(bool apply)
     {
         if (auto* r = dynamic_cast<QVSResizableComponent*>(child))
         {
-            r->scaleFactor = scaleFactor;
+            r->setScaleFactor(scaleFactor);
             r->applyScale(false);
         }
     };
@@ -827,9 +827,9 @@ void GridUnitContent::updateCellStates()
         {
             toggle->setVisible(capable);
             toggle->setEnabled(capable);
-            if (capable && toggle->on != isY)
+            if (capable && toggle->isOn() != isY)
             {
-                toggle->on = isY;
+                toggle->setOn(isY);
                 toggle->repaint();
             }
         }

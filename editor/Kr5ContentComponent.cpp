@@ -37,7 +37,7 @@ std::unique_ptr<Child> makeChild(juce::Component& parent, juce::Rectangle<int> b
 // A pane at the design bounds it recorded.
 template <typename Pane> void addPane(juce::Component& parent, Pane& pane)
 {
-    pane.setBounds(pane.designBounds);
+    pane.setBounds(pane.getDesignBounds());
     parent.addAndMakeVisible(pane);
 }
 } // namespace
@@ -236,7 +236,7 @@ void Kr5ContentComponent::resized()
             continue;
         if (auto* r = dynamic_cast<QVSResizableComponent*>(c))
         {
-            r->scaleFactor = s;
+            r->setScaleFactor(s);
             r->applyScale(true);
         }
         else

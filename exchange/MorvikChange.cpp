@@ -355,11 +355,12 @@ void MorvikChange::buildFromSkin()
             if (splitter != nullptr)
             {
                 auto b = splitter->getBounds();
-                const auto& w = splitter->windowBounds;
-                if (! splitter->vertical)
-                    b.setY(w.getY() + juce::roundToInt(splitter->defaultPosition * (w.getHeight() - b.getHeight())));
+                const auto& w = splitter->getWindowBounds();
+                if (! splitter->isVertical())
+                    b.setY(w.getY() +
+                           juce::roundToInt(splitter->getDefaultPosition() * (w.getHeight() - b.getHeight())));
                 else
-                    b.setX(w.getX() + juce::roundToInt(splitter->defaultPosition * (w.getWidth() - b.getWidth())));
+                    b.setX(w.getX() + juce::roundToInt(splitter->getDefaultPosition() * (w.getWidth() - b.getWidth())));
                 splitter->setBounds(b);
                 splitterWindowTop = w.getY();
                 splitterWindowHeight = w.getHeight();
@@ -397,7 +398,7 @@ void MorvikChange::buildFromSkin()
         {
             made->setBounds(made->getBounds());
             if (auto* resizable = dynamic_cast<QVSResizableComponent*>(made.get()))
-                resizable->designBounds = made->getBounds();
+                resizable->setDesignBounds(made->getBounds());
         }
         const bool isPresetTable = name == "tableListBoxPresets";
         auto* raw = made.get();
@@ -711,15 +712,15 @@ void MorvikChange::feedPager(int searchedTab)
     if (p == nullptr)
         return;
     const auto& q = tabQuery[searchedTab];
-    p->totalResults = totalResults[currentTab];
-    p->itemsPerPage = q.itemsPerPage == 1 ? p->totalResults : q.itemsPerPage;
-    p->pageCount = pageCountFor(p->totalResults, p->itemsPerPage);
-    if (p->pageCount > 1)
+    p->setTotalResults(totalResults[currentTab]);
+    p->setItemsPerPage(q.itemsPerPage == 1 ? p->getTotalResults() : q.itemsPerPage);
+    p->setPageCount(pageCountFor(p->getTotalResults(), p->getItemsPerPage()));
+    if (p->getPageCount() > 1)
         p->setVisible(true);
     else
     {
         p->setVisible(false);
-        p->currentPage = 1;
+        p->setCurrentPage(1);
     }
     p->updateArrowButtons();
 }
@@ -728,7 +729,7 @@ void MorvikChange::pagerToPage(int page)
 {
     if (auto* p = pager())
     {
-        p->currentPage = page;
+        p->setCurrentPage(page);
         p->updatePageButtons();
         p->layoutButtons();
     }
@@ -796,7 +797,7 @@ void MorvikChange::updateResultLabels()
         label.setText({}, juce::dontSendNotification);
         return;
     }
-    const int page = pager() != nullptr ? pager()->currentPage : 1;
+    const int page = pager() != nullptr ? pager()->getCurrentPage() : 1;
     const int number = row + (page - 1) * tabQuery[currentTab].itemsPerPage + 1;
     label.setText(juce::String(number) + " of " + juce::String(total), juce::dontSendNotification);
 }
@@ -1269,7 +1270,8 @@ void MorvikChange::handlePerPageMenu()
     auto& q = tabQuery[currentTab];
     int index = 0;
     if (shownTable != nullptr)
-        index = shownTable->getSelectedRow() + ((pager() != nullptr ? pager()->currentPage : 1) - 1) * q.itemsPerPage;
+        index =
+            shownTable->getSelectedRow() + ((pager() != nullptr ? pager()->getCurrentPage() : 1) - 1) * q.itemsPerPage;
     q.itemsPerPage = pick;
     q.pageNumber = pick == 1 ? 1 : juce::jmax(0, index) / pick + 1;
     setResultsPerPage(pick);
@@ -1503,12 +1505,12 @@ std::vector<juce::Component*> MorvikChange::keyboardOrder() const
         add(shownTable);
     if (auto* p = pager(); p != nullptr && p->isVisible())
     {
-        add(p->btnFirst.get());
-        add(p->btnPrev.get());
-        for (auto& b : p->btnPage)
-            add(b.get());
-        add(p->btnNext.get());
-        add(p->btnLast.get());
+        add(p->getFirstButton());
+        add(p->getPreviousButton());
+        for (int i = 0; i < QVSPaginationComponent::pageButtonCount; ++i)
+            add(p->getPageButton(i));
+        add(p->getNextButton());
+        add(p->getLastButton());
     }
     if (auto* panel = details())
         for (juce::Component* c :

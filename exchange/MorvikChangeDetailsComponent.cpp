@@ -105,7 +105,7 @@ void MorvikChangeDetailsComponent::buildFromSkin(const juce::XmlElement& section
             addAndMakeVisible(*made);
             made->setBounds(made->getBounds());
             if (auto* resizable = dynamic_cast<QVSResizableComponent*>(made))
-                resizable->designBounds = made->getBounds();
+                resizable->setDesignBounds(made->getBounds());
         }
     }
 }

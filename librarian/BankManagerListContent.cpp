@@ -59,12 +59,12 @@ BankManagerListContent::BankManagerListContent()
     setWantsKeyboardFocus(false);
     setFocusContainerType(juce::Component::FocusContainerType::keyboardFocusContainer);
 
-    browserSplitter.vertical = true;
-    browserSplitter.windowBounds = viewportArea;
-    browserSplitter.defaultPosition = 0.28;
-    browserSplitter.backgroundColour = lineColour.getARGB();
-    browserSplitter.stripeColour = paneColour.getARGB();
-    browserSplitter.dotColour = captionColour.getARGB();
+    browserSplitter.setVertical(true);
+    browserSplitter.setWindowBounds(viewportArea);
+    browserSplitter.setDefaultPosition(0.28);
+    browserSplitter.look().backgroundColour = lineColour.getARGB();
+    browserSplitter.look().stripeColour = paneColour.getARGB();
+    browserSplitter.look().dotColour = captionColour.getARGB();
     browserSplitter.setBounds(viewportArea.getX(), viewportArea.getY(), 13, viewportArea.getHeight());
 
     grid.setLayout(QvsScrollableListCtrl::fixedRows, gridRows);
@@ -152,7 +152,7 @@ void BankManagerListContent::loadSkin(const SkinManager& skin)
     if (a.has("viewportRect"))
     {
         viewportArea = a.rectangle("viewportRect");
-        browserSplitter.windowBounds = viewportArea;
+        browserSplitter.setWindowBounds(viewportArea);
         browserSplitter.setBounds(browserSplitter.getX(), viewportArea.getY(), browserSplitter.getWidth(),
                                   viewportArea.getHeight());
     }
@@ -255,7 +255,7 @@ void BankManagerListContent::layoutPanes()
     const int s = browserSplitter.getX();
     const int w = browserSplitter.getWidth();
     // The splitter's window is the area the pane, the splitter and the grid share.
-    const auto& v = browserSplitter.windowBounds;
+    const auto& v = browserSplitter.getWindowBounds();
     grid.setBounds(s + w, v.getY(), juce::jmax(0, v.getRight() - (s + w)), v.getHeight());
     // The content is sized by the cells, not by the grid's own bounds.
     if (grid.getCells().size() > 0)
@@ -279,13 +279,13 @@ void BankManagerListContent::applyScale(bool apply)
 
 double BankManagerListContent::getBrowserSplitterProportion() const
 {
-    const auto& area = browserSplitter.windowBounds;
-    const int travel = browserSplitter.vertical ? area.getWidth() - browserSplitter.getWidth()
-                                                : area.getHeight() - browserSplitter.getHeight();
+    const auto& area = browserSplitter.getWindowBounds();
+    const int travel = browserSplitter.isVertical() ? area.getWidth() - browserSplitter.getWidth()
+                                                    : area.getHeight() - browserSplitter.getHeight();
     if (travel <= 0)
         return 0.0;
     const int offset =
-        browserSplitter.vertical ? browserSplitter.getX() - area.getX() : browserSplitter.getY() - area.getY();
+        browserSplitter.isVertical() ? browserSplitter.getX() - area.getX() : browserSplitter.getY() - area.getY();
     return (double) offset / travel;
 }
 

@@ -38,7 +38,7 @@ void BrowserCommandTarget::toggleBrowserPane()
     }
     double proportion = manageView->getRememberedSplitterProportion();
     if (proportion <= 0.0)
-        proportion = splitter.defaultPosition;
+        proportion = splitter.getDefaultPosition();
     if (proportion <= 0.0)
         proportion = 1.0 / 3.0;
     splitter.setPosition(true, proportion);

@@ -17,16 +17,16 @@ std::unique_ptr<QVSToggleButton> ControlFactory::createToggleButton(const Contro
         return nullptr;
     auto toggle = std::make_unique<QVSToggleButton>(juce::Rectangle<int>(style.controlWidth, style.controlHeight), 0, 0,
                                                     style.imageOff, style.imageOn);
-    toggle->buttonRect = style.imageRect;
+    toggle->look().buttonRect = style.imageRect;
     const auto captionFont = ControlManager::fontOf(styles.getSkin(), style.label1.fontName);
     const auto& l1 = style.label1;
     toggle->setLabel(l1.rect, l1.justification, &captionFont, l1.colours[0], caption, l1.fontSize);
     toggle->setStateColours(l1.colours[0], l1.colours[1], l1.colours[2], l1.colours[3]);
     if (style.label2.rect.getWidth() > 0 && style.label2.rect.getHeight() > 0)
     {
-        toggle->labels[1] = toggle->labels[0];
-        toggle->labels[1].area = style.label2.rect;
-        toggle->labels[1].justification = style.label2.justification;
+        toggle->look().labels[1] = toggle->look().labels[0];
+        toggle->look().labels[1].area = style.label2.rect;
+        toggle->look().labels[1].justification = style.label2.justification;
     }
     auto extraLabel = [&](ToggleLabel& label, const ToggleLabelSpec& spec)
     {
@@ -39,20 +39,20 @@ std::unique_ptr<QVSToggleButton> ControlFactory::createToggleButton(const Contro
         label.fontHeight = spec.fontSize;
         label.justification = spec.justification;
     };
-    extraLabel(toggle->labels[2], style.offLabel);
-    extraLabel(toggle->labels[3], style.onLabel);
+    extraLabel(toggle->look().labels[2], style.offLabel);
+    extraLabel(toggle->look().labels[3], style.onLabel);
     if (style.hasFillColor)
     {
-        toggle->fillBackground = true;
-        toggle->fillColour = style.fillColor;
+        toggle->look().fillBackground = true;
+        toggle->look().fillColour = style.fillColor;
         toggle->repaint();
     }
     if (withModifier)
     {
-        toggle->modifierAttachedImage = style.imageModifierOn;
-        toggle->modifierDetachedImage = style.imageModifierOff;
-        toggle->modifierRect = {style.positionModX, style.positionModY, style.imageModifierOff.getWidth(),
-                                style.imageModifierOff.getHeight()};
+        toggle->look().modifierAttachedImage = style.imageModifierOn;
+        toggle->look().modifierDetachedImage = style.imageModifierOff;
+        toggle->look().modifierRect = {style.positionModX, style.positionModY, style.imageModifierOff.getWidth(),
+                                       style.imageModifierOff.getHeight()};
         toggle->modifierAssignable = 1;
         toggle->modifierAssignableChanged();
     }
@@ -71,8 +71,8 @@ std::unique_ptr<QVSToggleButton> ControlFactory::createSingleLineToggle(const Co
     const auto font = ControlManager::fontOf(styles.getSkin(), style.labelFont);
     toggle->setLabel(style.labelTextRectOff, style.labelTextJustifyOff, &font, style.labelFontColor, style.labelOff,
                      style.labelFontSize);
-    auto& on = toggle->labels[1];
-    on = toggle->labels[0];
+    auto& on = toggle->look().labels[1];
+    on = toggle->look().labels[0];
     on.area = filledIn(style.labelTextRectOn, toggle->getWidth(), toggle->getHeight());
     on.justification = style.labelTextJustifyOn;
     on.text = style.labelOn;
@@ -90,7 +90,7 @@ std::unique_ptr<FxConfigGraphic> ControlFactory::createFxConfigGraphic(const Ski
     if (element != nullptr)
     {
         const WidgetAttributes a(*element);
-        auto& g = *graphic;
+        auto& g = graphic->look();
         g.controlWidth = a.integer("controlWidth");
         g.controlHeight = a.integer("controlHeight");
         g.xOffsetFirstBlock = a.integer("xOffsetFirstBlock");
@@ -107,8 +107,8 @@ std::unique_ptr<FxConfigGraphic> ControlFactory::createFxConfigGraphic(const Ski
             g.blockFont = ControlManager::fontOf(skinManager, a.text("blockFont")).withHeight(14.0f);
         g.blockFontColour = a.hexColour("blockFontColor");
     }
-    graphic->setBounds(x, y, graphic->controlWidth, graphic->controlHeight);
-    graphic->designBounds = graphic->getBounds();
+    graphic->setBounds(x, y, graphic->getLook().controlWidth, graphic->getLook().controlHeight);
+    graphic->setDesignBounds(graphic->getBounds());
     return graphic;
 }
 

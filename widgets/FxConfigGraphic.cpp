@@ -18,9 +18,9 @@ FxConfigGraphic::FxConfigGraphic(Kr5EffectManager* effects) : effectManager(effe
 
 void FxConfigGraphic::setColours(juce::uint32 block, juce::uint32 fxLoop, juce::uint32 link)
 {
-    if (block == blockColour && fxLoop == fxLoopColour && link == linkColour)
+    if (block == graphicLook.blockColour && fxLoop == graphicLook.fxLoopColour && link == graphicLook.linkColour)
         return;
-    blockColour = block, fxLoopColour = fxLoop, linkColour = link;
+    graphicLook.blockColour = block, graphicLook.fxLoopColour = fxLoop, graphicLook.linkColour = link;
     repaint();
 }
 
@@ -36,16 +36,16 @@ void FxConfigGraphic::layoutBoxes()
         const auto* record = effectManager->findLayoutValue(0, param);
         return record != nullptr ? (int) record->value : missing;
     };
-    const float y0 = juce::jmax(0.0f, (float) getHeight() * 0.5f - (float) (blockHeight / 2));
-    float x = (float) juce::jmax(0, xOffsetFirstBlock);
+    const float y0 = juce::jmax(0.0f, (float) getHeight() * 0.5f - (float) (graphicLook.blockHeight / 2));
+    float x = (float) juce::jmax(0, graphicLook.xOffsetFirstBlock);
     const int fxLoopBefore = valueOf(layoutNumPreFx, 0);
     int group = 0, previous = 0, i = 0;
-    const float step = (float) (blockWidth + connectionWidth);
+    const float step = (float) (graphicLook.blockWidth + graphicLook.connectionWidth);
     for (int slot = 0; slot < 8; ++slot)
     {
         const int parallel = valueOf(slot + 1, previous);
         if (parallel == 0 && previous != 0)
-            x += (float) connectionWidth * 0.5f;
+            x += (float) graphicLook.connectionWidth * 0.5f;
         if (slot == fxLoopBefore)
         {
             boxes[i++] = {'A', x, y0, false, (std::uint8_t) ++group};
@@ -61,9 +61,9 @@ void FxConfigGraphic::layoutBoxes()
             if (i > 0)
             {
                 for (int back = i - 1; back >= 0 && boxes[back].group == group; --back)
-                    boxes[back].y -= (float) ySubtractor;
+                    boxes[back].y -= (float) graphicLook.ySubtractor;
                 box.x = boxes[i - 1].x;
-                box.y = boxes[i - 1].y + (float) (blockHeight + ySeparator);
+                box.y = boxes[i - 1].y + (float) (graphicLook.blockHeight + graphicLook.ySeparator);
             }
         }
         else
@@ -82,19 +82,22 @@ void FxConfigGraphic::layoutBoxes()
 void FxConfigGraphic::paint(juce::Graphics& g)
 {
     layoutBoxes();
-    const float bw = (float) blockWidth, bh = (float) blockHeight, hc = (float) connectionWidth * 0.5f;
-    const float thickness = (float) connectionHeight;
+    const float bw = (float) graphicLook.blockWidth, bh = (float) graphicLook.blockHeight,
+                hc = (float) graphicLook.connectionWidth * 0.5f;
+    const float thickness = (float) graphicLook.connectionHeight;
     const float yMid = (float) getHeight() * 0.5f;
-    const auto font = blockFont.withHeight(blockHeight < 1 ? 0.1f : (float) juce::jmin(blockHeight, 10000));
+    const auto font = graphicLook.blockFont.withHeight(
+        graphicLook.blockHeight < 1 ? 0.1f : (float) juce::jmin(graphicLook.blockHeight, 10000));
     for (const auto& box : boxes)
     {
-        g.setColour(juce::Colour(box.label == 'A' ? fxLoopColour : blockColour));
+        g.setColour(juce::Colour(box.label == 'A' ? graphicLook.fxLoopColour : graphicLook.blockColour));
         g.fillRect(box.x, box.y, bw, bh);
-        g.setColour(juce::Colour(blockFontColour));
+        g.setColour(juce::Colour(graphicLook.blockFontColour));
         g.setFont(font);
         g.drawFittedText(juce::String::charToString((juce::juce_wchar)(juce::uint8) box.label),
-                         {(int) box.x, (int) box.y, blockWidth, blockHeight}, juce::Justification::centred, 1, 1.0f);
-        g.setColour(juce::Colour(linkColour));
+                         {(int) box.x, (int) box.y, graphicLook.blockWidth, graphicLook.blockHeight},
+                         juce::Justification::centred, 1, 1.0f);
+        g.setColour(juce::Colour(graphicLook.linkColour));
         const float cy = box.y + bh * 0.5f;
         const float left = roundHalfEven(box.x - hc), right = roundHalfEven(box.x + bw + hc);
         if (cy == yMid)
@@ -110,6 +113,6 @@ void FxConfigGraphic::paint(juce::Graphics& g)
         g.drawLine(box.x + bw + hc, yMid, roundHalfEven(box.x + bw + 2.0f * hc), yMid, thickness);
     }
     g.drawLine(hc, yMid, roundHalfEven(boxes[0].x - hc), yMid, thickness);
-    g.drawArrow({roundHalfEven(boxes[8].x + bw + hc), yMid, (float) getWidth() - hc, yMid}, thickness, arrowHeadWidth,
-                arrowHeadLength);
+    g.drawArrow({roundHalfEven(boxes[8].x + bw + hc), yMid, (float) getWidth() - hc, yMid}, thickness,
+                graphicLook.arrowHeadWidth, graphicLook.arrowHeadLength);
 }

@@ -223,7 +223,7 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildWidget(int32_t type,
         const bool assignable = modifierAssignable && type != relaySwitch && type != configSwitch;
         auto t = ControlFactory::createToggleButton(*c, assignable, control.name, style);
         if (t != nullptr && type == reverseToggle)
-            t->inverted = true;
+            t->options().inverted = true;
         result = asParam(std::move(t));
         break;
     }
@@ -238,10 +238,10 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildWidget(int32_t type,
         b->setLabel(p.labelTextRect, p.labelTextJustify, &font, p.labelFontColor, control.name, p.labelFontSize);
         if (modifierAssignable)
         {
-            b->modifierAttachedImage = p.imageModifierOn;
-            b->modifierDetachedImage = p.imageModifierOff;
-            b->modifierRect = {p.positionModX, p.positionModY, p.imageModifierOn.getWidth(),
-                               p.imageModifierOn.getHeight()};
+            b->look().modifierAttachedImage = p.imageModifierOn;
+            b->look().modifierDetachedImage = p.imageModifierOff;
+            b->look().modifierRect = {p.positionModX, p.positionModY, p.imageModifierOn.getWidth(),
+                                      p.imageModifierOn.getHeight()};
             b->modifierAssignable = 1;
         }
         b->useStyledKeys();

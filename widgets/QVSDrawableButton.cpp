@@ -27,20 +27,20 @@ void QVSDrawableButton::showCaptionColour(juce::Colour colour)
 
 void QVSDrawableButton::mouseEnter(const juce::MouseEvent& e)
 {
-    showCaptionColour(captionColourOver);
+    showCaptionColour(buttonLook.captionColourOver);
     juce::DrawableButton::mouseEnter(e);
 }
 
 void QVSDrawableButton::mouseExit(const juce::MouseEvent& e)
 {
-    showCaptionColour(captionColourNormal);
+    showCaptionColour(buttonLook.captionColourNormal);
     juce::DrawableButton::mouseExit(e);
 }
 
 void QVSDrawableButton::mouseDown(const juce::MouseEvent& e)
 {
     // Every press shows it was seen, even one that does not act.
-    showCaptionColour(captionColourDown);
+    showCaptionColour(buttonLook.captionColourDown);
     if (acceptsButtons(e.mods))
         juce::DrawableButton::mouseDown(e);
 }

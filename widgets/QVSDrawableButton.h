@@ -32,7 +32,7 @@ public:
 
     std::uint16_t getValue() override;
     void setValue(std::uint16_t value, unsigned position, const juce::String& text) override;
-    juce::Component* getCaptionLabel() override { return captionLabel.get(); }
+    juce::Label* getCaptionLabel() override { return captionLabel.get(); }
     bool hitTest(const juce::MouseEvent& event) override { return QVSEffectParam_Impl::hitTest(event); }
     using juce::Component::hitTest;
     void refresh() override;
@@ -42,23 +42,42 @@ public:
     // Puts the caption in its colour for the mouse state.
     void showCaptionColour(juce::Colour colour);
 
-    std::unique_ptr<juce::Label> captionLabel;
-    juce::Rectangle<int> captionBounds;
-    float captionFontSize = 10.0f;
-    juce::Colour captionColourNormal{0xFF000000};
-    juce::Colour captionColourOver{0xFF000000};
-    juce::Colour captionColourDown{0xFF000000};
-    bool acceptsLeftClick = true;
-    bool acceptsRightClick = true;
+    // The caption's place, size and colour for each mouse state.
+    struct Look
+    {
+        juce::Rectangle<int> captionBounds;
+        float captionFontSize = 10.0f;
+        juce::Colour captionColourNormal{0xFF000000};
+        juce::Colour captionColourOver{0xFF000000};
+        juce::Colour captionColourDown{0xFF000000};
+    };
+    const Look& getLook() const { return buttonLook; }
+    Look& look() { return buttonLook; }
+    // Takes the caption over; the caller adds it as a child.
+    void setCaptionLabel(std::unique_ptr<juce::Label> label) { captionLabel = std::move(label); }
+    void setAcceptedClicks(bool left, bool right)
+    {
+        acceptsLeftClick = left;
+        acceptsRightClick = right;
+    }
+    bool isLeftClickAccepted() const { return acceptsLeftClick; }
+    bool isRightClickAccepted() const { return acceptsRightClick; }
 
     // The modal-blocking state the last poll of any drawable button acted on.
-    static bool modalBlockSeen;
+    static bool getModalBlockSeen() { return modalBlockSeen; }
+    static void setModalBlockSeen(bool blocked) { modalBlockSeen = blocked; }
     static constexpr int modalPollMs = 100;
     // A window the click opens is up well within this many polls; after them
     // the button stops polling, so an idle editor runs no timer for it.
     static constexpr int modalPollLimit = 20;
 
 private:
+    static bool modalBlockSeen;
+
+    std::unique_ptr<juce::Label> captionLabel;
+    Look buttonLook;
+    bool acceptsLeftClick = true;
+    bool acceptsRightClick = true;
     int pollsLeft = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QVSDrawableButton)

@@ -203,7 +203,8 @@ void QVSPaginationComponent::layoutButtons()
         if (button == nullptr || button->displayName.isEmpty())
             continue;
         const auto& text = button->displayName;
-        const auto font = button->labelFont.withHeight(juce::jlimit(0.1f, 10000.0f, button->labelFontSize));
+        const auto& look = button->getLook();
+        const auto font = look.labelFont.withHeight(juce::jlimit(0.1f, 10000.0f, look.labelFontSize));
         // The label with as many spaces again leaves room around the number.
         const auto width =
             (int) std::ceil(font.getStringWidthFloat(text + juce::String::repeatedString(" ", text.length())));

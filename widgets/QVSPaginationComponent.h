@@ -46,13 +46,41 @@ public:
     // What a button's owner hears: a click chooses its page.
     void buttonEvent(QVSPaintedButton* source, QVSEffectParam::Event event);
 
+    juce::Rectangle<int> getSkinBounds() const { return skinBounds; }
+    QVSPaintedButton* getFirstButton() const { return btnFirst.get(); }
+    QVSPaintedButton* getPreviousButton() const { return btnPrev.get(); }
+    QVSPaintedButton* getNextButton() const { return btnNext.get(); }
+    QVSPaintedButton* getLastButton() const { return btnLast.get(); }
+    // index 0 .. pageButtonCount - 1; null where the skin has none.
+    QVSPaintedButton* getPageButton(int index) const { return btnPage[index].get(); }
+    // index 0 .. 5 for labelDivider1 .. labelDivider6.
+    QVSLabelComponent* getDivider(int index) const { return labelDivider[index].get(); }
+    // The numbered buttons the skin has, in the order it lists them.
+    const juce::Array<QVSPaintedButton*>& getPageButtons() const { return pageButtons; }
+    QVSPaintedButton* getCurrentButton() const { return currentButton; }
+
+    int getTotalResults() const { return totalResults; }
+    void setTotalResults(int count) { totalResults = count; }
+    int getItemsPerPage() const { return itemsPerPage; }
+    void setItemsPerPage(int count) { itemsPerPage = count; }
+    int getPageCount() const { return pageCount; }
+    void setPageCount(int count) { pageCount = count; }
+    int getCurrentPage() const { return currentPage; }
+    void setCurrentPage(int page) { currentPage = page; }
+
+    static constexpr int pageButtonCount = 5;
+
+private:
+    void choose(Event event, int page);
+    static int numberOf(const QVSPaintedButton& button);
+
     const SkinManager* skinManager;
     const juce::XmlElement* skinElement;
     juce::Rectangle<int> skinBounds;
     int pixelBufferBtnBounds = 0, pixelBufferDivider = 0, pixelBufferBtnNext = 0, pixelBufferBtnLast = 0;
     std::unique_ptr<QVSPaintedButton> btnFirst, btnPrev;
     // btn1 .. btn5.
-    std::unique_ptr<QVSPaintedButton> btnPage[5];
+    std::unique_ptr<QVSPaintedButton> btnPage[pageButtonCount];
     std::unique_ptr<QVSPaintedButton> btnNext, btnLast;
     // labelDivider1 .. labelDivider6.
     std::unique_ptr<QVSLabelComponent> labelDivider[6];
@@ -62,11 +90,6 @@ public:
     int currentPage = 1;
     juce::Array<QVSPaintedButton*> pageButtons;
     QVSPaintedButton* currentButton = nullptr;
-
-private:
-    void choose(Event event, int page);
-    static int numberOf(const QVSPaintedButton& button);
-
     WidgetEvent<PageChoice> events;
 
     JUCE_DECLARE_NON_COPYABLE(QVSPaginationComponent)

@@ -89,10 +89,10 @@ void QVSPaintedButton::readStyle(const SkinManager* skin, const juce::XmlElement
 
 void QVSPaintedButton::setOpacities(bool use, float normal, float down, float over)
 {
-    useOpacity = use;
-    opacityNormal = juce::jlimit(0.0f, 1.0f, normal);
-    opacityDown = juce::jlimit(0.0f, 1.0f, down);
-    opacityOver = juce::jlimit(0.0f, 1.0f, over);
+    opacities.use = use;
+    opacities.normal = juce::jlimit(0.0f, 1.0f, normal);
+    opacities.down = juce::jlimit(0.0f, 1.0f, down);
+    opacities.over = juce::jlimit(0.0f, 1.0f, over);
     repaint();
 }
 
@@ -106,7 +106,7 @@ void QVSPaintedButton::setLabelText(const juce::String& text)
 
 void QVSPaintedButton::useSecondaryFont(bool secondary)
 {
-    labelFont = secondary ? secondaryFont : primaryFont;
+    buttonLook.labelFont = secondary ? buttonLook.secondaryFont : buttonLook.primaryFont;
     repaint();
 }
 
@@ -194,7 +194,7 @@ void QVSPaintedButton::focusGained(FocusChangeType cause)
 
 void QVSPaintedButton::enablementChanged()
 {
-    followEnablement(useAlpha, alphaEnabled, alphaDisabled);
+    followEnablement(buttonLook.useAlpha, buttonLook.alphaEnabled, buttonLook.alphaDisabled);
     if (! isEnabled())
         mouseOver = false;
 }
@@ -209,32 +209,32 @@ void QVSPaintedButton::setValue(std::uint16_t value, unsigned, const juce::Strin
         repaint();
 }
 
-QVSPaintedButton::Look QVSPaintedButton::currentLook(float& opacity) const
+QVSPaintedButton::StateLook QVSPaintedButton::currentLook(float& opacity) const
 {
-    const Look normal{borderColourNormal, &fillNormal, labelColourNormal};
-    const Look over{borderColourOver, &fillOver, labelColourOver};
-    const Look down{borderColourDown, &fillDown, labelColourDown};
+    const StateLook normal{buttonLook.borderColourNormal, &buttonLook.fillNormal, buttonLook.labelColourNormal};
+    const StateLook over{buttonLook.borderColourOver, &buttonLook.fillOver, buttonLook.labelColourOver};
+    const StateLook down{buttonLook.borderColourDown, &buttonLook.fillDown, buttonLook.labelColourDown};
     opacity = 1.0f;
-    auto hovered = [&](Look base) -> Look
+    auto hovered = [&](StateLook base) -> StateLook
     {
-        if (! mouseOver || ! hasOverLook)
+        if (! mouseOver || ! buttonLook.hasOverLook)
             return base;
-        if (mouseOverChangesLabelOnly)
-            return {base.border, base.fill, labelColourOver};
+        if (buttonLook.mouseOverChangesLabelOnly)
+            return {base.border, base.fill, buttonLook.labelColourOver};
         return over;
     };
     if (! toggleMode)
     {
-        if (useOpacity)
+        if (opacities.use)
         {
-            opacity = pressed ? opacityDown : mouseOver ? opacityOver : opacityNormal;
+            opacity = pressed ? opacities.down : mouseOver ? opacities.over : opacities.normal;
             return normal;
         }
         return pressed ? down : hovered(normal);
     }
-    if (useOpacity)
+    if (opacities.use)
     {
-        opacity = toggleState == 0 ? opacityDown : opacityNormal;
+        opacity = toggleState == 0 ? opacities.down : opacities.normal;
         return normal;
     }
     if (toggleState == 1)
@@ -246,21 +246,21 @@ QVSPaintedButton::Look QVSPaintedButton::currentLook(float& opacity) const
 
 void QVSPaintedButton::paint(juce::Graphics& g)
 {
-    const float w = (float) getWidth(), h = (float) getHeight(), t = borderThickness;
+    const float w = (float) getWidth(), h = (float) getHeight(), t = buttonLook.borderThickness;
     const float innerW = juce::jmax(0.0f, w - 2.0f * t), innerH = juce::jmax(0.0f, h - 2.0f * t);
     float opacity = 1.0f;
-    const auto look = currentLook(opacity);
+    const auto state = currentLook(opacity);
 
-    g.setColour(juce::Colour(look.border));
-    g.fillRoundedRectangle(0.0f, 0.0f, w, h, cornerSize);
-    if (look.fill->gradient)
-        g.setGradientFill(juce::ColourGradient(juce::Colour(look.fill->colour1), 0.0f, 0.0f,
-                                               juce::Colour(look.fill->colour2), 0.0f, innerH, false));
+    g.setColour(juce::Colour(state.border));
+    g.fillRoundedRectangle(0.0f, 0.0f, w, h, buttonLook.cornerSize);
+    if (state.fill->gradient)
+        g.setGradientFill(juce::ColourGradient(juce::Colour(state.fill->colour1), 0.0f, 0.0f,
+                                               juce::Colour(state.fill->colour2), 0.0f, innerH, false));
     else
-        g.setColour(juce::Colour(look.fill->colour1));
-    if (useOpacity)
+        g.setColour(juce::Colour(state.fill->colour1));
+    if (opacities.use)
         g.setOpacity(opacity);
-    g.fillRoundedRectangle(t, t, innerW, innerH, cornerSize);
+    g.fillRoundedRectangle(t, t, innerW, innerH, buttonLook.cornerSize);
 
     const juce::Drawable* image = nullptr;
     if (! toggleMode)
@@ -268,25 +268,26 @@ void QVSPaintedButton::paint(juce::Graphics& g)
     else if (toggleState == 1 || toggleState == 0)
         image = toggleState == 1 ? normalImage.get() : downImage.get();
     if (image != nullptr)
-        image->drawWithin(g, imageBounds.toFloat(), juce::RectanglePlacement::stretchToFit, getAlpha());
+        image->drawWithin(g, buttonLook.imageBounds.toFloat(), juce::RectanglePlacement::stretchToFit, getAlpha());
 
-    g.setColour(juce::Colour(look.label));
-    g.setFont(labelFont.withHeight(juce::jlimit(0.1f, 10000.0f, labelFontSize)));
-    const auto area = labelBounds.getWidth() >= 1 && labelBounds.getHeight() >= 1
-                          ? labelBounds
+    g.setColour(juce::Colour(state.label));
+    g.setFont(buttonLook.labelFont.withHeight(juce::jlimit(0.1f, 10000.0f, buttonLook.labelFontSize)));
+    const auto area = buttonLook.labelBounds.getWidth() >= 1 && buttonLook.labelBounds.getHeight() >= 1
+                          ? buttonLook.labelBounds
                           : juce::Rectangle<int>(juce::roundToInt(t), juce::roundToInt(t), juce::roundToInt(innerW),
                                                  juce::roundToInt(innerH));
-    g.drawFittedText(displayName, area, juce::Justification(labelJustification), labelLineCount, 0.0f);
+    g.drawFittedText(displayName, area, juce::Justification(buttonLook.labelJustification), buttonLook.labelLineCount,
+                     0.0f);
 
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
-    if (useFocusRect && focused != nullptr && (focused == this || isParentOf(focused)))
+    if (buttonLook.useFocusRect && focused != nullptr && (focused == this || isParentOf(focused)))
     {
-        const auto c = juce::Colour(look.fill->colour1);
+        const auto c = juce::Colour(state.fill->colour1);
         const float brightness =
             std::sqrt(0.241f * c.getFloatRed() * c.getFloatRed() + 0.691f * c.getFloatGreen() * c.getFloatGreen() +
                       0.068f * c.getFloatBlue() * c.getFloatBlue());
         g.setColour(brightness >= 0.5f ? juce::Colours::black : juce::Colours::white);
         g.drawRoundedRectangle(t + 1.0f, t + 1.0f, juce::jmax(0.0f, innerW - 2.0f), juce::jmax(0.0f, innerH - 2.0f),
-                               cornerSize, 0.75f);
+                               buttonLook.cornerSize, 0.75f);
     }
 }

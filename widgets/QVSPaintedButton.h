@@ -17,11 +17,30 @@ public:
         juce::uint32 colour1 = 0xFF113A2F;
         juce::uint32 colour2 = 0xFF113A2F;
     };
+    // The look a skin builder fills in field by field.
     struct Look
     {
-        juce::uint32 border;
-        const Fill* fill;
-        juce::uint32 label;
+        float cornerSize = 6.0f;
+        float borderThickness = 2.0f;
+        juce::uint32 borderColourNormal = 0xFF00674C, borderColourOver = 0xFF00674C, borderColourDown = 0xFF00674C;
+        Fill fillNormal, fillOver, fillDown;
+        juce::uint32 labelColourNormal = 0xFFF5F5F5, labelColourOver = 0xFFF5F5F5, labelColourDown = 0xFFF5F5F5;
+        bool hasOverLook = false;
+        int labelJustification = juce::Justification::centred;
+        juce::Font labelFont, primaryFont, secondaryFont;
+        float labelFontSize = 12.0f;
+        int labelLineCount = 1;
+        juce::Rectangle<int> labelBounds;
+        bool useAlpha = false;
+        float alphaEnabled = 1.0f, alphaDisabled = 1.0f;
+        bool useFocusRect = false;
+        bool mouseOverChangesLabelOnly = false;
+        juce::Rectangle<int> imageBounds;
+    };
+    struct Opacities
+    {
+        bool use = false;
+        float normal = 1.0f, down = 1.0f, over = 1.0f;
     };
 
     QVSPaintedButton(int x, int y, int width, int height);
@@ -52,33 +71,33 @@ public:
     void modifierAssignableChanged() override { repaint(); }
     void refresh() override { repaint(); }
 
-    // The look, opacity and label colour of the current state.
-    Look currentLook(float& opacity) const;
-
-    float cornerSize = 6.0f;
-    float borderThickness = 2.0f;
-    juce::uint32 borderColourNormal = 0xFF00674C, borderColourOver = 0xFF00674C, borderColourDown = 0xFF00674C;
-    Fill fillNormal, fillOver, fillDown;
-    juce::uint32 labelColourNormal = 0xFFF5F5F5, labelColourOver = 0xFFF5F5F5, labelColourDown = 0xFFF5F5F5;
-    bool hasOverLook = false;
-    int labelJustification = juce::Justification::centred;
-    juce::Font labelFont, primaryFont, secondaryFont;
-    float labelFontSize = 12.0f;
-    int labelLineCount = 1;
-    juce::Rectangle<int> labelBounds;
-    bool toggleMode = false;
-    int toggleState = 0;
-    bool useOpacity = false;
-    float opacityNormal = 1.0f, opacityDown = 1.0f, opacityOver = 1.0f;
-    bool useAlpha = false;
-    float alphaEnabled = 1.0f, alphaDisabled = 1.0f;
-    bool useFocusRect = false;
-    bool mouseOverChangesLabelOnly = false;
-    std::unique_ptr<juce::Drawable> normalImage, overImage, downImage;
-    juce::Rectangle<int> imageBounds;
+    const Look& getLook() const { return buttonLook; }
+    Look& look() { return buttonLook; }
+    const Opacities& getOpacities() const { return opacities; }
+    bool isToggleMode() const { return toggleMode; }
+    void setToggleMode(bool toggles) { toggleMode = toggles; }
+    // 1 up, 0 down.
+    int getToggleState() const { return toggleState; }
+    void setToggleState(int state) { toggleState = state; }
 
 private:
+    // The border, fill and label colour of one state.
+    struct StateLook
+    {
+        juce::uint32 border;
+        const Fill* fill;
+        juce::uint32 label;
+    };
+
     void click();
+    // The look, opacity and label colour of the current state.
+    StateLook currentLook(float& opacity) const;
+
+    Look buttonLook;
+    Opacities opacities;
+    bool toggleMode = false;
+    int toggleState = 0;
+    std::unique_ptr<juce::Drawable> normalImage, overImage, downImage;
 
     JUCE_DECLARE_NON_COPYABLE(QVSPaintedButton)
 };

@@ -14,7 +14,7 @@ void QVSResizableComponent::applyScaleToDialog(juce::Component& self, bool apply
     for (auto* child : self.getChildren())
         if (auto* resizable = dynamic_cast<QVSResizableComponent*>(child))
         {
-            resizable->scaleFactor = scaleFactor;
+            resizable->setScaleFactor(scaleFactor);
             resizable->applyScale(false);
         }
 }

@@ -14,10 +14,16 @@ public:
     // otherwise it only learns the factor.
     virtual void applyScale(bool apply) = 0;
 
+    double getScaleFactor() const { return scaleFactor; }
+    void setScaleFactor(double factor) { scaleFactor = factor; }
+    // Empty until recorded.
+    juce::Rectangle<int> getDesignBounds() const { return designBounds; }
+    void setDesignBounds(juce::Rectangle<int> bounds) { designBounds = bounds; }
+
+protected:
     double scaleFactor = 1.0;
     juce::Rectangle<int> designBounds;
 
-protected:
     // The steps every component shares: design bounds recorded once, then the
     // zoom as a transform when asked.
     void applyScaleTo(juce::Component& self, bool apply);

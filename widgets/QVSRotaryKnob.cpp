@@ -352,12 +352,12 @@ void QVSRotaryKnob::refresh()
 void QVSRotaryKnob::applyScale(bool apply)
 {
     applyScaleTo(*this, apply);
-    captionLabel->scaleFactor = scaleFactor;
+    captionLabel->setScaleFactor(scaleFactor);
     captionLabel->applyScale(apply);
     for (auto* child : {(juce::Component*) readout.get(), (juce::Component*) globalMixButton.get()})
         if (auto* scaled = dynamic_cast<QVSResizableComponent*>(child))
         {
-            scaled->scaleFactor = scaleFactor;
+            scaled->setScaleFactor(scaleFactor);
             scaled->applyScale(apply);
         }
 }

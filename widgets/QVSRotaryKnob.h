@@ -71,7 +71,7 @@ public:
     void setValue(std::uint16_t value, unsigned position, const juce::String& text) override;
     bool isEditing() override;
     QVSEffectParam* getSecondaryButton() override;
-    juce::Component* getCaptionLabel() override { return captionLabel.get(); }
+    QVSLabelComponent* getCaptionLabel() override { return captionLabel.get(); }
     using juce::Component::hitTest;
     void modifierAttachedChanged() override { repaint(); }
     void unitChanged() override;
@@ -83,6 +83,36 @@ public:
     void refresh() override;
     void applyScale(bool apply) override;
     void buttonClicked(juce::Button* button) override;
+
+    // The pointer's turn in radians and its end stops.
+    float getAngle() const { return angle; }
+    float getMinAngle() const { return minAngle; }
+    float getMaxAngle() const { return maxAngle; }
+    bool isDragging() const { return dragging; }
+    // 0 linear, 1 circular.
+    int getTrackingMode() const { return trackingMode; }
+    void setTrackingMode(int mode) { trackingMode = mode; }
+    juce::Rectangle<int> getKnobBaseRect() const { return knobBaseRect; }
+    // Where the pointer picture turns.
+    juce::Rectangle<int> getKnobTopRect() const { return knobTopRect; }
+    MorvikFxReadout* getReadout() const { return readout.get(); }
+    QVSDrawableButton* getGlobalMixButton() const { return globalMixButton.get(); }
+    // A readout that is not interactive only shows the value.
+    bool isReadoutInteractive() const { return readoutInteractive; }
+    void setReadoutInteractive(bool interactive) { readoutInteractive = interactive; }
+    // Whether a value text in parentheses disables the knob.
+    bool isDisabledByPrefix() const { return disableByPrefix; }
+    void setDisabledByPrefix(bool disable) { disableByPrefix = disable; }
+
+private:
+    // The pointer picture of size pictureSize turned by the angle and fitted
+    // into knobTopRect.
+    juce::AffineTransform pointerTransform(juce::Rectangle<float> pictureSize) const;
+    float dragCandidate(juce::Point<int> position, juce::ModifierKeys keys) const;
+    // Double-click and Return: only an interactive readout opens.
+    bool openReadoutEditor();
+    // A click on the readout and a typed value are the knob's own events.
+    void readoutEvent(Event event);
 
     juce::Image background;
     juce::Rectangle<int> backgroundRect;
@@ -107,16 +137,6 @@ public:
     float minAngle = -2.4f;
     float maxAngle = 2.4f;
     int trackingMode = 0;
-
-private:
-    // The pointer picture of size pictureSize turned by the angle and fitted
-    // into knobTopRect.
-    juce::AffineTransform pointerTransform(juce::Rectangle<float> pictureSize) const;
-    float dragCandidate(juce::Point<int> position, juce::ModifierKeys keys) const;
-    // Double-click and Return: only an interactive readout opens.
-    bool openReadoutEditor();
-    // A click on the readout and a typed value are the knob's own events.
-    void readoutEvent(Event event);
 
     JUCE_DECLARE_NON_COPYABLE(QVSRotaryKnob)
 };

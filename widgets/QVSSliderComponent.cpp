@@ -7,7 +7,7 @@
 
 QVSSliderButton::QVSSliderButton(QVSSliderComponent& sliderOwner)
     : juce::DrawableButton("GridSlider", juce::DrawableButton::ImageStretched), owner(&sliderOwner),
-      vertical(sliderOwner.vertical)
+      vertical(sliderOwner.isVertical())
 {
 }
 
@@ -292,12 +292,12 @@ void QVSSliderComponent::applyScale(bool apply)
     applyScaleTo(*this, apply);
     if (thumb != nullptr)
     {
-        thumb->scaleFactor = scaleFactor;
+        thumb->setScaleFactor(scaleFactor);
         thumb->applyScale(apply);
     }
     if (auto* scaled = dynamic_cast<QVSResizableComponent*>(readout.get()))
     {
-        scaled->scaleFactor = scaleFactor;
+        scaled->setScaleFactor(scaleFactor);
         scaled->applyScale(apply);
     }
 }

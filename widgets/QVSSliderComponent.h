@@ -19,6 +19,11 @@ public:
     void mouseDrag(const juce::MouseEvent&) override;
     void mouseUp(const juce::MouseEvent&) override;
     void applyScale(bool apply) override { applyScaleTo(*this, apply); }
+    bool isDragging() const { return dragging; }
+
+private:
+    // The slider reads the grab point and the drag, and sets the picture size.
+    friend class QVSSliderComponent;
 
     QVSSliderComponent* owner;
     int imageWidth = 0, imageHeight = 0;
@@ -27,7 +32,6 @@ public:
     int grabOffsetX = -1, grabOffsetY = -1;
     bool dragging = false;
 
-private:
     // The owner's moveThumbTo with the pointer, and event 4 when it moved.
     void follow(const juce::MouseEvent&);
 
@@ -91,6 +95,20 @@ public:
     void updateTooltip();
     void applyScale(bool apply) override;
 
+    bool isVertical() const { return vertical; }
+    QVSSliderButton* getThumb() const { return thumb.get(); }
+    MorvikFxReadout* getReadout() const { return readout.get(); }
+    // The tip the skin gave the thumb; empty when it carries the parameter's.
+    const juce::String& getThumbTooltip() const { return thumbTooltip; }
+    juce::Rectangle<int> getLabelRect() const { return labelRect; }
+    const juce::Font& getLabelFont() const { return labelFont; }
+    float getLabelFontHeight() const { return labelFontHeight; }
+
+private:
+    void setModifierBackgrounds(const juce::Image& on, const juce::Image& off, juce::Point<int> at);
+    // A click on the readout and a typed value are the slider's own events.
+    void readoutEvent(Event event);
+
     bool vertical;
     juce::Rectangle<int> sizeWithUnits;
     juce::Rectangle<int> sizeWithoutUnits;
@@ -110,11 +128,6 @@ public:
     juce::Rectangle<int> backgroundModifierOnRect;
     std::unique_ptr<juce::Drawable> backgroundModifier;
     juce::Rectangle<int> backgroundModifierRect;
-
-private:
-    void setModifierBackgrounds(const juce::Image& on, const juce::Image& off, juce::Point<int> at);
-    // A click on the readout and a typed value are the slider's own events.
-    void readoutEvent(Event event);
 
     JUCE_DECLARE_NON_COPYABLE(QVSSliderComponent)
 };

@@ -8,14 +8,15 @@ QVSToggleButton::QVSToggleButton(juce::Rectangle<int> bounds, int buttonX, int b
         bounds = offImage.isValid() ? offImage.getBounds() : juce::Rectangle<int>();
     setBounds(bounds);
     const auto& sizeFrom = offImage.isValid() ? offImage : onImage;
-    buttonRect = sizeFrom.isValid() ? juce::Rectangle<int>(buttonX, buttonY, sizeFrom.getWidth(), sizeFrom.getHeight())
-                                    : juce::Rectangle<int>(buttonX, buttonY, getWidth(), getHeight());
+    toggleLook.buttonRect = sizeFrom.isValid()
+                                ? juce::Rectangle<int>(buttonX, buttonY, sizeFrom.getWidth(), sizeFrom.getHeight())
+                                : juce::Rectangle<int>(buttonX, buttonY, getWidth(), getHeight());
 }
 
 void QVSToggleButton::setLabel(juce::Rectangle<int> area, int justification, const juce::Font* font,
                                juce::uint32 colour, const juce::String& text, float fontHeight)
 {
-    auto& label = labels[0];
+    auto& label = toggleLook.labels[0];
     label.area = area.withWidth(area.getWidth() == 0 ? getWidth() : area.getWidth())
                      .withHeight(area.getHeight() == 0 ? getHeight() : area.getHeight());
     label.text = text;
@@ -28,7 +29,7 @@ void QVSToggleButton::setLabel(juce::Rectangle<int> area, int justification, con
 
 void QVSToggleButton::setStateColours(juce::uint32 off, juce::uint32 over, juce::uint32 down, juce::uint32 onColour)
 {
-    for (auto* label : {&labels[0], &labels[1]})
+    for (auto* label : {&toggleLook.labels[0], &toggleLook.labels[1]})
     {
         label->offColour = off;
         label->overColour = over;
@@ -41,22 +42,22 @@ void QVSToggleButton::setStateColours(juce::uint32 off, juce::uint32 over, juce:
 
 void QVSToggleButton::useStyledKeys()
 {
-    arrowKeysToggle = true;
-    returnToggles = true;
-    spaceToggles = false;
+    toggleOptions.arrowKeysToggle = true;
+    toggleOptions.returnToggles = true;
+    toggleOptions.spaceToggles = false;
     setWantsKeyboardFocus(true);
 }
 
 bool QVSToggleButton::passesButtonFilter(const juce::MouseEvent& e) const
 {
-    if (leftClickActs)
-        return e.mods.isLeftButtonDown() || rightClickActs;
-    return e.mods.isRightButtonDown() && rightClickActs;
+    if (toggleOptions.leftClickActs)
+        return e.mods.isLeftButtonDown() || toggleOptions.rightClickActs;
+    return e.mods.isRightButtonDown() && toggleOptions.rightClickActs;
 }
 
 void QVSToggleButton::repaintIfStateColoured()
 {
-    if (labels[0].stateColours || labels[1].stateColours || labels[2].stateColours)
+    if (toggleLook.labels[0].stateColours || toggleLook.labels[1].stateColours || toggleLook.labels[2].stateColours)
         repaint();
 }
 
@@ -74,11 +75,11 @@ void QVSToggleButton::updateTooltip()
     if (clickable)
     {
         juce::StringArray switches;
-        if (spaceToggles)
+        if (toggleOptions.spaceToggles)
             switches.add("Space");
-        if (returnToggles)
+        if (toggleOptions.returnToggles)
             switches.add("Return");
-        if (arrowKeysToggle)
+        if (toggleOptions.arrowKeysToggle)
             switches.add("Up/Down");
         if (! switches.isEmpty())
             keys.add(switches.joinIntoString(", ") + ": switch");
@@ -119,7 +120,7 @@ void QVSToggleButton::mouseDown(const juce::MouseEvent& e)
             notify(eventOpenModifierEditor, false, 0);
         return;
     }
-    if (buttonRect.contains(e.getPosition()) || modifierRect.contains(e.getPosition()))
+    if (toggleLook.buttonRect.contains(e.getPosition()) || toggleLook.modifierRect.contains(e.getPosition()))
         flip();
 }
 
@@ -133,7 +134,7 @@ void QVSToggleButton::mouseUp(const juce::MouseEvent& e)
 
 void QVSToggleButton::enablementChanged()
 {
-    followEnablement(alphaFollowsEnabled, enabledAlpha, disabledAlpha);
+    followEnablement(toggleOptions.alphaFollowsEnabled, enabledAlpha, disabledAlpha);
 }
 
 bool QVSToggleButton::keyPressed(const juce::KeyPress& key)
@@ -145,14 +146,14 @@ bool QVSToggleButton::keyPressed(const juce::KeyPress& key)
     if (key.getKeyCode() == juce::KeyPress::downKey || key.getKeyCode() == juce::KeyPress::upKey)
     {
         const bool up = key.getKeyCode() == juce::KeyPress::upKey;
-        if (! arrowKeysToggle || on == up || ! clickable)
+        if (! toggleOptions.arrowKeysToggle || on == up || ! clickable)
             return false;
         flip();
         return true;
     }
     const bool space = key.getKeyCode() == juce::KeyPress::spaceKey;
     const bool enter = key.getKeyCode() == juce::KeyPress::returnKey;
-    if (((space && spaceToggles) || (enter && returnToggles)) && clickable)
+    if (((space && toggleOptions.spaceToggles) || (enter && toggleOptions.returnToggles)) && clickable)
     {
         flip();
         return true;
@@ -162,7 +163,7 @@ bool QVSToggleButton::keyPressed(const juce::KeyPress& key)
 
 std::uint16_t QVSToggleButton::getValue()
 {
-    return on != inverted ? 1 : 0;
+    return on != toggleOptions.inverted ? 1 : 0;
 }
 
 float QVSToggleButton::getNumericValue()
@@ -172,7 +173,7 @@ float QVSToggleButton::getNumericValue()
 
 void QVSToggleButton::setValue(std::uint16_t value, unsigned, const juce::String&)
 {
-    const bool shown = (value != 0) != inverted;
+    const bool shown = (value != 0) != toggleOptions.inverted;
     if (shown == on)
         return;
     on = shown;
@@ -183,36 +184,36 @@ void QVSToggleButton::setValue(std::uint16_t value, unsigned, const juce::String
 bool QVSToggleButton::hitTest(const juce::MouseEvent& event)
 {
     const auto p = event.getEventRelativeTo(this).getPosition();
-    return labels[0].area.contains(p) || labels[1].area.contains(p);
+    return toggleLook.labels[0].area.contains(p) || toggleLook.labels[1].area.contains(p);
 }
 
 void QVSToggleButton::refresh()
 {
-    labels[0].text = displayName;
+    toggleLook.labels[0].text = displayName;
     updateTooltip();
     repaint();
 }
 
 void QVSToggleButton::paint(juce::Graphics& g)
 {
-    if (fillBackground)
+    if (toggleLook.fillBackground)
     {
-        g.setColour(juce::Colour(fillColour));
+        g.setColour(juce::Colour(toggleLook.fillColour));
         g.fillRoundedRectangle(getLocalBounds().toFloat(), 8.0f);
     }
     if (clickable)
     {
         if (modifierAssignable)
         {
-            const auto& mark = modifierAttached ? modifierAttachedImage : modifierDetachedImage;
+            const auto& mark = modifierAttached ? toggleLook.modifierAttachedImage : toggleLook.modifierDetachedImage;
             if (mark.isValid())
-                g.drawImage(mark, modifierRect.toFloat());
+                g.drawImage(mark, toggleLook.modifierRect.toFloat());
         }
         const auto& state = on ? onImage : offImage;
         if (state.isValid())
-            g.drawImage(state, buttonRect.toFloat());
+            g.drawImage(state, toggleLook.buttonRect.toFloat());
     }
-    for (const auto& label : labels)
+    for (const auto& label : toggleLook.labels)
         drawLabel(g, label);
 }
 

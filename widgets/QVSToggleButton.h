@@ -19,11 +19,34 @@ struct ToggleLabel
 };
 
 // The editor's image switch: an off and an on picture, up to four texts
-// around it and an optional modifier mark. Creators write the fields
-// directly; user actions go out as events through the binding.
+// around it and an optional modifier mark. Creators fill its look and
+// options; user actions go out as events through the binding.
 class QVSToggleButton : public QVSButtonBase
 {
 public:
+    struct Look
+    {
+        ToggleLabel labels[4];
+        juce::Rectangle<int> buttonRect;
+        juce::Rectangle<int> modifierRect;
+        juce::Image modifierAttachedImage;
+        juce::Image modifierDetachedImage;
+        bool fillBackground = false;
+        juce::uint32 fillColour = 0xFFFFFFFF;
+    };
+    // Which presses and keys switch it, and how its value maps.
+    struct Options
+    {
+        bool leftClickActs = true;
+        bool rightClickActs = true;
+        // The shown state is the opposite of the value.
+        bool inverted = false;
+        bool arrowKeysToggle = true;
+        bool spaceToggles = true;
+        bool returnToggles = true;
+        bool alphaFollowsEnabled = true;
+    };
+
     QVSToggleButton(juce::Rectangle<int> bounds, int buttonX, int buttonY, juce::Image offImage, juce::Image onImage);
 
     // Label 0; a zero width or height stands for the toggle's own.
@@ -58,30 +81,31 @@ public:
     // Name, state and the keys that switch it.
     void updateTooltip();
 
-    ToggleLabel labels[4];
-    bool on = false;
-    juce::Rectangle<int> buttonRect;
-    juce::Image offImage;
-    juce::Image onImage;
-    bool clickable = true;
-    bool leftClickActs = true;
-    bool rightClickActs = true;
-    juce::Rectangle<int> modifierRect;
-    juce::Image modifierAttachedImage;
-    juce::Image modifierDetachedImage;
-    bool inverted = false;
-    bool arrowKeysToggle = true;
-    bool spaceToggles = true;
-    bool returnToggles = true;
-    bool alphaFollowsEnabled = true;
-    bool fillBackground = false;
-    juce::uint32 fillColour = 0xFFFFFFFF;
+    const Look& getLook() const { return toggleLook; }
+    Look& look() { return toggleLook; }
+    const Options& getOptions() const { return toggleOptions; }
+    Options& options() { return toggleOptions; }
+    // The shown state; setting it neither repaints nor tells anyone.
+    bool isOn() const { return on; }
+    void setOn(bool shown) { on = shown; }
+    // An unclickable toggle shows neither picture and ignores the user.
+    bool isClickable() const { return clickable; }
+    void setClickable(bool canClick) { clickable = canClick; }
+    const juce::Image& getOffImage() const { return offImage; }
+    const juce::Image& getOnImage() const { return onImage; }
 
 private:
     bool passesButtonFilter(const juce::MouseEvent&) const;
     void repaintIfStateColoured();
     void flip();
     void drawLabel(juce::Graphics&, const ToggleLabel&) const;
+
+    Look toggleLook;
+    Options toggleOptions;
+    bool on = false;
+    juce::Image offImage;
+    juce::Image onImage;
+    bool clickable = true;
 
     JUCE_DECLARE_NON_COPYABLE(QVSToggleButton)
 };

@@ -88,14 +88,15 @@ juce::MouseCursor QVSWindowSplitter::getMouseCursor()
 
 void QVSWindowSplitter::paint(juce::Graphics& g)
 {
-    const float w = (float) getWidth(), h = (float) getHeight(), s = (float) stripeWidth;
-    g.fillAll(juce::Colour(backgroundColour));
-    g.setColour(juce::Colour(stripeColour));
-    if (vertical && stripeWidth < getWidth())
+    const float w = (float) getWidth(), h = (float) getHeight(), s = (float) splitterLook.stripeWidth;
+    g.fillAll(juce::Colour(splitterLook.backgroundColour));
+    g.setColour(juce::Colour(splitterLook.stripeColour));
+    if (vertical && splitterLook.stripeWidth < getWidth())
         g.fillRect(w * 0.5f - s * 0.5f, 0.0f, s, h);
-    else if (! vertical && stripeWidth < getHeight())
+    else if (! vertical && splitterLook.stripeWidth < getHeight())
         g.fillRect(0.0f, h * 0.5f - s * 0.5f, w, s);
-    g.setColour(juce::Colour(dotColour));
-    g.fillEllipse(juce::jmax(0.0f, w * 0.5f - (float) dotWidth * 0.5f),
-                  juce::jmax(0.0f, h * 0.5f - (float) dotHeight * 0.5f), (float) dotWidth, (float) dotHeight);
+    g.setColour(juce::Colour(splitterLook.dotColour));
+    g.fillEllipse(juce::jmax(0.0f, w * 0.5f - (float) splitterLook.dotWidth * 0.5f),
+                  juce::jmax(0.0f, h * 0.5f - (float) splitterLook.dotHeight * 0.5f), (float) splitterLook.dotWidth,
+                  (float) splitterLook.dotHeight);
 }

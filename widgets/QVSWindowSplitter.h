@@ -31,19 +31,38 @@ public:
     void paint(juce::Graphics&) override;
     void applyScale(bool apply) override { applyScaleTo(*this, apply); }
 
-    bool vertical = true;
-    juce::Rectangle<int> windowBounds;
-    juce::uint32 backgroundColour = 0xFF808080;
-    juce::uint32 stripeColour = 0xFFFFFFFF;
-    juce::uint32 dotColour = 0xFF808080;
-    int stripeWidth = 5;
-    int dotWidth = 5, dotHeight = 5;
-    double defaultPosition = 0.0;
-    bool hover = false;
-    bool dragging = false;
+    // Its colours and the stripe and dot across it.
+    struct Look
+    {
+        juce::uint32 backgroundColour = 0xFF808080;
+        juce::uint32 stripeColour = 0xFFFFFFFF;
+        juce::uint32 dotColour = 0xFF808080;
+        int stripeWidth = 5;
+        int dotWidth = 5, dotHeight = 5;
+    };
+    const Look& getLook() const { return splitterLook; }
+    Look& look() { return splitterLook; }
+
+    // A vertical bar moves left and right.
+    bool isVertical() const { return vertical; }
+    void setVertical(bool movesSideways) { vertical = movesSideways; }
+    // The parent's rectangle the bar moves in.
+    juce::Rectangle<int> getWindowBounds() const { return windowBounds; }
+    void setWindowBounds(juce::Rectangle<int> area) { windowBounds = area; }
+    // Where a double click puts it, 0..1 of its travel.
+    double getDefaultPosition() const { return defaultPosition; }
+    void setDefaultPosition(double proportion) { defaultPosition = proportion; }
+    bool isDragging() const { return dragging; }
 
 private:
     void moved(Event event);
+
+    Look splitterLook;
+    bool vertical = true;
+    juce::Rectangle<int> windowBounds;
+    double defaultPosition = 0.0;
+    bool hover = false;
+    bool dragging = false;
 
     juce::ComponentDragger dragger;
     WidgetEvent<Event> events;

@@ -78,7 +78,7 @@ void QvsScrollableListCtrl::createCells(const juce::Array<const ScrollableListIt
             cell->setBounds(c * cellWidth, r * cellHeight + 1, cellWidth, cellHeight);
             cell->setEventCallback([this, cell](ScrollableListCell::Event event, bool markHit)
                                    { cellEvent(cell, event, markHit); });
-            cell->scaleFactor = scaleFactor;
+            cell->setScaleFactor(scaleFactor);
             cell->applyScale(false);
             cell->markImage = appearance.markImage;
             cell->markColumnWidth = appearance.markColumnWidth;
@@ -341,7 +341,7 @@ void QvsScrollableListCtrl::applyScale(bool apply)
     applyScaleTo(*this, apply);
     for (auto* cell : cells)
     {
-        cell->scaleFactor = scaleFactor;
+        cell->setScaleFactor(scaleFactor);
         cell->applyScale(apply);
     }
 }

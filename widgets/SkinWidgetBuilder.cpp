@@ -120,40 +120,41 @@ std::unique_ptr<QVSPaintedButton> SkinWidgetBuilder::createPaintedButton(const j
 
     auto button =
         std::make_unique<QVSPaintedButton>(bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
-    button->toggleMode = a.flag("toggleMode");
+    button->setToggleMode(a.flag("toggleMode"));
     button->setOpacities(a.flag("useOpacity"), opacity("opacityNormal"), opacity("opacityDown"),
                          opacity("opacityOver"));
-    button->useAlpha = a.flag("useAlpha");
-    button->alphaEnabled = (float) a.decimal("alphaEnabled");
-    button->alphaDisabled = (float) a.decimal("alphaDisabled");
-    button->cornerSize = (float) a.decimal("buttonCornerSize");
-    button->borderThickness = (float) a.decimal("borderThickness");
-    button->borderColourNormal = borderNormal;
-    button->borderColourDown = colourOr(a, "borderDownColor", borderNormal);
-    button->fillNormal = {false, fillNormal1, fillNormal2};
-    button->fillDown = {false, down.colour1, down.colour2};
-    button->labelColourNormal = labelNormal;
-    button->labelColourDown = colourOr(a, "labelDownColor", labelNormal);
-    button->labelFont = button->primaryFont = typefaceFont(a.text("labelFont"));
-    button->labelFontSize = (float) a.decimal("labelFontSize");
-    button->labelJustification =
+    auto& look = button->look();
+    look.useAlpha = a.flag("useAlpha");
+    look.alphaEnabled = (float) a.decimal("alphaEnabled");
+    look.alphaDisabled = (float) a.decimal("alphaDisabled");
+    look.cornerSize = (float) a.decimal("buttonCornerSize");
+    look.borderThickness = (float) a.decimal("borderThickness");
+    look.borderColourNormal = borderNormal;
+    look.borderColourDown = colourOr(a, "borderDownColor", borderNormal);
+    look.fillNormal = {false, fillNormal1, fillNormal2};
+    look.fillDown = {false, down.colour1, down.colour2};
+    look.labelColourNormal = labelNormal;
+    look.labelColourDown = colourOr(a, "labelDownColor", labelNormal);
+    look.labelFont = look.primaryFont = typefaceFont(a.text("labelFont"));
+    look.labelFontSize = (float) a.decimal("labelFontSize");
+    look.labelJustification =
         a.has("labelJustify") ? a.justification("labelJustify") : (int) juce::Justification::centred;
-    button->secondaryFont = typefaceFont(a.text("labelFontSecondary"));
+    look.secondaryFont = typefaceFont(a.text("labelFontSecondary"));
     button->setLabelText(a.text("labelText"));
     if (hasOver)
     {
-        button->fillOver = {false, over.colour1, over.colour2};
-        button->borderColourOver = colourOr(a, "borderOverColor", borderNormal);
-        button->labelColourOver = colourOr(a, "labelOverColor", labelNormal);
-        button->hasOverLook = true;
+        look.fillOver = {false, over.colour1, over.colour2};
+        look.borderColourOver = colourOr(a, "borderOverColor", borderNormal);
+        look.labelColourOver = colourOr(a, "labelOverColor", labelNormal);
+        look.hasOverLook = true;
     }
     if (a.flag("fillNormalGradient"))
-        button->fillNormal.gradient = true;
+        look.fillNormal.gradient = true;
     if (down.gradient)
-        button->fillDown.gradient = true;
+        look.fillDown.gradient = true;
     if (over.gradient)
-        button->fillOver = over;
-    button->useFocusRect = a.flag("useFocusRect");
+        look.fillOver = over;
+    look.useFocusRect = a.flag("useFocusRect");
     if (a.has("toolTip"))
         button->setTooltip(a.text("toolTip"));
     button->setWantsKeyboardFocus(true);
@@ -169,15 +170,15 @@ std::unique_ptr<QVSWindowSplitter> SkinWidgetBuilder::createWindowSplitter(const
     const auto area = a.rectangle("windowBounds");
     auto splitter = std::make_unique<QVSWindowSplitter>();
     splitter->setBounds(area.getX(), area.getY(), a.integer("width"), a.integer("height"));
-    splitter->vertical = a.flag("vertical");
-    splitter->windowBounds = area;
-    splitter->stripeWidth = a.integer("centerStripeWidth");
-    splitter->dotWidth = a.integer("centerDotWidth");
-    splitter->dotHeight = a.integer("centerDotHeight");
-    splitter->defaultPosition = juce::jlimit(0.0, 1.0, a.decimal("defaultPosition"));
-    splitter->backgroundColour = a.colour("clrBackground");
-    splitter->stripeColour = a.colour("clrCenterStripe");
-    splitter->dotColour = a.colour("clrCenterDot");
+    splitter->setVertical(a.flag("vertical"));
+    splitter->setWindowBounds(area);
+    splitter->look().stripeWidth = a.integer("centerStripeWidth");
+    splitter->look().dotWidth = a.integer("centerDotWidth");
+    splitter->look().dotHeight = a.integer("centerDotHeight");
+    splitter->setDefaultPosition(juce::jlimit(0.0, 1.0, a.decimal("defaultPosition")));
+    splitter->look().backgroundColour = a.colour("clrBackground");
+    splitter->look().stripeColour = a.colour("clrCenterStripe");
+    splitter->look().dotColour = a.colour("clrCenterDot");
     return splitter;
 }
 

@@ -40,35 +40,37 @@ std::unique_ptr<juce::DrawableImage> drawableOf(const juce::Image& image)
 
 void addCaption(QVSDrawableButton& button, const WidgetAttributes& a, const SkinManager& skin)
 {
-    if (button.captionLabel == nullptr)
+    if (button.getCaptionLabel() == nullptr)
     {
-        button.captionLabel = std::make_unique<juce::Label>("label", juce::String());
-        button.captionLabel->setInterceptsMouseClicks(false, false);
-        button.captionLabel->setAlwaysOnTop(true);
-        button.addAndMakeVisible(*button.captionLabel);
-        button.captionLabel->toFront(false);
+        button.setCaptionLabel(std::make_unique<juce::Label>("label", juce::String()));
+        button.getCaptionLabel()->setInterceptsMouseClicks(false, false);
+        button.getCaptionLabel()->setAlwaysOnTop(true);
+        button.addAndMakeVisible(*button.getCaptionLabel());
+        button.getCaptionLabel()->toFront(false);
     }
+    auto& caption = *button.getCaptionLabel();
+    auto& look = button.look();
     auto area = a.rectangle("labelTextRect");
     if (area.getWidth() == 0)
         area.setWidth(button.getWidth());
     if (area.getHeight() == 0)
         area.setHeight(button.getHeight());
-    button.captionBounds = area;
-    button.captionLabel->setBounds(area);
+    look.captionBounds = area;
+    caption.setBounds(area);
 
-    button.captionFontSize = (float) a.decimal("labelFontSize");
-    button.captionLabel->setFont(SkinValues::toFont(skin, a.text("labelFont"), button.captionFontSize));
-    button.captionLabel->setJustificationType(juce::Justification(a.justification("labelTextJustify")));
+    look.captionFontSize = (float) a.decimal("labelFontSize");
+    caption.setFont(SkinValues::toFont(skin, a.text("labelFont"), look.captionFontSize));
+    caption.setJustificationType(juce::Justification(a.justification("labelTextJustify")));
 
     const auto normal = juce::Colour(a.colour("labelFontColor"));
     const auto over = a.has("labelFontColorOver") ? juce::Colour(a.colour("labelFontColorOver")) : normal;
     const auto down = a.has("labelFontColorDown") ? juce::Colour(a.colour("labelFontColorDown")) : normal;
     const bool changed =
-        normal != button.captionColourNormal || over != button.captionColourOver || down != button.captionColourDown;
-    button.captionColourNormal = normal;
-    button.captionColourOver = over;
-    button.captionColourDown = down;
-    button.captionLabel->setColour(juce::Label::textColourId, normal);
+        normal != look.captionColourNormal || over != look.captionColourOver || down != look.captionColourDown;
+    look.captionColourNormal = normal;
+    look.captionColourOver = over;
+    look.captionColourDown = down;
+    caption.setColour(juce::Label::textColourId, normal);
     if (changed)
         button.repaint();
 }
@@ -112,8 +114,7 @@ std::unique_ptr<QVSDrawableButton> SkinWidgetBuilder::createDrawableButton(const
         button->addListener(listener);
     if (a.has("labelTextRect"))
         addCaption(*button, a, skin);
-    button->acceptsLeftClick = true;
-    button->acceptsRightClick = acceptsRightClick;
+    button->setAcceptedClicks(true, acceptsRightClick);
     return button;
 }
 

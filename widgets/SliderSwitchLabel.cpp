@@ -39,7 +39,7 @@ std::unique_ptr<SliderSwitchLabel> SliderSwitchLabel::create(const SkinManager* 
         s->label2 = label("label2Rect", "label2String", "label2Justify", "Label2");
     }
     s->setTopLeftPosition(x, y);
-    s->designBounds = s->getBounds();
+    s->setDesignBounds(s->getBounds());
     return s;
 }
 
@@ -60,7 +60,7 @@ void SliderSwitchLabel::applyScale(bool apply)
     for (auto* label : {label1.get(), label2.get()})
         if (label != nullptr)
         {
-            label->scaleFactor = scaleFactor;
+            label->setScaleFactor(scaleFactor);
             label->applyScale(apply);
         }
 }

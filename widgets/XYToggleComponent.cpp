@@ -22,8 +22,8 @@ XYToggleComponent::XYToggleComponent(const SkinManager* skin)
             toggle = SkinWidgetBuilder(*skin).createToggleButton(e);
             // The switch keeps full strength while the page is disabled, and
             // only a left click switches it: the right button asks for the menu.
-            toggle->alphaFollowsEnabled = false;
-            toggle->rightClickActs = false;
+            toggle->options().alphaFollowsEnabled = false;
+            toggle->options().rightClickActs = false;
             toggle->useStyledKeys();
             toggle->setName(name);
             // Anything but a focusing click switches.
@@ -105,12 +105,12 @@ void XYToggleComponent::applyScale(bool apply)
     applyScaleTo(*this, apply);
     if (toggle != nullptr)
     {
-        toggle->scaleFactor = scaleFactor;
+        toggle->setScaleFactor(scaleFactor);
         toggle->applyScale(apply);
     }
     if (arrowLabel != nullptr)
     {
-        arrowLabel->scaleFactor = scaleFactor;
+        arrowLabel->setScaleFactor(scaleFactor);
         arrowLabel->applyScale(apply);
     }
 }

@@ -39,13 +39,20 @@ public:
     // Hands over the switch's and the arrow's events on their way, then its own.
     void deliverPendingEvent();
 
+    // The size the skin gives the whole control; 0 without one.
+    int getControlWidth() const { return controlWidth; }
+    int getControlHeight() const { return controlHeight; }
+    // Null without a skin section.
+    QVSToggleButton* getToggle() const { return toggle.get(); }
+    QVSLabelComponent* getArrowLabel() const { return arrowLabel.get(); }
+
+private:
+    void post(Event event);
+
     int controlWidth = 0;
     int controlHeight = 0;
     std::unique_ptr<QVSToggleButton> toggle;
     std::unique_ptr<QVSLabelComponent> arrowLabel;
-
-private:
-    void post(Event event);
 
     WidgetEvent<Event> events;
 

@@ -398,9 +398,9 @@ TEST(NewcomerSession, TheStandInExchangeSearchesPagesSortsAndSavesAPresetToDiskW
     EXPECT_EQ(position(), "1 of " + juce::String(all));
 
     // Next page.
-    s.click(*view.pager()->btnNext);
+    s.click(*view.pager()->getNextButton());
     ASSERT_TRUE(s.runUntil(answered));
-    EXPECT_EQ(view.pager()->currentPage, 2);
+    EXPECT_EQ(view.pager()->getCurrentPage(), 2);
     // The preset chosen on page 1 is not on page 2: nothing is selected.
     EXPECT_EQ(position(), "");
     EXPECT_FALSE(view.details()->getSaveToDiskButton()->isEnabled());
@@ -415,7 +415,7 @@ TEST(NewcomerSession, TheStandInExchangeSearchesPagesSortsAndSavesAPresetToDiskW
             downloadsColumn = i + 1;
     ASSERT_GT(downloadsColumn, 0);
     results->getTable().getHeader().setSortColumnId(downloadsColumn, false);
-    ASSERT_TRUE(s.runUntil([&] { return answered() && view.pager()->currentPage == 1; }));
+    ASSERT_TRUE(s.runUntil([&] { return answered() && view.pager()->getCurrentPage() == 1; }));
     const auto& page = view.getResults(MorvikChange::presetsTab);
     ASSERT_EQ(page.size(), 15);
     for (int i = 1; i < page.size(); ++i)

@@ -226,7 +226,7 @@ TEST(ShellCommands, ShowHideTwiceReturnsTheSplitter)
     auto& view = *rig.content.getOverlays().get<BankManagerListContent>(OverlayId::bankManager);
     auto& splitter = view.getBrowserSplitter();
     view.setBounds(0, 0, 606, 400);
-    splitter.windowBounds = {0, 0, 606, 400};
+    splitter.setWindowBounds({0, 0, 606, 400});
     splitter.setBounds(200, 0, 6, 400);
     ASSERT_EQ(view.getBrowserList().getWidth(), 196) << "inset by 2 on each side";
 
@@ -246,7 +246,7 @@ TEST(ShellCommands, ShowHideTwiceReturnsTheSplitter)
     for (const double fallback : {0.5, 0.0})
     {
         view.rememberSplitterProportion(-1.0);
-        splitter.defaultPosition = fallback;
+        splitter.setDefaultPosition(fallback);
         splitter.setPosition(false, 0.0);
         perform(rig, 2200);
         EXPECT_EQ(splitter.getX(), fallback > 0 ? 300 : 200) << fallback;

@@ -91,13 +91,13 @@ TEST(CabEasySetupDlg, BuildsEveryWidgetOfTheBuiltInSkinInsideTheCentredBody)
         EXPECT_TRUE(dlg.getDialogBounds().contains(dlg.getScratchpadButton(k)->getBounds()));
         EXPECT_TRUE(
             dlg.getScratchpadButton(k)->getBounds().contains(dlg.getScratchpadArrow(k)->getBounds().getCentre()));
-        EXPECT_EQ(dlg.getScratchpadButton(k)->designBounds, dlg.getScratchpadButton(k)->getBounds());
+        EXPECT_EQ(dlg.getScratchpadButton(k)->getDesignBounds(), dlg.getScratchpadButton(k)->getBounds());
     }
     ASSERT_NE(dlg.getTitleLabel(), nullptr);
     EXPECT_EQ(dlg.getTitleLabel()->getText(), "CAB AUDITION EASY SETUP");
     EXPECT_EQ(dlg.getTitleLabel()->getPosition(), dlg.getDialogBounds().getPosition() + juce::Point<int>(25, 21));
     ASSERT_NE(dlg.getDontShowCheck(), nullptr);
-    EXPECT_EQ(dlg.getDontShowCheck()->labels[0].text, "Do not show again automatically this session");
+    EXPECT_EQ(dlg.getDontShowCheck()->getLook().labels[0].text, "Do not show again automatically this session");
     ASSERT_NE(dlg.getOkButton(), nullptr);
     EXPECT_EQ(dlg.getOkButton()->displayName, "OK");
     EXPECT_EQ(dlg.getCancelButton()->displayName, "Cancel");
@@ -121,8 +121,11 @@ TEST(CabEasySetupDlg, TheBuiltInTextsFitTheirLabels)
                 << label->getName() << ": " << label->getText();
         }
     const auto& box = *s.dlg.getDontShowCheck();
-    EXPECT_LE(box.labels[0].font.withHeight(box.labels[0].fontHeight).getStringWidthFloat(box.labels[0].text),
-              (float) box.labels[0].area.getWidth());
+    EXPECT_LE(box.getLook()
+                  .labels[0]
+                  .font.withHeight(box.getLook().labels[0].fontHeight)
+                  .getStringWidthFloat(box.getLook().labels[0].text),
+              (float) box.getLook().labels[0].area.getWidth());
 }
 
 TEST(CabEasySetupDlg, ReadsTheSectionAsWritten)
@@ -238,7 +241,7 @@ TEST(CabEasySetupDlg, ShowsThePresetAndTheCaptionsAndKeepsUnusedChoices)
     EXPECT_EQ(s.dlg.getCabLabel(1)->getText(), "AMP 1:");
     // A slot not in use keeps what it came with.
     EXPECT_EQ(s.result().chosenScratchpad[3], 2);
-    EXPECT_FALSE(s.dlg.getDontShowCheck()->on);
+    EXPECT_FALSE(s.dlg.getDontShowCheck()->isOn());
     EXPECT_TRUE(s.dlg.isVisible());
     EXPECT_TRUE(s.dlg.getOkButton()->hasKeyboardFocus(false));
     EXPECT_EQ(s.dlg.getState(), CabEasySetupDlg::stateShown);
@@ -339,10 +342,10 @@ TEST(CabEasySetupDlg, TheBoxAnswersWhetherToShowAgain)
     EasySetup s;
     s.open(4, {true, false, false, false});
     auto& box = *s.dlg.getDontShowCheck();
-    ASSERT_TRUE(box.on);
+    ASSERT_TRUE(box.isOn());
 
     // A click on the caption unticks it as a click on the box does.
-    const auto at = box.labels[0].area.getCentre().toFloat();
+    const auto at = box.getLook().labels[0].area.getCentre().toFloat();
     const juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), at,
                                  juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &box, &box,
                                  juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false);
@@ -350,16 +353,16 @@ TEST(CabEasySetupDlg, TheBoxAnswersWhetherToShowAgain)
     box.mouseDown(click);
     s.dlg.mouseDown(click);
     box.mouseUp(click);
-    EXPECT_FALSE(box.on);
+    EXPECT_FALSE(box.isOn());
     EXPECT_TRUE(pumpUntil([&] { return ! s.result().dontShowAgain; }));
 
     // A press on the box itself flips it once.
-    const auto onBox = box.buttonRect.getCentre().toFloat();
+    const auto onBox = box.getLook().buttonRect.getCentre().toFloat();
     const auto boxClick = click.withNewPosition(onBox);
     box.mouseDown(boxClick);
     s.dlg.mouseDown(boxClick);
     box.mouseUp(boxClick);
-    EXPECT_TRUE(box.on);
+    EXPECT_TRUE(box.isOn());
     EXPECT_TRUE(pumpUntil([&] { return s.result().dontShowAgain; }));
     box.mouseDown(click);
     s.dlg.mouseDown(click);
@@ -367,7 +370,7 @@ TEST(CabEasySetupDlg, TheBoxAnswersWhetherToShowAgain)
 
     // The box taking the focus changes nothing.
     box.notify(QVSEffectParam::eventSelected, true, 0);
-    EXPECT_FALSE(box.on);
+    EXPECT_FALSE(box.isOn());
     EXPECT_FALSE(s.result().dontShowAgain);
 
     s.dlg.getOkButton()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
@@ -377,7 +380,7 @@ TEST(CabEasySetupDlg, TheBoxAnswersWhetherToShowAgain)
     // The next set-up shows the owner's answer again.
     s.record.dontShowAgain = true;
     s.open(4, {true, false, false, false});
-    EXPECT_TRUE(box.on);
+    EXPECT_TRUE(box.isOn());
     EXPECT_TRUE(s.result().dontShowAgain);
 }
 
@@ -409,9 +412,9 @@ TEST(CabEasySetupDlg, PaintsTheBackdropAndTheRoundedBodyAndScalesAsOne)
     // The corner of the body is rounded.
     EXPECT_EQ(image.getPixelAt(20, 20).getARGB(), 0xFF102030u);
 
-    dlg.scaleFactor = 2.0;
+    dlg.setScaleFactor(2.0);
     dlg.applyScale(true);
     EXPECT_FLOAT_EQ(dlg.getTransform().mat00, 2.0f);
-    EXPECT_EQ(dlg.getTitleLabel()->scaleFactor, 2.0);
+    EXPECT_EQ(dlg.getTitleLabel()->getScaleFactor(), 2.0);
     EXPECT_TRUE(dlg.getTitleLabel()->getTransform().isIdentity());
 }

@@ -172,7 +172,7 @@ TEST(DialogPixels, TickedAndUntickedBoxesAreTellableApartAtAGlance)
             auto* t = toggle.get();
             tick = [t](bool on)
             {
-                t->on = on;
+                t->setOn(on);
                 t->repaint();
             };
             box = std::move(toggle);

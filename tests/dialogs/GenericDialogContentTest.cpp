@@ -51,7 +51,7 @@ TEST(GenericDialogContentLayout, AnEmptyMessageKeepsTheWidthAndTwoLinesOfText)
     EXPECT_EQ(box.getButtonRect(), juce::Rectangle<int>(155, 40, 80, 24));
     EXPECT_EQ(box.getHeight(), 40 + 24 + 10);
     ASSERT_NE(box.getOkButton(), nullptr);
-    EXPECT_EQ(box.getOkButton()->labels[0].text, "Close");
+    EXPECT_EQ(box.getOkButton()->getLook().labels[0].text, "Close");
 }
 
 TEST(GenericDialogContentLayout, AnIconIndentsTheTextUnlessTheLogoShows)
@@ -91,7 +91,7 @@ TEST(GenericDialogContentLayout, TheLinkSitsBelowTheTextAndTheButtonBelowTheLink
     const int linkHeight = (int) (1.25f * 15.0f);
     EXPECT_EQ(box.getLinkRect(), juce::Rectangle<int>(390 / 2 - linkWidth / 2, 10 + 45, linkWidth, linkHeight));
     EXPECT_EQ(box.getButtonRect().getY(), 10 + 45 + (int) (15.0f + (float) linkHeight));
-    EXPECT_EQ(box.getOkButton()->labels[0].text, "OK");
+    EXPECT_EQ(box.getOkButton()->getLook().labels[0].text, "OK");
 
     box.setLink({}, {});
     EXPECT_FALSE(box.getLink()->isVisible());

@@ -358,13 +358,13 @@ TEST(ModifierDlgContent, MinAndMaxTakeNoTypingAndSayWhy)
         auto* knob = dynamic_cast<QVSRotaryKnob*>(m.control(attribute));
         ASSERT_NE(knob, nullptr);
         const bool limited = attribute != ModifierDlgContent::start;
-        EXPECT_EQ(knob->readoutInteractive, ! limited);
-        EXPECT_FALSE(knob->disableByPrefix);
-        ASSERT_NE(knob->readout, nullptr);
+        EXPECT_EQ(knob->isReadoutInteractive(), ! limited);
+        EXPECT_FALSE(knob->isDisabledByPrefix());
+        ASSERT_NE(knob->getReadout(), nullptr);
         if (limited)
         {
-            EXPECT_FLOAT_EQ(knob->readout->getAlpha(), 0.6f);
-            auto* tip = dynamic_cast<juce::SettableTooltipClient*>(knob->readout.get());
+            EXPECT_FLOAT_EQ(knob->getReadout()->getAlpha(), 0.6f);
+            auto* tip = dynamic_cast<juce::SettableTooltipClient*>(knob->getReadout());
             ASSERT_NE(tip, nullptr);
             EXPECT_EQ(tip->getTooltip(), ModifierDlgContent::directEntryTooltip);
         }

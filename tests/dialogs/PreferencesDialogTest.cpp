@@ -180,7 +180,7 @@ TEST(PreferencesDialog, AtTwiceTheSizeEveryPageWidgetStandsAtTwiceItsDesignPosit
     juce::Component parent;
     parent.setBounds(0, 0, 2048, 1294);
     parent.addAndMakeVisible(dialog);
-    dialog.scaleFactor = 2.0;
+    dialog.setScaleFactor(2.0);
     dialog.applyScale(true);
     dialog.applyScale(true);
 

@@ -104,7 +104,7 @@ TEST(PresetListChooser, TheFirstFilterFollowsTheBankOfTheCurrentEntry)
         EXPECT_EQ(t.list.getFilterIndex(), c.filter) << c.what;
         EXPECT_EQ(t.list.getShownIds(), t.range(c.firstShown, c.shownCount)) << c.what;
         for (int k = 0; c.filters && k < PresetListContent::bankFilterCount; ++k)
-            EXPECT_EQ(t.list.getBankFilterButton(k)->toggleState, k == c.filter ? 1 : 0) << c.what << " " << k;
+            EXPECT_EQ(t.list.getBankFilterButton(k)->getToggleState(), k == c.filter ? 1 : 0) << c.what << " " << k;
     }
 }
 

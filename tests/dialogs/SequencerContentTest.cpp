@@ -183,8 +183,8 @@ TEST(SequencerContent, AStageThumbIsDrawnWhereTheSliderPutsIt)
     stage->setValue(0, 100, {});
     auto* slider = dynamic_cast<QVSSliderComponent*>(stage);
     ASSERT_NE(slider, nullptr);
-    ASSERT_NE(slider->thumb, nullptr);
-    const auto thumb = slider->thumb->getBounds() + slider->getPosition();
+    ASSERT_NE(slider->getThumb(), nullptr);
+    const auto thumb = slider->getThumb()->getBounds() + slider->getPosition();
     const auto shot = s.sequencer->createComponentSnapshot(s.sequencer->getLocalBounds());
     const auto picture = SkinValues::toImage("cc_seq_btn.png");
     ASSERT_TRUE(picture.isValid());
@@ -206,7 +206,7 @@ TEST(SequencerContent, EachValueBoxSitsUnderItsStageAndNothingOverlapsAtEveryZoo
     for (const double zoom : {0.8, 1.0, 1.25, 1.5, 2.0})
     {
         SCOPED_TRACE(zoom);
-        s.sequencer->scaleFactor = zoom;
+        s.sequencer->setScaleFactor(zoom);
         s.sequencer->applyScale(true);
         // Where each control lands in the window, the dialog's zoom applied.
         const auto inWindow = [&](QVSEffectParam* p, juce::Rectangle<int> area = {})

@@ -178,7 +178,7 @@ TEST(MiniControl, VariantsAndLeds)
     Kr5MiniControl mini(&skin);
     mini.buildFromSkin(5);
     mini.setBounds(0, 0, 40, 40);
-    mini.designBounds = mini.getBounds();
+    mini.setDesignBounds(mini.getBounds());
     mini.buildFromSkin(7); // not a KR5: nothing changes
     EXPECT_EQ(mini.getButton(1).enableLed, juce::Point<int>(9, 12));
     EXPECT_EQ(mini.getScreenPosition(), juce::Point<int>(9, 4));

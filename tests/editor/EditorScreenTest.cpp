@@ -160,7 +160,7 @@ TEST(WholeProgram, TheConnectedWindowAtOneAndTwiceItsDesignWidth)
         window->setSize(1024 * zoom + border.getLeftAndRight(),
                         647 * zoom + window->getTitleBarHeight() + border.getTopAndBottom());
         ASSERT_EQ(content->getWidth(), 1024 * zoom);
-        EXPECT_DOUBLE_EQ(strip->scaleFactor, (double) zoom);
+        EXPECT_DOUBLE_EQ(strip->getScaleFactor(), (double) zoom);
 
         const auto origin = content->getScreenPosition();
         auto at = [&](juce::Point<int> design) { return origin + design * zoom; };

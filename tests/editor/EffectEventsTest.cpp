@@ -229,11 +229,11 @@ TEST(EffectEvents, TheGlobalMixButtonSetsItsSlotToTheButtonsState)
     ASSERT_NE(mix, -1);
     auto* knob = rig.add<QVSRotaryKnob>(blocks::reverb, mix);
     ASSERT_NE(knob, nullptr);
-    ASSERT_NE(knob->globalMixButton, nullptr) << "the mix knob has its button";
+    ASSERT_NE(knob->getGlobalMixButton(), nullptr) << "the mix knob has its button";
     for (bool on : {true, false})
     {
         rig.idle();
-        knob->globalMixButton->setToggleState(on, juce::dontSendNotification);
+        knob->getGlobalMixButton()->setToggleState(on, juce::dontSendNotification);
         fire(knob, QVSEffectParam::eventSecondaryAction);
         const auto& r = rig.request(requestSetParam);
         EXPECT_TRUE(r.active);
@@ -272,7 +272,7 @@ TEST(EffectEvents, TypedValuesPickTheLargestNumericLabelNotAboveThem)
         rig.define(blocks::reverb, 20, 0, 10, 1.0f, c.labels);
         auto* knob = rig.add<QVSRotaryKnob>(blocks::reverb, 20);
         ASSERT_NE(knob, nullptr);
-        knob->readout->committedText = c.typed;
+        knob->getReadout()->committedText = c.typed;
         fire(knob, QVSEffectParam::eventTextCommitted);
         const auto& r = rig.request(requestSetParamDirect);
         EXPECT_TRUE(r.active);
@@ -291,7 +291,7 @@ TEST(EffectEvents, ACustomScaleOfThePitchBlockIsSentOneLower)
         {
             rig.idle();
             auto* knob = rig.add<QVSRotaryKnob>(blocks::pitch, parameter);
-            knob->readout->committedText = typed;
+            knob->getReadout()->committedText = typed;
             fire(knob, QVSEffectParam::eventTextCommitted);
             EXPECT_FLOAT_EQ(rig.request(requestSetParamDirect).directValue, sent) << typed;
         }
@@ -385,13 +385,13 @@ TEST(EffectEvents, SwitchingXYInvokesTheBlocksCommandForEffectBlocksOnly)
                   "positionBtnX=\"18\"/></XYToggleControl>"};
     rig.page.getView().setXYToggle(std::make_unique<XYToggleComponent>(&skin.skin));
     auto& xy = *rig.page.getView().getXYToggle();
-    ASSERT_NE(xy.toggle, nullptr);
+    ASSERT_NE(xy.getToggle(), nullptr);
     rig.page.addAndMakeVisible(xy);
     xy.setEventCallback([&rig](XYToggleComponent::Event event) { rig.page.xyToggleEvent(event); });
     // A left click on the switch, as the component tree hands it on.
     auto toggled = [&xy]
     {
-        auto& sw = *xy.toggle;
+        auto& sw = *xy.getToggle();
         auto source = juce::Desktop::getInstance().getMainMouseSource();
         const auto now = juce::Time::getCurrentTime();
         const juce::MouseEvent e(source, {20.0f, 5.0f}, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
@@ -426,7 +426,7 @@ TEST(EffectEvents, AnEventOfAnotherWidgetMovesTheHighlightUnlessAReadoutIsOpen)
     EXPECT_EQ(rig.page.getHighlightedWidget(), second);
 
     fire(first, QVSEffectParam::eventSelected);
-    first->readout->showEditor();
+    first->getReadout()->showEditor();
     ASSERT_TRUE(first->isEditing());
     fire(second, QVSEffectParam::eventStepUpFine);
     EXPECT_EQ(rig.page.getHighlightedWidget(), first) << "the open readout keeps it";
@@ -465,10 +465,10 @@ TEST(EffectEvents, WheelAndKnobPreferencesReachEveryPageWidget)
 
     rig.settings.knobTracking = 2;
     report(PreferenceChange::knobMode);
-    EXPECT_EQ(knob->trackingMode, 1);
+    EXPECT_EQ(knob->getTrackingMode(), 1);
     rig.settings.knobTracking = 1;
     report(PreferenceChange::knobMode);
-    EXPECT_EQ(knob->trackingMode, 0);
+    EXPECT_EQ(knob->getTrackingMode(), 0);
 }
 
 namespace
@@ -729,7 +729,7 @@ TEST(EffectEvents, StepCaptionAndTypedEventsReachTheUnitWithTheirModes)
     }
 
     rig.clearSent();
-    knob->readout->committedText = "2.5";
+    knob->getReadout()->committedText = "2.5";
     fire(widget.get(), QVSEffectParam::eventTextCommitted);
     rig.tickUntil([&rig] { return ! rig.sentOf(SYSEX_SET_PARAM_DIRECT).empty(); }, 20);
     const auto direct = rig.sentOf(SYSEX_SET_PARAM_DIRECT);

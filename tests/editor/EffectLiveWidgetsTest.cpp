@@ -93,8 +93,10 @@ TEST(EffectLiveSim, ABroadcastMovesKnobsListsAndSwitchesByTheirOwnRules)
     rig.deliverBroadcast({{time->parameterId, 100}, {type->parameterId, listPosition}, {switched, 63}});
 
     EXPECT_EQ(rig.cached(time->parameterId).position, 100);
-    EXPECT_NEAR(time->angle,
-                time->minAngle + QVSEffectParam::positionToFraction(100) * (time->maxAngle - time->minAngle), 1e-4f);
+    EXPECT_NEAR(time->getAngle(),
+                time->getMinAngle() +
+                    QVSEffectParam::positionToFraction(100) * (time->getMaxAngle() - time->getMinAngle()),
+                1e-4f);
     // The list's position is a value, one per equal step of the travel.
     const auto value = EffectLiveValues::dropDownValueAt(items, listPosition);
     EXPECT_EQ(value, items - 1);

@@ -576,7 +576,7 @@ TEST(EffectNotifications, AllParamsSetTheXYToggleFromTheBlocksChannel)
     page.setPresetManager(p.rig.manager.get());
     page.getDefinitions().setModel(&p.definitions);
     ASSERT_NE(page.getView().getXYToggle(), nullptr);
-    ASSERT_NE(page.getView().getXYToggle()->toggle, nullptr);
+    ASSERT_NE(page.getView().getXYToggle()->getToggle(), nullptr);
     juce::Array<uint16_t> delays;
     collectBlockIdsOfType(BLOCKTYPE_DELAY, delays);
     const uint16_t block = delays[0];
@@ -596,7 +596,7 @@ TEST(EffectNotifications, AllParamsSetTheXYToggleFromTheBlocksChannel)
                           {"bit 25 set: X", true, true, true, false},
                           {"bit 25 clear: Y", true, false, true, true},
                           {"not in the block list: Y", false, false, true, true}};
-    page.getView().getXYToggle()->toggle->on = true;
+    page.getView().getXYToggle()->getToggle()->setOn(true);
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -608,7 +608,7 @@ TEST(EffectNotifications, AllParamsSetTheXYToggleFromTheBlocksChannel)
         for (auto code : {endCodeOf(requestQueryEffectAllParams), endCodeOf(requestSetXY)})
         {
             page.requestEvent(requestEventFromCode(code, false, false));
-            EXPECT_EQ(page.getView().getXYToggle()->toggle->on, c.y) << code;
+            EXPECT_EQ(page.getView().getXYToggle()->getToggle()->isOn(), c.y) << code;
             EXPECT_TRUE(page.getView().isPageShown());
         }
     }

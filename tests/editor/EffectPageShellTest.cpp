@@ -41,10 +41,10 @@ struct PageFixture : ::testing::Test
 TEST_F(PageFixture, TheSkinPlacesThePaneAndItsHeader)
 {
     EffectEditorContent page(nullptr, &skin.skin, services);
-    EXPECT_EQ(page.designBounds, juce::Rectangle<int>(0, 367, 1024, 280));
+    EXPECT_EQ(page.getDesignBounds(), juce::Rectangle<int>(0, 367, 1024, 280));
     ASSERT_NE(page.getView().getXYToggle(), nullptr);
     EXPECT_EQ(page.getView().getXYToggle()->getBounds(), juce::Rectangle<int>(70, 43, 72, 32));
-    EXPECT_EQ(page.getView().getXYToggle()->designBounds, page.getView().getXYToggle()->getBounds());
+    EXPECT_EQ(page.getView().getXYToggle()->getDesignBounds(), page.getView().getXYToggle()->getBounds());
     EXPECT_FALSE(page.getView().getXYToggle()->isVisible()) << "shown once a block asks for it";
     ASSERT_NE(page.getView().getEffectName(), nullptr);
     EXPECT_EQ(page.getView().getEffectIcon(), nullptr) << "no widget, no icon";

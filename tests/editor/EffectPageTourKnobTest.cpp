@@ -36,7 +36,7 @@ bool isPointer(juce::Colour c)
 // in screen coordinates.
 juce::Point<int> pointerPoint(const QVSRotaryKnob& knob, float angle)
 {
-    const auto top = knob.knobTopRect.toFloat();
+    const auto top = knob.getKnobTopRect().toFloat();
     const auto centre = knob.localPointToGlobal(top.getCentre());
     const float radius = top.getWidth() * 0.2f;
     return juce::Point<float>(centre.x + radius * std::sin(angle), centre.y - radius * std::cos(angle)).roundToInt();
@@ -107,8 +107,8 @@ TEST(WholeProgramConnected, ANewUsersKnobTurnReachesTheUnitAndTheScreenShowsIt)
     folder.createDirectory();
     const auto shot = grabScreen(folder.getChildFile("editor-after-knob-turn.png"));
     ASSERT_TRUE(shot.isValid());
-    const auto at = pointerPoint(*knob, knob->angle);
-    const auto away = pointerPoint(*knob, knob->angle + juce::MathConstants<float>::pi);
+    const auto at = pointerPoint(*knob, knob->getAngle());
+    const auto away = pointerPoint(*knob, knob->getAngle() + juce::MathConstants<float>::pi);
     EXPECT_TRUE(isPointer(shot.getPixelAt(at.x, at.y))) << "pointer at " << shot.getPixelAt(at.x, at.y).toString();
     EXPECT_FALSE(isPointer(shot.getPixelAt(away.x, away.y))) << "and not opposite it";
 

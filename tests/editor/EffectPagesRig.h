@@ -69,7 +69,7 @@ struct PageBench
         services.layouts = layouts.get();
         services.controls = Kr5ControlManager::getInstanceWithoutCreating();
         page = std::make_unique<EffectEditorContent>(nullptr, &builtInSkin(), services);
-        page->setBounds(page->designBounds.withPosition(0, 0));
+        page->setBounds(page->getDesignBounds().withPosition(0, 0));
         setFirmware(*page, 5, 0);
     }
     ~PageBench() { page.reset(); }
@@ -145,7 +145,7 @@ struct EffectPagesRig : GridRig
         services.controls = Kr5ControlManager::getInstanceWithoutCreating();
         services.depot = &depot;
         page = std::make_unique<EffectEditorContent>(nullptr, &builtInSkin(), services);
-        page->setBounds(page->designBounds.withPosition(0, 0));
+        page->setBounds(page->getDesignBounds().withPosition(0, 0));
     }
 
     ~EffectPagesRig() override { page.reset(); }

@@ -67,9 +67,9 @@ TEST(EffectPagesScreen, TheDelayPageShowsTheUnitsValues)
     // The Time knob's pointer lies along the angle of the unit's position.
     auto* time = dynamic_cast<QVSRotaryKnob*>(rig.widgetNamed("Time"));
     ASSERT_NE(time, nullptr);
-    const auto top = time->knobTopRect + time->getPosition();
-    EXPECT_GE(accentAlongRay(shot, top, time->angle), 3) << "the pointer";
-    EXPECT_EQ(accentAlongRay(shot, top, time->angle + juce::MathConstants<float>::pi), 0) << "opposite it";
+    const auto top = time->getKnobTopRect() + time->getPosition();
+    EXPECT_GE(accentAlongRay(shot, top, time->getAngle()), 3) << "the pointer";
+    EXPECT_EQ(accentAlongRay(shot, top, time->getAngle() + juce::MathConstants<float>::pi), 0) << "opposite it";
 
     // The Type drop-down shows its entry; the empty header one shows none.
     auto* type = dynamic_cast<QVSDropDownEx*>(rig.widgetNamed("Type"));

@@ -159,7 +159,7 @@ TEST(EffectPagesSpecial, TheFxLoopGraphicSpansTheLayoutsSlots)
     for (auto* w : bench.page->getView().getWidgets())
         if (auto* toggle = dynamic_cast<QVSToggleButton*>(w))
         {
-            EXPECT_EQ(toggle->fillBackground, false) << toggle->parameterId;
+            EXPECT_EQ(toggle->getLook().fillBackground, false) << toggle->parameterId;
         }
 }
 

@@ -90,10 +90,11 @@ TEST(EffectPagesSim, SelectingDelayOneShowsTheMonoVariantWithTheUnitsValues)
         if (auto* knob = dynamic_cast<QVSRotaryKnob*>(c))
         {
             const float fraction = QVSEffectParam::positionToFraction(reply.position);
-            EXPECT_NEAR(knob->angle, knob->minAngle + fraction * (knob->maxAngle - knob->minAngle), 1e-4f)
+            EXPECT_NEAR(knob->getAngle(), knob->getMinAngle() + fraction * (knob->getMaxAngle() - knob->getMinAngle()),
+                        1e-4f)
                 << c->getName();
-            ASSERT_NE(knob->readout, nullptr);
-            EXPECT_EQ(knob->readout->getText(), reply.text) << c->getName();
+            ASSERT_NE(knob->getReadout(), nullptr);
+            EXPECT_EQ(knob->getReadout()->getText(), reply.text) << c->getName();
             ++knobs;
         }
         else if (dynamic_cast<QVSDropDownEx*>(c) != nullptr)

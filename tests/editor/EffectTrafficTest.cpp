@@ -274,7 +274,7 @@ TEST(EffectTraffic, TheCurrentScenesControlsAreMarked)
         {
             ++knobs;
             const bool current = knob->parameterId == 77 || knob->parameterId == 85;
-            EXPECT_EQ(knob->readout->textColour, current ? highlight : plain) << knob->getName();
+            EXPECT_EQ(knob->getReadout()->textColour, current ? highlight : plain) << knob->getName();
             marked += current ? 1 : 0;
         }
     EXPECT_EQ(knobs, 16);
@@ -300,8 +300,8 @@ TEST(EffectTraffic, TheLayoutPageMarksTheSwitchesItCannotUse)
         {
             ++switches;
             const bool na = toggle->parameterId == 1 || toggle->parameterId == 4;
-            EXPECT_EQ(toggle->labels[0].text, na ? "NA" : "") << toggle->parameterId;
-            EXPECT_EQ(toggle->clickable, ! na) << toggle->parameterId;
+            EXPECT_EQ(toggle->getLook().labels[0].text, na ? "NA" : "") << toggle->parameterId;
+            EXPECT_EQ(toggle->isClickable(), ! na) << toggle->parameterId;
         }
     EXPECT_EQ(switches, 8);
     const auto* stored = bench.effects.findLayoutValue(0, 4);

@@ -81,8 +81,8 @@ TEST(WholeProgramConnected, EveryPageOfEveryFamilyBuildsWithEveryWidgetFilled)
                     }
                     if (auto* knob = dynamic_cast<QVSRotaryKnob*>(c))
                     {
-                        ASSERT_NE(knob->readout, nullptr) << "no readout under " << c->getName();
-                        EXPECT_TRUE(knob->readout->getText().isNotEmpty()) << "no text on " << c->getName();
+                        ASSERT_NE(knob->getReadout(), nullptr) << "no readout under " << c->getName();
+                        EXPECT_TRUE(knob->getReadout()->getText().isNotEmpty()) << "no text on " << c->getName();
                     }
                     if (auto* readout = dynamic_cast<MorvikFxReadout*>(c))
                     {

@@ -146,7 +146,7 @@ TEST(FootswitchPresetGrid, GlobalSwitchesAreLockedAndOthersShowTheirPresetFuncti
         EXPECT_EQ(grid.getPresetModeSwitch(i)->isVisible(), e.presetSwitchShown);
         if (e.presetSwitchShown)
         {
-            EXPECT_EQ(grid.getPresetModeSwitch(i)->on, e.presetSwitchOn);
+            EXPECT_EQ(grid.getPresetModeSwitch(i)->isOn(), e.presetSwitchOn);
         }
     }
     // 110 and 112 are placed in the preset; an unknown id is drawn bypassed.
@@ -176,7 +176,7 @@ TEST(FootswitchPresetGrid, GlobalSwitchesAreLockedAndOthersShowTheirPresetFuncti
 
     // Flipping a per-preset switch writes its action.
     auto* presetSwitch = grid.getPresetModeSwitch(rig.cellOfSwitch(2));
-    presetSwitch->on = true;
+    presetSwitch->setOn(true);
     presetSwitch->notify(QVSEffectParam::eventClicked, true, 0);
     rig.settle();
     EXPECT_EQ(rig.unit.getFootswitch(2)[2] >> 8, 0) << "latching now";
@@ -201,7 +201,7 @@ TEST(FootswitchGlobalGrid, TheGlobalButtonTurnsGlobalModeOnAndTheSwitchFollowsTh
     EXPECT_FALSE(grid.getGlobalModeSwitch(i0)->isVisible());
     EXPECT_TRUE(grid.getGlobalButton(i1)->getToggleState());
     EXPECT_TRUE(grid.getGlobalModeSwitch(i1)->isVisible());
-    EXPECT_FALSE(grid.getGlobalModeSwitch(i1)->on) << "momentary";
+    EXPECT_FALSE(grid.getGlobalModeSwitch(i1)->isOn()) << "momentary";
     EXPECT_FALSE(grid.getGlobalLabel(i1)->isVisible());
     EXPECT_FALSE(grid.getPresetModeSwitch(i1)->isVisible());
 
@@ -215,12 +215,12 @@ TEST(FootswitchGlobalGrid, TheGlobalButtonTurnsGlobalModeOnAndTheSwitchFollowsTh
     EXPECT_EQ(written.records[0][2] & 0xFF, 1);
     EXPECT_EQ(rig.unit.getFootswitch(0)[2] & 0xFF, 1);
     EXPECT_TRUE(grid.getGlobalModeSwitch(i0)->isVisible()) << "shown after the unit's answer";
-    EXPECT_TRUE(grid.getGlobalModeSwitch(i0)->on) << "\"Latch\"";
+    EXPECT_TRUE(grid.getGlobalModeSwitch(i0)->isOn()) << "\"Latch\"";
     EXPECT_TRUE(grid.getCell(i0)->isEngaged());
 
     // The switch then chooses momentary; the button off ends global mode.
     auto* modeSwitch = grid.getGlobalModeSwitch(i0);
-    modeSwitch->on = false;
+    modeSwitch->setOn(false);
     modeSwitch->notify(QVSEffectParam::eventClicked, true, 0);
     rig.settle();
     EXPECT_EQ(rig.unit.getFootswitch(0)[2] & 0xFF, 2);

@@ -98,7 +98,7 @@ TEST(FootswitchScreen, BothGridsFilledFromTheUnit)
         EXPECT_NE(s, nullptr);
         if (s == nullptr)
             return std::make_pair(0, 0);
-        const auto image = onScreen(*s).withTrimmedTop(s->buttonRect.getY());
+        const auto image = onScreen(*s).withTrimmedTop(s->getLook().buttonRect.getY());
         return std::make_pair(countOf(shot, image.withTrimmedRight(s->getWidth() / 2), accent),
                               countOf(shot, image.withTrimmedLeft(s->getWidth() / 2), accent));
     };

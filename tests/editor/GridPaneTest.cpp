@@ -155,7 +155,7 @@ TEST(GridPaneSelection, TabsCellsAndDoubleClicksTellTheirBlockIds)
         ASSERT_EQ(p.listener.heard.size(), 1u) << c.tab;
         EXPECT_EQ(p.listener.heard[0].first, c.blockId) << c.tab;
         EXPECT_EQ(p.pane->getBlockCell(0)->isVisible(), c.tab == 1);
-        EXPECT_TRUE(p.pane->getTab(c.tab)->on);
+        EXPECT_TRUE(p.pane->getTab(c.tab)->isOn());
     }
 
     p.listener.heard.clear();

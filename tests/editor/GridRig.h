@@ -62,7 +62,7 @@ struct GridParts
         services.controls = &controls;
         services.config = &config;
         auto pane = std::make_unique<GridUnitContent>(nullptr, services);
-        pane->setBounds(pane->designBounds.withPosition(0, 0));
+        pane->setBounds(pane->getDesignBounds().withPosition(0, 0));
         manager.addRequestEventListener(pane.get());
         return pane;
     }

@@ -38,8 +38,8 @@ TEST(MainContent, TwiceAsWideZoomsEveryPaneAndOverlayByTwoAndKeepsTheirChildrens
     window.setContentNonOwned(&content, false);
     content.setSize(2048, 1294);
 
-    EXPECT_DOUBLE_EQ(strip->scaleFactor, 2.0);
-    EXPECT_DOUBLE_EQ(page->scaleFactor, 2.0);
+    EXPECT_DOUBLE_EQ(strip->getScaleFactor(), 2.0);
+    EXPECT_DOUBLE_EQ(page->getScaleFactor(), 2.0);
     const juce::Component* zoomed[] = {strip,
                                        content.getGridUnit(),
                                        page,
@@ -59,7 +59,7 @@ TEST(MainContent, TwiceAsWideZoomsEveryPaneAndOverlayByTwoAndKeepsTheirChildrens
     }
     EXPECT_EQ(page->getBounds(), juce::Rectangle<int>(0, 367, 1024, 280)) << "zoomed by transform, not moved";
     EXPECT_EQ(strip->getMidiInLed()->getBounds(), ledBounds) << "no relayout of the strip's widgets";
-    EXPECT_DOUBLE_EQ(dynamic_cast<QVSResizableComponent*>(strip->getMidiInLed())->scaleFactor, 2.0);
+    EXPECT_DOUBLE_EQ(dynamic_cast<QVSResizableComponent*>(strip->getMidiInLed())->getScaleFactor(), 2.0);
     EXPECT_TRUE(strip->getMidiInLed()->getTransform().isIdentity()) << "only the pane carries the zoom";
     EXPECT_EQ(content.getProgressBar().getBounds(), juce::Rectangle<int>(256, 1246, 1536, 40));
     window.clearContentComponent();

@@ -54,8 +54,8 @@ juce::StringArray misfits(juce::Component& w)
     }
     else if (auto* slider = dynamic_cast<QVSSliderComponent*>(&w))
     {
-        if (widthOf(slider->labelFont.withHeight(slider->labelFontHeight), slider->displayName) >
-            (float) slider->labelRect.getWidth())
+        if (widthOf(slider->getLabelFont().withHeight(slider->getLabelFontHeight()), slider->displayName) >
+            (float) slider->getLabelRect().getWidth())
             out.add("caption \"" + slider->displayName + "\"");
     }
     else if (auto* meter = dynamic_cast<QVSMeterComponent*>(&w))

@@ -56,38 +56,38 @@ struct XYFixture : ::testing::Test
 
 TEST_F(XYFixture, TheSkinGivesTheSizeTheSwitchAndTheArrow)
 {
-    EXPECT_EQ(xy.controlWidth, 72);
-    EXPECT_EQ(xy.controlHeight, 32);
-    ASSERT_NE(xy.toggle, nullptr);
-    ASSERT_NE(xy.arrowLabel, nullptr);
-    EXPECT_EQ(xy.arrowLabel->getText(), juce::String::charToString((juce::juce_wchar) 214));
-    EXPECT_EQ(xy.arrowLabel->getBounds(), juce::Rectangle<int>(26, 16, 20, 16));
+    EXPECT_EQ(xy.getControlWidth(), 72);
+    EXPECT_EQ(xy.getControlHeight(), 32);
+    ASSERT_NE(xy.getToggle(), nullptr);
+    ASSERT_NE(xy.getArrowLabel(), nullptr);
+    EXPECT_EQ(xy.getArrowLabel()->getText(), juce::String::charToString((juce::juce_wchar) 214));
+    EXPECT_EQ(xy.getArrowLabel()->getBounds(), juce::Rectangle<int>(26, 16, 20, 16));
 
     PaneSkin empty("");
     XYToggleComponent none(&empty.skin);
-    EXPECT_EQ(none.toggle, nullptr);
-    EXPECT_EQ(none.controlWidth, 0);
+    EXPECT_EQ(none.getToggle(), nullptr);
+    EXPECT_EQ(none.getControlWidth(), 0);
 }
 
 TEST_F(XYFixture, ARightClickOnTheSwitchAsksForTheMenuAndDoesNotSwitchIt)
 {
-    const bool before = xy.toggle->on;
-    click(*xy.toggle, juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier));
-    EXPECT_EQ(xy.toggle->on, before);
+    const bool before = xy.getToggle()->isOn();
+    click(*xy.getToggle(), juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier));
+    EXPECT_EQ(xy.getToggle()->isOn(), before);
     EXPECT_EQ(events.codes, juce::Array<int>({XYToggleComponent::eventMenu}));
 }
 
 TEST_F(XYFixture, ALeftClickSwitchesAndIsReportedOnce)
 {
-    const bool before = xy.toggle->on;
-    click(*xy.toggle, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
-    EXPECT_NE(xy.toggle->on, before);
+    const bool before = xy.getToggle()->isOn();
+    click(*xy.getToggle(), juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
+    EXPECT_NE(xy.getToggle()->isOn(), before);
     EXPECT_EQ(events.codes, juce::Array<int>({XYToggleComponent::eventToggled}));
 }
 
 TEST_F(XYFixture, AClickOnTheArrowAsksForTheMenu)
 {
-    click(*xy.arrowLabel, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
+    click(*xy.getArrowLabel(), juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
     EXPECT_EQ(events.codes.getLast(), XYToggleComponent::eventMenu);
 }
 
@@ -103,7 +103,7 @@ TEST_F(XYFixture, ReturnAsksForTheMenuAndTravelsOnButNotWhileDisabled)
     EXPECT_FALSE(xy.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
     deliver();
     EXPECT_EQ(events.codes.size(), 1);
-    EXPECT_FALSE(xy.toggle->alphaFollowsEnabled) << "the switch keeps full strength";
+    EXPECT_FALSE(xy.getToggle()->getOptions().alphaFollowsEnabled) << "the switch keeps full strength";
 }
 
 TEST_F(XYFixture, OnlyFocusFromAClickOrTheTabKeyIsReported)
@@ -119,9 +119,9 @@ TEST_F(XYFixture, OnlyFocusFromAClickOrTheTabKeyIsReported)
 TEST_F(XYFixture, ZoomReachesBothChildren)
 {
     xy.setBounds(70, 43, 72, 32);
-    xy.scaleFactor = 2.0;
+    xy.setScaleFactor(2.0);
     xy.applyScale(false);
-    EXPECT_DOUBLE_EQ(xy.toggle->scaleFactor, 2.0);
-    EXPECT_DOUBLE_EQ(xy.arrowLabel->scaleFactor, 2.0);
-    EXPECT_EQ(xy.designBounds, juce::Rectangle<int>(70, 43, 72, 32));
+    EXPECT_DOUBLE_EQ(xy.getToggle()->getScaleFactor(), 2.0);
+    EXPECT_DOUBLE_EQ(xy.getArrowLabel()->getScaleFactor(), 2.0);
+    EXPECT_EQ(xy.getDesignBounds(), juce::Rectangle<int>(70, 43, 72, 32));
 }

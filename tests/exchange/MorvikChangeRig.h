@@ -236,13 +236,14 @@ public:
 inline void clickPageButton(QVSPaginationComponent& pager, int page)
 {
     QVSPaintedButton* button = nullptr;
-    for (auto& b : pager.btnPage)
-        if (b != nullptr && b->isVisible() && b->displayName.trim().getIntValue() == page)
-            button = b.get();
-    if (button == nullptr && page == pager.pageCount)
-        button = pager.btnLast.get();
+    for (int i = 0; i < QVSPaginationComponent::pageButtonCount; ++i)
+        if (auto* b = pager.getPageButton(i);
+            b != nullptr && b->isVisible() && b->displayName.trim().getIntValue() == page)
+            button = b;
+    if (button == nullptr && page == pager.getPageCount())
+        button = pager.getLastButton();
     if (button == nullptr && page == 1)
-        button = pager.btnFirst.get();
+        button = pager.getFirstButton();
     ASSERT_NE(button, nullptr) << "no button for page " << page;
     const auto at = button->getLocalBounds().getCentre().toFloat();
     const auto time = juce::Time::getCurrentTime();

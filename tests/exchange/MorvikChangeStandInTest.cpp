@@ -139,9 +139,9 @@ TEST(MorvikChangeStandIn, PageTwoOnScreen)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_EQ(s.view.details()->getPositionLabel()->getText().upToFirstOccurrenceOf(" ", false, false), "16");
     EXPECT_EQ(s.view.details()->getNameLabel()->getText(), s.view.getResults(MorvikChange::presetsTab)[0]->name);
-    ASSERT_NE(pager.currentButton, nullptr);
-    EXPECT_EQ(pager.currentButton->displayName.trim(), "2");
-    EXPECT_EQ(pager.currentButton->labelFont.isBold(), true);
+    ASSERT_NE(pager.getCurrentButton(), nullptr);
+    EXPECT_EQ(pager.getCurrentButton()->displayName.trim(), "2");
+    EXPECT_EQ(pager.getCurrentButton()->getLook().labelFont.isBold(), true);
 
     s.view.setVisible(true);
     const auto shot = s.view.createComponentSnapshot(s.view.getLocalBounds(), true, 1.0f);

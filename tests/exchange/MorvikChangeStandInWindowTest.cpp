@@ -353,7 +353,7 @@ TEST(MorvikChangeStandInWindow, TheKeyboardAloneSearchesMovesTheSelectionPresses
     // tabs, from the table to the pager and between the details' buttons.
     const std::pair<juce::Component*, juce::Component*> steps[] = {
         {view.child("labelTabOverlayPreset"), view.child("labelTabOverlayCab")},
-        {view.pager()->btnLast.get(), d.getPreviousButton()},
+        {view.pager()->getLastButton(), d.getPreviousButton()},
         {d.getAuditionButton(), d.getSaveToDiskButton()},
         {d.getSaveToDiskButton(), d.getSaveToDeviceButton()},
     };

@@ -24,7 +24,7 @@ TEST(MorvikChangeView, TheFirstOpeningSearchesCabsThenPresetsAndReopeningAsksNot
     EXPECT_EQ(rig.position(), "1 of 31");
     EXPECT_EQ(rig.details().getNameLabel()->getText(), "Preset 1");
     EXPECT_TRUE(rig.pager().isVisible());
-    EXPECT_EQ(rig.pager().pageCount, 3);
+    EXPECT_EQ(rig.pager().getPageCount(), 3);
     // The controls came back once the sequence ended.
     EXPECT_FALSE(rig.view.isBusy());
     EXPECT_TRUE(rig.view.child("btnSearch")->isEnabled());
@@ -87,7 +87,7 @@ TEST(MorvikChangeView, TheFilterSearchesTheCurrentTabOnlyWhenItsTextChangedOrIsC
     rig.press("labelClearFilterText");
     EXPECT_EQ(rig.service.log.joinIntoString(" | "), "preset p1 n15 | preset p1 n15");
     EXPECT_EQ(rig.label("labelFilterText"), "");
-    EXPECT_EQ(rig.pager().currentPage, 1);
+    EXPECT_EQ(rig.pager().getCurrentPage(), 1);
 }
 
 TEST(MorvikChangeView, ASortIsSharedByBothTabsAndPutsThePagerOnPageOne)
@@ -99,7 +99,7 @@ TEST(MorvikChangeView, ASortIsSharedByBothTabsAndPutsThePagerOnPageOne)
     rig.table(MorvikChange::presetsTab).post({ExchangeResultTable::eventSorted, 0, "downloads", true});
     rig.settle();
     EXPECT_EQ(rig.service.log.joinIntoString(" | "), "preset p1 n15 sort downloads+");
-    EXPECT_EQ(rig.pager().currentPage, 1);
+    EXPECT_EQ(rig.pager().getCurrentPage(), 1);
     rig.press("labelTabOverlayCab");
     rig.press("labelClearFilterText");
     EXPECT_EQ(rig.service.log[1], "cab p1 n15 sort downloads+");
@@ -120,7 +120,7 @@ TEST(MorvikChangeView, PagingAndNextAndPreviousCrossPageEnds)
     rig.detailsEvent(next);
     EXPECT_EQ(rig.service.log.joinIntoString(" | "), "preset p2 n15");
     EXPECT_EQ(table.selected, 0);
-    EXPECT_EQ(rig.pager().currentPage, 2);
+    EXPECT_EQ(rig.pager().getCurrentPage(), 2);
     EXPECT_EQ(rig.position(), "16 of 31");
 
     table.selected = 14;
@@ -195,7 +195,7 @@ TEST(MorvikChangeView, SwitchingTabsRestoresEachTabsFilterPageSizePagerAndTotal)
     rig.view.textEditorFocusLost(editor);
     rig.settle();
     EXPECT_EQ(rig.label("labelTabNumCabs"), "(11)");
-    EXPECT_EQ(rig.pager().pageCount, 1);
+    EXPECT_EQ(rig.pager().getPageCount(), 1);
     EXPECT_FALSE(rig.pager().isVisible());
     EXPECT_EQ(rig.position(), "1 of 11");
 
@@ -203,13 +203,13 @@ TEST(MorvikChangeView, SwitchingTabsRestoresEachTabsFilterPageSizePagerAndTotal)
     EXPECT_EQ(rig.label("labelFilterText"), "");
     EXPECT_EQ(editor.getText(), "");
     EXPECT_TRUE(rig.pager().isVisible());
-    EXPECT_EQ(rig.pager().currentPage, 2);
-    EXPECT_EQ(rig.pager().totalResults, 31);
+    EXPECT_EQ(rig.pager().getCurrentPage(), 2);
+    EXPECT_EQ(rig.pager().getTotalResults(), 31);
     EXPECT_FALSE(rig.details().getAuditionToButton()->isVisible());
 
     rig.press("labelTabOverlayCab");
     EXPECT_EQ(rig.label("labelFilterText"), "Cab 1");
-    EXPECT_EQ(rig.pager().totalResults, 11);
+    EXPECT_EQ(rig.pager().getTotalResults(), 11);
 }
 
 TEST(MorvikChangeView, ThePagerShowsFivePageWindowsAndItsArrowsFollowThePage)
@@ -219,21 +219,21 @@ TEST(MorvikChangeView, ThePagerShowsFivePageWindowsAndItsArrowsFollowThePage)
     auto numbers = [&]
     {
         juce::StringArray s;
-        for (auto* b : rig.pager().pageButtons)
+        for (auto* b : rig.pager().getPageButtons())
             s.add(b->displayName.trim());
         return s.joinIntoString(" ");
     };
     EXPECT_EQ(numbers(), "1 2 3 4 5");
-    EXPECT_FALSE(rig.pager().btnPrev->isEnabled());
-    EXPECT_TRUE(rig.pager().btnNext->isEnabled());
+    EXPECT_FALSE(rig.pager().getPreviousButton()->isEnabled());
+    EXPECT_TRUE(rig.pager().getNextButton()->isEnabled());
     rig.pagerTo(5);
     rig.pager().updatePageButtons();
     EXPECT_EQ(numbers(), "3 4 5 6 7");
     rig.pagerTo(9);
     rig.pager().updatePageButtons();
     EXPECT_EQ(numbers(), "5 6 7 8 9");
-    EXPECT_FALSE(rig.pager().btnNext->isEnabled());
-    EXPECT_TRUE(rig.pager().btnFirst->isEnabled());
+    EXPECT_FALSE(rig.pager().getNextButton()->isEnabled());
+    EXPECT_TRUE(rig.pager().getFirstButton()->isEnabled());
 }
 
 TEST(MorvikChangeView, EmptyTabsAndTheProductChooser)
@@ -546,9 +546,9 @@ TEST(MorvikChangeSkin, EveryChildHasItsDesignBounds)
         auto* c = rig.view.child(name);
         ASSERT_NE(c, nullptr) << name;
         EXPECT_EQ(c->getBounds(), bounds) << name;
-        if (auto* r = dynamic_cast<QVSResizableComponent*>(c); r != nullptr && ! r->designBounds.isEmpty())
+        if (auto* r = dynamic_cast<QVSResizableComponent*>(c); r != nullptr && ! r->getDesignBounds().isEmpty())
         {
-            EXPECT_EQ(r->designBounds, bounds) << name;
+            EXPECT_EQ(r->getDesignBounds(), bounds) << name;
         }
     }
     EXPECT_EQ(rig.view.getBounds(), juce::Rectangle<int>(0, 0, 1024, 646));
@@ -593,7 +593,7 @@ TEST(MorvikChangeView, DraggingTheSplitterFitsTheTablesAndTheDetailsToIt)
                                 splitter, time, grip.toFloat(), time, 1, true);
     };
     // Halfway up the bar's travel.
-    const int target = (splitter->windowBounds.getY() + splitter->getY()) / 2;
+    const int target = (splitter->getWindowBounds().getY() + splitter->getY()) / 2;
     ASSERT_LT(target, splitter->getY());
     splitter->mouseDown(mouse(grip));
     splitter->mouseDrag(mouse(grip.translated(0, target - splitter->getY())));

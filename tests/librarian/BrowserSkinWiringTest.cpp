@@ -55,10 +55,10 @@ TEST(BrowserSkinWiring, TheOverlaysOfTheRunningProgramReadTheirSectionsFromTheLo
     content.setBounds(0, 0, 1024, 647);
     EXPECT_TRUE(host.show(OverlayId::browserChooser));
     content.resized();
-    dialog->scaleFactor = 2.0;
+    dialog->setScaleFactor(2.0);
     dialog->applyScale(true);
-    EXPECT_EQ(dialog->designBounds, dialog->getBounds()) << "recorded once, at the unzoomed size";
-    EXPECT_EQ(dialog->getRecursiveCheck()->scaleFactor, 2.0);
+    EXPECT_EQ(dialog->getDesignBounds(), dialog->getBounds()) << "recorded once, at the unzoomed size";
+    EXPECT_EQ(dialog->getRecursiveCheck()->getScaleFactor(), 2.0);
     EXPECT_EQ(dialog->getTransform(), juce::AffineTransform::scale(2.0f));
     host.close(OverlayId::browserChooser);
 }

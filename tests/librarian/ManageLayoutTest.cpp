@@ -72,16 +72,16 @@ TEST_F(ManageLayout, TheZoomKeepsTheSplittersProportionAndGivesTheChildrenTheFac
 
     for (const double zoom : {1.5, 0.75, 1.0})
     {
-        view.scaleFactor = zoom;
+        view.setScaleFactor(zoom);
         view.applyScale(true);
         EXPECT_EQ(view.getTransform(), juce::AffineTransform::scale((float) zoom));
         EXPECT_DOUBLE_EQ(view.getBrowserSplitterProportion(), before) << zoom;
-        EXPECT_EQ(splitter.scaleFactor, zoom);
-        EXPECT_EQ(view.getGrid().scaleFactor, zoom);
+        EXPECT_EQ(splitter.getScaleFactor(), zoom);
+        EXPECT_EQ(view.getGrid().getScaleFactor(), zoom);
         EXPECT_EQ(view.getGrid().getBounds(), gridBefore) << "the panes keep their design places";
         EXPECT_EQ(view.getGrid().getX(), splitter.getRight());
     }
-    EXPECT_EQ(view.designBounds,
+    EXPECT_EQ(view.getDesignBounds(),
               juce::Rectangle<int>(0, 0, BankManagerListContent::designWidth, BankManagerListContent::designHeight));
 }
 

@@ -102,16 +102,16 @@ TEST_F(ControlGalleryTest, SwitchesShowTheirStatePictureAndCaption)
 {
     for (auto* toggle : gallery->switches)
     {
-        const auto& picture = toggle->on ? toggle->onImage : toggle->offImage;
-        const auto where = toggle->getPosition() + toggle->buttonRect.getPosition();
-        const auto what = toggle->labels[0].text + juce::String(toggle->on ? " on" : " off");
+        const auto& picture = toggle->isOn() ? toggle->getOnImage() : toggle->getOffImage();
+        const auto where = toggle->getPosition() + toggle->getLook().buttonRect.getPosition();
+        const auto what = toggle->getLook().labels[0].text + juce::String(toggle->isOn() ? " on" : " off");
         expectDrawn(picture, where, picture.getBounds().getCentre(), what);
         expectDrawn(picture, where, {picture.getWidth() / 4, picture.getHeight() / 4}, what);
-        for (const auto& label : toggle->labels)
+        for (const auto& label : toggle->getLook().labels)
             if (label.text.isNotEmpty())
             {
                 EXPECT_GT(inkIn(label.area + toggle->getPosition(),
-                                juce::Colour(label.stateColours ? (toggle->on ? label.onColour : label.offColour)
+                                juce::Colour(label.stateColours ? (toggle->isOn() ? label.onColour : label.offColour)
                                                                 : label.colour)),
                           3)
                     << what << " " << label.text;

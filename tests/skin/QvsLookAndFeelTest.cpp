@@ -225,7 +225,7 @@ TEST_F(LookAndFeelReading, TitleBarReadsItsWidgetsAndLooksUpEvenEmptyImageNames)
     EXPECT_FALSE(lf.getPauseButton()->getClickingTogglesState());
     auto* pause = dynamic_cast<QVSDrawableButton*>(lf.getPauseButton());
     ASSERT_NE(pause, nullptr) << "made by the skin's builder";
-    EXPECT_FALSE(pause->acceptsRightClick);
+    EXPECT_FALSE(pause->isRightClickAccepted());
     EXPECT_EQ(lf.getPauseButton()->findColour(juce::DrawableButton::backgroundOnColourId), C(0x00000000));
     EXPECT_EQ(lf.getSettingsButton(), nullptr);
 

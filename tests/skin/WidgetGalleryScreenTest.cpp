@@ -39,7 +39,7 @@ juce::Image screenshot(const juce::File& file)
 // centre of the pointer area, on the screen.
 juce::Point<int> pointerAt(const QVSRotaryKnob& knob, float angle, float radius)
 {
-    const auto centre = knob.knobTopRect.toFloat().getCentre();
+    const auto centre = knob.getKnobTopRect().toFloat().getCentre();
     const auto p = centre + juce::Point<float>(radius * std::sin(angle), -radius * std::cos(angle));
     return knob.getScreenPosition() + p.roundToInt();
 }
@@ -96,15 +96,15 @@ TEST(WidgetGalleryScreen, KnobEndsLampsMeterFillAndSwitchesShowOnTheDisplay)
     // straight up, where the unturned picture has it.
     const auto& top = styles.getKnobStyle().knobTop;
     const auto pointerColour = top.getPixelAt(top.getWidth() / 2, top.getHeight() / 2 - 10);
-    const auto radius = 10.0f * (float) gallery.knobLow->knobTopRect.getWidth() / (float) top.getWidth();
+    const auto radius = 10.0f * (float) gallery.knobLow->getKnobTopRect().getWidth() / (float) top.getWidth();
     for (auto* knob : {gallery.knobLow.get(), gallery.knobHigh.get()})
     {
         const auto what = knob->displayName;
-        EXPECT_LT(nearest(shot, pointerAt(*knob, knob->angle, radius), pointerColour), 40) << what;
+        EXPECT_LT(nearest(shot, pointerAt(*knob, knob->getAngle(), radius), pointerColour), 40) << what;
         EXPECT_GT(nearest(shot, pointerAt(*knob, 0.0f, radius), pointerColour), 120) << what;
     }
-    EXPECT_FLOAT_EQ(gallery.knobLow->angle, gallery.knobLow->minAngle);
-    EXPECT_FLOAT_EQ(gallery.knobHigh->angle, gallery.knobHigh->maxAngle);
+    EXPECT_FLOAT_EQ(gallery.knobLow->getAngle(), gallery.knobLow->getMinAngle());
+    EXPECT_FLOAT_EQ(gallery.knobHigh->getAngle(), gallery.knobHigh->getMaxAngle());
 
     // Meter, half full from the bottom: the nearest rows on each side of the
     // fill edge where the lit and the dark pictures differ.
@@ -127,21 +127,21 @@ TEST(WidgetGalleryScreen, KnobEndsLampsMeterFillAndSwitchesShowOnTheDisplay)
     // A switch off and on: the centre of each state's picture.
     for (auto* toggle : {gallery.switches[0], gallery.switches[1]})
     {
-        const auto& picture = toggle->on ? toggle->onImage : toggle->offImage;
+        const auto& picture = toggle->isOn() ? toggle->getOnImage() : toggle->getOffImage();
         const auto at =
-            toggle->getScreenPosition() + toggle->buttonRect.getPosition() + picture.getBounds().getCentre();
+            toggle->getScreenPosition() + toggle->getLook().buttonRect.getPosition() + picture.getBounds().getCentre();
         EXPECT_LT(
             distance(shot.getPixelAt(at.x, at.y), picture.getPixelAt(picture.getWidth() / 2, picture.getHeight() / 2)),
             6)
-            << (toggle->on ? "on" : "off");
+            << (toggle->isOn() ? "on" : "off");
     }
 
     // The pager on page 3 of 9 marks page 3 with the second font and
     // leaves every arrow usable.
     ASSERT_NE(gallery.pager, nullptr);
-    EXPECT_EQ(gallery.pager->currentButton, gallery.pager->btnPage[2].get());
-    for (auto* arrow : {gallery.pager->btnFirst.get(), gallery.pager->btnPrev.get(), gallery.pager->btnNext.get(),
-                        gallery.pager->btnLast.get()})
+    EXPECT_EQ(gallery.pager->getCurrentButton(), gallery.pager->getPageButton(2));
+    for (auto* arrow : {gallery.pager->getFirstButton(), gallery.pager->getPreviousButton(),
+                        gallery.pager->getNextButton(), gallery.pager->getLastButton()})
         EXPECT_TRUE(arrow != nullptr && arrow->isEnabled());
     gallery.removeFromDesktop();
 }

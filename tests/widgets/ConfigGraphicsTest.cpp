@@ -65,7 +65,7 @@ TEST(ConfigGraphics, SkinElementsConfigureTheCaptionsAndTheLoopLine)
     ASSERT_TRUE(ControlGallery::loadBuiltInSkin(skin).wasOk());
     auto label = SliderSwitchLabel::create(&skin, 30, 40);
     EXPECT_EQ(label->getBounds(), juce::Rectangle<int>(30, 40, 132, 18));
-    EXPECT_EQ(label->designBounds, label->getBounds());
+    EXPECT_EQ(label->getDesignBounds(), label->getBounds());
     ASSERT_NE(label->getLabel1(), nullptr);
     EXPECT_EQ(label->getLabel1()->getText(), "SERIES");
     EXPECT_EQ(label->getLabel2()->getText(), "PARALLEL");
@@ -77,9 +77,9 @@ TEST(ConfigGraphics, SkinElementsConfigureTheCaptionsAndTheLoopLine)
     EXPECT_FALSE(isNear(image.getPixelAt(66, 12), ground));
     EXPECT_TRUE(isNear(image.getPixelAt(59, 12), ground)) << "nothing between the brackets";
 
-    label->scaleFactor = 2.0;
+    label->setScaleFactor(2.0);
     label->applyScale(true);
-    EXPECT_DOUBLE_EQ(label->getLabel1()->scaleFactor, 2.0);
+    EXPECT_DOUBLE_EQ(label->getLabel1()->getScaleFactor(), 2.0);
 
     EXPECT_EQ(FxLoopGraphic::create(&skin)->getLineColour(), 0xFFFF5A4Fu);
     EXPECT_EQ(FxLoopGraphic::create(nullptr)->getLineColour(), 0xFFFFFFFFu);

@@ -124,18 +124,19 @@ TEST_F(DeviceFactoryTest, RoutingGraphicTakesTheElementsValuesAndItsPlace)
              " fxLoopColor=\"FFCC0000\" linkColor=\"black\"/>");
     auto g = ControlFactory::createFxConfigGraphic(&skin, 7, 9);
     EXPECT_EQ(g->getBounds(), R(7, 9, 285, 222));
-    EXPECT_EQ(g->designBounds, R(7, 9, 285, 222));
-    const int geometry[] = {g->xOffsetFirstBlock, g->ySubtractor,     g->ySeparator,      g->blockWidth,
-                            g->blockHeight,       g->connectionWidth, g->connectionHeight};
+    EXPECT_EQ(g->getDesignBounds(), R(7, 9, 285, 222));
+    const int geometry[] = {g->getLook().xOffsetFirstBlock, g->getLook().ySubtractor, g->getLook().ySeparator,
+                            g->getLook().blockWidth,        g->getLook().blockHeight, g->getLook().connectionWidth,
+                            g->getLook().connectionHeight};
     const int expected[] = {16, 14, 4, 18, 24, 10, 2};
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(geometry[i], expected[i]) << i;
-    EXPECT_EQ(g->blockColour, 0xFFC6C6C6u);
-    EXPECT_EQ(g->fxLoopColour, 0xFFCC0000u);
-    EXPECT_EQ(g->linkColour, 0x00000BACu) << "colour names are not read here";
-    EXPECT_EQ(g->blockFontColour, 0xFF1D1D1Du);
-    EXPECT_EQ(g->blockFont.getTypefaceName(), "_s.stf");
-    EXPECT_FLOAT_EQ(g->blockFont.getHeight(), 14.0f);
+    EXPECT_EQ(g->getLook().blockColour, 0xFFC6C6C6u);
+    EXPECT_EQ(g->getLook().fxLoopColour, 0xFFCC0000u);
+    EXPECT_EQ(g->getLook().linkColour, 0x00000BACu) << "colour names are not read here";
+    EXPECT_EQ(g->getLook().blockFontColour, 0xFF1D1D1Du);
+    EXPECT_EQ(g->getLook().blockFont.getTypefaceName(), "_s.stf");
+    EXPECT_FLOAT_EQ(g->getLook().blockFont.getHeight(), 14.0f);
 }
 
 TEST_F(DeviceFactoryTest, RoutingGraphicMissingColoursAreTransparentButWithoutTheElementTheDefaultsStay)
@@ -143,9 +144,10 @@ TEST_F(DeviceFactoryTest, RoutingGraphicMissingColoursAreTransparentButWithoutTh
     load("", "<Kr5ConfigurationImage controlWidth=\"100\" controlHeight=\"50\"/>");
     auto g = ControlFactory::createFxConfigGraphic(&skin, 0, 0);
     EXPECT_EQ(g->getBounds(), R(0, 0, 100, 50));
-    EXPECT_EQ(g->blockWidth, 0);
-    EXPECT_EQ(g->connectionHeight, 0);
-    for (auto colour : {g->blockColour, g->fxLoopColour, g->linkColour, g->blockFontColour})
+    EXPECT_EQ(g->getLook().blockWidth, 0);
+    EXPECT_EQ(g->getLook().connectionHeight, 0);
+    for (auto colour :
+         {g->getLook().blockColour, g->getLook().fxLoopColour, g->getLook().linkColour, g->getLook().blockFontColour})
         EXPECT_EQ(colour, 0u);
 
     for (const SkinManager* source : {(const SkinManager*) nullptr, (const SkinManager*) &skin})
@@ -154,11 +156,11 @@ TEST_F(DeviceFactoryTest, RoutingGraphicMissingColoursAreTransparentButWithoutTh
             load("");
         auto d = ControlFactory::createFxConfigGraphic(source, 3, 4);
         EXPECT_EQ(d->getBounds(), R(3, 4, 0, 0));
-        EXPECT_EQ(d->blockColour, 0xFF000000u);
-        EXPECT_EQ(d->fxLoopColour, 0xFF000000u);
-        EXPECT_EQ(d->linkColour, 0xFF000000u);
-        EXPECT_EQ(d->blockFontColour, 0xFFFFFF00u);
-        EXPECT_FLOAT_EQ(d->arrowHeadWidth, 18.0f);
-        EXPECT_FLOAT_EQ(d->arrowHeadLength, 10.0f);
+        EXPECT_EQ(d->getLook().blockColour, 0xFF000000u);
+        EXPECT_EQ(d->getLook().fxLoopColour, 0xFF000000u);
+        EXPECT_EQ(d->getLook().linkColour, 0xFF000000u);
+        EXPECT_EQ(d->getLook().blockFontColour, 0xFFFFFF00u);
+        EXPECT_FLOAT_EQ(d->getLook().arrowHeadWidth, 18.0f);
+        EXPECT_FLOAT_EQ(d->getLook().arrowHeadLength, 10.0f);
     }
 }

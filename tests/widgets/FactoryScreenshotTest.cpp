@@ -81,7 +81,7 @@ TEST(FactoryScreenshot, TheDelayPageDropDownsAndRoutingShowOnScreen)
         // The first knob draws its picture where its style puts it.
         auto* knob = dynamic_cast<QVSRotaryKnob*>(gallery.pageWidgets[1]);
         ASSERT_NE(knob, nullptr);
-        const auto knobArea = knob->knobBaseRect.translated(knob->getX(), knob->getY()).withSize(40, 40);
+        const auto knobArea = knob->getKnobBaseRect().translated(knob->getX(), knob->getY()).withSize(40, 40);
         EXPECT_GT(juce::Rectangle<int>(shot.getWidth(), shot.getHeight()).getIntersection(knobArea).getWidth(), 0);
         EXPECT_LT(countNear(shot, knobArea, juce::Colour(ground), 3), knobArea.getWidth() * knobArea.getHeight() - 100)
             << "the knob is drawn";
@@ -102,10 +102,10 @@ TEST(FactoryScreenshot, TheDelayPageDropDownsAndRoutingShowOnScreen)
         // The FX loop box of the routing graphic, after slot 4.
         auto* routing = dynamic_cast<FxConfigGraphic*>(gallery.routing[0]);
         ASSERT_NE(routing, nullptr);
-        const auto& loopBox = routing->boxes[4];
+        const auto& loopBox = routing->getBoxes()[4];
         ASSERT_EQ(loopBox.label, 'A');
         const juce::Point<int> inLoop(routing->getX() + (int) loopBox.x + 2, routing->getY() + (int) loopBox.y + 2);
-        EXPECT_TRUE(isNear(shot.getPixelAt(inLoop.x, inLoop.y), juce::Colour(routing->fxLoopColour)))
+        EXPECT_TRUE(isNear(shot.getPixelAt(inLoop.x, inLoop.y), juce::Colour(routing->getLook().fxLoopColour)))
             << shot.getPixelAt(inLoop.x, inLoop.y).toString();
 
         gallery.removeFromDesktop();

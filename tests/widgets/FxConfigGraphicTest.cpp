@@ -10,22 +10,22 @@ struct Graphic
 {
     Graphic()
     {
-        graphic.effectManager = &effects;
+        graphic.setEffectManager(&effects);
         graphic.setSize(285, 222);
-        graphic.xOffsetFirstBlock = 16;
-        graphic.ySubtractor = 14;
-        graphic.ySeparator = 4;
-        graphic.blockWidth = 18;
-        graphic.blockHeight = 24;
-        graphic.connectionWidth = 10;
-        graphic.connectionHeight = 2;
+        graphic.look().xOffsetFirstBlock = 16;
+        graphic.look().ySubtractor = 14;
+        graphic.look().ySeparator = 4;
+        graphic.look().blockWidth = 18;
+        graphic.look().blockHeight = 24;
+        graphic.look().connectionWidth = 10;
+        graphic.look().connectionHeight = 2;
     }
     void set(int param, int value) { effects.setLayoutValue({0, 0, (uint16_t) param, (int16_t) value}); }
     juce::String labels()
     {
         graphic.layoutBoxes();
         juce::String s;
-        for (auto& box : graphic.boxes)
+        for (auto& box : graphic.getBoxes())
             s << juce::String::charToString((juce::juce_wchar) box.label);
         return s;
     }
@@ -41,10 +41,10 @@ TEST(FxConfigGraphic, WithoutLayoutValuesTheLoopComesFirstAndEverySlotInOneRow)
     EXPECT_EQ(g.labels(), "A12345678");
     for (int i = 0; i < 9; ++i)
     {
-        EXPECT_FLOAT_EQ(g.graphic.boxes[i].x, 16.0f + 28.0f * (float) i) << i;
-        EXPECT_FLOAT_EQ(g.graphic.boxes[i].y, 99.0f) << i;
+        EXPECT_FLOAT_EQ(g.graphic.getBoxes()[i].x, 16.0f + 28.0f * (float) i) << i;
+        EXPECT_FLOAT_EQ(g.graphic.getBoxes()[i].y, 99.0f) << i;
     }
-    EXPECT_EQ(g.graphic.groupCount, 9);
+    EXPECT_EQ(g.graphic.getGroupCount(), 9);
 }
 
 TEST(FxConfigGraphic, LoopAfterEightSlotsGoesLast)
@@ -61,7 +61,7 @@ TEST(FxConfigGraphic, ParallelSlotsStackAboutTheMiddleAndTheNextSerialSlotMovesO
     g.set(2, 1);
     g.set(3, 0);
     g.labels();
-    const auto& b = g.graphic.boxes;
+    const auto& b = g.graphic.getBoxes();
     EXPECT_FLOAT_EQ(b[0].x, b[1].x);
     EXPECT_FLOAT_EQ(b[0].y, 85.0f);
     EXPECT_FLOAT_EQ(b[1].y, 113.0f);
@@ -76,7 +76,7 @@ TEST(FxConfigGraphic, MissingParallelValueRepeatsThePreviousSlots)
     g.set(0, 8);
     g.set(2, 1);
     g.labels();
-    const auto& b = g.graphic.boxes;
+    const auto& b = g.graphic.getBoxes();
     // Every later slot stacks under slot 2, which lifts the whole column.
     for (int i = 1; i < 8; ++i)
         EXPECT_FLOAT_EQ(b[i].x, b[0].x) << i;
@@ -106,7 +106,7 @@ TEST(FxConfigGraphic, PaintsLoopAndSlotBoxesWithTheirLinksAlongTheMiddle)
     for (const auto& c : cases)
     {
         Graphic g;
-        g.graphic.blockFontColour = 0; // invisible labels leave the box colour to probe
+        g.graphic.look().blockFontColour = 0; // invisible labels leave the box colour to probe
         g.graphic.setColours(block, loop, link);
         for (auto [param, value] : c.values)
             g.set(param, value);
@@ -118,7 +118,7 @@ TEST(FxConfigGraphic, PaintsLoopAndSlotBoxesWithTheirLinksAlongTheMiddle)
         }
         for (int i = 0; i < 9; ++i)
         {
-            const auto& box = g.graphic.boxes[i];
+            const auto& box = g.graphic.getBoxes()[i];
             const auto colour = image.getPixelAt((int) box.x + 3, (int) box.y + 3);
             EXPECT_TRUE(isNear(colour, i == c.loopBox ? loop : block)) << c.what << " box " << i;
         }

@@ -102,7 +102,7 @@ TEST_F(GarbledElementTest, ButtonsSwitchesBoxesBarsAndPagersBuildAndPaintFromGar
         {
             button->setLabelText("Go");
             paintBoth(*button);
-            for (float o : {button->opacityNormal, button->opacityDown, button->opacityOver})
+            for (float o : {button->getOpacities().normal, button->getOpacities().down, button->getOpacities().over})
                 EXPECT_TRUE(o >= 0.0f && o <= 1.0f) << attributes;
         }
         else
@@ -110,14 +110,14 @@ TEST_F(GarbledElementTest, ButtonsSwitchesBoxesBarsAndPagersBuildAndPaintFromGar
         if (auto toggle = SkinWidgetBuilder(skin).createToggleButton(e.get()))
         {
             paintBoth(*toggle);
-            toggle->on = true;
+            toggle->setOn(true);
             paintBoth(*toggle);
         }
         if (auto box = SkinWidgetBuilder(skin).createCheckBox(e.get()))
             paintBoth(*box);
         if (auto bar = SkinWidgetBuilder::createWindowSplitter(e.get()))
         {
-            EXPECT_TRUE(bar->defaultPosition >= 0.0 && bar->defaultPosition <= 1.0) << attributes;
+            EXPECT_TRUE(bar->getDefaultPosition() >= 0.0 && bar->getDefaultPosition() <= 1.0) << attributes;
             bar->setPosition(false, 0.5);
             paintBoth(*bar);
         }
@@ -128,8 +128,8 @@ TEST_F(GarbledElementTest, ButtonsSwitchesBoxesBarsAndPagersBuildAndPaintFromGar
         QVSPaginationComponent pager(&skin, pagerXml.get());
         for (int pages : {0, 1, 9})
         {
-            pager.pageCount = pages;
-            pager.currentPage = 1;
+            pager.setPageCount(pages);
+            pager.setCurrentPage(1);
             pager.updatePageButtons();
             pager.layoutButtons();
             pager.updateArrowButtons();

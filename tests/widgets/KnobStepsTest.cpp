@@ -97,7 +97,7 @@ TEST(KnobSteps, OneWheelNotchOverAKnobOrSliderIsOneStepInThePreferencesDirection
             wheel.deltaY = c.deltaY;
             auto* knob = dynamic_cast<QVSRotaryKnob*>(rig.widget);
             const auto centre =
-                knob != nullptr ? knob->knobTopRect.getCentre() : rig.component->getLocalBounds().getCentre();
+                knob != nullptr ? knob->getKnobTopRect().getCentre() : rig.component->getLocalBounds().getCentre();
             const auto over = rig.page->getLocalPoint(rig.component, centre).toFloat();
             peer->handleMouseWheel(juce::MouseInputSource::InputSourceType::mouse, over,
                                    juce::Time::currentTimeMillis(), wheel);

@@ -36,15 +36,15 @@ TEST(ParamTooltip, EveryKnobNamesItselfItsValueAndItsKeysWhereverThePointerRests
         if (knob == nullptr || ! knob->isShowing())
             continue;
         ++knobs;
-        ASSERT_NE(knob->readout, nullptr);
+        ASSERT_NE(knob->getReadout(), nullptr);
         const auto tip = knob->getTooltip();
-        EXPECT_TRUE(tip.startsWith(knob->displayName + ": " + knob->readout->getText() + "\n")) << tip;
+        EXPECT_TRUE(tip.startsWith(knob->displayName + ": " + knob->getReadout()->getText() + "\n")) << tip;
         EXPECT_TRUE(tip.contains("Arrow keys")) << tip;
         EXPECT_TRUE(tip.contains("Return: type a value")) << tip;
         EXPECT_EQ(tip.contains("M: modifier"), knob->modifierAssignable != 0) << tip;
         auto& page = *rig->page;
-        for (auto* part : {(juce::Component*) knob, (juce::Component*) knob->captionLabel.get(),
-                           (juce::Component*) knob->readout.get()})
+        for (auto* part : {(juce::Component*) knob, (juce::Component*) knob->getCaptionLabel(),
+                           (juce::Component*) knob->getReadout()})
             EXPECT_EQ(tipAt(page, page.getLocalPoint(part, part->getLocalBounds().getCentre())), tip)
                 << knob->displayName << ", over " << part->getName();
     }
@@ -58,7 +58,7 @@ TEST(ParamTooltip, EveryKnobNamesItselfItsValueAndItsKeysWhereverThePointerRests
     ASSERT_TRUE(rig->page->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::upKey)));
     rig->settle();
     EXPECT_NE(knob->getTooltip(), before);
-    EXPECT_TRUE(knob->getTooltip().startsWith(knob->displayName + ": " + knob->readout->getText()));
+    EXPECT_TRUE(knob->getTooltip().startsWith(knob->displayName + ": " + knob->getReadout()->getText()));
 }
 
 TEST(ParamTooltip, ASliderTellsItThroughItsReadoutAndThumb)
@@ -66,12 +66,12 @@ TEST(ParamTooltip, ASliderTellsItThroughItsReadoutAndThumb)
     auto rig = StepPage::make<QVSSliderComponent>(steppage::comp1);
     auto* slider = dynamic_cast<QVSSliderComponent*>(rig->widget);
     ASSERT_NE(slider, nullptr);
-    ASSERT_NE(slider->readout, nullptr);
-    const auto tip = slider->readout->getTooltip();
-    EXPECT_TRUE(tip.startsWith(slider->displayName + ": " + slider->readout->getText() + "\n")) << tip;
+    ASSERT_NE(slider->getReadout(), nullptr);
+    const auto tip = slider->getReadout()->getTooltip();
+    EXPECT_TRUE(tip.startsWith(slider->displayName + ": " + slider->getReadout()->getText() + "\n")) << tip;
     EXPECT_TRUE(tip.contains("Arrow keys")) << tip;
-    ASSERT_NE(slider->thumb, nullptr);
-    EXPECT_EQ(slider->thumb->getTooltip(), slider->thumbTooltip.isEmpty() ? tip : slider->thumbTooltip);
+    ASSERT_NE(slider->getThumb(), nullptr);
+    EXPECT_EQ(slider->getThumb()->getTooltip(), slider->getThumbTooltip().isEmpty() ? tip : slider->getThumbTooltip());
 }
 
 TEST(ParamTooltip, AKnobLeavesCommandKeysToTheEditorAndTakesItsOwn)
@@ -81,13 +81,13 @@ TEST(ParamTooltip, AKnobLeavesCommandKeysToTheEditorAndTakesItsOwn)
     ASSERT_NE(mix, nullptr);
     // As the factory gives a mix knob of a block with a global mix.
     mix->addGlobalMixButton(21, Kr5ControlManager::getInstanceWithoutCreating()->getKnobStyle());
-    ASSERT_NE(mix->globalMixButton, nullptr);
+    ASSERT_NE(mix->getGlobalMixButton(), nullptr);
     rig->page->setHighlightedWidget(nullptr);
     mix->grabKeyboardFocus();
     ASSERT_TRUE(mix->hasKeyboardFocus(false));
     auto* peer = rig->page->getPeer();
     const auto ctrl = juce::ModifierKeys::commandModifier, shift = juce::ModifierKeys::shiftModifier;
-    const auto state = mix->globalMixButton->getToggleState();
+    const auto state = mix->getGlobalMixButton()->getToggleState();
 
     const struct
     {
@@ -111,10 +111,10 @@ TEST(ParamTooltip, AKnobLeavesCommandKeysToTheEditorAndTakesItsOwn)
         EXPECT_EQ(mix->keyPressed(k.key), k.used) << k.key.getTextDescription();
         rig->settle();
     }
-    EXPECT_EQ(mix->globalMixButton->getToggleState(), state) << "no command key reached the button";
+    EXPECT_EQ(mix->getGlobalMixButton()->getToggleState(), state) << "no command key reached the button";
     EXPECT_TRUE(peer->handleKeyPress(juce::KeyPress('g', 0, 'g')));
     rig->settle(); // the click is posted
-    EXPECT_NE(mix->globalMixButton->getToggleState(), state) << "G alone is the knob's own";
+    EXPECT_NE(mix->getGlobalMixButton()->getToggleState(), state) << "G alone is the knob's own";
 }
 
 TEST(ParamTooltip, AToggleNamesItselfItsStateAndTheKeysThatSwitchIt)

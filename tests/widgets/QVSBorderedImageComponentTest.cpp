@@ -34,8 +34,8 @@ TEST(QVSProgressBar, WatchesItsOwnValueAndScalesLikeEveryComponent)
     EXPECT_EQ(bar.progressValue, 0.0);
     bar.setBounds(10, 10, 200, 20);
     bar.progressValue = 1.0;
-    bar.scaleFactor = 2.0;
+    bar.setScaleFactor(2.0);
     bar.applyScale(true);
-    EXPECT_EQ(bar.designBounds, juce::Rectangle<int>(10, 10, 200, 20));
+    EXPECT_EQ(bar.getDesignBounds(), juce::Rectangle<int>(10, 10, 200, 20));
     EXPECT_EQ(bar.getTransform(), juce::AffineTransform::scale(2.0f));
 }

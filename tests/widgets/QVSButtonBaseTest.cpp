@@ -22,9 +22,9 @@ const Kind kinds[] = {
      []
      {
          auto b = std::make_unique<QVSPaintedButton>(0, 0, 60, 20);
-         b->useAlpha = true;
-         b->alphaEnabled = 0.9f;
-         b->alphaDisabled = 0.4f;
+         b->look().useAlpha = true;
+         b->look().alphaEnabled = 0.9f;
+         b->look().alphaDisabled = 0.4f;
          return std::unique_ptr<QVSButtonBase>(std::move(b));
      }},
     {"toggle",
@@ -32,7 +32,7 @@ const Kind kinds[] = {
      {
          juce::Image picture(juce::Image::ARGB, 20, 20, true);
          auto b = std::make_unique<QVSToggleButton>(juce::Rectangle<int>(0, 0, 60, 20), 0, 0, picture, picture);
-         b->alphaFollowsEnabled = true;
+         b->options().alphaFollowsEnabled = true;
          b->enabledAlpha = 0.9f;
          b->disabledAlpha = 0.4f;
          return std::unique_ptr<QVSButtonBase>(std::move(b));

@@ -21,17 +21,17 @@ struct ButtonWithCaption
         juce::DrawableImage up(image);
         button.setImages(&up);
         button.setBounds(0, 0, 40, 20);
-        button.captionLabel = std::make_unique<juce::Label>("label", juce::String());
-        button.addAndMakeVisible(*button.captionLabel);
-        button.captionColourNormal = juce::Colour(0xFF101010);
-        button.captionColourOver = juce::Colour(0xFF202020);
-        button.captionColourDown = juce::Colour(0xFF303030);
+        button.setCaptionLabel(std::make_unique<juce::Label>("label", juce::String()));
+        button.addAndMakeVisible(*button.getCaptionLabel());
+        button.look().captionColourNormal = juce::Colour(0xFF101010);
+        button.look().captionColourOver = juce::Colour(0xFF202020);
+        button.look().captionColourDown = juce::Colour(0xFF303030);
         button.setVisible(true);
         button.addListener(&counter);
     }
     ~ButtonWithCaption() { button.removeListener(&counter); }
 
-    juce::Colour captionColour() const { return button.captionLabel->findColour(juce::Label::textColourId); }
+    juce::Colour captionColour() { return button.getCaptionLabel()->findColour(juce::Label::textColourId); }
 
     juce::Image image{juce::Image::ARGB, 40, 20, true};
     QVSDrawableButton button{"b", juce::DrawableButton::ImageStretched};
@@ -56,8 +56,7 @@ TEST(QVSDrawableButton, PressesCountByTheTwoMouseButtonFlags)
     for (const auto& c : cases)
     {
         ButtonWithCaption b;
-        b.button.acceptsLeftClick = c.left;
-        b.button.acceptsRightClick = c.right;
+        b.button.setAcceptedClicks(c.left, c.right);
         b.button.mouseDown(mouseAt(b.button, {5, 5}, c.mods));
         const auto label =
             juce::String(c.left ? "L" : "-") + (c.right ? "R" : "-") + " " + juce::String(c.mods.getRawFlags());
@@ -80,7 +79,7 @@ TEST(QVSDrawableButton, CaptionColourFollowsTheMouse)
     EXPECT_EQ(b.captionColour(), juce::Colour(0xFF101010));
     b.button.displayName = "Save";
     b.button.refresh();
-    EXPECT_EQ(b.button.captionLabel->getText(), "Save");
+    EXPECT_EQ(b.button.getCaptionLabel()->getText(), "Save");
 }
 
 TEST(QVSDrawableButton, ValueIsTheFrameworkStateAndSetsIt)
@@ -98,13 +97,13 @@ TEST(QVSDrawableButton, ValueIsTheFrameworkStateAndSetsIt)
 
 TEST(QVSDrawableButton, AfterAClickItPollsUntilTheModalBlockingStateChanges)
 {
-    QVSDrawableButton::modalBlockSeen = true;
+    QVSDrawableButton::setModalBlockSeen(true);
     ButtonWithCaption b;
     b.button.clicked(M());
     EXPECT_TRUE(b.button.isTimerRunning());
     b.button.timerCallback();
     EXPECT_FALSE(b.button.isTimerRunning()) << "no modal window: the first poll differs from the start value";
-    EXPECT_FALSE(QVSDrawableButton::modalBlockSeen);
+    EXPECT_FALSE(QVSDrawableButton::getModalBlockSeen());
 
     b.button.clicked(M());
     b.button.timerCallback();
@@ -125,8 +124,8 @@ TEST(QVSDrawableButton, AfterAClickItPollsUntilTheModalBlockingStateChanges)
     b.button.setState(juce::Button::buttonDown);
     b.button.timerCallback();
     EXPECT_FALSE(b.button.isTimerRunning());
-    EXPECT_TRUE(QVSDrawableButton::modalBlockSeen);
+    EXPECT_TRUE(QVSDrawableButton::getModalBlockSeen());
     EXPECT_EQ(b.button.getState(), juce::Button::buttonNormal) << "the pressed look is cleared";
     dialog.exitModalState(0);
-    QVSDrawableButton::modalBlockSeen = true;
+    QVSDrawableButton::setModalBlockSeen(true);
 }

@@ -195,21 +195,21 @@ struct Scaled : juce::Component, QVSResizableComponent
 TEST(QVSResizableComponent, RecordsDesignBoundsOnceTheyExistAndZoomsOnlyWhenAskedTo)
 {
     Scaled c;
-    c.scaleFactor = 2.0;
+    c.setScaleFactor(2.0);
     c.applyScale(false);
-    EXPECT_TRUE(c.designBounds.isEmpty());
+    EXPECT_TRUE(c.getDesignBounds().isEmpty());
     c.setBounds(10, 20, 30, 40);
     c.applyScale(false);
-    EXPECT_EQ(c.designBounds, juce::Rectangle<int>(10, 20, 30, 40));
+    EXPECT_EQ(c.getDesignBounds(), juce::Rectangle<int>(10, 20, 30, 40));
     EXPECT_TRUE(c.getTransform().isIdentity());
     c.applyScale(true);
     c.applyScale(true);
     EXPECT_EQ(c.getBounds(), juce::Rectangle<int>(10, 20, 30, 40));
     EXPECT_EQ(c.getTransform(), juce::AffineTransform::scale(2.0f));
     c.setBounds(0, 0, 5, 5);
-    c.scaleFactor = 1.0;
+    c.setScaleFactor(1.0);
     c.applyScale(true);
-    EXPECT_EQ(c.designBounds, juce::Rectangle<int>(10, 20, 30, 40));
+    EXPECT_EQ(c.getDesignBounds(), juce::Rectangle<int>(10, 20, 30, 40));
     EXPECT_TRUE(c.getTransform().isIdentity());
 }
 

@@ -34,8 +34,8 @@ struct Pager
 
     void show(int pages, int current)
     {
-        pager.pageCount = pages;
-        pager.currentPage = current;
+        pager.setPageCount(pages);
+        pager.setCurrentPage(current);
         pager.updatePageButtons();
         pager.layoutButtons();
     }
@@ -43,8 +43,8 @@ struct Pager
     juce::String numbers() const
     {
         juce::StringArray texts;
-        for (auto& button : pager.btnPage)
-            texts.add(button->displayName);
+        for (int i = 0; i < QVSPaginationComponent::pageButtonCount; ++i)
+            texts.add(pager.getPageButton(i)->displayName);
         return texts.joinIntoString(",");
     }
 
@@ -67,13 +67,13 @@ struct Pager
 TEST(QVSPaginationComponent, BuildsTheNamedChildrenOnly)
 {
     Pager p;
-    EXPECT_EQ(p.pager.pageButtons.size(), 5);
-    EXPECT_NE(p.pager.btnFirst, nullptr);
-    EXPECT_NE(p.pager.labelDivider[0], nullptr);
-    EXPECT_EQ(p.pager.labelDivider[2], nullptr);
-    EXPECT_NE(p.pager.labelDivider[5], nullptr);
+    EXPECT_EQ(p.pager.getPageButtons().size(), 5);
+    EXPECT_NE(p.pager.getFirstButton(), nullptr);
+    EXPECT_NE(p.pager.getDivider(0), nullptr);
+    EXPECT_EQ(p.pager.getDivider(2), nullptr);
+    EXPECT_NE(p.pager.getDivider(5), nullptr);
     EXPECT_EQ(p.pager.getNumChildComponents(), 2 + 5 + 2 + 3);
-    EXPECT_EQ(p.pager.currentButton, p.pager.btnPage[0].get());
+    EXPECT_EQ(p.pager.getCurrentButton(), p.pager.getPageButton(0));
     EXPECT_EQ(p.pager.getRight(), 800);
 }
 
@@ -99,13 +99,13 @@ TEST(QVSPaginationComponent, PageWindowsAndArrowsFollowTheCurrentPage)
         p.show(c.pages, c.current);
         const auto what = juce::String(c.current) + " of " + juce::String(c.pages);
         EXPECT_EQ(p.numbers(), c.numbers) << what;
-        EXPECT_EQ(p.pager.currentButton, p.pager.btnPage[c.currentIndex].get()) << what;
-        EXPECT_EQ(p.pager.btnFirst->isEnabled(), c.backEnabled) << what;
-        EXPECT_EQ(p.pager.btnPrev->isEnabled(), c.backEnabled) << what;
-        EXPECT_EQ(p.pager.btnNext->isEnabled(), c.forwardEnabled) << what;
-        EXPECT_EQ(p.pager.btnLast->isEnabled(), c.forwardEnabled) << what;
+        EXPECT_EQ(p.pager.getCurrentButton(), p.pager.getPageButton(c.currentIndex)) << what;
+        EXPECT_EQ(p.pager.getFirstButton()->isEnabled(), c.backEnabled) << what;
+        EXPECT_EQ(p.pager.getPreviousButton()->isEnabled(), c.backEnabled) << what;
+        EXPECT_EQ(p.pager.getNextButton()->isEnabled(), c.forwardEnabled) << what;
+        EXPECT_EQ(p.pager.getLastButton()->isEnabled(), c.forwardEnabled) << what;
         for (int i = 0; i < 5; ++i)
-            EXPECT_EQ(p.pager.btnPage[i]->isEnabled(), i < c.enabledPages) << what << " button " << i + 1;
+            EXPECT_EQ(p.pager.getPageButton(i)->isEnabled(), i < c.enabledPages) << what << " button " << i + 1;
     }
 }
 
@@ -113,31 +113,31 @@ TEST(QVSPaginationComponent, ClicksStoreThePageChoiceAndMoveTheWindowUnlessDisab
 {
     Pager p;
     p.show(12, 2);
-    p.pager.btnNext->notify(QVSEffectParam::eventClicked, true, 0);
+    p.pager.getNextButton()->notify(QVSEffectParam::eventClicked, true, 0);
     EXPECT_EQ(p.lastEvent(), std::make_pair(4, 3));
     EXPECT_EQ(p.numbers(), "1,2,3,4,5");
-    EXPECT_EQ(p.pager.currentButton, p.pager.btnPage[2].get());
-    p.pager.btnLast->notify(QVSEffectParam::eventClicked, true, 0);
+    EXPECT_EQ(p.pager.getCurrentButton(), p.pager.getPageButton(2));
+    p.pager.getLastButton()->notify(QVSEffectParam::eventClicked, true, 0);
     EXPECT_EQ(p.lastEvent(), std::make_pair(4, 12));
     EXPECT_EQ(p.numbers(), "8,9,10,11,12");
-    p.pager.btnNext->notify(QVSEffectParam::eventClicked, true, 0);
+    p.pager.getNextButton()->notify(QVSEffectParam::eventClicked, true, 0);
     EXPECT_EQ(p.lastEvent(), std::make_pair(4, 12)) << "no page after the last";
-    p.pager.btnPage[1]->notify(QVSEffectParam::eventClicked, true, 0);
+    p.pager.getPageButton(1)->notify(QVSEffectParam::eventClicked, true, 0);
     EXPECT_EQ(p.lastEvent(), std::make_pair(3, 9));
-    p.pager.btnPrev->notify(QVSEffectParam::eventClicked, true, 0);
+    p.pager.getPreviousButton()->notify(QVSEffectParam::eventClicked, true, 0);
     EXPECT_EQ(p.lastEvent(), std::make_pair(2, 8));
-    p.pager.btnFirst->notify(QVSEffectParam::eventClicked, true, 0);
+    p.pager.getFirstButton()->notify(QVSEffectParam::eventClicked, true, 0);
     EXPECT_EQ(p.lastEvent(), std::make_pair(1, 1));
-    p.pager.btnPrev->notify(QVSEffectParam::eventSelected, true, 0);
+    p.pager.getPreviousButton()->notify(QVSEffectParam::eventSelected, true, 0);
     EXPECT_EQ(p.lastEvent(), std::make_pair(1, 1)) << "only clicks choose pages";
 
     p.show(12, 12);
     const auto bounds = p.pager.getBounds();
     p.pager.setEnabled(false);
-    p.pager.currentPage = 5;
-    p.pager.btnFirst->notify(QVSEffectParam::eventClicked, true, 0);
+    p.pager.setCurrentPage(5);
+    p.pager.getFirstButton()->notify(QVSEffectParam::eventClicked, true, 0);
     EXPECT_EQ(p.lastEvent(), std::make_pair(1, 1));
-    EXPECT_EQ(p.pager.currentPage, 5);
+    EXPECT_EQ(p.pager.getCurrentPage(), 5);
     EXPECT_EQ(p.numbers(), "8,9,10,11,12") << "no relayout either";
     EXPECT_EQ(p.pager.getBounds(), bounds);
 }
@@ -148,19 +148,19 @@ TEST(QVSPaginationComponent, TwoDigitPagesWidenTheButtonsAndTheComponentGrowsToT
     p.show(3, 1);
     const auto narrow = p.pager.getBounds();
     auto& pager = p.pager;
-    EXPECT_EQ(pager.btnPage[0]->getX(), 50);
+    EXPECT_EQ(pager.getPageButton(0)->getX(), 50);
     for (int i = 1; i < 5; ++i)
-        EXPECT_EQ(pager.btnPage[i]->getX(), pager.btnPage[i - 1]->getRight() + 2) << i;
-    EXPECT_EQ(pager.labelDivider[1]->getX(), pager.btnPage[0]->getRight() + 1);
-    EXPECT_EQ(pager.labelDivider[5]->getX(), pager.btnPage[4]->getRight() + 1);
-    EXPECT_EQ(pager.btnNext->getX(), pager.btnPage[4]->getRight() + 4);
-    EXPECT_EQ(pager.btnLast->getX(), pager.btnNext->getRight() + 3);
-    EXPECT_EQ(narrow.getWidth(), pager.btnLast->getRight());
+        EXPECT_EQ(pager.getPageButton(i)->getX(), pager.getPageButton(i - 1)->getRight() + 2) << i;
+    EXPECT_EQ(pager.getDivider(1)->getX(), pager.getPageButton(0)->getRight() + 1);
+    EXPECT_EQ(pager.getDivider(5)->getX(), pager.getPageButton(4)->getRight() + 1);
+    EXPECT_EQ(pager.getNextButton()->getX(), pager.getPageButton(4)->getRight() + 4);
+    EXPECT_EQ(pager.getLastButton()->getX(), pager.getNextButton()->getRight() + 3);
+    EXPECT_EQ(narrow.getWidth(), pager.getLastButton()->getRight());
     EXPECT_EQ(narrow.getRight(), 800);
 
     p.show(12, 12);
-    EXPECT_GT(pager.btnPage[4]->getWidth(), pager.btnPage[0]->getWidth()) << "12 is wider than 8";
+    EXPECT_GT(pager.getPageButton(4)->getWidth(), pager.getPageButton(0)->getWidth()) << "12 is wider than 8";
     EXPECT_GT(p.pager.getWidth(), narrow.getWidth());
     EXPECT_EQ(p.pager.getRight(), 800);
-    EXPECT_EQ(pager.btnFirst->getX(), 0) << "first, previous and the first divider never move";
+    EXPECT_EQ(pager.getFirstButton()->getX(), 0) << "first, previous and the first divider never move";
 }

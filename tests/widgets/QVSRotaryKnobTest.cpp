@@ -62,7 +62,7 @@ TEST(QVSRotaryKnob, BuildsFromTheStyleWithItsCaptionBelowThePointer)
     EXPECT_EQ(knob.getCaptionLabel()->getName(), "Label");
     knob.displayName = "Drive";
     knob.refresh();
-    EXPECT_EQ(knob.captionLabel->getText(), "Drive");
+    EXPECT_EQ(knob.getCaptionLabel()->getText(), "Drive");
     EXPECT_EQ(knob.getSecondaryButton(), nullptr);
     EXPECT_EQ(knob.getSecondaryValue(), 0);
 }
@@ -71,10 +71,10 @@ TEST(QVSRotaryKnob, DevicePositionTurnsThePointerAndTheValueComesBackInDeviceUni
 {
     QVSRotaryKnob knob(knobStyle(), nullptr);
     knob.setValue(9999, 0, "0");
-    EXPECT_FLOAT_EQ(knob.angle, -2.4f);
+    EXPECT_FLOAT_EQ(knob.getAngle(), -2.4f);
     EXPECT_EQ(knob.getValue(), 0);
     knob.setValue(0, 200, "10");
-    EXPECT_FLOAT_EQ(knob.angle, 2.4f);
+    EXPECT_FLOAT_EQ(knob.getAngle(), 2.4f);
     EXPECT_EQ(knob.getValue(), 65534);
     knob.setPosition(0.5f, "5");
     EXPECT_EQ(knob.getValue(), 32767);
@@ -95,20 +95,20 @@ TEST(QVSRotaryKnob, DeviceValuesLeaveThePointerAloneWhileDraggingOrWritingBackUn
 {
     QVSRotaryKnob knob(knobStyle(), nullptr);
     knob.mouseDown(mouseAt(knob, {50, 50}));
-    ASSERT_TRUE(knob.dragging);
+    ASSERT_TRUE(knob.isDragging());
     knob.setValue(0, 127, "10");
-    EXPECT_EQ(knob.angle, 0.0f);
+    EXPECT_EQ(knob.getAngle(), 0.0f);
     knob.modifierAttached = 1;
     knob.setValue(0, 127, "10");
-    EXPECT_FLOAT_EQ(knob.angle, 2.4f);
+    EXPECT_FLOAT_EQ(knob.getAngle(), 2.4f);
     knob.modifierAttached = 0;
     knob.mouseUp(mouseAt(knob, {50, 50}));
     knob.textOnlyUpdate = 1;
     knob.setValue(0, 0, "0");
-    EXPECT_FLOAT_EQ(knob.angle, 2.4f);
+    EXPECT_FLOAT_EQ(knob.getAngle(), 2.4f);
     knob.textOnlyUpdate = 0;
     knob.setValue(0, 0, "0");
-    EXPECT_FLOAT_EQ(knob.angle, -2.4f);
+    EXPECT_FLOAT_EQ(knob.getAngle(), -2.4f);
 }
 
 TEST(QVSRotaryKnob, AnOpeningBracketAtTheStartOfTheTextDisablesTheKnob)
@@ -131,49 +131,49 @@ TEST(QVSRotaryKnob, LinearDragTurnsByTravelAndStopsAtTheEndsUntilTheExtraTravelI
     EventLog events(knob);
     knob.mouseDown(mouseAt(knob, {50, 50}));
     knob.mouseDrag(mouseAt(knob, {230, 50}));
-    EXPECT_FLOAT_EQ(knob.angle, 1.5f);
+    EXPECT_FLOAT_EQ(knob.getAngle(), 1.5f);
     EXPECT_EQ(events.take(), std::vector<int>{4});
     knob.mouseDrag(mouseAt(knob, {230, -100}));
-    EXPECT_FLOAT_EQ(knob.angle, 2.4f) << "upward travel turns clockwise too";
+    EXPECT_FLOAT_EQ(knob.getAngle(), 2.4f) << "upward travel turns clockwise too";
     knob.mouseDrag(mouseAt(knob, {400, -100}));
     knob.mouseDrag(mouseAt(knob, {300, -100}));
-    EXPECT_FLOAT_EQ(knob.angle, 2.4f);
+    EXPECT_FLOAT_EQ(knob.getAngle(), 2.4f);
     EXPECT_EQ(events.take(), std::vector<int>{4});
     knob.mouseDrag(mouseAt(knob, {218, -100}));
-    EXPECT_FLOAT_EQ(knob.angle, 2.4f - 1.5f * 12.0f / 180.0f);
+    EXPECT_FLOAT_EQ(knob.getAngle(), 2.4f - 1.5f * 12.0f / 180.0f);
     EXPECT_EQ(events.take(), std::vector<int>{4});
 
     // Command gives the fine speed.
     knob.mouseDrag(mouseAt(knob, {38, -100}, command));
-    EXPECT_NEAR(knob.angle, 2.2f, 1e-5);
+    EXPECT_NEAR(knob.getAngle(), 2.2f, 1e-5);
     knob.mouseUp(mouseAt(knob, {38, -100}));
     knob.mouseDrag(mouseAt(knob, {0, 0}));
-    EXPECT_NEAR(knob.angle, 2.2f, 1e-5) << "no drag after the release";
+    EXPECT_NEAR(knob.getAngle(), 2.2f, 1e-5) << "no drag after the release";
     knob.mouseDown(mouseAt(knob, {50, 110}));
-    EXPECT_FALSE(knob.dragging) << "a press outside the pointer area starts nothing";
+    EXPECT_FALSE(knob.isDragging()) << "a press outside the pointer area starts nothing";
 }
 
 TEST(QVSRotaryKnob, CircularDragFollowsTheDirectionFromTheCentreWithoutWrappingAcrossTheBottom)
 {
     QVSRotaryKnob knob(knobStyle(), nullptr);
-    knob.trackingMode = 1;
+    knob.setTrackingMode(1);
     knob.setPosition(0.2f, "");
     knob.mouseDown(mouseAt(knob, {50, 50}));
     // The centre of the 100 x 120 knob is (50, 60).
     knob.mouseDrag(mouseAt(knob, {53, 64}));
-    EXPECT_EQ(knob.angle, 0.0f);
+    EXPECT_EQ(knob.getAngle(), 0.0f);
     knob.mouseDrag(mouseAt(knob, {10, 60}));
-    EXPECT_FLOAT_EQ(knob.angle, -juce::MathConstants<float>::halfPi);
+    EXPECT_FLOAT_EQ(knob.getAngle(), -juce::MathConstants<float>::halfPi);
     knob.mouseDrag(mouseAt(knob, {50, 100}));
-    EXPECT_FLOAT_EQ(knob.angle, -2.4f);
+    EXPECT_FLOAT_EQ(knob.getAngle(), -2.4f);
     knob.mouseDrag(mouseAt(knob, {85, 80}));
-    EXPECT_FLOAT_EQ(knob.angle, -2.4f) << "past six o'clock stays at the lower stop";
+    EXPECT_FLOAT_EQ(knob.getAngle(), -2.4f) << "past six o'clock stays at the lower stop";
     knob.mouseDrag(mouseAt(knob, {90, 60}));
-    EXPECT_FLOAT_EQ(knob.angle, -2.4f);
+    EXPECT_FLOAT_EQ(knob.getAngle(), -2.4f);
 
     // Alt swaps to linear tracking for the drag step.
     knob.mouseDrag(mouseAt(knob, {150, 100}, alt));
-    EXPECT_FLOAT_EQ(knob.angle, -2.4f + 1.5f * 100.0f / 180.0f);
+    EXPECT_FLOAT_EQ(knob.getAngle(), -2.4f + 1.5f * 100.0f / 180.0f);
 }
 
 TEST(QVSRotaryKnob, WheelStepsOncePerEventAndAlwaysReachesTheParent)
@@ -212,7 +212,7 @@ TEST(QVSRotaryKnob, KeysStepOpenTheModifierEditorAndAreIgnoredWhileDisabled)
     EXPECT_TRUE(knob.keyPressed(key('m', {}, 'm')));
     EXPECT_EQ(events.take(), std::vector<int>{3});
     EXPECT_FALSE(knob.keyPressed(key('G', {}, 'g'))) << "no Global Mix button";
-    knob.readoutInteractive = false;
+    knob.setReadoutInteractive(false);
     EXPECT_FALSE(knob.keyPressed(key(juce::KeyPress::returnKey))) << "a display-only readout does not open";
     knob.setEnabled(false);
     EXPECT_FALSE(knob.keyPressed(key(juce::KeyPress::upKey)));
@@ -242,7 +242,7 @@ TEST(QVSRotaryKnob, ClicksOnTheCaptionAndPopupClicksPostTheirEvents)
         knob.modifierAssignable = c.assignable ? 1 : 0;
         knob.mouseDown(mouseAt(*c.from, {5, 5}, c.mods, c.clicks));
         EXPECT_EQ(events.take(), c.expected) << (c.from == &knob ? "knob" : "caption") << " clicks " << c.clicks;
-        EXPECT_FALSE(knob.dragging);
+        EXPECT_FALSE(knob.isDragging());
     }
     knob.popupOpensModifierEditor = 0;
     knob.mouseDown(mouseAt(knob, {5, 5}, right));
@@ -309,13 +309,13 @@ TEST(QVSRotaryKnob, RepaintsOnlyWhenThePointerAngleChanges)
 TEST(QVSRotaryKnobReadout, ShowsTheDeviceTextAndRepaintsOnlyWhenTheTextChanges)
 {
     QVSRotaryKnob knob(knobWithFieldStyle(), nullptr);
-    ASSERT_NE(knob.readout, nullptr);
-    EXPECT_EQ(knob.readout->getBounds(), juce::Rectangle<int>(10, 100, 80, 18));
-    EXPECT_TRUE(knob.readout->isVisible());
-    auto& counter = RepaintCounter::install(*knob.readout);
+    ASSERT_NE(knob.getReadout(), nullptr);
+    EXPECT_EQ(knob.getReadout()->getBounds(), juce::Rectangle<int>(10, 100, 80, 18));
+    EXPECT_TRUE(knob.getReadout()->isVisible());
+    auto& counter = RepaintCounter::install(*knob.getReadout());
 
     knob.setValue(0, 64, "5.0 dB");
-    EXPECT_EQ(knob.readout->getText(), "5.0 dB");
+    EXPECT_EQ(knob.getReadout()->getText(), "5.0 dB");
     const auto afterFirst = counter.repaints;
     EXPECT_GT(afterFirst, 0);
     knob.setValue(0, 80, "5.0 dB");
@@ -351,14 +351,14 @@ TEST(QVSRotaryKnobReadout, DoubleClickAndReturnOpenTheEditorOnlyOnAnInteractiveR
     {
         QVSRotaryKnob knob(knobWithFieldStyle(), nullptr);
         EventLog log(knob);
-        knob.readoutInteractive = c.interactive;
+        knob.setReadoutInteractive(c.interactive);
         knob.setValue(0, 0, "3.5 ms");
         if (c.useReturn)
             EXPECT_EQ(knob.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)), c.opens) << c.what;
         else
             knob.mouseDown(mouseAt(knob, {50, 50}, c.mods, 2));
         EXPECT_EQ(knob.isEditing(), c.opens) << c.what;
-        EXPECT_FALSE(knob.dragging) << c.what;
+        EXPECT_FALSE(knob.isDragging()) << c.what;
         EXPECT_EQ(log.take(), c.events) << c.what;
         knob.cancelEditing();
         EXPECT_FALSE(knob.isEditing()) << c.what;
@@ -371,14 +371,14 @@ TEST(QVSRotaryKnobReadout, ATextCommittedInTheEditorReachesTheOwnerAsEventTen)
     EventLog log(knob);
     knob.setValue(0, 0, "2.0");
     ASSERT_TRUE(knob.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
-    auto* editor = knob.readout->getEditor().getCurrentTextEditor();
+    auto* editor = knob.getReadout()->getEditor().getCurrentTextEditor();
     ASSERT_NE(editor, nullptr);
     editor->setText("7.5", juce::dontSendNotification);
     editor->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
     EXPECT_FALSE(knob.isEditing());
     EXPECT_EQ(log.take(), std::vector<int>{QVSEffectParam::eventTextCommitted});
-    EXPECT_EQ(knob.readout->getText(), "7.5");
+    EXPECT_EQ(knob.getReadout()->getText(), "7.5");
 }
 
 TEST(QVSRotaryKnobReadout, ADisabledKnobDisablesItsReadoutAndOpensNoEditor)
@@ -386,13 +386,13 @@ TEST(QVSRotaryKnobReadout, ADisabledKnobDisablesItsReadoutAndOpensNoEditor)
     QVSRotaryKnob knob(knobWithFieldStyle(), nullptr);
     knob.setValue(0, 0, "(off)");
     ASSERT_FALSE(knob.isEnabled());
-    EXPECT_FALSE(knob.readout->isEnabled());
-    EXPECT_EQ(knob.readout->getText(), "(off)");
+    EXPECT_FALSE(knob.getReadout()->isEnabled());
+    EXPECT_EQ(knob.getReadout()->getText(), "(off)");
     EXPECT_FALSE(knob.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
     knob.mouseDown(mouseAt(knob, {50, 50}, juce::ModifierKeys::shiftModifier, 2));
     EXPECT_FALSE(knob.isEditing());
     knob.setValue(0, 0, "1.0");
-    EXPECT_TRUE(knob.readout->isEnabled());
+    EXPECT_TRUE(knob.getReadout()->isEnabled());
 }
 
 TEST(QVSRotaryKnobGlobalMix, TheButtonPostsElevenAndCarriesTheSecondaryValue)
@@ -412,11 +412,11 @@ TEST(QVSRotaryKnobGlobalMix, TheButtonPostsElevenAndCarriesTheSecondaryValue)
     for (auto* child : knob.getChildren())
         buttons += child->getName() == "Global Mix" ? 1 : 0;
     EXPECT_EQ(buttons, 1) << "a second button replaces the first";
-    ASSERT_NE(knob.globalMixButton, nullptr);
-    EXPECT_EQ(knob.globalMixButton->getBounds(), style.globalMixRect);
-    EXPECT_TRUE(knob.globalMixButton->isAlwaysOnTop());
+    ASSERT_NE(knob.getGlobalMixButton(), nullptr);
+    EXPECT_EQ(knob.getGlobalMixButton()->getBounds(), style.globalMixRect);
+    EXPECT_TRUE(knob.getGlobalMixButton()->isAlwaysOnTop());
 
-    knob.globalMixButton->triggerClick();
+    knob.getGlobalMixButton()->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_EQ(log.take(), std::vector<int>{QVSEffectParam::eventSecondaryAction});
     EXPECT_EQ(knob.getSecondaryValue(), 1);
@@ -438,10 +438,10 @@ TEST(QVSRotaryKnob, TheTrackingSettingChoosesLinearOrCircularDrag)
 {
     const std::pair<int, int> cases[] = {{1, 0}, {2, 1}, {0, 1}, {3, 1}, {1, 0}};
     QVSRotaryKnob knob(knobWithFieldStyle(), nullptr);
-    knob.trackingMode = 1;
+    knob.setTrackingMode(1);
     for (const auto& [setting, mode] : cases)
     {
         knob.applyTrackingSetting(setting);
-        EXPECT_EQ(knob.trackingMode, mode) << "setting " << setting;
+        EXPECT_EQ(knob.getTrackingMode(), mode) << "setting " << setting;
     }
 }

@@ -43,12 +43,12 @@ TEST(QVSSliderComponent, APressPutsTheThumbCentreUnderThePointerWithinItsTravel)
     for (const auto& c : cases)
     {
         slider->mouseDown(mouseAt(*slider, {20, c.y}));
-        EXPECT_EQ(slider->thumb->getY(), c.thumbTop) << c.y;
+        EXPECT_EQ(slider->getThumb()->getY(), c.thumbTop) << c.y;
         EXPECT_EQ(slider->getValue(), c.value) << c.y;
         EXPECT_EQ(events.take(), c.events) << c.y;
     }
     slider->mouseDown(mouseAt(*slider, {2, 47}));
-    EXPECT_EQ(slider->thumb->getY(), 87) << "outside the track and the thumb nothing moves";
+    EXPECT_EQ(slider->getThumb()->getY(), 87) << "outside the track and the thumb nothing moves";
     slider->mouseDown(mouseAt(*slider, {2, 47}, {}, 2));
     EXPECT_EQ(events.take(), std::vector<int>{9});
     slider->mouseDown(mouseAt(*slider, {20, 47}, right));
@@ -56,7 +56,7 @@ TEST(QVSSliderComponent, APressPutsTheThumbCentreUnderThePointerWithinItsTravel)
     slider->modifierAssignable = 1;
     slider->mouseDown(mouseAt(*slider, {20, 47}, right));
     EXPECT_EQ(events.take(), std::vector<int>{3});
-    EXPECT_EQ(slider->thumb->getY(), 87);
+    EXPECT_EQ(slider->getThumb()->getY(), 87);
 }
 
 TEST(QVSSliderComponent, HorizontalTravelAndADiscreteRangeReachItsMaximum)
@@ -67,14 +67,14 @@ TEST(QVSSliderComponent, HorizontalTravelAndADiscreteRangeReachItsMaximum)
     slider.minimum = 1.0f;
     slider.maximum = 8.0f;
     slider.mouseDown(mouseAt(slider, {20, 10}));
-    EXPECT_EQ(slider.thumb->getX(), 10);
+    EXPECT_EQ(slider.getThumb()->getX(), 10);
     EXPECT_EQ(slider.getValue(), 1);
     slider.mouseDown(mouseAt(slider, {125, 10}));
-    EXPECT_EQ(slider.thumb->getX(), 110);
+    EXPECT_EQ(slider.getThumb()->getX(), 110);
     EXPECT_EQ(slider.getValue(), 8);
     slider.setValue(0, 0, {});
-    EXPECT_EQ(slider.thumb->getX(), 10);
-    EXPECT_EQ(slider.thumb->getY(), 5);
+    EXPECT_EQ(slider.getThumb()->getX(), 10);
+    EXPECT_EQ(slider.getThumb()->getY(), 5);
 }
 
 TEST(QVSSliderComponent, ZeroTravelMovesNothingAndReadsZero)
@@ -83,7 +83,7 @@ TEST(QVSSliderComponent, ZeroTravelMovesNothingAndReadsZero)
     EventLog events(*slider);
     slider->mouseDown(mouseAt(*slider, {20, 40}));
     slider->setValue(0, 127, {});
-    EXPECT_EQ(slider->thumb->getY(), 80);
+    EXPECT_EQ(slider->getThumb()->getY(), 80);
     EXPECT_EQ(slider->getValue(), 0);
     EXPECT_TRUE(events.take().empty());
 }
@@ -91,7 +91,7 @@ TEST(QVSSliderComponent, ZeroTravelMovesNothingAndReadsZero)
 TEST(QVSSliderComponent, DraggingTheThumbMovesItAndDeviceValuesWaitForTheRelease)
 {
     auto slider = verticalSlider();
-    auto& thumb = *slider->thumb;
+    auto& thumb = *slider->getThumb();
     EventLog events(*slider);
     thumb.mouseDown(mouseAt(thumb, {15, 10}));
     EXPECT_EQ(thumb.getY(), 137) << "pressed where it is: no move";
@@ -103,7 +103,7 @@ TEST(QVSSliderComponent, DraggingTheThumbMovesItAndDeviceValuesWaitForTheRelease
     EXPECT_EQ(thumb.getY(), 87);
     thumb.mouseUp(mouseAt(thumb, {15, -100}));
     EXPECT_EQ(thumb.getY(), 37) << "the release moves it last";
-    EXPECT_FALSE(thumb.dragging);
+    EXPECT_FALSE(thumb.isDragging());
     EXPECT_EQ(events.take(), std::vector<int>{4});
     slider->setValue(0, 0, "0");
     EXPECT_EQ(thumb.getY(), 137);
@@ -150,7 +150,7 @@ TEST(QVSSliderComponent, UnitChoosesTheSizeAndOnlyTheLabelAreaCountsAsTheCaption
     slider->setUnitId(0);
     EXPECT_EQ(slider->getBounds(), juce::Rectangle<int>(100, 50, 40, 200));
     slider->setLabel({0, 180, 0, 20}, 36, nullptr, 0xFFFFFFFF, 11.0f);
-    EXPECT_EQ(slider->labelRect, juce::Rectangle<int>(0, 180, 40, 20));
+    EXPECT_EQ(slider->getLabelRect(), juce::Rectangle<int>(0, 180, 40, 20));
     EXPECT_TRUE(slider->hitTest(mouseAt(*slider, {10, 190})));
     EXPECT_FALSE(slider->hitTest(mouseAt(*slider, {10, 100})));
 }
@@ -163,17 +163,17 @@ TEST(QVSSliderComponent, BuildsBothSkinStylesWithAStretchedThumbAndNoCrashOnEmpt
     sequencer.knobMinPosition = 10;
     sequencer.knobMaxPosition = 120;
     auto fromSequencer = QVSSliderComponent::fromStyle(sequencer, nullptr);
-    EXPECT_TRUE(fromSequencer->vertical);
+    EXPECT_TRUE(fromSequencer->isVertical());
     EXPECT_EQ(fromSequencer->getBounds(), juce::Rectangle<int>(0, 0, 30, 150));
-    ASSERT_NE(fromSequencer->thumb, nullptr);
-    EXPECT_EQ(fromSequencer->thumb->getName(), "GridSlider");
+    ASSERT_NE(fromSequencer->getThumb(), nullptr);
+    EXPECT_EQ(fromSequencer->getThumb()->getName(), "GridSlider");
     EXPECT_EQ(fromSequencer->getName(), "Slider");
 
     std::unique_ptr<QVSSliderComponent> empties[] = {QVSSliderComponent::fromStyle(SliderStyle(), nullptr),
                                                      QVSSliderComponent::fromStyle(SequencerSliderStyle(), nullptr)};
     for (auto& slider : empties)
     {
-        EXPECT_EQ(slider->thumb, nullptr);
+        EXPECT_EQ(slider->getThumb(), nullptr);
         slider->mouseDown(mouseAt(*slider, {0, 0}));
         slider->setValue(0, 64, "x");
         EXPECT_EQ(slider->getValue(), 0);
@@ -210,19 +210,19 @@ std::unique_ptr<QVSSliderComponent> sliderWithReadout()
 TEST(QVSSliderComponent, TheReadoutShowsDeviceTextAlsoWhileTheThumbIsDragged)
 {
     auto slider = sliderWithReadout();
-    ASSERT_NE(slider->readout, nullptr);
-    EXPECT_EQ(slider->readout->getBounds(), juce::Rectangle<int>(0, 130, 40, 18));
+    ASSERT_NE(slider->getReadout(), nullptr);
+    EXPECT_EQ(slider->getReadout()->getBounds(), juce::Rectangle<int>(0, 130, 40, 18));
     slider->setValue(0, 127, "4.5 dB");
-    EXPECT_EQ(slider->readout->getText(), "4.5 dB");
+    EXPECT_EQ(slider->getReadout()->getText(), "4.5 dB");
     EXPECT_FLOAT_EQ(slider->getNumericValue(), 4.5f);
 
-    auto& thumb = *slider->thumb;
+    auto& thumb = *slider->getThumb();
     thumb.mouseDown(mouseAt(thumb, {12, 6}));
     thumb.mouseDrag(mouseAt(thumb, {12, 40}));
     const auto held = thumb.getY();
     slider->setValue(0, 0, "-3.0 dB");
     EXPECT_EQ(thumb.getY(), held) << "the thumb stays under the pointer";
-    EXPECT_EQ(slider->readout->getText(), "-3.0 dB");
+    EXPECT_EQ(slider->getReadout()->getText(), "-3.0 dB");
     EXPECT_FLOAT_EQ(slider->getNumericValue(), -3.0f);
     thumb.mouseUp(mouseAt(thumb, {12, 6}));
 }
@@ -234,7 +234,7 @@ TEST(QVSSliderComponent, ReturnOpensTheReadoutAndACommitReachesTheOwnerAsEventTe
     slider->setValue(0, 64, "1.0");
     ASSERT_TRUE(slider->keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
     ASSERT_TRUE(slider->isEditing());
-    auto* editor = slider->readout->getEditor().getCurrentTextEditor();
+    auto* editor = slider->getReadout()->getEditor().getCurrentTextEditor();
     ASSERT_NE(editor, nullptr);
     editor->setText("2.5", juce::dontSendNotification);
     editor->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
@@ -247,11 +247,11 @@ TEST(QVSSliderComponent, ReturnOpensTheReadoutAndACommitReachesTheOwnerAsEventTe
     slider->cancelEditing();
     EXPECT_FALSE(slider->isEditing());
     slider->setEnabled(false);
-    EXPECT_FALSE(slider->readout->isEnabled());
+    EXPECT_FALSE(slider->getReadout()->isEnabled());
     EXPECT_FALSE(slider->keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
 
     auto sequencer = verticalSlider();
-    EXPECT_EQ(sequencer->readout, nullptr);
+    EXPECT_EQ(sequencer->getReadout(), nullptr);
     EXPECT_FALSE(sequencer->keyPressed(juce::KeyPress(juce::KeyPress::returnKey))) << "no readout to open";
     EXPECT_FALSE(sequencer->isEditing());
 }

@@ -32,7 +32,7 @@ TEST(QVSToggleButton, TakesItsSizeAndButtonRectangleFromTheImagesWhenNotGiven)
     {
         QVSToggleButton toggle(c.bounds, 5, 7, c.off, c.on);
         EXPECT_EQ(toggle.getBounds(), c.expectedBounds) << c.bounds.toString();
-        EXPECT_EQ(toggle.buttonRect, c.expectedButton) << c.bounds.toString();
+        EXPECT_EQ(toggle.getLook().buttonRect, c.expectedButton) << c.bounds.toString();
         EXPECT_EQ(toggle.getName(), "QVSToggleButton");
     }
 }
@@ -42,24 +42,24 @@ TEST(QVSToggleButton, LabelAreaOfZeroSizeStandsForTheToggleAndTheFontIsKeptWitho
     QVSToggleButton toggle({0, 0, 80, 20}, 0, 0, {}, {});
     const juce::Font bold(9.0f, juce::Font::bold);
     toggle.setLabel({10, 4, 0, 0}, 33, &bold, 0xFF102030, "Drive", 11.0f);
-    EXPECT_EQ(toggle.labels[0].area, juce::Rectangle<int>(10, 4, 80, 20));
-    EXPECT_TRUE(toggle.labels[0].font.isBold());
+    EXPECT_EQ(toggle.getLook().labels[0].area, juce::Rectangle<int>(10, 4, 80, 20));
+    EXPECT_TRUE(toggle.getLook().labels[0].font.isBold());
     toggle.setLabel({10, 4, 30, 0}, 33, nullptr, 0xFF102030, "Drive", 11.0f);
-    EXPECT_EQ(toggle.labels[0].area, juce::Rectangle<int>(10, 4, 30, 20));
-    EXPECT_TRUE(toggle.labels[0].font.isBold());
-    EXPECT_EQ(toggle.labels[0].text, "Drive");
-    EXPECT_EQ(toggle.labels[0].justification, 33);
+    EXPECT_EQ(toggle.getLook().labels[0].area, juce::Rectangle<int>(10, 4, 30, 20));
+    EXPECT_TRUE(toggle.getLook().labels[0].font.isBold());
+    EXPECT_EQ(toggle.getLook().labels[0].text, "Drive");
+    EXPECT_EQ(toggle.getLook().labels[0].justification, 33);
 }
 
 TEST(QVSToggleButton, InvertedSwitchShowsOnForZeroAndReadsBackZero)
 {
     QVSToggleButton toggle({0, 0, 10, 10}, 0, 0, {}, {});
-    toggle.inverted = true;
+    toggle.options().inverted = true;
     toggle.setValue(0, 0, {});
-    EXPECT_TRUE(toggle.on);
+    EXPECT_TRUE(toggle.isOn());
     EXPECT_EQ(toggle.getValue(), 0);
     toggle.setValue(5, 0, {});
-    EXPECT_FALSE(toggle.on);
+    EXPECT_FALSE(toggle.isOn());
     EXPECT_EQ(toggle.getValue(), 1);
 }
 
@@ -91,9 +91,9 @@ TEST(QVSToggleButton, KeysActOnlyWhereTheirFlagsAndTheStateAllow)
         EventLog events(toggle);
         if (c.styled)
             toggle.useStyledKeys();
-        toggle.on = c.startOn;
+        toggle.setOn(c.startOn);
         EXPECT_EQ(toggle.keyPressed(c.key), c.consumed) << c.what;
-        EXPECT_EQ(toggle.on, c.onAfter) << c.what;
+        EXPECT_EQ(toggle.isOn(), c.onAfter) << c.what;
         EXPECT_EQ(events.take(), c.consumed ? std::vector<int>{2} : std::vector<int>{}) << c.what;
     }
 }
@@ -113,13 +113,13 @@ TEST(QVSToggleButton, ADoubleClickFlipsOnceThenPostsTheCaptionEventUnlessOtherKe
     EXPECT_EQ(events.take(), std::vector<int>{2});
     toggle.mouseDown(mouseAt(toggle, {5, 5}, left, 2));
     EXPECT_EQ(events.take(), std::vector<int>{9});
-    EXPECT_TRUE(toggle.on);
+    EXPECT_TRUE(toggle.isOn());
     toggle.mouseDown(mouseAt(toggle, {5, 5}, leftAlt, 2));
     EXPECT_EQ(events.take(), std::vector<int>{2});
-    EXPECT_FALSE(toggle.on);
+    EXPECT_FALSE(toggle.isOn());
     toggle.mouseDown(mouseAt(toggle, {50, 5}, left, 1));
     EXPECT_TRUE(events.take().empty()) << "outside the button rectangle";
-    EXPECT_FALSE(toggle.on);
+    EXPECT_FALSE(toggle.isOn());
 }
 
 TEST(QVSToggleButton, PopupClicksOpenTheModifierEditorOnlyOnAnAssignableToggle)
@@ -128,7 +128,7 @@ TEST(QVSToggleButton, PopupClicksOpenTheModifierEditorOnlyOnAnAssignableToggle)
     EventLog events(toggle);
     toggle.mouseDown(mouseAt(toggle, {5, 5}, rightButton));
     EXPECT_TRUE(events.take().empty());
-    EXPECT_FALSE(toggle.on);
+    EXPECT_FALSE(toggle.isOn());
     toggle.modifierAssignable = 1;
     toggle.mouseDown(mouseAt(toggle, {5, 5}, rightButton));
     EXPECT_EQ(events.take(), std::vector<int>{3});
@@ -140,34 +140,34 @@ TEST(QVSToggleButton, TheButtonFilterAndANonClickableToggleLeaveTheStateAlone)
 {
     QVSToggleButton toggle({0, 0, 80, 20}, 0, 0, imageOf(20, 20), imageOf(20, 20));
     EventLog events(toggle);
-    toggle.rightClickActs = false;
+    toggle.options().rightClickActs = false;
     toggle.mouseDown(mouseAt(toggle, {5, 5}, rightButton));
     EXPECT_FALSE(toggle.pressed) << "a right click does not count at all";
-    toggle.rightClickActs = true;
-    toggle.leftClickActs = false;
+    toggle.options().rightClickActs = true;
+    toggle.options().leftClickActs = false;
     toggle.mouseDown(mouseAt(toggle, {5, 5}, left));
     EXPECT_FALSE(toggle.pressed);
-    toggle.leftClickActs = true;
+    toggle.options().leftClickActs = true;
 
-    toggle.clickable = false;
+    toggle.setClickable(false);
     toggle.modifierAssignable = 1;
     toggle.mouseDown(mouseAt(toggle, {5, 5}, left));
     EXPECT_TRUE(toggle.pressed);
     EXPECT_FALSE(toggle.keyPressed(juce::KeyPress(juce::KeyPress::spaceKey)));
     EXPECT_FALSE(toggle.keyPressed(juce::KeyPress('m', {}, 'm')));
     EXPECT_TRUE(events.take().empty());
-    EXPECT_FALSE(toggle.on);
+    EXPECT_FALSE(toggle.isOn());
     toggle.focusGained(juce::Component::focusChangedByMouseClick);
     EXPECT_EQ(events.take(), std::vector<int>{1});
     toggle.focusGained(juce::Component::focusChangedDirectly);
     EXPECT_TRUE(events.take().empty());
 
-    toggle.clickable = true;
+    toggle.setClickable(true);
     toggle.setEnabled(false);
     EXPECT_FLOAT_EQ(toggle.getAlpha(), 0.6f);
     toggle.mouseDown(mouseAt(toggle, {5, 5}, left));
     EXPECT_FALSE(toggle.keyPressed(juce::KeyPress(juce::KeyPress::spaceKey)));
-    EXPECT_FALSE(toggle.on);
+    EXPECT_FALSE(toggle.isOn());
 }
 
 TEST(QVSCheckBox, FitsItsWidthToTheTickBoxAndTheCaption)

@@ -11,9 +11,9 @@ namespace
 std::unique_ptr<QVSWindowSplitter> verticalBar()
 {
     auto bar = std::make_unique<QVSWindowSplitter>();
-    bar->windowBounds = {100, 20, 300, 200};
+    bar->setWindowBounds({100, 20, 300, 200});
     bar->setBounds(150, 20, 10, 200);
-    bar->defaultPosition = 0.5;
+    bar->setDefaultPosition(0.5);
     return bar;
 }
 
@@ -46,7 +46,7 @@ TEST(QVSWindowSplitter, DragStaysInsideTheWindowAndReportsMovingThenMoved)
     bar->mouseDrag(dragTo(*bar, {900, 50}, {5, 50}));
     EXPECT_EQ(bar->getX(), 100 + 300 - 10);
     bar->mouseUp(mouseAt(*bar, {5, 50}));
-    EXPECT_FALSE(bar->dragging);
+    EXPECT_FALSE(bar->isDragging());
     EXPECT_EQ(codes.take(), Events{QVSWindowSplitter::eventMoved});
     bar->mouseUp(mouseAt(*bar, {5, 50}));
     bar->mouseDrag(dragTo(*bar, {-500, 50}, {5, 50}));
@@ -76,7 +76,7 @@ TEST(QVSWindowSplitter, DoubleClickAndPositionsOutsideTheRangeGoToTheDefault)
     EXPECT_EQ(codes.take(), Events{QVSWindowSplitter::eventMoved});
     bar->mouseDown(mouseAt(*bar, {5, 5}, {}, 2));
     EXPECT_EQ(bar->getX(), 245);
-    EXPECT_FALSE(bar->dragging);
+    EXPECT_FALSE(bar->isDragging());
     EXPECT_EQ(codes.take(), Events{QVSWindowSplitter::eventMoved});
     bar->setEnabled(false);
     bar->setPosition(false, 0.0);
@@ -87,8 +87,8 @@ TEST(QVSWindowSplitter, DoubleClickAndPositionsOutsideTheRangeGoToTheDefault)
 TEST(QVSWindowSplitter, AHorizontalBarMovesUpAndDownOnly)
 {
     QVSWindowSplitter bar;
-    bar.vertical = false;
-    bar.windowBounds = {0, 40, 500, 300};
+    bar.setVertical(false);
+    bar.setWindowBounds({0, 40, 500, 300});
     bar.setBounds(0, 100, 500, 8);
     bar.mouseDown(mouseAt(bar, {250, 4}));
     bar.mouseDrag(dragTo(bar, {10, 1000}, {250, 4}));

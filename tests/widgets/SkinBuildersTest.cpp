@@ -73,15 +73,15 @@ TEST_F(SkinBuildersTest, ToggleLabelNeedsAFontAndStateColoursFallBackToTheOnColo
     load("");
     auto noFont =
         SkinWidgetBuilder(skin).createToggleButton(widget("ctrlBounds=\"0,0,80,20\" text=\"Don't show\"").get());
-    EXPECT_TRUE(noFont->labels[0].text.isEmpty());
+    EXPECT_TRUE(noFont->getLook().labels[0].text.isEmpty());
     EXPECT_TRUE(noFont->getWantsKeyboardFocus());
 
     auto overOnly = SkinWidgetBuilder(skin).createToggleButton(widget("labelFontColorOver=\"FF000000\"").get());
-    EXPECT_TRUE(overOnly->labels[1].stateColours);
-    EXPECT_EQ(overOnly->labels[0].offColour, 0u);
-    EXPECT_EQ(overOnly->labels[0].overColour, 0xFF000000u);
-    EXPECT_EQ(overOnly->labels[0].downColour, 0u);
-    EXPECT_EQ(overOnly->labels[0].onColour, 0u);
+    EXPECT_TRUE(overOnly->getLook().labels[1].stateColours);
+    EXPECT_EQ(overOnly->getLook().labels[0].offColour, 0u);
+    EXPECT_EQ(overOnly->getLook().labels[0].overColour, 0xFF000000u);
+    EXPECT_EQ(overOnly->getLook().labels[0].downColour, 0u);
+    EXPECT_EQ(overOnly->getLook().labels[0].onColour, 0u);
 
     auto dontShow = SkinWidgetBuilder(skin).createToggleButton(
         widget("imageOff=\"off60x30.png\" positionBtnX=\"2\" labelFont=\"_s.stf\" labelFontSize=\"11\""
@@ -89,8 +89,8 @@ TEST_F(SkinBuildersTest, ToggleLabelNeedsAFontAndStateColoursFallBackToTheOnColo
                " labelFontColorOver=\"FF000000\"")
             .get());
     EXPECT_EQ(dontShow->getBounds(), R(0, 0, 60, 30));
-    EXPECT_EQ(dontShow->buttonRect, R(2, 0, 60, 30));
-    const auto& l = dontShow->labels[0];
+    EXPECT_EQ(dontShow->getLook().buttonRect, R(2, 0, 60, 30));
+    const auto& l = dontShow->getLook().labels[0];
     EXPECT_EQ(l.text, "Don't show");
     EXPECT_EQ(l.area, R(20, 0, 60, 30));
     EXPECT_EQ(l.justification, juce::Justification::centred);
@@ -111,28 +111,30 @@ TEST_F(SkinBuildersTest, PaintedButtonBoundsOpacitiesAndMouseOverLook)
 
     auto clamped = SkinWidgetBuilder(skin).createPaintedButton(
         widget("useOpacity=\"1\" opacityDown=\"1.5\" opacityOver=\"-0.2\"").get());
-    EXPECT_TRUE(clamped->useOpacity);
-    EXPECT_FLOAT_EQ(clamped->opacityNormal, 1.0f);
-    EXPECT_FLOAT_EQ(clamped->opacityDown, 1.0f);
-    EXPECT_FLOAT_EQ(clamped->opacityOver, 0.0f);
+    EXPECT_TRUE(clamped->getOpacities().use);
+    EXPECT_FLOAT_EQ(clamped->getOpacities().normal, 1.0f);
+    EXPECT_FLOAT_EQ(clamped->getOpacities().down, 1.0f);
+    EXPECT_FLOAT_EQ(clamped->getOpacities().over, 0.0f);
 
     auto over =
         SkinWidgetBuilder(skin).createPaintedButton(widget("borderOverColor=\"FF0000FF\" fillNormalColor1=\"FF111111\""
                                                            " labelNormalColor=\"FF222222\" labelText=\"Save\"")
                                                         .get());
-    EXPECT_TRUE(over->hasOverLook);
-    EXPECT_EQ(over->borderColourOver, 0xFF0000FFu);
-    EXPECT_EQ(over->fillOver.colour1, 0xFF111111u);
-    EXPECT_EQ(over->labelColourOver, 0xFF222222u);
+    EXPECT_TRUE(over->getLook().hasOverLook);
+    EXPECT_EQ(over->getLook().borderColourOver, 0xFF0000FFu);
+    EXPECT_EQ(over->getLook().fillOver.colour1, 0xFF111111u);
+    EXPECT_EQ(over->getLook().labelColourOver, 0xFF222222u);
     EXPECT_EQ(over->displayName, "Save");
-    EXPECT_FALSE(
-        SkinWidgetBuilder(skin).createPaintedButton(widget("fillNormalColor1=\"FF111111\"").get())->hasOverLook);
+    EXPECT_FALSE(SkinWidgetBuilder(skin)
+                     .createPaintedButton(widget("fillNormalColor1=\"FF111111\"").get())
+                     ->getLook()
+                     .hasOverLook);
 
     auto graded = SkinWidgetBuilder(skin).createPaintedButton(
         widget("fillNormalGradient=\"1\" fillNormalColor1=\"FF111111\" fillNormalColor2=\"FF999999\"").get());
-    EXPECT_TRUE(graded->fillNormal.gradient);
-    EXPECT_EQ(graded->fillNormal.colour2, 0xFF999999u);
-    EXPECT_FALSE(graded->fillDown.gradient);
+    EXPECT_TRUE(graded->getLook().fillNormal.gradient);
+    EXPECT_EQ(graded->getLook().fillNormal.colour2, 0xFF999999u);
+    EXPECT_FALSE(graded->getLook().fillDown.gradient);
 }
 
 TEST_F(SkinBuildersTest, SplitterDefaultIsClampedAndItIsHorizontalUnlessToldOtherwise)
@@ -142,18 +144,18 @@ TEST_F(SkinBuildersTest, SplitterDefaultIsClampedAndItIsHorizontalUnlessToldOthe
                " clrBackground=\"black\"")
             .get());
     EXPECT_EQ(manage->getBounds(), R(27, 84, 13, 523));
-    EXPECT_TRUE(manage->vertical);
-    EXPECT_EQ(manage->windowBounds, R(27, 84, 972, 523));
-    EXPECT_EQ(manage->backgroundColour, 0xFF000000u) << "the builders take the colour names";
-    EXPECT_EQ(manage->stripeWidth, 0);
+    EXPECT_TRUE(manage->isVertical());
+    EXPECT_EQ(manage->getWindowBounds(), R(27, 84, 972, 523));
+    EXPECT_EQ(manage->getLook().backgroundColour, 0xFF000000u) << "the builders take the colour names";
+    EXPECT_EQ(manage->getLook().stripeWidth, 0);
     manage->setPosition(false, 1.5);
     EXPECT_EQ(manage->getX(), 27 + juce::roundToInt(0.28 * (972 - 13)));
     manage->setPosition(false, 1.0);
     EXPECT_EQ(manage->getX(), 27 + 972 - 13);
 
     auto past = SkinWidgetBuilder::createWindowSplitter(widget("defaultPosition=\"1.7\"").get());
-    EXPECT_DOUBLE_EQ(past->defaultPosition, 1.0);
-    EXPECT_FALSE(past->vertical);
+    EXPECT_DOUBLE_EQ(past->getDefaultPosition(), 1.0);
+    EXPECT_FALSE(past->isVertical());
 }
 
 TEST_F(SkinBuildersTest, CheckBoxCutsItsFontSizeAndHalvesWhenDisabledByDefault)

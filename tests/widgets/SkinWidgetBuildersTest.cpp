@@ -60,12 +60,12 @@ TEST_F(WidgetBuilders, AButtonWithOnlyAnUpImageTakesItsSizeAndUsesItWhenOn)
     EXPECT_EQ(button->getOverImage(), button->getNormalImage());
     EXPECT_EQ(button->getDownImage(), button->getNormalImage());
     EXPECT_TRUE(button->getTooltip().isEmpty());
-    EXPECT_EQ(button->captionLabel, nullptr);
+    EXPECT_EQ(button->getCaptionLabel(), nullptr);
     EXPECT_EQ(shown(*button), juce::Colours::red);
     button->setToggleState(true, juce::dontSendNotification);
     EXPECT_EQ(shown(*button), juce::Colours::red) << "the up image stands in for up-on";
-    EXPECT_TRUE(button->acceptsLeftClick);
-    EXPECT_FALSE(button->acceptsRightClick);
+    EXPECT_TRUE(button->isLeftClickAccepted());
+    EXPECT_FALSE(button->isRightClickAccepted());
 }
 
 TEST_F(WidgetBuilders, ADisabledButtonShowsItsDisabledImageElseThePressedOne)
@@ -128,27 +128,28 @@ TEST_F(WidgetBuilders, ACaptionFillsItsEmptySizeFromTheButtonAndFollowsTheMouse)
                                                             " toolTip=\"Tip\"")
                                                          .get(),
                                                      "b", nullptr, true);
-    ASSERT_NE(button->captionLabel, nullptr);
-    auto& label = *button->captionLabel;
+    ASSERT_NE(button->getCaptionLabel(), nullptr);
+    auto& label = *button->getCaptionLabel();
     EXPECT_EQ(label.getName(), "label");
     EXPECT_EQ(label.getParentComponent(), button.get());
     EXPECT_EQ(label.getBounds(), R(0, 0, 60, 20));
-    EXPECT_EQ(button->captionBounds, R(0, 0, 60, 20));
-    EXPECT_FLOAT_EQ(button->captionFontSize, 0.0f);
+    EXPECT_EQ(button->getLook().captionBounds, R(0, 0, 60, 20));
+    EXPECT_FLOAT_EQ(button->getLook().captionFontSize, 0.0f);
     EXPECT_FLOAT_EQ(label.getFont().getHeight(), 0.1f);
     EXPECT_EQ(label.getFont().getTypefaceName(), "_s.stf");
     EXPECT_EQ(label.getJustificationType().getFlags(), 36);
-    EXPECT_EQ(button->captionColourNormal, juce::Colour(0xFF102030));
-    EXPECT_EQ(button->captionColourOver, juce::Colour(0xFF102030)) << "a missing over colour is the normal one";
-    EXPECT_EQ(button->captionColourDown, juce::Colour(0xFF405060));
+    EXPECT_EQ(button->getLook().captionColourNormal, juce::Colour(0xFF102030));
+    EXPECT_EQ(button->getLook().captionColourOver, juce::Colour(0xFF102030))
+        << "a missing over colour is the normal one";
+    EXPECT_EQ(button->getLook().captionColourDown, juce::Colour(0xFF405060));
     EXPECT_EQ(label.findColour(juce::Label::textColourId), juce::Colour(0xFF102030));
     EXPECT_TRUE(label.getText().isEmpty());
     EXPECT_EQ(button->getTooltip(), "Tip");
-    EXPECT_TRUE(button->acceptsRightClick);
+    EXPECT_TRUE(button->isRightClickAccepted());
 
     auto plain = SkinWidgetBuilder(skin).createDrawableButton(
         widget("labelFont=\"_s.stf\" labelFontColor=\"FF102030\"").get(), "b", nullptr, false);
-    EXPECT_EQ(plain->captionLabel, nullptr) << "no text rectangle, no caption";
+    EXPECT_EQ(plain->getCaptionLabel(), nullptr) << "no text rectangle, no caption";
 }
 
 TEST_F(WidgetBuilders, AButtonTellsTheListenerItWasGiven)

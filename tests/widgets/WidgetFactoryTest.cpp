@@ -67,7 +67,7 @@ TEST(WidgetFactory, EachControlTypeMakesItsWidgetOrNothing)
         return [inverted](QVSEffectParam* w)
         {
             auto* t = dynamic_cast<QVSToggleButton*>(w);
-            return t != nullptr && t->inverted == inverted;
+            return t != nullptr && t->getOptions().inverted == inverted;
         };
     };
     auto dropDownOf = [](int size)

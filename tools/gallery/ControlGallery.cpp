@@ -166,11 +166,11 @@ void ControlGallery::addWidgets(const Kr5ControlManager& styles)
     xml << "</PaginationWidget>";
     pagerElement = juce::parseXML(xml);
     pager = std::make_unique<QVSPaginationComponent>(&skin, pagerElement.get());
-    pager->setBounds(pager->skinBounds);
-    pager->totalResults = 90;
-    pager->itemsPerPage = 10;
-    pager->pageCount = 9;
-    pager->currentPage = 3;
+    pager->setBounds(pager->getSkinBounds());
+    pager->setTotalResults(90);
+    pager->setItemsPerPage(10);
+    pager->setPageCount(9);
+    pager->setCurrentPage(3);
     pager->updatePageButtons();
     pager->layoutButtons();
     pager->updateArrowButtons();
@@ -187,7 +187,7 @@ void ControlGallery::addSwitches(const Kr5ControlManager& styles)
     {
         if (toggle == nullptr)
             return;
-        toggle->on = on;
+        toggle->setOn(on);
         toggle->setTopLeftPosition(x, y);
         x += toggle->getWidth() + gap;
         rowHeight = juce::jmax(rowHeight, toggle->getHeight());
@@ -323,9 +323,9 @@ void ControlGallery::addBuilt(SkinManager& skinManager, const Kr5ControlManager&
     layout.setLayoutValue({0, 0, 3, 1});
     layout.setLayoutValue({0, 0, 4, 0});
     routing = ControlFactory::createFxConfigGraphic(&skinManager, 584, y);
-    routing->effectManager = &layout;
+    routing->setEffectManager(&layout);
     addAndMakeVisible(*routing);
-    bottom = juce::jmax(splitter->windowBounds.getBottom(), routing->getBottom(),
+    bottom = juce::jmax(splitter->getWindowBounds().getBottom(), routing->getBottom(),
                         divider != nullptr ? divider->getBottom() : 0);
 }
 

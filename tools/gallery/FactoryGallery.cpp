@@ -143,7 +143,7 @@ void FactoryGallery::addRouting(int top)
     auto config = createControl((int16_t) layoutBlock, &graphic, nullptr, false);
     // It reads the layout from the gallery's model, not the program's.
     if (auto* routingGraphic = dynamic_cast<FxConfigGraphic*>(config.get()))
-        routingGraphic->effectManager = &effects;
+        routingGraphic->setEffectManager(&effects);
     const int right = componentOf(config.get()) != nullptr ? componentOf(config.get())->getRight() : margin;
     add(routing, std::move(config));
 
