@@ -5,10 +5,13 @@
 #include "skin/DeferredPngPixelData.h"
 #include "skin/SkinValues.h"
 
+#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include <jpeglib.h>
 
 namespace
 {
@@ -21,6 +24,46 @@ juce::String versionText(double version)
     char buffer[64];
     std::snprintf(buffer, sizeof(buffer), "%g", version);
     return buffer;
+}
+
+// The framework's JPEG loader lets the library carry on after a fatal error,
+// which crashes on a damaged file; the library is run here first with an
+// error handler that stops it, over the whole image.
+struct JpegStop
+{
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+bool jpegDecodesCleanly(const juce::MemoryBlock& bytes)
+{
+    if (bytes.isEmpty())
+        return false;
+    jpeg_decompress_struct info{};
+    JpegStop stop{};
+    info.err = jpeg_std_error(&stop.manager);
+    stop.manager.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<JpegStop*>(c->err)->jump, 1); };
+    stop.manager.output_message = [](j_common_ptr) {};
+    if (setjmp(stop.jump) != 0)
+    {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, static_cast<const unsigned char*>(bytes.getData()), (unsigned long) bytes.getSize());
+    bool whole =
+        jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK && info.image_width <= 16384 && info.image_height <= 16384;
+    if (whole && jpeg_start_decompress(&info))
+    {
+        // From the library's own pool, so a stop in the middle frees it too.
+        JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                                   info.output_width * (JDIMENSION) info.output_components, 1);
+        while (info.output_scanline < info.output_height)
+            jpeg_read_scanlines(&info, row, 1);
+        jpeg_finish_decompress(&info);
+    }
+    jpeg_destroy_decompress(&info);
+    return whole;
 }
 
 // The framework's typeface reader believes the glyph and kerning counts it
@@ -244,6 +287,15 @@ juce::Result SkinManager::loadResources(juce::ZipFile& archive)
                     juce::MemoryInputStream in(bytes, false);
                     image = format->decodeImage(in);
                 }
+            }
+            else if (dynamic_cast<juce::JPEGImageFormat*>(format) != nullptr)
+            {
+                juce::MemoryBlock bytes;
+                stream->readIntoMemoryBlock(bytes, (juce::pointer_sized_int) maxSkinFileBytes);
+                if (! jpegDecodesCleanly(bytes))
+                    continue;
+                juce::MemoryInputStream in(bytes, false);
+                image = format->decodeImage(in);
             }
             else
             {

@@ -243,6 +243,27 @@ TEST_F(SkinManagerTest, ADamagedTypefaceIsLeftOutAtOnceInsteadOfBeingReadPastIts
     }
 }
 
+TEST_F(SkinManagerTest, AJpegTheLibraryCannotReadIsLeftOutWhereTheFrameworkWouldHaveCarriedOnPastTheError)
+{
+    juce::Image picture(juce::Image::RGB, 16, 16, true);
+    picture.clear(picture.getBounds(), juce::Colours::blue);
+    juce::MemoryOutputStream out;
+    ASSERT_TRUE(juce::JPEGImageFormat().writeImageToStream(picture, out));
+    const auto whole = out.getMemoryBlock();
+    // A frame header whose length runs past the file: the library's fatal
+    // error, after which the framework's loader used to go on reading.
+    juce::MemoryBlock damaged(whole);
+    const uint8_t badFrame[] = {0xFF, 0xD8, 0xFF, 0xC0, 0x7F, 0xFF, 0x08};
+    damaged.copyFrom(badFrame, 0, sizeof(badFrame));
+    damaged.setSize(64);
+
+    ASSERT_TRUE(loadArchive(TestArchive().add("whole.jpg", whole).add("damaged.jpg", damaged)).wasOk());
+    const auto kept = SkinManager::getImage(juce::String("whole.jpg").hashCode64());
+    ASSERT_TRUE(kept.isValid());
+    EXPECT_EQ(kept.getWidth(), 16);
+    EXPECT_TRUE(SkinManager::getImage(juce::String("damaged.jpg").hashCode64()).isNull());
+}
+
 TEST_F(SkinManagerTest, TtfEntriesAreIgnoredAndNothingIsWrittenToTheWorkingFolder)
 {
     TempFolder folder;
