@@ -1578,24 +1578,33 @@ void MorvikChange::globalFocusChanged(juce::Component* focused)
         else if (focused == child("labelFilterText"))
             startFilterEditing();
     }
-    auto* now = ours ? juce::Component::getCurrentlyFocusedComponent() : nullptr;
-    if (now != ringed)
+    // Only the old and the new ring are drawn again: a whole repaint redraws
+    // the stretched background and every row, and made each Tab slow.
+    const auto area = ringArea(ours ? juce::Component::getCurrentlyFocusedComponent() : nullptr);
+    if (area != ringedArea)
     {
-        ringed = now;
-        repaint();
+        repaint(ringedArea);
+        repaint(area);
+        ringedArea = area;
     }
+}
+
+juce::Rectangle<int> MorvikChange::ringArea(juce::Component* focused) const
+{
+    if (focused == nullptr || ! isParentOf(focused) || ! focused->isShowing())
+        return {};
+    auto* marked = focused;
+    if (auto* box = dynamic_cast<MorvikChangeResultTable*>(shownTable); box != nullptr && box->isParentOf(focused))
+        marked = box;
+    return getLocalArea(marked->getParentComponent(), marked->getBounds()).expanded(1);
 }
 
 void MorvikChange::paintOverChildren(juce::Graphics& g)
 {
-    auto* focused = juce::Component::getCurrentlyFocusedComponent();
-    if (focused == nullptr || ! isParentOf(focused) || ! focused->isShowing())
-        return;
     // The theme's focus mark: a 1 px accent ring around what has the keyboard.
-    auto* marked = focused;
-    if (auto* box = dynamic_cast<MorvikChangeResultTable*>(shownTable); box != nullptr && box->isParentOf(focused))
-        marked = box;
-    const auto area = getLocalArea(marked->getParentComponent(), marked->getBounds()).expanded(1);
+    const auto area = ringArea(juce::Component::getCurrentlyFocusedComponent());
+    if (area.isEmpty())
+        return;
     g.setColour(juce::Colour(0xFFFFBC00));
     g.drawRect(area, 1);
 }

@@ -101,6 +101,7 @@ public:
     void mouseDown(const juce::MouseEvent&) override;
     void paint(juce::Graphics&) override;
     void paintOverChildren(juce::Graphics&) override;
+    juce::Rectangle<int> ringArea(juce::Component* focused) const;
     bool keyPressed(const juce::KeyPress&) override;
     void globalFocusChanged(juce::Component* focused) override;
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
@@ -224,7 +225,7 @@ private:
     bool noHost = false;
     bool controlsOn = true;
     std::unique_ptr<MorvikChangeNotice> notice;
-    juce::Component* ringed = nullptr;
+    juce::Rectangle<int> ringedArea;
     juce::Component::SafePointer<juce::Component> focusBeforeOff;
     bool attached = false;
     // Answers of a sequence that closing cut off are dropped by generation.

@@ -160,6 +160,9 @@ TEST(NewcomerPath, AClickInThePresetNumberFieldTakesATypedLocationAndEscapePutsT
     ASSERT_NE(field, nullptr);
     const auto clickField = [&]
     {
+        // The strip is disabled while the unit loads the last typed preset,
+        // which can go on after its number is shown.
+        rig.tickUntil([&] { return field->isEnabled() && ! rig.anyRequestActive(); }, 2000);
         PeerInput::click(*field);
         rig.settle();
         // The display hands the window the keyboard a moment after it asked.
