@@ -168,6 +168,7 @@ void QVSPaginationComponent::setCurrentButton(QVSPaintedButton* button)
 
 void QVSPaginationComponent::updateArrowButtons()
 {
+    auto* hadFocus = juce::Component::getCurrentlyFocusedComponent();
     QVSPaintedButton* last = nullptr;
     if (pageCount >= pageButtons.size())
         last = btnPage[4].get();
@@ -186,6 +187,11 @@ void QVSPaginationComponent::updateArrowButtons()
     }
     for (auto* page : pageButtons)
         page->setEnabled(pageCount >= numberOf(*page));
+    // A key that took the first or the last page has just turned itself off,
+    // and the framework then leaves the keyboard nowhere: it goes to the page shown.
+    if (hadFocus != nullptr && isParentOf(hadFocus) && ! hadFocus->isEnabled() && currentButton != nullptr &&
+        currentButton->isShowing() && currentButton->isEnabled())
+        currentButton->grabKeyboardFocus();
 }
 
 void QVSPaginationComponent::layoutButtons()

@@ -431,3 +431,42 @@ TEST(MorvikChangeStandInWindow, TheKeyboardAloneSearchesMovesTheSelectionPresses
     timedPress(juce::KeyPress(juce::KeyPress::escapeKey));
     EXPECT_FALSE(w.window.isVisible());
 }
+
+TEST(MorvikChangeStandInWindow, APagerKeyThatTurnsItselfOffLeavesTheKeyboardOnTheShownPage)
+{
+    StandInWindow w;
+    w.open();
+    auto& view = w.view();
+    auto* pager = view.pager();
+    ASSERT_NE(pager, nullptr);
+    auto focused = [] { return juce::Component::getCurrentlyFocusedComponent(); };
+    auto describe = [](juce::Component* c)
+    {
+        return c == nullptr ? std::string("nothing")
+                            : std::string(typeid(*c).name()) + " \"" + c->getName().toStdString() + "\" " +
+                                  c->getBounds().toString().toStdString();
+    };
+    const auto inOrder = [&](juce::Component* c)
+    {
+        const auto order = view.keyboardOrder();
+        return std::find(order.begin(), order.end(), c) != order.end();
+    };
+    for (auto* key : {pager->getLastButton(), pager->getFirstButton()})
+    {
+        ASSERT_NE(key, nullptr);
+        for (int i = 0; i < 20 && focused() != key; ++i)
+        {
+            key->grabKeyboardFocus();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        }
+        ASSERT_EQ(focused(), key);
+        w.press(juce::KeyPress(juce::KeyPress::spaceKey, 0, ' '));
+        ASSERT_FALSE(key->isEnabled()) << "the page it goes to turns it off";
+        EXPECT_EQ(focused(), pager->getCurrentButton()) << describe(focused());
+        EXPECT_TRUE(inOrder(focused())) << describe(focused());
+        auto* before = focused();
+        w.press(juce::KeyPress(juce::KeyPress::tabKey));
+        EXPECT_NE(focused(), before) << describe(focused());
+        EXPECT_TRUE(inOrder(focused())) << describe(focused());
+    }
+}
