@@ -1581,11 +1581,10 @@ void MorvikChange::globalFocusChanged(juce::Component* focused)
     // Only the old and the new ring are drawn again: a whole repaint redraws
     // the stretched background and every row, and made each Tab slow.
     const auto area = ringArea(ours ? juce::Component::getCurrentlyFocusedComponent() : nullptr);
-    if (area != ringedArea)
+    if (area != ringDrawn)
     {
-        repaint(ringedArea);
+        repaint(ringDrawn);
         repaint(area);
-        ringedArea = area;
     }
 }
 
@@ -1603,6 +1602,15 @@ void MorvikChange::paintOverChildren(juce::Graphics& g)
 {
     // The theme's focus mark: a 1 px accent ring around what has the keyboard.
     const auto area = ringArea(juce::Component::getCurrentlyFocusedComponent());
+    // What has the keyboard can move without a change of focus (a pager lays
+    // its buttons out again): the old ring goes wherever it was drawn.
+    // This paint's clip may hold neither whole, so both are drawn again.
+    if (area != ringDrawn)
+    {
+        repaint(ringDrawn);
+        repaint(area);
+        ringDrawn = area;
+    }
     if (area.isEmpty())
         return;
     g.setColour(juce::Colour(0xFFFFBC00));

@@ -225,7 +225,8 @@ private:
     bool noHost = false;
     bool controlsOn = true;
     std::unique_ptr<MorvikChangeNotice> notice;
-    juce::Rectangle<int> ringedArea;
+    // Where the focus ring was last drawn.
+    juce::Rectangle<int> ringDrawn;
     juce::Component::SafePointer<juce::Component> focusBeforeOff;
     bool attached = false;
     // Answers of a sequence that closing cut off are dropped by generation.
