@@ -1569,7 +1569,29 @@ std::unique_ptr<juce::ComponentTraverser> MorvikChange::createKeyboardFocusTrave
 
 void MorvikChange::globalFocusChanged(juce::Component* focused)
 {
+    // The framework hands the keyboard to the view itself, where no ring shows
+    // and nothing answers, when the control that had it is turned off (a page
+    // with no selection turns off the details' keys) or when the window gets
+    // the keyboard back with the view as the last one that had it (during a
+    // search). The control goes on with it, or else the results take it.
+    if (focused == this && controlsOn && lastFocused != nullptr)
+    {
+        juce::Component* home = lastFocused;
+        if (! (home->isShowing() && home->isEnabled()))
+        {
+            auto* box = dynamic_cast<MorvikChangeResultTable*>(shownTable);
+            home = box != nullptr ? &box->getTable() : nullptr;
+        }
+        lastFocused = nullptr;
+        if (home != nullptr && home->isShowing() && home->isEnabled())
+        {
+            home->grabKeyboardFocus();
+            return;
+        }
+    }
     const bool ours = focused != nullptr && isParentOf(focused);
+    if (ours)
+        lastFocused = focused;
     if (ours && focused->isEnabled())
     {
         // A field's caption stands for its editor while it is not edited.

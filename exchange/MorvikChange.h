@@ -228,6 +228,8 @@ private:
     // Where the focus ring was last drawn.
     juce::Rectangle<int> ringDrawn;
     juce::Component::SafePointer<juce::Component> focusBeforeOff;
+    // The last of the view's children that had the keyboard.
+    juce::Component::SafePointer<juce::Component> lastFocused;
     bool attached = false;
     // Answers of a sequence that closing cut off are dropped by generation.
     int generation = 0;

@@ -469,4 +469,17 @@ TEST(MorvikChangeStandInWindow, APagerKeyThatTurnsItselfOffLeavesTheKeyboardOnTh
         EXPECT_NE(focused(), before) << describe(focused());
         EXPECT_TRUE(inOrder(focused())) << describe(focused());
     }
+    // From a page key pressed with Space, Escape still closes the window.
+    auto* page = pager->getPageButton(1);
+    ASSERT_NE(page, nullptr);
+    for (int i = 0; i < 20 && focused() != page; ++i)
+    {
+        page->grabKeyboardFocus();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    }
+    ASSERT_EQ(focused(), page);
+    w.press(juce::KeyPress(juce::KeyPress::spaceKey, 0, ' '));
+    EXPECT_EQ(pager->getCurrentPage(), 2);
+    w.press(juce::KeyPress(juce::KeyPress::escapeKey));
+    EXPECT_FALSE(w.window.isVisible()) << describe(focused());
 }
