@@ -143,6 +143,17 @@ struct StandInWindow
         click(box, box.getRowPosition(row, true).getCentre());
     }
 
+    // The display hands the keyboard over a moment after it was asked.
+    bool focus(juce::Component& c)
+    {
+        for (int i = 0; i < 20 && juce::Component::getCurrentlyFocusedComponent() != &c && c.isShowing(); ++i)
+        {
+            c.grabKeyboardFocus();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        }
+        return juce::Component::getCurrentlyFocusedComponent() == &c;
+    }
+
     const ExchangeResult* selected() { return view().selectedItem(); }
     juce::String position() { return details().getPositionLabel()->getText(); }
     juce::String count() { return view().child<juce::Label>("labelTabNumPresets")->getText(); }
@@ -332,15 +343,7 @@ TEST(MorvikChangeStandInWindow, TheKeyboardAloneSearchesMovesTheSelectionPresses
         EXPECT_LT(juce::Time::getMillisecondCounter() - started, 3000u) << key.getTextDescription();
         w.settle();
     };
-    auto focus = [&](juce::Component& c)
-    {
-        for (int i = 0; i < 20 && focused() != &c && c.isShowing(); ++i)
-        {
-            c.grabKeyboardFocus();
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-        }
-        return focused() == &c;
-    };
+    auto focus = [&](juce::Component& c) { return w.focus(c); };
     const juce::KeyPress tab(juce::KeyPress::tabKey),
         backTab(juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0);
 
@@ -454,12 +457,7 @@ TEST(MorvikChangeStandInWindow, APagerKeyThatTurnsItselfOffLeavesTheKeyboardOnTh
     for (auto* key : {pager->getLastButton(), pager->getFirstButton()})
     {
         ASSERT_NE(key, nullptr);
-        for (int i = 0; i < 20 && focused() != key; ++i)
-        {
-            key->grabKeyboardFocus();
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-        }
-        ASSERT_EQ(focused(), key);
+        ASSERT_TRUE(w.focus(*key));
         w.press(juce::KeyPress(juce::KeyPress::spaceKey, 0, ' '));
         ASSERT_FALSE(key->isEnabled()) << "the page it goes to turns it off";
         EXPECT_EQ(focused(), pager->getCurrentButton()) << describe(focused());
@@ -472,12 +470,7 @@ TEST(MorvikChangeStandInWindow, APagerKeyThatTurnsItselfOffLeavesTheKeyboardOnTh
     // From a page key pressed with Space, Escape still closes the window.
     auto* page = pager->getPageButton(1);
     ASSERT_NE(page, nullptr);
-    for (int i = 0; i < 20 && focused() != page; ++i)
-    {
-        page->grabKeyboardFocus();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    }
-    ASSERT_EQ(focused(), page);
+    ASSERT_TRUE(w.focus(*page));
     w.press(juce::KeyPress(juce::KeyPress::spaceKey, 0, ' '));
     EXPECT_EQ(pager->getCurrentPage(), 2);
     w.press(juce::KeyPress(juce::KeyPress::escapeKey));
