@@ -129,7 +129,7 @@ void CabEasySetupDlg::build(const juce::XmlElement& section)
                 arrow->setText(arrowText, juce::dontSendNotification);
                 arrow->fitWidthToText();
                 arrow->setAlwaysOnTop(true);
-                arrow->notifyOnClick = true;
+                arrow->setNotifyOnClick(true);
                 arrow->setEventCallback(
                     [this, k](QVSEffectParam::Event event)
                     {

@@ -174,15 +174,16 @@ std::unique_ptr<QVSLabelComponent> PreferencesDialogContent::createCategoryTab(c
     auto tab = std::make_unique<QVSLabelComponent>(c.getX() + s, c.getY() + s + index * (s + h),
                                                    juce::jmax(c.getWidth() - 2 * s, 0), h, name, categoryFontSize, name,
                                                    font, normalText, juce::Justification(categoryJustification));
-    tab->useStateColours = true;
-    tab->selectedTextColour = selectedText;
-    tab->selectedBgColour = selectedBg;
-    tab->mouseOverTextColour = overText;
-    tab->mouseOverBgColour = overBg;
-    tab->normalTextColour = normalText;
-    tab->normalBgColour = normalBg;
+    auto& look = tab->look();
+    look.useStateColours = true;
+    look.selectedTextColour = selectedText;
+    look.selectedBgColour = selectedBg;
+    look.mouseOverTextColour = overText;
+    look.mouseOverBgColour = overBg;
+    look.normalTextColour = normalText;
+    look.normalBgColour = normalBg;
     tab->updateStateColours();
-    tab->notifyOnClick = true;
+    tab->setNotifyOnClick(true);
     tab->setEventCallback([this, t = tab.get()](QVSEffectParam::Event) { categoryTabEvent(t); });
     return tab;
 }
@@ -202,8 +203,7 @@ void PreferencesDialogContent::selectCategory(int index)
     for (const auto& c : categories)
     {
         const bool selected = c.tab->getComponentID().getIntValue() == index;
-        c.tab->selected = selected;
-        c.tab->updateStateColours();
+        c.tab->setSelected(selected);
         c.page->setVisible(selected);
     }
 }
@@ -211,7 +211,7 @@ void PreferencesDialogContent::selectCategory(int index)
 int PreferencesDialogContent::getSelectedCategory() const
 {
     for (int i = 0; i < categories.size(); ++i)
-        if (categories[i].tab->selected)
+        if (categories[i].tab->isSelected())
             return i;
     return -1;
 }

@@ -463,14 +463,14 @@ void PresetListContent::chooseCell(const ScrollableListCell* cell, int action)
     {
         // The row the early press selected must take the next press as a
         // fresh one, or the user's deliberate click would be lost too.
-        listControl->setCellSelected(cell->index, false, false, false);
+        listControl->setCellSelected(cell->getIndex(), false, false, false);
         return;
     }
-    if (cell->number.isEmpty() && cell->name.isEmpty())
+    if (cell->isEmpty())
         return;
     if (mode == chooseTarget && action != saveAction)
         return;
-    const int id = cell->id;
+    const int id = cell->getId();
     setResult(chosen, (uint16_t) id);
     listControl->setCurrentNumber(id);
 }

@@ -253,7 +253,7 @@ void ControlUnitContent::loadSkin()
                 install(*this, sceneArrow, SkinWidgetBuilder(*skin).createLabel(e, name));
                 sceneArrow->setText(juce::String::charToString((juce::juce_wchar) 214), juce::dontSendNotification);
                 sceneArrow->setAlwaysOnTop(true);
-                sceneArrow->notifyOnClick = true;
+                sceneArrow->setNotifyOnClick(true);
                 sceneArrow->setEventCallback(
                     [this](QVSEffectParam::Event)
                     {

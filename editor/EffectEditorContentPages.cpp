@@ -421,16 +421,17 @@ void EffectEditorContent::buildModifierList(const PageLayout& layout)
             if (inUse)
             {
                 const auto& colours = view.getModifierColours();
-                label->useStateColours = true;
-                label->normalTextColour = colours.normalText;
-                label->normalBgColour = colours.normalBg;
-                label->selectedTextColour = colours.selectedText;
-                label->selectedBgColour = colours.selectedBg;
-                label->mouseOverTextColour = colours.overText;
-                label->mouseOverBgColour = colours.overBg;
+                auto& look = label->look();
+                look.useStateColours = true;
+                look.normalTextColour = colours.normalText;
+                look.normalBgColour = colours.normalBg;
+                look.selectedTextColour = colours.selectedText;
+                look.selectedBgColour = colours.selectedBg;
+                look.mouseOverTextColour = colours.overText;
+                look.mouseOverBgColour = colours.overBg;
                 label->updateStateColours();
             }
-            label->notifyOnClick = inUse;
+            label->setNotifyOnClick(inUse);
         }
         addPageWidget(std::move(widget));
     }

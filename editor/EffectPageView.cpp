@@ -240,7 +240,7 @@ void EffectPageView::loadSkin(juce::Component& page, const Ears& ears, const Ski
             else if (name == "footswitchFunctionTitle")
             {
                 footswitchTitle = SkinWidgetBuilder(*skin).createLabel(e, name);
-                footswitchTitle->useAlpha = false;
+                footswitchTitle->look().useAlpha = false;
                 page.addChildComponent(*footswitchTitle);
             }
             else if (name == "footswitchFunctionInfo")

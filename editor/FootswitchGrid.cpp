@@ -131,7 +131,7 @@ void FootswitchGrid::loadSkin()
         if (name == "title")
         {
             titleLabel = SkinWidgetBuilder(*skin).createLabel(widget, "title");
-            titleLabel->useAlpha = false;
+            titleLabel->look().useAlpha = false;
             addAndMakeVisible(*titleLabel);
         }
         else if (name == "info")
@@ -202,7 +202,7 @@ void FootswitchGrid::buildCells()
         addAndMakeVisible(cell);
 
         auto* label = cellLabels.add(g.label.make(g.cellOrigin(i, columns), number));
-        label->useAlpha = false;
+        label->look().useAlpha = false;
         addAndMakeVisible(label);
 
         auto* button = globalButtons.add(new juce::DrawableButton("Global", juce::DrawableButton::ImageStretched));
@@ -224,7 +224,7 @@ void FootswitchGrid::buildCells()
         addChildComponent(button);
 
         auto* globalLabel = globalLabels.add(g.globalLabel.make(g.cellOrigin(i, columns), {}));
-        globalLabel->useAlpha = false;
+        globalLabel->look().useAlpha = false;
         addChildComponent(globalLabel);
 
         if (auto* s1 = makeSwitch(presetSwitchPositions[i]))

@@ -265,7 +265,7 @@ void MorvikChange::buildFromSkin()
             LabelStyle style;
             QVSLabelComponent::readStyle(skinManager, entry, style);
             auto label = QVSLabelComponent::create(style);
-            label->notifyOnClick = clickable.contains(name);
+            label->setNotifyOnClick(clickable.contains(name));
             if (name == "labelSearchText")
             {
                 defaultTextColour = a.colour("defaultTextColor");

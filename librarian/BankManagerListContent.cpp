@@ -473,7 +473,7 @@ int BankManagerListContent::selectedCount() const
 {
     int n = 0;
     for (auto* c : grid.getCells())
-        n += c->selected ? 1 : 0;
+        n += c->isSelected() ? 1 : 0;
     return n;
 }
 

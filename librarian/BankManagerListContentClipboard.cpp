@@ -21,8 +21,8 @@ juce::Array<int> selectedLocations(const QvsScrollableListCtrl& grid, int slotCo
 {
     juce::Array<int> out;
     for (auto* cell : grid.getCells())
-        if (cell->selected && juce::isPositiveAndBelow(cell->index, slotCount))
-            out.add(cell->index);
+        if (cell->isSelected() && juce::isPositiveAndBelow(cell->getIndex(), slotCount))
+            out.add(cell->getIndex());
     return out;
 }
 } // namespace
@@ -96,8 +96,8 @@ void BankManagerListContent::placeSlotCopy(const PresetBankSlot& item, int locat
         slot->name = item.name;
         slot->setDump(item.dump);
     }
-    cell->setTexts(cell->number, item.name);
-    cell->flagged = bank.isFlaggedCab(location);
+    cell->setTexts(cell->getNumberText(), item.name);
+    cell->setFlagged(bank.isFlaggedCab(location));
     markLocation(location, failedNumberColour, true);
 }
 
@@ -214,12 +214,12 @@ void BankManagerListContent::finishSwap(const Job& job)
                 if ((slot->flags & PresetBankSlot::cleared) == 0)
                     slot->flags |= PresetBankSlot::contentReplaced;
         }
-        const auto nameS = cellS->name;
-        cellS->setTexts(cellS->number, cellT->name);
-        cellT->setTexts(cellT->number, nameS);
+        const auto nameS = cellS->getNameText();
+        cellS->setTexts(cellS->getNumberText(), cellT->getNameText());
+        cellT->setTexts(cellT->getNumberText(), nameS);
         for (int l : {s, t})
         {
-            grid.getCells()[l]->flagged = bank.isFlaggedCab(l);
+            grid.getCells()[l]->setFlagged(bank.isFlaggedCab(l));
             markLocation(l, failedNumberColour, true);
         }
     }
@@ -238,7 +238,7 @@ void BankManagerListContent::revertLocation(int location)
         slot->dump.reset();
         slot->name = namesAtOpen[location];
     }
-    cell->setTexts(cell->number, namesAtOpen[location]);
+    cell->setTexts(cell->getNumberText(), namesAtOpen[location]);
     markLocation(location, grid.getLook().numberColour, false);
 }
 

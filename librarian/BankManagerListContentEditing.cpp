@@ -54,7 +54,7 @@ bool BankManagerListContent::isManageCommandEnabled(int commandId) const
     juce::Array<ScrollableListCell*> selected;
     grid.getSelectedCells(selected);
     const int n = selected.size();
-    const bool single = n == 1 && juce::isPositiveAndBelow(selected.getFirst()->id, bank.getSlotCount());
+    const bool single = n == 1 && juce::isPositiveAndBelow(selected.getFirst()->getId(), bank.getSlotCount());
     switch (commandId)
     {
     case CommandId::manageSelectAll:
@@ -68,9 +68,9 @@ bool BankManagerListContent::isManageCommandEnabled(int commandId) const
         // What is wrong with the selection or the clipboard is said in a box.
         return true;
     case CommandId::manageRename:
-        return n == 1 && selected.getFirst()->renameAllowed;
+        return n == 1 && selected.getFirst()->getOptions().renameAllowed;
     case CommandId::manageLoad:
-        return single && (bank.getFlags(selected.getFirst()->id) & PresetBankSlot::contentReplaced) == 0;
+        return single && (bank.getFlags(selected.getFirst()->getId()) & PresetBankSlot::contentReplaced) == 0;
     case CommandId::manageImport:
     case CommandId::manageExport:
         return n > 0;
@@ -212,10 +212,11 @@ bool BankManagerListContent::renameSelected()
     if (selected.size() != 1)
         return false;
     auto* cell = selected.getFirst();
-    if (cell->renameAllowed && ! cell->renameLabel.isBeingEdited())
+    auto& label = cell->getRenameLabel();
+    if (cell->getOptions().renameAllowed && ! label.isBeingEdited())
     {
-        cell->renameLabel.setText(cell->name, juce::dontSendNotification);
-        cell->renameLabel.showEditor();
+        label.setText(cell->getNameText(), juce::dontSendNotification);
+        label.showEditor();
     }
     return true;
 }
@@ -227,14 +228,14 @@ void BankManagerListContent::renameDone()
     if (selected.size() != 1)
         return;
     auto* cell = selected.getFirst();
-    const int location = cell->id;
+    const int location = cell->getId();
     if (! juce::isPositiveAndBelow(location, bank.getSlotCount()))
         return;
     {
         const juce::ScopedLock sl(bank.getLock());
         auto* slot = bank.getSlot(location);
         slot->flags |= PresetBankSlot::nameChanged;
-        slot->name = cell->name;
+        slot->name = cell->getNameText();
     }
     markLocation(location, failedNumberColour, true);
 
@@ -249,7 +250,7 @@ void BankManagerListContent::clearSelected()
     juce::Array<ScrollableListCell*> selected;
     grid.getSelectedCells(selected);
     for (auto* cell : selected)
-        clearLocation(cell->id);
+        clearLocation(cell->getId());
 }
 
 void BankManagerListContent::clearLocation(int location)
@@ -264,8 +265,8 @@ void BankManagerListContent::clearLocation(int location)
         slot->dump.reset();
         slot->flags = PresetBankSlot::cleared;
     }
-    cell->setTexts(cell->number, {});
-    cell->flagged = false;
+    cell->setTexts(cell->getNumberText(), {});
+    cell->setFlagged(false);
     markLocation(location, failedNumberColour, true);
 }
 
@@ -280,12 +281,13 @@ void BankManagerListContent::search(const juce::String& text)
         auto* cell = grid.getCells()[i];
         if (cell == nullptr)
             continue;
-        const bool match = text.isNotEmpty() && (cell->name.containsIgnoreCase(text) ||
-                                                 (numbersToo && cell->number.containsIgnoreCase(text)));
-        if (match != cell->matched || cell->nameColour != (match ? searchMatchColour : grid.getLook().nameColour))
+        const bool match = text.isNotEmpty() && (cell->getNameText().containsIgnoreCase(text) ||
+                                                 (numbersToo && cell->getNumberText().containsIgnoreCase(text)));
+        const auto colour = match ? searchMatchColour : grid.getLook().nameColour;
+        if (match != cell->isMatched() || cell->getLook().nameColour != colour)
         {
-            cell->matched = match;
-            cell->nameColour = match ? searchMatchColour : grid.getLook().nameColour;
+            cell->setMatched(match);
+            cell->look().nameColour = colour;
             cell->repaint();
         }
         if (match)

@@ -61,8 +61,8 @@ bool BankManagerListContent::placeFileInSlot(juce::MemoryBlock& data, int locati
         slot->setDump(placement.dump);
         slot->flags = PresetBankSlot::contentReplaced;
     }
-    cell->setTexts(cell->number, placement.name);
-    cell->flagged = bank.isFlaggedCab(location);
+    cell->setTexts(cell->getNumberText(), placement.name);
+    cell->setFlagged(bank.isFlaggedCab(location));
     markLocation(location, failedNumberColour, true);
     return true;
 }
@@ -74,7 +74,7 @@ void BankManagerListContent::importFile()
     grid.getSelectedCells(selected);
     if (selected.isEmpty())
         return;
-    const int location = selected.getFirst()->index;
+    const int location = selected.getFirst()->getIndex();
     juce::String folder = settings != nullptr ? settings->mruDirImport : juce::String();
     GlobalConfiguration::ensureFolder(folder);
     juce::WeakReference<BankManagerListContent> self(this);
@@ -196,7 +196,7 @@ bool BankManagerListContent::handleImportEvent(QvsScrollableListCtrl::Event even
     {
         auto* cell = grid.getCells()[grid.getDropIndex()];
         if (cell != nullptr)
-            importFilesAt(cell->droppedFiles, grid.getDropIndex());
+            importFilesAt(cell->getDroppedFiles(), grid.getDropIndex());
         return true;
     }
     case QvsScrollableListCtrl::eventShiftDrop:
@@ -232,12 +232,12 @@ void BankManagerListContent::exportSelected()
     job.operation = Operation::exportFiles;
     for (auto* cell : selected)
     {
-        if (! juce::isPositiveAndBelow(cell->index, bank.getSlotCount()))
+        if (! juce::isPositiveAndBelow(cell->getIndex(), bank.getSlotCount()))
             continue;
-        job.sources.add(cell->index);
+        job.sources.add(cell->getIndex());
         // Every export reads what the unit holds now.
         const juce::ScopedLock sl(bank.getLock());
-        bank.getSlot(cell->index)->dump.reset();
+        bank.getSlot(cell->getIndex())->dump.reset();
     }
     readFor(job);
 }
@@ -262,7 +262,7 @@ void BankManagerListContent::finishExport(const Job& job)
     {
         auto* cell = grid.getCells()[sources.getFirst()];
         const auto proposal =
-            folder.getChildFile(safeFileName(cell != nullptr ? cell->name : juce::String(), "Preset"));
+            folder.getChildFile(safeFileName(cell != nullptr ? cell->getNameText() : juce::String(), "Preset"));
         dialogLayer().chooseFileToSave(title, proposal, filePattern,
                                        [finish](const juce::File& chosen)
                                        {
@@ -300,7 +300,7 @@ void BankManagerListContent::writeExport(const juce::Array<int>& sources, const 
         }
         dumps.add(dump);
         auto* cell = grid.getCells()[l];
-        names.add(cell != nullptr ? cell->name : juce::String());
+        names.add(cell != nullptr ? cell->getNameText() : juce::String());
     }
 
     bool complete = true;

@@ -65,7 +65,7 @@ juce::String BankManagerListContent::locationNumber(int location) const
 juce::String BankManagerListContent::shownName(int location) const
 {
     auto* cell = grid.getCells()[location];
-    return cell != nullptr ? cell->name : juce::String();
+    return cell != nullptr ? cell->getNameText() : juce::String();
 }
 
 void BankManagerListContent::readerProgressChanged(const juce::String& text, double fraction)
@@ -87,8 +87,8 @@ void BankManagerListContent::locationRead(int location, const juce::String& name
     if (location < namesAtOpen.size())
         namesAtOpen.set(location, name);
     auto* cell = grid.getCells()[location];
-    if (nameIsTheUnits && cell != nullptr && cell->name != name)
-        cell->setTexts(cell->number, name);
+    if (nameIsTheUnits && cell != nullptr && cell->getNameText() != name)
+        cell->setTexts(cell->getNumberText(), name);
 }
 
 void BankManagerListContent::locationMarked(int location, bool stored)
@@ -129,8 +129,8 @@ void BankManagerListContent::markLocation(int location, juce::uint32 numberColou
     auto* cell = grid.getCells()[location];
     if (cell == nullptr)
         return;
-    cell->numberColour = numberColour;
-    cell->showMark = modified;
+    cell->look().numberColour = numberColour;
+    cell->setMarkShown(modified);
     cell->repaint();
 }
 
@@ -206,7 +206,7 @@ void BankManagerListContent::save()
                 self->traffic.getSaveState() != PresetBankTraffic::SaveState::idle)
                 return;
             for (int i = 0; i < self->namesAtOpen.size() && i < self->grid.getCells().size(); ++i)
-                self->namesAtOpen.set(i, self->grid.getCell(i)->name);
+                self->namesAtOpen.set(i, self->grid.getCell(i)->getNameText());
             self->resultText.clear();
             self->traffic.startSave();
         },
@@ -243,7 +243,7 @@ void BankManagerListContent::auditionSelectedEntry()
         return;
     bool gridHasTarget = selectedCount() > 0;
     for (auto* c : grid.getCells())
-        gridHasTarget = gridHasTarget || c->current;
+        gridHasTarget = gridHasTarget || c->isCurrent();
     if (! gridHasTarget)
         return;
     const BrowserEntry* entry = nullptr;
@@ -307,7 +307,7 @@ void BankManagerListContent::finishClose()
 
     int currentLocation = -1;
     for (int i = 0; i < grid.getCells().size() && currentLocation < 0; ++i)
-        if (grid.getCells().getUnchecked(i)->current)
+        if (grid.getCells().getUnchecked(i)->isCurrent())
             currentLocation = i;
 
     browserList.setSearchText({});

@@ -19,10 +19,15 @@ public:
     void modifierAttachedChanged() override { repaint(); }
     void applyScale(bool apply) override { applyScaleTo(*this, apply); }
 
-    bool mouseOver = false;
-    bool pressed = false;
+    // The pointer's hover and press as the button last drew them.
+    bool isHovered() const { return mouseOver; }
+    bool isPressed() const { return pressed; }
 
 protected:
+    // The caller repaints.
+    void setHovered(bool over) { mouseOver = over; }
+    void setPressed(bool down) { pressed = down; }
+
     // M without Command.
     static bool isModifierKey(const juce::KeyPress& key);
     // The modifier key asks for the modifier editor when allowed; true when
@@ -31,5 +36,8 @@ protected:
     void followEnablement(bool use, float alphaWhenEnabled, float alphaWhenDisabled);
 
 private:
+    bool mouseOver = false;
+    bool pressed = false;
+
     JUCE_DECLARE_NON_COPYABLE(QVSButtonBase)
 };

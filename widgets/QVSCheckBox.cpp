@@ -4,12 +4,12 @@
 
 juce::Font QVSCheckBox::textFont() const
 {
-    return font.withHeight(fontSize <= 0 ? 0.1f : (float) juce::jmin(fontSize, 10000));
+    return boxLook.font.withHeight(boxLook.fontSize <= 0 ? 0.1f : (float) juce::jmin(boxLook.fontSize, 10000));
 }
 
 void QVSCheckBox::fitWidthToText()
 {
-    const auto tick = (int) ((float) fontSize * 1.1f);
+    const auto tick = (int) ((float) boxLook.fontSize * 1.1f);
     const auto text = (int) std::ceil(textFont().getStringWidthFloat(getButtonText()));
     setSize(tick + text + 8, getHeight());
 }
@@ -21,12 +21,12 @@ void QVSCheckBox::paintButton(juce::Graphics& g, bool highlighted, bool down)
         g.setColour(findColour(juce::TextEditor::focusedOutlineColourId));
         g.drawRect(getLocalBounds());
     }
-    const float tick = (float) fontSize * 1.1f;
+    const float tick = (float) boxLook.fontSize * 1.1f;
     getLookAndFeel().drawTickBox(g, *this, 4.0f, ((float) getHeight() - tick) * 0.5f, tick, tick, getToggleState(),
                                  isEnabled(), highlighted, down);
     auto colour = findColour(juce::ToggleButton::textColourId);
     if (! isEnabled())
-        colour = colour.withAlpha(disabledOpacity);
+        colour = colour.withAlpha(boxLook.disabledOpacity);
     g.setColour(colour);
     g.setFont(textFont());
     g.drawFittedText(getButtonText(), (int) tick + 5, 0, getWidth() - (int) tick - 7, getHeight(),

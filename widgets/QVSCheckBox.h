@@ -13,12 +13,20 @@ public:
     // Just wide enough for the tick box and the caption; the rest stays.
     void fitWidthToText();
 
-    juce::Font font;
-    int fontSize = 0;
-    float disabledOpacity = 0.5f;
+    // The caption's typeface and size, and how opaque it is while disabled.
+    struct Look
+    {
+        juce::Font font;
+        int fontSize = 0;
+        float disabledOpacity = 0.5f;
+    };
+    const Look& getLook() const { return boxLook; }
+    Look& look() { return boxLook; }
 
 private:
     juce::Font textFont() const;
+
+    Look boxLook;
 
     JUCE_DECLARE_NON_COPYABLE(QVSCheckBox)
 };

@@ -13,8 +13,10 @@ QVSLabelComponent::QVSLabelComponent(int x, int y, int width, int height, const 
 {
     setText(text, juce::dontSendNotification);
     setColour(textColourId, juce::Colour(textColour));
-    normalTextColour = selectedTextColour = mouseOverTextColour = findColour(textColourId).getARGB();
-    normalBgColour = selectedBgColour = mouseOverBgColour = findColour(backgroundColourId).getARGB();
+    labelLook.normalTextColour = labelLook.selectedTextColour = labelLook.mouseOverTextColour =
+        findColour(textColourId).getARGB();
+    labelLook.normalBgColour = labelLook.selectedBgColour = labelLook.mouseOverBgColour =
+        findColour(backgroundColourId).getARGB();
     setFont(font.withHeight(juce::jlimit(0.1f, 10000.0f, fontHeight)));
     setJustificationType(justification);
     setSize(width, height);
@@ -93,8 +95,9 @@ std::unique_ptr<QVSLabelComponent> QVSLabelComponent::create(const LabelStyle& s
 {
     auto label = std::make_unique<QVSLabelComponent>(0, 0, 0, 0, juce::String(), 14.0f, juce::String(), juce::Font(),
                                                      0xFF000000, juce::Justification(juce::Justification::centredLeft));
-    label->normalTextColour = label->selectedTextColour = label->mouseOverTextColour = 0xFF000000;
-    label->normalBgColour = label->selectedBgColour = label->mouseOverBgColour = 0;
+    auto& look = label->look();
+    look.normalTextColour = look.selectedTextColour = look.mouseOverTextColour = 0xFF000000;
+    look.normalBgColour = look.selectedBgColour = look.mouseOverBgColour = 0;
     if (! style.valid)
         return label;
 
@@ -113,47 +116,61 @@ std::unique_ptr<QVSLabelComponent> QVSLabelComponent::create(const LabelStyle& s
     label->setJustificationType(juce::Justification(style.justification));
     label->setColour(textColourId, juce::Colour(style.fontColour));
     label->setMinimumHorizontalScale((float) style.minHorizontalScale);
-    label->maxLineCount = style.maxLineCount;
+    look.maxLineCount = style.maxLineCount;
     if (style.borderSize >= 0)
         label->setBorderSize(juce::BorderSize<int>(style.borderSize));
     if (style.backgroundImage.isValid())
         label->setBackgroundImage(style.backgroundImage, style.backgroundBounds);
     if (style.hasBackgroundColour)
         label->setColour(backgroundColourId, juce::Colour(style.backgroundColour));
-    label->groupLines = style.groupLines;
-    label->groupLinesStyle = style.groupLinesStyle;
-    label->groupLinesColour = style.groupLinesColour;
-    label->groupLinesWidth = style.groupLinesWidth;
+    look.groupLines = style.groupLines;
+    look.groupLinesStyle = style.groupLinesStyle;
+    look.groupLinesColour = style.groupLinesColour;
+    look.groupLinesWidth = style.groupLinesWidth;
     if (style.useAlpha)
     {
-        label->useAlpha = true;
-        label->alpha = style.alpha;
+        look.useAlpha = true;
+        look.alpha = style.alpha;
     }
     if (style.useStateColours)
     {
-        label->useStateColours = true;
-        label->normalTextColour = style.normalTextColour, label->normalBgColour = style.normalBgColour;
-        label->selectedTextColour = style.selectedTextColour, label->selectedBgColour = style.selectedBgColour;
-        label->mouseOverTextColour = style.mouseOverTextColour, label->mouseOverBgColour = style.mouseOverBgColour;
+        look.useStateColours = true;
+        look.normalTextColour = style.normalTextColour, look.normalBgColour = style.normalBgColour;
+        look.selectedTextColour = style.selectedTextColour, look.selectedBgColour = style.selectedBgColour;
+        look.mouseOverTextColour = style.mouseOverTextColour, look.mouseOverBgColour = style.mouseOverBgColour;
         label->updateStateColours();
     }
-    label->useCharMask = style.useCharMask;
-    label->charMaskIndex = style.charMaskIndex;
-    label->charMaskAlpha = style.charMaskAlpha;
-    label->emptyTextAlpha = style.emptyTextAlpha;
-    label->emptyText = style.emptyText;
+    look.useCharMask = style.useCharMask;
+    look.charMaskIndex = style.charMaskIndex;
+    look.charMaskAlpha = style.charMaskAlpha;
+    look.emptyTextAlpha = style.emptyTextAlpha;
+    look.emptyText = style.emptyText;
     label->setTooltip(style.tooltip);
     return label;
 }
 
 void QVSLabelComponent::updateStateColours()
 {
-    if (! useStateColours)
+    const auto& look = labelLook;
+    if (! look.useStateColours)
         return;
-    const auto text = selected ? selectedTextColour : mouseOver ? mouseOverTextColour : normalTextColour;
-    const auto background = selected ? selectedBgColour : mouseOver ? mouseOverBgColour : normalBgColour;
+    const auto text = selected ? look.selectedTextColour : mouseOver ? look.mouseOverTextColour : look.normalTextColour;
+    const auto background = selected ? look.selectedBgColour : mouseOver ? look.mouseOverBgColour : look.normalBgColour;
     setColour(textColourId, juce::Colour(text));
     setColour(backgroundColourId, juce::Colour(background));
+}
+
+void QVSLabelComponent::setSelected(bool nowSelected)
+{
+    selected = nowSelected;
+    updateStateColours();
+}
+
+void QVSLabelComponent::setInputRestriction(bool restrict, int length, const juce::String& characters)
+{
+    restrictInput = restrict;
+    maxLength = length;
+    allowedCharacters = characters;
 }
 
 void QVSLabelComponent::setBackgroundImage(const juce::Image& image, juce::Rectangle<int> placement)
@@ -253,6 +270,7 @@ void QVSLabelComponent::textWasChanged()
 
 void QVSLabelComponent::paint(juce::Graphics& g)
 {
+    const auto& look = labelLook;
     g.fillAll(findColour(backgroundColourId));
     if (backgroundDrawable != nullptr)
         backgroundDrawable->drawWithin(g, backgroundPlacement.toFloat(), juce::RectanglePlacement::stretchToFit,
@@ -260,26 +278,27 @@ void QVSLabelComponent::paint(juce::Graphics& g)
     auto outline = findColour(outlineColourId);
     if (! isBeingEdited())
     {
-        float textAlpha = (! isEnabled() && useAlpha) ? alpha : 1.0f;
+        float textAlpha = (! isEnabled() && look.useAlpha) ? look.alpha : 1.0f;
         const auto area = getBorderSize().subtractedFrom(getLocalBounds());
         const auto font = getFont();
-        const int lines = maxLineCount >= 0 ? maxLineCount : juce::jmax(1, (int) (area.getHeight() / font.getHeight()));
+        const int lines =
+            look.maxLineCount >= 0 ? look.maxLineCount : juce::jmax(1, (int) (area.getHeight() / font.getHeight()));
         auto text = getText();
-        if (text.isEmpty() && emptyText.isNotEmpty())
+        if (text.isEmpty() && look.emptyText.isNotEmpty())
         {
-            text = emptyText;
-            textAlpha = emptyTextAlpha;
+            text = look.emptyText;
+            textAlpha = look.emptyTextAlpha;
         }
         const auto colour = findColour(textColourId);
         g.setColour(colour.withAlpha((juce::uint8) juce::jmin(255, juce::roundToInt(colour.getAlpha() * textAlpha))));
         g.setFont(font);
-        if (lines == 1 && useCharMask)
+        if (lines == 1 && look.useCharMask)
         {
-            const auto head = text.substring(0, charMaskIndex);
+            const auto head = text.substring(0, look.charMaskIndex);
             g.drawText(head, area, getJustificationType(), false);
             const int shift = juce::roundToInt(font.getStringWidthFloat(head));
-            g.setColour(colour.withMultipliedAlpha(charMaskAlpha));
-            g.drawText(text.substring(charMaskIndex), area.withTrimmedLeft(shift), getJustificationType(), false);
+            g.setColour(colour.withMultipliedAlpha(look.charMaskAlpha));
+            g.drawText(text.substring(look.charMaskIndex), area.withTrimmedLeft(shift), getJustificationType(), false);
         }
         else
             g.drawFittedText(text, area, getJustificationType(), lines, getMinimumHorizontalScale());
@@ -287,38 +306,39 @@ void QVSLabelComponent::paint(juce::Graphics& g)
     }
     g.setColour(outline);
     g.drawRect(getLocalBounds());
-    if (groupLines)
+    if (look.groupLines)
         drawGroupLines(g);
 }
 
 void QVSLabelComponent::drawGroupLines(juce::Graphics& g)
 {
+    const auto& look = labelLook;
     const int t = (int) std::ceil(getFont().getStringWidthFloat(getText() + "  "));
     const float w = (float) getWidth(), h = (float) getHeight(), m = h / 2.0f, half = (float) t / 2.0f;
-    g.setColour(juce::Colour(groupLinesColour));
+    g.setColour(juce::Colour(look.groupLinesColour));
     auto tick = [&](float x)
     {
-        if (groupLinesStyle == 1)
-            g.drawLine(x, 0.0f, x, m, groupLinesWidth);
-        else if (groupLinesStyle != 2)
-            g.drawLine(x, h, x, m, groupLinesWidth);
+        if (look.groupLinesStyle == 1)
+            g.drawLine(x, 0.0f, x, m, look.groupLinesWidth);
+        else if (look.groupLinesStyle != 2)
+            g.drawLine(x, h, x, m, look.groupLinesWidth);
     };
     const auto justification = getJustificationType();
     if (justification.testFlags(juce::Justification::horizontallyCentred))
     {
         tick(0.0f);
-        g.drawLine(0.0f, m, w / 2.0f - half, m, groupLinesWidth);
-        g.drawLine(w / 2.0f + half, m, w, m, groupLinesWidth);
+        g.drawLine(0.0f, m, w / 2.0f - half, m, look.groupLinesWidth);
+        g.drawLine(w / 2.0f + half, m, w, m, look.groupLinesWidth);
         tick(w);
     }
     else if (justification.testFlags(juce::Justification::right))
     {
         tick(0.0f);
-        g.drawLine(0.0f, m, w - (float) t, m, groupLinesWidth);
+        g.drawLine(0.0f, m, w - (float) t, m, look.groupLinesWidth);
     }
     else if (justification.testFlags(juce::Justification::left))
     {
-        g.drawLine((float) t, m, w, m, groupLinesWidth);
+        g.drawLine((float) t, m, w, m, look.groupLinesWidth);
         tick(w);
     }
 }

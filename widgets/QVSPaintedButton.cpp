@@ -114,7 +114,7 @@ void QVSPaintedButton::mouseEnter(const juce::MouseEvent&)
 {
     if (! isEnabled())
         return;
-    mouseOver = true;
+    setHovered(true);
     repaint();
 }
 
@@ -122,13 +122,13 @@ void QVSPaintedButton::mouseExit(const juce::MouseEvent&)
 {
     if (! isEnabled())
         return;
-    mouseOver = false;
+    setHovered(false);
     repaint();
 }
 
 void QVSPaintedButton::focusLost(FocusChangeType)
 {
-    mouseOver = false;
+    setHovered(false);
     repaint();
 }
 
@@ -141,7 +141,7 @@ void QVSPaintedButton::mouseDown(const juce::MouseEvent& e)
         notify(popupOpensModifierEditor && modifierAssignable ? eventOpenModifierEditor : eventPopupClick, false, 0);
         return;
     }
-    pressed = true;
+    setPressed(true);
     repaint();
 }
 
@@ -151,7 +151,7 @@ void QVSPaintedButton::mouseUp(const juce::MouseEvent& e)
         return;
     if (e.mods.isPopupMenu() || ! getLocalBounds().contains(e.getPosition()))
     {
-        pressed = false;
+        setPressed(false);
         repaint();
         return;
     }
@@ -182,7 +182,8 @@ bool QVSPaintedButton::keyPressed(const juce::KeyPress& key)
 void QVSPaintedButton::timerCallback()
 {
     stopTimer();
-    mouseOver = pressed = false;
+    setHovered(false);
+    setPressed(false);
     repaint();
 }
 
@@ -196,7 +197,7 @@ void QVSPaintedButton::enablementChanged()
 {
     followEnablement(buttonLook.useAlpha, buttonLook.alphaEnabled, buttonLook.alphaDisabled);
     if (! isEnabled())
-        mouseOver = false;
+        setHovered(false);
 }
 
 void QVSPaintedButton::setValue(std::uint16_t value, unsigned, const juce::String&)
@@ -217,7 +218,7 @@ QVSPaintedButton::StateLook QVSPaintedButton::currentLook(float& opacity) const
     opacity = 1.0f;
     auto hovered = [&](StateLook base) -> StateLook
     {
-        if (! mouseOver || ! buttonLook.hasOverLook)
+        if (! isHovered() || ! buttonLook.hasOverLook)
             return base;
         if (buttonLook.mouseOverChangesLabelOnly)
             return {base.border, base.fill, buttonLook.labelColourOver};
@@ -227,10 +228,10 @@ QVSPaintedButton::StateLook QVSPaintedButton::currentLook(float& opacity) const
     {
         if (opacities.use)
         {
-            opacity = pressed ? opacities.down : mouseOver ? opacities.over : opacities.normal;
+            opacity = isPressed() ? opacities.down : isHovered() ? opacities.over : opacities.normal;
             return normal;
         }
-        return pressed ? down : hovered(normal);
+        return isPressed() ? down : hovered(normal);
     }
     if (opacities.use)
     {
@@ -264,7 +265,7 @@ void QVSPaintedButton::paint(juce::Graphics& g)
 
     const juce::Drawable* image = nullptr;
     if (! toggleMode)
-        image = pressed ? downImage.get() : mouseOver ? overImage.get() : normalImage.get();
+        image = isPressed() ? downImage.get() : isHovered() ? overImage.get() : normalImage.get();
     else if (toggleState == 1 || toggleState == 0)
         image = toggleState == 1 ? normalImage.get() : downImage.get();
     if (image != nullptr)

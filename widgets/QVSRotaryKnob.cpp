@@ -34,7 +34,7 @@ QVSRotaryKnob::QVSRotaryKnob(const KnobStyle& style, const SkinManager* skin)
     captionLabel->addMouseListener(this, false);
     captionLabel->setMinimumHorizontalScale(1.0f);
     captionLabel->setBorderSize({});
-    captionLabel->maxLineCount = 2;
+    captionLabel->look().maxLineCount = 2;
     addAndMakeVisible(*captionLabel);
 
     buildReadout(style.fieldBounds, style.fieldBackground, styleFont(skin, style.fieldFont), style.fieldFontSize,

@@ -91,13 +91,13 @@ void QVSToggleButton::updateTooltip()
 
 void QVSToggleButton::mouseEnter(const juce::MouseEvent&)
 {
-    mouseOver = true;
+    setHovered(true);
     repaintIfStateColoured();
 }
 
 void QVSToggleButton::mouseExit(const juce::MouseEvent&)
 {
-    mouseOver = false;
+    setHovered(false);
     repaintIfStateColoured();
 }
 
@@ -105,7 +105,7 @@ void QVSToggleButton::mouseDown(const juce::MouseEvent& e)
 {
     if (! passesButtonFilter(e))
         return;
-    pressed = true;
+    setPressed(true);
     repaintIfStateColoured();
     if (! isEnabled() || ! clickable)
         return;
@@ -128,7 +128,7 @@ void QVSToggleButton::mouseUp(const juce::MouseEvent& e)
 {
     if (! passesButtonFilter(e))
         return;
-    pressed = false;
+    setPressed(false);
     repaintIfStateColoured();
 }
 
@@ -223,7 +223,10 @@ void QVSToggleButton::drawLabel(juce::Graphics& g, const ToggleLabel& label) con
         return;
     auto colour = label.colour;
     if (label.stateColours)
-        colour = pressed ? label.downColour : mouseOver ? label.overColour : on ? label.onColour : label.offColour;
+        colour = isPressed()   ? label.downColour
+                 : isHovered() ? label.overColour
+                 : on          ? label.onColour
+                               : label.offColour;
     g.setColour(juce::Colour(colour));
     g.setFont(label.font.withHeight(juce::jlimit(0.1f, 10000.0f, label.fontHeight)));
     g.drawFittedText(label.text, label.area, juce::Justification(label.justification), 2, 1.0f);

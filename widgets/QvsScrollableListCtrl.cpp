@@ -72,27 +72,24 @@ void QvsScrollableListCtrl::createCells(const juce::Array<const ScrollableListIt
         for (int r = 0; r < rows; ++r)
         {
             auto* cell = cells.add(new ScrollableListCell());
-            cell->row = r;
-            cell->column = c;
-            cell->index = c * rows + r;
+            cell->setPlace(r, c, c * rows + r);
             cell->setBounds(c * cellWidth, r * cellHeight + 1, cellWidth, cellHeight);
             cell->setEventCallback([this, cell](ScrollableListCell::Event event, bool markHit)
                                    { cellEvent(cell, event, markHit); });
             cell->setScaleFactor(scaleFactor);
             cell->applyScale(false);
-            cell->markImage = appearance.markImage;
-            cell->markColumnWidth = appearance.markColumnWidth;
+            cell->look().markImage = appearance.markImage;
+            cell->look().markColumnWidth = appearance.markColumnWidth;
             cell->setNumberFont(&appearance.numberFont, appearance.numberColour, appearance.numberFontHeight);
             cell->setNameFonts(&appearance.nameFont, &appearance.currentNameFont, &appearance.flaggedNameFont,
                                &appearance.flaggedCurrentNameFont, appearance.nameColour, appearance.nameFontHeight);
-            cell->overColour = appearance.overColour;
-            cell->selectedColour = appearance.selectedColour;
-            cell->selectedOverColour = appearance.selectedOverColour;
-            cell->renameLabel.setColour(juce::TextEditor::focusedOutlineColourId,
-                                        juce::Colour(appearance.renameOutlineColour));
-            cell->renameAllowed = behaviour.renameAllowed;
-            cell->renameLabel.maxLength = behaviour.renameMaxLength;
-            cell->renameLabel.allowedCharacters = behaviour.renameAllowedCharacters;
+            cell->look().overColour = appearance.overColour;
+            cell->look().selectedColour = appearance.selectedColour;
+            cell->look().selectedOverColour = appearance.selectedOverColour;
+            cell->getRenameLabel().setColour(juce::TextEditor::focusedOutlineColourId,
+                                             juce::Colour(appearance.renameOutlineColour));
+            cell->options().renameAllowed = behaviour.renameAllowed;
+            cell->getRenameLabel().setRestriction(behaviour.renameMaxLength, behaviour.renameAllowedCharacters);
             content.addAndMakeVisible(cell);
         }
 
@@ -102,40 +99,41 @@ void QvsScrollableListCtrl::createCells(const juce::Array<const ScrollableListIt
         const auto* item = i < items.size() ? items[i] : nullptr;
         if (i >= items.size())
         {
-            cell->id = -1;
+            cell->setId(-1);
             continue;
         }
         if (item == nullptr)
             continue;
         cell->setTexts(item->number, item->name);
-        cell->id = item->id;
-        cell->flagged = item->flagged;
+        cell->setId(item->id);
+        cell->setFlagged(item->flagged);
         cell->setTooltip(item->tooltip);
-        cell->showMark = item->showMark;
-        cell->dragAndDrop = item->dragAndDrop;
-        cell->plainDropAllowed = item->plainDropAllowed;
-        cell->shiftDropAllowed = item->shiftDropAllowed;
-        cell->commandDropAllowed = item->commandDropAllowed;
-        cell->insertMarkers = item->insertMarkers;
-        cell->acceptsFileDrops = item->acceptsFileDrops;
+        cell->setMarkShown(item->showMark);
+        auto& options = cell->options();
+        options.dragAndDrop = item->dragAndDrop;
+        options.plainDropAllowed = item->plainDropAllowed;
+        options.shiftDropAllowed = item->shiftDropAllowed;
+        options.commandDropAllowed = item->commandDropAllowed;
+        options.insertMarkers = item->insertMarkers;
+        options.acceptsFileDrops = item->acceptsFileDrops;
         if (item->hasRenameSettings)
         {
-            cell->renameAllowed = item->renameAllowed;
-            cell->renameLabel.maxLength = item->renameMaxLength;
-            cell->renameLabel.allowedCharacters = item->renameAllowedCharacters;
+            options.renameAllowed = item->renameAllowed;
+            cell->getRenameLabel().setRestriction(item->renameMaxLength, item->renameAllowedCharacters);
         }
+        auto& look = cell->look();
         if (item->hasCustomBackground)
         {
-            cell->hasCustomBackground = true;
-            cell->customBackgroundColour = item->customBackgroundColour;
+            look.hasCustomBackground = true;
+            look.customBackgroundColour = item->customBackgroundColour;
         }
-        cell->hasNumberTag = item->hasNumberTag;
-        cell->numberTagColour = item->numberTagColour;
+        look.hasNumberTag = item->hasNumberTag;
+        look.numberTagColour = item->numberTagColour;
         if (item->hasNameColour)
         {
-            cell->hasCustomNameColour = true;
-            cell->customNameColour = item->nameColour;
-            cell->nameColour = item->nameColour;
+            look.hasCustomNameColour = true;
+            look.customNameColour = item->nameColour;
+            look.nameColour = item->nameColour;
             cell->updateRenameLabelFont();
         }
         cell->repaint();
@@ -207,17 +205,13 @@ void QvsScrollableListCtrl::setCellSelected(int index, bool select, bool exclusi
 {
     for (auto* cell : cells)
     {
-        const bool target = index == -1 || cell->index == index;
-        bool wanted = cell->selected;
+        const bool target = index == -1 || cell->getIndex() == index;
+        bool wanted = cell->isSelected();
         if (target)
             wanted = select;
         else if (exclusive)
             wanted = false;
-        if (wanted != cell->selected)
-        {
-            cell->selected = wanted;
-            cell->repaint();
-        }
+        cell->setSelected(wanted);
     }
     if (notify)
         post(eventSelectionChanged);
@@ -226,21 +220,14 @@ void QvsScrollableListCtrl::setCellSelected(int index, bool select, bool exclusi
 void QvsScrollableListCtrl::selectAllUsedCells()
 {
     for (auto* cell : cells)
-    {
-        const bool wanted = ! cell->isEmpty();
-        if (wanted != cell->selected)
-        {
-            cell->selected = wanted;
-            cell->repaint();
-        }
-    }
+        cell->setSelected(! cell->isEmpty());
     post(eventSelectionChanged);
 }
 
 void QvsScrollableListCtrl::getSelectedCells(juce::Array<ScrollableListCell*>& out) const
 {
     for (auto* cell : cells)
-        if (cell->selected)
+        if (cell->isSelected())
             out.add(cell);
 }
 
@@ -250,14 +237,10 @@ void QvsScrollableListCtrl::setCurrentNumber(int id)
     ScrollableListCell* found = nullptr;
     for (auto* cell : cells)
     {
-        const bool isCurrent = found == nullptr && cell->id == id;
+        const bool isCurrent = found == nullptr && cell->getId() == id;
         if (isCurrent)
             found = cell;
-        if (cell->current != isCurrent)
-        {
-            cell->current = isCurrent;
-            cell->repaint();
-        }
+        cell->setCurrent(isCurrent);
     }
     if (found != nullptr)
         scrollIntoView(found);
@@ -294,9 +277,10 @@ void QvsScrollableListCtrl::setCellColours(juce::uint32 over, juce::uint32 selec
     appearance.selectedOverColour = selectedOver;
     for (auto* cell : cells)
     {
-        cell->overColour = over;
-        cell->selectedColour = selectedFill;
-        cell->selectedOverColour = selectedOver;
+        auto& look = cell->look();
+        look.overColour = over;
+        look.selectedColour = selectedFill;
+        look.selectedOverColour = selectedOver;
         cell->repaint();
     }
 }
@@ -350,27 +334,22 @@ int QvsScrollableListCtrl::selectedCount() const
 {
     int n = 0;
     for (auto* cell : cells)
-        n += cell->selected ? 1 : 0;
+        n += cell->isSelected() ? 1 : 0;
     return n;
 }
 
 ScrollableListCell* QvsScrollableListCtrl::firstSelected() const
 {
     for (auto* cell : cells)
-        if (cell->selected)
+        if (cell->isSelected())
             return cell;
     return nullptr;
 }
 
-void QvsScrollableListCtrl::deselectAll(bool repaintChanged)
+void QvsScrollableListCtrl::deselectAll()
 {
     for (auto* cell : cells)
-        if (cell->selected)
-        {
-            cell->selected = false;
-            if (repaintChanged)
-                cell->repaint();
-        }
+        cell->setSelected(false);
 }
 
 void QvsScrollableListCtrl::cellEvent(ScrollableListCell* cell, ScrollableListCell::Event event, bool mark)
@@ -413,8 +392,8 @@ void QvsScrollableListCtrl::cellPressed(ScrollableListCell* cell, bool markHit)
     if (cell == nullptr || ! cells.contains(cell))
         return;
     const auto mods = juce::ModifierKeys::getCurrentModifiers();
-    const int i = cell->index;
-    const bool s = cell->selected;
+    const int i = cell->getIndex();
+    const bool s = cell->isSelected();
     const int count = selectedCount();
     if (behaviour.multiSelect)
     {
@@ -457,8 +436,7 @@ void QvsScrollableListCtrl::cellPressed(ScrollableListCell* cell, bool markHit)
     if (s)
         return;
     deselectAll();
-    cell->selected = true;
-    cell->repaint();
+    cell->setSelected(true);
     justSelected = true;
     post(markHit && behaviour.markActivates ? eventMarkActivated : eventPressed);
 }
@@ -468,8 +446,8 @@ void QvsScrollableListCtrl::cellReleased(ScrollableListCell* cell, bool markHit)
     if (cell == nullptr || ! cells.contains(cell) || ! behaviour.multiSelect)
         return;
     const auto mods = juce::ModifierKeys::getCurrentModifiers();
-    const int i = cell->index;
-    const bool s = cell->selected;
+    const int i = cell->getIndex();
+    const bool s = cell->isSelected();
     const int count = selectedCount();
     const bool pressSelected = justSelected;
     justSelected = false;
@@ -487,7 +465,7 @@ void QvsScrollableListCtrl::cellReleased(ScrollableListCell* cell, bool markHit)
         setCellSelected(i, true, false, true);
         anchorIndex = i;
     }
-    else if (count == 1 && s && ! pressSelected && cell->renameAllowed)
+    else if (count == 1 && s && ! pressSelected && cell->getOptions().renameAllowed)
         post(eventRenameAsked);
 }
 
@@ -498,7 +476,7 @@ void QvsScrollableListCtrl::cellActivated(ScrollableListCell*)
 
 void QvsScrollableListCtrl::cellFilesDropped(ScrollableListCell* cell)
 {
-    dropIndex = cell->index;
+    dropIndex = cell->getIndex();
     post(eventFilesOnCell);
     clearDropHighlights();
 }
@@ -510,8 +488,8 @@ void QvsScrollableListCtrl::cellNameCommitted(ScrollableListCell*)
 
 void QvsScrollableListCtrl::cellPopupPressed(ScrollableListCell* cell)
 {
-    if (! cell->selected)
-        setCellSelected(cell->index, true, true, true);
+    if (! cell->isSelected())
+        setCellSelected(cell->getIndex(), true, true, true);
 }
 
 void QvsScrollableListCtrl::cellPopupReleased(ScrollableListCell*)
@@ -570,7 +548,7 @@ ScrollableListCell* QvsScrollableListCtrl::landOn(int row, int column, Scrollabl
     // An empty cell is returned but not selected.
     if (cell->isEmpty())
         return cell;
-    setCellSelected(cell->index, true, true, true);
+    setCellSelected(cell->getIndex(), true, true, true);
     scrollIntoView(cell);
     return cell;
 }
@@ -585,14 +563,14 @@ ScrollableListCell* QvsScrollableListCtrl::moveSelectionVertically(bool down)
     if (first != nullptr && ! first->isEmpty())
     {
         start = first;
-        row = first->row + (down ? 1 : -1);
-        column = first->column;
+        row = first->getRow() + (down ? 1 : -1);
+        column = first->getColumn();
     }
     else if (juce::isPositiveAndBelow(currentId, cells.size()))
     {
         start = cells[currentId];
-        row = start->row;
-        column = start->column;
+        row = start->getRow();
+        column = start->getColumn();
     }
     if (row < 0)
     {
@@ -617,21 +595,21 @@ ScrollableListCell* QvsScrollableListCtrl::moveSelectionHorizontally(bool right)
     if (first != nullptr && ! first->isEmpty())
     {
         start = first;
-        row = first->row;
-        column = first->column + (right ? 1 : -1);
+        row = first->getRow();
+        column = first->getColumn() + (right ? 1 : -1);
     }
     else
     {
         for (auto* cell : cells)
-            if (cell->current)
+            if (cell->isCurrent())
             {
                 start = cell;
                 break;
             }
         if (start == nullptr)
             start = cells[0];
-        row = start->row;
-        column = start->column;
+        row = start->getRow();
+        column = start->getColumn();
     }
     return landOn(row, column, start);
 }
@@ -664,49 +642,44 @@ void QvsScrollableListCtrl::rebuildCells()
         return;
     auto* first = firstSelected();
     const bool hadSelection = first != nullptr;
-    const int selectedId = hadSelection ? first->id : 0;
+    const int selectedId = hadSelection ? first->getId() : 0;
 
     juce::OwnedArray<ScrollableListItem> items;
     juce::Array<const ScrollableListItem*> pointers;
     for (auto* cell : cells)
     {
+        const auto& look = cell->getLook();
+        const auto& options = cell->getOptions();
         auto* item = items.add(new ScrollableListItem());
-        item->number = cell->number;
-        item->name = cell->name;
+        item->number = cell->getNumberText();
+        item->name = cell->getNameText();
         item->tooltip = cell->getTooltip();
-        item->id = cell->id;
-        item->flagged = cell->flagged;
-        item->showMark = cell->showMark;
-        item->dragAndDrop = cell->dragAndDrop;
-        item->plainDropAllowed = cell->plainDropAllowed;
-        item->shiftDropAllowed = cell->shiftDropAllowed;
-        item->commandDropAllowed = cell->commandDropAllowed;
-        item->insertMarkers = cell->insertMarkers;
-        item->acceptsFileDrops = cell->acceptsFileDrops;
-        item->hasCustomBackground = cell->hasCustomBackground;
-        item->customBackgroundColour = cell->customBackgroundColour;
-        item->hasNumberTag = cell->hasNumberTag;
-        item->numberTagColour = cell->numberTagColour;
-        item->hasNameColour = cell->hasCustomNameColour;
-        item->nameColour = cell->customNameColour;
+        item->id = cell->getId();
+        item->flagged = cell->isFlagged();
+        item->showMark = cell->isMarkShown();
+        item->dragAndDrop = options.dragAndDrop;
+        item->plainDropAllowed = options.plainDropAllowed;
+        item->shiftDropAllowed = options.shiftDropAllowed;
+        item->commandDropAllowed = options.commandDropAllowed;
+        item->insertMarkers = options.insertMarkers;
+        item->acceptsFileDrops = options.acceptsFileDrops;
+        item->hasCustomBackground = look.hasCustomBackground;
+        item->customBackgroundColour = look.customBackgroundColour;
+        item->hasNumberTag = look.hasNumberTag;
+        item->numberTagColour = look.numberTagColour;
+        item->hasNameColour = look.hasCustomNameColour;
+        item->nameColour = look.customNameColour;
         item->hasRenameSettings = true;
-        item->renameAllowed = cell->renameAllowed;
-        item->renameMaxLength = cell->renameLabel.maxLength;
-        item->renameAllowedCharacters = cell->renameLabel.allowedCharacters;
+        item->renameAllowed = options.renameAllowed;
+        item->renameMaxLength = cell->getRenameLabel().getMaxLength();
+        item->renameAllowedCharacters = cell->getRenameLabel().getAllowedCharacters();
         pointers.add(item);
     }
     createCells(pointers);
     if (! hadSelection)
         return;
     for (auto* cell : cells)
-    {
-        const bool wanted = selectedId == -1 || cell->index == selectedId;
-        if (wanted != cell->selected)
-        {
-            cell->selected = wanted;
-            cell->repaint();
-        }
-    }
+        cell->setSelected(selectedId == -1 || cell->getIndex() == selectedId);
     scrollIntoView(firstSelected());
 }
 
@@ -732,8 +705,8 @@ bool QvsScrollableListCtrl::startDragOfSelection()
     externalDragSource = nullptr;
     dragIsInternal = true;
     for (auto* cell : cells)
-        if (cell->selected)
-            dragIndices.add(cell->index);
+        if (cell->isSelected())
+            dragIndices.add(cell->getIndex());
     if (auto* first = firstSelected())
         container->startDragging(behaviour.dragDescription, first, juce::ScaledImage(), false);
     return true;
@@ -748,35 +721,24 @@ void QvsScrollableListCtrl::showDropTargets(ScrollableListCell* cell, int count,
     }
     if (cell == nullptr || count <= 1)
         return;
-    const int start = cell->index;
+    const int start = cell->getIndex();
     if (start + count > cells.size())
         return;
     for (auto* c : cells)
-    {
-        const bool on = c->index >= start && c->index < start + count;
-        if (on != c->dropHighlight)
-        {
-            c->dropHighlight = on;
-            c->repaint();
-        }
-    }
+        c->setDropHighlight(c->getIndex() >= start && c->getIndex() < start + count);
 }
 
 void QvsScrollableListCtrl::clearDropHighlights()
 {
     for (auto* c : cells)
-        if (c->dropHighlight)
-        {
-            c->dropHighlight = false;
-            c->repaint();
-        }
+        c->setDropHighlight(false);
 }
 
 void QvsScrollableListCtrl::cellsDropped(ScrollableListCell* target, juce::Component* source, int kind, int position)
 {
     if (! behaviour.dragEnabled || target == nullptr || source == nullptr)
         return;
-    dropIndex = target->index;
+    dropIndex = target->getIndex();
     auto* sourceCell = dynamic_cast<ScrollableListCell*>(source);
     if (sourceCell != nullptr && sourceCell->findList() == this)
     {

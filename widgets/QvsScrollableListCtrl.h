@@ -200,7 +200,7 @@ private:
 
     void post(Event event);
     void cellEvent(ScrollableListCell* cell, ScrollableListCell::Event event, bool markHit);
-    void deselectAll(bool repaintChanged = true);
+    void deselectAll();
     int selectedCount() const;
     ScrollableListCell* firstSelected() const;
     void scrollIntoView(const ScrollableListCell* cell);

@@ -63,8 +63,8 @@ void ScrollableListCell::post(Event event, bool inMark)
 
 int ScrollableListCell::neededWidth() const
 {
-    return (int) std::ceil(numberFont.getStringWidthFloat(number)) +
-           (int) std::ceil(nameFont.getStringWidthFloat(name + "W"));
+    return (int) std::ceil(cellLook.numberFont.getStringWidthFloat(number)) +
+           (int) std::ceil(cellLook.nameFont.getStringWidthFloat(name + "W"));
 }
 
 void ScrollableListCell::setTexts(const juce::String& newNumber, const juce::String& newName)
@@ -78,57 +78,57 @@ void ScrollableListCell::setTexts(const juce::String& newNumber, const juce::Str
 
 void ScrollableListCell::setNumberFont(const juce::Font* font, juce::uint32 colour, float height)
 {
-    numberFont = copyOf(font);
-    numberColour = colour;
-    numberHeight = height;
+    cellLook.numberFont = copyOf(font);
+    cellLook.numberColour = colour;
+    cellLook.numberHeight = height;
     repaint();
 }
 
 void ScrollableListCell::setNameFonts(const juce::Font* normal, const juce::Font* current, const juce::Font* flagged,
                                       const juce::Font* flaggedCurrent, juce::uint32 colour, float height)
 {
-    nameFont = copyOf(normal);
-    currentNameFont = copyOf(current);
-    flaggedNameFont = copyOf(flagged);
-    flaggedCurrentNameFont = copyOf(flaggedCurrent);
-    nameColour = colour;
-    nameHeight = height;
+    cellLook.nameFont = copyOf(normal);
+    cellLook.currentNameFont = copyOf(current);
+    cellLook.flaggedNameFont = copyOf(flagged);
+    cellLook.flaggedCurrentNameFont = copyOf(flaggedCurrent);
+    cellLook.nameColour = colour;
+    cellLook.nameHeight = height;
     updateRenameLabelFont();
     repaint();
 }
 
 void ScrollableListCell::updateRenameLabelFont()
 {
-    renameLabel.setFont(nameFont.withHeight(limitHeight(nameHeight)));
-    renameLabel.setColour(juce::Label::textColourId, juce::Colour(nameColour));
+    renameLabel.setFont(cellLook.nameFont.withHeight(limitHeight(cellLook.nameHeight)));
+    renameLabel.setColour(juce::Label::textColourId, juce::Colour(cellLook.nameColour));
 }
 
 int ScrollableListCell::dropKind(juce::ModifierKeys mods) const
 {
     const bool shift = mods.isShiftDown(), command = mods.isCommandDown();
-    if (plainDropAllowed)
+    if (cellOptions.plainDropAllowed)
     {
         if (shift && ! command)
-            return shiftDropAllowed ? 2 : 3;
+            return cellOptions.shiftDropAllowed ? 2 : 3;
         if (command && ! shift)
-            return commandDropAllowed ? 1 : 3;
+            return cellOptions.commandDropAllowed ? 1 : 3;
         return 3;
     }
-    if (commandDropAllowed)
-        return shift && ! command && shiftDropAllowed ? 2 : 1;
-    return shiftDropAllowed ? 2 : 0;
+    if (cellOptions.commandDropAllowed)
+        return shift && ! command && cellOptions.shiftDropAllowed ? 2 : 1;
+    return cellOptions.shiftDropAllowed ? 2 : 0;
 }
 
 bool ScrollableListCell::inMarkColumn(juce::Point<int> p) const
 {
-    return markImage.isValid() && p.x >= 0 && p.x < markColumnWidth && p.y >= 0 && p.y < getHeight();
+    return cellLook.markImage.isValid() && p.x >= 0 && p.x < cellLook.markColumnWidth && p.y >= 0 && p.y < getHeight();
 }
 
-void ScrollableListCell::setDropHighlight(bool on)
+void ScrollableListCell::setAndRepaint(bool& state, bool on)
 {
-    if (dropHighlight == on)
+    if (state == on)
         return;
-    dropHighlight = on;
+    state = on;
     repaint();
 }
 
@@ -168,7 +168,7 @@ void ScrollableListCell::mouseDown(const juce::MouseEvent& e)
 
 void ScrollableListCell::mouseDrag(const juce::MouseEvent& e)
 {
-    if (pressWasPopup || ! isUsable() || ! dragAndDrop || ! e.mouseWasDraggedSinceMouseDown())
+    if (pressWasPopup || ! isUsable() || ! cellOptions.dragAndDrop || ! e.mouseWasDraggedSinceMouseDown())
         return;
     auto* list = findList();
     if (list == nullptr || juce::DragAndDropContainer::findParentDragContainerFor(this) == nullptr ||
@@ -236,37 +236,38 @@ void ScrollableListCell::resized()
 
 void ScrollableListCell::paint(juce::Graphics& g)
 {
+    auto& look = cellLook;
     if (renameLabel.isBeingEdited())
         return;
     const bool highlighted = mouseOver || dropHighlight;
     juce::uint32 background = 0;
     if (selected)
-        background = highlighted ? selectedOverColour : selectedColour;
+        background = highlighted ? look.selectedOverColour : look.selectedColour;
     else if (! isEmpty())
-        background = highlighted ? overColour : hasCustomBackground ? customBackgroundColour : 0;
+        background = highlighted ? look.overColour : look.hasCustomBackground ? look.customBackgroundColour : 0;
     const int w = getWidth(), h = getHeight();
     g.setColour(juce::Colour(background));
     g.fillRect(0, 0, juce::jmax(0, w - 2), h);
 
-    numberFont.setHeight(limitHeight(numberHeight));
-    const int numW = (int) std::ceil(numberFont.getStringWidthFloat(number));
-    if (hasNumberTag)
+    look.numberFont.setHeight(limitHeight(look.numberHeight));
+    const int numW = (int) std::ceil(look.numberFont.getStringWidthFloat(number));
+    if (look.hasNumberTag)
     {
-        g.setColour(juce::Colour(numberTagColour));
-        g.fillRoundedRectangle((float) (markColumnWidth - 1), 1.0f, (float) (numW - 2), (float) (h - 2), 4.0f);
+        g.setColour(juce::Colour(look.numberTagColour));
+        g.fillRoundedRectangle((float) (look.markColumnWidth - 1), 1.0f, (float) (numW - 2), (float) (h - 2), 4.0f);
     }
-    g.setColour(juce::Colour(numberColour));
-    g.setFont(numberFont);
-    g.drawFittedText(number, markColumnWidth, 0, w, h, juce::Justification::centredLeft, 1, 0.0f);
+    g.setColour(juce::Colour(look.numberColour));
+    g.setFont(look.numberFont);
+    g.drawFittedText(number, look.markColumnWidth, 0, w, h, juce::Justification::centredLeft, 1, 0.0f);
 
-    const auto& chosen = current || matched ? (flagged ? flaggedCurrentNameFont : currentNameFont)
-                                            : (flagged ? flaggedNameFont : nameFont);
-    const auto font = chosen.withHeight(limitHeight(nameHeight));
-    g.setColour(juce::Colour(nameColour));
+    const auto& chosen = current || matched ? (flagged ? look.flaggedCurrentNameFont : look.currentNameFont)
+                                            : (flagged ? look.flaggedNameFont : look.nameFont);
+    const auto font = chosen.withHeight(limitHeight(look.nameHeight));
+    g.setColour(juce::Colour(look.nameColour));
     g.setFont(font);
-    const int nameX = markColumnWidth + numW;
-    g.drawFittedText(name, nameX, 0, w - numW - markColumnWidth, h, juce::Justification::centredLeft, 1,
-                     nameMinimumHorizontalScale);
+    const int nameX = look.markColumnWidth + numW;
+    g.drawFittedText(name, nameX, 0, w - numW - look.markColumnWidth, h, juce::Justification::centredLeft, 1,
+                     look.nameMinimumHorizontalScale);
     if (current)
         g.drawLine((float) nameX, (float) (h - 2), (float) nameX + std::ceil(font.getStringWidthFloat(name)),
                    (float) (h - 2), 1.0f);
@@ -277,14 +278,14 @@ void ScrollableListCell::paint(juce::Graphics& g)
         const float y = dropPosition == 1 ? 1.0f : (float) (h - 1);
         g.drawLine(0.0f, y, (float) w, y, 1.0f);
     }
-    if (showMark && markImage.isValid())
-        g.drawImageAt(markImage, juce::jmax(0, markColumnWidth / 2 - markImage.getWidth() / 2),
-                      juce::jmax(0, h / 2 - markImage.getHeight() / 2));
+    if (showMark && look.markImage.isValid())
+        g.drawImageAt(look.markImage, juce::jmax(0, look.markColumnWidth / 2 - look.markImage.getWidth() / 2),
+                      juce::jmax(0, h / 2 - look.markImage.getHeight() / 2));
 }
 
 bool ScrollableListCell::isInterestedInDragSource(const SourceDetails& details)
 {
-    if (details.sourceComponent.get() == this || ! isEnabled() || ! dragAndDrop)
+    if (details.sourceComponent.get() == this || ! isEnabled() || ! cellOptions.dragAndDrop)
         return false;
     auto* list = findList();
     if (list == nullptr)
@@ -342,7 +343,7 @@ void ScrollableListCell::updateDropPosition()
 {
     int position = 0;
     const auto mods = juce::ModifierKeys::getCurrentModifiers();
-    if (dropKind(mods) == 1 && insertMarkers)
+    if (dropKind(mods) == 1 && cellOptions.insertMarkers)
     {
         auto* list = findList();
         juce::Component* from = list != nullptr ? static_cast<juce::Component*>(list) : this;
@@ -364,18 +365,18 @@ void ScrollableListCell::updateDropPosition()
 
 bool ScrollableListCell::isInterestedInFileDrag(const juce::StringArray& files)
 {
-    return isUsable() && acceptsFileDrops && ! files.isEmpty();
+    return isUsable() && cellOptions.acceptsFileDrops && ! files.isEmpty();
 }
 
 void ScrollableListCell::fileDragEnter(const juce::StringArray&, int, int)
 {
-    if (acceptsFileDrops)
+    if (cellOptions.acceptsFileDrops)
         setDropHighlight(true);
 }
 
 void ScrollableListCell::fileDragMove(const juce::StringArray& files, int x, int y)
 {
-    if (! acceptsFileDrops)
+    if (! cellOptions.acceptsFileDrops)
         return;
     setDropHighlight(true);
     if (auto* list = findList())
@@ -387,7 +388,7 @@ void ScrollableListCell::fileDragMove(const juce::StringArray& files, int x, int
 
 void ScrollableListCell::fileDragExit(const juce::StringArray&)
 {
-    if (! acceptsFileDrops)
+    if (! cellOptions.acceptsFileDrops)
         return;
     setDropHighlight(false);
     if (auto* list = findList())
@@ -397,7 +398,7 @@ void ScrollableListCell::fileDragExit(const juce::StringArray&)
 void ScrollableListCell::filesDropped(const juce::StringArray& files, int, int)
 {
     setDropHighlight(false);
-    if (files.isEmpty() || ! acceptsFileDrops)
+    if (files.isEmpty() || ! cellOptions.acceptsFileDrops)
         return;
     droppedFiles = files;
     post(filesDroppedOn, false);

@@ -14,12 +14,22 @@ class QvsScrollableListCtrl;
 class AutoVisibleLabel : public juce::Label
 {
 public:
-    int32_t maxLength = 0;          // 0: any
-    juce::String allowedCharacters; // empty: any
+    // The editor takes at most maxLength characters (0: any) of the allowed ones (empty: any).
+    void setRestriction(int32_t length, const juce::String& characters)
+    {
+        maxLength = length;
+        allowedCharacters = characters;
+    }
+    int32_t getMaxLength() const { return maxLength; }
+    const juce::String& getAllowedCharacters() const { return allowedCharacters; }
 
 protected:
     void editorShown(juce::TextEditor*) override;
     void editorAboutToBeHidden(juce::TextEditor*) override;
+
+private:
+    int32_t maxLength = 0;
+    juce::String allowedCharacters;
 };
 
 // One cell of a scrollable list: a number and a name, drawn with the looks
@@ -96,49 +106,100 @@ public:
     void applyScale(bool apply) override { applyScaleTo(*this, apply); }
     void labelTextChanged(juce::Label*) override;
 
-    int32_t row = 0, column = 0, index = 0;
-    juce::Image markImage;
-    bool showMark = false;
-    int32_t markColumnWidth = 0;
-    juce::String number, name;
-    int32_t id = 0;
-    bool current = false;
-    bool matched = false;
-    bool flagged = false;
-    bool mouseOver = false;
-    juce::uint32 overColour = 0;
-    bool selected = false;
-    juce::uint32 selectedColour = 0, selectedOverColour = 0;
-    bool hasCustomBackground = false;
-    juce::uint32 customBackgroundColour = 0;
-    bool hasNumberTag = false;
-    juce::uint32 numberTagColour = 0;
-    bool hasCustomNameColour = false;
-    juce::uint32 customNameColour = 0;
-    juce::Font numberFont;
-    float numberHeight = 12.0f;
-    juce::uint32 numberColour = 0xFF000000;
-    juce::Font nameFont, currentNameFont, flaggedNameFont, flaggedCurrentNameFont;
-    float nameHeight = 12.0f;
-    juce::uint32 nameColour = 0xFF000000;
-    bool dragAndDrop = true;
-    bool acceptsFileDrops = true;
-    bool dropHighlight = false;
-    int32_t dropPosition = 0;
-    bool dragStarted = false;
-    int32_t cursorKind = 0;
-    bool plainDropAllowed = true, shiftDropAllowed = true, commandDropAllowed = true;
-    bool insertMarkers = false;
-    bool renameAllowed = false;
-    juce::StringArray droppedFiles;
-    AutoVisibleLabel renameLabel;
-    float nameMinimumHorizontalScale = 0.7f;
+    // Fonts, colours and the mark as the list and the entry give them.
+    struct Look
+    {
+        juce::Image markImage;
+        int32_t markColumnWidth = 0;
+        juce::uint32 overColour = 0;
+        juce::uint32 selectedColour = 0, selectedOverColour = 0;
+        bool hasCustomBackground = false;
+        juce::uint32 customBackgroundColour = 0;
+        bool hasNumberTag = false;
+        juce::uint32 numberTagColour = 0;
+        bool hasCustomNameColour = false;
+        juce::uint32 customNameColour = 0;
+        juce::Font numberFont;
+        float numberHeight = 12.0f;
+        juce::uint32 numberColour = 0xFF000000;
+        juce::Font nameFont, currentNameFont, flaggedNameFont, flaggedCurrentNameFont;
+        float nameHeight = 12.0f;
+        juce::uint32 nameColour = 0xFF000000;
+        float nameMinimumHorizontalScale = 0.7f;
+    };
+    // What the entry lets the user do with the cell.
+    struct Options
+    {
+        bool dragAndDrop = true;
+        bool acceptsFileDrops = true;
+        bool plainDropAllowed = true, shiftDropAllowed = true, commandDropAllowed = true;
+        bool insertMarkers = false;
+        bool renameAllowed = false;
+    };
+    const Look& getLook() const { return cellLook; }
+    Look& look() { return cellLook; }
+    const Options& getOptions() const { return cellOptions; }
+    Options& options() { return cellOptions; }
+
+    // Where the list put the cell: its row and column, and its place in column order.
+    void setPlace(int32_t newRow, int32_t newColumn, int32_t newIndex)
+    {
+        row = newRow;
+        column = newColumn;
+        index = newIndex;
+    }
+    int32_t getRow() const { return row; }
+    int32_t getColumn() const { return column; }
+    int32_t getIndex() const { return index; }
+    // The owner's id of the entry shown; -1 past the last entry.
+    int32_t getId() const { return id; }
+    void setId(int32_t newId) { id = newId; }
+    // The texts setTexts gave, the name as the last rename left it.
+    const juce::String& getNumberText() const { return number; }
+    const juce::String& getNameText() const { return name; }
+
+    // Each of these repaints the cell when the state changes.
+    bool isSelected() const { return selected; }
+    void setSelected(bool on) { setAndRepaint(selected, on); }
+    bool isCurrent() const { return current; }
+    void setCurrent(bool on) { setAndRepaint(current, on); }
+    bool isMatched() const { return matched; }
+    void setMatched(bool on) { setAndRepaint(matched, on); }
+    bool isFlagged() const { return flagged; }
+    void setFlagged(bool on) { setAndRepaint(flagged, on); }
+    bool isMarkShown() const { return showMark; }
+    void setMarkShown(bool on) { setAndRepaint(showMark, on); }
+    bool isDropHighlighted() const { return dropHighlight; }
+    void setDropHighlight(bool on) { setAndRepaint(dropHighlight, on); }
+
+    // The files of the last drop on the cell.
+    const juce::StringArray& getDroppedFiles() const { return droppedFiles; }
+    // The in-place editor of the name.
+    AutoVisibleLabel& getRenameLabel() { return renameLabel; }
 
 private:
     void post(Event event, bool inMarkColumn);
     bool inMarkColumn(juce::Point<int> p) const;
-    void setDropHighlight(bool on);
     bool isUsable() const { return ! isEmpty() && isEnabled(); }
+    void setAndRepaint(bool& state, bool on);
+
+    int32_t row = 0, column = 0, index = 0;
+    int32_t id = 0;
+    juce::String number, name;
+    Look cellLook;
+    Options cellOptions;
+    bool showMark = false;
+    bool current = false;
+    bool matched = false;
+    bool flagged = false;
+    bool mouseOver = false;
+    bool selected = false;
+    bool dropHighlight = false;
+    int32_t dropPosition = 0;
+    bool dragStarted = false;
+    int32_t cursorKind = 0;
+    juce::StringArray droppedFiles;
+    AutoVisibleLabel renameLabel;
 
     bool pressWasPopup = false;
     Event lastEvent = pressed;

@@ -189,9 +189,9 @@ std::unique_ptr<QVSCheckBox> SkinWidgetBuilder::createCheckBox(const juce::XmlEl
     const WidgetAttributes a(*element);
     const auto bounds = a.placement();
     auto box = std::make_unique<QVSCheckBox>(a.text("text"));
-    box->font = typefaceFont(a.text("font"));
-    box->fontSize = a.integer("fontSize");
-    box->disabledOpacity = a.has("disabledOpacity") ? (float) a.decimal("disabledOpacity") : 0.5f;
+    box->look().font = typefaceFont(a.text("font"));
+    box->look().fontSize = a.integer("fontSize");
+    box->look().disabledOpacity = a.has("disabledOpacity") ? (float) a.decimal("disabledOpacity") : 0.5f;
     box->setBounds(bounds);
     setColoursGiven(*box, a,
                     {{"fontColor", juce::ToggleButton::textColourId},

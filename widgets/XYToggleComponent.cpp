@@ -42,7 +42,7 @@ XYToggleComponent::XYToggleComponent(const SkinManager* skin)
             // The symbol typeface draws this character as an arrow.
             arrowLabel->setText(juce::String::charToString((juce::juce_wchar) 214), juce::dontSendNotification);
             arrowLabel->setAlwaysOnTop(true);
-            arrowLabel->notifyOnClick = true;
+            arrowLabel->setNotifyOnClick(true);
             arrowLabel->setEventCallback(
                 [this](QVSEffectParam::Event event)
                 {

@@ -186,7 +186,7 @@ TEST(NewcomerSession, TheManageViewSavesOnlyTheRenamedLocationAndReopensOnWhatTh
     for (int i = 0; i < SimulatedUnit::presetCount; ++i)
     {
         before.add(s.unit().getPresetName(i));
-        EXPECT_EQ(view.getGrid().getCell(i)->name, before[i].trim()) << i;
+        EXPECT_EQ(view.getGrid().getCell(i)->getNameText(), before[i].trim()) << i;
     }
 
     // F2 on a location, a new name and Return: only the working copy changes.
@@ -194,7 +194,7 @@ TEST(NewcomerSession, TheManageViewSavesOnlyTheRenamedLocationAndReopensOnWhatTh
     view.getGrid().setCellSelected(location, true, true, false);
     ASSERT_TRUE(s.waitForFocus(view.getGrid(), true));
     s.press(juce::KeyPress::F2Key);
-    auto& label = view.getGrid().getCell(location)->renameLabel;
+    auto& label = view.getGrid().getCell(location)->getRenameLabel();
     ASSERT_TRUE(label.isBeingEdited());
     s.press('A', MK::commandModifier);
     s.type("First Save");
@@ -219,15 +219,15 @@ TEST(NewcomerSession, TheManageViewSavesOnlyTheRenamedLocationAndReopensOnWhatTh
             EXPECT_EQ(s.unit().getPresetName(i), before[i]) << i;
         }
     }
-    EXPECT_EQ(view.getGrid().getCell(location)->numberColour, BankManagerListContent::savedNumberColour);
+    EXPECT_EQ(view.getGrid().getCell(location)->getLook().numberColour, BankManagerListContent::savedNumberColour);
 
     // Closed and opened again: the view shows what the unit now holds.
     s.press(juce::KeyPress::escapeKey);
     ASSERT_TRUE(s.runUntil([&] { return ! view.isVisible() && s.idle(); }));
     s.openManage();
-    EXPECT_EQ(view.getGrid().getCell(location)->name, "First Save");
+    EXPECT_EQ(view.getGrid().getCell(location)->getNameText(), "First Save");
     EXPECT_EQ(view.getBankImage().getFlags(location), 0);
-    EXPECT_EQ(view.getGrid().getCell(location - 1)->name, before[location - 1].trim());
+    EXPECT_EQ(view.getGrid().getCell(location - 1)->getNameText(), before[location - 1].trim());
 }
 
 TEST(NewcomerSession, OpenDirectoryScansAFolderWithProgressAndThePaneListsItsPresetsBankFilesIncluded)
@@ -498,8 +498,8 @@ TEST(NewcomerSession, CopyReadsEveryPresetADragSwapsTwoPaneEntriesLandSaveWrites
     grid.deliverPendingEvent();
     ASSERT_TRUE(
         s.runUntil([&] { return view.getTraffic().getReadState() == PresetBankTraffic::ReadState::idle && s.idle(); }));
-    EXPECT_EQ(grid.getCell(0)->name, before[2]);
-    EXPECT_EQ(grid.getCell(2)->name, before[0]);
+    EXPECT_EQ(grid.getCell(0)->getNameText(), before[2]);
+    EXPECT_EQ(grid.getCell(2)->getNameText(), before[0]);
 
     // A bank written by our own writer, scanned into the pane; two of its
     // presets dragged onto locations 20 and 21.
@@ -527,8 +527,8 @@ TEST(NewcomerSession, CopyReadsEveryPresetADragSwapsTwoPaneEntriesLandSaveWrites
     grid.deliverPendingEvent();
     ASSERT_TRUE(
         s.runUntil([&] { return view.getTraffic().getReadState() == PresetBankTraffic::ReadState::idle && s.idle(); }));
-    EXPECT_EQ(grid.getCell(20)->name, "Bank One");
-    EXPECT_EQ(grid.getCell(21)->name, "Bank Three");
+    EXPECT_EQ(grid.getCell(20)->getNameText(), "Bank One");
+    EXPECT_EQ(grid.getCell(21)->getNameText(), "Bank Three");
 
     // Save writes the four changed locations only; reopened, the view shows
     // what the unit holds.
@@ -542,10 +542,10 @@ TEST(NewcomerSession, CopyReadsEveryPresetADragSwapsTwoPaneEntriesLandSaveWrites
     s.press(juce::KeyPress::escapeKey);
     ASSERT_TRUE(s.runUntil([&] { return ! view.isVisible() && s.idle(); }));
     s.openManage();
-    EXPECT_EQ(grid.getCell(0)->name, before[2]);
-    EXPECT_EQ(grid.getCell(2)->name, before[0]);
-    EXPECT_EQ(grid.getCell(20)->name, "Bank One");
-    EXPECT_EQ(grid.getCell(21)->name, "Bank Three");
+    EXPECT_EQ(grid.getCell(0)->getNameText(), before[2]);
+    EXPECT_EQ(grid.getCell(2)->getNameText(), before[0]);
+    EXPECT_EQ(grid.getCell(20)->getNameText(), "Bank One");
+    EXPECT_EQ(grid.getCell(21)->getNameText(), "Bank Three");
     EXPECT_EQ(s.unit().getPresetName(21).trim(), "Bank Three");
 
     // Export of two locations into a folder: one .syx file each.

@@ -21,7 +21,7 @@ PresetListContent& chooserOf(Kr5ContentComponent& content)
 ScrollableListCell* cellOf(PresetListContent& list, int id)
 {
     for (auto* cell : list.getListControl().getCells())
-        if (cell->id == id)
+        if (cell->getId() == id)
             return cell;
     return nullptr;
 }
@@ -84,7 +84,7 @@ TEST(PresetChooserProgram, SaveToNewNumberStoresTheEditBufferAtTheChosenLocation
     ASSERT_NE(cell, nullptr);
     click(*cell);
     EXPECT_TRUE(rig.dialogs.boxes.empty()) << "a click only selects the target";
-    EXPECT_TRUE(cell->selected);
+    EXPECT_TRUE(cell->isSelected());
     // What the Save button does with the selected row.
     juce::Array<ScrollableListCell*> selected;
     list.getListControl().getSelectedCells(selected);

@@ -85,7 +85,7 @@ TEST(CabEasySetupDlg, BuildsEveryWidgetOfTheBuiltInSkinInsideTheCentredBody)
         ASSERT_NE(dlg.getScratchpadArrow(k), nullptr);
         EXPECT_EQ(dlg.getScratchpadArrow(k)->getText(), juce::String::charToString(0xD6));
         EXPECT_TRUE(dlg.getScratchpadArrow(k)->isAlwaysOnTop());
-        EXPECT_TRUE(dlg.getScratchpadArrow(k)->notifyOnClick);
+        EXPECT_TRUE(dlg.getScratchpadArrow(k)->getNotifyOnClick());
         ASSERT_NE(dlg.getScratchpadButton(k), nullptr);
         // Inside the body, and the arrow over its button's right end.
         EXPECT_TRUE(dlg.getDialogBounds().contains(dlg.getScratchpadButton(k)->getBounds()));

@@ -112,14 +112,15 @@ TEST(DialogPixels, TheSelectedBankButtonAndTheCurrentCellShowTheSkinsColours)
     // The current row is underlined in the names' colour.
     const ScrollableListCell* current = nullptr;
     for (auto* cell : list.getListControl().getCells())
-        if (cell->current)
+        if (cell->isCurrent())
             current = cell;
     ASSERT_NE(current, nullptr);
-    EXPECT_EQ(current->id, 70);
+    EXPECT_EQ(current->getId(), 70);
     const auto area = list.getLocalArea(current, current->getLocalBounds());
     const auto nameColour = juce::Colour(skinColour("PresetList", "namesColor"));
     int underlined = 0;
-    for (int x = area.getX() + current->markColumnWidth + 30; x < area.getX() + current->markColumnWidth + 60; ++x)
+    for (int x = area.getX() + current->getLook().markColumnWidth + 30;
+         x < area.getX() + current->getLook().markColumnWidth + 60; ++x)
         for (int y = area.getBottom() - 3; y < area.getBottom(); ++y)
             underlined += image.getPixelAt(x, y).getBrightness() > 0.5f * nameColour.getBrightness() ? 1 : 0;
     EXPECT_GE(underlined, 25) << "a line under the name";

@@ -43,7 +43,7 @@ TEST(PreferencesDialog, TabsAndPagesComeFromTheSkinWithGeneralSelected)
         EXPECT_EQ(tab->getComponentID(), juce::String(i));
         EXPECT_EQ(tab->getBounds(), juce::Rectangle<int>(column.getX() + s, column.getY() + s + i * (s + h),
                                                          column.getWidth() - 2 * s, h));
-        EXPECT_EQ(tab->selected, i == 0);
+        EXPECT_EQ(tab->isSelected(), i == 0);
         EXPECT_EQ(dialog.getPage(i)->isVisible(), i == 0);
         EXPECT_EQ(dialog.getPage(i)->getBounds(), a.rectangle("userControlBounds"));
     }

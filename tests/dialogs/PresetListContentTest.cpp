@@ -71,7 +71,7 @@ struct Chooser
 const ScrollableListCell* cellOf(PresetListContent& list, int id)
 {
     for (auto* cell : list.getListControl().getCells())
-        if (cell->id == id)
+        if (cell->getId() == id)
             return cell;
     return nullptr;
 }
@@ -202,7 +202,7 @@ TEST(PresetListChooser, APressWithin500MsOfOpeningChoosesNothing)
         t.list.getResult(code, value);
         EXPECT_EQ(code, PresetListContent::chosen);
         EXPECT_EQ(value, 5);
-        EXPECT_TRUE(cell->current);
+        EXPECT_TRUE(cell->isCurrent());
     }
 }
 

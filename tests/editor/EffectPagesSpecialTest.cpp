@@ -108,8 +108,8 @@ TEST(EffectPagesSpecial, TheModifiersPageListsSixteenModifiersInTwoColumns)
                                                          layout->parametersY + (k % 8) * layout->parametersSpacingY))
             << k;
         EXPECT_EQ(label->getWidth(), layout->parametersSpacingX - 12) << "the whole column";
-        EXPECT_EQ(label->notifyOnClick, k == 9) << "only an assigned modifier answers a click";
-        EXPECT_EQ(label->useStateColours, k == 9);
+        EXPECT_EQ(label->getNotifyOnClick(), k == 9) << "only an assigned modifier answers a click";
+        EXPECT_EQ(label->getLook().useStateColours, k == 9);
     }
     juce::String described;
     bench.effects.describeModifier(109, bench.layouts.get(), described);

@@ -221,7 +221,7 @@ TEST_F(DeviceSide, AManageViewSaveAndAnExchangeSaveInterleavedBothEndWritten)
         slot->name = "Mine " + juce::String(location);
         // The cell shows the new name, as after a rename in the view.
         auto* cell = view.getGrid().getCell(location);
-        cell->setTexts(cell->number, slot->name);
+        cell->setTexts(cell->getNumberText(), slot->name);
     }
     int exchangeLoads = 0;
     bool exchangeEndedBeforeTheView = false;
@@ -244,8 +244,8 @@ TEST_F(DeviceSide, AManageViewSaveAndAnExchangeSaveInterleavedBothEndWritten)
     EXPECT_EQ(rig.unit.getPresetName(30), fromExchange);
     EXPECT_EQ(rig.unit.getPresetName(4).trim(), "Mine 4");
     EXPECT_EQ(rig.unit.getPresetName(6).trim(), "Mine 6");
-    EXPECT_EQ(view.getGrid().getCell(4)->numberColour, BankManagerListContent::savedNumberColour);
-    EXPECT_EQ(view.getGrid().getCell(6)->numberColour, BankManagerListContent::savedNumberColour);
+    EXPECT_EQ(view.getGrid().getCell(4)->getLook().numberColour, BankManagerListContent::savedNumberColour);
+    EXPECT_EQ(view.getGrid().getCell(6)->getLook().numberColour, BankManagerListContent::savedNumberColour);
     EXPECT_EQ(rig.manager->getSuppressionHoldCount(), 0);
     EXPECT_TRUE(controlsOn());
     view.setPresetManager(nullptr);

@@ -139,8 +139,8 @@ private:
         slot->setDump(dump);
         slot->flags = PresetBankSlot::contentReplaced;
         auto* cell = view.getGrid().getCell(location);
-        cell->showMark = true;
-        cell->numberColour = BankManagerListContent::failedNumberColour;
+        cell->setMarkShown(true);
+        cell->look().numberColour = BankManagerListContent::failedNumberColour;
     }
 
     void selectRun(int first, int count)
@@ -191,7 +191,7 @@ private:
         {
             selectRun(location, 1);
             auto* cell = view.getGrid().getCell(location);
-            cell->setTexts(cell->number, "Soak " + juce::String(random.nextInt(10000)));
+            cell->setTexts(cell->getNumberText(), "Soak " + juce::String(random.nextInt(10000)));
             view.getGrid().cellNameCommitted(cell);
             break;
         }
@@ -292,11 +292,11 @@ private:
         {
             const auto* slot = bank.getSlot(i);
             const auto* cell = view.getGrid().getCell(i);
-            if (cell->name != slot->name)
-                violation("location " + juce::String(i) + " shows " + cell->name + " but holds " + slot->name);
+            if (cell->getNameText() != slot->name)
+                violation("location " + juce::String(i) + " shows " + cell->getNameText() + " but holds " + slot->name);
             if (slot->flags == PresetBankSlot::cleared && slot->name.isNotEmpty())
                 violation("cleared location " + juce::String(i) + " keeps a name");
-            if ((slot->flags != 0) != cell->showMark)
+            if ((slot->flags != 0) != cell->isMarkShown())
                 violation("location " + juce::String(i) + " is marked otherwise than it is flagged");
         }
     }
@@ -367,7 +367,7 @@ private:
                 continue;
             }
             ++figures.written;
-            if (view.getGrid().getCell(i)->numberColour != BankManagerListContent::savedNumberColour)
+            if (view.getGrid().getCell(i)->getLook().numberColour != BankManagerListContent::savedNumberColour)
                 violation("location " + juce::String(i) + " lost its flags without turning green");
             const auto unitImage = rig.unit.getPresetImage(i);
             juce::String expectedName;
@@ -389,7 +389,7 @@ private:
             }
             if ((e.flags & PresetBankSlot::nameChanged) != 0)
                 expectedName = e.name.trim();
-            const auto shown = view.getGrid().getCell(i)->name.trim();
+            const auto shown = view.getGrid().getCell(i)->getNameText().trim();
             if (nameOf(unitImage, model) != (shown.isEmpty() ? juce::String("EMPTY") : shown))
                 violation("location " + juce::String(i) + " is green and shows " + shown + " but the unit calls it " +
                           nameOf(unitImage, model));

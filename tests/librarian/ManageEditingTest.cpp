@@ -150,7 +150,8 @@ struct EditRig
         const uint8_t model = (uint8_t) rig.unit.getModel();
         for (int i = 0; i < SimulatedUnit::presetCount; ++i)
         {
-            EXPECT_EQ(normalised(rig.unit.getPresetName(i)), normalised(cell(i).name)) << row << ", location " << i;
+            EXPECT_EQ(normalised(rig.unit.getPresetName(i)), normalised(cell(i).getNameText()))
+                << row << ", location " << i;
             const auto it = contents.find(i);
             const int from = it == contents.end() ? i : it->second;
             auto expected = from == empty ? blank : originals[(size_t) from];
@@ -178,7 +179,8 @@ struct EditRig
 
 bool markedModified(EditRig& r, int location)
 {
-    return r.cell(location).showMark && r.cell(location).numberColour == BankManagerListContent::failedNumberColour;
+    return r.cell(location).isMarkShown() &&
+           r.cell(location).getLook().numberColour == BankManagerListContent::failedNumberColour;
 }
 } // namespace
 
@@ -214,7 +216,7 @@ TEST(ManageEditing, CopyCutAndPasteAsTheViewShowsThemReachTheUnit)
              r.select({5});
              ASSERT_TRUE(r.key('X', cmd));
              EXPECT_TRUE(markedModified(r, 5));
-             EXPECT_TRUE(r.cell(5).name.isEmpty());
+             EXPECT_TRUE(r.cell(5).getNameText().isEmpty());
              r.select({20});
              ASSERT_TRUE(r.key('V', cmd));
          },
@@ -240,7 +242,7 @@ TEST(ManageEditing, CopyCutAndPasteAsTheViewShowsThemReachTheUnit)
          {
              r.view.getBankImage().getSlot(4)->name = "Fresh";
              r.view.getBankImage().getSlot(4)->flags = PresetBankSlot::nameChanged;
-             r.cell(4).setTexts(r.cell(4).number, "Fresh");
+             r.cell(4).setTexts(r.cell(4).getNumberText(), "Fresh");
              r.select({4});
              ASSERT_TRUE(r.key('C', cmd));
              r.select({9});
@@ -316,7 +318,7 @@ TEST(ManageEditing, CopyCutAndPasteAsTheViewShowsThemReachTheUnit)
         auto r = std::make_unique<EditRig>();
         std::vector<juce::String> before;
         for (int i = 0; i < SimulatedUnit::presetCount; ++i)
-            before.push_back(r->cell(i).name);
+            before.push_back(r->cell(i).getNameText());
         row.act(*r);
         if (::testing::Test::HasFatalFailure())
             return;
@@ -340,11 +342,11 @@ TEST(ManageEditing, CopyCutAndPasteAsTheViewShowsThemReachTheUnit)
         {
             if (from != empty && row.names.count(to) == 0)
             {
-                EXPECT_EQ(r->cell(to).name, before[(size_t) from]) << row.what << ", location " << to;
+                EXPECT_EQ(r->cell(to).getNameText(), before[(size_t) from]) << row.what << ", location " << to;
             }
         }
         for (const auto& [l, name] : row.names)
-            EXPECT_EQ(r->cell(l).name, name) << row.what << ", location " << l;
+            EXPECT_EQ(r->cell(l).getNameText(), name) << row.what << ", location " << l;
         r->dialogs.boxes.clear();
         r->saveAndCompare(row.contents, row.what);
     }
@@ -378,7 +380,7 @@ TEST(ManageEditing, DropsByModifierCopyMoveAndSwapAndRefuseWhatCannotLand)
         auto r = std::make_unique<EditRig>();
         std::vector<juce::String> before;
         for (int i = 0; i < SimulatedUnit::presetCount; ++i)
-            before.push_back(r->cell(i).name);
+            before.push_back(r->cell(i).getNameText());
         r->select(row.sources);
         r->drop(row.sources, row.target, row.modifiers);
 
@@ -399,7 +401,7 @@ TEST(ManageEditing, DropsByModifierCopyMoveAndSwapAndRefuseWhatCannotLand)
         }
         for (const auto& [to, from] : row.contents)
         {
-            EXPECT_EQ(r->cell(to).name, from == empty ? juce::String() : before[(size_t) from])
+            EXPECT_EQ(r->cell(to).getNameText(), from == empty ? juce::String() : before[(size_t) from])
                 << row.what << ", location " << to;
             EXPECT_TRUE(markedModified(*r, to)) << row.what << ", location " << to;
             EXPECT_EQ(r->view.getBankImage().getFlags(to),
@@ -423,8 +425,8 @@ TEST(ManageEditing, AMovePastTheEndLeavesItsSourcesIntact)
     for (int l : {0, 1, 2, 126, 127})
     {
         EXPECT_EQ(r.view.getBankImage().getFlags(l), 0) << l;
-        EXPECT_FALSE(r.cell(l).showMark) << l;
-        EXPECT_EQ(r.cell(l).name, r.view.getNamesAtOpen()[l]) << l;
+        EXPECT_FALSE(r.cell(l).isMarkShown()) << l;
+        EXPECT_EQ(r.cell(l).getNameText(), r.view.getNamesAtOpen()[l]) << l;
     }
     EXPECT_FALSE(r.view.getTraffic().isRequested());
 }
@@ -433,7 +435,7 @@ TEST(ManageEditing, RevertRestoresTheNamesAtOpenOrThoseTheLastSaveConfirmed)
 {
     EditRig r;
     const auto numbers = r.view.getGrid().getLook().numberColour;
-    const auto nameAt3 = r.cell(3).name;
+    const auto nameAt3 = r.cell(3).getNameText();
 
     // All: nothing changed, nothing asked.
     EXPECT_TRUE(r.key('Z', cmd | shift));
@@ -447,12 +449,12 @@ TEST(ManageEditing, RevertRestoresTheNamesAtOpenOrThoseTheLastSaveConfirmed)
     for (int l : {3, 4, 5})
     {
         EXPECT_EQ(r.view.getBankImage().getFlags(l), 0) << l;
-        EXPECT_EQ(r.cell(l).name, r.view.getNamesAtOpen()[l]) << l;
-        EXPECT_EQ(r.cell(l).numberColour, numbers) << l;
-        EXPECT_FALSE(r.cell(l).showMark) << l;
+        EXPECT_EQ(r.cell(l).getNameText(), r.view.getNamesAtOpen()[l]) << l;
+        EXPECT_EQ(r.cell(l).getLook().numberColour, numbers) << l;
+        EXPECT_FALSE(r.cell(l).isMarkShown()) << l;
         EXPECT_TRUE(r.view.getBankImage().getSlot(l)->dump.isEmpty()) << l;
     }
-    EXPECT_EQ(r.cell(3).name, nameAt3);
+    EXPECT_EQ(r.cell(3).getNameText(), nameAt3);
 
     // All: asks; Cancel keeps, OK reverts every cell.
     r.select({7});
@@ -466,9 +468,9 @@ TEST(ManageEditing, RevertRestoresTheNamesAtOpenOrThoseTheLastSaveConfirmed)
     ASSERT_TRUE(r.key('Z', cmd | shift));
     ASSERT_TRUE(r.dialogs.answer(true));
     EXPECT_FALSE(r.view.getBankImage().anyFlagged());
-    EXPECT_EQ(r.cell(7).name, r.view.getNamesAtOpen()[7]);
-    EXPECT_EQ(r.cell(9).name, r.view.getNamesAtOpen()[9]);
-    EXPECT_FALSE(r.cell(7).showMark || r.cell(9).showMark);
+    EXPECT_EQ(r.cell(7).getNameText(), r.view.getNamesAtOpen()[7]);
+    EXPECT_EQ(r.cell(9).getNameText(), r.view.getNamesAtOpen()[9]);
+    EXPECT_FALSE(r.cell(7).isMarkShown() || r.cell(9).isMarkShown());
     r.dialogs.boxes.clear();
     r.saveAndCompare({}, "reverted");
 
@@ -476,13 +478,13 @@ TEST(ManageEditing, RevertRestoresTheNamesAtOpenOrThoseTheLastSaveConfirmed)
     r.select({3});
     r.view.getBankImage().getSlot(3)->name = "Saved";
     r.view.getBankImage().getSlot(3)->flags = PresetBankSlot::nameChanged;
-    r.cell(3).setTexts(r.cell(3).number, "Saved");
+    r.cell(3).setTexts(r.cell(3).getNumberText(), "Saved");
     r.saveAndCompare({}, "renamed and saved");
-    r.cell(3).setTexts(r.cell(3).number, "Other");
+    r.cell(3).setTexts(r.cell(3).getNumberText(), "Other");
     r.view.getBankImage().getSlot(3)->name = "Other";
     r.view.getBankImage().getSlot(3)->flags = PresetBankSlot::nameChanged;
     ASSERT_TRUE(r.key('Z', cmd));
-    EXPECT_EQ(r.cell(3).name, "Saved");
+    EXPECT_EQ(r.cell(3).getNameText(), "Saved");
     EXPECT_EQ(r.view.getBankImage().getSlot(3)->name, "Saved");
 }
 
@@ -492,7 +494,7 @@ TEST(ManageEditing, AFreshlySavedNameTravelsWithItsCopy)
 {
     EditRig r;
     r.select({4});
-    r.cell(4).setTexts(r.cell(4).number, "Renamed");
+    r.cell(4).setTexts(r.cell(4).getNumberText(), "Renamed");
     r.view.getGrid().cellNameCommitted(&r.cell(4));
     r.settle();
     ASSERT_EQ(r.view.getBankImage().getFlags(4), PresetBankSlot::nameChanged);
@@ -502,7 +504,7 @@ TEST(ManageEditing, AFreshlySavedNameTravelsWithItsCopy)
     ASSERT_TRUE(r.key('C', cmd));
     r.select({12});
     ASSERT_TRUE(r.key('V', cmd));
-    EXPECT_EQ(r.cell(12).name, "Renamed");
+    EXPECT_EQ(r.cell(12).getNameText(), "Renamed");
     r.saveAndCompare({{12, 4}}, "pasted");
 }
 
@@ -585,7 +587,7 @@ TEST(ManageEditing, CopyReadsOnlyWhatItDoesNotHoldAndTheClipboardOutlivesPastesB
     r.select({60});
     ASSERT_TRUE(r.key('V', cmd));
     EXPECT_EQ(r.view.getClipboard().size(), 2);
-    EXPECT_EQ(r.cell(61).name, r.cell(1).name);
+    EXPECT_EQ(r.cell(61).getNameText(), r.cell(1).getNameText());
 
     // A copy of a null slot adds nothing; of a slot, all three parts.
     juce::OwnedArray<PresetBankSlot> list;
@@ -611,7 +613,8 @@ struct CellPicture
 {
     explicit CellPicture(ScrollableListCell& cell)
         : image(cell.createComponentSnapshot(cell.getLocalBounds(), false, 1.0f)),
-          nameX(cell.markColumnWidth + (int) std::ceil(cell.numberFont.getStringWidthFloat(cell.number)))
+          nameX(cell.getLook().markColumnWidth +
+                (int) std::ceil(cell.getLook().numberFont.getStringWidthFloat(cell.getNumberText())))
     {
     }
 
@@ -639,7 +642,7 @@ TEST(ManageEditing, AfterASwapAndAPasteTheCellsDrawRedNumbersTheirDotsAndTheName
 {
     EditRig r;
     ASSERT_GT(r.cell(0).getWidth(), 40);
-    const int mark = r.cell(0).markColumnWidth;
+    const int mark = r.cell(0).getLook().markColumnWidth;
     ASSERT_GT(mark, 0);
     const CellPicture before0(r.cell(0)), before1(r.cell(1)), before5(r.cell(5));
 
@@ -738,24 +741,24 @@ TEST(ManageEditing, ACopyAfterAnotherWriterStoredCarriesWhatTheLocationNowHolds)
         EXPECT_EQ(r.rig.unit.getPresetImage(41), r.rig.unit.getPresetImage(40))
             << w.what << ": 41 holds the new preset";
         EXPECT_EQ(r.rig.unit.getPresetName(41), r.rig.unit.getPresetName(7)) << w.what;
-        EXPECT_EQ(r.cell(41).numberColour, BankManagerListContent::savedNumberColour) << w.what;
-        EXPECT_EQ(normalised(r.cell(41).name), normalised(r.rig.unit.getPresetName(41))) << w.what;
-        EXPECT_EQ(normalised(r.cell(40).name), normalised(r.rig.unit.getPresetName(40))) << w.what;
+        EXPECT_EQ(r.cell(41).getLook().numberColour, BankManagerListContent::savedNumberColour) << w.what;
+        EXPECT_EQ(normalised(r.cell(41).getNameText()), normalised(r.rig.unit.getPresetName(41))) << w.what;
+        EXPECT_EQ(normalised(r.cell(40).getNameText()), normalised(r.rig.unit.getPresetName(40))) << w.what;
     }
 }
 
 TEST(ManageEditing, ADumpReadAfterAStoreAtThePanelBringsItsNameAndGreenMeansTheCellsName)
 {
     EditRig r;
-    const auto before = r.cell(50).name;
+    const auto before = r.cell(50).getNameText();
     storeAtPanelAndKeep(r, 50);
     const auto stored = r.rig.unit.getPresetName(50).trim();
     ASSERT_NE(stored, before.trim());
 
     // A drag of the never-read location carries the dump read now, and its name.
     r.drop({50}, 52, shift);
-    EXPECT_EQ(r.cell(50).name.trim(), stored) << "the location's cell says what it holds now";
-    EXPECT_EQ(r.cell(52).name.trim(), stored);
+    EXPECT_EQ(r.cell(50).getNameText().trim(), stored) << "the location's cell says what it holds now";
+    EXPECT_EQ(r.cell(52).getNameText().trim(), stored);
     EXPECT_EQ(r.view.getBankImage().getSlot(52)->name.trim(), stored);
 
     // A location whose cell shows another name than its content is not
@@ -764,12 +767,12 @@ TEST(ManageEditing, ADumpReadAfterAStoreAtThePanelBringsItsNameAndGreenMeansTheC
     slot->setDump(r.rig.unit.getPresetDump(9));
     slot->flags = PresetBankSlot::contentReplaced;
     slot->name = "Not What It Holds";
-    r.cell(60).setTexts(r.cell(60).number, slot->name);
+    r.cell(60).setTexts(r.cell(60).getNumberText(), slot->name);
 
     saveFlagged(r);
     EXPECT_EQ(r.rig.unit.getPresetName(52).trim(), stored);
-    EXPECT_EQ(r.cell(52).numberColour, BankManagerListContent::savedNumberColour);
-    EXPECT_NE(r.cell(60).numberColour, BankManagerListContent::savedNumberColour);
+    EXPECT_EQ(r.cell(52).getLook().numberColour, BankManagerListContent::savedNumberColour);
+    EXPECT_NE(r.cell(60).getLook().numberColour, BankManagerListContent::savedNumberColour);
     EXPECT_TRUE(r.view.getFailedLocations().contains(60));
     EXPECT_NE(r.view.getBankImage().getFlags(60), 0) << "its changes are kept";
 }
@@ -823,7 +826,7 @@ TEST(ManageEditing, ReadsAndSavesSayInTheStatusLineHowFarTheyAreAndWhatTheyDid)
     slot->setDump(damaged);
     slot->flags = PresetBankSlot::contentReplaced;
     r.view.getBankImage().getSlot(31)->flags = PresetBankSlot::cleared;
-    r.cell(31).setTexts(r.cell(31).number, {});
+    r.cell(31).setTexts(r.cell(31).getNumberText(), {});
     saveFlagged(r);
     EXPECT_TRUE(
         r.view.getStatusText().startsWith("1 location written and checked; not saved: Location 31: not written, "))
@@ -856,8 +859,8 @@ TEST(ManageEditing, AfterAnAuditionTheViewNamesTheCurrentLocationAfterWhatItHold
     BankManagerListContent view;
     view.setPresetManager(rig.manager.get());
     view.open(pointers, current, false);
-    EXPECT_EQ(view.getGrid().getCell(current)->name.trim(), held);
+    EXPECT_EQ(view.getGrid().getCell(current)->getNameText().trim(), held);
     for (int i = 0; i < SimulatedUnit::presetCount; ++i)
-        EXPECT_NE(view.getGrid().getCell(i)->name.trim(), "Auditioned") << i;
+        EXPECT_NE(view.getGrid().getCell(i)->getNameText().trim(), "Auditioned") << i;
     view.setPresetManager(nullptr);
 }

@@ -267,8 +267,7 @@ struct ManageImport : ::testing::Test
     // The grid's drop of files on a cell, as the desktop brings it.
     void dropFiles(int location, const juce::StringArray& paths)
     {
-        cell(location).droppedFiles = paths;
-        view.getGrid().cellFilesDropped(&cell(location));
+        cell(location).filesDropped(paths, 0, 0);
         juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     }
 
@@ -303,9 +302,9 @@ TEST_F(ManageImport, ImportFramesTheOtherUnitsPresetAgainAndSaveStoresItWithTheU
     EXPECT_EQ(dialogs.asked[0], "open|" + text(20) + "|" + tmp.get().getFullPathName() + "|*.syx");
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_EQ(flags(7), PresetBankSlot::contentReplaced) << "import sets exactly the replaced flag";
-    EXPECT_EQ(cell(7).name, "From MK II");
-    EXPECT_EQ(cell(7).numberColour, BankManagerListContent::failedNumberColour);
-    EXPECT_TRUE(cell(7).showMark);
+    EXPECT_EQ(cell(7).getNameText(), "From MK II");
+    EXPECT_EQ(cell(7).getLook().numberColour, BankManagerListContent::failedNumberColour);
+    EXPECT_TRUE(cell(7).isMarkShown());
     EXPECT_EQ(modelByte(view.getBankImage().getSlot(7)->dump), 5);
     EXPECT_EQ(settings.mruDirImport, tmp.get().getFullPathName());
 
@@ -313,7 +312,7 @@ TEST_F(ManageImport, ImportFramesTheOtherUnitsPresetAgainAndSaveStoresItWithTheU
     EXPECT_EQ(modelByte(rig.unit.getPresetDump(7)), 5);
     EXPECT_EQ(rig.unit.getPresetImage(7), imageOf(source, 10)) << "the unit holds the imported preset";
     EXPECT_EQ(rig.unit.getPresetName(7).trim(), "From MK II");
-    EXPECT_EQ(cell(7).numberColour, BankManagerListContent::savedNumberColour);
+    EXPECT_EQ(cell(7).getLook().numberColour, BankManagerListContent::savedNumberColour);
 }
 
 TEST_F(ManageImportOnLaterUnit, ImportOfTheEarlierUnitsPresetIsFramedForThisOne)
@@ -427,13 +426,13 @@ TEST_F(ManageImport, DroppedFilesArePlacedInNaturalOrderAndSelected)
     const auto f1 = file("take 1.syx", presetDump(5, "One"));
     dropFiles(20, {f10.getFullPathName(), f2.getFullPathName(), f1.getFullPathName()});
     EXPECT_TRUE(dialogs.boxes.empty());
-    EXPECT_EQ(cell(20).name, "One");
-    EXPECT_EQ(cell(21).name, "Two");
-    EXPECT_EQ(cell(22).name, "Ten");
+    EXPECT_EQ(cell(20).getNameText(), "One");
+    EXPECT_EQ(cell(21).getNameText(), "Two");
+    EXPECT_EQ(cell(22).getNameText(), "Ten");
     for (int l : {20, 21, 22})
     {
         EXPECT_EQ(flags(l), PresetBankSlot::contentReplaced);
-        EXPECT_TRUE(cell(l).selected);
+        EXPECT_TRUE(cell(l).isSelected());
     }
     EXPECT_EQ(view.getStatusText(), "3 items selected");
     EXPECT_EQ(modelByte(view.getBankImage().getSlot(21)->dump), 5);
@@ -501,9 +500,9 @@ TEST_F(ManageImport, ADropIsCheckedWholeBeforeAnythingIsPlaced)
     dialogs.boxes.clear();
     dropFiles(40, {good.getFullPathName(), tmp.get().getChildFile("b0.syx").getFullPathName(), c.getFullPathName()});
     EXPECT_TRUE(dialogs.boxes.empty());
-    EXPECT_EQ(cell(40).name, "Good");
+    EXPECT_EQ(cell(40).getNameText(), "Good");
     EXPECT_EQ(flags(41), 0);
-    EXPECT_EQ(cell(42).name, "C");
+    EXPECT_EQ(cell(42).getNameText(), "C");
 }
 
 TEST_F(ManageImport, AFileReplacedAfterItsCheckCannotSlipThrough)
@@ -526,7 +525,7 @@ TEST_F(ManageImport, AFileReplacedAfterItsCheckCannotSlipThrough)
     EXPECT_EQ(reads, 2) << "each file is read once";
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_EQ(view.getBankImage().getSlot(60)->dump, checked) << "the bytes checked are the bytes placed";
-    EXPECT_EQ(cell(61).name, "Second");
+    EXPECT_EQ(cell(61).getNameText(), "Second");
 }
 
 TEST_F(ManageImport, BrowserEntriesArePlacedWhateverTheModifiers)
@@ -560,9 +559,9 @@ TEST_F(ManageImport, BrowserEntriesArePlacedWhateverTheModifiers)
         grid.cellsDropped(&cell(target), &pane, kind, 0);
         juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
         EXPECT_TRUE(dialogs.boxes.empty()) << kind;
-        EXPECT_EQ(cell(target).name, "Pane A") << kind;
-        EXPECT_EQ(cell(target + 1).name, "Pane C") << kind;
-        EXPECT_TRUE(cell(target).selected && cell(target + 1).selected && ! cell(0).selected) << kind;
+        EXPECT_EQ(cell(target).getNameText(), "Pane A") << kind;
+        EXPECT_EQ(cell(target + 1).getNameText(), "Pane C") << kind;
+        EXPECT_TRUE(cell(target).isSelected() && cell(target + 1).isSelected() && ! cell(0).isSelected()) << kind;
         EXPECT_EQ(flags(target + 1), PresetBankSlot::contentReplaced);
         target += 4;
     }
@@ -595,9 +594,9 @@ TEST_F(ManageImport, ExportReadsFreshAndWritesWhatTheUnitHolds)
     EXPECT_TRUE(view.keyPressed(juce::KeyPress('E', juce::ModifierKeys::commandModifier, 0)));
     settle();
     ASSERT_EQ(dialogs.asked.size(), 1);
-    EXPECT_EQ(dialogs.asked[0], "save|" + text(30) + "|" +
-                                    folder.getChildFile(safeFileName(cell(4).name, "Preset")).getFullPathName() +
-                                    "|*.syx");
+    EXPECT_EQ(dialogs.asked[0],
+              "save|" + text(30) + "|" +
+                  folder.getChildFile(safeFileName(cell(4).getNameText(), "Preset")).getFullPathName() + "|*.syx");
     juce::MemoryBlock written;
     ASSERT_TRUE(folder.getChildFile("mine.syx").loadFileAsData(written));
     EXPECT_EQ(imageOf(written, 5), rig.unit.getPresetImage(4));

@@ -83,8 +83,8 @@ const RecordingMenus::Item* findItem(const std::vector<RecordingMenus::Item>& it
 bool isClearedInView(BankManagerListContent& view, int location)
 {
     auto* c = view.getGrid().getCell(location);
-    return view.getBankImage().getFlags(location) == PresetBankSlot::cleared && c->name.isEmpty() && c->showMark &&
-           c->numberColour == BankManagerListContent::failedNumberColour;
+    return view.getBankImage().getFlags(location) == PresetBankSlot::cleared && c->getNameText().isEmpty() &&
+           c->isMarkShown() && c->getLook().numberColour == BankManagerListContent::failedNumberColour;
 }
 } // namespace
 
@@ -126,7 +126,7 @@ TEST_F(ManageKeys, TheGridMenuShowsTheTableWithKeysEnablesBySelectionAndPerforms
     select({7});
     menus.choices.push_back(CommandId::manageLoad);
     view.showGridMenu();
-    EXPECT_TRUE(cell(7).current) << "Load from the menu makes the location the unit's";
+    EXPECT_TRUE(cell(7).isCurrent()) << "Load from the menu makes the location the unit's";
     EXPECT_TRUE(rig.manager->isRequestActive(requestChangePreset));
 }
 
@@ -172,15 +172,15 @@ TEST_F(ManageKeys, F2RenamesAndTheNewNameIsFlaggedAndItsDumpRead)
 {
     select({3});
     ASSERT_TRUE(view.keyPressed(juce::KeyPress(juce::KeyPress::F2Key)));
-    auto& label = cell(3).renameLabel;
+    auto& label = cell(3).getRenameLabel();
     ASSERT_TRUE(label.isBeingEdited());
     label.getCurrentTextEditor()->setText("New Name", false);
     label.hideEditor(false);
 
     EXPECT_EQ(view.getBankImage().getFlags(3), PresetBankSlot::nameChanged);
     EXPECT_EQ(view.getBankImage().getSlot(3)->name, "New Name");
-    EXPECT_TRUE(cell(3).showMark);
-    EXPECT_EQ(cell(3).numberColour, BankManagerListContent::failedNumberColour);
+    EXPECT_TRUE(cell(3).isMarkShown());
+    EXPECT_EQ(cell(3).getLook().numberColour, BankManagerListContent::failedNumberColour);
     settle();
     EXPECT_TRUE(readSent(3));
     EXPECT_FALSE(view.getBankImage().getSlot(3)->dump.isEmpty()) << "the dump is held for later";
@@ -190,14 +190,14 @@ TEST_F(ManageKeys, F2RenamesAndTheNewNameIsFlaggedAndItsDumpRead)
 TEST_F(ManageKeys, SearchHighlightsMatchesCountsThemAndTheFieldDrivesItsClearButton)
 {
     view.search("ABY");
-    EXPECT_TRUE(cell(4).matched);
-    EXPECT_FALSE(cell(40).matched);
+    EXPECT_TRUE(cell(4).isMatched());
+    EXPECT_FALSE(cell(40).isMatched());
     EXPECT_EQ(view.getSearchStatusText(), "1 matching item");
 
     view.search("ab");
-    EXPECT_TRUE(cell(4).matched && cell(40).matched);
-    EXPECT_EQ(cell(4).nameColour, cell(40).nameColour);
-    EXPECT_NE(cell(4).nameColour, cell(5).nameColour);
+    EXPECT_TRUE(cell(4).isMatched() && cell(40).isMatched());
+    EXPECT_EQ(cell(4).getLook().nameColour, cell(40).getLook().nameColour);
+    EXPECT_NE(cell(4).getLook().nameColour, cell(5).getLook().nameColour);
     EXPECT_EQ(view.getSearchStatusText(), "2 matching items");
     juce::Array<ScrollableListCell*> selected;
     view.getGrid().getSelectedCells(selected);
@@ -207,7 +207,7 @@ TEST_F(ManageKeys, SearchHighlightsMatchesCountsThemAndTheFieldDrivesItsClearBut
     EXPECT_EQ(view.getSearchStatusText(), "0 matching items") << "numbers only with the setting";
     settings.searchNumberAndName = true;
     view.search("A7");
-    EXPECT_TRUE(cell(6).matched && cell(69).matched);
+    EXPECT_TRUE(cell(6).isMatched() && cell(69).isMatched());
 
     // The field: a click opens its editor and hides the clear button; the
     // entered text searches and shows it again.
@@ -219,12 +219,12 @@ TEST_F(ManageKeys, SearchHighlightsMatchesCountsThemAndTheFieldDrivesItsClearBut
     field.getEditor().hideEditor(false);
     field.deliverPendingEvent();
     EXPECT_TRUE(view.getSearchClearButton().isVisible());
-    EXPECT_TRUE(cell(40).matched && ! cell(4).matched);
+    EXPECT_TRUE(cell(40).isMatched() && ! cell(4).isMatched());
     EXPECT_TRUE(view.isSearchStatusShown());
 
     view.getSearchClearButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    EXPECT_FALSE(cell(40).matched);
+    EXPECT_FALSE(cell(40).isMatched());
     EXPECT_FALSE(view.isSearchStatusShown());
     EXPECT_TRUE(field.getText().isEmpty());
 }
@@ -273,9 +273,9 @@ TEST(ManageSkin, TheSectionPlacesTheWidgetsAndGivesTheGridItsFonts)
         pointers.add(entries.add(new PresetListEntry{juce::String(i + 1), "Name " + juce::String(i), {}, i}));
     view.open(pointers, -1, false);
     auto* cell = view.getGrid().getCell(0);
-    EXPECT_FLOAT_EQ(cell->numberFont.getHeight(), 13.0f);
-    EXPECT_FLOAT_EQ(cell->nameFont.getHeight(), 13.0f);
-    EXPECT_NE(cell->nameFont.getTypefacePtr(), cell->currentNameFont.getTypefacePtr())
+    EXPECT_FLOAT_EQ(cell->getLook().numberFont.getHeight(), 13.0f);
+    EXPECT_FLOAT_EQ(cell->getLook().nameFont.getHeight(), 13.0f);
+    EXPECT_NE(cell->getLook().nameFont.getTypefacePtr(), cell->getLook().currentNameFont.getTypefacePtr())
         << "the current location's name is in the bold face";
     EXPECT_EQ(view.getGrid().getColumnCount(128), 6);
     view.close();

@@ -52,13 +52,14 @@ TEST_F(ManageLayout, SixColumnsFitBesideThePaneAtTheDefaultSplitterWithTheNamesI
         auto* cell = grid.getCell(i);
         // Every face a name is drawn in (the current and flagged ones are
         // bolder) fits the name's rectangle, which ends at the cell's edge.
-        for (const auto* face :
-             {&cell->nameFont, &cell->currentNameFont, &cell->flaggedNameFont, &cell->flaggedCurrentNameFont})
+        for (const auto* face : {&cell->getLook().nameFont, &cell->getLook().currentNameFont,
+                                 &cell->getLook().flaggedNameFont, &cell->getLook().flaggedCurrentNameFont})
         {
-            const int needed = cell->markColumnWidth +
-                               (int) std::ceil(cell->numberFont.getStringWidthFloat(cell->number)) +
-                               (int) std::ceil(face->getStringWidthFloat(cell->name));
-            EXPECT_LE(needed, cell->getWidth()) << cell->number << " " << cell->name << " " << face->getTypefaceStyle();
+            const int needed = cell->getLook().markColumnWidth +
+                               (int) std::ceil(cell->getLook().numberFont.getStringWidthFloat(cell->getNumberText())) +
+                               (int) std::ceil(face->getStringWidthFloat(cell->getNameText()));
+            EXPECT_LE(needed, cell->getWidth())
+                << cell->getNumberText() << " " << cell->getNameText() << " " << face->getTypefaceStyle();
         }
     }
 }
@@ -124,8 +125,8 @@ TEST_F(ManageLayout, SavedAndModifiedNumbersReadOnEveryBackgroundACellTakes)
     ASSERT_NE(cell, nullptr);
     juce::uint32 band = 0;
     for (int i = 0; i < 128 && band == 0; ++i)
-        if (grid.getCell(i)->hasCustomBackground)
-            band = grid.getCell(i)->customBackgroundColour;
+        if (grid.getCell(i)->getLook().hasCustomBackground)
+            band = grid.getCell(i)->getLook().customBackgroundColour;
     ASSERT_NE(band, 0u);
     // Over the list's own background: plain, banded, under the pointer (or
     // a drop), selected, selected under the pointer.
@@ -135,9 +136,9 @@ TEST_F(ManageLayout, SavedAndModifiedNumbersReadOnEveryBackgroundACellTakes)
         juce::uint32 colour;
     } backgrounds[] = {{"plain", 0},
                        {"banded", band},
-                       {"under the pointer", cell->overColour},
-                       {"selected", cell->selectedColour},
-                       {"selected under the pointer", cell->selectedOverColour}};
+                       {"under the pointer", cell->getLook().overColour},
+                       {"selected", cell->getLook().selectedColour},
+                       {"selected under the pointer", cell->getLook().selectedOverColour}};
     const struct
     {
         const char* name;

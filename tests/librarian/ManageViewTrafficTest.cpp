@@ -74,7 +74,7 @@ struct ManageTraffic : ::testing::Test
         slot->setDump(dump);
         // The cell shows the slot's name, as after the view's own edits.
         auto* cell = view.getGrid().getCell(location);
-        cell->setTexts(cell->number, slot->name);
+        cell->setTexts(cell->getNumberText(), slot->name);
     }
 
     juce::StringArray wire() const { return manageWire(rig); }
@@ -91,7 +91,7 @@ struct ManageTraffic : ::testing::Test
 
 juce::uint32 numberColourOf(BankManagerListContent& view, int location)
 {
-    return view.getGrid().getCell(location)->numberColour;
+    return view.getGrid().getCell(location)->getLook().numberColour;
 }
 } // namespace
 
@@ -331,7 +331,7 @@ TEST_F(ManageTraffic, OpeningRecallsTheCurrentPresetAndPlacesGridAndProgressBar)
     EXPECT_EQ(used, 128);
     EXPECT_EQ(view.getGrid().getColumnCount(128), 6);
     EXPECT_EQ(view.getGrid().getRowsPerColumn(128), 24);
-    EXPECT_TRUE(view.getGrid().getCell(12)->current);
+    EXPECT_TRUE(view.getGrid().getCell(12)->isCurrent());
     EXPECT_EQ(dialogs.alerts().size(), 1) << "the backup warning";
     EXPECT_TRUE(rig.manager->isRequestActive(requestChangePreset));
     EXPECT_NE(progress.getBounds(), juce::Rectangle<int>(400, 300, 300, 20));

@@ -59,7 +59,8 @@ TEST(QVSLabelComponent, CreateSizesAnUnsizedLabelFromItsTextAndKeepsTheStandardB
     auto unbordered = QVSLabelComponent::create(styleOf("text=\"\""));
     EXPECT_EQ(unbordered->getWidth(), 4);
     EXPECT_EQ(unbordered->getBorderSize(), juce::BorderSize<int>(1, 5, 1, 5));
-    EXPECT_FLOAT_EQ(unbordered->alpha, 0.5f) << "a disabled label is drawn at half alpha unless the style says";
+    EXPECT_FLOAT_EQ(unbordered->getLook().alpha, 0.5f)
+        << "a disabled label is drawn at half alpha unless the style says";
 
     auto invalid = QVSLabelComponent::create(LabelStyle());
     EXPECT_EQ(invalid->getBounds(), juce::Rectangle<int>());
@@ -70,10 +71,11 @@ TEST(QVSLabelComponent, StateColoursFollowSelectionAndAMouseOverAnEnabledLabel)
 {
     QVSLabelComponent label(0, 0, 80, 20, "l", 12.0f, "Tab", juce::Font(), 0xFF000001, juce::Justification::left);
     label.setVisible(true);
-    label.useStateColours = true;
-    label.normalTextColour = 0xFF000001, label.normalBgColour = 0xFF000010;
-    label.mouseOverTextColour = 0xFF000002, label.mouseOverBgColour = 0xFF000020;
-    label.selectedTextColour = 0xFF000003, label.selectedBgColour = 0xFF000030;
+    auto& look = label.look();
+    look.useStateColours = true;
+    look.normalTextColour = 0xFF000001, look.normalBgColour = 0xFF000010;
+    look.mouseOverTextColour = 0xFF000002, look.mouseOverBgColour = 0xFF000020;
+    look.selectedTextColour = 0xFF000003, look.selectedBgColour = 0xFF000030;
     const auto colours = [&label]
     {
         return std::make_pair(label.findColour(juce::Label::textColourId).getARGB(),
@@ -83,15 +85,14 @@ TEST(QVSLabelComponent, StateColoursFollowSelectionAndAMouseOverAnEnabledLabel)
 
     label.mouseEnter(at);
     EXPECT_EQ(colours(), std::make_pair(0xFF000002u, 0xFF000020u));
-    label.selected = true;
-    label.updateStateColours();
+    label.setSelected(true);
     EXPECT_EQ(colours(), std::make_pair(0xFF000003u, 0xFF000030u)) << "selection wins over the mouse";
-    label.selected = false;
+    label.setSelected(false);
     label.setEnabled(false);
-    EXPECT_FALSE(label.mouseOver) << "the pointer is not really there";
+    EXPECT_FALSE(label.isHovered()) << "the pointer is not really there";
     EXPECT_EQ(colours(), std::make_pair(0xFF000001u, 0xFF000010u));
     label.mouseEnter(at);
-    EXPECT_FALSE(label.mouseOver) << "a disabled label shows no mouse-over";
+    EXPECT_FALSE(label.isHovered()) << "a disabled label shows no mouse-over";
     label.setEnabled(true);
     label.mouseEnter(at);
     label.mouseExit(at);
@@ -103,9 +104,7 @@ TEST(QVSLabelComponent, TheEditorTakesOnlyTheAllowedCharactersWhenInputIsRestric
     for (bool restrict : {false, true})
     {
         QVSLabelComponent label(0, 0, 80, 20, "l", 12.0f, "", juce::Font(), 0xFF000000, juce::Justification::left);
-        label.restrictInput = restrict;
-        label.maxLength = 3;
-        label.allowedCharacters = "0123456789";
+        label.setInputRestriction(restrict, 3, "0123456789");
         label.showEditor();
         auto* editor = label.getCurrentTextEditor();
         ASSERT_NE(editor, nullptr);

@@ -142,17 +142,17 @@ TEST(QVSToggleButton, TheButtonFilterAndANonClickableToggleLeaveTheStateAlone)
     EventLog events(toggle);
     toggle.options().rightClickActs = false;
     toggle.mouseDown(mouseAt(toggle, {5, 5}, rightButton));
-    EXPECT_FALSE(toggle.pressed) << "a right click does not count at all";
+    EXPECT_FALSE(toggle.isPressed()) << "a right click does not count at all";
     toggle.options().rightClickActs = true;
     toggle.options().leftClickActs = false;
     toggle.mouseDown(mouseAt(toggle, {5, 5}, left));
-    EXPECT_FALSE(toggle.pressed);
+    EXPECT_FALSE(toggle.isPressed());
     toggle.options().leftClickActs = true;
 
     toggle.setClickable(false);
     toggle.modifierAssignable = 1;
     toggle.mouseDown(mouseAt(toggle, {5, 5}, left));
-    EXPECT_TRUE(toggle.pressed);
+    EXPECT_TRUE(toggle.isPressed());
     EXPECT_FALSE(toggle.keyPressed(juce::KeyPress(juce::KeyPress::spaceKey)));
     EXPECT_FALSE(toggle.keyPressed(juce::KeyPress('m', {}, 'm')));
     EXPECT_TRUE(events.take().empty());
@@ -174,7 +174,7 @@ TEST(QVSCheckBox, FitsItsWidthToTheTickBoxAndTheCaption)
 {
     QVSCheckBox box("Show tips");
     box.setBounds(3, 4, 200, 22);
-    box.fontSize = 10;
+    box.look().fontSize = 10;
     const auto caption = (int) std::ceil(juce::Font().withHeight(10.0f).getStringWidthFloat("Show tips"));
     box.fitWidthToText();
     EXPECT_EQ(box.getBounds(), juce::Rectangle<int>(3, 4, 11 + caption + 8, 22));

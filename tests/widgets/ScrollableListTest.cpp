@@ -74,7 +74,7 @@ struct ListRig
         list.getSelectedCells(chosen);
         juce::StringArray s;
         for (auto* c : chosen)
-            s.add(juce::String(c->index));
+            s.add(juce::String(c->getIndex()));
         return s.joinIntoString(",");
     }
 
@@ -96,10 +96,10 @@ TEST(ScrollableList, LayoutModesShapeTheGridColumnByColumn)
         EXPECT_EQ(r.list.getGridRows(), 3);
         EXPECT_EQ(r.list.getGridColumns(), 2);
         ASSERT_EQ(r.list.getCells().size(), 6);
-        EXPECT_EQ(r.list.getCells()[3]->row, 0);
-        EXPECT_EQ(r.list.getCells()[3]->column, 1);
-        EXPECT_EQ(r.list.getCells()[3]->id, 103);
-        EXPECT_EQ(r.list.getCells()[5]->id, -1);
+        EXPECT_EQ(r.list.getCells()[3]->getRow(), 0);
+        EXPECT_EQ(r.list.getCells()[3]->getColumn(), 1);
+        EXPECT_EQ(r.list.getCells()[3]->getId(), 103);
+        EXPECT_EQ(r.list.getCells()[5]->getId(), -1);
         EXPECT_TRUE(r.list.getCells()[5]->isEmpty());
         EXPECT_EQ(r.list.getCells()[4]->getBounds(),
                   juce::Rectangle<int>(r.list.getCellWidth(), r.list.getCellHeight() + 1, r.list.getCellWidth(),
@@ -277,10 +277,10 @@ TEST(ScrollableList, ReturnSpaceAndTheSelectionCalls)
     EXPECT_EQ(held.size(), 2) << "appended";
 
     r.list.setCurrentNumber(103);
-    EXPECT_TRUE(r.list.getCells()[3]->current);
+    EXPECT_TRUE(r.list.getCells()[3]->isCurrent());
     r.list.setCurrentNumber(999);
     for (auto* cell : r.list.getCells())
-        EXPECT_FALSE(cell->current);
+        EXPECT_FALSE(cell->isCurrent());
 }
 
 TEST(ScrollableList, RenameIsAskedOnlyByALaterSingleClick)
@@ -346,12 +346,12 @@ TEST(ScrollableList, CellDropsGoThroughTheTargetHooks)
     target->itemDragMove(details);
     juce::String lit;
     for (auto* cell : r.list.getCells())
-        lit << (cell->dropHighlight ? "x" : ".");
+        lit << (cell->isDropHighlighted() ? "x" : ".");
     EXPECT_EQ(lit, "....x.") << "a run of three would pass the end: only the cell under the pointer";
     r.list.getCells()[1]->itemDragMove(details);
     lit.clear();
     for (auto* cell : r.list.getCells())
-        lit << (cell->dropHighlight ? "x" : ".");
+        lit << (cell->isDropHighlighted() ? "x" : ".");
     EXPECT_EQ(lit, ".xxx..");
 
     struct Case
@@ -368,7 +368,7 @@ TEST(ScrollableList, CellDropsGoThroughTheTargetHooks)
         EXPECT_TRUE(r.list.isDragInternal());
         EXPECT_EQ(r.list.getDragIndices(), (juce::Array<int32_t>{0, 1, 2}));
         for (auto* cell : r.list.getCells())
-            EXPECT_FALSE(cell->dropHighlight);
+            EXPECT_FALSE(cell->isDropHighlighted());
     }
     Mods::currentModifiers = {};
 
@@ -400,9 +400,9 @@ TEST(ScrollableList, DropKindsFollowModifiersAndPermissions)
     ScrollableListCell cell;
     for (const auto& c : cases)
     {
-        cell.plainDropAllowed = c.plain;
-        cell.commandDropAllowed = c.commandAllowed;
-        cell.shiftDropAllowed = c.shiftAllowed;
+        cell.options().plainDropAllowed = c.plain;
+        cell.options().commandDropAllowed = c.commandAllowed;
+        cell.options().shiftDropAllowed = c.shiftAllowed;
         EXPECT_EQ(cell.dropKind(Mods()), c.none);
         EXPECT_EQ(cell.dropKind(Mods(shift)), c.withShift);
         EXPECT_EQ(cell.dropKind(Mods(command)), c.withCommand);
@@ -420,16 +420,16 @@ TEST(ScrollableList, FileDropsOnCellsAndOnTheBackground)
     cell->fileDragMove(three, 5, 5);
     juce::String lit;
     for (auto* c : r.list.getCells())
-        lit << (c->dropHighlight ? "x" : ".");
+        lit << (c->isDropHighlighted() ? "x" : ".");
     EXPECT_EQ(lit, ".xxx..");
     cell->filesDropped(three, 5, 5);
     EXPECT_EQ(r.events(), codes({6}));
     EXPECT_EQ(r.list.getDropIndex(), 1);
-    EXPECT_EQ(cell->droppedFiles, three);
+    EXPECT_EQ(cell->getDroppedFiles(), three);
     for (auto* c : r.list.getCells())
-        EXPECT_FALSE(c->dropHighlight);
+        EXPECT_FALSE(c->isDropHighlighted());
 
-    r.list.getCells()[2]->acceptsFileDrops = false;
+    r.list.getCells()[2]->options().acceptsFileDrops = false;
     EXPECT_FALSE(r.list.getCells()[2]->isInterestedInFileDrag(three));
     EXPECT_FALSE(r.list.isInterestedInFileDrag(three)) << "the background wants files only with dragging on";
     r.list.options().dragEnabled = true;
@@ -446,11 +446,11 @@ TEST(ScrollableList, CommittedRenameIsReportedAtOnce)
 {
     ListRig r(3);
     auto* cell = r.list.getCells()[1];
-    cell->renameLabel.setText("Name 1", juce::dontSendNotification);
-    cell->renameLabel.setText("Renamed", juce::sendNotificationSync);
+    cell->getRenameLabel().setText("Name 1", juce::dontSendNotification);
+    cell->getRenameLabel().setText("Renamed", juce::sendNotificationSync);
     EXPECT_EQ(r.seen, codes({9})) << "synchronous: no dispatch of the list needed";
-    EXPECT_EQ(cell->name, "Renamed");
+    EXPECT_EQ(cell->getNameText(), "Renamed");
     r.seen.clear();
-    cell->renameLabel.setText("Renamed", juce::sendNotificationSync);
+    cell->getRenameLabel().setText("Renamed", juce::sendNotificationSync);
     EXPECT_TRUE(r.events().empty()) << "the same text reports nothing";
 }

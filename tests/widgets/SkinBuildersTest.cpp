@@ -165,12 +165,13 @@ TEST_F(SkinBuildersTest, CheckBoxCutsItsFontSizeAndHalvesWhenDisabledByDefault)
         SkinWidgetBuilder(skin).createCheckBox(widget("positionX=\"3\" positionY=\"4\" width=\"90\" height=\"20\""
                                                       " text=\"Ask first\" fontSize=\"16.5\" fontColor=\"FFE8E9EB\"")
                                                    .get());
-    EXPECT_EQ(box->fontSize, 16);
-    EXPECT_FLOAT_EQ(box->disabledOpacity, 0.5f);
+    EXPECT_EQ(box->getLook().fontSize, 16);
+    EXPECT_FLOAT_EQ(box->getLook().disabledOpacity, 0.5f);
     EXPECT_EQ(box->getBounds(), R(3, 4, 90, 20));
     EXPECT_EQ(box->getButtonText(), "Ask first");
     EXPECT_EQ(box->findColour(juce::ToggleButton::textColourId), juce::Colour(0xFFE8E9EB));
     EXPECT_FALSE(box->isColourSpecified(juce::TextButton::buttonColourId));
-    EXPECT_FLOAT_EQ(SkinWidgetBuilder(skin).createCheckBox(widget("disabledOpacity=\"0.3\"").get())->disabledOpacity,
-                    0.3f);
+    EXPECT_FLOAT_EQ(
+        SkinWidgetBuilder(skin).createCheckBox(widget("disabledOpacity=\"0.3\"").get())->getLook().disabledOpacity,
+        0.3f);
 }

@@ -191,7 +191,7 @@ int main(int argc, char** argv)
                     slot->flags = PresetBankSlot::nameChanged;
                     slot->name = name;
                     auto* cell = view->getGrid().getCell(location);
-                    cell->setTexts(cell->number, name);
+                    cell->setTexts(cell->getNumberText(), name);
                 }
                 unit.addFault({SimulatedUnit::Fault::misstore, SYSEX_SAVE_PATCH, 1, 1});
                 view->save();
