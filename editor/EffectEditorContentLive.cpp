@@ -42,8 +42,8 @@ void EffectEditorContent::updateBroadcastList(bool stop)
     {
         // The unit follows at most 16 knobs: the first ones in page order.
         for (auto* p : getCandidateWidgets())
-            if (p->modifierAttached != 0 && list.count < KnobBroadcast::maxEntries)
-                list.parameterIds[list.count++] = p->parameterId;
+            if (p->isModifierAttached() && list.count < KnobBroadcast::maxEntries)
+                list.parameterIds[list.count++] = p->getParameterId();
         if (list.count == 0 && ! live.isBroadcastOn())
             return;
     }

@@ -53,7 +53,7 @@ std::unique_ptr<QVSToggleButton> ControlFactory::createToggleButton(const Contro
         toggle->look().modifierDetachedImage = style.imageModifierOff;
         toggle->look().modifierRect = {style.positionModX, style.positionModY, style.imageModifierOff.getWidth(),
                                        style.imageModifierOff.getHeight()};
-        toggle->modifierAssignable = 1;
+        toggle->setModifierAssignable(true);
         toggle->modifierAssignableChanged();
     }
     toggle->useStyledKeys();

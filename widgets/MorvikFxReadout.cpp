@@ -41,11 +41,11 @@ void MorvikFxReadout::setText(const juce::String& newText)
     if (isEditing())
         return;
     auto shown = newText;
-    if (unitText.isNotEmpty() && ! shown.contains(unitText))
-        shown << " " << unitText;
-    if (shown == displayName)
+    if (getUnitText().isNotEmpty() && ! shown.contains(getUnitText()))
+        shown << " " << getUnitText();
+    if (shown == getDisplayName())
         return;
-    displayName = shown;
+    setDisplayName(shown);
     refresh();
 }
 
@@ -58,7 +58,7 @@ void MorvikFxReadout::showEditor()
 {
     if (editorLabel.isVisible())
         return;
-    auto text = displayName.trimEnd();
+    auto text = getDisplayName().trimEnd();
     if (numericMode)
     {
         const auto number = text.retainCharacters(numericCharacters);
@@ -191,12 +191,12 @@ void MorvikFxReadout::mouseDown(const juce::MouseEvent& e)
 void MorvikFxReadout::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     auto* editor = editorLabel.getCurrentTextEditor();
-    if (wheelEditsText && wheelEnabled && e.eventComponent == this && clickToEdit && editor != nullptr)
+    if (wheelEditsText && isWheelEnabled() && e.eventComponent == this && clickToEdit && editor != nullptr)
     {
         const auto text = editor->getText();
         if (isNumericText(text, ! validateNumber || allowSign, allowDecimal))
         {
-            const bool up = (wheel.deltaY > 0.0f) != (wheelReversed != 0);
+            const bool up = (wheel.deltaY > 0.0f) != isWheelReversed();
             auto value = (float) parseDecimal(text, 0.0) + (up ? 1.0f : -1.0f);
             if (validateNumber && clampOnCommit)
                 value = clampForCommit(value);
@@ -209,12 +209,12 @@ void MorvikFxReadout::mouseWheelMove(const juce::MouseEvent& e, const juce::Mous
 void MorvikFxReadout::paint(juce::Graphics& g)
 {
     const bool enabled = isEnabled();
-    auto text = displayName;
+    auto text = getDisplayName();
     float alpha = 1.0f;
     if (! enabled)
     {
-        if (disabledText.isNotEmpty())
-            text = disabledText;
+        if (getDisabledText().isNotEmpty())
+            text = getDisabledText();
         alpha = dimWhenDisabled ? disabledTextAlpha : 1.0f;
     }
     if (! backgroundColour.isTransparent())

@@ -25,7 +25,7 @@ public:
     // Shows the text with the unit appended once; ignored while the user
     // edits, so a value arriving from the unit never overwrites the typing.
     void setText(const juce::String& newText);
-    const juce::String& getText() const { return displayName; }
+    const juce::String& getText() const { return getDisplayName(); }
     void showEditor();
     void cancelEditing() override;
     bool isEditing() override { return editorLabel.getCurrentTextEditor() != nullptr; }
@@ -39,7 +39,7 @@ public:
     float getNumericValue() override;
     void getDisplayText(juce::String& text) override { text = committedText; }
     void setValue(std::uint16_t value, unsigned position, const juce::String& text) override;
-    void unitChanged() override { numericMode = unitText.isNotEmpty(); }
+    void unitChanged() override { numericMode = getUnitText().isNotEmpty(); }
     void refresh() override { repaint(); }
     void applyScale(bool apply) override;
     bool hitTest(const juce::MouseEvent& event) override { return QVSEffectParam_Impl::hitTest(event); }

@@ -153,7 +153,7 @@ void QVSDropDownEx::setButtonEnabled(juce::Button* button, bool enabled)
     if (button == nullptr)
         return;
     button->setEnabled(enabled);
-    button->setAlpha(enabled ? enabledAlpha : disabledAlpha);
+    button->setAlpha(enabled ? getEnabledAlpha() : getDisabledAlpha());
 }
 
 void QVSDropDownEx::paint(juce::Graphics& g)
@@ -177,7 +177,7 @@ void QVSDropDownEx::paint(juce::Graphics& g)
 
 void QVSDropDownEx::enablementChanged()
 {
-    setAlpha(isEnabled() ? enabledAlpha : disabledAlpha);
+    setAlpha(isEnabled() ? getEnabledAlpha() : getDisabledAlpha());
 }
 
 void QVSDropDownEx::buttonClicked(juce::Button* button)
@@ -347,7 +347,7 @@ void QVSDropDownEx::setValue(std::uint16_t value, unsigned, const juce::String&)
 void QVSDropDownEx::modifierAttachedChanged()
 {
     if (modifierButton != nullptr)
-        modifierButton->setToggleState(modifierAttached != 0, juce::dontSendNotification);
+        modifierButton->setToggleState(isModifierAttached(), juce::dontSendNotification);
 }
 
 void QVSDropDownEx::applyScale(bool apply)

@@ -244,9 +244,9 @@ juce::TextEditor* QVSLabelComponent::createEditorComponent()
 
 void QVSLabelComponent::textWasChanged()
 {
-    if (getText() != displayName)
+    if (getText() != getDisplayName())
     {
-        displayName = getText();
+        setDisplayName(getText());
         refresh();
     }
 }

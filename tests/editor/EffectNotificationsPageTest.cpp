@@ -87,7 +87,7 @@ TEST(EffectNotificationsPage, AKnobTurnedTwiceKeepsItsNewestPositionUntilThatVal
         if (auto* k = dynamic_cast<QVSRotaryKnob*>(w); k != nullptr && knob == nullptr && k->isEnabled())
             knob = k;
     ASSERT_NE(knob, nullptr);
-    const auto param = knob->parameterId;
+    const auto param = knob->getParameterId();
 
     knob->setPosition(0.25f, {});
     page.sendParameterChange(knob);

@@ -54,9 +54,9 @@ juce::StringArray misfits(juce::Component& w)
     }
     else if (auto* slider = dynamic_cast<QVSSliderComponent*>(&w))
     {
-        if (widthOf(slider->getLabelFont().withHeight(slider->getLabelFontHeight()), slider->displayName) >
+        if (widthOf(slider->getLabelFont().withHeight(slider->getLabelFontHeight()), slider->getDisplayName()) >
             (float) slider->getLabelRect().getWidth())
-            out.add("caption \"" + slider->displayName + "\"");
+            out.add("caption \"" + slider->getDisplayName() + "\"");
     }
     else if (auto* meter = dynamic_cast<QVSMeterComponent*>(&w))
     {

@@ -217,36 +217,36 @@ TEST(WidgetFactory, TheBindingCarriesBlockParameterRangeAndLayoutFields)
     c.lockParameters = {4, 7, 4};
     auto w = f.make(c, blocks::delay);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->blockId, (int16_t) blocks::reverb);
-    EXPECT_EQ(w->parameterId, 5);
-    EXPECT_EQ(w->alternateParameterId, 9);
-    EXPECT_EQ(w->valueKind, 11);
-    EXPECT_FLOAT_EQ(w->minimum, 5.0f) << "scaled for a kind other than 1";
-    EXPECT_FLOAT_EQ(w->maximum, 20.0f);
-    EXPECT_EQ(w->clampToRange, 0);
-    EXPECT_EQ(w->stepMode, 1) << "kind 11 steps finely";
-    EXPECT_EQ(w->ccBound, 1);
-    EXPECT_EQ(w->ccNumber, 28);
-    EXPECT_EQ(w->hasSceneNumber, 1);
-    EXPECT_EQ(w->sceneNumber, 3);
-    EXPECT_EQ(w->lockedParameterIds, (juce::Array<int16_t>{4, 7}));
-    EXPECT_EQ(w->modifierAssignable, 1);
+    EXPECT_EQ(w->getBlockId(), (int16_t) blocks::reverb);
+    EXPECT_EQ(w->getParameterId(), 5);
+    EXPECT_EQ(w->getAlternateParameterId(), 9);
+    EXPECT_EQ(w->getValueKind(), 11);
+    EXPECT_FLOAT_EQ(w->getMinimum(), 5.0f) << "scaled for a kind other than 1";
+    EXPECT_FLOAT_EQ(w->getMaximum(), 20.0f);
+    EXPECT_FALSE(w->isClampedToRange());
+    EXPECT_EQ(w->getStepMode(), 1) << "kind 11 steps finely";
+    EXPECT_TRUE(w->isCcBound());
+    EXPECT_EQ(w->getCcNumber(), 28);
+    EXPECT_TRUE(w->hasSceneNumber());
+    EXPECT_EQ(w->getSceneNumber(), 3);
+    EXPECT_EQ(w->getLockedParameterIds(), (juce::Array<int16_t>{4, 7}));
+    EXPECT_TRUE(w->isModifierAssignable());
 
     auto discrete = controlOf(ParamControlUtilities::knob, 6);
     w = f.make(discrete, blocks::reverb);
-    EXPECT_FLOAT_EQ(w->minimum, 1.0f) << "kind 1 keeps the unit's numbers";
-    EXPECT_FLOAT_EQ(w->maximum, 4.0f);
-    EXPECT_EQ(w->stepMode, 1);
-    EXPECT_EQ(w->modifierAssignable, 0);
-    EXPECT_EQ(w->alternateParameterId, 6);
-    EXPECT_EQ(w->ccBound, 0);
+    EXPECT_FLOAT_EQ(w->getMinimum(), 1.0f) << "kind 1 keeps the unit's numbers";
+    EXPECT_FLOAT_EQ(w->getMaximum(), 4.0f);
+    EXPECT_EQ(w->getStepMode(), 1);
+    EXPECT_FALSE(w->isModifierAssignable());
+    EXPECT_EQ(w->getAlternateParameterId(), 6);
+    EXPECT_FALSE(w->isCcBound());
 
     auto undefined = controlOf(ParamControlUtilities::slider, 40);
     w = f.make(undefined, blocks::reverb);
-    EXPECT_EQ(w->valueKind, 0) << "a missing definition is no error";
-    EXPECT_FLOAT_EQ(w->minimum, 0.0f);
-    EXPECT_FLOAT_EQ(w->maximum, 0.0f);
-    EXPECT_EQ(w->stepMode, 2) << "kind 0 steps coarsely";
+    EXPECT_EQ(w->getValueKind(), 0) << "a missing definition is no error";
+    EXPECT_FLOAT_EQ(w->getMinimum(), 0.0f);
+    EXPECT_FLOAT_EQ(w->getMaximum(), 0.0f);
+    EXPECT_EQ(w->getStepMode(), 2) << "kind 0 steps coarsely";
 }
 
 TEST(WidgetFactory, AModifierSlotOfTheParameterMarksItAttached)
@@ -273,7 +273,7 @@ TEST(WidgetFactory, AModifierSlotOfTheParameterMarksItAttached)
         slot->paramId = c.slotParam;
         slot->entries[0].value = c.source;
         auto w = f.make(controlOf(ParamControlUtilities::knob, c.controlParam));
-        EXPECT_EQ(w->modifierAttached, c.expected) << c.what;
+        EXPECT_EQ(w->isModifierAttached(), c.expected) << c.what;
     }
 }
 
@@ -294,8 +294,8 @@ TEST(WidgetFactory, MouseScrollingSettingSetsTheWheelFlags)
         f.config = std::make_unique<Kr5GlobalConfiguration>(home.get());
         f.config->mouseScrolling = c.setting;
         auto w = f.make(controlOf(ParamControlUtilities::knob));
-        EXPECT_EQ(w->wheelEnabled, c.enabled) << c.setting;
-        EXPECT_EQ(w->wheelReversed, c.reversed) << c.setting;
+        EXPECT_EQ(w->isWheelEnabled(), c.enabled) << c.setting;
+        EXPECT_EQ(w->isWheelReversed(), c.reversed) << c.setting;
         f.config.reset();
     }
 }
@@ -319,7 +319,7 @@ TEST(WidgetFactory, OnlyTheMixKnobOfATypeWithAGlobalMixGetsTheGlobalMixButton)
         SkinnedRig f;
         auto w = f.make(controlOf(ParamControlUtilities::knob, c.param), c.block);
         ASSERT_NE(w, nullptr) << c.what;
-        EXPECT_EQ(w->globalMixSlot, c.expected) << c.what;
+        EXPECT_EQ(w->getGlobalMixSlot(), c.expected) << c.what;
         EXPECT_EQ(w->getSecondaryButton() != nullptr, c.expected != -1) << c.what << ": the Global Mix button";
     }
 }
@@ -343,10 +343,10 @@ TEST(WidgetFactory, ModifierAssignableFollowsTheListExceptForSequencerAndSwitche
     {
         auto w = f.make(controlOf(type, 5));
         ASSERT_NE(w, nullptr) << type;
-        EXPECT_EQ(w->modifierAssignable, expected) << type;
+        EXPECT_EQ(w->isModifierAssignable(), expected) << type;
     }
     auto sequencer = f.make(controlOf(ParamControlUtilities::sequencerSlider, 37), 141);
-    EXPECT_EQ(sequencer->modifierAssignable, 0);
+    EXPECT_FALSE(sequencer->isModifierAssignable());
     auto dropDown = f.make(controlOf(ParamControlUtilities::dropDown, 5));
     EXPECT_EQ(dynamic_cast<DropDownLargeList*>(dropDown.get())->buttonMode, 1);
 }
@@ -375,9 +375,9 @@ TEST(WidgetFactory, DropDownsGetTheirListOrAKnobWhenTheListIsTooLong)
 
     auto refused = f.make(controlOf(ParamControlUtilities::dropDownHuge, 36, "Huge"), blocks::controllers);
     ASSERT_TRUE(is<QVSRotaryKnob>(refused.get())) << "0..65535 builds a knob in the drop-down's place";
-    EXPECT_EQ(refused->parameterId, 36);
-    EXPECT_FLOAT_EQ(refused->maximum, 65535.0f);
-    EXPECT_EQ(refused->displayName, "Huge");
+    EXPECT_EQ(refused->getParameterId(), 36);
+    EXPECT_FLOAT_EQ(refused->getMaximum(), 65535.0f);
+    EXPECT_EQ(refused->getDisplayName(), "Huge");
 }
 
 TEST(WidgetFactory, DropDownTakesLabelStyleAndWidthFromTheControl)
@@ -422,7 +422,7 @@ TEST(WidgetFactory, EveryControlOfTheDelayFamilyBuilds)
                     if (w == nullptr)
                         continue;
                     ++built;
-                    EXPECT_EQ(w->parameterId, control->parameter.value) << control->name;
+                    EXPECT_EQ(w->getParameterId(), control->parameter.value) << control->name;
                     EXPECT_EQ(ParamControlUtilities::componentOf(w.get())->getName(), control->name);
                 }
     EXPECT_GT(built, 20);
