@@ -100,7 +100,7 @@ void EffectEditorContent::applyBroadcastValues(const KnobBroadcast& record)
             if (dynamic_cast<QVSToggleButton*>(widget) != nullptr)
                 value.value = EffectLiveValues::toggleValueAt(position);
             else if (auto* dropDown = dynamic_cast<QVSDropDownEx*>(widget))
-                value.value = EffectLiveValues::dropDownValueAt(dropDown->items.size(), position);
+                value.value = EffectLiveValues::dropDownValueAt(dropDown->getItems().size(), position);
             setWidgetValue(widget, value);
         }
         if (store->blockId != 0 && store->blockId == value.blockId)

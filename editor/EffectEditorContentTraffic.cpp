@@ -214,10 +214,8 @@ void EffectEditorContent::markSceneControls()
 
     const auto colourDropDown = [](QVSDropDownEx& d, juce::uint32 colour)
     {
-        if (d.itemColour == colour)
-            return;
-        d.itemColour = colour;
-        d.repaint();
+        if (d.getItemColour() != colour)
+            d.setItemColour(colour);
     };
 
     juce::Array<int16_t> marked;

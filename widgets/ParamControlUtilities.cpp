@@ -285,9 +285,9 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildWidget(int32_t type,
                                                      control.name, s.texts);
         if (d == nullptr)
             break;
-        if (d->labelWidth != (uint16_t) control.labelWidth)
+        if (d->getLook().labelWidth != (uint16_t) control.labelWidth)
         {
-            d->labelWidth = (uint16_t) control.labelWidth;
+            d->look().labelWidth = (uint16_t) control.labelWidth;
             d->updateLayout();
         }
         if (filled)
@@ -299,8 +299,8 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildWidget(int32_t type,
         }
         if (blockTypeOf((uint16_t) blockId) == layoutBlockType && (parameterId == 0 || parameterId == 13))
         {
-            d->labelLines = 2;
-            d->labelBelowShift = true;
+            d->look().labelLines = 2;
+            d->look().labelBelowShift = true;
             d->updateLayout();
         }
         result = asParam(std::move(d));

@@ -346,7 +346,7 @@ TEST(ModifierDlgContent, TheThreeListsCarryNumberedShortTextsAndTitleCase)
     m.dialog->show("Edit Modifier", drive, driveParam, driveParam);
     auto* source = dynamic_cast<QVSDropDownEx*>(m.control(ModifierDlgContent::source));
     ASSERT_NE(source, nullptr);
-    EXPECT_EQ(source->items.size(), 26);
+    EXPECT_EQ(source->getItems().size(), 26);
 }
 
 TEST(ModifierDlgContent, MinAndMaxTakeNoTypingAndSayWhy)

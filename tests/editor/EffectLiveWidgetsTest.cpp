@@ -63,7 +63,7 @@ TEST(EffectLiveSim, ABroadcastMovesKnobsListsAndSwitchesByTheirOwnRules)
     auto* type = dynamic_cast<QVSDropDownEx*>(rig.widgetNamed("Type"));
     ASSERT_NE(time, nullptr);
     ASSERT_NE(type, nullptr);
-    ASSERT_GT(type->items.size(), 1);
+    ASSERT_GT(type->getItems().size(), 1);
 
     // A switch for a cached parameter no other widget shows.
     int16_t switched = -1;
@@ -88,7 +88,7 @@ TEST(EffectLiveSim, ABroadcastMovesKnobsListsAndSwitchesByTheirOwnRules)
     EXPECT_EQ(std::vector<uint8_t>(sent[0].begin() + 6, sent[0].end() - 2),
               (std::vector<uint8_t>{2, (uint8_t) type->getParameterId(), 0, (uint8_t) time->getParameterId(), 0}));
 
-    const int items = type->items.size();
+    const int items = type->getItems().size();
     const uint8_t listPosition = 127;
     rig.deliverBroadcast({{time->getParameterId(), 100}, {type->getParameterId(), listPosition}, {switched, 63}});
 

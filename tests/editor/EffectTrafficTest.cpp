@@ -241,7 +241,7 @@ TEST(EffectTraffic, PitchNotesAreShownTransposedByTheTonic)
     ParamReply tonic;
     EXPECT_TRUE(bench.effects.getParameterValue(pitch1, (int16_t) 0xF000, 0, tonic)) << "a tonic of 0 is stored";
     EXPECT_EQ(dropDown->getValue(), 3);
-    EXPECT_EQ(dropDown->items.size(), 12) << "the notes were listed";
+    EXPECT_EQ(dropDown->getItems().size(), 12) << "the notes were listed";
 
     bench.setValue(pitch1, (int16_t) 0xF000, 11);
     bench.page->setWidgetValue(dropDown.get(), v);
@@ -282,7 +282,7 @@ TEST(EffectTraffic, TheCurrentScenesControlsAreMarked)
     int markedDropDowns = 0;
     for (auto* c : bench.page->getView().getWidgets())
         if (auto* d = dynamic_cast<QVSDropDownEx*>(c))
-            markedDropDowns += d->itemColour == bench.page->getView().getSceneHighlightColour() ? 1 : 0;
+            markedDropDowns += d->getItemColour() == bench.page->getView().getSceneHighlightColour() ? 1 : 0;
     EXPECT_EQ(markedDropDowns, 2);
 }
 

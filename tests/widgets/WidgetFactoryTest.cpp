@@ -75,7 +75,7 @@ TEST(WidgetFactory, EachControlTypeMakesItsWidgetOrNothing)
         return [size](QVSEffectParam* w)
         {
             auto* d = dynamic_cast<DropDownLargeList*>(w);
-            return d != nullptr && d->fieldSize == size;
+            return d != nullptr && d->getLook().fieldSize == size;
         };
     };
     const std::pair<int, Check> cases[] = {
@@ -348,7 +348,7 @@ TEST(WidgetFactory, ModifierAssignableFollowsTheListExceptForSequencerAndSwitche
     auto sequencer = f.make(controlOf(ParamControlUtilities::sequencerSlider, 37), 141);
     EXPECT_FALSE(sequencer->isModifierAssignable());
     auto dropDown = f.make(controlOf(ParamControlUtilities::dropDown, 5));
-    EXPECT_EQ(dynamic_cast<DropDownLargeList*>(dropDown.get())->buttonMode, 1);
+    EXPECT_EQ(dynamic_cast<DropDownLargeList*>(dropDown.get())->getLook().buttonMode, 1);
 }
 
 TEST(WidgetFactory, DropDownsGetTheirListOrAKnobWhenTheListIsTooLong)
@@ -361,14 +361,14 @@ TEST(WidgetFactory, DropDownsGetTheirListOrAKnobWhenTheListIsTooLong)
     auto filled = f.make(controlOf(ParamControlUtilities::dropDown, 43), blocks::reverb);
     auto* d = dynamic_cast<DropDownLargeList*>(filled.get());
     ASSERT_NE(d, nullptr);
-    ASSERT_EQ(d->items.size(), 2);
-    EXPECT_EQ(d->items[1]->text, "High");
-    EXPECT_EQ(d->items[1]->value, 1);
-    EXPECT_EQ(d->items[1]->shortText, "2  ");
+    ASSERT_EQ(d->getItems().size(), 2);
+    EXPECT_EQ(d->getItems()[1]->text, "High");
+    EXPECT_EQ(d->getItems()[1]->value, 1);
+    EXPECT_EQ(d->getItems()[1]->shortText, "2  ");
 
     auto empty = f.make(controlOf(ParamControlUtilities::dropDown, 44), blocks::reverb);
     ASSERT_TRUE(is<DropDownLargeList>(empty.get())) << "no definition: an empty drop-down";
-    EXPECT_TRUE(dynamic_cast<DropDownLargeList*>(empty.get())->items.isEmpty());
+    EXPECT_TRUE(dynamic_cast<DropDownLargeList*>(empty.get())->getItems().isEmpty());
 
     auto labelless = f.make(controlOf(ParamControlUtilities::dropDown, 30), blocks::reverb);
     ASSERT_TRUE(is<DropDownLargeList>(labelless.get())) << "a wide range without labels lists nothing";
@@ -389,16 +389,16 @@ TEST(WidgetFactory, DropDownTakesLabelStyleAndWidthFromTheControl)
     auto w = f.make(c, blocks::reverb);
     auto* d = dynamic_cast<DropDownLargeList*>(w.get());
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->labelPosition, 4);
-    EXPECT_EQ(d->labelWidth, 50);
-    EXPECT_EQ(d->labelRect.getWidth(), 50);
-    EXPECT_EQ(d->fieldRect.getX(), 50);
+    EXPECT_EQ(d->getLook().labelPosition, 4);
+    EXPECT_EQ(d->getLook().labelWidth, 50);
+    EXPECT_EQ(d->getLabelRect().getWidth(), 50);
+    EXPECT_EQ(d->getFieldRect().getX(), 50);
 
     auto split = f.make(controlOf(ParamControlUtilities::dropDown, 0), blocks::layout);
     d = dynamic_cast<DropDownLargeList*>(split.get());
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->labelLines, 2) << "the layout page's split gets a two-line caption";
-    EXPECT_EQ(d->items.size(), 9);
+    EXPECT_EQ(d->getLook().labelLines, 2) << "the layout page's split gets a two-line caption";
+    EXPECT_EQ(d->getItems().size(), 9);
 }
 
 TEST(WidgetFactory, EveryControlOfTheDelayFamilyBuilds)

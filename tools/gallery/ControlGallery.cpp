@@ -89,7 +89,7 @@ void ControlGallery::addDropDowns(const Kr5ControlManager& styles)
             if (position == 4)
             {
                 // As a page gives it: the caption column as wide as its text needs.
-                d->labelWidth = 80;
+                d->look().labelWidth = 80;
                 d->updateLayout();
             }
             d->setTopLeftPosition(x, y);
