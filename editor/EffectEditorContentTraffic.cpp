@@ -242,7 +242,7 @@ void EffectEditorContent::markSceneControls()
             {
                 if (knob->getReadout() != nullptr)
                 {
-                    knob->getReadout()->textColour =
+                    knob->getReadout()->look().textColour =
                         on ? highlight : juce::Colour(controlManager->getKnobStyle().fieldFontColor);
                     knob->getReadout()->repaint();
                 }

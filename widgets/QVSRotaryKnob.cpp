@@ -77,7 +77,7 @@ void QVSRotaryKnob::createReadout(const ReadoutSettings& settings)
     readout =
         ReadoutLink::make(settings.bounds, settings.background, settings.font, settings.fontHeight, settings.textColour,
                           settings.justification, settings.textRect, [this](Event event) { readoutEvent(event); });
-    readout->minHorizontalScale = settings.minHorizontalScale;
+    readout->look().minHorizontalScale = settings.minHorizontalScale;
     readout->setVisible(! settings.showOnlyWhileEditing);
     addChildComponent(*readout);
 }

@@ -274,7 +274,7 @@ TEST(EffectEvents, TypedValuesPickTheLargestNumericLabelNotAboveThem)
         rig.define(blocks::reverb, 20, 0, 10, 1.0f, c.labels);
         auto* knob = rig.add<QVSRotaryKnob>(blocks::reverb, 20);
         ASSERT_NE(knob, nullptr);
-        knob->getReadout()->committedText = c.typed;
+        knob->getReadout()->setCommittedText(c.typed);
         fire(knob, QVSEffectParam::eventTextCommitted);
         const auto& r = rig.request(requestSetParamDirect);
         EXPECT_TRUE(r.active);
@@ -293,7 +293,7 @@ TEST(EffectEvents, ACustomScaleOfThePitchBlockIsSentOneLower)
         {
             rig.idle();
             auto* knob = rig.add<QVSRotaryKnob>(blocks::pitch, parameter);
-            knob->getReadout()->committedText = typed;
+            knob->getReadout()->setCommittedText(typed);
             fire(knob, QVSEffectParam::eventTextCommitted);
             EXPECT_FLOAT_EQ(rig.request(requestSetParamDirect).directValue, sent) << typed;
         }
@@ -731,7 +731,7 @@ TEST(EffectEvents, StepCaptionAndTypedEventsReachTheUnitWithTheirModes)
     }
 
     rig.clearSent();
-    knob->getReadout()->committedText = "2.5";
+    knob->getReadout()->setCommittedText("2.5");
     fire(widget.get(), QVSEffectParam::eventTextCommitted);
     rig.tickUntil([&rig] { return ! rig.sentOf(SYSEX_SET_PARAM_DIRECT).empty(); }, 20);
     const auto direct = rig.sentOf(SYSEX_SET_PARAM_DIRECT);

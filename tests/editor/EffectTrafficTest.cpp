@@ -271,7 +271,7 @@ TEST(EffectTraffic, TheCurrentScenesControlsAreMarked)
         {
             ++knobs;
             const bool current = knob->getParameterId() == 77 || knob->getParameterId() == 85;
-            EXPECT_EQ(knob->getReadout()->textColour, current ? highlight : plain) << knob->getName();
+            EXPECT_EQ(knob->getReadout()->getLook().textColour, current ? highlight : plain) << knob->getName();
             marked += current ? 1 : 0;
         }
     EXPECT_EQ(knobs, 16);
