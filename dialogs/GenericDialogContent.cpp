@@ -98,7 +98,7 @@ void GenericDialogContent::setButtonText(const juce::String& text)
     if (okButton != nullptr && okButton->getLook().labels[0].text != text)
     {
         // The toggle shows its binding's name as its label.
-        okButton->displayName = text;
+        okButton->setDisplayName(text);
         okButton->refresh();
     }
 }

@@ -133,7 +133,7 @@ void ModifierDlgContent::buildControls()
             }
             if (auto* knob = dynamic_cast<QVSRotaryKnob*>(control.get()))
             {
-                if (knob->parameterId == minimum || knob->parameterId == maximum)
+                if (knob->getParameterId() == minimum || knob->getParameterId() == maximum)
                 {
                     knob->setReadoutInteractive(false);
                     if (knob->getReadout() != nullptr)
@@ -196,7 +196,7 @@ const ModifierSlot* ModifierDlgContent::findSlot() const
 QVSEffectParam* ModifierDlgContent::controlFor(int16_t attribute) const
 {
     for (auto& c : controls)
-        if (c->parameterId == attribute)
+        if (c->getParameterId() == attribute)
             return c.get();
     return nullptr;
 }
@@ -206,7 +206,7 @@ void ModifierDlgContent::reloadValues()
     if (const auto* slot = findSlot())
         for (auto& c : controls)
         {
-            const int p = c->parameterId;
+            const int p = c->getParameterId();
             if (p < 0 || p >= attributeCount)
                 continue;
             const auto& entry = slot->entries[p];
@@ -234,7 +234,7 @@ void ModifierDlgContent::updateEnablement(const ModifierSlot* slot)
 {
     const bool hasSource = slot != nullptr && slot->entries[source].value != 0;
     for (auto& c : controls)
-        if (c->parameterId != source)
+        if (c->getParameterId() != source)
             if (auto* component = componentOf(c.get()))
                 component->setEnabled(hasSource);
     if (! hasSource)
@@ -385,11 +385,11 @@ void ModifierDlgContent::modifierSetEnded()
     {
         if (auto* c = controlFor(r.attribute))
         {
-            const auto echo = c->textOnlyUpdate;
+            const auto echo = c->isTextOnlyUpdate();
             if (own)
-                c->textOnlyUpdate = 1;
+                c->setTextOnlyUpdate(true);
             c->setValue(r.value, positionOf(r.value), r.text);
-            c->textOnlyUpdate = echo;
+            c->setTextOnlyUpdate(echo);
         }
         if (r.attribute == source)
             sourceValue = r.value;
@@ -404,7 +404,7 @@ void ModifierDlgContent::controlEvent(QVSEffectParam& control, QVSEffectParam::E
 {
     if (auto* c = componentOf(&control))
         setFocused(c);
-    const int16_t a = control.parameterId;
+    const int16_t a = control.getParameterId();
     auto* presets = services.presetManager;
     if (a == -1 || presets == nullptr)
         return;

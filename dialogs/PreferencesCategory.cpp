@@ -64,7 +64,7 @@ void PreferencesCategory::setButtonCaption(QVSDrawableButton* button, const juce
     if (button == nullptr || button->getButtonText() == caption)
         return;
     button->setButtonText(caption);
-    button->displayName = caption;
+    button->setDisplayName(caption);
     button->refresh();
 }
 

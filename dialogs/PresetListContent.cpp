@@ -144,8 +144,8 @@ void PresetListContent::applySkin(const SkinManager& skinManager)
                 build.createReadout(w, name, [this](QVSEffectParam::Event event) { searchFieldEvent(event); });
             if (searchField != nullptr)
             {
-                searchField->editorMaxLength = searchMaxLength;
-                searchField->editorAllowedCharacters = printableAscii();
+                searchField->options().editorMaxLength = searchMaxLength;
+                searchField->options().editorAllowedCharacters = printableAscii();
                 addAndMakeVisible(*searchField);
             }
             continue;
@@ -345,7 +345,7 @@ void PresetListContent::close()
     if (searchField != nullptr)
     {
         searchField->setText({});
-        searchField->committedText.clear();
+        searchField->setCommittedText({});
     }
     listControl->createCells({});
     shownIds.clear();
@@ -445,7 +445,7 @@ void PresetListContent::clearSearch()
     if (searchField != nullptr)
     {
         searchField->setText({});
-        searchField->committedText.clear();
+        searchField->setCommittedText({});
     }
     refilter({});
 }

@@ -164,7 +164,7 @@ void SequencerContent::updateParamValue(int16_t block, int16_t paramId, juce::Ar
     if (block != blockId)
         return;
     for (auto& c : owned)
-        if (paramId == -1 || c->parameterId == paramId)
+        if (paramId == -1 || c->getParameterId() == paramId)
             out.add(c.get());
 }
 

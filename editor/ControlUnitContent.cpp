@@ -211,7 +211,7 @@ void ControlUnitContent::loadSkin()
             {
                 auto* field = readout(tempoField);
                 field->getEditor().setEditable(true, false, false);
-                field->wheelEditsText = true;
+                field->options().wheelEditsText = true;
             }
             else if (name == "cpuField")
                 readout(cpuField);
@@ -236,7 +236,7 @@ void ControlUnitContent::loadSkin()
             {
                 auto* field = readout(presetNumberField);
                 field->getEditor().setEditable(false, true, false);
-                field->wheelEditsText = true;
+                field->options().wheelEditsText = true;
             }
             else if (name == "presetName")
                 readout(presetNameField)->getEditor().setEditable(false, true, false);

@@ -128,11 +128,11 @@ void applyPreference(EffectEditorContent& page, int state)
     for (auto* w : page.getView().getWidgets())
         if (auto* p = dynamic_cast<QVSEffectParam*>(w))
         {
-            const bool wasReversed = p->wheelReversed != 0, wasEnabled = p->wheelEnabled != 0;
+            const bool wasReversed = p->isWheelReversed(), wasEnabled = p->isWheelEnabled();
             if (mode != mouseWheelOff)
-                p->wheelReversed = mode == mouseWheelReversed ? 1 : 0;
-            p->wheelEnabled = mode != mouseWheelOff ? 1 : 0;
-            if (wasReversed != (p->wheelReversed != 0) || wasEnabled != (p->wheelEnabled != 0))
+                p->setWheelReversed(mode == mouseWheelReversed);
+            p->setWheelEnabled(mode != mouseWheelOff);
+            if (wasReversed != p->isWheelReversed() || wasEnabled != p->isWheelEnabled())
                 p->wheelModeChanged();
         }
 }
@@ -164,7 +164,7 @@ bool hasModifier(const EffectEditorContent& page, uint16_t block, int16_t parame
 
 uint16_t blockOf(const EffectEditorContent& page, const QVSEffectParam& widget)
 {
-    return widget.blockId != 0 ? (uint16_t) widget.blockId : page.getCurrentBlockId();
+    return widget.getBlockId() != 0 ? (uint16_t) widget.getBlockId() : page.getCurrentBlockId();
 }
 
 void handleXYToggle(EffectEditorContent& page, XYToggleComponent::Event event)
@@ -229,10 +229,11 @@ void applyPitchTonic(EffectEditorContent& page, uint16_t block, QVSEffectParam& 
     tonic.value = widget.getValue();
     effects->setParameterValue(set, tonic);
     for (auto* w : page.getView().getWidgets())
-        if (auto* p = dynamic_cast<QVSEffectParam*>(w); p != nullptr && p->parameterId >= 46 && p->parameterId <= 52)
+        if (auto* p = dynamic_cast<QVSEffectParam*>(w);
+            p != nullptr && p->getParameterId() >= 46 && p->getParameterId() <= 52)
         {
             ParamReply note;
-            if (effects->getParameterValue(block, p->parameterId, set, note))
+            if (effects->getParameterValue(block, p->getParameterId(), set, note))
                 page.setWidgetValue(p, ParameterValue::fromReply(note));
         }
 }
@@ -249,7 +250,7 @@ void EffectEditorContent::focusModifierSlot(uint16_t block, QVSEffectParam& widg
     const int tab = findPageTab("Modifiers");
     if (tab < 0 || tab != findCurrentTab())
         return;
-    const int id = widget.parameterId;
+    const int id = widget.getParameterId();
     if (id < effects->baseModifierId || id >= effects->baseModifierId + effects->modifierSlotCount)
         return;
     const ModifierSlot* slot = nullptr;
@@ -270,12 +271,12 @@ void EffectEditorContent::handleWidgetEvent(QVSEffectParam& widget, juce::Compon
                                             QVSEffectParam::Event code)
 {
     const bool tab = isPageTab(*this, component);
-    if (! tab && widget.parameterId == -1)
+    if (! tab && widget.getParameterId() == -1)
         return;
     if (presetManager == nullptr)
         return;
     const uint16_t block = blockOf(*this, widget);
-    const int16_t parameter = widget.parameterId;
+    const int16_t parameter = widget.getParameterId();
     const int32_t type = ParamControlUtilities::blockTypeOf(block);
     if (type == BLOCKTYPE_PITCH && (uint16_t) parameter == pitchTonicParam)
     {
@@ -297,7 +298,7 @@ void EffectEditorContent::handleWidgetEvent(QVSEffectParam& widget, juce::Compon
         break;
     case QVSEffectParam::eventOpenModifierEditor:
         if (usable)
-            openModifierEditor(block, parameter, widget.alternateParameterId);
+            openModifierEditor(block, parameter, widget.getAlternateParameterId());
         break;
     case QVSEffectParam::eventValueChanged:
         sendParameterChange(&widget);
@@ -319,7 +320,7 @@ void EffectEditorContent::handleWidgetEvent(QVSEffectParam& widget, juce::Compon
         if (tab)
             break;
         if (block == layoutBlockId)
-            presetManager->startLayoutRequest(widget.hasSceneNumber != 0 ? widget.sceneNumber : -1, parameter,
+            presetManager->startLayoutRequest(widget.hasSceneNumber() ? widget.getSceneNumber() : -1, parameter,
                                               (int16_t) (parameter == 12 || parameter == 17 ? 1 : 0));
         else if (block != 0)
             startSetParam(block, parameter, 0, 2);
@@ -334,7 +335,7 @@ void EffectEditorContent::handleWidgetEvent(QVSEffectParam& widget, juce::Compon
     case QVSEffectParam::eventSecondaryAction:
         if (auto* knob = dynamic_cast<QVSRotaryKnob*>(&widget);
             knob != nullptr && knob->getGlobalMixButton() != nullptr && usable)
-            startSetParam(block, knob->globalMixSlot, knob->getGlobalMixButton()->getToggleState() ? 1 : 0, 1);
+            startSetParam(block, knob->getGlobalMixSlot(), knob->getGlobalMixButton()->getToggleState() ? 1 : 0, 1);
         break;
     default:
         break;
@@ -389,10 +390,11 @@ void EffectEditorContent::modifierEditorClosed(uint16_t block, int16_t parameter
     const bool attached = hasModifier(*this, block, parameter);
     for (auto* w : view.getWidgets())
         if (auto* p = dynamic_cast<QVSEffectParam*>(w))
-            if (blockOf(*this, *p) == block && (p->parameterId == parameter || p->alternateParameterId == parameter) &&
-                (p->modifierAttached != 0) != attached)
+            if (blockOf(*this, *p) == block &&
+                (p->getParameterId() == parameter || p->getAlternateParameterId() == parameter) &&
+                p->isModifierAttached() != attached)
             {
-                p->modifierAttached = attached ? 1 : 0;
+                p->setModifierAttached(attached);
                 p->modifierAttachedChanged();
             }
     updateBroadcastList(false);

@@ -42,8 +42,8 @@ void EffectEditorContent::updateBroadcastList(bool stop)
     {
         // The unit follows at most 16 knobs: the first ones in page order.
         for (auto* p : getCandidateWidgets())
-            if (p->modifierAttached != 0 && list.count < KnobBroadcast::maxEntries)
-                list.parameterIds[list.count++] = p->parameterId;
+            if (p->isModifierAttached() && list.count < KnobBroadcast::maxEntries)
+                list.parameterIds[list.count++] = p->getParameterId();
         if (list.count == 0 && ! live.isBroadcastOn())
             return;
     }
@@ -100,7 +100,7 @@ void EffectEditorContent::applyBroadcastValues(const KnobBroadcast& record)
             if (dynamic_cast<QVSToggleButton*>(widget) != nullptr)
                 value.value = EffectLiveValues::toggleValueAt(position);
             else if (auto* dropDown = dynamic_cast<QVSDropDownEx*>(widget))
-                value.value = EffectLiveValues::dropDownValueAt(dropDown->items.size(), position);
+                value.value = EffectLiveValues::dropDownValueAt(dropDown->getItems().size(), position);
             setWidgetValue(widget, value);
         }
         if (store->blockId != 0 && store->blockId == value.blockId)

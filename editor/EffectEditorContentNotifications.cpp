@@ -435,10 +435,12 @@ void EffectEditorContent::showUnitValue(QVSEffectParam* widget, const ParameterV
     const auto currentBlockId = view.getBlockId();
     // A newer value the user set is still to go out: the control stays where
     // the user put it and only its text follows the unit.
-    const uint16_t block = widget->blockId != 0 ? (uint16_t) widget->blockId : currentBlockId;
-    const juce::ScopedValueSetter<uint8_t> textOnly(
-        widget->textOnlyUpdate, traffic.isParked(block, widget->parameterId) ? 1 : widget->textOnlyUpdate);
+    const uint16_t block = widget->getBlockId() != 0 ? (uint16_t) widget->getBlockId() : currentBlockId;
+    const bool wasTextOnly = widget->isTextOnlyUpdate();
+    if (traffic.isParked(block, widget->getParameterId()))
+        widget->setTextOnlyUpdate(true);
     setWidgetValue(widget, value);
+    widget->setTextOnlyUpdate(wasTextOnly);
 }
 
 void EffectEditorContent::parameterSet()
@@ -455,12 +457,12 @@ void EffectEditorContent::parameterSet()
 
     for (auto* w : getCandidateWidgets())
     {
-        const uint16_t widgetBlock = w->blockId != 0 ? (uint16_t) w->blockId : currentBlockId;
+        const uint16_t widgetBlock = w->getBlockId() != 0 ? (uint16_t) w->getBlockId() : currentBlockId;
         if (widgetBlock != block)
             continue;
-        if (w->parameterId == param)
+        if (w->getParameterId() == param)
             showUnitValue(w, value);
-        else if (globalMix && w->parameterId == getMixParamId(block))
+        else if (globalMix && w->getParameterId() == getMixParamId(block))
             w->setSecondaryButtonState(reply.value != 0);
     }
 

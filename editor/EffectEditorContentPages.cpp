@@ -226,7 +226,7 @@ void EffectEditorContent::updateEffectHeader(uint16_t blockId)
     if (effectTypeDropDown != nullptr)
     {
         const int32_t selector = valid ? findParamOfType(TypeParamTable, lookupBlockType(blockId)) : -1;
-        effectTypeDropDown->parameterId = (int16_t) selector;
+        effectTypeDropDown->setParameterId((int16_t) selector);
         effectTypeDropDown->setVisible(selector != -1);
     }
     if (libraryDropDown != nullptr)
@@ -476,7 +476,8 @@ void EffectEditorContent::buildControls(const PageLayout* layout, const LayoutPa
             continue;
 
         if (auto* toggle = dynamic_cast<QVSToggleButton*>(raw))
-            if (raw->parameterId == 2 || raw->parameterId == 4 || raw->parameterId == 6 || raw->parameterId == 8)
+            if (raw->getParameterId() == 2 || raw->getParameterId() == 4 || raw->getParameterId() == 6 ||
+                raw->getParameterId() == 8)
             {
                 toggle->look().fillBackground = false;
                 toggle->look().fillColour = 0;
@@ -595,7 +596,7 @@ QVSEffectParam* EffectEditorContent::findWidget(int16_t blockId, int16_t paramet
 {
     const auto block = blockId == 0 ? (int16_t) view.getBlockId() : blockId;
     for (auto* p : getCandidateWidgets())
-        if (p->blockId == block && p->parameterId == parameterId)
+        if (p->getBlockId() == block && p->getParameterId() == parameterId)
             return p;
     return nullptr;
 }
@@ -613,8 +614,8 @@ bool EffectEditorContent::collectDependentWidgets(int16_t blockId, int16_t param
 
     juce::Array<int16_t> taken;
     for (auto* p : getCandidateWidgets())
-        if (p->blockId == block && p->lockedParameterIds.contains(parameterId))
-            taken.addIfNotAlreadyThere(p->parameterId);
+        if (p->getBlockId() == block && p->getLockedParameterIds().contains(parameterId))
+            taken.addIfNotAlreadyThere(p->getParameterId());
 
     const int32_t type = ParamControlUtilities::blockTypeOf((uint16_t) block);
     const auto add = [&taken](std::initializer_list<int16_t> more)

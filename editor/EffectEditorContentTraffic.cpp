@@ -60,21 +60,21 @@ void EffectEditorContent::sendParameterChange(QVSEffectParam* widget)
     if (widget == nullptr)
         return;
     const auto currentBlockId = view.getBlockId();
-    auto block = widget->blockId != 0 ? (uint16_t) widget->blockId : currentBlockId;
-    const int16_t parameter = widget->parameterId;
+    auto block = widget->getBlockId() != 0 ? (uint16_t) widget->getBlockId() : currentBlockId;
+    const int16_t parameter = widget->getParameterId();
     auto value = widget->getValue();
     const int32_t type = ParamControlUtilities::blockTypeOf(block);
 
-    if (widget->ccBound != 0)
+    if (widget->isCcBound())
     {
-        traffic.sendControlChange(presetManager, widget->ccNumber, value != 0 ? 127 : 0);
+        traffic.sendControlChange(presetManager, widget->getCcNumber(), value != 0 ? 127 : 0);
         return;
     }
     if (presetManager == nullptr)
         return;
     if (block == layoutBlockId)
     {
-        presetManager->startLayoutRequest(widget->hasSceneNumber != 0 ? widget->sceneNumber : -1, parameter,
+        presetManager->startLayoutRequest(widget->hasSceneNumber() ? widget->getSceneNumber() : -1, parameter,
                                           (int16_t) value);
         if (currentBlockId == layoutBlockId && parameter >= 1 && parameter <= 8)
             markGridCellStale(parameter - 1);
@@ -82,7 +82,7 @@ void EffectEditorContent::sendParameterChange(QVSEffectParam* widget)
     }
     if (type == BLOCKTYPE_SYNTH && isSynthShift(parameter))
     {
-        value = wholeSteps(value, widget->minimum, widget->maximum);
+        value = wholeSteps(value, widget->getMinimum(), widget->getMaximum());
         block = currentBlockId;
     }
     if (block == 0 || ! startSetParam(block, parameter, value, 1))
@@ -166,7 +166,7 @@ void EffectEditorContent::refreshPageValues()
             if (content != nullptr && content->getOverlays().isShowing(OverlayId::sequencer))
                 for (auto* c : content->getOverlays().controlsOf(OverlayId::sequencer))
                     if (auto* p = dynamic_cast<QVSEffectParam*>(c);
-                        p != nullptr && p->blockId == (int16_t) currentBlockId)
+                        p != nullptr && p->getBlockId() == (int16_t) currentBlockId)
                         widgets.add(p);
             for (auto* w : view.getWidgets())
                 if (auto* p = dynamic_cast<QVSEffectParam*>(w))
@@ -175,11 +175,11 @@ void EffectEditorContent::refreshPageValues()
             for (auto* w : widgets)
             {
                 ParamReply reply;
-                if (! store->getValue(w->parameterId, set, reply))
+                if (! store->getValue(w->getParameterId(), set, reply))
                     continue;
                 setWidgetValue(w, ParameterValue::fromReply(reply));
                 ParamReply mixState;
-                if (globalMix != -1 && w->parameterId == mix && store->getValue(globalMix, set, mixState))
+                if (globalMix != -1 && w->getParameterId() == mix && store->getValue(globalMix, set, mixState))
                     w->setSecondaryButtonState(mixState.value != 0);
             }
         }
@@ -214,10 +214,8 @@ void EffectEditorContent::markSceneControls()
 
     const auto colourDropDown = [](QVSDropDownEx& d, juce::uint32 colour)
     {
-        if (d.itemColour == colour)
-            return;
-        d.itemColour = colour;
-        d.repaint();
+        if (d.getItemColour() != colour)
+            d.setItemColour(colour);
     };
 
     juce::Array<int16_t> marked;
@@ -239,12 +237,12 @@ void EffectEditorContent::markSceneControls()
             continue;
         if (marking)
         {
-            const bool on = marked.contains(p->parameterId);
+            const bool on = marked.contains(p->getParameterId());
             if (auto* knob = dynamic_cast<QVSRotaryKnob*>(w))
             {
                 if (knob->getReadout() != nullptr)
                 {
-                    knob->getReadout()->textColour =
+                    knob->getReadout()->look().textColour =
                         on ? highlight : juce::Colour(controlManager->getKnobStyle().fieldFontColor);
                     knob->getReadout()->repaint();
                 }
@@ -252,9 +250,9 @@ void EffectEditorContent::markSceneControls()
             else if (auto* dropDown = dynamic_cast<QVSDropDownEx*>(w))
                 colourDropDown(*dropDown, on ? sceneHighlightColour : dropDownColour);
         }
-        else if (currentBlockId == layoutBlockId && p->hasSceneNumber != 0)
+        else if (currentBlockId == layoutBlockId && p->hasSceneNumber())
             if (auto* dropDown = dynamic_cast<QVSDropDownEx*>(w))
-                colourDropDown(*dropDown, p->sceneNumber == scene ? sceneHighlightColour : dropDownColour);
+                colourDropDown(*dropDown, p->getSceneNumber() == scene ? sceneHighlightColour : dropDownColour);
     }
 }
 
@@ -271,7 +269,7 @@ void EffectEditorContent::markLayoutSwitches()
         auto* toggle = dynamic_cast<QVSToggleButton*>(w);
         if (toggle == nullptr)
             continue;
-        const bool na = toggle->parameterId == 1 || toggle->parameterId == unavailable;
+        const bool na = toggle->getParameterId() == 1 || toggle->getParameterId() == unavailable;
         const juce::String caption = na ? "NA" : "";
         const bool changed = toggle->getLook().labels[0].text != caption || toggle->isClickable() == na;
         toggle->look().labels[0].text = caption;
@@ -295,16 +293,17 @@ void EffectEditorContent::updateModifierStates()
         auto* p = dynamic_cast<QVSEffectParam*>(w);
         if (p == nullptr)
             continue;
-        const int16_t key =
-            getBypassModeParamId(currentBlockId, p->alternateParameterId) ? (int16_t) 255 : p->alternateParameterId;
+        const int16_t key = getBypassModeParamId(currentBlockId, p->getAlternateParameterId())
+                                ? (int16_t) 255
+                                : p->getAlternateParameterId();
         bool attached = false;
         if (effects != nullptr)
             for (auto* slot : effects->modifierSlots)
                 if (slot->blockId == (int16_t) currentBlockId && slot->paramId == key && slot->entries[0].value != 0)
                     attached = true;
-        if ((p->modifierAttached != 0) != attached)
+        if (p->isModifierAttached() != attached)
         {
-            p->modifierAttached = attached ? 1 : 0;
+            p->setModifierAttached(attached);
             p->modifierAttachedChanged();
         }
     }

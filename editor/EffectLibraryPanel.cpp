@@ -117,8 +117,7 @@ void EffectLibraryPanel::fill(BlockLibraryManager* library, uint16_t blockId)
     dropDown->setItems(shortTexts, names, serials, flags, -1);
     if (loaded != nullptr && loaded->serial != 0)
         dropDown->setValue(loaded->serial, 0, {});
-    dropDown->itemColour = loaded != nullptr && loaded->flag != 0 ? cleanColour : changedColour;
-    dropDown->repaint();
+    dropDown->setItemColour(loaded != nullptr && loaded->flag != 0 ? cleanColour : changedColour);
 }
 
 void EffectLibraryPanel::applyColour(BlockLibraryManager* library, uint16_t blockId)
@@ -126,8 +125,7 @@ void EffectLibraryPanel::applyColour(BlockLibraryManager* library, uint16_t bloc
     if (dropDown == nullptr)
         return;
     const auto* loaded = library != nullptr ? findLoaded(*library, blockId) : nullptr;
-    dropDown->itemColour = loaded != nullptr && loaded->flag != 0 ? cleanColour : changedColour;
-    dropDown->repaint();
+    dropDown->setItemColour(loaded != nullptr && loaded->flag != 0 ? cleanColour : changedColour);
 }
 
 EffectLibraryPanel::NameCheck EffectLibraryPanel::applyName(BlockLibraryManager* fallback, const juce::String& typed)

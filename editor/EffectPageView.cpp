@@ -220,7 +220,7 @@ void EffectPageView::loadSkin(juce::Component& page, const Ears& ears, const Ski
                 if (library)
                 {
                     libraryPanel.setColours(a.hexColour("colorLibraryMatch"), a.hexColour("colorLibraryChange"));
-                    dropDown->alwaysNotify = true;
+                    dropDown->setAlwaysNotify(true);
                     libraryPanel.setOwnedDropDown(std::move(dropDown));
                 }
                 else

@@ -859,7 +859,7 @@ void MorvikChange::setResultsPerPage(int count)
     if (auto* b = child<QVSPaintedButton>("btnResultsPerPage"))
     {
         const auto caption = resultsPerPageCaption(count);
-        if (caption != b->displayName)
+        if (caption != b->getDisplayName())
         {
             b->setLabelText(caption);
             b->repaint();

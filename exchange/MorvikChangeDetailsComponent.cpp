@@ -157,7 +157,7 @@ void MorvikChangeDetailsComponent::setScratchpadCaption(int number)
     if (btnAuditionTo == nullptr)
         return;
     const auto caption = scratchpadCaption(number);
-    if (caption != btnAuditionTo->displayName)
+    if (caption != btnAuditionTo->getDisplayName())
     {
         btnAuditionTo->setLabelText(caption);
         btnAuditionTo->repaint();

@@ -108,11 +108,11 @@ BankManagerListContent::BankManagerListContent()
     saveButton.setBounds(830, 607, 80, 30);
     closeButton.setBounds(916, 607, 80, 30);
     searchClearButton.setBounds(930, 57, 18, 18);
-    searchField.backgroundColour = juce::Colour(0xFF131417);
-    searchField.borderColour = lineColour;
-    searchField.borderThickness = 1.0f;
-    searchField.editorMaxLength = 31;
-    searchField.editorAllowedCharacters = printableAscii();
+    searchField.look().backgroundColour = juce::Colour(0xFF131417);
+    searchField.look().borderColour = lineColour;
+    searchField.look().borderThickness = 1.0f;
+    searchField.options().editorMaxLength = 31;
+    searchField.options().editorAllowedCharacters = printableAscii();
     searchClearButton.setAlwaysOnTop(true);
     browserList.setListener(this);
 
@@ -215,7 +215,7 @@ void BankManagerListContent::loadSkin(const SkinManager& skin)
             continue;
         }
         if (name == "searchField" && wa.has("background"))
-            searchField.backgroundImage = wa.image("background");
+            searchField.look().backgroundImage = wa.image("background");
         juce::Component* placed = name == "menuBar"               ? (juce::Component*) &menuBar
                                   : name == "searchField"         ? (juce::Component*) &searchField
                                   : name == "searchClear"         ? (juce::Component*) &searchClearButton

@@ -315,7 +315,7 @@ void BankManagerListContent::search(const juce::String& text)
 void BankManagerListContent::clearSearch()
 {
     searchField.setText({});
-    searchField.committedText.clear();
+    searchField.setCommittedText({});
     search({});
 }
 

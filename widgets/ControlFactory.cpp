@@ -53,7 +53,7 @@ std::unique_ptr<QVSToggleButton> ControlFactory::createToggleButton(const Contro
         toggle->look().modifierDetachedImage = style.imageModifierOff;
         toggle->look().modifierRect = {style.positionModX, style.positionModY, style.imageModifierOff.getWidth(),
                                        style.imageModifierOff.getHeight()};
-        toggle->modifierAssignable = 1;
+        toggle->setModifierAssignable(true);
         toggle->modifierAssignableChanged();
     }
     toggle->useStyledKeys();
@@ -124,59 +124,54 @@ std::unique_ptr<DropDownLargeList> ControlFactory::createParamDropDown(const Con
     { return ControlManager::fontOf(styles.getSkin(), name).withHeight(14.0f).withHorizontalScale(1.0f); };
 
     auto d = std::make_unique<DropDownLargeList>(texts);
-    d->buttonGap = s.offsetXBtnsFromField;
-    d->fieldYOffset = s.yOffsetField;
-    d->labelYOffset = s.yOffsetLabel;
-    d->labelFont = fontFor(s.labelFont).withHeight(juce::jlimit(0.1f, 10000.0f, s.labelFontSize));
-    d->labelFontHeight = s.labelFontSize;
-    d->labelColour = s.labelFontColor;
-    d->labelAboveJustification = s.labelAboveTextJustify;
-    d->labelBelowJustification = s.labelBelowTextJustify;
-    d->labelLeftJustification = s.labelLeftTextJustify;
-    d->labelJustification = s.labelAboveTextJustify;
-    d->labelLines = 1;
-    d->labelWidth = 0;
-    d->fieldFont = fontFor(s.fieldFont);
-    d->fieldFontItalic = fontFor(s.fieldFontItalic);
-    d->fieldTextHeight = (int) (s.fieldFontSize + 2.0);
-    d->fieldRect.setHeight(d->fieldTextHeight);
-    d->itemFontHeight = s.fieldFontSize;
-    d->itemColour = s.fieldFontColor;
-    d->itemJustification = s.fieldTextJustify;
-    d->fieldBackgrounds[0] = s.fieldBackgroundSmall;
-    d->fieldBackgrounds[1] = s.fieldBackground;
-    d->fieldBackgrounds[2] = s.fieldBackgroundLarge;
-    d->fieldBackgrounds[3] = s.fieldBackgroundHuge;
+    auto& look = d->look();
+    look.buttonGap = s.offsetXBtnsFromField;
+    look.fieldYOffset = s.yOffsetField;
+    look.labelYOffset = s.yOffsetLabel;
+    look.labelFont = fontFor(s.labelFont).withHeight(juce::jlimit(0.1f, 10000.0f, s.labelFontSize));
+    look.labelFontHeight = s.labelFontSize;
+    look.labelColour = s.labelFontColor;
+    look.labelAboveJustification = s.labelAboveTextJustify;
+    look.labelBelowJustification = s.labelBelowTextJustify;
+    look.labelLeftJustification = s.labelLeftTextJustify;
+    look.labelJustification = s.labelAboveTextJustify;
+    look.labelLines = 1;
+    look.labelWidth = 0;
+    look.fieldFont = fontFor(s.fieldFont);
+    look.fieldFontItalic = fontFor(s.fieldFontItalic);
+    look.fieldTextHeight = (int) (s.fieldFontSize + 2.0);
+    look.itemFontHeight = s.fieldFontSize;
+    look.itemJustification = s.fieldTextJustify;
+    look.fieldBackgrounds[0] = s.fieldBackgroundSmall;
+    look.fieldBackgrounds[1] = s.fieldBackground;
+    look.fieldBackgrounds[2] = s.fieldBackgroundLarge;
+    look.fieldBackgrounds[3] = s.fieldBackgroundHuge;
+    d->setItemColour(s.fieldFontColor);
 
-    d->upButton = QVSDropDownEx::addImageButton(*d, "UpButton", true, s.buttonUp, s.buttonUpOn, s.buttonUpOver);
-    d->downButton =
-        QVSDropDownEx::addImageButton(*d, "DownButton", true, s.buttonDown, s.buttonDownOn, s.buttonDownOver);
-    d->plusButton = QVSDropDownEx::addImageButton(*d, "PlusButton", false, s.buttonAdd, s.buttonAddOn, s.buttonAddOver);
-    d->modifierButton = QVSDropDownEx::addImageButton(*d, "ModifierButton", false, s.buttonModifier, s.buttonModifierOn,
-                                                      s.buttonModifierOver);
-    d->upButtonRect = d->upButton->getBounds();
-    d->downButtonRect = d->downButton->getBounds();
-    d->plusButtonRect = d->plusButton->getBounds();
-    d->modifierButtonRect = d->modifierButton->getBounds();
+    d->setButtons(QVSDropDownEx::addImageButton(*d, "UpButton", true, s.buttonUp, s.buttonUpOn, s.buttonUpOver),
+                  QVSDropDownEx::addImageButton(*d, "DownButton", true, s.buttonDown, s.buttonDownOn, s.buttonDownOver),
+                  QVSDropDownEx::addImageButton(*d, "PlusButton", false, s.buttonAdd, s.buttonAddOn, s.buttonAddOver),
+                  QVSDropDownEx::addImageButton(*d, "ModifierButton", false, s.buttonModifier, s.buttonModifierOn,
+                                                s.buttonModifierOver));
     d->updateLayout();
-    for (auto* button : {d->upButton.get(), d->downButton.get(), d->plusButton.get(), d->modifierButton.get()})
+    for (auto* button : {d->getUpButton(), d->getDownButton(), d->getPlusButton(), d->getModifierButton()})
         d->setButtonEnabled(button, false);
 
-    d->labelPosition = labelPosition;
-    d->labelText = labelText;
-    d->labelJustification = labelPosition == 1   ? d->labelAboveJustification
-                            : labelPosition == 4 ? d->labelLeftJustification
-                                                 : d->labelBelowJustification;
-    d->labelLines = labelPosition == 0 ? 0 : labelPosition == 1 || labelPosition == 3 || labelPosition == 4 ? 1 : 2;
+    look.labelPosition = labelPosition;
+    d->setLabelText(labelText);
+    look.labelJustification = labelPosition == 1   ? look.labelAboveJustification
+                              : labelPosition == 4 ? look.labelLeftJustification
+                                                   : look.labelBelowJustification;
+    look.labelLines = labelPosition == 0 ? 0 : labelPosition == 1 || labelPosition == 3 || labelPosition == 4 ? 1 : 2;
     d->updateLayout();
 
-    d->buttonMode = buttonMode;
-    d->plusButton->setVisible(buttonMode == 2);
-    d->modifierButton->setVisible(buttonMode == 1);
-    d->setButtonEnabled(d->modifierButton.get(), true);
+    look.buttonMode = buttonMode;
+    d->getPlusButton()->setVisible(buttonMode == 2);
+    d->getModifierButton()->setVisible(buttonMode == 1);
+    d->setButtonEnabled(d->getModifierButton(), true);
     d->updateLayout();
 
-    d->fieldSize = fieldSize;
+    look.fieldSize = fieldSize;
     d->updateLayout();
     return d;
 }

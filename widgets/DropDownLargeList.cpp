@@ -42,7 +42,8 @@ void DropDownLargeList::closeOverlay()
 
 void DropDownLargeList::showPopup()
 {
-    const bool wanted = juce::ModifierKeys::getCurrentModifiers().isShiftDown() || items.size() >= largeListThreshold;
+    const bool wanted =
+        juce::ModifierKeys::getCurrentModifiers().isShiftDown() || getItems().size() >= largeListThreshold;
     auto* overlay = wanted ? findOverlay() : nullptr;
     if (overlay == nullptr)
     {
@@ -55,7 +56,8 @@ void DropDownLargeList::showPopup()
         uiTexts->getText(largeListTitleText, prompt);
 
     ListOpening opening;
-    opening.title = labelText + " : " + prompt;
+    opening.title = getLabelText() + " : " + prompt;
+    const auto& items = getItems();
     for (int i = 0; i < items.size(); ++i)
     {
         PresetListEntry e;
@@ -72,7 +74,7 @@ void DropDownLargeList::showPopup()
         opening.filterCaptions[i] = filterCaptions[i];
     opening.rowLayout = 0;
     opening.rowSize = 1;
-    opening.currentIndex = (uint16_t) selectedIndex;
+    opening.currentIndex = (uint16_t) getSelectedIndex();
     opening.showBankFilters = overlayArgument1 != 0;
     opening.bankSizes = bankSizes;
 
@@ -104,7 +106,7 @@ void DropDownLargeList::listClosed()
 
 void DropDownLargeList::listChosen(int index, bool staysOpen)
 {
-    if (index < items.size())
+    if (index < getItems().size())
         choose(index);
     if (! staysOpen && largeListOpen)
         closeOverlay();

@@ -5,27 +5,30 @@
 MorvikFxReadout::MorvikFxReadout(int x, int y, int width, int height, const juce::String& componentName,
                                  float textHeight, const juce::Image* background, const juce::Font* givenFont,
                                  juce::Colour colour, int justificationFlags, juce::Rectangle<int> textRect)
-    : juce::Component(componentName), textColour(colour), hoverTextColour(colour), justification(justificationFlags)
+    : juce::Component(componentName)
 {
+    readoutLook.textColour = colour;
+    readoutLook.hoverTextColour = colour;
+    readoutLook.justification = justificationFlags;
     if (givenFont != nullptr)
-        font = *givenFont;
-    font.setHeight(juce::jlimit(0.1f, 10000.0f, textHeight));
+        readoutLook.font = *givenFont;
+    readoutLook.font.setHeight(juce::jlimit(0.1f, 10000.0f, textHeight));
     if (background != nullptr)
-        backgroundImage = *background;
+        readoutLook.backgroundImage = *background;
     if (width == 0)
-        width = backgroundImage.getWidth();
+        width = readoutLook.backgroundImage.getWidth();
     if (height == 0)
-        height = backgroundImage.getHeight();
+        height = readoutLook.backgroundImage.getHeight();
     if (textRect.getWidth() == 0)
         textRect.setWidth(width);
     if (textRect.getHeight() == 0)
         textRect.setHeight(height);
-    textArea = textRect;
+    readoutLook.textArea = textRect;
     editorArea = {0, 0, width, height};
 
     editorLabel.setBounds(editorArea);
     editorLabel.addListener(this);
-    editorLabel.setFont(font);
+    editorLabel.setFont(readoutLook.font);
     addChildComponent(editorLabel);
     setBounds(x, y, width, height);
 }
@@ -41,11 +44,11 @@ void MorvikFxReadout::setText(const juce::String& newText)
     if (isEditing())
         return;
     auto shown = newText;
-    if (unitText.isNotEmpty() && ! shown.contains(unitText))
-        shown << " " << unitText;
-    if (shown == displayName)
+    if (getUnitText().isNotEmpty() && ! shown.contains(getUnitText()))
+        shown << " " << getUnitText();
+    if (shown == getDisplayName())
         return;
-    displayName = shown;
+    setDisplayName(shown);
     refresh();
 }
 
@@ -58,7 +61,7 @@ void MorvikFxReadout::showEditor()
 {
     if (editorLabel.isVisible())
         return;
-    auto text = displayName.trimEnd();
+    auto text = getDisplayName().trimEnd();
     if (numericMode)
     {
         const auto number = text.retainCharacters(numericCharacters);
@@ -77,7 +80,7 @@ void MorvikFxReadout::cancelEditing()
         editorLabel.hideEditor(true);
     }
     editorLabel.setVisible(false);
-    if (visibleOnlyWhileEditing)
+    if (readoutOptions.visibleOnlyWhileEditing)
         setVisible(false);
     repaint();
 }
@@ -96,10 +99,10 @@ float MorvikFxReadout::getNumericValue()
 
 float MorvikFxReadout::clampForCommit(float value) const
 {
-    if (value < commitMinimum)
-        return commitMinimum;
-    if (value > commitMaximum)
-        return commitMaximum;
+    if (value < readoutOptions.commitMinimum)
+        return readoutOptions.commitMinimum;
+    if (value > readoutOptions.commitMaximum)
+        return readoutOptions.commitMaximum;
     return value;
 }
 
@@ -120,7 +123,7 @@ void MorvikFxReadout::editorShown(juce::Label*, juce::TextEditor& editor)
     editor.setColour(juce::TextEditor::backgroundColourId, juce::Colours::white);
     editor.setColour(juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
     editor.setBorder(juce::BorderSize<int>(0));
-    editor.setInputRestrictions(editorMaxLength, editorAllowedCharacters);
+    editor.setInputRestrictions(readoutOptions.editorMaxLength, readoutOptions.editorAllowedCharacters);
     editor.addListener(this);
     textAtEditorOpen = editor.getText();
     escapePressed = false;
@@ -135,13 +138,13 @@ void MorvikFxReadout::editorHidden(juce::Label*, juce::TextEditor& editor)
 {
     editor.removeListener(this);
     editorLabel.setVisible(false);
-    if (visibleOnlyWhileEditing)
+    if (readoutOptions.visibleOnlyWhileEditing)
         setVisible(false);
     if (cancelling)
         return;
     if (escapePressed)
         notify(eventEditingCancelled, false, 0);
-    else if (commitOnClose && editor.getText() == textAtEditorOpen)
+    else if (readoutOptions.commitOnClose && editor.getText() == textAtEditorOpen)
         // The label commits by itself only when the text changed.
         labelTextChanged(&editorLabel);
 }
@@ -149,11 +152,11 @@ void MorvikFxReadout::editorHidden(juce::Label*, juce::TextEditor& editor)
 void MorvikFxReadout::labelTextChanged(juce::Label*)
 {
     auto text = editorLabel.getText();
-    if (validateNumber)
+    if (readoutOptions.validateNumber)
     {
-        if (! isNumericText(text, allowSign, allowDecimal))
+        if (! isNumericText(text, readoutOptions.allowSign, readoutOptions.allowDecimal))
             return;
-        if (clampOnCommit)
+        if (readoutOptions.clampOnCommit)
             text = juce::String(clampForCommit((float) parseDecimal(text, 0.0)));
     }
     committedText = text;
@@ -182,7 +185,7 @@ void MorvikFxReadout::mouseExit(const juce::MouseEvent&)
 
 void MorvikFxReadout::mouseDown(const juce::MouseEvent& e)
 {
-    if (e.eventComponent != this || ! clickToEdit || ! isEnabled())
+    if (e.eventComponent != this || ! readoutOptions.clickToEdit || ! isEnabled())
         return;
     showEditor();
     notify(eventSelected, false, 0);
@@ -191,14 +194,16 @@ void MorvikFxReadout::mouseDown(const juce::MouseEvent& e)
 void MorvikFxReadout::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     auto* editor = editorLabel.getCurrentTextEditor();
-    if (wheelEditsText && wheelEnabled && e.eventComponent == this && clickToEdit && editor != nullptr)
+    if (readoutOptions.wheelEditsText && isWheelEnabled() && e.eventComponent == this && readoutOptions.clickToEdit &&
+        editor != nullptr)
     {
         const auto text = editor->getText();
-        if (isNumericText(text, ! validateNumber || allowSign, allowDecimal))
+        if (isNumericText(text, ! readoutOptions.validateNumber || readoutOptions.allowSign,
+                          readoutOptions.allowDecimal))
         {
-            const bool up = (wheel.deltaY > 0.0f) != (wheelReversed != 0);
+            const bool up = (wheel.deltaY > 0.0f) != isWheelReversed();
             auto value = (float) parseDecimal(text, 0.0) + (up ? 1.0f : -1.0f);
-            if (validateNumber && clampOnCommit)
+            if (readoutOptions.validateNumber && readoutOptions.clampOnCommit)
                 value = clampForCommit(value);
             editor->setText(juce::String(value), true);
         }
@@ -209,39 +214,40 @@ void MorvikFxReadout::mouseWheelMove(const juce::MouseEvent& e, const juce::Mous
 void MorvikFxReadout::paint(juce::Graphics& g)
 {
     const bool enabled = isEnabled();
-    auto text = displayName;
+    auto text = getDisplayName();
     float alpha = 1.0f;
     if (! enabled)
     {
-        if (disabledText.isNotEmpty())
-            text = disabledText;
-        alpha = dimWhenDisabled ? disabledTextAlpha : 1.0f;
+        if (getDisabledText().isNotEmpty())
+            text = getDisabledText();
+        alpha = readoutLook.dimWhenDisabled ? readoutLook.disabledTextAlpha : 1.0f;
     }
-    if (! backgroundColour.isTransparent())
-        g.fillAll(backgroundColour);
-    if (backgroundImage.isValid())
-        g.drawImage(backgroundImage, getLocalBounds().toFloat());
-    if (borderThickness != 0.0f)
+    if (! readoutLook.backgroundColour.isTransparent())
+        g.fillAll(readoutLook.backgroundColour);
+    if (readoutLook.backgroundImage.isValid())
+        g.drawImage(readoutLook.backgroundImage, getLocalBounds().toFloat());
+    if (readoutLook.borderThickness != 0.0f)
     {
-        g.setColour(borderColour);
-        g.drawRect(getLocalBounds().toFloat(), borderThickness);
+        g.setColour(readoutLook.borderColour);
+        g.drawRect(getLocalBounds().toFloat(), readoutLook.borderThickness);
     }
-    g.setFont(font);
-    const auto colour = (enabled && mouseOver ? hoverTextColour : textColour).withAlpha(alpha);
+    g.setFont(readoutLook.font);
+    const auto colour = (enabled && mouseOver ? readoutLook.hoverTextColour : readoutLook.textColour).withAlpha(alpha);
     g.setColour(colour);
-    if (! splitText)
+    if (! readoutLook.splitText)
     {
-        g.drawFittedText(text, textArea, juce::Justification(justification), 1, minHorizontalScale);
+        g.drawFittedText(text, readoutLook.textArea, juce::Justification(readoutLook.justification), 1,
+                         readoutLook.minHorizontalScale);
     }
     else
     {
-        const auto first = text.substring(0, splitLength);
-        g.drawText(first, textArea, juce::Justification(justification), false);
-        const int offset = juce::roundToInt(font.getStringWidthFloat(first));
-        g.setColour(colour.withAlpha(secondPartAlpha));
-        g.drawText(text.substring(splitLength), textArea.withTrimmedLeft(offset), juce::Justification(justification),
-                   false);
+        const auto first = text.substring(0, readoutLook.splitLength);
+        g.drawText(first, readoutLook.textArea, juce::Justification(readoutLook.justification), false);
+        const int offset = juce::roundToInt(readoutLook.font.getStringWidthFloat(first));
+        g.setColour(colour.withAlpha(readoutLook.secondPartAlpha));
+        g.drawText(text.substring(readoutLook.splitLength), readoutLook.textArea.withTrimmedLeft(offset),
+                   juce::Justification(readoutLook.justification), false);
     }
-    if (overlayImage.isValid())
-        g.drawImage(overlayImage, overlayBounds.toFloat());
+    if (readoutLook.overlayImage.isValid())
+        g.drawImage(readoutLook.overlayImage, readoutLook.overlayBounds.toFloat());
 }

@@ -102,29 +102,22 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::createControl(int16_t pag
         return nullptr;
 
     auto& w = *widget;
-    w.blockId = blockId;
-    w.parameterId = parameterId;
-    w.valueKind = kind;
-    w.clampToRange = 0;
-    if (w.minimum != minimum || w.maximum != maximum)
+    w.setBlockId(blockId);
+    w.setParameterId(parameterId);
+    w.setValueKind(kind);
+    w.setClampedToRange(false);
+    if (w.getMinimum() != minimum || w.getMaximum() != maximum)
     {
-        w.minimum = minimum;
-        w.maximum = maximum;
+        w.setRange(minimum, maximum);
         w.rangeChanged();
     }
-    w.alternateParameterId = alternateId;
+    w.setAlternateParameterId(alternateId);
     if (control->looperControl.set)
-    {
-        w.ccBound = 1;
-        w.ccNumber = control->looperControl.value;
-    }
+        w.bindCc(control->looperControl.value);
     if (control->scene.set)
-    {
-        w.hasSceneNumber = 1;
-        w.sceneNumber = control->scene.value;
-    }
+        w.setSceneNumber(control->scene.value);
     for (auto id : control->lockParameters)
-        w.lockedParameterIds.addIfNotAlreadyThere(id);
+        w.addLockedParameterId(id);
 
     if (blockId != 0)
     {
@@ -133,10 +126,10 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::createControl(int16_t pag
         {
             if (slot->blockId != blockId || slot->paramId != slotParam)
                 continue;
-            const uint8_t attached = slot->entries[0].value != 0 ? 1 : 0;
-            if (attached != w.modifierAttached)
+            const bool attached = slot->entries[0].value != 0;
+            if (attached != w.isModifierAttached())
             {
-                w.modifierAttached = attached;
+                w.setModifierAttached(attached);
                 w.modifierAttachedChanged();
             }
             break;
@@ -145,30 +138,26 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::createControl(int16_t pag
 
     if (s.config != nullptr)
     {
-        auto setFlag = [&w](std::uint8_t& flag, std::uint8_t value)
-        {
-            if (flag == value)
-                return;
-            flag = value;
-            w.wheelModeChanged();
-        };
+        const bool wasEnabled = w.isWheelEnabled(), wasReversed = w.isWheelReversed();
         switch (s.config->mouseScrolling)
         {
         case mouseWheelOff:
-            setFlag(w.wheelEnabled, 0);
+            w.setWheelEnabled(false);
             break;
         case mouseWheelReversed:
-            setFlag(w.wheelReversed, 1);
+            w.setWheelReversed(true);
             break;
         case mouseWheelNormal:
-            setFlag(w.wheelReversed, 0);
+            w.setWheelReversed(false);
             break;
         default:
             break;
         }
+        if (wasEnabled != w.isWheelEnabled() || wasReversed != w.isWheelReversed())
+            w.wheelModeChanged();
     }
 
-    w.stepMode = stepsFinely(kind) ? 1 : 2;
+    w.setStepMode(stepsFinely(kind) ? 1 : 2);
     if (auto* component = componentOf(widget.get()))
         component->setName(control->name);
     return widget;
@@ -181,11 +170,11 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildKnob(const EditorCon
     if (! c->getKnobStyle().valid || c->getSkin() == nullptr)
         return nullptr;
     auto knob = std::make_unique<QVSRotaryKnob>(c->getKnobStyle(), c->getSkin());
-    knob->displayName = control.name;
+    knob->setDisplayName(control.name);
     knob->refresh();
-    if (knob->modifierAssignable != (modifierAssignable ? 1 : 0))
+    if (knob->isModifierAssignable() != (modifierAssignable ? 1 : 0))
     {
-        knob->modifierAssignable = modifierAssignable ? 1 : 0;
+        knob->setModifierAssignable(modifierAssignable);
         knob->modifierAssignableChanged();
     }
     knob->setWantsKeyboardFocus(true);
@@ -242,7 +231,7 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildWidget(int32_t type,
             b->look().modifierDetachedImage = p.imageModifierOff;
             b->look().modifierRect = {p.positionModX, p.positionModY, p.imageModifierOn.getWidth(),
                                       p.imageModifierOn.getHeight()};
-            b->modifierAssignable = 1;
+            b->setModifierAssignable(true);
         }
         b->useStyledKeys();
         result = asParam(std::move(b));
@@ -258,8 +247,8 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildWidget(int32_t type,
                             : QVSSliderComponent::fromStyle(c->getSliderStyle(), skin);
         if (sl == nullptr)
             break;
-        sl->displayName = control.name;
-        sl->modifierAssignable = sequencer ? 0 : (modifierAssignable ? 1 : 0);
+        sl->setDisplayName(control.name);
+        sl->setModifierAssignable(sequencer ? 0 : (modifierAssignable ? 1 : 0));
         sl->modifierAssignableChanged();
         result = asParam(std::move(sl));
         break;
@@ -296,9 +285,9 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildWidget(int32_t type,
                                                      control.name, s.texts);
         if (d == nullptr)
             break;
-        if (d->labelWidth != (uint16_t) control.labelWidth)
+        if (d->getLook().labelWidth != (uint16_t) control.labelWidth)
         {
-            d->labelWidth = (uint16_t) control.labelWidth;
+            d->look().labelWidth = (uint16_t) control.labelWidth;
             d->updateLayout();
         }
         if (filled)
@@ -310,8 +299,8 @@ std::unique_ptr<QVSEffectParam> ParamControlUtilities::buildWidget(int32_t type,
         }
         if (blockTypeOf((uint16_t) blockId) == layoutBlockType && (parameterId == 0 || parameterId == 13))
         {
-            d->labelLines = 2;
-            d->labelBelowShift = true;
+            d->look().labelLines = 2;
+            d->look().labelBelowShift = true;
             d->updateLayout();
         }
         result = asParam(std::move(d));

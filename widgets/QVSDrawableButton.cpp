@@ -105,5 +105,5 @@ void QVSDrawableButton::setValue(std::uint16_t value, unsigned, const juce::Stri
 void QVSDrawableButton::refresh()
 {
     if (captionLabel != nullptr)
-        captionLabel->setText(displayName, juce::dontSendNotification);
+        captionLabel->setText(getDisplayName(), juce::dontSendNotification);
 }

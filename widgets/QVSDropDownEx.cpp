@@ -34,21 +34,39 @@ std::unique_ptr<juce::DrawableButton> QVSDropDownEx::addImageButton(QVSDropDownE
     return button;
 }
 
+void QVSDropDownEx::setButtons(std::unique_ptr<juce::DrawableButton> up, std::unique_ptr<juce::DrawableButton> down,
+                               std::unique_ptr<juce::DrawableButton> plus,
+                               std::unique_ptr<juce::DrawableButton> modifier)
+{
+    upButton = std::move(up);
+    downButton = std::move(down);
+    plusButton = std::move(plus);
+    modifierButton = std::move(modifier);
+    const std::pair<juce::DrawableButton*, juce::Rectangle<int>*> parts[] = {
+        {upButton.get(), &upButtonRect},
+        {downButton.get(), &downButtonRect},
+        {plusButton.get(), &plusButtonRect},
+        {modifierButton.get(), &modifierButtonRect}};
+    for (const auto& [button, rect] : parts)
+        *rect = button != nullptr ? button->getBounds() : juce::Rectangle<int>();
+}
+
 void QVSDropDownEx::updateLayout()
 {
     const int stack = upButtonRect.getHeight() + downButtonRect.getHeight() +
-                      (buttonMode == 2 ? plusButtonRect.getHeight() : 0) +
-                      (buttonMode == 1 ? modifierButtonRect.getHeight() : 0);
-    if (juce::isPositiveAndBelow(fieldSize, 4))
-        fieldRect =
-            fieldBackgrounds[fieldSize].isValid() ? fieldBackgrounds[fieldSize].getBounds() : juce::Rectangle<int>();
+                      (dropDownLook.buttonMode == 2 ? plusButtonRect.getHeight() : 0) +
+                      (dropDownLook.buttonMode == 1 ? modifierButtonRect.getHeight() : 0);
+    if (juce::isPositiveAndBelow(dropDownLook.fieldSize, 4))
+        fieldRect = dropDownLook.fieldBackgrounds[dropDownLook.fieldSize].isValid()
+                        ? dropDownLook.fieldBackgrounds[dropDownLook.fieldSize].getBounds()
+                        : juce::Rectangle<int>();
     const int fieldW = fieldRect.getWidth(), fieldH = fieldRect.getHeight();
-    int buttonsX = buttonGap + fieldW;
+    int buttonsX = dropDownLook.buttonGap + fieldW;
     int totalWidth = buttonsX + upButtonRect.getWidth();
     int buttonsY = fieldH / 2 - stack / 2;
-    const int textH = (int) (labelFont.getHeight() + 0.5f);
+    const int textH = (int) (dropDownLook.labelFont.getHeight() + 0.5f);
 
-    switch (labelPosition)
+    switch (dropDownLook.labelPosition)
     {
     case labelNone:
     {
@@ -56,7 +74,7 @@ void QVSDropDownEx::updateLayout()
         // drop-down and lose its top; the field moves down instead, as below.
         const int fieldY = juce::jmax(0, -buttonsY);
         buttonsY = juce::jmax(buttonsY, 0);
-        labelLines = 0;
+        dropDownLook.labelLines = 0;
         fieldRect.setPosition(0, fieldY);
         labelRect = {0, fieldY + fieldH, totalWidth, 0};
         break;
@@ -77,8 +95,8 @@ void QVSDropDownEx::updateLayout()
         const int fieldY = juce::jmax(0, -buttonsY);
         buttonsY = juce::jmax(buttonsY, 0);
         fieldRect.setPosition(0, fieldY);
-        labelRect = {0, fieldY + fieldH, totalWidth, textH * labelLines};
-        if (labelBelowShift)
+        labelRect = {0, fieldY + fieldH, totalWidth, textH * dropDownLook.labelLines};
+        if (dropDownLook.labelBelowShift)
             labelRect.translate(0, stack / 4);
         break;
     }
@@ -86,7 +104,7 @@ void QVSDropDownEx::updateLayout()
     {
         const int fieldY = juce::jmax(0, -buttonsY);
         buttonsY = juce::jmax(buttonsY, 0);
-        const int w = labelWidth != 0 ? (int) labelWidth : totalWidth;
+        const int w = dropDownLook.labelWidth != 0 ? (int) dropDownLook.labelWidth : totalWidth;
         labelRect = {0, fieldY, w, fieldH};
         fieldRect.setPosition(w, fieldY);
         buttonsX += w;
@@ -98,11 +116,11 @@ void QVSDropDownEx::updateLayout()
         int fieldY = 0;
         if (buttonsY < 0)
         {
-            fieldY = fieldYOffset;
-            buttonsY += fieldYOffset;
+            fieldY = dropDownLook.fieldYOffset;
+            buttonsY += dropDownLook.fieldYOffset;
         }
         fieldRect.setPosition(0, fieldY);
-        labelRect = {0, labelYOffset, totalWidth, textH * labelLines};
+        labelRect = {0, dropDownLook.labelYOffset, totalWidth, textH * dropDownLook.labelLines};
         break;
     }
     }
@@ -116,15 +134,15 @@ void QVSDropDownEx::updateLayout()
             button->setBounds(rect);
     };
     place(upButton, upButtonRect);
-    if (buttonMode == 2)
+    if (dropDownLook.buttonMode == 2)
         place(plusButton, plusButtonRect);
-    if (buttonMode == 1)
+    if (dropDownLook.buttonMode == 1)
         place(modifierButton, modifierButtonRect);
     place(downButton, downButtonRect);
 
-    const int height = labelPosition == labelLeft    ? y
-                       : labelPosition == labelAbove ? juce::jmax(fieldRect.getBottom(), y)
-                                                     : juce::jmax(labelRect.getBottom(), y);
+    const int height = dropDownLook.labelPosition == labelLeft    ? y
+                       : dropDownLook.labelPosition == labelAbove ? juce::jmax(fieldRect.getBottom(), y)
+                                                                  : juce::jmax(labelRect.getBottom(), y);
     setSize(totalWidth, height);
 }
 
@@ -153,31 +171,32 @@ void QVSDropDownEx::setButtonEnabled(juce::Button* button, bool enabled)
     if (button == nullptr)
         return;
     button->setEnabled(enabled);
-    button->setAlpha(enabled ? enabledAlpha : disabledAlpha);
+    button->setAlpha(enabled ? getEnabledAlpha() : getDisabledAlpha());
 }
 
 void QVSDropDownEx::paint(juce::Graphics& g)
 {
-    if (juce::isPositiveAndBelow(fieldSize, 4) && fieldBackgrounds[fieldSize].isValid())
-        g.drawImage(fieldBackgrounds[fieldSize], fieldRect.toFloat());
-    g.setColour(juce::Colour(labelColour));
-    g.setFont(labelFont.withHeight(juce::jlimit(0.1f, 10000.0f, labelFont.getHeight())));
-    g.drawFittedText(labelText, labelPosition == labelAbove ? labelRect.translated(2, 0) : labelRect,
-                     juce::Justification(labelJustification), labelLines, 1.0f);
+    if (juce::isPositiveAndBelow(dropDownLook.fieldSize, 4) &&
+        dropDownLook.fieldBackgrounds[dropDownLook.fieldSize].isValid())
+        g.drawImage(dropDownLook.fieldBackgrounds[dropDownLook.fieldSize], fieldRect.toFloat());
+    g.setColour(juce::Colour(dropDownLook.labelColour));
+    g.setFont(dropDownLook.labelFont.withHeight(juce::jlimit(0.1f, 10000.0f, dropDownLook.labelFont.getHeight())));
+    g.drawFittedText(labelText, dropDownLook.labelPosition == labelAbove ? labelRect.translated(2, 0) : labelRect,
+                     juce::Justification(dropDownLook.labelJustification), dropDownLook.labelLines, 1.0f);
     if (! hasSelection())
         return;
     const auto& item = *items[selectedIndex];
     const auto shortText = item.shortText.trim();
     const auto text = (showShortText && shortText.isNotEmpty() ? shortText + ": " : juce::String()) + item.text;
-    const auto& font = item.flag ? fieldFontItalic : fieldFont;
+    const auto& font = item.flag ? dropDownLook.fieldFontItalic : dropDownLook.fieldFont;
     g.setColour(juce::Colour(itemColour));
-    g.setFont(font.withHeight(juce::jlimit(0.1f, 10000.0f, itemFontHeight)));
-    g.drawFittedText(text, fieldRect, juce::Justification(itemJustification), 2);
+    g.setFont(font.withHeight(juce::jlimit(0.1f, 10000.0f, dropDownLook.itemFontHeight)));
+    g.drawFittedText(text, fieldRect, juce::Justification(dropDownLook.itemJustification), 2);
 }
 
 void QVSDropDownEx::enablementChanged()
 {
-    setAlpha(isEnabled() ? enabledAlpha : disabledAlpha);
+    setAlpha(isEnabled() ? getEnabledAlpha() : getDisabledAlpha());
 }
 
 void QVSDropDownEx::buttonClicked(juce::Button* button)
@@ -347,7 +366,7 @@ void QVSDropDownEx::setValue(std::uint16_t value, unsigned, const juce::String&)
 void QVSDropDownEx::modifierAttachedChanged()
 {
     if (modifierButton != nullptr)
-        modifierButton->setToggleState(modifierAttached != 0, juce::dontSendNotification);
+        modifierButton->setToggleState(isModifierAttached(), juce::dontSendNotification);
 }
 
 void QVSDropDownEx::applyScale(bool apply)

@@ -96,10 +96,106 @@ public:
     // that caused it, a newer event replacing one not yet heard.
     void notify(Event event, bool synchronous, int argument);
 
+    // What came with the last event, such as a toggle's new state.
+    int getEventArgument() const { return eventArgument; }
+
+    // The parameter the widget stands for; the alternate id is the one its
+    // modifier is filed under.
+    std::int16_t getBlockId() const { return blockId; }
+    void setBlockId(std::int16_t id) { blockId = id; }
+    std::int16_t getParameterId() const { return parameterId; }
+    void setParameterId(std::int16_t id) { parameterId = id; }
+    std::int16_t getAlternateParameterId() const { return alternateParameterId; }
+    void setAlternateParameterId(std::int16_t id) { alternateParameterId = id; }
+    // The Global Mix parameter a knob's extra button sets, or -1.
+    std::int16_t getGlobalMixSlot() const { return globalMixSlot; }
+    // Parameters that follow this one and are locked while it is set.
+    const juce::Array<std::int16_t>& getLockedParameterIds() const { return lockedParameterIds; }
+    void addLockedParameterId(std::int16_t id) { lockedParameterIds.addIfNotAlreadyThere(id); }
+
+    int getValueKind() const { return valueKind; }
+    void setValueKind(int kind) { valueKind = kind; }
+    float getMinimum() const { return minimum; }
+    float getMaximum() const { return maximum; }
+    // The owner calls rangeChanged() when the widget should follow.
+    void setRange(float newMinimum, float newMaximum)
+    {
+        minimum = newMinimum;
+        maximum = newMaximum;
+    }
+    bool isClampedToRange() const { return clampToRange != 0; }
+    void setClampedToRange(bool clamp) { clampToRange = clamp ? 1 : 0; }
+    const juce::String& getUnitText() const { return unitText; }
+    int getUnitId() const { return unitId; }
+    // A unit the table has no id for; the owner calls unitChanged().
+    void setUnitText(const juce::String& text) { unitText = text; }
+
+    // The owner calls modifierAssignableChanged() or modifierAttachedChanged()
+    // when the widget should follow.
+    bool isModifierAssignable() const { return modifierAssignable != 0; }
+    void setModifierAssignable(bool assignable) { modifierAssignable = assignable ? 1 : 0; }
+    bool isModifierAttached() const { return modifierAttached != 0; }
+    void setModifierAttached(bool attached) { modifierAttached = attached ? 1 : 0; }
+    // Whether the pop-up click opens the modifier editor of an assignable
+    // widget rather than reporting the click.
+    bool popupOpensModifierEditor() const { return popupOpensEditor != 0; }
+    void setPopupOpensModifierEditor(bool opens) { popupOpensEditor = opens ? 1 : 0; }
+
+    // A control-change number the widget also sends, as the looper buttons do.
+    bool isCcBound() const { return ccBound != 0; }
+    std::int16_t getCcNumber() const { return ccNumber; }
+    void bindCc(std::int16_t number)
+    {
+        ccBound = 1;
+        ccNumber = number;
+    }
+    // The scene a layout widget stands for.
+    bool hasSceneNumber() const { return sceneNumberSet != 0; }
+    std::int16_t getSceneNumber() const { return sceneNumber; }
+    void setSceneNumber(std::int16_t scene)
+    {
+        sceneNumberSet = 1;
+        sceneNumber = scene;
+    }
+    void clearSceneNumber()
+    {
+        sceneNumberSet = 0;
+        sceneNumber = 0;
+    }
+
+    // The owner calls wheelModeChanged() when the widget should follow.
+    bool isWheelEnabled() const { return wheelEnabled != 0; }
+    void setWheelEnabled(bool enabled) { wheelEnabled = enabled ? 1 : 0; }
+    bool isWheelReversed() const { return wheelReversed != 0; }
+    void setWheelReversed(bool reversed) { wheelReversed = reversed ? 1 : 0; }
+    // 1 steps finely, 2 coarsely.
+    int getStepMode() const { return stepMode; }
+    void setStepMode(int mode) { stepMode = mode; }
+    // A value from the unit changes only the text, not the control's position.
+    bool isTextOnlyUpdate() const { return textOnlyUpdate != 0; }
+    void setTextOnlyUpdate(bool textOnly) { textOnlyUpdate = textOnly ? 1 : 0; }
+
+    float getEnabledAlpha() const { return enabledAlpha; }
+    void setEnabledAlpha(float alpha) { enabledAlpha = alpha; }
+    float getDisabledAlpha() const { return disabledAlpha; }
+    void setDisabledAlpha(float alpha) { disabledAlpha = alpha; }
+    const juce::String& getDisplayName() const { return displayName; }
+    void setDisplayName(const juce::String& name) { displayName = name; }
+    // What a disabled widget shows instead of its value, when not empty.
+    const juce::String& getDisabledText() const { return disabledText; }
+    void setDisabledText(const juce::String& text) { disabledText = text; }
+
+protected:
+    const Chord& getDragModeChord() const { return dragModeChord; }
+    const Chord& getFineCoarseChord() const { return fineCoarseChord; }
+    const Chord& getCaptionChord() const { return captionChord; }
+    void setGlobalMixSlot(std::int16_t slot) { globalMixSlot = slot; }
+
+private:
+    WidgetEvent<Event> events;
     Chord dragModeChord{0, 0, 1};
     Chord fineCoarseChord{0, 1, 0};
     Chord captionChord{0, 0, 0};
-    // What came with the last event, such as a toggle's new state.
     int eventArgument = 0;
     std::int16_t blockId = 0;
     std::int16_t parameterId = -1;
@@ -110,7 +206,7 @@ public:
     std::uint8_t modifierAttached = 0;
     std::uint8_t ccBound = 0;
     std::int16_t ccNumber = 0;
-    std::uint8_t hasSceneNumber = 0;
+    std::uint8_t sceneNumberSet = 0;
     std::int16_t sceneNumber = 0;
     juce::String unitText;
     int unitId = 0;
@@ -122,15 +218,11 @@ public:
     float disabledAlpha = 0.6f;
     std::uint8_t wheelEnabled = 1;
     std::uint8_t wheelReversed = 0;
-    juce::int64 lastWheelEventTime = 0;
     int stepMode = 1;
     std::uint8_t textOnlyUpdate = 0;
     juce::String displayName;
     juce::String disabledText;
-    std::uint8_t popupOpensModifierEditor = 1;
-
-private:
-    WidgetEvent<Event> events;
+    std::uint8_t popupOpensEditor = 1;
 
     JUCE_DECLARE_NON_COPYABLE(QVSEffectParam)
 };

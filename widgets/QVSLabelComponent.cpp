@@ -261,9 +261,9 @@ juce::TextEditor* QVSLabelComponent::createEditorComponent()
 
 void QVSLabelComponent::textWasChanged()
 {
-    if (getText() != displayName)
+    if (getText() != getDisplayName())
     {
-        displayName = getText();
+        setDisplayName(getText());
         refresh();
     }
 }

@@ -16,8 +16,8 @@ void QVSMeterComponent::mouseDown(const juce::MouseEvent&)
 
 void QVSMeterComponent::updateFillFraction()
 {
-    const auto span = (double) maximum - (double) minimum;
-    fillFraction = span == 0.0 ? 0.0 : juce::jlimit(0.0, 1.0, (double) ((float) value - minimum) / span);
+    const auto span = (double) getMaximum() - (double) getMinimum();
+    fillFraction = span == 0.0 ? 0.0 : juce::jlimit(0.0, 1.0, (double) ((float) value - getMinimum()) / span);
 }
 
 void QVSMeterComponent::setValue(std::uint16_t newValue, unsigned, const juce::String&)

@@ -77,7 +77,7 @@ QVSPaginationComponent::~QVSPaginationComponent()
 
 int QVSPaginationComponent::numberOf(const QVSPaintedButton& button)
 {
-    return button.displayName.trim().getIntValue();
+    return button.getDisplayName().trim().getIntValue();
 }
 
 void QVSPaginationComponent::choose(Event event, int page)
@@ -206,9 +206,9 @@ void QVSPaginationComponent::layoutButtons()
     for (int i = 0; i < 5; ++i)
     {
         auto* button = btnPage[i].get();
-        if (button == nullptr || button->displayName.isEmpty())
+        if (button == nullptr || button->getDisplayName().isEmpty())
             continue;
-        const auto& text = button->displayName;
+        const auto& text = button->getDisplayName();
         const auto& look = button->getLook();
         const auto font = look.labelFont.withHeight(juce::jlimit(0.1f, 10000.0f, look.labelFontSize));
         // The label with as many spaces again leaves room around the number.

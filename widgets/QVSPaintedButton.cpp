@@ -8,7 +8,7 @@
 
 QVSPaintedButton::QVSPaintedButton(int x, int y, int width, int height)
 {
-    displayName = "<No Label>";
+    setDisplayName("<No Label>");
     setBounds(x, y, width, height);
     designBounds = getBounds();
     setWantsKeyboardFocus(true);
@@ -98,9 +98,9 @@ void QVSPaintedButton::setOpacities(bool use, float normal, float down, float ov
 
 void QVSPaintedButton::setLabelText(const juce::String& text)
 {
-    if (text == displayName)
+    if (text == getDisplayName())
         return;
-    displayName = text;
+    setDisplayName(text);
     refresh();
 }
 
@@ -138,7 +138,8 @@ void QVSPaintedButton::mouseDown(const juce::MouseEvent& e)
         return;
     if (e.mods.isPopupMenu())
     {
-        notify(popupOpensModifierEditor && modifierAssignable ? eventOpenModifierEditor : eventPopupClick, false, 0);
+        notify(popupOpensModifierEditor() && isModifierAssignable() ? eventOpenModifierEditor : eventPopupClick, false,
+               0);
         return;
     }
     setPressed(true);
@@ -176,7 +177,7 @@ bool QVSPaintedButton::keyPressed(const juce::KeyPress& key)
         click();
         return true;
     }
-    return askedForModifierEditor(key, modifierAssignable);
+    return askedForModifierEditor(key, isModifierAssignable());
 }
 
 void QVSPaintedButton::timerCallback()
@@ -277,8 +278,8 @@ void QVSPaintedButton::paint(juce::Graphics& g)
                           ? buttonLook.labelBounds
                           : juce::Rectangle<int>(juce::roundToInt(t), juce::roundToInt(t), juce::roundToInt(innerW),
                                                  juce::roundToInt(innerH));
-    g.drawFittedText(displayName, area, juce::Justification(buttonLook.labelJustification), buttonLook.labelLineCount,
-                     0.0f);
+    g.drawFittedText(getDisplayName(), area, juce::Justification(buttonLook.labelJustification),
+                     buttonLook.labelLineCount, 0.0f);
 
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
     if (buttonLook.useFocusRect && focused != nullptr && (focused == this || isParentOf(focused)))

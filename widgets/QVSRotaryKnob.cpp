@@ -77,14 +77,14 @@ void QVSRotaryKnob::createReadout(const ReadoutSettings& settings)
     readout =
         ReadoutLink::make(settings.bounds, settings.background, settings.font, settings.fontHeight, settings.textColour,
                           settings.justification, settings.textRect, [this](Event event) { readoutEvent(event); });
-    readout->minHorizontalScale = settings.minHorizontalScale;
+    readout->look().minHorizontalScale = settings.minHorizontalScale;
     readout->setVisible(! settings.showOnlyWhileEditing);
     addChildComponent(*readout);
 }
 
 void QVSRotaryKnob::addGlobalMixButton(std::int16_t slot, const KnobStyle& style)
 {
-    globalMixSlot = slot;
+    setGlobalMixSlot(slot);
     if (globalMixButton != nullptr)
     {
         globalMixButton->removeListener(this);
@@ -126,7 +126,8 @@ void QVSRotaryKnob::mouseDown(const juce::MouseEvent& e)
         return;
     if (e.mods.isPopupMenu())
     {
-        notify(popupOpensModifierEditor && modifierAssignable ? eventOpenModifierEditor : eventPopupClick, false, 0);
+        notify(popupOpensModifierEditor() && isModifierAssignable() ? eventOpenModifierEditor : eventPopupClick, false,
+               0);
         return;
     }
     if (e.eventComponent == captionLabel.get())
@@ -136,7 +137,7 @@ void QVSRotaryKnob::mouseDown(const juce::MouseEvent& e)
     }
     if (e.getNumberOfClicks() >= 2)
     {
-        if (chordHeld(captionChord, e.mods))
+        if (chordHeld(getCaptionChord(), e.mods))
             notify(eventCaptionAction, false, 0);
         else
             openReadoutEditor();
@@ -154,11 +155,11 @@ void QVSRotaryKnob::mouseDown(const juce::MouseEvent& e)
 float QVSRotaryKnob::dragCandidate(juce::Point<int> position, juce::ModifierKeys keys) const
 {
     auto mode = trackingMode;
-    if (chordHeld(dragModeChord, keys))
+    if (chordHeld(getDragModeChord(), keys))
         mode = mode == 0 ? 1 : (mode == 1 ? 0 : mode);
     if (mode != 1)
     {
-        const auto sensitivity = chordHeld(fineCoarseChord, keys) ? 0.1f : 1.5f;
+        const auto sensitivity = chordHeld(getFineCoarseChord(), keys) ? 0.1f : 1.5f;
         const auto travel = (position.x - pressPosition.x) + (pressPosition.y - position.y);
         return dragStartAngle + sensitivity * (float) travel / 180.0f;
     }
@@ -207,7 +208,7 @@ void QVSRotaryKnob::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseW
     if (time == lastWheelEventTime)
         return;
     lastWheelEventTime = time;
-    if (isEnabled() && wheelEnabled)
+    if (isEnabled() && isWheelEnabled())
         notify(wheelStepEvent(wheel, e.mods), false, 0);
     juce::Component::mouseWheelMove(e, wheel);
 }
@@ -240,12 +241,12 @@ void QVSRotaryKnob::enablementChanged()
 {
     if (readout != nullptr && readoutInteractive)
         readout->setEnabled(isEnabled());
-    setAlpha(isEnabled() ? enabledAlpha : disabledAlpha);
+    setAlpha(isEnabled() ? getEnabledAlpha() : getDisabledAlpha());
 }
 
 void QVSRotaryKnob::setPosition(float fraction, const juce::String& text)
 {
-    if (modifierAttached || (! dragging && ! textOnlyUpdate))
+    if (isModifierAttached() || (! dragging && ! isTextOnlyUpdate()))
     {
         const auto newAngle = minAngle + (maxAngle - minAngle) * juce::jlimit(0.0f, 1.0f, fraction);
         if (newAngle != angle)
@@ -268,7 +269,7 @@ void QVSRotaryKnob::updateTooltip()
     juce::StringArray keys{stepKeysHint()};
     if (readout != nullptr && readoutInteractive)
         keys.add("Return: type a value");
-    if (modifierAssignable)
+    if (isModifierAssignable())
         keys.add("M: modifier");
     if (globalMixButton != nullptr)
         keys.add("G: Global Mix");
@@ -327,7 +328,7 @@ bool QVSRotaryKnob::isEditing()
 
 void QVSRotaryKnob::unitChanged()
 {
-    ReadoutLink::passUnit(readout.get(), unitText);
+    ReadoutLink::passUnit(readout.get(), getUnitText());
     repaint();
 }
 
@@ -345,7 +346,7 @@ void QVSRotaryKnob::buttonClicked(juce::Button* button)
 
 void QVSRotaryKnob::refresh()
 {
-    captionLabel->setText(displayName, juce::dontSendNotification);
+    captionLabel->setText(getDisplayName(), juce::dontSendNotification);
     updateTooltip();
 }
 
@@ -374,9 +375,9 @@ void QVSRotaryKnob::paint(juce::Graphics& g)
 {
     if (background.isValid())
         g.drawImage(background, backgroundRect.toFloat());
-    if (modifierAssignable)
+    if (isModifierAssignable())
     {
-        const auto& modifierBackground = modifierAttached ? backgroundModifierOn : backgroundModifier;
+        const auto& modifierBackground = isModifierAttached() ? backgroundModifierOn : backgroundModifier;
         if (modifierBackground.isValid())
             g.drawImage(modifierBackground, modifierRect.toFloat());
         if (knobTopModifier.isValid())

@@ -137,6 +137,7 @@ private:
     float minAngle = -2.4f;
     float maxAngle = 2.4f;
     int trackingMode = 0;
+    juce::int64 lastWheelEventTime = 0;
 
     JUCE_DECLARE_NON_COPYABLE(QVSRotaryKnob)
 };

@@ -165,7 +165,8 @@ void QVSSliderComponent::mouseDown(const juce::MouseEvent& e)
         return;
     if (e.mods.isPopupMenu())
     {
-        notify(popupOpensModifierEditor && modifierAssignable ? eventOpenModifierEditor : eventPopupClick, false, 0);
+        notify(popupOpensModifierEditor() && isModifierAssignable() ? eventOpenModifierEditor : eventPopupClick, false,
+               0);
         return;
     }
     const auto at = e.getEventRelativeTo(this).getPosition();
@@ -181,7 +182,7 @@ void QVSSliderComponent::mouseDown(const juce::MouseEvent& e)
 
 void QVSSliderComponent::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    if (isEnabled() && wheelEnabled)
+    if (isEnabled() && isWheelEnabled())
         notify(wheelStepEvent(wheel, e.mods), false, 0);
     juce::Component::mouseWheelMove(e, wheel);
 }
@@ -210,7 +211,7 @@ void QVSSliderComponent::enablementChanged()
 {
     if (readout != nullptr)
         readout->setEnabled(isEnabled());
-    setAlpha(isEnabled() ? enabledAlpha : disabledAlpha);
+    setAlpha(isEnabled() ? getEnabledAlpha() : getDisabledAlpha());
 }
 
 void QVSSliderComponent::resized()
@@ -222,9 +223,9 @@ void QVSSliderComponent::resized()
 
 void QVSSliderComponent::unitChanged()
 {
-    const auto& size = unitId != 0 ? sizeWithUnits : sizeWithoutUnits;
+    const auto& size = getUnitId() != 0 ? sizeWithUnits : sizeWithoutUnits;
     setSize(size.getWidth(), size.getHeight());
-    ReadoutLink::passUnit(readout.get(), unitText);
+    ReadoutLink::passUnit(readout.get(), getUnitText());
     repaint();
 }
 
@@ -240,7 +241,7 @@ std::uint16_t QVSSliderComponent::getValue()
 
 void QVSSliderComponent::setValue(std::uint16_t, unsigned position, const juce::String& text)
 {
-    if ((thumb == nullptr || ! thumb->dragging) && ! textOnlyUpdate)
+    if ((thumb == nullptr || ! thumb->dragging) && ! isTextOnlyUpdate())
         setPosition(positionToFraction(position));
     if (readout != nullptr)
     {
@@ -255,7 +256,7 @@ void QVSSliderComponent::updateTooltip()
     juce::StringArray keys{stepKeysHint()};
     if (readout != nullptr)
         keys.add("Return: type a value");
-    if (modifierAssignable)
+    if (isModifierAssignable())
         keys.add("M: modifier");
     const auto tip = parameterTooltip(readout != nullptr ? readout->getText() : juce::String(), keys);
     if (readout != nullptr)
@@ -305,9 +306,9 @@ void QVSSliderComponent::applyScale(bool apply)
 void QVSSliderComponent::paint(juce::Graphics& g)
 {
     const auto opacity = getAlpha();
-    if (modifierAssignable)
+    if (isModifierAssignable())
     {
-        auto* picture = modifierAttached ? backgroundModifierOn.get() : backgroundModifier.get();
+        auto* picture = isModifierAttached() ? backgroundModifierOn.get() : backgroundModifier.get();
         if (picture == nullptr)
             picture = background.get();
         const auto area = backgroundModifierOnRect.isEmpty() ? backgroundRect : backgroundModifierOnRect;
@@ -319,5 +320,5 @@ void QVSSliderComponent::paint(juce::Graphics& g)
 
     g.setFont(labelFont.withHeight(juce::jlimit(0.1f, 10000.0f, labelFontHeight)));
     g.setColour(juce::Colour(labelColour));
-    g.drawFittedText(displayName, labelRect, juce::Justification(labelJustification), 2, 1.0f);
+    g.drawFittedText(getDisplayName(), labelRect, juce::Justification(labelJustification), 2, 1.0f);
 }

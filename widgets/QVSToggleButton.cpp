@@ -83,7 +83,7 @@ void QVSToggleButton::updateTooltip()
             switches.add("Up/Down");
         if (! switches.isEmpty())
             keys.add(switches.joinIntoString(", ") + ": switch");
-        if (modifierAssignable)
+        if (isModifierAssignable())
             keys.add("M: modifier");
     }
     setTooltip(parameterTooltip(on ? "On" : "Off", keys));
@@ -109,14 +109,14 @@ void QVSToggleButton::mouseDown(const juce::MouseEvent& e)
     repaintIfStateColoured();
     if (! isEnabled() || ! clickable)
         return;
-    if (e.getNumberOfClicks() >= 2 && chordHeld(captionChord, e.mods))
+    if (e.getNumberOfClicks() >= 2 && chordHeld(getCaptionChord(), e.mods))
     {
         notify(eventCaptionAction, false, 0);
         return;
     }
     if (e.mods.isPopupMenu())
     {
-        if (modifierAssignable)
+        if (isModifierAssignable())
             notify(eventOpenModifierEditor, false, 0);
         return;
     }
@@ -134,7 +134,7 @@ void QVSToggleButton::mouseUp(const juce::MouseEvent& e)
 
 void QVSToggleButton::enablementChanged()
 {
-    followEnablement(toggleOptions.alphaFollowsEnabled, enabledAlpha, disabledAlpha);
+    followEnablement(toggleOptions.alphaFollowsEnabled, getEnabledAlpha(), getDisabledAlpha());
 }
 
 bool QVSToggleButton::keyPressed(const juce::KeyPress& key)
@@ -142,7 +142,7 @@ bool QVSToggleButton::keyPressed(const juce::KeyPress& key)
     if (! isEnabled())
         return false;
     if (isModifierKey(key))
-        return askedForModifierEditor(key, modifierAssignable && clickable);
+        return askedForModifierEditor(key, isModifierAssignable() && clickable);
     if (key.getKeyCode() == juce::KeyPress::downKey || key.getKeyCode() == juce::KeyPress::upKey)
     {
         const bool up = key.getKeyCode() == juce::KeyPress::upKey;
@@ -189,7 +189,7 @@ bool QVSToggleButton::hitTest(const juce::MouseEvent& event)
 
 void QVSToggleButton::refresh()
 {
-    toggleLook.labels[0].text = displayName;
+    toggleLook.labels[0].text = getDisplayName();
     updateTooltip();
     repaint();
 }
@@ -203,9 +203,10 @@ void QVSToggleButton::paint(juce::Graphics& g)
     }
     if (clickable)
     {
-        if (modifierAssignable)
+        if (isModifierAssignable())
         {
-            const auto& mark = modifierAttached ? toggleLook.modifierAttachedImage : toggleLook.modifierDetachedImage;
+            const auto& mark =
+                isModifierAttached() ? toggleLook.modifierAttachedImage : toggleLook.modifierDetachedImage;
             if (mark.isValid())
                 g.drawImage(mark, toggleLook.modifierRect.toFloat());
         }

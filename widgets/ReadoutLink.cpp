@@ -32,7 +32,7 @@ void passUnit(MorvikFxReadout* readout, const juce::String& unitText)
             binding->setUnitId(row->code);
             return;
         }
-    binding->unitText = unitText;
+    binding->setUnitText(unitText);
     binding->unitChanged();
 }
 

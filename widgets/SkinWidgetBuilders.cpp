@@ -167,14 +167,14 @@ SkinWidgetBuilder::createReadout(const juce::XmlElement* element, const juce::St
         readout->setTooltip(a.text("toolTip"));
     if (a.has("overlay"))
     {
-        readout->overlayImage = a.image("overlay");
-        readout->overlayBounds = a.rectangle("overlayBounds");
+        readout->look().overlayImage = a.image("overlay");
+        readout->look().overlayBounds = a.rectangle("overlayBounds");
         readout->repaint();
     }
     const auto scale = (float) a.decimal("minHorzScaling", 1.0);
-    if (scale != readout->minHorizontalScale)
+    if (scale != readout->getLook().minHorizontalScale)
     {
-        readout->minHorizontalScale = scale;
+        readout->look().minHorizontalScale = scale;
         readout->repaint();
     }
     return readout;

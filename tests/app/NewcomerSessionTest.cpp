@@ -372,7 +372,7 @@ TEST(NewcomerSession, PreferencesPortsAndAnOptionThenTheTunerAndTheSequencerShow
         sequencer->updateParamValue(SequencerContent::controllersBlockId, SequencerContent::stageParameter(stage),
                                     found);
         ASSERT_EQ(found.size(), 2) << "slider and readout of stage " << stage + 1;
-        EXPECT_EQ(found[0]->displayName, juce::String(stage + 1));
+        EXPECT_EQ(found[0]->getDisplayName(), juce::String(stage + 1));
         auto* slider = dynamic_cast<juce::Component*>(found[0]);
         ASSERT_NE(slider, nullptr);
         EXPECT_TRUE(slider->isShowing()) << stage + 1;

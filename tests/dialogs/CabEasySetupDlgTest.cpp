@@ -48,7 +48,7 @@ struct EasySetup
             record.slots[k] = {used[(size_t) k], "00" + juce::String(k) + ": Cab " + juce::String(k)};
         dlg.setup(record, count);
     }
-    juce::String buttonText(int k) const { return dlg.getScratchpadButton(k)->displayName; }
+    juce::String buttonText(int k) const { return dlg.getScratchpadButton(k)->getDisplayName(); }
     CabEasySetupRecord result() const
     {
         CabEasySetupRecord out;
@@ -99,8 +99,8 @@ TEST(CabEasySetupDlg, BuildsEveryWidgetOfTheBuiltInSkinInsideTheCentredBody)
     ASSERT_NE(dlg.getDontShowCheck(), nullptr);
     EXPECT_EQ(dlg.getDontShowCheck()->getLook().labels[0].text, "Do not show again automatically this session");
     ASSERT_NE(dlg.getOkButton(), nullptr);
-    EXPECT_EQ(dlg.getOkButton()->displayName, "OK");
-    EXPECT_EQ(dlg.getCancelButton()->displayName, "Cancel");
+    EXPECT_EQ(dlg.getOkButton()->getDisplayName(), "OK");
+    EXPECT_EQ(dlg.getCancelButton()->getDisplayName(), "Cancel");
 }
 
 // Every fixed text of the built-in skin fits its label at its font: none is

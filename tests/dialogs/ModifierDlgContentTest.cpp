@@ -71,7 +71,7 @@ struct ModifierRig
     QVSEffectParam* control(int16_t attribute) const
     {
         for (auto& c : dialog->getControls())
-            if (c->parameterId == attribute)
+            if (c->getParameterId() == attribute)
                 return c.get();
         return nullptr;
     }
@@ -155,11 +155,12 @@ TEST(ModifierDlgContent, WithoutASourceOnlyTheSourceWorksEverythingIsNeutralTheC
     ASSERT_EQ(m.dialog->getControls().size(), 13u);
     for (auto& c : m.dialog->getControls())
     {
-        SCOPED_TRACE(c->parameterId);
-        EXPECT_EQ(dynamic_cast<juce::Component*>(c.get())->isEnabled(), c->parameterId == ModifierDlgContent::source);
+        SCOPED_TRACE(c->getParameterId());
+        EXPECT_EQ(dynamic_cast<juce::Component*>(c.get())->isEnabled(),
+                  c->getParameterId() == ModifierDlgContent::source);
         juce::String text;
         c->getDisplayText(text);
-        EXPECT_TRUE(text.isEmpty() || c->parameterId == ModifierDlgContent::source);
+        EXPECT_TRUE(text.isEmpty() || c->getParameterId() == ModifierDlgContent::source);
     }
     for (float point : m.dialog->getCurve())
         EXPECT_FLOAT_EQ(point, 0.5f);
@@ -210,7 +211,7 @@ TEST(ModifierDlgContent, AssigningASourceSetsItThenQueriesTheValuesAndSwitchesTh
     EXPECT_EQ(m.rig.unit.getBroadcastModifierIndex(), index);
     EXPECT_EQ(m.dialog->getSourceValue(), 3);
     for (auto& c : m.dialog->getControls())
-        EXPECT_TRUE(dynamic_cast<juce::Component*>(c.get())->isEnabled()) << c->parameterId;
+        EXPECT_TRUE(dynamic_cast<juce::Component*>(c.get())->isEnabled()) << c->getParameterId();
 }
 
 TEST(ModifierDlgContent, ABypassModeParameterIsFoundThroughItsSlotUnder255)
@@ -345,7 +346,7 @@ TEST(ModifierDlgContent, TheThreeListsCarryNumberedShortTextsAndTitleCase)
     m.dialog->show("Edit Modifier", drive, driveParam, driveParam);
     auto* source = dynamic_cast<QVSDropDownEx*>(m.control(ModifierDlgContent::source));
     ASSERT_NE(source, nullptr);
-    EXPECT_EQ(source->items.size(), 26);
+    EXPECT_EQ(source->getItems().size(), 26);
 }
 
 TEST(ModifierDlgContent, MinAndMaxTakeNoTypingAndSayWhy)

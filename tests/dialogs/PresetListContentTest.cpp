@@ -390,7 +390,7 @@ TEST(PresetListChooser, TheFirstOpeningHasNoBankButtonsAndCloseBringsTheDefaultC
     {
         auto* b = t.list.getBankFilterButton(k);
         ASSERT_NE(b, nullptr) << k;
-        EXPECT_EQ(b->displayName, PresetListContent::defaultCaptions[k]);
+        EXPECT_EQ(b->getDisplayName(), PresetListContent::defaultCaptions[k]);
         EXPECT_GT(b->getX(), x) << "left to right";
         EXPECT_LE(b->getRight(), t.list.getSearchField()->getX()) << "clear of the search field";
         x = b->getX();

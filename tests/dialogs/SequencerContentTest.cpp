@@ -79,10 +79,10 @@ TEST(SequencerContent, TheTwoTemplatesBecomeThirtyTwoStagesEachPlacedByTheSkin)
         SCOPED_TRACE(i);
         auto* slider = all[i];
         auto* readout = all[32 + i];
-        EXPECT_EQ(slider->parameterId, expectedIds[i]);
-        EXPECT_EQ(readout->parameterId, expectedIds[i]);
-        EXPECT_EQ(slider->blockId, controllers);
-        EXPECT_EQ(slider->displayName, juce::String(i + 1)) << "its caption";
+        EXPECT_EQ(slider->getParameterId(), expectedIds[i]);
+        EXPECT_EQ(readout->getParameterId(), expectedIds[i]);
+        EXPECT_EQ(slider->getBlockId(), controllers);
+        EXPECT_EQ(slider->getDisplayName(), juce::String(i + 1)) << "its caption";
         const juce::Point<int> sliderAt(q.sliderXOffset * i + q.sliderPositionX, q.sliderPositionY);
         const juce::Point<int> readoutAt =
             i % 2 == 0 ? juce::Point<int>(q.fieldXOffset * (i / 2) + q.fieldEvenPositionX, q.fieldEvenPositionY)
@@ -93,7 +93,7 @@ TEST(SequencerContent, TheTwoTemplatesBecomeThirtyTwoStagesEachPlacedByTheSkin)
     EXPECT_EQ(q.sliderPositionX, 32) << "the shipped placement";
     const int others[] = {34, 35, 54, 36}; // rate, tempo, run, stages
     for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(all[64 + k]->parameterId, others[k]);
+        EXPECT_EQ(all[64 + k]->getParameterId(), others[k]);
 
     const auto stage4 = s.controlsOf(40);
     ASSERT_EQ(stage4.size(), 2);
@@ -230,7 +230,8 @@ TEST(SequencerContent, EachValueBoxSitsUnderItsStageAndNothingOverlapsAtEveryZoo
         for (int a = 0; a < all.size(); ++a)
             for (int b = a + 1; b < all.size(); ++b)
                 EXPECT_FALSE(inWindow(all[a]).intersects(inWindow(all[b])))
-                    << all[a]->displayName << " (" << a << ") and " << all[b]->displayName << " (" << b << ")";
+                    << all[a]->getDisplayName() << " (" << a << ") and " << all[b]->getDisplayName() << " (" << b
+                    << ")";
     }
     s.sequencer->close();
     window.removeChildComponent(s.sequencer.get());

@@ -210,8 +210,10 @@ TEST(EffectEvents, ACaptionActionOnTheLayoutPageSetsTheLayoutOfItsSceneOrTheCurr
         SCOPED_TRACE(c.parameter);
         rig.idle();
         auto* widget = rig.add(blocks::layout, c.parameter);
-        widget->hasSceneNumber = c.scene >= 0 ? 1 : 0;
-        widget->sceneNumber = (int16_t) juce::jmax(0, c.scene);
+        if (c.scene >= 0)
+            widget->setSceneNumber((int16_t) c.scene);
+        else
+            widget->clearSceneNumber();
         fire(widget, QVSEffectParam::eventCaptionAction);
         const auto& r = rig.request(requestKr5SetLayout);
         EXPECT_TRUE(r.active);
@@ -237,7 +239,7 @@ TEST(EffectEvents, TheGlobalMixButtonSetsItsSlotToTheButtonsState)
         fire(knob, QVSEffectParam::eventSecondaryAction);
         const auto& r = rig.request(requestSetParam);
         EXPECT_TRUE(r.active);
-        EXPECT_EQ(r.paramId, knob->globalMixSlot);
+        EXPECT_EQ(r.paramId, knob->getGlobalMixSlot());
         EXPECT_EQ(r.value, on ? 1 : 0);
         EXPECT_EQ(r.paramSetMode, 1);
     }
@@ -272,7 +274,7 @@ TEST(EffectEvents, TypedValuesPickTheLargestNumericLabelNotAboveThem)
         rig.define(blocks::reverb, 20, 0, 10, 1.0f, c.labels);
         auto* knob = rig.add<QVSRotaryKnob>(blocks::reverb, 20);
         ASSERT_NE(knob, nullptr);
-        knob->getReadout()->committedText = c.typed;
+        knob->getReadout()->setCommittedText(c.typed);
         fire(knob, QVSEffectParam::eventTextCommitted);
         const auto& r = rig.request(requestSetParamDirect);
         EXPECT_TRUE(r.active);
@@ -291,7 +293,7 @@ TEST(EffectEvents, ACustomScaleOfThePitchBlockIsSentOneLower)
         {
             rig.idle();
             auto* knob = rig.add<QVSRotaryKnob>(blocks::pitch, parameter);
-            knob->getReadout()->committedText = typed;
+            knob->getReadout()->setCommittedText(typed);
             fire(knob, QVSEffectParam::eventTextCommitted);
             EXPECT_FLOAT_EQ(rig.request(requestSetParamDirect).directValue, sent) << typed;
         }
@@ -449,19 +451,19 @@ TEST(EffectEvents, WheelAndKnobPreferencesReachEveryPageWidget)
     rig.settings.mouseScrolling = 3;
     report(PreferenceChange::wheelMode);
     for (auto* w : {(QVSEffectParam*) knob, other})
-        EXPECT_EQ(w->wheelEnabled, 0);
+        EXPECT_FALSE(w->isWheelEnabled());
     rig.settings.mouseScrolling = 2;
     report(PreferenceChange::wheelMode);
     for (auto* w : {(QVSEffectParam*) knob, other})
-        EXPECT_TRUE(w->wheelEnabled == 1 && w->wheelReversed == 1);
+        EXPECT_TRUE(w->isWheelEnabled() && w->isWheelReversed());
     rig.settings.mouseScrolling = 1;
     report(PreferenceChange::wheelMode);
     for (auto* w : {(QVSEffectParam*) knob, other})
-        EXPECT_TRUE(w->wheelEnabled == 1 && w->wheelReversed == 0);
+        EXPECT_TRUE(w->isWheelEnabled() && ! w->isWheelReversed());
     rig.settings.mouseScrolling = 7;
-    knob->wheelEnabled = 0;
+    knob->setWheelEnabled(false);
     report(PreferenceChange::wheelMode);
-    EXPECT_EQ(knob->wheelEnabled, 0) << "an unknown mode changes nothing";
+    EXPECT_FALSE(knob->isWheelEnabled()) << "an unknown mode changes nothing";
 
     rig.settings.knobTracking = 2;
     report(PreferenceChange::knobMode);
@@ -613,7 +615,7 @@ TEST(EffectEvents, AnOverlayDisablesThePageAndItsClosingGivesItBack)
     editor->close();
     editor->deliverPendingReport();
     EXPECT_TRUE(knob->isEnabled());
-    EXPECT_EQ(knob->modifierAttached, 1);
+    EXPECT_TRUE(knob->isModifierAttached());
     EXPECT_TRUE(rig.request(requestQueryBlockStates).active);
 
     rig.idle();
@@ -729,7 +731,7 @@ TEST(EffectEvents, StepCaptionAndTypedEventsReachTheUnitWithTheirModes)
     }
 
     rig.clearSent();
-    knob->getReadout()->committedText = "2.5";
+    knob->getReadout()->setCommittedText("2.5");
     fire(widget.get(), QVSEffectParam::eventTextCommitted);
     rig.tickUntil([&rig] { return ! rig.sentOf(SYSEX_SET_PARAM_DIRECT).empty(); }, 20);
     const auto direct = rig.sentOf(SYSEX_SET_PARAM_DIRECT);
@@ -759,7 +761,7 @@ TEST(EffectEvents, ClicksAndTurnsSendTheWidgetsValueAndABusyRequestParksIt)
         fire(widget, code);
         const auto& r = rig.request(requestSetParam);
         EXPECT_TRUE(r.active);
-        EXPECT_EQ(r.paramId, widget->parameterId);
+        EXPECT_EQ(r.paramId, widget->getParameterId());
         EXPECT_EQ(r.value, widget->getValue());
         EXPECT_EQ(r.paramSetMode, 1);
     }
@@ -778,7 +780,7 @@ TEST(EffectEvents, TheModifierEditorOpensOnlyForAUsableBlock)
     EventRig rig(content.getEffectEditor());
     auto* editor = content.getOverlays().get<ModifierDlgContent>(OverlayId::modifierEditor);
     auto* knob = rig.add(blocks::reverb, 5);
-    knob->alternateParameterId = 6;
+    knob->setAlternateParameterId(6);
     rig.page.getView().setBlockId(0);
     fire(rig.add(0, 5), QVSEffectParam::eventOpenModifierEditor);
     EXPECT_FALSE(editor->isVisible());

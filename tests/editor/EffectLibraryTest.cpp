@@ -64,7 +64,7 @@ struct LibraryPage
     juce::StringArray listed() const
     {
         juce::StringArray names;
-        for (auto* item : dropDown.items)
+        for (auto* item : dropDown.getItems())
             names.add(item->text);
         return names;
     }
@@ -127,22 +127,22 @@ TEST(EffectLibrary, EntriesOfTheBlockTypeAreListedInNaturalOrder)
     t.page.fillBlockLibraryDropDown();
 
     EXPECT_EQ(t.listed(), (juce::StringArray{"Drive 2", "drive 3", "Drive 10"}));
-    ASSERT_EQ(t.dropDown.items.size(), 3);
-    EXPECT_EQ(t.dropDown.items[0]->shortText, "1  ");
-    EXPECT_EQ(t.dropDown.items[2]->shortText, "3  ");
-    EXPECT_EQ(t.dropDown.items[0]->value, d2.serial);
-    EXPECT_EQ(t.dropDown.items[1]->value, d3.serial);
-    EXPECT_EQ(t.dropDown.items[2]->value, d10.serial);
-    EXPECT_EQ(t.dropDown.selectedIndex, -1) << "nothing loaded: nothing selected";
-    EXPECT_EQ(t.dropDown.itemColour, 0xff808080u);
+    ASSERT_EQ(t.dropDown.getItems().size(), 3);
+    EXPECT_EQ(t.dropDown.getItems()[0]->shortText, "1  ");
+    EXPECT_EQ(t.dropDown.getItems()[2]->shortText, "3  ");
+    EXPECT_EQ(t.dropDown.getItems()[0]->value, d2.serial);
+    EXPECT_EQ(t.dropDown.getItems()[1]->value, d3.serial);
+    EXPECT_EQ(t.dropDown.getItems()[2]->value, d10.serial);
+    EXPECT_EQ(t.dropDown.getSelectedIndex(), -1) << "nothing loaded: nothing selected";
+    EXPECT_EQ(t.dropDown.getItemColour(), 0xff808080u);
 
     // Spaces do not count; with ten or more entries the numbers get a zero.
     for (int i = 0; i < 9; ++i)
         t.add("Clean" + juce::String::repeatedString(" ", i % 2) + juce::String(20 + i));
     t.page.fillBlockLibraryDropDown();
-    ASSERT_EQ(t.dropDown.items.size(), 12);
-    EXPECT_EQ(t.dropDown.items[0]->shortText, "01  ");
-    EXPECT_EQ(t.dropDown.items[11]->shortText, "12  ");
+    ASSERT_EQ(t.dropDown.getItems().size(), 12);
+    EXPECT_EQ(t.dropDown.getItems()[0]->shortText, "01  ");
+    EXPECT_EQ(t.dropDown.getItems()[11]->shortText, "12  ");
     EXPECT_EQ(t.listed()[0], "Clean20");
     EXPECT_EQ(t.listed()[1], "Clean 21");
     EXPECT_EQ(t.listed()[9], "Drive 2");
@@ -153,12 +153,12 @@ TEST(EffectLibrary, TheLoadedEntryIsSelectedAndColouredByWhetherTheBlockStillHol
     LibraryPage t;
     const auto& b = t.listTwoWithSecondLoaded();
     EXPECT_EQ(t.dropDown.getValue(), b.serial);
-    EXPECT_EQ(t.dropDown.itemColour, 0xffffffffu);
+    EXPECT_EQ(t.dropDown.getItemColour(), 0xffffffffu);
 
     t.library.loadedEntries[0]->flag = 0; // the block's parameters changed since
     t.page.fillBlockLibraryDropDown();
     EXPECT_EQ(t.dropDown.getValue(), b.serial);
-    EXPECT_EQ(t.dropDown.itemColour, 0xff808080u);
+    EXPECT_EQ(t.dropDown.getItemColour(), 0xff808080u);
 }
 
 // Saving into the entry the block came from needs no name, and must not wait
@@ -188,7 +188,7 @@ TEST(EffectLibrary, SaveIntoAnExistingEntryWritesTheFileAtOnce)
     EXPECT_EQ(t.library.loadedEntries[0]->serial, entry.serial);
     EXPECT_EQ(t.listed(), juce::StringArray{"Slapback"});
     EXPECT_EQ(t.dropDown.getValue(), entry.serial);
-    EXPECT_EQ(t.dropDown.itemColour, 0xffffffffu);
+    EXPECT_EQ(t.dropDown.getItemColour(), 0xffffffffu);
 }
 
 TEST(EffectLibrary, SaveAsAsksForTheNameBeforeAnythingIsWritten)
@@ -255,7 +255,7 @@ TEST(EffectLibrary, DeleteAsksThenRemovesTheEntryItsFileAndTheLoadedMark)
     EXPECT_EQ(t.library.findEntryBySerial(serial), nullptr);
     EXPECT_EQ(t.listed(), juce::StringArray{"Keep"});
     EXPECT_TRUE(t.library.loadedEntries.isEmpty());
-    EXPECT_EQ(t.dropDown.itemColour, 0xff808080u);
+    EXPECT_EQ(t.dropDown.getItemColour(), 0xff808080u);
 
     // A serial no entry has only refreshes.
     t.page.deleteBlockLibraryEntry();

@@ -41,9 +41,9 @@ struct LivePage
     QVSRotaryKnob* addKnob(int16_t parameterId, bool attached)
     {
         auto* knob = new QVSRotaryKnob(KnobStyle(), nullptr);
-        knob->blockId = (int16_t) page->getCurrentBlockId();
-        knob->parameterId = parameterId;
-        knob->modifierAttached = attached ? 1 : 0;
+        knob->setBlockId((int16_t) page->getCurrentBlockId());
+        knob->setParameterId(parameterId);
+        knob->setModifierAttached(attached);
         page->getView().getWidgets().add(knob);
         return knob;
     }

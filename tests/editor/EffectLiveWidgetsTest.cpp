@@ -63,7 +63,7 @@ TEST(EffectLiveSim, ABroadcastMovesKnobsListsAndSwitchesByTheirOwnRules)
     auto* type = dynamic_cast<QVSDropDownEx*>(rig.widgetNamed("Type"));
     ASSERT_NE(time, nullptr);
     ASSERT_NE(type, nullptr);
-    ASSERT_GT(type->items.size(), 1);
+    ASSERT_GT(type->getItems().size(), 1);
 
     // A switch for a cached parameter no other widget shows.
     int16_t switched = -1;
@@ -74,25 +74,25 @@ TEST(EffectLiveSim, ABroadcastMovesKnobsListsAndSwitchesByTheirOwnRules)
     ASSERT_GE(switched, 0);
     auto* toggle = new QVSToggleButton({0, 0, 20, 20}, 0, 0, {}, {});
     rig.page->getView().getWidgets().add(toggle);
-    toggle->blockId = delay1;
-    toggle->parameterId = switched;
+    toggle->setBlockId(delay1);
+    toggle->setParameterId(switched);
 
     // Modifiers on the knob and the list: the page asks for both.
-    time->modifierAttached = 1;
-    type->modifierAttached = 1;
+    time->setModifierAttached(true);
+    type->setModifierAttached(true);
     rig.clearSent();
     rig.page->updateBroadcastList(false);
     rig.settle();
     const auto sent = rig.sentOf(SYSEX_BROADCAST_KNOB);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(std::vector<uint8_t>(sent[0].begin() + 6, sent[0].end() - 2),
-              (std::vector<uint8_t>{2, (uint8_t) type->parameterId, 0, (uint8_t) time->parameterId, 0}));
+              (std::vector<uint8_t>{2, (uint8_t) type->getParameterId(), 0, (uint8_t) time->getParameterId(), 0}));
 
-    const int items = type->items.size();
+    const int items = type->getItems().size();
     const uint8_t listPosition = 127;
-    rig.deliverBroadcast({{time->parameterId, 100}, {type->parameterId, listPosition}, {switched, 63}});
+    rig.deliverBroadcast({{time->getParameterId(), 100}, {type->getParameterId(), listPosition}, {switched, 63}});
 
-    EXPECT_EQ(rig.cached(time->parameterId).position, 100);
+    EXPECT_EQ(rig.cached(time->getParameterId()).position, 100);
     EXPECT_NEAR(time->getAngle(),
                 time->getMinAngle() +
                     QVSEffectParam::positionToFraction(100) * (time->getMaxAngle() - time->getMinAngle()),
@@ -100,7 +100,7 @@ TEST(EffectLiveSim, ABroadcastMovesKnobsListsAndSwitchesByTheirOwnRules)
     // The list's position is a value, one per equal step of the travel.
     const auto value = EffectLiveValues::dropDownValueAt(items, listPosition);
     EXPECT_EQ(value, items - 1);
-    EXPECT_EQ(rig.cached(type->parameterId).value, value);
+    EXPECT_EQ(rig.cached(type->getParameterId()).value, value);
     EXPECT_EQ(type->getValue(), value);
     EXPECT_EQ(rig.cached(switched).value, 1);
     EXPECT_EQ(toggle->getValue(), 1);

@@ -47,7 +47,7 @@ TEST(EffectNotificationsPage, AllParamsBuildThePageAndFillTheTypeList)
     const int selector = findParamOfType(TypeParamTable, BLOCKTYPE_DELAY);
     const auto labels = rig.effects.getParameterDefinition(rig.delay, selector)->valueLabels;
     ASSERT_FALSE(labels.isEmpty());
-    EXPECT_EQ(page.getView().getTypeDropDown()->items.size(), labels.size());
+    EXPECT_EQ(page.getView().getTypeDropDown()->getItems().size(), labels.size());
     const auto unitType = rig.unit.getParamValue(rig.delay, selector);
     EXPECT_EQ(page.getView().getTypeDropDown()->getValue(), unitType) << "the unit's type selected";
 }
@@ -87,7 +87,7 @@ TEST(EffectNotificationsPage, AKnobTurnedTwiceKeepsItsNewestPositionUntilThatVal
         if (auto* k = dynamic_cast<QVSRotaryKnob*>(w); k != nullptr && knob == nullptr && k->isEnabled())
             knob = k;
     ASSERT_NE(knob, nullptr);
-    const auto param = knob->parameterId;
+    const auto param = knob->getParameterId();
 
     knob->setPosition(0.25f, {});
     page.sendParameterChange(knob);

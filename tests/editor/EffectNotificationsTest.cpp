@@ -644,11 +644,11 @@ TEST(EffectNotifications, AnInitialisedOrEditedBlockNoLongerHoldsItsLibraryEntry
         SCOPED_TRACE(code);
         library.setLoadedEntry(block, 9);
         library.setLoadedEntry((uint16_t) (block + 1), 10);
-        page.getLibraryPanel().getDropDown()->itemColour = page.getLibraryPanel().getCleanColour();
+        page.getLibraryPanel().getDropDown()->setItemColour(page.getLibraryPanel().getCleanColour());
         page.requestEvent(requestEventFromCode(code, false, false));
         EXPECT_EQ(library.loadedEntries[0]->flag, 0);
         EXPECT_EQ(library.loadedEntries[1]->flag, 1) << "another block's entry stands";
-        EXPECT_EQ(page.getLibraryPanel().getDropDown()->itemColour, page.getLibraryPanel().getChangedColour());
+        EXPECT_EQ(page.getLibraryPanel().getDropDown()->getItemColour(), page.getLibraryPanel().getChangedColour());
     }
 }
 

@@ -114,15 +114,15 @@ TEST(EffectLibraryPanelPart, TheListSortsNaturallyAndTypedNamesAreCheckedAgainst
     panel.setColours(0xff00ff00, 0xffff0000);
     panel.fill(&library, delay1);
     auto* list = panel.getOwnedDropDown();
-    ASSERT_EQ(list->items.size(), 3);
-    EXPECT_EQ(list->items[0]->text, "Lead 2");
-    EXPECT_EQ(list->items[1]->text, "lead 9");
-    EXPECT_EQ(list->items[2]->text, "Lead 10");
+    ASSERT_EQ(list->getItems().size(), 3);
+    EXPECT_EQ(list->getItems()[0]->text, "Lead 2");
+    EXPECT_EQ(list->getItems()[1]->text, "lead 9");
+    EXPECT_EQ(list->getItems()[2]->text, "Lead 10");
     EXPECT_EQ(list->getValue(), second->serial) << "the entry loaded into the block";
-    EXPECT_EQ(list->itemColour, 0xff00ff00u) << "the block holds the entry as loaded";
+    EXPECT_EQ(list->getItemColour(), 0xff00ff00u) << "the block holds the entry as loaded";
     library.loadedEntries[0]->flag = 0;
     panel.applyColour(&library, delay1);
-    EXPECT_EQ(list->itemColour, 0xffff0000u) << "changed since";
+    EXPECT_EQ(list->getItemColour(), 0xffff0000u) << "changed since";
 
     panel.setPrompt({NamePromptOpening::rename, second->uniqueId, &library});
     struct Case

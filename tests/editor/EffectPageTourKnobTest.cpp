@@ -75,7 +75,7 @@ TEST(WholeProgramConnected, ANewUsersKnobTurnReachesTheUnitAndTheScreenShowsIt)
     auto& page = *driver.page();
     auto* knob = firstKnob(page);
     ASSERT_NE(knob, nullptr) << "the Delay's first page has a knob";
-    const auto parameter = knob->parameterId;
+    const auto parameter = knob->getParameterId();
     const auto before = unit.getParamValue(delay.blockId, parameter);
 
     // Ten steps up, as the arrow key turns it.
@@ -100,7 +100,7 @@ TEST(WholeProgramConnected, ANewUsersKnobTurnReachesTheUnitAndTheScreenShowsIt)
     ASSERT_TRUE(driver.open(delay));
     knob = firstKnob(page);
     ASSERT_NE(knob, nullptr);
-    ASSERT_EQ(knob->parameterId, parameter);
+    ASSERT_EQ(knob->getParameterId(), parameter);
     EXPECT_NEAR(knob->getValue(), held, onePosition) << "read back after reselecting the block";
 
     const auto folder = juce::File(KR5_SOURCE_DIR).getChildFile("build/screenshots");

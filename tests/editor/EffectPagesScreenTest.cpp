@@ -77,7 +77,7 @@ TEST(EffectPagesScreen, TheDelayPageShowsTheUnitsValues)
     juce::String text;
     type->getSelectedText(text);
     EXPECT_EQ(text, "Mono");
-    EXPECT_GT(brightPixels(shot, type->fieldRect + type->getPosition()), 20) << "text in the field";
+    EXPECT_GT(brightPixels(shot, type->getFieldRect() + type->getPosition()), 20) << "text in the field";
 
     // The current tab carries the accent line, the others do not.
     auto* first = rig.page->getView().getTabs()[0];

@@ -103,7 +103,7 @@ TEST(EffectPagesSpecial, TheModifiersPageListsSixteenModifiersInTwoColumns)
     {
         auto* label = dynamic_cast<QVSLabelComponent*>(bench.page->getView().getWidgets()[k]);
         ASSERT_NE(label, nullptr) << k;
-        EXPECT_EQ(label->parameterId, 100 + k);
+        EXPECT_EQ(label->getParameterId(), 100 + k);
         EXPECT_EQ(label->getPosition(), juce::Point<int>(layout->parametersX + (k < 8 ? 0 : layout->parametersSpacingX),
                                                          layout->parametersY + (k % 8) * layout->parametersSpacingY))
             << k;
@@ -159,7 +159,7 @@ TEST(EffectPagesSpecial, TheFxLoopGraphicSpansTheLayoutsSlots)
     for (auto* w : bench.page->getView().getWidgets())
         if (auto* toggle = dynamic_cast<QVSToggleButton*>(w))
         {
-            EXPECT_EQ(toggle->getLook().fillBackground, false) << toggle->parameterId;
+            EXPECT_EQ(toggle->getLook().fillBackground, false) << toggle->getParameterId();
         }
 }
 

@@ -85,7 +85,7 @@ TEST(EffectPagesSim, SelectingDelayOneShowsTheMonoVariantWithTheUnitsValues)
     {
         auto* w = dynamic_cast<QVSEffectParam*>(c);
         ParamReply reply;
-        if (w == nullptr || ! store->getValue(w->parameterId, 0, reply))
+        if (w == nullptr || ! store->getValue(w->getParameterId(), 0, reply))
             continue;
         if (auto* knob = dynamic_cast<QVSRotaryKnob*>(c))
         {
@@ -105,10 +105,10 @@ TEST(EffectPagesSim, SelectingDelayOneShowsTheMonoVariantWithTheUnitsValues)
     }
     EXPECT_EQ(knobs, 6);
     EXPECT_EQ(dropDowns, 3);
-    EXPECT_EQ(rig.widgetNamed("Time")->unitText, "ms");
-    EXPECT_EQ(rig.widgetNamed("Feedback")->unitText, "%");
-    EXPECT_EQ(rig.widgetNamed("Low Cut")->unitText, "Hz");
-    EXPECT_EQ(rig.widgetNamed("Drive")->unitText, "");
+    EXPECT_EQ(rig.widgetNamed("Time")->getUnitText(), "ms");
+    EXPECT_EQ(rig.widgetNamed("Feedback")->getUnitText(), "%");
+    EXPECT_EQ(rig.widgetNamed("Low Cut")->getUnitText(), "Hz");
+    EXPECT_EQ(rig.widgetNamed("Drive")->getUnitText(), "");
 }
 
 TEST(EffectPages, TheVariantFollowsTheTypeTextIgnoringCaseAndDefaultsToTheFirst)

@@ -25,8 +25,8 @@ constexpr uint16_t layoutBlock = layoutBlockId;
 QVSToggleButton& addSwitch(EffectEditorContent& page, int16_t blockId, int16_t parameterId, bool on)
 {
     auto* toggle = new QVSToggleButton({0, 0, 40, 20}, 0, 0, {}, {});
-    toggle->blockId = blockId;
-    toggle->parameterId = parameterId;
+    toggle->setBlockId(blockId);
+    toggle->setParameterId(parameterId);
     toggle->setValue(on ? 1 : 0, 0, {});
     page.getView().getWidgets().add(toggle);
     page.addAndMakeVisible(toggle);
@@ -56,8 +56,7 @@ TEST(EffectTrafficSim, AControllerBoundWidgetSendsAControlChangeOnTheUnitsChanne
     rig.manager->config = &rig.config;
     rig.config.midiChannel = 5;
     auto& record = addSwitch(*rig.page, 169, 29, true);
-    record.ccBound = 1;
-    record.ccNumber = 28;
+    record.bindCc(28);
     rig.page->sendParameterChange(&record);
     record.setValue(0, 0, {});
     rig.page->sendParameterChange(&record);
@@ -77,8 +76,7 @@ TEST(EffectTraffic, TheLayoutBlockStartsSetLayoutWithTheWidgetsScene)
 {
     PageBench bench(builtInLayouts());
     auto& slot = addSwitch(*bench.page, layoutBlock, 3, true);
-    slot.hasSceneNumber = 1;
-    slot.sceneNumber = 6;
+    slot.setSceneNumber(6);
     bench.page->sendParameterChange(&slot);
     const auto& r = bench.presets->getRequest(requestKr5SetLayout);
     EXPECT_TRUE(r.active);
@@ -144,9 +142,8 @@ TEST(EffectTraffic, SynthShiftsAreSentInWholeStepsOfTheirRange)
         std::uint16_t getValue() override { return 40003; }
     };
     auto* fixed = new Fixed(juce::Rectangle<int>(0, 0, 40, 20), 0, 0, juce::Image(), juce::Image());
-    fixed->parameterId = 3;
-    fixed->minimum = -24.0f;
-    fixed->maximum = 24.0f;
+    fixed->setParameterId(3);
+    fixed->setRange(-24.0f, 24.0f);
     bench.page->getView().getWidgets().add(fixed);
     bench.page->sendParameterChange(fixed);
     EXPECT_EQ(setParam(bench).value, 39593);
@@ -155,12 +152,12 @@ TEST(EffectTraffic, SynthShiftsAreSentInWholeStepsOfTheirRange)
     // Another Synth parameter goes as it is, and so does a shift whose range
     // has no width (its step would divide by zero).
     bench.presets->getRequest(requestSetParam).active = false;
-    fixed->parameterId = 4;
+    fixed->setParameterId(4);
     bench.page->sendParameterChange(fixed);
     EXPECT_EQ(setParam(bench).value, 40003);
     bench.presets->getRequest(requestSetParam).active = false;
-    fixed->parameterId = 14;
-    fixed->maximum = fixed->minimum;
+    fixed->setParameterId(14);
+    fixed->setRange(fixed->getMinimum(), fixed->getMinimum());
     bench.page->sendParameterChange(fixed);
     EXPECT_EQ(setParam(bench).value, 40003);
 }
@@ -182,7 +179,7 @@ TEST(EffectTraffic, UnitsComeFromTheDisplayText)
         v.paramId = 5;
         v.text = r.text;
         bench.page->setWidgetValue(&w, v);
-        EXPECT_EQ(w.unitId, r.unit) << r.text;
+        EXPECT_EQ(w.getUnitId(), r.unit) << r.text;
     }
     bench.page->setWidgetValue(nullptr, {}); // ignored
 }
@@ -232,8 +229,8 @@ TEST(EffectTraffic, PitchNotesAreShownTransposedByTheTonic)
     note->valueLabels = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
     auto dropDown = ControlFactory::createParamDropDown(*bench.page->getControlManager(), 1, 0, 1, "Note 2");
     ASSERT_NE(dropDown, nullptr);
-    dropDown->blockId = pitch1;
-    dropDown->parameterId = 46;
+    dropDown->setBlockId(pitch1);
+    dropDown->setParameterId(46);
 
     ParameterValue v;
     v.blockId = pitch1;
@@ -244,7 +241,7 @@ TEST(EffectTraffic, PitchNotesAreShownTransposedByTheTonic)
     ParamReply tonic;
     EXPECT_TRUE(bench.effects.getParameterValue(pitch1, (int16_t) 0xF000, 0, tonic)) << "a tonic of 0 is stored";
     EXPECT_EQ(dropDown->getValue(), 3);
-    EXPECT_EQ(dropDown->items.size(), 12) << "the notes were listed";
+    EXPECT_EQ(dropDown->getItems().size(), 12) << "the notes were listed";
 
     bench.setValue(pitch1, (int16_t) 0xF000, 11);
     bench.page->setWidgetValue(dropDown.get(), v);
@@ -273,8 +270,8 @@ TEST(EffectTraffic, TheCurrentScenesControlsAreMarked)
         if (auto* knob = dynamic_cast<QVSRotaryKnob*>(c))
         {
             ++knobs;
-            const bool current = knob->parameterId == 77 || knob->parameterId == 85;
-            EXPECT_EQ(knob->getReadout()->textColour, current ? highlight : plain) << knob->getName();
+            const bool current = knob->getParameterId() == 77 || knob->getParameterId() == 85;
+            EXPECT_EQ(knob->getReadout()->getLook().textColour, current ? highlight : plain) << knob->getName();
             marked += current ? 1 : 0;
         }
     EXPECT_EQ(knobs, 16);
@@ -285,7 +282,7 @@ TEST(EffectTraffic, TheCurrentScenesControlsAreMarked)
     int markedDropDowns = 0;
     for (auto* c : bench.page->getView().getWidgets())
         if (auto* d = dynamic_cast<QVSDropDownEx*>(c))
-            markedDropDowns += d->itemColour == bench.page->getView().getSceneHighlightColour() ? 1 : 0;
+            markedDropDowns += d->getItemColour() == bench.page->getView().getSceneHighlightColour() ? 1 : 0;
     EXPECT_EQ(markedDropDowns, 2);
 }
 
@@ -299,9 +296,9 @@ TEST(EffectTraffic, TheLayoutPageMarksTheSwitchesItCannotUse)
         if (auto* toggle = dynamic_cast<QVSToggleButton*>(c))
         {
             ++switches;
-            const bool na = toggle->parameterId == 1 || toggle->parameterId == 4;
-            EXPECT_EQ(toggle->getLook().labels[0].text, na ? "NA" : "") << toggle->parameterId;
-            EXPECT_EQ(toggle->isClickable(), ! na) << toggle->parameterId;
+            const bool na = toggle->getParameterId() == 1 || toggle->getParameterId() == 4;
+            EXPECT_EQ(toggle->getLook().labels[0].text, na ? "NA" : "") << toggle->getParameterId();
+            EXPECT_EQ(toggle->isClickable(), ! na) << toggle->getParameterId();
         }
     EXPECT_EQ(switches, 8);
     const auto* stored = bench.effects.findLayoutValue(0, 4);
@@ -321,12 +318,12 @@ TEST(EffectTraffic, ModifierMarksFollowTheModel)
     slot->entries[0].value = 3;
     auto* feedback = bench.page->findWidget(0, slot->paramId);
     ASSERT_NE(feedback, nullptr);
-    EXPECT_EQ(feedback->modifierAttached, 0);
+    EXPECT_FALSE(feedback->isModifierAttached());
     bench.page->updateModifierStates();
-    EXPECT_EQ(feedback->modifierAttached, 1);
+    EXPECT_TRUE(feedback->isModifierAttached());
     slot->entries[0].value = 0;
     bench.page->updateModifierStates();
-    EXPECT_EQ(feedback->modifierAttached, 0);
+    EXPECT_FALSE(feedback->isModifierAttached());
 }
 
 TEST(EffectTraffic, TheModifierEditorOpensWithATitleNamingBlockAndParameter)

@@ -77,7 +77,7 @@ TEST(WholeProgramConnected, EveryPageOfEveryFamilyBuildsWithEveryWidgetFilled)
                     ++widgets;
                     if (auto* list = dynamic_cast<QVSDropDownEx*>(c))
                     {
-                        EXPECT_FALSE(list->items.isEmpty()) << "empty drop-down " << c->getName();
+                        EXPECT_FALSE(list->getItems().isEmpty()) << "empty drop-down " << c->getName();
                     }
                     if (auto* knob = dynamic_cast<QVSRotaryKnob*>(c))
                     {

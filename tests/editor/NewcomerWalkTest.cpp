@@ -84,7 +84,7 @@ TEST(WholeProgramConnected, ANewcomersWalkChangesTheUnitOnlyAsEachStepMeans)
     // window's tick may have been asleep when the key came.
     auto* knob = firstKnob(*driver.page());
     ASSERT_NE(knob, nullptr);
-    const int parameter = knob->parameterId;
+    const int parameter = knob->getParameterId();
     knob->grabKeyboardFocus();
     ASSERT_TRUE(PageTourDriver::waitFor([&] { return knob->hasKeyboardFocus(true); }, 2000));
     PageTourDriver::pump(300);

@@ -37,13 +37,14 @@ juce::StringArray misfits(juce::Component& w)
     if (auto* list = dynamic_cast<QVSDropDownEx*>(&w))
     {
         // A caption above is drawn 2 px in from the field's left edge.
-        const float room = (float) list->labelRect.getWidth() - (list->labelPosition == 1 ? 2.0f : 0.0f);
-        const auto labelFont = list->labelFont.withHeight(list->labelFont.getHeight());
-        if (list->labelLines > 0 && widthOf(labelFont, list->labelText) > room * (float) list->labelLines)
-            out.add("caption \"" + list->labelText + "\"");
-        const auto field = list->fieldFont.withHeight(list->itemFontHeight);
-        for (auto* item : list->items)
-            if (widthOf(field, item->text) > (float) list->fieldRect.getWidth() - margin)
+        const float room = (float) list->getLabelRect().getWidth() - (list->getLook().labelPosition == 1 ? 2.0f : 0.0f);
+        const auto labelFont = list->getLook().labelFont.withHeight(list->getLook().labelFont.getHeight());
+        if (list->getLook().labelLines > 0 &&
+            widthOf(labelFont, list->getLabelText()) > room * (float) list->getLook().labelLines)
+            out.add("caption \"" + list->getLabelText() + "\"");
+        const auto field = list->getLook().fieldFont.withHeight(list->getLook().itemFontHeight);
+        for (auto* item : list->getItems())
+            if (widthOf(field, item->text) > (float) list->getFieldRect().getWidth() - margin)
                 out.add("entry \"" + item->text + "\"");
     }
     else if (auto* knob = dynamic_cast<QVSRotaryKnob*>(&w))
@@ -54,9 +55,9 @@ juce::StringArray misfits(juce::Component& w)
     }
     else if (auto* slider = dynamic_cast<QVSSliderComponent*>(&w))
     {
-        if (widthOf(slider->getLabelFont().withHeight(slider->getLabelFontHeight()), slider->displayName) >
+        if (widthOf(slider->getLabelFont().withHeight(slider->getLabelFontHeight()), slider->getDisplayName()) >
             (float) slider->getLabelRect().getWidth())
-            out.add("caption \"" + slider->displayName + "\"");
+            out.add("caption \"" + slider->getDisplayName() + "\"");
     }
     else if (auto* meter = dynamic_cast<QVSMeterComponent*>(&w))
     {

@@ -238,7 +238,7 @@ inline void clickPageButton(QVSPaginationComponent& pager, int page)
     QVSPaintedButton* button = nullptr;
     for (int i = 0; i < QVSPaginationComponent::pageButtonCount; ++i)
         if (auto* b = pager.getPageButton(i);
-            b != nullptr && b->isVisible() && b->displayName.trim().getIntValue() == page)
+            b != nullptr && b->isVisible() && b->getDisplayName().trim().getIntValue() == page)
             button = b;
     if (button == nullptr && page == pager.getPageCount())
         button = pager.getLastButton();

@@ -140,7 +140,7 @@ TEST(MorvikChangeStandIn, PageTwoOnScreen)
     EXPECT_EQ(s.view.details()->getPositionLabel()->getText().upToFirstOccurrenceOf(" ", false, false), "16");
     EXPECT_EQ(s.view.details()->getNameLabel()->getText(), s.view.getResults(MorvikChange::presetsTab)[0]->name);
     ASSERT_NE(pager.getCurrentButton(), nullptr);
-    EXPECT_EQ(pager.getCurrentButton()->displayName.trim(), "2");
+    EXPECT_EQ(pager.getCurrentButton()->getDisplayName().trim(), "2");
     EXPECT_EQ(pager.getCurrentButton()->getLook().labelFont.isBold(), true);
 
     s.view.setVisible(true);

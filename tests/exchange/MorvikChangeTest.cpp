@@ -155,7 +155,7 @@ TEST(MorvikChangeView, APerPageChangeKeepsTheSelectedItemAndAllHidesThePager)
     EXPECT_EQ(rig.service.log.joinIntoString(" | "), "preset p1 n50");
     EXPECT_EQ(rig.table(MorvikChange::presetsTab).selected, 39);
     EXPECT_EQ(rig.position(), "40 of 45");
-    EXPECT_EQ(rig.view.child<QVSPaintedButton>("btnResultsPerPage")->displayName, "50  " + mark);
+    EXPECT_EQ(rig.view.child<QVSPaintedButton>("btnResultsPerPage")->getDisplayName(), "50  " + mark);
 
     rig.menus.choices = {1};
     rig.click("btnResultsPerPage");
@@ -220,7 +220,7 @@ TEST(MorvikChangeView, ThePagerShowsFivePageWindowsAndItsArrowsFollowThePage)
     {
         juce::StringArray s;
         for (auto* b : rig.pager().getPageButtons())
-            s.add(b->displayName.trim());
+            s.add(b->getDisplayName().trim());
         return s.joinIntoString(" ");
     };
     EXPECT_EQ(numbers(), "1 2 3 4 5");
@@ -310,7 +310,7 @@ TEST(MorvikChangeDetails, ButtonsPostNothingWhileDisabledAndTheScratchpadMenuSet
     MorvikChangeRig rig;
     rig.open(6);
     auto& d = rig.details();
-    EXPECT_EQ(d.getAuditionToButton()->displayName, "Scratchpad 1 " + mark);
+    EXPECT_EQ(d.getAuditionToButton()->getDisplayName(), "Scratchpad 1 " + mark);
     d.setEnabled(false);
     rig.service.log.clear();
     rig.detailsEvent(d.getSaveToDeviceButton());
@@ -322,7 +322,7 @@ TEST(MorvikChangeDetails, ButtonsPostNothingWhileDisabledAndTheScratchpadMenuSet
     ASSERT_EQ(rig.menus.menus.size(), 1u);
     EXPECT_EQ(rig.menus.menus[0].size(), 6u);
     EXPECT_EQ(rig.menus.menus[0][5].text, "Scratchpad 6");
-    EXPECT_EQ(d.getAuditionToButton()->displayName, "Scratchpad 3 " + mark);
+    EXPECT_EQ(d.getAuditionToButton()->getDisplayName(), "Scratchpad 3 " + mark);
     EXPECT_EQ(d.getScratchpadIndex(), 2);
 
     rig.press("labelTabOverlayCab");

@@ -47,7 +47,7 @@ TEST(BrowserSkinWiring, TheOverlaysOfTheRunningProgramReadTheirSectionsFromTheLo
     EXPECT_EQ(pane.getLook().numberColour, juce::Colour(0xFF0A0B0C));
     // The skin's own button is used; the widgets it lacks keep the built-in look.
     EXPECT_EQ(dialog->getCloseButton()->getBounds(), juce::Rectangle<int>(480, 320, 90, 24));
-    EXPECT_EQ(dialog->getCloseButton()->displayName, "Take");
+    EXPECT_EQ(dialog->getCloseButton()->getDisplayName(), "Take");
     EXPECT_EQ(dialog->getCancelButton()->getBounds(), juce::Rectangle<int>(547, 415, 96, 26));
 
     // Zoomed by the content, the dialog keeps its design bounds and its check

@@ -263,7 +263,7 @@ TEST(ManageSkin, TheSectionPlacesTheWidgetsAndGivesTheGridItsFonts)
     BankManagerListContent view;
     view.loadSkin(builtInSkin());
     EXPECT_EQ(view.getSearchField().getBounds(), juce::Rectangle<int>(790, 54, 160, 24));
-    EXPECT_TRUE(view.getSearchField().backgroundImage.isValid()) << "the field's well comes from the archive";
+    EXPECT_TRUE(view.getSearchField().getLook().backgroundImage.isValid()) << "the field's well comes from the archive";
     EXPECT_EQ(view.getSaveButton().getBounds(), juce::Rectangle<int>(830, 607, 80, 30));
     EXPECT_EQ(view.getMenuBar().getBounds(), juce::Rectangle<int>(40, 53, 100, 25));
 

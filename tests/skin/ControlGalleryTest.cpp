@@ -85,14 +85,14 @@ TEST_F(ControlGalleryTest, DropDownFieldsAndCaptionsSitWhereTheLayoutPutsThem)
                                    &style.fieldBackgroundHuge};
     for (auto* d : gallery->dropDowns)
     {
-        const auto what = d->labelText + " at " + juce::String(d->labelPosition);
-        const auto field = d->fieldRect + d->getPosition();
-        expectDrawn(*fields[d->fieldSize], field.getPosition(), {4, 4}, what);
-        const auto up = d->upButtonRect + d->getPosition();
+        const auto what = d->getLabelText() + " at " + juce::String(d->getLook().labelPosition);
+        const auto field = d->getFieldRect() + d->getPosition();
+        expectDrawn(*fields[d->getLook().fieldSize], field.getPosition(), {4, 4}, what);
+        const auto up = d->getUpButtonRect() + d->getPosition();
         expectDrawn(style.buttonUp, up.getPosition(), {1, 6}, what + " up button");
-        if (d->labelLines > 0)
+        if (d->getLook().labelLines > 0)
         {
-            EXPECT_GT(inkIn(d->labelRect + d->getPosition(), juce::Colour(style.labelFontColor)), 10) << what;
+            EXPECT_GT(inkIn(d->getLabelRect() + d->getPosition(), juce::Colour(style.labelFontColor)), 10) << what;
         }
         EXPECT_GT(inkIn(field, juce::Colour(style.fieldFontColor)), 10) << what << ": the value";
     }

@@ -99,7 +99,7 @@ TEST(WidgetGalleryScreen, KnobEndsLampsMeterFillAndSwitchesShowOnTheDisplay)
     const auto radius = 10.0f * (float) gallery.knobLow->getKnobTopRect().getWidth() / (float) top.getWidth();
     for (auto* knob : {gallery.knobLow.get(), gallery.knobHigh.get()})
     {
-        const auto what = knob->displayName;
+        const auto what = knob->getDisplayName();
         EXPECT_LT(nearest(shot, pointerAt(*knob, knob->getAngle(), radius), pointerColour), 40) << what;
         EXPECT_GT(nearest(shot, pointerAt(*knob, 0.0f, radius), pointerColour), 120) << what;
     }

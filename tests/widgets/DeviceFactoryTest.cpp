@@ -50,10 +50,10 @@ TEST_F(DeviceFactoryTest, ButtonModeAndLabelPositionSetButtonsJustificationAndLi
         auto d = ControlFactory::createParamDropDown(manager, c.size, c.mode, c.position, "Blocks Library");
         ASSERT_NE(d, nullptr);
         const auto where = juce::String(c.size) + "/" + juce::String(c.mode) + "/" + juce::String(c.position);
-        EXPECT_EQ(d->fieldSize, c.size) << where;
-        EXPECT_EQ(d->labelText, "Blocks Library") << where;
-        EXPECT_EQ(d->labelJustification, c.justification) << where;
-        EXPECT_EQ(d->labelLines, c.lines) << where;
+        EXPECT_EQ(d->getLook().fieldSize, c.size) << where;
+        EXPECT_EQ(d->getLabelText(), "Blocks Library") << where;
+        EXPECT_EQ(d->getLook().labelJustification, c.justification) << where;
+        EXPECT_EQ(d->getLook().labelLines, c.lines) << where;
         for (auto* name : {"UpButton", "DownButton", "PlusButton"})
         {
             auto* b = buttonNamed(*d, name);
@@ -74,13 +74,13 @@ TEST_F(DeviceFactoryTest, DropDownCopiesTheStyleFontsAndFieldTextHeight)
 {
     load(dropDownMenu);
     auto d = ControlFactory::createParamDropDown(manager, 1, 0, 1, "Type");
-    EXPECT_EQ(d->fieldTextHeight, 15);
-    EXPECT_FLOAT_EQ(d->labelFont.getHeight(), 11.0f);
-    EXPECT_EQ(d->labelFont.getTypefaceName(), "_s.stf");
-    EXPECT_EQ(d->fieldFont.getTypefaceName(), "_s.stf");
-    EXPECT_EQ(d->fieldFontItalic.getTypefaceName(), juce::Font().getTypefaceName());
-    EXPECT_EQ(d->labelColour, 0xFFA3A8B0u);
-    EXPECT_EQ(d->buttonGap, 2);
+    EXPECT_EQ(d->getLook().fieldTextHeight, 15);
+    EXPECT_FLOAT_EQ(d->getLook().labelFont.getHeight(), 11.0f);
+    EXPECT_EQ(d->getLook().labelFont.getTypefaceName(), "_s.stf");
+    EXPECT_EQ(d->getLook().fieldFont.getTypefaceName(), "_s.stf");
+    EXPECT_EQ(d->getLook().fieldFontItalic.getTypefaceName(), juce::Font().getTypefaceName());
+    EXPECT_EQ(d->getLook().labelColour, 0xFFA3A8B0u);
+    EXPECT_EQ(d->getLook().buttonGap, 2);
 }
 
 TEST_F(DeviceFactoryTest, LayoutPlacesFieldCaptionAndButtonsForEachLabelPosition)
@@ -108,8 +108,8 @@ TEST_F(DeviceFactoryTest, LayoutPlacesFieldCaptionAndButtonsForEachLabelPosition
     {
         auto d = ControlFactory::createParamDropDown(manager, 1, c.mode, c.position, "Drive");
         const auto where = juce::String(c.mode) + "/" + juce::String(c.position);
-        EXPECT_EQ(d->fieldRect, c.field) << where;
-        EXPECT_EQ(d->labelRect, c.label) << where;
+        EXPECT_EQ(d->getFieldRect(), c.field) << where;
+        EXPECT_EQ(d->getLabelRect(), c.label) << where;
         EXPECT_EQ(buttonNamed(*d, "UpButton")->getBounds(), c.up) << where;
         EXPECT_EQ(d->getWidth(), c.width) << where;
         EXPECT_EQ(d->getHeight(), c.height) << where;

@@ -57,12 +57,12 @@ TEST(DropDown, SetItemsNeedsAsManyValuesAsTextsAndClampsTheSelection)
 {
     DropDowns f;
     auto d = ControlFactory::createParamDropDown(f.styles, 1, 0, 1, "Type");
-    EXPECT_FALSE(d->upButton->isEnabled()) << "no entries: previous and next are off";
+    EXPECT_FALSE(d->getUpButton()->isEnabled()) << "no entries: previous and next are off";
 
     d->setItems({}, {"a", "b", "c"}, {1, 2}, {}, 1);
-    EXPECT_TRUE(d->items.isEmpty());
+    EXPECT_TRUE(d->getItems().isEmpty());
     EXPECT_EQ(d->getValue(), 0);
-    EXPECT_FALSE(d->downButton->isEnabled());
+    EXPECT_FALSE(d->getDownButton()->isEnabled());
 
     struct Case
     {
@@ -71,13 +71,13 @@ TEST(DropDown, SetItemsNeedsAsManyValuesAsTextsAndClampsTheSelection)
     for (const auto& c : {Case{-1, -1}, Case{1, 1}, Case{2, 2}, Case{3, 0}, Case{-5, 0}})
     {
         d->setItems({"s1"}, {"a", "b", "c"}, {1, 2, 3}, {true}, c.selected);
-        ASSERT_EQ(d->items.size(), 3);
-        EXPECT_EQ(d->selectedIndex, c.expected) << c.selected;
-        EXPECT_EQ(d->items[0]->shortText, "s1");
-        EXPECT_EQ(d->items[2]->shortText, "") << "a short list of short texts leaves the rest empty";
-        EXPECT_TRUE(d->items[0]->flag);
-        EXPECT_FALSE(d->items[1]->flag);
-        EXPECT_TRUE(d->upButton->isEnabled());
+        ASSERT_EQ(d->getItems().size(), 3);
+        EXPECT_EQ(d->getSelectedIndex(), c.expected) << c.selected;
+        EXPECT_EQ(d->getItems()[0]->shortText, "s1");
+        EXPECT_EQ(d->getItems()[2]->shortText, "") << "a short list of short texts leaves the rest empty";
+        EXPECT_TRUE(d->getItems()[0]->flag);
+        EXPECT_FALSE(d->getItems()[1]->flag);
+        EXPECT_TRUE(d->getUpButton()->isEnabled());
     }
     d->setItems({}, {"a"}, {1}, {}, -1);
     juce::String text;
@@ -90,16 +90,16 @@ TEST(DropDown, SetValueSelectsTheFirstEntryOfThatValueElseTheFirst)
 {
     DropDowns f;
     auto d = f.make(0);
-    d->selectedIndex = 3;
+    d->setSelectedIndex(3);
     d->setValue(100, 0, {});
-    EXPECT_EQ(d->selectedIndex, 3) << "no entries: nothing changes";
+    EXPECT_EQ(d->getSelectedIndex(), 3) << "no entries: nothing changes";
 
     d->setItems({}, {"a", "b", "c", "b again"}, {7, 9, 11, 9}, {}, 2);
     d->setValue(9, 0, {});
-    EXPECT_EQ(d->selectedIndex, 1);
+    EXPECT_EQ(d->getSelectedIndex(), 1);
     EXPECT_EQ(d->getValue(), 9);
     d->setValue(12, 0, {});
-    EXPECT_EQ(d->selectedIndex, 0);
+    EXPECT_EQ(d->getSelectedIndex(), 0);
     EXPECT_EQ(d->getNumericValue(), 7.0f);
 }
 
@@ -120,12 +120,12 @@ TEST(DropDown, PreviousAndNextWrapAndAlwaysPostAChange)
     {
         auto d = f.make(c.entries);
         EventLog log(*d);
-        d->selectedIndex = c.start;
+        d->setSelectedIndex(c.start);
         if (c.next)
             d->selectNext();
         else
             d->selectPrevious();
-        EXPECT_EQ(d->selectedIndex, c.expected) << c.entries << " " << c.start << " " << c.next;
+        EXPECT_EQ(d->getSelectedIndex(), c.expected) << c.entries << " " << c.start << " " << c.next;
         EXPECT_EQ(log.take(), codes({4}));
     }
 }
@@ -135,7 +135,7 @@ TEST(DropDown, PopupListsTheEntriesAndReportsOnlyARealChange)
     DropDowns f;
     auto d = f.make(39);
     EventLog log(*d);
-    d->selectedIndex = 4;
+    d->setSelectedIndex(4);
     f.menus.choices = {8, 8, 0};
     d->showPopup();
     ASSERT_EQ(f.menus.menus.size(), 1u) << "39 entries: the popup";
@@ -145,16 +145,16 @@ TEST(DropDown, PopupListsTheEntriesAndReportsOnlyARealChange)
     EXPECT_EQ(items[0].text, " Entry 0 ");
     EXPECT_TRUE(items[4].ticked);
     EXPECT_FALSE(items[5].ticked);
-    EXPECT_EQ(d->selectedIndex, 7);
+    EXPECT_EQ(d->getSelectedIndex(), 7);
     EXPECT_EQ(log.take(), codes({4}));
 
     d->showPopup(); // the same entry again
     EXPECT_TRUE(log.take().empty());
     d->showPopup(); // dismissed
-    EXPECT_EQ(d->selectedIndex, 7);
+    EXPECT_EQ(d->getSelectedIndex(), 7);
     EXPECT_TRUE(log.take().empty());
 
-    d->alwaysNotify = true;
+    d->setAlwaysNotify(true);
     f.menus.choices = {8};
     d->showPopup();
     EXPECT_EQ(log.take(), codes({4}));
@@ -222,7 +222,7 @@ TEST(DropDown, LargeListReportsChoicesAndDismissal)
     {
         auto d = f.make(50);
         d->setPresetList(&overlay);
-        d->selectedIndex = 3;
+        d->setSelectedIndex(3);
         EventLog log(*d);
         d->showPopup();
         ASSERT_TRUE(overlay.isVisible()) << c.what;
@@ -233,7 +233,7 @@ TEST(DropDown, LargeListReportsChoicesAndDismissal)
             overlay.chooseEntry(c.choice);
         overlay.deliverPendingReport();
         EXPECT_EQ(log.take(), c.events) << c.what;
-        EXPECT_EQ(d->selectedIndex, c.selected) << c.what;
+        EXPECT_EQ(d->getSelectedIndex(), c.selected) << c.what;
         EXPECT_EQ(overlay.isVisible(), c.stillOpen) << c.what;
         EXPECT_EQ(d->isLargeListOpen(), c.stillOpen) << c.what;
     }
@@ -280,16 +280,16 @@ TEST(DropDown, PressesOpenThePopupInTheFieldAndDoubleClicksOutsidePostNine)
     DropDowns f;
     auto d = f.make(3, 0, 1);
     EventLog log(*d);
-    d->mouseDown(mouseAt(*d, d->fieldRect.getCentre()));
+    d->mouseDown(mouseAt(*d, d->getFieldRect().getCentre()));
     EXPECT_EQ(f.menus.menus.size(), 1u);
-    const auto caption = d->labelRect.getCentre();
-    ASSERT_FALSE(d->fieldRect.contains(caption));
+    const auto caption = d->getLabelRect().getCentre();
+    ASSERT_FALSE(d->getFieldRect().contains(caption));
     d->mouseDown(mouseAt(*d, caption));
     EXPECT_TRUE(log.take().empty());
     d->mouseDown(mouseAt(*d, caption, {}, 2));
     EXPECT_EQ(log.take(), codes({9}));
     d->setEnabled(false);
-    d->mouseDown(mouseAt(*d, d->fieldRect.getCentre()));
+    d->mouseDown(mouseAt(*d, d->getFieldRect().getCentre()));
     EXPECT_EQ(f.menus.menus.size(), 1u);
 }
 
@@ -297,16 +297,16 @@ TEST(DropDown, PlusButtonMenuRecordsTheChoice)
 {
     DropDowns f;
     auto d = f.make(3, 2);
-    EXPECT_TRUE(d->plusButton->isVisible());
-    EXPECT_FALSE(d->modifierButton->isVisible());
+    EXPECT_TRUE(d->getPlusButton()->isVisible());
+    EXPECT_FALSE(d->getModifierButton()->isVisible());
     d->setCommandMenu(SnapshotsMenuTable, nullptr);
-    d->setButtonEnabled(d->plusButton.get(), true);
+    d->setButtonEnabled(d->getPlusButton(), true);
     EventLog log(*d);
     f.menus.choices = {1901};
-    d->buttonClicked(d->plusButton.get());
+    d->buttonClicked(d->getPlusButton());
     ASSERT_EQ(f.menus.menus.size(), 1u);
     EXPECT_EQ(f.menus.menus[0].back().id, 1901);
-    EXPECT_EQ(d->sideChoice, 1901);
+    EXPECT_EQ(d->getSideChoice(), 1901);
     EXPECT_EQ(log.take(), codes({11}));
 }
 
@@ -314,30 +314,32 @@ TEST(DropDown, LabelPositionsPlaceCaptionFieldAndButtons)
 {
     DropDowns f;
     auto bare = f.make(1, 0, 0);
-    const int fieldW = bare->fieldRect.getWidth(), totalW = bare->getWidth();
-    EXPECT_EQ(totalW, fieldW + bare->buttonGap + bare->upButtonRect.getWidth());
-    EXPECT_EQ(bare->labelLines, 0);
+    const int fieldW = bare->getFieldRect().getWidth(), totalW = bare->getWidth();
+    EXPECT_EQ(totalW, fieldW + bare->getLook().buttonGap + bare->getUpButtonRect().getWidth());
+    EXPECT_EQ(bare->getLook().labelLines, 0);
 
     auto above = f.make(1, 0, 1);
-    const int textH = (int) (above->labelFont.getHeight() + 0.5f);
-    EXPECT_EQ(above->labelRect, juce::Rectangle<int>(0, 0, fieldW, textH + 5));
-    EXPECT_EQ(above->fieldRect.getY(), textH + 5);
-    EXPECT_EQ(above->getHeight(), juce::jmax(above->fieldRect.getBottom(), above->downButtonRect.getBottom()));
+    const int textH = (int) (above->getLook().labelFont.getHeight() + 0.5f);
+    EXPECT_EQ(above->getLabelRect(), juce::Rectangle<int>(0, 0, fieldW, textH + 5));
+    EXPECT_EQ(above->getFieldRect().getY(), textH + 5);
+    EXPECT_EQ(above->getHeight(),
+              juce::jmax(above->getFieldRect().getBottom(), above->getDownButtonRect().getBottom()));
 
     auto below = f.make(1, 1, 3);
-    EXPECT_EQ(below->labelRect.getY(), below->fieldRect.getBottom());
-    EXPECT_EQ(below->modifierButtonRect.getY(), below->upButtonRect.getBottom()) << "modifier between up and down";
-    EXPECT_EQ(below->downButtonRect.getY(), below->modifierButtonRect.getBottom());
+    EXPECT_EQ(below->getLabelRect().getY(), below->getFieldRect().getBottom());
+    EXPECT_EQ(below->getModifierButtonRect().getY(), below->getUpButtonRect().getBottom())
+        << "modifier between up and down";
+    EXPECT_EQ(below->getDownButtonRect().getY(), below->getModifierButtonRect().getBottom());
 
     auto left = f.make(1, 0, 4);
     EXPECT_EQ(left->getWidth(), 2 * totalW) << "label width 0: as wide as field and buttons";
-    EXPECT_EQ(left->labelRect.getWidth(), totalW);
-    EXPECT_EQ(left->fieldRect.getX(), totalW);
-    EXPECT_EQ(left->upButtonRect.getX(), totalW + fieldW + left->buttonGap);
+    EXPECT_EQ(left->getLabelRect().getWidth(), totalW);
+    EXPECT_EQ(left->getFieldRect().getX(), totalW);
+    EXPECT_EQ(left->getUpButtonRect().getX(), totalW + fieldW + left->getLook().buttonGap);
 
     for (int size = 0; size < 4; ++size)
     {
         auto d = f.make(1, 0, 0, size);
-        EXPECT_EQ(d->fieldRect.getWidth(), d->fieldBackgrounds[size].getWidth()) << size;
+        EXPECT_EQ(d->getFieldRect().getWidth(), d->getLook().fieldBackgrounds[size].getWidth()) << size;
     }
 }

@@ -89,8 +89,8 @@ TEST(FactoryScreenshot, TheDelayPageDropDownsAndRoutingShowOnScreen)
         // The type drop-down shows its entry's text in the field colour.
         auto* type = dynamic_cast<DropDownLargeList*>(gallery.pageWidgets[0]);
         ASSERT_NE(type, nullptr);
-        ASSERT_EQ(type->items.size(), 4);
-        const auto field = type->fieldRect.translated(type->getX(), type->getY());
+        ASSERT_EQ(type->getItems().size(), 4);
+        const auto field = type->getFieldRect().translated(type->getX(), type->getY());
         EXPECT_GT(countNear(shot, field, juce::Colour(styles.getDropDownStyle().fieldFontColor), 40), 10)
             << "text in " << field.toString();
 

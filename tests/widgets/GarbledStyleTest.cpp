@@ -33,11 +33,11 @@ TEST_F(GarbledStyleTest, KnobAndSliderBuildFromGarbledStylesWithTheDefaults)
         load(R"(<Widget name="knob" )" + attributes + "/>" + R"(<Widget name="slider" )" + attributes + "/>");
         ASSERT_TRUE(manager.getKnobStyle().valid) << attributes;
         QVSRotaryKnob knob(manager.getKnobStyle(), &skin);
-        knob.displayName = "Mix";
+        knob.setDisplayName("Mix");
         knob.refresh();
         paintAndPlay(knob, knob);
         auto slider = QVSSliderComponent::fromStyle(manager.getSliderStyle(), &skin);
-        slider->displayName = "Level";
+        slider->setDisplayName("Level");
         paintAndPlay(*slider, *slider);
         EXPECT_GE(knob.getWidth(), 0) << attributes;
     }

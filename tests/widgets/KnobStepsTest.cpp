@@ -57,7 +57,7 @@ TEST(KnobSteps, ArrowKeysOnAFocusedKnobOrSliderStepTheUnitsValueFromWhereItWas)
                 const juce::KeyPress key(k.key, k.modifiers, 0);
                 EXPECT_TRUE(peer->handleKeyPress(key));
                 rig->settle();
-                const bool fine = (rig->widget->stepMode == 1) != (k.modifiers != 0);
+                const bool fine = (rig->widget->getStepMode() == 1) != (k.modifiers != 0);
                 const auto what =
                     rig->component->getName() + ": " + key.getTextDescription() + " from " + juce::String(start);
                 EXPECT_EQ(rig->sentMode(), k.direction > 0 ? (fine ? 3 : 5) : (fine ? 4 : 6)) << what;
@@ -111,7 +111,7 @@ TEST(KnobSteps, OneWheelNotchOverAKnobOrSliderIsOneStepInThePreferencesDirection
             }
             else
             {
-                const bool fine = rig.widget->stepMode == 1;
+                const bool fine = rig.widget->getStepMode() == 1;
                 EXPECT_EQ(rig.sentMode(), c.direction > 0 ? (fine ? 3 : 5) : (fine ? 4 : 6)) << what;
                 EXPECT_EQ(rig.held(), stepped(start, c.direction, ! fine)) << what;
             }

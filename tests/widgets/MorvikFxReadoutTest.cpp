@@ -111,9 +111,9 @@ TEST(MorvikFxReadout, CommittedTextIsCheckedClampedShownAndReported)
     {
         ShownReadout r(1);
         r.readout.setText("5");
-        r.readout.validateNumber = true;
-        r.readout.clampOnCommit = c.clamp;
-        r.readout.commitMaximum = 10.0f;
+        r.readout.options().validateNumber = true;
+        r.readout.options().clampOnCommit = c.clamp;
+        r.readout.options().commitMaximum = 10.0f;
         r.type(c.typed, juce::KeyPress::returnKey);
         const auto shown = c.shown != nullptr ? juce::String(c.shown) : juce::String(10.0f) + " dB";
         EXPECT_EQ(r.readout.getText(), shown) << c.typed;
@@ -129,7 +129,7 @@ TEST(MorvikFxReadout, EscapeReportsCancellingAndKeepsTheText)
     r.type("9", juce::KeyPress::escapeKey);
     EXPECT_EQ(r.readout.getText(), "5 dB");
     EXPECT_EQ(r.events.take(), std::vector<int>{0});
-    EXPECT_TRUE(r.readout.committedText.isEmpty());
+    EXPECT_TRUE(r.readout.getCommittedText().isEmpty());
 }
 
 TEST(MorvikFxReadout, UnchangedTextCommitsOnCloseAndDeviceValuesWaitWhileEditing)
@@ -141,7 +141,7 @@ TEST(MorvikFxReadout, UnchangedTextCommitsOnCloseAndDeviceValuesWaitWhileEditing
     EXPECT_EQ(r.readout.getText(), "5 dB") << "the user's typing is not overwritten";
     ShownReadout::press(editor, juce::KeyPress::returnKey);
     EXPECT_EQ(r.events.take(), std::vector<int>{10});
-    EXPECT_EQ(r.readout.committedText, "5");
+    EXPECT_EQ(r.readout.getCommittedText(), "5");
     EXPECT_FLOAT_EQ(r.readout.getNumericValue(), 5.0f);
 }
 

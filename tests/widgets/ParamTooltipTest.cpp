@@ -38,15 +38,15 @@ TEST(ParamTooltip, EveryKnobNamesItselfItsValueAndItsKeysWhereverThePointerRests
         ++knobs;
         ASSERT_NE(knob->getReadout(), nullptr);
         const auto tip = knob->getTooltip();
-        EXPECT_TRUE(tip.startsWith(knob->displayName + ": " + knob->getReadout()->getText() + "\n")) << tip;
+        EXPECT_TRUE(tip.startsWith(knob->getDisplayName() + ": " + knob->getReadout()->getText() + "\n")) << tip;
         EXPECT_TRUE(tip.contains("Arrow keys")) << tip;
         EXPECT_TRUE(tip.contains("Return: type a value")) << tip;
-        EXPECT_EQ(tip.contains("M: modifier"), knob->modifierAssignable != 0) << tip;
+        EXPECT_EQ(tip.contains("M: modifier"), knob->isModifierAssignable()) << tip;
         auto& page = *rig->page;
         for (auto* part : {(juce::Component*) knob, (juce::Component*) knob->getCaptionLabel(),
                            (juce::Component*) knob->getReadout()})
             EXPECT_EQ(tipAt(page, page.getLocalPoint(part, part->getLocalBounds().getCentre())), tip)
-                << knob->displayName << ", over " << part->getName();
+                << knob->getDisplayName() << ", over " << part->getName();
     }
     EXPECT_GT(knobs, 2);
 
@@ -58,7 +58,7 @@ TEST(ParamTooltip, EveryKnobNamesItselfItsValueAndItsKeysWhereverThePointerRests
     ASSERT_TRUE(rig->page->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::upKey)));
     rig->settle();
     EXPECT_NE(knob->getTooltip(), before);
-    EXPECT_TRUE(knob->getTooltip().startsWith(knob->displayName + ": " + knob->getReadout()->getText()));
+    EXPECT_TRUE(knob->getTooltip().startsWith(knob->getDisplayName() + ": " + knob->getReadout()->getText()));
 }
 
 TEST(ParamTooltip, ASliderTellsItThroughItsReadoutAndThumb)
@@ -68,7 +68,7 @@ TEST(ParamTooltip, ASliderTellsItThroughItsReadoutAndThumb)
     ASSERT_NE(slider, nullptr);
     ASSERT_NE(slider->getReadout(), nullptr);
     const auto tip = slider->getReadout()->getTooltip();
-    EXPECT_TRUE(tip.startsWith(slider->displayName + ": " + slider->getReadout()->getText() + "\n")) << tip;
+    EXPECT_TRUE(tip.startsWith(slider->getDisplayName() + ": " + slider->getReadout()->getText() + "\n")) << tip;
     EXPECT_TRUE(tip.contains("Arrow keys")) << tip;
     ASSERT_NE(slider->getThumb(), nullptr);
     EXPECT_EQ(slider->getThumb()->getTooltip(), slider->getThumbTooltip().isEmpty() ? tip : slider->getThumbTooltip());
@@ -120,8 +120,8 @@ TEST(ParamTooltip, AKnobLeavesCommandKeysToTheEditorAndTakesItsOwn)
 TEST(ParamTooltip, AToggleNamesItselfItsStateAndTheKeysThatSwitchIt)
 {
     QVSToggleButton toggle({0, 0, 80, 30}, 0, 0, {}, {});
-    toggle.displayName = "Hold";
-    toggle.modifierAssignable = 1;
+    toggle.setDisplayName("Hold");
+    toggle.setModifierAssignable(true);
     toggle.refresh();
     EXPECT_EQ(toggle.getTooltip(), "Hold: Off\nSpace, Return, Up/Down: switch\nM: modifier");
 

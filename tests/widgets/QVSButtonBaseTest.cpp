@@ -33,8 +33,8 @@ const Kind kinds[] = {
          juce::Image picture(juce::Image::ARGB, 20, 20, true);
          auto b = std::make_unique<QVSToggleButton>(juce::Rectangle<int>(0, 0, 60, 20), 0, 0, picture, picture);
          b->options().alphaFollowsEnabled = true;
-         b->enabledAlpha = 0.9f;
-         b->disabledAlpha = 0.4f;
+         b->setEnabledAlpha(0.9f);
+         b->setDisabledAlpha(0.4f);
          return std::unique_ptr<QVSButtonBase>(std::move(b));
      }},
 };
@@ -60,7 +60,7 @@ TEST(QVSButtonBase, BothButtonsAskForTheModifierEditorWithMOnlyWhenAssignable)
         {
             auto button = kind.make();
             EventLog events(*button);
-            button->modifierAssignable = c.assignable ? 1 : 0;
+            button->setModifierAssignable(c.assignable);
             EXPECT_EQ(button->keyPressed(c.key), c.asks) << kind.name << " " << c.key.getTextDescription();
             EXPECT_EQ(events.take(),
                       c.asks ? std::vector<int>{QVSEffectParam::eventOpenModifierEditor} : std::vector<int>{})

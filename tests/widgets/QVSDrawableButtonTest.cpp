@@ -77,7 +77,7 @@ TEST(QVSDrawableButton, CaptionColourFollowsTheMouse)
     EXPECT_EQ(b.captionColour(), juce::Colour(0xFF202020));
     b.button.mouseExit(mouseAt(b.button, {50, 5}));
     EXPECT_EQ(b.captionColour(), juce::Colour(0xFF101010));
-    b.button.displayName = "Save";
+    b.button.setDisplayName("Save");
     b.button.refresh();
     EXPECT_EQ(b.button.getCaptionLabel()->getText(), "Save");
 }

@@ -76,9 +76,8 @@ TEST(QVSEffectParam, TravelBecomesTheDeviceValueAndAFullTravelDiscreteControlSen
     for (const auto& c : cases)
     {
         Binding b;
-        b.valueKind = c.kind;
-        b.minimum = c.minimum;
-        b.maximum = c.maximum;
+        b.setValueKind(c.kind);
+        b.setRange(c.minimum, c.maximum);
         EXPECT_EQ(b.fractionToDeviceValue(c.fraction), c.expected)
             << "kind " << c.kind << " range " << c.minimum << ".." << c.maximum << " at " << c.fraction;
     }
@@ -113,8 +112,8 @@ TEST(QVSEffectParam, StepEventsFromArrowsAndWheelWithTheChordSwappingFineAndCoar
     for (const auto& c : cases)
     {
         Binding b;
-        b.stepMode = c.stepMode;
-        b.wheelReversed = c.reversed ? 1 : 0;
+        b.setStepMode(c.stepMode);
+        b.setWheelReversed(c.reversed);
         const auto what = "mode " + std::to_string(c.stepMode) + (c.reversed ? " reversed " : " ") +
                           std::to_string(c.keys.getRawFlags()) + " delta " + std::to_string(c.deltaX) + "," +
                           std::to_string(c.deltaY);
@@ -130,15 +129,15 @@ TEST(QVSEffectParam, UnitIdSetsItsTextAndTellsTheWidgetOnlyOnAChange)
     b.setUnitId(0);
     EXPECT_EQ(b.unitChanges, 0);
     b.setUnitId(1);
-    EXPECT_EQ(b.unitText, "dB");
+    EXPECT_EQ(b.getUnitText(), "dB");
     EXPECT_EQ(b.unitChanges, 1);
     b.setUnitId(1);
     EXPECT_EQ(b.unitChanges, 1);
     b.setUnitId(8);
-    EXPECT_EQ(b.unitText, "pF");
+    EXPECT_EQ(b.getUnitText(), "pF");
     b.setUnitId(42);
-    EXPECT_EQ(b.unitText, "");
-    EXPECT_EQ(b.unitId, 42);
+    EXPECT_EQ(b.getUnitText(), "");
+    EXPECT_EQ(b.getUnitId(), 42);
     EXPECT_EQ(b.unitChanges, 3);
 }
 
@@ -155,7 +154,7 @@ TEST(QVSEffectParam, NotificationsBeforeDeliveryReachTheOwnerOnceWithTheLastCode
     EXPECT_TRUE(log.empty());
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_EQ(log, std::vector<juce::String>{"owner:9"});
-    EXPECT_EQ(b.eventArgument, 7);
+    EXPECT_EQ(b.getEventArgument(), 7);
 }
 
 TEST(QVSEffectParam, SynchronousNotifyReachesTheLastOwnerAtOnceDropsThePendingEventAndMayChangeOwnersInsideItsCall)

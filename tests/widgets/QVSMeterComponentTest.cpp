@@ -18,15 +18,13 @@ TEST(QVSMeterComponent, FillFollowsTheValueWithinTheRangeAndARangeChangeRecomput
     };
     for (const auto& c : cases)
     {
-        meter.minimum = c.minimum;
-        meter.maximum = c.maximum;
+        meter.setRange(c.minimum, c.maximum);
         meter.setValue((std::uint16_t) c.value, 0, {});
         EXPECT_DOUBLE_EQ(meter.getFillFraction(), c.fraction) << c.minimum << ".." << c.maximum << " at " << c.value;
         EXPECT_EQ(meter.getValue(), c.value);
     }
     meter.setValue(15, 0, {});
-    meter.minimum = 0.0f;
-    meter.maximum = 60.0f;
+    meter.setRange(0.0f, 60.0f);
     meter.rangeChanged();
     EXPECT_DOUBLE_EQ(meter.getFillFraction(), 0.25);
 }
@@ -39,7 +37,7 @@ TEST(QVSMeterComponent, EachDirectionRevealsItsOwnPartOfTheFillPicture)
     meter.look().imageY = 5;
     meter.look().fillImage = juce::Image(juce::Image::ARGB, 20, 20, true);
     meter.look().fillImage.clear(meter.getLook().fillImage.getBounds(), juce::Colours::red);
-    meter.maximum = 100.0f;
+    meter.setRange(meter.getMinimum(), 100.0f);
     meter.setValue(50, 0, {});
     struct Case
     {
@@ -65,7 +63,7 @@ TEST(QVSMeterComponent, AClickSelectsWithoutChangingTheValueAndTheCaptionShowsOn
 {
     QVSMeterComponent meter;
     meter.setBounds(0, 0, 40, 20);
-    meter.maximum = 10.0f;
+    meter.setRange(meter.getMinimum(), 10.0f);
     meter.setValue(4, 0, {});
     EventLog events(meter);
     meter.mouseDown(mouseAt(meter, {5, 5}));

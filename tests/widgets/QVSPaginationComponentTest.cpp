@@ -44,7 +44,7 @@ struct Pager
     {
         juce::StringArray texts;
         for (int i = 0; i < QVSPaginationComponent::pageButtonCount; ++i)
-            texts.add(pager.getPageButton(i)->displayName);
+            texts.add(pager.getPageButton(i)->getDisplayName());
         return texts.joinIntoString(",");
     }
 

@@ -60,7 +60,7 @@ TEST(QVSRotaryKnob, BuildsFromTheStyleWithItsCaptionBelowThePointer)
     ASSERT_NE(knob.getCaptionLabel(), nullptr);
     EXPECT_EQ(knob.getCaptionLabel()->getBounds(), juce::Rectangle<int>(0, 100, 100, 20));
     EXPECT_EQ(knob.getCaptionLabel()->getName(), "Label");
-    knob.displayName = "Drive";
+    knob.setDisplayName("Drive");
     knob.refresh();
     EXPECT_EQ(knob.getCaptionLabel()->getText(), "Drive");
     EXPECT_EQ(knob.getSecondaryButton(), nullptr);
@@ -79,14 +79,12 @@ TEST(QVSRotaryKnob, DevicePositionTurnsThePointerAndTheValueComesBackInDeviceUni
     knob.setPosition(0.5f, "5");
     EXPECT_EQ(knob.getValue(), 32767);
 
-    knob.valueKind = 1;
-    knob.minimum = 0.0f;
-    knob.maximum = 3.0f;
+    knob.setValueKind(1);
+    knob.setRange(0.0f, 3.0f);
     EXPECT_EQ(knob.getValue(), 2);
     knob.setValue(0, 127, "3");
     EXPECT_EQ(knob.getValue(), 3) << "a full-travel discrete knob sends its maximum";
-    knob.minimum = -2.0f;
-    knob.maximum = 2.0f;
+    knob.setRange(-2.0f, 2.0f);
     knob.setValue(0, 0, "-2");
     EXPECT_EQ(knob.getValue(), 0) << "a negative minimum is not added";
 }
@@ -98,15 +96,15 @@ TEST(QVSRotaryKnob, DeviceValuesLeaveThePointerAloneWhileDraggingOrWritingBackUn
     ASSERT_TRUE(knob.isDragging());
     knob.setValue(0, 127, "10");
     EXPECT_EQ(knob.getAngle(), 0.0f);
-    knob.modifierAttached = 1;
+    knob.setModifierAttached(true);
     knob.setValue(0, 127, "10");
     EXPECT_FLOAT_EQ(knob.getAngle(), 2.4f);
-    knob.modifierAttached = 0;
+    knob.setModifierAttached(false);
     knob.mouseUp(mouseAt(knob, {50, 50}));
-    knob.textOnlyUpdate = 1;
+    knob.setTextOnlyUpdate(true);
     knob.setValue(0, 0, "0");
     EXPECT_FLOAT_EQ(knob.getAngle(), 2.4f);
-    knob.textOnlyUpdate = 0;
+    knob.setTextOnlyUpdate(false);
     knob.setValue(0, 0, "0");
     EXPECT_FLOAT_EQ(knob.getAngle(), -2.4f);
 }
@@ -187,9 +185,9 @@ TEST(QVSRotaryKnob, WheelStepsOncePerEventAndAlwaysReachesTheParent)
     EXPECT_EQ(events.take(), std::vector<int>{5});
     knob.mouseWheelMove(mouseAt(knob, {50, 50}, command, 1, 2001), wheelOf(0, -1));
     EXPECT_EQ(events.take(), std::vector<int>{8});
-    knob.wheelEnabled = 0;
+    knob.setWheelEnabled(false);
     knob.mouseWheelMove(mouseAt(knob, {50, 50}, {}, 1, 2002), wheelOf(0, 1));
-    knob.wheelEnabled = 1;
+    knob.setWheelEnabled(true);
     knob.setEnabled(false);
     knob.mouseWheelMove(mouseAt(knob, {50, 50}, {}, 1, 2003), wheelOf(0, 1));
     EXPECT_TRUE(events.take().empty());
@@ -207,7 +205,7 @@ TEST(QVSRotaryKnob, KeysStepOpenTheModifierEditorAndAreIgnoredWhileDisabled)
     EXPECT_TRUE(knob.keyPressed(key(juce::KeyPress::downKey, command)));
     EXPECT_EQ(events.take(), std::vector<int>{8}) << "both posted before delivery: the last one counts";
     EXPECT_FALSE(knob.keyPressed(key('M', {}, 'M'))) << "not modifier-assignable";
-    knob.modifierAssignable = 1;
+    knob.setModifierAssignable(true);
     EXPECT_FALSE(knob.keyPressed(key('M', command, 'M')));
     EXPECT_TRUE(knob.keyPressed(key('m', {}, 'm')));
     EXPECT_EQ(events.take(), std::vector<int>{3});
@@ -239,12 +237,12 @@ TEST(QVSRotaryKnob, ClicksOnTheCaptionAndPopupClicksPostTheirEvents)
     };
     for (const auto& c : cases)
     {
-        knob.modifierAssignable = c.assignable ? 1 : 0;
+        knob.setModifierAssignable(c.assignable);
         knob.mouseDown(mouseAt(*c.from, {5, 5}, c.mods, c.clicks));
         EXPECT_EQ(events.take(), c.expected) << (c.from == &knob ? "knob" : "caption") << " clicks " << c.clicks;
         EXPECT_FALSE(knob.isDragging());
     }
-    knob.popupOpensModifierEditor = 0;
+    knob.setPopupOpensModifierEditor(false);
     knob.mouseDown(mouseAt(knob, {5, 5}, right));
     EXPECT_EQ(events.take(), std::vector<int>{13});
     knob.setEnabled(false);
@@ -407,7 +405,7 @@ TEST(QVSRotaryKnobGlobalMix, TheButtonPostsElevenAndCarriesTheSecondaryValue)
     const auto style = knobWithFieldStyle();
     knob.addGlobalMixButton(3, style);
     knob.addGlobalMixButton(4, style);
-    EXPECT_EQ(knob.globalMixSlot, 4);
+    EXPECT_EQ(knob.getGlobalMixSlot(), 4);
     int buttons = 0;
     for (auto* child : knob.getChildren())
         buttons += child->getName() == "Global Mix" ? 1 : 0;

@@ -53,7 +53,7 @@ TEST(QVSSliderComponent, APressPutsTheThumbCentreUnderThePointerWithinItsTravel)
     EXPECT_EQ(events.take(), std::vector<int>{9});
     slider->mouseDown(mouseAt(*slider, {20, 47}, right));
     EXPECT_EQ(events.take(), std::vector<int>{13});
-    slider->modifierAssignable = 1;
+    slider->setModifierAssignable(true);
     slider->mouseDown(mouseAt(*slider, {20, 47}, right));
     EXPECT_EQ(events.take(), std::vector<int>{3});
     EXPECT_EQ(slider->getThumb()->getY(), 87);
@@ -63,9 +63,8 @@ TEST(QVSSliderComponent, HorizontalTravelAndADiscreteRangeReachItsMaximum)
 {
     QVSSliderComponent slider({0, 0, 200, 40}, {0, 0, 200, 40}, {0, 0}, {10, 5}, 10, 110, {}, false,
                               picture(140, 20, juce::Colours::grey), picture(20, 30, juce::Colours::white), {});
-    slider.valueKind = 1;
-    slider.minimum = 1.0f;
-    slider.maximum = 8.0f;
+    slider.setValueKind(1);
+    slider.setRange(1.0f, 8.0f);
     slider.mouseDown(mouseAt(slider, {20, 10}));
     EXPECT_EQ(slider.getThumb()->getX(), 10);
     EXPECT_EQ(slider.getValue(), 1);
@@ -107,10 +106,10 @@ TEST(QVSSliderComponent, DraggingTheThumbMovesItAndDeviceValuesWaitForTheRelease
     EXPECT_EQ(events.take(), std::vector<int>{4});
     slider->setValue(0, 0, "0");
     EXPECT_EQ(thumb.getY(), 137);
-    slider->textOnlyUpdate = 1;
+    slider->setTextOnlyUpdate(true);
     slider->setValue(0, 200, "10");
     EXPECT_EQ(thumb.getY(), 137);
-    slider->textOnlyUpdate = 0;
+    slider->setTextOnlyUpdate(false);
     slider->setValue(0, 200, "10");
     EXPECT_EQ(thumb.getY(), 37);
 
@@ -128,14 +127,14 @@ TEST(QVSSliderComponent, EveryWheelEventStepsAndKeysStepOrOpenTheModifierEditor)
     EXPECT_EQ(events.take(), std::vector<int>{5});
     slider->mouseWheelMove(mouseAt(*slider, {20, 50}), wheelOf(0, 1));
     EXPECT_EQ(events.take(), std::vector<int>{5}) << "the same event again steps again";
-    slider->wheelEnabled = 0;
+    slider->setWheelEnabled(false);
     slider->mouseWheelMove(mouseAt(*slider, {20, 50}), wheelOf(0, -1));
     EXPECT_TRUE(events.take().empty());
     EXPECT_TRUE(slider->keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
     EXPECT_EQ(events.take(), std::vector<int>{7});
     EXPECT_FALSE(slider->keyPressed(juce::KeyPress('m', {}, 'm')));
     EXPECT_FALSE(slider->keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
-    slider->modifierAssignable = 1;
+    slider->setModifierAssignable(true);
     EXPECT_TRUE(slider->keyPressed(juce::KeyPress('m', {}, 'm')));
     EXPECT_EQ(events.take(), std::vector<int>{3});
 }

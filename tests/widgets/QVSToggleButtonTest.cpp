@@ -129,7 +129,7 @@ TEST(QVSToggleButton, PopupClicksOpenTheModifierEditorOnlyOnAnAssignableToggle)
     toggle.mouseDown(mouseAt(toggle, {5, 5}, rightButton));
     EXPECT_TRUE(events.take().empty());
     EXPECT_FALSE(toggle.isOn());
-    toggle.modifierAssignable = 1;
+    toggle.setModifierAssignable(true);
     toggle.mouseDown(mouseAt(toggle, {5, 5}, rightButton));
     EXPECT_EQ(events.take(), std::vector<int>{3});
     EXPECT_TRUE(toggle.keyPressed(juce::KeyPress('M', {}, 'M')));
@@ -150,7 +150,7 @@ TEST(QVSToggleButton, TheButtonFilterAndANonClickableToggleLeaveTheStateAlone)
     toggle.options().leftClickActs = true;
 
     toggle.setClickable(false);
-    toggle.modifierAssignable = 1;
+    toggle.setModifierAssignable(true);
     toggle.mouseDown(mouseAt(toggle, {5, 5}, left));
     EXPECT_TRUE(toggle.isPressed());
     EXPECT_FALSE(toggle.keyPressed(juce::KeyPress(juce::KeyPress::spaceKey)));

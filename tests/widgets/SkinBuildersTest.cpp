@@ -124,7 +124,7 @@ TEST_F(SkinBuildersTest, PaintedButtonBoundsOpacitiesAndMouseOverLook)
     EXPECT_EQ(over->getLook().borderColourOver, 0xFF0000FFu);
     EXPECT_EQ(over->getLook().fillOver.colour1, 0xFF111111u);
     EXPECT_EQ(over->getLook().labelColourOver, 0xFF222222u);
-    EXPECT_EQ(over->displayName, "Save");
+    EXPECT_EQ(over->getDisplayName(), "Save");
     EXPECT_FALSE(SkinWidgetBuilder(skin)
                      .createPaintedButton(widget("fillNormalColor1=\"FF111111\"").get())
                      ->getLook()

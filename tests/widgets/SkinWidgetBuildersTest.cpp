@@ -208,14 +208,14 @@ TEST_F(WidgetBuilders, AReadoutTakesItsSizeFromItsBackgroundAndItsLookFromTheEle
                                               "tempo", owner.ear());
     EXPECT_EQ(readout->getName(), "tempo");
     EXPECT_EQ(readout->getBounds(), R(7, 8, 30, 12));
-    EXPECT_EQ(readout->textArea, R(2, 1, 30, 12));
-    EXPECT_FLOAT_EQ(readout->font.getHeight(), 10000.0f);
-    EXPECT_EQ(readout->font.getTypefaceName(), "_s.stf");
-    EXPECT_EQ(readout->justification, (int) juce::Justification::centredLeft);
-    EXPECT_EQ(readout->textColour, juce::Colour(0x00000000)) << "no colour: transparent text";
-    EXPECT_FLOAT_EQ(readout->minHorizontalScale, 1.0f);
-    EXPECT_EQ(readout->overlayImage.getWidth(), 16);
-    EXPECT_EQ(readout->overlayBounds, R(1, 1, 4, 4));
+    EXPECT_EQ(readout->getLook().textArea, R(2, 1, 30, 12));
+    EXPECT_FLOAT_EQ(readout->getLook().font.getHeight(), 10000.0f);
+    EXPECT_EQ(readout->getLook().font.getTypefaceName(), "_s.stf");
+    EXPECT_EQ(readout->getLook().justification, (int) juce::Justification::centredLeft);
+    EXPECT_EQ(readout->getLook().textColour, juce::Colour(0x00000000)) << "no colour: transparent text";
+    EXPECT_FLOAT_EQ(readout->getLook().minHorizontalScale, 1.0f);
+    EXPECT_EQ(readout->getLook().overlayImage.getWidth(), 16);
+    EXPECT_EQ(readout->getLook().overlayBounds, R(1, 1, 4, 4));
     EXPECT_EQ(readout->getTooltip(), "Tempo");
     readout->notify(QVSEffectParam::eventSelected, true, 0);
     EXPECT_EQ(owner.events, 1);
@@ -223,6 +223,6 @@ TEST_F(WidgetBuilders, AReadoutTakesItsSizeFromItsBackgroundAndItsLookFromTheEle
     auto squeezed = SkinWidgetBuilder(skin).createReadout(
         widget("width=\"40\" height=\"10\" minHorzScaling=\"0.5\"").get(), "n", nullptr);
     EXPECT_EQ(squeezed->getBounds(), R(0, 0, 40, 10));
-    EXPECT_FLOAT_EQ(squeezed->minHorizontalScale, 0.5f);
-    EXPECT_TRUE(squeezed->overlayImage.isNull());
+    EXPECT_FLOAT_EQ(squeezed->getLook().minHorizontalScale, 0.5f);
+    EXPECT_TRUE(squeezed->getLook().overlayImage.isNull());
 }

@@ -64,7 +64,7 @@ struct StepPage : EffectPagesRig
     // The unit holds the value, as the editor would have set it.
     void startAt(uint16_t value)
     {
-        ASSERT_TRUE(page->startSetParam(block, widget->parameterId, value, 1));
+        ASSERT_TRUE(page->startSetParam(block, widget->getParameterId(), value, 1));
         ASSERT_TRUE(runUntilEnded(requestSetParam));
         ASSERT_EQ(held(), value);
         clearSent();
@@ -79,7 +79,7 @@ struct StepPage : EffectPagesRig
         return sets.empty() ? -1 : sets.back()[13];
     }
 
-    uint16_t held() const { return unit.getParamValue(block, widget->parameterId); }
+    uint16_t held() const { return unit.getParamValue(block, widget->getParameterId()); }
 
     uint16_t block;
     QVSEffectParam* widget = nullptr;

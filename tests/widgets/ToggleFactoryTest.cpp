@@ -97,11 +97,11 @@ TEST_F(ToggleFactoryTest, ModifierImagesAndFlagOnlyWhenAsked)
 {
     load(juce::String(rocker) + "/>");
     auto plain = ControlFactory::createToggleButton(manager, false, "", manager.getToggleStyle());
-    EXPECT_FALSE(plain->modifierAssignable);
+    EXPECT_FALSE(plain->isModifierAssignable());
     EXPECT_FALSE(plain->getLook().modifierDetachedImage.isValid());
     EXPECT_EQ(plain->getLook().modifierRect, R());
     auto assignable = ControlFactory::createToggleButton(manager, true, "", manager.getToggleStyle());
-    EXPECT_TRUE(assignable->modifierAssignable);
+    EXPECT_TRUE(assignable->isModifierAssignable());
     EXPECT_EQ(assignable->getLook().modifierRect, R(2, 3, 8, 6));
     EXPECT_EQ(assignable->getLook().modifierAttachedImage.getWidth(), 50);
 }

@@ -75,7 +75,7 @@ TEST(WidgetFactory, EachControlTypeMakesItsWidgetOrNothing)
         return [size](QVSEffectParam* w)
         {
             auto* d = dynamic_cast<DropDownLargeList*>(w);
-            return d != nullptr && d->fieldSize == size;
+            return d != nullptr && d->getLook().fieldSize == size;
         };
     };
     const std::pair<int, Check> cases[] = {
@@ -217,36 +217,36 @@ TEST(WidgetFactory, TheBindingCarriesBlockParameterRangeAndLayoutFields)
     c.lockParameters = {4, 7, 4};
     auto w = f.make(c, blocks::delay);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->blockId, (int16_t) blocks::reverb);
-    EXPECT_EQ(w->parameterId, 5);
-    EXPECT_EQ(w->alternateParameterId, 9);
-    EXPECT_EQ(w->valueKind, 11);
-    EXPECT_FLOAT_EQ(w->minimum, 5.0f) << "scaled for a kind other than 1";
-    EXPECT_FLOAT_EQ(w->maximum, 20.0f);
-    EXPECT_EQ(w->clampToRange, 0);
-    EXPECT_EQ(w->stepMode, 1) << "kind 11 steps finely";
-    EXPECT_EQ(w->ccBound, 1);
-    EXPECT_EQ(w->ccNumber, 28);
-    EXPECT_EQ(w->hasSceneNumber, 1);
-    EXPECT_EQ(w->sceneNumber, 3);
-    EXPECT_EQ(w->lockedParameterIds, (juce::Array<int16_t>{4, 7}));
-    EXPECT_EQ(w->modifierAssignable, 1);
+    EXPECT_EQ(w->getBlockId(), (int16_t) blocks::reverb);
+    EXPECT_EQ(w->getParameterId(), 5);
+    EXPECT_EQ(w->getAlternateParameterId(), 9);
+    EXPECT_EQ(w->getValueKind(), 11);
+    EXPECT_FLOAT_EQ(w->getMinimum(), 5.0f) << "scaled for a kind other than 1";
+    EXPECT_FLOAT_EQ(w->getMaximum(), 20.0f);
+    EXPECT_FALSE(w->isClampedToRange());
+    EXPECT_EQ(w->getStepMode(), 1) << "kind 11 steps finely";
+    EXPECT_TRUE(w->isCcBound());
+    EXPECT_EQ(w->getCcNumber(), 28);
+    EXPECT_TRUE(w->hasSceneNumber());
+    EXPECT_EQ(w->getSceneNumber(), 3);
+    EXPECT_EQ(w->getLockedParameterIds(), (juce::Array<int16_t>{4, 7}));
+    EXPECT_TRUE(w->isModifierAssignable());
 
     auto discrete = controlOf(ParamControlUtilities::knob, 6);
     w = f.make(discrete, blocks::reverb);
-    EXPECT_FLOAT_EQ(w->minimum, 1.0f) << "kind 1 keeps the unit's numbers";
-    EXPECT_FLOAT_EQ(w->maximum, 4.0f);
-    EXPECT_EQ(w->stepMode, 1);
-    EXPECT_EQ(w->modifierAssignable, 0);
-    EXPECT_EQ(w->alternateParameterId, 6);
-    EXPECT_EQ(w->ccBound, 0);
+    EXPECT_FLOAT_EQ(w->getMinimum(), 1.0f) << "kind 1 keeps the unit's numbers";
+    EXPECT_FLOAT_EQ(w->getMaximum(), 4.0f);
+    EXPECT_EQ(w->getStepMode(), 1);
+    EXPECT_FALSE(w->isModifierAssignable());
+    EXPECT_EQ(w->getAlternateParameterId(), 6);
+    EXPECT_FALSE(w->isCcBound());
 
     auto undefined = controlOf(ParamControlUtilities::slider, 40);
     w = f.make(undefined, blocks::reverb);
-    EXPECT_EQ(w->valueKind, 0) << "a missing definition is no error";
-    EXPECT_FLOAT_EQ(w->minimum, 0.0f);
-    EXPECT_FLOAT_EQ(w->maximum, 0.0f);
-    EXPECT_EQ(w->stepMode, 2) << "kind 0 steps coarsely";
+    EXPECT_EQ(w->getValueKind(), 0) << "a missing definition is no error";
+    EXPECT_FLOAT_EQ(w->getMinimum(), 0.0f);
+    EXPECT_FLOAT_EQ(w->getMaximum(), 0.0f);
+    EXPECT_EQ(w->getStepMode(), 2) << "kind 0 steps coarsely";
 }
 
 TEST(WidgetFactory, AModifierSlotOfTheParameterMarksItAttached)
@@ -273,7 +273,7 @@ TEST(WidgetFactory, AModifierSlotOfTheParameterMarksItAttached)
         slot->paramId = c.slotParam;
         slot->entries[0].value = c.source;
         auto w = f.make(controlOf(ParamControlUtilities::knob, c.controlParam));
-        EXPECT_EQ(w->modifierAttached, c.expected) << c.what;
+        EXPECT_EQ(w->isModifierAttached(), c.expected) << c.what;
     }
 }
 
@@ -294,8 +294,8 @@ TEST(WidgetFactory, MouseScrollingSettingSetsTheWheelFlags)
         f.config = std::make_unique<Kr5GlobalConfiguration>(home.get());
         f.config->mouseScrolling = c.setting;
         auto w = f.make(controlOf(ParamControlUtilities::knob));
-        EXPECT_EQ(w->wheelEnabled, c.enabled) << c.setting;
-        EXPECT_EQ(w->wheelReversed, c.reversed) << c.setting;
+        EXPECT_EQ(w->isWheelEnabled(), c.enabled) << c.setting;
+        EXPECT_EQ(w->isWheelReversed(), c.reversed) << c.setting;
         f.config.reset();
     }
 }
@@ -319,7 +319,7 @@ TEST(WidgetFactory, OnlyTheMixKnobOfATypeWithAGlobalMixGetsTheGlobalMixButton)
         SkinnedRig f;
         auto w = f.make(controlOf(ParamControlUtilities::knob, c.param), c.block);
         ASSERT_NE(w, nullptr) << c.what;
-        EXPECT_EQ(w->globalMixSlot, c.expected) << c.what;
+        EXPECT_EQ(w->getGlobalMixSlot(), c.expected) << c.what;
         EXPECT_EQ(w->getSecondaryButton() != nullptr, c.expected != -1) << c.what << ": the Global Mix button";
     }
 }
@@ -343,12 +343,12 @@ TEST(WidgetFactory, ModifierAssignableFollowsTheListExceptForSequencerAndSwitche
     {
         auto w = f.make(controlOf(type, 5));
         ASSERT_NE(w, nullptr) << type;
-        EXPECT_EQ(w->modifierAssignable, expected) << type;
+        EXPECT_EQ(w->isModifierAssignable(), expected) << type;
     }
     auto sequencer = f.make(controlOf(ParamControlUtilities::sequencerSlider, 37), 141);
-    EXPECT_EQ(sequencer->modifierAssignable, 0);
+    EXPECT_FALSE(sequencer->isModifierAssignable());
     auto dropDown = f.make(controlOf(ParamControlUtilities::dropDown, 5));
-    EXPECT_EQ(dynamic_cast<DropDownLargeList*>(dropDown.get())->buttonMode, 1);
+    EXPECT_EQ(dynamic_cast<DropDownLargeList*>(dropDown.get())->getLook().buttonMode, 1);
 }
 
 TEST(WidgetFactory, DropDownsGetTheirListOrAKnobWhenTheListIsTooLong)
@@ -361,23 +361,23 @@ TEST(WidgetFactory, DropDownsGetTheirListOrAKnobWhenTheListIsTooLong)
     auto filled = f.make(controlOf(ParamControlUtilities::dropDown, 43), blocks::reverb);
     auto* d = dynamic_cast<DropDownLargeList*>(filled.get());
     ASSERT_NE(d, nullptr);
-    ASSERT_EQ(d->items.size(), 2);
-    EXPECT_EQ(d->items[1]->text, "High");
-    EXPECT_EQ(d->items[1]->value, 1);
-    EXPECT_EQ(d->items[1]->shortText, "2  ");
+    ASSERT_EQ(d->getItems().size(), 2);
+    EXPECT_EQ(d->getItems()[1]->text, "High");
+    EXPECT_EQ(d->getItems()[1]->value, 1);
+    EXPECT_EQ(d->getItems()[1]->shortText, "2  ");
 
     auto empty = f.make(controlOf(ParamControlUtilities::dropDown, 44), blocks::reverb);
     ASSERT_TRUE(is<DropDownLargeList>(empty.get())) << "no definition: an empty drop-down";
-    EXPECT_TRUE(dynamic_cast<DropDownLargeList*>(empty.get())->items.isEmpty());
+    EXPECT_TRUE(dynamic_cast<DropDownLargeList*>(empty.get())->getItems().isEmpty());
 
     auto labelless = f.make(controlOf(ParamControlUtilities::dropDown, 30), blocks::reverb);
     ASSERT_TRUE(is<DropDownLargeList>(labelless.get())) << "a wide range without labels lists nothing";
 
     auto refused = f.make(controlOf(ParamControlUtilities::dropDownHuge, 36, "Huge"), blocks::controllers);
     ASSERT_TRUE(is<QVSRotaryKnob>(refused.get())) << "0..65535 builds a knob in the drop-down's place";
-    EXPECT_EQ(refused->parameterId, 36);
-    EXPECT_FLOAT_EQ(refused->maximum, 65535.0f);
-    EXPECT_EQ(refused->displayName, "Huge");
+    EXPECT_EQ(refused->getParameterId(), 36);
+    EXPECT_FLOAT_EQ(refused->getMaximum(), 65535.0f);
+    EXPECT_EQ(refused->getDisplayName(), "Huge");
 }
 
 TEST(WidgetFactory, DropDownTakesLabelStyleAndWidthFromTheControl)
@@ -389,16 +389,16 @@ TEST(WidgetFactory, DropDownTakesLabelStyleAndWidthFromTheControl)
     auto w = f.make(c, blocks::reverb);
     auto* d = dynamic_cast<DropDownLargeList*>(w.get());
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->labelPosition, 4);
-    EXPECT_EQ(d->labelWidth, 50);
-    EXPECT_EQ(d->labelRect.getWidth(), 50);
-    EXPECT_EQ(d->fieldRect.getX(), 50);
+    EXPECT_EQ(d->getLook().labelPosition, 4);
+    EXPECT_EQ(d->getLook().labelWidth, 50);
+    EXPECT_EQ(d->getLabelRect().getWidth(), 50);
+    EXPECT_EQ(d->getFieldRect().getX(), 50);
 
     auto split = f.make(controlOf(ParamControlUtilities::dropDown, 0), blocks::layout);
     d = dynamic_cast<DropDownLargeList*>(split.get());
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->labelLines, 2) << "the layout page's split gets a two-line caption";
-    EXPECT_EQ(d->items.size(), 9);
+    EXPECT_EQ(d->getLook().labelLines, 2) << "the layout page's split gets a two-line caption";
+    EXPECT_EQ(d->getItems().size(), 9);
 }
 
 TEST(WidgetFactory, EveryControlOfTheDelayFamilyBuilds)
@@ -422,7 +422,7 @@ TEST(WidgetFactory, EveryControlOfTheDelayFamilyBuilds)
                     if (w == nullptr)
                         continue;
                     ++built;
-                    EXPECT_EQ(w->parameterId, control->parameter.value) << control->name;
+                    EXPECT_EQ(w->getParameterId(), control->parameter.value) << control->name;
                     EXPECT_EQ(ParamControlUtilities::componentOf(w.get())->getName(), control->name);
                 }
     EXPECT_GT(built, 20);

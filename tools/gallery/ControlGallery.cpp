@@ -89,7 +89,7 @@ void ControlGallery::addDropDowns(const Kr5ControlManager& styles)
             if (position == 4)
             {
                 // As a page gives it: the caption column as wide as its text needs.
-                d->labelWidth = 80;
+                d->look().labelWidth = 80;
                 d->updateLayout();
             }
             d->setTopLeftPosition(x, y);
@@ -119,7 +119,7 @@ void ControlGallery::addWidgets(const Kr5ControlManager& styles)
     for (const auto& [knob, caption, position, text] : knobs)
     {
         *knob = std::make_unique<QVSRotaryKnob>(styles.getKnobStyle(), &skin);
-        (*knob)->displayName = caption;
+        (*knob)->setDisplayName(caption);
         (*knob)->refresh();
         (*knob)->setValue(0, position, text);
         place(**knob);
@@ -133,7 +133,7 @@ void ControlGallery::addWidgets(const Kr5ControlManager& styles)
     meter->look().imageX = m.imagePositionX;
     meter->look().imageY = m.imagePositionY;
     meter->setFillDirection(QVSMeterComponent::bottomToTop);
-    meter->maximum = 100.0f;
+    meter->setRange(meter->getMinimum(), 100.0f);
     meter->rangeChanged();
     meter->setValue(50, 64, {});
     place(*meter);
@@ -203,7 +203,7 @@ void ControlGallery::addSwitches(const Kr5ControlManager& styles)
             auto toggle =
                 ControlFactory::createToggleButton(styles, style == &styles.getToggleStyle(), caption, *style);
             if (toggle != nullptr && style == &styles.getToggleStyle())
-                toggle->modifierAttached = on;
+                toggle->setModifierAttached(on);
             place(std::move(toggle), on);
         }
     for (bool on : {false, true})

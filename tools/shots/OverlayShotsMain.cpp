@@ -98,7 +98,7 @@ int main(int argc, char** argv)
             auto set = [&](int16_t attribute, unsigned position, uint16_t value)
             {
                 for (auto& c : editor->getControls())
-                    if (c->parameterId == attribute)
+                    if (c->getParameterId() == attribute)
                     {
                         c->setValue(value, position, {});
                         c->notify(QVSEffectParam::eventValueChanged, true, 0);
