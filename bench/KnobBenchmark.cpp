@@ -187,13 +187,13 @@ struct Measurement : juce::Timer, juce::ChangeListener
                     [](juce::Component* c)
                     {
                         auto* k = dynamic_cast<QVSRotaryKnob*>(c);
-                        return k != nullptr && c->isEnabled() && k->modifierAttached == 0;
+                        return k != nullptr && c->isEnabled() && ! k->isModifierAttached();
                     },
                     idle))
             {
                 knob = dynamic_cast<QVSRotaryKnob*>(w);
                 knobBlock = selector.block();
-                knobParam = knob->parameterId;
+                knobParam = knob->getParameterId();
                 phase = turning;
                 phaseStart = now;
             }
