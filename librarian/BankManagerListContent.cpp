@@ -502,6 +502,12 @@ void BankManagerListContent::setStatus(const juce::String& text, bool shown)
     repaint(statusArea);
 }
 
+juce::String BankManagerListContent::statusTooltipAt(juce::Point<int> where) const
+{
+    const bool shown = readerProgress.isEmpty() && statusShown && statusText.isNotEmpty();
+    return shown && statusArea.contains(where) ? statusText : juce::String();
+}
+
 void BankManagerListContent::showProgress(const juce::String& text, double fraction)
 {
     if (text == readerProgress && fraction == readerFraction)

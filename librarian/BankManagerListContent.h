@@ -37,7 +37,8 @@ class BankManagerListContent : public juce::Component,
                                private BrowserChooserDlg::ResultListener,
                                private juce::Button::Listener,
                                private juce::ComponentListener,
-                               public juce::DragAndDropContainer
+                               public juce::DragAndDropContainer,
+                               public juce::TooltipClient
 {
 public:
     enum ViewState
@@ -166,6 +167,10 @@ public:
     // the selection changes or other work starts; empty when none.
     const juce::String& getResultText() const { return resultText; }
     bool isStatusShown() const { return statusShown; }
+    juce::Rectangle<int> getStatusArea() const { return statusArea; }
+    // The status line is cut to one line: over it, its whole text shows.
+    juce::String statusTooltipAt(juce::Point<int> where) const;
+    juce::String getTooltip() override { return statusTooltipAt(getMouseXYRelative()); }
     bool areControlsEnabled() const { return controlsEnabled; }
     // Locations a Save could not write or found otherwise on the unit; their
     // flags stay set.

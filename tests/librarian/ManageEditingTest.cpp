@@ -831,6 +831,10 @@ TEST(ManageEditing, ReadsAndSavesSayInTheStatusLineHowFarTheyAreAndWhatTheyDid)
     EXPECT_TRUE(
         r.view.getStatusText().startsWith("1 location written and checked; not saved: Location 31: not written, "))
         << r.view.getStatusText();
+    // The line shows what fits; over it the whole text shows, and nowhere else.
+    const auto line = r.view.getStatusArea();
+    EXPECT_EQ(r.view.statusTooltipAt(line.getCentre()), r.view.getStatusText());
+    EXPECT_TRUE(r.view.statusTooltipAt(line.getTopLeft().translated(0, -10)).isEmpty());
 }
 
 // The exchange's audition leaves another preset in the edit buffer; the
