@@ -340,6 +340,17 @@ uint16_t limitSimParamValue(const SimParamDef& def, uint32_t value)
     }
 }
 
+uint16_t simParamValueOfShown(const SimParamDef& def, float shown)
+{
+    double v = std::isfinite(shown) ? (double) shown : (double) def.minimum;
+    if (def.kind == SimParamDef::continuous)
+    {
+        const double span = (double) def.maximum - (double) def.minimum;
+        v = span == 0.0 ? 0.0 : (v - def.minimum) / span * (double) kSimFullScale;
+    }
+    return limitSimParamValue(def, (uint32_t) std::llround(juce::jlimit(0.0, (double) kSimFullScale, v)));
+}
+
 juce::String formatSimParamValue(const SimParamDef& def, uint16_t value)
 {
     switch (def.kind)

@@ -31,6 +31,9 @@ constexpr int kSimEngageParam = 255;
 SimParamDef getSimParamDef(int blockId, int paramId);
 // A value the unit would accept, from what was asked for.
 uint16_t limitSimParamValue(const SimParamDef& def, uint32_t value);
+// The value a number as shown stands for (a direct set carries the shown
+// number as a float): a position for a continuous control, limited as any.
+uint16_t simParamValueOfShown(const SimParamDef& def, float shown);
 // The display text the unit sends back with a value.
 juce::String formatSimParamValue(const SimParamDef& def, uint16_t value);
 // Position of the control, 0..127.

@@ -9,6 +9,8 @@
 #include "midi/SysExFunctions.h"
 #include "sim/SimParameterCatalogue.h"
 
+#include <cstring>
+
 namespace
 {
 // Where the words of a block's dump go: the item count and the items of the
@@ -83,7 +85,8 @@ void SimulatedUnit::answerParamSet(const ByteReader& q, Answers& out)
     answer(out, SYSEX_PARAM_SET, paramReply(blockId, paramId));
 }
 
-// A value of 32 bits, limited like every other; answered as a parameter set.
+// The number as shown, as a 32-bit float, limited like every other value;
+// answered as a parameter set.
 void SimulatedUnit::answerParamDirect(const ByteReader& q, Answers& out)
 {
     const int blockId = (int) q.septet14(6);
@@ -97,7 +100,10 @@ void SimulatedUnit::answerParamDirect(const ByteReader& q, Answers& out)
         answer(out, SYSEX_SET_PARAM_DIRECT, status(SYSEX_SET_PARAM_DIRECT, result));
         return;
     }
-    writeValue(p, blockId, paramId, q.septet32(10));
+    const uint32_t bits = q.septet32(10);
+    float shown = 0.0f;
+    std::memcpy(&shown, &bits, sizeof(shown));
+    writeValue(p, blockId, paramId, simParamValueOfShown(getSimParamDef(blockId, paramId), shown));
     answer(out, SYSEX_SET_PARAM_DIRECT, paramReply(blockId, paramId));
 }
 

@@ -27,6 +27,14 @@ Bytes id14(int v)
     return septets((uint32_t) v, 2);
 }
 
+// A number as shown, as a direct set carries it: the float's 32 bits.
+Bytes shown(float v)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof(bits));
+    return septets(bits, 5);
+}
+
 Bytes place(int blockId, int cell)
 {
     return id14(blockId) + Bytes{(uint8_t) cell};
@@ -443,9 +451,11 @@ TEST(SimulatedUnitParams, SetsReachOnlyParametersTheBlockHasAndDirectSetsAreLimi
     const Case cases[] = {
         {"the last parameter of Delay 1", SYSEX_PARAM_SET, paramSet(112, 69, 7), -1, 7, ""},
         {"one past it", SYSEX_PARAM_SET, paramSet(112, 70, 7), Unit::resultNoSuchParam, 0, ""},
-        {"a direct 32-bit tempo is limited", SYSEX_SET_PARAM_DIRECT, id14(141) + id14(32) + septets(100000, 5), -1, 250,
+        {"a direct tempo far past its top is limited", SYSEX_SET_PARAM_DIRECT, id14(141) + id14(32) + shown(100000.0f), -1, 250,
          "250 BPM"},
-        {"a direct mix", SYSEX_SET_PARAM_DIRECT, id14(112) + id14(17) + septets(32767, 5), -1, 32767, "50.00 %"},
+        {"a direct mix of 50 %", SYSEX_SET_PARAM_DIRECT, id14(112) + id14(17) + shown(50.0f), -1, 32767, "50.00 %"},
+        {"a direct mix of 3 %", SYSEX_SET_PARAM_DIRECT, id14(112) + id14(17) + shown(3.0f), -1, 1966, "3.00 %"},
+        {"a direct mix below its bottom", SYSEX_SET_PARAM_DIRECT, id14(112) + id14(17) + shown(-5.0f), -1, 0, "0.00 %"},
         {"a direct set of a block the preset lacks", SYSEX_SET_PARAM_DIRECT, id14(150) + id14(0) + septets(1, 5),
          Unit::resultNoSuchBlock, 0, ""},
         {"a direct set of a parameter the block lacks", SYSEX_SET_PARAM_DIRECT, id14(139) + id14(8) + septets(1, 5),
