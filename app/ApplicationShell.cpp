@@ -116,6 +116,7 @@ ApplicationShell::ApplicationShell(std::function<void()> quit, std::function<voi
     EditorServices services;
     services.midi = MidiProcessing::getInstance();
     services.presetManager = PresetManager::getInstance();
+    services.mirror = &services.presetManager->getMirrorView();
     services.effects = Kr5EffectManager::getInstance();
     services.layouts = Kr5EffectLayoutManager::getInstance();
     services.config = Kr5GlobalConfiguration::getInstance();

@@ -63,7 +63,8 @@ EditorServices servicesOfTheApplication(juce::ApplicationCommandTarget* commands
 {
     EditorServices s;
     s.presetManager = PresetManager::getInstanceWithoutCreating();
-    s.midi = s.presetManager != nullptr ? s.presetManager->midi : nullptr;
+    s.mirror = s.presetManager != nullptr ? &s.presetManager->getMirrorView() : nullptr;
+    s.midi = s.presetManager != nullptr ? s.presetManager->getEngine() : nullptr;
     s.effects = Kr5EffectManager::getInstanceWithoutCreating();
     s.layouts = Kr5EffectLayoutManager::getInstanceWithoutCreating();
     s.config = Kr5GlobalConfiguration::getInstanceWithoutCreating();

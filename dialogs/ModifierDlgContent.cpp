@@ -371,9 +371,9 @@ void ModifierDlgContent::requestEvent(const RequestEvent& e)
 void ModifierDlgContent::modifierSetEnded()
 {
     auto* presets = services.presetManager;
-    if (presets == nullptr)
+    if (presets == nullptr || services.mirror == nullptr)
         return;
-    const auto r = presets->modifierUpdate;
+    const auto r = services.mirror->getModifierUpdate();
     const bool own = r.blockId == lastSet.blockId && r.paramId == lastSet.paramId && r.attribute == lastSet.attribute;
     if (r.attribute == source && findSlot() != nullptr && (sourceValue == 0) != (r.value == 0))
     {

@@ -81,7 +81,7 @@ juce::String withSeparator(const juce::File& folder)
 
 ControlUnitContent::ControlUnitContent(EditorWindow* owner, const SkinManager* skinManager,
                                        const EditorServices& services)
-    : presetManager(services.presetManager), settings(services.config), texts(services.texts),
+    : presetManager(services.presetManager), mirror(services.mirror), settings(services.config), texts(services.texts),
       commandTarget(dynamic_cast<EditorCommands*>(services.commands)), snapshots(services.snapshots),
       effects(services.effects), layouts(services.layouts), window(owner), skin(skinManager)
 {
@@ -281,10 +281,16 @@ void ControlUnitContent::readSnapshotBubble(const juce::XmlElement& e)
     bubblePopTime = a.integer("bubblePopTime");
 }
 
+void ControlUnitContent::setPresetManager(PresetManager* manager)
+{
+    presetManager = manager;
+    mirror = manager != nullptr ? &manager->getMirrorView() : nullptr;
+}
+
 int ControlUnitContent::unitModel() const
 {
-    if (presetManager != nullptr && presetManager->identified != 0)
-        return presetManager->identifiedModel;
+    if (mirror != nullptr && mirror->isIdentified())
+        return mirror->getIdentifiedModel();
     return settings != nullptr ? settings->mostRecentDevice : 5;
 }
 
@@ -451,7 +457,7 @@ void ControlUnitContent::updateFirmwareText()
     if (firmwareLabel == nullptr || presetManager == nullptr || ! presetManager->getBankAndProgram(bank, program))
         return;
     juce::String model, version, text;
-    if (formatFirmwareVersion(presetManager->firmware, model, version))
+    if (formatFirmwareVersion(mirror->getFirmware(), model, version))
         text = model + " - FW " + version;
     firmwareLabel->setText(text, juce::dontSendNotification);
 }
@@ -459,11 +465,8 @@ void ControlUnitContent::updateFirmwareText()
 void ControlUnitContent::updateCpuDisplay()
 {
     int load = 0;
-    if (presetManager != nullptr)
-    {
-        const juce::ScopedLock lock(presetManager->cpuLock);
-        load = (int8_t) presetManager->cpuLoad;
-    }
+    if (mirror != nullptr)
+        load = (int8_t) mirror->getCpuLoad();
     load = juce::jmin(load, 100);
     if (cpuField != nullptr)
         cpuField->setText(juce::String(load) + " %");
@@ -474,7 +477,7 @@ void ControlUnitContent::updateCpuDisplay()
 void ControlUnitContent::updateTempoDisplay()
 {
     if (tempoField != nullptr)
-        tempoField->setText(juce::String(presetManager != nullptr ? (int) (uint16_t) presetManager->tempo : 30));
+        tempoField->setText(juce::String(mirror != nullptr ? (int) (uint16_t) mirror->getTempo() : 30));
 }
 
 // Painting and zoom --------------------------------------------------------
@@ -789,8 +792,8 @@ void ControlUnitContent::warn(const juce::String& message) const
 juce::String ControlUnitContent::presetNameText() const
 {
     juce::String name;
-    if (presetManager != nullptr)
-        for (auto byte : presetManager->presetName)
+    if (mirror != nullptr)
+        for (auto byte : mirror->getPresetName())
         {
             if (byte == 0)
                 break;
@@ -814,9 +817,9 @@ juce::File ControlUnitContent::folderOrDocuments(const juce::String& path) const
 void ControlUnitContent::saveSnapshot()
 {
     setControlsEnabled(true);
-    if (presetManager == nullptr)
+    if (mirror == nullptr)
         return;
-    const auto data = presetManager->presetDump;
+    const auto data = mirror->getPresetDump();
     auto name = presetFileName();
     if (name.isEmpty())
         name = "unnamed";
@@ -848,7 +851,7 @@ void ControlUnitContent::exportCsv()
     // The table is written from the effect model when the user has chosen;
     // by then the unit may hold another preset, which must not go out under
     // this preset's name.
-    const uint32_t epoch = presetManager != nullptr ? presetManager->presetEpoch : 0;
+    const uint32_t epoch = mirror != nullptr ? mirror->getPresetEpoch() : 0;
     juce::Component::SafePointer<ControlUnitContent> self(this);
     dialogLayer().chooseFileToSave(
         "Export Preset as CSV", juce::File(withSeparator(folder) + presetFileName()), "*.csv",
@@ -856,7 +859,7 @@ void ControlUnitContent::exportCsv()
         {
             if (self == nullptr || chosen == juce::File())
                 return;
-            if (self->presetManager != nullptr && self->presetManager->presetEpoch != epoch)
+            if (self->mirror != nullptr && self->mirror->getPresetEpoch() != epoch)
             {
                 self->warn("The preset changed while the file was being chosen. Nothing was exported; "
                            "please export again.");
@@ -873,7 +876,7 @@ void ControlUnitContent::exportCsv()
 void ControlUnitContent::exportPresetFile(bool toTemplates)
 {
     const auto title = toTemplates ? uiText(31, "Save as Template") : uiText(30, "Export Preset");
-    const auto data = presetManager != nullptr ? presetManager->presetDump : juce::MemoryBlock();
+    const auto data = mirror != nullptr ? mirror->getPresetDump() : juce::MemoryBlock();
     const auto folder = folderOrDocuments(
         settings == nullptr ? juce::String() : (toTemplates ? settings->templatesDir : settings->mruDirectory));
     juce::Component::SafePointer<ControlUnitContent> self(this);
@@ -910,7 +913,7 @@ void ControlUnitContent::showButtonMenu(juce::Component* source)
     if (isScene)
     {
         buildPopupMenu(&menu, SceneMenuTable, commandManager);
-        const int model = presetManager != nullptr ? presetManager->identifiedModel : 0;
+        const int model = mirror != nullptr ? mirror->getIdentifiedModel() : 0;
         target = sceneButtons[model == kr5MkIIModelId ? 0 : 4].get();
     }
     else if (source == snapshotButton.get())

@@ -21,6 +21,7 @@ class EditorWindow;
 class MorvikFxMeter;
 class MorvikFxReadout;
 class PresetManager;
+class PresetMirrorView;
 class QVSLabelComponent;
 class SkinManager;
 class SnapshotList;
@@ -118,7 +119,7 @@ public:
 
     // The shared objects the constructor took from the services, replaced;
     // any may be null (every use checks).
-    void setPresetManager(PresetManager* manager) { presetManager = manager; }
+    void setPresetManager(PresetManager* manager);
     void setSettings(Kr5GlobalConfiguration* configuration) { settings = configuration; }
     void setTexts(UiTextTable* table) { texts = table; }
     void setCommandTarget(EditorCommands* target) { commandTarget = target; }
@@ -174,6 +175,7 @@ private:
     void warn(const juce::String& message) const;
 
     PresetManager* presetManager = nullptr;
+    const PresetMirrorView* mirror = nullptr;
     Kr5GlobalConfiguration* settings = nullptr;
     UiTextTable* texts = nullptr;
     EditorCommands* commandTarget = nullptr;

@@ -34,6 +34,7 @@ EffectEditorContent::EffectEditorContent(EditorWindow* owner, const SkinManager*
     : services(given), window(owner), skin(skinManager)
 {
     presetManager = services.presetManager;
+    mirror = services.mirror;
     layoutManager = services.layouts;
     controlManager = services.controls;
     imageDepot = services.depot;
@@ -231,12 +232,18 @@ void EffectEditorContent::paint(juce::Graphics& g)
     library.paintDropTarget(g);
 }
 
+void EffectEditorContent::setPresetManager(PresetManager* manager)
+{
+    presetManager = manager;
+    mirror = manager != nullptr ? &manager->getMirrorView() : nullptr;
+}
+
 // What the page was given, else what its request engine works with, else
 // the program's own.
 EffectManager* EffectEditorContent::definitionsFallbackModel() const
 {
     if (presetManager != nullptr)
-        return presetManager->effects;
+        return presetManager->getEffectModel();
     return services.effects;
 }
 

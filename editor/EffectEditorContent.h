@@ -32,6 +32,7 @@ class FxConfigGraphic;
 class Kr5ContentComponent;
 class FxLoopGraphic;
 struct FirmwareGate;
+class PresetMirrorView;
 class Kr5FootswitchGrid;
 class QVSEffectParam;
 class QVSGraphComponent;
@@ -91,7 +92,9 @@ public:
     // ---- what the owner handed over
     const EditorServices& getGivenServices() const { return services; }
     PresetManager* getPresetManager() const { return presetManager; }
-    void setPresetManager(PresetManager* manager) { presetManager = manager; }
+    // Also points the page at the manager's view of the mirror.
+    void setPresetManager(PresetManager* manager);
+    const PresetMirrorView* getMirror() const { return mirror; }
     Kr5EffectLayoutManager* getLayoutManager() const { return layoutManager; }
     void setLayoutManager(Kr5EffectLayoutManager* layouts) { layoutManager = layouts; }
     Kr5ControlManager* getControlManager() const { return controlManager; }
@@ -306,6 +309,7 @@ private:
     // What the owner handed over; the members below start from it.
     EditorServices services;
     PresetManager* presetManager = nullptr;
+    const PresetMirrorView* mirror = nullptr;
     Kr5EffectLayoutManager* layoutManager = nullptr;
     Kr5ControlManager* controlManager = nullptr;
     Kr5ImageDepot* imageDepot = nullptr;

@@ -152,7 +152,7 @@ void reopenPrompt(const EffectEditorContent& page, int32_t message)
 
 bool hasModifier(const EffectEditorContent& page, uint16_t block, int16_t parameter)
 {
-    auto* effects = page.getPresetManager() != nullptr ? page.getPresetManager()->effects : nullptr;
+    const auto* effects = page.getMirror() != nullptr ? page.getMirror()->getEffects() : nullptr;
     if (effects == nullptr)
         return false;
     const int16_t key = getBypassModeParamId(block, parameter) ? (int16_t) 255 : parameter;
@@ -197,8 +197,8 @@ float typedValue(EffectEditorContent& page, uint16_t block, int16_t parameter, f
     if (ParamControlUtilities::blockTypeOf(page.getCurrentBlockId()) == BLOCKTYPE_PITCH &&
         (parameter == 53 || parameter == 54))
         return value > 0.0f ? value - 1.0f : value;
-    auto* effects = page.getPresetManager()->effects;
-    auto* definition = effects != nullptr ? effects->getParameterDefinition(block, parameter) : nullptr;
+    const auto* effects = page.getMirror()->getEffects();
+    const auto* definition = effects != nullptr ? effects->findParameterDefinition(block, parameter) : nullptr;
     if (definition == nullptr)
         return value;
     double best = -2147483648.0;
@@ -219,10 +219,10 @@ float typedValue(EffectEditorContent& page, uint16_t block, int16_t parameter, f
 // hears of it.
 void applyPitchTonic(EffectEditorContent& page, uint16_t block, QVSEffectParam& widget)
 {
-    auto* effects = page.getPresetManager()->effects;
+    auto* effects = page.getPresetManager()->getEffectModel();
     if (effects == nullptr)
         return;
-    const int set = page.getPresetManager()->getValueSetOf(block);
+    const int set = page.getMirror()->getValueSetOf(block);
     ParamReply tonic;
     tonic.blockId = block;
     tonic.paramId = pitchTonicParam;
@@ -244,7 +244,7 @@ void applyPitchTonic(EffectEditorContent& page, uint16_t block, QVSEffectParam& 
 // editor opens on the slot's target once its values are read.
 void EffectEditorContent::focusModifierSlot(uint16_t block, QVSEffectParam& widget)
 {
-    auto* effects = presetManager->effects;
+    const auto* effects = mirror->getEffects();
     if (block != controllersBlockId || effects == nullptr || dynamic_cast<QVSLabelComponent*>(&widget) == nullptr)
         return;
     const int tab = findPageTab("Modifiers");
@@ -491,10 +491,10 @@ void EffectEditorContent::applyOverlayState()
 juce::String EffectEditorContent::describeXYClipboard() const
 {
     const juce::String empty("[Clipboard empty]");
-    if (presetManager == nullptr)
+    if (mirror == nullptr)
         return empty;
-    const auto& clipboard = presetManager->xyClipboardValues;
-    const auto source = (uint16_t) presetManager->xyBlockId;
+    const auto& clipboard = mirror->getXYClipboardValues();
+    const auto source = (uint16_t) mirror->getXYClipboardBlockId();
     if (source == 0 || clipboard.blockId == 0)
         return empty;
     const auto name = lookupCodeText(BlockNames, source);

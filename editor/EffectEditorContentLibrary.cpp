@@ -129,7 +129,7 @@ void EffectEditorContent::fillBlockLibraryDropDown()
 
 void EffectEditorContent::saveBlockToLibrary(LibraryBlock* entry, uint16_t blockId, bool askName)
 {
-    auto* model = presetManager != nullptr ? presetManager->effects : nullptr;
+    const auto* model = mirror != nullptr ? mirror->getEffects() : nullptr;
     if (entry == nullptr || model == nullptr)
         return;
     std::vector<ModifierRecord> modifiers;
@@ -137,7 +137,7 @@ void EffectEditorContent::saveBlockToLibrary(LibraryBlock* entry, uint16_t block
     const auto* store = model->findValueStore(blockId);
     if (store == nullptr)
         return;
-    entry->xyState = presetManager->getValueSetOf(blockId);
+    entry->xyState = mirror->getValueSetOf(blockId);
     entry->modified = 1;
     entry->parameterData.reset();
     if (store->rawBlock.getSize() > 0)

@@ -17,7 +17,7 @@ constexpr uint16_t looperBlockId = 169;
 void EffectEditorContent::setLooperStatusReporting(bool on)
 {
     live.setLooperReporting(on);
-    if (presetManager == nullptr || presetManager->midi == nullptr)
+    if (presetManager == nullptr || presetManager->getEngine() == nullptr)
         return;
     traffic.submit(presetManager,
                    buildSysExMessage(SYSEX_LOOPER_STATE, {(uint8_t) (on ? 1 : 0)}, currentModelId.load()));
@@ -25,7 +25,7 @@ void EffectEditorContent::setLooperStatusReporting(bool on)
 
 void EffectEditorContent::setBroadcastParameters(const KnobBroadcast* list)
 {
-    if (list == nullptr || presetManager == nullptr || presetManager->midi == nullptr)
+    if (list == nullptr || presetManager == nullptr || presetManager->getEngine() == nullptr)
         return;
     live.setBroadcastOn(list->count != 0);
     const int count = juce::jmin((int) list->count, KnobBroadcast::maxEntries);
@@ -79,12 +79,12 @@ void EffectEditorContent::processPendingRequests()
 
 void EffectEditorContent::applyBroadcastValues(const KnobBroadcast& record)
 {
-    auto* model = presetManager != nullptr ? presetManager->effects : nullptr;
+    auto* model = presetManager != nullptr ? presetManager->getEffectModel() : nullptr;
     const auto blockId = view.getBlockId();
     auto* store = model != nullptr ? model->findValueStore(blockId) : nullptr;
     if (store == nullptr || record.count == 0)
         return;
-    const int set = presetManager->getValueSetOf(blockId);
+    const int set = mirror->getValueSetOf(blockId);
     juce::Array<int16_t> dependents;
     bool anyDependent = false;
     for (int k = 0; k < juce::jmin((int) record.count, KnobBroadcast::maxEntries); ++k)
@@ -122,10 +122,10 @@ void EffectEditorContent::queryDependentValues(const juce::Array<int16_t>& ids)
 
 void EffectEditorContent::updateLooperState(const LooperState& state)
 {
-    auto* model = presetManager != nullptr ? presetManager->effects : nullptr;
+    auto* model = presetManager != nullptr ? presetManager->getEffectModel() : nullptr;
     if (! live.isLooperReporting() || model == nullptr)
         return;
-    const int set = presetManager->getValueSetOf(looperBlockId);
+    const int set = mirror->getValueSetOf(looperBlockId);
     const bool fresh = EffectLiveValues::storeLooperState(*model, set, state);
     refreshPageValues();
     if (fresh)

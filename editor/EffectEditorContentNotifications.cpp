@@ -79,9 +79,9 @@ juce::Array<uint16_t> presetBlockIds(PresetManager& manager)
     return ids;
 }
 
-bool isBlockListed(const PresetManager& manager, uint16_t blockId)
+bool isBlockListed(const PresetMirrorView& mirror, uint16_t blockId)
 {
-    for (auto word : manager.statusWords)
+    for (auto word : mirror.getStatusWords())
         if ((word & 0xFF) == (blockId & 0xFF))
             return true;
     return false;
@@ -121,7 +121,7 @@ RequestEventTable EffectEditorContent::makeRequestEvents()
     const auto reloadSelected = [this]
     {
         setControlsEnabled(true);
-        if (auto* model = presetManager != nullptr ? presetManager->effects : nullptr)
+        if (auto* model = presetManager != nullptr ? presetManager->getEffectModel() : nullptr)
             model->invalidateValueStores();
         gridBlockSelected((int16_t) selectedGridBlock(), false);
     };
@@ -175,7 +175,7 @@ RequestEventTable EffectEditorContent::makeRequestEvents()
          [this]
          {
              setControlsEnabled(true);
-             if (auto* model = presetManager != nullptr ? presetManager->effects : nullptr)
+             if (auto* model = presetManager != nullptr ? presetManager->getEffectModel() : nullptr)
                  model->invalidateValueStores();
              view.setPresetLoaded(true);
              if (auto* graphic = view.getConfigurationGraphic())
@@ -215,7 +215,7 @@ RequestEventTable EffectEditorContent::makeRequestEvents()
         {requestQueryParamDefinitions, P::end,
          [this]
          {
-             if (auto* model = presetManager != nullptr ? presetManager->effects : nullptr)
+             if (auto* model = presetManager != nullptr ? presetManager->getEffectModel() : nullptr)
              {
                  ParamInfo looper;
                  looper.blockId = (int16_t) looperBlock;
@@ -299,8 +299,8 @@ void EffectEditorContent::initializationEnded()
 {
     if (presetManager == nullptr)
         return;
-    definitions.setIdentity(presetManager->firmware);
-    if (presetManager->firmwareKnown == 0)
+    definitions.setIdentity(mirror->getFirmware());
+    if (! mirror->isFirmwareKnown())
     {
         setControlsEnabled(true);
         return;
@@ -308,7 +308,7 @@ void EffectEditorContent::initializationEnded()
 
     readDefinitionsCache();
 
-    auto* model = presetManager->effects;
+    const auto* model = mirror->getEffects();
     if (model != nullptr && model->effectTypes.isEmpty())
     {
         showReadingDefinitionsBubble();
@@ -340,10 +340,10 @@ void EffectEditorContent::librarySaveQueried()
 void EffectEditorContent::saveAllBlocksQueried()
 {
     auto* entries = getBlockLibrary();
-    auto* model = presetManager != nullptr ? presetManager->effects : nullptr;
+    const auto* model = mirror != nullptr ? mirror->getEffects() : nullptr;
     if (entries != nullptr && model != nullptr)
     {
-        const auto presetName = widenPresetName(presetManager->presetName, sizeof(presetManager->presetName));
+        const auto presetName = widenPresetName(mirror->getPresetName(), sizeof(mirror->getPresetName()));
         const auto folder = presetFolderName(presetName);
         for (auto block : presetBlockIds(*presetManager))
         {
@@ -374,14 +374,14 @@ void EffectEditorContent::allParamsArrived()
     updatePageTabs();
     updateEffectHeader(currentBlockId);
 
-    auto* model = presetManager != nullptr ? presetManager->effects : nullptr;
-    auto* store = model != nullptr ? model->findValueStore(currentBlockId) : nullptr;
+    const auto* model = mirror != nullptr ? mirror->getEffects() : nullptr;
+    const auto* store = model != nullptr ? model->findValueStore(currentBlockId) : nullptr;
     if (store != nullptr)
     {
-        const int set = presetManager->getValueSetOf(currentBlockId);
+        const int set = mirror->getValueSetOf(currentBlockId);
         if (auto* xyToggle = view.getXYToggle(); xyToggle != nullptr && xyToggle->getToggle() != nullptr)
         {
-            const bool onY = set == 1 || ! isBlockListed(*presetManager, currentBlockId);
+            const bool onY = set == 1 || ! isBlockListed(*mirror, currentBlockId);
             xyToggle->getToggle()->setValue(onY ? 1 : 0, 0, {});
         }
         const int selector = findParamOfType(TypeParamTable, lookupBlockType(currentBlockId));
@@ -414,10 +414,10 @@ void EffectEditorContent::allParamsArrived()
 void EffectEditorContent::refreshPendingIds()
 {
     const auto currentBlockId = view.getBlockId();
-    auto* model = presetManager != nullptr ? presetManager->effects : nullptr;
+    const auto* model = mirror != nullptr ? mirror->getEffects() : nullptr;
     if (model != nullptr)
     {
-        const int set = presetManager->getValueSetOf(currentBlockId);
+        const int set = mirror->getValueSetOf(currentBlockId);
         for (auto id : live.getRefreshIds())
         {
             ParamReply reply;
@@ -446,9 +446,9 @@ void EffectEditorContent::showUnitValue(QVSEffectParam* widget, const ParameterV
 void EffectEditorContent::parameterSet()
 {
     const auto currentBlockId = view.getBlockId();
-    if (presetManager == nullptr)
+    if (mirror == nullptr)
         return;
-    const auto reply = presetManager->lastParamReply;
+    const auto reply = mirror->getLastParamReply();
     const auto value = ParameterValue::fromReply(reply);
     const uint16_t block = reply.blockId;
     const int16_t param = (int16_t) reply.paramId;
@@ -513,9 +513,10 @@ void EffectEditorContent::parameterSet()
         repaint();
         if (requery)
         {
-            if (auto* store =
-                    presetManager->effects != nullptr ? presetManager->effects->findValueStore(block) : nullptr)
-                store->staleSets[presetManager->getValueSetOf(block)] = 1;
+            if (auto* store = presetManager->getEffectModel() != nullptr
+                                  ? presetManager->getEffectModel()->findValueStore(block)
+                                  : nullptr)
+                store->staleSets[mirror->getValueSetOf(block)] = 1;
             presetManager->startQueryEffectAllParams(block, false);
         }
     }

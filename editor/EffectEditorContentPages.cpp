@@ -92,10 +92,11 @@ EditorServices EffectEditorContent::getServices()
         return services;
     auto s = services;
     s.config = presetManager->config;
-    s.effects = presetManager->effects;
+    s.effects = presetManager->getEffectModel();
     s.layouts = layoutManager;
     s.controls = controlManager;
     s.presetManager = presetManager;
+    s.mirror = mirror;
     return s;
 }
 
@@ -128,7 +129,7 @@ void EffectEditorContent::gridBlockSelected(int16_t blockId, bool doubleClicked)
         startGraphQuery();
 
         juce::Array<int16_t> waiting;
-        if (auto* effects = presetManager->effects)
+        if (const auto* effects = mirror->getEffects())
             for (auto* slot : effects->modifierSlots)
             {
                 if (slot->blockId != (int16_t) currentBlockId)
@@ -241,12 +242,12 @@ bool EffectEditorContent::pagePasses(const LayoutPage& page, const juce::String&
 void EffectEditorContent::updatePageTabs()
 {
     const uint16_t h = view.getBlockId();
-    auto* effects = presetManager != nullptr ? presetManager->effects : nullptr;
+    const auto* effects = mirror != nullptr ? mirror->getEffects() : nullptr;
     int set = 0;
     juce::String selectorText, typeText;
     if (isBlockIdValid(h))
     {
-        set = presetManager != nullptr ? presetManager->getValueSetOf(h) : 0;
+        set = mirror != nullptr ? mirror->getValueSetOf(h) : 0;
         const int32_t selector = findParamOfType(TypeParamTable, lookupBlockType(h));
         ParamReply value;
         if (selector != -1 && effects != nullptr && effects->getParameterValue(h, selector, set, value))
@@ -388,7 +389,7 @@ void EffectEditorContent::buildFootswitchPage(bool global)
 
 void EffectEditorContent::buildModifierList(const PageLayout& layout)
 {
-    auto* effects = presetManager != nullptr ? presetManager->effects : nullptr;
+    const auto* effects = mirror != nullptr ? mirror->getEffects() : nullptr;
     for (int k = 0; k < 16; ++k)
     {
         const int modifierId = 100 + k;
@@ -456,8 +457,8 @@ void EffectEditorContent::buildControls(const PageLayout* layout, const LayoutPa
                                         const juce::OwnedArray<EditorControl>& list, bool mixer)
 {
     const auto b = (uint16_t) (page != nullptr && page->effectId != 0 ? (uint16_t) page->effectId : view.getBlockId());
-    const int set = presetManager != nullptr ? presetManager->getValueSetOf(b) : 0;
-    auto* effects = presetManager != nullptr ? presetManager->effects : nullptr;
+    const int set = mirror != nullptr ? mirror->getValueSetOf(b) : 0;
+    const auto* effects = mirror != nullptr ? mirror->getEffects() : nullptr;
 
     for (auto* c : list)
     {
@@ -490,7 +491,7 @@ void EffectEditorContent::buildControls(const PageLayout* layout, const LayoutPa
 
 bool EffectEditorContent::controllingValueAdmits(const EditorControl& c, uint16_t blockId, int set) const
 {
-    auto* effects = presetManager != nullptr ? presetManager->effects : nullptr;
+    const auto* effects = mirror != nullptr ? mirror->getEffects() : nullptr;
     ParamReply value;
     if (effects == nullptr || ! effects->getParameterValue(blockId, c.controllingParameter.value, set, value))
         return true; // not known yet: shown until the next build knows better
@@ -604,7 +605,7 @@ QVSEffectParam* EffectEditorContent::findWidget(int16_t blockId, int16_t paramet
 bool EffectEditorContent::collectDependentWidgets(int16_t blockId, int16_t parameterId, juce::Array<int16_t>& ids) const
 {
     const auto block = blockId == 0 ? (int16_t) view.getBlockId() : blockId;
-    if (auto* effects = presetManager != nullptr ? presetManager->effects : nullptr)
+    if (const auto* effects = mirror != nullptr ? mirror->getEffects() : nullptr)
     {
         const auto key = getBypassModeParamId((uint16_t) block, parameterId) ? (int16_t) 255 : parameterId;
         for (auto* slot : effects->modifierSlots)

@@ -93,7 +93,7 @@ void EffectEditorContent::markGridCellStale(int cell)
 {
     auto* content = findParentComponentOfClass<Kr5ContentComponent>();
     auto* grid = content != nullptr ? content->getGridUnit() : nullptr;
-    auto* effects = presetManager->effects;
+    auto* effects = presetManager->getEffectModel();
     if (grid == nullptr || effects == nullptr)
         return;
     if (auto* store = effects->findValueStore(grid->getCellBlockId(cell)))
@@ -116,9 +116,9 @@ void EffectEditorContent::setWidgetValue(QVSEffectParam* widget, const Parameter
     if (type == BLOCKTYPE_PITCH && record.paramId >= 46 && record.paramId <= 52)
     {
         int tonic = 0;
-        if (auto* effects = presetManager != nullptr ? presetManager->effects : nullptr)
+        if (auto* effects = presetManager != nullptr ? presetManager->getEffectModel() : nullptr)
         {
-            const int set = presetManager->getValueSetOf(block);
+            const int set = mirror->getValueSetOf(block);
             ParamReply stored;
             if (effects->getParameterValue(block, pitchTonicParam, set, stored))
                 tonic = stored.value;
@@ -153,12 +153,12 @@ void EffectEditorContent::setWidgetValue(QVSEffectParam* widget, const Parameter
 void EffectEditorContent::refreshPageValues()
 {
     const auto currentBlockId = view.getBlockId();
-    auto* effects = presetManager != nullptr ? presetManager->effects : nullptr;
+    const auto* effects = mirror != nullptr ? mirror->getEffects() : nullptr;
     if (isBlockIdValid(currentBlockId) && effects != nullptr)
     {
         const int32_t globalMix = getGlobalMixParamId(currentBlockId);
         const int32_t mix = globalMix != -1 ? juce::jmax(0, (int) getMixParamId(currentBlockId)) : -1;
-        const int set = presetManager->getValueSetOf(currentBlockId);
+        const int set = mirror->getValueSetOf(currentBlockId);
         if (auto* store = effects->findValueStore(currentBlockId))
         {
             juce::Array<QVSEffectParam*> widgets;
@@ -194,8 +194,8 @@ void EffectEditorContent::refreshPageValues()
 
 void EffectEditorContent::showGraph()
 {
-    if (auto* graph = view.getGraph(); graph != nullptr && presetManager != nullptr)
-        graph->getDisplay().setCurveData(live.decodeGraph(presetManager->graph));
+    if (auto* graph = view.getGraph(); graph != nullptr && mirror != nullptr)
+        graph->getDisplay().setCurveData(live.decodeGraph(mirror->getGraph()));
 }
 
 void EffectEditorContent::markSceneControls()
@@ -258,7 +258,7 @@ void EffectEditorContent::markSceneControls()
 
 void EffectEditorContent::markLayoutSwitches()
 {
-    auto* effects = presetManager != nullptr ? presetManager->effects : nullptr;
+    auto* effects = presetManager != nullptr ? presetManager->getEffectModel() : nullptr;
     if (effects == nullptr)
         return;
     const auto* count = effects->findLayoutValue(0, 0);
@@ -286,7 +286,7 @@ void EffectEditorContent::updateModifierStates()
     const auto currentBlockId = view.getBlockId();
     auto* content = findParentComponentOfClass<Kr5ContentComponent>();
     const bool editorHidden = content == nullptr || ! content->getOverlays().isShowing(OverlayId::modifierEditor);
-    auto* effects = presetManager != nullptr ? presetManager->effects : nullptr;
+    const auto* effects = mirror != nullptr ? mirror->getEffects() : nullptr;
 
     for (auto* w : view.getWidgets())
     {
@@ -323,7 +323,7 @@ void EffectEditorContent::openModifierEditor(uint16_t blockId, int16_t parameter
     juce::String title = "Edit Modifier";
     const juce::String effect = lookupCodeText(BlockNames, blockId);
     juce::String name;
-    if (auto* effects = presetManager != nullptr ? presetManager->effects : nullptr)
+    if (const auto* effects = mirror != nullptr ? mirror->getEffects() : nullptr)
         effects->getParameterName(blockId, parameterId, layoutManager, name);
     if (effect.isNotEmpty())
         title += ": " + effect;

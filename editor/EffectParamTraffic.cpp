@@ -81,7 +81,7 @@ void EffectParamTraffic::startSubsetQuery(PresetManager* manager, const juce::Ar
 
 void EffectParamTraffic::submit(PresetManager* manager, const juce::MidiMessage& message)
 {
-    auto* engine = manager != nullptr ? manager->midi : nullptr;
+    auto* engine = manager != nullptr ? manager->getEngine() : nullptr;
     if (engine == nullptr || ! engine->isInputPresent() || ! engine->isOutputPresent())
         return;
     transactions.submit(*engine, makeTransaction(message, 1).release());
@@ -89,7 +89,7 @@ void EffectParamTraffic::submit(PresetManager* manager, const juce::MidiMessage&
 
 void EffectParamTraffic::sendControlChange(PresetManager* manager, int controller, int value)
 {
-    auto* engine = manager != nullptr ? manager->midi : nullptr;
+    auto* engine = manager != nullptr ? manager->getEngine() : nullptr;
     if (engine == nullptr)
         return;
     const auto* settings = manager->config;

@@ -50,14 +50,14 @@ bool isShownSwitch(const QVSToggleButton* s)
 
 FootswitchGrid::FootswitchGrid(const SkinManager* skinManager, Kr5ImageDepot* images, Kr5ControlManager* controlManager,
                                bool isGlobal, PresetManager* manager, UiTextTable* textTable)
-    : skin(skinManager), texts(textTable), depot(images), presetManager(manager), controls(controlManager),
-      global(isGlobal)
+    : skin(skinManager), texts(textTable), depot(images), presetManager(manager),
+      mirror(manager != nullptr ? &manager->getMirrorView() : nullptr), controls(controlManager), global(isGlobal)
 {
     records.resize(recordCount);
     if (presetManager != nullptr)
     {
         presetManager->addRequestEventListener(this);
-        modelId = presetManager->identifiedModel;
+        modelId = mirror->getIdentifiedModel();
     }
     construct();
 }
@@ -464,7 +464,7 @@ void FootswitchGrid::startFetch()
 
 void FootswitchGrid::takeUnitRecords()
 {
-    const auto& unitRecords = presetManager->fsGridRecords;
+    const auto& unitRecords = mirror->getFootswitchRecords();
     for (int s = 0; s < juce::jmin(unitRecords.size(), recordCount); ++s)
         records.set(s, unitRecords.getUnchecked(s));
 }

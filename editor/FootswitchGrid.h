@@ -16,6 +16,7 @@ class FootswitchBlockComponent;
 class Kr5ControlManager;
 class Kr5ImageDepot;
 class PresetManager;
+class PresetMirrorView;
 class QVSLabelComponent;
 class QVSToggleButton;
 class SkinManager;
@@ -132,6 +133,7 @@ private:
     UiTextTable* texts = nullptr;
     Kr5ImageDepot* const depot;
     PresetManager* presetManager = nullptr;
+    const PresetMirrorView* mirror = nullptr;
     Kr5ControlManager* const controls;
     juce::uint32 backgroundColour = 0;
     juce::Rectangle<int> gridBounds;

@@ -77,12 +77,19 @@ const juce::XmlElement* childByTag(const juce::XmlElement* parent, juce::StringR
 }
 } // namespace
 
+void GridUnitContent::setPresetManager(PresetManager* manager)
+{
+    presetManager = manager;
+    mirror = manager != nullptr ? &manager->getMirrorView() : nullptr;
+}
+
 GridUnitContent::GridUnitContent(EditorWindow* owner, const EditorServices& services) : window(owner)
 {
     controls = services.controls;
     skin = services.skin != nullptr ? services.skin : controls != nullptr ? controls->getSkin() : nullptr;
     presetManager = services.presetManager;
-    midi = services.midi != nullptr ? services.midi : presetManager != nullptr ? presetManager->midi : nullptr;
+    mirror = services.mirror;
+    midi = services.midi != nullptr ? services.midi : presetManager != nullptr ? presetManager->getEngine() : nullptr;
     depot = services.depot;
     texts = services.texts;
     effects = services.effects;
@@ -729,9 +736,9 @@ uint8_t GridUnitContent::currentModel() const
 
 bool GridUnitContent::findStateWord(uint16_t blockId, uint32_t& word) const
 {
-    if (presetManager == nullptr)
+    if (mirror == nullptr)
         return false;
-    for (auto w : presetManager->statusWords)
+    for (auto w : mirror->getStatusWords())
         if ((w & 0xFF) == (uint32_t) (blockId & 0xFF))
         {
             word = w;
@@ -742,7 +749,7 @@ bool GridUnitContent::findStateWord(uint16_t blockId, uint32_t& word) const
 
 Kr5EffectManager* GridUnitContent::effectModel() const
 {
-    return effects != nullptr ? effects : presetManager != nullptr ? presetManager->effects : nullptr;
+    return effects != nullptr ? effects : presetManager != nullptr ? presetManager->getEffectModel() : nullptr;
 }
 
 void GridUnitContent::markStale(uint16_t blockId) const
@@ -854,14 +861,14 @@ void GridUnitContent::updateMiniDevice()
     if (miniControl == nullptr || presetManager == nullptr || config == nullptr)
         return;
     auto& panel = *miniControl;
-    if (presetManager->identified != 0)
-        panel.buildFromSkin(presetManager->identifiedModel);
+    if (mirror->isIdentified())
+        panel.buildFromSkin(mirror->getIdentifiedModel());
     int16_t number = 0, scene = 0;
     if (presetManager->getPresetNumber(number, scene) && scene >= 0 && scene <= 7)
         for (int k = 0; k < Kr5MiniControl::buttonCount; ++k)
             panel.getButton(k).sceneOn = k == scene;
     const auto model = currentModel();
-    const auto& records = presetManager->fsGridRecords;
+    const auto& records = mirror->getFootswitchRecords();
     for (int k = 0; k < juce::jmin(records.size(), Kr5MiniControl::buttonCount); ++k)
     {
         const auto& record = records.getReference(k);
@@ -915,7 +922,7 @@ void GridUnitContent::tick()
 {
     if (presetManager == nullptr || busy || isAnyOverlayVisible())
         return;
-    if (auto* engine = midi != nullptr ? midi : presetManager->midi; engine != nullptr && engine->isPaused())
+    if (auto* engine = midi != nullptr ? midi : presetManager->getEngine(); engine != nullptr && engine->isPaused())
         return;
     const uint32_t now = getMilliClock();
     if ((uint32_t) (now - lastCheck) < blockStateCheckMs)
@@ -968,7 +975,7 @@ bool GridUnitContent::clearSelectedCell()
     // Only a delete that really starts may take the block's modifiers along.
     if (presetManager != nullptr && presetManager->startDeleteBlock({(uint8_t) i}))
     {
-        const auto& grid = presetManager->gridBlockIds;
+        const auto& grid = mirror->getGridBlockIds();
         const uint16_t b = i < (int) grid.size() ? grid[(size_t) i] : (uint16_t) 0;
         if (b != 0)
         {
@@ -1055,7 +1062,7 @@ void GridUnitContent::blockDropped(BlockComponent& source, BlockComponent& targe
     {
         if (presetManager != nullptr)
         {
-            const auto& grid = presetManager->gridBlockIds;
+            const auto& grid = mirror->getGridBlockIds();
             const int count = (int) grid.size();
             if (from < count && to < count)
             {

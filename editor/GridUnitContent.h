@@ -26,6 +26,7 @@ class Kr5ImageDepot;
 class Kr5MiniControl;
 class EditorWindow;
 class MidiProcessing;
+class PresetMirrorView;
 class PresetManager;
 class QVSBorderedImageComponent;
 class QVSLabelComponent;
@@ -209,7 +210,7 @@ public:
     void setLastStateCheck(uint32_t ms) { lastCheck = ms; }
     void setBusy(bool running) { busy = running; }
     // Each only swaps the pointer: what the pane built from the old one stays.
-    void setPresetManager(PresetManager* manager) { presetManager = manager; }
+    void setPresetManager(PresetManager* manager);
     void setEffects(Kr5EffectManager* model) { effects = model; }
     void setCommandTarget(juce::ApplicationCommandTarget* target) { commandTarget = target; }
     void setBlockLibrary(Kr5BlockLibraryManager* library) { blockLibrary = library; }
@@ -283,6 +284,7 @@ private:
     EditorWindow* const window;
     SkinManager* skin = nullptr;
     PresetManager* presetManager = nullptr;
+    const PresetMirrorView* mirror = nullptr;
     MidiProcessing* midi = nullptr;
     Kr5ImageDepot* depot = nullptr;
     UiTextTable* texts = nullptr;

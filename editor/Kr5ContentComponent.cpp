@@ -150,7 +150,7 @@ void Kr5ContentComponent::createChildren(juce::ApplicationCommandManager* comman
 {
     addChildComponent(bubble);
 
-    auto* engine = presetManager != nullptr ? presetManager->midi : nullptr;
+    auto* engine = presetManager != nullptr ? presetManager->getEngine() : nullptr;
     const juce::Rectangle<int> overlayBounds(0, 0, designWidth, designHeight);
 
     controlUnit = std::make_unique<ControlUnitContent>(window, skin, services);

@@ -77,6 +77,7 @@ void MorvikChangeDevice::setDevice(PresetManager* presets, ExchangeDeviceOverlay
     if (presetManager != nullptr && listening)
         presetManager->removeRequestEventListener(this);
     presetManager = presets;
+    mirror = presets != nullptr ? &presets->getMirrorView() : nullptr;
     if (presetManager != nullptr && listening)
         presetManager->addRequestEventListener(this);
     else
@@ -188,7 +189,7 @@ void MorvikChangeDevice::listenWhileNeeded()
 
 int MorvikChangeDevice::unitModel() const
 {
-    return presetManager != nullptr ? (int) presetManager->firmware.model : (int) view.getFirmwareInfo().model;
+    return mirror != nullptr ? (int) mirror->getFirmware().model : (int) view.getFirmwareInfo().model;
 }
 
 void MorvikChangeDevice::say(const juce::String& message)
@@ -249,8 +250,8 @@ void MorvikChangeDevice::savePreset(juce::MemoryBlock& data)
         return;
     presetData = data;
     view.holdControlsForDevice();
-    bool namesKnown = presetManager->presetNames.size() > 0;
-    for (const auto& entry : presetManager->presetNames)
+    bool namesKnown = mirror->getPresetNames().size() > 0;
+    for (const auto& entry : mirror->getPresetNames())
         if (entry.high == PresetNameEntry::unknown || entry.low == PresetNameEntry::unknown)
             namesKnown = false;
     if (namesKnown)
@@ -356,7 +357,7 @@ void MorvikChangeDevice::presetSaveEnded()
     // The save recalled the location while preset changes were held back, so
     // the editor has not heard the unit's new number: ask for it (its answer
     // loads the preset), unless changes are still held.
-    if (presetManager->suppressPresetChange || ! presetManager->startQueryCurrentPresetNumber())
+    if (mirror->isPresetChangeSuppressed() || ! presetManager->startQueryCurrentPresetNumber())
         presetManager->startLoadPreset();
     // The location holds another preset now: lists of the unit's names must
     // not go on showing the one it replaced.
@@ -404,8 +405,7 @@ void MorvikChangeDevice::directImport()
 bool MorvikChangeDevice::importCab(int32_t address, int32_t slot)
 {
     juce::MemoryBlock rebuilt;
-    if (! rebuildCabIrSysEx(cabData, address, slot, presetManager->firmware, presetManager->systemInfo,
-                            rebuilt))
+    if (! rebuildCabIrSysEx(cabData, address, slot, mirror->getFirmware(), mirror->getSystemInfo(), rebuilt))
     {
         say("The download is not one cabinet the unit can take, so nothing was sent to it.");
         return false;
@@ -418,7 +418,7 @@ bool MorvikChangeDevice::importCab(int32_t address, int32_t slot)
 void MorvikChangeDevice::chooseCabSlot()
 {
     juce::StringArray numbers, names;
-    for (const auto& entry : presetManager->userCabNames)
+    for (const auto& entry : mirror->getUserCabNames())
         names.add(ByteReader((const uint8_t*) entry.name, sizeof(entry.name)).latin1Text(0, (int) sizeof(entry.name)));
     appendNumberedNames(1, names.size(), "U", "  ", numbers);
     moveTo(Step::choosingCabSlot);
@@ -458,7 +458,7 @@ void MorvikChangeDevice::openEasySetup()
     if (! presetManager->getPresetNumber(number, scene) || number < 0)
         number = 0;
     fill.presetNumber = number + view.getDisplayOffset();
-    fill.presetName = ByteReader(presetManager->presetName, PresetNameEntry::nameSize)
+    fill.presetName = ByteReader(mirror->getPresetName(), PresetNameEntry::nameSize)
                           .latin1Text(0, PresetNameEntry::nameSize)
                           .trimEnd();
     const uint16_t blocks[] = {cab1Block, cab2Block};

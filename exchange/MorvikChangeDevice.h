@@ -12,6 +12,7 @@
 class MorvikChange;
 class Overlay;
 class PresetManager;
+class PresetMirrorView;
 
 // The exchange's device side: what the view downloads goes to the connected
 // unit's edit buffer or into a location. One transfer at a time, its step
@@ -116,6 +117,7 @@ private:
 
     MorvikChange& view;
     PresetManager* presetManager = nullptr;
+    const PresetMirrorView* mirror = nullptr;
     std::unique_ptr<juce::Component> slotChooserComponent;
     Overlay* slotChooser = nullptr;
     std::unique_ptr<CabSetupPanel> easySetup;

@@ -60,6 +60,7 @@ void PresetBankTraffic::setPresetManager(PresetManager* manager)
     if (presets != nullptr)
         presets->removeRequestEventListener(this);
     presets = manager;
+    mirror = manager != nullptr ? &manager->getMirrorView() : nullptr;
     if (presets != nullptr)
         presets->addRequestEventListener(this);
 }
@@ -123,8 +124,8 @@ bool PresetBankTraffic::portsPresent() const
 
 uint8_t PresetBankTraffic::connectedModel() const
 {
-    if (presets != nullptr && presets->identifiedModel != 0)
-        return presets->identifiedModel;
+    if (mirror != nullptr && mirror->getIdentifiedModel() != 0)
+        return (uint8_t) mirror->getIdentifiedModel();
     return currentModelId.load();
 }
 
@@ -385,7 +386,7 @@ void PresetBankTraffic::takeReadDump(int location)
     juce::String name;
     PresetTranslator unit;
     const uint8_t model = connectedModel();
-    const bool named = unit.readSysEx(presets->presetDump, model);
+    const bool named = unit.readSysEx(mirror->getPresetDump(), model);
     if (named)
     {
         const auto& image = unit.getSourceImage();
@@ -395,7 +396,7 @@ void PresetBankTraffic::takeReadDump(int location)
     bool nameIsTheUnits = false;
     {
         const juce::ScopedLock sl(bank.getLock());
-        slot->setDump(presets->presetDump);
+        slot->setDump(mirror->getPresetDump());
         nameIsTheUnits = named && (slot->flags & (PresetBankSlot::nameChanged | PresetBankSlot::contentReplaced)) == 0;
         if (nameIsTheUnits)
             slot->name = name;
@@ -584,7 +585,7 @@ bool PresetBankTraffic::unitHoldsSlot(int location) const
         return false;
     const uint8_t model = connectedModel();
     PresetTranslator unit;
-    if (! unit.readSysEx(presets->presetDump, model))
+    if (! unit.readSysEx(mirror->getPresetDump(), model))
         return false;
     const auto* written = dumpToWrite(location);
 
@@ -618,7 +619,7 @@ void PresetBankTraffic::readBackEnded()
         // What the unit now holds: a later copy must not carry the dump read
         // before a rename.
         if (auto* slot = bank.getSlot(location))
-            slot->setDump(presets->presetDump);
+            slot->setDump(mirror->getPresetDump());
         ++saveStored;
         failedLocations.removeFirstMatchingValue(location);
         if (listener != nullptr)

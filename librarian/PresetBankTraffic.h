@@ -9,6 +9,7 @@
 
 class MidiProcessing;
 class PresetManager;
+class PresetMirrorView;
 
 // Everything the Manage view exchanges with the unit about its working copy:
 // the reader that fetches the dumps an edit needs, Save (each modified
@@ -189,6 +190,7 @@ private:
 
     PresetBankImage& bank;
     PresetManager* presets = nullptr;
+    const PresetMirrorView* mirror = nullptr;
     MidiProcessing* midi = nullptr;
     Listener* listener = nullptr;
     bool open = false;

@@ -181,6 +181,16 @@ EffectManager::~EffectManager() = default;
 
 ParameterDefinition* EffectManager::getParameterDefinition(int blockId, int paramId)
 {
+    return lookUpDefinition(blockId, paramId);
+}
+
+const ParameterDefinition* EffectManager::findParameterDefinition(int blockId, int paramId) const
+{
+    return lookUpDefinition(blockId, paramId);
+}
+
+ParameterDefinition* EffectManager::lookUpDefinition(int blockId, int paramId) const
+{
     if (same16(blockId, 0))
         return nullptr;
     const int32_t type = lookupBlockType((uint16_t) blockId);

@@ -134,9 +134,11 @@ public:
 
     virtual int32_t reservedOperation() = 0;
     virtual ParameterDefinition* getParameterDefinition(int blockId, int paramId);
+    // The same look-up for a reader that holds the model read-only.
+    const ParameterDefinition* findParameterDefinition(int blockId, int paramId) const;
     // "NN : source : block (parameter)" of a modifier slot; false, out
     // untouched, when there is no slot of that id.
-    virtual bool describeModifier(int modifierId, EffectLayoutManager* layouts, juce::String& out);
+    virtual bool describeModifier(int modifierId, EffectLayoutManager* layouts, juce::String& out) const;
     // CSV files; false when the file could not be written.
     virtual bool exportPresetCsv(EffectLayoutManager* layouts, const juce::String& path) = 0;
     virtual bool dumpModifiersCsv(const juce::String& path);
@@ -184,6 +186,7 @@ public:
 
 private:
     ParameterDefinition* findOrAddDefinition(int blockId, int paramId);
+    ParameterDefinition* lookUpDefinition(int blockId, int paramId) const;
 
     JUCE_DECLARE_NON_COPYABLE(EffectManager)
 };

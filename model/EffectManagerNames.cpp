@@ -77,7 +77,7 @@ void EffectManager::getParameterName(int blockId, int paramId, EffectLayoutManag
     }
 }
 
-bool EffectManager::describeModifier(int modifierId, EffectLayoutManager* layouts, juce::String& out)
+bool EffectManager::describeModifier(int modifierId, EffectLayoutManager* layouts, juce::String& out) const
 {
     if (modifierId < baseModifierId || modifierId >= baseModifierId + modifierSlotCount)
         return false;

@@ -4,6 +4,7 @@
 #include "midi/SysExMultiMsgTimer.h"
 #include "model/EffectManager.h"
 #include "requests/FootswitchRecord.h"
+#include "requests/PresetMirrorView.h"
 #include "requests/PresetStateMachine.h"
 #include "requests/RequestArgs.h"
 #include "requests/RequestEvent.h"
@@ -86,8 +87,7 @@ public:
     // A request in processing order has run past its begin step.
     bool hasBegunRequest() const;
 
-    void postNotification(int32_t code, bool busyChanged, bool busy, RequestId postedBy = anyRequest,
-                          uint32_t run = 0);
+    void postNotification(int32_t code, bool busyChanged, bool busy, RequestId postedBy = anyRequest, uint32_t run = 0);
     // Takes the pending notification and calls every listener synchronously,
     // the most recently added first. False when nothing was pending.
     bool deliverNotification();
@@ -239,6 +239,13 @@ public:
     // The channel a block plays: 1 (Y) for a valid block whose status word
     // says Y, else 0 (X).
     int32_t getCurrentChannel(uint16_t blockId) const;
+
+    // What the panes read of the mirror.
+    const PresetMirrorView& getMirrorView() const { return mirrorView; }
+    // For the panes that write: the effect model (values stored or marked
+    // stale by hand) and the engine (messages sent outside a request).
+    Kr5EffectManager* getEffectModel() const { return effects; }
+    MidiProcessing* getEngine() const { return midi; }
 
     // DeviceManager
     void buildCellList(BlockCellList& list) override;
@@ -408,6 +415,8 @@ private:
     void applySuppressionHolds();
 
     std::vector<SysExTransaction*> orphans;
+
+    PresetMirrorView mirrorView{*this};
 
     JUCE_DECLARE_NON_COPYABLE(PresetManager)
 };

@@ -2,6 +2,7 @@
 
 class MidiProcessing;
 class PresetManager;
+class PresetMirrorView;
 class Kr5EffectManager;
 class Kr5EffectLayoutManager;
 class Kr5GlobalConfiguration;
@@ -23,7 +24,10 @@ class ApplicationCommandTarget;
 struct EditorServices
 {
     MidiProcessing* midi = nullptr;
+    // Where the panes start requests.
     PresetManager* presetManager = nullptr;
+    // What they read of the unit's state: presetManager's own view.
+    const PresetMirrorView* mirror = nullptr;
     Kr5EffectManager* effects = nullptr;
     Kr5EffectLayoutManager* layouts = nullptr;
     Kr5GlobalConfiguration* config = nullptr;

@@ -1,7 +1,7 @@
 #include "midi/BlockTypeTable.h"
 #include "midi/TextUtils.h"
 #include "model/Kr5EffectManager.h"
-#include "requests/PresetManager.h"
+#include "requests/PresetMirrorView.h"
 #include "widgets/ParamControlUtilities.h"
 
 namespace
@@ -34,7 +34,6 @@ const std::initializer_list<int> FootswitchOrder2 = {0, 1, 2, 3, 4, 5, 16, 6, 7,
 const std::initializer_list<int> FootswitchOrder3 = {0, 4, 5, 16, 6, 7, 14, 15, 8, 9, 10, 11, 12, 13, 17};
 const std::initializer_list<int> FootswitchOrder4 = {0, 4, 5, 16, 6, 7, 14, 15, 9, 10, 11, 12, 13, 17};
 
-constexpr uint32_t xStateBit = 1u << 25;
 constexpr uint16_t pitchKeyParam = 61440;
 
 using ListResult = ParamControlUtilities::ListResult;
@@ -84,16 +83,6 @@ void addFootswitchOrder(Lists& lists, std::initializer_list<int> order)
         lists.add(lookupCodeText(FootswitchFunctionNames, code), code);
 }
 
-int valueSetOf(PresetManager& presets, uint16_t blockId)
-{
-    if (! isBlockIdValid(blockId))
-        return 0;
-    for (const auto word : presets.statusWords)
-        if ((word & 0xFF) == blockId)
-            return (word & xStateBit) == 0 ? 1 : 0;
-    return 0;
-}
-
 bool labelsTooMany(const ParameterDefinition& d)
 {
     return d.valueLabels.size() > ParamControlUtilities::maxValueListEntries;
@@ -124,13 +113,13 @@ ParamControlUtilities::ListResult ParamControlUtilities::buildValueList(int16_t 
                                                                         juce::Array<int16_t>& values)
 {
     const auto s = getServices();
-    if (s.presetManager == nullptr || s.effects == nullptr)
+    if (s.mirror == nullptr || s.effects == nullptr)
         return ListResult::nothing;
 
     const auto blockId = (uint16_t) blockIdIn;
     const auto param = (uint16_t) parameterIdIn;
     const int type = blockTypeOf(blockId);
-    const int set = valueSetOf(*s.presetManager, blockId);
+    const int set = s.mirror->getValueSetOf(blockId);
     auto* definition = s.effects->getParameterDefinition(blockId, parameterIdIn);
 
     // Display range, each bound truncated and then read as unsigned 16-bit.

@@ -25,6 +25,7 @@ struct TargetRig
         EditorServices s;
         s.midi = requests.engine.get();
         s.presetManager = requests.manager.get();
+        s.mirror = &requests.manager->getMirrorView();
         s.texts = &texts;
         s.snapshots = &snapshots;
         s.config = &settings;

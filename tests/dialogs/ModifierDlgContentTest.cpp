@@ -58,6 +58,7 @@ struct ModifierRig
         addModifierPageLayout(*layouts);
         EditorServices s;
         s.presetManager = rig.manager.get();
+        s.mirror = &rig.manager->getMirrorView();
         s.effects = &rig.effects;
         s.layouts = layouts.get();
         s.controls = Kr5ControlManager::getInstance();

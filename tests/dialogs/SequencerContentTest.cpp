@@ -18,6 +18,7 @@ struct SequencerRig
     SequencerRig()
     {
         services.presetManager = rig.manager.get();
+        services.mirror = &rig.manager->getMirrorView();
         services.effects = &rig.effects;
         services.layouts = layouts.get();
         services.controls = Kr5ControlManager::getInstance();

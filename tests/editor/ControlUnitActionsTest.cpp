@@ -458,6 +458,7 @@ TEST(ControlUnitDrop, BrokenSysExFilesDroppedOnTheStripAreRefusedWithAMessage)
     texts.setDefaultTextTable(uiTextEnglish);
     EditorServices services;
     services.presetManager = &manager;
+    services.mirror = &manager.getMirrorView();
     services.texts = &texts;
     Kr5CommandTarget target(services);
     RecordingDialogs dialogs;

@@ -74,6 +74,7 @@ TEST(WholeProgram, ARequestNotificationReachesTheCommandTargetBeforeTheStrip)
     {
         EditorServices services;
         services.presetManager = manager;
+        services.mirror = &manager->getMirrorView();
         Kr5ContentComponent content(nullptr, 1024, 647, nullptr, &target, &skin.skin, services);
         target.strip = content.getControlUnit();
         manager->postNotification(24, false, false); // "Save Preset" begins

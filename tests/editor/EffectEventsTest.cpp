@@ -702,6 +702,7 @@ TEST(EffectEvents, StepCaptionAndTypedEventsReachTheUnitWithTheirModes)
     factory.services.layouts = &layouts;
     factory.services.controls = &controls;
     factory.services.presetManager = rig.manager.get();
+    factory.services.mirror = &rig.manager->getMirrorView();
     EffectEditorContent page(nullptr, nullptr, withLayouts(&layouts));
     page.setPresetManager(rig.manager.get());
     EditorControl c;

@@ -66,6 +66,7 @@ struct PageBench
         presets = std::make_unique<PresetManager>(nullptr, &effects, nullptr, nullptr);
         EditorServices services;
         services.presetManager = presets.get();
+        services.mirror = &presets->getMirrorView();
         services.layouts = layouts.get();
         services.controls = Kr5ControlManager::getInstanceWithoutCreating();
         page = std::make_unique<EffectEditorContent>(nullptr, &builtInSkin(), services);
@@ -141,6 +142,7 @@ struct EffectPagesRig : GridRig
     {
         EditorServices services;
         services.presetManager = manager.get();
+        services.mirror = &manager->getMirrorView();
         services.layouts = layouts.get();
         services.controls = Kr5ControlManager::getInstanceWithoutCreating();
         services.depot = &depot;

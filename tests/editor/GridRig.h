@@ -55,6 +55,7 @@ struct GridParts
         EditorServices services;
         services.skin = &builtInSkin();
         services.presetManager = &manager;
+        services.mirror = &manager.getMirrorView();
         services.midi = manager.midi;
         services.depot = &depot;
         services.texts = &texts;

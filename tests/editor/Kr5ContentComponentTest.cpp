@@ -139,6 +139,7 @@ TEST(Kr5ContentComponent, TheRequestEngineDrivesItsProgressBarAndNotifiesTheComm
     {
         EditorServices services;
         services.presetManager = manager;
+        services.mirror = &manager->getMirrorView();
         Kr5ContentComponent content(nullptr, 1024, 647, nullptr, &commandTarget, nullptr, services);
         auto* overlay = manager->getProgressOverlay();
         ASSERT_NE(overlay, nullptr);

@@ -24,6 +24,7 @@ public:
         s.layouts = &layouts;
         s.controls = &controls;
         s.presetManager = presets.get();
+        s.mirror = &presets->getMirrorView();
         return s;
     }
 

@@ -60,6 +60,7 @@ EditorServices FactoryGallery::getServices()
     s.layouts = &layouts;
     s.controls = &styles;
     s.presetManager = presets.get();
+    s.mirror = &presets->getMirrorView();
     return s;
 }
 
