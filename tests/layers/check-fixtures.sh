@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Proves the two checks on small trees: on fixtures/bad each reports exactly
+# Proves the checks on small trees: on fixtures/bad each reports exactly
 # the lines marked "expect:" (and fails), on fixtures/clean each passes.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -48,8 +48,10 @@ expect_clean() {
 
 expect_hits check-includes.sh '[a-z]+ -> [a-z]+ \([a-z ]+\)'
 expect_hits check-numbers.sh '(notification|case|command id|request record)'
+expect_hits check-mirror.sh 'mirror field'
 expect_clean check-includes.sh
 expect_clean check-numbers.sh
+expect_clean check-mirror.sh
 
 # The table mode lists the edges and never fails.
 table="$("$here/check-includes.sh" --table "$bad")" || { echo "--table failed"; failed=1; }
@@ -60,5 +62,5 @@ for edge in 'midi +-> model +1  <- up' 'editor +-> dialogs +1  <- across panes' 
   fi
 done
 
-[ "$failed" -eq 0 ] && echo "Both checks report the marked lines and pass the clean tree."
+[ "$failed" -eq 0 ] && echo "Every check reports the marked lines and passes the clean tree."
 exit "$failed"

@@ -18,7 +18,8 @@
 #   one. ROOT is the top of the tree to read (default: this checkout).
 set -euo pipefail
 
-root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="${1:-$(cd "$here/../.." && pwd)}"
 cd "$root"
 
 folders=(app ui skin widgets editor dialogs librarian exchange)
@@ -33,7 +34,7 @@ fi
 
 mapfile -d "" files < <(find "${present[@]}" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.inl' -o -name '*.cpp' -o -name '*.cc' \) -print0 | sort -z)
 [ ${#files[@]} -gt 0 ] || files=(/dev/null)
-awk '
+awk -f "$here/code-lines.awk" -f <(printf '%s\n' '
     BEGIN {
       # No \b and no {n} in every awk: B is a word boundary before a token,
       # ID a literal in the command id ranges (1000-2999).
@@ -67,30 +68,8 @@ awk '
       rule[++rules] = B V "[ \t]*:[ \t]*\\{[ \t]*" ID; what[rules] = "command id"
       hits = 0
     }
-    FNR == 1 { inComment = 0 }
     {
-      code = $0
-      # Drop block comments (also across lines), character and string
-      # literals, then line comments.
-      out = ""
-      while (code != "") {
-        if (inComment) {
-          end = index(code, "*/")
-          if (end == 0) { code = ""; break }
-          code = substr(code, end + 2)
-          inComment = 0
-          continue
-        }
-        start = index(code, "/*")
-        if (start == 0) { out = out code; break }
-        out = out substr(code, 1, start - 1)
-        code = substr(code, start + 2)
-        inComment = 1
-      }
-      code = out
-      gsub(/'"'"'([^'"'"'\\]|\\.)+'"'"'/, "'"'"'c'"'"'", code)
-      gsub(/"([^"\\]|\\.)*"/, "\"\"", code)
-      sub(/\/\/.*$/, "", code)
+      code = codeOf($0)
       for (r = 1; r <= rules; r++)
         if (code ~ rule[r] && !((r in unless) && code ~ unless[r])) {
           printf "%s:%d: %s: %s\n", FILENAME, FNR, what[r], $0
@@ -104,4 +83,4 @@ awk '
         exit 1
       }
       print "No bare numbers where a name belongs."
-    }' "${files[@]}"
+    }') "${files[@]}"
