@@ -42,6 +42,7 @@ public:
     // The area targets in chain order, then the appended ones.
     const juce::Array<TableCommandTarget*>& getTargets() const { return chain; }
 
+    // The areas whose own operations other code calls.
     PresetCommandTarget& presets() { return presetArea; }
     BlockCommandTarget& blocks() { return blockArea; }
     ToolCommandTarget& tools() { return toolArea; }

@@ -5,6 +5,7 @@
 #include "ui/EditorServices.h"
 
 #include <memory>
+#include <utility>
 
 class PresetCommandTarget;
 
