@@ -232,7 +232,7 @@ bool ApplicationShell::initialise(const void* archiveData, size_t archiveSize)
 
     // The release notes are read from the archive when asked for.
     if (auto* target = Kr5CommandTarget::getInstanceWithoutCreating())
-        target->setResourceArchive(archiveData, archiveSize);
+        target->tools().setResourceArchive(archiveData, archiveSize);
 
     step("main window");
     mainWindow = std::make_unique<MainAppWindow>(*skinManager, commandManager.get());

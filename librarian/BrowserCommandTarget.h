@@ -18,10 +18,10 @@ public:
     // The Manage view whose pane the commands act on; null detaches.
     void setManageView(BankManagerListContent* view) { manageView = view; }
     BankManagerListContent* getManageView() const { return manageView; }
+    bool isViewShown() const;
 
 private:
     static std::vector<CommandRow> makeRows(BrowserCommandTarget& self);
-    bool isViewShown() const;
     bool hasSelection(int minimum, int maximum) const;
     // The pane of the view, when the view is there.
     void onBrowser(const std::function<void(BrowserListComponent&, bool visible)>& action);

@@ -53,6 +53,13 @@ inline juce::String uiTextOf(const UiTextTable* table, int32_t id)
     return text;
 }
 
+// The text of the id, or the fallback where it has none.
+inline juce::String uiTextOf(const UiTextTable* table, int32_t id, const char* fallback)
+{
+    const auto text = uiTextOf(table, id);
+    return text.isNotEmpty() ? text : juce::String(fallback);
+}
+
 // The compiled-in tables: language number to file name, text id to key, and
 // text id to English text. Each ends with code -1.
 extern const CodeTextRow uiLanguageFiles[];

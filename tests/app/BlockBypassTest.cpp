@@ -30,7 +30,7 @@ TEST(BlockBypass, EachModeLeavesTheSelectedBlockAsItSaysOnTheUnitInTheCurrentSce
     const int scene = unit.getCurrentScene();
     for (const auto& s : steps)
     {
-        rig.target->setBlockBypass(s.mode, false);
+        rig.target->blocks().setBlockBypass(s.mode, false);
         runUntilEnded(rig.requests, requestBypassBlock);
         EXPECT_EQ(stateOf(rig.requests, requestBypassBlock), RequestState::done) << s.what;
         EXPECT_EQ(unit.isEngaged(112), s.engagedAfter) << s.what;

@@ -78,7 +78,7 @@ const Row commandRows[] = {
     {1301, "Tuner", "tools", "Tools", 'T', command},
     {1302, "Preset Manager", "tools", "Tools", 'M', command},
     {1304, "Preset List...", "tools", "Tools", 0, 0},
-    {1310, "Morvik-Change", "tools", "Tools", 0, 0},
+    {1310, "Morvik-Change", "exchange", "Tools", 0, 0},
     {1316, "Get Sysex File Information...", "tools", "Tools", 0, 0},
     {1400, "Preferences...", "tools", "Settings", 'P', command},
     {1401, "Full Screen", "shell", "Settings", 'W', command | shift},
@@ -178,7 +178,7 @@ TEST(CommandChain, EveryCommandIsHandledByExactlyOneAreaUnderItsName)
     juce::StringArray areas;
     for (auto* target : root.getTargets())
         areas.add(target->getAreaName());
-    EXPECT_EQ(areas, juce::StringArray({"preset", "block", "library", "tools", "shell", "browser"}));
+    EXPECT_EQ(areas, juce::StringArray({"preset", "block", "library", "tools", "exchange", "shell", "browser"}));
 
     std::set<int> expected;
     for (const auto& r : commandRows)

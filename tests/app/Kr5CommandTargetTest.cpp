@@ -390,7 +390,7 @@ TEST(Kr5CommandTarget, OnePresetFileGoesToTheEditBufferOfTheUnit)
     const auto file = writeFile(rig.home, "one.syx", dumpsOf(5, 1));
     EXPECT_EQ(rig.target->loadSysExFile(file, true), Kr5CommandTarget::LoadResult::loaded);
     EXPECT_EQ(rig.settings.mruDirImport, rig.home.get().getFullPathName());
-    EXPECT_EQ(rig.target->getNumBankPresets(), 0);
+    EXPECT_EQ(rig.target->presets().getNumBankPresets(), 0);
     rig.requests.tickUntil([&] { return rig.requests.ended(requestPastePreset); }, 2000);
     EXPECT_TRUE(rig.requests.ended(requestPastePreset));
     SimulatedUnit source({5, 6, 2, 7});
@@ -425,16 +425,16 @@ TEST(Kr5CommandTarget, ABankFileOpensTheListNumberedFromTheDisplayOffset)
         EXPECT_EQ(list->getEntry(127)->numberText, offset == 0 ? "127  " : "128  ");
         SimulatedUnit source({10, 6, 2, 7});
         EXPECT_EQ(list->getEntry(5)->nameText, source.getPresetName(5).trim());
-        EXPECT_EQ(rig.target->getNumBankPresets(), 128);
+        EXPECT_EQ(rig.target->presets().getNumBankPresets(), 128);
 
         // The list starts pinned: a choice is sent and the list stays.
         list->chooseEntry(3);
         list->deliverPendingReport();
         EXPECT_TRUE(rig.requests.manager->getRequest(requestPastePreset).active);
-        EXPECT_EQ(rig.target->getNumBankPresets(), 128);
+        EXPECT_EQ(rig.target->presets().getNumBankPresets(), 128);
         list->cancel();
         list->deliverPendingReport();
-        EXPECT_EQ(rig.target->getNumBankPresets(), 0) << "closing empties the bank";
+        EXPECT_EQ(rig.target->presets().getNumBankPresets(), 0) << "closing empties the bank";
     }
 }
 
@@ -449,7 +449,7 @@ TEST(Kr5CommandTarget, FilesOfOtherModelsAndKindsAreRefusedWithTheirTexts)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(juce::String(c.unitModel) + " takes " + juce::String(c.fileModel));
-        EXPECT_EQ(Kr5CommandTarget::isFileModelAccepted(c.unitModel, c.fileModel), c.accepted);
+        EXPECT_EQ(PresetCommandTarget::isFileModelAccepted(c.unitModel, c.fileModel), c.accepted);
     }
 
     TargetRig rig;
@@ -523,7 +523,7 @@ TEST(Kr5CommandTarget, PresetListToSwitchPresetsBandsBanksAndClosesOnAChoice)
 {
     TargetRig rig;
     rig.requests.manager->presetNumber = 12;
-    rig.target->showPresetList(false);
+    rig.target->presets().showPresetList(false);
     auto* list = rig.content.getOverlays().get<PresetListContent>(OverlayId::presetList);
     ASSERT_TRUE(list->isVisible());
     EXPECT_EQ(list->getListTitle(), "Presets : Select an entry from the list");
@@ -549,7 +549,7 @@ TEST(Kr5CommandTarget, PresetListToSwitchPresetsBandsBanksAndClosesOnAChoice)
     EXPECT_FALSE(list->isVisible());
 
     // Closing with preset changes set aside asks the unit where it is.
-    rig.target->showPresetList(false);
+    rig.target->presets().showPresetList(false);
     rig.requests.manager->suppressedPresetChanges = 1;
     list->cancel();
     list->deliverPendingReport();
@@ -562,7 +562,7 @@ TEST(Kr5CommandTarget, SaveToNewNumberAsksNamingTheWrittenLocationAndKeepsTheLis
 {
     TargetRig rig;
     rig.settings.displayOffset = 1;
-    rig.target->showPresetList(true);
+    rig.target->presets().showPresetList(true);
     auto* list = rig.content.getOverlays().get<PresetListContent>(OverlayId::presetList);
     EXPECT_EQ(list->getListTitle(), "Save to New Preset Number");
     EXPECT_EQ(list->getMode(), PresetListContent::chooseTarget);
@@ -590,12 +590,12 @@ TEST(Kr5CommandTarget, SaveToNewNumberAsksNamingTheWrittenLocationAndKeepsTheLis
 TEST(Kr5CommandTarget, BlockBypassByModeAndScenesAndRefusedUnderABypassModeModifier)
 {
     TargetRig rig;
-    rig.target->setBlockBypass(0, false);
+    rig.target->blocks().setBlockBypass(0, false);
     EXPECT_FALSE(rig.requests.manager->getRequest(requestBypassBlock).active) << "no block selected";
 
     const uint16_t block = anXYBlock();
     rig.selectCell(0, block);
-    rig.target->setBlockBypass(0, false);
+    rig.target->blocks().setBlockBypass(0, false);
     const auto& one = rig.requests.manager->getRequest(requestBypassBlock);
     ASSERT_TRUE(one.active);
     EXPECT_EQ(one.blockId, (int16_t) block);
@@ -603,7 +603,7 @@ TEST(Kr5CommandTarget, BlockBypassByModeAndScenesAndRefusedUnderABypassModeModif
 
     rig.requests.manager->presetNumber = 3;
     rig.requests.manager->currentScene = 4;
-    rig.target->setBlockBypass(1, true);
+    rig.target->blocks().setBlockBypass(1, true);
     const auto& all = rig.requests.manager->getRequest(requestSceneBlockBypass);
     ASSERT_TRUE(all.active);
     EXPECT_EQ(all.value, 0);
@@ -626,7 +626,7 @@ TEST(Kr5CommandTarget, BlockBypassByModeAndScenesAndRefusedUnderABypassModeModif
     slot->blockId = (int16_t) modBlock;
     slot->paramId = 255;
     slot->entries[0].value = 3;
-    guarded.target->setBlockBypass(2, false);
+    guarded.target->blocks().setBlockBypass(2, false);
     EXPECT_FALSE(guarded.requests.manager->getRequest(requestBypassBlock).active);
     ASSERT_EQ(guarded.dialogs.boxes.size(), 1u);
     EXPECT_EQ(guarded.dialogs.boxes[0].title, "Bypass/Engage");

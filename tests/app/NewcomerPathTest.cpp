@@ -417,7 +417,7 @@ TEST(NewcomerPath, SaveToNewNumberWritesNothingWhenTheUnitChangedPresetWhileItAs
         rig.settle();
     };
     rig.codes.clear();
-    target->showPresetList(true);
+    target->presets().showPresetList(true);
     rig.settle();
     ASSERT_TRUE(list->isVisible());
     ASSERT_EQ(list->getMode(), PresetListContent::chooseTarget);
@@ -433,7 +433,7 @@ TEST(NewcomerPath, SaveToNewNumberWritesNothingWhenTheUnitChangedPresetWhileItAs
 
     // Asked again with nothing moving, it saves the preset now in the editor.
     dialogs.whileAsking = nullptr;
-    target->showPresetList(true);
+    target->presets().showPresetList(true);
     rig.settle();
     list->chooseEntry(location);
     list->deliverPendingReport();

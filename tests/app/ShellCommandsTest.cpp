@@ -343,15 +343,15 @@ TEST(ShellCommands, TheReleaseNotesWindowShowsTheArchivesText)
     const juce::String notes = "KR5-Edit 1.07.02\n\nNew: the release notes window.\nFixed: nothing was lost.";
     const auto archive = TestArchive().addText("Kr5-Edit-Release-Notes.txt", notes).build();
     TargetRig rig;
-    rig.target->setResourceArchive(archive.getData(), archive.getSize());
+    rig.target->tools().setResourceArchive(archive.getData(), archive.getSize());
 
     perform(rig, 2302);
-    auto* window = rig.target->getReleaseNotesWindow();
+    auto* window = rig.target->tools().getReleaseNotesWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->getName(), "Release Notes");
-    auto* container = rig.target->getReleaseNotesContainer();
-    auto* editor = rig.target->getReleaseNotesEditor();
+    auto* container = rig.target->tools().getReleaseNotesContainer();
+    auto* editor = rig.target->tools().getReleaseNotesEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(container->getName(), "Release Notes");
     // The window may lend its content a few pixels of its frame.
@@ -384,7 +384,7 @@ TEST(ShellCommands, TheReleaseNotesWindowShowsTheArchivesText)
     // A second request reuses the window and the text.
     editor->setText("kept");
     perform(rig, 2302);
-    EXPECT_EQ(rig.target->getReleaseNotesWindow(), window);
+    EXPECT_EQ(rig.target->tools().getReleaseNotesWindow(), window);
     EXPECT_EQ(editor->getText(), "kept");
 }
 

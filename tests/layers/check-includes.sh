@@ -8,6 +8,9 @@
 #   editor, dialogs, librarian, exchange   the panes, side by side
 #   app
 # tools/, bench/, fuzz/ and tests/ may include anything and are not read.
+# The command root (app/Kr5CommandTarget.*) keeps the chain and the shared
+# rules only: from the pane folders it includes the areas' command targets
+# (*CommandTarget.h), never a pane.
 #
 # check-includes.sh [--table] [ROOT]
 #   Prints every include that runs against the layering (file:line and the
@@ -88,6 +91,8 @@ awk '
         why = "up"
       else if (rank[to] == rank[from] && (from in pane))
         why = "across panes"
+      else if (file ~ /^app\/Kr5CommandTarget\.(h|cpp)$/ && (to in pane) && path !~ /CommandTarget\.h$/)
+        why = "pane in the command root"
       if (why == "")
         next
       for (e = 1; e <= exceptions; e++)

@@ -174,13 +174,13 @@ int main(int argc, char** argv)
         {
             auto& overlays = window->getContent()->getOverlays();
             auto* list = overlays.get<PresetListContent>(OverlayId::presetList);
-            target->showPresetList(false);
+            target->presets().showPresetList(false);
             list->close();
-            target->showPresetList(false);
+            target->presets().showPresetList(false);
             pump(200);
             shots.window(*window, "preset-list");
             list->close();
-            target->showPresetList(true);
+            target->presets().showPresetList(true);
             pump(200);
             shots.window(*window, "preset-list-save");
             list->close();

@@ -1,21 +1,12 @@
-// The tools, settings, help and snapshot commands.
-#include "app/Kr5CommandTarget.h"
+#include "app/ToolCommandTarget.h"
 
 #include "app/ArchiveEntry.h"
-#include "ui/DesktopLauncher.h"
-#include "ui/DialogLayer.h"
 #include "app/MainAppWindow.h"
+#include "app/PresetCommandTarget.h"
 #include "app/PresetNameListFile.h"
 #include "app/SysExBankFile.h"
-#include "ui/SnapshotList.h"
-#include "dialogs/PreferencesDialogContent.h"
-#include "ui/PresetListEntry.h"
 #include "dialogs/TunerContent.h"
 #include "editor/ControlUnitContent.h"
-#include "editor/GridUnitContent.h"
-#include "editor/Kr5ContentComponent.h"
-#include "exchange/ExchangeRequests.h"
-#include "exchange/MorvikChangeWindow.h"
 #include "librarian/BankManagerListContent.h"
 #include "midi/ByteReader.h"
 #include "midi/CodeTextTable.h"
@@ -24,7 +15,13 @@
 #include "midi/UserFileReading.h"
 #include "model/GlobalConfiguration.h"
 #include "model/Kr5GlobalConfiguration.h"
+#include "model/UiTextTable.h"
 #include "requests/PresetManager.h"
+#include "ui/DesktopLauncher.h"
+#include "ui/DialogLayer.h"
+#include "ui/OverlayHost.h"
+#include "ui/PresetListEntry.h"
+#include "ui/SnapshotList.h"
 
 namespace
 {
@@ -58,119 +55,131 @@ juce::String sysExFileTypeName(SysExFileKind kind)
 }
 } // namespace
 
-void Kr5CommandTarget::setResourceArchive(const void* data, size_t size)
+ToolCommandTarget::ToolCommandTarget(PresetCommandTarget& presetCommands)
+    : TableCommandTarget("tools", makeRows(*this)), presets(presetCommands)
+{
+}
+
+ToolCommandTarget::~ToolCommandTarget()
+{
+    // The window shows the container without owning it.
+    delete releaseNotesWindow.getComponent();
+    attach({});
+}
+
+void ToolCommandTarget::setServices(const EditorServices& s)
+{
+    presetManager = s.presetManager;
+    configuration = s.config;
+    uiTexts = s.texts;
+    snapshotList = s.snapshots;
+}
+
+void ToolCommandTarget::attach(const CommandPanes& p)
+{
+    if (bankManager != nullptr)
+        bankManager->getCallbacks().valueChanged = nullptr;
+
+    mainWindow = p.window;
+    overlays = p.overlays;
+    controlUnit = p.controlUnit;
+    bankManager = p.bankManager;
+
+    if (bankManager != nullptr)
+        bankManager->getCallbacks().valueChanged = [this](int viewState)
+        {
+            if (viewState == BankManagerListContent::viewCloseAndReload)
+                openManagerAfterRefresh = true;
+        };
+}
+
+void ToolCommandTarget::setResourceArchive(const void* data, size_t size)
 {
     archiveData = data;
     archiveSize = size;
 }
 
-std::vector<CommandRow> Kr5CommandTarget::toolRows()
+void ToolCommandTarget::closeOverlays()
 {
+    if (overlays != nullptr && overlays->isAnyBlockingShowing())
+        overlays->closeAll();
+}
+
+// Built while the base is made: the rows reach the target only when asked.
+std::vector<CommandRow> ToolCommandTarget::makeRows(ToolCommandTarget& self)
+{
+    auto* t = &self;
     const auto* tools = ToolsMenuTable;
     const auto* help = HelpMenuTable;
     return {
         CommandRow::fromMenu(CommandId::showBot, tools)
             .does(
-                [this](auto)
+                [t](auto)
                 {
-                    if (mainWindow != nullptr)
-                        mainWindow->showBotNotice();
+                    if (t->mainWindow != nullptr)
+                        t->mainWindow->showBotNotice();
                 }),
         CommandRow::fromMenu(CommandId::showTuner, tools)
             .does(
-                [this](auto)
+                [t](auto)
                 {
-                    if (content != nullptr && content->isAnyOverlayVisible())
-                        content->closeAllOverlays();
-                    if (content != nullptr)
+                    t->closeOverlays();
+                    if (t->overlays != nullptr)
                     {
                         TunerOpening opening;
-                        opening.midiChannel = configuration != nullptr ? configuration->midiChannel : 0;
-                        content->getOverlays().show(OverlayId::tuner, opening);
+                        opening.midiChannel = t->configuration != nullptr ? t->configuration->midiChannel : 0;
+                        t->overlays->show(OverlayId::tuner, opening);
                     }
                 }),
-        CommandRow::fromMenu(CommandId::presetManager, tools).does([this](auto) { openPresetManager(); }),
-        CommandRow::fromMenu(CommandId::openExchange, tools).does([this](auto) { this->openExchange(); }),
-        CommandRow::fromMenu(CommandId::exportPresetList, tools).does([this](auto) { this->exportPresetList(); }),
-        CommandRow::fromMenu(CommandId::sysExFileInformation, tools).does([this](auto) { showSysExFileInformation(); }),
+        CommandRow::fromMenu(CommandId::presetManager, tools).does([t](auto) { t->openPresetManager(); }),
+        CommandRow::fromMenu(CommandId::exportPresetList, tools).does([t](auto) { t->exportPresetList(); }),
+        CommandRow::fromMenu(CommandId::sysExFileInformation, tools).does([t](auto) { t->showSysExFileInformation(); }),
         CommandRow::fromMenu(CommandId::preferences, SettingsMenuTable)
             .does(
-                [this](auto)
+                [t](auto)
                 {
-                    if (content != nullptr && content->isAnyOverlayVisible())
-                        content->closeAllOverlays();
-                    if (content != nullptr)
-                        content->getOverlays().show(OverlayId::preferences);
+                    t->closeOverlays();
+                    if (t->overlays != nullptr)
+                        t->overlays->show(OverlayId::preferences);
                 }),
         CommandRow::fromMenu(CommandId::refreshAfterNewFirmware, SettingsMenuTable)
             .does(
-                [this](auto)
+                [t](auto)
                 {
-                    if (presetManager != nullptr)
-                        presetManager->startQueryParamDefinitions();
+                    if (t->presetManager != nullptr)
+                        t->presetManager->startQueryParamDefinitions();
                 }),
         CommandRow::fromMenu(CommandId::checkForUpdates, help)
             .does(
-                [this](auto)
+                [t](auto)
                 {
-                    if (mainWindow != nullptr)
-                        mainWindow->checkForUpdates(true);
+                    if (t->mainWindow != nullptr)
+                        t->mainWindow->checkForUpdates(true);
                 }),
-        CommandRow::fromMenu(CommandId::releaseNotes, help).does([this](auto) { showReleaseNotes(); }),
+        CommandRow::fromMenu(CommandId::releaseNotes, help).does([t](auto) { t->showReleaseNotes(); }),
         CommandRow::fromMenu(CommandId::about, help)
             .does(
-                [this](auto)
+                [t](auto)
                 {
-                    if (mainWindow != nullptr)
-                        mainWindow->showAboutBox();
+                    if (t->mainWindow != nullptr)
+                        t->mainWindow->showAboutBox();
                 }),
         CommandRow::fromMenu(CommandId::showSnapshotFolder, SnapshotsMenuTable)
-            .does([this](auto) { this->showSnapshotFolder(); }),
+            .does([t](auto) { t->showSnapshotFolder(); }),
         CommandRow::fromMenu(CommandId::clearSnapshotList, SnapshotsMenuTable)
-            .when(
-                [this]
-                {
-                    auto* snapshots = getSnapshotList();
-                    return snapshots != nullptr && ! snapshots->getEntries().isEmpty();
-                })
+            .when([t] { return t->snapshotList != nullptr && ! t->snapshotList->getEntries().isEmpty(); })
             .does(
-                [this](auto)
+                [t](auto)
                 {
-                    if (auto* snapshots = getSnapshotList())
-                        snapshots->clear();
+                    if (t->snapshotList != nullptr)
+                        t->snapshotList->clear();
                 }),
         CommandRow::named(CommandId::loadSnapshot, "Load Snapshot")
-            .does([this](juce::CommandID word) { this->loadSnapshot((int) CommandId::argumentOf(word)); }),
+            .does([t](juce::CommandID word) { t->loadSnapshot((int) CommandId::argumentOf(word)); }),
     };
 }
 
-std::vector<CommandRow> Kr5CommandTarget::shellRows()
-{
-    const auto& s = state;
-    std::vector<CommandRow> rows = {
-        CommandRow::fromMenu(CommandId::fullScreen, SettingsMenuTable).does([this](auto) { fitWindow(true); }),
-        CommandRow::fromMenu(CommandId::normalSize, SettingsMenuTable).does([this](auto) { fitWindow(false); }),
-        CommandRow::fromMenu(CommandId::pauseCommunications, SettingsMenuTable)
-            .tickedWhen([&s] { return s.paused; })
-            .does(
-                [this](auto)
-                {
-                    if (mainWindow != nullptr && midiProcessing != nullptr)
-                        mainWindow->requestPauseToggle();
-                }),
-        CommandRow::named(CommandId::focusGrid, "Move focus to Grid")
-            .does(
-                [this](auto)
-                {
-                    if (grid != nullptr && grid->isShowing() &&
-                        ! (content != nullptr && content->isAnyOverlayVisible()))
-                        grid->grabKeyboardFocus();
-                }),
-    };
-    return rows;
-}
-
-void Kr5CommandTarget::openPresetManager()
+void ToolCommandTarget::openPresetManager()
 {
     bool modified = false;
     if (presetManager != nullptr)
@@ -184,9 +193,10 @@ void Kr5CommandTarget::openPresetManager()
         return;
     }
     dialogLayer().confirm(
-        uiText(45, "KR5 Preset Manager"),
-        uiText(47, "Warning: if you launch the KR5 Preset Manager your unsaved changes will be "
-                   "discarded.\n\nDo you wish to continue?"),
+        uiTextOf(uiTexts, 45, "KR5 Preset Manager"),
+        uiTextOf(uiTexts, 47,
+                 "Warning: if you launch the KR5 Preset Manager your unsaved changes will be "
+                 "discarded.\n\nDo you wish to continue?"),
         "OK", "Cancel",
         [this](bool ok)
         {
@@ -196,10 +206,9 @@ void Kr5CommandTarget::openPresetManager()
         DialogLayer::Shown::modally);
 }
 
-void Kr5CommandTarget::showPresetManager(bool recall)
+void ToolCommandTarget::showPresetManager(bool recall)
 {
-    if (content != nullptr && content->isAnyOverlayVisible())
-        content->closeAllOverlays();
+    closeOverlays();
     const juce::Colour stripe = controlUnit != nullptr ? controlUnit->getStripeColour() : juce::Colour(0xFFD3D3D3);
 
     int16_t location = 0, scene = 0;
@@ -211,7 +220,7 @@ void Kr5CommandTarget::showPresetManager(bool recall)
         presetManager->getPresetNameList(names);
     }
     juce::OwnedArray<PresetListEntry> entries;
-    buildPresetLocationEntries(names, stripe, entries);
+    PresetCommandTarget::buildPresetLocationEntries(names, stripe, entries);
     if (bankManager == nullptr)
         return;
     juce::Array<const PresetListEntry*> view;
@@ -220,7 +229,7 @@ void Kr5CommandTarget::showPresetManager(bool recall)
     bankManager->open(view, location, recall);
 }
 
-void Kr5CommandTarget::exportPresetList()
+void ToolCommandTarget::exportPresetList()
 {
     juce::String folder = configuration != nullptr ? configuration->mruDirectory : juce::String();
     GlobalConfiguration::ensureFolder(folder);
@@ -245,30 +254,7 @@ void Kr5CommandTarget::exportPresetList()
                                    });
 }
 
-void Kr5CommandTarget::openExchange()
-{
-    if (presetManager == nullptr || content == nullptr)
-        return;
-    auto* window = content->getOverlays().get<MorvikChangeWindow>(OverlayId::exchange);
-    // No request asks the unit for its system information, so waiting for it
-    // would keep the window shut for good: the version is enough, and the
-    // record goes over empty until it has come.
-    if (presetManager->firmwareKnown == 0 || window == nullptr)
-        return;
-    const auto offset = (int16_t) (configuration != nullptr ? configuration->displayOffset : 0);
-    const auto system = presetManager->systemInfo.known != 0 ? presetManager->systemInfo : SystemInfo{};
-    auto& dialog = window->getDialog();
-    if (! dialog.isAttached())
-    {
-        dialog.attach(skinManager, configuration,
-                      configuration != nullptr ? ExchangeRequests::forHost(configuration->exchangeHost) : nullptr, {});
-        window->setContentComponentSize(juce::jmax(1, dialog.getWidth()), juce::jmax(1, dialog.getHeight()));
-    }
-    dialog.setDeviceInfo(presetManager->firmware, system, offset);
-    content->getOverlays().show(OverlayId::exchange);
-}
-
-void Kr5CommandTarget::showSysExFileInformation()
+void ToolCommandTarget::showSysExFileInformation()
 {
     juce::String folder = configuration != nullptr ? configuration->mruSysExInfo : juce::String();
     GlobalConfiguration::ensureFolder(folder);
@@ -300,7 +286,7 @@ void Kr5CommandTarget::showSysExFileInformation()
         });
 }
 
-void Kr5CommandTarget::showReleaseNotes()
+void ToolCommandTarget::showReleaseNotes()
 {
     juce::String text;
     if (archiveData != nullptr)
@@ -341,7 +327,7 @@ void Kr5CommandTarget::showReleaseNotes()
     releaseNotesWindow = releaseNotesOptions.launchAsync();
 }
 
-void Kr5CommandTarget::showSnapshotFolder()
+void ToolCommandTarget::showSnapshotFolder()
 {
     const juce::String setting = configuration != nullptr ? configuration->snapshotsDir : juce::String();
     const bool absolute = setting.isNotEmpty() && juce::File::isAbsolutePath(setting);
@@ -362,9 +348,9 @@ void Kr5CommandTarget::showSnapshotFolder()
         desktopLauncher().open(folder);
 }
 
-void Kr5CommandTarget::loadSnapshot(int index)
+void ToolCommandTarget::loadSnapshot(int index)
 {
-    auto* snapshots = getSnapshotList();
+    auto* snapshots = snapshotList;
     if (snapshots == nullptr)
         return;
     if (index < 0 || index >= snapshots->getEntries().size())
@@ -375,19 +361,7 @@ void Kr5CommandTarget::loadSnapshot(int index)
     const juce::String path = snapshots->getEntries().getReference(index).second;
     const juce::File file = juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File();
     // A busy unit is no reason to forget the snapshot.
-    if (loadSysExFile(file, false) == LoadResult::refused && index < snapshots->getEntries().size())
+    if (presets.loadSysExFile(file, false) == PresetCommandTarget::LoadResult::refused &&
+        index < snapshots->getEntries().size())
         snapshots->remove(index);
-}
-
-void Kr5CommandTarget::fitWindow(bool fullScreen)
-{
-    if (mainWindow == nullptr)
-        return;
-    auto* window = mainWindow;
-    const auto area = fullScreen ? window->getParentMonitorArea()
-                                 : window->getBounds().withSize(window->getDefaultWidth(), window->getDefaultHeight());
-    if (auto* constrainer = window->getConstrainer())
-        constrainer->setBoundsForComponent(window, area, false, false, false, false);
-    else
-        window->setBounds(area);
 }

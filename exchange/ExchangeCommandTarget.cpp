@@ -1,0 +1,44 @@
+#include "exchange/ExchangeCommandTarget.h"
+
+#include "exchange/ExchangeRequests.h"
+#include "exchange/MorvikChangeWindow.h"
+#include "model/Kr5GlobalConfiguration.h"
+#include "requests/PresetManager.h"
+#include "ui/OverlayHost.h"
+
+ExchangeCommandTarget::ExchangeCommandTarget()
+    : TableCommandTarget(
+          "exchange",
+          {CommandRow::fromMenu(CommandId::openExchange, ToolsMenuTable).does([this](auto) { openExchange(); })})
+{
+}
+
+void ExchangeCommandTarget::setServices(const EditorServices& s)
+{
+    presetManager = s.presetManager;
+    configuration = s.config;
+    skinManager = s.skin;
+}
+
+void ExchangeCommandTarget::openExchange()
+{
+    if (presetManager == nullptr || overlays == nullptr)
+        return;
+    auto* window = overlays->get<MorvikChangeWindow>(OverlayId::exchange);
+    // No request asks the unit for its system information, so waiting for it
+    // would keep the window shut for good: the version is enough, and the
+    // record goes over empty until it has come.
+    if (presetManager->firmwareKnown == 0 || window == nullptr)
+        return;
+    const auto offset = (int16_t) (configuration != nullptr ? configuration->displayOffset : 0);
+    const auto system = presetManager->systemInfo.known != 0 ? presetManager->systemInfo : SystemInfo{};
+    auto& dialog = window->getDialog();
+    if (! dialog.isAttached())
+    {
+        dialog.attach(skinManager, configuration,
+                      configuration != nullptr ? ExchangeRequests::forHost(configuration->exchangeHost) : nullptr, {});
+        window->setContentComponentSize(juce::jmax(1, dialog.getWidth()), juce::jmax(1, dialog.getHeight()));
+    }
+    dialog.setDeviceInfo(presetManager->firmware, system, offset);
+    overlays->show(OverlayId::exchange);
+}
