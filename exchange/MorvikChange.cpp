@@ -79,14 +79,6 @@ const char* const columnCaptions[] = {
     "labelColumnHeaderArtist", "labelColumnHeaderFW",        "labelColumnHeaderDate",
     "labelColumnHeaderAuthor", "labelColumnHeaderToneMatch", "labelColumnHeaderDownloads"};
 
-bool isColumnCaption(const juce::String& name)
-{
-    for (auto* caption : columnCaptions)
-        if (name == caption)
-            return true;
-    return false;
-}
-
 int pageCountFor(int total, int pageSize)
 {
     if (pageSize <= 0)
@@ -181,22 +173,16 @@ void MorvikChange::adopt(const juce::String& name, std::unique_ptr<juce::Compone
 
 void MorvikChange::buildFromSkin()
 {
-    if (skinManager == nullptr || skinManager->getSkinRoot() == nullptr)
+    skinReport = {};
+    if (skinManager == nullptr)
         return;
-    const auto& root = *skinManager->getSkinRoot();
-    const juce::XmlElement* section = nullptr;
-    const juce::XmlElement* detailsSection = nullptr;
-    for (auto* e : root.getChildIterator())
-    {
-        if (section == nullptr && e->getTagName().equalsIgnoreCase("MorvikChangeDlg"))
-            section = e;
-        if (detailsSection == nullptr && e->getTagName().equalsIgnoreCase("MorvikChangeDetailsComponent"))
-            detailsSection = e;
-    }
+    const auto& document = skinManager->getDocument();
+    const auto* section = document.section("MorvikChangeDlg", skinReport);
     if (section == nullptr)
         return;
+    const auto* detailsSection = document.section("MorvikChangeDetailsComponent");
 
-    const WidgetAttributes s(*section);
+    const auto s = section->attributes();
     if (s.has("backgroudBounds"))
         dialogBounds = s.rectangle("backgroudBounds");
     backgroundColour = s.colour("backgroundColor");
@@ -211,114 +197,102 @@ void MorvikChange::buildFromSkin()
                       s.integer("logoHeight")};
     }
 
-    const SkinWidgetBuilder builder(*skinManager);
-    static const juce::StringArray drawables{"closeSmallX",
-                                             "searchBackground",
-                                             "searchFieldsBackground",
-                                             "searchSetupsBackground",
-                                             "helpSearch",
-                                             "tabPreset",
-                                             "tabPresetBack",
-                                             "tabCab",
-                                             "tabCabBack",
-                                             "iconPresets",
-                                             "iconCabs",
-                                             "filterBackground",
-                                             "searchProductsBackground"};
-    static const juce::StringArray hiddenAtStart{"tabPresetBack", "tabCab", "labelTableListBoxHeaderOverlay"};
-    static const juce::StringArray buttonListened{
-        "closeSmallX", "searchBackground", "searchFieldsBackground",  "searchSetupsBackground",
-        "helpSearch",  "filterBackground", "searchProductsBackground"};
-    static const juce::StringArray labels{
-        "labelSearchText",      "labelClearSearchText", "labelSearchFields",
-        "labelSearchSetups",    "labelTabPresets",      "labelTabCabs",
-        "labelTabNumPresets",   "labelTabNumCabs",      "labelTabOverlayPreset",
-        "labelTabOverlayCab",   "labelFilterResults",   "labelFilterText",
-        "labelClearFilterText", "labelResultsPerPage",  "labelTableListBoxHeaderOverlay",
-        "labelSearchProducts"};
-    static const juce::StringArray clickable{"labelSearchText",   "labelClearSearchText",  "labelSearchFields",
-                                             "labelSearchSetups", "labelTabOverlayPreset", "labelTabOverlayCab",
-                                             "labelFilterText",   "labelClearFilterText",  "labelSearchProducts"};
-    static const juce::StringArray mouseListened{"labelSearchText",    "labelClearSearchText", "labelTabOverlayPreset",
-                                                 "labelTabOverlayCab", "labelFilterText",      "labelClearFilterText"};
-
-    for (auto* entry : section->getChildIterator())
+    using K = WidgetKind;
+    namespace F = WidgetFlag;
+    static const auto widgetTable = []
     {
-        if (! entry->getTagName().equalsIgnoreCase("Widget") || ! entry->hasAttribute("name"))
-            continue;
-        const auto name = entry->getStringAttribute("name");
-        const WidgetAttributes a(*entry);
-        std::unique_ptr<juce::Component> made;
-        bool recordDesign = false;
+        std::vector<WidgetDefault> t{
+            {"closeSmallX", K::drawableButton, F::listened},
+            {"searchBackground", K::drawableButton, F::listened},
+            {"searchFieldsBackground", K::drawableButton, F::listened},
+            {"searchSetupsBackground", K::drawableButton, F::listened},
+            {"searchProductsBackground", K::drawableButton, F::listened},
+            {"helpSearch", K::drawableButton, F::listened},
+            {"filterBackground", K::drawableButton, F::listened},
+            {"tabPreset", K::drawableButton},
+            {"tabPresetBack", K::drawableButton, F::hiddenAtStart},
+            {"tabCab", K::drawableButton, F::hiddenAtStart},
+            {"tabCabBack", K::drawableButton},
+            {"iconPresets", K::drawableButton},
+            {"iconCabs", K::drawableButton},
+            {"labelSearchText", K::label, F::clickable | F::mouseListened | F::keyboardFocus},
+            {"labelClearSearchText", K::label, F::clickable | F::mouseListened},
+            {"labelSearchFields", K::label, F::clickable},
+            {"labelSearchSetups", K::label, F::clickable},
+            {"labelSearchProducts", K::label, F::clickable},
+            {"labelTabPresets", K::label},
+            {"labelTabCabs", K::label},
+            {"labelTabNumPresets", K::label},
+            {"labelTabNumCabs", K::label},
+            {"labelTabOverlayPreset", K::label, F::clickable | F::mouseListened | F::keyboardFocus},
+            {"labelTabOverlayCab", K::label, F::clickable | F::mouseListened | F::keyboardFocus},
+            {"labelFilterResults", K::label},
+            {"labelFilterText", K::label, F::clickable | F::mouseListened | F::keyboardFocus},
+            {"labelClearFilterText", K::label, F::clickable | F::mouseListened},
+            {"labelResultsPerPage", K::label},
+            {"labelTableListBoxHeaderOverlay", K::label, F::hiddenAtStart},
+            {"editSearchTerms", K::textEditor, F::hiddenAtStart},
+            {"editFilterTerms", K::textEditor, F::hiddenAtStart},
+            {"btnSearch", K::paintedButton, F::keyboardFocus},
+            {"btnResultsPerPage", K::paintedButton, F::keyboardFocus},
+            {"searchHeader", K::none},
+            {"scrollbarBackground", K::none},
+            {"tableListBoxPresets", K::custom},
+            {"tableListBoxCabs", K::custom},
+            {"windowSplitter", K::windowSplitter},
+            {"detailsComponent", K::custom},
+        };
+        for (auto* caption : columnCaptions)
+            t.push_back({caption, K::label});
+        return t;
+    }();
 
-        if (drawables.contains(name))
-        {
-            auto button = builder.createDrawableButton(
-                entry, name, buttonListened.contains(name) ? static_cast<juce::Button::Listener*>(this) : nullptr,
-                false);
-            if (button != nullptr)
-                button->setVisible(! hiddenAtStart.contains(name));
-            made = std::move(button);
-        }
-        else if (labels.contains(name) || isColumnCaption(name))
-        {
-            LabelStyle style;
-            QVSLabelComponent::readStyle(skinManager, entry, style);
-            auto label = QVSLabelComponent::create(style);
-            label->setNotifyOnClick(clickable.contains(name));
-            if (name == "labelSearchText")
+    WidgetHooks hooks;
+    hooks.buttonListener = this;
+    hooks.mouseListener = this;
+    // The menu labels open their menus on any word from them.
+    hooks.actionFor = [this](const juce::String& name) -> WidgetHooks::Action
+    {
+        if (name == "labelSearchFields")
+            return [this](QVSEffectParam::Event) { showSearchFieldMenu(); };
+        if (name == "labelSearchSetups")
+            return [this](QVSEffectParam::Event) { showSetupMenu(); };
+        if (name == "labelSearchProducts")
+            return [this](QVSEffectParam::Event) { showProductMenu(); };
+        if (name == "btnSearch")
+            return [this](QVSEffectParam::Event event)
             {
-                defaultTextColour = a.colour("defaultTextColor");
-                fontColour = a.colour("fontColor");
-                defaultText = a.text("defaultText");
-                label->setColour(juce::Label::textColourId, juce::Colour(defaultTextColour));
+                if (event == QVSEffectParam::eventClicked)
+                    searchBothTabs();
+            };
+        if (name == "btnResultsPerPage")
+            return [this](QVSEffectParam::Event) { handlePerPageMenu(); };
+        return {};
+    };
+
+    const SkinWidgetBuilder builder(*skinManager);
+    const auto specs = section->bind(widgetTable, skinReport);
+    for (const auto& spec : specs)
+    {
+        const auto& name = spec.name;
+        const auto a = spec.attributes();
+        auto made = builder.build(spec, hooks);
+
+        if (name == "labelSearchText")
+        {
+            defaultTextColour = a.colour("defaultTextColor");
+            fontColour = a.colour("fontColor");
+            defaultText = a.text("defaultText");
+            made->setColour(juce::Label::textColourId, juce::Colour(defaultTextColour));
+            if (auto* label = dynamic_cast<juce::Label*>(made.get()))
                 label->setText(defaultText, juce::dontSendNotification);
-            }
-            else if (name == "labelFilterText")
-                label->setColour(juce::Label::textColourId, juce::Colour(defaultTextColour));
-            // These labels open their menus on any word from them.
-            if (name == "labelSearchFields")
-                label->setEventCallback([this](QVSEffectParam::Event) { showSearchFieldMenu(); });
-            else if (name == "labelSearchSetups")
-                label->setEventCallback([this](QVSEffectParam::Event) { showSetupMenu(); });
-            else if (name == "labelSearchProducts")
-                label->setEventCallback([this](QVSEffectParam::Event) { showProductMenu(); });
-            if (mouseListened.contains(name))
-                label->addMouseListener(this, false);
-            label->setVisible(! hiddenAtStart.contains(name));
-            made = std::move(label);
-            recordDesign = true;
         }
-        else if (name == "editSearchTerms" || name == "editFilterTerms")
+        else if (name == "labelFilterText")
+            made->setColour(juce::Label::textColourId, juce::Colour(defaultTextColour));
+        else if (auto* editor = dynamic_cast<juce::TextEditor*>(made.get()))
         {
-            auto editor = builder.createTextEditor(entry, name);
-            if (editor != nullptr)
-            {
-                editor->setSelectAllWhenFocused(true);
-                editor->addListener(this);
-                editor->setVisible(false);
-            }
-            made = std::move(editor);
-            recordDesign = true;
-        }
-        else if (name == "btnSearch" || name == "btnResultsPerPage")
-        {
-            auto button = builder.createPaintedButton(entry);
-            if (button != nullptr)
-            {
-                if (name == "btnSearch")
-                    button->setEventCallback(
-                        [this](QVSEffectParam::Event event)
-                        {
-                            if (event == QVSEffectParam::eventClicked)
-                                searchBothTabs();
-                        });
-                else
-                    button->setEventCallback([this](QVSEffectParam::Event) { handlePerPageMenu(); });
-                button->setVisible(true);
-            }
-            made = std::move(button);
-            recordDesign = true;
+            editor->setSelectAllWhenFocused(true);
+            editor->addListener(this);
         }
         else if (name == "searchHeader")
         {
@@ -334,7 +308,7 @@ void MorvikChange::buildFromSkin()
         else if (name == "tableListBoxPresets" || name == "tableListBoxCabs")
         {
             if (makeTable)
-                if (auto t = makeTable(*entry, *skinManager))
+                if (auto t = makeTable(*spec.element, *skinManager))
                 {
                     t->setBounds(a.rectangle("bounds"));
                     if (a.has("backgroundColor"))
@@ -349,37 +323,30 @@ void MorvikChange::buildFromSkin()
                     made = std::move(t);
                 }
         }
-        else if (name == "windowSplitter")
+        else if (auto* splitter = dynamic_cast<QVSWindowSplitter*>(made.get()))
         {
-            auto splitter = SkinWidgetBuilder::createWindowSplitter(entry);
-            if (splitter != nullptr)
-            {
-                auto b = splitter->getBounds();
-                const auto& w = splitter->getWindowBounds();
-                if (! splitter->isVertical())
-                    b.setY(w.getY() +
-                           juce::roundToInt(splitter->getDefaultPosition() * (w.getHeight() - b.getHeight())));
-                else
-                    b.setX(w.getX() + juce::roundToInt(splitter->getDefaultPosition() * (w.getWidth() - b.getWidth())));
-                splitter->setBounds(b);
-                splitterWindowTop = w.getY();
-                splitterWindowHeight = w.getHeight();
-                // Moving or resting, the tables and the details follow the bar.
-                splitter->setEventCallback(
-                    [this](QVSWindowSplitter::Event)
-                    {
-                        fitToSplitter(table(presetsTab));
-                        fitToSplitter(table(cabsTab));
-                    });
-                splitter->setVisible(true);
-            }
-            made = std::move(splitter);
+            auto b = splitter->getBounds();
+            const auto& w = splitter->getWindowBounds();
+            if (! splitter->isVertical())
+                b.setY(w.getY() + juce::roundToInt(splitter->getDefaultPosition() * (w.getHeight() - b.getHeight())));
+            else
+                b.setX(w.getX() + juce::roundToInt(splitter->getDefaultPosition() * (w.getWidth() - b.getWidth())));
+            splitter->setBounds(b);
+            splitterWindowTop = w.getY();
+            splitterWindowHeight = w.getHeight();
+            // Moving or resting, the tables and the details follow the bar.
+            splitter->setEventCallback(
+                [this](QVSWindowSplitter::Event)
+                {
+                    fitToSplitter(table(presetsTab));
+                    fitToSplitter(table(cabsTab));
+                });
         }
         else if (name == "detailsComponent")
         {
             auto panel = std::make_unique<MorvikChangeDetailsComponent>(skinManager);
             if (detailsSection != nullptr)
-                panel->buildFromSkin(*detailsSection);
+                panel->buildFromSkin(*detailsSection, skinReport);
             panel->measureDescriptionMargin();
             panel->setBounds(a.rectangle("bounds"));
             panel->setEventCallback([this](MorvikChangeDetailsComponent::Event event) { handleDetailsEvent(event); });
@@ -390,16 +357,14 @@ void MorvikChange::buildFromSkin()
                 panel->getAuditionToLabel()->setVisible(false);
             }
             made = std::move(panel);
-            recordDesign = true;
         }
         if (made == nullptr)
             continue;
-        if (recordDesign)
-        {
-            made->setBounds(made->getBounds());
+        // What the zoom scales from.
+        if (spec.kind == K::label || spec.kind == K::textEditor || spec.kind == K::paintedButton ||
+            name == "detailsComponent")
             if (auto* resizable = dynamic_cast<QVSResizableComponent*>(made.get()))
                 resizable->setDesignBounds(made->getBounds());
-        }
         const bool isPresetTable = name == "tableListBoxPresets";
         auto* raw = made.get();
         adopt(name, std::move(made));
@@ -411,18 +376,16 @@ void MorvikChange::buildFromSkin()
 
     // Over the results, below the pager.
     makeNotice();
-    for (auto* e : section->getChildIterator())
-        if (e->getTagName().equalsIgnoreCase("PaginationWidget"))
-        {
-            pagination = std::make_unique<QVSPaginationComponent>(skinManager, e);
-            // Its buttons take their turn in the window's one Tab order.
-            pagination->setFocusContainerType(FocusContainerType::none);
-            addChildComponent(*pagination);
-            pagination->setEventCallback([this](QVSPaginationComponent::PageChoice choice)
-                                         { search(choice.page, 0, false, [this] { selectionChanged(); }); });
-            pagination->setVisible(false);
-            break;
-        }
+    if (const auto* pager = section->section("PaginationWidget"))
+    {
+        pagination = std::make_unique<QVSPaginationComponent>(skinManager, pager->getElement());
+        // Its buttons take their turn in the window's one Tab order.
+        pagination->setFocusContainerType(FocusContainerType::none);
+        addChildComponent(*pagination);
+        pagination->setEventCallback([this](QVSPaginationComponent::PageChoice choice)
+                                     { search(choice.page, 0, false, [this] { selectionChanged(); }); });
+        pagination->setVisible(false);
+    }
 
     // Only what the keyboard order names takes the focus; a skin's drawables
     // and captions are for the mouse.
@@ -430,12 +393,10 @@ void MorvikChange::buildFromSkin()
         if (dynamic_cast<juce::TextEditor*>(c.second.get()) == nullptr &&
             dynamic_cast<ExchangeResultTable*>(c.second.get()) == nullptr)
             c.second->setWantsKeyboardFocus(false);
-    for (auto* name : {"labelSearchText", "labelTabOverlayPreset", "labelTabOverlayCab", "labelFilterText"})
-        if (auto* c = child(name))
-            c->setWantsKeyboardFocus(true);
-    for (auto* name : {"btnSearch", "btnResultsPerPage"})
-        if (auto* c = child(name))
-            c->setWantsKeyboardFocus(true);
+    for (const auto& spec : specs)
+        if (spec.has(WidgetFlag::keyboardFocus))
+            if (auto* c = child(spec.name))
+                c->setWantsKeyboardFocus(true);
 }
 
 void MorvikChange::setDeviceInfo(const FirmwareInfo& firmware, const SystemInfo& system, int16_t offset)

@@ -5,6 +5,7 @@
 #include "exchange/MorvikChangeDetailsComponent.h"
 #include "midi/DeviceManager.h"
 #include "midi/SysExCodecs.h"
+#include "skin/SkinDocument.h"
 #include "widgets/QVSResizableComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -70,6 +71,8 @@ public:
     int16_t getDisplayOffset() const { return displayOffset; }
 
     void buildFromSkin();
+    // What the skin lacked or had too much of when the view was built.
+    const SkinReport& getSkinReport() const { return skinReport; }
     // tab: 0 the current one, 1 Presets, 2 Cabs. then runs once the page is in.
     void search(int page, int tab, bool selectFirst, std::function<void()> then = {});
     void searchBothTabs(std::function<void()> then = {});
@@ -199,6 +202,7 @@ private:
     juce::CriticalSection resultsLock;
 
     // Drawing data from the skin.
+    SkinReport skinReport;
     juce::Rectangle<int> dialogBounds;
     juce::uint32 backgroundColour = 0, dialogColour = 0;
     juce::Image backgroundImage, logoImage, tabStripImage;

@@ -165,7 +165,7 @@ SkinManager::SkinManager() : juce::FileBasedDocument(".xml", "*.xml", "Load Skin
 
 SkinManager::~SkinManager()
 {
-    skinRoot.reset();
+    dropRoot();
     typefaces.clear();
     drawables.clear();
     images.clear();
@@ -185,6 +185,7 @@ std::unique_ptr<juce::XmlElement> SkinManager::parseSkinText(const juce::MemoryB
 
 juce::Result SkinManager::checkRoot(std::unique_ptr<juce::XmlElement> root)
 {
+    document = {};
     skinRoot = std::move(root);
     archiveName = {};
     foundEngineVersion = 0.0;
@@ -192,23 +193,30 @@ juce::Result SkinManager::checkRoot(std::unique_ptr<juce::XmlElement> root)
         return juce::Result::fail(invalidSkinMessage);
     if (! skinRoot->hasTagName("SKIN"))
     {
-        skinRoot.reset();
+        dropRoot();
         return juce::Result::fail(invalidSkinMessage);
     }
     archiveName = skinRoot->getStringAttribute("skin");
     foundEngineVersion = SkinValues::toDouble(skinRoot->getStringAttribute("skinEngineVersion"));
     if (foundEngineVersion != requiredEngineVersion)
     {
-        skinRoot.reset();
+        dropRoot();
         return juce::Result::fail("Wrong Skin Engine Version; " + versionText(foundEngineVersion) +
                                   " != " + versionText(requiredEngineVersion));
     }
     if (archiveName.isEmpty())
     {
-        skinRoot.reset();
+        dropRoot();
         return juce::Result::fail(invalidSkinMessage);
     }
+    document = SkinDocument(skinRoot.get());
     return juce::Result::ok();
+}
+
+void SkinManager::dropRoot()
+{
+    document = {};
+    skinRoot.reset();
 }
 
 juce::Result SkinManager::loadDocument(const juce::File& skinFile)
@@ -228,7 +236,7 @@ juce::Result SkinManager::loadDocument(const juce::File& skinFile)
     const auto archiveFile = folder.getChildFile(name);
     if (name.isEmpty() || name == "." || name == ".." || archiveFile.getParentDirectory() != folder)
     {
-        skinRoot.reset();
+        dropRoot();
         return juce::Result::fail(invalidSkinMessage);
     }
     juce::ZipFile archive(archiveFile);

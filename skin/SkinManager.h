@@ -1,5 +1,7 @@
 #pragma once
 
+#include "skin/SkinDocument.h"
+
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <memory>
@@ -32,6 +34,9 @@ public:
     juce::Result loadResources(juce::ZipFile& archive);
 
     const juce::XmlElement* getSkinRoot() const { return skinRoot.get(); }
+    // The root's sections and widgets as records, read once when the skin
+    // is accepted; empty without a skin.
+    const SkinDocument& getDocument() const { return document; }
     const juce::String& getArchiveName() const { return archiveName; }
     double getFoundEngineVersion() const { return foundEngineVersion; }
 
@@ -53,9 +58,12 @@ private:
     // Parses outside text after the safety check; null when it is not XML.
     static std::unique_ptr<juce::XmlElement> parseSkinText(const juce::MemoryBlock& text);
     juce::Result checkRoot(std::unique_ptr<juce::XmlElement> root);
+    // The records point into the root, so both go together.
+    void dropRoot();
     void addTypeface(const juce::String& name, juce::InputStream& stream);
 
     std::unique_ptr<juce::XmlElement> skinRoot;
+    SkinDocument document;
     juce::String archiveName;
     const double requiredEngineVersion = 2.0;
     double foundEngineVersion = 0.0;

@@ -5,13 +5,17 @@
 
 #include "skin/SkinManager.h"
 #include "skin/WidgetAttributes.h"
+#include "widgets/MorvikFxReadout.h"
 #include "widgets/QVSCheckBox.h"
+#include "widgets/QVSDrawableButton.h"
 #include "widgets/QVSLabelComponent.h"
+#include "widgets/QVSLedComponent.h"
 #include "widgets/QVSPaintedButton.h"
 #include "widgets/QVSToggleButton.h"
 #include "widgets/QVSWindowSplitter.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -198,4 +202,59 @@ std::unique_ptr<QVSCheckBox> SkinWidgetBuilder::createCheckBox(const juce::XmlEl
                      {"focusedOutlineColor", juce::TextEditor::focusedOutlineColourId},
                      {"buttonColor", juce::TextButton::buttonColourId}});
     return box;
+}
+
+std::unique_ptr<juce::Component> SkinWidgetBuilder::build(const WidgetSpec& spec, const WidgetHooks& hooks) const
+{
+    auto action = hooks.actionFor ? hooks.actionFor(spec.name) : WidgetHooks::Action();
+    std::unique_ptr<juce::Component> made;
+    switch (spec.kind)
+    {
+    case WidgetKind::drawableButton:
+        made = createDrawableButton(spec.element, spec.name,
+                                    spec.has(WidgetFlag::listened) ? hooks.buttonListener : nullptr,
+                                    spec.has(WidgetFlag::acceptsRightClick));
+        break;
+    case WidgetKind::label:
+        if (auto label = createLabel(spec.element, spec.name))
+        {
+            label->setNotifyOnClick(spec.has(WidgetFlag::clickable));
+            made = std::move(label);
+        }
+        break;
+    case WidgetKind::textEditor:
+        made = createTextEditor(spec.element, spec.name);
+        break;
+    case WidgetKind::paintedButton:
+        made = createPaintedButton(spec.element);
+        break;
+    case WidgetKind::toggleButton:
+        made = createToggleButton(spec.element);
+        break;
+    case WidgetKind::checkBox:
+        made = createCheckBox(spec.element);
+        break;
+    case WidgetKind::led:
+        made = createLed(spec.element, spec.name);
+        break;
+    case WidgetKind::readout:
+        // The readout takes its action when made.
+        made = createReadout(spec.element, spec.name, std::exchange(action, {}));
+        break;
+    case WidgetKind::windowSplitter:
+        made = createWindowSplitter(spec.element);
+        break;
+    case WidgetKind::none:
+    case WidgetKind::custom:
+        break;
+    }
+    if (made == nullptr)
+        return nullptr;
+    if (action)
+        if (auto* param = dynamic_cast<QVSEffectParam*>(made.get()))
+            param->setEventCallback(std::move(action));
+    if (hooks.mouseListener != nullptr && spec.has(WidgetFlag::mouseListened))
+        made->addMouseListener(hooks.mouseListener, false);
+    made->setVisible(! spec.has(WidgetFlag::hiddenAtStart));
+    return made;
 }

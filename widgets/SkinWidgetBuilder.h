@@ -1,6 +1,7 @@
 #pragma once
 
 #include "skin/QvsLookAndFeel.h"
+#include "skin/SkinDocument.h"
 #include "widgets/QVSEffectParam.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -17,6 +18,19 @@ class QVSPaintedButton;
 class QVSToggleButton;
 class QVSWindowSplitter;
 class SkinManager;
+
+// What a pane wires into the widgets built from its specs.
+struct WidgetHooks
+{
+    using Action = std::function<void(QVSEffectParam::Event)>;
+
+    // Given to the drawable buttons flagged listened.
+    juce::Button::Listener* buttonListener = nullptr;
+    // Added to every widget flagged mouse-listened.
+    juce::MouseListener* mouseListener = nullptr;
+    // The action of a widget by name; an empty one leaves the widget without.
+    std::function<Action(const juce::String& name)> actionFor;
+};
 
 // Builders of one widget from an element of the skin; the skin lends its
 // images and typefaces. The caller owns the widget. Null without an element.
@@ -41,6 +55,11 @@ public:
     std::unique_ptr<QVSPaintedButton> createPaintedButton(const juce::XmlElement* element) const;
     static std::unique_ptr<QVSWindowSplitter> createWindowSplitter(const juce::XmlElement* element);
     std::unique_ptr<QVSCheckBox> createCheckBox(const juce::XmlElement* element) const;
+
+    // The widget of a spec's kind, wired by its flags and the pane's hooks,
+    // visible unless hidden at start. Null for kinds none and custom, which
+    // the pane builds itself.
+    std::unique_ptr<juce::Component> build(const WidgetSpec& spec, const WidgetHooks& hooks) const;
 
     // What the look-and-feel makes its title bar buttons with: drawable
     // buttons named after their element. Keeps the skin alive by reference.

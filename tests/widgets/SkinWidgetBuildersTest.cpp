@@ -1,6 +1,11 @@
 #include "skin/LookAndFeelFixture.h"
 
 #include "widgets/MorvikFxReadout.h"
+#include "widgets/QVSCheckBox.h"
+#include "widgets/QVSLabelComponent.h"
+#include "widgets/QVSPaintedButton.h"
+#include "widgets/QVSToggleButton.h"
+#include "widgets/QVSWindowSplitter.h"
 #include "widgets/QVSDrawableButton.h"
 #include "widgets/QVSLedComponent.h"
 #include "widgets/SkinWidgetBuilder.h"
@@ -225,4 +230,79 @@ TEST_F(WidgetBuilders, AReadoutTakesItsSizeFromItsBackgroundAndItsLookFromTheEle
     EXPECT_EQ(squeezed->getBounds(), R(0, 0, 40, 10));
     EXPECT_FLOAT_EQ(squeezed->getLook().minHorizontalScale, 0.5f);
     EXPECT_TRUE(squeezed->getLook().overlayImage.isNull());
+}
+
+TEST_F(WidgetBuilders, ASpecBuildsTheWidgetOfItsKindShownUnlessHiddenAtStart)
+{
+    skinWith("");
+    const auto element = widget("name=\"w\" bounds=\"1,2,30,20\" upImage=\"red20x10.png\"");
+    using IsKind = bool (*)(juce::Component*);
+    struct Case
+    {
+        WidgetKind kind;
+        IsKind made; // null: nothing is built
+    };
+    const Case cases[] = {
+        {WidgetKind::drawableButton, [](juce::Component* c) { return dynamic_cast<QVSDrawableButton*>(c) != nullptr; }},
+        {WidgetKind::label, [](juce::Component* c) { return dynamic_cast<QVSLabelComponent*>(c) != nullptr; }},
+        {WidgetKind::textEditor, [](juce::Component* c) { return dynamic_cast<juce::TextEditor*>(c) != nullptr; }},
+        {WidgetKind::paintedButton, [](juce::Component* c) { return dynamic_cast<QVSPaintedButton*>(c) != nullptr; }},
+        {WidgetKind::toggleButton, [](juce::Component* c) { return dynamic_cast<QVSToggleButton*>(c) != nullptr; }},
+        {WidgetKind::checkBox, [](juce::Component* c) { return dynamic_cast<QVSCheckBox*>(c) != nullptr; }},
+        {WidgetKind::led, [](juce::Component* c) { return dynamic_cast<QVSLedComponent*>(c) != nullptr; }},
+        {WidgetKind::readout, [](juce::Component* c) { return dynamic_cast<MorvikFxReadout*>(c) != nullptr; }},
+        {WidgetKind::windowSplitter, [](juce::Component* c) { return dynamic_cast<QVSWindowSplitter*>(c) != nullptr; }},
+        {WidgetKind::none, nullptr},
+        {WidgetKind::custom, nullptr},
+    };
+    for (const auto& c : cases)
+        for (const unsigned flags : {0u, (unsigned) WidgetFlag::hiddenAtStart})
+        {
+            SCOPED_TRACE((int) c.kind * 100 + (int) flags);
+            const WidgetSpec spec{"w", c.kind, flags, {1, 2, 30, 20}, element.get()};
+            auto made = SkinWidgetBuilder(skin).build(spec, {});
+            if (c.made == nullptr)
+            {
+                EXPECT_EQ(made, nullptr);
+                continue;
+            }
+            ASSERT_NE(made, nullptr);
+            EXPECT_TRUE(c.made(made.get()));
+            EXPECT_EQ(made->isVisible(), flags == 0);
+        }
+}
+
+TEST_F(WidgetBuilders, ASpecsFlagsAndThePanesHooksDecideWhoHearsTheWidget)
+{
+    skinWith("");
+    const auto element = widget("name=\"w\" upImage=\"red20x10.png\" bounds=\"0,0,20,10\"");
+    ClickCounter counter;
+    EventCounter events;
+    juce::StringArray asked;
+    WidgetHooks hooks;
+    hooks.buttonListener = &counter;
+    hooks.actionFor = [&](const juce::String& name) -> WidgetHooks::Action
+    {
+        asked.add(name);
+        return name == "go" ? events.ear() : WidgetHooks::Action();
+    };
+    const SkinWidgetBuilder builder(skin);
+
+    for (const unsigned flags : {0u, (unsigned) WidgetFlag::listened})
+    {
+        auto button = builder.build({"b", WidgetKind::drawableButton, flags, {}, element.get()}, hooks);
+        static_cast<juce::Button&>(*button).triggerClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        static_cast<juce::Button&>(*button).removeListener(&counter);
+    }
+    EXPECT_EQ(counter.clicks, 1) << "only the listened button";
+
+    for (const auto* name : {"go", "stay"})
+    {
+        auto button = builder.build({name, WidgetKind::paintedButton, 0, {}, element.get()}, hooks);
+        button->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    }
+    EXPECT_EQ(events.events, 1) << "only the widget the pane gave an action";
+    EXPECT_EQ(asked, juce::StringArray({"b", "b", "go", "stay"}));
 }
