@@ -21,6 +21,7 @@
 #include "ui/MenuTables.h"
 #include "skin/SkinManager.h"
 #include "skin/WidgetAttributes.h"
+#include "widgets/BuiltWidget.h"
 #include "widgets/MorvikFxMeter.h"
 #include "widgets/MorvikFxReadout.h"
 #include "widgets/QVSDrawableButton.h"
@@ -36,9 +37,59 @@ std::unique_ptr<juce::Button> asButton(std::unique_ptr<QVSDrawableButton> b)
 {
     return b;
 }
-std::unique_ptr<juce::Component> asComponent(std::unique_ptr<QVSLedComponent> c)
+
+// The strip's scene buttons, one set per model.
+juce::String sceneButtonName(int n, bool markII)
 {
-    return c;
+    return "sceneButton" + juce::String(n) + (markII ? "-MarkII" : "");
+}
+
+// Every widget the strip knows. The scene buttons are built per model when
+// the unit changes, the values-only entries give colours and places.
+const std::vector<WidgetDefault>& widgetTable()
+{
+    using Kind = WidgetKind;
+    constexpr auto listened = WidgetFlag::listened;
+    static const auto table = []
+    {
+        std::vector<WidgetDefault> t{{"midiInLed", Kind::led},
+                                     {"midiOutLed", Kind::led},
+                                     {"editLed", Kind::led},
+                                     {"tempoLed", Kind::led},
+                                     {"logoButton", Kind::drawableButton, listened},
+                                     {"tempoButton", Kind::drawableButton, listened},
+                                     {"tempoDropDown", Kind::drawableButton, listened},
+                                     {"tunerButton", Kind::drawableButton, listened},
+                                     {"presetUpButton", Kind::drawableButton, listened},
+                                     {"presetDownButton", Kind::drawableButton, listened},
+                                     {"presetButton", Kind::drawableButton, listened},
+                                     {"importButton", Kind::drawableButton, listened},
+                                     {"exportButton", Kind::drawableButton, listened},
+                                     {"saveButton", Kind::drawableButton, listened},
+                                     {"snapshotButton", Kind::drawableButton, listened},
+                                     {"tempoField", Kind::readout},
+                                     {"cpuField", Kind::readout},
+                                     {"presetNumber", Kind::readout},
+                                     {"presetName", Kind::readout},
+                                     {"editLabel", Kind::readout},
+                                     {"sceneLabel", Kind::readout},
+                                     {"presetSource", Kind::label},
+                                     {"presetAmps", Kind::label},
+                                     {"sceneArrow", Kind::label, WidgetFlag::clickable},
+                                     {"cpuMeter", Kind::custom},
+                                     {"snapshotBubble", Kind::none},
+                                     {"presetWindow", Kind::none},
+                                     {"stripeColor", Kind::none},
+                                     {"fileDropTarget", Kind::none}};
+        static juce::StringArray sceneNames;
+        for (bool markII : {false, true})
+            for (int n = 1; n <= 8; ++n)
+                sceneNames.add(sceneButtonName(n, markII));
+        for (const auto& name : sceneNames)
+            t.push_back({name.toRawUTF8(), Kind::custom});
+        return t;
+    }();
+    return table;
 }
 
 // Replaces what the strip held for this name and shows the new widget.
@@ -88,9 +139,9 @@ ControlUnitContent::ControlUnitContent(EditorWindow* owner, const SkinManager* s
     setOpaque(true);
     loadSkin();
     if (skin != nullptr)
-        if (auto* bar = SkinValues::findSection(skin->getSkinRoot(), "MenuBarSkin"))
+        if (auto* bar = skin->getDocument().section("MenuBarSkin"))
         {
-            const WidgetAttributes a(*bar);
+            const auto a = bar->attributes();
             menuBarBounds = {a.integer("positionX"), a.integer("positionY"), a.integer("width"), a.integer("height")};
         }
     designBounds = {0, 0, backgroundWidth, backgroundHeight};
@@ -124,22 +175,44 @@ ControlUnitContent::~ControlUnitContent()
 
 void ControlUnitContent::loadSkin()
 {
-    const auto* section = skin != nullptr ? SkinValues::findSection(skin->getSkinRoot(), "ControlUnitSkin") : nullptr;
+    skinReport = {};
+    const auto* section = skin != nullptr ? skin->getDocument().section("ControlUnitSkin") : nullptr;
     if (section != nullptr)
     {
-        const WidgetAttributes root(*section);
+        const auto root = section->attributes();
         if (root.has("background"))
         {
             backgroundImage = root.image("background");
             backgroundWidth = backgroundImage.getWidth();
             backgroundHeight = backgroundImage.getHeight();
         }
-        for (auto* e : SkinValues::widgetsOf(section))
+        // The fields report their events under their own slot.
+        const std::pair<const char*, std::unique_ptr<MorvikFxReadout>*> fields[] = {
+            {"tempoField", &tempoField},      {"cpuField", &cpuField},   {"presetNumber", &presetNumberField},
+            {"presetName", &presetNameField}, {"editLabel", &editLabel}, {"sceneLabel", &sceneLabel}};
+        WidgetHooks hooks;
+        hooks.buttonListener = this;
+        hooks.actionFor = [this, &fields](const juce::String& name) -> WidgetHooks::Action
         {
-            const auto name = e->getStringAttribute("name");
+            if (name == "sceneArrow")
+                return [this](QVSEffectParam::Event)
+                {
+                    if (tempoField != nullptr)
+                        showButtonMenu(sceneArrow.get());
+                };
+            for (const auto& [fieldName, slot] : fields)
+                if (name == fieldName)
+                    return [this, field = slot](QVSEffectParam::Event event) { fieldEvent(field->get(), event); };
+            return {};
+        };
+        const SkinWidgetBuilder builder(*skin);
+        for (const auto& spec : section->bind(widgetTable(), skinReport))
+        {
+            const auto& name = spec.name;
+            auto made = builder.build(spec, hooks);
             auto button = [&](std::unique_ptr<juce::Button>& slot, int tooltipCommand)
             {
-                install(*this, slot, asButton(SkinWidgetBuilder(*skin).createDrawableButton(e, name, this, false)));
+                install(*this, slot, builtAs<juce::Button>(std::move(made)));
                 // Mouse buttons: the focus a text field gives back must not
                 // land here, where a Return would run the button's command.
                 slot->setWantsKeyboardFocus(false);
@@ -154,27 +227,25 @@ void ControlUnitContent::loadSkin()
             };
             auto readout = [&](std::unique_ptr<MorvikFxReadout>& slot)
             {
-                install(*this, slot,
-                        SkinWidgetBuilder(*skin).createReadout(
-                            e, name, [this, &slot](QVSEffectParam::Event event) { fieldEvent(slot.get(), event); }));
+                install(*this, slot, builtAs<MorvikFxReadout>(std::move(made)));
                 return slot.get();
             };
             auto label = [&](std::unique_ptr<QVSLabelComponent>& slot)
             {
-                install(*this, slot, SkinWidgetBuilder(*skin).createLabel(e, name));
+                install(*this, slot, builtAs<QVSLabelComponent>(std::move(made)));
                 slot->setEditable(false, false);
                 slot->setWantsKeyboardFocus(false);
                 return slot.get();
             };
 
             if (name == "midiInLed")
-                install(*this, midiInLed, asComponent(SkinWidgetBuilder(*skin).createLed(e, name)));
+                install(*this, midiInLed, std::move(made));
             else if (name == "midiOutLed")
-                install(*this, midiOutLed, asComponent(SkinWidgetBuilder(*skin).createLed(e, name)));
+                install(*this, midiOutLed, std::move(made));
             else if (name == "editLed")
-                install(*this, editLed, asComponent(SkinWidgetBuilder(*skin).createLed(e, name)));
+                install(*this, editLed, std::move(made));
             else if (name == "tempoLed")
-                install(*this, tempoLed, asComponent(SkinWidgetBuilder(*skin).createLed(e, name)));
+                install(*this, tempoLed, std::move(made));
             else if (name == "logoButton")
                 button(logoButton, commandAbout);
             else if (name == "tempoButton")
@@ -198,11 +269,11 @@ void ControlUnitContent::loadSkin()
             else if (name == "snapshotButton")
                 button(snapshotButton, commandSaveSnapshot)->addMouseListener(this, true);
             else if (name == "snapshotBubble")
-                readSnapshotBubble(*e);
+                readSnapshotBubble(*spec.element);
             else if (name == "presetWindow" || name == "stripeColor")
             {
                 // The band colour of the preset lists, under either of its names.
-                const WidgetAttributes a(*e);
+                const auto a = spec.attributes();
                 const char* attribute = name == "presetWindow" ? "stripeColor" : "color";
                 if (a.has(attribute))
                     setStripeColour(juce::Colour(a.colour(attribute)));
@@ -217,7 +288,7 @@ void ControlUnitContent::loadSkin()
                 readout(cpuField);
             else if (name == "cpuMeter")
             {
-                const WidgetAttributes a(*e);
+                const auto a = spec.attributes();
                 auto meter = std::make_unique<MorvikFxMeter>();
                 meter->setName(name);
                 a.imageInto("imageOn", meter->look().fillImage);
@@ -250,19 +321,12 @@ void ControlUnitContent::loadSkin()
                 readout(sceneLabel);
             else if (name == "sceneArrow")
             {
-                install(*this, sceneArrow, SkinWidgetBuilder(*skin).createLabel(e, name));
+                install(*this, sceneArrow, builtAs<QVSLabelComponent>(std::move(made)));
                 sceneArrow->setText(juce::String::charToString((juce::juce_wchar) 214), juce::dontSendNotification);
                 sceneArrow->setAlwaysOnTop(true);
-                sceneArrow->setNotifyOnClick(true);
-                sceneArrow->setEventCallback(
-                    [this](QVSEffectParam::Event)
-                    {
-                        if (tempoField != nullptr)
-                            showButtonMenu(sceneArrow.get());
-                    });
             }
             else if (name == "fileDropTarget")
-                dropHighlightColour = juce::Colour(WidgetAttributes(*e).hexColour("color"));
+                dropHighlightColour = juce::Colour(spec.attributes().hexColour("color"));
         }
     }
     loadSceneButtons();
@@ -300,19 +364,17 @@ void ControlUnitContent::loadSceneButtons()
         if (b != nullptr)
             removeChildComponent(b.get());
 
-    const auto* section = skin != nullptr ? SkinValues::findSection(skin->getSkinRoot(), "ControlUnitSkin") : nullptr;
+    const auto* section = skin != nullptr ? skin->getDocument().section("ControlUnitSkin") : nullptr;
     const int model = unitModel();
     if (section == nullptr || ! isKr5Model(model))
         return;
-    const juce::String suffix = model == kr5MkIIModelId ? "-MarkII" : "";
-    for (auto* e : SkinValues::widgetsOf(section))
+    for (const auto& spec : section->getWidgets())
         for (int n = 1; n <= 8; ++n)
         {
-            const auto name = "sceneButton" + juce::String(n) + suffix;
-            if (e->getStringAttribute("name") != name)
+            if (spec.name != sceneButtonName(n, model == kr5MkIIModelId))
                 continue;
             auto& slot = sceneButtons[n - 1];
-            slot = createSceneButton(e, name, CommandId::selectSceneCommand(n - 1));
+            slot = createSceneButton(spec.element, spec.name, CommandId::selectSceneCommand(n - 1));
             if (slot != nullptr)
                 addAndMakeVisible(*slot);
         }

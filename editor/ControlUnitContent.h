@@ -1,6 +1,7 @@
 #pragma once
 
 #include "requests/RequestEvent.h"
+#include "skin/SkinDocument.h"
 #include "ui/CommandIds.h"
 #include "ui/EditorServices.h"
 #include "ui/EditorWindow.h"
@@ -75,6 +76,8 @@ public:
     juce::Component* getMidiOutLed() const { return midiOutLed.get(); }
     juce::Component* getTempoLed() const { return tempoLed.get(); }
     juce::Component* getEditLed() const { return editLed.get(); }
+    // What the last build found wrong in the strip's section.
+    const SkinReport& getSkinReport() const { return skinReport; }
     juce::Button* getSceneButton(int index) const { return sceneButtons[index].get(); }
     juce::Button* getButton(const juce::String& skinName) const;
     MorvikFxReadout* getTempoField() const { return tempoField.get(); }
@@ -239,6 +242,7 @@ private:
     std::unique_ptr<juce::Component> editLed;
     std::unique_ptr<juce::Button> snapshotButton;
     std::unique_ptr<juce::Button> exportButton;
+    SkinReport skinReport;
 
     RequestEventTable requestEvents = makeRequestEvents();
 

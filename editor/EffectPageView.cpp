@@ -22,6 +22,7 @@
 #include "skin/Kr5ControlManager.h"
 #include "skin/SkinManager.h"
 #include "skin/WidgetAttributes.h"
+#include "widgets/BuiltWidget.h"
 #include "widgets/ControlFactory.h"
 #include "widgets/DropDownLargeList.h"
 #include "widgets/FxConfigGraphic.h"
@@ -95,6 +96,21 @@ std::unique_ptr<ShownTextEditor> readOnlyText(juce::Component& page, const SkinM
     return text;
 }
 
+// The page builds its two labels from the skin and everything else itself;
+// the values-only entries give colours.
+const std::vector<WidgetDefault> widgetTable{{"effectName", WidgetKind::label},
+                                             {"footswitchFunctionTitle", WidgetKind::label, WidgetFlag::hiddenAtStart},
+                                             {"effectIcon", WidgetKind::custom},
+                                             {"XYToggle", WidgetKind::custom},
+                                             {"effectTypesDropDown", WidgetKind::custom},
+                                             {"blocksLibraryDropDown", WidgetKind::custom},
+                                             {"footswitchFunctionInfo", WidgetKind::custom},
+                                             {"fxConfigBorder", WidgetKind::custom},
+                                             {"fxConfigTitle", WidgetKind::custom},
+                                             {"fxConfigGraphic", WidgetKind::custom},
+                                             {"modifierLabel", WidgetKind::none},
+                                             {"fileDropTarget", WidgetKind::none}};
+
 int layoutIdOf(const juce::String& name)
 {
     int32_t id = 0;
@@ -146,22 +162,25 @@ void EffectPageView::loadSkin(juce::Component& page, const Ears& ears, const Ski
     auto* controlManager = services.controls;
     auto* imageDepot = services.depot;
     auto* uiTexts = services.texts;
-    const auto* section = skin != nullptr ? SkinValues::findSection(skin->getSkinRoot(), "EffectEditorSkin") : nullptr;
+    skinReport = {};
+    const auto* section = skin != nullptr ? skin->getDocument().section("EffectEditorSkin") : nullptr;
     if (section != nullptr)
     {
-        const WidgetAttributes root(*section);
+        const auto root = section->attributes();
         if (root.has("background"))
             background = root.image("background");
         skinPosition = {root.integer("positionX"), root.integer("positionY")};
         page.setSize(background.getWidth(), background.getHeight());
 
-        for (auto* e : SkinValues::widgetsOf(section))
+        const SkinWidgetBuilder builder(*skin);
+        for (const auto& spec : section->bind(widgetTable, skinReport))
         {
-            const WidgetAttributes a(*e);
-            const auto name = a.text("name");
+            const auto a = spec.attributes();
+            const auto& name = spec.name;
+            auto made = builder.build(spec, {});
             if (name == "effectName")
             {
-                effectName = SkinWidgetBuilder(*skin).createLabel(e, name);
+                effectName = builtAs<QVSLabelComponent>(std::move(made));
                 effectName->setWantsKeyboardFocus(false);
                 page.addAndMakeVisible(*effectName);
             }
@@ -239,13 +258,13 @@ void EffectPageView::loadSkin(juce::Component& page, const Ears& ears, const Ski
                 libraryPanel.setDropTargetColour(a.hexColour("color"));
             else if (name == "footswitchFunctionTitle")
             {
-                footswitchTitle = SkinWidgetBuilder(*skin).createLabel(e, name);
+                footswitchTitle = builtAs<QVSLabelComponent>(std::move(made));
                 footswitchTitle->look().useAlpha = false;
                 page.addChildComponent(*footswitchTitle);
             }
             else if (name == "footswitchFunctionInfo")
             {
-                footswitchInfo = readOnlyText(page, *skin, *e, name);
+                footswitchInfo = readOnlyText(page, *skin, *spec.element, name);
             }
             else if (name == "fxConfigBorder")
             {
@@ -258,7 +277,7 @@ void EffectPageView::loadSkin(juce::Component& page, const Ears& ears, const Ski
             }
             else if (name == "fxConfigTitle")
             {
-                configurationTitle = readOnlyText(page, *skin, *e, name);
+                configurationTitle = readOnlyText(page, *skin, *spec.element, name);
                 configurationTitle->setText(a.text("text"));
             }
             else if (name == "fxConfigGraphic")
@@ -280,12 +299,14 @@ void EffectPageView::loadSkin(juce::Component& page, const Ears& ears, const Ski
 
 void EffectPageView::readPageLayouts(const SkinManager* skin, Kr5EffectLayoutManager* layoutManager)
 {
-    const auto* section = skin != nullptr ? SkinValues::findSection(skin->getSkinRoot(), "PageLayouts") : nullptr;
+    const auto* section = skin != nullptr ? skin->getDocument().section("PageLayouts") : nullptr;
     if (section == nullptr || layoutManager == nullptr)
         return;
-    for (auto* e : section->getChildWithTagNameIterator("PageLayout"))
+    for (const auto& entry : section->getSections())
     {
-        const WidgetAttributes a(*e);
+        if (! entry.getTag().equalsIgnoreCase("PageLayout"))
+            continue;
+        const auto a = entry.attributes();
         auto layout = std::make_unique<PageLayout>();
         layout->layoutId = layoutIdOf(a.text("name"));
         if (a.has("background"))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "skin/SkinDocument.h"
 #include "widgets/QVSEffectParam.h"
 #include "widgets/ShownTextEditor.h"
 #include "widgets/XYToggleComponent.h"
@@ -88,6 +89,8 @@ public:
     // ---- the header
     QVSBorderedImageComponent* getEffectIcon() const { return effectIcon.get(); }
     QVSLabelComponent* getEffectName() const { return effectName.get(); }
+    // What the last build found wrong in the page's section.
+    const SkinReport& getSkinReport() const { return skinReport; }
     XYToggleComponent* getXYToggle() const { return xyToggle.get(); }
     void setXYToggle(std::unique_ptr<XYToggleComponent> toggle);
     DropDownLargeList* getTypeDropDown() const { return typeDropDown.get(); }
@@ -132,6 +135,7 @@ private:
 
     std::unique_ptr<QVSBorderedImageComponent> effectIcon;
     std::unique_ptr<QVSLabelComponent> effectName;
+    SkinReport skinReport;
     std::unique_ptr<XYToggleComponent> xyToggle;
     std::unique_ptr<DropDownLargeList> typeDropDown;
     std::unique_ptr<QVSLabelComponent> footswitchTitle;

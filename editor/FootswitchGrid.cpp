@@ -9,6 +9,7 @@
 #include "skin/Kr5ControlManager.h"
 #include "skin/SkinManager.h"
 #include "skin/SkinValues.h"
+#include "widgets/BuiltWidget.h"
 #include "widgets/ControlFactory.h"
 #include "widgets/QVSLabelComponent.h"
 #include "widgets/QVSToggleButton.h"
@@ -19,14 +20,6 @@ namespace
 using namespace GridSkinValues;
 
 constexpr int cellRadioGroup = 2;
-
-const juce::XmlElement* firstChild(const juce::XmlElement& parent, juce::StringRef tag)
-{
-    for (auto* child : parent.getChildIterator())
-        if (child->getTagName().equalsIgnoreCase(tag))
-            return child;
-    return nullptr;
-}
 
 void setShown(juce::Component* c, bool shown)
 {
@@ -101,42 +94,47 @@ void FootswitchGrid::construct()
 
 void FootswitchGrid::loadSkin()
 {
-    const auto* section = skin != nullptr ? SkinValues::findSection(skin->getSkinRoot(), "FootswitchGrid") : nullptr;
+    skinReport = {};
+    const auto* section = skin != nullptr ? skin->getDocument().section("FootswitchGrid") : nullptr;
     if (section == nullptr)
         return;
 
-    if (const auto bounds = SkinValues::text(*section, "dlgBounds"); bounds.isNotEmpty())
-        gridBounds = SkinValues::toRectangle(bounds);
-    backgroundColour = colourOf(*section, "dlgColor");
+    const auto a = section->attributes();
+    if (a.has("dlgBounds"))
+        gridBounds = a.rectangle("dlgBounds");
+    backgroundColour = a.hexColour("dlgColor");
 
-    if (const auto* e = firstChild(*section, "Grid"))
+    if (const auto* grid = section->section("Grid"))
     {
+        const auto& e = *grid->getElement();
         auto& g = geometry;
-        readCells(skin, *e, g);
-        readLabel(skin, *e, "globalLabel", g.globalLabel);
-        g.globalButtonX = intOf(*e, "globalBtnOffsetX");
-        g.globalButtonY = intOf(*e, "globalBtnOffsetY");
-        readImage(*e, "globalBtn", g.globalButtonNormal);
-        readImage(*e, "globalBtnDown", g.globalButtonDown);
-        readImage(*e, "globalBtnOver", g.globalButtonOver);
-        g.globalSwitchX = intOf(*e, "globalModeSwitchOffsetX");
-        g.globalSwitchY = intOf(*e, "globalModeSwitchOffsetY");
-        g.presetSwitchX = intOf(*e, "presetModeSwitchOffsetX");
-        g.presetSwitchY = intOf(*e, "presetModeSwitchOffsetY");
+        readCells(skin, e, g);
+        readLabel(skin, e, "globalLabel", g.globalLabel);
+        g.globalButtonX = intOf(e, "globalBtnOffsetX");
+        g.globalButtonY = intOf(e, "globalBtnOffsetY");
+        readImage(e, "globalBtn", g.globalButtonNormal);
+        readImage(e, "globalBtnDown", g.globalButtonDown);
+        readImage(e, "globalBtnOver", g.globalButtonOver);
+        g.globalSwitchX = intOf(e, "globalModeSwitchOffsetX");
+        g.globalSwitchY = intOf(e, "globalModeSwitchOffsetY");
+        g.presetSwitchX = intOf(e, "presetModeSwitchOffsetX");
+        g.presetSwitchY = intOf(e, "presetModeSwitchOffsetY");
     }
 
-    for (const auto* widget : SkinValues::widgetsOf(section))
+    static const std::vector<WidgetDefault> widgetTable{{"title", WidgetKind::label}, {"info", WidgetKind::textEditor}};
+    const SkinWidgetBuilder builder(*skin);
+    for (const auto& spec : section->bind(widgetTable, skinReport))
     {
-        const auto name = SkinValues::text(*widget, "name");
-        if (name == "title")
+        auto made = builder.build(spec, {});
+        if (spec.name == "title")
         {
-            titleLabel = SkinWidgetBuilder(*skin).createLabel(widget, "title");
+            titleLabel = builtAs<QVSLabelComponent>(std::move(made));
             titleLabel->look().useAlpha = false;
             addAndMakeVisible(*titleLabel);
         }
-        else if (name == "info")
+        else if (spec.name == "info")
         {
-            infoEditor = SkinWidgetBuilder(*skin).createTextEditor(widget, "info");
+            infoEditor = builtAs<juce::TextEditor>(std::move(made));
             infoEditor->setMultiLine(true, true);
             infoEditor->setReadOnly(true);
             infoEditor->setCaretVisible(false);
@@ -146,10 +144,10 @@ void FootswitchGrid::loadSkin()
         }
     }
 
-    if (const auto* e = firstChild(*section, "DipSwitchProperty"); e != nullptr && controls != nullptr)
-        controls->readSingleLineToggleStyle(e, modeSwitchStyle);
+    if (const auto* e = section->section("DipSwitchProperty"); e != nullptr && controls != nullptr)
+        controls->readSingleLineToggleStyle(e->getElement(), modeSwitchStyle);
 
-    readBlockLooks(*section, emptyLook, blockLook,
+    readBlockLooks(*section->getElement(), emptyLook, blockLook,
                    [this](const juce::XmlElement& e, BlockProperty& look) { readBlockProperty(e, look); });
 }
 

@@ -5,6 +5,7 @@
 #include "requests/FootswitchRecord.h"
 #include "requests/RequestEvent.h"
 #include "skin/ControlStyles.h"
+#include "skin/SkinDocument.h"
 #include "widgets/QVSResizableComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -96,6 +97,8 @@ public:
     QVSToggleButton* getPresetModeSwitch(int index) const { return presetModeSwitches[index]; }
     QVSLabelComponent* getTitleLabel() const { return titleLabel.get(); }
     juce::TextEditor* getInfoEditor() const { return infoEditor.get(); }
+    // What the last build found wrong in the grid's section.
+    const SkinReport& getSkinReport() const { return skinReport; }
 
     // The "Grid" element.
     struct Geometry : GridSkinValues::CellGeometry
@@ -160,6 +163,7 @@ private:
 
     std::unique_ptr<QVSLabelComponent> titleLabel;
     std::unique_ptr<juce::TextEditor> infoEditor;
+    SkinReport skinReport;
     juce::OwnedArray<QVSLabelComponent> cellLabels;
     juce::OwnedArray<FootswitchBlockComponent> cells;
     juce::OwnedArray<juce::DrawableButton> globalButtons;

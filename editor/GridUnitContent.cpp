@@ -61,19 +61,25 @@ const int panelCreationOrder[] = {GridUnitContent::configPanel, GridUnitContent:
                                   GridUnitContent::controllersPanel, GridUnitContent::gateOutPanel,
                                   GridUnitContent::looperPanel};
 
+// The grid builds its mini panel and tab buttons itself and reads the
+// others for their images and places.
+const std::vector<WidgetDefault>& widgetTable()
+{
+    static const auto table = []
+    {
+        std::vector<WidgetDefault> t{{"miniKr5", WidgetKind::custom}, {"tabsSmall", WidgetKind::none}};
+        for (const auto* name : tabNames)
+            t.push_back({name, WidgetKind::custom});
+        for (const auto& row : panelRows)
+            t.push_back({row.widget, WidgetKind::none});
+        return t;
+    }();
+    return table;
+}
+
 bool isIn(int32_t code, std::initializer_list<int32_t> codes)
 {
     return std::find(codes.begin(), codes.end(), code) != codes.end();
-}
-
-const juce::XmlElement* childByTag(const juce::XmlElement* parent, juce::StringRef tag)
-{
-    if (parent == nullptr)
-        return nullptr;
-    for (auto* child : parent->getChildIterator())
-        if (child->getTagName().equalsIgnoreCase(tag))
-            return child;
-    return nullptr;
 }
 } // namespace
 
@@ -211,37 +217,40 @@ void GridUnitContent::loadSkin()
     else if (config != nullptr)
         model = config->mostRecentDevice;
 
-    const auto* section = skin != nullptr ? SkinValues::findSection(skin->getSkinRoot(), "GridUnitSkin") : nullptr;
+    skinReport = {};
+    const auto* section = skin != nullptr ? skin->getDocument().section("GridUnitSkin") : nullptr;
     if (section == nullptr)
         return;
 
-    readImage(*section, "background", background);
-    backgroundRect = {intOf(*section, "positionX"), intOf(*section, "positionY"), background.getWidth(),
-                      background.getHeight()};
+    const auto a = section->attributes();
+    a.imageInto("background", background);
+    backgroundRect = {a.integer("positionX"), a.integer("positionY"), background.getWidth(), background.getHeight()};
 
-    if (const auto* grid = childByTag(section, "Grid"))
+    if (const auto* gridSection = section->section("Grid"))
     {
+        const auto& grid = *gridSection->getElement();
         auto& g = geometry;
-        readCells(skin, *grid, g);
-        g.toggleX = intOf(*grid, "xyToggleOffsetX");
-        g.toggleY = intOf(*grid, "xyToggleOffsetY");
-        g.infoRect = SkinValues::toRectangle(SkinValues::text(*grid, "gridInfoRect"));
-        readFont(skin, *grid, "gridInfoFont", g.infoFont);
-        g.infoFontSize = (float) SkinValues::toDouble(SkinValues::text(*grid, "gridInfoFontSize"));
-        g.infoJustify = intOf(*grid, "gridInfoJustify");
-        g.infoColour = colourOf(*grid, "gridInfoFontColor");
+        readCells(skin, grid, g);
+        g.toggleX = intOf(grid, "xyToggleOffsetX");
+        g.toggleY = intOf(grid, "xyToggleOffsetY");
+        g.infoRect = SkinValues::toRectangle(SkinValues::text(grid, "gridInfoRect"));
+        readFont(skin, grid, "gridInfoFont", g.infoFont);
+        g.infoFontSize = (float) SkinValues::toDouble(SkinValues::text(grid, "gridInfoFontSize"));
+        g.infoJustify = intOf(grid, "gridInfoJustify");
+        g.infoColour = colourOf(grid, "gridInfoFontColor");
     }
 
-    for (const auto* widget : SkinValues::widgetsOf(section))
+    for (const auto& spec : section->bind(widgetTable(), skinReport))
     {
-        const auto name = SkinValues::text(*widget, "name");
+        const auto& name = spec.name;
+        const auto w = spec.attributes();
         if (name == "miniKr5")
         {
             auto panel = std::make_unique<Kr5MiniControl>(skin);
             panel->setOpaque(false);
             panel->buildFromSkin(kr5ModelId);
-            panel->setBounds(intOf(*widget, "positionX"), intOf(*widget, "positionY"),
-                             panel->getBackground().getWidth(), panel->getBackground().getHeight());
+            panel->setBounds(w.integer("positionX"), w.integer("positionY"), panel->getBackground().getWidth(),
+                             panel->getBackground().getHeight());
             if (panel->getDesignBounds().isEmpty())
                 panel->setDesignBounds(panel->getBounds());
             miniControl = std::move(panel);
@@ -250,44 +259,44 @@ void GridUnitContent::loadSkin()
         }
         else if (name == "tabsSmall")
         {
-            readImage(*widget, "image", tabStrip);
-            tabStripRect = {intOf(*widget, "positionX"), intOf(*widget, "positionY"), tabStrip.getWidth(),
-                            tabStrip.getHeight()};
+            w.imageInto("image", tabStrip);
+            tabStripRect = {w.integer("positionX"), w.integer("positionY"), tabStrip.getWidth(), tabStrip.getHeight()};
         }
         for (int t = 0; t < tabCount; ++t)
             if (name == tabNames[t])
-                readTab(*widget, t + 1);
+                readTab(*spec.element, t + 1);
         for (int p = 0; p < panelCount; ++p)
             if (name == panelRows[p].widget)
-                readInfoPanel(*widget, panelStyles[p]);
+                readInfoPanel(*spec.element, panelStyles[p]);
     }
 
-    if (const auto* icons = childByTag(section, "BlockIcons"))
+    if (const auto* icons = section->section("BlockIcons"))
     {
-        readBlockLooks(*icons, emptyLook, effectLook,
+        readBlockLooks(*icons->getElement(), emptyLook, effectLook,
                        [this](const juce::XmlElement& e, BlockProperty& look) { readBlockProperty(e, look); });
-        for (auto* e : icons->getChildIterator())
+        for (const auto& icon : icons->getSections())
         {
-            if (! e->getTagName().equalsIgnoreCase("BlockIcon") || depot == nullptr)
+            if (! icon.getTag().equalsIgnoreCase("BlockIcon") || depot == nullptr)
                 continue;
+            const auto i = icon.attributes();
             auto* set = depot->imageSets.add(new BlockImageSet());
-            set->name = SkinValues::text(*e, "name");
-            readImage(*e, "iconMenu", set->iconMenu);
-            readImage(*e, "iconSubmenu", set->iconSubmenu);
-            readImage(*e, "icon", set->icon);
-            readImage(*e, "iconOver", set->iconOver);
-            readImage(*e, "iconDown", set->iconDown);
-            readImage(*e, "iconBypassed", set->iconBypassed);
+            set->name = i.text("name");
+            i.imageInto("iconMenu", set->iconMenu);
+            i.imageInto("iconSubmenu", set->iconSubmenu);
+            i.imageInto("icon", set->icon);
+            i.imageInto("iconOver", set->iconOver);
+            i.imageInto("iconDown", set->iconDown);
+            i.imageInto("iconBypassed", set->iconBypassed);
         }
     }
 
-    if (const auto* cursors = childByTag(section, "MouseCursors"); cursors != nullptr && depot != nullptr)
+    if (const auto* cursors = section->section("MouseCursors"); cursors != nullptr && depot != nullptr)
     {
-        for (auto* e : cursors->getChildIterator())
+        for (const auto& cursor : cursors->getSections())
         {
-            if (! e->getTagName().equalsIgnoreCase("Cursor"))
+            if (! cursor.getTag().equalsIgnoreCase("Cursor"))
                 continue;
-            const auto name = SkinValues::text(*e, "name");
+            const auto name = cursor.attributes().text("name");
             CursorImage* target = name == "Move"         ? &depot->moveCursor
                                   : name == "Copy"       ? &depot->copyCursor
                                   : name == "Swap"       ? &depot->swapCursor
@@ -295,24 +304,25 @@ void GridUnitContent::loadSkin()
                                                          : nullptr;
             if (target == nullptr)
                 continue;
-            if (auto cursor = readCursor(e))
-                *target = std::move(*cursor);
+            if (auto read = readCursor(cursor.getElement()))
+                *target = std::move(*read);
         }
     }
 
-    if (const auto* overlays = childByTag(section, "BlockOverlays"); overlays != nullptr && depot != nullptr)
+    if (const auto* overlays = section->section("BlockOverlays"); overlays != nullptr && depot != nullptr)
     {
-        for (auto* e : overlays->getChildIterator())
+        for (const auto& overlay : overlays->getSections())
         {
-            if (! e->getTagName().equalsIgnoreCase("Overlay"))
+            if (! overlay.getTag().equalsIgnoreCase("Overlay"))
                 continue;
-            const auto name = SkinValues::text(*e, "name");
+            const auto o = overlay.attributes();
+            const auto name = o.text("name");
             if (name == "xState")
-                readImage(*e, "image", depot->xStateOverlay);
+                o.imageInto("image", depot->xStateOverlay);
             else if (name == "yState")
-                readImage(*e, "image", depot->yStateOverlay);
+                o.imageInto("image", depot->yStateOverlay);
             else if (name == "warning")
-                readImage(*e, "image", depot->warningOverlay);
+                o.imageInto("image", depot->warningOverlay);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "editor/GridSkinValues.h"
 #include "model/ImageDepot.h"
 #include "requests/RequestEvent.h"
+#include "skin/SkinDocument.h"
 #include "ui/EditorServices.h"
 #include "ui/EditorWindow.h"
 #include "widgets/QVSResizableComponent.h"
@@ -171,6 +172,8 @@ public:
     QVSToggleButton* getXYToggle(int index) const;
     QVSLabelComponent* getCellLabel(int index) const;
     Kr5MiniControl* getMiniControl() const { return miniControl.get(); }
+    // What the last build found wrong in the grid's section.
+    const SkinReport& getSkinReport() const { return skinReport; }
     // The ten panel labels, in the order they are made.
     const juce::OwnedArray<QVSLabelComponent>& getPanelLabels() const { return panelLabels; }
     QVSLabelComponent* getGridInfoLabel() const { return gridInfoLabel.get(); }
@@ -315,6 +318,7 @@ private:
 
     juce::Array<Listener*> listeners;
     std::unique_ptr<Kr5MiniControl> miniControl;
+    SkinReport skinReport;
     std::array<std::unique_ptr<QVSToggleButton>, tabCount> tabs;
     std::unique_ptr<QVSLabelComponent> gridInfoLabel;
     juce::OwnedArray<QVSLabelComponent> cellLabels;

@@ -4,14 +4,17 @@
 #include "skin/SkinManager.h"
 #include "skin/SkinValues.h"
 
+#include <vector>
+
 namespace
 {
-void replaceImage(juce::Image& target, const juce::XmlElement& element, juce::StringRef attribute)
-{
-    const auto name = SkinValues::text(element, attribute);
-    if (name.isNotEmpty())
-        target = SkinValues::toImage(name);
-}
+// The panel reads its display and its buttons' LED positions; nothing is
+// built from them.
+const std::vector<WidgetDefault> widgetTable{
+    {"screen", WidgetKind::none}, {"btn1", WidgetKind::none}, {"btn2", WidgetKind::none},
+    {"btn3", WidgetKind::none},   {"btn4", WidgetKind::none}, {"btn5", WidgetKind::none},
+    {"btn6", WidgetKind::none},   {"btn7", WidgetKind::none}, {"btn8", WidgetKind::none}};
+static_assert(Kr5MiniControl::buttonCount == 8, "one btn row per button");
 } // namespace
 
 Kr5MiniControl::Kr5MiniControl(SkinManager* skinManager) : skin(skinManager) {}
@@ -20,31 +23,28 @@ Kr5MiniControl::~Kr5MiniControl() = default;
 
 void Kr5MiniControl::buildFromSkin(uint8_t modelId)
 {
-    if (skin == nullptr || skin->getSkinRoot() == nullptr)
-        return;
     const char* tag = modelId == kr5MkIIModelId ? "MiniKr5-MarkII" : modelId == kr5ModelId ? "MiniKr5" : nullptr;
-    if (tag == nullptr)
+    if (skin == nullptr || skin->getDocument().isEmpty() || tag == nullptr)
         return;
-    const auto* element = SkinValues::findSection(skin->getSkinRoot(), tag);
-    if (element == nullptr)
+    skinReport = {};
+    const auto* section = skin->getDocument().section(tag, skinReport);
+    if (section == nullptr)
         return;
-    replaceImage(background, *element, "background");
-    replaceImage(sceneLed, *element, "ledScene");
-    replaceImage(yLed, *element, "ledY");
-    replaceImage(enableLed, *element, "ledEnable");
-    for (const auto* widget : SkinValues::widgetsOf(element))
+    const auto a = section->attributes();
+    a.imageInto("background", background);
+    a.imageInto("ledScene", sceneLed);
+    a.imageInto("ledY", yLed);
+    a.imageInto("ledEnable", enableLed);
+    for (const auto& spec : section->bind(widgetTable, skinReport))
     {
-        const auto name = SkinValues::text(*widget, "name");
-        if (name == "screen")
+        if (spec.name != "screen")
         {
-            replaceImage(screen, *widget, "image");
-            screenPosition = {SkinValues::toInt(SkinValues::text(*widget, "positionX")),
-                              SkinValues::toInt(SkinValues::text(*widget, "positionY"))};
+            readButtonLeds(spec.name.substring(3).getIntValue() - 1, spec.element);
             continue;
         }
-        for (int k = 0; k < buttonCount; ++k)
-            if (name == "btn" + juce::String(k + 1))
-                readButtonLeds(k, widget);
+        const auto w = spec.attributes();
+        w.imageInto("image", screen);
+        screenPosition = {w.integer("positionX"), w.integer("positionY")};
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "skin/SkinDocument.h"
 #include "widgets/QVSResizableComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -46,6 +47,8 @@ public:
     void setLit(bool lit) { screenShown = ledsShown = lit; }
     juce::Point<int> getScreenPosition() const { return screenPosition; }
     const juce::Image& getBackground() const { return background; }
+    // What the last build found wrong in the panel's section.
+    const SkinReport& getSkinReport() const { return skinReport; }
 
 private:
     SkinManager* const skin;
@@ -58,6 +61,7 @@ private:
     juce::Point<int> screenPosition;
     Button buttons[buttonCount];
     bool ledsShown = false;
+    SkinReport skinReport;
     float ledOpacityOn = 1.0f;
     float ledOpacityOff = 0.25f;
 

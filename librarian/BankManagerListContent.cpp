@@ -51,6 +51,14 @@ juce::Image makeModifiedMark()
     g.fillEllipse(0.5f, 0.5f, size - 1.0f, size - 1.0f);
     return dot;
 }
+
+// Every widget the view places; none is built from the skin.
+const std::vector<WidgetDefault> widgetTable{
+    {"searchStatus", WidgetKind::none},  {"menuBar", WidgetKind::none},
+    {"searchField", WidgetKind::none},   {"searchClear", WidgetKind::none},
+    {"closeSmallX", WidgetKind::none},   {"SaveBtn", WidgetKind::none},
+    {"CloseBtn", WidgetKind::none},      {"preset_autoAudition", WidgetKind::none},
+    {"preset_btnHelp", WidgetKind::none}};
 } // namespace
 
 BankManagerListContent::BankManagerListContent()
@@ -140,10 +148,11 @@ BankManagerListContent::~BankManagerListContent()
 
 void BankManagerListContent::loadSkin(const SkinManager& skin)
 {
-    const auto* section = SkinValues::findSection(skin.getSkinRoot(), "BankManagerList");
+    skinReport = {};
+    const auto* section = skin.getDocument().section("BankManagerList");
     if (section == nullptr)
         return;
-    const WidgetAttributes a(*section);
+    const auto a = section->attributes();
     a.imageInto("backgroundPresets", background);
     juce::Image dot;
     a.imageInto("imageRedDot", dot);
@@ -198,10 +207,10 @@ void BankManagerListContent::loadSkin(const SkinManager& skin)
     }
 
     // The widgets keep their look drawn in code; the skin places them.
-    for (auto* w : section->getChildWithTagNameIterator("Widget"))
+    for (const auto& spec : section->bind(widgetTable, skinReport))
     {
-        const WidgetAttributes wa(*w);
-        const auto name = wa.text("name");
+        const auto wa = spec.attributes();
+        const auto& name = spec.name;
         if (name == "searchStatus")
         {
             if (wa.has("textBounds"))
@@ -225,9 +234,8 @@ void BankManagerListContent::loadSkin(const SkinManager& skin)
                                   : name == "preset_autoAudition" ? (juce::Component*) &autoAuditionToggle
                                   : name == "preset_btnHelp"      ? (juce::Component*) &helpButton
                                                                   : nullptr;
-        const auto bounds = wa.placement();
-        if (placed != nullptr && ! bounds.isEmpty())
-            placed->setBounds(bounds);
+        if (placed != nullptr && ! spec.bounds.isEmpty())
+            placed->setBounds(spec.bounds);
     }
     layoutPanes();
 }

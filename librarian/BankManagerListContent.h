@@ -5,6 +5,7 @@
 #include "librarian/PresetBankImage.h"
 #include "librarian/PresetBankTraffic.h"
 #include "librarian/PresetFileImport.h"
+#include "skin/SkinDocument.h"
 #include "ui/Overlay.h"
 #include "ui/PresetListEntry.h"
 #include "widgets/MorvikFxReadout.h"
@@ -68,6 +69,8 @@ public:
     // Its look from the skin's section "BankManagerList"; without the section
     // the view keeps the theme's look drawn in code.
     void loadSkin(const SkinManager& skin);
+    // What the last load found wrong in the section.
+    const SkinReport& getSkinReport() const { return skinReport; }
 
     // The request engine, the MIDI engine, the settings, the texts and the
     // folder scan; any may be null.
@@ -330,6 +333,7 @@ private:
     juce::Font searchStatusFont{15.0f};
     juce::Colour searchStatusColour{0xFFA3A8B0};
     juce::uint32 searchMatchColour = 0xFFFFBC00;
+    SkinReport skinReport;
     juce::Component::SafePointer<BrowserChooserDlg> listenedScanDialog;
     QVSWindowSplitter browserSplitter;
     QvsScrollableListCtrl grid;

@@ -6,7 +6,11 @@
 #include "skin/SkinManager.h"
 #include "skin/WidgetAttributes.h"
 #include "ui/DialogLayer.h"
+#include "widgets/BuiltWidget.h"
 #include "widgets/SkinWidgetBuilder.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -78,11 +82,25 @@ struct ScanProgressBar : QVSProgressBar
     juce::String text;
 };
 
-const juce::XmlElement* widgetOf(const juce::XmlElement* section, const juce::XmlElement& builtIn, const char* name)
+// What the dialog makes of each widget; the progress bar it builds itself.
+const std::vector<WidgetDefault> widgetTable{
+    {"labelTitle", WidgetKind::label},        {"labelDescription", WidgetKind::label},
+    {"labelDirectory", WidgetKind::label},    {"swatchProgress", WidgetKind::label},
+    {"progressLabel", WidgetKind::label},     {"btnBrowse", WidgetKind::paintedButton},
+    {"btnCancel", WidgetKind::paintedButton}, {"btnClose", WidgetKind::paintedButton},
+    {"checkRecursive", WidgetKind::checkBox}, {"checkBankFiles", WidgetKind::checkBox},
+    {"progressBar", WidgetKind::custom}};
+
+// The skin's entry of that name, else the built-in one, with the table's kind.
+WidgetSpec specOf(const SkinSection* section, const SkinSection& builtIn, juce::StringRef name)
 {
-    if (const auto* own = SkinValues::findWidget(section, name))
-        return own;
-    return SkinValues::findWidget(&builtIn, name);
+    const auto* found = section != nullptr ? section->widget(name) : nullptr;
+    auto spec = *(found != nullptr ? found : builtIn.widget(name));
+    const auto& row = *std::find_if(widgetTable.begin(), widgetTable.end(),
+                                    [&](const WidgetDefault& d) { return spec.name == d.name; });
+    spec.kind = row.kind;
+    spec.flags = row.flags;
+    return spec;
 }
 } // namespace
 
@@ -107,10 +125,11 @@ void BrowserChooserDlg::removeWidgets()
 
 void BrowserChooserDlg::buildFromSkin(const SkinManager* skin)
 {
-    const auto* section = skin != nullptr ? SkinValues::findSection(skin->getSkinRoot(), "BrowserDialog") : nullptr;
+    skinReport = {};
+    const auto* section = skin != nullptr ? skin->getDocument().section("BrowserDialog") : nullptr;
     if (section != nullptr)
     {
-        const WidgetAttributes a(*section);
+        const auto a = section->attributes();
         // The key's spelling is the skin format's own.
         const auto own = a.rectangle("backgroudBounds");
         if (! own.isEmpty())
@@ -122,20 +141,25 @@ void BrowserChooserDlg::buildFromSkin(const SkinManager* skin)
             look.boxBounds = box;
         if (a.has("dlgColor"))
             look.boxColour = juce::Colour(a.colour("dlgColor"));
+        // Binding finds the names the dialog does not know; what it builds
+        // comes by name, from the skin or the built-in look.
+        section->bind(widgetTable, skinReport);
     }
 
-    const auto builtIn = builtInWidgets();
+    const auto builtInElement = builtInWidgets();
+    const SkinSection builtIn(*builtInElement);
     SkinManager none;
-    const SkinWidgetBuilder build(skin != nullptr ? *skin : none);
-    auto widget = [&](const char* name) { return widgetOf(section, *builtIn, name); };
+    const SkinWidgetBuilder builder(skin != nullptr ? *skin : none);
+    auto widget = [&](const char* name) { return specOf(section, builtIn, name); };
+    auto built = [&](const char* name) { return builder.build(widget(name), {}); };
 
     removeWidgets();
-    labelTitle = build.createLabel(widget("labelTitle"), "labelTitle");
-    labelDescription = build.createLabel(widget("labelDescription"), "labelDescription");
-    labelDirectory = build.createLabel(widget("labelDirectory"), "labelDirectory");
+    labelTitle = builtAs<QVSLabelComponent>(built("labelTitle"));
+    labelDescription = builtAs<QVSLabelComponent>(built("labelDescription"));
+    labelDirectory = builtAs<QVSLabelComponent>(built("labelDirectory"));
     labelDirectory->setMinimumHorizontalScale(1.0f);
-    swatchProgress = build.createLabel(widget("swatchProgress"), "swatchProgress");
-    progressLabel = build.createLabel(widget("progressLabel"), "progressLabel");
+    swatchProgress = builtAs<QVSLabelComponent>(built("swatchProgress"));
+    progressLabel = builtAs<QVSLabelComponent>(built("progressLabel"));
     for (auto* l :
          {labelTitle.get(), labelDescription.get(), labelDirectory.get(), swatchProgress.get(), progressLabel.get()})
     {
@@ -143,9 +167,9 @@ void BrowserChooserDlg::buildFromSkin(const SkinManager* skin)
         addAndMakeVisible(*l);
     }
 
-    btnBrowse = build.createPaintedButton(widget("btnBrowse"));
-    btnCancel = build.createPaintedButton(widget("btnCancel"));
-    btnClose = build.createPaintedButton(widget("btnClose"));
+    btnBrowse = builtAs<QVSPaintedButton>(built("btnBrowse"));
+    btnCancel = builtAs<QVSPaintedButton>(built("btnCancel"));
+    btnClose = builtAs<QVSPaintedButton>(built("btnClose"));
     for (auto* b : {btnBrowse.get(), btnCancel.get(), btnClose.get()})
     {
         addAndMakeVisible(*b);
@@ -153,19 +177,20 @@ void BrowserChooserDlg::buildFromSkin(const SkinManager* skin)
     }
 
     {
-        const WidgetAttributes a(*widget("progressBar"));
+        const auto spec = widget("progressBar");
+        const auto a = spec.attributes();
         auto bar = std::make_unique<ScanProgressBar>();
         bar->setColour(juce::ProgressBar::foregroundColourId, juce::Colour(a.colour("foregroundColor")));
         bar->setColour(juce::ProgressBar::backgroundColourId, juce::Colour(a.colour("backgroundColor")));
         bar->setPercentageDisplay(false);
-        bar->setBounds(a.placement());
+        bar->setBounds(spec.bounds);
         progressBar = std::move(bar);
         addChildComponent(*progressBar);
         progressBar->setVisible(isVisible());
     }
 
-    checkRecursive = build.createCheckBox(widget("checkRecursive"));
-    checkBankFiles = build.createCheckBox(widget("checkBankFiles"));
+    checkRecursive = builtAs<QVSCheckBox>(built("checkRecursive"));
+    checkBankFiles = builtAs<QVSCheckBox>(built("checkBankFiles"));
     for (auto* c : {checkRecursive.get(), checkBankFiles.get()})
     {
         c->setColour(juce::ToggleButton::tickColourId, accentColour);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "librarian/BrowserWorkerThread.h"
+#include "skin/SkinDocument.h"
 #include "ui/Overlay.h"
 #include "widgets/QVSCheckBox.h"
 #include "widgets/QVSLabelComponent.h"
@@ -56,6 +57,8 @@ public:
     // Its bounds, backdrop, box and eleven widgets from the section
     // "BrowserDialog"; made before the dialog is first shown.
     void buildFromSkin(const SkinManager* skin);
+    // What the last build found wrong in the section.
+    const SkinReport& getSkinReport() const { return skinReport; }
 
     void show(const FirmwareInfo& identity, int32_t mode, const juce::StringArray& paths, bool recursive, bool append);
     // Opens it waiting for Choose Folder, with the last identity and mode.
@@ -153,6 +156,7 @@ private:
     std::unique_ptr<QVSPaintedButton> btnBrowse, btnCancel, btnClose;
     std::unique_ptr<QVSCheckBox> checkRecursive, checkBankFiles;
     std::unique_ptr<QVSProgressBar> progressBar;
+    SkinReport skinReport;
     BrowserWorkerThread worker;
 
     juce::OwnedArray<BrowserEntry> held;

@@ -296,6 +296,14 @@ void sortByName(juce::OwnedArray<BrowserEntry>& list)
     for (int i = 0; i < list.size(); ++i)
         list.set(i, entries[order[(size_t) i]], false);
 }
+
+// The pane draws itself: the skin gives values and places, and the clear
+// button's look.
+const std::vector<WidgetDefault> widgetTable{{"backgroundFill", WidgetKind::none},
+                                             {"searchBackground", WidgetKind::none},
+                                             {"searchField", WidgetKind::none},
+                                             {"searchClear", WidgetKind::custom},
+                                             {"list", WidgetKind::none}};
 } // namespace
 
 BrowserListComponent::BrowserListComponent()
@@ -1185,26 +1193,31 @@ void BrowserListComponent::applyScale(bool apply)
 
 void BrowserListComponent::buildFromSkin(const SkinManager* skin)
 {
-    applySkin(skin != nullptr ? SkinValues::findSection(skin->getSkinRoot(), "BrowserList") : nullptr, skin);
+    applySkin(skin != nullptr ? skin->getDocument().section("BrowserList") : nullptr, skin);
 }
 
-void BrowserListComponent::applySkin(const juce::XmlElement* section, const SkinManager* skin)
+void BrowserListComponent::applySkin(const SkinSection* section, const SkinManager* skin)
 {
-    if (const auto* fill = SkinValues::findWidget(section, "backgroundFill"))
-        look.backgroundColour = SkinValues::toColour(SkinValues::text(*fill, "color"));
-    if (const auto* strip = SkinValues::findWidget(section, "searchBackground"))
+    skinReport = {};
+    if (section != nullptr)
+        section->bind(widgetTable, skinReport);
+    auto widget = [section](const char* name) { return section != nullptr ? section->widget(name) : nullptr; };
+    if (const auto* fill = widget("backgroundFill"))
+        look.backgroundColour = juce::Colour(fill->attributes().colour("color"));
+    if (const auto* strip = widget("searchBackground"))
     {
-        look.searchStripColour = SkinValues::toColour(SkinValues::text(*strip, "color"));
-        look.searchStripHeight = SkinValues::toInt(SkinValues::text(*strip, "height"));
+        const auto a = strip->attributes();
+        look.searchStripColour = juce::Colour(a.colour("color"));
+        look.searchStripHeight = a.integer("height");
     }
 
     SkinManager none;
     const auto& fonts = skin != nullptr ? *skin : none;
-    if (const auto* field = SkinValues::findWidget(section, "searchField"))
+    if (const auto* field = widget("searchField"))
     {
-        const WidgetAttributes a(*field);
+        const auto a = field->attributes();
         look.searchFieldImage = a.image("background");
-        auto bounds = a.placement();
+        auto bounds = field->bounds;
         if (bounds.getWidth() == 0)
             bounds.setWidth(look.searchFieldImage.getWidth());
         if (bounds.getHeight() == 0)
@@ -1230,12 +1243,12 @@ void BrowserListComponent::applySkin(const juce::XmlElement* section, const Skin
         }
     }
 
-    const auto* clear = SkinValues::findWidget(section, "searchClear");
+    const auto* clear = widget("searchClear");
     if (clear != nullptr || searchClear.getNormalImage() == nullptr)
     {
         const auto builtIn = juce::parseXML(builtInClear);
-        const auto made =
-            SkinWidgetBuilder(fonts).createDrawableButton(clear != nullptr ? clear : builtIn.get(), {}, nullptr, false);
+        const auto made = SkinWidgetBuilder(fonts).createDrawableButton(
+            clear != nullptr ? clear->element : builtIn.get(), {}, nullptr, false);
         if (made->getNormalImage() != nullptr)
         {
             searchClear.setImages(made->getNormalImage(), made->getOverImage(), made->getDownImage());
@@ -1248,8 +1261,8 @@ void BrowserListComponent::applySkin(const juce::XmlElement* section, const Skin
         searchClear.setTooltip(made->getTooltip());
         look.searchClearBounds = made->getBounds();
     }
-    if (const auto* list = SkinValues::findWidget(section, "list"))
-        readListLook(*list, fonts);
+    if (const auto* list = widget("list"))
+        readListLook(*list->element, fonts);
     resized();
     repaint();
 }

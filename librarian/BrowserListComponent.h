@@ -3,6 +3,7 @@
 #include "librarian/BrowserChooserDlg.h"
 #include "librarian/BrowserEntry.h"
 #include "midi/SysExCodecs.h"
+#include "skin/SkinDocument.h"
 #include "widgets/QVSDrawableButton.h"
 #include "widgets/QVSResizableComponent.h"
 #include "widgets/ShownTextEditor.h"
@@ -117,7 +118,9 @@ public:
     // search field and its clear button, the list's fonts, colours, cells and
     // star. A widget the section lacks keeps the built-in look.
     void buildFromSkin(const SkinManager* skin);
-    void applySkin(const juce::XmlElement* section, const SkinManager* skin);
+    void applySkin(const SkinSection* section, const SkinManager* skin);
+    // What the last skin found wrong in the section.
+    const SkinReport& getSkinReport() const { return skinReport; }
 
     void paint(juce::Graphics& g) override;
     void resized() override;
@@ -220,6 +223,7 @@ private:
     // The skin's look for the field, kept for each time it is built.
     std::optional<juce::Font> searchFieldFont;
     std::map<int, juce::Colour> searchFieldColours;
+    SkinReport skinReport;
 
     void textEditorReturnKeyPressed(juce::TextEditor&) override;
     void textEditorEscapeKeyPressed(juce::TextEditor&) override;
