@@ -1,10 +1,10 @@
 #include "dialogs/BlockLibNameDialog.h"
 
+#include "dialogs/BuiltWidget.h"
 #include "midi/BlockTypeTable.h"
 #include "midi/CodeTextTable.h"
 #include "model/BlockLibraryManager.h"
 #include "skin/SkinManager.h"
-#include "skin/WidgetAttributes.h"
 #include "widgets/QVSDrawableButton.h"
 #include "widgets/QVSLabelComponent.h"
 #include "widgets/SkinWidgetBuilder.h"
@@ -49,10 +49,11 @@ BlockLibNameDialog::~BlockLibNameDialog()
 
 void BlockLibNameDialog::applySkin(const SkinManager& skin)
 {
-    const auto* section = SkinValues::findSection(skin.getSkinRoot(), "BlockLibraryNameDialog");
+    skinReport = {};
+    const auto* section = skin.getDocument().section("BlockLibraryNameDialog");
     if (section == nullptr)
         return;
-    const WidgetAttributes a(*section);
+    const auto a = section->attributes();
     background = a.image("background");
     backgroundPosition = {a.integer("positionX"), a.integer("positionY")};
     frameBounds = a.rectangle("dlgBounds");
@@ -62,33 +63,42 @@ void BlockLibNameDialog::applySkin(const SkinManager& skin)
     titleColour = a.hexColour("titleFontColor");
     titleString = a.text("titleString");
 
+    using K = WidgetKind;
+    static const std::vector<WidgetDefault> widgetTable{
+        {"Close", K::drawableButton, WidgetFlag::listened},
+        {"SaveBtn", K::drawableButton, WidgetFlag::listened},
+        {"CancelBtn", K::drawableButton, WidgetFlag::listened},
+        {"description", K::label},
+        {"editBox", K::custom},
+    };
+    WidgetHooks hooks;
+    hooks.buttonListener = this;
+
     const SkinWidgetBuilder build(skin);
-    for (const auto* w : SkinValues::widgetsOf(section))
+    for (const auto& spec : section->bind(widgetTable, skinReport))
     {
-        const WidgetAttributes wa(*w);
-        const auto name = wa.text("name");
-        if (name == "Close")
-            closeButton = build.createDrawableButton(w, name, this, false);
-        else if (name == "SaveBtn")
-            saveButton = build.createDrawableButton(w, name, this, false);
-        else if (name == "CancelBtn")
-            cancelButton = build.createDrawableButton(w, name, this, false);
-        else if (name == "description")
+        if (spec.name == "Close")
+            closeButton = buildAs<QVSDrawableButton>(build, spec, hooks);
+        else if (spec.name == "SaveBtn")
+            saveButton = buildAs<QVSDrawableButton>(build, spec, hooks);
+        else if (spec.name == "CancelBtn")
+            cancelButton = buildAs<QVSDrawableButton>(build, spec, hooks);
+        else if (spec.name == "description")
         {
-            description = build.createLabel(w, name);
+            description = buildAs<QVSLabelComponent>(build, spec, hooks);
             if (description != nullptr)
             {
-                description->setText(wa.text("string"), juce::dontSendNotification);
+                description->setText(spec.attributes().text("string"), juce::dontSendNotification);
                 addAndMakeVisible(*description);
             }
         }
-        else if (name == "editBox")
+        else if (spec.name == "editBox")
         {
             // The box is the prompt's own, so its owner reads one text box
             // whatever the skin; the skin gives its look.
-            boxLook = std::make_unique<juce::XmlElement>(*w);
+            boxLook = std::make_unique<juce::XmlElement>(*spec.element);
             boxSkin = &skin;
-            textBox.setBounds(wa.rectangle("bounds"));
+            textBox.setBounds(spec.attributes().rectangle("bounds"));
         }
     }
     for (auto* b : {closeButton.get(), saveButton.get(), cancelButton.get()})

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "skin/SkinDocument.h"
 #include "ui/Overlay.h"
 #include "widgets/ShownTextEditor.h"
 #include "widgets/QVSResizableComponent.h"
@@ -69,6 +70,8 @@ public:
     QVSDrawableButton* getSaveButton() const { return saveButton.get(); }
     QVSDrawableButton* getCancelButton() const { return cancelButton.get(); }
     QVSLabelComponent* getDescription() const { return description.get(); }
+    // What the last skin read found wrong; the owner decides what to say.
+    const SkinReport& getSkinReport() const { return skinReport; }
 
     // The mode's word in the title; empty for a value outside the modes.
     static juce::String modeWord(Mode mode);
@@ -102,6 +105,7 @@ private:
     // The skin's look for the box, kept for each time it is built.
     std::unique_ptr<juce::XmlElement> boxLook;
     const SkinManager* boxSkin = nullptr;
+    SkinReport skinReport;
 
     juce::Point<int> backgroundPosition;
     juce::Rectangle<int> frameBounds;

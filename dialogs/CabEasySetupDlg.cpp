@@ -1,7 +1,7 @@
 #include "dialogs/CabEasySetupDlg.h"
 
+#include "dialogs/BuiltWidget.h"
 #include "skin/SkinManager.h"
-#include "skin/WidgetAttributes.h"
 #include "ui/MenuLayer.h"
 #include "widgets/QVSLabelComponent.h"
 #include "widgets/QVSPaintedButton.h"
@@ -13,7 +13,21 @@
 namespace
 {
 const char* const builtInCaptions[CabEasySetupRecord::slotCount] = {"CAB 1 L:", "CAB 1 R:", "CAB 2 L:", "CAB 2 R:"};
-const char* const slotSuffixes[CabEasySetupRecord::slotCount] = {"Cab1L", "Cab1R", "Cab2L", "Cab2R"};
+using SlotNames = const char* const[CabEasySetupRecord::slotCount];
+SlotNames slotSwatchNames = {"swatchCab1L", "swatchCab1R", "swatchCab2L", "swatchCab2R"};
+SlotNames slotLabelNames = {"labelCab1L", "labelCab1R", "labelCab2L", "labelCab2R"};
+SlotNames slotValueNames = {"labelCab1LValue", "labelCab1RValue", "labelCab2LValue", "labelCab2RValue"};
+SlotNames scratchpadButtonNames = {"btnScratchpad1", "btnScratchpad2", "btnScratchpad3", "btnScratchpad4"};
+SlotNames scratchpadArrowNames = {"arrowScratchpad1", "arrowScratchpad2", "arrowScratchpad3", "arrowScratchpad4"};
+
+// The slot a widget of these names stands for; -1 for none.
+int slotNamed(SlotNames& names, const juce::String& name)
+{
+    for (int k = 0; k < CabEasySetupRecord::slotCount; ++k)
+        if (name == names[k])
+            return k;
+    return -1;
+}
 
 // The framework's enablement already counts the parents.
 bool enabledWithParents(const juce::Component* c)
@@ -25,7 +39,7 @@ bool enabledWithParents(const juce::Component* c)
 CabEasySetupDlg::CabEasySetupDlg(const SkinManager* skinManager) : skin(skinManager)
 {
     setVisible(false);
-    const auto* section = skin != nullptr ? SkinValues::findSection(skin->getSkinRoot(), sectionName) : nullptr;
+    const auto* section = skin != nullptr ? skin->getDocument().section(sectionName) : nullptr;
     if (section != nullptr)
         build(*section);
     setBounds(backgroudBounds);
@@ -41,9 +55,9 @@ CabEasySetupDlg::~CabEasySetupDlg()
         checkDontShow->removeMouseListener(this);
 }
 
-void CabEasySetupDlg::build(const juce::XmlElement& section)
+void CabEasySetupDlg::build(const SkinSection& section)
 {
-    const WidgetAttributes a(section);
+    const auto a = section.attributes();
     if (a.has("backgroudBounds"))
         backgroudBounds = a.rectangle("backgroudBounds");
     const bool bodyRead = a.has("dlgBounds");
@@ -56,21 +70,64 @@ void CabEasySetupDlg::build(const juce::XmlElement& section)
     backgroundColor = juce::Colour(a.hexColour("backgroundColor"));
     dlgColor = juce::Colour(a.hexColour("dlgColor"));
 
-    const SkinWidgetBuilder builder(*skin);
     using LabelSlot = std::unique_ptr<QVSLabelComponent>;
-    const std::pair<const char*, LabelSlot*> fixedLabels[] = {
-        {"labelTitle", &labelTitle},
-        {"labelDescription1", &labelDescription1},
-        {"labelDescription2", &labelDescription2},
-        {"labelReview", &labelReview},
-        {"labelPreset", &labelPreset},
-        {"labelPresetValue", &labelPresetValue},
-        {"swatchHeaderTop", &swatchHeaderTop},
-        {"swatchHeaderBtm", &swatchHeaderBtm},
-        {"swatchFooter", &swatchFooter},
-        {"labelHeaderLocation", &labelHeaderLocation},
-        {"labelHeaderCab", &labelHeaderCab},
-        {"labelHeaderChangeTo", &labelHeaderChangeTo},
+    static const std::pair<const char*, LabelSlot CabEasySetupDlg::*> fixedLabels[] = {
+        {"labelTitle", &CabEasySetupDlg::labelTitle},
+        {"labelDescription1", &CabEasySetupDlg::labelDescription1},
+        {"labelDescription2", &CabEasySetupDlg::labelDescription2},
+        {"labelReview", &CabEasySetupDlg::labelReview},
+        {"labelPreset", &CabEasySetupDlg::labelPreset},
+        {"labelPresetValue", &CabEasySetupDlg::labelPresetValue},
+        {"swatchHeaderTop", &CabEasySetupDlg::swatchHeaderTop},
+        {"swatchHeaderBtm", &CabEasySetupDlg::swatchHeaderBtm},
+        {"swatchFooter", &CabEasySetupDlg::swatchFooter},
+        {"labelHeaderLocation", &CabEasySetupDlg::labelHeaderLocation},
+        {"labelHeaderCab", &CabEasySetupDlg::labelHeaderCab},
+        {"labelHeaderChangeTo", &CabEasySetupDlg::labelHeaderChangeTo},
+    };
+    using K = WidgetKind;
+    static const auto widgetTable = []
+    {
+        std::vector<WidgetDefault> t;
+        for (const auto& [name, member] : fixedLabels)
+            t.push_back({name, K::label});
+        for (int k = 0; k < CabEasySetupRecord::slotCount; ++k)
+            for (const auto& names : {slotSwatchNames, slotLabelNames, slotValueNames})
+                t.push_back({names[k], K::label});
+        for (int k = 0; k < CabEasySetupRecord::slotCount; ++k)
+        {
+            t.push_back({scratchpadButtonNames[k], K::paintedButton});
+            t.push_back({scratchpadArrowNames[k], K::label, WidgetFlag::clickable});
+        }
+        t.push_back({"checkDontShow", K::toggleButton, WidgetFlag::mouseListened});
+        t.push_back({"btnOK", K::paintedButton});
+        t.push_back({"btnCancel", K::paintedButton});
+        return t;
+    }();
+
+    WidgetHooks hooks;
+    // Presses on the box's caption (see mouseDown).
+    hooks.mouseListener = this;
+    hooks.actionFor = [this](const juce::String& name) -> WidgetHooks::Action
+    {
+        if (const int k = slotNamed(scratchpadButtonNames, name); k >= 0)
+            return [this, k](QVSEffectParam::Event event)
+            {
+                if (event == QVSEffectParam::eventClicked)
+                    openMenu(k);
+            };
+        if (const int k = slotNamed(scratchpadArrowNames, name); k >= 0)
+            return [this, k](QVSEffectParam::Event event)
+            {
+                if (event == QVSEffectParam::eventSelected)
+                    openMenu(k);
+            };
+        if (name == "checkDontShow")
+            return [this](QVSEffectParam::Event event) { dontShowEvent(event); };
+        if (name == "btnOK" || name == "btnCancel")
+            return [this, state = name == "btnOK" ? stateOk : stateCancelled](QVSEffectParam::Event)
+            { hideWithState(state); };
+        return {};
     };
 
     // Replaces what a widget of the same name made before.
@@ -85,74 +142,43 @@ void CabEasySetupDlg::build(const juce::XmlElement& section)
         slot->setTopLeftPosition(slot->getPosition() + dlgBounds.getPosition());
         slot->setDesignBounds(slot->getBounds());
     };
-    const auto labelSlot = [&](const juce::String& name) -> LabelSlot*
+    const auto labelSlot = [this](const juce::String& name) -> LabelSlot*
     {
-        for (const auto& [n, s] : fixedLabels)
+        for (const auto& [n, member] : fixedLabels)
             if (name == n)
-                return s;
+                return &(this->*member);
         for (int k = 0; k < CabEasySetupRecord::slotCount; ++k)
         {
-            if (name == juce::String("swatch") + slotSuffixes[k])
+            if (name == slotSwatchNames[k])
                 return &swatchCab[k];
-            if (name == juce::String("label") + slotSuffixes[k])
+            if (name == slotLabelNames[k])
                 return &labelCab[k];
-            if (name == juce::String("label") + slotSuffixes[k] + "Value")
+            if (name == slotValueNames[k])
                 return &labelCabValue[k];
         }
         return nullptr;
     };
 
-    for (const auto* widget : SkinValues::widgetsOf(&section))
+    const SkinWidgetBuilder builder(*skin);
+    for (const auto& spec : section.bind(widgetTable, skinReport))
     {
-        const auto name = SkinValues::text(*widget, "name");
+        const auto& name = spec.name;
         if (auto* slot = labelSlot(name))
+            place(*slot, buildAs<QVSLabelComponent>(builder, spec, hooks));
+        else if (const int k = slotNamed(scratchpadButtonNames, name); k >= 0)
+            place(btnScratchpad[k], buildAs<QVSPaintedButton>(builder, spec, hooks));
+        else if (const int arrowSlot = slotNamed(scratchpadArrowNames, name); arrowSlot >= 0)
         {
-            place(*slot, builder.createLabel(widget, name));
-            continue;
+            auto arrow = buildAs<QVSLabelComponent>(builder, spec, hooks);
+            arrow->setText(arrowText, juce::dontSendNotification);
+            arrow->fitWidthToText();
+            arrow->setAlwaysOnTop(true);
+            place(arrowScratchpad[arrowSlot], std::move(arrow));
         }
-        for (int k = 0; k < CabEasySetupRecord::slotCount; ++k)
-        {
-            if (name == "btnScratchpad" + juce::String(k + 1))
-            {
-                place(btnScratchpad[k], builder.createPaintedButton(widget));
-                if (btnScratchpad[k] != nullptr)
-                    btnScratchpad[k]->setEventCallback(
-                        [this, k](QVSEffectParam::Event event)
-                        {
-                            if (event == QVSEffectParam::eventClicked)
-                                openMenu(k);
-                        });
-            }
-            else if (name == "arrowScratchpad" + juce::String(k + 1))
-            {
-                auto arrow = builder.createLabel(widget, name);
-                arrow->setText(arrowText, juce::dontSendNotification);
-                arrow->fitWidthToText();
-                arrow->setAlwaysOnTop(true);
-                arrow->setNotifyOnClick(true);
-                arrow->setEventCallback(
-                    [this, k](QVSEffectParam::Event event)
-                    {
-                        if (event == QVSEffectParam::eventSelected)
-                            openMenu(k);
-                    });
-                place(arrowScratchpad[k], std::move(arrow));
-            }
-        }
-        if (name == "checkDontShow")
-        {
-            place(checkDontShow, builder.createToggleButton(widget));
-            checkDontShow->setEventCallback([this](QVSEffectParam::Event event) { dontShowEvent(event); });
-            // Presses on its caption (see mouseDown).
-            checkDontShow->addMouseListener(this, false);
-        }
-        else if (name == "btnCancel" || name == "btnOK")
-        {
-            auto& slot = name == "btnOK" ? btnOK : btnCancel;
-            place(slot, builder.createPaintedButton(widget));
-            const auto state = name == "btnOK" ? stateOk : stateCancelled;
-            slot->setEventCallback([this, state](QVSEffectParam::Event) { hideWithState(state); });
-        }
+        else if (name == "checkDontShow")
+            place(checkDontShow, buildAs<QVSToggleButton>(builder, spec, hooks));
+        else if (name == "btnOK" || name == "btnCancel")
+            place(name == "btnOK" ? btnOK : btnCancel, buildAs<QVSPaintedButton>(builder, spec, hooks));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "skin/SkinDocument.h"
 #include "ui/ExchangeDeviceOverlays.h"
 #include "widgets/QVSEffectParam.h"
 #include "widgets/QVSResizableComponent.h"
@@ -86,6 +87,8 @@ public:
     // The section's look, as read.
     juce::Colour getBackdropColour() const { return backgroundColor; }
     juce::Rectangle<int> getDialogBounds() const { return dlgBounds; }
+    // What the skin read found wrong; the owner decides what to say.
+    const SkinReport& getSkinReport() const { return skinReport; }
 
     static constexpr const char* sectionName = "CabEasySetupDialog";
     static constexpr const char* notUsedText = "(Not used in this preset)";
@@ -109,7 +112,7 @@ public:
     int getScratchpadCount() const { return scratchpadCount; }
 
 private:
-    void build(const juce::XmlElement& section);
+    void build(const SkinSection& section);
     void hideWithState(State newState);
     void setState(State newState);
     void handleAsyncUpdate() override;
@@ -142,6 +145,7 @@ private:
     juce::PopupMenu scratchpadMenu;
     int scratchpadCount = 0;
     const SkinManager* skin = nullptr;
+    SkinReport skinReport;
     // The arrow glyph of the symbol typeface.
     const juce::String arrowText = juce::String::charToString((juce::juce_wchar) 0xD6);
 

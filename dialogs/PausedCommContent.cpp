@@ -2,7 +2,6 @@
 
 #include "model/UiTextTable.h"
 #include "skin/SkinManager.h"
-#include "skin/WidgetAttributes.h"
 
 namespace
 {
@@ -21,10 +20,10 @@ PausedCommContent::PausedCommContent(const SkinManager* skin)
 
 void PausedCommContent::applySkin(const SkinManager& skin)
 {
-    const auto* section = SkinValues::findSection(skin.getSkinRoot(), "PauseCommunicationMode");
+    const auto* section = skin.getDocument().section("PauseCommunicationMode");
     if (section == nullptr)
         return;
-    const WidgetAttributes a(*section);
+    const auto a = section->attributes();
     layerBounds = a.rectangle("backgroudBounds");
     boxBounds = a.rectangle("dlgBounds");
     backgroundColour = a.hexColour("backgroundColor");

@@ -30,9 +30,9 @@ void PreferencesCategory::applyScale(bool apply)
 const juce::XmlElement* PreferencesCategory::findWidget(const juce::String& sectionName,
                                                         const juce::String& widgetName) const
 {
-    if (services.skin == nullptr)
-        return nullptr;
-    return SkinValues::findWidget(SkinValues::findSection(services.skin->getSkinRoot(), sectionName), widgetName);
+    const auto* section = services.skin != nullptr ? services.skin->getDocument().section(sectionName) : nullptr;
+    const auto* spec = section != nullptr ? section->widget(widgetName) : nullptr;
+    return spec != nullptr ? spec->element : nullptr;
 }
 
 std::unique_ptr<QVSLabelComponent> PreferencesCategory::makeLabel(const juce::XmlElement* element,

@@ -1,5 +1,6 @@
 #include "dialogs/PreferencesDialogContent.h"
 
+#include "dialogs/BuiltWidget.h"
 #include "dialogs/PrefsCacheContent.h"
 #include "dialogs/PrefsGeneralContent.h"
 #include "dialogs/PrefsPromptsContent.h"
@@ -8,7 +9,6 @@
 #include "requests/PresetManager.h"
 #include "skin/SkinManager.h"
 #include "skin/SkinValues.h"
-#include "skin/WidgetAttributes.h"
 #include "ui/EditorWindow.h"
 #include "widgets/QVSDrawableButton.h"
 #include "widgets/QVSLabelComponent.h"
@@ -87,11 +87,12 @@ void PreferencesDialogContent::attach(const PreferencesServices& given)
 
 void PreferencesDialogContent::buildFromSkin()
 {
+    skinReport = {};
     const auto* skin = services.skin;
-    const auto* section = skin != nullptr ? SkinValues::findSection(skin->getSkinRoot(), "PreferencesDialog") : nullptr;
+    const auto* section = skin != nullptr ? skin->getDocument().section("PreferencesDialog") : nullptr;
     if (section == nullptr)
         return;
-    const WidgetAttributes a(*section);
+    const auto a = section->attributes();
 
     background = a.image("background");
     backgroundWidth = background.isValid() ? background.getWidth() : 0;
@@ -138,9 +139,14 @@ void PreferencesDialogContent::buildFromSkin()
     selectedText = a.hexColour("categorySelectedTextColor");
     selectedBg = a.hexColour("categorySelectedBgColor");
 
-    if (const auto* close = SkinValues::findWidget(section, "Close"))
+    static const std::vector<WidgetDefault> widgetTable{{"Close", WidgetKind::drawableButton, WidgetFlag::listened}};
+    WidgetHooks hooks;
+    hooks.buttonListener = this;
+    // The first Close is the dialog's.
+    const auto specs = section->bind(widgetTable, skinReport);
+    if (! specs.empty())
     {
-        closeButton = SkinWidgetBuilder(*skin).createDrawableButton(close, "Close", this, false);
+        closeButton = buildAs<QVSDrawableButton>(SkinWidgetBuilder(*skin), specs.front(), hooks);
         addAndMakeVisible(*closeButton);
     }
 
@@ -154,10 +160,10 @@ template <typename Page>
 void PreferencesDialogContent::addPage(std::unique_ptr<Page>& page, std::unique_ptr<QVSLabelComponent>& tab,
                                        const char* sectionName)
 {
-    const auto* section = SkinValues::findSection(services.skin->getSkinRoot(), sectionName);
+    const auto* section = services.skin->getDocument().section(sectionName);
     if (section == nullptr)
         return;
-    const auto name = SkinValues::text(*section, "name");
+    const auto name = section->attributes().text("name");
     page = std::make_unique<Page>(*this, name, services);
     page->setBounds(userControlBounds);
     addAndMakeVisible(*page);

@@ -2,6 +2,7 @@
 
 #include "dialogs/PreferencesCategory.h"
 #include "requests/RequestEvent.h"
+#include "skin/SkinDocument.h"
 #include "ui/EditorWindow.h"
 #include "ui/Overlay.h"
 #include "ui/OverlayId.h"
@@ -66,6 +67,8 @@ public:
     juce::Button* getCloseButton() const;
     // Tabs and page controls, as the last begin, end or pause left them.
     bool areControlsEnabled() const { return controlsEnabled; }
+    // What the last skin read found wrong; the owner decides what to say.
+    const SkinReport& getSkinReport() const { return skinReport; }
 
     juce::Rectangle<int> getFrameBounds() const { return dlgBounds; }
     juce::Rectangle<int> getPageBounds() const { return userControlBounds; }
@@ -105,6 +108,7 @@ private:
     RequestEventTable makeRequestEvents();
 
     PreferencesServices services;
+    SkinReport skinReport;
     RequestEventTable requestEvents;
     bool hearingRequests = false;
     bool hearingWindow = false;

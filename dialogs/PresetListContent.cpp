@@ -1,10 +1,10 @@
 #include "dialogs/PresetListContent.h"
 
+#include "dialogs/BuiltWidget.h"
 #include "midi/MilliClock.h"
 #include "midi/TextUtils.h"
 #include "model/GlobalConfiguration.h"
 #include "skin/SkinManager.h"
-#include "skin/WidgetAttributes.h"
 #include "ui/DialogLayer.h"
 #include "widgets/MorvikFxReadout.h"
 #include "widgets/QVSDrawableButton.h"
@@ -63,10 +63,11 @@ PresetListContent::~PresetListContent() = default;
 
 void PresetListContent::applySkin(const SkinManager& skinManager)
 {
-    const auto* section = SkinValues::findSection(skinManager.getSkinRoot(), "PresetList");
+    skinReport = {};
+    const auto* section = skinManager.getDocument().section("PresetList");
     if (section == nullptr)
         return;
-    const WidgetAttributes a(*section);
+    const auto a = section->attributes();
     positionX = a.integer("positionX");
     positionY = a.integer("positionY");
     changeToBackground = a.image("changeToBackground");
@@ -114,21 +115,47 @@ void PresetListContent::applySkin(const SkinManager& skinManager)
     listControl->setCellColours(overColour, selectionColour, overlappingColour);
     addAndMakeVisible(*listControl);
 
-    const SkinWidgetBuilder build(skinManager);
-    for (const auto* w : SkinValues::widgetsOf(section))
+    using K = WidgetKind;
+    namespace F = WidgetFlag;
+    static const std::vector<WidgetDefault> widgetTable{
+        {"searchClear", K::drawableButton, F::listened},
+        {"Close", K::drawableButton, F::listened},
+        // Shown only when saving to a location.
+        {"SaveBtn", K::drawableButton, F::listened | F::hiddenAtStart},
+        {"CancelBtn", K::drawableButton, F::listened | F::hiddenAtStart},
+        {"pushpin", K::custom},
+        {"searchField", K::readout},
+        // The bank filters' looks, by size class.
+        {"btnSmall", K::none},
+        {"btnMedium", K::none},
+        {"btnLarge", K::none},
+    };
+    WidgetHooks hooks;
+    hooks.buttonListener = this;
+    hooks.actionFor = [this](const juce::String& name) -> WidgetHooks::Action
     {
-        const WidgetAttributes wa(*w);
-        const auto name = wa.text("name");
-        if (name == "searchClear")
-            searchClear = build.createDrawableButton(w, name, this, false);
-        else if (name == "Close")
-            closeButton = build.createDrawableButton(w, name, this, false);
-        else if (name == "SaveBtn")
-            saveButton = build.createDrawableButton(w, name, this, false);
-        else if (name == "CancelBtn")
-            cancelButton = build.createDrawableButton(w, name, this, false);
+        if (name == "searchField")
+            return [this](QVSEffectParam::Event event) { searchFieldEvent(event); };
+        return {};
+    };
+
+    const SkinWidgetBuilder build(skinManager);
+    for (const auto& spec : section->bind(widgetTable, skinReport))
+    {
+        const auto& name = spec.name;
+        if (spec.kind == K::drawableButton)
+        {
+            auto& button = name == "searchClear" ? searchClear
+                           : name == "Close"     ? closeButton
+                           : name == "SaveBtn"   ? saveButton
+                                                 : cancelButton;
+            button = buildAs<QVSDrawableButton>(build, spec, hooks);
+            if (button != nullptr)
+                addChildComponent(*button);
+        }
         else if (name == "pushpin")
         {
+            const auto wa = spec.attributes();
             const auto off = wa.image("imageOff");
             pushpin = std::make_unique<QVSToggleButton>(
                 juce::Rectangle<int>(wa.integer("positionX"), wa.integer("positionY"), off.getWidth(), off.getHeight()),
@@ -136,36 +163,22 @@ void PresetListContent::applySkin(const SkinManager& skinManager)
             pushpin->setName(name);
             pushpin->setEventCallback([this](QVSEffectParam::Event event) { pushpinEvent(event); });
             addAndMakeVisible(*pushpin);
-            continue;
         }
-        else if (name == "searchField")
+        else if (spec.kind == K::readout)
         {
-            searchField =
-                build.createReadout(w, name, [this](QVSEffectParam::Event event) { searchFieldEvent(event); });
+            searchField = buildAs<MorvikFxReadout>(build, spec, hooks);
             if (searchField != nullptr)
             {
                 searchField->options().editorMaxLength = searchMaxLength;
                 searchField->options().editorAllowedCharacters = printableAscii();
                 addAndMakeVisible(*searchField);
             }
-            continue;
         }
-        else if (name == "btnLarge")
-            QVSPaintedButton::readStyle(&skinManager, w, buttonStyles[2]);
-        else if (name == "btnMedium")
-            QVSPaintedButton::readStyle(&skinManager, w, buttonStyles[1]);
-        else if (name == "btnSmall")
-            QVSPaintedButton::readStyle(&skinManager, w, buttonStyles[0]);
         else
-            continue;
-        if (name == "searchClear" && searchClear != nullptr)
-            addAndMakeVisible(*searchClear);
-        if (name == "Close" && closeButton != nullptr)
-            addAndMakeVisible(*closeButton);
-        if (name == "SaveBtn" && saveButton != nullptr)
-            addChildComponent(*saveButton);
-        if (name == "CancelBtn" && cancelButton != nullptr)
-            addChildComponent(*cancelButton);
+            QVSPaintedButton::readStyle(&skinManager, spec.element,
+                                        buttonStyles[name == "btnSmall"    ? 0
+                                                     : name == "btnMedium" ? 1
+                                                                           : 2]);
     }
     // The clear button sits on the search field, the bottom buttons over the
     // list's edge.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "skin/SkinDocument.h"
 #include "ui/Overlay.h"
 #include "ui/PresetListEntry.h"
 #include "widgets/QVSPaintedButton.h"
@@ -110,6 +111,8 @@ public:
     juce::Rectangle<int> getDialogBounds() const;
     juce::Rectangle<int> getTitleBarBounds() const { return titleBarBounds; }
     const QVSPaintedButtonStyle& getButtonStyle(int sizeClass) const;
+    // What the skin read found wrong; the owner decides what to say.
+    const SkinReport& getSkinReport() const { return skinReport; }
 
     // Set by the owner before opening; drawn while the bank filters are hidden.
     void setListTitle(const juce::String& text) { title = text; }
@@ -154,6 +157,7 @@ private:
     juce::String savedFirstCaption;
 
     const SkinManager* skin = nullptr;
+    SkinReport skinReport;
     GlobalConfiguration* settings = nullptr;
 
     Mode mode = choose;
