@@ -397,7 +397,7 @@ void Kr5CommandTarget::handlePresetListResult(int32_t state, uint16_t index, boo
     {
         closePresetList();
         if (presetManager != nullptr && presetManager->suppressedPresetChanges != 0)
-            presetManager->startQueryCurrentPresetNumber();
+            presetManager->start(requestQueryCurrentPresetNumber);
         return;
     }
     if (state != PresetListContent::chosen)
@@ -407,7 +407,7 @@ void Kr5CommandTarget::handlePresetListResult(int32_t state, uint16_t index, boo
     {
     case PresetListContent::choose:
         if (presetManager != nullptr)
-            presetManager->startChangePreset({index, keepOpen});
+            presetManager->start(ChangePresetArgs{index, keepOpen});
         if (! keepOpen)
             closePresetList();
         break;
@@ -465,8 +465,8 @@ void Kr5CommandTarget::confirmSaveToNewNumber(uint16_t index)
                 dialogLayer().alert(uiText(4), staleAnswerMessage, DialogLayer::Shown::asynchronously);
                 return;
             }
-            presetManager->startSavePreset({index});
-            presetManager->startChangePreset({index});
+            presetManager->start(SavePresetArgs{index});
+            presetManager->start(ChangePresetArgs{index});
             closePresetList();
         },
         DialogLayer::Shown::modally);
@@ -476,7 +476,7 @@ bool Kr5CommandTarget::sendToEditBuffer(const juce::MemoryBlock& preset, bool ke
 {
     if (presetManager == nullptr || preset.getSize() == 0)
         return false;
-    return presetManager->startPastePreset({preset, keepOpen});
+    return presetManager->start(PastePresetArgs{preset, keepOpen});
 }
 
 void Kr5CommandTarget::offerBankPreset(uint16_t index, bool keepOpen)
@@ -517,10 +517,10 @@ void Kr5CommandTarget::setBlockBypass(int32_t mode, bool allScenes)
 
     if (! allScenes)
     {
-        presetManager->startBypassBlock({block, value});
+        presetManager->start(BypassBlockArgs{block, value});
         return;
     }
-    presetManager->startSceneBlockBypass({block, value});
+    presetManager->start(SceneBlockBypassArgs{block, value});
 }
 
 void Kr5CommandTarget::showPresetList(bool saveToNewNumber)

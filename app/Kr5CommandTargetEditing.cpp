@@ -102,12 +102,21 @@ void clearPresetModifiers(Kr5EffectManager* effects)
         effects->presetModifiers.clear();
 }
 
+// source null: the block clipboard.
+BlockPasteArgs pasteArgsOf(uint16_t target, const BlockClipboard* source)
+{
+    BlockPasteArgs args{target, std::nullopt};
+    if (source != nullptr)
+        args.source = *source;
+    return args;
+}
+
 // Pastes onto a block of the same type where it stands.
 void pasteInPlace(GridUnitContent& grid, PresetManager& pm, Kr5EffectManager* effects, uint16_t target,
                   const BlockClipboard* source)
 {
     grid.reselectBlockAfterRefresh(target);
-    pm.startBlockPaste(target, source);
+    pm.start(pasteArgsOf(target, source));
     markValuesStale(effects, target);
 }
 
@@ -128,8 +137,8 @@ uint16_t placeAndPaste(GridUnitContent& grid, PresetManager& pm, int row, int co
     const int32_t cell =
         row >= 0 && row < 2 && column >= 0 && column < 4 ? row * GridUnitContent::columns + column : 255;
     grid.reselectAfterRefresh(row, column);
-    pm.startInsertBlock({(int32_t) id << 16 | cell});
-    pm.startBlockPaste(id, source);
+    pm.start(InsertBlockArgs{{(int32_t) id << 16 | cell}});
+    pm.start(pasteArgsOf(id, source));
     return id;
 }
 
@@ -162,19 +171,19 @@ juce::String Kr5CommandTarget::uiText(int32_t id, const char* fallback) const
 std::vector<CommandRow> Kr5CommandTarget::presetRows()
 {
     // The services may come after the rows: every action reads them when it runs.
-    const auto start = [this](bool (PresetManager::*starter)())
+    const auto start = [this](RequestId request)
     {
-        return [this, starter](auto)
+        return [this, request](auto)
         {
             if (presetManager != nullptr)
-                (presetManager->*starter)();
+                presetManager->start(request);
         };
     };
     const auto* menu = PresetMenuTable;
 
     std::vector<CommandRow> rows = {
         CommandRow::fromMenu(CommandId::clearPreset, menu).does([this](auto) { this->clearPreset(); }),
-        CommandRow::fromMenu(CommandId::initializePreset, menu).does(start(&PresetManager::startInitializePreset)),
+        CommandRow::fromMenu(CommandId::initializePreset, menu).does(start(requestInitializePreset)),
         CommandRow::fromMenu(CommandId::refreshPreset, menu)
             .does(
                 [this](auto)
@@ -185,12 +194,12 @@ std::vector<CommandRow> Kr5CommandTarget::presetRows()
         CommandRow::fromMenu(CommandId::revertPreset, menu).does([this](auto) { startAtCurrentPreset(false); }),
         CommandRow::fromMenu(CommandId::savePreset, menu).does([this](auto) { startAtCurrentPreset(true); }),
         CommandRow::fromMenu(CommandId::saveToNewPresetNumber, menu).does([this](auto) { this->showPresetList(true); }),
-        CommandRow::fromMenu(CommandId::saveSnapshot, menu).does(start(&PresetManager::startFileSnapshot)),
+        CommandRow::fromMenu(CommandId::saveSnapshot, menu).does(start(requestFileSnapshot)),
         CommandRow::fromMenu(CommandId::saveAsLibraryBlocks, menu).does([this](auto) { this->saveAsLibraryBlocks(); }),
         CommandRow::fromMenu(CommandId::importPreset, menu).does([this](auto) { this->importPreset(false); }),
-        CommandRow::fromMenu(CommandId::exportPreset, menu).does(start(&PresetManager::startFileExport)),
+        CommandRow::fromMenu(CommandId::exportPreset, menu).does(start(requestFileExport)),
         CommandRow::fromMenu(CommandId::newFromTemplate, menu).does([this](auto) { this->importPreset(true); }),
-        CommandRow::fromMenu(CommandId::saveAsTemplate, menu).does(start(&PresetManager::startFileExportToTemplates)),
+        CommandRow::fromMenu(CommandId::saveAsTemplate, menu).does(start(requestFileExportToTemplates)),
     };
     for (const auto id : {CommandId::usePresetTempo, CommandId::useGlobalTempo})
         rows.push_back(CommandRow::fromMenu(id, TempoMenuTable)
@@ -206,9 +215,9 @@ std::vector<CommandRow> Kr5CommandTarget::presetRows()
                                [this, id](auto)
                                {
                                    if (presetManager != nullptr)
-                                       presetManager->startSetTempoToUse(
-                                           {(uint16_t) controllersBlockId, (int16_t) tempoToUseParam,
-                                            (uint16_t) (id == CommandId::useGlobalTempo ? 1 : 0)});
+                                       presetManager->start(
+                                           SetTempoToUseArgs{(uint16_t) controllersBlockId, (int16_t) tempoToUseParam,
+                                                             (uint16_t) (id == CommandId::useGlobalTempo ? 1 : 0)});
                                }));
     rows.push_back(CommandRow::named(CommandId::renamePreset, "Rename Preset", "Click to rename preset")
                        .does([this](auto) { openReadoutEditor("presetName"); }));
@@ -229,7 +238,7 @@ std::vector<CommandRow> Kr5CommandTarget::presetRows()
             [this, scene](auto)
             {
                 if (presetManager != nullptr)
-                    presetManager->restartChangeScene({(int16_t) scene});
+                    presetManager->restart(ChangeSceneArgs{(int16_t) scene});
             }));
     }
     return rows;
@@ -382,7 +391,7 @@ std::vector<CommandRow> Kr5CommandTarget::blockRows()
                 [this](auto)
                 {
                     if (presetManager != nullptr)
-                        presetManager->startScenePaste();
+                        presetManager->start(requestScenePaste);
                 }),
         CommandRow::fromMenu(CommandId::pasteSceneToAll, SceneMenuTable)
             .when(sceneHeld)
@@ -397,24 +406,39 @@ std::vector<CommandRow> Kr5CommandTarget::blockRows()
 
     const auto* xy = XYMenuTable;
     rows.push_back(CommandRow::fromMenu(CommandId::copyXToY, xy)
-                       .does(onXYBlock([](PresetManager& p, uint16_t block) { p.startXYCopyState(block, 0, 1); })));
+                       .does(onXYBlock(
+                           [](PresetManager& p, uint16_t block) {
+                               p.start(XYCopyStateArgs{block, 0, 1});
+                           })));
     rows.push_back(CommandRow::fromMenu(CommandId::copyYToX, xy)
-                       .does(onXYBlock([](PresetManager& p, uint16_t block) { p.startXYCopyState(block, 1, 0); })));
+                       .does(onXYBlock(
+                           [](PresetManager& p, uint16_t block) {
+                               p.start(XYCopyStateArgs{block, 1, 0});
+                           })));
     rows.push_back(CommandRow::fromMenu(CommandId::swapXY, xy)
                        .does(onXYBlock([this](PresetManager&, uint16_t block) { this->swapXY(block); })));
-    rows.push_back(
-        CommandRow::fromMenu(CommandId::copyXToClipboard, xy)
-            .does(onXYBlock([](PresetManager& p, uint16_t block) { p.startXYClipboardCopy(block, false); })));
+    rows.push_back(CommandRow::fromMenu(CommandId::copyXToClipboard, xy)
+                       .does(onXYBlock(
+                           [](PresetManager& p, uint16_t block) {
+                               p.start(XYClipboardCopyArgs{block, false});
+                           })));
     rows.push_back(CommandRow::fromMenu(CommandId::copyYToClipboard, xy)
-                       .does(onXYBlock([](PresetManager& p, uint16_t block) { p.startXYClipboardCopy(block, true); })));
-    rows.push_back(
-        CommandRow::fromMenu(CommandId::pasteClipboardToX, xy)
-            .when(xyHeld)
-            .does(onXYBlock([](PresetManager& p, uint16_t block) { p.startXYClipboardPaste(block, false); })));
-    rows.push_back(
-        CommandRow::fromMenu(CommandId::pasteClipboardToY, xy)
-            .when(xyHeld)
-            .does(onXYBlock([](PresetManager& p, uint16_t block) { p.startXYClipboardPaste(block, true); })));
+                       .does(onXYBlock(
+                           [](PresetManager& p, uint16_t block) {
+                               p.start(XYClipboardCopyArgs{block, true});
+                           })));
+    rows.push_back(CommandRow::fromMenu(CommandId::pasteClipboardToX, xy)
+                       .when(xyHeld)
+                       .does(onXYBlock(
+                           [](PresetManager& p, uint16_t block) {
+                               p.start(XYClipboardPasteArgs{block, false});
+                           })));
+    rows.push_back(CommandRow::fromMenu(CommandId::pasteClipboardToY, xy)
+                       .when(xyHeld)
+                       .does(onXYBlock(
+                           [](PresetManager& p, uint16_t block) {
+                               p.start(XYClipboardPasteArgs{block, true});
+                           })));
     return rows;
 }
 
@@ -476,7 +500,7 @@ void Kr5CommandTarget::importPreset(bool fromTemplates)
 
 void Kr5CommandTarget::clearPreset()
 {
-    if (presetManager == nullptr || ! presetManager->startClearPreset())
+    if (presetManager == nullptr || ! presetManager->start(requestClearPreset))
         return;
     if (effectManager == nullptr)
         return;
@@ -492,7 +516,7 @@ void Kr5CommandTarget::saveAsLibraryBlocks()
     const auto name =
         ByteReader(presetManager->presetName, PresetNameEntry::nameSize).latin1Text(0, PresetNameEntry::nameSize);
     if (name.trim().isNotEmpty())
-        presetManager->startBlockLibraryQuery(0);
+        presetManager->start(BlockLibraryQueryArgs{0});
     else
         dialogLayer().alert("Block Library", "You must enter a valid preset name to run this command.",
                             DialogLayer::Shown::modally);
@@ -512,11 +536,11 @@ void Kr5CommandTarget::startAtCurrentPreset(bool save)
         dialogLayer().alert(noPresetNumber, {}, DialogLayer::Shown::asynchronously);
         return;
     }
-    const PresetNumberArgs location{bank * 128 + program};
+    const int32_t location = bank * 128 + program;
     if (save)
-        presetManager->startSavePreset(location);
+        presetManager->start(SavePresetArgs{location});
     else
-        presetManager->startRecallPreset(location);
+        presetManager->start(RecallPresetArgs{location});
 }
 
 void Kr5CommandTarget::changePresetRelative(bool next)
@@ -532,7 +556,7 @@ void Kr5CommandTarget::changePresetRelative(bool next)
         target = 0;
     if (number == 0 && ! next)
         target = count - 1;
-    presetManager->startChangePreset({target});
+    presetManager->start(ChangePresetArgs{target});
 }
 
 MorvikFxReadout* Kr5CommandTarget::findReadout(const char* readoutName) const
@@ -563,7 +587,7 @@ void Kr5CommandTarget::cutBlock()
     if (block == 0 || ! grid->getSelectedCell(row, column))
         return;
     // The delete waits for the copy: a copy that fails must not lose the block.
-    if (presetManager->startBlockCopy(block))
+    if (presetManager->start(BlockCopyArgs{block}))
     {
         clearPresetModifiers(effectManager);
         cutBlockId = block;
@@ -601,7 +625,7 @@ void Kr5CommandTarget::copyBlock()
         grid->getTab() == GridUnitContent::controllersTab ? controllersBlockId : grid->getSelectedBlockId();
     if (block == 0)
         return;
-    if (presetManager->startBlockCopy(block))
+    if (presetManager->start(BlockCopyArgs{block}))
         clearPresetModifiers(effectManager);
 }
 
@@ -670,14 +694,14 @@ void Kr5CommandTarget::toggleXY(uint32_t word)
         return;
     bool onX = false;
     findXBit(*presetManager, block, onX);
-    presetManager->startSetXY(block, onX);
+    presetManager->start(SetXYArgs{block, onX});
 }
 
 void Kr5CommandTarget::setXYInAllScenes(uint32_t word, bool toY)
 {
     const uint16_t block = word > 0xFFFF ? argumentOf(word) : (grid != nullptr ? grid->getSelectedBlockId() : 0);
     if (presetManager != nullptr && getBlockTypeInfo(block, presetManager->firmware.model))
-        presetManager->startSceneBlockSetXY(block, toY);
+        presetManager->start(SceneBlockSetXYArgs{block, toY});
 }
 
 void Kr5CommandTarget::moveBlock(uint32_t word)
@@ -688,28 +712,28 @@ void Kr5CommandTarget::moveBlock(uint32_t word)
     move.cell = (uint8_t) ((word >> 16) & 0x3F);
     move.distance = (uint8_t) ((word >> 22) & 0x3F);
     move.direction = (int32_t) ((word >> 28) & 0xF);
-    presetManager->startMoveBlock(move);
+    presetManager->start(move);
 }
 
 void Kr5CommandTarget::pasteToAllScenes()
 {
     if (presetManager == nullptr)
         return;
-    presetManager->startScenePasteAll();
+    presetManager->start(requestScenePasteAll);
 }
 
 void Kr5CommandTarget::swapScene(int16_t target)
 {
     if (presetManager == nullptr)
         return;
-    presetManager->startSceneSwap(target);
+    presetManager->start(SceneSwapArgs{target});
 }
 
 void Kr5CommandTarget::bypassAllBlocks()
 {
     if (presetManager == nullptr)
         return;
-    presetManager->startBypassAllBlocks();
+    presetManager->start(requestBypassAllBlocks);
 }
 
 void Kr5CommandTarget::swapXY(uint16_t block)
@@ -721,7 +745,7 @@ void Kr5CommandTarget::swapXY(uint16_t block)
     bool onX = true;
     if (! findXBit(pm, block, onX))
         onX = true;
-    pm.startXYSwap(block, onX);
+    pm.start(XYSwapArgs{block, onX});
 }
 
 void Kr5CommandTarget::saveToLibrary(int32_t mode)
@@ -733,5 +757,5 @@ void Kr5CommandTarget::saveToLibrary(int32_t mode)
         return;
     effectEditor->getLibraryPanel().setSaveMode(mode);
     if (presetManager != nullptr)
-        presetManager->startBlockLibraryQuery(effectEditor->getCurrentBlockId());
+        presetManager->start(BlockLibraryQueryArgs{effectEditor->getCurrentBlockId()});
 }

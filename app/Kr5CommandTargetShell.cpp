@@ -107,7 +107,7 @@ std::vector<CommandRow> Kr5CommandTarget::toolRows()
                 [this](auto)
                 {
                     if (presetManager != nullptr)
-                        presetManager->startQueryParamDefinitions();
+                        presetManager->start(requestQueryParamDefinitions);
                 }),
         CommandRow::fromMenu(CommandId::checkForUpdates, help)
             .does(

@@ -553,7 +553,7 @@ void ControlUnitContent::buttonClicked(juce::Button* button)
         if (mods.isShiftDown() && mods.isAltDown() && mods.isCommandDown())
         {
             if (presetManager != nullptr)
-                presetManager->startFileExportCsv();
+                presetManager->start(requestFileExportCSV);
         }
         else
             performCommand(commandExportPreset);
@@ -594,7 +594,7 @@ void ControlUnitContent::startSetTempo(int tempo)
 {
     if (presetManager == nullptr)
         return;
-    presetManager->startSetTempo({tempo});
+    presetManager->start(SetTempoArgs{tempo});
 }
 
 // "Change Scene" follows the latest click: a running one starts again.
@@ -602,7 +602,7 @@ void ControlUnitContent::startChangeScene(int scene)
 {
     if (presetManager == nullptr)
         return;
-    presetManager->replaceChangeScene({(int16_t) scene});
+    presetManager->replace(ChangeSceneArgs{(int16_t) scene});
 }
 
 // Fields and notifications -------------------------------------------------
@@ -634,7 +634,7 @@ void ControlUnitContent::commitField(MorvikFxReadout* field)
     else if (field == presetNameField.get())
     {
         if (presetManager != nullptr)
-            presetManager->startSetName({text});
+            presetManager->start(SetNameArgs{text});
     }
     else if (field == presetNumberField.get())
     {
@@ -648,7 +648,7 @@ void ControlUnitContent::commitField(MorvikFxReadout* field)
         }
         const int number = (bank - 'A') * 8 + (digit - '1');
         if (presetManager != nullptr)
-            presetManager->startChangePreset({number});
+            presetManager->start(ChangePresetArgs{number});
     }
 }
 

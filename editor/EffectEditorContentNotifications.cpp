@@ -312,7 +312,7 @@ void EffectEditorContent::initializationEnded()
     if (model != nullptr && model->effectTypes.isEmpty())
     {
         showReadingDefinitionsBubble();
-        presetManager->startQueryParamDefinitions();
+        presetManager->start(requestQueryParamDefinitions);
     }
 
     reloadBlockLibraryIfUnitChanged(*presetManager, getBlockLibrary());
@@ -516,7 +516,7 @@ void EffectEditorContent::parameterSet()
             if (auto* store =
                     presetManager->effects != nullptr ? presetManager->effects->findValueStore(block) : nullptr)
                 store->staleSets[presetManager->getValueSetOf(block)] = 1;
-            presetManager->startQueryEffectAllParams(block, false);
+            presetManager->start(QueryEffectAllParamsArgs{block, false});
         }
     }
     if (! requery && ! dependent.isEmpty())
