@@ -289,7 +289,8 @@ struct XYSwapArgs
 };
 
 // Recalls the location, pastes the image into it and renames it when given,
-// and saves it. A negative location is refused (it would overwrite A1).
+// and saves it. A negative location is refused (it would overwrite A1). The
+// caller knows the codes of the run whose token start returned as its own.
 struct ManagePresetArgs
 {
     static constexpr RequestId request = requestManagePreset;

@@ -209,6 +209,7 @@ const std::vector<PresetManager::StarterRow>& PresetManager::getStarterRows()
              r.loopLimit = 8;
              startBypass<SceneBlockBypassArgs>(pm, r, args);
          }},
+        // Every block of the grid and the fixed blocks.
         {0, requestBypassAllBlocks, nullptr,
          [](PM& pm, R& r, const A&)
          {
@@ -258,6 +259,7 @@ const std::vector<PresetManager::StarterRow>& PresetManager::getStarterRows()
              r.presetImage = a.image;
              setWaitForNumber(r, a.waitForNumber);
          }},
+        // The edit buffer to a file.
         {0, requestFileSnapshot, nullptr, startEditBufferRead},
         {0, requestFileExport, nullptr, startEditBufferRead},
         {0, requestFileExportToTemplates, nullptr, startEditBufferRead},
@@ -608,6 +610,8 @@ const std::vector<PresetManager::StarterRow>& PresetManager::getStarterRows()
                  get->paramId = (int16_t) readBack;
              }
          }},
+        // The scene clipboard into the current scene, or into every scene coming
+        // back to the current one; nothing while it is empty.
         {0, requestScenePaste, [](PM& pm, const A&) { return pm.sceneClipboard.scene >= 0; },
          [](PM& pm, R& r, const A&) { r.sceneSnapshot = pm.sceneClipboard; }},
         {0, requestScenePasteAll,
