@@ -471,7 +471,7 @@ bool MainAppWindow::tryToQuit()
         if (presetManager != nullptr && ! presetManager->isRequestActive(requestEditorDisconnect))
         {
             presetManager->processRequests(true);
-            presetManager->startEditorDisconnect();
+            presetManager->start(requestEditorDisconnect);
         }
         quitState = signOffRunning;
         signOffStartMs = getMilliClock();

@@ -76,19 +76,19 @@ juce::String PresetCommandTarget::uiText(int32_t id) const
 std::vector<CommandRow> PresetCommandTarget::makeRows(PresetCommandTarget& self)
 {
     auto* t = &self;
-    const auto start = [t](bool (PresetManager::*starter)())
+    const auto start = [t](RequestId request)
     {
-        return [t, starter](auto)
+        return [t, request](auto)
         {
             if (t->presetManager != nullptr)
-                (t->presetManager->*starter)();
+                t->presetManager->start(request);
         };
     };
     const auto* menu = PresetMenuTable;
 
     std::vector<CommandRow> rows = {
         CommandRow::fromMenu(CommandId::clearPreset, menu).does([t](auto) { t->clearPreset(); }),
-        CommandRow::fromMenu(CommandId::initializePreset, menu).does(start(&PresetManager::startInitializePreset)),
+        CommandRow::fromMenu(CommandId::initializePreset, menu).does(start(requestInitializePreset)),
         CommandRow::fromMenu(CommandId::refreshPreset, menu)
             .does(
                 [t](auto)
@@ -99,12 +99,12 @@ std::vector<CommandRow> PresetCommandTarget::makeRows(PresetCommandTarget& self)
         CommandRow::fromMenu(CommandId::revertPreset, menu).does([t](auto) { t->startAtCurrentPreset(false); }),
         CommandRow::fromMenu(CommandId::savePreset, menu).does([t](auto) { t->startAtCurrentPreset(true); }),
         CommandRow::fromMenu(CommandId::saveToNewPresetNumber, menu).does([t](auto) { t->showPresetList(true); }),
-        CommandRow::fromMenu(CommandId::saveSnapshot, menu).does(start(&PresetManager::startFileSnapshot)),
+        CommandRow::fromMenu(CommandId::saveSnapshot, menu).does(start(requestFileSnapshot)),
         CommandRow::fromMenu(CommandId::saveAsLibraryBlocks, menu).does([t](auto) { t->saveAsLibraryBlocks(); }),
         CommandRow::fromMenu(CommandId::importPreset, menu).does([t](auto) { t->importPreset(false); }),
-        CommandRow::fromMenu(CommandId::exportPreset, menu).does(start(&PresetManager::startFileExport)),
+        CommandRow::fromMenu(CommandId::exportPreset, menu).does(start(requestFileExport)),
         CommandRow::fromMenu(CommandId::newFromTemplate, menu).does([t](auto) { t->importPreset(true); }),
-        CommandRow::fromMenu(CommandId::saveAsTemplate, menu).does(start(&PresetManager::startFileExportToTemplates)),
+        CommandRow::fromMenu(CommandId::saveAsTemplate, menu).does(start(requestFileExportToTemplates)),
     };
     for (const auto id : {CommandId::usePresetTempo, CommandId::useGlobalTempo})
         rows.push_back(CommandRow::fromMenu(id, TempoMenuTable)
@@ -120,9 +120,9 @@ std::vector<CommandRow> PresetCommandTarget::makeRows(PresetCommandTarget& self)
                                [t, id](auto)
                                {
                                    if (t->presetManager != nullptr)
-                                       t->presetManager->startSetTempoToUse(
-                                           {(uint16_t) controllersBlockId, (int16_t) tempoToUseParam,
-                                            (uint16_t) (id == CommandId::useGlobalTempo ? 1 : 0)});
+                                       t->presetManager->start(
+                                           SetTempoToUseArgs{(uint16_t) controllersBlockId, (int16_t) tempoToUseParam,
+                                                             (uint16_t) (id == CommandId::useGlobalTempo ? 1 : 0)});
                                }));
     rows.push_back(CommandRow::named(CommandId::renamePreset, "Rename Preset", "Click to rename preset")
                        .does([t](auto) { t->openReadoutEditor("presetName"); }));
@@ -143,7 +143,7 @@ std::vector<CommandRow> PresetCommandTarget::makeRows(PresetCommandTarget& self)
             [t, scene](auto)
             {
                 if (t->presetManager != nullptr)
-                    t->presetManager->restartChangeScene({(int16_t) scene});
+                    t->presetManager->restart(ChangeSceneArgs{(int16_t) scene});
             }));
     }
     return rows;
@@ -174,7 +174,7 @@ void PresetCommandTarget::handlePresetListResult(int32_t state, uint16_t index, 
     {
         closePresetList();
         if (presetManager != nullptr && presetManager->suppressedPresetChanges != 0)
-            presetManager->startQueryCurrentPresetNumber();
+            presetManager->start(requestQueryCurrentPresetNumber);
         return;
     }
     if (state != PresetListContent::chosen)
@@ -184,7 +184,7 @@ void PresetCommandTarget::handlePresetListResult(int32_t state, uint16_t index, 
     {
     case PresetListContent::choose:
         if (presetManager != nullptr)
-            presetManager->startChangePreset({index, keepOpen});
+            presetManager->start(ChangePresetArgs{index, keepOpen});
         if (! keepOpen)
             closePresetList();
         break;
@@ -242,8 +242,8 @@ void PresetCommandTarget::confirmSaveToNewNumber(uint16_t index)
                 dialogLayer().alert(uiText(4), staleAnswerMessage, DialogLayer::Shown::asynchronously);
                 return;
             }
-            presetManager->startSavePreset({index});
-            presetManager->startChangePreset({index});
+            presetManager->start(SavePresetArgs{index});
+            presetManager->start(ChangePresetArgs{index});
             closePresetList();
         },
         DialogLayer::Shown::modally);
@@ -253,7 +253,7 @@ bool PresetCommandTarget::sendToEditBuffer(const juce::MemoryBlock& preset, bool
 {
     if (presetManager == nullptr || preset.getSize() == 0)
         return false;
-    return presetManager->startPastePreset({preset, keepOpen});
+    return presetManager->start(PastePresetArgs{preset, keepOpen});
 }
 
 void PresetCommandTarget::offerBankPreset(uint16_t index, bool keepOpen)
@@ -418,7 +418,7 @@ void PresetCommandTarget::importPreset(bool fromTemplates)
 
 void PresetCommandTarget::clearPreset()
 {
-    if (presetManager == nullptr || ! presetManager->startClearPreset())
+    if (presetManager == nullptr || ! presetManager->start(requestClearPreset))
         return;
     if (effectManager == nullptr)
         return;
@@ -434,7 +434,7 @@ void PresetCommandTarget::saveAsLibraryBlocks()
     const auto name =
         ByteReader(presetManager->presetName, PresetNameEntry::nameSize).latin1Text(0, PresetNameEntry::nameSize);
     if (name.trim().isNotEmpty())
-        presetManager->startBlockLibraryQuery(0);
+        presetManager->start(BlockLibraryQueryArgs{0});
     else
         dialogLayer().alert("Block Library", "You must enter a valid preset name to run this command.",
                             DialogLayer::Shown::modally);
@@ -454,11 +454,11 @@ void PresetCommandTarget::startAtCurrentPreset(bool save)
         dialogLayer().alert(noPresetNumber, {}, DialogLayer::Shown::asynchronously);
         return;
     }
-    const PresetNumberArgs location{bank * 128 + program};
+    const int32_t location = bank * 128 + program;
     if (save)
-        presetManager->startSavePreset(location);
+        presetManager->start(SavePresetArgs{location});
     else
-        presetManager->startRecallPreset(location);
+        presetManager->start(RecallPresetArgs{location});
 }
 
 void PresetCommandTarget::changePresetRelative(bool next)
@@ -474,7 +474,7 @@ void PresetCommandTarget::changePresetRelative(bool next)
         target = 0;
     if (number == 0 && ! next)
         target = count - 1;
-    presetManager->startChangePreset({target});
+    presetManager->start(ChangePresetArgs{target});
 }
 
 MorvikFxReadout* PresetCommandTarget::findReadout(const char* readoutName) const

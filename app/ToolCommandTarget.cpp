@@ -147,7 +147,7 @@ std::vector<CommandRow> ToolCommandTarget::makeRows(ToolCommandTarget& self)
                 [t](auto)
                 {
                     if (t->presetManager != nullptr)
-                        t->presetManager->startQueryParamDefinitions();
+                        t->presetManager->start(requestQueryParamDefinitions);
                 }),
         CommandRow::fromMenu(CommandId::checkForUpdates, help)
             .does(

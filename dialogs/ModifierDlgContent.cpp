@@ -379,7 +379,7 @@ void ModifierDlgContent::modifierSetEnded()
     {
         ModifierQueryArgs query{blockId, {}};
         query.modifierIds.add(paramId);
-        presets->startModifierIdQueryValues(query);
+        presets->start(query);
     }
     if (r.blockId == blockId && r.paramId == paramId)
     {
@@ -395,7 +395,8 @@ void ModifierDlgContent::modifierSetEnded()
             sourceValue = r.value;
     }
     if (own && lastSet.blockId != 0)
-        if (presets->startSetModifier(lastSet.blockId, lastSet.paramId, lastSet.attribute, (int16_t) lastSet.value))
+        if (presets->start(
+                SetModifierArgs{lastSet.blockId, lastSet.paramId, lastSet.attribute, (int16_t) lastSet.value}))
             lastSet.blockId = 0;
     updateFromSlot();
 }
@@ -414,27 +415,27 @@ void ModifierDlgContent::controlEvent(QVSEffectParam& control, QVSEffectParam::E
     case QVSEffectParam::eventValueChanged:
     {
         const auto v = control.getValue();
-        presets->startSetModifier(blockId, paramId, a, (int16_t) v);
+        presets->start(SetModifierArgs{blockId, paramId, a, (int16_t) v});
         lastSet = {blockId, paramId, a, v};
         break;
     }
     case QVSEffectParam::eventStepUpFine:
-        presets->startStepModifier(blockId, paramId, a, true, false);
+        presets->start(StepModifierArgs{blockId, paramId, a, true, false});
         break;
     case QVSEffectParam::eventStepUpCoarse:
-        presets->startStepModifier(blockId, paramId, a, true, true);
+        presets->start(StepModifierArgs{blockId, paramId, a, true, true});
         break;
     case QVSEffectParam::eventStepDownFine:
-        presets->startStepModifier(blockId, paramId, a, false, false);
+        presets->start(StepModifierArgs{blockId, paramId, a, false, false});
         break;
     case QVSEffectParam::eventStepDownCoarse:
-        presets->startStepModifier(blockId, paramId, a, false, true);
+        presets->start(StepModifierArgs{blockId, paramId, a, false, true});
         break;
     case QVSEffectParam::eventCaptionAction:
-        presets->startModifierCaptionAction(blockId, paramId, a);
+        presets->start(ModifierCaptionArgs{blockId, paramId, a});
         break;
     case QVSEffectParam::eventTextCommitted:
-        presets->startSetModifierDirect(blockId, paramId, a, control.getNumericValue());
+        presets->start(SetModifierDirectArgs{blockId, paramId, a, control.getNumericValue()});
         break;
     default:
         break;

@@ -77,9 +77,9 @@ void PrefsCacheContent::buttonClicked(juce::Button* button)
     if (services.presets == nullptr)
         return;
     if (button == presetNamesRefreshBtn.get())
-        services.presets->startRefreshPresetNames();
+        services.presets->start(requestRefreshPresetNames);
     else if (button == blockDefsRefreshBtn.get())
-        services.presets->startQueryParamDefinitions();
+        services.presets->start(requestQueryParamDefinitions);
 }
 
 RequestEventTable PrefsCacheContent::makeRequestEvents()

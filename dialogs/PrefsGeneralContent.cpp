@@ -121,7 +121,7 @@ void PrefsGeneralContent::buttonClicked(juce::Button* button)
     if (button == refreshButton.get())
     {
         if (services.presets != nullptr)
-            services.presets->startRefreshConfig();
+            services.presets->start(requestRefreshConfig);
     }
     else if (button == midiIn.get())
         showMidiInputMenu();

@@ -158,7 +158,7 @@ void PrefsWorkspaceContent::startLibraryLoad()
     if (services.presets->isRequestActive(requestBlockLibraryLoad))
         reloadWhenLoaded = true;
     else
-        services.presets->startBlockLibraryLoad();
+        services.presets->start(requestBlockLibraryLoad);
 }
 
 void PrefsWorkspaceContent::requestEvent(const RequestEvent& event)

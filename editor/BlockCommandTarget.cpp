@@ -92,7 +92,7 @@ std::vector<CommandRow> BlockCommandTarget::makeRows(BlockCommandTarget& self)
     const auto xyHeld = [t, selected]
     {
         return t->presetManager != nullptr &&
-               isSameBlockType((uint16_t) t->presetManager->xyBlockId, (uint16_t) selected().block);
+               isSameBlockType((uint16_t) t->presetManager->getMirrorView().getXYClipboardBlockId(), (uint16_t) selected().block);
     };
     const auto onXYBlock = [t](std::function<void(PresetManager&, uint16_t)> action)
     { return [t, action](juce::CommandID) { t->onSelectedBlock(action); }; };
@@ -197,7 +197,7 @@ std::vector<CommandRow> BlockCommandTarget::makeRows(BlockCommandTarget& self)
                 [t](auto)
                 {
                     if (t->presetManager != nullptr)
-                        t->presetManager->startScenePaste();
+                        t->presetManager->start(requestScenePaste);
                 }),
         CommandRow::fromMenu(CommandId::pasteSceneToAll, SceneMenuTable)
             .when(sceneHeld)
@@ -205,14 +205,14 @@ std::vector<CommandRow> BlockCommandTarget::makeRows(BlockCommandTarget& self)
                 [t](auto)
                 {
                     if (t->presetManager != nullptr)
-                        t->presetManager->startScenePasteAll();
+                        t->presetManager->start(requestScenePasteAll);
                 }),
         CommandRow::fromMenu(CommandId::bypassAllBlocks, SceneMenuTable)
             .does(
                 [t](auto)
                 {
                     if (t->presetManager != nullptr)
-                        t->presetManager->startBypassAllBlocks();
+                        t->presetManager->start(requestBypassAllBlocks);
                 }),
     };
     for (int scene = 0; scene < CommandId::sceneCount; ++scene)
@@ -222,29 +222,29 @@ std::vector<CommandRow> BlockCommandTarget::makeRows(BlockCommandTarget& self)
                                [t, scene](auto)
                                {
                                    if (t->presetManager != nullptr)
-                                       t->presetManager->startSceneSwap((int16_t) scene);
+                                       t->presetManager->start(SceneSwapArgs{(int16_t) scene});
                                }));
 
     const auto* xy = XYMenuTable;
     rows.push_back(CommandRow::fromMenu(CommandId::copyXToY, xy)
-                       .does(onXYBlock([](PresetManager& p, uint16_t block) { p.startXYCopyState(block, 0, 1); })));
+                       .does(onXYBlock([](PresetManager& p, uint16_t block) { p.start(XYCopyStateArgs{block, 0, 1}); })));
     rows.push_back(CommandRow::fromMenu(CommandId::copyYToX, xy)
-                       .does(onXYBlock([](PresetManager& p, uint16_t block) { p.startXYCopyState(block, 1, 0); })));
+                       .does(onXYBlock([](PresetManager& p, uint16_t block) { p.start(XYCopyStateArgs{block, 1, 0}); })));
     rows.push_back(CommandRow::fromMenu(CommandId::swapXY, xy)
                        .does(onXYBlock([t](PresetManager&, uint16_t block) { t->swapXY(block); })));
     rows.push_back(
         CommandRow::fromMenu(CommandId::copyXToClipboard, xy)
-            .does(onXYBlock([](PresetManager& p, uint16_t block) { p.startXYClipboardCopy(block, false); })));
+            .does(onXYBlock([](PresetManager& p, uint16_t block) { p.start(XYClipboardCopyArgs{block, false}); })));
     rows.push_back(CommandRow::fromMenu(CommandId::copyYToClipboard, xy)
-                       .does(onXYBlock([](PresetManager& p, uint16_t block) { p.startXYClipboardCopy(block, true); })));
+                       .does(onXYBlock([](PresetManager& p, uint16_t block) { p.start(XYClipboardCopyArgs{block, true}); })));
     rows.push_back(
         CommandRow::fromMenu(CommandId::pasteClipboardToX, xy)
             .when(xyHeld)
-            .does(onXYBlock([](PresetManager& p, uint16_t block) { p.startXYClipboardPaste(block, false); })));
+            .does(onXYBlock([](PresetManager& p, uint16_t block) { p.start(XYClipboardPasteArgs{block, false}); })));
     rows.push_back(
         CommandRow::fromMenu(CommandId::pasteClipboardToY, xy)
             .when(xyHeld)
-            .does(onXYBlock([](PresetManager& p, uint16_t block) { p.startXYClipboardPaste(block, true); })));
+            .does(onXYBlock([](PresetManager& p, uint16_t block) { p.start(XYClipboardPasteArgs{block, true}); })));
     return rows;
 }
 
@@ -299,10 +299,10 @@ void BlockCommandTarget::setBlockBypass(int32_t mode, bool allScenes)
 
     if (! allScenes)
     {
-        presetManager->startBypassBlock({block, value});
+        presetManager->start(BypassBlockArgs{block, value});
         return;
     }
-    presetManager->startSceneBlockBypass({block, value});
+    presetManager->start(SceneBlockBypassArgs{block, value});
 }
 
 void BlockCommandTarget::cutBlock()
@@ -314,7 +314,7 @@ void BlockCommandTarget::cutBlock()
     if (block == 0 || ! grid->getSelectedCell(row, column))
         return;
     // The delete waits for the copy: a copy that fails must not lose the block.
-    if (presetManager->startBlockCopy(block))
+    if (presetManager->start(BlockCopyArgs{block}))
     {
         clearPresetModifiers(effectManager);
         cutBlockId = block;
@@ -352,7 +352,7 @@ void BlockCommandTarget::copyBlock()
         grid->getTab() == GridUnitContent::controllersTab ? controllersBlockId : grid->getSelectedBlockId();
     if (block == 0)
         return;
-    if (presetManager->startBlockCopy(block))
+    if (presetManager->start(BlockCopyArgs{block}))
         clearPresetModifiers(effectManager);
 }
 
@@ -378,18 +378,18 @@ void BlockCommandTarget::pasteBlock()
 void BlockCommandTarget::toggleXY(uint32_t word)
 {
     const uint16_t block = word > 0xFFFF ? argumentOf(word) : (grid != nullptr ? grid->getSelectedBlockId() : 0);
-    if (presetManager == nullptr || ! getBlockTypeInfo(block, presetManager->firmware.model))
+    if (presetManager == nullptr || ! getBlockTypeInfo(block, presetManager->getMirrorView().getFirmware().model))
         return;
     bool onX = false;
     findXBit(*presetManager, block, onX);
-    presetManager->startSetXY(block, onX);
+    presetManager->start(SetXYArgs{block, onX});
 }
 
 void BlockCommandTarget::setXYInAllScenes(uint32_t word, bool toY)
 {
     const uint16_t block = word > 0xFFFF ? argumentOf(word) : (grid != nullptr ? grid->getSelectedBlockId() : 0);
-    if (presetManager != nullptr && getBlockTypeInfo(block, presetManager->firmware.model))
-        presetManager->startSceneBlockSetXY(block, toY);
+    if (presetManager != nullptr && getBlockTypeInfo(block, presetManager->getMirrorView().getFirmware().model))
+        presetManager->start(SceneBlockSetXYArgs{block, toY});
 }
 
 void BlockCommandTarget::moveBlock(uint32_t word)
@@ -400,7 +400,7 @@ void BlockCommandTarget::moveBlock(uint32_t word)
     move.cell = (uint8_t) ((word >> 16) & 0x3F);
     move.distance = (uint8_t) ((word >> 22) & 0x3F);
     move.direction = (int32_t) ((word >> 28) & 0xF);
-    presetManager->startMoveBlock(move);
+    presetManager->start(move);
 }
 
 void BlockCommandTarget::swapXY(uint16_t block)
@@ -412,5 +412,5 @@ void BlockCommandTarget::swapXY(uint16_t block)
     bool onX = true;
     if (! findXBit(pm, block, onX))
         onX = true;
-    pm.startXYSwap(block, onX);
+    pm.start(XYSwapArgs{block, onX});
 }

@@ -160,5 +160,5 @@ void BlockLibraryCommandTarget::saveToLibrary(int32_t mode)
         return;
     effectEditor->getLibraryPanel().setSaveMode(mode);
     if (presetManager != nullptr)
-        presetManager->startBlockLibraryQuery(effectEditor->getCurrentBlockId());
+        presetManager->start(BlockLibraryQueryArgs{effectEditor->getCurrentBlockId()});
 }

@@ -67,11 +67,23 @@ void clearPresetModifiers(Kr5EffectManager* effects)
         effects->presetModifiers.clear();
 }
 
+namespace
+{
+// source null: the block clipboard.
+BlockPasteArgs pasteArgsOf(uint16_t target, const BlockClipboard* source)
+{
+    BlockPasteArgs args{target, std::nullopt};
+    if (source != nullptr)
+        args.source = *source;
+    return args;
+}
+} // namespace
+
 void pasteInPlace(GridUnitContent& grid, PresetManager& pm, Kr5EffectManager* effects, uint16_t target,
                   const BlockClipboard* source)
 {
     grid.reselectBlockAfterRefresh(target);
-    pm.startBlockPaste(target, source);
+    pm.start(pasteArgsOf(target, source));
     markValuesStale(effects, target);
 }
 
@@ -90,7 +102,7 @@ uint16_t placeAndPaste(GridUnitContent& grid, PresetManager& pm, int row, int co
     const int32_t cell =
         row >= 0 && row < 2 && column >= 0 && column < 4 ? row * GridUnitContent::columns + column : 255;
     grid.reselectAfterRefresh(row, column);
-    pm.startInsertBlock({(int32_t) id << 16 | cell});
-    pm.startBlockPaste(id, source);
+    pm.start(InsertBlockArgs{{(int32_t) id << 16 | cell}});
+    pm.start(pasteArgsOf(id, source));
     return id;
 }

@@ -618,7 +618,7 @@ void ControlUnitContent::buttonClicked(juce::Button* button)
         if (mods.isShiftDown() && mods.isAltDown() && mods.isCommandDown())
         {
             if (presetManager != nullptr)
-                presetManager->startFileExportCsv();
+                presetManager->start(requestFileExportCSV);
         }
         else
             performCommand(commandExportPreset);
@@ -659,7 +659,7 @@ void ControlUnitContent::startSetTempo(int tempo)
 {
     if (presetManager == nullptr)
         return;
-    presetManager->startSetTempo({tempo});
+    presetManager->start(SetTempoArgs{tempo});
 }
 
 // "Change Scene" follows the latest click: a running one starts again.
@@ -667,7 +667,7 @@ void ControlUnitContent::startChangeScene(int scene)
 {
     if (presetManager == nullptr)
         return;
-    presetManager->replaceChangeScene({(int16_t) scene});
+    presetManager->replace(ChangeSceneArgs{(int16_t) scene});
 }
 
 // Fields and notifications -------------------------------------------------
@@ -699,7 +699,7 @@ void ControlUnitContent::commitField(MorvikFxReadout* field)
     else if (field == presetNameField.get())
     {
         if (presetManager != nullptr)
-            presetManager->startSetName({text});
+            presetManager->start(SetNameArgs{text});
     }
     else if (field == presetNumberField.get())
     {
@@ -713,7 +713,7 @@ void ControlUnitContent::commitField(MorvikFxReadout* field)
         }
         const int number = (bank - 'A') * 8 + (digit - '1');
         if (presetManager != nullptr)
-            presetManager->startChangePreset({number});
+            presetManager->start(ChangePresetArgs{number});
     }
 }
 

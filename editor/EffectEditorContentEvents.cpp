@@ -264,7 +264,7 @@ void EffectEditorContent::focusModifierSlot(uint16_t block, QVSEffectParam& widg
     pendingModifierTarget = {(uint16_t) slot->blockId, slot->paramId};
     ModifierQueryArgs query{slot->blockId, {}};
     query.modifierIds.add(slot->paramId);
-    presetManager->startModifierIdQueryValues(query);
+    presetManager->start(query);
 }
 
 void EffectEditorContent::handleWidgetEvent(QVSEffectParam& widget, juce::Component* component,
@@ -320,8 +320,8 @@ void EffectEditorContent::handleWidgetEvent(QVSEffectParam& widget, juce::Compon
         if (tab)
             break;
         if (block == layoutBlockId)
-            presetManager->startLayoutRequest(widget.hasSceneNumber() ? widget.getSceneNumber() : -1, parameter,
-                                              (int16_t) (parameter == 12 || parameter == 17 ? 1 : 0));
+            presetManager->start(SetLayoutArgs{widget.hasSceneNumber() ? widget.getSceneNumber() : -1, parameter,
+                                               (int16_t) (parameter == 12 || parameter == 17 ? 1 : 0)});
         else if (block != 0)
             startSetParam(block, parameter, 0, 2);
         break;
@@ -329,7 +329,7 @@ void EffectEditorContent::handleWidgetEvent(QVSEffectParam& widget, juce::Compon
         if (usable)
         {
             const float value = typedValue(*this, block, parameter, widget.getNumericValue());
-            presetManager->startSetParamDirect({block, parameter, value});
+            presetManager->start(SetParamDirectArgs{block, parameter, value});
         }
         break;
     case QVSEffectParam::eventSecondaryAction:
@@ -399,7 +399,7 @@ void EffectEditorContent::modifierEditorClosed(uint16_t block, int16_t parameter
             }
     updateBroadcastList(false);
     if (presetManager != nullptr)
-        presetManager->startQueryBlockStates();
+        presetManager->start(requestQueryBlockStates);
     startGraphQuery();
     if (returnToSequencerPage)
     {

@@ -312,7 +312,7 @@ void EffectEditorContent::initializationEnded()
     if (model != nullptr && model->effectTypes.isEmpty())
     {
         showReadingDefinitionsBubble();
-        presetManager->startQueryParamDefinitions();
+        presetManager->start(requestQueryParamDefinitions);
     }
 
     reloadBlockLibraryIfUnitChanged(*presetManager, getBlockLibrary());
@@ -517,7 +517,7 @@ void EffectEditorContent::parameterSet()
                                   ? presetManager->getEffectModel()->findValueStore(block)
                                   : nullptr)
                 store->staleSets[mirror->getValueSetOf(block)] = 1;
-            presetManager->startQueryEffectAllParams(block, false);
+            presetManager->start(QueryEffectAllParamsArgs{block, false});
         }
     }
     if (! requery && ! dependent.isEmpty())

@@ -125,7 +125,7 @@ void EffectEditorContent::gridBlockSelected(int16_t blockId, bool doubleClicked)
     if (id != 0 && presetManager != nullptr)
     {
         const bool editorShown = overlays != nullptr && overlays->isShowing(OverlayId::modifierEditor);
-        presetManager->startQueryEffectAllParams(id, isBlockIdValid(id) && ! editorShown);
+        presetManager->start(QueryEffectAllParamsArgs{id, isBlockIdValid(id) && ! editorShown});
         startGraphQuery();
 
         juce::Array<int16_t> waiting;
@@ -141,7 +141,7 @@ void EffectEditorContent::gridBlockSelected(int16_t blockId, bool doubleClicked)
                     waiting.add(slot->paramId);
             }
         if (! waiting.isEmpty())
-            presetManager->startModifierIdQueryValues({(int16_t) currentBlockId, waiting});
+            presetManager->start(ModifierQueryArgs{(int16_t) currentBlockId, waiting});
 
         if (doubleClicked)
         {
@@ -187,8 +187,8 @@ void EffectEditorContent::startGraphQuery()
     if (presetManager == nullptr || ! isBlockIdValid(view.getBlockId()) || view.getGraph() == nullptr)
         return;
     const auto* page = getCurrentPage();
-    presetManager->startQueryEffectGraphIndex(
-        {(uint16_t) view.getBlockId(), page != nullptr ? page->graphIndex : (uint8_t) 0});
+    presetManager->start(
+        GraphIndexArgs{(uint16_t) view.getBlockId(), page != nullptr ? page->graphIndex : (uint8_t) 0});
 }
 
 void EffectEditorContent::updateEffectHeader(uint16_t blockId)
@@ -384,7 +384,7 @@ void EffectEditorContent::buildFootswitchPage(bool global)
     addAndMakeVisible(*grid);
     view.setFootswitchGrid(std::move(grid));
     if (presetManager != nullptr)
-        presetManager->startGetFootswitchGrid();
+        presetManager->start(requestGetFootswitchGrid);
 }
 
 void EffectEditorContent::buildModifierList(const PageLayout& layout)

@@ -74,8 +74,8 @@ void EffectEditorContent::sendParameterChange(QVSEffectParam* widget)
         return;
     if (block == layoutBlockId)
     {
-        presetManager->startLayoutRequest(widget->hasSceneNumber() ? widget->getSceneNumber() : -1, parameter,
-                                          (int16_t) value);
+        presetManager->start(
+            SetLayoutArgs{widget->hasSceneNumber() ? widget->getSceneNumber() : -1, parameter, (int16_t) value});
         if (currentBlockId == layoutBlockId && parameter >= 1 && parameter <= 8)
             markGridCellStale(parameter - 1);
         return;

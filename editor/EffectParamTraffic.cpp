@@ -8,7 +8,7 @@
 bool EffectParamTraffic::startSetParam(PresetManager* manager, uint16_t blockId, int16_t parameterId, uint16_t value,
                                        int mode)
 {
-    if (manager == nullptr || ! manager->startSetParam({blockId, parameterId, value, mode}))
+    if (manager == nullptr || ! manager->start(SetParamArgs{blockId, parameterId, value, mode}))
         return false;
     for (auto it = parked.begin(); it != parked.end(); ++it)
         if (it->blockId == blockId && it->parameterId == parameterId)
@@ -76,7 +76,7 @@ void EffectParamTraffic::startSubsetQuery(PresetManager* manager, const juce::Ar
     ParamListArgs reads;
     for (auto item : items)
         reads.params.add({(uint16_t) (item & 0xFFFF), (uint16_t) ((uint32_t) item >> 16), 0, 0});
-    manager->startQueryEffectSubsetParams(reads);
+    manager->start(reads);
 }
 
 void EffectParamTraffic::submit(PresetManager* manager, const juce::MidiMessage& message)

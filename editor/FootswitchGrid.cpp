@@ -451,13 +451,13 @@ void FootswitchGrid::startSend()
     FootswitchGridArgs grid;
     for (int s = 0; s < recordCount; ++s)
         grid.records.add(records[s]);
-    sendPending = ! presetManager->startSetFootswitchGrid(grid);
+    sendPending = ! presetManager->start(grid);
 }
 
 void FootswitchGrid::startFetch()
 {
     if (presetManager != nullptr)
-        presetManager->startGetFootswitchGrid();
+        presetManager->start(requestGetFootswitchGrid);
 }
 
 void FootswitchGrid::takeUnitRecords()

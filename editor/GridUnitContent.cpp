@@ -938,7 +938,7 @@ void GridUnitContent::tick()
     if ((uint32_t) (now - lastCheck) < blockStateCheckMs)
         return;
     if (isModifierDrivingBypass())
-        presetManager->startQueryBlockStates();
+        presetManager->start(requestQueryBlockStates);
     lastCheck = now;
 }
 
@@ -983,7 +983,7 @@ bool GridUnitContent::clearSelectedCell()
     if (i < 0 || cells[i]->getBlockId() == 0)
         return false;
     // Only a delete that really starts may take the block's modifiers along.
-    if (presetManager != nullptr && presetManager->startDeleteBlock({(uint8_t) i}))
+    if (presetManager != nullptr && presetManager->start(DeleteBlockArgs{(uint8_t) i}))
     {
         const auto& grid = mirror->getGridBlockIds();
         const uint16_t b = i < (int) grid.size() ? grid[(size_t) i] : (uint16_t) 0;
@@ -1011,7 +1011,7 @@ bool GridUnitContent::placeBlockInSelectedCell(int blockId)
     if (i < 0)
         return false;
     if (presetManager != nullptr)
-        presetManager->startInsertBlock({(int32_t) (((uint32_t) blockId << 16) | (uint32_t) i)});
+        presetManager->start(InsertBlockArgs{{(int32_t) (((uint32_t) blockId << 16) | (uint32_t) i)}});
     requestReselect(i);
     return true;
 }
@@ -1037,7 +1037,7 @@ bool GridUnitContent::resetSelectedBlock(bool keepType)
     ParamReply value;
     if (store != nullptr && keepType && typeParam >= 0 && store->getValue(typeParam, isY ? 1 : 0, value))
         reset.keep.add({b, (uint16_t) typeParam, value.value, 1});
-    if (presetManager->startInitializeBlock(reset) && store != nullptr)
+    if (presetManager->start(reset) && store != nullptr)
         store->staleSets[0] = store->staleSets[1] = 1;
     return true;
 }
@@ -1056,7 +1056,7 @@ bool GridUnitContent::disconnectSelectedCell()
             cut.connections.add({s, (uint8_t) i, 0});
         for (auto d : destinations)
             cut.connections.add({(uint8_t) i, d, 0});
-        presetManager->startBlockConnect(cut);
+        presetManager->start(cut);
     }
     return true;
 }
@@ -1089,7 +1089,7 @@ void GridUnitContent::blockDropped(BlockComponent& source, BlockComponent& targe
                     for (auto d : destinations)
                         swap.connections.add({(uint8_t) cell, d, 1});
                 }
-                presetManager->startBlockSwap(swap);
+                presetManager->start(swap);
             }
         }
         clearSelection();
@@ -1099,7 +1099,7 @@ void GridUnitContent::blockDropped(BlockComponent& source, BlockComponent& targe
     else if (presetManager != nullptr)
     {
         const auto insert = [&]
-        { presetManager->startInsertBlock({(int32_t) (((uint32_t) sourceId << 16) | (uint32_t) to)}); };
+        { presetManager->start(InsertBlockArgs{{(int32_t) (((uint32_t) sourceId << 16) | (uint32_t) to)}}); };
         if (targetId != 0)
             insert();
         else if (source.getRow() == target.getRow() || source.getColumn() == target.getColumn())
@@ -1115,7 +1115,7 @@ void GridUnitContent::blockDropped(BlockComponent& source, BlockComponent& targe
                 move.direction = target.getRow() < source.getRow() ? 2 : 3;
                 move.distance = (uint8_t) std::abs(target.getRow() - source.getRow());
             }
-            presetManager->startMoveBlock(move);
+            presetManager->start(move);
         }
         else
             insert();
@@ -1163,7 +1163,7 @@ void GridUnitContent::handleXYToggle(int index)
     if (b == 0 || presetManager == nullptr || ! getBlockTypeInfo(b, currentModel()) || ! isBlockIdValid(b) ||
         ! findStateWord(b, word))
         return;
-    presetManager->startSetXY(b, (word & xBit) != 0);
+    presetManager->start(SetXYArgs{b, (word & xBit) != 0});
 }
 
 void GridUnitContent::showInsertError()

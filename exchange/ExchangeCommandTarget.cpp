@@ -28,10 +28,11 @@ void ExchangeCommandTarget::openExchange()
     // No request asks the unit for its system information, so waiting for it
     // would keep the window shut for good: the version is enough, and the
     // record goes over empty until it has come.
-    if (presetManager->firmwareKnown == 0 || window == nullptr)
+    const auto& mirror = presetManager->getMirrorView();
+    if (! mirror.isFirmwareKnown() || window == nullptr)
         return;
     const auto offset = (int16_t) (configuration != nullptr ? configuration->displayOffset : 0);
-    const auto system = presetManager->systemInfo.known != 0 ? presetManager->systemInfo : SystemInfo{};
+    const auto system = mirror.getSystemInfo().known != 0 ? mirror.getSystemInfo() : SystemInfo{};
     auto& dialog = window->getDialog();
     if (! dialog.isAttached())
     {
@@ -39,6 +40,6 @@ void ExchangeCommandTarget::openExchange()
                       configuration != nullptr ? ExchangeRequests::forHost(configuration->exchangeHost) : nullptr, {});
         window->setContentComponentSize(juce::jmax(1, dialog.getWidth()), juce::jmax(1, dialog.getHeight()));
     }
-    dialog.setDeviceInfo(presetManager->firmware, system, offset);
+    dialog.setDeviceInfo(mirror.getFirmware(), system, offset);
     overlays->show(OverlayId::exchange);
 }

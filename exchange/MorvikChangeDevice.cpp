@@ -233,7 +233,7 @@ void MorvikChangeDevice::auditionPreset(juce::MemoryBlock& data)
         return;
     PastePresetArgs args;
     args.image = data;
-    if (presetManager->startPastePreset(args))
+    if (presetManager->start(args))
         moveTo(Step::pastingPreset, presetManager->getRunToken(requestPastePreset));
     else
     {
@@ -258,7 +258,7 @@ void MorvikChangeDevice::savePreset(juce::MemoryBlock& data)
         return choosePresetSlot();
     moveTo(Step::readingPresetNames);
     // A refresh already running reads the same names: its end goes on.
-    presetManager->startRefreshPresetNames();
+    presetManager->start(requestRefreshPresetNames);
 }
 
 void MorvikChangeDevice::choosePresetSlot()
@@ -344,7 +344,7 @@ void MorvikChangeDevice::startPresetSave(int location)
 {
     // Preset changes are held back from before the write starts.
     moveTo(Step::savingPreset);
-    if (const auto started = presetManager->startManagePreset(location, &presetData, nullptr); started != 0)
+    if (const auto started = presetManager->start(ManagePresetArgs{location, presetData, std::nullopt}); started != 0)
         return moveTo(Step::savingPreset, started);
     moveTo(Step::idle);
     say("The unit is busy saving another preset; nothing was saved. Try again when it is done.");
@@ -357,11 +357,11 @@ void MorvikChangeDevice::presetSaveEnded()
     // The save recalled the location while preset changes were held back, so
     // the editor has not heard the unit's new number: ask for it (its answer
     // loads the preset), unless changes are still held.
-    if (mirror->isPresetChangeSuppressed() || ! presetManager->startQueryCurrentPresetNumber())
+    if (mirror->isPresetChangeSuppressed() || ! presetManager->start(requestQueryCurrentPresetNumber))
         presetManager->startLoadPreset();
     // The location holds another preset now: lists of the unit's names must
     // not go on showing the one it replaced.
-    presetManager->startRefreshPresetNames();
+    presetManager->start(requestRefreshPresetNames);
     giveControlsBack();
 }
 
@@ -380,7 +380,7 @@ void MorvikChangeDevice::auditionCab(juce::MemoryBlock& data, uint16_t scratchpa
         return directImport();
     moveTo(Step::rereadingPreset);
     // The answer reloads the current preset, whose end carries this on.
-    presetManager->startQueryCurrentPresetNumber();
+    presetManager->start(requestQueryCurrentPresetNumber);
 }
 
 void MorvikChangeDevice::saveCab(juce::MemoryBlock& data)
@@ -393,7 +393,7 @@ void MorvikChangeDevice::saveCab(juce::MemoryBlock& data)
     cabScratchpad = 0;
     view.holdControlsForDevice();
     moveTo(Step::readingCabNames);
-    presetManager->startRefreshCabNames();
+    presetManager->start(requestRefreshCabNames);
 }
 
 void MorvikChangeDevice::directImport()
@@ -411,7 +411,7 @@ bool MorvikChangeDevice::importCab(int32_t address, int32_t slot)
         return false;
     }
     moveTo(Step::importingCab);
-    presetManager->startImportUserCab();
+    presetManager->start(requestImportUserCab);
     return true;
 }
 
@@ -488,7 +488,7 @@ void MorvikChangeDevice::currentPresetKnown()
     if (! showEasySetup)
         return directImport();
     moveTo(Step::queryingCab1);
-    presetManager->startQueryEffectAllParams(cab1Block, false);
+    presetManager->start(QueryEffectAllParamsArgs{cab1Block, false});
 }
 
 //==============================================================================
@@ -573,7 +573,7 @@ void MorvikChangeDevice::advanceCabAudition(const RequestEvent& event)
         if (step == Step::queryingCab1)
         {
             moveTo(Step::queryingCab2);
-            presetManager->startQueryEffectAllParams(cab2Block, false);
+            presetManager->start(QueryEffectAllParamsArgs{cab2Block, false});
         }
         else if (step == Step::queryingCab2)
         {

@@ -380,7 +380,7 @@ void BankManagerListContent::open(const juce::Array<const PresetListEntry*>& loc
     {
         int16_t number = 0, scene = 0;
         if (presets->getPresetNumber(number, scene) && number >= 0)
-            presets->startChangePreset({number, true});
+            presets->start(ChangePresetArgs{number, true});
     }
 
     moveProgressBarIn();

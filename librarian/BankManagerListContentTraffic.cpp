@@ -227,7 +227,7 @@ void BankManagerListContent::loadSelected()
     const int location = grid.getCells().indexOf(selected.getFirst());
     if (location < 0 || (bank.getFlags(location) & PresetBankSlot::contentReplaced) != 0)
         return;
-    presets->startChangePreset({location, true});
+    presets->start(ChangePresetArgs{location, true});
     grid.setCurrentNumber(location);
     traffic.noteOwnOperation();
     // What the unit plays now is the location, no longer an auditioned entry.
@@ -251,7 +251,7 @@ void BankManagerListContent::auditionSelectedEntry()
         if (c.selected)
             entry = browserList.findEntry(c.id);
     if (entry != nullptr && ! presets->isRequestActive(requestPastePreset) && ! entry->data.isEmpty())
-        presets->startPastePreset({entry->data, true});
+        presets->start(PastePresetArgs{entry->data, true});
     auditioning = true;
 }
 
@@ -328,17 +328,17 @@ void BankManagerListContent::finishClose()
     if (refreshNames)
     {
         namesChanged = false;
-        presets->startRefreshPresetNames();
+        presets->start(requestRefreshPresetNames);
     }
     if (! reloadAtClose)
     {
         int32_t bankNumber = 0, program = 0;
         if (currentLocation >= 0)
-            presets->startRecallPreset({currentLocation, false});
+            presets->start(RecallPresetArgs{currentLocation, false});
         else if (presets->getBankAndProgram(bankNumber, program))
-            presets->startRecallPreset({bankNumber * 128 + program, false});
+            presets->start(RecallPresetArgs{bankNumber * 128 + program, false});
         else
-            presets->startQueryCurrentPresetNumber();
+            presets->start(requestQueryCurrentPresetNumber);
     }
     else
     {

@@ -47,7 +47,7 @@ PresetBankTraffic::~PresetBankTraffic()
 {
     // The unit must not stay silent because the program went away mid-save.
     if (outputsMuted && presets != nullptr)
-        presets->startMuteOutputs(false);
+        presets->start(MuteOutputsArgs{false});
     if (presets != nullptr && suppressionHeld)
         presets->releaseSuppression(this);
     setPresetManager(nullptr);
@@ -245,7 +245,7 @@ void PresetBankTraffic::pushMuteState()
     if (presets == nullptr)
         return;
     // A run of the other value still going: this one follows when it ends.
-    muteOwed = ! presets->startMuteOutputs(outputsMuted);
+    muteOwed = ! presets->start(MuteOutputsArgs{outputsMuted});
     if (! muteOwed)
         unitAskedMuted = outputsMuted;
 }
@@ -310,7 +310,7 @@ bool PresetBankTraffic::readLocation(int location)
 {
     if (presets == nullptr)
         return false;
-    readOwed = ! presets->startGetPresetData(location);
+    readOwed = ! presets->start(GetPresetDataArgs{location});
     if (readOwed)
         return false;
     readRun = presets->getRunToken(requestGetPresetData);
@@ -548,10 +548,13 @@ bool PresetBankTraffic::startWriteOf(int location)
     const auto* slot = bank.getSlot(location);
     if (slot == nullptr)
         return false;
-    const auto* dump = dumpToWrite(location);
-    const juce::String* name = (bank.getFlags(location) & PresetBankSlot::nameChanged) != 0 ? &slot->name : nullptr;
+    ManagePresetArgs write{location, {}, std::nullopt};
+    if (const auto* dump = dumpToWrite(location))
+        write.image = *dump;
+    if ((bank.getFlags(location) & PresetBankSlot::nameChanged) != 0)
+        write.name = slot->name;
 
-    writeRun = presets->startManagePreset(location, dump, name);
+    writeRun = presets->start(write);
     // Another caller's run goes on: this write follows when it ends.
     writeOwed = writeRun == 0;
     if (listener != nullptr)
@@ -568,7 +571,7 @@ void PresetBankTraffic::writeEnded()
     if (saveState == SaveState::idle || presets == nullptr)
         return;
     // Written is not yet stored: the location is read back and compared.
-    readBackOwed = ! presets->startGetPresetData(saveIndex);
+    readBackOwed = ! presets->start(GetPresetDataArgs{saveIndex});
     readBackRun = readBackOwed ? 0 : presets->getRunToken(requestGetPresetData);
     if (listener != nullptr && juce::isPositiveAndBelow(saveIndex, bank.getSlotCount()))
         listener->saveProgressChanged(juce::String::formatted("Checking location %s (%d of %d)...",

@@ -33,13 +33,6 @@ struct RequestNotification
     uint32_t run = 0;                // the run that posted it, 0 when not one run
 };
 
-struct BlockClipboard
-{
-    int16_t blockId = 0;
-    juce::MemoryBlock block; // the block's parameter image
-    std::vector<ModifierRecord> modifiers;
-};
-
 // What the layout steps ask of the unit's layout configuration.
 struct LayoutRequest
 {
@@ -131,37 +124,6 @@ public:
     // while no preset is known.
     void copySceneToClipboard(SceneSnapshot& out);
 
-    // Starters of the requests that need more than startRequest and a few
-    // fields. Each does nothing while its request is active.
-    // placements: (block id << 16) | cell.
-    void startInsertBlock(const juce::Array<int32_t>& placements);
-    void startQueryEffectAllParams(uint16_t blockId, bool selectOnUnit);
-    bool startSetModifier(int16_t blockId, int16_t paramId, int16_t attributeId, int16_t value);
-    // first/second: which of the knob's four step events.
-    void startStepModifier(int16_t blockId, int16_t paramId, int16_t attributeId, bool first, bool second);
-    // The caption's double-click on a modifier attribute (operation 2 of
-    // "Set Modifier"), and a value typed into its readout ("Set Modifier
-    // Direct", the number as its 32 bits). Nothing for block 0 or while the
-    // request is active.
-    bool startModifierCaptionAction(int16_t blockId, int16_t paramId, int16_t attributeId);
-    bool startSetModifierDirect(int16_t blockId, int16_t paramId, int16_t attributeId, float value);
-    void startSetXY(uint16_t blockId, bool toY);
-    // Block id 0 reads every block of the preset.
-    void startBlockLibraryQuery(uint16_t blockId);
-    // source null: the block clipboard.
-    void startBlockPaste(uint16_t destBlockId, const BlockClipboard* source);
-    void startSceneBlockSetXY(uint16_t blockId, bool toY);
-    void startXYClipboardCopy(uint16_t blockId, bool fromY);
-    void startXYClipboardPaste(uint16_t blockId, bool toY);
-    void startXYCopyState(uint16_t blockId, int32_t from, int32_t to);
-    // Recalls the location, pastes presetData into it and renames it when
-    // given, and saves it. The run token of the started run, whose codes the
-    // caller then knows as its own; 0 when nothing started (a negative
-    // location, or a run of another caller still going).
-    uint32_t startManagePreset(int32_t presetNumber, const juce::MemoryBlock* presetData, const juce::String* newName);
-    // A negative layout index: the current scene's layout.
-    void startLayoutRequest(int32_t layoutIndex, int16_t paramId, int16_t value);
-
     bool isRequestActive(RequestId id) const { return getRequest(id).active; }
     // Nothing for a tick to do: no request active, no notification or stop
     // notice waiting, no transaction to decode or to let go of.
@@ -170,70 +132,28 @@ public:
     // asleep); empty for none.
     std::function<void()> onRequestStarted;
 
-    // Typed starters of the requests the user interface starts: each starts
-    // its request unless it is active already and answers whether it did,
-    // and copies in the arguments only when it did.
-    bool startSetParam(const SetParamArgs& args);
-    bool startSetParamDirect(const SetParamDirectArgs& args);
-    bool startSetTempoToUse(const ParamValueArgs& args);
-    bool startBypassBlock(const BypassBlockArgs& args);
-    // The bypass in every scene, coming back to the current one.
-    bool startSceneBlockBypass(const BypassBlockArgs& args);
-    bool startBypassAllBlocks();
-    bool startModifierIdQueryValues(const ModifierQueryArgs& args);
-    bool startQueryEffectGraphIndex(const GraphIndexArgs& args);
-    bool startQueryEffectSubsetParams(const ParamListArgs& args);
-    bool startQueryBlockStates();
-    bool startQueryParamDefinitions();
-    bool startRefreshConfig();
-    bool startRefreshPresetNames();
-    bool startBlockLibraryLoad();
-    bool startQueryCurrentPresetNumber();
-    bool startSetTempo(const SetTempoArgs& args);
-    bool startSetName(const SetNameArgs& args);
-    // A running change is cancelled first, so the newest scene wins.
-    bool restartChangeScene(const ChangeSceneArgs& args);
-    // As restartChangeScene, but a running change is dropped without its
-    // end code.
-    bool replaceChangeScene(const ChangeSceneArgs& args);
-    // Also empties the scene clipboard, which belongs to the preset left.
-    bool startChangePreset(const PresetNumberArgs& args);
-    bool startSavePreset(const PresetNumberArgs& args);
-    // Also empties the scene clipboard.
-    bool startRecallPreset(const PresetNumberArgs& args);
-    bool startPastePreset(const PastePresetArgs& args);
-    bool startClearPreset();
-    bool startInitializePreset();
-    // The edit buffer to a file.
-    bool startFileSnapshot();
-    bool startFileExport();
-    bool startFileExportToTemplates();
-    bool startFileExportCsv();
-    bool startSetFootswitchGrid(const FootswitchGridArgs& args);
-    bool startGetFootswitchGrid();
-    bool startDeleteBlock(const DeleteBlockArgs& args);
-    bool startInitializeBlock(const InitializeBlockArgs& args);
-    bool startBlockConnect(const BlockConnectArgs& args);
-    bool startBlockSwap(const BlockSwapArgs& args);
-    bool startMoveBlock(const MoveBlockArgs& args);
-    bool startBlockCopy(uint16_t blockId);
-    // The scene clipboard into the current scene; nothing while it is empty.
-    bool startScenePaste();
-    // The scene clipboard into every scene, coming back to the current one.
-    bool startScenePasteAll();
-    // Swaps the current scene with target through the two swap clipboards.
-    bool startSceneSwap(int16_t target);
-    // Swaps a block's X and Y channels, ending on X when endOnX, else on Y.
-    bool startXYSwap(uint16_t blockId, bool endOnX);
-    bool startEditorDisconnect();
-    // The dump of a location into the received-dump buffer.
-    bool startGetPresetData(int32_t location);
-    // Outputs muted (muted true: the value 0 on the wire) or sounding again.
-    bool startMuteOutputs(bool muted);
-    // The exchange's cab hand-over: the user-cab names, then the import.
-    bool startRefreshCabNames();
-    bool startImportUserCab();
-    // The token of the run a starter just started (see startManagePreset).
+    // The one starter of the requests the editor starts: start(SetParamArgs{...}).
+    // The record's type names the request; its starter row may refuse it
+    // (block 0, an empty clipboard, ...) and do what goes with starting it.
+    // Nothing starts while the request is active. The token of the started
+    // run, 0 when nothing started.
+    template <class Args> uint32_t start(const Args& args)
+    {
+        return launch(requestOf(args), RequestArgs(args), StartMode::start);
+    }
+    // A request without arguments.
+    uint32_t start(RequestId id) { return launch(id, RequestArgs(), StartMode::start); }
+    // A run in progress is cancelled first, so the newest arguments win.
+    template <class Args> uint32_t restart(const Args& args)
+    {
+        return launch(requestOf(args), RequestArgs(args), StartMode::restart);
+    }
+    // As restart, but a run in progress is dropped without its end code.
+    template <class Args> uint32_t replace(const Args& args)
+    {
+        return launch(requestOf(args), RequestArgs(args), StartMode::replace);
+    }
+    // The token of the run a starter just started.
     uint32_t getRunToken(RequestId id) const { return getRequest(id).runToken; }
 
     // The channel a block plays: 1 (Y) for a valid block whose status word
@@ -295,9 +215,25 @@ public:
     JUCE_DECLARE_SINGLETON(PresetManager, true)
 
 private:
-    // Change, save and recall: the location, and whether to wait for the unit
-    // to report it.
-    bool startAtPresetLocation(RequestId id, const PresetNumberArgs& args);
+    enum class StartMode
+    {
+        start,
+        restart,
+        replace
+    };
+    // What a request's starter does besides storing its arguments: before
+    // starting (false refuses: nothing starts), and after, on the started
+    // request. Either may be null.
+    struct StarterRow
+    {
+        std::size_t argsIndex; // the RequestArgs alternative
+        RequestId id;          // anyRequest: the request the record names
+        bool (*before)(PresetManager&, const RequestArgs&);
+        void (*after)(PresetManager&, PresetStateMachine&, const RequestArgs&);
+    };
+    static const std::vector<StarterRow>& getStarterRows();
+    static const StarterRow* findStarterRow(RequestId id, const RequestArgs& args);
+    uint32_t launch(RequestId id, const RequestArgs& args, StartMode mode);
 
     enum class StepOutcome
     {

@@ -25,6 +25,8 @@ void PresetStateMachine::reset()
 {
     QvsStateMachine::reset();
 
+    args = std::monostate();
+
     cellIndex = 0;
     blockId = 0;
     paramId = 0;

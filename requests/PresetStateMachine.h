@@ -6,6 +6,7 @@
 #include "midi/SysExCodecs.h"
 #include "requests/FootswitchRecord.h"
 #include "requests/QvsStateMachine.h"
+#include "requests/RequestArgs.h"
 
 #include <juce_core/juce_core.h>
 
@@ -46,13 +47,6 @@ struct SceneSnapshot
     juce::Array<int32_t> bypassWords; // (bypassed << 16) | block id
 };
 
-struct BlockConnection
-{
-    uint8_t sourceCell = 0;
-    uint8_t destinationCell = 0;
-    uint8_t flag = 0;
-};
-
 struct ModifierDirectChange
 {
     int16_t blockId = 0;
@@ -74,9 +68,9 @@ struct WalkCursors
     int16_t modifierIndex = 0;
 };
 
-// One device request: its steps (from the base) and the arguments and
-// results its steps read and write. advance() moves on only once the current
-// step has nothing left to do.
+// One device request: its steps (from the base), the arguments it was
+// started with, and the working state and results its steps read and write.
+// advance() moves on only once the current step has nothing left to do.
 class PresetStateMachine : public QvsStateMachine
 {
 public:
@@ -95,6 +89,12 @@ public:
 
     WalkCursors getWalkCursors() const;
     void setWalkCursors(const WalkCursors& cursors);
+
+    // The arguments of the run, as the starter got them; monostate for a
+    // request without arguments.
+    const RequestArgs& getArgs() const { return args; }
+    template <class Args> const Args* argsAs() const { return std::get_if<Args>(&args); }
+    void setArgs(RequestArgs newArgs) { args = std::move(newArgs); }
 
     uint8_t cellIndex = 0;
     int16_t blockId = 0;
@@ -155,6 +155,8 @@ public:
     SysExTransaction* pendingTransaction = nullptr;
 
 private:
+    RequestArgs args;
+
     bool isStepFinished(int32_t kind) const;
     bool waitForPresetNumberIsOver();
 };

@@ -6,6 +6,7 @@
 #include "model/Kr5EffectManager.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace
 {
@@ -33,356 +34,7 @@ void addSteps(PresetStateMachine& r, std::initializer_list<int32_t> kinds)
     for (auto k : kinds)
         r.addStep(k, true);
 }
-} // namespace
 
-int16_t PresetManager::getCurrentSceneOrZero()
-{
-    int16_t number = 0, scene = 0;
-    return getPresetNumber(number, scene) ? scene : (int16_t) 0;
-}
-
-void PresetManager::startInsertBlock(const juce::Array<int32_t>& newPlacements)
-{
-    auto* r = startRequest(requestInsertBlock);
-    if (r == nullptr)
-        return;
-    r->fsGridOp = 0;
-    for (const auto w : newPlacements)
-    {
-        r->placements.add(w);
-        const int cell = w & 0xFF;
-        if (cell >= cells.cells.size())
-            continue;
-        // The block about to be replaced: its modifiers and values go with it.
-        const uint16_t replaced = BlockCellList::blockIdOf(cells.cells.getUnchecked(cell));
-        if (replaced == 0)
-            continue;
-        detachModifierSlotsOf(replaced);
-        if (effects != nullptr)
-        {
-            if (auto* store = effects->findValueStore(replaced))
-            {
-                store->staleSets[0] = 1;
-                store->staleSets[1] = 1;
-            }
-        }
-    }
-}
-
-void PresetManager::startQueryEffectAllParams(uint16_t blockId, bool selectOnUnit)
-{
-    auto& request = getRequest(requestQueryEffectAllParams);
-    if (blockId == 0 || (request.active && request.blockId == (int16_t) blockId))
-        return;
-    // The page has moved on: the older query is for a block no longer shown,
-    // maybe no longer on the grid, and would keep this one from running.
-    if (request.active)
-        cancelRequest(request);
-    request.clearSteps();
-    request.addStep(stepBegin, true);
-    if (selectOnUnit)
-        request.addStep(stepEffectEdit, true);
-    addSteps(request, {stepEffectParamDump, stepComplete});
-    if (auto* r = startRequest(requestQueryEffectAllParams))
-        r->blockId = (int16_t) blockId;
-}
-
-bool PresetManager::startSetModifier(int16_t blockId, int16_t paramId, int16_t attributeId, int16_t value)
-{
-    if (blockId == 0)
-        return false;
-    auto* r = startRequest(requestSetModifier);
-    if (r == nullptr)
-        return false;
-    r->modifierChanges.add({blockId, paramId, attributeId, value, 1});
-    return true;
-}
-
-void PresetManager::startStepModifier(int16_t blockId, int16_t paramId, int16_t attributeId, bool first, bool second)
-{
-    if (blockId == 0)
-        return;
-    if (auto* r = startRequest(requestSetModifier))
-    {
-        const auto operation = (uint8_t) ((first ? 3 : 4) + (second ? 2 : 0));
-        r->modifierChanges.add({blockId, paramId, attributeId, 0, operation});
-    }
-}
-
-bool PresetManager::startModifierCaptionAction(int16_t blockId, int16_t paramId, int16_t attributeId)
-{
-    if (blockId == 0)
-        return false;
-    auto* r = startRequest(requestSetModifier);
-    if (r == nullptr)
-        return false;
-    r->modifierChanges.add({blockId, paramId, attributeId, 0, 2});
-    return true;
-}
-
-bool PresetManager::startSetModifierDirect(int16_t blockId, int16_t paramId, int16_t attributeId, float value)
-{
-    if (blockId == 0)
-        return false;
-    auto* r = startRequest(requestSetModifierDirect);
-    if (r == nullptr)
-        return false;
-    int32_t bits = 0;
-    static_assert(sizeof(bits) == sizeof(value), "a direct value travels as its 32 bits");
-    std::memcpy(&bits, &value, sizeof(bits));
-    r->modifierDirectChanges.add({blockId, paramId, attributeId, bits});
-    return true;
-}
-
-void PresetManager::startSetXY(uint16_t blockId, bool toY)
-{
-    if (blockId == 0)
-        return;
-    if (auto* r = startRequest(requestSetXY))
-    {
-        r->xyWords.add(xyWordOf(blockId, toY));
-        r->blockId = (int16_t) blockId;
-    }
-}
-
-void PresetManager::startBlockLibraryQuery(uint16_t blockId)
-{
-    PresetStateMachine* r = nullptr;
-    if (blockId != 0)
-    {
-        r = startRequest(requestBlockLibraryQuery);
-        if (r != nullptr)
-            r->blockId = (int16_t) blockId;
-    }
-    else
-    {
-        r = startRequest(requestBlockLibraryQueryAll);
-        if (r != nullptr)
-        {
-            int32_t blocks = 0;
-            for (const auto word : cells.cells)
-                blocks += BlockCellList::blockIdOf(word) != 0 ? 1 : 0;
-            for (const auto id : cells.fixedBlockIds)
-                blocks += id != 0 ? 1 : 0;
-            r->loopLimit = blocks;
-        }
-    }
-    // The following modifier dumps collect only the blocks asked for.
-    if (r != nullptr && effects != nullptr)
-        effects->presetModifiers.clear();
-}
-
-void PresetManager::startBlockPaste(uint16_t destBlockId, const BlockClipboard* source)
-{
-    if (destBlockId == 0)
-        return;
-    auto* r = startRequest(requestBlockPaste);
-    if (r == nullptr)
-        return;
-    r->blockId = (int16_t) destBlockId;
-    const auto& from = source != nullptr ? *source : blockClipboard;
-
-    for (auto record : from.modifiers)
-    {
-        record.blockId = destBlockId;
-        record.values[modEffectIdValue] = destBlockId;
-        r->modifierRecords.push_back(record);
-    }
-
-    // Every frame goes out in the connected model, whatever model it was read from.
-    SysExSplitter splitter;
-    if (from.block.getSize() == 0 ||
-        ! splitter.load(static_cast<const uint8_t*>(from.block.getData()), (int) from.block.getSize(), anyModel))
-        return;
-    juce::MemoryBlock frame;
-    while (splitter.next(frame))
-    {
-        if (frame.getSize() > 4)
-        {
-            auto* bytes = static_cast<uint8_t*>(frame.getData());
-            const size_t n = frame.getSize();
-            if (bytes[4] != firmware.model)
-            {
-                bytes[4] = firmware.model;
-                bytes[n - 2] = sysExChecksum(bytes, n - 2);
-            }
-            r->presetImage.append(bytes, n);
-        }
-        frame.reset();
-    }
-}
-
-void PresetManager::startSceneBlockSetXY(uint16_t blockId, bool toY)
-{
-    if (blockId == 0 || getRequest(requestSceneBlockSetXY).active)
-        return;
-    // Every pass copies the clipboard into the request's snapshot, which is
-    // where the loop finds the scene to go back to.
-    sceneClipboard.returnScene = getCurrentSceneOrZero();
-    if (auto* r = startRequest(requestSceneBlockSetXY))
-    {
-        r->scene = 0;
-        r->loopCounter = 0;
-        r->loopLimit = sceneLoopLimit(firmware.model);
-        r->xyWords.add(xyWordOf(blockId, toY));
-        r->blockId = (int16_t) blockId;
-    }
-}
-
-void PresetManager::startXYClipboardCopy(uint16_t blockId, bool fromY)
-{
-    auto& request = getRequest(requestXYClipboard);
-    if (request.active)
-        return;
-    if (effects != nullptr)
-        effects->presetModifiers.clear();
-    xyClipboardValues.clearValues(0);
-    xyClipboardValues.clearValues(1);
-
-    xyBlockId = (int16_t) blockId;
-    const int32_t wanted = fromY ? 1 : 0;
-    xyChannel = wanted;
-    const int32_t current = getCurrentChannel(blockId);
-
-    request.clearSteps();
-    request.addStep(stepBegin, true);
-    if (current != wanted)
-        addSteps(request, {switchStepOf(wanted), stepPresetQueryStates});
-    addSteps(request, {stepEffectParamDump, stepModifierDump, stepXyCopyToClipboard});
-    if (current != wanted)
-        addSteps(request, {switchStepOf(current), stepPresetQueryStates});
-    request.addStep(stepComplete, true);
-    request.beginCode = 78;
-    request.endCode = 79;
-
-    if (auto* r = startRequest(requestXYClipboard))
-        r->blockId = (int16_t) blockId;
-}
-
-void PresetManager::startXYClipboardPaste(uint16_t blockId, bool toY)
-{
-    auto& request = getRequest(requestXYClipboard);
-    const auto copied = (uint16_t) xyClipboardValues.blockId;
-    if (copied == 0 || request.active || ! EffectValueStore::isValidSet(xyClipboardSet))
-        return;
-    if ((int64_t) xyClipboardValues.valueSets[xyClipboardSet].size() < getBlockParamCount(copied))
-        return;
-    if (! isSameBlockType((uint16_t) xyBlockId, blockId))
-        return;
-
-    xyBlockId = (int16_t) blockId;
-    const int32_t wanted = toY ? 1 : 0;
-    xyChannel = wanted;
-    const int32_t current = getCurrentChannel(blockId);
-
-    request.clearSteps();
-    request.addStep(stepBegin, true);
-    if (current != wanted)
-        addSteps(request, {switchStepOf(wanted), stepPresetQueryStates});
-    addSteps(request, {stepXyPasteFromClipboard, stepSetParams, stepBlockPasteModifier, stepModifierQueryAllIds});
-    if (current != wanted)
-        addSteps(request, {switchStepOf(current), stepPresetQueryStates});
-    addSteps(request,
-             {stepPresetQueryStates, stepPresetQueryFlags, toY ? stepXySetResyncY : stepXySetResyncX, stepComplete});
-    announceAsXYPaste(request);
-
-    if (auto* r = startRequest(requestXYClipboard))
-        r->blockId = (int16_t) blockId;
-}
-
-void PresetManager::startXYCopyState(uint16_t blockId, int32_t from, int32_t to)
-{
-    auto& request = getRequest(requestXYClipboard);
-    if (from == to || blockId == 0 || request.active)
-        return;
-
-    xyBlockId = (int16_t) blockId;
-    xyChannel = to;
-    const int32_t current = getCurrentChannel(blockId);
-
-    request.clearSteps();
-    request.addStep(stepBegin, true);
-    if (from != current)
-        addSteps(request, {switchStepOf(from), stepPresetQueryStates, stepEffectParamDump});
-    addSteps(request, {switchStepOf(to), stepPresetQueryStates, stepXyPasteFromState, stepSetParams});
-    if (to != current)
-        addSteps(request, {switchStepOf(current), stepPresetQueryStates});
-    addSteps(request, {stepPresetQueryStates, stepPresetQueryFlags, to == 1 ? stepXySetResyncY : stepXySetResyncX,
-                       stepComplete});
-    announceAsXYPaste(request);
-
-    if (auto* r = startRequest(requestXYClipboard))
-    {
-        r->blockId = (int16_t) blockId;
-        r->xyTarget = from;
-    }
-}
-
-uint32_t PresetManager::startManagePreset(int32_t presetNumber, const juce::MemoryBlock* presetData,
-                                          const juce::String* newName)
-{
-    // Without a location the request would recall and overwrite A1.
-    if (presetNumber < 0)
-        return 0;
-    auto* r = startRequest(requestManagePreset);
-    if (r == nullptr)
-        return 0;
-    r->waitForPresetNumber = true;
-    r->waitMs = 2000;
-
-    r->clearSteps();
-    addSteps(*r, {stepBegin, stepPresetRecall, stepWaitPatchnum});
-    if (presetData != nullptr && presetData->getSize() > 0)
-    {
-        addSteps(*r, {stepPresetPasteInit, stepPresetPasteCheck, stepWaitPatchnum});
-        r->presetImage.append(presetData->getData(), presetData->getSize());
-    }
-    if (newName != nullptr)
-    {
-        r->addStep(stepPresetRename, true);
-        r->newName = *newName;
-    }
-    addSteps(*r, {stepPresetSave, stepComplete});
-
-    r->presetHi = (uint8_t) ((presetNumber >> 7) & 0xFF);
-    r->presetLo = (uint8_t) (presetNumber & 0x7F);
-    PresetStateMachine::resetPresetSummary(sceneClipboard);
-    emptyPresetPartOfModel();
-    return r->runToken;
-}
-
-void PresetManager::startLayoutRequest(int32_t layoutIndex, int16_t paramId, int16_t value)
-{
-    const int32_t layout = layoutIndex >= 0 ? layoutIndex : getCurrentSceneOrZero();
-    auto* r = startRequest(requestKr5SetLayout);
-    if (r == nullptr)
-        return;
-    r->scene = (int16_t) (layout & 0xFF);
-    r->paramId = paramId;
-    r->value = (uint16_t) value;
-    if (paramId != 0 || effects == nullptr || getRequest(requestKr5GetLayout).active)
-        return;
-
-    // The number of effects on the layout decides which effect slot to read back.
-    int32_t readBack = 1;
-    for (const auto* v : effects->layoutValues)
-    {
-        if (v->subIndex == 0 && v->paramId == 0)
-        {
-            if (v->value >= 1 && v->value <= 7)
-                readBack = v->value + 1;
-            break;
-        }
-    }
-    if (auto* get = startRequest(requestKr5GetLayout))
-    {
-        get->scene = (int16_t) (layout & 0xFF);
-        get->paramId = (int16_t) readBack;
-    }
-}
-
-namespace
-{
 void setPresetLocation(PresetStateMachine& r, int32_t number)
 {
     r.presetHi = (uint8_t) ((number >> 7) & 0x7F);
@@ -402,6 +54,86 @@ void setWaitForNumber(PresetStateMachine& r, bool wait)
     r.waitMs = 2000;
 }
 
+template <class Args, class... Alternatives> constexpr std::size_t indexIn(const std::variant<Alternatives...>*)
+{
+    constexpr bool same[] = {std::is_same_v<Args, Alternatives>...};
+    for (std::size_t i = 0; i < sizeof...(Alternatives); ++i)
+        if (same[i])
+            return i;
+    return sizeof...(Alternatives);
+}
+
+template <class Args> constexpr std::size_t argsIndexOf()
+{
+    constexpr auto index = indexIn<Args>(static_cast<const RequestArgs*>(nullptr));
+    static_assert(index < std::variant_size_v<RequestArgs>, "an argument record is one of RequestArgs");
+    return index;
+}
+
+template <class Args> const Args& as(const RequestArgs& args)
+{
+    return std::get<Args>(args);
+}
+
+template <class Args> bool refuseBlockZero(PresetManager&, const RequestArgs& args)
+{
+    return as<Args>(args).blockId != 0;
+}
+
+void startEditBufferRead(PresetManager&, PresetStateMachine& r, const RequestArgs&)
+{
+    setEditBuffer(r);
+}
+
+template <class Args> void startAtPresetLocation(PresetManager& pm, PresetStateMachine& r, const RequestArgs& args)
+{
+    const auto& a = as<Args>(args);
+    setPresetLocation(r, a.number);
+    setWaitForNumber(r, a.waitForNumber);
+    // A scene copied in the preset being left must not be pasted into another.
+    if constexpr (Args::request != requestSavePreset)
+        PresetStateMachine::resetPresetSummary(pm.sceneClipboard);
+}
+
+template <class Args> void startModifierChange(PresetStateMachine& r, const Args& a, int16_t value, uint8_t operation)
+{
+    r.modifierChanges.add({a.blockId, a.paramId, a.attributeId, value, operation});
+}
+
+template <class Args> void setBlockParam(PresetStateMachine& r, const Args& a)
+{
+    r.blockId = (int16_t) a.blockId;
+    r.paramId = a.paramId;
+}
+
+template <class Args> void startParamValue(PresetManager&, PresetStateMachine& r, const RequestArgs& args)
+{
+    const auto& a = as<Args>(args);
+    setBlockParam(r, a);
+    r.value = a.value;
+}
+
+template <class Args> void startBypass(PresetManager&, PresetStateMachine& r, const RequestArgs& args)
+{
+    const auto& a = as<Args>(args);
+    r.blockId = (int16_t) a.blockId;
+    r.value = a.value;
+}
+
+// Points the X/Y clipboard at the block's wanted channel and begins the run's
+// steps, switching to that channel first; the channel the block plays.
+int32_t beginXYRun(PresetManager& pm, PresetStateMachine& request, uint16_t blockId, int32_t wanted)
+{
+    pm.xyBlockId = (int16_t) blockId;
+    pm.xyChannel = wanted;
+    const int32_t current = pm.getCurrentChannel(blockId);
+    request.clearSteps();
+    request.addStep(stepBegin, true);
+    if (current != wanted)
+        addSteps(request, {switchStepOf(wanted), stepPresetQueryStates});
+    return current;
+}
+
 // The scene the scene loops come back to: the reported one, else the last known.
 int16_t currentSceneOf(PresetManager& pm)
 {
@@ -410,428 +142,514 @@ int16_t currentSceneOf(PresetManager& pm)
 }
 } // namespace
 
-bool PresetManager::startSetParam(const SetParamArgs& args)
-{
-    auto* r = startRequest(requestSetParam);
-    if (r == nullptr)
-        return false;
-    r->blockId = (int16_t) args.blockId;
-    r->paramId = args.paramId;
-    r->value = args.value;
-    r->paramSetMode = args.mode;
-    return true;
-}
-
-bool PresetManager::startSetParamDirect(const SetParamDirectArgs& args)
-{
-    auto* r = startRequest(requestSetParamDirect);
-    if (r == nullptr)
-        return false;
-    r->blockId = (int16_t) args.blockId;
-    r->paramId = args.paramId;
-    r->directValue = args.value;
-    return true;
-}
-
-bool PresetManager::startSetTempoToUse(const ParamValueArgs& args)
-{
-    auto* r = startRequest(requestSetTempoToUse);
-    if (r == nullptr)
-        return false;
-    r->blockId = (int16_t) args.blockId;
-    r->paramId = args.paramId;
-    r->value = args.value;
-    return true;
-}
-
-bool PresetManager::startBypassBlock(const BypassBlockArgs& args)
-{
-    auto* r = startRequest(requestBypassBlock);
-    if (r == nullptr)
-        return false;
-    r->blockId = (int16_t) args.blockId;
-    r->value = args.value;
-    return true;
-}
-
-bool PresetManager::startSceneBlockBypass(const BypassBlockArgs& args)
+int16_t PresetManager::getCurrentSceneOrZero()
 {
     int16_t number = 0, scene = 0;
-    getPresetNumber(number, scene);
-    auto* r = startRequest(requestSceneBlockBypass);
-    if (r == nullptr)
-        return false;
-    r->sceneSnapshot.returnScene = scene;
-    r->scene = 0;
-    r->loopCounter = 0;
-    r->loopLimit = 8;
-    r->blockId = (int16_t) args.blockId;
-    r->value = args.value;
-    return true;
+    return getPresetNumber(number, scene) ? scene : (int16_t) 0;
 }
 
-bool PresetManager::startBypassAllBlocks()
+const PresetManager::StarterRow* PresetManager::findStarterRow(RequestId id, const RequestArgs& args)
 {
-    BlockCellList list;
-    buildCellList(list);
-    auto* r = startRequest(requestBypassAllBlocks);
+    for (const auto& row : getStarterRows())
+        if (row.argsIndex == args.index() && (row.id == anyRequest || row.id == id))
+            return &row;
+    // Every argument record has its row; a request without arguments may have none.
+    jassert(std::holds_alternative<std::monostate>(args));
+    return nullptr;
+}
+
+uint32_t PresetManager::launch(RequestId id, const RequestArgs& args, StartMode mode)
+{
+    if (id < 0 || id >= requestCount)
+        return 0;
+    const auto* row = findStarterRow(id, args);
+    if (row != nullptr && row->before != nullptr && ! row->before(*this, args))
+        return 0;
+    if (mode == StartMode::replace)
+        getRequest(id).active = false;
+    auto* r = mode == StartMode::restart ? restartRequest(id) : startRequest(id);
     if (r == nullptr)
-        return false;
-    auto add = [r](uint16_t id)
-    {
-        if (id != 0)
-            r->paramChanges.add({id, 255, 1, 1});
+        return 0;
+    r->setArgs(args);
+    if (row != nullptr && row->after != nullptr)
+        row->after(*this, *r, args);
+    return r->runToken;
+}
+
+const std::vector<PresetManager::StarterRow>& PresetManager::getStarterRows()
+{
+    using PM = PresetManager;
+    using R = PresetStateMachine;
+    using A = RequestArgs;
+
+    static const std::vector<StarterRow> rows = {
+        {argsIndexOf<SetParamArgs>(), anyRequest, nullptr,
+         [](PM& pm, R& r, const A& args)
+         {
+             startParamValue<SetParamArgs>(pm, r, args);
+             r.paramSetMode = as<SetParamArgs>(args).mode;
+         }},
+        {argsIndexOf<SetParamDirectArgs>(), anyRequest, nullptr,
+         [](PM&, R& r, const A& args)
+         {
+             const auto& a = as<SetParamDirectArgs>(args);
+             setBlockParam(r, a);
+             r.directValue = a.value;
+         }},
+        {argsIndexOf<SetTempoToUseArgs>(), anyRequest, nullptr, startParamValue<SetTempoToUseArgs>},
+        {argsIndexOf<BypassBlockArgs>(), anyRequest, nullptr, startBypass<BypassBlockArgs>},
+        {argsIndexOf<SceneBlockBypassArgs>(), anyRequest, nullptr,
+         [](PM& pm, R& r, const A& args)
+         {
+             int16_t number = 0, scene = 0;
+             pm.getPresetNumber(number, scene);
+             r.sceneSnapshot.returnScene = scene;
+             r.scene = 0;
+             r.loopCounter = 0;
+             r.loopLimit = 8;
+             startBypass<SceneBlockBypassArgs>(pm, r, args);
+         }},
+        // Every block of the grid and the fixed blocks.
+        {0, requestBypassAllBlocks, nullptr,
+         [](PM& pm, R& r, const A&)
+         {
+             BlockCellList list;
+             pm.buildCellList(list);
+             auto add = [&r](uint16_t id)
+             {
+                 if (id != 0)
+                     r.paramChanges.add({id, 255, 1, 1});
+             };
+             for (const auto cell : list.cells)
+                 add(BlockCellList::blockIdOf(cell));
+             for (const auto id : list.fixedBlockIds)
+                 add((uint16_t) id);
+         }},
+        {argsIndexOf<ModifierQueryArgs>(), anyRequest, nullptr,
+         [](PM&, R& r, const A& args)
+         {
+             const auto& a = as<ModifierQueryArgs>(args);
+             r.blockId = a.blockId;
+             r.modifierIds = a.modifierIds;
+         }},
+        {argsIndexOf<GraphIndexArgs>(), anyRequest, nullptr,
+         [](PM&, R& r, const A& args)
+         {
+             const auto& a = as<GraphIndexArgs>(args);
+             r.blockId = (int16_t) a.blockId;
+             r.graphIndex = a.graphIndex;
+         }},
+        {argsIndexOf<ParamListArgs>(), anyRequest, nullptr,
+         [](PM&, R& r, const A& args) { r.paramChanges.addArray(as<ParamListArgs>(args).params); }},
+        {argsIndexOf<SetTempoArgs>(), anyRequest, nullptr,
+         [](PM&, R& r, const A& args)
+         { r.tempo = (int16_t) (uint16_t) juce::jlimit(0, 65535, as<SetTempoArgs>(args).bpm); }},
+        {argsIndexOf<SetNameArgs>(), anyRequest, nullptr,
+         [](PM&, R& r, const A& args) { r.newName = as<SetNameArgs>(args).name; }},
+        {argsIndexOf<ChangeSceneArgs>(), anyRequest, nullptr,
+         [](PM&, R& r, const A& args) { r.scene = as<ChangeSceneArgs>(args).scene; }},
+        {argsIndexOf<ChangePresetArgs>(), anyRequest, nullptr, startAtPresetLocation<ChangePresetArgs>},
+        {argsIndexOf<SavePresetArgs>(), anyRequest, nullptr, startAtPresetLocation<SavePresetArgs>},
+        {argsIndexOf<RecallPresetArgs>(), anyRequest, nullptr, startAtPresetLocation<RecallPresetArgs>},
+        {argsIndexOf<PastePresetArgs>(), anyRequest, nullptr,
+         [](PM&, R& r, const A& args)
+         {
+             const auto& a = as<PastePresetArgs>(args);
+             setEditBuffer(r);
+             r.presetImage = a.image;
+             setWaitForNumber(r, a.waitForNumber);
+         }},
+        // The edit buffer to a file.
+        {0, requestFileSnapshot, nullptr, startEditBufferRead},
+        {0, requestFileExport, nullptr, startEditBufferRead},
+        {0, requestFileExportToTemplates, nullptr, startEditBufferRead},
+        {argsIndexOf<FootswitchGridArgs>(), anyRequest, nullptr,
+         [](PM&, R& r, const A& args)
+         {
+             const auto& a = as<FootswitchGridArgs>(args);
+             r.fsGridOp = 1;
+             r.fsRecordCount = a.records.size();
+             r.fsRecords = a.records;
+         }},
+        {argsIndexOf<DeleteBlockArgs>(), anyRequest, nullptr,
+         [](PM&, R& r, const A& args) { r.cellIndex = as<DeleteBlockArgs>(args).cell; }},
+        {argsIndexOf<InitializeBlockArgs>(), anyRequest, nullptr,
+         [](PM&, R& r, const A& args)
+         {
+             const auto& a = as<InitializeBlockArgs>(args);
+             r.blockId = (int16_t) a.blockId;
+             r.paramChanges.addArray(a.keep);
+         }},
+        {argsIndexOf<BlockConnectArgs>(), anyRequest, nullptr,
+         [](PM&, R& r, const A& args) { r.connections = as<BlockConnectArgs>(args).connections; }},
+        {argsIndexOf<BlockSwapArgs>(), anyRequest, nullptr,
+         [](PM&, R& r, const A& args)
+         {
+             const auto& a = as<BlockSwapArgs>(args);
+             r.blockId = (int16_t) a.blockId;
+             r.placements = a.placements;
+             r.connections = a.connections;
+         }},
+        {argsIndexOf<MoveBlockArgs>(), anyRequest, nullptr,
+         [](PM&, R& r, const A& args)
+         {
+             const auto& a = as<MoveBlockArgs>(args);
+             r.cellIndex = a.cell;
+             r.moveDirection = a.direction;
+             r.moveDistance = a.distance;
+         }},
+        {argsIndexOf<BlockCopyArgs>(), anyRequest, nullptr,
+         [](PM&, R& r, const A& args) { r.blockId = (int16_t) as<BlockCopyArgs>(args).blockId; }},
+        {argsIndexOf<InsertBlockArgs>(), anyRequest, nullptr,
+         [](PM& pm, R& r, const A& args)
+         {
+             r.fsGridOp = 0;
+             for (const auto w : as<InsertBlockArgs>(args).placements)
+             {
+                 r.placements.add(w);
+                 const int cell = w & 0xFF;
+                 if (cell >= pm.cells.cells.size())
+                     continue;
+                 // The block about to be replaced: its modifiers and values go with it.
+                 const uint16_t replaced = BlockCellList::blockIdOf(pm.cells.cells.getUnchecked(cell));
+                 if (replaced == 0)
+                     continue;
+                 pm.detachModifierSlotsOf(replaced);
+                 if (pm.effects != nullptr)
+                 {
+                     if (auto* store = pm.effects->findValueStore(replaced))
+                     {
+                         store->staleSets[0] = 1;
+                         store->staleSets[1] = 1;
+                     }
+                 }
+             }
+         }},
+        {argsIndexOf<QueryEffectAllParamsArgs>(), anyRequest,
+         [](PM& pm, const A& args)
+         {
+             const auto& a = as<QueryEffectAllParamsArgs>(args);
+             auto& request = pm.getRequest(requestQueryEffectAllParams);
+             if (a.blockId == 0 || (request.active && request.blockId == (int16_t) a.blockId))
+                 return false;
+             // The page has moved on: the older query is for a block no longer shown,
+             // maybe no longer on the grid, and would keep this one from running.
+             if (request.active)
+                 pm.cancelRequest(request);
+             request.clearSteps();
+             request.addStep(stepBegin, true);
+             if (a.selectOnUnit)
+                 request.addStep(stepEffectEdit, true);
+             addSteps(request, {stepEffectParamDump, stepComplete});
+             return true;
+         },
+         [](PM&, R& r, const A& args) { r.blockId = (int16_t) as<QueryEffectAllParamsArgs>(args).blockId; }},
+        {argsIndexOf<SetModifierArgs>(), anyRequest, refuseBlockZero<SetModifierArgs>,
+         [](PM&, R& r, const A& args)
+         {
+             const auto& a = as<SetModifierArgs>(args);
+             startModifierChange(r, a, a.value, 1);
+         }},
+        {argsIndexOf<StepModifierArgs>(), anyRequest, refuseBlockZero<StepModifierArgs>,
+         [](PM&, R& r, const A& args)
+         {
+             const auto& a = as<StepModifierArgs>(args);
+             startModifierChange(r, a, 0, (uint8_t) ((a.first ? 3 : 4) + (a.second ? 2 : 0)));
+         }},
+        {argsIndexOf<ModifierCaptionArgs>(), anyRequest, refuseBlockZero<ModifierCaptionArgs>,
+         [](PM&, R& r, const A& args) { startModifierChange(r, as<ModifierCaptionArgs>(args), 0, 2); }},
+        {argsIndexOf<SetModifierDirectArgs>(), anyRequest, refuseBlockZero<SetModifierDirectArgs>,
+         [](PM&, R& r, const A& args)
+         {
+             const auto& a = as<SetModifierDirectArgs>(args);
+             int32_t bits = 0;
+             static_assert(sizeof(bits) == sizeof(a.value), "a direct value travels as its 32 bits");
+             std::memcpy(&bits, &a.value, sizeof(bits));
+             r.modifierDirectChanges.add({a.blockId, a.paramId, a.attributeId, bits});
+         }},
+        {argsIndexOf<SetXYArgs>(), anyRequest, refuseBlockZero<SetXYArgs>,
+         [](PM&, R& r, const A& args)
+         {
+             const auto& a = as<SetXYArgs>(args);
+             r.xyWords.add(xyWordOf(a.blockId, a.toY));
+             r.blockId = (int16_t) a.blockId;
+         }},
+        {argsIndexOf<BlockLibraryQueryArgs>(), anyRequest, nullptr,
+         [](PM& pm, R& r, const A& args)
+         {
+             const auto blockId = as<BlockLibraryQueryArgs>(args).blockId;
+             if (blockId != 0)
+             {
+                 r.blockId = (int16_t) blockId;
+             }
+             else
+             {
+                 int32_t blocks = 0;
+                 for (const auto word : pm.cells.cells)
+                     blocks += BlockCellList::blockIdOf(word) != 0 ? 1 : 0;
+                 for (const auto id : pm.cells.fixedBlockIds)
+                     blocks += id != 0 ? 1 : 0;
+                 r.loopLimit = blocks;
+             }
+             // The following modifier dumps collect only the blocks asked for.
+             if (pm.effects != nullptr)
+                 pm.effects->presetModifiers.clear();
+         }},
+        {argsIndexOf<BlockPasteArgs>(), anyRequest, refuseBlockZero<BlockPasteArgs>,
+         [](PM& pm, R& r, const A& args)
+         {
+             const auto& a = as<BlockPasteArgs>(args);
+             r.blockId = (int16_t) a.blockId;
+             const auto& from = a.source.has_value() ? *a.source : pm.blockClipboard;
+
+             for (auto record : from.modifiers)
+             {
+                 record.blockId = a.blockId;
+                 record.values[modEffectIdValue] = a.blockId;
+                 r.modifierRecords.push_back(record);
+             }
+
+             // Every frame goes out in the connected model, whatever model it was read from.
+             SysExSplitter splitter;
+             if (from.block.getSize() == 0 || ! splitter.load(static_cast<const uint8_t*>(from.block.getData()),
+                                                              (int) from.block.getSize(), anyModel))
+                 return;
+             juce::MemoryBlock frame;
+             while (splitter.next(frame))
+             {
+                 if (frame.getSize() > 4)
+                 {
+                     auto* bytes = static_cast<uint8_t*>(frame.getData());
+                     const size_t n = frame.getSize();
+                     if (bytes[4] != pm.firmware.model)
+                     {
+                         bytes[4] = pm.firmware.model;
+                         bytes[n - 2] = sysExChecksum(bytes, n - 2);
+                     }
+                     r.presetImage.append(bytes, n);
+                 }
+                 frame.reset();
+             }
+         }},
+        {argsIndexOf<SceneBlockSetXYArgs>(), anyRequest,
+         [](PM& pm, const A& args)
+         {
+             if (as<SceneBlockSetXYArgs>(args).blockId == 0 || pm.getRequest(requestSceneBlockSetXY).active)
+                 return false;
+             // Every pass copies the clipboard into the request's snapshot, which is
+             // where the loop finds the scene to go back to.
+             pm.sceneClipboard.returnScene = pm.getCurrentSceneOrZero();
+             return true;
+         },
+         [](PM& pm, R& r, const A& args)
+         {
+             const auto& a = as<SceneBlockSetXYArgs>(args);
+             r.scene = 0;
+             r.loopCounter = 0;
+             r.loopLimit = sceneLoopLimit(pm.firmware.model);
+             r.xyWords.add(xyWordOf(a.blockId, a.toY));
+             r.blockId = (int16_t) a.blockId;
+         }},
+        {argsIndexOf<XYClipboardCopyArgs>(), anyRequest,
+         [](PM& pm, const A& args)
+         {
+             const auto& a = as<XYClipboardCopyArgs>(args);
+             auto& request = pm.getRequest(requestXYClipboard);
+             if (request.active)
+                 return false;
+             if (pm.effects != nullptr)
+                 pm.effects->presetModifiers.clear();
+             pm.xyClipboardValues.clearValues(0);
+             pm.xyClipboardValues.clearValues(1);
+
+             const int32_t wanted = a.fromY ? 1 : 0;
+             const int32_t current = beginXYRun(pm, request, a.blockId, wanted);
+             addSteps(request, {stepEffectParamDump, stepModifierDump, stepXyCopyToClipboard});
+             if (current != wanted)
+                 addSteps(request, {switchStepOf(current), stepPresetQueryStates});
+             request.addStep(stepComplete, true);
+             request.beginCode = 78;
+             request.endCode = 79;
+             return true;
+         },
+         [](PM&, R& r, const A& args) { r.blockId = (int16_t) as<XYClipboardCopyArgs>(args).blockId; }},
+        {argsIndexOf<XYClipboardPasteArgs>(), anyRequest,
+         [](PM& pm, const A& args)
+         {
+             const auto& a = as<XYClipboardPasteArgs>(args);
+             auto& request = pm.getRequest(requestXYClipboard);
+             const auto copied = (uint16_t) pm.xyClipboardValues.blockId;
+             if (copied == 0 || request.active || ! EffectValueStore::isValidSet(pm.xyClipboardSet))
+                 return false;
+             if ((int64_t) pm.xyClipboardValues.valueSets[pm.xyClipboardSet].size() < getBlockParamCount(copied))
+                 return false;
+             if (! isSameBlockType((uint16_t) pm.xyBlockId, a.blockId))
+                 return false;
+
+             const int32_t wanted = a.toY ? 1 : 0;
+             const int32_t current = beginXYRun(pm, request, a.blockId, wanted);
+             addSteps(request,
+                      {stepXyPasteFromClipboard, stepSetParams, stepBlockPasteModifier, stepModifierQueryAllIds});
+             if (current != wanted)
+                 addSteps(request, {switchStepOf(current), stepPresetQueryStates});
+             addSteps(request, {stepPresetQueryStates, stepPresetQueryFlags,
+                                a.toY ? stepXySetResyncY : stepXySetResyncX, stepComplete});
+             announceAsXYPaste(request);
+             return true;
+         },
+         [](PM&, R& r, const A& args) { r.blockId = (int16_t) as<XYClipboardPasteArgs>(args).blockId; }},
+        {argsIndexOf<XYCopyStateArgs>(), anyRequest,
+         [](PM& pm, const A& args)
+         {
+             const auto& a = as<XYCopyStateArgs>(args);
+             auto& request = pm.getRequest(requestXYClipboard);
+             if (a.from == a.to || a.blockId == 0 || request.active)
+                 return false;
+
+             pm.xyBlockId = (int16_t) a.blockId;
+             pm.xyChannel = a.to;
+             const int32_t current = pm.getCurrentChannel(a.blockId);
+
+             request.clearSteps();
+             request.addStep(stepBegin, true);
+             if (a.from != current)
+                 addSteps(request, {switchStepOf(a.from), stepPresetQueryStates, stepEffectParamDump});
+             addSteps(request, {switchStepOf(a.to), stepPresetQueryStates, stepXyPasteFromState, stepSetParams});
+             if (a.to != current)
+                 addSteps(request, {switchStepOf(current), stepPresetQueryStates});
+             addSteps(request, {stepPresetQueryStates, stepPresetQueryFlags,
+                                a.to == 1 ? stepXySetResyncY : stepXySetResyncX, stepComplete});
+             announceAsXYPaste(request);
+             return true;
+         },
+         [](PM&, R& r, const A& args)
+         {
+             const auto& a = as<XYCopyStateArgs>(args);
+             r.blockId = (int16_t) a.blockId;
+             r.xyTarget = a.from;
+         }},
+        {argsIndexOf<XYSwapArgs>(), anyRequest,
+         [](PM& pm, const A& args)
+         {
+             auto& request = pm.getRequest(requestXYClipboard);
+             if (request.active)
+                 return false;
+             pm.xyBlockId = (int16_t) as<XYSwapArgs>(args).blockId;
+             pm.xyChannel = 0;
+
+             request.clearSteps();
+             addSteps(request, {stepBegin, stepXySetToX, stepPresetQueryStates, stepEffectParamDump, stepModifierDump,
+                                stepXyCopyToClipboard, stepXySetToY, stepPresetQueryStates, stepEffectParamDump,
+                                stepXyPasteFromState, stepXySetToX, stepPresetQueryStates, stepSetParams, stepXySetToY,
+                                stepPresetQueryStates, stepXyPasteFromClipboard, stepSetParams});
+             if (as<XYSwapArgs>(args).endOnX)
+                 addSteps(request, {stepXySetToX, stepPresetQueryStates});
+             addSteps(request,
+                      {stepPresetQueryStates, stepPresetQueryFlags, stepXySetResyncX, stepXySetResyncY, stepComplete});
+             announceAsXYPaste(request);
+             return true;
+         },
+         [](PM&, R& r, const A& args)
+         {
+             r.blockId = (int16_t) as<XYSwapArgs>(args).blockId;
+             r.xyTarget = 1;
+         }},
+        {argsIndexOf<ManagePresetArgs>(), anyRequest,
+         // Without a location the request would recall and overwrite A1.
+         [](PM&, const A& args) { return as<ManagePresetArgs>(args).location >= 0; },
+         [](PM& pm, R& r, const A& args)
+         {
+             const auto& a = as<ManagePresetArgs>(args);
+             r.waitForPresetNumber = true;
+             r.waitMs = 2000;
+
+             r.clearSteps();
+             addSteps(r, {stepBegin, stepPresetRecall, stepWaitPatchnum});
+             if (a.image.getSize() > 0)
+             {
+                 addSteps(r, {stepPresetPasteInit, stepPresetPasteCheck, stepWaitPatchnum});
+                 r.presetImage.append(a.image.getData(), a.image.getSize());
+             }
+             if (a.name.has_value())
+             {
+                 r.addStep(stepPresetRename, true);
+                 r.newName = *a.name;
+             }
+             addSteps(r, {stepPresetSave, stepComplete});
+
+             r.presetHi = (uint8_t) ((a.location >> 7) & 0xFF);
+             r.presetLo = (uint8_t) (a.location & 0x7F);
+             PresetStateMachine::resetPresetSummary(pm.sceneClipboard);
+             pm.emptyPresetPartOfModel();
+         }},
+        {argsIndexOf<SetLayoutArgs>(), anyRequest, nullptr,
+         [](PM& pm, R& r, const A& args)
+         {
+             const auto& a = as<SetLayoutArgs>(args);
+             const int32_t layout = a.layoutIndex >= 0 ? a.layoutIndex : pm.getCurrentSceneOrZero();
+             r.scene = (int16_t) (layout & 0xFF);
+             r.paramId = a.paramId;
+             r.value = (uint16_t) a.value;
+             if (a.paramId != 0 || pm.effects == nullptr || pm.getRequest(requestKr5GetLayout).active)
+                 return;
+
+             // The number of effects on the layout decides which effect slot to read back.
+             int32_t readBack = 1;
+             for (const auto* v : pm.effects->layoutValues)
+             {
+                 if (v->subIndex == 0 && v->paramId == 0)
+                 {
+                     if (v->value >= 1 && v->value <= 7)
+                         readBack = v->value + 1;
+                     break;
+                 }
+             }
+             if (auto* get = pm.startRequest(requestKr5GetLayout))
+             {
+                 get->scene = (int16_t) (layout & 0xFF);
+                 get->paramId = (int16_t) readBack;
+             }
+         }},
+        // The scene clipboard into the current scene, or into every scene coming
+        // back to the current one; nothing while it is empty.
+        {0, requestScenePaste, [](PM& pm, const A&) { return pm.sceneClipboard.scene >= 0; },
+         [](PM& pm, R& r, const A&) { r.sceneSnapshot = pm.sceneClipboard; }},
+        {0, requestScenePasteAll,
+         [](PM& pm, const A&)
+         {
+             if (pm.sceneClipboard.scene < 0 || pm.getRequest(requestScenePasteAll).active)
+                 return false;
+             pm.sceneClipboard.returnScene = currentSceneOf(pm);
+             return true;
+         },
+         [](PM& pm, R& r, const A&)
+         {
+             r.sceneSnapshot = pm.sceneClipboard;
+             r.scene = 0;
+             r.loopCounter = 0;
+             r.loopLimit = pm.firmware.model == 5 || pm.firmware.model == 10 ? 8 : 255;
+         }},
+        {argsIndexOf<SceneSwapArgs>(), anyRequest,
+         [](PM& pm, const A& args)
+         {
+             if (pm.getRequest(requestSceneSwap).active)
+                 return false;
+             const auto target = as<SceneSwapArgs>(args).target;
+             PresetStateMachine::resetPresetSummary(pm.swapClipboardA);
+             PresetStateMachine::resetPresetSummary(pm.swapClipboardB);
+             const int16_t current = currentSceneOf(pm);
+             pm.swapTargetScene = target;
+             pm.swapClipboardA.scene = current;
+             pm.swapClipboardA.nextScene = target;
+             pm.swapClipboardB.scene = target;
+             pm.swapClipboardB.nextScene = current;
+             return true;
+         },
+         nullptr},
+        {argsIndexOf<GetPresetDataArgs>(), anyRequest, nullptr,
+         [](PM&, R& r, const A& args) { setPresetLocation(r, juce::jmax(0, as<GetPresetDataArgs>(args).location)); }},
+        {argsIndexOf<MuteOutputsArgs>(), anyRequest, nullptr,
+         [](PM&, R& r, const A& args) { r.muteOn = as<MuteOutputsArgs>(args).muted ? 0 : 1; }},
     };
-    for (const auto cell : list.cells)
-        add(BlockCellList::blockIdOf(cell));
-    for (const auto id : list.fixedBlockIds)
-        add((uint16_t) id);
-    return true;
-}
-
-bool PresetManager::startModifierIdQueryValues(const ModifierQueryArgs& args)
-{
-    auto* r = startRequest(requestModifierIdQueryValues);
-    if (r == nullptr)
-        return false;
-    r->blockId = args.blockId;
-    r->modifierIds = args.modifierIds;
-    return true;
-}
-
-bool PresetManager::startQueryEffectGraphIndex(const GraphIndexArgs& args)
-{
-    auto* r = startRequest(requestQueryEffectGraphIndex);
-    if (r == nullptr)
-        return false;
-    r->blockId = (int16_t) args.blockId;
-    r->graphIndex = args.graphIndex;
-    return true;
-}
-
-bool PresetManager::startQueryEffectSubsetParams(const ParamListArgs& args)
-{
-    auto* r = startRequest(requestQueryEffectSubsetParams);
-    if (r == nullptr)
-        return false;
-    r->paramChanges.addArray(args.params);
-    return true;
-}
-
-bool PresetManager::startQueryBlockStates()
-{
-    return startRequest(requestQueryBlockStates) != nullptr;
-}
-
-bool PresetManager::startQueryParamDefinitions()
-{
-    return startRequest(requestQueryParamDefinitions) != nullptr;
-}
-
-bool PresetManager::startRefreshConfig()
-{
-    return startRequest(requestRefreshConfig) != nullptr;
-}
-
-bool PresetManager::startRefreshPresetNames()
-{
-    return startRequest(requestRefreshPresetNames) != nullptr;
-}
-
-bool PresetManager::startBlockLibraryLoad()
-{
-    return startRequest(requestBlockLibraryLoad) != nullptr;
-}
-
-bool PresetManager::startQueryCurrentPresetNumber()
-{
-    return startRequest(requestQueryCurrentPresetNumber) != nullptr;
-}
-
-bool PresetManager::startRefreshCabNames()
-{
-    return startRequest(requestRefreshCabNames) != nullptr;
-}
-
-bool PresetManager::startImportUserCab()
-{
-    return startRequest(requestImportUserCab) != nullptr;
-}
-
-bool PresetManager::startSetTempo(const SetTempoArgs& args)
-{
-    auto* r = startRequest(requestSetTempo);
-    if (r == nullptr)
-        return false;
-    r->tempo = (int16_t) (uint16_t) juce::jlimit(0, 65535, args.bpm);
-    return true;
-}
-
-bool PresetManager::startSetName(const SetNameArgs& args)
-{
-    auto* r = startRequest(requestSetName);
-    if (r == nullptr)
-        return false;
-    r->newName = args.name;
-    return true;
-}
-
-bool PresetManager::restartChangeScene(const ChangeSceneArgs& args)
-{
-    auto* r = restartRequest(requestChangeScene);
-    if (r == nullptr)
-        return false;
-    r->scene = args.scene;
-    return true;
-}
-
-bool PresetManager::replaceChangeScene(const ChangeSceneArgs& args)
-{
-    getRequest(requestChangeScene).active = false;
-    auto* r = startRequest(requestChangeScene);
-    if (r == nullptr)
-        return false;
-    r->scene = args.scene;
-    return true;
-}
-
-bool PresetManager::startAtPresetLocation(RequestId id, const PresetNumberArgs& args)
-{
-    auto* r = startRequest(id);
-    if (r == nullptr)
-        return false;
-    setPresetLocation(*r, args.number);
-    setWaitForNumber(*r, args.waitForNumber);
-    // A scene copied in the preset being left must not be pasted into another.
-    if (id != requestSavePreset)
-        PresetStateMachine::resetPresetSummary(sceneClipboard);
-    return true;
-}
-
-bool PresetManager::startChangePreset(const PresetNumberArgs& args)
-{
-    return startAtPresetLocation(requestChangePreset, args);
-}
-
-bool PresetManager::startSavePreset(const PresetNumberArgs& args)
-{
-    return startAtPresetLocation(requestSavePreset, args);
-}
-
-bool PresetManager::startRecallPreset(const PresetNumberArgs& args)
-{
-    return startAtPresetLocation(requestRecallPreset, args);
-}
-
-bool PresetManager::startPastePreset(const PastePresetArgs& args)
-{
-    auto* r = startRequest(requestPastePreset);
-    if (r == nullptr)
-        return false;
-    setEditBuffer(*r);
-    r->presetImage = args.image;
-    setWaitForNumber(*r, args.waitForNumber);
-    return true;
-}
-
-bool PresetManager::startClearPreset()
-{
-    return startRequest(requestClearPreset) != nullptr;
-}
-
-bool PresetManager::startInitializePreset()
-{
-    return startRequest(requestInitializePreset) != nullptr;
-}
-
-bool PresetManager::startFileSnapshot()
-{
-    auto* r = startRequest(requestFileSnapshot);
-    if (r != nullptr)
-        setEditBuffer(*r);
-    return r != nullptr;
-}
-
-bool PresetManager::startFileExport()
-{
-    auto* r = startRequest(requestFileExport);
-    if (r != nullptr)
-        setEditBuffer(*r);
-    return r != nullptr;
-}
-
-bool PresetManager::startFileExportToTemplates()
-{
-    auto* r = startRequest(requestFileExportToTemplates);
-    if (r != nullptr)
-        setEditBuffer(*r);
-    return r != nullptr;
-}
-
-bool PresetManager::startFileExportCsv()
-{
-    return startRequest(requestFileExportCSV) != nullptr;
-}
-
-bool PresetManager::startSetFootswitchGrid(const FootswitchGridArgs& args)
-{
-    auto* r = startRequest(requestSetFootswitchGrid);
-    if (r == nullptr)
-        return false;
-    r->fsGridOp = 1;
-    r->fsRecordCount = args.records.size();
-    r->fsRecords = args.records;
-    return true;
-}
-
-bool PresetManager::startGetFootswitchGrid()
-{
-    return startRequest(requestGetFootswitchGrid) != nullptr;
-}
-
-bool PresetManager::startDeleteBlock(const DeleteBlockArgs& args)
-{
-    auto* r = startRequest(requestDeleteBlock);
-    if (r == nullptr)
-        return false;
-    r->cellIndex = args.cell;
-    return true;
-}
-
-bool PresetManager::startInitializeBlock(const InitializeBlockArgs& args)
-{
-    auto* r = startRequest(requestInitializeBlock);
-    if (r == nullptr)
-        return false;
-    r->blockId = (int16_t) args.blockId;
-    r->paramChanges.addArray(args.keep);
-    return true;
-}
-
-bool PresetManager::startBlockConnect(const BlockConnectArgs& args)
-{
-    auto* r = startRequest(requestBlockConnect);
-    if (r == nullptr)
-        return false;
-    r->connections = args.connections;
-    return true;
-}
-
-bool PresetManager::startBlockSwap(const BlockSwapArgs& args)
-{
-    auto* r = startRequest(requestBlockSwap);
-    if (r == nullptr)
-        return false;
-    r->blockId = (int16_t) args.blockId;
-    r->placements = args.placements;
-    r->connections = args.connections;
-    return true;
-}
-
-bool PresetManager::startMoveBlock(const MoveBlockArgs& args)
-{
-    auto* r = startRequest(requestMoveBlock);
-    if (r == nullptr)
-        return false;
-    r->cellIndex = args.cell;
-    r->moveDirection = args.direction;
-    r->moveDistance = args.distance;
-    return true;
-}
-
-bool PresetManager::startBlockCopy(uint16_t blockId)
-{
-    auto* r = startRequest(requestBlockCopy);
-    if (r == nullptr)
-        return false;
-    r->blockId = (int16_t) blockId;
-    return true;
-}
-
-bool PresetManager::startScenePaste()
-{
-    if (sceneClipboard.scene < 0)
-        return false;
-    auto* r = startRequest(requestScenePaste);
-    if (r == nullptr)
-        return false;
-    r->sceneSnapshot = sceneClipboard;
-    return true;
-}
-
-bool PresetManager::startScenePasteAll()
-{
-    if (sceneClipboard.scene < 0 || getRequest(requestScenePasteAll).active)
-        return false;
-    sceneClipboard.returnScene = currentSceneOf(*this);
-    auto* r = startRequest(requestScenePasteAll);
-    if (r == nullptr)
-        return false;
-    r->sceneSnapshot = sceneClipboard;
-    r->scene = 0;
-    r->loopCounter = 0;
-    r->loopLimit = firmware.model == 5 || firmware.model == 10 ? 8 : 255;
-    return true;
-}
-
-bool PresetManager::startSceneSwap(int16_t target)
-{
-    if (getRequest(requestSceneSwap).active)
-        return false;
-    PresetStateMachine::resetPresetSummary(swapClipboardA);
-    PresetStateMachine::resetPresetSummary(swapClipboardB);
-    const int16_t current = currentSceneOf(*this);
-    swapTargetScene = target;
-    swapClipboardA.scene = current;
-    swapClipboardA.nextScene = target;
-    swapClipboardB.scene = target;
-    swapClipboardB.nextScene = current;
-    return startRequest(requestSceneSwap) != nullptr;
-}
-
-bool PresetManager::startXYSwap(uint16_t blockId, bool endOnX)
-{
-    auto& request = getRequest(requestXYClipboard);
-    if (request.active)
-        return false;
-    xyBlockId = (int16_t) blockId;
-    xyChannel = 0;
-
-    request.clearSteps();
-    addSteps(request, {stepBegin, stepXySetToX, stepPresetQueryStates, stepEffectParamDump, stepModifierDump,
-                       stepXyCopyToClipboard, stepXySetToY, stepPresetQueryStates, stepEffectParamDump,
-                       stepXyPasteFromState, stepXySetToX, stepPresetQueryStates, stepSetParams, stepXySetToY,
-                       stepPresetQueryStates, stepXyPasteFromClipboard, stepSetParams});
-    if (endOnX)
-        addSteps(request, {stepXySetToX, stepPresetQueryStates});
-    addSteps(request, {stepPresetQueryStates, stepPresetQueryFlags, stepXySetResyncX, stepXySetResyncY, stepComplete});
-    announceAsXYPaste(request);
-
-    auto* r = startRequest(requestXYClipboard);
-    if (r == nullptr)
-        return false;
-    r->blockId = (int16_t) blockId;
-    r->xyTarget = 1;
-    return true;
-}
-
-bool PresetManager::startEditorDisconnect()
-{
-    return startRequest(requestEditorDisconnect) != nullptr;
-}
-
-bool PresetManager::startGetPresetData(int32_t location)
-{
-    auto* r = startRequest(requestGetPresetData);
-    if (r != nullptr)
-        setPresetLocation(*r, juce::jmax(0, location));
-    return r != nullptr;
-}
-
-bool PresetManager::startMuteOutputs(bool muted)
-{
-    auto* r = startRequest(requestMuteOutputs);
-    if (r != nullptr)
-        r->muteOn = muted ? 0 : 1;
-    return r != nullptr;
+    return rows;
 }

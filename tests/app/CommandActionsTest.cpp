@@ -587,7 +587,7 @@ TEST(CommandActions, SwapXAndYRebuildsItsStepsAndSwapsTheChannels)
     };
     auto toChannel = [&](bool y)
     {
-        manager(rig).startSetXY(block, y);
+        manager(rig).start(SetXYArgs{block, y});
         finish(rig, requestSetXY);
     };
     const uint16_t x0 = unit.getParamValue(block, param, 0);

@@ -198,7 +198,7 @@ TEST(TickSleep, AClickAStartedRequestOrAPauseWakesTheTickAtOnce)
     };
     const Source sources[] = {
         {"a click in the window", [](WindowRig& r) { click(*r.window); }},
-        {"a started request", [](WindowRig& r) { r.manager->startQueryBlockStates(); }},
+        {"a started request", [](WindowRig& r) { r.manager->start(requestQueryBlockStates); }},
         {"a pause asked for", [](WindowRig& r) { r.window->requestPauseToggle(); }},
     };
     WindowRig rig;

@@ -424,7 +424,7 @@ TEST(ModifierDlgContent, ATimedOutQueryGivesTheControlsBack)
     ModifierQueryArgs query{drive, {}};
     query.modifierIds.add(driveParam);
     m.rig.notifications.clear();
-    ASSERT_TRUE(m.rig.manager->startModifierIdQueryValues(query));
+    ASSERT_TRUE(m.rig.manager->start(query));
     m.rig.tickUntil([&] { return m.rig.begun(requestModifierIdQueryValues); }, 50);
     EXPECT_FALSE(m.component(ModifierDlgContent::end)->isEnabled()) << "disabled at its begin";
     m.settle();

@@ -169,7 +169,7 @@ TEST_F(DeviceSide, SaveListsTheLocationsByModelMarksTheCurrentAndWritesTheChosen
             heldWhileWriting = heldWhileWriting && rig.manager->isSuppressionHeldBy(&dlg.device());
     };
     // Names another caller rereads meanwhile do not open the list again.
-    rig.manager->startRefreshPresetNames();
+    rig.manager->start(requestRefreshPresetNames);
     settle(20000);
     EXPECT_TRUE(heldWhileWriting);
     EXPECT_FALSE(chooser().isVisible());
@@ -256,7 +256,7 @@ TEST_F(DeviceSide, ASaveRefusedBecauseTheUnitIsBusySaysSoAndGivesTheControlsBack
     int other = 0;
     rig.manager->holdSuppression(&other);
     const juce::String name("Theirs");
-    ASSERT_NE(rig.manager->startManagePreset(20, nullptr, &name), 0u);
+    ASSERT_NE(rig.manager->start(ManagePresetArgs{20, {}, name}), 0u);
 
     auto dump = rig.unit.getPresetDump(3);
     dlg.device().savePreset(dump);

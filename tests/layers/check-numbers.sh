@@ -8,9 +8,10 @@
 #   command id    a literal given where a command id goes: to a command API,
 #                 as the id of a menu or key row, compared with or added to a
 #                 command id, or in a list of command ids;
-#   request record  a request started bare (startRequest, restartRequest),
-#                 whose argument fields the caller would then write: the GUI
-#                 uses the typed starters.
+#   request record  a request started bare (startRequest, restartRequest,
+#                 setArgs), or a field of a request written through
+#                 getRequest: the GUI starts a request with its argument
+#                 record (start(SetParamArgs{...})) and never writes into one.
 # Comments, string and character literals are not read.
 #
 # check-numbers.sh [ROOT]
@@ -49,7 +50,10 @@ awk -f "$here/code-lines.awk" -f <(printf '%s\n' '
       rule[++rules] = B "(getNotification|beginCodeOf|endCodeOf)[ \t]*\\("; what[rules] = "notification"
       rule[++rules] = B "(requestStoppedCode|xyPasteBeginCode|xyPasteEndCode)" "($|[^A-Za-z0-9_])"; what[rules] = "notification"
       rule[++rules] = B "case[ \t(]+[-+]?[ \t]*" N "[ \t)]*:"; what[rules] = "case"
-      rule[++rules] = B "(startRequest|restartRequest)[ \t]*\\("; what[rules] = "request record"
+      rule[++rules] = B "(startRequest|restartRequest|setArgs)[ \t]*\\("; what[rules] = "request record"
+      # Assigned to, or changed in place; only the progress text is for callers to word.
+      rule[++rules] = B "getRequest[ \t]*\\([^)]*\\)[ \t]*\\.[ \t]*[A-Za-z_]+[ \t]*(=[^=]|[-+*/|&]=|\\.[ \t]*(add|addArray|set|clear|append|reset)[ \t]*\\()"; what[rules] = "request record"
+      unless[rules] = "getRequest[ \t]*\\([^)]*\\)[ \t]*\\.[ \t]*progressText"
       # A literal handed to a command API (any literal: 0 is no command either).
       rule[++rules] = B "(invoke|invokeDirectly|getCommandForID|addCommandItem|ApplicationCommandInfo|InvocationInfo|setCommandTarget[A-Za-z]*|commandStatusChanged|getCommandInfo|isCommandActive|perform[A-Za-z]*Command|invokeCommand|runCommand|postCommandMessage)[ \t]*[({][ \t]*(\\([A-Za-z_:]+\\)[ \t]*)?[-+]?[0-9]"; what[rules] = "command id"
       rule[++rules] = B "(InvocationInfo|ApplicationCommandInfo)[ \t]+[A-Za-z_]+[ \t]*[({][ \t]*[0-9]"; what[rules] = "command id"

@@ -711,15 +711,15 @@ TEST(ManageEditing, ACopyAfterAnotherWriterStoredCarriesWhatTheLocationNowHolds)
          [](EditRig& r)
          {
              const auto dump = r.rig.unit.getPresetDump(7);
-             ASSERT_NE(r.rig.manager->startManagePreset(40, &dump, nullptr), 0u);
+             ASSERT_NE(r.rig.manager->start(ManagePresetArgs{40, dump, std::nullopt}), 0u);
              r.settle();
          }},
         {"the editor's Save",
          [](EditRig& r)
          {
-             ASSERT_TRUE(r.rig.manager->startChangePreset({7, true}));
+             ASSERT_TRUE(r.rig.manager->start(ChangePresetArgs{7, true}));
              r.settle();
-             ASSERT_TRUE(r.rig.manager->startSavePreset({40}));
+             ASSERT_TRUE(r.rig.manager->start(SavePresetArgs{40}));
              r.settle();
          }},
         {"a store at the unit's panel, kept", [](EditRig& r) { storeAtPanelAndKeep(r, 40); }},
@@ -785,7 +785,7 @@ TEST(ManageEditing, ReadsAndSavesSayInTheStatusLineHowFarTheyAreAndWhatTheyDid)
     EXPECT_EQ(r.view.getStatusText(), "3 presets read");
     EXPECT_TRUE(r.view.isStatusShown());
     // Later traffic leaves the result standing.
-    ASSERT_TRUE(r.rig.manager->startRefreshPresetNames());
+    ASSERT_TRUE(r.rig.manager->start(requestRefreshPresetNames));
     r.settle();
     EXPECT_EQ(r.view.getStatusText(), "3 presets read");
 
@@ -848,7 +848,7 @@ TEST(ManageEditing, AfterAnAuditionTheViewNamesTheCurrentLocationAfterWhatItHold
     const int current = rig.unit.getCurrentPreset();
     const auto held = rig.unit.getPresetName(current).trim();
     ASSERT_TRUE(
-        rig.manager->startPastePreset({scanfiles::presetDump((uint8_t) rig.unit.getModel(), "Auditioned"), true}));
+        rig.manager->start(PastePresetArgs{scanfiles::presetDump((uint8_t) rig.unit.getModel(), "Auditioned"), true}));
     rig.tickUntil([&rig] { return rig.manager->isIdle(); });
     ASSERT_EQ(rig.unit.getEditBufferName().trim(), "Auditioned");
     ASSERT_EQ(rig.unit.getPresetName(current).trim(), held);

@@ -620,7 +620,7 @@ TEST_F(ManageImport, ExportOfSeveralNumbersEqualNamesAndKeepsUnitNamesInsideTheF
     for (const auto& [location, name] : named)
     {
         entries[location]->nameText = name;
-        ASSERT_NE(rig.manager->startManagePreset(location, nullptr, &name), 0u);
+        ASSERT_NE(rig.manager->start(ManagePresetArgs{location, {}, name}), 0u);
         settle();
         ASSERT_EQ(rig.unit.getPresetName(location).trim(), name);
     }

@@ -202,7 +202,7 @@ TEST_F(ManageTraffic, AnotherCallersRunIsWaitedForAndNeitherTakesTheOthersEnd)
     int otherHolder = 0;
     rig.manager->holdSuppression(&otherHolder);
     const juce::String otherName("Theirs");
-    const auto otherRun = rig.manager->startManagePreset(20, nullptr, &otherName);
+    const auto otherRun = rig.manager->start(ManagePresetArgs{20, {}, otherName});
     ASSERT_NE(otherRun, 0u);
     int otherEnds = 0, otherEndsOfOthers = 0;
     rig.onDelivery = [&](const DeliveredNotification& d)
@@ -214,7 +214,7 @@ TEST_F(ManageTraffic, AnotherCallersRunIsWaitedForAndNeitherTakesTheOthersEnd)
         else
             ++otherEndsOfOthers;
     };
-    EXPECT_EQ(rig.manager->startManagePreset(21, nullptr, &otherName), 0u) << "one run at a time";
+    EXPECT_EQ(rig.manager->start(ManagePresetArgs{21, {}, otherName}), 0u) << "one run at a time";
 
     view.save();
     ASSERT_TRUE(dialogs.answer(true));

@@ -21,12 +21,12 @@ TEST(BlockRequests, GridEditsChangeTheUnitsGrid)
     const Case cases[] = {
         {"insert into an empty cell",
          requestInsertBlock,
-         [](RequestRig& rig) { rig.manager->startInsertBlock({114 << 16 | 4}); },
+         [](RequestRig& rig) { rig.manager->start(InsertBlockArgs{{114 << 16 | 4}}); },
          {133, 122, 112, 110, 114, 118, 0, 0}},
         {"insert two",
          requestInsertBlock,
          [](RequestRig& rig) {
-             rig.manager->startInsertBlock({114 << 16 | 4, 124 << 16 | 7});
+             rig.manager->start(InsertBlockArgs{{114 << 16 | 4, 124 << 16 | 7}});
          },
          {133, 122, 112, 110, 114, 118, 0, 124}},
         {"move one cell right",
@@ -63,7 +63,7 @@ TEST(BlockRequests, BypassSwitchesTheBlockOnTheUnitAndInTheMirror)
     rig.connect();
     for (uint16_t value : {1, 0})
     {
-        ASSERT_TRUE(rig.manager->startBypassBlock({110, value}));
+        ASSERT_TRUE(rig.manager->start(BypassBlockArgs{110, value}));
         runUntilEnded(rig, requestBypassBlock);
         EXPECT_EQ(stateOf(rig, requestBypassBlock), RequestState::done);
         EXPECT_EQ(rig.unit.isEngaged(110), value == 0) << value;
@@ -150,7 +150,7 @@ TEST(BlockRequests, BlockCopyThenPasteReproducesTheBlockInTheConnectedModel)
     {
         RequestRig rig; // model 10; preset 0 has a modifier on parameter 1 of block 133
         rig.connect();
-        rig.manager->startInsertBlock({134 << 16 | 6});
+        rig.manager->start(InsertBlockArgs{{134 << 16 | 6}});
         runUntilEnded(rig, requestInsertBlock);
         auto* set = rig.manager->startRequest(requestSetParam);
         set->blockId = 133;
@@ -170,7 +170,7 @@ TEST(BlockRequests, BlockCopyThenPasteReproducesTheBlockInTheConnectedModel)
             rig.manager->blockClipboard.block = asModel(rig.manager->blockClipboard.block, clipboardModel);
 
         rig.clearSent();
-        rig.manager->startBlockPaste(134, nullptr);
+        rig.manager->start(BlockPasteArgs{134});
         runUntilEnded(rig, requestBlockPaste);
 
         const int model = clipboardModel;
@@ -217,7 +217,7 @@ TEST(BlockRequests, PasteOfAnImageThatIsNoBlockSaysSoAndGoesOn)
         source.blockId = 133;
         if (! c.image.empty())
             source.block = juce::MemoryBlock(c.image.data(), c.image.size());
-        rig.manager->startBlockPaste(134, &source);
+        rig.manager->start(BlockPasteArgs{134, source});
         runUntilEnded(rig, requestBlockPaste);
 
         ASSERT_EQ(rig.notifier.warnings.size(), 1u) << c.what;
@@ -299,7 +299,7 @@ TEST(BlockRequests, BlockSwapTradesTwoBlocksWithTheirValuesModifiersAndLinks)
 {
     RequestRig rig;
     rig.connect();
-    ASSERT_TRUE(rig.manager->startSetModifier(118, 2, 0, 4));
+    ASSERT_TRUE(rig.manager->start(SetModifierArgs{118, 2, 0, 4}));
     runUntilEnded(rig, requestSetModifier);
     ASSERT_GE(rig.unit.findModifier(118, 2), 0);
     for (auto [block, value] : {std::pair<int16_t, uint16_t>{122, 1111}, {118, 2222}})
@@ -345,7 +345,7 @@ TEST(BlockRequests, RebuiltStartFrameOfAnotherLengthLeavesTheNextFrameWhole)
 {
     RequestRig rig;
     rig.connect();
-    rig.manager->startInsertBlock({134 << 16 | 6});
+    rig.manager->start(InsertBlockArgs{{134 << 16 | 6}});
     runUntilEnded(rig, requestInsertBlock);
     auto* set = rig.manager->startRequest(requestSetParam);
     set->blockId = 133;
@@ -371,7 +371,7 @@ TEST(BlockRequests, RebuiltStartFrameOfAnotherLengthLeavesTheNextFrameWhole)
     ASSERT_GT(dataFrames, 0u);
     rig.clearSent();
 
-    rig.manager->startBlockPaste(134, &source);
+    rig.manager->start(BlockPasteArgs{134, source});
     runUntilEnded(rig, requestBlockPaste);
 
     EXPECT_EQ(stateOf(rig, requestBlockPaste), RequestState::done);

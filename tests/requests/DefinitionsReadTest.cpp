@@ -45,7 +45,7 @@ TEST(DefinitionsRead, AReadThatDidNotCompleteLeavesNoDefinitionsAndACompleteOneK
     {
         RequestRig rig;
         rig.connect();
-        ASSERT_TRUE(rig.manager->startQueryParamDefinitions());
+        ASSERT_TRUE(rig.manager->start(requestQueryParamDefinitions));
         rig.tickUntil([&] { return rig.effects.effectTypes.size() >= 3; }, 100000);
         ASSERT_GE(rig.effects.effectTypes.size(), 3) << c.what;
 
@@ -66,7 +66,7 @@ TEST(DefinitionsRead, AReadThatDidNotCompleteLeavesNoDefinitionsAndACompleteOneK
             rig.plugIn();
             rig.notifications.clear();
             rig.connect();
-            ASSERT_TRUE(rig.manager->startQueryParamDefinitions()) << c.what;
+            ASSERT_TRUE(rig.manager->start(requestQueryParamDefinitions)) << c.what;
         }
         runUntilEnded(rig, requestQueryParamDefinitions, 1000000);
         EXPECT_EQ(stateOf(rig, requestQueryParamDefinitions), RequestState::done) << c.what;

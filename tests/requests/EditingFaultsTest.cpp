@@ -74,7 +74,7 @@ void startScenePasteAll(RequestRig& rig)
 
 void prepareBlockPaste(RequestRig& rig)
 {
-    rig.manager->startInsertBlock({134 << 16 | 6});
+    rig.manager->start(InsertBlockArgs{{134 << 16 | 6}});
     runUntilEnded(rig, requestInsertBlock);
     auto* set = rig.manager->startRequest(requestSetParam);
     set->blockId = 133;
@@ -193,11 +193,11 @@ TEST(EditingFaults, EveryRequestDoesAllItWasAskedOrEndsTimedOutWithTheReport)
     const Case cases[] = {
         {"a placement refused once", nullptr, rule(Fault::refuse, SYSEX_PLACE_EFFECT, 0, 1), requestInsertBlock,
          [](RequestRig& rig) {
-             rig.manager->startInsertBlock({114 << 16 | 4, 124 << 16 | 7});
+             rig.manager->start(InsertBlockArgs{{114 << 16 | 4, 124 << 16 | 7}});
          },
          true, [](RequestRig& rig) { return rig.unit.getGrid()[4] == 114 && rig.unit.getGrid()[7] == 124; }},
         {"every placement refused", nullptr, rule(Fault::refuse, SYSEX_PLACE_EFFECT, 0, -1), requestInsertBlock,
-         [](RequestRig& rig) { rig.manager->startInsertBlock({114 << 16 | 4}); }, false, nullptr},
+         [](RequestRig& rig) { rig.manager->start(InsertBlockArgs{{114 << 16 | 4}}); }, false, nullptr},
         {"a cell of the clearing walk unanswered", nullptr, rule(Fault::silent, SYSEX_PLACE_EFFECT, 1, 1),
          requestClearPreset, [](RequestRig& rig) { rig.manager->startRequest(requestClearPreset); }, true,
          [](RequestRig& rig) { return rig.unit.getGrid() == std::vector<uint16_t>(8, 0); }},
@@ -238,14 +238,14 @@ TEST(EditingFaults, EveryRequestDoesAllItWasAskedOrEndsTimedOutWithTheReport)
          },
          true, everyAttributeRead},
         {"a block frame refused once", prepareBlockPaste, rule(Fault::refuse, SYSEX_EFFECT_DATA, 0, 1),
-         requestBlockPaste, [](RequestRig& rig) { rig.manager->startBlockPaste(134, nullptr); }, true, blockPasted},
+         requestBlockPaste, [](RequestRig& rig) { rig.manager->start(BlockPasteArgs{134}); }, true, blockPasted},
         {"every block frame refused", prepareBlockPaste, rule(Fault::refuse, SYSEX_EFFECT_DATA, 0, -1),
-         requestBlockPaste, [](RequestRig& rig) { rig.manager->startBlockPaste(134, nullptr); }, false, nullptr},
+         requestBlockPaste, [](RequestRig& rig) { rig.manager->start(BlockPasteArgs{134}); }, false, nullptr},
         {"a preset frame refused once", recall17, rule(Fault::refuse, SYSEX_PATCH_DATA, 5, 1), requestManagePreset,
          [&](RequestRig& rig)
          {
              const auto image = rig.unit.getPresetDump(17);
-             rig.manager->startManagePreset(70, &image, &managedName);
+             rig.manager->start(ManagePresetArgs{70, image, managedName});
          },
          true,
          [&](RequestRig& rig)
@@ -254,7 +254,10 @@ TEST(EditingFaults, EveryRequestDoesAllItWasAskedOrEndsTimedOutWithTheReport)
                     rig.unit.getGrid() == grid17;
          }},
         {"the save refused", nullptr, rule(Fault::refuse, SYSEX_SAVE_PATCH, 0, -1), requestManagePreset,
-         [&](RequestRig& rig) { rig.manager->startManagePreset(70, nullptr, &managedName); }, false, nullptr},
+         [&](RequestRig& rig) {
+             rig.manager->start(ManagePresetArgs{70, {}, managedName});
+         },
+         false, nullptr},
         {"a data frame of a block copy duplicated", copyAnotherBlock,
          rule(Fault::duplicate, SYSEX_GET_ALL_PARAMS, 1, 1), requestBlockCopy,
          [](RequestRig& rig) { rig.manager->startRequest(requestBlockCopy)->blockId = 133; }, true,

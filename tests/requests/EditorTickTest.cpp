@@ -239,7 +239,7 @@ TEST(EditorTick, EverySourceOfWorkWakesTheSleepingTickWhichThenDoesTheWork)
     };
     int beats = 0;
     const Source sources[] = {
-        {"a started request", [](RequestRig& r) { r.manager->startQueryBlockStates(); },
+        {"a started request", [](RequestRig& r) { r.manager->start(requestQueryBlockStates); },
          [](RequestRig& r) { return r.ended(requestQueryBlockStates); }},
         {"a preset load", [](RequestRig& r) { r.manager->startLoadPreset(); },
          [](RequestRig& r) { return r.ended(requestLoadPreset); }},

@@ -158,7 +158,7 @@ TEST(ParameterRequests, BlockLibraryQueryAllReadsEveryBlockOfThePresetOnce)
     rig.clearSent();
 
     const std::vector<int> blocks = {133, 122, 112, 110, 118, 139, 140, 173, 141};
-    rig.manager->startBlockLibraryQuery(0);
+    rig.manager->start(BlockLibraryQueryArgs{0});
     EXPECT_EQ(rig.manager->getRequest(requestBlockLibraryQueryAll).loopLimit, (int32_t) blocks.size());
     runUntilEnded(rig, requestBlockLibraryQueryAll);
     EXPECT_EQ(stateOf(rig, requestBlockLibraryQueryAll), RequestState::done);
@@ -188,7 +188,7 @@ TEST(ParameterRequests, BlockValuesAreReadOnlyWhenTheModelLacksThemOrHoldsThemSt
     rig.connect();
     const auto dumps = [&] { return rig.sentOf(SYSEX_PARAM_DUMP).size(); };
 
-    rig.manager->startQueryEffectAllParams(112, true);
+    rig.manager->start(QueryEffectAllParamsArgs{112, true});
     runUntilEnded(rig, requestQueryEffectAllParams);
     EXPECT_EQ(dumps(), 1u);
     EXPECT_EQ(rig.unit.getEditBlock(), 112);
@@ -196,13 +196,13 @@ TEST(ParameterRequests, BlockValuesAreReadOnlyWhenTheModelLacksThemOrHoldsThemSt
     ASSERT_NE(store, nullptr);
     EXPECT_EQ((int) store->valueSets[0].size(), getBlockParamCount(112));
 
-    rig.manager->startQueryEffectAllParams(112, false);
+    rig.manager->start(QueryEffectAllParamsArgs{112, false});
     runUntilEnded(rig, requestQueryEffectAllParams);
     EXPECT_EQ(dumps(), 1u) << "complete and fresh: nothing to read";
     EXPECT_EQ(stateOf(rig, requestQueryEffectAllParams), RequestState::done);
 
     rig.effects.findValueStore(112)->staleSets[0] = 1;
-    rig.manager->startQueryEffectAllParams(112, false);
+    rig.manager->start(QueryEffectAllParamsArgs{112, false});
     runUntilEnded(rig, requestQueryEffectAllParams);
     EXPECT_EQ(dumps(), 2u);
     EXPECT_EQ(rig.effects.findValueStore(112)->staleSets[0], 0);
@@ -217,13 +217,13 @@ TEST(ParameterRequests, ModifierEditsReachTheUnitAndReadBack)
 
     // Attribute 2 to a new value, then one step of attribute 3.
     const auto attribute2 = limitSimParamValue(getSimModifierAttributeDef(2), (uint32_t) before[2] + 7);
-    ASSERT_TRUE(rig.manager->startSetModifier(133, 1, 2, (int16_t) attribute2));
-    EXPECT_FALSE(rig.manager->startSetModifier(133, 1, 2, 0)) << "busy";
+    ASSERT_TRUE(rig.manager->start(SetModifierArgs{133, 1, 2, (int16_t) attribute2}));
+    EXPECT_FALSE(rig.manager->start(SetModifierArgs{133, 1, 2, 0})) << "busy";
     runUntilEnded(rig, requestSetModifier);
     EXPECT_EQ(stateOf(rig, requestSetModifier), RequestState::done);
     EXPECT_EQ(rig.unit.getModifier(0)[2], attribute2);
 
-    rig.manager->startStepModifier(133, 1, 3, true, false);
+    rig.manager->start(StepModifierArgs{133, 1, 3, true, false});
     EXPECT_EQ(rig.manager->getRequest(requestSetModifier).modifierChanges[0].operation, 3);
     runUntilEnded(rig, requestSetModifier);
     EXPECT_EQ(stateOf(rig, requestSetModifier), RequestState::done);

@@ -46,22 +46,30 @@ TEST(RequestStarters, StepListsBuiltAtRunTime)
     const Case cases[] = {
         {"values of a block",
          requestQueryEffectAllParams,
-         [](PresetManager& m) { m.startQueryEffectAllParams(112, false); },
+         [](PresetManager& m) {
+             m.start(QueryEffectAllParamsArgs{112, false});
+         },
          {0, 55, 1},
          60},
         {"values of a block selected on the unit",
          requestQueryEffectAllParams,
-         [](PresetManager& m) { m.startQueryEffectAllParams(112, true); },
+         [](PresetManager& m) {
+             m.start(QueryEffectAllParamsArgs{112, true});
+         },
          {0, 39, 55, 1},
          60},
         {"copy Y of a block on X",
          requestXYClipboard,
-         [](PresetManager& m) { m.startXYClipboardCopy(110, true); },
+         [](PresetManager& m) {
+             m.start(XYClipboardCopyArgs{110, true});
+         },
          {0, 76, 13, 55, 44, 72, 75, 13, 1},
          78},
         {"copy X of a block on X",
          requestXYClipboard,
-         [](PresetManager& m) { m.startXYClipboardCopy(110, false); },
+         [](PresetManager& m) {
+             m.start(XYClipboardCopyArgs{110, false});
+         },
          {0, 55, 44, 72, 1},
          78},
         {"paste into Y of a block on X",
@@ -69,28 +77,36 @@ TEST(RequestStarters, StepListsBuiltAtRunTime)
          [](PresetManager& m)
          {
              fillXYClipboard(m, 112);
-             m.startXYClipboardPaste(113, true);
+             m.start(XYClipboardPasteArgs{113, true});
          },
          {0, 76, 13, 73, 57, 48, 79, 75, 13, 13, 14, 78, 1},
          80},
         {"X into Y of a block on X",
          requestXYClipboard,
-         [](PresetManager& m) { m.startXYCopyState(110, 0, 1); },
+         [](PresetManager& m) {
+             m.start(XYCopyStateArgs{110, 0, 1});
+         },
          {0, 76, 13, 74, 57, 75, 13, 13, 14, 78, 1},
          80},
         {"Y into X of a block on X",
          requestXYClipboard,
-         [](PresetManager& m) { m.startXYCopyState(110, 1, 0); },
+         [](PresetManager& m) {
+             m.start(XYCopyStateArgs{110, 1, 0});
+         },
          {0, 76, 13, 55, 75, 13, 74, 57, 13, 14, 77, 1},
          80},
         {"write an image to a location",
          requestManagePreset,
-         [&](PresetManager& m) { m.startManagePreset(70, &data, nullptr); },
+         [&](PresetManager& m) {
+             m.start(ManagePresetArgs{70, data, std::nullopt});
+         },
          {0, 22, 97, 19, 20, 97, 21, 1},
          106},
         {"rename a location",
          requestManagePreset,
-         [&](PresetManager& m) { m.startManagePreset(200, nullptr, &name); },
+         [&](PresetManager& m) {
+             m.start(ManagePresetArgs{200, {}, name});
+         },
          {0, 22, 97, 17, 21, 1},
          106},
     };
@@ -110,7 +126,7 @@ TEST(RequestStarters, StepListsBuiltAtRunTime)
 
     RequestRig rig;
     rig.connect();
-    rig.manager->startManagePreset(200, nullptr, &name);
+    rig.manager->start(ManagePresetArgs{200, {}, name});
     const auto& r = rig.manager->getRequest(requestManagePreset);
     EXPECT_EQ(r.presetHi, 1);
     EXPECT_EQ(r.presetLo, 72);
@@ -129,35 +145,52 @@ TEST(RequestStarters, CallsThatCannotStartLeaveTheRequestIdle)
     };
     const Case cases[] = {
         {"values of block 0", requestQueryEffectAllParams,
-         [](PresetManager& m) { m.startQueryEffectAllParams(0, true); }},
+         [](PresetManager& m) {
+             m.start(QueryEffectAllParamsArgs{0, true});
+         }},
         {"modifier of block 0", requestSetModifier,
-         [](PresetManager& m) { EXPECT_FALSE(m.startSetModifier(0, 1, 2, 3)); }},
+         [](PresetManager& m) {
+             EXPECT_FALSE(m.start(SetModifierArgs{0, 1, 2, 3}));
+         }},
         {"step a modifier of block 0", requestSetModifier,
-         [](PresetManager& m) { m.startStepModifier(0, 1, 2, true, true); }},
-        {"channel of block 0", requestSetXY, [](PresetManager& m) { m.startSetXY(0, true); }},
-        {"paste into block 0", requestBlockPaste, [](PresetManager& m) { m.startBlockPaste(0, nullptr); }},
-        {"every scene of block 0", requestSceneBlockSetXY, [](PresetManager& m) { m.startSceneBlockSetXY(0, true); }},
-        {"a channel into itself", requestXYClipboard, [](PresetManager& m) { m.startXYCopyState(110, 1, 1); }},
+         [](PresetManager& m) {
+             m.start(StepModifierArgs{0, 1, 2, true, true});
+         }},
+        {"channel of block 0", requestSetXY,
+         [](PresetManager& m) {
+             m.start(SetXYArgs{0, true});
+         }},
+        {"paste into block 0", requestBlockPaste, [](PresetManager& m) { m.start(BlockPasteArgs{0}); }},
+        {"every scene of block 0", requestSceneBlockSetXY,
+         [](PresetManager& m) {
+             m.start(SceneBlockSetXYArgs{0, true});
+         }},
+        {"a channel into itself", requestXYClipboard,
+         [](PresetManager& m) {
+             m.start(XYCopyStateArgs{110, 1, 1});
+         }},
         {"paste an empty X/Y clipboard", requestXYClipboard,
-         [](PresetManager& m) { m.startXYClipboardPaste(112, true); }},
+         [](PresetManager& m) {
+             m.start(XYClipboardPasteArgs{112, true});
+         }},
         {"paste X/Y values into a block of another type", requestXYClipboard,
          [](PresetManager& m)
          {
              fillXYClipboard(m, 112);
-             m.startXYClipboardPaste(110, true);
+             m.start(XYClipboardPasteArgs{110, true});
          }},
         {"paste an incomplete X/Y clipboard", requestXYClipboard,
          [](PresetManager& m)
          {
              fillXYClipboard(m, 112);
              m.xyClipboardValues.valueSets[0].pop_back();
-             m.startXYClipboardPaste(113, true);
+             m.start(XYClipboardPasteArgs{113, true});
          }},
         {"a preset to no location", requestManagePreset,
          [](PresetManager& m)
          {
              const juce::String name("Lost");
-             m.startManagePreset(-1, nullptr, &name);
+             m.start(ManagePresetArgs{-1, {}, name});
          }},
     };
     for (const auto& c : cases)
@@ -177,8 +210,8 @@ TEST(RequestStarters, CallsThatCannotStartLeaveTheRequestIdle)
     // A busy request keeps the arguments it was started with.
     RequestRig rig;
     rig.connect();
-    rig.manager->startSetXY(110, true);
-    rig.manager->startSetXY(112, false);
+    rig.manager->start(SetXYArgs{110, true});
+    rig.manager->start(SetXYArgs{112, false});
     EXPECT_EQ(rig.manager->getRequest(requestSetXY).blockId, 110);
     EXPECT_EQ(rig.manager->getRequest(requestSetXY).xyWords.size(), 1);
 }
@@ -187,7 +220,7 @@ TEST(RequestStarters, InsertingOverABlockFreesItsModifiersAndMarksItsValuesStale
 {
     RequestRig rig;
     rig.connect();
-    rig.manager->startQueryEffectAllParams(133, false);
+    rig.manager->start(QueryEffectAllParamsArgs{133, false});
     runUntilEnded(rig, requestQueryEffectAllParams);
     auto* store = rig.effects.findValueStore(133);
     ASSERT_NE(store, nullptr);
@@ -201,7 +234,7 @@ TEST(RequestStarters, InsertingOverABlockFreesItsModifiersAndMarksItsValuesStale
     };
     ASSERT_TRUE(drives133());
 
-    rig.manager->startInsertBlock({134 << 16 | 0});
+    rig.manager->start(InsertBlockArgs{{134 << 16 | 0}});
     EXPECT_FALSE(drives133());
     EXPECT_EQ(store->staleSets[0], 1);
     EXPECT_EQ(store->staleSets[1], 1);
@@ -220,9 +253,9 @@ TEST(RequestStarters, AQueryForAnotherBlockReplacesTheOneWaiting)
     RequestRig rig;
     rig.connect();
     ASSERT_EQ(rig.unit.getGrid()[0], 133);
-    rig.manager->startQueryEffectAllParams(133, true);
-    rig.manager->startInsertBlock({134 << 16 | 0});
-    rig.manager->startQueryEffectAllParams(134, true);
+    rig.manager->start(QueryEffectAllParamsArgs{133, true});
+    rig.manager->start(InsertBlockArgs{{134 << 16 | 0}});
+    rig.manager->start(QueryEffectAllParamsArgs{134, true});
     EXPECT_EQ(rig.manager->getRequest(requestQueryEffectAllParams).blockId, 134);
 
     runUntilEnded(rig, requestInsertBlock);
@@ -259,7 +292,7 @@ TEST(RequestStarters, LayoutSetReadsBackTheEffectSlotTheLayoutNowEndsAt)
         if (c.effects >= 0)
             rig.effects.setLayoutValue({0, 0, 0, c.effects});
 
-        rig.manager->startLayoutRequest(-1, c.paramId, 3);
+        rig.manager->start(SetLayoutArgs{-1, c.paramId, 3});
         const auto& set = rig.manager->getRequest(requestKr5SetLayout);
         const auto& get = rig.manager->getRequest(requestKr5GetLayout);
         EXPECT_TRUE(set.active) << c.what;
@@ -295,7 +328,7 @@ TEST(RequestStarters, ManagePresetWritesImageAndNameToTheLocation)
     rig.clearSent();
 
     const juce::String name("Managed Sound");
-    rig.manager->startManagePreset(70, &image, &name);
+    rig.manager->start(ManagePresetArgs{70, image, name});
     runUntilEnded(rig, requestManagePreset);
 
     EXPECT_EQ(stateOf(rig, requestManagePreset), RequestState::done);
@@ -323,7 +356,7 @@ TEST(RequestStarters, ManagePresetStopsWhenItsPasteCannotBeConverted)
     rig.clearSent();
 
     const juce::String name("Managed Sound");
-    rig.manager->startManagePreset(70, &foreign, &name);
+    rig.manager->start(ManagePresetArgs{70, foreign, name});
     runUntilEnded(rig, requestManagePreset);
 
     EXPECT_EQ(stateOf(rig, requestManagePreset), RequestState::timedOut);

@@ -11,13 +11,13 @@ TEST(RunTokens, EachRunCarriesItsOwnTokenIntoItsBeginEndAndTimeOut)
     RequestRig rig;
     rig.connect();
     const juce::String name("First");
-    const auto first = rig.manager->startManagePreset(5, nullptr, &name);
+    const auto first = rig.manager->start(ManagePresetArgs{5, {}, name});
     ASSERT_NE(first, 0u);
-    EXPECT_EQ(rig.manager->startManagePreset(6, nullptr, &name), 0u) << "refused while the first runs";
-    EXPECT_EQ(rig.manager->startManagePreset(-1, nullptr, &name), 0u) << "no location";
+    EXPECT_EQ(rig.manager->start(ManagePresetArgs{6, {}, name}), 0u) << "refused while the first runs";
+    EXPECT_EQ(rig.manager->start(ManagePresetArgs{-1, {}, name}), 0u) << "no location";
     rig.tickUntil([&] { return rig.ended(requestManagePreset); });
 
-    const auto second = rig.manager->startManagePreset(6, nullptr, &name);
+    const auto second = rig.manager->start(ManagePresetArgs{6, {}, name});
     EXPECT_NE(second, first);
     rig.unit.addFault({SimulatedUnit::Fault::silent, SYSEX_SAVE_PATCH});
     rig.tickUntil([&] { return ! rig.manager->isRequestActive(requestManagePreset); });

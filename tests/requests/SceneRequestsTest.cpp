@@ -158,7 +158,10 @@ TEST(SceneRequests, OneBlockChangedInEveryScene)
         std::function<bool(const SimulatedUnit&, int scene)> changed;
     };
     const Case cases[] = {
-        {"channel", requestSceneBlockSetXY, [](RequestRig& rig) { rig.manager->startSceneBlockSetXY(112, true); },
+        {"channel", requestSceneBlockSetXY,
+         [](RequestRig& rig) {
+             rig.manager->start(SceneBlockSetXYArgs{112, true});
+         },
          [](const SimulatedUnit& u, int s) { return ! u.isOnX(112, s); }},
         {"bypass", requestSceneBlockBypass,
          [](RequestRig& rig)

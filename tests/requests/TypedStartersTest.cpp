@@ -25,7 +25,7 @@ const std::vector<StarterCase>& starterCases()
     static const std::vector<StarterCase> cases = {
         {"set a parameter", requestSetParam,
          [](PresetManager& m) {
-             return m.startSetParam({112, 7, 900, 2});
+             return m.start(SetParamArgs{112, 7, 900, 2});
          },
          [](const PresetStateMachine& r)
          {
@@ -36,7 +36,7 @@ const std::vector<StarterCase>& starterCases()
          }},
         {"set a parameter as typed", requestSetParamDirect,
          [](PresetManager& m) {
-             return m.startSetParamDirect({112, 3, 2.5f});
+             return m.start(SetParamDirectArgs{112, 3, 2.5f});
          },
          [](const PresetStateMachine& r)
          {
@@ -46,7 +46,7 @@ const std::vector<StarterCase>& starterCases()
          }},
         {"bypass a block", requestBypassBlock,
          [](PresetManager& m) {
-             return m.startBypassBlock({110, 1});
+             return m.start(BypassBlockArgs{110, 1});
          },
          [](const PresetStateMachine& r)
          {
@@ -55,7 +55,7 @@ const std::vector<StarterCase>& starterCases()
          }},
         {"bypass a block in every scene", requestSceneBlockBypass,
          [](PresetManager& m) {
-             return m.startSceneBlockBypass({110, 0});
+             return m.start(SceneBlockBypassArgs{110, 0});
          },
          [](const PresetStateMachine& r)
          {
@@ -64,7 +64,7 @@ const std::vector<StarterCase>& starterCases()
              EXPECT_EQ(r.loopLimit, 8);
              EXPECT_EQ(r.sceneSnapshot.returnScene, 0);
          }},
-        {"bypass every block", requestBypassAllBlocks, [](PresetManager& m) { return m.startBypassAllBlocks(); },
+        {"bypass every block", requestBypassAllBlocks, [](PresetManager& m) { return m.start(requestBypassAllBlocks); },
          [](const PresetStateMachine& r)
          {
              ASSERT_GE(r.paramChanges.size(), 5);
@@ -80,7 +80,7 @@ const std::vector<StarterCase>& starterCases()
          {
              ModifierQueryArgs a{133, {}};
              a.modifierIds.addArray({1, 4});
-             return m.startModifierIdQueryValues(a);
+             return m.start(a);
          },
          [](const PresetStateMachine& r)
          {
@@ -89,7 +89,7 @@ const std::vector<StarterCase>& starterCases()
          }},
         {"a graph", requestQueryEffectGraphIndex,
          [](PresetManager& m) {
-             return m.startQueryEffectGraphIndex({112, 3});
+             return m.start(GraphIndexArgs{112, 3});
          },
          [](const PresetStateMachine& r)
          {
@@ -101,20 +101,20 @@ const std::vector<StarterCase>& starterCases()
          {
              ParamListArgs a;
              a.params.add({112, 4, 0, 0});
-             return m.startQueryEffectSubsetParams(a);
+             return m.start(a);
          },
          [](const PresetStateMachine& r)
          {
              ASSERT_EQ(r.paramChanges.size(), 1);
              EXPECT_EQ(r.paramChanges[0].paramId, 4);
          }},
-        {"tempo above the range", requestSetTempo, [](PresetManager& m) { return m.startSetTempo({70000}); },
+        {"tempo above the range", requestSetTempo, [](PresetManager& m) { return m.start(SetTempoArgs{70000}); },
          [](const PresetStateMachine& r) { EXPECT_EQ((uint16_t) r.tempo, 65535); }},
-        {"a name", requestSetName, [](PresetManager& m) { return m.startSetName({"Lead"}); },
+        {"a name", requestSetName, [](PresetManager& m) { return m.start(SetNameArgs{"Lead"}); },
          [](const PresetStateMachine& r) { EXPECT_EQ(r.newName, "Lead"); }},
         {"a preset, waiting for its number", requestChangePreset,
          [](PresetManager& m) {
-             return m.startChangePreset({200, true});
+             return m.start(ChangePresetArgs{200, true});
          },
          [](const PresetStateMachine& r)
          {
@@ -123,7 +123,7 @@ const std::vector<StarterCase>& starterCases()
              EXPECT_TRUE(r.waitForPresetNumber);
              EXPECT_EQ(r.waitMs, 2000u);
          }},
-        {"save to a location", requestSavePreset, [](PresetManager& m) { return m.startSavePreset({130}); },
+        {"save to a location", requestSavePreset, [](PresetManager& m) { return m.start(SavePresetArgs{130}); },
          [](const PresetStateMachine& r)
          {
              EXPECT_EQ(r.presetHi, 1);
@@ -132,7 +132,7 @@ const std::vector<StarterCase>& starterCases()
          }},
         {"paste into the edit buffer", requestPastePreset,
          [](PresetManager& m) {
-             return m.startPastePreset({juce::MemoryBlock("abc", 3), false});
+             return m.start(PastePresetArgs{juce::MemoryBlock("abc", 3), false});
          },
          [](const PresetStateMachine& r)
          {
@@ -141,7 +141,7 @@ const std::vector<StarterCase>& starterCases()
              EXPECT_EQ(r.presetImage, juce::MemoryBlock("abc", 3));
              EXPECT_FALSE(r.waitForPresetNumber);
          }},
-        {"the edit buffer to a file", requestFileExport, [](PresetManager& m) { return m.startFileExport(); },
+        {"the edit buffer to a file", requestFileExport, [](PresetManager& m) { return m.start(requestFileExport); },
          [](const PresetStateMachine& r) { EXPECT_EQ(r.presetHi + r.presetLo, 0x7F * 2); }},
         {"a footswitch grid", requestSetFootswitchGrid,
          [](PresetManager& m)
@@ -149,7 +149,7 @@ const std::vector<StarterCase>& starterCases()
              FootswitchGridArgs a;
              a.records.add(recordOf(3));
              a.records.add(recordOf(5));
-             return m.startSetFootswitchGrid(a);
+             return m.start(a);
          },
          [](const PresetStateMachine& r)
          {
@@ -158,14 +158,14 @@ const std::vector<StarterCase>& starterCases()
              ASSERT_EQ(r.fsRecords.size(), 2);
              EXPECT_EQ(r.fsRecords[1].presetFunction, 5);
          }},
-        {"delete a block", requestDeleteBlock, [](PresetManager& m) { return m.startDeleteBlock({5}); },
+        {"delete a block", requestDeleteBlock, [](PresetManager& m) { return m.start(DeleteBlockArgs{5}); },
          [](const PresetStateMachine& r) { EXPECT_EQ(r.cellIndex, 5); }},
         {"reset a block keeping its type", requestInitializeBlock,
          [](PresetManager& m)
          {
              InitializeBlockArgs a{112, {}};
              a.keep.add({112, 0, 4, 1});
-             return m.startInitializeBlock(a);
+             return m.start(a);
          },
          [](const PresetStateMachine& r)
          {
@@ -178,7 +178,7 @@ const std::vector<StarterCase>& starterCases()
          {
              BlockConnectArgs a;
              a.connections.add({0, 1, 0});
-             return m.startBlockConnect(a);
+             return m.start(a);
          },
          [](const PresetStateMachine& r)
          {
@@ -191,7 +191,7 @@ const std::vector<StarterCase>& starterCases()
              BlockSwapArgs a{122, {}, {}};
              a.placements.addArray({133 << 16 | 1, 122 << 16 | 0});
              a.connections.add({0, 1, 1});
-             return m.startBlockSwap(a);
+             return m.start(a);
          },
          [](const PresetStateMachine& r)
          {
@@ -201,7 +201,7 @@ const std::vector<StarterCase>& starterCases()
          }},
         {"move a block", requestMoveBlock,
          [](PresetManager& m) {
-             return m.startMoveBlock({1, 3, 2});
+             return m.start(MoveBlockArgs{1, 3, 2});
          },
          [](const PresetStateMachine& r)
          {
@@ -209,9 +209,12 @@ const std::vector<StarterCase>& starterCases()
              EXPECT_EQ(r.moveDirection, 3);
              EXPECT_EQ(r.moveDistance, 2);
          }},
-        {"copy a block", requestBlockCopy, [](PresetManager& m) { return m.startBlockCopy(118); },
+        {"copy a block", requestBlockCopy, [](PresetManager& m) { return m.start(BlockCopyArgs{118}); },
          [](const PresetStateMachine& r) { EXPECT_EQ(r.blockId, 118); }},
-        {"swap X and Y ending on Y", requestXYClipboard, [](PresetManager& m) { return m.startXYSwap(110, false); },
+        {"swap X and Y ending on Y", requestXYClipboard,
+         [](PresetManager& m) {
+             return m.start(XYSwapArgs{110, false});
+         },
          [](const PresetStateMachine& r)
          {
              EXPECT_EQ(r.blockId, 110);
@@ -219,21 +222,22 @@ const std::vector<StarterCase>& starterCases()
              EXPECT_EQ(r.steps.size(), 22);
              EXPECT_EQ(r.beginCode, xyPasteBeginCode);
          }},
-        {"read a location's dump", requestGetPresetData, [](PresetManager& m) { return m.startGetPresetData(300); },
+        {"read a location's dump", requestGetPresetData,
+         [](PresetManager& m) { return m.start(GetPresetDataArgs{300}); },
          [](const PresetStateMachine& r)
          {
              EXPECT_EQ(r.presetHi, 2);
              EXPECT_EQ(r.presetLo, 44);
          }},
-        {"mute the outputs", requestMuteOutputs, [](PresetManager& m) { return m.startMuteOutputs(true); },
+        {"mute the outputs", requestMuteOutputs, [](PresetManager& m) { return m.start(MuteOutputsArgs{true}); },
          [](const PresetStateMachine& r) { EXPECT_EQ(r.muteOn, 0); }},
-        {"unmute the outputs", requestMuteOutputs, [](PresetManager& m) { return m.startMuteOutputs(false); },
+        {"unmute the outputs", requestMuteOutputs, [](PresetManager& m) { return m.start(MuteOutputsArgs{false}); },
          [](const PresetStateMachine& r) { EXPECT_EQ(r.muteOn, 1); }},
         {"write a location", requestManagePreset,
          [](PresetManager& m)
          {
              const juce::String name("New");
-             return m.startManagePreset(130, nullptr, &name) != 0;
+             return m.start(ManagePresetArgs{130, {}, name}) != 0;
          },
          [](const PresetStateMachine& r)
          {
@@ -262,18 +266,43 @@ TEST(TypedStarters, CopyTheirArgumentsIntoTheRequestTheyStart)
     }
 }
 
+// The record is kept as it came for the run's steps; a refused start leaves
+// the running one's, and a new run drops the old run's.
+TEST(TypedStarters, KeepTheirArgumentRecordForTheRun)
+{
+    RequestRig rig;
+    rig.connect();
+    auto& m = *rig.manager;
+    const auto& r = m.getRequest(requestSetParam);
+    ASSERT_TRUE(m.start(SetParamArgs{112, 7, 900, 2}));
+    ASSERT_NE(r.argsAs<SetParamArgs>(), nullptr);
+    EXPECT_EQ(r.argsAs<SetParamArgs>()->value, 900);
+    EXPECT_EQ(r.argsAs<SetNameArgs>(), nullptr);
+
+    EXPECT_FALSE(m.start(SetParamArgs{112, 8, 5, 1}));
+    EXPECT_EQ(r.argsAs<SetParamArgs>()->paramId, 7);
+
+    runUntilEnded(rig, requestSetParam);
+    ASSERT_TRUE(m.start(SetParamArgs{110, 1, 3, 1}));
+    EXPECT_EQ(r.argsAs<SetParamArgs>()->blockId, 110);
+    EXPECT_EQ(r.blockId, 110);
+
+    ASSERT_TRUE(m.start(requestQueryBlockStates));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(m.getRequest(requestQueryBlockStates).getArgs()));
+}
+
 TEST(TypedStarters, ScenePastesNeedAFilledClipboard)
 {
     RequestRig rig;
     rig.connect();
-    EXPECT_FALSE(rig.manager->startScenePaste());
-    EXPECT_FALSE(rig.manager->startScenePasteAll());
+    EXPECT_FALSE(rig.manager->start(requestScenePaste));
+    EXPECT_FALSE(rig.manager->start(requestScenePasteAll));
     EXPECT_FALSE(rig.manager->isRequestActive(requestScenePaste));
     EXPECT_FALSE(rig.manager->isRequestActive(requestScenePasteAll));
 
     rig.manager->copySceneToClipboard(rig.manager->sceneClipboard);
     ASSERT_GE(rig.manager->sceneClipboard.scene, 0);
-    EXPECT_TRUE(rig.manager->startScenePaste());
+    EXPECT_TRUE(rig.manager->start(requestScenePaste));
     EXPECT_EQ(rig.manager->getRequest(requestScenePaste).sceneSnapshot.scene, rig.manager->sceneClipboard.scene);
 }
 
@@ -285,9 +314,9 @@ TEST(TypedStarters, ANewerSceneChangeWins)
         RequestRig rig;
         rig.connect();
         auto& m = *rig.manager;
-        ASSERT_TRUE(m.restartChangeScene({1}));
+        ASSERT_TRUE(m.restart(ChangeSceneArgs{1}));
         rig.tick();
-        EXPECT_TRUE(cancel ? m.restartChangeScene({3}) : m.replaceChangeScene({3})) << cancel;
+        EXPECT_TRUE(cancel ? m.restart(ChangeSceneArgs{3}) : m.replace(ChangeSceneArgs{3})) << cancel;
         EXPECT_EQ(m.getRequest(requestChangeScene).scene, 3);
         runUntilEnded(rig, requestChangeScene);
         EXPECT_EQ(stateOf(rig, requestChangeScene), RequestState::done) << cancel;
@@ -301,7 +330,7 @@ TEST(TypedStarters, ChangingPresetEmptiesTheSceneClipboard)
     rig.connect();
     rig.manager->copySceneToClipboard(rig.manager->sceneClipboard);
     ASSERT_GE(rig.manager->sceneClipboard.scene, 0);
-    ASSERT_TRUE(rig.manager->startChangePreset({17}));
+    ASSERT_TRUE(rig.manager->start(ChangePresetArgs{17}));
     EXPECT_EQ(rig.manager->sceneClipboard.scene, -1);
     runUntilEnded(rig, requestChangePreset);
     EXPECT_EQ(rig.unit.getCurrentPreset(), 17);

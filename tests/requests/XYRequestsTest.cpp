@@ -37,7 +37,7 @@ TEST(XYRequests, SetXYSwitchesTheBlockAndReadsTheValuesOfItsNewChannel)
     for (bool toY : {true, false})
     {
         rig.clearSent();
-        rig.manager->startSetXY(110, toY);
+        rig.manager->start(SetXYArgs{110, toY});
         runUntilEnded(rig, requestSetXY);
         EXPECT_EQ(stateOf(rig, requestSetXY), RequestState::done) << toY;
         EXPECT_EQ(xySent(rig), (std::vector<XYMessage>{{110, toY ? 1 : 0, 1}})) << toY;
@@ -61,7 +61,7 @@ TEST(XYRequests, OneChannelCopiedIntoTheOther)
          [](RequestRig& rig)
          {
              rig.notifications.clear();
-             rig.manager->startXYClipboardCopy(112, false);
+             rig.manager->start(XYClipboardCopyArgs{112, false});
              runUntilEnded(rig, requestXYClipboard);
              ASSERT_EQ(stateOf(rig, requestXYClipboard), RequestState::done);
              EXPECT_EQ(rig.codes(),
@@ -72,14 +72,14 @@ TEST(XYRequests, OneChannelCopiedIntoTheOther)
              EXPECT_TRUE(rig.manager->xyClipboardValues.valueSets[1].empty());
 
              rig.notifications.clear();
-             rig.manager->startXYClipboardPaste(112, true);
+             rig.manager->start(XYClipboardPasteArgs{112, true});
              runUntilEnded(rig, requestXYClipboard);
              EXPECT_EQ(rig.codes(), (std::vector<int32_t>{xyPasteBeginCode, xyPasteEndCode}));
          }},
         {"from one channel to the other",
          [](RequestRig& rig)
          {
-             rig.manager->startXYCopyState(112, 0, 1);
+             rig.manager->start(XYCopyStateArgs{112, 0, 1});
              EXPECT_EQ(rig.manager->getRequest(requestXYClipboard).xyTarget, 0);
              runUntilEnded(rig, requestXYClipboard);
          }},
@@ -88,7 +88,7 @@ TEST(XYRequests, OneChannelCopiedIntoTheOther)
     {
         RequestRig rig;
         rig.connect();
-        rig.manager->startQueryEffectAllParams(112, false);
+        rig.manager->start(QueryEffectAllParamsArgs{112, false});
         runUntilEnded(rig, requestQueryEffectAllParams);
         auto* set = rig.manager->startRequest(requestSetParam);
         set->blockId = 112;

@@ -165,7 +165,7 @@ TEST(GraphCurves, TheFilterOfTypeNullIsFlatAndAPeakingFilterPeaksAtItsFrequency)
 {
     GraphPage rig;
     rig.connectAndListen();
-    rig.manager->startInsertBlock({filter1 << 16 | freeCell});
+    rig.manager->start(InsertBlockArgs{{filter1 << 16 | freeCell}});
     ASSERT_TRUE(rig.runUntilEnded(requestInsertBlock));
     rig.open(filter1, "Filter");
     rig.setRaw(filter1, "FILTER_TYPE", 0);

@@ -46,7 +46,7 @@ struct StepPage : EffectPagesRig
         const auto grid = unit.getGrid();
         if (std::find(grid.begin(), grid.end(), block) == grid.end())
         {
-            manager->startInsertBlock({block << 16 | freeCell});
+            manager->start(InsertBlockArgs{{block << 16 | freeCell}});
             EXPECT_TRUE(runUntilEnded(requestInsertBlock));
         }
         learnDefinitions(block);
