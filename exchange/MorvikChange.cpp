@@ -346,7 +346,7 @@ void MorvikChange::buildFromSkin()
         {
             auto panel = std::make_unique<MorvikChangeDetailsComponent>(skinManager);
             if (detailsSection != nullptr)
-                panel->buildFromSkin(*detailsSection->getElement());
+                panel->buildFromSkin(*detailsSection, skinReport);
             panel->measureDescriptionMargin();
             panel->setBounds(a.rectangle("bounds"));
             panel->setEventCallback([this](MorvikChangeDetailsComponent::Event event) { handleDetailsEvent(event); });

@@ -1,6 +1,7 @@
 #include "exchange/MorvikChangeDetailsComponent.h"
 
 #include "exchange/ExchangeProtocol.h"
+#include "skin/SkinDocument.h"
 #include "skin/SkinManager.h"
 #include "skin/WidgetAttributes.h"
 #include "ui/MenuLayer.h"
@@ -11,88 +12,105 @@ juce::String scratchpadCaption(int number)
     return "Scratchpad " + juce::String(number) + " " + juce::String::charToString((juce::juce_wchar) 214);
 }
 
+namespace
+{
+// Moves a built widget into the member its name picks; the table made it of
+// that member's type.
+template <class Widget, size_t N>
+Widget* keepIn(const std::pair<const char*, std::unique_ptr<Widget>*> (&slots)[N], const juce::String& name,
+               std::unique_ptr<juce::Component>& built)
+{
+    for (auto& [n, slot] : slots)
+        if (name == n)
+        {
+            slot->reset(static_cast<Widget*>(built.release()));
+            return slot->get();
+        }
+    return nullptr;
+}
+} // namespace
+
 MorvikChangeDetailsComponent::MorvikChangeDetailsComponent(const SkinManager* skin) : skinManager(skin) {}
 
 MorvikChangeDetailsComponent::~MorvikChangeDetailsComponent() = default;
 
-void MorvikChangeDetailsComponent::buildFromSkin(const juce::XmlElement& section)
+void MorvikChangeDetailsComponent::buildFromSkin(const SkinSection& section, SkinReport& report)
 {
     if (skinManager == nullptr)
         return;
+    using K = WidgetKind;
+    static const std::vector<WidgetDefault> widgetTable{
+        {"btnPreviousPreset", K::paintedButton},
+        {"btnNextPreset", K::paintedButton},
+        {"btnAuditionTo", K::paintedButton},
+        {"btnAudition", K::paintedButton},
+        {"btnSaveToDisk", K::paintedButton},
+        {"btnSaveToDevice", K::paintedButton},
+        {"labelSelectedItemIndex", K::label},
+        {"labelAuditionTo", K::label},
+        {"labelName", K::label},
+        {"labelAuthor", K::label},
+        {"labelArtist", K::label},
+        {"labelSong", K::label},
+        {"labelInstrument", K::label},
+        {"autoAuditionCheckbox", K::checkBox},
+        {"descriptionText", K::textEditor},
+        {"detailsDividerRect", K::none},
+        {"detailsTopRect", K::none},
+        {"detailsBottomRect", K::none},
+    };
+    const std::pair<const char*, std::unique_ptr<QVSPaintedButton>*> buttons[] = {
+        {"btnPreviousPreset", &btnPreviousPreset}, {"btnNextPreset", &btnNextPreset},
+        {"btnAuditionTo", &btnAuditionTo},         {"btnAudition", &btnAudition},
+        {"btnSaveToDisk", &btnSaveToDisk},         {"btnSaveToDevice", &btnSaveToDevice}};
+    const std::pair<const char*, std::unique_ptr<QVSLabelComponent>*> labels[] = {
+        {"labelSelectedItemIndex", &labelSelectedItemIndex},
+        {"labelAuditionTo", &labelAuditionTo},
+        {"labelName", &labelName},
+        {"labelAuthor", &labelAuthor},
+        {"labelArtist", &labelArtist},
+        {"labelSong", &labelSong},
+        {"labelInstrument", &labelInstrument}};
     const SkinWidgetBuilder builder(*skinManager);
-    for (auto* entry : section.getChildIterator())
+    for (const auto& spec : section.bind(widgetTable, report))
     {
-        if (! entry->getTagName().equalsIgnoreCase("Widget"))
-            continue;
-        const auto name = entry->getStringAttribute("name");
-        const WidgetAttributes a(*entry);
-
-        std::unique_ptr<QVSPaintedButton>* button = nullptr;
-        for (auto [n, slot] : {std::pair{"btnPreviousPreset", &btnPreviousPreset},
-                               {"btnNextPreset", &btnNextPreset},
-                               {"btnAuditionTo", &btnAuditionTo},
-                               {"btnAudition", &btnAudition},
-                               {"btnSaveToDisk", &btnSaveToDisk},
-                               {"btnSaveToDevice", &btnSaveToDevice}})
-            if (name == n)
-                button = slot;
-        std::unique_ptr<QVSLabelComponent>* label = nullptr;
-        for (auto [n, slot] : {std::pair{"labelSelectedItemIndex", &labelSelectedItemIndex},
-                               {"labelAuditionTo", &labelAuditionTo},
-                               {"labelName", &labelName},
-                               {"labelAuthor", &labelAuthor},
-                               {"labelArtist", &labelArtist},
-                               {"labelSong", &labelSong},
-                               {"labelInstrument", &labelInstrument}})
-            if (name == n)
-                label = slot;
-
+        const auto& name = spec.name;
+        const auto a = spec.attributes();
+        auto built = builder.build(spec, {});
         juce::Component* made = nullptr;
-        if (button != nullptr)
+        if (spec.kind == K::paintedButton)
         {
-            if ((*button = builder.createPaintedButton(entry)) != nullptr)
-            {
-                (*button)->setEventCallback([this, b = button->get()](QVSEffectParam::Event event)
-                                            { buttonEvent(b, event); });
-                made = button->get();
-                if (button == &btnAuditionTo)
-                    setScratchpadCaption(1);
-            }
+            auto* button = keepIn(buttons, name, built);
+            button->setEventCallback([this, button](QVSEffectParam::Event event) { buttonEvent(button, event); });
+            made = button;
+            if (button == btnAuditionTo.get())
+                setScratchpadCaption(1);
         }
-        else if (label != nullptr)
+        else if (spec.kind == K::label)
+            made = keepIn(labels, name, built);
+        else if (spec.kind == K::checkBox)
         {
-            LabelStyle style;
-            QVSLabelComponent::readStyle(skinManager, entry, style);
-            *label = QVSLabelComponent::create(style);
-            made = label->get();
+            autoAuditionCheckbox.reset(static_cast<QVSCheckBox*>(built.release()));
+            autoAuditionCheckbox->setButtonText(a.text("text"));
+            made = autoAuditionCheckbox.get();
         }
-        else if (name == "autoAuditionCheckbox")
+        else if (spec.kind == K::textEditor)
         {
-            if ((autoAuditionCheckbox = builder.createCheckBox(entry)) != nullptr)
-            {
-                autoAuditionCheckbox->setButtonText(entry->getStringAttribute("text"));
-                made = autoAuditionCheckbox.get();
-            }
+            descriptionText.reset(static_cast<juce::TextEditor*>(built.release()));
+            descriptionText->setScrollBarThickness(a.integer("scrollbarThickness"));
+            descriptionText->setReadOnly(true);
+            descriptionText->setMultiLine(true, true);
+            descriptionText->setCaretVisible(false);
+            made = descriptionText.get();
         }
-        else if (name == "descriptionText")
-        {
-            if ((descriptionText = builder.createTextEditor(entry, name)) != nullptr)
-            {
-                descriptionText->setScrollBarThickness(a.integer("scrollbarThickness"));
-                descriptionText->setReadOnly(true);
-                descriptionText->setMultiLine(true, true);
-                descriptionText->setCaretVisible(false);
-                made = descriptionText.get();
-            }
-        }
-        else if (name == "detailsDividerRect" || name == "detailsTopRect" || name == "detailsBottomRect")
+        else
         {
             auto& rect = name == "detailsDividerRect" ? dividerRect : name == "detailsTopRect" ? topRect : bottomRect;
             auto& colour = name == "detailsDividerRect" ? dividerColour
                            : name == "detailsTopRect"   ? topColour
                                                         : bottomColour;
             rect = a.rectangle("bounds");
-            if (entry->getStringAttribute("color").isNotEmpty())
+            if (a.has("color"))
                 colour = a.colour("color");
             if (&rect == &bottomRect)
             {
@@ -103,7 +121,6 @@ void MorvikChangeDetailsComponent::buildFromSkin(const juce::XmlElement& section
         if (made != nullptr)
         {
             addAndMakeVisible(*made);
-            made->setBounds(made->getBounds());
             if (auto* resizable = dynamic_cast<QVSResizableComponent*>(made))
                 resizable->setDesignBounds(made->getBounds());
         }

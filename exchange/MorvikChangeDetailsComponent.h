@@ -10,6 +10,8 @@
 
 struct ExchangeResult;
 class SkinManager;
+class SkinReport;
+class SkinSection;
 
 // The strip below the result tables: the selected item's texts, the action
 // buttons, and on the Cabs tab the scratchpad a cab audition goes to. A click
@@ -31,7 +33,8 @@ public:
 
     // Children from the section's Widget entries; a repeated name replaces
     // the earlier child.
-    void buildFromSkin(const juce::XmlElement& section);
+    // Problems of the section go into the caller's report.
+    void buildFromSkin(const SkinSection& section, SkinReport& report);
 
     // tab 0 Presets, 1 Cabs; nothing for a null item or another tab.
     void showResult(const ExchangeResult* item, int tab);

@@ -104,28 +104,31 @@ QvsLookAndFeel* QvsLookAndFeel::getDefault()
 void QvsLookAndFeel::applySkin(const SkinManager* s)
 {
     skin = s;
-    if (skin == nullptr || skin->getSkinRoot() == nullptr)
+    if (skin == nullptr)
         return;
-    const auto* root = skin->getSkinRoot();
-    if (const auto* section = SkinValues::findSection(root, "PopupMenuSkin"))
-        readPopupMenuSkin(*section);
-    readMenuBarSkin(look.menuBarStyle, "MenuBarSkin");
-    readMenuBarSkin(look.mmMenuBarStyle, "MM-MenuBarSkin");
-    if (const auto* section = SkinValues::findSection(root, "AlertWindowSkin"))
-        readAlertWindowSkin(*section);
-    readTitlebarSkin();
-    if (const auto* section = SkinValues::findSection(root, "TooltipSkin"))
-        readTooltipSkin(*section);
-    if (const auto* section = SkinValues::findSection(root, "ScrollbarSkin"))
-        readScrollbarSkin(*section);
-    if (const auto* section = SkinValues::findSection(root, "TableHeaderSkin"))
-        readTableHeaderSkin(*section);
-    if (const auto* section = SkinValues::findSection(root, "GenericDialog"))
+    const auto& document = skin->getDocument();
+    if (const auto* section = document.section("PopupMenuSkin"))
+        readPopupMenuSkin(*section->getElement());
+    if (const auto* section = document.section("MenuBarSkin"))
+        readMenuBarSkin(look.menuBarStyle, *section);
+    if (const auto* section = document.section("MM-MenuBarSkin"))
+        readMenuBarSkin(look.mmMenuBarStyle, *section);
+    if (const auto* section = document.section("AlertWindowSkin"))
+        readAlertWindowSkin(*section->getElement());
+    if (const auto* section = document.section("TitlebarSkin"))
+        readTitlebarSkin(*section);
+    if (const auto* section = document.section("TooltipSkin"))
+        readTooltipSkin(*section->getElement());
+    if (const auto* section = document.section("ScrollbarSkin"))
+        readScrollbarSkin(*section->getElement());
+    if (const auto* section = document.section("TableHeaderSkin"))
+        readTableHeaderSkin(*section->getElement());
+    if (const auto* section = document.section("GenericDialog"))
         readGenericDialog(*section);
-    if (const auto* section = SkinValues::findSection(root, "TextFieldSkin"))
-        readTextFieldSkin(*section);
-    if (const auto* section = SkinValues::findSection(root, "FileBrowserSkin"))
-        readFileBrowserSkin(*section);
+    if (const auto* section = document.section("TextFieldSkin"))
+        readTextFieldSkin(*section->getElement());
+    if (const auto* section = document.section("FileBrowserSkin"))
+        readFileBrowserSkin(*section->getElement());
 }
 
 void QvsLookAndFeel::readFont(const juce::XmlElement& e, const char* attribute, juce::Font& font) const
@@ -151,11 +154,9 @@ void QvsLookAndFeel::readPopupMenuSkin(const juce::XmlElement& e)
     look.popupMenuFont.setHeight(look.popupMenuFontSize);
 }
 
-void QvsLookAndFeel::readMenuBarSkin(MenuBarStyle& style, const char* sectionName)
+void QvsLookAndFeel::readMenuBarSkin(MenuBarStyle& style, const SkinSection& section)
 {
-    const auto* e = SkinValues::findSection(skin->getSkinRoot(), sectionName);
-    if (e == nullptr)
-        return;
+    const auto* e = section.getElement();
     style.topLevelTextColor = hexColour(*e, "topLevelTextColor");
     style.topLevelTextColorSelected = hexColour(*e, "topLevelTextColorSelected");
     style.itemHighlightedColor = hexColour(*e, "itemHighlightedColor");
@@ -305,8 +306,9 @@ void QvsLookAndFeel::readTableHeaderSkin(const juce::XmlElement& e)
     look.tableHeaderGradientBtm = hexColour(e, "gradientBtm");
 }
 
-void QvsLookAndFeel::readGenericDialog(const juce::XmlElement& e)
+void QvsLookAndFeel::readGenericDialog(const SkinSection& section)
 {
+    const auto& e = *section.getElement();
     auto& style = genericDialogStyle;
     const WidgetAttributes a(e);
     a.imageInto("iconStop", style.iconStop);
@@ -325,11 +327,12 @@ void QvsLookAndFeel::readGenericDialog(const juce::XmlElement& e)
     style.textFont.setHeight(style.textFontSize);
     style.textFontColor = hexColour(e, "textFontColor");
 
-    for (const auto* widget : SkinValues::widgetsOf(&e))
+    for (const auto& spec : section.getWidgets())
     {
-        if (SkinValues::text(*widget, "name") != "okButton")
+        if (spec.name != "okButton")
             continue;
-        const WidgetAttributes w(*widget);
+        const auto* widget = spec.element;
+        const auto w = spec.attributes();
         if (w.has("imageUp"))
         {
             style.okImageUp = w.image("imageUp");
@@ -349,19 +352,17 @@ void QvsLookAndFeel::readGenericDialog(const juce::XmlElement& e)
     style.loaded = true;
 }
 
-void QvsLookAndFeel::readTitlebarSkin()
+void QvsLookAndFeel::readTitlebarSkin(const SkinSection& section)
 {
-    const auto* section = SkinValues::findSection(skin->getSkinRoot(), "TitlebarSkin");
-    if (section == nullptr)
-        return;
-    look.titleGradientTop = hexColour(*section, "gradientTop");
-    look.titleGradientBtm = hexColour(*section, "gradientBtm");
-    look.titleBarHeight = integer(*section, "height");
+    const auto& bar = *section.getElement();
+    look.titleGradientTop = hexColour(bar, "gradientTop");
+    look.titleGradientBtm = hexColour(bar, "gradientBtm");
+    look.titleBarHeight = integer(bar, "height");
 
-    for (const auto* widget : SkinValues::widgetsOf(section))
+    for (const auto& spec : section.getWidgets())
     {
-        const auto& e = *widget;
-        const auto name = SkinValues::text(e, "name");
+        const auto& e = *spec.element;
+        const auto& name = spec.name;
         if (name == "connectedIcon")
         {
             look.iconConnected = lookUp(e, "iconConnected");

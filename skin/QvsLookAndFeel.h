@@ -10,6 +10,7 @@
 #include <memory>
 
 class SkinManager;
+class SkinSection;
 
 // The font, colours and placement of one menu bar.
 struct MenuBarStyle
@@ -184,13 +185,13 @@ private:
     DesktopWindowWatch windowWatch;
 
     void readPopupMenuSkin(const juce::XmlElement& section);
-    void readMenuBarSkin(MenuBarStyle& style, const char* sectionName);
+    void readMenuBarSkin(MenuBarStyle& style, const SkinSection& section);
     void readAlertWindowSkin(const juce::XmlElement& section);
-    void readTitlebarSkin();
+    void readTitlebarSkin(const SkinSection& section);
     void readTooltipSkin(const juce::XmlElement& section);
     void readScrollbarSkin(const juce::XmlElement& section);
     void readTableHeaderSkin(const juce::XmlElement& section);
-    void readGenericDialog(const juce::XmlElement& section);
+    void readGenericDialog(const SkinSection& section);
     void readTextFieldSkin(const juce::XmlElement& section);
     void readFileBrowserSkin(const juce::XmlElement& section);
     std::unique_ptr<juce::DrawableButton> makeTitleBarButton(const juce::XmlElement& widget) const;

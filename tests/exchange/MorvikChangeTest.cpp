@@ -37,6 +37,12 @@ TEST(MorvikChangeView, TheFirstOpeningSearchesCabsThenPresetsAndReopeningAsksNot
     EXPECT_EQ(rig.position(), "1 of 31");
 }
 
+TEST(MorvikChangeView, TheBuiltInSkinNamesOnlyWidgetsTheViewAndItsDetailsKnow)
+{
+    MorvikChangeRig rig;
+    EXPECT_EQ(rig.view.getSkinReport().lines().joinIntoString("\n"), "");
+}
+
 TEST(MorvikChangeView, BothTabSearchesRunTheTabNotShownFirstAndSendTheTypedTerms)
 {
     MorvikChangeRig rig;
