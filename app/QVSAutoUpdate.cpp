@@ -1,9 +1,9 @@
 #include "app/QVSAutoUpdate.h"
 
+#include "dialogs/BuiltWidget.h"
 #include "ui/DialogLayer.h"
 #include "midi/ByteReader.h"
 #include "skin/SkinManager.h"
-#include "skin/WidgetAttributes.h"
 #include "widgets/QVSLabelComponent.h"
 #include "widgets/SkinWidgetBuilder.h"
 
@@ -173,9 +173,7 @@ private:
 //==============================================================================
 QVSAutoUpdate::QVSAutoUpdate(const SkinManager* skin, const WebServer& s, const Options& o) : server(s), options(o)
 {
-    const juce::XmlElement* section = nullptr;
-    if (skin != nullptr && skin->getSkinRoot() != nullptr)
-        section = skin->getSkinRoot()->getChildByName("AutoUpdateSkin");
+    const auto* section = skin != nullptr ? skin->getDocument().section("AutoUpdateSkin") : nullptr;
     if (section != nullptr)
         buildFromSkin(*skin, *section);
 
@@ -214,10 +212,10 @@ QVSAutoUpdate::~QVSAutoUpdate()
         infoNoCheckOnStartupToggle->removeListener(this);
 }
 
-void QVSAutoUpdate::buildFromSkin(const SkinManager& skin, const juce::XmlElement& section)
+void QVSAutoUpdate::buildFromSkin(const SkinManager& skin, const SkinSection& section)
 {
     infoPanel = std::make_unique<juce::Component>("Update Info");
-    const WidgetAttributes sizes(section);
+    const auto sizes = section.attributes();
     progressWidth = sizes.integer("progressWidth");
     progressHeight = sizes.integer("progressHeight");
     infoWidth = sizes.integer("infoWidth");
@@ -227,23 +225,39 @@ void QVSAutoUpdate::buildFromSkin(const SkinManager& skin, const juce::XmlElemen
     setSize(progressWidth, progressHeight);
     infoPanel->setSize(infoWidth, infoHeight);
 
-    for (const auto* e : section.getChildWithTagNameIterator("Widget"))
+    using K = WidgetKind;
+    namespace F = WidgetFlag;
+    // The download dialog's widgets are named "progress...", the offer's "info...".
+    static const std::vector<WidgetDefault> widgetTable{
+        {"progressDownloadLabel", K::custom},
+        // A progress bar animates on a timer from the moment it is visible,
+        // shown or not: it is made visible only while a download runs.
+        {"progressBar", K::custom, F::hiddenAtStart},
+        {"progressCancelButton", K::drawableButton, F::listened},
+        {"infoLabel", K::custom},
+        {"infoNotes", K::custom},
+        {"infoButtonLabel", K::custom},
+        {"infoNoCheckOnStartupToggle", K::custom},
+        {"infoOkayButton", K::drawableButton, F::listened},
+        {"infoCancelButton", K::drawableButton, F::listened},
+    };
+    WidgetHooks hooks;
+    hooks.buttonListener = this;
+
+    const SkinWidgetBuilder builder(skin);
+    for (const auto& spec : section.bind(widgetTable, skinReport))
     {
-        const WidgetAttributes a(*e);
-        const auto name = a.text("name");
+        const auto& name = spec.name;
+        const auto a = spec.attributes();
         juce::Component* made = nullptr;
-        juce::Component* panel = infoPanel.get();
         if (name == "progressDownloadLabel" || name == "infoLabel" || name == "infoButtonLabel")
         {
             auto& target = name == "infoLabel"         ? infoLabel
                            : name == "infoButtonLabel" ? infoButtonLabel
                                                        : progressDownloadLabel;
-            target = makeLabel(skin, *e);
+            target = makeLabel(skin, *spec.element);
             if (&target == &progressDownloadLabel)
-            {
                 target->setText("Downloading update...", juce::dontSendNotification);
-                panel = this;
-            }
             made = target.get();
         }
         else if (name == "progressBar")
@@ -253,7 +267,6 @@ void QVSAutoUpdate::buildFromSkin(const SkinManager& skin, const juce::XmlElemen
             progressBar->setColour(juce::ProgressBar::backgroundColourId, juce::Colour(a.hexColour("backgroundColor")));
             progressBar->setBounds(a.rectangle("bounds"));
             made = progressBar.get();
-            panel = this;
         }
         else if (name == "infoNotes")
         {
@@ -284,26 +297,25 @@ void QVSAutoUpdate::buildFromSkin(const SkinManager& skin, const juce::XmlElemen
             infoNoCheckOnStartupToggle->addListener(this);
             made = infoNoCheckOnStartupToggle.get();
         }
-        else if (name == "infoOkayButton" || name == "infoCancelButton" || name == "progressCancelButton")
+        else if (spec.kind == K::drawableButton)
         {
             auto& target = name == "infoOkayButton"     ? infoOkayButton
                            : name == "infoCancelButton" ? infoCancelButton
                                                         : progressCancelButton;
-            target = SkinWidgetBuilder(skin).createDrawableButton(e, name, this, false);
+            target = buildAs<QVSDrawableButton>(builder, spec, hooks);
             if (&target == &infoOkayButton)
             {
                 okPositionX = a.integer("positionX");
                 okCenterPositionX = a.integer("centerPositionX");
             }
-            if (&target == &progressCancelButton)
-                panel = this;
             made = target.get();
         }
-        // A progress bar animates on a timer from the moment it is visible,
-        // shown or not: it is made visible only while a download runs.
-        if (made != nullptr && made == progressBar.get())
+        if (made == nullptr)
+            continue;
+        auto* panel = name.startsWith("progress") ? static_cast<juce::Component*>(this) : infoPanel.get();
+        if (spec.has(F::hiddenAtStart))
             panel->addChildComponent(made);
-        else if (made != nullptr)
+        else
             panel->addAndMakeVisible(made);
     }
 }

@@ -3,6 +3,7 @@
 #include "widgets/ShownTextEditor.h"
 #include "app/QVSAutoUpdateDownloadThread.h"
 #include "app/UpdateFeed.h"
+#include "skin/SkinDocument.h"
 #include "widgets/QVSDrawableButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -100,6 +101,8 @@ public:
     // Where OK sits beside Cancel, and alone in the middle.
     int getOkPositionX() const { return okPositionX; }
     int getOkCenterPositionX() const { return okCenterPositionX; }
+    // What the skin read found wrong; the owner decides what to say.
+    const SkinReport& getSkinReport() const { return skinReport; }
 
     static constexpr const char* noReleaseNotesText = "No release notes available.";
     static constexpr const char* noNotesText = "No notes available.";
@@ -122,11 +125,12 @@ private:
     std::unique_ptr<juce::ProgressBar> progressBar;
     int progressWidth = 0, progressHeight = 0, infoWidth = 0, infoHeight = 0;
     int okPositionX = 0, okCenterPositionX = 0;
+    SkinReport skinReport;
 
     struct Check;
     class ProgressFollower;
 
-    void buildFromSkin(const SkinManager& skin, const juce::XmlElement& section);
+    void buildFromSkin(const SkinManager& skin, const SkinSection& section);
     void handleAsyncUpdate() override;
     void offer();
     void showDialog(std::function<void(bool ok)> onClosed);

@@ -123,6 +123,15 @@ int freePort()
 }
 } // namespace
 
+// A name misspelt in the dialogs' table leaves the skin's widget unbuilt and
+// shows up here as unknown.
+TEST(UpdateDialogs, TheBuiltInSkinNamesOnlyWidgetsTheUpdateDialogsKnow)
+{
+    UpdateRig rig;
+    const auto update = rig.make();
+    EXPECT_EQ(update->getSkinReport().lines().joinIntoString("; "), "");
+}
+
 TEST(UpdateHttps, AServerWithACertificateNobodyTrustsCountsAsUnreachable)
 {
     TempFolder tmp;

@@ -1,7 +1,10 @@
 #include "OverlayLog.h"
 #include "TestSupport.h"
+#include "dialogs/BlockLibNameDialog.h"
+#include "dialogs/CabEasySetupDlg.h"
 #include "dialogs/GenericDialogContent.h"
 #include "dialogs/PausedCommContent.h"
+#include "dialogs/PreferencesRig.h"
 #include "dialogs/PresetListContent.h"
 #include "dialogs/SequencerContent.h"
 #include "dialogs/TunerContent.h"
@@ -191,4 +194,18 @@ TEST(TunerContent, ShowingAndHidingSwitchTheUnitsTunerOnItsChannelAndFinishedMes
             controlChanges.push_back(m);
     const std::vector<std::vector<uint8_t>> expected{{0xB2, 0x0F, 0x7F}, {0xB2, 0x0F, 0x01}};
     EXPECT_EQ(controlChanges, expected);
+}
+
+// A name misspelt in a dialog's table leaves the skin's widget unbuilt and
+// shows up here as unknown.
+TEST(DialogSkins, TheBuiltInSkinNamesOnlyWidgetsTheDialogsKnow)
+{
+    const std::pair<const char*, std::function<juce::StringArray()>> dialogs[] = {
+        {"name prompt", [] { return BlockLibNameDialog(&builtInSkin()).getSkinReport().lines(); }},
+        {"preset list", [] { return PresetListContent(&builtInSkin()).getSkinReport().lines(); }},
+        {"cab set-up", [] { return CabEasySetupDlg(&builtInSkin()).getSkinReport().lines(); }},
+        {"preferences", [] { return PreferencesRig().dialog->getSkinReport().lines(); }},
+    };
+    for (const auto& [name, reportOf] : dialogs)
+        EXPECT_EQ(reportOf().joinIntoString("; "), "") << name;
 }
