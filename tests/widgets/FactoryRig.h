@@ -24,7 +24,7 @@ public:
         s.layouts = &layouts;
         s.controls = &controls;
         s.presetManager = presets.get();
-        s.mirror = &presets->getMirrorView();
+        s.mirror = presets != nullptr ? &presets->getMirrorView() : nullptr;
         return s;
     }
 
