@@ -1,6 +1,6 @@
 #include "dialogs/PreferencesDialogContent.h"
 
-#include "dialogs/BuiltWidget.h"
+#include "widgets/BuiltWidget.h"
 #include "dialogs/PrefsCacheContent.h"
 #include "dialogs/PrefsGeneralContent.h"
 #include "dialogs/PrefsPromptsContent.h"

@@ -92,7 +92,8 @@ std::vector<CommandRow> BlockCommandTarget::makeRows(BlockCommandTarget& self)
     const auto xyHeld = [t, selected]
     {
         return t->presetManager != nullptr &&
-               isSameBlockType((uint16_t) t->presetManager->getMirrorView().getXYClipboardBlockId(), (uint16_t) selected().block);
+               isSameBlockType((uint16_t) t->presetManager->getMirrorView().getXYClipboardBlockId(),
+                               (uint16_t) selected().block);
     };
     const auto onXYBlock = [t](std::function<void(PresetManager&, uint16_t)> action)
     { return [t, action](juce::CommandID) { t->onSelectedBlock(action); }; };
@@ -227,24 +228,39 @@ std::vector<CommandRow> BlockCommandTarget::makeRows(BlockCommandTarget& self)
 
     const auto* xy = XYMenuTable;
     rows.push_back(CommandRow::fromMenu(CommandId::copyXToY, xy)
-                       .does(onXYBlock([](PresetManager& p, uint16_t block) { p.start(XYCopyStateArgs{block, 0, 1}); })));
+                       .does(onXYBlock(
+                           [](PresetManager& p, uint16_t block) {
+                               p.start(XYCopyStateArgs{block, 0, 1});
+                           })));
     rows.push_back(CommandRow::fromMenu(CommandId::copyYToX, xy)
-                       .does(onXYBlock([](PresetManager& p, uint16_t block) { p.start(XYCopyStateArgs{block, 1, 0}); })));
+                       .does(onXYBlock(
+                           [](PresetManager& p, uint16_t block) {
+                               p.start(XYCopyStateArgs{block, 1, 0});
+                           })));
     rows.push_back(CommandRow::fromMenu(CommandId::swapXY, xy)
                        .does(onXYBlock([t](PresetManager&, uint16_t block) { t->swapXY(block); })));
-    rows.push_back(
-        CommandRow::fromMenu(CommandId::copyXToClipboard, xy)
-            .does(onXYBlock([](PresetManager& p, uint16_t block) { p.start(XYClipboardCopyArgs{block, false}); })));
+    rows.push_back(CommandRow::fromMenu(CommandId::copyXToClipboard, xy)
+                       .does(onXYBlock(
+                           [](PresetManager& p, uint16_t block) {
+                               p.start(XYClipboardCopyArgs{block, false});
+                           })));
     rows.push_back(CommandRow::fromMenu(CommandId::copyYToClipboard, xy)
-                       .does(onXYBlock([](PresetManager& p, uint16_t block) { p.start(XYClipboardCopyArgs{block, true}); })));
-    rows.push_back(
-        CommandRow::fromMenu(CommandId::pasteClipboardToX, xy)
-            .when(xyHeld)
-            .does(onXYBlock([](PresetManager& p, uint16_t block) { p.start(XYClipboardPasteArgs{block, false}); })));
-    rows.push_back(
-        CommandRow::fromMenu(CommandId::pasteClipboardToY, xy)
-            .when(xyHeld)
-            .does(onXYBlock([](PresetManager& p, uint16_t block) { p.start(XYClipboardPasteArgs{block, true}); })));
+                       .does(onXYBlock(
+                           [](PresetManager& p, uint16_t block) {
+                               p.start(XYClipboardCopyArgs{block, true});
+                           })));
+    rows.push_back(CommandRow::fromMenu(CommandId::pasteClipboardToX, xy)
+                       .when(xyHeld)
+                       .does(onXYBlock(
+                           [](PresetManager& p, uint16_t block) {
+                               p.start(XYClipboardPasteArgs{block, false});
+                           })));
+    rows.push_back(CommandRow::fromMenu(CommandId::pasteClipboardToY, xy)
+                       .when(xyHeld)
+                       .does(onXYBlock(
+                           [](PresetManager& p, uint16_t block) {
+                               p.start(XYClipboardPasteArgs{block, true});
+                           })));
     return rows;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "widgets/SkinWidgetBuilder.h"
 
 #include <memory>
 
@@ -13,4 +13,11 @@ template <class Widget> std::unique_ptr<Widget> builtAs(std::unique_ptr<juce::Co
         return nullptr;
     made.release();
     return std::unique_ptr<Widget>(typed);
+}
+
+// A widget built from its spec, as the type its pane keeps.
+template <class Widget>
+std::unique_ptr<Widget> buildAs(const SkinWidgetBuilder& builder, const WidgetSpec& spec, const WidgetHooks& hooks)
+{
+    return builtAs<Widget>(builder.build(spec, hooks));
 }
