@@ -258,3 +258,20 @@ std::unique_ptr<juce::Component> SkinWidgetBuilder::build(const WidgetSpec& spec
     made->setVisible(! spec.has(WidgetFlag::hiddenAtStart));
     return made;
 }
+
+void SkinWidgetBuilder::buildEach(const std::vector<WidgetSpec>& specs, const WidgetHooks& hooks,
+                                  const std::vector<WidgetFinisher>& finishers, const Keep& keep) const
+{
+    for (const auto& spec : specs)
+    {
+        auto made = build(spec, hooks);
+        for (const auto& finisher : finishers)
+            if (finisher.name == spec.name && finisher.finish)
+            {
+                made = finisher.finish(spec, std::move(made));
+                break;
+            }
+        if (made != nullptr && keep)
+            keep(spec, std::move(made));
+    }
+}

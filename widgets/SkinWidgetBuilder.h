@@ -32,6 +32,19 @@ struct WidgetHooks
     std::function<Action(const juce::String& name)> actionFor;
 };
 
+// What a pane does with one of its widgets past what the kind and flags say:
+// styles or wires what was built, or builds a custom one itself. Returns what
+// the pane keeps; null keeps nothing.
+using WidgetFinish =
+    std::function<std::unique_ptr<juce::Component>(const WidgetSpec&, std::unique_ptr<juce::Component> built)>;
+
+// A pane's names bound to what it does with them.
+struct WidgetFinisher
+{
+    juce::String name;
+    WidgetFinish finish;
+};
+
 // Builders of one widget from an element of the skin; the skin lends its
 // images and typefaces. The caller owns the widget. Null without an element.
 class SkinWidgetBuilder
@@ -60,6 +73,12 @@ public:
     // visible unless hidden at start. Null for kinds none and custom, which
     // the pane builds itself.
     std::unique_ptr<juce::Component> build(const WidgetSpec& spec, const WidgetHooks& hooks) const;
+
+    // Builds every spec in skin order, passes it to the finisher of its name
+    // (if any) and hands what is left to keep, which owns it from then on.
+    using Keep = std::function<void(const WidgetSpec&, std::unique_ptr<juce::Component>)>;
+    void buildEach(const std::vector<WidgetSpec>& specs, const WidgetHooks& hooks,
+                   const std::vector<WidgetFinisher>& finishers, const Keep& keep) const;
 
     // What the look-and-feel makes its title bar buttons with: drawable
     // buttons named after their element. Keeps the skin alive by reference.

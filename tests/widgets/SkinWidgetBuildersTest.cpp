@@ -306,3 +306,43 @@ TEST_F(WidgetBuilders, ASpecsFlagsAndThePanesHooksDecideWhoHearsTheWidget)
     EXPECT_EQ(events.events, 1) << "only the widget the pane gave an action";
     EXPECT_EQ(asked, juce::StringArray({"b", "b", "go", "stay"}));
 }
+
+TEST_F(WidgetBuilders, EachSpecIsFinishedByItsNameAndKeptInSkinOrder)
+{
+    skinWith("");
+    const auto element = widget("upImage=\"red20x10.png\" bounds=\"0,0,20,10\"");
+    const std::vector<WidgetSpec> specs{{"plain", WidgetKind::label, 0, {}, element.get()},
+                                        {"own", WidgetKind::custom, 0, {}, element.get()},
+                                        {"dropped", WidgetKind::label, 0, {}, element.get()},
+                                        {"values", WidgetKind::none, 0, {}, element.get()}};
+    juce::StringArray finished;
+    const std::vector<WidgetFinisher> finishers{{"own",
+                                                 [&](const WidgetSpec& spec, std::unique_ptr<juce::Component> built)
+                                                 {
+                                                     finished.add(spec.name + (built == nullptr ? ":none" : ":built"));
+                                                     return std::make_unique<juce::Component>("made by the pane");
+                                                 }},
+                                                {"dropped",
+                                                 [&](const WidgetSpec& spec, std::unique_ptr<juce::Component>)
+                                                 {
+                                                     finished.add(spec.name);
+                                                     return std::unique_ptr<juce::Component>();
+                                                 }},
+                                                {"values",
+                                                 [&](const WidgetSpec& spec, std::unique_ptr<juce::Component> built)
+                                                 {
+                                                     finished.add(spec.name);
+                                                     return built;
+                                                 }}};
+    juce::StringArray kept;
+    std::vector<std::unique_ptr<juce::Component>> owned;
+    SkinWidgetBuilder(skin).buildEach(specs, {}, finishers,
+                                      [&](const WidgetSpec& spec, std::unique_ptr<juce::Component> made)
+                                      {
+                                          kept.add(spec.name + "=" + made->getName());
+                                          owned.push_back(std::move(made));
+                                      });
+    EXPECT_EQ(finished, juce::StringArray({"own:none", "dropped", "values"}));
+    EXPECT_EQ(kept, juce::StringArray({"plain=plain", "own=made by the pane"}))
+        << "a finisher's null and a values-only entry keep nothing";
+}
