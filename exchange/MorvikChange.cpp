@@ -79,6 +79,66 @@ const char* const columnCaptions[] = {
     "labelColumnHeaderArtist", "labelColumnHeaderFW",        "labelColumnHeaderDate",
     "labelColumnHeaderAuthor", "labelColumnHeaderToneMatch", "labelColumnHeaderDownloads"};
 
+// The view's widgets: what each is and how the view wires it.
+const std::vector<WidgetDefault>& viewWidgets()
+{
+    using K = WidgetKind;
+    namespace F = WidgetFlag;
+    static const auto table = []
+    {
+        std::vector<WidgetDefault> t{
+            {"closeSmallX", K::drawableButton, F::listened},
+            {"searchBackground", K::drawableButton, F::listened},
+            {"searchFieldsBackground", K::drawableButton, F::listened},
+            {"searchSetupsBackground", K::drawableButton, F::listened},
+            {"searchProductsBackground", K::drawableButton, F::listened},
+            {"helpSearch", K::drawableButton, F::listened},
+            {"filterBackground", K::drawableButton, F::listened},
+            {"tabPreset", K::drawableButton},
+            {"tabPresetBack", K::drawableButton, F::hiddenAtStart},
+            {"tabCab", K::drawableButton, F::hiddenAtStart},
+            {"tabCabBack", K::drawableButton},
+            {"iconPresets", K::drawableButton},
+            {"iconCabs", K::drawableButton},
+            {"labelSearchText", K::label, F::clickable | F::mouseListened | F::keyboardFocus},
+            {"labelClearSearchText", K::label, F::clickable | F::mouseListened},
+            {"labelSearchFields", K::label, F::clickable},
+            {"labelSearchSetups", K::label, F::clickable},
+            {"labelSearchProducts", K::label, F::clickable},
+            {"labelTabPresets", K::label},
+            {"labelTabCabs", K::label},
+            {"labelTabNumPresets", K::label},
+            {"labelTabNumCabs", K::label},
+            {"labelTabOverlayPreset", K::label, F::clickable | F::mouseListened | F::keyboardFocus},
+            {"labelTabOverlayCab", K::label, F::clickable | F::mouseListened | F::keyboardFocus},
+            {"labelFilterResults", K::label},
+            {"labelFilterText", K::label, F::clickable | F::mouseListened | F::keyboardFocus},
+            {"labelClearFilterText", K::label, F::clickable | F::mouseListened},
+            {"labelResultsPerPage", K::label},
+            {"labelTableListBoxHeaderOverlay", K::label, F::hiddenAtStart},
+            {"editSearchTerms", K::textEditor, F::hiddenAtStart},
+            {"editFilterTerms", K::textEditor, F::hiddenAtStart},
+            {"btnSearch", K::paintedButton, F::keyboardFocus},
+            {"btnResultsPerPage", K::paintedButton, F::keyboardFocus},
+            {"searchHeader", K::none},
+            {"scrollbarBackground", K::none},
+            {"tableListBoxPresets", K::custom},
+            {"tableListBoxCabs", K::custom},
+            {"windowSplitter", K::windowSplitter},
+            {"detailsComponent", K::custom},
+        };
+        for (auto* caption : columnCaptions)
+            t.push_back({caption, K::label});
+        return t;
+    }();
+    return table;
+}
+
+juce::Image skinImage(const juce::String& name)
+{
+    return SkinManager::getImage(name.hashCode64());
+}
+
 int pageCountFor(int total, int pageSize)
 {
     if (pageSize <= 0)
@@ -153,10 +213,26 @@ ExchangeResultTable* MorvikChange::table(int tab) const
     return child<ExchangeResultTable>(tab == cabsTab ? "tableListBoxCabs" : "tableListBoxPresets");
 }
 
-void MorvikChange::adopt(const juce::String& name, std::unique_ptr<juce::Component> made)
+juce::Component* MorvikChange::adopt(const WidgetSpec& spec, std::unique_ptr<juce::Component> made)
 {
     if (made == nullptr)
-        return;
+        return nullptr;
+    auto* editor = dynamic_cast<juce::TextEditor*>(made.get());
+    if (editor != nullptr)
+    {
+        editor->setSelectAllWhenFocused(true);
+        editor->addListener(this);
+    }
+    // What the zoom scales from.
+    if (spec.kind == WidgetKind::label || spec.kind == WidgetKind::textEditor || spec.kind == WidgetKind::paintedButton)
+        if (auto* resizable = dynamic_cast<QVSResizableComponent*>(made.get()))
+            resizable->setDesignBounds(made->getBounds());
+    // Only what the keyboard order names takes the focus; a skin's drawables
+    // and captions are for the mouse.
+    if (editor == nullptr && dynamic_cast<ExchangeResultTable*>(made.get()) == nullptr)
+        made->setWantsKeyboardFocus(spec.has(WidgetFlag::keyboardFocus));
+
+    const auto& name = spec.name;
     for (auto it = children.begin(); it != children.end(); ++it)
         if (it->first == name)
         {
@@ -169,6 +245,7 @@ void MorvikChange::adopt(const juce::String& name, std::unique_ptr<juce::Compone
     made->setComponentID(name);
     addChildComponent(*made);
     children.emplace_back(name, std::move(made));
+    return children.back().second.get();
 }
 
 void MorvikChange::buildFromSkin()
@@ -176,203 +253,32 @@ void MorvikChange::buildFromSkin()
     skinReport = {};
     if (skinManager == nullptr)
         return;
-    const auto& document = skinManager->getDocument();
-    const auto* section = document.section("MorvikChangeDlg", skinReport);
+    const auto* section = skinManager->getDocument().section("MorvikChangeDlg", skinReport);
     if (section == nullptr)
         return;
-    const auto* detailsSection = document.section("MorvikChangeDetailsComponent");
 
     const auto s = section->attributes();
     if (s.has("backgroudBounds"))
         dialogBounds = s.rectangle("backgroudBounds");
     backgroundColour = s.colour("backgroundColor");
     dialogColour = s.colour("dlgColor");
-    auto image = [](const juce::String& name) { return SkinManager::getImage(name.hashCode64()); };
     if (s.has("backgroundMorvikChange"))
-        backgroundImage = image(s.text("backgroundMorvikChange"));
+        backgroundImage = skinImage(s.text("backgroundMorvikChange"));
     if (s.has("logoMorvikChange"))
     {
-        logoImage = image(s.text("logoMorvikChange"));
+        logoImage = skinImage(s.text("logoMorvikChange"));
         logoBounds = {s.integer("logoPositionX"), s.integer("logoPositionY"), s.integer("logoWidth"),
                       s.integer("logoHeight")};
     }
 
-    using K = WidgetKind;
-    namespace F = WidgetFlag;
-    static const auto widgetTable = []
-    {
-        std::vector<WidgetDefault> t{
-            {"closeSmallX", K::drawableButton, F::listened},
-            {"searchBackground", K::drawableButton, F::listened},
-            {"searchFieldsBackground", K::drawableButton, F::listened},
-            {"searchSetupsBackground", K::drawableButton, F::listened},
-            {"searchProductsBackground", K::drawableButton, F::listened},
-            {"helpSearch", K::drawableButton, F::listened},
-            {"filterBackground", K::drawableButton, F::listened},
-            {"tabPreset", K::drawableButton},
-            {"tabPresetBack", K::drawableButton, F::hiddenAtStart},
-            {"tabCab", K::drawableButton, F::hiddenAtStart},
-            {"tabCabBack", K::drawableButton},
-            {"iconPresets", K::drawableButton},
-            {"iconCabs", K::drawableButton},
-            {"labelSearchText", K::label, F::clickable | F::mouseListened | F::keyboardFocus},
-            {"labelClearSearchText", K::label, F::clickable | F::mouseListened},
-            {"labelSearchFields", K::label, F::clickable},
-            {"labelSearchSetups", K::label, F::clickable},
-            {"labelSearchProducts", K::label, F::clickable},
-            {"labelTabPresets", K::label},
-            {"labelTabCabs", K::label},
-            {"labelTabNumPresets", K::label},
-            {"labelTabNumCabs", K::label},
-            {"labelTabOverlayPreset", K::label, F::clickable | F::mouseListened | F::keyboardFocus},
-            {"labelTabOverlayCab", K::label, F::clickable | F::mouseListened | F::keyboardFocus},
-            {"labelFilterResults", K::label},
-            {"labelFilterText", K::label, F::clickable | F::mouseListened | F::keyboardFocus},
-            {"labelClearFilterText", K::label, F::clickable | F::mouseListened},
-            {"labelResultsPerPage", K::label},
-            {"labelTableListBoxHeaderOverlay", K::label, F::hiddenAtStart},
-            {"editSearchTerms", K::textEditor, F::hiddenAtStart},
-            {"editFilterTerms", K::textEditor, F::hiddenAtStart},
-            {"btnSearch", K::paintedButton, F::keyboardFocus},
-            {"btnResultsPerPage", K::paintedButton, F::keyboardFocus},
-            {"searchHeader", K::none},
-            {"scrollbarBackground", K::none},
-            {"tableListBoxPresets", K::custom},
-            {"tableListBoxCabs", K::custom},
-            {"windowSplitter", K::windowSplitter},
-            {"detailsComponent", K::custom},
-        };
-        for (auto* caption : columnCaptions)
-            t.push_back({caption, K::label});
-        return t;
-    }();
-
     WidgetHooks hooks;
     hooks.buttonListener = this;
     hooks.mouseListener = this;
-    // The menu labels open their menus on any word from them.
-    hooks.actionFor = [this](const juce::String& name) -> WidgetHooks::Action
-    {
-        if (name == "labelSearchFields")
-            return [this](QVSEffectParam::Event) { showSearchFieldMenu(); };
-        if (name == "labelSearchSetups")
-            return [this](QVSEffectParam::Event) { showSetupMenu(); };
-        if (name == "labelSearchProducts")
-            return [this](QVSEffectParam::Event) { showProductMenu(); };
-        if (name == "btnSearch")
-            return [this](QVSEffectParam::Event event)
-            {
-                if (event == QVSEffectParam::eventClicked)
-                    searchBothTabs();
-            };
-        if (name == "btnResultsPerPage")
-            return [this](QVSEffectParam::Event) { handlePerPageMenu(); };
-        return {};
-    };
-
-    const SkinWidgetBuilder builder(*skinManager);
-    const auto specs = section->bind(widgetTable, skinReport);
-    for (const auto& spec : specs)
-    {
-        const auto& name = spec.name;
-        const auto a = spec.attributes();
-        auto made = builder.build(spec, hooks);
-
-        if (name == "labelSearchText")
-        {
-            defaultTextColour = a.colour("defaultTextColor");
-            fontColour = a.colour("fontColor");
-            defaultText = a.text("defaultText");
-            made->setColour(juce::Label::textColourId, juce::Colour(defaultTextColour));
-            if (auto* label = dynamic_cast<juce::Label*>(made.get()))
-                label->setText(defaultText, juce::dontSendNotification);
-        }
-        else if (name == "labelFilterText")
-            made->setColour(juce::Label::textColourId, juce::Colour(defaultTextColour));
-        else if (auto* editor = dynamic_cast<juce::TextEditor*>(made.get()))
-        {
-            editor->setSelectAllWhenFocused(true);
-            editor->addListener(this);
-        }
-        else if (name == "searchHeader")
-        {
-            tabStripImage = image(a.text("image"));
-            tabStripBounds = {a.integer("positionX"), a.integer("positionY"), a.integer("width"), a.integer("height")};
-        }
-        else if (name == "scrollbarBackground")
-        {
-            scrollBarBounds = a.rectangle("bounds");
-            if (a.has("color"))
-                scrollBarColour = a.colour("color");
-        }
-        else if (name == "tableListBoxPresets" || name == "tableListBoxCabs")
-        {
-            if (makeTable)
-                if (auto t = makeTable(*spec.element, *skinManager))
-                {
-                    t->setBounds(a.rectangle("bounds"));
-                    if (a.has("backgroundColor"))
-                        t->setColour(juce::ListBox::backgroundColourId, juce::Colour(a.colour("backgroundColor")));
-                    t->setEventCallback(
-                        [this, shown = t.get()](ExchangeResultTable::Event event)
-                        {
-                            if (shown == shownTable)
-                                handleTableEvent(event);
-                        });
-                    t->setVisible(true);
-                    made = std::move(t);
-                }
-        }
-        else if (auto* splitter = dynamic_cast<QVSWindowSplitter*>(made.get()))
-        {
-            auto b = splitter->getBounds();
-            const auto& w = splitter->getWindowBounds();
-            if (! splitter->isVertical())
-                b.setY(w.getY() + juce::roundToInt(splitter->getDefaultPosition() * (w.getHeight() - b.getHeight())));
-            else
-                b.setX(w.getX() + juce::roundToInt(splitter->getDefaultPosition() * (w.getWidth() - b.getWidth())));
-            splitter->setBounds(b);
-            splitterWindowTop = w.getY();
-            splitterWindowHeight = w.getHeight();
-            // Moving or resting, the tables and the details follow the bar.
-            splitter->setEventCallback(
-                [this](QVSWindowSplitter::Event)
-                {
-                    fitToSplitter(table(presetsTab));
-                    fitToSplitter(table(cabsTab));
-                });
-        }
-        else if (name == "detailsComponent")
-        {
-            auto panel = std::make_unique<MorvikChangeDetailsComponent>(skinManager);
-            if (detailsSection != nullptr)
-                panel->buildFromSkin(*detailsSection, skinReport);
-            panel->measureDescriptionMargin();
-            panel->setBounds(a.rectangle("bounds"));
-            panel->setEventCallback([this](MorvikChangeDetailsComponent::Event event) { handleDetailsEvent(event); });
-            panel->setVisible(true);
-            if (panel->getAuditionToButton() != nullptr && panel->getAuditionToLabel() != nullptr)
-            {
-                panel->getAuditionToButton()->setVisible(false);
-                panel->getAuditionToLabel()->setVisible(false);
-            }
-            made = std::move(panel);
-        }
-        if (made == nullptr)
-            continue;
-        // What the zoom scales from.
-        if (spec.kind == K::label || spec.kind == K::textEditor || spec.kind == K::paintedButton ||
-            name == "detailsComponent")
-            if (auto* resizable = dynamic_cast<QVSResizableComponent*>(made.get()))
-                resizable->setDesignBounds(made->getBounds());
-        const bool isPresetTable = name == "tableListBoxPresets";
-        auto* raw = made.get();
-        adopt(name, std::move(made));
-        if (isPresetTable)
-            shownTable = dynamic_cast<ExchangeResultTable*>(raw);
-        if (name == "btnResultsPerPage")
-            setResultsPerPage(15);
-    }
+    hooks.actionFor = [this](const juce::String& name) { return skinAction(name); };
+    SkinWidgetBuilder(*skinManager)
+        .buildEach(section->bind(viewWidgets(), skinReport), hooks, skinFinishers(),
+                   [this](const WidgetSpec& spec, std::unique_ptr<juce::Component> made)
+                   { adopt(spec, std::move(made)); });
 
     // Over the results, below the pager.
     makeNotice();
@@ -386,17 +292,153 @@ void MorvikChange::buildFromSkin()
                                      { search(choice.page, 0, false, [this] { selectionChanged(); }); });
         pagination->setVisible(false);
     }
+}
 
-    // Only what the keyboard order names takes the focus; a skin's drawables
-    // and captions are for the mouse.
-    for (auto& c : children)
-        if (dynamic_cast<juce::TextEditor*>(c.second.get()) == nullptr &&
-            dynamic_cast<ExchangeResultTable*>(c.second.get()) == nullptr)
-            c.second->setWantsKeyboardFocus(false);
-    for (const auto& spec : specs)
-        if (spec.has(WidgetFlag::keyboardFocus))
-            if (auto* c = child(spec.name))
-                c->setWantsKeyboardFocus(true);
+std::function<void(QVSEffectParam::Event)> MorvikChange::skinAction(const juce::String& name)
+{
+    using Action = std::function<void(QVSEffectParam::Event)>;
+    // The menu labels open their menus on any word from them.
+    const std::pair<const char*, Action> actions[] = {
+        {"labelSearchFields", [this](QVSEffectParam::Event) { showSearchFieldMenu(); }},
+        {"labelSearchSetups", [this](QVSEffectParam::Event) { showSetupMenu(); }},
+        {"labelSearchProducts", [this](QVSEffectParam::Event) { showProductMenu(); }},
+        {"btnSearch",
+         [this](QVSEffectParam::Event event)
+         {
+             if (event == QVSEffectParam::eventClicked)
+                 searchBothTabs();
+         }},
+        {"btnResultsPerPage", [this](QVSEffectParam::Event) { handlePerPageMenu(); }},
+    };
+    for (const auto& [n, action] : actions)
+        if (name == n)
+            return action;
+    return {};
+}
+
+std::vector<WidgetFinisher> MorvikChange::skinFinishers()
+{
+    using Built = std::unique_ptr<juce::Component>;
+    return {
+        {"labelSearchText",
+         [this](const WidgetSpec& spec, Built made)
+         {
+             const auto a = spec.attributes();
+             defaultTextColour = a.colour("defaultTextColor");
+             fontColour = a.colour("fontColor");
+             defaultText = a.text("defaultText");
+             made->setColour(juce::Label::textColourId, juce::Colour(defaultTextColour));
+             if (auto* label = dynamic_cast<juce::Label*>(made.get()))
+                 label->setText(defaultText, juce::dontSendNotification);
+             return made;
+         }},
+        {"labelFilterText",
+         [this](const WidgetSpec&, Built made)
+         {
+             made->setColour(juce::Label::textColourId, juce::Colour(defaultTextColour));
+             return made;
+         }},
+        {"searchHeader",
+         [this](const WidgetSpec& spec, Built) -> Built
+         {
+             const auto a = spec.attributes();
+             tabStripImage = skinImage(a.text("image"));
+             tabStripBounds = {a.integer("positionX"), a.integer("positionY"), a.integer("width"), a.integer("height")};
+             return nullptr;
+         }},
+        {"scrollbarBackground",
+         [this](const WidgetSpec& spec, Built) -> Built
+         {
+             const auto a = spec.attributes();
+             scrollBarBounds = a.rectangle("bounds");
+             if (a.has("color"))
+                 scrollBarColour = a.colour("color");
+             return nullptr;
+         }},
+        // The Presets table is the one shown first.
+        {"tableListBoxPresets",
+         [this](const WidgetSpec& spec, Built) -> Built
+         {
+             if (auto* kept = adopt(spec, makeResultTable(spec)))
+                 shownTable = dynamic_cast<ExchangeResultTable*>(kept);
+             return nullptr;
+         }},
+        {"tableListBoxCabs", [this](const WidgetSpec& spec, Built) -> Built { return makeResultTable(spec); }},
+        {"windowSplitter",
+         [this](const WidgetSpec&, Built made)
+         {
+             if (auto* splitter = dynamic_cast<QVSWindowSplitter*>(made.get()))
+                 followSplitter(*splitter);
+             return made;
+         }},
+        {"detailsComponent", [this](const WidgetSpec& spec, Built) -> Built { return makeDetails(spec); }},
+        // Its caption needs it in place.
+        {"btnResultsPerPage",
+         [this](const WidgetSpec& spec, Built made) -> Built
+         {
+             adopt(spec, std::move(made));
+             setResultsPerPage(15);
+             return nullptr;
+         }},
+    };
+}
+
+std::unique_ptr<ExchangeResultTable> MorvikChange::makeResultTable(const WidgetSpec& spec)
+{
+    auto t = makeTable ? makeTable(*spec.element, *skinManager) : nullptr;
+    if (t == nullptr)
+        return nullptr;
+    const auto a = spec.attributes();
+    t->setBounds(a.rectangle("bounds"));
+    if (a.has("backgroundColor"))
+        t->setColour(juce::ListBox::backgroundColourId, juce::Colour(a.colour("backgroundColor")));
+    t->setEventCallback(
+        [this, shown = t.get()](ExchangeResultTable::Event event)
+        {
+            if (shown == shownTable)
+                handleTableEvent(event);
+        });
+    t->setVisible(true);
+    return t;
+}
+
+void MorvikChange::followSplitter(QVSWindowSplitter& splitter)
+{
+    auto b = splitter.getBounds();
+    const auto& w = splitter.getWindowBounds();
+    if (! splitter.isVertical())
+        b.setY(w.getY() + juce::roundToInt(splitter.getDefaultPosition() * (w.getHeight() - b.getHeight())));
+    else
+        b.setX(w.getX() + juce::roundToInt(splitter.getDefaultPosition() * (w.getWidth() - b.getWidth())));
+    splitter.setBounds(b);
+    splitterWindowTop = w.getY();
+    splitterWindowHeight = w.getHeight();
+    // Moving or resting, the tables and the details follow the bar.
+    splitter.setEventCallback(
+        [this](QVSWindowSplitter::Event)
+        {
+            fitToSplitter(table(presetsTab));
+            fitToSplitter(table(cabsTab));
+        });
+}
+
+std::unique_ptr<MorvikChangeDetailsComponent> MorvikChange::makeDetails(const WidgetSpec& spec)
+{
+    auto panel = std::make_unique<MorvikChangeDetailsComponent>(skinManager);
+    if (const auto* section = skinManager->getDocument().section("MorvikChangeDetailsComponent"))
+        panel->buildFromSkin(*section, skinReport);
+    panel->measureDescriptionMargin();
+    panel->setBounds(spec.attributes().rectangle("bounds"));
+    panel->setEventCallback([this](MorvikChangeDetailsComponent::Event event) { handleDetailsEvent(event); });
+    panel->setVisible(true);
+    if (panel->getAuditionToButton() != nullptr && panel->getAuditionToLabel() != nullptr)
+    {
+        panel->getAuditionToButton()->setVisible(false);
+        panel->getAuditionToLabel()->setVisible(false);
+    }
+    // What the zoom scales from.
+    panel->setDesignBounds(panel->getBounds());
+    return panel;
 }
 
 void MorvikChange::setDeviceInfo(const FirmwareInfo& firmware, const SystemInfo& system, int16_t offset)

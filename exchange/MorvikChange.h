@@ -20,6 +20,7 @@ class MorvikChangeNotice;
 class QVSPaginationComponent;
 class QVSWindowSplitter;
 class SkinManager;
+struct WidgetFinisher;
 
 // The online preset exchange view: the query of two tabs (Presets, Cabs), their
 // result tables, the pager and the details panel. Requests go through an
@@ -133,7 +134,17 @@ public:
     ExchangeResultTable* table(int tab) const;
 
 private:
-    void adopt(const juce::String& name, std::unique_ptr<juce::Component> made);
+    // Wires a skin widget as its kind says and makes it the child of its
+    // name, replacing an earlier one; returns it, or null for null.
+    juce::Component* adopt(const WidgetSpec& spec, std::unique_ptr<juce::Component> made);
+    // What the view does with its skin's widgets by name, past their kind.
+    std::vector<WidgetFinisher> skinFinishers();
+    // What a menu label or button of the skin runs; empty for the rest.
+    std::function<void(QVSEffectParam::Event)> skinAction(const juce::String& name);
+    std::unique_ptr<ExchangeResultTable> makeResultTable(const WidgetSpec& spec);
+    std::unique_ptr<MorvikChangeDetailsComponent> makeDetails(const WidgetSpec& spec);
+    // Puts the bar at its default place and has the tables follow it.
+    void followSplitter(QVSWindowSplitter& splitter);
     void applyPage(int tab, ExchangeSearchReply& page, bool selectFirst);
     void feedPager(int searchedTab);
     void pagerToPage(int page);

@@ -5,6 +5,7 @@
 #include "skin/SkinManager.h"
 #include "skin/WidgetAttributes.h"
 #include "ui/MenuLayer.h"
+#include "widgets/BuiltWidget.h"
 #include "widgets/SkinWidgetBuilder.h"
 
 juce::String scratchpadCaption(int number)
@@ -14,19 +15,51 @@ juce::String scratchpadCaption(int number)
 
 namespace
 {
-// Moves a built widget into the member its name picks; the table made it of
-// that member's type.
-template <class Widget, size_t N>
-Widget* keepIn(const std::pair<const char*, std::unique_ptr<Widget>*> (&slots)[N], const juce::String& name,
-               std::unique_ptr<juce::Component>& built)
+// Keeps a finishing step's widget type out of deduction, so a lambda serves.
+template <class T> struct Named
 {
-    for (auto& [n, slot] : slots)
-        if (name == n)
-        {
-            slot->reset(static_cast<Widget*>(built.release()));
-            return slot->get();
-        }
-    return nullptr;
+    using type = T;
+};
+
+// Keeps what the skin built in its member and shows it on the panel, after
+// then has finished it; the table's kind made it of the member's type.
+template <class Widget>
+WidgetFinisher keptIn(juce::Component& panel, const char* name, std::unique_ptr<Widget>& slot,
+                      std::function<void(typename Named<Widget>::type&, const WidgetAttributes&)> then = {})
+{
+    return {name,
+            [&panel, &slot, then](const WidgetSpec& spec,
+                                  std::unique_ptr<juce::Component> built) -> std::unique_ptr<juce::Component>
+            {
+                slot = builtAs<Widget>(std::move(built));
+                if (slot == nullptr)
+                    return nullptr;
+                if (then)
+                    then(*slot, spec.attributes());
+                panel.addAndMakeVisible(*slot);
+                if (auto* resizable = dynamic_cast<QVSResizableComponent*>(slot.get()))
+                    resizable->setDesignBounds(slot->getBounds());
+                return nullptr;
+            }};
+}
+
+// A painted area of the panel: where it is, and its colour when the skin
+// gives one.
+WidgetFinisher paintedArea(const char* name, juce::Rectangle<int>& rect, juce::uint32& colour,
+                           std::function<void(const WidgetAttributes&)> more = {})
+{
+    return {name,
+            [&rect, &colour, more](const WidgetSpec& spec,
+                                   std::unique_ptr<juce::Component>) -> std::unique_ptr<juce::Component>
+            {
+                const auto a = spec.attributes();
+                rect = a.rectangle("bounds");
+                if (a.has("color"))
+                    colour = a.colour("color");
+                if (more)
+                    more(a);
+                return nullptr;
+            }};
 }
 } // namespace
 
@@ -59,72 +92,53 @@ void MorvikChangeDetailsComponent::buildFromSkin(const SkinSection& section, Ski
         {"detailsTopRect", K::none},
         {"detailsBottomRect", K::none},
     };
-    const std::pair<const char*, std::unique_ptr<QVSPaintedButton>*> buttons[] = {
-        {"btnPreviousPreset", &btnPreviousPreset}, {"btnNextPreset", &btnNextPreset},
-        {"btnAuditionTo", &btnAuditionTo},         {"btnAudition", &btnAudition},
-        {"btnSaveToDisk", &btnSaveToDisk},         {"btnSaveToDevice", &btnSaveToDevice}};
-    const std::pair<const char*, std::unique_ptr<QVSLabelComponent>*> labels[] = {
-        {"labelSelectedItemIndex", &labelSelectedItemIndex},
-        {"labelAuditionTo", &labelAuditionTo},
-        {"labelName", &labelName},
-        {"labelAuthor", &labelAuthor},
-        {"labelArtist", &labelArtist},
-        {"labelSong", &labelSong},
-        {"labelInstrument", &labelInstrument}};
-    const SkinWidgetBuilder builder(*skinManager);
-    for (const auto& spec : section.bind(widgetTable, report))
-    {
-        const auto& name = spec.name;
-        const auto a = spec.attributes();
-        auto built = builder.build(spec, {});
-        juce::Component* made = nullptr;
-        if (spec.kind == K::paintedButton)
-        {
-            auto* button = keepIn(buttons, name, built);
-            button->setEventCallback([this, button](QVSEffectParam::Event event) { buttonEvent(button, event); });
-            made = button;
-            if (button == btnAuditionTo.get())
-                setScratchpadCaption(1);
-        }
-        else if (spec.kind == K::label)
-            made = keepIn(labels, name, built);
-        else if (spec.kind == K::checkBox)
-        {
-            autoAuditionCheckbox.reset(static_cast<QVSCheckBox*>(built.release()));
-            autoAuditionCheckbox->setButtonText(a.text("text"));
-            made = autoAuditionCheckbox.get();
-        }
-        else if (spec.kind == K::textEditor)
-        {
-            descriptionText.reset(static_cast<juce::TextEditor*>(built.release()));
-            descriptionText->setScrollBarThickness(a.integer("scrollbarThickness"));
-            descriptionText->setReadOnly(true);
-            descriptionText->setMultiLine(true, true);
-            descriptionText->setCaretVisible(false);
-            made = descriptionText.get();
-        }
-        else
-        {
-            auto& rect = name == "detailsDividerRect" ? dividerRect : name == "detailsTopRect" ? topRect : bottomRect;
-            auto& colour = name == "detailsDividerRect" ? dividerColour
-                           : name == "detailsTopRect"   ? topColour
-                                                        : bottomColour;
-            rect = a.rectangle("bounds");
-            if (a.has("color"))
-                colour = a.colour("color");
-            if (&rect == &bottomRect)
-            {
-                cornerSize = (float) a.decimal("cornerSize");
-                outlineThickness = (float) a.decimal("outlineThickness");
-            }
-        }
-        if (made != nullptr)
-        {
-            addAndMakeVisible(*made);
-            if (auto* resizable = dynamic_cast<QVSResizableComponent*>(made))
-                resizable->setDesignBounds(made->getBounds());
-        }
-    }
+    // Every widget lands in its member, so nothing is left to keep.
+    SkinWidgetBuilder(*skinManager).buildEach(section.bind(widgetTable, report), {}, skinFinishers(), {});
+}
+
+std::vector<WidgetFinisher> MorvikChangeDetailsComponent::skinFinishers()
+{
+    const auto button = [this](QVSPaintedButton& b, const WidgetAttributes&)
+    { b.setEventCallback([this, &b](QVSEffectParam::Event event) { buttonEvent(&b, event); }); };
+    auto& panel = *this;
+    return {
+        keptIn(panel, "btnPreviousPreset", btnPreviousPreset, button),
+        keptIn(panel, "btnNextPreset", btnNextPreset, button),
+        keptIn(panel, "btnAuditionTo", btnAuditionTo,
+               [this, button](QVSPaintedButton& b, const WidgetAttributes& a)
+               {
+                   button(b, a);
+                   setScratchpadCaption(1);
+               }),
+        keptIn(panel, "btnAudition", btnAudition, button),
+        keptIn(panel, "btnSaveToDisk", btnSaveToDisk, button),
+        keptIn(panel, "btnSaveToDevice", btnSaveToDevice, button),
+        keptIn(panel, "labelSelectedItemIndex", labelSelectedItemIndex),
+        keptIn(panel, "labelAuditionTo", labelAuditionTo),
+        keptIn(panel, "labelName", labelName),
+        keptIn(panel, "labelAuthor", labelAuthor),
+        keptIn(panel, "labelArtist", labelArtist),
+        keptIn(panel, "labelSong", labelSong),
+        keptIn(panel, "labelInstrument", labelInstrument),
+        keptIn(panel, "autoAuditionCheckbox", autoAuditionCheckbox,
+               [](QVSCheckBox& box, const WidgetAttributes& a) { box.setButtonText(a.text("text")); }),
+        keptIn(panel, "descriptionText", descriptionText,
+               [](juce::TextEditor& text, const WidgetAttributes& a)
+               {
+                   text.setScrollBarThickness(a.integer("scrollbarThickness"));
+                   text.setReadOnly(true);
+                   text.setMultiLine(true, true);
+                   text.setCaretVisible(false);
+               }),
+        paintedArea("detailsDividerRect", dividerRect, dividerColour),
+        paintedArea("detailsTopRect", topRect, topColour),
+        paintedArea("detailsBottomRect", bottomRect, bottomColour,
+                    [this](const WidgetAttributes& a)
+                    {
+                        cornerSize = (float) a.decimal("cornerSize");
+                        outlineThickness = (float) a.decimal("outlineThickness");
+                    }),
+    };
 }
 
 void MorvikChangeDetailsComponent::measureDescriptionMargin()

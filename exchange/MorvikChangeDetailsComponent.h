@@ -7,11 +7,13 @@
 #include "widgets/WidgetEvent.h"
 
 #include <functional>
+#include <vector>
 
 struct ExchangeResult;
 class SkinManager;
 class SkinReport;
 class SkinSection;
+struct WidgetFinisher;
 
 // The strip below the result tables: the selected item's texts, the action
 // buttons, and on the Cabs tab the scratchpad a cab audition goes to. A click
@@ -89,6 +91,8 @@ private:
     int16_t scratchpadIndex = 0;
     int scratchpadCount = 4;
 
+    // What the panel does with its skin's widgets by name.
+    std::vector<WidgetFinisher> skinFinishers();
     void post(Event event);
     void chooseScratchpad();
 

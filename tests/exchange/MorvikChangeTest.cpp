@@ -709,3 +709,52 @@ TEST(MorvikChangeView, TheProductChooserShowsOnlyOnThePresetsTabAndOnlyAfterATab
     view.showProductMenu();
     EXPECT_TRUE(menus.menus.empty()) << "nothing fills the product list";
 }
+
+// Tab goes through the flagged widgets and the editors; the skin's drawables,
+// captions, splitter and panel are for the mouse.
+TEST(MorvikChangeSkin, OnlyTheFlaggedWidgetsAndTheEditorsTakeTheKeyboard)
+{
+    MorvikChangeRig rig;
+    const std::pair<const char*, bool> cases[] = {
+        {"labelSearchText", true},       {"labelTabOverlayPreset", true}, {"labelFilterText", true},
+        {"btnSearch", true},             {"btnResultsPerPage", true},     {"editSearchTerms", true},
+        {"editFilterTerms", true},       {"closeSmallX", false},          {"tabPreset", false},
+        {"labelClearSearchText", false}, {"labelTabPresets", false},      {"labelColumnHeaderName", false},
+        {"windowSplitter", false},       {"detailsComponent", false},
+    };
+    for (const auto& [name, wants] : cases)
+    {
+        auto* c = rig.view.child(name);
+        ASSERT_NE(c, nullptr) << name;
+        EXPECT_EQ(c->getWantsKeyboardFocus(), wants) << name;
+    }
+}
+
+TEST(MorvikChangeDetails, ARepeatedNameKeepsTheLaterWidgetWhichStillPosts)
+{
+    PaneSkin skin("<MorvikChangeDetailsComponent>"
+                  "<Widget name=\"btnAudition\" positionX=\"1\" positionY=\"2\" width=\"30\" height=\"10\"/>"
+                  "<Widget name=\"labelName\" positionX=\"0\" positionY=\"0\" width=\"40\" height=\"12\"/>"
+                  "<Widget name=\"btnAudition\" positionX=\"5\" positionY=\"6\" width=\"40\" height=\"12\"/>"
+                  "<Widget name=\"detailsBottomRect\" bounds=\"0,20,50,30\"/>"
+                  "</MorvikChangeDetailsComponent>");
+    MorvikChangeDetailsComponent d(&skin.skin);
+    SkinReport report;
+    d.buildFromSkin(*skin.skin.getDocument().section("MorvikChangeDetailsComponent"), report);
+    EXPECT_TRUE(report.isEmpty());
+    ASSERT_EQ(d.getNumChildComponents(), 2);
+    EXPECT_EQ(d.getChildComponent(0), d.getNameLabel());
+    auto* button = d.getAuditionButton();
+    ASSERT_EQ(d.getChildComponent(1), button);
+    EXPECT_EQ(button->getBounds(), juce::Rectangle<int>(5, 6, 40, 12));
+    EXPECT_EQ(button->getDesignBounds(), button->getBounds());
+    EXPECT_TRUE(button->isVisible());
+    d.measureDescriptionMargin();
+    EXPECT_EQ(d.getDescriptionMargin(), 30) << "the bottom area's height, without a description";
+
+    std::vector<MorvikChangeDetailsComponent::Event> posted;
+    d.setEventCallback([&](MorvikChangeDetailsComponent::Event event) { posted.push_back(event); });
+    button->notify(QVSEffectParam::eventClicked, true, 0);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(posted, std::vector<MorvikChangeDetailsComponent::Event>{MorvikChangeDetailsComponent::eventAudition});
+}
