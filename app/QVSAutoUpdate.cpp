@@ -1,6 +1,6 @@
 #include "app/QVSAutoUpdate.h"
 
-#include "widgets/BuiltWidget.h"
+#include "dialogs/StoredWidget.h"
 #include "ui/DialogLayer.h"
 #include "midi/ByteReader.h"
 #include "skin/SkinManager.h"
@@ -227,7 +227,6 @@ void QVSAutoUpdate::buildFromSkin(const SkinManager& skin, const SkinSection& se
 
     using K = WidgetKind;
     namespace F = WidgetFlag;
-    // The download dialog's widgets are named "progress...", the offer's "info...".
     static const std::vector<WidgetDefault> widgetTable{
         {"progressDownloadLabel", K::custom},
         // A progress bar animates on a timer from the moment it is visible,
@@ -243,81 +242,96 @@ void QVSAutoUpdate::buildFromSkin(const SkinManager& skin, const SkinSection& se
     };
     WidgetHooks hooks;
     hooks.buttonListener = this;
+    SkinWidgetBuilder(skin).buildEach(section.bind(widgetTable, skinReport), hooks, widgetFinishers(skin), {});
+}
 
-    const SkinWidgetBuilder builder(skin);
-    for (const auto& spec : section.bind(widgetTable, skinReport))
+std::vector<WidgetFinisher> QVSAutoUpdate::widgetFinishers(const SkinManager& skin)
+{
+    const auto placed = [this](const WidgetSpec& spec, juce::Component& widget) { placeOnPanel(spec, widget); };
+    const auto label = [this, &skin](std::unique_ptr<QVSLabelComponent>& member, const char* text) -> WidgetFinish
     {
-        const auto& name = spec.name;
-        const auto a = spec.attributes();
-        juce::Component* made = nullptr;
-        if (name == "progressDownloadLabel" || name == "infoLabel" || name == "infoButtonLabel")
+        return [this, &skin, &member, text](const WidgetSpec& spec, std::unique_ptr<juce::Component>)
         {
-            auto& target = name == "infoLabel"         ? infoLabel
-                           : name == "infoButtonLabel" ? infoButtonLabel
-                                                       : progressDownloadLabel;
-            target = makeLabel(skin, *spec.element);
-            if (&target == &progressDownloadLabel)
-                target->setText("Downloading update...", juce::dontSendNotification);
-            made = target.get();
-        }
-        else if (name == "progressBar")
-        {
-            progressBar = std::make_unique<juce::ProgressBar>(shownProgress);
-            progressBar->setColour(juce::ProgressBar::foregroundColourId, juce::Colour(a.hexColour("foregroundColor")));
-            progressBar->setColour(juce::ProgressBar::backgroundColourId, juce::Colour(a.hexColour("backgroundColor")));
-            progressBar->setBounds(a.rectangle("bounds"));
-            made = progressBar.get();
-        }
-        else if (name == "infoNotes")
-        {
-            auto notes = []
-            {
-                auto editor = std::make_unique<juce::TextEditor>(juce::String());
-                editor->setColour(juce::TextEditor::outlineColourId, juce::Colours::black);
-                editor->setScrollbarsShown(true);
-                editor->setBorder({});
-                editor->setReadOnly(true);
-                editor->setMultiLine(true, true);
-                return editor;
-            };
-            infoNotes = std::make_unique<ShownTextEditor>(*infoPanel, notes, ShownTextEditor::Wire(), false);
-            infoNotes->setBounds(
-                {a.integer("positionX"), a.integer("positionY"), a.integer("width"), a.integer("height")});
-        }
-        else if (name == "infoNoCheckOnStartupToggle")
-        {
-            infoNoCheckOnStartupToggle = std::make_unique<juce::ToggleButton>(a.text("text"));
-            if (a.has("focusedOutlineColor"))
-                infoNoCheckOnStartupToggle->setColour(juce::TextEditor::focusedOutlineColourId,
-                                                      juce::Colour(a.colour("focusedOutlineColor")));
-            if (a.has("buttonColor"))
-                infoNoCheckOnStartupToggle->setColour(juce::TextButton::buttonColourId,
-                                                      juce::Colour(a.colour("buttonColor")));
-            infoNoCheckOnStartupToggle->setBounds(a.rectangle("toggleRect"));
-            infoNoCheckOnStartupToggle->addListener(this);
-            made = infoNoCheckOnStartupToggle.get();
-        }
-        else if (spec.kind == K::drawableButton)
-        {
-            auto& target = name == "infoOkayButton"     ? infoOkayButton
-                           : name == "infoCancelButton" ? infoCancelButton
-                                                        : progressCancelButton;
-            target = buildAs<QVSDrawableButton>(builder, spec, hooks);
-            if (&target == &infoOkayButton)
-            {
-                okPositionX = a.integer("positionX");
-                okCenterPositionX = a.integer("centerPositionX");
-            }
-            made = target.get();
-        }
-        if (made == nullptr)
-            continue;
-        auto* panel = name.startsWith("progress") ? static_cast<juce::Component*>(this) : infoPanel.get();
-        if (spec.has(F::hiddenAtStart))
-            panel->addChildComponent(made);
-        else
-            panel->addAndMakeVisible(made);
-    }
+            member = makeLabel(skin, *spec.element);
+            if (text != nullptr)
+                member->setText(text, juce::dontSendNotification);
+            placeOnPanel(spec, *member);
+            return std::unique_ptr<juce::Component>();
+        };
+    };
+    return {
+        {"progressDownloadLabel", label(progressDownloadLabel, "Downloading update...")},
+        {"progressBar",
+         [this](const WidgetSpec& spec, std::unique_ptr<juce::Component>)
+         {
+             const auto a = spec.attributes();
+             progressBar = std::make_unique<juce::ProgressBar>(shownProgress);
+             progressBar->setColour(juce::ProgressBar::foregroundColourId,
+                                    juce::Colour(a.hexColour("foregroundColor")));
+             progressBar->setColour(juce::ProgressBar::backgroundColourId,
+                                    juce::Colour(a.hexColour("backgroundColor")));
+             progressBar->setBounds(a.rectangle("bounds"));
+             placeOnPanel(spec, *progressBar);
+             return std::unique_ptr<juce::Component>();
+         }},
+        {"progressCancelButton", storeIn(progressCancelButton, placed)},
+        {"infoLabel", label(infoLabel, nullptr)},
+        {"infoNotes",
+         [this](const WidgetSpec& spec, std::unique_ptr<juce::Component>)
+         {
+             auto notes = []
+             {
+                 auto editor = std::make_unique<juce::TextEditor>(juce::String());
+                 editor->setColour(juce::TextEditor::outlineColourId, juce::Colours::black);
+                 editor->setScrollbarsShown(true);
+                 editor->setBorder({});
+                 editor->setReadOnly(true);
+                 editor->setMultiLine(true, true);
+                 return editor;
+             };
+             infoNotes = std::make_unique<ShownTextEditor>(*infoPanel, notes, ShownTextEditor::Wire(), false);
+             const auto a = spec.attributes();
+             infoNotes->setBounds(
+                 {a.integer("positionX"), a.integer("positionY"), a.integer("width"), a.integer("height")});
+             return std::unique_ptr<juce::Component>();
+         }},
+        {"infoButtonLabel", label(infoButtonLabel, nullptr)},
+        {"infoNoCheckOnStartupToggle",
+         [this](const WidgetSpec& spec, std::unique_ptr<juce::Component>)
+         {
+             const auto a = spec.attributes();
+             infoNoCheckOnStartupToggle = std::make_unique<juce::ToggleButton>(a.text("text"));
+             if (a.has("focusedOutlineColor"))
+                 infoNoCheckOnStartupToggle->setColour(juce::TextEditor::focusedOutlineColourId,
+                                                       juce::Colour(a.colour("focusedOutlineColor")));
+             if (a.has("buttonColor"))
+                 infoNoCheckOnStartupToggle->setColour(juce::TextButton::buttonColourId,
+                                                       juce::Colour(a.colour("buttonColor")));
+             infoNoCheckOnStartupToggle->setBounds(a.rectangle("toggleRect"));
+             infoNoCheckOnStartupToggle->addListener(this);
+             placeOnPanel(spec, *infoNoCheckOnStartupToggle);
+             return std::unique_ptr<juce::Component>();
+         }},
+        {"infoOkayButton",
+         [this, store = storeIn(infoOkayButton, placed)](const WidgetSpec& spec, std::unique_ptr<juce::Component> built)
+         {
+             // Where it goes beside Cancel, and alone.
+             okPositionX = spec.attributes().integer("positionX");
+             okCenterPositionX = spec.attributes().integer("centerPositionX");
+             return store(spec, std::move(built));
+         }},
+        {"infoCancelButton", storeIn(infoCancelButton, placed)},
+    };
+}
+
+void QVSAutoUpdate::placeOnPanel(const WidgetSpec& spec, juce::Component& widget)
+{
+    // The download dialog's widgets are named "progress...", the offer's "info...".
+    auto* panel = spec.name.startsWith("progress") ? static_cast<juce::Component*>(this) : infoPanel.get();
+    if (spec.has(WidgetFlag::hiddenAtStart))
+        panel->addChildComponent(widget);
+    else
+        panel->addAndMakeVisible(widget);
 }
 
 bool QVSAutoUpdate::getUpdateURL(juce::String& out) const

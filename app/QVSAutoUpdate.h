@@ -11,9 +11,11 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QVSLabelComponent;
 class SkinManager;
+struct WidgetFinisher;
 
 // One update check: reads the feed on a worker (the window never waits for
 // the network), offers a newer version in the "Software Update" dialog, and
@@ -131,6 +133,9 @@ private:
     class ProgressFollower;
 
     void buildFromSkin(const SkinManager& skin, const SkinSection& section);
+    std::vector<WidgetFinisher> widgetFinishers(const SkinManager& skin);
+    // On the panel of the widget's dialog; shown unless hidden at start.
+    void placeOnPanel(const WidgetSpec& spec, juce::Component& widget);
     void handleAsyncUpdate() override;
     void offer();
     void showDialog(std::function<void(bool ok)> onClosed);

@@ -1,6 +1,6 @@
 #include "dialogs/BlockLibNameDialog.h"
 
-#include "widgets/BuiltWidget.h"
+#include "dialogs/StoredWidget.h"
 #include "midi/BlockTypeTable.h"
 #include "midi/CodeTextTable.h"
 #include "model/BlockLibraryManager.h"
@@ -73,37 +73,36 @@ void BlockLibNameDialog::applySkin(const SkinManager& skin)
     };
     WidgetHooks hooks;
     hooks.buttonListener = this;
-
-    const SkinWidgetBuilder build(skin);
-    for (const auto& spec : section->bind(widgetTable, skinReport))
-    {
-        if (spec.name == "Close")
-            closeButton = buildAs<QVSDrawableButton>(build, spec, hooks);
-        else if (spec.name == "SaveBtn")
-            saveButton = buildAs<QVSDrawableButton>(build, spec, hooks);
-        else if (spec.name == "CancelBtn")
-            cancelButton = buildAs<QVSDrawableButton>(build, spec, hooks);
-        else if (spec.name == "description")
-        {
-            description = buildAs<QVSLabelComponent>(build, spec, hooks);
-            if (description != nullptr)
-            {
-                description->setText(spec.attributes().text("string"), juce::dontSendNotification);
-                addAndMakeVisible(*description);
-            }
-        }
-        else if (spec.name == "editBox")
-        {
-            // The box is the prompt's own, so its owner reads one text box
-            // whatever the skin; the skin gives its look.
-            boxLook = std::make_unique<juce::XmlElement>(*spec.element);
-            boxSkin = &skin;
-            textBox.setBounds(spec.attributes().rectangle("bounds"));
-        }
-    }
+    SkinWidgetBuilder(skin).buildEach(section->bind(widgetTable, skinReport), hooks, widgetFinishers(skin), {});
+    // The buttons go over the label, in this order whatever the skin's.
     for (auto* b : {closeButton.get(), saveButton.get(), cancelButton.get()})
         if (b != nullptr)
             addAndMakeVisible(*b);
+}
+
+std::vector<WidgetFinisher> BlockLibNameDialog::widgetFinishers(const SkinManager& skin)
+{
+    return {
+        {"Close", storeIn(closeButton)},
+        {"SaveBtn", storeIn(saveButton)},
+        {"CancelBtn", storeIn(cancelButton)},
+        {"description", storeIn(description,
+                                [this](const WidgetSpec& spec, QVSLabelComponent& label)
+                                {
+                                    label.setText(spec.attributes().text("string"), juce::dontSendNotification);
+                                    addAndMakeVisible(label);
+                                })},
+        {"editBox",
+         [this, &skin](const WidgetSpec& spec, std::unique_ptr<juce::Component>)
+         {
+             // The box is the prompt's own, so its owner reads one text box
+             // whatever the skin; the skin gives its look.
+             boxLook = std::make_unique<juce::XmlElement>(*spec.element);
+             boxSkin = &skin;
+             textBox.setBounds(spec.attributes().rectangle("bounds"));
+             return std::unique_ptr<juce::Component>();
+         }},
+    };
 }
 
 std::unique_ptr<juce::TextEditor> BlockLibNameDialog::makeTextBox() const

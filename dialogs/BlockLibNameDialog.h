@@ -9,11 +9,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class BlockLibraryManager;
 class QVSDrawableButton;
 class QVSLabelComponent;
 class SkinManager;
+struct WidgetFinisher;
 
 // The prompt for the name of a block-library entry: Save reports the text
 // typed, Cancel reports closed. The owner checks the name and shows the
@@ -99,6 +101,7 @@ private:
     BlockLibraryManager* library = nullptr;
 
     void applySkin(const SkinManager& skin);
+    std::vector<WidgetFinisher> widgetFinishers(const SkinManager& skin);
     std::unique_ptr<juce::TextEditor> makeTextBox() const;
     void selectAndFocusText();
 

@@ -1,6 +1,6 @@
 #include "dialogs/CabEasySetupDlg.h"
 
-#include "widgets/BuiltWidget.h"
+#include "dialogs/StoredWidget.h"
 #include "skin/SkinManager.h"
 #include "ui/MenuLayer.h"
 #include "widgets/QVSLabelComponent.h"
@@ -19,15 +19,6 @@ SlotNames slotLabelNames = {"labelCab1L", "labelCab1R", "labelCab2L", "labelCab2
 SlotNames slotValueNames = {"labelCab1LValue", "labelCab1RValue", "labelCab2LValue", "labelCab2RValue"};
 SlotNames scratchpadButtonNames = {"btnScratchpad1", "btnScratchpad2", "btnScratchpad3", "btnScratchpad4"};
 SlotNames scratchpadArrowNames = {"arrowScratchpad1", "arrowScratchpad2", "arrowScratchpad3", "arrowScratchpad4"};
-
-// The slot a widget of these names stands for; -1 for none.
-int slotNamed(SlotNames& names, const juce::String& name)
-{
-    for (int k = 0; k < CabEasySetupRecord::slotCount; ++k)
-        if (name == names[k])
-            return k;
-    return -1;
-}
 
 // The framework's enablement already counts the parents.
 bool enabledWithParents(const juce::Component* c)
@@ -70,6 +61,16 @@ void CabEasySetupDlg::build(const SkinSection& section)
     backgroundColor = juce::Colour(a.hexColour("backgroundColor"));
     dlgColor = juce::Colour(a.hexColour("dlgColor"));
 
+    std::vector<WidgetDefault> widgetTable;
+    const auto finishers = widgetFinishers(widgetTable);
+    WidgetHooks hooks;
+    // Presses on the box's caption (see mouseDown).
+    hooks.mouseListener = this;
+    SkinWidgetBuilder(*skin).buildEach(section.bind(widgetTable, skinReport), hooks, finishers, {});
+}
+
+std::vector<WidgetFinisher> CabEasySetupDlg::widgetFinishers(std::vector<WidgetDefault>& table)
+{
     using LabelSlot = std::unique_ptr<QVSLabelComponent>;
     static const std::pair<const char*, LabelSlot CabEasySetupDlg::*> fixedLabels[] = {
         {"labelTitle", &CabEasySetupDlg::labelTitle},
@@ -86,100 +87,67 @@ void CabEasySetupDlg::build(const SkinSection& section)
         {"labelHeaderChangeTo", &CabEasySetupDlg::labelHeaderChangeTo},
     };
     using K = WidgetKind;
-    static const auto widgetTable = []
+    using Event = QVSEffectParam::Event;
+    std::vector<WidgetFinisher> finishers;
+    const auto add = [&](const char* name, WidgetKind kind, unsigned flags, WidgetFinish finish)
     {
-        std::vector<WidgetDefault> t;
-        for (const auto& [name, member] : fixedLabels)
-            t.push_back({name, K::label});
-        for (int k = 0; k < CabEasySetupRecord::slotCount; ++k)
-            for (const auto& names : {slotSwatchNames, slotLabelNames, slotValueNames})
-                t.push_back({names[k], K::label});
-        for (int k = 0; k < CabEasySetupRecord::slotCount; ++k)
+        table.push_back({name, kind, flags});
+        finishers.push_back({name, std::move(finish)});
+    };
+    // On the dialog's body, which the skin places the widgets in.
+    const auto place = [this](const WidgetSpec&, auto& widget)
+    {
+        addAndMakeVisible(widget);
+        widget.setTopLeftPosition(widget.getPosition() + dlgBounds.getPosition());
+        widget.setDesignBounds(widget.getBounds());
+    };
+    // The widget's event, placed.
+    const auto placeHearing = [place](std::function<void(Event)> heard)
+    {
+        return [place, heard](const WidgetSpec& spec, auto& widget)
         {
-            t.push_back({scratchpadButtonNames[k], K::paintedButton});
-            t.push_back({scratchpadArrowNames[k], K::label, WidgetFlag::clickable});
-        }
-        t.push_back({"checkDontShow", K::toggleButton, WidgetFlag::mouseListened});
-        t.push_back({"btnOK", K::paintedButton});
-        t.push_back({"btnCancel", K::paintedButton});
-        return t;
-    }();
-
-    WidgetHooks hooks;
-    // Presses on the box's caption (see mouseDown).
-    hooks.mouseListener = this;
-    hooks.actionFor = [this](const juce::String& name) -> WidgetHooks::Action
-    {
-        if (const int k = slotNamed(scratchpadButtonNames, name); k >= 0)
-            return [this, k](QVSEffectParam::Event event)
-            {
-                if (event == QVSEffectParam::eventClicked)
-                    openMenu(k);
-            };
-        if (const int k = slotNamed(scratchpadArrowNames, name); k >= 0)
-            return [this, k](QVSEffectParam::Event event)
-            {
-                if (event == QVSEffectParam::eventSelected)
-                    openMenu(k);
-            };
-        if (name == "checkDontShow")
-            return [this](QVSEffectParam::Event event) { dontShowEvent(event); };
-        if (name == "btnOK" || name == "btnCancel")
-            return [this, state = name == "btnOK" ? stateOk : stateCancelled](QVSEffectParam::Event)
-            { hideWithState(state); };
-        return {};
+            widget.setEventCallback(heard);
+            place(spec, widget);
+        };
     };
 
-    // Replaces what a widget of the same name made before.
-    const auto place = [this](auto& slot, auto made)
+    for (const auto& [name, member] : fixedLabels)
+        add(name, K::label, 0, storeIn(this->*member, place));
+    for (int k = 0; k < CabEasySetupRecord::slotCount; ++k)
+        for (const auto& [names, members] : {std::pair{slotSwatchNames, swatchCab}, std::pair{slotLabelNames, labelCab},
+                                             std::pair{slotValueNames, labelCabValue}})
+            add(names[k], K::label, 0, storeIn(members[k], place));
+    for (int k = 0; k < CabEasySetupRecord::slotCount; ++k)
     {
-        if (slot != nullptr)
-            removeChildComponent(slot.get());
-        slot = std::move(made);
-        if (slot == nullptr)
-            return;
-        addAndMakeVisible(*slot);
-        slot->setTopLeftPosition(slot->getPosition() + dlgBounds.getPosition());
-        slot->setDesignBounds(slot->getBounds());
-    };
-    const auto labelSlot = [this](const juce::String& name) -> LabelSlot*
-    {
-        for (const auto& [n, member] : fixedLabels)
-            if (name == n)
-                return &(this->*member);
-        for (int k = 0; k < CabEasySetupRecord::slotCount; ++k)
-        {
-            if (name == slotSwatchNames[k])
-                return &swatchCab[k];
-            if (name == slotLabelNames[k])
-                return &labelCab[k];
-            if (name == slotValueNames[k])
-                return &labelCabValue[k];
-        }
-        return nullptr;
-    };
-
-    const SkinWidgetBuilder builder(*skin);
-    for (const auto& spec : section.bind(widgetTable, skinReport))
-    {
-        const auto& name = spec.name;
-        if (auto* slot = labelSlot(name))
-            place(*slot, buildAs<QVSLabelComponent>(builder, spec, hooks));
-        else if (const int k = slotNamed(scratchpadButtonNames, name); k >= 0)
-            place(btnScratchpad[k], buildAs<QVSPaintedButton>(builder, spec, hooks));
-        else if (const int arrowSlot = slotNamed(scratchpadArrowNames, name); arrowSlot >= 0)
-        {
-            auto arrow = buildAs<QVSLabelComponent>(builder, spec, hooks);
-            arrow->setText(arrowText, juce::dontSendNotification);
-            arrow->fitWidthToText();
-            arrow->setAlwaysOnTop(true);
-            place(arrowScratchpad[arrowSlot], std::move(arrow));
-        }
-        else if (name == "checkDontShow")
-            place(checkDontShow, buildAs<QVSToggleButton>(builder, spec, hooks));
-        else if (name == "btnOK" || name == "btnCancel")
-            place(name == "btnOK" ? btnOK : btnCancel, buildAs<QVSPaintedButton>(builder, spec, hooks));
+        add(scratchpadButtonNames[k], K::paintedButton, 0,
+            storeIn(btnScratchpad[k], placeHearing(
+                                          [this, k](Event event)
+                                          {
+                                              if (event == QVSEffectParam::eventClicked)
+                                                  openMenu(k);
+                                          })));
+        add(scratchpadArrowNames[k], K::label, WidgetFlag::clickable,
+            storeIn(arrowScratchpad[k],
+                    [this, k, place](const WidgetSpec& spec, QVSLabelComponent& arrow)
+                    {
+                        arrow.setEventCallback(
+                            [this, k](Event event)
+                            {
+                                if (event == QVSEffectParam::eventSelected)
+                                    openMenu(k);
+                            });
+                        arrow.setText(arrowText, juce::dontSendNotification);
+                        arrow.fitWidthToText();
+                        arrow.setAlwaysOnTop(true);
+                        place(spec, arrow);
+                    }));
     }
+    add("checkDontShow", K::toggleButton, WidgetFlag::mouseListened,
+        storeIn(checkDontShow, placeHearing([this](Event event) { dontShowEvent(event); })));
+    add("btnOK", K::paintedButton, 0, storeIn(btnOK, placeHearing([this](Event) { hideWithState(stateOk); })));
+    add("btnCancel", K::paintedButton, 0,
+        storeIn(btnCancel, placeHearing([this](Event) { hideWithState(stateCancelled); })));
+    return finishers;
 }
 
 void CabEasySetupDlg::setState(State newState)

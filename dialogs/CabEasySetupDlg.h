@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QVSLabelComponent;
 class QVSPaintedButton;
 class QVSToggleButton;
 class SkinManager;
+struct WidgetFinisher;
 
 // What the cab audition's easy set-up and its owner hand each other: the
 // unit's current preset, its four cab slots (Cab 1 L, Cab 1 R, Cab 2 L,
@@ -113,6 +115,9 @@ public:
 
 private:
     void build(const SkinSection& section);
+    // Adds each widget's kind and flags to table; returns what the dialog
+    // does with it.
+    std::vector<WidgetFinisher> widgetFinishers(std::vector<WidgetDefault>& table);
     void hideWithState(State newState);
     void setState(State newState);
     void handleAsyncUpdate() override;

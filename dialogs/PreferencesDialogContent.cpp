@@ -104,6 +104,30 @@ void PreferencesDialogContent::buildFromSkin()
     userControlBounds = a.rectangle("userControlBounds");
     titleBounds = a.rectangle("titleBarBounds");
 
+    readLook(a);
+
+    static const std::vector<WidgetDefault> widgetTable{{"Close", WidgetKind::drawableButton, WidgetFlag::listened}};
+    WidgetHooks hooks;
+    hooks.buttonListener = this;
+    const std::vector<WidgetFinisher> finishers{
+        {"Close", [this](const WidgetSpec&, std::unique_ptr<juce::Component> built)
+         {
+             // The first Close is the dialog's.
+             if (closeButton == nullptr && (closeButton = builtAs<QVSDrawableButton>(std::move(built))) != nullptr)
+                 addAndMakeVisible(*closeButton);
+             return std::unique_ptr<juce::Component>();
+         }}};
+    SkinWidgetBuilder(*skin).buildEach(section->bind(widgetTable, skinReport), hooks, finishers, {});
+
+    addPage(generalPage, generalTab, "PreferencesGeneral");
+    addPage(workspacePage, workspaceTab, "PreferencesWorkspace");
+    addPage(cachePage, cacheTab, "PreferencesCache");
+    addPage(promptsPage, promptsTab, "PreferencesPrompts");
+}
+
+void PreferencesDialogContent::readLook(const WidgetAttributes& a)
+{
+    const auto* skin = services.skin;
     if (a.has("titleFont"))
         titleFont = SkinValues::toFont(*skin, a.text("titleFont"), 14.0);
     titleSize = (float) a.decimal("titleFontSize");
@@ -138,22 +162,6 @@ void PreferencesDialogContent::buildFromSkin()
     overBg = a.hexColour("categoryMouseOverBgColor");
     selectedText = a.hexColour("categorySelectedTextColor");
     selectedBg = a.hexColour("categorySelectedBgColor");
-
-    static const std::vector<WidgetDefault> widgetTable{{"Close", WidgetKind::drawableButton, WidgetFlag::listened}};
-    WidgetHooks hooks;
-    hooks.buttonListener = this;
-    // The first Close is the dialog's.
-    const auto specs = section->bind(widgetTable, skinReport);
-    if (! specs.empty())
-    {
-        closeButton = buildAs<QVSDrawableButton>(SkinWidgetBuilder(*skin), specs.front(), hooks);
-        addAndMakeVisible(*closeButton);
-    }
-
-    addPage(generalPage, generalTab, "PreferencesGeneral");
-    addPage(workspacePage, workspaceTab, "PreferencesWorkspace");
-    addPage(cachePage, cacheTab, "PreferencesCache");
-    addPage(promptsPage, promptsTab, "PreferencesPrompts");
 }
 
 template <typename Page>

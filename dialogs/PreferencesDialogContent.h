@@ -94,6 +94,8 @@ private:
 
     void detach();
     void buildFromSkin();
+    // The title, the description over the pages and the tabs' look.
+    void readLook(const WidgetAttributes& a);
     std::unique_ptr<QVSLabelComponent> createCategoryTab(const juce::String& name, int index);
     void addCategory(QVSLabelComponent* tab, PreferencesCategory* page);
     template <typename Page>

@@ -1,6 +1,6 @@
 #include "dialogs/PresetListContent.h"
 
-#include "widgets/BuiltWidget.h"
+#include "dialogs/StoredWidget.h"
 #include "midi/MilliClock.h"
 #include "midi/TextUtils.h"
 #include "model/GlobalConfiguration.h"
@@ -76,6 +76,42 @@ void PresetListContent::applySkin(const SkinManager& skinManager)
         changeToDlgBounds = a.rectangle("changeToDlgBounds");
     if (a.has("saveToDlgBounds"))
         saveToDlgBounds = a.rectangle("saveToDlgBounds");
+    buildList(skinManager, a);
+    if (a.has("titleBarBounds"))
+        titleBarBounds = a.rectangle("titleBarBounds");
+    titleFont = SkinValues::toFont(skinManager, a.text("titleFont"), 14.0);
+    titleFontSize = (float) a.decimal("titleFontSize");
+    titleColour = a.hexColour("titleFontColor");
+
+    using K = WidgetKind;
+    namespace F = WidgetFlag;
+    static const std::vector<WidgetDefault> widgetTable{
+        {"searchClear", K::drawableButton, F::listened},
+        {"Close", K::drawableButton, F::listened},
+        // Shown only when saving to a location.
+        {"SaveBtn", K::drawableButton, F::listened | F::hiddenAtStart},
+        {"CancelBtn", K::drawableButton, F::listened | F::hiddenAtStart},
+        {"pushpin", K::custom},
+        {"searchField", K::readout},
+        // The bank filters' looks, by size class.
+        {"btnSmall", K::none},
+        {"btnMedium", K::none},
+        {"btnLarge", K::none},
+    };
+    WidgetHooks hooks;
+    hooks.buttonListener = this;
+    SkinWidgetBuilder(skinManager)
+        .buildEach(section->bind(widgetTable, skinReport), hooks, widgetFinishers(skinManager), {});
+    // The clear button sits on the search field, the bottom buttons over the
+    // list's edge.
+    for (juce::Component* c : {(juce::Component*) searchClear.get(), (juce::Component*) saveButton.get(),
+                               (juce::Component*) cancelButton.get()})
+        if (c != nullptr)
+            c->toFront(false);
+}
+
+void PresetListContent::buildList(const SkinManager& skinManager, const WidgetAttributes& a)
+{
     const auto numbersSize = (float) a.decimal("numbersFontSize");
     const auto namesSize = (float) a.decimal("namesFontSize");
     const auto font = [&](const char* name) { return SkinValues::toFont(skinManager, a.text(name), 14.0); };
@@ -97,11 +133,6 @@ void PresetListContent::applySkin(const SkinManager& skinManager)
     // Names are black on the shipped light cells; a dark skin says otherwise.
     juce::uint32 namesColour = 0xFF000000;
     colourInto("namesColor", namesColour);
-    if (a.has("titleBarBounds"))
-        titleBarBounds = a.rectangle("titleBarBounds");
-    titleFont = font("titleFont");
-    titleFontSize = (float) a.decimal("titleFontSize");
-    titleColour = a.hexColour("titleFontColor");
 
     listControl = std::make_unique<QvsScrollableListCtrl>(viewport.getX(), viewport.getY(), viewport.getWidth(),
                                                           viewport.getHeight());
@@ -114,78 +145,52 @@ void PresetListContent::applySkin(const SkinManager& skinManager)
     listControl->setNameFonts(&nameFont, &boldFont, &italicFont, &italicBoldFont, namesColour, namesSize);
     listControl->setCellColours(overColour, selectionColour, overlappingColour);
     addAndMakeVisible(*listControl);
+}
 
-    using K = WidgetKind;
-    namespace F = WidgetFlag;
-    static const std::vector<WidgetDefault> widgetTable{
-        {"searchClear", K::drawableButton, F::listened},
-        {"Close", K::drawableButton, F::listened},
-        // Shown only when saving to a location.
-        {"SaveBtn", K::drawableButton, F::listened | F::hiddenAtStart},
-        {"CancelBtn", K::drawableButton, F::listened | F::hiddenAtStart},
-        {"pushpin", K::custom},
-        {"searchField", K::readout},
-        // The bank filters' looks, by size class.
-        {"btnSmall", K::none},
-        {"btnMedium", K::none},
-        {"btnLarge", K::none},
-    };
-    WidgetHooks hooks;
-    hooks.buttonListener = this;
-    hooks.actionFor = [this](const juce::String& name) -> WidgetHooks::Action
+std::vector<WidgetFinisher> PresetListContent::widgetFinishers(const SkinManager& skinManager)
+{
+    // Shown at start as the table says: the bottom buttons wait for a save.
+    const auto added = [this](const WidgetSpec&, juce::Component& widget) { addChildComponent(widget); };
+    const auto styleOf = [&skinManager](QVSPaintedButtonStyle& style) -> WidgetFinish
     {
-        if (name == "searchField")
-            return [this](QVSEffectParam::Event event) { searchFieldEvent(event); };
-        return {};
+        return [&skinManager, &style](const WidgetSpec& spec, std::unique_ptr<juce::Component>)
+        {
+            QVSPaintedButton::readStyle(&skinManager, spec.element, style);
+            return std::unique_ptr<juce::Component>();
+        };
     };
-
-    const SkinWidgetBuilder build(skinManager);
-    for (const auto& spec : section->bind(widgetTable, skinReport))
-    {
-        const auto& name = spec.name;
-        if (spec.kind == K::drawableButton)
-        {
-            auto& button = name == "searchClear" ? searchClear
-                           : name == "Close"     ? closeButton
-                           : name == "SaveBtn"   ? saveButton
-                                                 : cancelButton;
-            button = buildAs<QVSDrawableButton>(build, spec, hooks);
-            if (button != nullptr)
-                addChildComponent(*button);
-        }
-        else if (name == "pushpin")
-        {
-            const auto wa = spec.attributes();
-            const auto off = wa.image("imageOff");
-            pushpin = std::make_unique<QVSToggleButton>(
-                juce::Rectangle<int>(wa.integer("positionX"), wa.integer("positionY"), off.getWidth(), off.getHeight()),
-                0, 0, off, wa.image("imageOn"));
-            pushpin->setName(name);
-            pushpin->setEventCallback([this](QVSEffectParam::Event event) { pushpinEvent(event); });
-            addAndMakeVisible(*pushpin);
-        }
-        else if (spec.kind == K::readout)
-        {
-            searchField = buildAs<MorvikFxReadout>(build, spec, hooks);
-            if (searchField != nullptr)
-            {
-                searchField->options().editorMaxLength = searchMaxLength;
-                searchField->options().editorAllowedCharacters = printableAscii();
-                addAndMakeVisible(*searchField);
-            }
-        }
-        else
-            QVSPaintedButton::readStyle(&skinManager, spec.element,
-                                        buttonStyles[name == "btnSmall"    ? 0
-                                                     : name == "btnMedium" ? 1
-                                                                           : 2]);
-    }
-    // The clear button sits on the search field, the bottom buttons over the
-    // list's edge.
-    for (juce::Component* c : {(juce::Component*) searchClear.get(), (juce::Component*) saveButton.get(),
-                               (juce::Component*) cancelButton.get()})
-        if (c != nullptr)
-            c->toFront(false);
+    return {
+        {"searchClear", storeIn(searchClear, added)},
+        {"Close", storeIn(closeButton, added)},
+        {"SaveBtn", storeIn(saveButton, added)},
+        {"CancelBtn", storeIn(cancelButton, added)},
+        {"pushpin",
+         [this](const WidgetSpec& spec, std::unique_ptr<juce::Component>)
+         {
+             const auto wa = spec.attributes();
+             const auto off = wa.image("imageOff");
+             pushpin = std::make_unique<QVSToggleButton>(juce::Rectangle<int>(wa.integer("positionX"),
+                                                                              wa.integer("positionY"), off.getWidth(),
+                                                                              off.getHeight()),
+                                                         0, 0, off, wa.image("imageOn"));
+             pushpin->setName(spec.name);
+             pushpin->setEventCallback([this](QVSEffectParam::Event event) { pushpinEvent(event); });
+             addAndMakeVisible(*pushpin);
+             return std::unique_ptr<juce::Component>();
+         }},
+        {"searchField", storeIn(searchField,
+                                [this](const WidgetSpec&, MorvikFxReadout& field)
+                                {
+                                    field.setEventCallback([this](QVSEffectParam::Event event)
+                                                           { searchFieldEvent(event); });
+                                    field.options().editorMaxLength = searchMaxLength;
+                                    field.options().editorAllowedCharacters = printableAscii();
+                                    addAndMakeVisible(field);
+                                })},
+        {"btnSmall", styleOf(buttonStyles[0])},
+        {"btnMedium", styleOf(buttonStyles[1])},
+        {"btnLarge", styleOf(buttonStyles[2])},
+    };
 }
 
 const QVSPaintedButtonStyle& PresetListContent::getButtonStyle(int sizeClass) const

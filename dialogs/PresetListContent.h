@@ -12,12 +12,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class SkinManager;
 class GlobalConfiguration;
 class MorvikFxReadout;
 class QVSDrawableButton;
 class QVSToggleButton;
+struct WidgetFinisher;
 
 // The overlay that lets the user pick a preset location or an entry of a
 // loaded file. It never hides itself on a result: it keeps the result and
@@ -144,6 +146,9 @@ private:
     void searchFieldEvent(QVSEffectParam::Event event);
     void pushpinEvent(QVSEffectParam::Event event);
     void applySkin(const SkinManager& skin);
+    // The list control in the viewport, with its fonts and colours.
+    void buildList(const SkinManager& skin, const WidgetAttributes& a);
+    std::vector<WidgetFinisher> widgetFinishers(const SkinManager& skin);
     void buildBankFilterButtons();
     juce::String searchText() const;
     void setResult(int32_t code, uint16_t value);

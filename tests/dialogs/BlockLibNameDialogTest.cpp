@@ -180,6 +180,16 @@ TEST(BlockLibNameDialog, TheBoxTakesOnly31PrintableAsciiCharactersTypedOrPasted)
     EXPECT_EQ(t.dialog.getTextBox().getText().length(), BlockLibNameDialog::maxNameLength);
 }
 
+TEST(BlockLibNameDialog, TheButtonsLieOverTheDescriptionInTheirOwnOrder)
+{
+    // The built-in skin lists Close before the description.
+    Prompt p;
+    juce::StringArray children;
+    for (auto* child : p.dialog.getChildren())
+        children.add(child->getName());
+    EXPECT_EQ(children, juce::StringArray({"description", "Close", "SaveBtn", "CancelBtn"}));
+}
+
 TEST(BlockLibNameDialog, WithoutASkinThePromptStillWorksByKeys)
 {
     BlockLibNameDialog dialog;

@@ -11,18 +11,25 @@ namespace
 {
 const char* const tabNames[] = {"General", "Workspace", "Refresh", "Options"};
 
-// The built-in skin's document without one section, over the same archive.
-std::unique_ptr<SkinManager> skinWithout(const char* sectionName)
+// The built-in skin's document as edit leaves it, over the same archive.
+std::unique_ptr<SkinManager> skinEdited(const std::function<void(juce::XmlElement& document)>& edit)
 {
     juce::ZipFile archive(
         new juce::MemoryInputStream(Kr5Resources::resources_zip, (size_t) Kr5Resources::resources_zipSize, false),
         true);
     auto document = juce::XmlElement(*builtInSkin().getSkinRoot());
-    document.removeChildElement(document.getChildByName(sectionName), true);
+    edit(document);
     const auto text = document.toString();
     auto skin = std::make_unique<SkinManager>();
     EXPECT_TRUE(skin->loadSkin(juce::MemoryBlock(text.toRawUTF8(), text.getNumBytesAsUTF8()), archive).wasOk());
     return skin;
+}
+
+// The built-in skin without one section.
+std::unique_ptr<SkinManager> skinWithout(const char* sectionName)
+{
+    return skinEdited([sectionName](juce::XmlElement& document)
+                      { document.removeChildElement(document.getChildByName(sectionName), true); });
 }
 } // namespace
 
@@ -73,6 +80,34 @@ TEST(PreferencesDialog, AMissingPageSectionShiftsTheOthersUp)
     empty.dialog->show();
     empty.dialog->refreshMidiStatus();
     EXPECT_FALSE(empty.dialog->keyPressed(juce::KeyPress('a')));
+}
+
+TEST(PreferencesDialog, TheFirstCloseOfTheSectionIsTheDialogsOnlyOne)
+{
+    const auto skin = skinEdited(
+        [](juce::XmlElement& document)
+        {
+            auto* section = document.getChildByName("PreferencesDialog");
+            auto* second = new juce::XmlElement(*section->getChildByAttribute("name", "Close"));
+            second->setAttribute("positionX", 3);
+            second->setAttribute("positionY", 4);
+            section->addChildElement(second);
+        });
+    PreferencesRig rig(skin.get());
+    auto& dialog = *rig.dialog;
+    // Placed as the skin's own Close: the copy stands elsewhere.
+    const WidgetAttributes first(*PreferencesRig::section("PreferencesDialog").getChildByAttribute("name", "Close"));
+    int closes = 0;
+    for (auto* child : dialog.getChildren())
+        closes += child->getName() == "Close" ? 1 : 0;
+    EXPECT_EQ(closes, 1);
+    ASSERT_NE(dialog.getCloseButton(), nullptr);
+    EXPECT_EQ(dialog.getCloseButton()->getPosition(),
+              juce::Point<int>(first.integer("positionX"), first.integer("positionY")));
+    OnScreen screen(dialog);
+    dialog.show();
+    PeerInput::click(*dialog.getCloseButton());
+    EXPECT_FALSE(dialog.isVisible()) << "the kept Close is heard";
 }
 
 TEST(PreferencesDialog, ArrowsWrapBothWaysAndOtherKeysPassOn)
