@@ -1,6 +1,7 @@
 #include "librarian/BankManagerListContent.h"
 
 #include "librarian/BrowserChooserDlg.h"
+#include "librarian/SkinFinishers.h"
 #include "midi/MidiProcessing.h"
 #include "midi/MilliClock.h"
 #include "midi/PresetTranslator.h"
@@ -59,6 +60,13 @@ const std::vector<WidgetDefault> widgetTable{
     {"closeSmallX", WidgetKind::none},   {"SaveBtn", WidgetKind::none},
     {"CloseBtn", WidgetKind::none},      {"preset_autoAudition", WidgetKind::none},
     {"preset_btnHelp", WidgetKind::none}};
+
+// A skin entry without a size leaves the widget where the code put it.
+void placeBySkin(juce::Component& widget, const WidgetSpec& spec)
+{
+    if (! spec.bounds.isEmpty())
+        widget.setBounds(spec.bounds);
+}
 } // namespace
 
 BankManagerListContent::BankManagerListContent()
@@ -152,7 +160,14 @@ void BankManagerListContent::loadSkin(const SkinManager& skin)
     const auto* section = skin.getDocument().section("BankManagerList");
     if (section == nullptr)
         return;
-    const auto a = section->attributes();
+    readSectionLook(section->attributes(), skin);
+    // The widgets keep their look drawn in code; the skin places them.
+    SkinWidgetBuilder(skin).buildEach(section->bind(widgetTable, skinReport), {}, skinFinishers(skin), {});
+    layoutPanes();
+}
+
+void BankManagerListContent::readSectionLook(const WidgetAttributes& a, const SkinManager& skin)
+{
     a.imageInto("backgroundPresets", background);
     juce::Image dot;
     a.imageInto("imageRedDot", dot);
@@ -205,39 +220,44 @@ void BankManagerListContent::loadSkin(const SkinManager& skin)
         const auto boldItalic = a.has("fontItalicBold") ? fontOf("fontItalicBold", namesSize) : bold;
         grid.setNameFonts(&regular, &bold, &italic, &boldItalic, grid.getLook().nameColour, namesSize);
     }
+}
 
-    // The widgets keep their look drawn in code; the skin places them.
-    for (const auto& spec : section->bind(widgetTable, skinReport))
-    {
-        const auto wa = spec.attributes();
-        const auto& name = spec.name;
-        if (name == "searchStatus")
-        {
-            if (wa.has("textBounds"))
-                searchStatusArea = wa.rectangle("textBounds");
-            const float size = wa.has("fontSize") ? (float) wa.decimal("fontSize") : searchStatusFont.getHeight();
-            if (wa.has("font"))
-                searchStatusFont = SkinValues::toFont(skin, wa.text("font"), 14.0);
-            searchStatusFont.setHeight(size);
-            if (wa.has("fontColor"))
-                searchStatusColour = juce::Colour(wa.hexColour("fontColor"));
-            continue;
-        }
-        if (name == "searchField" && wa.has("background"))
-            searchField.look().backgroundImage = wa.image("background");
-        juce::Component* placed = name == "menuBar"               ? (juce::Component*) &menuBar
-                                  : name == "searchField"         ? (juce::Component*) &searchField
-                                  : name == "searchClear"         ? (juce::Component*) &searchClearButton
-                                  : name == "closeSmallX"         ? (juce::Component*) &closeSmallButton
-                                  : name == "SaveBtn"             ? (juce::Component*) &saveButton
-                                  : name == "CloseBtn"            ? (juce::Component*) &closeButton
-                                  : name == "preset_autoAudition" ? (juce::Component*) &autoAuditionToggle
-                                  : name == "preset_btnHelp"      ? (juce::Component*) &helpButton
-                                                                  : nullptr;
-        if (placed != nullptr && ! spec.bounds.isEmpty())
-            placed->setBounds(spec.bounds);
-    }
-    layoutPanes();
+std::vector<WidgetFinisher> BankManagerListContent::skinFinishers(const SkinManager& skin)
+{
+    std::vector<WidgetFinisher> finishers{
+        readingOnly("searchStatus", [this, &skin](const WidgetSpec& spec) { readSearchStatus(spec, skin); }),
+        readingOnly("searchField",
+                    [this](const WidgetSpec& spec)
+                    {
+                        const auto a = spec.attributes();
+                        if (a.has("background"))
+                            searchField.look().backgroundImage = a.image("background");
+                        placeBySkin(searchField, spec);
+                    })};
+    const std::pair<const char*, juce::Component*> placed[] = {{"menuBar", &menuBar},
+                                                               {"searchClear", &searchClearButton},
+                                                               {"closeSmallX", &closeSmallButton},
+                                                               {"SaveBtn", &saveButton},
+                                                               {"CloseBtn", &closeButton},
+                                                               {"preset_btnHelp", &helpButton},
+                                                               {"preset_autoAudition", &autoAuditionToggle}};
+    for (const auto& [name, widget] : placed)
+        finishers.push_back(
+            readingOnly(name, [widget = widget](const WidgetSpec& spec) { placeBySkin(*widget, spec); }));
+    return finishers;
+}
+
+void BankManagerListContent::readSearchStatus(const WidgetSpec& spec, const SkinManager& skin)
+{
+    const auto a = spec.attributes();
+    if (a.has("textBounds"))
+        searchStatusArea = a.rectangle("textBounds");
+    const float size = a.has("fontSize") ? (float) a.decimal("fontSize") : searchStatusFont.getHeight();
+    if (a.has("font"))
+        searchStatusFont = SkinValues::toFont(skin, a.text("font"), 14.0);
+    searchStatusFont.setHeight(size);
+    if (a.has("fontColor"))
+        searchStatusColour = juce::Colour(a.hexColour("fontColor"));
 }
 
 void BankManagerListContent::setPresetManager(PresetManager* manager)

@@ -17,6 +17,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <vector>
 
 class BrowserChooserDlg;
 class Kr5GlobalConfiguration;
@@ -24,6 +25,7 @@ class MidiProcessing;
 class PresetManager;
 class SkinManager;
 class UiTextTable;
+struct WidgetFinisher;
 
 // The "Manage" view: the unit's 128 preset locations as a grid beside the
 // file browser. The user edits a working copy (the bank image); its traffic
@@ -256,6 +258,12 @@ private:
     void jobReady(const Job& job) override;
     void jobWithdrawn() override;
     void saveStopped() override;
+
+    // The skin's section: its own attributes, and what the view does with
+    // each of its widgets.
+    void readSectionLook(const WidgetAttributes& a, const SkinManager& skin);
+    std::vector<WidgetFinisher> skinFinishers(const SkinManager& skin);
+    void readSearchStatus(const WidgetSpec& spec, const SkinManager& skin);
 
     void gridEvent(QvsScrollableListCtrl::Event event);
     void scanResult(BrowserChooserDlg::Result result) override;

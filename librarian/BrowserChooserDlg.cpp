@@ -1,5 +1,6 @@
 #include "librarian/BrowserChooserDlg.h"
 
+#include "librarian/SkinFinishers.h"
 #include "model/Kr5GlobalConfiguration.h"
 #include "model/UiTextTable.h"
 #include "skin/SkinValues.h"
@@ -9,7 +10,6 @@
 #include "widgets/BuiltWidget.h"
 #include "widgets/SkinWidgetBuilder.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace
@@ -82,25 +82,38 @@ struct ScanProgressBar : QVSProgressBar
     juce::String text;
 };
 
-// What the dialog makes of each widget; the progress bar it builds itself.
+// What the dialog makes of each widget, in the order of its children; the
+// progress bar it builds itself.
 const std::vector<WidgetDefault> widgetTable{
     {"labelTitle", WidgetKind::label},        {"labelDescription", WidgetKind::label},
     {"labelDirectory", WidgetKind::label},    {"swatchProgress", WidgetKind::label},
     {"progressLabel", WidgetKind::label},     {"btnBrowse", WidgetKind::paintedButton},
     {"btnCancel", WidgetKind::paintedButton}, {"btnClose", WidgetKind::paintedButton},
-    {"checkRecursive", WidgetKind::checkBox}, {"checkBankFiles", WidgetKind::checkBox},
-    {"progressBar", WidgetKind::custom}};
+    {"progressBar", WidgetKind::custom},      {"checkRecursive", WidgetKind::checkBox},
+    {"checkBankFiles", WidgetKind::checkBox}};
 
-// The skin's entry of that name, else the built-in one, with the table's kind.
-WidgetSpec specOf(const SkinSection* section, const SkinSection& builtIn, juce::StringRef name)
+// The skin's entry of the row's name, else the built-in one, with its kind.
+WidgetSpec specOf(const SkinSection* section, const SkinSection& builtIn, const WidgetDefault& row)
 {
-    const auto* found = section != nullptr ? section->widget(name) : nullptr;
-    auto spec = *(found != nullptr ? found : builtIn.widget(name));
-    const auto& row = *std::find_if(widgetTable.begin(), widgetTable.end(),
-                                    [&](const WidgetDefault& d) { return spec.name == d.name; });
+    const auto* found = section != nullptr ? section->widget(row.name) : nullptr;
+    auto spec = *(found != nullptr ? found : builtIn.widget(row.name));
     spec.kind = row.kind;
     spec.flags = row.flags;
     return spec;
+}
+
+// Keeps the widget built for a name in its member and gives it the
+// treatment every widget of its kind takes.
+template <class Widget, class Treat>
+WidgetFinisher keptIn(const char* name, std::unique_ptr<Widget>& member, Treat treat)
+{
+    return {name, [&member, treat](const WidgetSpec&, std::unique_ptr<juce::Component> built)
+            {
+                member = builtAs<Widget>(std::move(built));
+                if (member != nullptr)
+                    treat(*member);
+                return std::unique_ptr<juce::Component>();
+            }};
 }
 } // namespace
 
@@ -148,59 +161,65 @@ void BrowserChooserDlg::buildFromSkin(const SkinManager* skin)
 
     const auto builtInElement = builtInWidgets();
     const SkinSection builtIn(*builtInElement);
+    std::vector<WidgetSpec> specs;
+    for (const auto& row : widgetTable)
+        specs.push_back(specOf(section, builtIn, row));
     SkinManager none;
-    const SkinWidgetBuilder builder(skin != nullptr ? *skin : none);
-    auto widget = [&](const char* name) { return specOf(section, builtIn, name); };
-    auto built = [&](const char* name) { return builder.build(widget(name), {}); };
-
     removeWidgets();
-    labelTitle = builtAs<QVSLabelComponent>(built("labelTitle"));
-    labelDescription = builtAs<QVSLabelComponent>(built("labelDescription"));
-    labelDirectory = builtAs<QVSLabelComponent>(built("labelDirectory"));
-    labelDirectory->setMinimumHorizontalScale(1.0f);
-    swatchProgress = builtAs<QVSLabelComponent>(built("swatchProgress"));
-    progressLabel = builtAs<QVSLabelComponent>(built("progressLabel"));
-    for (auto* l :
-         {labelTitle.get(), labelDescription.get(), labelDirectory.get(), swatchProgress.get(), progressLabel.get()})
-    {
-        l->setInterceptsMouseClicks(false, false);
-        addAndMakeVisible(*l);
-    }
-
-    btnBrowse = builtAs<QVSPaintedButton>(built("btnBrowse"));
-    btnCancel = builtAs<QVSPaintedButton>(built("btnCancel"));
-    btnClose = builtAs<QVSPaintedButton>(built("btnClose"));
-    for (auto* b : {btnBrowse.get(), btnCancel.get(), btnClose.get()})
-    {
-        addAndMakeVisible(*b);
-        b->setEventCallback([this, b](QVSEffectParam::Event event) { buttonEvent(b, event); });
-    }
-
-    {
-        const auto spec = widget("progressBar");
-        const auto a = spec.attributes();
-        auto bar = std::make_unique<ScanProgressBar>();
-        bar->setColour(juce::ProgressBar::foregroundColourId, juce::Colour(a.colour("foregroundColor")));
-        bar->setColour(juce::ProgressBar::backgroundColourId, juce::Colour(a.colour("backgroundColor")));
-        bar->setPercentageDisplay(false);
-        bar->setBounds(spec.bounds);
-        progressBar = std::move(bar);
-        addChildComponent(*progressBar);
-        progressBar->setVisible(isVisible());
-    }
-
-    checkRecursive = builtAs<QVSCheckBox>(built("checkRecursive"));
-    checkBankFiles = builtAs<QVSCheckBox>(built("checkBankFiles"));
-    for (auto* c : {checkRecursive.get(), checkBankFiles.get()})
-    {
-        c->setColour(juce::ToggleButton::tickColourId, accentColour);
-        c->setColour(juce::ToggleButton::tickDisabledColourId, captionColour);
-        addAndMakeVisible(*c);
-        c->addListener(this);
-    }
+    SkinWidgetBuilder(skin != nullptr ? *skin : none).buildEach(specs, {}, widgetFinishers(), {});
     checkRecursive->setToggleState(recursive, juce::dontSendNotification);
     checkBankFiles->setToggleState(bankFiles, juce::dontSendNotification);
     repaint();
+}
+
+std::vector<WidgetFinisher> BrowserChooserDlg::widgetFinishers()
+{
+    const auto label = [this](QVSLabelComponent& l)
+    {
+        l.setInterceptsMouseClicks(false, false);
+        addAndMakeVisible(l);
+    };
+    const auto button = [this](QVSPaintedButton& b)
+    {
+        addAndMakeVisible(b);
+        b.setEventCallback([this, b = &b](QVSEffectParam::Event event) { buttonEvent(b, event); });
+    };
+    const auto check = [this](QVSCheckBox& c)
+    {
+        c.setColour(juce::ToggleButton::tickColourId, accentColour);
+        c.setColour(juce::ToggleButton::tickDisabledColourId, captionColour);
+        addAndMakeVisible(c);
+        c.addListener(this);
+    };
+    const auto directory = [label](QVSLabelComponent& l)
+    {
+        l.setMinimumHorizontalScale(1.0f);
+        label(l);
+    };
+    return {keptIn("labelTitle", labelTitle, label),
+            keptIn("labelDescription", labelDescription, label),
+            keptIn("labelDirectory", labelDirectory, directory),
+            keptIn("swatchProgress", swatchProgress, label),
+            keptIn("progressLabel", progressLabel, label),
+            keptIn("btnBrowse", btnBrowse, button),
+            keptIn("btnCancel", btnCancel, button),
+            keptIn("btnClose", btnClose, button),
+            readingOnly("progressBar", [this](const WidgetSpec& spec) { makeProgressBar(spec); }),
+            keptIn("checkRecursive", checkRecursive, check),
+            keptIn("checkBankFiles", checkBankFiles, check)};
+}
+
+void BrowserChooserDlg::makeProgressBar(const WidgetSpec& spec)
+{
+    const auto a = spec.attributes();
+    auto bar = std::make_unique<ScanProgressBar>();
+    bar->setColour(juce::ProgressBar::foregroundColourId, juce::Colour(a.colour("foregroundColor")));
+    bar->setColour(juce::ProgressBar::backgroundColourId, juce::Colour(a.colour("backgroundColor")));
+    bar->setPercentageDisplay(false);
+    bar->setBounds(spec.bounds);
+    progressBar = std::move(bar);
+    addChildComponent(*progressBar);
+    progressBar->setVisible(isVisible());
 }
 
 BrowserChooserDlg::~BrowserChooserDlg()

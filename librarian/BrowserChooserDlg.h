@@ -15,10 +15,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class Kr5GlobalConfiguration;
 class SkinManager;
 class UiTextTable;
+struct WidgetFinisher;
 
 // The folder-scan dialog of the file browser: it takes paths (or lets the
 // user pick a folder), runs the scan on its worker, shows how far it got and
@@ -142,6 +144,9 @@ private:
     juce::String text(int id, const char* fallback) const;
     juce::Component* focusTarget();
     void removeWidgets();
+    // What the dialog does with each widget its skin builds.
+    std::vector<WidgetFinisher> widgetFinishers();
+    void makeProgressBar(const WidgetSpec& spec);
     // Waits for a scan already told to stop and drops what it found.
     void reapStoppedScan();
     void setBarText(const juce::String& text);

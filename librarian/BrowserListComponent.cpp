@@ -1,6 +1,7 @@
 #include "librarian/BrowserListComponent.h"
 
 #include "librarian/BrowserChooserDlg.h"
+#include "librarian/SkinFinishers.h"
 #include "midi/TextUtils.h"
 #include "model/Kr5GlobalConfiguration.h"
 #include "model/UiTextTable.h"
@@ -12,7 +13,6 @@
 #include "ui/DesktopLauncher.h"
 #include "ui/MenuLayer.h"
 #include "ui/DialogLayer.h"
-#include "widgets/SkinWidgetBuilder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -302,8 +302,18 @@ void sortByName(juce::OwnedArray<BrowserEntry>& list)
 const std::vector<WidgetDefault> widgetTable{{"backgroundFill", WidgetKind::none},
                                              {"searchBackground", WidgetKind::none},
                                              {"searchField", WidgetKind::none},
-                                             {"searchClear", WidgetKind::custom},
+                                             {"searchClear", WidgetKind::drawableButton},
                                              {"list", WidgetKind::none}};
+
+// The first entry of each name: a name the skin repeats is read once.
+std::vector<WidgetSpec> firstOfEachName(std::vector<WidgetSpec> bound)
+{
+    std::vector<WidgetSpec> first;
+    for (auto& spec : bound)
+        if (std::none_of(first.begin(), first.end(), [&](const WidgetSpec& f) { return f.name == spec.name; }))
+            first.push_back(std::move(spec));
+    return first;
+}
 } // namespace
 
 BrowserListComponent::BrowserListComponent()
@@ -1199,72 +1209,91 @@ void BrowserListComponent::buildFromSkin(const SkinManager* skin)
 void BrowserListComponent::applySkin(const SkinSection* section, const SkinManager* skin)
 {
     skinReport = {};
+    std::vector<WidgetSpec> specs;
     if (section != nullptr)
-        section->bind(widgetTable, skinReport);
-    auto widget = [section](const char* name) { return section != nullptr ? section->widget(name) : nullptr; };
-    if (const auto* fill = widget("backgroundFill"))
-        look.backgroundColour = juce::Colour(fill->attributes().colour("color"));
-    if (const auto* strip = widget("searchBackground"))
+        specs = firstOfEachName(section->bind(widgetTable, skinReport));
+    // Until a skin gives the clear button its look, the built-in one does.
+    std::unique_ptr<juce::XmlElement> builtIn;
+    const bool skinsClear =
+        std::any_of(specs.begin(), specs.end(), [](const WidgetSpec& spec) { return spec.name == "searchClear"; });
+    if (! skinsClear && searchClear.getNormalImage() == nullptr)
     {
-        const auto a = strip->attributes();
-        look.searchStripColour = juce::Colour(a.colour("color"));
-        look.searchStripHeight = a.integer("height");
+        builtIn = juce::parseXML(builtInClear);
+        specs.push_back({"searchClear", WidgetKind::drawableButton, 0, {}, builtIn.get()});
     }
 
     SkinManager none;
     const auto& fonts = skin != nullptr ? *skin : none;
-    if (const auto* field = widget("searchField"))
-    {
-        const auto a = field->attributes();
-        look.searchFieldImage = a.image("background");
-        auto bounds = field->bounds;
-        if (bounds.getWidth() == 0)
-            bounds.setWidth(look.searchFieldImage.getWidth());
-        if (bounds.getHeight() == 0)
-            bounds.setHeight(look.searchFieldImage.getHeight());
-        look.searchFieldBounds = bounds;
-        if (a.has("font"))
-            searchFieldFont =
-                SkinValues::toFont(fonts, a.text("font"), a.has("fontSize") ? a.decimal("fontSize") : 15.0);
-        if (a.has("fontColor"))
-            searchFieldColours[juce::TextEditor::textColourId] = juce::Colour(a.colour("fontColor"));
-        if (look.searchFieldImage.isValid())
-        {
-            // The well is the pane's image; the editor only holds the text.
-            searchFieldColours[juce::TextEditor::backgroundColourId] = juce::Colours::transparentBlack;
-            searchFieldColours[juce::TextEditor::outlineColourId] = juce::Colours::transparentBlack;
-        }
-        if (auto* editor = searchField.get())
-        {
-            if (searchFieldFont)
-                editor->applyFontToAllText(*searchFieldFont);
-            for (const auto& [id, colour] : searchFieldColours)
-                editor->setColour(id, colour);
-        }
-    }
-
-    const auto* clear = widget("searchClear");
-    if (clear != nullptr || searchClear.getNormalImage() == nullptr)
-    {
-        const auto builtIn = juce::parseXML(builtInClear);
-        const auto made = SkinWidgetBuilder(fonts).createDrawableButton(
-            clear != nullptr ? clear->element : builtIn.get(), {}, nullptr, false);
-        if (made->getNormalImage() != nullptr)
-        {
-            searchClear.setImages(made->getNormalImage(), made->getOverImage(), made->getDownImage());
-        }
-        else
-        {
-            const auto rest = fallbackCross(captionColour), over = fallbackCross(accentColour);
-            searchClear.setImages(rest.get(), over.get(), over.get());
-        }
-        searchClear.setTooltip(made->getTooltip());
-        look.searchClearBounds = made->getBounds();
-    }
-    if (const auto* list = widget("list"))
-        readListLook(*list->element, fonts);
+    SkinWidgetBuilder(fonts).buildEach(specs, {}, skinFinishers(fonts), {});
     resized();
     repaint();
+}
+
+std::vector<WidgetFinisher> BrowserListComponent::skinFinishers(const SkinManager& fonts)
+{
+    return {readingOnly("backgroundFill", [this](const WidgetSpec& spec)
+                        { look.backgroundColour = juce::Colour(spec.attributes().colour("color")); }),
+            readingOnly("searchBackground",
+                        [this](const WidgetSpec& spec)
+                        {
+                            const auto a = spec.attributes();
+                            look.searchStripColour = juce::Colour(a.colour("color"));
+                            look.searchStripHeight = a.integer("height");
+                        }),
+            readingOnly("searchField", [this, &fonts](const WidgetSpec& spec) { readSearchFieldLook(spec, fonts); }),
+            {"searchClear",
+             [this](const WidgetSpec&, std::unique_ptr<juce::Component> built)
+             {
+                 takeClearLook(dynamic_cast<QVSDrawableButton*>(built.get()));
+                 return std::unique_ptr<juce::Component>();
+             }},
+            readingOnly("list", [this, &fonts](const WidgetSpec& spec) { readListLook(*spec.element, fonts); })};
+}
+
+void BrowserListComponent::readSearchFieldLook(const WidgetSpec& field, const SkinManager& fonts)
+{
+    const auto a = field.attributes();
+    look.searchFieldImage = a.image("background");
+    auto bounds = field.bounds;
+    if (bounds.getWidth() == 0)
+        bounds.setWidth(look.searchFieldImage.getWidth());
+    if (bounds.getHeight() == 0)
+        bounds.setHeight(look.searchFieldImage.getHeight());
+    look.searchFieldBounds = bounds;
+    if (a.has("font"))
+        searchFieldFont = SkinValues::toFont(fonts, a.text("font"), a.has("fontSize") ? a.decimal("fontSize") : 15.0);
+    if (a.has("fontColor"))
+        searchFieldColours[juce::TextEditor::textColourId] = juce::Colour(a.colour("fontColor"));
+    if (look.searchFieldImage.isValid())
+    {
+        // The well is the pane's image; the editor only holds the text.
+        searchFieldColours[juce::TextEditor::backgroundColourId] = juce::Colours::transparentBlack;
+        searchFieldColours[juce::TextEditor::outlineColourId] = juce::Colours::transparentBlack;
+    }
+    if (auto* editor = searchField.get())
+    {
+        if (searchFieldFont)
+            editor->applyFontToAllText(*searchFieldFont);
+        for (const auto& [id, colour] : searchFieldColours)
+            editor->setColour(id, colour);
+    }
+}
+
+void BrowserListComponent::takeClearLook(QVSDrawableButton* made)
+{
+    if (made == nullptr)
+        return;
+    if (made->getNormalImage() != nullptr)
+    {
+        searchClear.setImages(made->getNormalImage(), made->getOverImage(), made->getDownImage());
+    }
+    else
+    {
+        const auto rest = fallbackCross(captionColour), over = fallbackCross(accentColour);
+        searchClear.setImages(rest.get(), over.get(), over.get());
+    }
+    searchClear.setTooltip(made->getTooltip());
+    look.searchClearBounds = made->getBounds();
 }
 
 void BrowserListComponent::readListLook(const juce::XmlElement& list, const SkinManager& skin)

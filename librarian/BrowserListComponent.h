@@ -19,6 +19,7 @@
 class Kr5GlobalConfiguration;
 class SkinManager;
 class UiTextTable;
+struct WidgetFinisher;
 
 // The file browser beside the Manage view's grid: the presets (or user cabs)
 // that scans of folders and files found, one numbered cell per shown entry.
@@ -236,6 +237,11 @@ private:
     void takeScanResults();
     void refuseGridDrop();
     void moveSelection(int delta);
+    // What the pane reads from each widget of its section.
+    std::vector<WidgetFinisher> skinFinishers(const SkinManager& fonts);
+    void readSearchFieldLook(const WidgetSpec& field, const SkinManager& fonts);
+    // The clear button takes the images, tip and place of one built from the skin.
+    void takeClearLook(QVSDrawableButton* made);
     void readListLook(const juce::XmlElement& list, const SkinManager& skin);
     void setHoverCell(int index);
     juce::Rectangle<int> rowOf(int index) const;
