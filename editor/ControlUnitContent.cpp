@@ -1,5 +1,6 @@
 #include "editor/ControlUnitContent.h"
 
+#include "editor/PaneFinisher.h"
 #include "ui/DialogLayer.h"
 #include "ui/EditorCommands.h"
 #include "ui/EditorWindow.h"
@@ -103,6 +104,24 @@ void install(juce::Component& strip, std::unique_ptr<Widget>& slot, std::unique_
         strip.addAndMakeVisible(*slot);
 }
 
+std::unique_ptr<MorvikFxMeter> makeCpuMeter(const WidgetSpec& spec)
+{
+    const auto a = spec.attributes();
+    auto meter = std::make_unique<MorvikFxMeter>();
+    meter->setName(spec.name);
+    a.imageInto("imageOn", meter->look().fillImage);
+    a.imageInto("imageOff", meter->look().backgroundImage);
+    meter->setBounds(a.integer("positionX"), a.integer("positionY"), meter->getLook().fillImage.getWidth(),
+                     meter->getLook().fillImage.getHeight());
+    if (a.has("toolTip"))
+        meter->setTooltip(a.text("toolTip"));
+    // The strip sets every level itself: no animation of its own.
+    meter->followLevelAtOnce();
+    meter->look().fillWidth = meter->getWidth();
+    meter->look().fillHeight = meter->getHeight();
+    return meter;
+}
+
 int roundHalfToEven(double v)
 {
     return (int) std::nearbyint(v);
@@ -186,150 +205,151 @@ void ControlUnitContent::loadSkin()
             backgroundWidth = backgroundImage.getWidth();
             backgroundHeight = backgroundImage.getHeight();
         }
-        // The fields report their events under their own slot.
-        const std::pair<const char*, std::unique_ptr<MorvikFxReadout>*> fields[] = {
-            {"tempoField", &tempoField},      {"cpuField", &cpuField},   {"presetNumber", &presetNumberField},
-            {"presetName", &presetNameField}, {"editLabel", &editLabel}, {"sceneLabel", &sceneLabel}};
         WidgetHooks hooks;
         hooks.buttonListener = this;
-        hooks.actionFor = [this, &fields](const juce::String& name) -> WidgetHooks::Action
-        {
-            if (name == "sceneArrow")
-                return [this](QVSEffectParam::Event)
-                {
-                    if (tempoField != nullptr)
-                        showButtonMenu(sceneArrow.get());
-                };
-            for (const auto& [fieldName, slot] : fields)
-                if (name == fieldName)
-                    return [this, field = slot](QVSEffectParam::Event event) { fieldEvent(field->get(), event); };
-            return {};
-        };
-        const SkinWidgetBuilder builder(*skin);
-        for (const auto& spec : section->bind(widgetTable(), skinReport))
-        {
-            const auto& name = spec.name;
-            auto made = builder.build(spec, hooks);
-            auto button = [&](std::unique_ptr<juce::Button>& slot, int tooltipCommand)
-            {
-                install(*this, slot, builtAs<juce::Button>(std::move(made)));
-                // Mouse buttons: the focus a text field gives back must not
-                // land here, where a Return would run the button's command.
-                slot->setWantsKeyboardFocus(false);
-                if (tooltipCommand != 0 && commandTarget != nullptr)
-                {
-                    juce::String tip;
-                    commandTarget->getCommandTooltip(tooltipCommand, tip);
-                    if (tip.isNotEmpty())
-                        slot->setTooltip(tip);
-                }
-                return slot.get();
-            };
-            auto readout = [&](std::unique_ptr<MorvikFxReadout>& slot)
-            {
-                install(*this, slot, builtAs<MorvikFxReadout>(std::move(made)));
-                return slot.get();
-            };
-            auto label = [&](std::unique_ptr<QVSLabelComponent>& slot)
-            {
-                install(*this, slot, builtAs<QVSLabelComponent>(std::move(made)));
-                slot->setEditable(false, false);
-                slot->setWantsKeyboardFocus(false);
-                return slot.get();
-            };
-
-            if (name == "midiInLed")
-                install(*this, midiInLed, std::move(made));
-            else if (name == "midiOutLed")
-                install(*this, midiOutLed, std::move(made));
-            else if (name == "editLed")
-                install(*this, editLed, std::move(made));
-            else if (name == "tempoLed")
-                install(*this, tempoLed, std::move(made));
-            else if (name == "logoButton")
-                button(logoButton, commandAbout);
-            else if (name == "tempoButton")
-                button(tapTempoButton, 0);
-            else if (name == "tempoDropDown")
-                button(tempoMenuButton, 0);
-            else if (name == "tunerButton")
-                button(tunerButton, commandTuner);
-            else if (name == "presetUpButton")
-                button(nextPresetButton, commandNextPreset);
-            else if (name == "presetDownButton")
-                button(previousPresetButton, commandPreviousPreset);
-            else if (name == "presetButton")
-                button(presetListButton, commandShowPresetList)->setTriggeredOnMouseDown(true);
-            else if (name == "importButton")
-                button(importButton, commandImportPreset);
-            else if (name == "exportButton")
-                button(exportButton, commandExportPreset);
-            else if (name == "saveButton")
-                button(saveButton, commandSavePreset);
-            else if (name == "snapshotButton")
-                button(snapshotButton, commandSaveSnapshot)->addMouseListener(this, true);
-            else if (name == "snapshotBubble")
-                readSnapshotBubble(*spec.element);
-            else if (name == "presetWindow" || name == "stripeColor")
-            {
-                // The band colour of the preset lists, under either of its names.
-                const auto a = spec.attributes();
-                const char* attribute = name == "presetWindow" ? "stripeColor" : "color";
-                if (a.has(attribute))
-                    setStripeColour(juce::Colour(a.colour(attribute)));
-            }
-            else if (name == "tempoField")
-            {
-                auto* field = readout(tempoField);
-                field->getEditor().setEditable(true, false, false);
-                field->options().wheelEditsText = true;
-            }
-            else if (name == "cpuField")
-                readout(cpuField);
-            else if (name == "cpuMeter")
-            {
-                const auto a = spec.attributes();
-                auto meter = std::make_unique<MorvikFxMeter>();
-                meter->setName(name);
-                a.imageInto("imageOn", meter->look().fillImage);
-                a.imageInto("imageOff", meter->look().backgroundImage);
-                meter->setBounds(a.integer("positionX"), a.integer("positionY"), meter->getLook().fillImage.getWidth(),
-                                 meter->getLook().fillImage.getHeight());
-                if (a.has("toolTip"))
-                    meter->setTooltip(a.text("toolTip"));
-                // The strip sets every level itself: no animation of its own.
-                meter->followLevelAtOnce();
-                meter->look().fillWidth = meter->getWidth();
-                meter->look().fillHeight = meter->getHeight();
-                install(*this, cpuMeter, std::move(meter));
-            }
-            else if (name == "presetNumber")
-            {
-                auto* field = readout(presetNumberField);
-                field->getEditor().setEditable(false, true, false);
-                field->options().wheelEditsText = true;
-            }
-            else if (name == "presetName")
-                readout(presetNameField)->getEditor().setEditable(false, true, false);
-            else if (name == "presetSource")
-                label(firmwareLabel);
-            else if (name == "presetAmps")
-                label(secondLabel);
-            else if (name == "editLabel")
-                readout(editLabel);
-            else if (name == "sceneLabel")
-                readout(sceneLabel);
-            else if (name == "sceneArrow")
-            {
-                install(*this, sceneArrow, builtAs<QVSLabelComponent>(std::move(made)));
-                sceneArrow->setText(juce::String::charToString((juce::juce_wchar) 214), juce::dontSendNotification);
-                sceneArrow->setAlwaysOnTop(true);
-            }
-            else if (name == "fileDropTarget")
-                dropHighlightColour = juce::Colour(spec.attributes().hexColour("color"));
-        }
+        hooks.actionFor = [this](const juce::String& name) { return widgetAction(name); };
+        SkinWidgetBuilder(*skin).buildEach(section->bind(widgetTable(), skinReport), hooks, widgetFinishers(), {});
     }
     loadSceneButtons();
+}
+
+// A text field of the strip: the slot it is kept in (and reports its events
+// under) and how the user edits it.
+struct ControlUnitContent::Field
+{
+    const char* name;
+    std::unique_ptr<MorvikFxReadout> ControlUnitContent::*slot;
+    bool editOnClick = false;
+    bool editOnDoubleClick = false;
+    bool wheelEditsText = false;
+};
+
+const std::vector<ControlUnitContent::Field>& ControlUnitContent::fields()
+{
+    static const std::vector<Field> table{{"tempoField", &ControlUnitContent::tempoField, true, false, true},
+                                          {"cpuField", &ControlUnitContent::cpuField},
+                                          {"presetNumber", &ControlUnitContent::presetNumberField, false, true, true},
+                                          {"presetName", &ControlUnitContent::presetNameField, false, true},
+                                          {"editLabel", &ControlUnitContent::editLabel},
+                                          {"sceneLabel", &ControlUnitContent::sceneLabel}};
+    return table;
+}
+
+std::function<void(QVSEffectParam::Event)> ControlUnitContent::widgetAction(const juce::String& name)
+{
+    if (name == "sceneArrow")
+        return [this](QVSEffectParam::Event)
+        {
+            if (tempoField != nullptr)
+                showButtonMenu(sceneArrow.get());
+        };
+    for (const auto& field : fields())
+        if (name == field.name)
+            return [this, slot = field.slot](QVSEffectParam::Event event) { fieldEvent((this->*slot).get(), event); };
+    return {};
+}
+
+std::vector<WidgetFinisher> ControlUnitContent::widgetFinishers()
+{
+    using Built = std::unique_ptr<juce::Component>;
+    std::vector<WidgetFinisher> finishers;
+    auto add = [&finishers](const char* name, PaneFinish finish)
+    { finishers.push_back(paneFinisher(name, std::move(finish))); };
+
+    const std::pair<const char*, std::unique_ptr<juce::Component>*> leds[] = {
+        {"midiInLed", &midiInLed}, {"midiOutLed", &midiOutLed}, {"editLed", &editLed}, {"tempoLed", &tempoLed}};
+    for (const auto& [name, slot] : leds)
+        add(name, [this, slot = slot](const WidgetSpec&, Built made) { install(*this, *slot, std::move(made)); });
+
+    struct ButtonRow
+    {
+        const char* name;
+        std::unique_ptr<juce::Button>* slot;
+        int tooltipCommand;
+    };
+    const ButtonRow buttons[] = {{"logoButton", &logoButton, commandAbout},
+                                 {"tempoButton", &tapTempoButton, 0},
+                                 {"tempoDropDown", &tempoMenuButton, 0},
+                                 {"tunerButton", &tunerButton, commandTuner},
+                                 {"presetUpButton", &nextPresetButton, commandNextPreset},
+                                 {"presetDownButton", &previousPresetButton, commandPreviousPreset},
+                                 {"importButton", &importButton, commandImportPreset},
+                                 {"exportButton", &exportButton, commandExportPreset},
+                                 {"saveButton", &saveButton, commandSavePreset}};
+    for (const auto& row : buttons)
+        add(row.name, [this, row](const WidgetSpec&, Built made)
+            { installButton(*row.slot, std::move(made), row.tooltipCommand); });
+    add("presetButton", [this](const WidgetSpec&, Built made)
+        { installButton(presetListButton, std::move(made), commandShowPresetList)->setTriggeredOnMouseDown(true); });
+    add("snapshotButton", [this](const WidgetSpec&, Built made)
+        { installButton(snapshotButton, std::move(made), commandSaveSnapshot)->addMouseListener(this, true); });
+
+    for (const auto& field : fields())
+        add(field.name,
+            [this, &field](const WidgetSpec&, Built made)
+            {
+                auto& slot = this->*field.slot;
+                install(*this, slot, builtAs<MorvikFxReadout>(std::move(made)));
+                if (field.editOnClick || field.editOnDoubleClick)
+                    slot->getEditor().setEditable(field.editOnClick, field.editOnDoubleClick, false);
+                if (field.wheelEditsText)
+                    slot->options().wheelEditsText = true;
+            });
+
+    const std::pair<const char*, std::unique_ptr<QVSLabelComponent>*> labels[] = {{"presetSource", &firmwareLabel},
+                                                                                  {"presetAmps", &secondLabel}};
+    for (const auto& [name, slot] : labels)
+        add(name,
+            [this, slot = slot](const WidgetSpec&, Built made)
+            {
+                install(*this, *slot, builtAs<QVSLabelComponent>(std::move(made)));
+                (*slot)->setEditable(false, false);
+                (*slot)->setWantsKeyboardFocus(false);
+            });
+    add("sceneArrow",
+        [this](const WidgetSpec&, Built made)
+        {
+            install(*this, sceneArrow, builtAs<QVSLabelComponent>(std::move(made)));
+            sceneArrow->setText(juce::String::charToString((juce::juce_wchar) 214), juce::dontSendNotification);
+            sceneArrow->setAlwaysOnTop(true);
+        });
+    add("cpuMeter", [this](const WidgetSpec& spec, Built) { install(*this, cpuMeter, makeCpuMeter(spec)); });
+
+    add("snapshotBubble", [this](const WidgetSpec& spec, Built) { readSnapshotBubble(*spec.element); });
+    // The band colour of the preset lists, under either of its names.
+    for (auto [name, attribute] : {std::pair{"presetWindow", "stripeColor"}, std::pair{"stripeColor", "color"}})
+        add(name,
+            [this, attribute = attribute](const WidgetSpec& spec, Built)
+            {
+                const auto a = spec.attributes();
+                if (a.has(attribute))
+                    setStripeColour(juce::Colour(a.colour(attribute)));
+            });
+    add("fileDropTarget", [this](const WidgetSpec& spec, Built)
+        { dropHighlightColour = juce::Colour(spec.attributes().hexColour("color")); });
+    return finishers;
+}
+
+juce::Button* ControlUnitContent::installButton(std::unique_ptr<juce::Button>& slot,
+                                                std::unique_ptr<juce::Component> made, int tooltipCommand)
+{
+    install(*this, slot, builtAs<juce::Button>(std::move(made)));
+    // Mouse buttons: the focus a text field gives back must not land here,
+    // where a Return would run the button's command.
+    slot->setWantsKeyboardFocus(false);
+    if (tooltipCommand != 0)
+        setCommandTooltip(*slot, tooltipCommand);
+    return slot.get();
+}
+
+void ControlUnitContent::setCommandTooltip(juce::Button& button, int commandId) const
+{
+    if (commandTarget == nullptr)
+        return;
+    juce::String tip;
+    commandTarget->getCommandTooltip(commandId, tip);
+    if (tip.isNotEmpty())
+        button.setTooltip(tip);
 }
 
 void ControlUnitContent::readSnapshotBubble(const juce::XmlElement& e)
@@ -390,13 +410,7 @@ std::unique_ptr<juce::Button> ControlUnitContent::createSceneButton(const juce::
     button->setRadioGroupId(1);
     button->setColour(juce::DrawableButton::backgroundOnColourId, juce::Colour(0x00000000));
     button->addMouseListener(this, true);
-    if (commandTarget != nullptr)
-    {
-        juce::String tip;
-        commandTarget->getCommandTooltip(commandId, tip);
-        if (tip.isNotEmpty())
-            button->setTooltip(tip);
-    }
+    setCommandTooltip(*button, commandId);
     return button;
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class EditorCommands;
 class MainMenuBar;
@@ -27,6 +28,7 @@ class QVSLabelComponent;
 class SkinManager;
 class SnapshotList;
 class UiTextTable;
+struct WidgetFinisher;
 
 // The strip across the top of the editor, drawn like the unit's front panel:
 // activity LEDs, tempo, CPU load, preset number and name, firmware, scenes
@@ -156,6 +158,17 @@ private:
     };
 
     void loadSkin();
+    struct Field;
+    static const std::vector<Field>& fields();
+    // What a widget of the strip does when used; empty for none.
+    std::function<void(QVSEffectParam::Event)> widgetAction(const juce::String& name);
+    // What the strip does with each widget of its section.
+    std::vector<WidgetFinisher> widgetFinishers();
+    // Keeps a built button in its slot, out of the keyboard order, with the
+    // tooltip of its command (none for 0).
+    juce::Button* installButton(std::unique_ptr<juce::Button>& slot, std::unique_ptr<juce::Component> made,
+                                int tooltipCommand);
+    void setCommandTooltip(juce::Button& button, int commandId) const;
     void readSnapshotBubble(const juce::XmlElement& element);
     std::unique_ptr<juce::Button> createSceneButton(const juce::XmlElement* element, const juce::String& name,
                                                     int commandId);

@@ -6,6 +6,7 @@
 #include "ui/DesktopLauncher.h"
 
 #include "editor/Kr5ContentComponent.h"
+#include "editor/PaneFinisher.h"
 #include "midi/MidiProcessing.h"
 #include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
@@ -116,6 +117,70 @@ int layoutIdOf(const juce::String& name)
     int32_t id = 0;
     return findLayoutName(pageLayoutNames, name, id) ? id : 0;
 }
+
+// Sized for a block icon (the first set drawing block 100); the header sets
+// the picture.
+std::unique_ptr<QVSBorderedImageComponent> makeEffectIcon(const WidgetAttributes& a, const Kr5ImageDepot* imageDepot)
+{
+    auto icon = std::make_unique<QVSBorderedImageComponent>();
+    icon->look().borderWidth = a.integer("borderWidth");
+    icon->look().borderColour = a.hexColour("borderColor");
+    const int border = 2 * icon->getLook().borderWidth;
+    juce::Image picture;
+    if (imageDepot != nullptr)
+        if (auto* set = imageDepot->findImageSet(100))
+            picture = set->icon;
+    icon->setBounds(a.integer("positionX"), a.integer("positionY"), picture.getWidth() + border,
+                    picture.getHeight() + border);
+    icon->setWantsKeyboardFocus(false);
+    return icon;
+}
+
+std::unique_ptr<XYToggleComponent> makeXYToggle(const WidgetAttributes& a, const SkinManager& skin,
+                                                const Kr5ControlManager* controlManager,
+                                                std::function<void(XYToggleComponent::Event)> onEvent)
+{
+    auto toggle = std::make_unique<XYToggleComponent>(&skin);
+    toggle->setBounds(a.integer("positionX"), a.integer("positionY"), toggle->getControlWidth(),
+                      toggle->getControlHeight());
+    toggle->setDesignBounds(toggle->getBounds());
+    toggle->setWantsKeyboardFocus(true);
+    toggle->setFocusContainerType(juce::Component::FocusContainerType::focusContainer);
+    toggle->setName("XYToggle");
+    toggle->setEventCallback(std::move(onEvent));
+    // The style's texts and colours, as the control manager lays them out on
+    // a switch of this kind.
+    if (controlManager != nullptr && toggle->getToggle() != nullptr)
+        if (auto styled = ControlFactory::createSingleLineToggle(*controlManager, controlManager->getXyToggleStyle()))
+        {
+            toggle->getToggle()->look().labels[0] = styled->getLook().labels[0];
+            toggle->getToggle()->look().labels[1] = styled->getLook().labels[1];
+            toggle->getToggle()->repaint();
+        }
+    return toggle;
+}
+
+std::unique_ptr<juce::GroupComponent> makeConfigurationBorder(const WidgetAttributes& a)
+{
+    auto border = std::make_unique<juce::GroupComponent>();
+    border->setBounds(a.integer("positionX"), a.integer("positionY"), a.integer("width"), a.integer("height"));
+    border->setColour(juce::GroupComponent::outlineColourId, juce::Colour(a.hexColour("color")));
+    return border;
+}
+
+std::unique_ptr<FxConfigGraphic> makeConfigurationGraphic(const WidgetAttributes& a, const SkinManager& skin,
+                                                          Kr5EffectManager* effects)
+{
+    auto graphic =
+        ControlFactory::createFxConfigGraphic(&skin, a.integer("positionX"), a.integer("positionY"), effects);
+    if (graphic == nullptr)
+        return nullptr;
+    graphic->look().blockColour = a.hexColour("blockColor");
+    graphic->look().fxLoopColour = a.hexColour("fxLoopColor");
+    graphic->look().linkColour = a.hexColour("linkColor");
+    graphic->repaint();
+    return graphic;
+}
 } // namespace
 
 EffectPageView::EffectPageView() = default;
@@ -159,9 +224,6 @@ void EffectPageView::setFootswitchGrid(std::unique_ptr<juce::Component> grid)
 void EffectPageView::loadSkin(juce::Component& page, const Ears& ears, const SkinManager* skin,
                               const EditorServices& services, EffectLibraryPanel& libraryPanel)
 {
-    auto* controlManager = services.controls;
-    auto* imageDepot = services.depot;
-    auto* uiTexts = services.texts;
     skinReport = {};
     const auto* section = skin != nullptr ? skin->getDocument().section("EffectEditorSkin") : nullptr;
     if (section != nullptr)
@@ -171,130 +233,103 @@ void EffectPageView::loadSkin(juce::Component& page, const Ears& ears, const Ski
             background = root.image("background");
         skinPosition = {root.integer("positionX"), root.integer("positionY")};
         page.setSize(background.getWidth(), background.getHeight());
-
-        const SkinWidgetBuilder builder(*skin);
-        for (const auto& spec : section->bind(widgetTable, skinReport))
-        {
-            const auto a = spec.attributes();
-            const auto& name = spec.name;
-            auto made = builder.build(spec, {});
-            if (name == "effectName")
-            {
-                effectName = builtAs<QVSLabelComponent>(std::move(made));
-                effectName->setWantsKeyboardFocus(false);
-                page.addAndMakeVisible(*effectName);
-            }
-            else if (name == "effectIcon")
-            {
-                effectIcon = std::make_unique<QVSBorderedImageComponent>();
-                effectIcon->look().borderWidth = a.integer("borderWidth");
-                effectIcon->look().borderColour = a.hexColour("borderColor");
-                // Sized for a block icon (the first set drawing block 100); the
-                // header sets the picture.
-                const int border = 2 * effectIcon->getLook().borderWidth;
-                juce::Image icon;
-                if (imageDepot != nullptr)
-                    if (auto* set = imageDepot->findImageSet(100))
-                        icon = set->icon;
-                effectIcon->setBounds(a.integer("positionX"), a.integer("positionY"), icon.getWidth() + border,
-                                      icon.getHeight() + border);
-                effectIcon->setWantsKeyboardFocus(false);
-                page.addChildComponent(*effectIcon);
-            }
-            else if (name == "XYToggle")
-            {
-                xyToggle = std::make_unique<XYToggleComponent>(skin);
-                xyToggle->setBounds(a.integer("positionX"), a.integer("positionY"), xyToggle->getControlWidth(),
-                                    xyToggle->getControlHeight());
-                xyToggle->setDesignBounds(xyToggle->getBounds());
-                xyToggle->setWantsKeyboardFocus(true);
-                xyToggle->setFocusContainerType(juce::Component::FocusContainerType::focusContainer);
-                xyToggle->setName("XYToggle");
-                xyToggle->setEventCallback(ears.xyToggle);
-                // The style's texts and colours, as the control manager lays
-                // them out on a switch of this kind.
-                if (controlManager != nullptr && xyToggle->getToggle() != nullptr)
-                    if (auto styled =
-                            ControlFactory::createSingleLineToggle(*controlManager, controlManager->getXyToggleStyle()))
-                    {
-                        xyToggle->getToggle()->look().labels[0] = styled->getLook().labels[0];
-                        xyToggle->getToggle()->look().labels[1] = styled->getLook().labels[1];
-                        xyToggle->getToggle()->repaint();
-                    }
-                page.addAndMakeVisible(*xyToggle);
-            }
-            else if (name == "effectTypesDropDown" || name == "blocksLibraryDropDown")
-            {
-                const bool library = name == "blocksLibraryDropDown";
-                if (controlManager == nullptr)
-                    continue;
-                auto dropDown = ControlFactory::createParamDropDown(*controlManager, 2, library ? 2 : 0, 1,
-                                                                    a.text("labelText"), uiTexts);
-                if (dropDown == nullptr)
-                    continue;
-                dropDown->setTopLeftPosition(a.integer("positionX"), a.integer("positionY"));
-                if (ears.listen)
-                    ears.listen(*dropDown);
-                page.addAndMakeVisible(*dropDown);
-                if (library)
-                {
-                    libraryPanel.setColours(a.hexColour("colorLibraryMatch"), a.hexColour("colorLibraryChange"));
-                    dropDown->setAlwaysNotify(true);
-                    libraryPanel.setOwnedDropDown(std::move(dropDown));
-                }
-                else
-                    typeDropDown = std::move(dropDown);
-            }
-            else if (name == "modifierLabel")
-            {
-                modifierColours.normalText = a.hexColour("normalTextColor");
-                modifierColours.normalBg = a.hexColour("normalBgColor");
-                modifierColours.overText = a.hexColour("mouseOverTextColor");
-                modifierColours.overBg = a.hexColour("mouseOverBgColor");
-                modifierColours.selectedText = a.hexColour("selectedTextColor");
-                modifierColours.selectedBg = a.hexColour("selectedBgColor");
-            }
-            else if (name == "fileDropTarget")
-                libraryPanel.setDropTargetColour(a.hexColour("color"));
-            else if (name == "footswitchFunctionTitle")
-            {
-                footswitchTitle = builtAs<QVSLabelComponent>(std::move(made));
-                footswitchTitle->look().useAlpha = false;
-                page.addChildComponent(*footswitchTitle);
-            }
-            else if (name == "footswitchFunctionInfo")
-            {
-                footswitchInfo = readOnlyText(page, *skin, *spec.element, name);
-            }
-            else if (name == "fxConfigBorder")
-            {
-                configurationBorder = std::make_unique<juce::GroupComponent>();
-                configurationBorder->setBounds(a.integer("positionX"), a.integer("positionY"), a.integer("width"),
-                                               a.integer("height"));
-                configurationBorder->setColour(juce::GroupComponent::outlineColourId,
-                                               juce::Colour(a.hexColour("color")));
-                page.addChildComponent(*configurationBorder);
-            }
-            else if (name == "fxConfigTitle")
-            {
-                configurationTitle = readOnlyText(page, *skin, *spec.element, name);
-                configurationTitle->setText(a.text("text"));
-            }
-            else if (name == "fxConfigGraphic")
-            {
-                configurationGraphic = ControlFactory::createFxConfigGraphic(skin, a.integer("positionX"),
-                                                                             a.integer("positionY"), services.effects);
-                if (configurationGraphic == nullptr)
-                    continue;
-                configurationGraphic->look().blockColour = a.hexColour("blockColor");
-                configurationGraphic->look().fxLoopColour = a.hexColour("fxLoopColor");
-                configurationGraphic->look().linkColour = a.hexColour("linkColor");
-                configurationGraphic->repaint();
-                page.addChildComponent(*configurationGraphic);
-            }
-        }
+        SkinWidgetBuilder(*skin).buildEach(section->bind(widgetTable, skinReport), {},
+                                           headerFinishers(page, ears, *skin, services, libraryPanel), {});
     }
     readPageLayouts(skin, services.layouts);
+}
+
+std::vector<WidgetFinisher> EffectPageView::headerFinishers(juce::Component& page, const Ears& ears,
+                                                            const SkinManager& skin, const EditorServices& services,
+                                                            EffectLibraryPanel& libraryPanel)
+{
+    using Built = std::unique_ptr<juce::Component>;
+    // Both drop-downs are made alike; the library's goes to its panel.
+    PaneFinish dropDown = [this, &page, &ears, &services, &libraryPanel](const WidgetSpec& spec, Built)
+    {
+        const bool library = spec.name == "blocksLibraryDropDown";
+        const auto a = spec.attributes();
+        auto list = services.controls == nullptr
+                        ? nullptr
+                        : ControlFactory::createParamDropDown(*services.controls, 2, library ? 2 : 0, 1,
+                                                              a.text("labelText"), services.texts);
+        if (list == nullptr)
+            return;
+        list->setTopLeftPosition(a.integer("positionX"), a.integer("positionY"));
+        if (ears.listen)
+            ears.listen(*list);
+        page.addAndMakeVisible(*list);
+        if (library)
+        {
+            libraryPanel.setColours(a.hexColour("colorLibraryMatch"), a.hexColour("colorLibraryChange"));
+            list->setAlwaysNotify(true);
+            libraryPanel.setOwnedDropDown(std::move(list));
+        }
+        else
+            typeDropDown = std::move(list);
+    };
+    return {paneFinisher("effectName",
+                         [this, &page](const WidgetSpec&, Built made)
+                         {
+                             effectName = builtAs<QVSLabelComponent>(std::move(made));
+                             effectName->setWantsKeyboardFocus(false);
+                             page.addAndMakeVisible(*effectName);
+                         }),
+            paneFinisher("effectIcon",
+                         [this, &page, &services](const WidgetSpec& spec, Built)
+                         {
+                             effectIcon = makeEffectIcon(spec.attributes(), services.depot);
+                             page.addChildComponent(*effectIcon);
+                         }),
+            paneFinisher("XYToggle",
+                         [this, &page, &ears, &skin, &services](const WidgetSpec& spec, Built)
+                         {
+                             xyToggle = makeXYToggle(spec.attributes(), skin, services.controls, ears.xyToggle);
+                             page.addAndMakeVisible(*xyToggle);
+                         }),
+            paneFinisher("effectTypesDropDown", dropDown),
+            paneFinisher("blocksLibraryDropDown", dropDown),
+            paneFinisher("modifierLabel",
+                         [this](const WidgetSpec& spec, Built)
+                         {
+                             const auto a = spec.attributes();
+                             modifierColours.normalText = a.hexColour("normalTextColor");
+                             modifierColours.normalBg = a.hexColour("normalBgColor");
+                             modifierColours.overText = a.hexColour("mouseOverTextColor");
+                             modifierColours.overBg = a.hexColour("mouseOverBgColor");
+                             modifierColours.selectedText = a.hexColour("selectedTextColor");
+                             modifierColours.selectedBg = a.hexColour("selectedBgColor");
+                         }),
+            paneFinisher("fileDropTarget", [&libraryPanel](const WidgetSpec& spec, Built)
+                         { libraryPanel.setDropTargetColour(spec.attributes().hexColour("color")); }),
+            paneFinisher("footswitchFunctionTitle",
+                         [this, &page](const WidgetSpec&, Built made)
+                         {
+                             footswitchTitle = builtAs<QVSLabelComponent>(std::move(made));
+                             footswitchTitle->look().useAlpha = false;
+                             page.addChildComponent(*footswitchTitle);
+                         }),
+            paneFinisher("footswitchFunctionInfo", [this, &page, &skin](const WidgetSpec& spec, Built)
+                         { footswitchInfo = readOnlyText(page, skin, *spec.element, spec.name); }),
+            paneFinisher("fxConfigBorder",
+                         [this, &page](const WidgetSpec& spec, Built)
+                         {
+                             configurationBorder = makeConfigurationBorder(spec.attributes());
+                             page.addChildComponent(*configurationBorder);
+                         }),
+            paneFinisher("fxConfigTitle",
+                         [this, &page, &skin](const WidgetSpec& spec, Built)
+                         {
+                             configurationTitle = readOnlyText(page, skin, *spec.element, spec.name);
+                             configurationTitle->setText(spec.attributes().text("text"));
+                         }),
+            paneFinisher("fxConfigGraphic",
+                         [this, &page, &skin, &services](const WidgetSpec& spec, Built)
+                         {
+                             configurationGraphic = makeConfigurationGraphic(spec.attributes(), skin, services.effects);
+                             if (configurationGraphic != nullptr)
+                                 page.addChildComponent(*configurationGraphic);
+                         })};
 }
 
 void EffectPageView::readPageLayouts(const SkinManager* skin, Kr5EffectLayoutManager* layoutManager)

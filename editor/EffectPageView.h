@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class DropDownLargeList;
 class Kr5EffectLayoutManager;
@@ -21,6 +22,7 @@ class QVSLabelComponent;
 class SkinManager;
 struct EditorServices;
 struct EffectVariantLayout;
+struct WidgetFinisher;
 
 // What the effect page shows and where it stands: the header widgets built
 // from the skin, the page tabs, the widgets of the page shown, and the block,
@@ -116,6 +118,9 @@ public:
     void setFootswitchGrid(std::unique_ptr<juce::Component> grid);
 
 private:
+    // What the page does with each header widget of its section.
+    std::vector<WidgetFinisher> headerFinishers(juce::Component& page, const Ears& ears, const SkinManager& skin,
+                                                const EditorServices& services, EffectLibraryPanel& library);
     void readPageLayouts(const SkinManager* skin, Kr5EffectLayoutManager* layoutManager);
 
     juce::Image background;

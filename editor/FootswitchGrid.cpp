@@ -2,6 +2,7 @@
 
 #include "editor/FootswitchBlockComponent.h"
 #include "editor/GridSkinValues.h"
+#include "editor/PaneFinisher.h"
 #include "midi/BlockTypeTable.h"
 #include "model/Kr5ImageDepot.h"
 #include "model/UiTextTable.h"
@@ -122,33 +123,36 @@ void FootswitchGrid::loadSkin()
     }
 
     static const std::vector<WidgetDefault> widgetTable{{"title", WidgetKind::label}, {"info", WidgetKind::textEditor}};
-    const SkinWidgetBuilder builder(*skin);
-    for (const auto& spec : section->bind(widgetTable, skinReport))
-    {
-        auto made = builder.build(spec, {});
-        if (spec.name == "title")
-        {
-            titleLabel = builtAs<QVSLabelComponent>(std::move(made));
-            titleLabel->look().useAlpha = false;
-            addAndMakeVisible(*titleLabel);
-        }
-        else if (spec.name == "info")
-        {
-            infoEditor = builtAs<juce::TextEditor>(std::move(made));
-            infoEditor->setMultiLine(true, true);
-            infoEditor->setReadOnly(true);
-            infoEditor->setCaretVisible(false);
-            infoEditor->setPopupMenuEnabled(false);
-            infoEditor->setMouseCursor(juce::MouseCursor::NormalCursor);
-            addAndMakeVisible(*infoEditor);
-        }
-    }
+    SkinWidgetBuilder(*skin).buildEach(section->bind(widgetTable, skinReport), {}, widgetFinishers(), {});
 
     if (const auto* e = section->section("DipSwitchProperty"); e != nullptr && controls != nullptr)
         controls->readSingleLineToggleStyle(e->getElement(), modeSwitchStyle);
 
     readBlockLooks(*section->getElement(), emptyLook, blockLook,
                    [this](const juce::XmlElement& e, BlockProperty& look) { readBlockProperty(e, look); });
+}
+
+std::vector<WidgetFinisher> FootswitchGrid::widgetFinishers()
+{
+    using Built = std::unique_ptr<juce::Component>;
+    return {paneFinisher("title",
+                         [this](const WidgetSpec&, Built made)
+                         {
+                             titleLabel = builtAs<QVSLabelComponent>(std::move(made));
+                             titleLabel->look().useAlpha = false;
+                             addAndMakeVisible(*titleLabel);
+                         }),
+            paneFinisher("info",
+                         [this](const WidgetSpec&, Built made)
+                         {
+                             infoEditor = builtAs<juce::TextEditor>(std::move(made));
+                             infoEditor->setMultiLine(true, true);
+                             infoEditor->setReadOnly(true);
+                             infoEditor->setCaretVisible(false);
+                             infoEditor->setPopupMenuEnabled(false);
+                             infoEditor->setMouseCursor(juce::MouseCursor::NormalCursor);
+                             addAndMakeVisible(*infoEditor);
+                         })};
 }
 
 void FootswitchGrid::readBlockProperty(const juce::XmlElement& e, BlockProperty& look) const

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class FootswitchBlockComponent;
 class Kr5ControlManager;
@@ -22,6 +23,7 @@ class QVSLabelComponent;
 class QVSToggleButton;
 class SkinManager;
 class UiTextTable;
+struct WidgetFinisher;
 
 // The functions of one block type that a footswitch may be given.
 struct FootswitchFunctionGroup
@@ -124,6 +126,8 @@ protected:
 private:
     void construct();
     void loadSkin();
+    // What the grid does with each widget it builds.
+    std::vector<WidgetFinisher> widgetFinishers();
     void buildCells();
     void setCellsEnabled(bool enabled);
     void takeUnitRecords();

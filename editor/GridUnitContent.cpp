@@ -6,6 +6,7 @@
 #include "editor/Kr5BlockComponent.h"
 #include "editor/Kr5ContentComponent.h"
 #include "editor/Kr5MiniControl.h"
+#include "editor/PaneFinisher.h"
 #include "midi/BlockTypeTable.h"
 #include "midi/MidiProcessing.h"
 #include "midi/MilliClock.h"
@@ -19,10 +20,12 @@
 #include "skin/Kr5ControlManager.h"
 #include "skin/SkinManager.h"
 #include "skin/SkinValues.h"
+#include "skin/WidgetAttributes.h"
 #include "widgets/ControlFactory.h"
 #include "widgets/QVSBorderedImageComponent.h"
 #include "widgets/QVSLabelComponent.h"
 #include "widgets/QVSToggleButton.h"
+#include "widgets/SkinWidgetBuilder.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -211,12 +214,6 @@ juce::String GridUnitContent::uiText(int id) const
 
 void GridUnitContent::loadSkin()
 {
-    uint8_t model = kr5ModelId;
-    if (presetManager != nullptr && presetManager->identified != 0)
-        model = presetManager->identifiedModel;
-    else if (config != nullptr)
-        model = config->mostRecentDevice;
-
     skinReport = {};
     const auto* section = skin != nullptr ? skin->getDocument().section("GridUnitSkin") : nullptr;
     if (section == nullptr)
@@ -225,105 +222,127 @@ void GridUnitContent::loadSkin()
     const auto a = section->attributes();
     a.imageInto("background", background);
     backgroundRect = {a.integer("positionX"), a.integer("positionY"), background.getWidth(), background.getHeight()};
+    if (const auto* grid = section->section("Grid"))
+        readGeometry(*grid->getElement());
 
-    if (const auto* gridSection = section->section("Grid"))
-    {
-        const auto& grid = *gridSection->getElement();
-        auto& g = geometry;
-        readCells(skin, grid, g);
-        g.toggleX = intOf(grid, "xyToggleOffsetX");
-        g.toggleY = intOf(grid, "xyToggleOffsetY");
-        g.infoRect = SkinValues::toRectangle(SkinValues::text(grid, "gridInfoRect"));
-        readFont(skin, grid, "gridInfoFont", g.infoFont);
-        g.infoFontSize = (float) SkinValues::toDouble(SkinValues::text(grid, "gridInfoFontSize"));
-        g.infoJustify = intOf(grid, "gridInfoJustify");
-        g.infoColour = colourOf(grid, "gridInfoFontColor");
-    }
-
-    for (const auto& spec : section->bind(widgetTable(), skinReport))
-    {
-        const auto& name = spec.name;
-        const auto w = spec.attributes();
-        if (name == "miniKr5")
-        {
-            auto panel = std::make_unique<Kr5MiniControl>(skin);
-            panel->setOpaque(false);
-            panel->buildFromSkin(kr5ModelId);
-            panel->setBounds(w.integer("positionX"), w.integer("positionY"), panel->getBackground().getWidth(),
-                             panel->getBackground().getHeight());
-            if (panel->getDesignBounds().isEmpty())
-                panel->setDesignBounds(panel->getBounds());
-            miniControl = std::move(panel);
-            miniControl->buildFromSkin(model);
-            addAndMakeVisible(*miniControl);
-        }
-        else if (name == "tabsSmall")
-        {
-            w.imageInto("image", tabStrip);
-            tabStripRect = {w.integer("positionX"), w.integer("positionY"), tabStrip.getWidth(), tabStrip.getHeight()};
-        }
-        for (int t = 0; t < tabCount; ++t)
-            if (name == tabNames[t])
-                readTab(*spec.element, t + 1);
-        for (int p = 0; p < panelCount; ++p)
-            if (name == panelRows[p].widget)
-                readInfoPanel(*spec.element, panelStyles[p]);
-    }
+    SkinWidgetBuilder(*skin).buildEach(section->bind(widgetTable(), skinReport), {}, widgetFinishers(), {});
 
     if (const auto* icons = section->section("BlockIcons"))
-    {
-        readBlockLooks(*icons->getElement(), emptyLook, effectLook,
-                       [this](const juce::XmlElement& e, BlockProperty& look) { readBlockProperty(e, look); });
-        for (const auto& icon : icons->getSections())
-        {
-            if (! icon.getTag().equalsIgnoreCase("BlockIcon") || depot == nullptr)
-                continue;
-            const auto i = icon.attributes();
-            auto* set = depot->imageSets.add(new BlockImageSet());
-            set->name = i.text("name");
-            i.imageInto("iconMenu", set->iconMenu);
-            i.imageInto("iconSubmenu", set->iconSubmenu);
-            i.imageInto("icon", set->icon);
-            i.imageInto("iconOver", set->iconOver);
-            i.imageInto("iconDown", set->iconDown);
-            i.imageInto("iconBypassed", set->iconBypassed);
-        }
-    }
-
+        readBlockIcons(*icons);
     if (const auto* cursors = section->section("MouseCursors"); cursors != nullptr && depot != nullptr)
-    {
-        for (const auto& cursor : cursors->getSections())
-        {
-            if (! cursor.getTag().equalsIgnoreCase("Cursor"))
-                continue;
-            const auto name = cursor.attributes().text("name");
-            CursorImage* target = name == "Move"         ? &depot->moveCursor
-                                  : name == "Copy"       ? &depot->copyCursor
-                                  : name == "Swap"       ? &depot->swapCursor
-                                  : name == "NotAllowed" ? &depot->notAllowedCursor
-                                                         : nullptr;
-            if (target == nullptr)
-                continue;
-            if (auto read = readCursor(cursor.getElement()))
-                *target = std::move(*read);
-        }
-    }
-
+        readCursors(*cursors);
     if (const auto* overlays = section->section("BlockOverlays"); overlays != nullptr && depot != nullptr)
+        readOverlays(*overlays);
+}
+
+std::vector<WidgetFinisher> GridUnitContent::widgetFinishers()
+{
+    using Built = std::unique_ptr<juce::Component>;
+    std::vector<WidgetFinisher> finishers{
+        paneFinisher("miniKr5", [this](const WidgetSpec& spec, Built) { buildMiniControl(spec.attributes()); }),
+        paneFinisher("tabsSmall",
+                     [this](const WidgetSpec& spec, Built)
+                     {
+                         const auto w = spec.attributes();
+                         w.imageInto("image", tabStrip);
+                         tabStripRect = {w.integer("positionX"), w.integer("positionY"), tabStrip.getWidth(),
+                                         tabStrip.getHeight()};
+                     })};
+    for (int t = 0; t < tabCount; ++t)
+        finishers.push_back(
+            paneFinisher(tabNames[t], [this, t](const WidgetSpec& spec, Built) { readTab(*spec.element, t + 1); }));
+    for (int p = 0; p < panelCount; ++p)
+        finishers.push_back(paneFinisher(panelRows[p].widget, [this, p](const WidgetSpec& spec, Built)
+                                         { readInfoPanel(*spec.element, panelStyles[p]); }));
+    return finishers;
+}
+
+void GridUnitContent::readGeometry(const juce::XmlElement& grid)
+{
+    auto& g = geometry;
+    readCells(skin, grid, g);
+    g.toggleX = intOf(grid, "xyToggleOffsetX");
+    g.toggleY = intOf(grid, "xyToggleOffsetY");
+    g.infoRect = SkinValues::toRectangle(SkinValues::text(grid, "gridInfoRect"));
+    readFont(skin, grid, "gridInfoFont", g.infoFont);
+    g.infoFontSize = (float) SkinValues::toDouble(SkinValues::text(grid, "gridInfoFontSize"));
+    g.infoJustify = intOf(grid, "gridInfoJustify");
+    g.infoColour = colourOf(grid, "gridInfoFontColor");
+}
+
+void GridUnitContent::buildMiniControl(const WidgetAttributes& w)
+{
+    uint8_t model = kr5ModelId;
+    if (presetManager != nullptr && presetManager->identified != 0)
+        model = presetManager->identifiedModel;
+    else if (config != nullptr)
+        model = config->mostRecentDevice;
+
+    auto panel = std::make_unique<Kr5MiniControl>(skin);
+    panel->setOpaque(false);
+    panel->buildFromSkin(kr5ModelId);
+    panel->setBounds(w.integer("positionX"), w.integer("positionY"), panel->getBackground().getWidth(),
+                     panel->getBackground().getHeight());
+    if (panel->getDesignBounds().isEmpty())
+        panel->setDesignBounds(panel->getBounds());
+    miniControl = std::move(panel);
+    miniControl->buildFromSkin(model);
+    addAndMakeVisible(*miniControl);
+}
+
+void GridUnitContent::readBlockIcons(const SkinSection& icons)
+{
+    readBlockLooks(*icons.getElement(), emptyLook, effectLook,
+                   [this](const juce::XmlElement& e, BlockProperty& look) { readBlockProperty(e, look); });
+    for (const auto& icon : icons.getSections())
     {
-        for (const auto& overlay : overlays->getSections())
-        {
-            if (! overlay.getTag().equalsIgnoreCase("Overlay"))
-                continue;
-            const auto o = overlay.attributes();
-            const auto name = o.text("name");
-            if (name == "xState")
-                o.imageInto("image", depot->xStateOverlay);
-            else if (name == "yState")
-                o.imageInto("image", depot->yStateOverlay);
-            else if (name == "warning")
-                o.imageInto("image", depot->warningOverlay);
-        }
+        if (! icon.getTag().equalsIgnoreCase("BlockIcon") || depot == nullptr)
+            continue;
+        const auto i = icon.attributes();
+        auto* set = depot->imageSets.add(new BlockImageSet());
+        set->name = i.text("name");
+        i.imageInto("iconMenu", set->iconMenu);
+        i.imageInto("iconSubmenu", set->iconSubmenu);
+        i.imageInto("icon", set->icon);
+        i.imageInto("iconOver", set->iconOver);
+        i.imageInto("iconDown", set->iconDown);
+        i.imageInto("iconBypassed", set->iconBypassed);
+    }
+}
+
+void GridUnitContent::readCursors(const SkinSection& cursors)
+{
+    for (const auto& cursor : cursors.getSections())
+    {
+        if (! cursor.getTag().equalsIgnoreCase("Cursor"))
+            continue;
+        const auto name = cursor.attributes().text("name");
+        CursorImage* target = name == "Move"         ? &depot->moveCursor
+                              : name == "Copy"       ? &depot->copyCursor
+                              : name == "Swap"       ? &depot->swapCursor
+                              : name == "NotAllowed" ? &depot->notAllowedCursor
+                                                     : nullptr;
+        if (target == nullptr)
+            continue;
+        if (auto read = readCursor(cursor.getElement()))
+            *target = std::move(*read);
+    }
+}
+
+void GridUnitContent::readOverlays(const SkinSection& overlays)
+{
+    for (const auto& overlay : overlays.getSections())
+    {
+        if (! overlay.getTag().equalsIgnoreCase("Overlay"))
+            continue;
+        const auto o = overlay.attributes();
+        const auto name = o.text("name");
+        if (name == "xState")
+            o.imageInto("image", depot->xStateOverlay);
+        else if (name == "yState")
+            o.imageInto("image", depot->yStateOverlay);
+        else if (name == "warning")
+            o.imageInto("image", depot->warningOverlay);
     }
 }
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class BlockComponent;
 class Kr5BlockComponent;
@@ -34,6 +35,7 @@ class QVSLabelComponent;
 class QVSToggleButton;
 class SkinManager;
 class UiTextTable;
+struct WidgetFinisher;
 
 // The look of one information panel shown instead of the cells.
 struct TabInfoStyle
@@ -256,6 +258,14 @@ public:
 
 private:
     void construct();
+    // What the grid does with each widget of its section.
+    std::vector<WidgetFinisher> widgetFinishers();
+    void readGeometry(const juce::XmlElement& grid);
+    void buildMiniControl(const WidgetAttributes& widget);
+    // The sub-sections: block looks and icons, drag cursors, cell overlays.
+    void readBlockIcons(const SkinSection& icons);
+    void readCursors(const SkinSection& cursors);
+    void readOverlays(const SkinSection& overlays);
     void buildCells();
     void buildPanelLabels();
     // Index row * 4 + column of the first cell that is on; -1 when none.

@@ -1,8 +1,10 @@
 #include "editor/Kr5MiniControl.h"
 
+#include "editor/PaneFinisher.h"
 #include "midi/BlockTypeTable.h"
 #include "skin/SkinManager.h"
 #include "skin/SkinValues.h"
+#include "widgets/SkinWidgetBuilder.h"
 
 #include <vector>
 
@@ -35,17 +37,24 @@ void Kr5MiniControl::buildFromSkin(uint8_t modelId)
     a.imageInto("ledScene", sceneLed);
     a.imageInto("ledY", yLed);
     a.imageInto("ledEnable", enableLed);
-    for (const auto& spec : section->bind(widgetTable, skinReport))
-    {
-        if (spec.name != "screen")
-        {
-            readButtonLeds(spec.name.substring(3).getIntValue() - 1, spec.element);
-            continue;
-        }
-        const auto w = spec.attributes();
-        w.imageInto("image", screen);
-        screenPosition = {w.integer("positionX"), w.integer("positionY")};
-    }
+    SkinWidgetBuilder(*skin).buildEach(section->bind(widgetTable, skinReport), {}, widgetFinishers(), {});
+}
+
+std::vector<WidgetFinisher> Kr5MiniControl::widgetFinishers()
+{
+    using Built = std::unique_ptr<juce::Component>;
+    std::vector<WidgetFinisher> finishers{
+        paneFinisher("screen",
+                     [this](const WidgetSpec& spec, Built)
+                     {
+                         const auto w = spec.attributes();
+                         w.imageInto("image", screen);
+                         screenPosition = {w.integer("positionX"), w.integer("positionY")};
+                     })};
+    for (int i = 0; i < buttonCount; ++i)
+        finishers.push_back(paneFinisher("btn" + juce::String(i + 1), [this, i](const WidgetSpec& spec, Built)
+                                         { readButtonLeds(i, spec.element); }));
+    return finishers;
 }
 
 void Kr5MiniControl::readButtonLeds(int buttonIndex, const juce::XmlElement* widget)

@@ -6,8 +6,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <vector>
 
 class SkinManager;
+struct WidgetFinisher;
 
 // A small picture of the unit's front panel: its lit display while a unit is
 // connected and three LEDs per button (scene, Y, enable). It only shows; the
@@ -51,6 +53,9 @@ public:
     const SkinReport& getSkinReport() const { return skinReport; }
 
 private:
+    // What the panel reads from each of its widgets.
+    std::vector<WidgetFinisher> widgetFinishers();
+
     SkinManager* const skin;
     juce::Image background;
     juce::Image screen;

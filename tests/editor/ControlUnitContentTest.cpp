@@ -1,6 +1,9 @@
 #include "PaneSkin.h"
 #include "TestSupport.h"
 #include "editor/ControlUnitContent.h"
+#include "ui/EditorCommands.h"
+#include "widgets/MorvikFxReadout.h"
+#include "widgets/QVSLabelComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +25,20 @@ const LedCase ledCases[] = {
      [](ControlUnitContent& s) { return s.getMidiOutLed(); }},
     {"tempo", [](ControlUnitContent& s, bool a) { s.flashTempoLed(a); },
      [](ControlUnitContent& s) { return s.getTempoLed(); }},
+};
+
+// Commands whose tooltip names their id.
+struct TooltipCommands : EditorCommands
+{
+    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+    void getAllCommands(juce::Array<juce::CommandID>&) override {}
+    void getCommandInfo(juce::CommandID, juce::ApplicationCommandInfo&) override {}
+    bool perform(const InvocationInfo&) override { return false; }
+    void getCommandTooltip(int32_t commandId, juce::String& tooltip) override
+    {
+        tooltip = "command " + juce::String(commandId);
+    }
+    LoadResult loadSysExFile(const juce::File&, bool) override { return LoadResult::refused; }
 };
 } // namespace
 
@@ -85,4 +102,71 @@ TEST(ControlUnitContent, LosingTheLinkDisablesTheControlsAndRegainingItLeavesThe
     EXPECT_FALSE(strip.areControlsEnabled());
     strip.setConnected(true);
     EXPECT_FALSE(strip.areControlsEnabled());
+}
+
+TEST(ControlUnitContent, EachWidgetOfTheSkinSitsInItsOrderAndIsWiredAsItsNameSays)
+{
+    PaneSkin skin(PaneSkin::strip());
+    TooltipCommands commands;
+    EditorServices services;
+    services.commands = &commands;
+    ControlUnitContent strip(nullptr, &skin.skin, services);
+
+    // Skin order, the scene buttons after; the arrow stays in front.
+    juce::StringArray order;
+    for (auto* child : strip.getChildren())
+        if (child->getName().isNotEmpty())
+            order.add(child->getName());
+    EXPECT_EQ(order.joinIntoString(" "),
+              "midiInLed midiOutLed tempoLed editLed logoButton tempoButton tempoDropDown tunerButton "
+              "presetUpButton presetDownButton presetButton importButton exportButton saveButton snapshotButton "
+              "tempoField cpuField presetNumber presetName editLabel sceneLabel presetSource presetAmps cpuMeter "
+              "sceneButton1 sceneButton2 sceneButton3 sceneButton4 sceneButton5 sceneButton6 sceneButton7 "
+              "sceneButton8 sceneArrow");
+
+    // Mouse buttons all: out of the keyboard order, with their command's tooltip.
+    const std::pair<const char*, int> buttons[] = {{"logoButton", ControlUnitContent::commandAbout},
+                                                   {"tempoButton", 0},
+                                                   {"tempoDropDown", 0},
+                                                   {"tunerButton", ControlUnitContent::commandTuner},
+                                                   {"presetUpButton", ControlUnitContent::commandNextPreset},
+                                                   {"presetDownButton", ControlUnitContent::commandPreviousPreset},
+                                                   {"presetButton", ControlUnitContent::commandShowPresetList},
+                                                   {"importButton", ControlUnitContent::commandImportPreset},
+                                                   {"exportButton", ControlUnitContent::commandExportPreset},
+                                                   {"saveButton", ControlUnitContent::commandSavePreset},
+                                                   {"snapshotButton", ControlUnitContent::commandSaveSnapshot}};
+    for (const auto& [name, command] : buttons)
+    {
+        SCOPED_TRACE(name);
+        auto* button = strip.getButton(name);
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->getWantsKeyboardFocus());
+        EXPECT_EQ(button->getTooltip(), command == 0 ? juce::String() : "command " + juce::String(command));
+        EXPECT_EQ(button->getTriggeredOnMouseDown(), juce::String(name) == "presetButton");
+    }
+
+    // The fields the user edits, and how.
+    const struct
+    {
+        MorvikFxReadout* field;
+        bool onClick, onDoubleClick, wheel;
+    } fields[] = {{strip.getTempoField(), true, false, true},
+                  {strip.getCpuField(), false, false, false},
+                  {strip.getPresetNumberField(), false, true, true},
+                  {strip.getPresetNameField(), false, true, false}};
+    for (const auto& f : fields)
+    {
+        ASSERT_NE(f.field, nullptr);
+        SCOPED_TRACE(f.field->getName());
+        EXPECT_EQ(f.field->getEditor().isEditableOnSingleClick(), f.onClick);
+        EXPECT_EQ(f.field->getEditor().isEditableOnDoubleClick(), f.onDoubleClick);
+        EXPECT_EQ(f.field->getOptions().wheelEditsText, f.wheel);
+    }
+
+    ASSERT_NE(strip.getFirmwareLabel(), nullptr);
+    EXPECT_FALSE(strip.getFirmwareLabel()->isEditable());
+    EXPECT_FALSE(strip.getFirmwareLabel()->getWantsKeyboardFocus());
+    ASSERT_NE(strip.getSceneArrow(), nullptr);
+    EXPECT_TRUE(strip.getSceneArrow()->isAlwaysOnTop());
 }
