@@ -1,6 +1,6 @@
 #include "app/QVSAutoUpdate.h"
 
-#include "dialogs/StoredWidget.h"
+#include "widgets/BuiltWidget.h"
 #include "ui/DialogLayer.h"
 #include "midi/ByteReader.h"
 #include "skin/SkinManager.h"

@@ -1,6 +1,6 @@
 #include "dialogs/BlockLibNameDialog.h"
 
-#include "dialogs/StoredWidget.h"
+#include "widgets/BuiltWidget.h"
 #include "midi/BlockTypeTable.h"
 #include "midi/CodeTextTable.h"
 #include "model/BlockLibraryManager.h"

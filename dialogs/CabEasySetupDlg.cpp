@@ -1,6 +1,6 @@
 #include "dialogs/CabEasySetupDlg.h"
 
-#include "dialogs/StoredWidget.h"
+#include "widgets/BuiltWidget.h"
 #include "skin/SkinManager.h"
 #include "ui/MenuLayer.h"
 #include "widgets/QVSLabelComponent.h"

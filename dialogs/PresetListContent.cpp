@@ -1,6 +1,6 @@
 #include "dialogs/PresetListContent.h"
 
-#include "dialogs/StoredWidget.h"
+#include "widgets/BuiltWidget.h"
 #include "midi/MilliClock.h"
 #include "midi/TextUtils.h"
 #include "model/GlobalConfiguration.h"

@@ -1,6 +1,6 @@
 #include "editor/ControlUnitContent.h"
 
-#include "editor/PaneFinisher.h"
+#include "widgets/BuiltWidget.h"
 #include "ui/DialogLayer.h"
 #include "ui/EditorCommands.h"
 #include "ui/EditorWindow.h"
@@ -22,7 +22,6 @@
 #include "ui/MenuTables.h"
 #include "skin/SkinManager.h"
 #include "skin/WidgetAttributes.h"
-#include "widgets/BuiltWidget.h"
 #include "widgets/MorvikFxMeter.h"
 #include "widgets/MorvikFxReadout.h"
 #include "widgets/QVSDrawableButton.h"

@@ -6,7 +6,7 @@
 #include "ui/DesktopLauncher.h"
 
 #include "editor/Kr5ContentComponent.h"
-#include "editor/PaneFinisher.h"
+#include "widgets/BuiltWidget.h"
 #include "midi/MidiProcessing.h"
 #include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
@@ -23,7 +23,6 @@
 #include "skin/Kr5ControlManager.h"
 #include "skin/SkinManager.h"
 #include "skin/WidgetAttributes.h"
-#include "widgets/BuiltWidget.h"
 #include "widgets/ControlFactory.h"
 #include "widgets/DropDownLargeList.h"
 #include "widgets/FxConfigGraphic.h"

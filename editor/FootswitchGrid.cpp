@@ -2,7 +2,7 @@
 
 #include "editor/FootswitchBlockComponent.h"
 #include "editor/GridSkinValues.h"
-#include "editor/PaneFinisher.h"
+#include "widgets/BuiltWidget.h"
 #include "midi/BlockTypeTable.h"
 #include "model/Kr5ImageDepot.h"
 #include "model/UiTextTable.h"
@@ -10,7 +10,6 @@
 #include "skin/Kr5ControlManager.h"
 #include "skin/SkinManager.h"
 #include "skin/SkinValues.h"
-#include "widgets/BuiltWidget.h"
 #include "widgets/ControlFactory.h"
 #include "widgets/QVSLabelComponent.h"
 #include "widgets/QVSToggleButton.h"

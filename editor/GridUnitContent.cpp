@@ -6,7 +6,7 @@
 #include "editor/Kr5BlockComponent.h"
 #include "editor/Kr5ContentComponent.h"
 #include "editor/Kr5MiniControl.h"
-#include "editor/PaneFinisher.h"
+#include "widgets/BuiltWidget.h"
 #include "midi/BlockTypeTable.h"
 #include "midi/MidiProcessing.h"
 #include "midi/MilliClock.h"

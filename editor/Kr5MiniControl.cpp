@@ -1,6 +1,6 @@
 #include "editor/Kr5MiniControl.h"
 
-#include "editor/PaneFinisher.h"
+#include "widgets/BuiltWidget.h"
 #include "midi/BlockTypeTable.h"
 #include "skin/SkinManager.h"
 #include "skin/SkinValues.h"

@@ -1,7 +1,7 @@
 #include "librarian/BankManagerListContent.h"
 
 #include "librarian/BrowserChooserDlg.h"
-#include "librarian/SkinFinishers.h"
+#include "widgets/BuiltWidget.h"
 #include "midi/MidiProcessing.h"
 #include "midi/MilliClock.h"
 #include "midi/PresetTranslator.h"

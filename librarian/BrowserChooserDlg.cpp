@@ -1,13 +1,12 @@
 #include "librarian/BrowserChooserDlg.h"
 
-#include "librarian/SkinFinishers.h"
+#include "widgets/BuiltWidget.h"
 #include "model/Kr5GlobalConfiguration.h"
 #include "model/UiTextTable.h"
 #include "skin/SkinValues.h"
 #include "skin/SkinManager.h"
 #include "skin/WidgetAttributes.h"
 #include "ui/DialogLayer.h"
-#include "widgets/BuiltWidget.h"
 #include "widgets/SkinWidgetBuilder.h"
 
 #include <vector>

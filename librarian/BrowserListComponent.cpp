@@ -1,7 +1,7 @@
 #include "librarian/BrowserListComponent.h"
 
 #include "librarian/BrowserChooserDlg.h"
-#include "librarian/SkinFinishers.h"
+#include "widgets/BuiltWidget.h"
 #include "midi/TextUtils.h"
 #include "model/Kr5GlobalConfiguration.h"
 #include "model/UiTextTable.h"
