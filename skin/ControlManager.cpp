@@ -94,11 +94,13 @@ juce::Font ControlManager::fontOf(const SkinManager* skinManager, const juce::St
 void ControlManager::loadFromSkin(SkinManager* skinManager)
 {
     skin = skinManager;
-    if (skin == nullptr || skin->getSkinRoot() == nullptr)
+    const auto* controls = skin != nullptr ? skin->getDocument().section("GenericControls") : nullptr;
+    if (controls == nullptr)
         return;
-    for (auto* widget : SkinValues::widgetsOf(SkinValues::findSection(skin->getSkinRoot(), "GenericControls")))
+    for (const auto& spec : controls->getWidgets())
     {
-        const auto name = widget->getStringAttribute("name");
+        const auto& name = spec.name;
+        const auto* widget = spec.element;
         if (name == "DropDownMenu")
             readDropDownStyle(widget);
         else if (name == "pushButton")

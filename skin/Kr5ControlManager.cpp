@@ -13,11 +13,13 @@ Kr5ControlManager::~Kr5ControlManager()
 void Kr5ControlManager::loadFromSkin(SkinManager* skinManager)
 {
     ControlManager::loadFromSkin(skinManager);
-    if (skinManager == nullptr)
+    const auto* controls = skinManager != nullptr ? skinManager->getDocument().section("GenericControls") : nullptr;
+    if (controls == nullptr)
         return;
-    for (auto* widget : SkinValues::widgetsOf(SkinValues::findSection(skinManager->getSkinRoot(), "GenericControls")))
+    for (const auto& spec : controls->getWidgets())
     {
-        const auto name = widget->getStringAttribute("name");
+        const auto& name = spec.name;
+        const auto* widget = spec.element;
         if (name == "toggle")
             readToggleStyle(widget, toggleStyle);
         else if (name == "relayToggle")

@@ -17,6 +17,51 @@ template <class Records> auto* findTag(const Records& records, juce::StringRef t
             return &r;
     return static_cast<decltype(&records.front())>(nullptr);
 }
+
+juce::String describe(const juce::XmlElement& e)
+{
+    const auto name = e.getStringAttribute("name");
+    return name.isEmpty() ? e.getTagName() : e.getTagName() + "[" + name + "]";
+}
+
+struct ValueFormCheck
+{
+    SkinReport& report;
+    const SkinDocument::EntryLookup& archiveHas;
+
+    void checkAttributes(const juce::String& section, const juce::String& widget, const juce::XmlElement& e) const
+    {
+        for (int i = 0; i < e.getNumAttributes(); ++i)
+        {
+            const auto name = e.getAttributeName(i);
+            const auto value = e.getAttributeValue(i);
+            const bool image = value.endsWithIgnoreCase(".png");
+            if (archiveHas && (image || value.endsWithIgnoreCase(".stf")) && ! archiveHas(value))
+                report.add(section, widget,
+                           name + ": the archive has no " + (image ? "image" : "typeface") + " \"" + value + "\"");
+            const auto problem = SkinValues::formProblem(name, value);
+            if (problem.isNotEmpty())
+                report.add(section, widget, name + ": " + problem);
+        }
+    }
+
+    // What a widget holds (a table's header and its columns) is read with it.
+    void checkWidget(const juce::String& section, const juce::String& path, const juce::XmlElement& e) const
+    {
+        checkAttributes(section, path, e);
+        for (auto* child : e.getChildIterator())
+            checkWidget(section, path + "/" + describe(*child), *child);
+    }
+
+    void checkSection(const juce::String& path, const SkinSection& s) const
+    {
+        checkAttributes(path, {}, *s.getElement());
+        for (const auto& w : s.getWidgets())
+            checkWidget(path, w.name, *w.element);
+        for (const auto& sub : s.getSections())
+            checkSection(path + "/" + describe(*sub.getElement()), sub);
+    }
+};
 } // namespace
 
 void SkinReport::add(const juce::String& section, const juce::String& widget, const juce::String& message)
@@ -98,4 +143,11 @@ const SkinSection* SkinDocument::section(juce::StringRef tagName, SkinReport& re
     if (found == nullptr)
         report.add(juce::String(tagName), {}, "missing section");
     return found;
+}
+
+void SkinDocument::reportValueForms(SkinReport& report, const EntryLookup& archiveHas) const
+{
+    const ValueFormCheck check{report, archiveHas};
+    for (const auto& s : sections)
+        check.checkSection(describe(*s.getElement()), s);
 }

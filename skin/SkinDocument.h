@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <vector>
 
 // Every problem found while reading a skin, for the caller to show, log or
@@ -128,6 +129,16 @@ public:
     const SkinSection* section(juce::StringRef tagName) const;
     // The same, reporting a missing section.
     const SkinSection* section(juce::StringRef tagName, SkinReport& report) const;
+
+    // True when the archive holds an entry of exactly this name.
+    using EntryLookup = std::function<bool(const juce::String&)>;
+    // Reports every value of the sections, their widgets (with the elements
+    // a widget holds) and sub-sections that is not in the form its attribute
+    // implies, as "attribute: problem" under the section's path ("Grid" or
+    // "Grid/Column[c]") and the widget's name ("list", or
+    // "list/Widget[header]" inside it). With a lookup, each ".png" or ".stf"
+    // value must also name an entry of the archive.
+    void reportValueForms(SkinReport& report, const EntryLookup& archiveHas = {}) const;
 
 private:
     std::vector<SkinSection> sections;

@@ -384,3 +384,23 @@ int SkinManager::parseJustification(const juce::String& text)
 {
     return SkinValues::toJustification(text);
 }
+
+namespace SkinValues
+{
+// The readers that reach the loaded resources live here, so the text readers
+// link without the windows.
+juce::Image toImage(const juce::String& fileName)
+{
+    if (fileName.isEmpty())
+        return {};
+    return SkinManager::getImage(fileName.hashCode64());
+}
+
+juce::Font toFont(const SkinManager& skin, const juce::String& typefaceFileName, double height)
+{
+    const auto h = (float) juce::jlimit(0.1, 10000.0, height);
+    if (auto* typeface = skin.getFont(typefaceFileName))
+        return juce::Font(juce::Typeface::Ptr(typeface)).withHeight(h);
+    return juce::Font(h);
+}
+} // namespace SkinValues

@@ -1,7 +1,6 @@
 #include "skin/SkinValues.h"
 
 #include "midi/TextUtils.h"
-#include "skin/SkinManager.h"
 
 #include <cmath>
 #include <limits>
@@ -128,18 +127,79 @@ int toJustification(const juce::String& value)
     return toInt(value);
 }
 
-juce::Image toImage(const juce::String& fileName)
+namespace
 {
-    if (fileName.isEmpty())
-        return {};
-    return SkinManager::getImage(fileName.hashCode64());
+enum class Form
+{
+    any,
+    colour,
+    rectangle,
+    justification
+};
+
+// The readers' attribute names follow these patterns ("fontColor",
+// "labelTextRectOn", "dlgBounds", "textJustify"); "useFocusRect" is a flag.
+Form formOf(const juce::String& attribute)
+{
+    const auto name = attribute.toLowerCase();
+    if (name.contains("color") || name.contains("colour"))
+        return Form::colour;
+    if (name.contains("justif"))
+        return Form::justification;
+    if (name.startsWith("use"))
+        return Form::any;
+    // The pager's gaps are counts of pixels, one of them named "...Bounds".
+    if (name.startsWith("pixelbuffer"))
+        return Form::any;
+    auto stem = name;
+    if (stem.endsWith("on"))
+        stem = stem.dropLastCharacters(2);
+    else if (stem.endsWith("off"))
+        stem = stem.dropLastCharacters(3);
+    if (stem.endsWith("rect") || stem.endsWith("bounds") || stem.endsWith("area"))
+        return Form::rectangle;
+    return Form::any;
 }
 
-juce::Font toFont(const SkinManager& skin, const juce::String& typefaceFileName, double height)
+bool isNumber(const juce::String& v, bool mayBeNegative)
 {
-    const auto h = (float) juce::jlimit(0.1, 10000.0, height);
-    if (auto* typeface = skin.getFont(typefaceFileName))
-        return juce::Font(juce::Typeface::Ptr(typeface)).withHeight(h);
-    return juce::Font(h);
+    const auto digits = mayBeNegative && v.startsWithChar('-') ? v.substring(1) : v;
+    return digits.isNotEmpty() && digits.containsOnly("0123456789");
+}
+
+bool isRectangle(const juce::String& v)
+{
+    juce::StringArray fields;
+    fields.addTokens(v, ",", "");
+    if (fields.size() != 4)
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (! isNumber(fields[i], i < 2))
+            return false;
+    return true;
+}
+} // namespace
+
+juce::String formProblem(const juce::String& attribute, const juce::String& value)
+{
+    const auto quoted = "\"" + value + "\"";
+    switch (formOf(attribute))
+    {
+    case Form::colour:
+        if (value.length() != 8 || ! value.containsOnly("0123456789abcdefABCDEF"))
+            return "colour " + quoted + " is not 8 hexadecimal digits";
+        break;
+    case Form::rectangle:
+        if (! isRectangle(value))
+            return "rectangle " + quoted + " is not x,y,w,h without blanks";
+        break;
+    case Form::justification:
+        if (! isNumber(value, false))
+            return "justification " + quoted + " is not a number";
+        break;
+    case Form::any:
+        break;
+    }
+    return {};
 }
 } // namespace SkinValues

@@ -44,6 +44,15 @@ juce::Colour toHexColour(const juce::String& value);
 // integer.
 int toJustification(const juce::String& value);
 
+// What is wrong with a value's form for the rule its attribute's name implies
+// (colour: 8 hexadecimal digits; rectangle: x,y,w,h; justification: a
+// number); empty when sound or when the name implies none. The readers take
+// any text without complaint, so a value in another form only shows up as a
+// wrong look.
+juce::String formProblem(const juce::String& attribute, const juce::String& value);
+
+// These two read the loaded resources and are built with the manager.
+
 // The archive image of that file name, the missing-image substitute when the
 // archive lacks it, a null image for an empty name.
 juce::Image toImage(const juce::String& fileName);

@@ -66,7 +66,7 @@ TEST(SkinCheck, EachBrokenValueIsReportedWithWhereItIs)
     };
     const Case cases[] = {
         {R"(<Widget name="w" image="nothere.png"/>)",
-         R"(Section/Widget[w] image: the archive has no image "nothere.png")"},
+         R"(Section/w: image: the archive has no image "nothere.png")"},
         {R"(<Widget name="w" image="Knob.png"/>)", R"(no image "Knob.png")"},
         {R"(<Widget name="w" image="KNOB.PNG"/>)", R"(no image "KNOB.PNG")"},
         {R"(<Widget name="w" font="_S.stf"/>)", R"(no typeface "_S.stf")"},
@@ -83,7 +83,7 @@ TEST(SkinCheck, EachBrokenValueIsReportedWithWhereItIs)
         {R"(<Widget name="w" textJustify="centred"/>)", R"(textJustify: justification "centred" is not a number)"},
         {R"(<Widget name="w" labelJustify="36 "/>)", R"(justification "36 ")"},
         {R"(<Grid><Column name="c" headerTextColour="fff"/></Grid>)",
-         R"(Section/Grid/Column[c] headerTextColour: colour "fff")"},
+         R"(Section/Grid/Column[c]: headerTextColour: colour "fff")"},
     };
     for (auto& c : cases)
     {
