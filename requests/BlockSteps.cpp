@@ -82,7 +82,7 @@ PresetManager::StepOutcome PresetManager::runBlockStep(PresetStateMachine& r, in
     switch (kind)
     {
     case stepEffectDelete:
-        t = sendPlaceEffect(r.cellIndex, 0);
+        t = sendPlaceEffect(r.argsOrDefault<DeleteBlockArgs>().cell, 0);
         break;
     case stepEffectDeleteAll:
         walkCells(r, holdsBlock, [this](int cell, uint16_t) { return sendPlaceEffect(cell, 0); });
@@ -112,10 +112,13 @@ PresetManager::StepOutcome PresetManager::runBlockStep(PresetStateMachine& r, in
         }
         break;
     case stepEffectMove:
+    {
+        const auto& move = r.argsOrDefault<MoveBlockArgs>();
         t = sendStepMessage(
             SYSEX_MOVE_EFFECT,
-            {(uint8_t) (r.moveDirection & 0x7F), (uint8_t) (r.moveDistance & 0x7F), (uint8_t) (r.cellIndex & 0x7F)}, 1);
+            {(uint8_t) (move.direction & 0x7F), (uint8_t) (move.distance & 0x7F), (uint8_t) (move.cell & 0x7F)}, 1);
         break;
+    }
     case stepEffectBypass:
     {
         const ParamSetRequest p{(uint16_t) r.blockId, (uint16_t) bypassParam, r.value, 1};
@@ -126,7 +129,7 @@ PresetManager::StepOutcome PresetManager::runBlockStep(PresetStateMachine& r, in
         t = sendStepMessage(SYSEX_GET_GRAPH, {}, 1);
         break;
     case stepEffectGetGraphn:
-        t = sendStepMessage(SYSEX_GET_GRAPHN, {(uint8_t) (r.graphIndex & 0x7F)}, 1);
+        t = sendStepMessage(SYSEX_GET_GRAPHN, {(uint8_t) (r.argsOrDefault<GraphIndexArgs>().graphIndex & 0x7F)}, 1);
         break;
     case stepEffectEdit:
     {

@@ -120,7 +120,8 @@ PresetManager::StepOutcome PresetManager::runParameterStep(PresetStateMachine& r
         return StepOutcome::done;
     case stepSetParam:
     {
-        const ParamSetRequest p{(uint16_t) r.blockId, (uint16_t) r.paramId, r.value, (uint8_t) (r.paramSetMode & 0xFF)};
+        const auto mode = r.argsOrDefault<SetParamArgs>().mode;
+        const ParamSetRequest p{(uint16_t) r.blockId, (uint16_t) r.paramId, r.value, (uint8_t) (mode & 0xFF)};
         t = sendParamSet(&p);
         break;
     }
@@ -131,9 +132,10 @@ PresetManager::StepOutcome PresetManager::runParameterStep(PresetStateMachine& r
         break;
     case stepSetParamDirect:
     {
+        const float value = r.argsOrDefault<SetParamDirectArgs>().value;
         uint32_t bits = 0;
-        static_assert(sizeof(bits) == sizeof(r.directValue), "a direct value travels as its 32 bits");
-        std::memcpy(&bits, &r.directValue, sizeof(bits));
+        static_assert(sizeof(bits) == sizeof(value), "a direct value travels as its 32 bits");
+        std::memcpy(&bits, &value, sizeof(bits));
         std::vector<uint8_t> payload;
         appendSeptet14(payload, (uint16_t) r.blockId);
         appendSeptet14(payload, (uint16_t) r.paramId);

@@ -70,6 +70,13 @@ template <class Args> constexpr std::size_t argsIndexOf()
     return index;
 }
 
+// The requests some record starts (a record of default arguments names the
+// request its defaults pick).
+template <class... Records> bool isStartedByARecord(RequestId id, const std::variant<std::monostate, Records...>*)
+{
+    return ((Records::request == id || requestOf(Records{}) == id) || ...);
+}
+
 template <class Args> const Args& as(const RequestArgs& args)
 {
     return std::get<Args>(args);
@@ -163,6 +170,9 @@ uint32_t PresetManager::launch(RequestId id, const RequestArgs& args, StartMode 
     if (id < 0 || id >= requestCount)
         return 0;
     const auto* row = findStarterRow(id, args);
+    // Started without its record, a request's steps would read empty inputs.
+    if (row == nullptr && std::holds_alternative<std::monostate>(args) && isStartedByARecord(id, &args))
+        return 0;
     if (row != nullptr && row->before != nullptr && ! row->before(*this, args))
         return 0;
     if (mode == StartMode::replace)
@@ -183,19 +193,9 @@ const std::vector<PresetManager::StarterRow>& PresetManager::getStarterRows()
     using A = RequestArgs;
 
     static const std::vector<StarterRow> rows = {
-        {argsIndexOf<SetParamArgs>(), anyRequest, nullptr,
-         [](PM& pm, R& r, const A& args)
-         {
-             startParamValue<SetParamArgs>(pm, r, args);
-             r.paramSetMode = as<SetParamArgs>(args).mode;
-         }},
+        {argsIndexOf<SetParamArgs>(), anyRequest, nullptr, startParamValue<SetParamArgs>},
         {argsIndexOf<SetParamDirectArgs>(), anyRequest, nullptr,
-         [](PM&, R& r, const A& args)
-         {
-             const auto& a = as<SetParamDirectArgs>(args);
-             setBlockParam(r, a);
-             r.directValue = a.value;
-         }},
+         [](PM&, R& r, const A& args) { setBlockParam(r, as<SetParamDirectArgs>(args)); }},
         {argsIndexOf<SetTempoToUseArgs>(), anyRequest, nullptr, startParamValue<SetTempoToUseArgs>},
         {argsIndexOf<BypassBlockArgs>(), anyRequest, nullptr, startBypass<BypassBlockArgs>},
         {argsIndexOf<SceneBlockBypassArgs>(), anyRequest, nullptr,
@@ -233,17 +233,10 @@ const std::vector<PresetManager::StarterRow>& PresetManager::getStarterRows()
              r.modifierIds = a.modifierIds;
          }},
         {argsIndexOf<GraphIndexArgs>(), anyRequest, nullptr,
-         [](PM&, R& r, const A& args)
-         {
-             const auto& a = as<GraphIndexArgs>(args);
-             r.blockId = (int16_t) a.blockId;
-             r.graphIndex = a.graphIndex;
-         }},
+         [](PM&, R& r, const A& args) { r.blockId = (int16_t) as<GraphIndexArgs>(args).blockId; }},
         {argsIndexOf<ParamListArgs>(), anyRequest, nullptr,
          [](PM&, R& r, const A& args) { r.paramChanges.addArray(as<ParamListArgs>(args).params); }},
-        {argsIndexOf<SetTempoArgs>(), anyRequest, nullptr,
-         [](PM&, R& r, const A& args)
-         { r.tempo = (int16_t) (uint16_t) juce::jlimit(0, 65535, as<SetTempoArgs>(args).bpm); }},
+        {argsIndexOf<SetTempoArgs>(), anyRequest, nullptr, nullptr},
         {argsIndexOf<SetNameArgs>(), anyRequest, nullptr,
          [](PM&, R& r, const A& args) { r.newName = as<SetNameArgs>(args).name; }},
         {argsIndexOf<ChangeSceneArgs>(), anyRequest, nullptr,
@@ -271,8 +264,7 @@ const std::vector<PresetManager::StarterRow>& PresetManager::getStarterRows()
              r.fsRecordCount = a.records.size();
              r.fsRecords = a.records;
          }},
-        {argsIndexOf<DeleteBlockArgs>(), anyRequest, nullptr,
-         [](PM&, R& r, const A& args) { r.cellIndex = as<DeleteBlockArgs>(args).cell; }},
+        {argsIndexOf<DeleteBlockArgs>(), anyRequest, nullptr, nullptr},
         {argsIndexOf<InitializeBlockArgs>(), anyRequest, nullptr,
          [](PM&, R& r, const A& args)
          {
@@ -290,14 +282,7 @@ const std::vector<PresetManager::StarterRow>& PresetManager::getStarterRows()
              r.placements = a.placements;
              r.connections = a.connections;
          }},
-        {argsIndexOf<MoveBlockArgs>(), anyRequest, nullptr,
-         [](PM&, R& r, const A& args)
-         {
-             const auto& a = as<MoveBlockArgs>(args);
-             r.cellIndex = a.cell;
-             r.moveDirection = a.direction;
-             r.moveDistance = a.distance;
-         }},
+        {argsIndexOf<MoveBlockArgs>(), anyRequest, nullptr, nullptr},
         {argsIndexOf<BlockCopyArgs>(), anyRequest, nullptr,
          [](PM&, R& r, const A& args) { r.blockId = (int16_t) as<BlockCopyArgs>(args).blockId; }},
         {argsIndexOf<InsertBlockArgs>(), anyRequest, nullptr,
@@ -522,12 +507,7 @@ const std::vector<PresetManager::StarterRow>& PresetManager::getStarterRows()
              announceAsXYPaste(request);
              return true;
          },
-         [](PM&, R& r, const A& args)
-         {
-             const auto& a = as<XYCopyStateArgs>(args);
-             r.blockId = (int16_t) a.blockId;
-             r.xyTarget = a.from;
-         }},
+         [](PM&, R& r, const A& args) { r.blockId = (int16_t) as<XYCopyStateArgs>(args).blockId; }},
         {argsIndexOf<XYSwapArgs>(), anyRequest,
          [](PM& pm, const A& args)
          {
@@ -549,11 +529,7 @@ const std::vector<PresetManager::StarterRow>& PresetManager::getStarterRows()
              announceAsXYPaste(request);
              return true;
          },
-         [](PM&, R& r, const A& args)
-         {
-             r.blockId = (int16_t) as<XYSwapArgs>(args).blockId;
-             r.xyTarget = 1;
-         }},
+         [](PM&, R& r, const A& args) { r.blockId = (int16_t) as<XYSwapArgs>(args).blockId; }},
         {argsIndexOf<ManagePresetArgs>(), anyRequest,
          // Without a location the request would recall and overwrite A1.
          [](PM&, const A& args) { return as<ManagePresetArgs>(args).location >= 0; },
@@ -648,8 +624,7 @@ const std::vector<PresetManager::StarterRow>& PresetManager::getStarterRows()
          nullptr},
         {argsIndexOf<GetPresetDataArgs>(), anyRequest, nullptr,
          [](PM&, R& r, const A& args) { setPresetLocation(r, juce::jmax(0, as<GetPresetDataArgs>(args).location)); }},
-        {argsIndexOf<MuteOutputsArgs>(), anyRequest, nullptr,
-         [](PM&, R& r, const A& args) { r.muteOn = as<MuteOutputsArgs>(args).muted ? 0 : 1; }},
+        {argsIndexOf<MuteOutputsArgs>(), anyRequest, nullptr, nullptr},
     };
     return rows;
 }

@@ -10,9 +10,9 @@ constexpr uint16_t tempoParam = 32;      // CONTROLLERS_TEMPO
 constexpr uint16_t tempoToUseParam = 33; // CONTROLLERS_TEMPOTOUSE
 constexpr uint16_t everyLayoutParam = 0x7F;
 
-uint16_t limitTempo(int16_t tempo)
+uint16_t limitTempo(int bpm)
 {
-    return juce::jlimit<uint16_t>(30, 250, (uint16_t) tempo);
+    return (uint16_t) juce::jlimit(30, 250, bpm);
 }
 
 // Replies to a read of every layout parameter, by model.
@@ -41,7 +41,7 @@ PresetManager::StepOutcome PresetManager::runSystemStep(PresetStateMachine& r, i
         break;
     case stepSetTempo:
     {
-        const ParamSetRequest p{controllersBlock, tempoParam, limitTempo(r.tempo), 1};
+        const ParamSetRequest p{controllersBlock, tempoParam, limitTempo(r.argsOrDefault<SetTempoArgs>().bpm), 1};
         t = sendParamSet(&p);
         break;
     }
@@ -61,12 +61,16 @@ PresetManager::StepOutcome PresetManager::runSystemStep(PresetStateMachine& r, i
         t = sendStepMessage(SYSEX_GET_POSITION, {}, 1);
         break;
     case stepMuteOutputs:
-        t = sendStepMessage(SYSEX_MUTE, {(uint8_t) (r.muteOn & 0x7F)}, 1);
+    {
+        // 0 mutes; a run without a record sends 0 too.
+        const auto* mute = r.argsAs<MuteOutputsArgs>();
+        t = sendStepMessage(SYSEX_MUTE, {(uint8_t) (mute != nullptr && ! mute->muted ? 1 : 0)}, 1);
         break;
+    }
     case stepDeleteCab:
     {
         std::vector<uint8_t> payload;
-        appendSeptet14(payload, (uint16_t) r.cabIndex);
+        appendSeptet14(payload, 0); // no request names a cab yet: the first
         t = sendStepMessage(SYSEX_DELETE_CABIR, payload, 1);
         break;
     }

@@ -136,7 +136,8 @@ TEST_F(StripFixture, TwoTapsSetTheTempoFromTheirIntervalAndALongGapRearms)
         EXPECT_EQ(setTempo.active, r.tempo >= 0);
         if (r.tempo >= 0)
         {
-            EXPECT_EQ(setTempo.tempo, r.tempo);
+            ASSERT_NE(setTempo.argsAs<SetTempoArgs>(), nullptr);
+            EXPECT_EQ(setTempo.argsAs<SetTempoArgs>()->bpm, r.tempo);
         }
     }
 }
@@ -174,7 +175,8 @@ TEST_F(StripFixture, ATypedNameAndTempoStartTheirRequests)
     EXPECT_EQ(manager.getRequest(requestSetName).newName, "Crunch Lead");
     commit(strip.getTempoField(), " 132bpm");
     EXPECT_TRUE(manager.getRequest(requestSetTempo).active);
-    EXPECT_EQ(manager.getRequest(requestSetTempo).tempo, 132);
+    ASSERT_NE(manager.getRequest(requestSetTempo).argsAs<SetTempoArgs>(), nullptr);
+    EXPECT_EQ(manager.getRequest(requestSetTempo).argsAs<SetTempoArgs>()->bpm, 132);
 }
 
 TEST_F(StripFixture, SceneButtonsChangeSceneExceptTheCurrentOne)

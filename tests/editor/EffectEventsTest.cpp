@@ -154,7 +154,8 @@ TEST(EffectEvents, EachStepAndCaptionEventStartsItsRequestWithItsMode)
         EXPECT_TRUE(r.active);
         EXPECT_EQ(r.blockId, (int16_t) c.block);
         EXPECT_EQ(r.paramId, c.parameter);
-        EXPECT_EQ(r.paramSetMode, c.mode);
+        ASSERT_NE(r.argsAs<SetParamArgs>(), nullptr);
+        EXPECT_EQ(r.argsAs<SetParamArgs>()->mode, c.mode);
         EXPECT_FALSE(rig.request(requestSetParamDirect).active);
     }
 }
@@ -166,20 +167,21 @@ TEST(EffectEvents, AWidgetOfBlockZeroSpeaksForThePagesBlock)
     fire(rig.add(0, 7), QVSEffectParam::eventStepDownFine);
     EXPECT_TRUE(rig.request(requestSetParam).active);
     EXPECT_EQ(rig.request(requestSetParam).blockId, (int16_t) blocks::reverb);
-    EXPECT_EQ(rig.request(requestSetParam).paramSetMode, 4);
+    ASSERT_NE(rig.request(requestSetParam).argsAs<SetParamArgs>(), nullptr);
+    EXPECT_EQ(rig.request(requestSetParam).argsAs<SetParamArgs>()->mode, 4);
 }
 
 TEST(EffectEvents, BusyRequestsUnknownBlocksAndUnboundWidgetsDropTheEvent)
 {
     EventRig rig;
     auto* knob = rig.add(blocks::reverb, 5);
-    rig.presets->startRequest(requestSetParam)->paramSetMode = 99;
-    rig.presets->startRequest(requestSetParamDirect)->directValue = -1.0f;
+    ASSERT_NE(rig.presets->start(SetParamArgs{0, 0, 0, 99}), 0u);
+    ASSERT_NE(rig.presets->start(SetParamDirectArgs{0, 0, -1.0f}), 0u);
     for (int code : {5, 6, 7, 8, 9, 11})
         fire(knob, code);
     fire(knob, QVSEffectParam::eventTextCommitted);
-    EXPECT_EQ(rig.request(requestSetParam).paramSetMode, 99) << "a busy request keeps its arguments";
-    EXPECT_EQ(rig.request(requestSetParamDirect).directValue, -1.0f);
+    EXPECT_EQ(rig.request(requestSetParam).argsAs<SetParamArgs>()->mode, 99) << "a busy request keeps its arguments";
+    EXPECT_EQ(rig.request(requestSetParamDirect).argsAs<SetParamDirectArgs>()->value, -1.0f);
 
     rig.idle();
     auto* unbound = rig.add(blocks::reverb, -1);
@@ -241,7 +243,8 @@ TEST(EffectEvents, TheGlobalMixButtonSetsItsSlotToTheButtonsState)
         EXPECT_TRUE(r.active);
         EXPECT_EQ(r.paramId, knob->getGlobalMixSlot());
         EXPECT_EQ(r.value, on ? 1 : 0);
-        EXPECT_EQ(r.paramSetMode, 1);
+        ASSERT_NE(r.argsAs<SetParamArgs>(), nullptr);
+        EXPECT_EQ(r.argsAs<SetParamArgs>()->mode, 1);
     }
     rig.idle();
     fire(rig.add(blocks::reverb, 9), QVSEffectParam::eventSecondaryAction);
@@ -280,7 +283,8 @@ TEST(EffectEvents, TypedValuesPickTheLargestNumericLabelNotAboveThem)
         EXPECT_TRUE(r.active);
         EXPECT_EQ(r.blockId, (int16_t) blocks::reverb);
         EXPECT_EQ(r.paramId, 20);
-        EXPECT_FLOAT_EQ(r.directValue, c.sent);
+        ASSERT_NE(r.argsAs<SetParamDirectArgs>(), nullptr);
+        EXPECT_FLOAT_EQ(r.argsAs<SetParamDirectArgs>()->value, c.sent);
     }
 }
 
@@ -295,7 +299,9 @@ TEST(EffectEvents, ACustomScaleOfThePitchBlockIsSentOneLower)
             auto* knob = rig.add<QVSRotaryKnob>(blocks::pitch, parameter);
             knob->getReadout()->setCommittedText(typed);
             fire(knob, QVSEffectParam::eventTextCommitted);
-            EXPECT_FLOAT_EQ(rig.request(requestSetParamDirect).directValue, sent) << typed;
+            const auto* direct = rig.request(requestSetParamDirect).argsAs<SetParamDirectArgs>();
+            ASSERT_NE(direct, nullptr) << typed;
+            EXPECT_FLOAT_EQ(direct->value, sent) << typed;
         }
 }
 
@@ -764,7 +770,8 @@ TEST(EffectEvents, ClicksAndTurnsSendTheWidgetsValueAndABusyRequestParksIt)
         EXPECT_TRUE(r.active);
         EXPECT_EQ(r.paramId, widget->getParameterId());
         EXPECT_EQ(r.value, widget->getValue());
-        EXPECT_EQ(r.paramSetMode, 1);
+        ASSERT_NE(r.argsAs<SetParamArgs>(), nullptr);
+        EXPECT_EQ(r.argsAs<SetParamArgs>()->mode, 1);
     }
     // While a value is on its way the newest one waits instead of being lost.
     knob->setValue(9, 110, "9");

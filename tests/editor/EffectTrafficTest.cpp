@@ -99,7 +99,8 @@ TEST(EffectTraffic, WhileSetParamRunsTheNewestValueOfEachParameterWaits)
     page.sendParameterChange(&a);
     ASSERT_TRUE(setParam(bench).active);
     EXPECT_EQ(setParam(bench).paramId, 30);
-    EXPECT_EQ(setParam(bench).paramSetMode, 1);
+    ASSERT_NE(setParam(bench).argsAs<SetParamArgs>(), nullptr);
+    EXPECT_EQ(setParam(bench).argsAs<SetParamArgs>()->mode, 1);
     EXPECT_EQ(page.getTraffic().firstParked().blockId, 0) << "nothing waits";
 
     a.setValue(0, 0, {});

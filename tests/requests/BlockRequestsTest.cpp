@@ -31,17 +31,11 @@ TEST(BlockRequests, GridEditsChangeTheUnitsGrid)
          {133, 122, 112, 110, 114, 118, 0, 124}},
         {"move one cell right",
          requestMoveBlock,
-         [](RequestRig& rig)
-         {
-             auto* r = rig.manager->startRequest(requestMoveBlock);
-             r->cellIndex = 5;
-             r->moveDirection = 1;
-             r->moveDistance = 1;
-         },
+         [](RequestRig& rig) { rig.manager->start(MoveBlockArgs{5, 1, 1}); },
          {133, 122, 112, 110, 0, 0, 118, 0}},
         {"delete",
          requestDeleteBlock,
-         [](RequestRig& rig) { rig.manager->startRequest(requestDeleteBlock)->cellIndex = 2; },
+         [](RequestRig& rig) { rig.manager->start(DeleteBlockArgs{2}); },
          {133, 122, 0, 110, 0, 118, 0, 0}},
     };
     for (const auto& c : cases)
@@ -252,7 +246,7 @@ TEST(BlockRequests, SmallBlockStepsSendTheirPayloads)
          [](PresetStateMachine& r)
          {
              r.blockId = 112;
-             r.graphIndex = 2;
+             r.setArgs(GraphIndexArgs{112, 2});
          },
          SYSEX_GET_GRAPHN,
          {2},

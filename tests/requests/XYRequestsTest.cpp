@@ -80,7 +80,7 @@ TEST(XYRequests, OneChannelCopiedIntoTheOther)
          [](RequestRig& rig)
          {
              rig.manager->start(XYCopyStateArgs{112, 0, 1});
-             EXPECT_EQ(rig.manager->getRequest(requestXYClipboard).xyTarget, 0);
+             EXPECT_EQ(rig.manager->getRequest(requestXYClipboard).argsAs<XYCopyStateArgs>()->from, 0);
              runUntilEnded(rig, requestXYClipboard);
          }},
     };
