@@ -24,6 +24,14 @@ bool isEffectBlock(uint16_t id)
 {
     return id >= 100 && id <= 205;
 }
+
+// The block and bypass value of either bypass request.
+BypassBlockArgs bypassOf(const PresetStateMachine& r)
+{
+    if (const auto* everyScene = r.argsAs<SceneBlockBypassArgs>())
+        return {everyScene->blockId, everyScene->value};
+    return r.argsOrDefault<BypassBlockArgs>();
+}
 } // namespace
 
 int PresetManager::findNextWalkCell(const PresetStateMachine& r, bool (*qualifies)(uint16_t), uint16_t& block) const
@@ -121,7 +129,8 @@ PresetManager::StepOutcome PresetManager::runBlockStep(PresetStateMachine& r, in
     }
     case stepEffectBypass:
     {
-        const ParamSetRequest p{(uint16_t) r.blockId, (uint16_t) bypassParam, r.value, 1};
+        const auto bypass = bypassOf(r);
+        const ParamSetRequest p{bypass.blockId, (uint16_t) bypassParam, bypass.value, 1};
         t = sendParamSet(&p);
         break;
     }

@@ -29,7 +29,6 @@ void PresetStateMachine::reset()
 
     blockId = 0;
     paramId = 0;
-    value = 0;
     scene = 0;
     typeIndex = 0;
     paramIndex = 0;

@@ -104,9 +104,8 @@ public:
     }
     void setArgs(RequestArgs newArgs) { args = std::move(newArgs); }
 
-    int16_t blockId = 0;
-    int16_t paramId = 0;
-    uint16_t value = 0;
+    int16_t blockId = 0;   // the block the shared steps act on; the block walk moves it
+    int16_t paramId = 0;   // the layout parameter "Get Layout" reads, set by "Set Layout"
     int16_t scene = 0;     // the layout index for the layout requests
     int32_t typeIndex = 0; // 0: finished
     int16_t paramIndex = 0;
@@ -141,7 +140,7 @@ public:
     uint32_t waitMs = 0;
     int32_t loopCounter = 0;
     int32_t loopLimit = 0;
-    juce::String newName;
+    juce::String newName; // the fixed name of a request that renames without a record
 
     // A paste step of this run handed an image to the multi-message sender.
     bool multiMessageStarted = false;

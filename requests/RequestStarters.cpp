@@ -107,26 +107,6 @@ template <class Args> void startModifierChange(PresetStateMachine& r, const Args
     r.modifierChanges.add({a.blockId, a.paramId, a.attributeId, value, operation});
 }
 
-template <class Args> void setBlockParam(PresetStateMachine& r, const Args& a)
-{
-    r.blockId = (int16_t) a.blockId;
-    r.paramId = a.paramId;
-}
-
-template <class Args> void startParamValue(PresetManager&, PresetStateMachine& r, const RequestArgs& args)
-{
-    const auto& a = as<Args>(args);
-    setBlockParam(r, a);
-    r.value = a.value;
-}
-
-template <class Args> void startBypass(PresetManager&, PresetStateMachine& r, const RequestArgs& args)
-{
-    const auto& a = as<Args>(args);
-    r.blockId = (int16_t) a.blockId;
-    r.value = a.value;
-}
-
 // Points the X/Y clipboard at the block's wanted channel and begins the run's
 // steps, switching to that channel first; the channel the block plays.
 int32_t beginXYRun(PresetManager& pm, PresetStateMachine& request, uint16_t blockId, int32_t wanted)
@@ -193,13 +173,12 @@ const std::vector<PresetManager::StarterRow>& PresetManager::getStarterRows()
     using A = RequestArgs;
 
     static const std::vector<StarterRow> rows = {
-        {argsIndexOf<SetParamArgs>(), anyRequest, nullptr, startParamValue<SetParamArgs>},
-        {argsIndexOf<SetParamDirectArgs>(), anyRequest, nullptr,
-         [](PM&, R& r, const A& args) { setBlockParam(r, as<SetParamDirectArgs>(args)); }},
-        {argsIndexOf<SetTempoToUseArgs>(), anyRequest, nullptr, startParamValue<SetTempoToUseArgs>},
-        {argsIndexOf<BypassBlockArgs>(), anyRequest, nullptr, startBypass<BypassBlockArgs>},
+        {argsIndexOf<SetParamArgs>(), anyRequest, nullptr, nullptr},
+        {argsIndexOf<SetParamDirectArgs>(), anyRequest, nullptr, nullptr},
+        {argsIndexOf<SetTempoToUseArgs>(), anyRequest, nullptr, nullptr},
+        {argsIndexOf<BypassBlockArgs>(), anyRequest, nullptr, nullptr},
         {argsIndexOf<SceneBlockBypassArgs>(), anyRequest, nullptr,
-         [](PM& pm, R& r, const A& args)
+         [](PM& pm, R& r, const A&)
          {
              int16_t number = 0, scene = 0;
              pm.getPresetNumber(number, scene);
@@ -207,7 +186,6 @@ const std::vector<PresetManager::StarterRow>& PresetManager::getStarterRows()
              r.scene = 0;
              r.loopCounter = 0;
              r.loopLimit = 8;
-             startBypass<SceneBlockBypassArgs>(pm, r, args);
          }},
         // Every block of the grid and the fixed blocks.
         {0, requestBypassAllBlocks, nullptr,
@@ -232,13 +210,11 @@ const std::vector<PresetManager::StarterRow>& PresetManager::getStarterRows()
              r.blockId = a.blockId;
              r.modifierIds = a.modifierIds;
          }},
-        {argsIndexOf<GraphIndexArgs>(), anyRequest, nullptr,
-         [](PM&, R& r, const A& args) { r.blockId = (int16_t) as<GraphIndexArgs>(args).blockId; }},
+        {argsIndexOf<GraphIndexArgs>(), anyRequest, nullptr, nullptr},
         {argsIndexOf<ParamListArgs>(), anyRequest, nullptr,
          [](PM&, R& r, const A& args) { r.paramChanges.addArray(as<ParamListArgs>(args).params); }},
         {argsIndexOf<SetTempoArgs>(), anyRequest, nullptr, nullptr},
-        {argsIndexOf<SetNameArgs>(), anyRequest, nullptr,
-         [](PM&, R& r, const A& args) { r.newName = as<SetNameArgs>(args).name; }},
+        {argsIndexOf<SetNameArgs>(), anyRequest, nullptr, nullptr},
         {argsIndexOf<ChangeSceneArgs>(), anyRequest, nullptr,
          [](PM&, R& r, const A& args) { r.scene = as<ChangeSceneArgs>(args).scene; }},
         {argsIndexOf<ChangePresetArgs>(), anyRequest, nullptr, startAtPresetLocation<ChangePresetArgs>},
@@ -547,10 +523,7 @@ const std::vector<PresetManager::StarterRow>& PresetManager::getStarterRows()
                  r.presetImage.append(a.image.getData(), a.image.getSize());
              }
              if (a.name.has_value())
-             {
                  r.addStep(stepPresetRename, true);
-                 r.newName = *a.name;
-             }
              addSteps(r, {stepPresetSave, stepComplete});
 
              r.presetHi = (uint8_t) ((a.location >> 7) & 0xFF);
@@ -564,8 +537,6 @@ const std::vector<PresetManager::StarterRow>& PresetManager::getStarterRows()
              const auto& a = as<SetLayoutArgs>(args);
              const int32_t layout = a.layoutIndex >= 0 ? a.layoutIndex : pm.getCurrentSceneOrZero();
              r.scene = (int16_t) (layout & 0xFF);
-             r.paramId = a.paramId;
-             r.value = (uint16_t) a.value;
              if (a.paramId != 0 || pm.effects == nullptr || pm.getRequest(requestKr5GetLayout).active)
                  return;
 

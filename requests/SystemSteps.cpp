@@ -53,7 +53,8 @@ PresetManager::StepOutcome PresetManager::runSystemStep(PresetStateMachine& r, i
     }
     case stepSetTempoToUse:
     {
-        const ParamSetRequest p{(uint16_t) r.blockId, (uint16_t) r.paramId, r.value, 1};
+        const auto& a = r.argsOrDefault<SetTempoToUseArgs>();
+        const ParamSetRequest p{a.blockId, (uint16_t) a.paramId, a.value, 1};
         t = sendParamSet(&p);
         break;
     }
@@ -81,8 +82,12 @@ PresetManager::StepOutcome PresetManager::runSystemStep(PresetStateMachine& r, i
         sendFootswitchGrid(r);
         return StepOutcome::done;
     case stepLayoutSet:
-        t = sendLayoutMessage({1, (uint8_t) (r.scene & 0xFF), (uint16_t) r.paramId, r.value});
+    {
+        // The layout index was fixed when the run started; the record may say "current".
+        const auto& a = r.argsOrDefault<SetLayoutArgs>();
+        t = sendLayoutMessage({1, (uint8_t) (r.scene & 0xFF), (uint16_t) a.paramId, (uint16_t) a.value});
         break;
+    }
     case stepLayoutGet:
         t = sendLayoutMessage({0, (uint8_t) (r.scene & 0xFF), (uint16_t) r.paramId, 0});
         break;

@@ -180,9 +180,11 @@ TEST(CommandActions, CommandWordsStartTheirRequestsWithTheArgumentBits)
          {
              const auto& m = request(r, requestSetTempoToUse);
              ASSERT_TRUE(m.active);
-             EXPECT_EQ(m.blockId, 141);
-             EXPECT_EQ(m.paramId, 33);
-             EXPECT_EQ(m.value, 1);
+             const auto* a = m.argsAs<SetTempoToUseArgs>();
+             ASSERT_NE(a, nullptr);
+             EXPECT_EQ(a->blockId, 141);
+             EXPECT_EQ(a->paramId, 33);
+             EXPECT_EQ(a->value, 1);
          }},
         {"Copy on the Controllers tab copies block 141",
          [](TargetRig& r) { r.grid().setTab(GridUnitContent::controllersTab); }, commandWord(1201),
@@ -586,10 +588,7 @@ TEST(CommandActions, SwapXAndYRebuildsItsStepsAndSwapsTheChannels)
     const int param = 1;
     auto setParam = [&](uint16_t value)
     {
-        auto* r = manager(rig).startRequest(requestSetParam);
-        r->blockId = (int16_t) block;
-        r->paramId = param;
-        r->value = value;
+        manager(rig).start(SetParamArgs{block, (int16_t) param, value, 1});
         finish(rig, requestSetParam);
     };
     auto toChannel = [&](bool y)

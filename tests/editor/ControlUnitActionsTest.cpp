@@ -172,7 +172,8 @@ TEST_F(StripFixture, ATypedPresetNumberChangesPresetAndAnInvalidOneRestoresTheSh
 TEST_F(StripFixture, ATypedNameAndTempoStartTheirRequests)
 {
     commit(strip.getPresetNameField(), "Crunch Lead");
-    EXPECT_EQ(manager.getRequest(requestSetName).newName, "Crunch Lead");
+    ASSERT_NE(manager.getRequest(requestSetName).argsAs<SetNameArgs>(), nullptr);
+    EXPECT_EQ(manager.getRequest(requestSetName).argsAs<SetNameArgs>()->name, "Crunch Lead");
     commit(strip.getTempoField(), " 132bpm");
     EXPECT_TRUE(manager.getRequest(requestSetTempo).active);
     ASSERT_NE(manager.getRequest(requestSetTempo).argsAs<SetTempoArgs>(), nullptr);

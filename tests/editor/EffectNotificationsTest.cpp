@@ -178,11 +178,12 @@ TEST(EffectNotifications, TheTickSendsAParkedValueOnlyOnceSetParamIsIdleAndItsEn
     p.page.sendParkedChange();
     const auto& r = manager.getRequest(requestSetParam);
     ASSERT_TRUE(r.active);
-    EXPECT_EQ(r.blockId, 130);
-    EXPECT_EQ(r.paramId, 4);
-    EXPECT_EQ(r.value, 77);
-    ASSERT_NE(r.argsAs<SetParamArgs>(), nullptr);
-    EXPECT_EQ(r.argsAs<SetParamArgs>()->mode, 1);
+    const auto* set = r.argsAs<SetParamArgs>();
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->blockId, 130);
+    EXPECT_EQ(set->paramId, 4);
+    EXPECT_EQ(set->value, 77);
+    EXPECT_EQ(set->mode, 1);
     EXPECT_EQ(p.page.getTraffic().firstParked().blockId, 0);
 }
 

@@ -15,9 +15,6 @@ uint32_t valueOfParamSet(const std::vector<uint8_t>& frame)
 
 void startSetParam(PresetStateMachine& r, int16_t block, int16_t param, uint16_t value)
 {
-    r.blockId = block;
-    r.paramId = param;
-    r.value = value;
     r.setArgs(SetParamArgs{(uint16_t) block, param, value, 1});
 }
 } // namespace
@@ -89,7 +86,8 @@ TEST(ParameterRequests, ValueParkedWhileSetParamRunsGoesOutWhenItEnds)
     rig.tick();
     send(2000);
     send(3000);
-    EXPECT_EQ(rig.manager->getRequest(requestSetParam).value, 1000) << "the running request keeps its value";
+    EXPECT_EQ(rig.manager->getRequest(requestSetParam).argsAs<SetParamArgs>()->value, 1000)
+        << "the running request keeps its value";
 
     rig.tickUntil([&] { return ends == 2 && ! rig.manager->getRequest(requestSetParam).active; });
     rig.tick();

@@ -95,19 +95,13 @@ TEST(RequestSteps, SmallSystemRequestsSendTheirPayloads)
          [](PresetStateMachine& r)
          {
              r.scene = 1;
-             r.paramId = 9;
-             r.value = 200;
+             r.setArgs(SetLayoutArgs{1, 9, 200});
          },
          SYSEX_LAYOUT_SET,
          {1, 1, 9, 0, 200 & 0x7F, 200 >> 7}},
         {"tempo to use",
          requestSetTempoToUse,
-         [](PresetStateMachine& r)
-         {
-             r.blockId = 141;
-             r.paramId = 33;
-             r.value = 1;
-         },
+         [](PresetStateMachine& r) { r.setArgs(SetTempoToUseArgs{141, 33, 1}); },
          SYSEX_PARAM_SET,
          {}},
         {"export reads a dump of the location",
@@ -163,8 +157,7 @@ TEST(RequestSteps, SavedPresetTakesTheEditBuffersNameIntoTheList)
     {
         RequestRig rig;
         rig.connect();
-        auto* rename = rig.manager->startRequest(requestSetName);
-        rename->newName = "Edited Sound";
+        rig.manager->start(SetNameArgs{"Edited Sound"});
         runUntilEnded(rig, requestSetName);
         const auto before = rig.manager->presetNames;
 

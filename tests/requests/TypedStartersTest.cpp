@@ -29,10 +29,11 @@ const std::vector<StarterCase>& starterCases()
          },
          [](const PresetStateMachine& r)
          {
-             EXPECT_EQ(r.blockId, 112);
-             EXPECT_EQ(r.paramId, 7);
-             EXPECT_EQ(r.value, 900);
-             EXPECT_EQ(r.argsAs<SetParamArgs>()->mode, 2);
+             const auto& a = *r.argsAs<SetParamArgs>();
+             EXPECT_EQ(a.blockId, 112);
+             EXPECT_EQ(a.paramId, 7);
+             EXPECT_EQ(a.value, 900);
+             EXPECT_EQ(a.mode, 2);
          }},
         {"set a parameter as typed", requestSetParamDirect,
          [](PresetManager& m) {
@@ -40,9 +41,10 @@ const std::vector<StarterCase>& starterCases()
          },
          [](const PresetStateMachine& r)
          {
-             EXPECT_EQ(r.blockId, 112);
-             EXPECT_EQ(r.paramId, 3);
-             EXPECT_FLOAT_EQ(r.argsAs<SetParamDirectArgs>()->value, 2.5f);
+             const auto& a = *r.argsAs<SetParamDirectArgs>();
+             EXPECT_EQ(a.blockId, 112);
+             EXPECT_EQ(a.paramId, 3);
+             EXPECT_FLOAT_EQ(a.value, 2.5f);
          }},
         {"bypass a block", requestBypassBlock,
          [](PresetManager& m) {
@@ -50,8 +52,8 @@ const std::vector<StarterCase>& starterCases()
          },
          [](const PresetStateMachine& r)
          {
-             EXPECT_EQ(r.blockId, 110);
-             EXPECT_EQ(r.value, 1);
+             EXPECT_EQ(r.argsAs<BypassBlockArgs>()->blockId, 110);
+             EXPECT_EQ(r.argsAs<BypassBlockArgs>()->value, 1);
          }},
         {"bypass a block in every scene", requestSceneBlockBypass,
          [](PresetManager& m) {
@@ -59,8 +61,8 @@ const std::vector<StarterCase>& starterCases()
          },
          [](const PresetStateMachine& r)
          {
-             EXPECT_EQ(r.blockId, 110);
-             EXPECT_EQ(r.value, 0);
+             EXPECT_EQ(r.argsAs<SceneBlockBypassArgs>()->blockId, 110);
+             EXPECT_EQ(r.argsAs<SceneBlockBypassArgs>()->value, 0);
              EXPECT_EQ(r.loopLimit, 8);
              EXPECT_EQ(r.sceneSnapshot.returnScene, 0);
          }},
@@ -93,7 +95,7 @@ const std::vector<StarterCase>& starterCases()
          },
          [](const PresetStateMachine& r)
          {
-             EXPECT_EQ(r.blockId, 112);
+             EXPECT_EQ(r.argsAs<GraphIndexArgs>()->blockId, 112);
              EXPECT_EQ(r.argsAs<GraphIndexArgs>()->graphIndex, 3);
          }},
         {"some values", requestQueryEffectSubsetParams,
@@ -111,7 +113,7 @@ const std::vector<StarterCase>& starterCases()
         {"tempo above the range", requestSetTempo, [](PresetManager& m) { return m.start(SetTempoArgs{70000}); },
          [](const PresetStateMachine& r) { EXPECT_EQ(r.argsAs<SetTempoArgs>()->bpm, 70000); }},
         {"a name", requestSetName, [](PresetManager& m) { return m.start(SetNameArgs{"Lead"}); },
-         [](const PresetStateMachine& r) { EXPECT_EQ(r.newName, "Lead"); }},
+         [](const PresetStateMachine& r) { EXPECT_EQ(r.argsAs<SetNameArgs>()->name, "Lead"); }},
         {"a preset, waiting for its number", requestChangePreset,
          [](PresetManager& m) {
              return m.start(ChangePresetArgs{200, true});
@@ -243,7 +245,7 @@ const std::vector<StarterCase>& starterCases()
          {
              EXPECT_EQ(r.presetHi, 1);
              EXPECT_EQ(r.presetLo, 2);
-             EXPECT_EQ(r.newName, "New");
+             EXPECT_EQ(r.argsAs<ManagePresetArgs>()->name.value_or(juce::String()), "New");
          }},
     };
     return cases;
@@ -285,7 +287,6 @@ TEST(TypedStarters, KeepTheirArgumentRecordForTheRun)
     runUntilEnded(rig, requestSetParam);
     ASSERT_TRUE(m.start(SetParamArgs{110, 1, 3, 1}));
     EXPECT_EQ(r.argsAs<SetParamArgs>()->blockId, 110);
-    EXPECT_EQ(r.blockId, 110);
 
     ASSERT_TRUE(m.start(requestQueryBlockStates));
     EXPECT_TRUE(std::holds_alternative<std::monostate>(m.getRequest(requestQueryBlockStates).getArgs()));

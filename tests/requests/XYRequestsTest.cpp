@@ -90,10 +90,7 @@ TEST(XYRequests, OneChannelCopiedIntoTheOther)
         rig.connect();
         rig.manager->start(QueryEffectAllParamsArgs{112, false});
         runUntilEnded(rig, requestQueryEffectAllParams);
-        auto* set = rig.manager->startRequest(requestSetParam);
-        set->blockId = 112;
-        set->paramId = 2;
-        set->value = 4444;
+        rig.manager->start(SetParamArgs{112, 2, 4444, 1});
         runUntilEnded(rig, requestSetParam);
         ASSERT_NE(rig.unit.getParamValue(112, 2, 1), rig.unit.getParamValue(112, 2, 0));
 

@@ -180,8 +180,9 @@ private:
                 r = &rig.manager->getRequest(id = requestSetParam);
             break;
         case 1:
-            if ((r = rig.manager->startRequest(id = requestSetName)) != nullptr)
-                r->newName = name;
+            id = requestSetName;
+            if (rig.manager->start(SetNameArgs{name}) != 0)
+                r = &rig.manager->getRequest(id);
             break;
         case 2:
             if ((r = rig.manager->startRequest(id = requestChangeScene)) != nullptr)
