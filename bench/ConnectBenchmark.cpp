@@ -82,13 +82,7 @@ public:
     {
         lastCode = 0;
         const int blockId = manager.gridBlockIds.empty() ? 100 : (int) manager.gridBlockIds[0];
-        if (auto* r = manager.startRequest(requestSetParam))
-        {
-            r->blockId = (int16_t) blockId;
-            r->paramId = 1;
-            r->value = 1000;
-            r->paramSetMode = 1;
-        }
+        manager.start(SetParamArgs{(uint16_t) blockId, 1, 1000, 1});
         return run([this] { return lastCode == endCodeOf(requestSetParam); }, false);
     }
 

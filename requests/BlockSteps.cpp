@@ -24,6 +24,14 @@ bool isEffectBlock(uint16_t id)
 {
     return id >= 100 && id <= 205;
 }
+
+// The block and bypass value of either bypass request.
+BypassBlockArgs bypassOf(const PresetStateMachine& r)
+{
+    if (const auto* everyScene = r.argsAs<SceneBlockBypassArgs>())
+        return {everyScene->blockId, everyScene->value};
+    return r.argsOrDefault<BypassBlockArgs>();
+}
 } // namespace
 
 int PresetManager::findNextWalkCell(const PresetStateMachine& r, bool (*qualifies)(uint16_t), uint16_t& block) const
@@ -82,7 +90,7 @@ PresetManager::StepOutcome PresetManager::runBlockStep(PresetStateMachine& r, in
     switch (kind)
     {
     case stepEffectDelete:
-        t = sendPlaceEffect(r.cellIndex, 0);
+        t = sendPlaceEffect(r.argsOrDefault<DeleteBlockArgs>().cell, 0);
         break;
     case stepEffectDeleteAll:
         walkCells(r, holdsBlock, [this](int cell, uint16_t) { return sendPlaceEffect(cell, 0); });
@@ -112,13 +120,17 @@ PresetManager::StepOutcome PresetManager::runBlockStep(PresetStateMachine& r, in
         }
         break;
     case stepEffectMove:
+    {
+        const auto& move = r.argsOrDefault<MoveBlockArgs>();
         t = sendStepMessage(
             SYSEX_MOVE_EFFECT,
-            {(uint8_t) (r.moveDirection & 0x7F), (uint8_t) (r.moveDistance & 0x7F), (uint8_t) (r.cellIndex & 0x7F)}, 1);
+            {(uint8_t) (move.direction & 0x7F), (uint8_t) (move.distance & 0x7F), (uint8_t) (move.cell & 0x7F)}, 1);
         break;
+    }
     case stepEffectBypass:
     {
-        const ParamSetRequest p{(uint16_t) r.blockId, (uint16_t) bypassParam, r.value, 1};
+        const auto bypass = bypassOf(r);
+        const ParamSetRequest p{bypass.blockId, (uint16_t) bypassParam, bypass.value, 1};
         t = sendParamSet(&p);
         break;
     }
@@ -126,7 +138,7 @@ PresetManager::StepOutcome PresetManager::runBlockStep(PresetStateMachine& r, in
         t = sendStepMessage(SYSEX_GET_GRAPH, {}, 1);
         break;
     case stepEffectGetGraphn:
-        t = sendStepMessage(SYSEX_GET_GRAPHN, {(uint8_t) (r.graphIndex & 0x7F)}, 1);
+        t = sendStepMessage(SYSEX_GET_GRAPHN, {(uint8_t) (r.argsOrDefault<GraphIndexArgs>().graphIndex & 0x7F)}, 1);
         break;
     case stepEffectEdit:
     {

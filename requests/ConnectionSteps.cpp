@@ -43,6 +43,16 @@ std::vector<uint8_t> locationPayload(const PresetStateMachine& r)
 {
     return {(uint8_t) (r.presetHi & 0x7F), (uint8_t) (r.presetLo & 0x7F)};
 }
+
+// The name a rename sends: the run's record's, else the request's own.
+const juce::String& nameToSet(const PresetStateMachine& r)
+{
+    if (const auto* set = r.argsAs<SetNameArgs>())
+        return set->name;
+    if (const auto* manage = r.argsAs<ManagePresetArgs>(); manage != nullptr && manage->name.has_value())
+        return *manage->name;
+    return r.newName;
+}
 } // namespace
 
 PresetManager::StepOutcome PresetManager::runConnectionStep(PresetStateMachine& r, int32_t kind)
@@ -99,7 +109,7 @@ PresetManager::StepOutcome PresetManager::runConnectionStep(PresetStateMachine& 
         storeEditBufferName(r);
         return StepOutcome::done;
     case stepPresetRename:
-        t = sendSetName(r.newName);
+        t = sendSetName(nameToSet(r));
         break;
     case stepPresetPatchDump:
     {

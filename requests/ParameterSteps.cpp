@@ -120,7 +120,8 @@ PresetManager::StepOutcome PresetManager::runParameterStep(PresetStateMachine& r
         return StepOutcome::done;
     case stepSetParam:
     {
-        const ParamSetRequest p{(uint16_t) r.blockId, (uint16_t) r.paramId, r.value, (uint8_t) (r.paramSetMode & 0xFF)};
+        const auto& a = r.argsOrDefault<SetParamArgs>();
+        const ParamSetRequest p{a.blockId, (uint16_t) a.paramId, a.value, (uint8_t) (a.mode & 0xFF)};
         t = sendParamSet(&p);
         break;
     }
@@ -131,12 +132,13 @@ PresetManager::StepOutcome PresetManager::runParameterStep(PresetStateMachine& r
         break;
     case stepSetParamDirect:
     {
+        const auto& a = r.argsOrDefault<SetParamDirectArgs>();
         uint32_t bits = 0;
-        static_assert(sizeof(bits) == sizeof(r.directValue), "a direct value travels as its 32 bits");
-        std::memcpy(&bits, &r.directValue, sizeof(bits));
+        static_assert(sizeof(bits) == sizeof(a.value), "a direct value travels as its 32 bits");
+        std::memcpy(&bits, &a.value, sizeof(bits));
         std::vector<uint8_t> payload;
-        appendSeptet14(payload, (uint16_t) r.blockId);
-        appendSeptet14(payload, (uint16_t) r.paramId);
+        appendSeptet14(payload, a.blockId);
+        appendSeptet14(payload, (uint16_t) a.paramId);
         appendSeptet32(payload, bits);
         t = sendStepMessage(SYSEX_SET_PARAM_DIRECT, payload, 1);
         break;

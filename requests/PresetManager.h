@@ -141,7 +141,7 @@ public:
     {
         return launch(requestOf(args), RequestArgs(args), StartMode::start);
     }
-    // A request without arguments.
+    // A request without arguments; one that takes a record is refused.
     uint32_t start(RequestId id) { return launch(id, RequestArgs(), StartMode::start); }
     // A run in progress is cancelled first, so the newest arguments win.
     template <class Args> uint32_t restart(const Args& args)

@@ -27,14 +27,9 @@ void PresetStateMachine::reset()
 
     args = std::monostate();
 
-    cellIndex = 0;
     blockId = 0;
     paramId = 0;
-    value = 0;
-    directValue = 0.0f;
-    xyTarget = 0;
     scene = 0;
-    paramSetMode = 1;
     typeIndex = 0;
     paramIndex = 0;
     modifierIndex = 0;
@@ -44,12 +39,6 @@ void PresetStateMachine::reset()
     blockScanList = nullptr;
     presetHi = 0;
     presetLo = 0;
-    cabIndex = 0;
-    muteOn = 0;
-    tempo = 0;
-    moveDirection = 0;
-    moveDistance = 0;
-    graphIndex = 0;
     connections.clear();
     placements.clear();
     paramChanges.clear();

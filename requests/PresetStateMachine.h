@@ -94,16 +94,19 @@ public:
     // request without arguments.
     const RequestArgs& getArgs() const { return args; }
     template <class Args> const Args* argsAs() const { return std::get_if<Args>(&args); }
+    // The record a step reads its inputs from; a run started without one reads
+    // the record's defaults.
+    template <class Args> const Args& argsOrDefault() const
+    {
+        static const Args defaults{};
+        const auto* a = argsAs<Args>();
+        return a != nullptr ? *a : defaults;
+    }
     void setArgs(RequestArgs newArgs) { args = std::move(newArgs); }
 
-    uint8_t cellIndex = 0;
-    int16_t blockId = 0;
-    int16_t paramId = 0;
-    uint16_t value = 0;
-    float directValue = 0.0f;
-    int32_t xyTarget = 0;
-    int16_t scene = 0; // the layout index for the layout requests
-    int32_t paramSetMode = 1;
+    int16_t blockId = 0;   // the block the shared steps act on; the block walk moves it
+    int16_t paramId = 0;   // the layout parameter "Get Layout" reads, set by "Set Layout"
+    int16_t scene = 0;     // the layout index for the layout requests
     int32_t typeIndex = 0; // 0: finished
     int16_t paramIndex = 0;
     int16_t modifierIndex = 0;
@@ -113,12 +116,6 @@ public:
     BlockCellList* blockScanList = nullptr; // the mirror's, not owned
     uint8_t presetHi = 0;
     uint8_t presetLo = 0; // 0x7F 0x7F: the edit buffer
-    int16_t cabIndex = 0;
-    int32_t muteOn = 0;
-    int16_t tempo = 0;
-    int32_t moveDirection = 0;
-    uint8_t moveDistance = 0;
-    uint8_t graphIndex = 0;
     juce::Array<BlockConnection> connections;
     juce::Array<int32_t> placements; // (block id << 16) | cell
     juce::Array<ParamSetRequest> paramChanges;
@@ -143,7 +140,7 @@ public:
     uint32_t waitMs = 0;
     int32_t loopCounter = 0;
     int32_t loopLimit = 0;
-    juce::String newName;
+    juce::String newName; // the fixed name of a request that renames without a record
 
     // A paste step of this run handed an image to the multi-message sender.
     bool multiMessageStarted = false;

@@ -70,6 +70,13 @@ template <class Args> constexpr std::size_t argsIndexOf()
     return index;
 }
 
+// The requests some record starts (a record of default arguments names the
+// request its defaults pick).
+template <class... Records> bool isStartedByARecord(RequestId id, const std::variant<std::monostate, Records...>*)
+{
+    return ((Records::request == id || requestOf(Records{}) == id) || ...);
+}
+
 template <class Args> const Args& as(const RequestArgs& args)
 {
     return std::get<Args>(args);
@@ -98,26 +105,6 @@ template <class Args> void startAtPresetLocation(PresetManager& pm, PresetStateM
 template <class Args> void startModifierChange(PresetStateMachine& r, const Args& a, int16_t value, uint8_t operation)
 {
     r.modifierChanges.add({a.blockId, a.paramId, a.attributeId, value, operation});
-}
-
-template <class Args> void setBlockParam(PresetStateMachine& r, const Args& a)
-{
-    r.blockId = (int16_t) a.blockId;
-    r.paramId = a.paramId;
-}
-
-template <class Args> void startParamValue(PresetManager&, PresetStateMachine& r, const RequestArgs& args)
-{
-    const auto& a = as<Args>(args);
-    setBlockParam(r, a);
-    r.value = a.value;
-}
-
-template <class Args> void startBypass(PresetManager&, PresetStateMachine& r, const RequestArgs& args)
-{
-    const auto& a = as<Args>(args);
-    r.blockId = (int16_t) a.blockId;
-    r.value = a.value;
 }
 
 // Points the X/Y clipboard at the block's wanted channel and begins the run's
@@ -163,6 +150,9 @@ uint32_t PresetManager::launch(RequestId id, const RequestArgs& args, StartMode 
     if (id < 0 || id >= requestCount)
         return 0;
     const auto* row = findStarterRow(id, args);
+    // Started without its record, a request's steps would read empty inputs.
+    if (row == nullptr && std::holds_alternative<std::monostate>(args) && isStartedByARecord(id, &args))
+        return 0;
     if (row != nullptr && row->before != nullptr && ! row->before(*this, args))
         return 0;
     if (mode == StartMode::replace)
@@ -183,23 +173,12 @@ const std::vector<PresetManager::StarterRow>& PresetManager::getStarterRows()
     using A = RequestArgs;
 
     static const std::vector<StarterRow> rows = {
-        {argsIndexOf<SetParamArgs>(), anyRequest, nullptr,
-         [](PM& pm, R& r, const A& args)
-         {
-             startParamValue<SetParamArgs>(pm, r, args);
-             r.paramSetMode = as<SetParamArgs>(args).mode;
-         }},
-        {argsIndexOf<SetParamDirectArgs>(), anyRequest, nullptr,
-         [](PM&, R& r, const A& args)
-         {
-             const auto& a = as<SetParamDirectArgs>(args);
-             setBlockParam(r, a);
-             r.directValue = a.value;
-         }},
-        {argsIndexOf<SetTempoToUseArgs>(), anyRequest, nullptr, startParamValue<SetTempoToUseArgs>},
-        {argsIndexOf<BypassBlockArgs>(), anyRequest, nullptr, startBypass<BypassBlockArgs>},
+        {argsIndexOf<SetParamArgs>(), anyRequest, nullptr, nullptr},
+        {argsIndexOf<SetParamDirectArgs>(), anyRequest, nullptr, nullptr},
+        {argsIndexOf<SetTempoToUseArgs>(), anyRequest, nullptr, nullptr},
+        {argsIndexOf<BypassBlockArgs>(), anyRequest, nullptr, nullptr},
         {argsIndexOf<SceneBlockBypassArgs>(), anyRequest, nullptr,
-         [](PM& pm, R& r, const A& args)
+         [](PM& pm, R& r, const A&)
          {
              int16_t number = 0, scene = 0;
              pm.getPresetNumber(number, scene);
@@ -207,7 +186,6 @@ const std::vector<PresetManager::StarterRow>& PresetManager::getStarterRows()
              r.scene = 0;
              r.loopCounter = 0;
              r.loopLimit = 8;
-             startBypass<SceneBlockBypassArgs>(pm, r, args);
          }},
         // Every block of the grid and the fixed blocks.
         {0, requestBypassAllBlocks, nullptr,
@@ -232,20 +210,11 @@ const std::vector<PresetManager::StarterRow>& PresetManager::getStarterRows()
              r.blockId = a.blockId;
              r.modifierIds = a.modifierIds;
          }},
-        {argsIndexOf<GraphIndexArgs>(), anyRequest, nullptr,
-         [](PM&, R& r, const A& args)
-         {
-             const auto& a = as<GraphIndexArgs>(args);
-             r.blockId = (int16_t) a.blockId;
-             r.graphIndex = a.graphIndex;
-         }},
+        {argsIndexOf<GraphIndexArgs>(), anyRequest, nullptr, nullptr},
         {argsIndexOf<ParamListArgs>(), anyRequest, nullptr,
          [](PM&, R& r, const A& args) { r.paramChanges.addArray(as<ParamListArgs>(args).params); }},
-        {argsIndexOf<SetTempoArgs>(), anyRequest, nullptr,
-         [](PM&, R& r, const A& args)
-         { r.tempo = (int16_t) (uint16_t) juce::jlimit(0, 65535, as<SetTempoArgs>(args).bpm); }},
-        {argsIndexOf<SetNameArgs>(), anyRequest, nullptr,
-         [](PM&, R& r, const A& args) { r.newName = as<SetNameArgs>(args).name; }},
+        {argsIndexOf<SetTempoArgs>(), anyRequest, nullptr, nullptr},
+        {argsIndexOf<SetNameArgs>(), anyRequest, nullptr, nullptr},
         {argsIndexOf<ChangeSceneArgs>(), anyRequest, nullptr,
          [](PM&, R& r, const A& args) { r.scene = as<ChangeSceneArgs>(args).scene; }},
         {argsIndexOf<ChangePresetArgs>(), anyRequest, nullptr, startAtPresetLocation<ChangePresetArgs>},
@@ -271,8 +240,7 @@ const std::vector<PresetManager::StarterRow>& PresetManager::getStarterRows()
              r.fsRecordCount = a.records.size();
              r.fsRecords = a.records;
          }},
-        {argsIndexOf<DeleteBlockArgs>(), anyRequest, nullptr,
-         [](PM&, R& r, const A& args) { r.cellIndex = as<DeleteBlockArgs>(args).cell; }},
+        {argsIndexOf<DeleteBlockArgs>(), anyRequest, nullptr, nullptr},
         {argsIndexOf<InitializeBlockArgs>(), anyRequest, nullptr,
          [](PM&, R& r, const A& args)
          {
@@ -290,14 +258,7 @@ const std::vector<PresetManager::StarterRow>& PresetManager::getStarterRows()
              r.placements = a.placements;
              r.connections = a.connections;
          }},
-        {argsIndexOf<MoveBlockArgs>(), anyRequest, nullptr,
-         [](PM&, R& r, const A& args)
-         {
-             const auto& a = as<MoveBlockArgs>(args);
-             r.cellIndex = a.cell;
-             r.moveDirection = a.direction;
-             r.moveDistance = a.distance;
-         }},
+        {argsIndexOf<MoveBlockArgs>(), anyRequest, nullptr, nullptr},
         {argsIndexOf<BlockCopyArgs>(), anyRequest, nullptr,
          [](PM&, R& r, const A& args) { r.blockId = (int16_t) as<BlockCopyArgs>(args).blockId; }},
         {argsIndexOf<InsertBlockArgs>(), anyRequest, nullptr,
@@ -522,12 +483,7 @@ const std::vector<PresetManager::StarterRow>& PresetManager::getStarterRows()
              announceAsXYPaste(request);
              return true;
          },
-         [](PM&, R& r, const A& args)
-         {
-             const auto& a = as<XYCopyStateArgs>(args);
-             r.blockId = (int16_t) a.blockId;
-             r.xyTarget = a.from;
-         }},
+         [](PM&, R& r, const A& args) { r.blockId = (int16_t) as<XYCopyStateArgs>(args).blockId; }},
         {argsIndexOf<XYSwapArgs>(), anyRequest,
          [](PM& pm, const A& args)
          {
@@ -549,11 +505,7 @@ const std::vector<PresetManager::StarterRow>& PresetManager::getStarterRows()
              announceAsXYPaste(request);
              return true;
          },
-         [](PM&, R& r, const A& args)
-         {
-             r.blockId = (int16_t) as<XYSwapArgs>(args).blockId;
-             r.xyTarget = 1;
-         }},
+         [](PM&, R& r, const A& args) { r.blockId = (int16_t) as<XYSwapArgs>(args).blockId; }},
         {argsIndexOf<ManagePresetArgs>(), anyRequest,
          // Without a location the request would recall and overwrite A1.
          [](PM&, const A& args) { return as<ManagePresetArgs>(args).location >= 0; },
@@ -571,10 +523,7 @@ const std::vector<PresetManager::StarterRow>& PresetManager::getStarterRows()
                  r.presetImage.append(a.image.getData(), a.image.getSize());
              }
              if (a.name.has_value())
-             {
                  r.addStep(stepPresetRename, true);
-                 r.newName = *a.name;
-             }
              addSteps(r, {stepPresetSave, stepComplete});
 
              r.presetHi = (uint8_t) ((a.location >> 7) & 0xFF);
@@ -588,8 +537,6 @@ const std::vector<PresetManager::StarterRow>& PresetManager::getStarterRows()
              const auto& a = as<SetLayoutArgs>(args);
              const int32_t layout = a.layoutIndex >= 0 ? a.layoutIndex : pm.getCurrentSceneOrZero();
              r.scene = (int16_t) (layout & 0xFF);
-             r.paramId = a.paramId;
-             r.value = (uint16_t) a.value;
              if (a.paramId != 0 || pm.effects == nullptr || pm.getRequest(requestKr5GetLayout).active)
                  return;
 
@@ -648,8 +595,7 @@ const std::vector<PresetManager::StarterRow>& PresetManager::getStarterRows()
          nullptr},
         {argsIndexOf<GetPresetDataArgs>(), anyRequest, nullptr,
          [](PM&, R& r, const A& args) { setPresetLocation(r, juce::jmax(0, as<GetPresetDataArgs>(args).location)); }},
-        {argsIndexOf<MuteOutputsArgs>(), anyRequest, nullptr,
-         [](PM&, R& r, const A& args) { r.muteOn = as<MuteOutputsArgs>(args).muted ? 0 : 1; }},
+        {argsIndexOf<MuteOutputsArgs>(), anyRequest, nullptr, nullptr},
     };
     return rows;
 }

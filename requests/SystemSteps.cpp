@@ -10,9 +10,9 @@ constexpr uint16_t tempoParam = 32;      // CONTROLLERS_TEMPO
 constexpr uint16_t tempoToUseParam = 33; // CONTROLLERS_TEMPOTOUSE
 constexpr uint16_t everyLayoutParam = 0x7F;
 
-uint16_t limitTempo(int16_t tempo)
+uint16_t limitTempo(int bpm)
 {
-    return juce::jlimit<uint16_t>(30, 250, (uint16_t) tempo);
+    return (uint16_t) juce::jlimit(30, 250, bpm);
 }
 
 // Replies to a read of every layout parameter, by model.
@@ -41,7 +41,7 @@ PresetManager::StepOutcome PresetManager::runSystemStep(PresetStateMachine& r, i
         break;
     case stepSetTempo:
     {
-        const ParamSetRequest p{controllersBlock, tempoParam, limitTempo(r.tempo), 1};
+        const ParamSetRequest p{controllersBlock, tempoParam, limitTempo(r.argsOrDefault<SetTempoArgs>().bpm), 1};
         t = sendParamSet(&p);
         break;
     }
@@ -53,7 +53,8 @@ PresetManager::StepOutcome PresetManager::runSystemStep(PresetStateMachine& r, i
     }
     case stepSetTempoToUse:
     {
-        const ParamSetRequest p{(uint16_t) r.blockId, (uint16_t) r.paramId, r.value, 1};
+        const auto& a = r.argsOrDefault<SetTempoToUseArgs>();
+        const ParamSetRequest p{a.blockId, (uint16_t) a.paramId, a.value, 1};
         t = sendParamSet(&p);
         break;
     }
@@ -61,12 +62,16 @@ PresetManager::StepOutcome PresetManager::runSystemStep(PresetStateMachine& r, i
         t = sendStepMessage(SYSEX_GET_POSITION, {}, 1);
         break;
     case stepMuteOutputs:
-        t = sendStepMessage(SYSEX_MUTE, {(uint8_t) (r.muteOn & 0x7F)}, 1);
+    {
+        // 0 mutes; a run without a record sends 0 too.
+        const auto* mute = r.argsAs<MuteOutputsArgs>();
+        t = sendStepMessage(SYSEX_MUTE, {(uint8_t) (mute != nullptr && ! mute->muted ? 1 : 0)}, 1);
         break;
+    }
     case stepDeleteCab:
     {
         std::vector<uint8_t> payload;
-        appendSeptet14(payload, (uint16_t) r.cabIndex);
+        appendSeptet14(payload, 0); // no request names a cab yet: the first
         t = sendStepMessage(SYSEX_DELETE_CABIR, payload, 1);
         break;
     }
@@ -77,8 +82,12 @@ PresetManager::StepOutcome PresetManager::runSystemStep(PresetStateMachine& r, i
         sendFootswitchGrid(r);
         return StepOutcome::done;
     case stepLayoutSet:
-        t = sendLayoutMessage({1, (uint8_t) (r.scene & 0xFF), (uint16_t) r.paramId, r.value});
+    {
+        // The layout index was fixed when the run started; the record may say "current".
+        const auto& a = r.argsOrDefault<SetLayoutArgs>();
+        t = sendLayoutMessage({1, (uint8_t) (r.scene & 0xFF), (uint16_t) a.paramId, (uint16_t) a.value});
         break;
+    }
     case stepLayoutGet:
         t = sendLayoutMessage({0, (uint8_t) (r.scene & 0xFF), (uint16_t) r.paramId, 0});
         break;

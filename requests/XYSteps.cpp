@@ -165,9 +165,12 @@ void PresetManager::pasteXYFromClipboard(PresetStateMachine& r)
 
 void PresetManager::pasteXYFromState(PresetStateMachine& r)
 {
-    if (effects == nullptr || ! EffectValueStore::isValidSet(r.xyTarget))
+    // The channel copied from: a swap takes Y's values, read last.
+    const auto* copy = r.argsAs<XYCopyStateArgs>();
+    const int32_t from = copy != nullptr ? copy->from : r.argsAs<XYSwapArgs>() != nullptr ? 1 : 0;
+    if (effects == nullptr || ! EffectValueStore::isValidSet(from))
         return;
     if (const auto* store = effects->findValueStore(r.blockId))
-        for (const auto& v : store->valueSets[r.xyTarget])
+        for (const auto& v : store->valueSets[from])
             r.paramChanges.add({(uint16_t) xyBlockId, (uint16_t) v.paramId, v.value, 1});
 }

@@ -113,17 +113,19 @@ TEST(CommandActions, CommandWordsStartTheirRequestsWithTheArgumentBits)
          {
              const auto& m = request(r, requestMoveBlock);
              ASSERT_TRUE(m.active);
-             EXPECT_EQ(m.cellIndex, 5);
-             EXPECT_EQ(m.moveDistance, 2);
-             EXPECT_EQ(m.moveDirection, 3);
+             ASSERT_NE(m.argsAs<MoveBlockArgs>(), nullptr);
+             EXPECT_EQ(m.argsAs<MoveBlockArgs>()->cell, 5);
+             EXPECT_EQ(m.argsAs<MoveBlockArgs>()->distance, 2);
+             EXPECT_EQ(m.argsAs<MoveBlockArgs>()->direction, 3);
          }},
         {"Move at the field limits", none, commandWord(2001, 7 | 63 << 6 | 1 << 12),
          [](TargetRig& r)
          {
              const auto& m = request(r, requestMoveBlock);
-             EXPECT_EQ(m.cellIndex, 7);
-             EXPECT_EQ(m.moveDistance, 63);
-             EXPECT_EQ(m.moveDirection, 1);
+             ASSERT_NE(m.argsAs<MoveBlockArgs>(), nullptr);
+             EXPECT_EQ(m.argsAs<MoveBlockArgs>()->cell, 7);
+             EXPECT_EQ(m.argsAs<MoveBlockArgs>()->distance, 63);
+             EXPECT_EQ(m.argsAs<MoveBlockArgs>()->direction, 1);
          }},
         {"Insert places the argument's block in the selected cell",
          [](TargetRig& r)
@@ -178,9 +180,11 @@ TEST(CommandActions, CommandWordsStartTheirRequestsWithTheArgumentBits)
          {
              const auto& m = request(r, requestSetTempoToUse);
              ASSERT_TRUE(m.active);
-             EXPECT_EQ(m.blockId, 141);
-             EXPECT_EQ(m.paramId, 33);
-             EXPECT_EQ(m.value, 1);
+             const auto* a = m.argsAs<SetTempoToUseArgs>();
+             ASSERT_NE(a, nullptr);
+             EXPECT_EQ(a->blockId, 141);
+             EXPECT_EQ(a->paramId, 33);
+             EXPECT_EQ(a->value, 1);
          }},
         {"Copy on the Controllers tab copies block 141",
          [](TargetRig& r) { r.grid().setTab(GridUnitContent::controllersTab); }, commandWord(1201),
@@ -191,7 +195,12 @@ TEST(CommandActions, CommandWordsStartTheirRequestsWithTheArgumentBits)
              wirePanes(r);
              r.selectCell(1, 116);
          },
-         commandWord(1203), [](TargetRig& r) { EXPECT_EQ(request(r, requestDeleteBlock).cellIndex, 1); }},
+         commandWord(1203),
+         [](TargetRig& r)
+         {
+             ASSERT_NE(request(r, requestDeleteBlock).argsAs<DeleteBlockArgs>(), nullptr);
+             EXPECT_EQ(request(r, requestDeleteBlock).argsAs<DeleteBlockArgs>()->cell, 1);
+         }},
         {"Revert recalls the current location by bank and program", [](TargetRig& r) { manager(r).presetNumber = 130; },
          commandWord(1105),
          [](TargetRig& r)
@@ -263,8 +272,8 @@ TEST(CommandActions, CommandWordsStartTheirRequestsWithTheArgumentBits)
                        EffectEditorContent::noLibrarySave);
          }},
         {"A busy Move keeps the arguments it has",
-         [](TargetRig& r) { manager(r).startRequest(requestMoveBlock)->cellIndex = 1; }, commandWord(2001, 5),
-         [](TargetRig& r) { EXPECT_EQ(request(r, requestMoveBlock).cellIndex, 1); }},
+         [](TargetRig& r) { manager(r).start(MoveBlockArgs{1, 0, 0}); }, commandWord(2001, 5),
+         [](TargetRig& r) { EXPECT_EQ(request(r, requestMoveBlock).argsAs<MoveBlockArgs>()->cell, 1); }},
         {"Change Scene restarts with the newest scene",
          [](TargetRig& r)
          {
@@ -579,10 +588,7 @@ TEST(CommandActions, SwapXAndYRebuildsItsStepsAndSwapsTheChannels)
     const int param = 1;
     auto setParam = [&](uint16_t value)
     {
-        auto* r = manager(rig).startRequest(requestSetParam);
-        r->blockId = (int16_t) block;
-        r->paramId = param;
-        r->value = value;
+        manager(rig).start(SetParamArgs{block, (int16_t) param, value, 1});
         finish(rig, requestSetParam);
     };
     auto toChannel = [&](bool y)

@@ -598,15 +598,17 @@ TEST(Kr5CommandTarget, BlockBypassByModeAndScenesAndRefusedUnderABypassModeModif
     rig.target->blocks().setBlockBypass(0, false);
     const auto& one = rig.requests.manager->getRequest(requestBypassBlock);
     ASSERT_TRUE(one.active);
-    EXPECT_EQ(one.blockId, (int16_t) block);
-    EXPECT_EQ(one.value, 1);
+    ASSERT_NE(one.argsAs<BypassBlockArgs>(), nullptr);
+    EXPECT_EQ(one.argsAs<BypassBlockArgs>()->blockId, block);
+    EXPECT_EQ(one.argsAs<BypassBlockArgs>()->value, 1);
 
     rig.requests.manager->presetNumber = 3;
     rig.requests.manager->currentScene = 4;
     rig.target->blocks().setBlockBypass(1, true);
     const auto& all = rig.requests.manager->getRequest(requestSceneBlockBypass);
     ASSERT_TRUE(all.active);
-    EXPECT_EQ(all.value, 0);
+    ASSERT_NE(all.argsAs<SceneBlockBypassArgs>(), nullptr);
+    EXPECT_EQ(all.argsAs<SceneBlockBypassArgs>()->value, 0);
     EXPECT_EQ(all.loopLimit, 8);
     EXPECT_EQ(all.sceneSnapshot.returnScene, 4);
 

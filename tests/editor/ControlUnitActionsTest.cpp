@@ -136,7 +136,8 @@ TEST_F(StripFixture, TwoTapsSetTheTempoFromTheirIntervalAndALongGapRearms)
         EXPECT_EQ(setTempo.active, r.tempo >= 0);
         if (r.tempo >= 0)
         {
-            EXPECT_EQ(setTempo.tempo, r.tempo);
+            ASSERT_NE(setTempo.argsAs<SetTempoArgs>(), nullptr);
+            EXPECT_EQ(setTempo.argsAs<SetTempoArgs>()->bpm, r.tempo);
         }
     }
 }
@@ -171,10 +172,12 @@ TEST_F(StripFixture, ATypedPresetNumberChangesPresetAndAnInvalidOneRestoresTheSh
 TEST_F(StripFixture, ATypedNameAndTempoStartTheirRequests)
 {
     commit(strip.getPresetNameField(), "Crunch Lead");
-    EXPECT_EQ(manager.getRequest(requestSetName).newName, "Crunch Lead");
+    ASSERT_NE(manager.getRequest(requestSetName).argsAs<SetNameArgs>(), nullptr);
+    EXPECT_EQ(manager.getRequest(requestSetName).argsAs<SetNameArgs>()->name, "Crunch Lead");
     commit(strip.getTempoField(), " 132bpm");
     EXPECT_TRUE(manager.getRequest(requestSetTempo).active);
-    EXPECT_EQ(manager.getRequest(requestSetTempo).tempo, 132);
+    ASSERT_NE(manager.getRequest(requestSetTempo).argsAs<SetTempoArgs>(), nullptr);
+    EXPECT_EQ(manager.getRequest(requestSetTempo).argsAs<SetTempoArgs>()->bpm, 132);
 }
 
 TEST_F(StripFixture, SceneButtonsChangeSceneExceptTheCurrentOne)

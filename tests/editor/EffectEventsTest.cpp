@@ -152,9 +152,11 @@ TEST(EffectEvents, EachStepAndCaptionEventStartsItsRequestWithItsMode)
         fire(rig.add(c.block, c.parameter), c.code);
         const auto& r = rig.request(requestSetParam);
         EXPECT_TRUE(r.active);
-        EXPECT_EQ(r.blockId, (int16_t) c.block);
-        EXPECT_EQ(r.paramId, c.parameter);
-        EXPECT_EQ(r.paramSetMode, c.mode);
+        const auto* set = r.argsAs<SetParamArgs>();
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(set->blockId, c.block);
+        EXPECT_EQ(set->paramId, c.parameter);
+        EXPECT_EQ(set->mode, c.mode);
         EXPECT_FALSE(rig.request(requestSetParamDirect).active);
     }
 }
@@ -165,21 +167,23 @@ TEST(EffectEvents, AWidgetOfBlockZeroSpeaksForThePagesBlock)
     rig.page.getView().setBlockId(blocks::reverb);
     fire(rig.add(0, 7), QVSEffectParam::eventStepDownFine);
     EXPECT_TRUE(rig.request(requestSetParam).active);
-    EXPECT_EQ(rig.request(requestSetParam).blockId, (int16_t) blocks::reverb);
-    EXPECT_EQ(rig.request(requestSetParam).paramSetMode, 4);
+    const auto* set = rig.request(requestSetParam).argsAs<SetParamArgs>();
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->blockId, (uint16_t) blocks::reverb);
+    EXPECT_EQ(set->mode, 4);
 }
 
 TEST(EffectEvents, BusyRequestsUnknownBlocksAndUnboundWidgetsDropTheEvent)
 {
     EventRig rig;
     auto* knob = rig.add(blocks::reverb, 5);
-    rig.presets->startRequest(requestSetParam)->paramSetMode = 99;
-    rig.presets->startRequest(requestSetParamDirect)->directValue = -1.0f;
+    ASSERT_NE(rig.presets->start(SetParamArgs{0, 0, 0, 99}), 0u);
+    ASSERT_NE(rig.presets->start(SetParamDirectArgs{0, 0, -1.0f}), 0u);
     for (int code : {5, 6, 7, 8, 9, 11})
         fire(knob, code);
     fire(knob, QVSEffectParam::eventTextCommitted);
-    EXPECT_EQ(rig.request(requestSetParam).paramSetMode, 99) << "a busy request keeps its arguments";
-    EXPECT_EQ(rig.request(requestSetParamDirect).directValue, -1.0f);
+    EXPECT_EQ(rig.request(requestSetParam).argsAs<SetParamArgs>()->mode, 99) << "a busy request keeps its arguments";
+    EXPECT_EQ(rig.request(requestSetParamDirect).argsAs<SetParamDirectArgs>()->value, -1.0f);
 
     rig.idle();
     auto* unbound = rig.add(blocks::reverb, -1);
@@ -218,8 +222,10 @@ TEST(EffectEvents, ACaptionActionOnTheLayoutPageSetsTheLayoutOfItsSceneOrTheCurr
         const auto& r = rig.request(requestKr5SetLayout);
         EXPECT_TRUE(r.active);
         EXPECT_EQ(r.scene, c.layoutIndex);
-        EXPECT_EQ(r.paramId, c.parameter);
-        EXPECT_EQ(r.value, c.value);
+        const auto* layout = r.argsAs<SetLayoutArgs>();
+        ASSERT_NE(layout, nullptr);
+        EXPECT_EQ(layout->paramId, c.parameter);
+        EXPECT_EQ(layout->value, c.value);
         EXPECT_FALSE(rig.request(requestSetParam).active);
     }
 }
@@ -239,9 +245,11 @@ TEST(EffectEvents, TheGlobalMixButtonSetsItsSlotToTheButtonsState)
         fire(knob, QVSEffectParam::eventSecondaryAction);
         const auto& r = rig.request(requestSetParam);
         EXPECT_TRUE(r.active);
-        EXPECT_EQ(r.paramId, knob->getGlobalMixSlot());
-        EXPECT_EQ(r.value, on ? 1 : 0);
-        EXPECT_EQ(r.paramSetMode, 1);
+        const auto* set = r.argsAs<SetParamArgs>();
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(set->paramId, knob->getGlobalMixSlot());
+        EXPECT_EQ(set->value, on ? 1 : 0);
+        EXPECT_EQ(set->mode, 1);
     }
     rig.idle();
     fire(rig.add(blocks::reverb, 9), QVSEffectParam::eventSecondaryAction);
@@ -278,9 +286,11 @@ TEST(EffectEvents, TypedValuesPickTheLargestNumericLabelNotAboveThem)
         fire(knob, QVSEffectParam::eventTextCommitted);
         const auto& r = rig.request(requestSetParamDirect);
         EXPECT_TRUE(r.active);
-        EXPECT_EQ(r.blockId, (int16_t) blocks::reverb);
-        EXPECT_EQ(r.paramId, 20);
-        EXPECT_FLOAT_EQ(r.directValue, c.sent);
+        const auto* direct = r.argsAs<SetParamDirectArgs>();
+        ASSERT_NE(direct, nullptr);
+        EXPECT_EQ(direct->blockId, (uint16_t) blocks::reverb);
+        EXPECT_EQ(direct->paramId, 20);
+        EXPECT_FLOAT_EQ(direct->value, c.sent);
     }
 }
 
@@ -295,7 +305,9 @@ TEST(EffectEvents, ACustomScaleOfThePitchBlockIsSentOneLower)
             auto* knob = rig.add<QVSRotaryKnob>(blocks::pitch, parameter);
             knob->getReadout()->setCommittedText(typed);
             fire(knob, QVSEffectParam::eventTextCommitted);
-            EXPECT_FLOAT_EQ(rig.request(requestSetParamDirect).directValue, sent) << typed;
+            const auto* direct = rig.request(requestSetParamDirect).argsAs<SetParamDirectArgs>();
+            ASSERT_NE(direct, nullptr) << typed;
+            EXPECT_FLOAT_EQ(direct->value, sent) << typed;
         }
 }
 
@@ -762,14 +774,17 @@ TEST(EffectEvents, ClicksAndTurnsSendTheWidgetsValueAndABusyRequestParksIt)
         fire(widget, code);
         const auto& r = rig.request(requestSetParam);
         EXPECT_TRUE(r.active);
-        EXPECT_EQ(r.paramId, widget->getParameterId());
-        EXPECT_EQ(r.value, widget->getValue());
-        EXPECT_EQ(r.paramSetMode, 1);
+        const auto* set = r.argsAs<SetParamArgs>();
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(set->paramId, widget->getParameterId());
+        EXPECT_EQ(set->value, widget->getValue());
+        EXPECT_EQ(set->mode, 1);
     }
     // While a value is on its way the newest one waits instead of being lost.
     knob->setValue(9, 110, "9");
     fire(knob, QVSEffectParam::eventValueChanged);
-    EXPECT_EQ(rig.request(requestSetParam).paramId, 8);
+    ASSERT_NE(rig.request(requestSetParam).argsAs<SetParamArgs>(), nullptr);
+    EXPECT_EQ(rig.request(requestSetParam).argsAs<SetParamArgs>()->paramId, 8);
     EXPECT_EQ(rig.page.getTraffic().firstParked().blockId, blocks::reverb);
     EXPECT_EQ(rig.page.getTraffic().firstParked().parameterId, 5);
     EXPECT_EQ(rig.page.getTraffic().firstParked().value, knob->getValue());

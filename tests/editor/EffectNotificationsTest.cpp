@@ -135,12 +135,7 @@ TEST(EffectNotifications, AValueParkedForAnotherParameterGoesOutWhenSetParamEnds
     p.connect();
     const uint16_t block = p.firstGridBlock();
     ASSERT_NE(block, 0);
-    auto* set = p.rig.manager->startRequest(requestSetParam);
-    ASSERT_NE(set, nullptr);
-    set->blockId = (int16_t) block;
-    set->paramId = 1;
-    set->value = 1111;
-    set->paramSetMode = 1;
+    ASSERT_NE(p.rig.manager->start(SetParamArgs{block, 1, 1111, 1}), 0u);
     // While that runs the user turns another knob of the block.
     p.page.getTraffic().park(block, 2, 2222);
 
@@ -155,7 +150,8 @@ TEST(EffectNotifications, AValueParkedForAnotherParameterGoesOutWhenSetParamEnds
     ASSERT_EQ(ended(), 1);
     EXPECT_EQ(p.page.getTraffic().firstParked().blockId, 0) << "sent at the end of the running request";
     EXPECT_TRUE(p.rig.manager->getRequest(requestSetParam).active);
-    EXPECT_EQ(p.rig.manager->getRequest(requestSetParam).paramSetMode, 1);
+    ASSERT_NE(p.rig.manager->getRequest(requestSetParam).argsAs<SetParamArgs>(), nullptr);
+    EXPECT_EQ(p.rig.manager->getRequest(requestSetParam).argsAs<SetParamArgs>()->mode, 1);
     p.rig.tickUntil([&] { return ended() == 2; }, 500);
     EXPECT_EQ(p.rig.unit.getParamValue(block, 1), 1111);
     EXPECT_EQ(p.rig.unit.getParamValue(block, 2), 2222);
@@ -182,10 +178,12 @@ TEST(EffectNotifications, TheTickSendsAParkedValueOnlyOnceSetParamIsIdleAndItsEn
     p.page.sendParkedChange();
     const auto& r = manager.getRequest(requestSetParam);
     ASSERT_TRUE(r.active);
-    EXPECT_EQ(r.blockId, 130);
-    EXPECT_EQ(r.paramId, 4);
-    EXPECT_EQ(r.value, 77);
-    EXPECT_EQ(r.paramSetMode, 1);
+    const auto* set = r.argsAs<SetParamArgs>();
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->blockId, 130);
+    EXPECT_EQ(set->paramId, 4);
+    EXPECT_EQ(set->value, 77);
+    EXPECT_EQ(set->mode, 1);
     EXPECT_EQ(p.page.getTraffic().firstParked().blockId, 0);
 }
 

@@ -47,6 +47,12 @@ const PresetStateMachine& setParam(const PageBench& bench)
 {
     return bench.presets->getRequest(requestSetParam);
 }
+
+// What the running "Set Param" sends.
+const SetParamArgs& setParamArgs(const PageBench& bench)
+{
+    return setParam(bench).argsOrDefault<SetParamArgs>();
+}
 } // namespace
 
 TEST(EffectTrafficSim, AControllerBoundWidgetSendsAControlChangeOnTheUnitsChannel)
@@ -81,8 +87,9 @@ TEST(EffectTraffic, TheLayoutBlockStartsSetLayoutWithTheWidgetsScene)
     const auto& r = bench.presets->getRequest(requestKr5SetLayout);
     EXPECT_TRUE(r.active);
     EXPECT_EQ(r.scene, 6);
-    EXPECT_EQ(r.paramId, 3);
-    EXPECT_EQ(r.value, 1);
+    ASSERT_NE(r.argsAs<SetLayoutArgs>(), nullptr);
+    EXPECT_EQ(r.argsAs<SetLayoutArgs>()->paramId, 3);
+    EXPECT_EQ(r.argsAs<SetLayoutArgs>()->value, 1);
     EXPECT_FALSE(setParam(bench).active);
 }
 
@@ -98,8 +105,9 @@ TEST(EffectTraffic, WhileSetParamRunsTheNewestValueOfEachParameterWaits)
 
     page.sendParameterChange(&a);
     ASSERT_TRUE(setParam(bench).active);
-    EXPECT_EQ(setParam(bench).paramId, 30);
-    EXPECT_EQ(setParam(bench).paramSetMode, 1);
+    ASSERT_NE(setParam(bench).argsAs<SetParamArgs>(), nullptr);
+    EXPECT_EQ(setParamArgs(bench).paramId, 30);
+    EXPECT_EQ(setParamArgs(bench).mode, 1);
     EXPECT_EQ(page.getTraffic().firstParked().blockId, 0) << "nothing waits";
 
     a.setValue(0, 0, {});
@@ -124,7 +132,7 @@ TEST(EffectTraffic, WhileSetParamRunsTheNewestValueOfEachParameterWaits)
     page.sendParameterChange(&b);
     bench.presets->getRequest(requestSetParam).active = false;
     page.sendParameterChange(&a);
-    EXPECT_EQ(setParam(bench).paramId, 30);
+    EXPECT_EQ(setParamArgs(bench).paramId, 30);
     EXPECT_EQ(page.getTraffic().parkedCount(), 1u);
     EXPECT_EQ(page.getTraffic().firstParked().parameterId, 31);
     page.gridBlockSelected(113, false);
@@ -146,20 +154,20 @@ TEST(EffectTraffic, SynthShiftsAreSentInWholeStepsOfTheirRange)
     fixed->setRange(-24.0f, 24.0f);
     bench.page->getView().getWidgets().add(fixed);
     bench.page->sendParameterChange(fixed);
-    EXPECT_EQ(setParam(bench).value, 39593);
-    EXPECT_EQ(setParam(bench).blockId, (int16_t) synth1);
+    EXPECT_EQ(setParamArgs(bench).value, 39593);
+    EXPECT_EQ(setParamArgs(bench).blockId, (uint16_t) synth1);
 
     // Another Synth parameter goes as it is, and so does a shift whose range
     // has no width (its step would divide by zero).
     bench.presets->getRequest(requestSetParam).active = false;
     fixed->setParameterId(4);
     bench.page->sendParameterChange(fixed);
-    EXPECT_EQ(setParam(bench).value, 40003);
+    EXPECT_EQ(setParamArgs(bench).value, 40003);
     bench.presets->getRequest(requestSetParam).active = false;
     fixed->setParameterId(14);
     fixed->setRange(fixed->getMinimum(), fixed->getMinimum());
     bench.page->sendParameterChange(fixed);
-    EXPECT_EQ(setParam(bench).value, 40003);
+    EXPECT_EQ(setParamArgs(bench).value, 40003);
 }
 
 TEST(EffectTraffic, UnitsComeFromTheDisplayText)

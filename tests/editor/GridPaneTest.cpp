@@ -354,9 +354,10 @@ TEST(GridPaneDrops, DropRulesAsTheyReachTheRequests)
         ASSERT_TRUE(r.active);
         if (c.request == requestMoveBlock)
         {
-            EXPECT_EQ(r.cellIndex, c.from);
-            EXPECT_EQ(r.moveDirection, c.direction);
-            EXPECT_EQ(r.moveDistance, c.distance);
+            ASSERT_NE(r.argsAs<MoveBlockArgs>(), nullptr);
+            EXPECT_EQ(r.argsAs<MoveBlockArgs>()->cell, c.from);
+            EXPECT_EQ(r.argsAs<MoveBlockArgs>()->direction, c.direction);
+            EXPECT_EQ(r.argsAs<MoveBlockArgs>()->distance, c.distance);
         }
         else
             EXPECT_EQ(r.placements, juce::Array<int32_t>{c.placement});

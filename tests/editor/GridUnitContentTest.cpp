@@ -70,7 +70,8 @@ TEST_F(GridFixture, CellCommandsStartTheirRequestsForTheSelectedCellAndAskForIts
 
     ASSERT_TRUE(grid.clearSelectedCell());
     EXPECT_TRUE(manager.getRequest(requestDeleteBlock).active);
-    EXPECT_EQ(manager.getRequest(requestDeleteBlock).cellIndex, 6);
+    ASSERT_NE(manager.getRequest(requestDeleteBlock).argsAs<DeleteBlockArgs>(), nullptr);
+    EXPECT_EQ(manager.getRequest(requestDeleteBlock).argsAs<DeleteBlockArgs>()->cell, 6);
 
     ASSERT_TRUE(grid.resetSelectedBlock(false));
     EXPECT_EQ(manager.getRequest(requestInitializeBlock).blockId, 105);

@@ -263,12 +263,7 @@ TEST(ExchangeClient, AStalledServerEndsAtTheDeadlineWhileTheUnitIsStillServed)
     unit.connect();
     const auto def = getSimParamDef(112, 2);
     const uint16_t asked = def.kind == SimParamDef::continuous ? 30000 : 1;
-    auto* r = unit.manager->startRequest(requestSetParam);
-    ASSERT_NE(r, nullptr);
-    r->blockId = 112;
-    r->paramId = 2;
-    r->value = asked;
-    r->paramSetMode = 1;
+    ASSERT_NE(unit.manager->start(SetParamArgs{112, 2, asked, 1}), 0u);
     runUntilEnded(unit, requestSetParam);
     EXPECT_EQ(stateOf(unit, requestSetParam), RequestState::done);
     EXPECT_EQ(unit.unit.getParamValue(112, 2), limitSimParamValue(def, asked));

@@ -31,17 +31,11 @@ TEST(BlockRequests, GridEditsChangeTheUnitsGrid)
          {133, 122, 112, 110, 114, 118, 0, 124}},
         {"move one cell right",
          requestMoveBlock,
-         [](RequestRig& rig)
-         {
-             auto* r = rig.manager->startRequest(requestMoveBlock);
-             r->cellIndex = 5;
-             r->moveDirection = 1;
-             r->moveDistance = 1;
-         },
+         [](RequestRig& rig) { rig.manager->start(MoveBlockArgs{5, 1, 1}); },
          {133, 122, 112, 110, 0, 0, 118, 0}},
         {"delete",
          requestDeleteBlock,
-         [](RequestRig& rig) { rig.manager->startRequest(requestDeleteBlock)->cellIndex = 2; },
+         [](RequestRig& rig) { rig.manager->start(DeleteBlockArgs{2}); },
          {133, 122, 0, 110, 0, 118, 0, 0}},
     };
     for (const auto& c : cases)
@@ -93,10 +87,7 @@ TEST(BlockRequests, ClearAndInitializePresetWalkEveryBlockOfTheGrid)
     {
         RequestRig rig;
         rig.connect();
-        auto* set = rig.manager->startRequest(requestSetParam);
-        set->blockId = 112;
-        set->paramId = 2;
-        set->value = 1234;
+        rig.manager->start(SetParamArgs{112, 2, 1234, 1});
         runUntilEnded(rig, requestSetParam);
         const uint16_t factory = getSimParamDef(112, 2).defaultValue;
         ASSERT_NE(rig.unit.getParamValue(112, 2), factory);
@@ -152,10 +143,7 @@ TEST(BlockRequests, BlockCopyThenPasteReproducesTheBlockInTheConnectedModel)
         rig.connect();
         rig.manager->start(InsertBlockArgs{{134 << 16 | 6}});
         runUntilEnded(rig, requestInsertBlock);
-        auto* set = rig.manager->startRequest(requestSetParam);
-        set->blockId = 133;
-        set->paramId = 2;
-        set->value = 4321;
+        rig.manager->start(SetParamArgs{133, 2, 4321, 1});
         runUntilEnded(rig, requestSetParam);
         ASSERT_NE(rig.unit.getParamValue(134, 2), rig.unit.getParamValue(133, 2));
         ASSERT_LT(rig.unit.findModifier(134, 1), 0);
@@ -251,8 +239,7 @@ TEST(BlockRequests, SmallBlockStepsSendTheirPayloads)
          requestQueryEffectGraphIndex,
          [](PresetStateMachine& r)
          {
-             r.blockId = 112;
-             r.graphIndex = 2;
+             r.setArgs(GraphIndexArgs{112, 2});
          },
          SYSEX_GET_GRAPHN,
          {2},
@@ -304,10 +291,7 @@ TEST(BlockRequests, BlockSwapTradesTwoBlocksWithTheirValuesModifiersAndLinks)
     ASSERT_GE(rig.unit.findModifier(118, 2), 0);
     for (auto [block, value] : {std::pair<int16_t, uint16_t>{122, 1111}, {118, 2222}})
     {
-        auto* set = rig.manager->startRequest(requestSetParam);
-        set->blockId = block;
-        set->paramId = 3;
-        set->value = value;
+        rig.manager->start(SetParamArgs{(uint16_t) block, 3, value, 1});
         runUntilEnded(rig, requestSetParam);
     }
     const uint16_t phaser = rig.unit.getParamValue(122, 3), flanger = rig.unit.getParamValue(118, 3);
@@ -347,10 +331,7 @@ TEST(BlockRequests, RebuiltStartFrameOfAnotherLengthLeavesTheNextFrameWhole)
     rig.connect();
     rig.manager->start(InsertBlockArgs{{134 << 16 | 6}});
     runUntilEnded(rig, requestInsertBlock);
-    auto* set = rig.manager->startRequest(requestSetParam);
-    set->blockId = 133;
-    set->paramId = 2;
-    set->value = 4321;
+    rig.manager->start(SetParamArgs{133, 2, 4321, 1});
     runUntilEnded(rig, requestSetParam);
     rig.manager->startRequest(requestBlockCopy)->blockId = 133;
     runUntilEnded(rig, requestBlockCopy);

@@ -76,10 +76,7 @@ void prepareBlockPaste(RequestRig& rig)
 {
     rig.manager->start(InsertBlockArgs{{134 << 16 | 6}});
     runUntilEnded(rig, requestInsertBlock);
-    auto* set = rig.manager->startRequest(requestSetParam);
-    set->blockId = 133;
-    set->paramId = 2;
-    set->value = 4321;
+    rig.manager->start(SetParamArgs{133, 2, 4321, 1});
     runUntilEnded(rig, requestSetParam);
     rig.manager->startRequest(requestBlockCopy)->blockId = 133;
     runUntilEnded(rig, requestBlockCopy);
@@ -88,10 +85,7 @@ void prepareBlockPaste(RequestRig& rig)
 // Scene 0's level stands out from the other scenes'.
 void setFirstOutputLevel(RequestRig& rig)
 {
-    auto* set = rig.manager->startRequest(requestSetParam);
-    set->blockId = 140;
-    set->paramId = 0;
-    set->value = 22222;
+    rig.manager->start(SetParamArgs{140, 0, 22222, 1});
     runUntilEnded(rig, requestSetParam);
 }
 
@@ -268,10 +262,7 @@ TEST(EditingFaults, EveryRequestDoesAllItWasAskedOrEndsTimedOutWithTheReport)
         {"a quiet parameter write refused", nullptr, rule(Fault::refuse, SYSEX_PARAM_SET, 0, -1), requestSetParam,
          [](RequestRig& rig)
          {
-             auto* r = rig.manager->startRequest(requestSetParam);
-             r->blockId = 112;
-             r->paramId = 2;
-             r->value = 100;
+             rig.manager->start(SetParamArgs{112, 2, 100, 1});
          },
          false, nullptr},
     };

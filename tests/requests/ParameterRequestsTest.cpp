@@ -15,10 +15,7 @@ uint32_t valueOfParamSet(const std::vector<uint8_t>& frame)
 
 void startSetParam(PresetStateMachine& r, int16_t block, int16_t param, uint16_t value)
 {
-    r.blockId = block;
-    r.paramId = param;
-    r.value = value;
-    r.paramSetMode = 1;
+    r.setArgs(SetParamArgs{(uint16_t) block, param, value, 1});
 }
 } // namespace
 
@@ -89,7 +86,8 @@ TEST(ParameterRequests, ValueParkedWhileSetParamRunsGoesOutWhenItEnds)
     rig.tick();
     send(2000);
     send(3000);
-    EXPECT_EQ(rig.manager->getRequest(requestSetParam).value, 1000) << "the running request keeps its value";
+    EXPECT_EQ(rig.manager->getRequest(requestSetParam).argsAs<SetParamArgs>()->value, 1000)
+        << "the running request keeps its value";
 
     rig.tickUntil([&] { return ends == 2 && ! rig.manager->getRequest(requestSetParam).active; });
     rig.tick();
@@ -261,10 +259,7 @@ TEST(ParameterRequests, DirectSetsCarryAllThirtyTwoBits)
     EXPECT_EQ(payloadOfFrame(modifierFrames[0]),
               (std::vector<uint8_t>{0x05, 0x01, 1, 0, 2, 0, 0x68, 0x07, 0x00, 0x00, 0x00}));
 
-    auto* r = rig.manager->startRequest(requestSetParamDirect);
-    r->blockId = 112;
-    r->paramId = 2;
-    r->directValue = 0.5f; // 0x3F000000
+    rig.manager->start(SetParamDirectArgs{112, 2, 0.5f}); // 0x3F000000
     runUntilEnded(rig, requestSetParamDirect);
     const auto paramFrames = rig.sentOf(SYSEX_SET_PARAM_DIRECT);
     ASSERT_EQ(paramFrames.size(), 1u);

@@ -74,9 +74,10 @@ TEST(PresetManager, StartingAnActiveRequestIsRefused)
     BareEngine e;
     auto* r = e.manager.startRequest(requestSetTempo);
     ASSERT_NE(r, nullptr);
-    r->tempo = 120;
+    r->setArgs(SetTempoArgs{120});
     EXPECT_EQ(e.manager.startRequest(requestSetTempo), nullptr);
-    EXPECT_EQ(e.manager.getRequest(requestSetTempo).tempo, 120);
+    ASSERT_NE(e.manager.getRequest(requestSetTempo).argsAs<SetTempoArgs>(), nullptr);
+    EXPECT_EQ(e.manager.getRequest(requestSetTempo).argsAs<SetTempoArgs>()->bpm, 120);
     EXPECT_EQ(e.manager.getRequest(requestSetTempo).state, RequestState::running);
 }
 
@@ -553,11 +554,7 @@ TEST(RequestEngine, AnEditNeverLandsInAPresetOtherThanTheOneItWasMadeIn)
         rig.notifications.clear();
         auto* change = rig.manager->startRequest(requestChangePreset);
         change->presetLo = 5;
-        auto* set = rig.manager->startRequest(requestSetParam);
-        set->blockId = 112;
-        set->paramId = 1;
-        set->value = 1234;
-        set->paramSetMode = 1;
+        rig.manager->start(SetParamArgs{112, 1, 1234, 1});
         rig.tickUntil(
             [&] {
                 return ! rig.manager->getRequest(requestSetParam).active &&

@@ -213,7 +213,7 @@ TEST(PresetStateMachine, ResetClearsArgumentsAndKeepsTheDefinition)
     r.stepIndex = 1;
     r.state = RequestState::running;
     r.attempts = 2;
-    r.paramSetMode = 4;
+    r.setArgs(SetParamArgs{110, 2, 3, 4});
     r.blockScanCellsOnly = false;
     r.blockId = 110;
     r.placements.add(1);
@@ -231,7 +231,7 @@ TEST(PresetStateMachine, ResetClearsArgumentsAndKeepsTheDefinition)
     EXPECT_EQ(r.stepIndex, 0);
     EXPECT_EQ(r.state, RequestState::idle);
     EXPECT_EQ(r.attempts, 0);
-    EXPECT_EQ(r.paramSetMode, 1);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(r.getArgs()));
     EXPECT_TRUE(r.blockScanCellsOnly);
     EXPECT_EQ(r.blockId, 0);
     EXPECT_TRUE(r.placements.isEmpty());

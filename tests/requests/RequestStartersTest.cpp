@@ -130,7 +130,7 @@ TEST(RequestStarters, StepListsBuiltAtRunTime)
     const auto& r = rig.manager->getRequest(requestManagePreset);
     EXPECT_EQ(r.presetHi, 1);
     EXPECT_EQ(r.presetLo, 72);
-    EXPECT_EQ(r.newName, "New");
+    EXPECT_EQ(r.argsAs<ManagePresetArgs>()->name.value_or(juce::String()), "New");
     EXPECT_TRUE(r.waitForPresetNumber);
     EXPECT_EQ(r.waitMs, 2000u);
 }
@@ -297,8 +297,9 @@ TEST(RequestStarters, LayoutSetReadsBackTheEffectSlotTheLayoutNowEndsAt)
         const auto& get = rig.manager->getRequest(requestKr5GetLayout);
         EXPECT_TRUE(set.active) << c.what;
         EXPECT_EQ(set.scene, 2) << c.what;
-        EXPECT_EQ(set.paramId, c.paramId) << c.what;
-        EXPECT_EQ(set.value, 3) << c.what;
+        ASSERT_NE(set.argsAs<SetLayoutArgs>(), nullptr) << c.what;
+        EXPECT_EQ(set.argsAs<SetLayoutArgs>()->paramId, c.paramId) << c.what;
+        EXPECT_EQ(set.argsAs<SetLayoutArgs>()->value, 3) << c.what;
         EXPECT_EQ(get.active, c.readsBack) << c.what;
         if (c.readsBack)
         {

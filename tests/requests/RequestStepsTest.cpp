@@ -11,15 +11,15 @@ TEST(RequestSteps, TempoIsLimitedToTheUnitsRange)
 {
     struct Case
     {
-        int16_t asked;
+        int asked;
         uint16_t sent;
     };
     RequestRig rig;
     rig.connect();
-    for (auto c : {Case{300, 250}, Case{12, 30}, Case{120, 120}, Case{-5, 250}})
+    for (auto c : {Case{300, 250}, Case{12, 30}, Case{120, 120}, Case{65531, 250}, Case{-5, 30}, Case{70000, 250}})
     {
         rig.clearSent();
-        rig.manager->startRequest(requestSetTempo)->tempo = c.asked;
+        ASSERT_NE(rig.manager->start(SetTempoArgs{c.asked}), 0u) << c.asked;
         runUntilEnded(rig, requestSetTempo);
         const auto sent = rig.sentOf(SYSEX_PARAM_SET);
         ASSERT_EQ(sent.size(), 1u) << c.asked;
@@ -76,7 +76,10 @@ TEST(RequestSteps, SmallSystemRequestsSendTheirPayloads)
         std::vector<uint8_t> payload;
     };
     const Case cases[] = {
-        {"mute", requestMuteOutputs, [](PresetStateMachine& r) { r.muteOn = 1; }, SYSEX_MUTE, {0x01}},
+        {"outputs sounding", requestMuteOutputs, [](PresetStateMachine& r) { r.setArgs(MuteOutputsArgs{false}); },
+         SYSEX_MUTE, {0x01}},
+        {"outputs muted", requestMuteOutputs, [](PresetStateMachine& r) { r.setArgs(MuteOutputsArgs{true}); },
+         SYSEX_MUTE, {0x00}},
         {"editor disconnect", requestEditorDisconnect, nullptr, SYSEX_EDITOR_DISCONNECT, {}},
         {"one layout value",
          requestKr5GetLayout,
@@ -92,19 +95,13 @@ TEST(RequestSteps, SmallSystemRequestsSendTheirPayloads)
          [](PresetStateMachine& r)
          {
              r.scene = 1;
-             r.paramId = 9;
-             r.value = 200;
+             r.setArgs(SetLayoutArgs{1, 9, 200});
          },
          SYSEX_LAYOUT_SET,
          {1, 1, 9, 0, 200 & 0x7F, 200 >> 7}},
         {"tempo to use",
          requestSetTempoToUse,
-         [](PresetStateMachine& r)
-         {
-             r.blockId = 141;
-             r.paramId = 33;
-             r.value = 1;
-         },
+         [](PresetStateMachine& r) { r.setArgs(SetTempoToUseArgs{141, 33, 1}); },
          SYSEX_PARAM_SET,
          {}},
         {"export reads a dump of the location",
@@ -160,8 +157,7 @@ TEST(RequestSteps, SavedPresetTakesTheEditBuffersNameIntoTheList)
     {
         RequestRig rig;
         rig.connect();
-        auto* rename = rig.manager->startRequest(requestSetName);
-        rename->newName = "Edited Sound";
+        rig.manager->start(SetNameArgs{"Edited Sound"});
         runUntilEnded(rig, requestSetName);
         const auto before = rig.manager->presetNames;
 

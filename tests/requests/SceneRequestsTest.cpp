@@ -11,10 +11,7 @@ namespace
 {
 void setParam(RequestRig& rig, int16_t block, int16_t param, uint16_t value)
 {
-    auto* r = rig.manager->startRequest(requestSetParam);
-    r->blockId = block;
-    r->paramId = param;
-    r->value = value;
+    rig.manager->start(SetParamArgs{(uint16_t) block, param, value, 1});
     runUntilEnded(rig, requestSetParam);
     ASSERT_EQ(stateOf(rig, requestSetParam), RequestState::done);
 }
@@ -169,8 +166,7 @@ TEST(SceneRequests, OneBlockChangedInEveryScene)
              // What the command does.
              rig.manager->sceneClipboard.returnScene = (int16_t) rig.manager->currentScene;
              auto* r = rig.manager->startRequest(requestSceneBlockBypass);
-             r->blockId = 110;
-             r->value = 1;
+             r->setArgs(SceneBlockBypassArgs{110, 1});
              r->scene = 0;
              r->loopCounter = 0;
              r->loopLimit = 8;

@@ -29,10 +29,11 @@ const std::vector<StarterCase>& starterCases()
          },
          [](const PresetStateMachine& r)
          {
-             EXPECT_EQ(r.blockId, 112);
-             EXPECT_EQ(r.paramId, 7);
-             EXPECT_EQ(r.value, 900);
-             EXPECT_EQ(r.paramSetMode, 2);
+             const auto& a = *r.argsAs<SetParamArgs>();
+             EXPECT_EQ(a.blockId, 112);
+             EXPECT_EQ(a.paramId, 7);
+             EXPECT_EQ(a.value, 900);
+             EXPECT_EQ(a.mode, 2);
          }},
         {"set a parameter as typed", requestSetParamDirect,
          [](PresetManager& m) {
@@ -40,9 +41,10 @@ const std::vector<StarterCase>& starterCases()
          },
          [](const PresetStateMachine& r)
          {
-             EXPECT_EQ(r.blockId, 112);
-             EXPECT_EQ(r.paramId, 3);
-             EXPECT_FLOAT_EQ(r.directValue, 2.5f);
+             const auto& a = *r.argsAs<SetParamDirectArgs>();
+             EXPECT_EQ(a.blockId, 112);
+             EXPECT_EQ(a.paramId, 3);
+             EXPECT_FLOAT_EQ(a.value, 2.5f);
          }},
         {"bypass a block", requestBypassBlock,
          [](PresetManager& m) {
@@ -50,8 +52,8 @@ const std::vector<StarterCase>& starterCases()
          },
          [](const PresetStateMachine& r)
          {
-             EXPECT_EQ(r.blockId, 110);
-             EXPECT_EQ(r.value, 1);
+             EXPECT_EQ(r.argsAs<BypassBlockArgs>()->blockId, 110);
+             EXPECT_EQ(r.argsAs<BypassBlockArgs>()->value, 1);
          }},
         {"bypass a block in every scene", requestSceneBlockBypass,
          [](PresetManager& m) {
@@ -59,8 +61,8 @@ const std::vector<StarterCase>& starterCases()
          },
          [](const PresetStateMachine& r)
          {
-             EXPECT_EQ(r.blockId, 110);
-             EXPECT_EQ(r.value, 0);
+             EXPECT_EQ(r.argsAs<SceneBlockBypassArgs>()->blockId, 110);
+             EXPECT_EQ(r.argsAs<SceneBlockBypassArgs>()->value, 0);
              EXPECT_EQ(r.loopLimit, 8);
              EXPECT_EQ(r.sceneSnapshot.returnScene, 0);
          }},
@@ -93,8 +95,8 @@ const std::vector<StarterCase>& starterCases()
          },
          [](const PresetStateMachine& r)
          {
-             EXPECT_EQ(r.blockId, 112);
-             EXPECT_EQ(r.graphIndex, 3);
+             EXPECT_EQ(r.argsAs<GraphIndexArgs>()->blockId, 112);
+             EXPECT_EQ(r.argsAs<GraphIndexArgs>()->graphIndex, 3);
          }},
         {"some values", requestQueryEffectSubsetParams,
          [](PresetManager& m)
@@ -109,9 +111,9 @@ const std::vector<StarterCase>& starterCases()
              EXPECT_EQ(r.paramChanges[0].paramId, 4);
          }},
         {"tempo above the range", requestSetTempo, [](PresetManager& m) { return m.start(SetTempoArgs{70000}); },
-         [](const PresetStateMachine& r) { EXPECT_EQ((uint16_t) r.tempo, 65535); }},
+         [](const PresetStateMachine& r) { EXPECT_EQ(r.argsAs<SetTempoArgs>()->bpm, 70000); }},
         {"a name", requestSetName, [](PresetManager& m) { return m.start(SetNameArgs{"Lead"}); },
-         [](const PresetStateMachine& r) { EXPECT_EQ(r.newName, "Lead"); }},
+         [](const PresetStateMachine& r) { EXPECT_EQ(r.argsAs<SetNameArgs>()->name, "Lead"); }},
         {"a preset, waiting for its number", requestChangePreset,
          [](PresetManager& m) {
              return m.start(ChangePresetArgs{200, true});
@@ -159,7 +161,7 @@ const std::vector<StarterCase>& starterCases()
              EXPECT_EQ(r.fsRecords[1].presetFunction, 5);
          }},
         {"delete a block", requestDeleteBlock, [](PresetManager& m) { return m.start(DeleteBlockArgs{5}); },
-         [](const PresetStateMachine& r) { EXPECT_EQ(r.cellIndex, 5); }},
+         [](const PresetStateMachine& r) { EXPECT_EQ(r.argsAs<DeleteBlockArgs>()->cell, 5); }},
         {"reset a block keeping its type", requestInitializeBlock,
          [](PresetManager& m)
          {
@@ -205,9 +207,9 @@ const std::vector<StarterCase>& starterCases()
          },
          [](const PresetStateMachine& r)
          {
-             EXPECT_EQ(r.cellIndex, 1);
-             EXPECT_EQ(r.moveDirection, 3);
-             EXPECT_EQ(r.moveDistance, 2);
+             EXPECT_EQ(r.argsAs<MoveBlockArgs>()->cell, 1);
+             EXPECT_EQ(r.argsAs<MoveBlockArgs>()->direction, 3);
+             EXPECT_EQ(r.argsAs<MoveBlockArgs>()->distance, 2);
          }},
         {"copy a block", requestBlockCopy, [](PresetManager& m) { return m.start(BlockCopyArgs{118}); },
          [](const PresetStateMachine& r) { EXPECT_EQ(r.blockId, 118); }},
@@ -218,7 +220,7 @@ const std::vector<StarterCase>& starterCases()
          [](const PresetStateMachine& r)
          {
              EXPECT_EQ(r.blockId, 110);
-             EXPECT_EQ(r.xyTarget, 1);
+             EXPECT_FALSE(r.argsAs<XYSwapArgs>()->endOnX);
              EXPECT_EQ(r.steps.size(), 22);
              EXPECT_EQ(r.beginCode, xyPasteBeginCode);
          }},
@@ -230,9 +232,9 @@ const std::vector<StarterCase>& starterCases()
              EXPECT_EQ(r.presetLo, 44);
          }},
         {"mute the outputs", requestMuteOutputs, [](PresetManager& m) { return m.start(MuteOutputsArgs{true}); },
-         [](const PresetStateMachine& r) { EXPECT_EQ(r.muteOn, 0); }},
+         [](const PresetStateMachine& r) { EXPECT_TRUE(r.argsAs<MuteOutputsArgs>()->muted); }},
         {"unmute the outputs", requestMuteOutputs, [](PresetManager& m) { return m.start(MuteOutputsArgs{false}); },
-         [](const PresetStateMachine& r) { EXPECT_EQ(r.muteOn, 1); }},
+         [](const PresetStateMachine& r) { EXPECT_FALSE(r.argsAs<MuteOutputsArgs>()->muted); }},
         {"write a location", requestManagePreset,
          [](PresetManager& m)
          {
@@ -243,7 +245,7 @@ const std::vector<StarterCase>& starterCases()
          {
              EXPECT_EQ(r.presetHi, 1);
              EXPECT_EQ(r.presetLo, 2);
-             EXPECT_EQ(r.newName, "New");
+             EXPECT_EQ(r.argsAs<ManagePresetArgs>()->name.value_or(juce::String()), "New");
          }},
     };
     return cases;
@@ -285,10 +287,37 @@ TEST(TypedStarters, KeepTheirArgumentRecordForTheRun)
     runUntilEnded(rig, requestSetParam);
     ASSERT_TRUE(m.start(SetParamArgs{110, 1, 3, 1}));
     EXPECT_EQ(r.argsAs<SetParamArgs>()->blockId, 110);
-    EXPECT_EQ(r.blockId, 110);
 
     ASSERT_TRUE(m.start(requestQueryBlockStates));
     EXPECT_TRUE(std::holds_alternative<std::monostate>(m.getRequest(requestQueryBlockStates).getArgs()));
+}
+
+// A request that takes a record, started by its id alone, would run on empty
+// inputs: nothing starts and nothing goes out, and the request still starts
+// with its record afterwards.
+TEST(TypedStarters, ARequestThatTakesARecordIsRefusedWithoutOne)
+{
+    const RequestId ids[] = {requestSetParam,    requestSetTempo,    requestMuteOutputs,          requestMoveBlock,
+                             requestSetModifier, requestXYClipboard, requestBlockLibraryQueryAll, requestManagePreset};
+    RequestRig rig;
+    rig.connect();
+    auto& m = *rig.manager;
+    for (const auto id : ids)
+    {
+        SCOPED_TRACE(id);
+        rig.clearSent();
+        rig.notifications.clear();
+        EXPECT_EQ(m.start(id), 0u);
+        EXPECT_FALSE(m.isRequestActive(id));
+        for (int i = 0; i < 20; ++i)
+            rig.tick();
+        const juce::ScopedLock sl(rig.sentLock);
+        EXPECT_TRUE(rig.sent.empty());
+        EXPECT_TRUE(rig.notifications.empty());
+    }
+    EXPECT_NE(m.start(SetTempoArgs{120}), 0u);
+    EXPECT_NE(m.start(BlockLibraryQueryArgs{0}), 0u);
+    EXPECT_TRUE(m.isRequestActive(requestBlockLibraryQueryAll));
 }
 
 TEST(TypedStarters, ScenePastesNeedAFilledClipboard)

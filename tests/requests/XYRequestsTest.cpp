@@ -80,7 +80,7 @@ TEST(XYRequests, OneChannelCopiedIntoTheOther)
          [](RequestRig& rig)
          {
              rig.manager->start(XYCopyStateArgs{112, 0, 1});
-             EXPECT_EQ(rig.manager->getRequest(requestXYClipboard).xyTarget, 0);
+             EXPECT_EQ(rig.manager->getRequest(requestXYClipboard).argsAs<XYCopyStateArgs>()->from, 0);
              runUntilEnded(rig, requestXYClipboard);
          }},
     };
@@ -90,10 +90,7 @@ TEST(XYRequests, OneChannelCopiedIntoTheOther)
         rig.connect();
         rig.manager->start(QueryEffectAllParamsArgs{112, false});
         runUntilEnded(rig, requestQueryEffectAllParams);
-        auto* set = rig.manager->startRequest(requestSetParam);
-        set->blockId = 112;
-        set->paramId = 2;
-        set->value = 4444;
+        rig.manager->start(SetParamArgs{112, 2, 4444, 1});
         runUntilEnded(rig, requestSetParam);
         ASSERT_NE(rig.unit.getParamValue(112, 2, 1), rig.unit.getParamValue(112, 2, 0));
 

@@ -176,18 +176,13 @@ private:
         case 0:
             if (block == 0)
                 return;
-            r = rig.manager->startRequest(id = requestSetParam);
-            if (r != nullptr)
-            {
-                r->blockId = (int16_t) block;
-                r->paramId = (int16_t) param;
-                r->value = value;
-                r->paramSetMode = 1;
-            }
+            if (rig.manager->start(SetParamArgs{(uint16_t) block, (int16_t) param, value, 1}) != 0)
+                r = &rig.manager->getRequest(id = requestSetParam);
             break;
         case 1:
-            if ((r = rig.manager->startRequest(id = requestSetName)) != nullptr)
-                r->newName = name;
+            id = requestSetName;
+            if (rig.manager->start(SetNameArgs{name}) != 0)
+                r = &rig.manager->getRequest(id);
             break;
         case 2:
             if ((r = rig.manager->startRequest(id = requestChangeScene)) != nullptr)
