@@ -272,7 +272,10 @@ TEST(CommandActions, CommandWordsStartTheirRequestsWithTheArgumentBits)
                        EffectEditorContent::noLibrarySave);
          }},
         {"A busy Move keeps the arguments it has",
-         [](TargetRig& r) { manager(r).start(MoveBlockArgs{1, 0, 0}); }, commandWord(2001, 5),
+         [](TargetRig& r) {
+             manager(r).start(MoveBlockArgs{1, 0, 0});
+         },
+         commandWord(2001, 5),
          [](TargetRig& r) { EXPECT_EQ(request(r, requestMoveBlock).argsAs<MoveBlockArgs>()->cell, 1); }},
         {"Change Scene restarts with the newest scene",
          [](TargetRig& r)

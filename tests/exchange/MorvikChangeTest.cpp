@@ -716,11 +716,13 @@ TEST(MorvikChangeSkin, OnlyTheFlaggedWidgetsAndTheEditorsTakeTheKeyboard)
 {
     MorvikChangeRig rig;
     const std::pair<const char*, bool> cases[] = {
-        {"labelSearchText", true},       {"labelTabOverlayPreset", true}, {"labelFilterText", true},
-        {"btnSearch", true},             {"btnResultsPerPage", true},     {"editSearchTerms", true},
-        {"editFilterTerms", true},       {"closeSmallX", false},          {"tabPreset", false},
-        {"labelClearSearchText", false}, {"labelTabPresets", false},      {"labelColumnHeaderName", false},
-        {"windowSplitter", false},       {"detailsComponent", false},
+        {"labelSearchText", true},   {"labelTabOverlayPreset", true},
+        {"labelFilterText", true},   {"btnSearch", true},
+        {"btnResultsPerPage", true}, {"editSearchTerms", true},
+        {"editFilterTerms", true},   {"closeSmallX", false},
+        {"tabPreset", false},        {"labelClearSearchText", false},
+        {"labelTabPresets", false},  {"labelColumnHeaderName", false},
+        {"windowSplitter", false},   {"detailsComponent", false},
     };
     for (const auto& [name, wants] : cases)
     {

@@ -141,12 +141,10 @@ TEST(BrowserSkinWiring, TheDialogsChildrenKeepTheirOrderWhateverTheSkinsOrder)
     BrowserChooserDlg dialog(&s.skin);
     EXPECT_EQ(dialog.getSkinReport().lines(), juce::StringArray("BrowserDialog/stray: unknown widget name"));
 
-    const juce::Component* expected[] = {dialog.getTitleLabel(),   dialog.getDescriptionLabel(),
-                                         dialog.getDirectoryLabel(), nullptr /* the swatch */,
-                                         dialog.getProgressLabel(), dialog.getBrowseButton(),
-                                         dialog.getCancelButton(),  dialog.getCloseButton(),
-                                         dialog.getProgressBar(),   dialog.getRecursiveCheck(),
-                                         dialog.getBankFilesCheck()};
+    const juce::Component* expected[] = {
+        dialog.getTitleLabel(),    dialog.getDescriptionLabel(), dialog.getDirectoryLabel(), nullptr /* the swatch */,
+        dialog.getProgressLabel(), dialog.getBrowseButton(),     dialog.getCancelButton(),   dialog.getCloseButton(),
+        dialog.getProgressBar(),   dialog.getRecursiveCheck(),   dialog.getBankFilesCheck()};
     ASSERT_EQ(dialog.getNumChildComponents(), (int) std::size(expected));
     for (int i = 0; i < dialog.getNumChildComponents(); ++i)
     {
@@ -194,10 +192,12 @@ TEST(BrowserSkinWiring, TheFileListReadsTheFirstEntryOfANameAndKeepsItsClearButt
     const Case cases[] = {
         {"<Widget name=\"searchClear\" positionX=\"150\" positionY=\"3\" width=\"20\" height=\"20\" "
          "upImage=\"clear.png\" toolTip=\"Clear it\"/>",
-         true, {150, 3, 20, 20}},
+         true,
+         {150, 3, 20, 20}},
         {"<Widget name=\"searchClear\" positionX=\"140\" positionY=\"5\" width=\"22\" height=\"18\" "
          "toolTip=\"Clear it\"/>",
-         false, {140, 5, 22, 18}},
+         false,
+         {140, 5, 22, 18}},
     };
     for (const auto& c : cases)
     {

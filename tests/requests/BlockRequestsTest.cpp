@@ -31,7 +31,9 @@ TEST(BlockRequests, GridEditsChangeTheUnitsGrid)
          {133, 122, 112, 110, 114, 118, 0, 124}},
         {"move one cell right",
          requestMoveBlock,
-         [](RequestRig& rig) { rig.manager->start(MoveBlockArgs{5, 1, 1}); },
+         [](RequestRig& rig) {
+             rig.manager->start(MoveBlockArgs{5, 1, 1});
+         },
          {133, 122, 112, 110, 0, 0, 118, 0}},
         {"delete",
          requestDeleteBlock,
@@ -237,8 +239,7 @@ TEST(BlockRequests, SmallBlockStepsSendTheirPayloads)
          [](const SimulatedUnit& u) { return u.getEditBlock() == 133; }},
         {"graph by number",
          requestQueryEffectGraphIndex,
-         [](PresetStateMachine& r)
-         {
+         [](PresetStateMachine& r) {
              r.setArgs(GraphIndexArgs{112, 2});
          },
          SYSEX_GET_GRAPHN,

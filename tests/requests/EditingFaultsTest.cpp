@@ -260,8 +260,7 @@ TEST(EditingFaults, EveryRequestDoesAllItWasAskedOrEndsTimedOutWithTheReport)
          requestFileExportCSV, [](RequestRig& rig) { rig.manager->startRequest(requestFileExportCSV); }, true,
          bothChannelsRead},
         {"a quiet parameter write refused", nullptr, rule(Fault::refuse, SYSEX_PARAM_SET, 0, -1), requestSetParam,
-         [](RequestRig& rig)
-         {
+         [](RequestRig& rig) {
              rig.manager->start(SetParamArgs{112, 2, 100, 1});
          },
          false, nullptr},

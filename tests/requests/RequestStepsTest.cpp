@@ -76,10 +76,16 @@ TEST(RequestSteps, SmallSystemRequestsSendTheirPayloads)
         std::vector<uint8_t> payload;
     };
     const Case cases[] = {
-        {"outputs sounding", requestMuteOutputs, [](PresetStateMachine& r) { r.setArgs(MuteOutputsArgs{false}); },
-         SYSEX_MUTE, {0x01}},
-        {"outputs muted", requestMuteOutputs, [](PresetStateMachine& r) { r.setArgs(MuteOutputsArgs{true}); },
-         SYSEX_MUTE, {0x00}},
+        {"outputs sounding",
+         requestMuteOutputs,
+         [](PresetStateMachine& r) { r.setArgs(MuteOutputsArgs{false}); },
+         SYSEX_MUTE,
+         {0x01}},
+        {"outputs muted",
+         requestMuteOutputs,
+         [](PresetStateMachine& r) { r.setArgs(MuteOutputsArgs{true}); },
+         SYSEX_MUTE,
+         {0x00}},
         {"editor disconnect", requestEditorDisconnect, nullptr, SYSEX_EDITOR_DISCONNECT, {}},
         {"one layout value",
          requestKr5GetLayout,
@@ -101,7 +107,9 @@ TEST(RequestSteps, SmallSystemRequestsSendTheirPayloads)
          {1, 1, 9, 0, 200 & 0x7F, 200 >> 7}},
         {"tempo to use",
          requestSetTempoToUse,
-         [](PresetStateMachine& r) { r.setArgs(SetTempoToUseArgs{141, 33, 1}); },
+         [](PresetStateMachine& r) {
+             r.setArgs(SetTempoToUseArgs{141, 33, 1});
+         },
          SYSEX_PARAM_SET,
          {}},
         {"export reads a dump of the location",

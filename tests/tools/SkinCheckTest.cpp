@@ -65,8 +65,7 @@ TEST(SkinCheck, EachBrokenValueIsReportedWithWhereItIs)
         const char* expected;
     };
     const Case cases[] = {
-        {R"(<Widget name="w" image="nothere.png"/>)",
-         R"(Section/w: image: the archive has no image "nothere.png")"},
+        {R"(<Widget name="w" image="nothere.png"/>)", R"(Section/w: image: the archive has no image "nothere.png")"},
         {R"(<Widget name="w" image="Knob.png"/>)", R"(no image "Knob.png")"},
         {R"(<Widget name="w" image="KNOB.PNG"/>)", R"(no image "KNOB.PNG")"},
         {R"(<Widget name="w" font="_S.stf"/>)", R"(no typeface "_S.stf")"},
