@@ -3,6 +3,7 @@
 #include "midi/TextUtils.h"
 #include "model/XmlSafety.h"
 #include "skin/DeferredPngPixelData.h"
+#include "skin/SkinDrawingCheck.h"
 #include "skin/SkinValues.h"
 
 #include <csetjmp>
@@ -325,10 +326,9 @@ juce::Result SkinManager::loadResources(juce::ZipFile& archive)
             juce::MemoryBlock text;
             stream->readIntoMemoryBlock(text, (juce::pointer_sized_int) maxSkinFileBytes);
             juce::String reason;
-            const auto svg = parseCheckedXml(text.getData(), text.getSize(), defaultMaxXmlDepth, reason);
+            const auto svg = SkinDrawingCheck::read(text.getData(), text.getSize(), reason);
             drawableNames.add(name);
-            drawables.add(svg != nullptr && svg->hasTagName("svg") ? juce::Drawable::createFromSVG(*svg).release()
-                                                                   : nullptr);
+            drawables.add(svg != nullptr ? juce::Drawable::createFromSVG(*svg).release() : nullptr);
         }
         else if (name.endsWithIgnoreCase(".stf"))
         {
@@ -361,6 +361,11 @@ juce::Image SkinManager::getImage(juce::int64 entryNameHash)
     if (image.isNull())
         image = juce::ImageCache::getFromHashCode(juce::String(missingImageName).hashCode64());
     return image;
+}
+
+const juce::Drawable* SkinManager::getDrawable(const juce::String& entryName) const
+{
+    return drawables[drawableNames.indexOf(entryName)];
 }
 
 juce::Typeface* SkinManager::getFont(const juce::String& entryName) const

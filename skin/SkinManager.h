@@ -47,6 +47,10 @@ public:
     // typeface of "_missing_font.stf", else null. Not an owning pointer.
     juce::Typeface* getFont(const juce::String& entryName) const;
 
+    // A drawing by its archive entry name; null when there is none or it was
+    // refused. Not an owning pointer.
+    const juce::Drawable* getDrawable(const juce::String& entryName) const;
+
     static juce::Colour parseColour(const juce::String& text);
     static int parseJustification(const juce::String& text);
 

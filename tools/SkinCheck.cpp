@@ -1,6 +1,7 @@
 #include "SkinCheck.h"
 
 #include "skin/SkinDocument.h"
+#include "skin/SkinDrawingCheck.h"
 
 #include <set>
 
@@ -30,6 +31,21 @@ juce::StringArray checkSkinArchive(juce::ZipFile& archive)
                            ArchiveEntries::missingImage})
         if (entries.count(required) == 0)
             problems.add(juce::String("the archive has no \"") + required + "\"");
+
+    // Drawings are checked as the program checks them when it loads the skin.
+    for (int i = 0; i < archive.getNumEntries(); ++i)
+    {
+        const auto name = archive.getEntry(i)->filename;
+        std::unique_ptr<juce::InputStream> drawing(name.endsWithIgnoreCase(".svg") ? archive.createStreamForEntry(i)
+                                                                                   : nullptr);
+        if (drawing == nullptr)
+            continue;
+        juce::MemoryBlock bytes;
+        drawing->readIntoMemoryBlock(bytes);
+        juce::String reason;
+        if (SkinDrawingCheck::read(bytes.getData(), bytes.getSize(), reason) == nullptr)
+            problems.add("the drawing \"" + name + "\" is refused: " + reason);
+    }
 
     const auto* entry = archive.getEntry(ArchiveEntries::skin);
     std::unique_ptr<juce::InputStream> in(entry != nullptr ? archive.createStreamForEntry(*entry) : nullptr);

@@ -385,3 +385,96 @@ TEST_F(SkinManagerTest, APngDamagedBehindItsChecksumsDrawsAsNothingWhenFirstDraw
     EXPECT_EQ(image.getBounds(), juce::Rectangle<int>(16, 16));
     EXPECT_EQ(pixelOf(image), juce::Colours::transparentBlack);
 }
+
+namespace
+{
+juce::String embeddedPng(const juce::MemoryBlock& png)
+{
+    return "data:image/png;base64," + juce::Base64::toBase64(png.getData(), png.getSize());
+}
+
+// A PNG whose chunks are whole but whose pixels libpng cannot read.
+juce::MemoryBlock pngDamagedBehindItsChecksums()
+{
+    auto damaged = TestArchive::pngOf(juce::Colours::green, 16);
+    auto* bytes = static_cast<uint8_t*>(damaged.getData());
+    const uint8_t tag[] = {'I', 'D', 'A', 'T'};
+    auto* type = std::search(bytes, bytes + damaged.getSize(), tag, tag + 4);
+    const auto length =
+        ((uint32_t) type[-4] << 24) | ((uint32_t) type[-3] << 16) | ((uint32_t) type[-2] << 8) | type[-1];
+    for (uint32_t i = 2; i < length; ++i)
+        type[4 + i] = 0xFF;
+    const auto crc = (uint32_t) crc32(0, type, (uInt) length + 4);
+    for (int i = 0; i < 4; ++i)
+        type[4 + length + (uint32_t) i] = (uint8_t) (crc >> (24 - 8 * i));
+    return damaged;
+}
+
+juce::String svgOf(const juce::String& body)
+{
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"16\" "
+           "height=\"16\">" +
+           body + "</svg>";
+}
+} // namespace
+
+// The framework's reader of drawings crashed in libpng on a damaged embedded
+// PNG, recursed until the stack ran out on a <use> that names itself, read
+// images from any file named and allocated whatever size an image was scaled
+// to. Such a drawing is left out; a sound one loads.
+TEST_F(SkinManagerTest, AHostileDrawingIsLeftOutAndASoundOneLoads)
+{
+    TempFolder folder;
+    const auto onDisk = folder.child("elsewhere.png");
+    ASSERT_TRUE(onDisk.replaceWithData(TestArchive::pngOf(juce::Colours::blue, 4).getData(),
+                                       TestArchive::pngOf(juce::Colours::blue, 4).getSize()));
+    const auto good = embeddedPng(TestArchive::pngOf(juce::Colours::red, 4));
+    juce::String deep, fanned = "<defs><g id=\"l0\">";
+    for (int i = 0; i < 40; ++i)
+        deep = "<g>" + deep + "</g>";
+    for (int level = 0; level < 4; ++level)
+    {
+        for (int i = 0; i < 12; ++i)
+            fanned += level == 0 ? "<rect width=\"1\" height=\"1\"/>"
+                                 : "<use xlink:href=\"#l" + juce::String(level - 1) + "\"/>";
+        fanned += "</g><g id=\"l" + juce::String(level + 1) + "\">";
+    }
+    fanned += "</g></defs><use xlink:href=\"#l3\"/>";
+
+    struct Case
+    {
+        const char* name;
+        juce::String svg;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"rect.svg", svgOf("<rect width=\"4\" height=\"4\" fill=\"#ff0000\"/>"), true},
+        {"image.svg", svgOf("<image width=\"8\" height=\"8\" xlink:href=\"" + good + "\"/>"), true},
+        {"used.svg",
+         svgOf("<defs><linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"red\"/></linearGradient>"
+               "<image id=\"i\" xlink:href=\"" +
+               good + "\"/></defs><use xlink:href=\"#i\" x=\"2\"/><rect width=\"4\" height=\"4\" fill=\"url(#g)\"/>"),
+         true},
+        {"damaged.svg",
+         svgOf("<image width=\"8\" height=\"8\" xlink:href=\"" + embeddedPng(pngDamagedBehindItsChecksums()) + "\"/>"),
+         false},
+        {"self.svg", svgOf("<use id=\"u\" xlink:href=\"#u\"/>"), false},
+        {"loop.svg", svgOf("<use id=\"a\" xlink:href=\"#b\"/><use id=\"b\" xlink:href=\"#a\"/>"), false},
+        {"clip.svg",
+         svgOf("<clipPath id=\"c\"><rect width=\"4\" height=\"4\" clip-path=\"url(#c)\"/></clipPath>"
+               "<rect width=\"4\" height=\"4\" clip-path=\"url(#c)\"/>"),
+         false},
+        {"scaled.svg", svgOf("<image width=\"5000\" height=\"5000\" xlink:href=\"" + good + "\"/>"), false},
+        {"negative.svg", svgOf("<image width=\"-8\" height=\"8\" xlink:href=\"" + good + "\"/>"), false},
+        {"file.svg", svgOf("<image width=\"4\" height=\"4\" xlink:href=\"" + onDisk.getFullPathName() + "\"/>"), false},
+        {"magnified.svg", svgOf("<g transform=\"scale(1000000)\"><rect width=\"4\" height=\"4\"/></g>"), false},
+        {"deep.svg", svgOf(deep), false},
+        {"fanned.svg", svgOf(fanned), false},
+    };
+    TestArchive archive;
+    for (const auto& c : cases)
+        archive.addText(c.name, c.svg);
+    ASSERT_TRUE(loadArchive(archive.addPng("a.png", juce::Colours::red)).wasOk());
+    for (const auto& c : cases)
+        EXPECT_EQ(skin.getDrawable(c.name) != nullptr, c.loads) << c.name;
+}

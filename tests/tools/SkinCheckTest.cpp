@@ -1,5 +1,7 @@
 #include "SkinCheck.h"
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <gtest/gtest.h>
 #include <map>
 
@@ -105,6 +107,15 @@ TEST(SkinCheck, TheRootAndTheArchiveItselfAreChecked)
     withoutSkin.erase(ArchiveEntries::skin);
     auto notXml = archiveWith(soundRoot, {});
     notXml[ArchiveEntries::skin] = "SKIN";
+    // Drawings are checked as the program checks them at load.
+    auto selfDrawing = archiveWith(soundRoot, {});
+    selfDrawing["self.svg"] = R"(<svg xmlns:xlink="http://www.w3.org/1999/xlink"><use id="u" xlink:href="#u"/></svg>)";
+    selfDrawing["sound.svg"] = R"(<svg width="4" height="4"><rect width="4" height="4"/></svg>)";
+    auto scaledDrawing = archiveWith(soundRoot, {});
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream(juce::Image(juce::Image::ARGB, 1, 1, true), png);
+    scaledDrawing["scaled.svg"] = R"(<svg><image width="60000" height="60000" xlink:href="data:image/png;base64,)" +
+                                  juce::Base64::toBase64(png.getData(), png.getDataSize()) + R"("/></svg>)";
 
     const Case cases[] = {
         {archiveWith(R"(<THEME skinEngineVersion="2.0" skin="resources.zip">)", {}), "the root is <THEME>"},
@@ -114,6 +125,8 @@ TEST(SkinCheck, TheRootAndTheArchiveItselfAreChecked)
         {withoutNotes, R"(the archive has no "Kr5-Edit-Release-Notes.txt")"},
         {withoutSkin, R"(the archive has no "__components.xml")"},
         {notXml, "__components.xml is not XML"},
+        {selfDrawing, R"(the drawing "self.svg" is refused: a <use> refers to itself)"},
+        {scaledDrawing, R"(the drawing "scaled.svg" is refused: an image is scaled to a width of 60000)"},
     };
     for (auto& c : cases)
     {
