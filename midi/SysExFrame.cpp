@@ -1,5 +1,7 @@
 #include "midi/SysExFrame.h"
 
+#include <limits>
+
 std::atomic<uint8_t> currentModelId{3};
 
 uint8_t sysExChecksum(const uint8_t* bytes, size_t count)
@@ -27,4 +29,32 @@ void buildSysExMessage(juce::MidiMessage& out, int function, const uint8_t* payl
     // held without freeing it.
     const juce::MidiMessage built(frame.data(), (int) frame.size(), 0.0);
     out = built;
+}
+
+namespace
+{
+size_t firstFrameLength(const juce::MemoryBlock& image)
+{
+    const auto* bytes = static_cast<const uint8_t*>(image.getData());
+    size_t length = 0;
+    while (length < image.getSize() && bytes[length] != 0xF7)
+        ++length;
+    return length < image.getSize() ? length + 1 : length;
+}
+} // namespace
+
+juce::MidiMessage firstFrameOf(const juce::MemoryBlock& image)
+{
+    const auto length = firstFrameLength(image);
+    if (length == 0 || length > (size_t) std::numeric_limits<int>::max())
+        return juce::MidiMessage();
+    return juce::MidiMessage(image.getData(), (int) length);
+}
+
+juce::MemoryBlock withFirstFrame(const juce::MemoryBlock& image, const juce::MidiMessage& header)
+{
+    const auto length = firstFrameLength(image);
+    juce::MemoryBlock out(header.getRawData(), (size_t) juce::jmax(0, header.getRawDataSize()));
+    out.append(static_cast<const uint8_t*>(image.getData()) + length, image.getSize() - length);
+    return out;
 }

@@ -84,6 +84,14 @@ inline juce::MidiMessage buildSysExMessage(int function, const std::vector<uint8
     return m;
 }
 
+// The first frame of an image (through its F7, or all of it when there is
+// none) is its header; the frames after it travel as they are.
+juce::MidiMessage firstFrameOf(const juce::MemoryBlock& image);
+// The image with its first frame replaced whole by header, so a frame read
+// from a file at another length neither runs into the next frame nor leaves
+// stray bytes behind.
+juce::MemoryBlock withFirstFrame(const juce::MemoryBlock& image, const juce::MidiMessage& header);
+
 // Septet writers: 7-bit groups, least significant first, each masked.
 inline void appendSeptets(std::vector<uint8_t>& out, uint32_t value, int groups)
 {

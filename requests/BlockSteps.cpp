@@ -210,14 +210,8 @@ PresetManager::StepOutcome PresetManager::pasteBlockImage(PresetStateMachine& r)
     if (image.size() < 6 || image.u8(5) != SYSEX_EFFECT_START)
         return fail();
 
-    const auto* bytes = static_cast<const uint8_t*>(r.presetImage.getData());
-    size_t firstLength = 0;
-    while (firstLength < image.size() && bytes[firstLength] != 0xF7)
-        ++firstLength;
-    if (firstLength < image.size())
-        ++firstLength; // its F7
     EffectDumpHeader header;
-    if (! decodeEffectStart(juce::MidiMessage(bytes, (int) firstLength), header))
+    if (! decodeEffectStart(firstFrameOf(r.presetImage), header))
         return fail();
 
     const int model = currentModelId.load();
@@ -230,11 +224,7 @@ PresetManager::StepOutcome PresetManager::pasteBlockImage(PresetStateMachine& r)
     if (rebuilt.getRawDataSize() <= 0)
         return fail();
 
-    // The new first frame takes the place of the old one whole, so a frame of
-    // another length cannot run into the frame after it.
-    juce::MemoryBlock patched(rebuilt.getRawData(), (size_t) rebuilt.getRawDataSize());
-    patched.append(bytes + firstLength, image.size() - firstLength);
-    r.presetImage = patched;
+    r.presetImage = withFirstFrame(r.presetImage, rebuilt);
 
     multiMessageSender.load(static_cast<const uint8_t*>(r.presetImage.getData()), (int) r.presetImage.getSize(),
                             firmware.model);

@@ -263,22 +263,15 @@ PresetManager::StepOutcome PresetManager::pastePresetImage(PresetStateMachine& r
         if (image.size() < 6 || image.u8(5) != SYSEX_PATCH_START)
             return fail(addressError);
 
-        const auto* bytes = static_cast<const uint8_t*>(r.presetImage.getData());
-        size_t end = 0;
-        while (end < image.size() && bytes[end] != 0xF7)
-            ++end;
-        const juce::MidiMessage first(bytes, (int) juce::jmin(image.size(), end + 1));
-
         PatchHeader header;
-        if (! decodePatchStart(first, header))
+        if (! decodePatchStart(firstFrameOf(r.presetImage), header))
             return fail(addressError);
         header.locationHigh = 0x7F;
         header.locationLow = 0x7F;
         juce::MidiMessage rebuilt;
         if (! buildPatchStartMessage(rebuilt, header))
             return fail(addressError);
-        const size_t n = juce::jmin((size_t) rebuilt.getRawDataSize(), image.size());
-        r.presetImage.copyFrom(rebuilt.getRawData(), 0, n);
+        r.presetImage = withFirstFrame(r.presetImage, rebuilt);
     }
 
     if (r.presetImage.getSize() > 0)
