@@ -4,7 +4,6 @@
 #include "editor/EffectEditorContent.h"
 #include "editor/GridUnitContent.h"
 #include "midi/BlockTypeTable.h"
-#include "midi/ByteReader.h"
 #include "model/Kr5BlockLibraryManager.h"
 #include "requests/PresetManager.h"
 #include "ui/DialogLayer.h"
@@ -13,25 +12,6 @@
 namespace
 {
 constexpr const char* libraryInsertTitle = "Block Libary Insert";
-
-bool carriesModifierRecords(uint16_t model)
-{
-    for (const uint16_t m : {3, 5, 6, 7, 8, 10})
-        if (model == m)
-            return true;
-    return false;
-}
-
-ModifierRecord modifierRecordFrom(const juce::MemoryBlock& bytes)
-{
-    const ByteReader r(bytes);
-    ModifierRecord record;
-    record.blockId = (int32_t) r.le32(0);
-    record.valueCount = (int32_t) r.le32(4);
-    for (int i = 0; i < ModifierRecord::maxValues; ++i)
-        record.values[i] = (int32_t) r.le32(8 + 4 * i);
-    return record;
-}
 } // namespace
 
 BlockLibraryCommandTarget::BlockLibraryCommandTarget() : TableCommandTarget("library", makeRows(*this)) {}
@@ -127,10 +107,7 @@ void BlockLibraryCommandTarget::insertFromLibrary(uint16_t serial)
 
     BlockClipboard clipboard;
     clipboard.block = entry->parameterData;
-    if (carriesModifierRecords(entry->model))
-        for (auto* m : entry->modifiers)
-            if (m->data.getSize() == sizeof(ModifierRecord))
-                clipboard.modifiers.push_back(modifierRecordFrom(m->data));
+    clipboard.modifiers = BlockLibraryManager::modifierRecordsOf(*entry);
 
     int row = 0, column = 0;
     const bool cellSelected = grid->getSelectedCell(row, column);

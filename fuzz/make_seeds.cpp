@@ -1,6 +1,7 @@
 // Writes the seed corpus of every fuzz target from our own builders and
 // writers, so the seeds are valid inputs the fuzzer mutates from.
 // Usage: make_seeds <fuzz/corpus folder>
+#include "midi/BlockTypeTable.h"
 #include "midi/PresetTranslator.h"
 #include "midi/SysExCodecs.h"
 #include "midi/SysExFrame.h"
@@ -16,6 +17,7 @@
 #include <juce_cryptography/juce_cryptography.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <vector>
@@ -208,6 +210,55 @@ void blockSeeds(const juce::File& dir)
         write(dir, "model" + juce::String(model),
               Bytes((const uint8_t*) image.getData(), (const uint8_t*) image.getData() + image.getSize()));
     }
+}
+// Seeds of preset_file_wire: a selector byte (bit 0 unit model 10, bit 1 the
+// whole file), then a file as our writer makes it, and with its first frame
+// a byte short and two bytes long.
+void wireSeeds(const juce::File& dir)
+{
+    const auto five = dumpOf(5), ten = dumpOf(10);
+    write(dir, "model5_on_5", concat({{0}, five}));
+    write(dir, "model10_on_10", concat({{1}, ten}));
+    write(dir, "two_presets", concat({{0}, five, five}));
+    const auto firstEnd = (std::ptrdiff_t)(std::find(ten.begin(), ten.end(), (uint8_t) 0xF7) - ten.begin());
+    auto shorter = ten, longer = ten;
+    shorter.erase(shorter.begin() + firstEnd - 2);
+    longer.insert(longer.begin() + firstEnd - 1, {0x11, 0x22});
+    write(dir, "first_frame_short", concat({{1}, shorter}));
+    write(dir, "first_frame_long", concat({{3}, longer}));
+}
+// Seeds of block_library_paste: the unit (byte 0), then a library file of a
+// block dump as the unit sends it.
+void pasteSeeds(const juce::File& dir)
+{
+    for (uint16_t model : {(uint16_t) 5, (uint16_t) 10})
+    {
+        LibraryBlock entry;
+        entry.model = model;
+        entry.firmwareMajor = 5;
+        entry.effectType = lookupBlockType(106);
+        entry.name = "Seed";
+        const auto dump =
+            concat({frame(SYSEX_EFFECT_START, {106, 0, 2, 0, 0}, model),
+                    frame(SYSEX_EFFECT_DATA, {1, 2, 3, 4, 5, 6}, model), frame(SYSEX_EFFECT_END, {0}, model)});
+        entry.parameterData = juce::MemoryBlock(dump.data(), dump.size());
+        auto* mod = entry.modifiers.add(new LibraryModifier());
+        mod->id = 100;
+        mod->data = juce::MemoryBlock(sizeof(ModifierRecord), true);
+        const auto image = BlockLibraryManager::buildFileImage(entry);
+        write(dir, "model" + juce::String(model),
+              concat({{(uint8_t) (model == 10 ? 1 : 0)},
+                      Bytes((const uint8_t*) image.getData(), (const uint8_t*) image.getData() + image.getSize())}));
+    }
+}
+// Seeds of editor_pane_replies: selector (bit 0 looper, bits 1-2 the set),
+// drop-down items, the block, then the replies.
+void paneSeeds(const juce::File& dir)
+{
+    write(dir, "knobs", concat({{0, 4, 6}, frame(SYSEX_BROADCAST_KNOB, {2, 1, 0, 64, 2, 0, 32})}));
+    write(dir, "knobs_set_y", concat({{2, 0, 6}, frame(SYSEX_BROADCAST_KNOB, {1, 3, 0, 127})}));
+    write(dir, "looper", concat({{1, 0, 69}, frame(SYSEX_LOOPER_STATE, {0x15, 64})}));
+    write(dir, "looper_status", concat({{1, 0, 69}, frame(SYSEX_STATUS_MSG, {SYSEX_LOOPER_STATE, 0})}));
 }
 // Seeds of effect_defs_cache: a catalogue of each model, one empty.
 void definitionsSeeds(const juce::File& dir)
@@ -466,6 +517,9 @@ int main(int argc, char** argv)
         {"block_file", blockSeeds},
         {"preset_translator", presetSeeds},
         {"preset_file_import", importSeeds},
+        {"preset_file_wire", wireSeeds},
+        {"block_library_paste", pasteSeeds},
+        {"editor_pane_replies", paneSeeds},
         {"settings_file", settingsSeeds},
         {"language_file", languageSeeds},
         {"bank_file", fileKindSeeds},

@@ -345,6 +345,29 @@ bool BlockLibraryManager::writeEntry()
     return allWritten;
 }
 
+std::vector<ModifierRecord> BlockLibraryManager::modifierRecordsOf(const LibraryBlock& entry)
+{
+    std::vector<ModifierRecord> out;
+    bool carried = false;
+    for (const uint16_t m : {3, 5, 6, 7, 8, 10})
+        carried = carried || entry.model == m;
+    if (! carried)
+        return out;
+    for (auto* m : entry.modifiers)
+    {
+        if (m->data.getSize() != sizeof(ModifierRecord))
+            continue;
+        const ByteReader r(m->data);
+        ModifierRecord record;
+        record.blockId = (int32_t) r.le32(0);
+        record.valueCount = (int32_t) r.le32(4);
+        for (int i = 0; i < ModifierRecord::maxValues; ++i)
+            record.values[i] = (int32_t) r.le32(8 + 4 * i);
+        out.push_back(record);
+    }
+    return out;
+}
+
 int32_t BlockLibraryManager::parseFileImage(LibraryBlock& e, const juce::MemoryBlock& image)
 {
     const auto size = (juce::int64) image.getSize();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "midi/CodeTextTable.h"
+#include "midi/ModifierRecord.h"
 
 #include <juce_core/juce_core.h>
 
@@ -8,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_set>
+#include <vector>
 
 struct LibraryModifier
 {
@@ -124,6 +126,9 @@ public:
     static int32_t parseFileImage(LibraryBlock& entry, const juce::MemoryBlock& image);
     // The file image of an entry, checksum included.
     static juce::MemoryBlock buildFileImage(const LibraryBlock& entry);
+    // The entry's modifiers as the unit takes them with the block; none for
+    // the models whose files do not carry them, nor from a damaged record.
+    static std::vector<ModifierRecord> modifierRecordsOf(const LibraryBlock& entry);
     static bool writesVersion1(uint16_t model);
     // The log message of an import result; the firmware text of code 8 names
     // the block's model and firmware.
