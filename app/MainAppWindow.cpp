@@ -34,6 +34,7 @@
 #include "skin/Kr5ControlManager.h"
 #include "skin/QvsLookAndFeel.h"
 #include "ui/FocusReturn.h"
+#include "ui/WindowState.h"
 #include "widgets/QVSDrawableButton.h"
 
 #include <cmath>
@@ -257,7 +258,7 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
         editorTick = std::make_unique<EditorTick>(*midiProcessing, *presetManager, settings, std::move(hooks));
     }
 
-    if (settings != nullptr && settings->mainWindowState.isNotEmpty())
+    if (settings != nullptr && isRestorableWindowState(settings->mainWindowState))
         restoreWindowStateFromString(settings->mainWindowState);
 
     setVisible(true);

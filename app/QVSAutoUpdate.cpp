@@ -179,8 +179,8 @@ QVSAutoUpdate::QVSAutoUpdate(const SkinManager* skin, const WebServer& s, const 
 
     auto* settings = options.settings;
     const auto stored = settings != nullptr ? settings->getValue("AUTO_UPDATE_DIR") : juce::String();
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile(stored);
-    if (stored.isEmpty() || ! folder.isDirectory())
+    const auto folder = QVSAutoUpdateDownloadThread::storedFolder(stored);
+    if (folder == juce::File())
     {
         installerFolder = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getFullPathName();
         if (settings != nullptr)

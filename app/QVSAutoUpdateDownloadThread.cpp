@@ -13,6 +13,35 @@ uint32_t bigEndian32(const uint8_t* p)
     return ((uint32_t) p[0] << 24) | ((uint32_t) p[1] << 16) | ((uint32_t) p[2] << 8) | (uint32_t) p[3];
 }
 
+// The framework's RSA step (digit by digit in base modulus, each digit raised
+// to the exponent), done here so that a stop is heard between multiplications.
+bool applyKey(const juce::BigInteger& exponent, const juce::BigInteger& modulus, juce::BigInteger& value,
+              const std::function<bool()>& stop)
+{
+    const auto stopped = [&stop] { return stop && stop(); };
+    juce::BigInteger result;
+    while (! value.isZero())
+    {
+        if (stopped())
+            return false;
+        result *= modulus;
+        juce::BigInteger digit;
+        value.divideBy(modulus, digit);
+        juce::BigInteger power(1);
+        for (int bit = exponent.getHighestBit(); bit >= 0; --bit)
+        {
+            if (stopped())
+                return false;
+            power = (power * power) % modulus;
+            if (exponent[bit])
+                power = (power * digit) % modulus;
+        }
+        result += power;
+    }
+    value.swapWith(result);
+    return true;
+}
+
 bool isPlainSuffix(const juce::String& extension)
 {
     return extension.length() >= 2 && extension.startsWithChar('.') &&
@@ -84,9 +113,9 @@ struct QVSAutoUpdateDownloadThread::Work
         const bool complete = download(data);
         if (! complete || stopping())
             return stopping() ? outcomeCancelled : outcomeError;
-        if (encrypted && ! decipherInstaller(keyText, data))
+        if (encrypted && ! decipherInstaller(keyText, data, [this] { return stopping(); }))
         {
-            decipherFailed = true;
+            decipherFailed = ! stopping();
             return outcomeCancelled;
         }
         if (stopping())
@@ -215,7 +244,8 @@ juce::String QVSAutoUpdateDownloadThread::getWriteError() const
     return work->writeError;
 }
 
-bool QVSAutoUpdateDownloadThread::decipherInstaller(const juce::String& keyText, juce::MemoryBlock& data)
+bool QVSAutoUpdateDownloadThread::decipherInstaller(const juce::String& keyText, juce::MemoryBlock& data,
+                                                    const std::function<bool()>& stop)
 {
     // Sizes in 64 bits: a head length near 4 GiB must not wrap past the end.
     const auto size = (uint64_t) data.getSize();
@@ -238,14 +268,18 @@ bool QVSAutoUpdateDownloadThread::decipherInstaller(const juce::String& keyText,
         return false;
     // The framework's decipher divides by the modulus until nothing is left:
     // a modulus below 2 would loop for ever.
-    juce::BigInteger modulus;
+    juce::BigInteger exponent, modulus;
+    exponent.parseString(keyText.upToFirstOccurrenceOf(",", false, false), 16);
     modulus.parseString(keyText.fromFirstOccurrenceOf(",", false, false), 16);
-    if (modulus.isNegative() || modulus.getHighestBit() < 1)
+    if (modulus.isNegative() || modulus.getHighestBit() < 1 || exponent.isNegative() || exponent.isZero())
         return false;
-    const juce::RSAKey key(keyText);
+    // One block of the key is all a head can be; a longer one would cost time
+    // growing with the cube of its length.
+    if (headLength > (uint64_t) (modulus.getHighestBit() / 8 + 1))
+        return false;
     juce::BigInteger value;
     value.loadFromMemoryBlock(juce::MemoryBlock(head, (size_t) headLength));
-    if (value.isZero() || ! key.applyToValue(value))
+    if (value.isZero() || ! applyKey(exponent, modulus, value, stop))
         return false;
 
     const int highest = value.getHighestBit();
@@ -254,6 +288,14 @@ bool QVSAutoUpdateDownloadThread::decipherInstaller(const juce::String& keyText,
     out.append(bytes + headerBytes + headLength, (size_t) (size - headerBytes - headLength));
     data = std::move(out);
     return true;
+}
+
+juce::File QVSAutoUpdateDownloadThread::storedFolder(const juce::String& stored)
+{
+    if (stored.isEmpty())
+        return {};
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile(stored);
+    return folder.isDirectory() ? folder : juce::File();
 }
 
 bool QVSAutoUpdateDownloadThread::destinationFor(const juce::File& folder, const juce::String& installerUrl,

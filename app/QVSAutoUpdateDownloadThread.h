@@ -38,9 +38,11 @@ public:
     bool waitForThreadToExit(int timeoutMs) const;
 
     // Deciphers an installer marked encrypted, in place. False (and data
-    // unchanged) for a short or malformed header, a wrong check value, or a
-    // key that cannot decipher. Never shows a box.
-    static bool decipherInstaller(const juce::String& keyText, juce::MemoryBlock& data);
+    // unchanged) for a short or malformed header, a wrong check value, a head
+    // longer than the key's modulus, or a key that cannot decipher; also when
+    // stop, asked at every step of the arithmetic, says so. Never shows a box.
+    static bool decipherInstaller(const juce::String& keyText, juce::MemoryBlock& data,
+                                  const std::function<bool()>& stop = {});
 
     // The file an installer address is saved as in folder: its last path
     // element, made legal, plus the feed's extension when that is a plain
@@ -48,6 +50,10 @@ public:
     // element is empty or starts with ".".
     static bool destinationFor(const juce::File& folder, const juce::String& installerUrl,
                                const juce::String& extension, juce::File& out);
+
+    // The folder a stored installer folder setting names, a relative one taken
+    // from the working folder; none when it names no existing folder.
+    static juce::File storedFolder(const juce::String& stored);
 
     void requestCancel();
     bool isCancelRequested() const;

@@ -12,12 +12,19 @@ juce::String replyText(const WebReply& reply)
 {
     return ByteReader(reply.body).utf8Text(0);
 }
+
+// True on a reader whose client is ending.
+bool readerTold()
+{
+    const auto* job = juce::ThreadPoolJob::getCurrentThreadPoolJob();
+    return job != nullptr && job->shouldExit();
+}
 } // namespace
 
-// One thread, so replies are read and delivered in the order they came.
+// What the reads share with the client. They hold this, never the pool they
+// run on, so the pool always ends on the thread that owns the client.
 struct ExchangeClient::Readers
 {
-    juce::ThreadPool pool{1};
     std::atomic<int> generation{0};
     std::atomic<int> unread{0};
     std::atomic<bool> alive{true};
@@ -28,13 +35,20 @@ ExchangeClient::ExchangeClient(const juce::String& hostSetting)
 {
 }
 
-ExchangeClient::ExchangeClient(const WebServer& server) : queue(server), readers(std::make_shared<Readers>()) {}
+// One thread, so replies are read and delivered in the order they came.
+ExchangeClient::ExchangeClient(const WebServer& server)
+    : queue(server), readers(std::make_shared<Readers>()), pool(std::make_unique<juce::ThreadPool>(1))
+{
+}
 
 ExchangeClient::~ExchangeClient()
 {
     queue.cancelAll();
     readers->alive = false;
-    readers->pool.removeAllJobs(true, 5000);
+    // A read stops between records when told to; what is left of it is
+    // bounded by what a reply may hold, so this wait is short and the pool's
+    // thread is never cut off in the middle of one.
+    pool->removeAllJobs(true, -1);
 }
 
 void ExchangeClient::cancelAll()
@@ -46,6 +60,11 @@ void ExchangeClient::cancelAll()
 bool ExchangeClient::isBusy() const
 {
     return queue.isBusy() || readers->unread.load() > 0;
+}
+
+bool ExchangeClient::isReadingReplies() const
+{
+    return readers->unread.load() > 0;
 }
 
 void ExchangeClient::setHost(const juce::String& hostSetting)
@@ -63,19 +82,20 @@ WebRequestQueue::Done ExchangeClient::readThenDeliver(std::function<Result(WebRe
                                                       std::function<void(Result&)> done)
 {
     std::weak_ptr<Readers> weak = readers;
-    return [weak, read = std::move(read), done = std::move(done)](WebReply& arrived)
+    auto* readerPool = pool.get();
+    return [weak, readerPool, read = std::move(read), done = std::move(done)](WebReply& arrived)
     {
+        // On the message thread, where the client ends: alive, the pool is too.
         auto shared = weak.lock();
-        if (shared == nullptr)
+        if (shared == nullptr || ! shared->alive.load())
             return;
         const int asked = shared->generation.load();
         ++shared->unread;
         auto reply = std::make_shared<WebReply>(std::move(arrived));
-        shared->pool.addJob(
-            [weak, asked, reply, read, done]
+        readerPool->addJob(
+            [shared, weak, asked, reply, read, done]
             {
-                auto readersNow = weak.lock();
-                if (readersNow == nullptr || ! readersNow->alive.load())
+                if (! shared->alive.load())
                     return;
                 auto result = std::make_shared<Result>(read(*reply));
                 juce::MessageManager::callAsync(
@@ -107,7 +127,7 @@ void ExchangeClient::search(const ExchangeSearchRequest& request, ExchangeKind k
                            failed.failure = reply.failure;
                            return failed;
                        }
-                       return ExchangeProtocol::parseSearchReply(replyText(reply), kind);
+                       return ExchangeProtocol::parseSearchReply(replyText(reply), kind, readerTold);
                    },
                    std::move(done)));
 }

@@ -34,6 +34,8 @@ public:
 
     void cancelAll();
     bool isBusy() const;
+    // From when a reply has arrived until what was read of it is delivered.
+    bool isReadingReplies() const;
 
 private:
     struct Readers;
@@ -44,4 +46,5 @@ private:
 
     WebRequestQueue queue;
     std::shared_ptr<Readers> readers;
+    std::unique_ptr<juce::ThreadPool> pool;
 };

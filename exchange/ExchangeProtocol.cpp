@@ -8,43 +8,226 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
-// The framework's JSON reader recurses once per level and reads whole numbers
-// into 64 bits without a check; a hostile reply nested deeper, or with a
-// longer digit run, than any real one is refused before it reaches it.
-bool isSafeForParser(const juce::String& text)
+// Walks a text the way the framework's JSON reader will, without recursion,
+// and says whether that reader would stay safe on it: it recurses once per
+// level, reads whole numbers into 64 bits and exponents into an int without a
+// check, runs past the end after a sign with no digit, and takes time and
+// memory for every value. Whatever it would refuse is refused here too, so a
+// text that passes reads the same as before.
+class ParserWalk
 {
-    int depth = 0, digits = 0;
-    bool inString = false, escaped = false;
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+public:
+    explicit ParserWalk(const juce::String& text) : p(text.getCharPointer()) {}
+
+    bool isSafe()
     {
-        const auto c = *p;
-        digits = (! inString && c >= '0' && c <= '9') ? digits + 1 : 0;
-        if (digits > 18)
+        skip();
+        if (*p == 0)
+            return true;
+        const auto c = p.getAndAdvance();
+        if ((c != '{' && c != '[') || ! open(c))
             return false;
-        if (inString)
+        // Each turn starts where the innermost level's next member may begin.
+        while (! levels.empty())
         {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        }
-        else if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > 64)
+            bool closed = false, opened = false;
+            if (! beforeValue(closed))
+                return false;
+            if (! closed && ! value(opened))
+                return false;
+            if (! opened && ! afterValue())
                 return false;
         }
-        else if (c == ']' || c == '}')
-            --depth;
+        // The reader stops after the outermost level; so does the walk.
+        return true;
     }
-    return true;
-}
+
+private:
+    using Pointer = juce::String::CharPointerType;
+
+    static bool isDigit(juce::juce_wchar c) { return c >= '0' && c <= '9'; }
+    void skip() { p = p.findEndOfWhitespace(); }
+    bool count() { return ++values <= ExchangeProtocol::maxReplyValues; }
+
+    bool open(juce::juce_wchar bracket)
+    {
+        if ((int) levels.size() >= ExchangeProtocol::maxReplyDepth || ! count())
+            return false;
+        levels.push_back((char) bracket);
+        return true;
+    }
+
+    // Up to where a member's value starts; an empty level, or a comma before
+    // the closing bracket, closes here.
+    bool beforeValue(bool& closed)
+    {
+        skip();
+        if (levels.back() == '[')
+        {
+            if (*p == ']')
+            {
+                ++p;
+                levels.pop_back();
+                closed = true;
+                return true;
+            }
+            return *p != 0;
+        }
+        const auto c = p.getAndAdvance();
+        if (c == '}')
+        {
+            levels.pop_back();
+            closed = true;
+            return true;
+        }
+        if (c != '"')
+            return false;
+        const auto nameStart = p;
+        if (! string('"') || p == nameStart + 1 || ! count())
+            return false;
+        skip();
+        return p.getAndAdvance() == ':';
+    }
+
+    bool value(bool& opened)
+    {
+        skip();
+        switch (const auto c = p.getAndAdvance())
+        {
+        case '{':
+        case '[':
+            opened = true;
+            return open(c);
+        case '"':
+        case '\'':
+            return string(c) && count();
+        case '-':
+            skip();
+            return number() && count();
+        case 't':
+            return word("rue") && count();
+        case 'f':
+            return word("alse") && count();
+        case 'n':
+            return word("ull") && count();
+        default:
+            if (! isDigit(c))
+                return false;
+            --p;
+            return number() && count();
+        }
+    }
+
+    // A comma, or the closing brackets of the levels that end here.
+    bool afterValue()
+    {
+        while (! levels.empty())
+        {
+            skip();
+            const auto c = *p;
+            if (c == ',')
+            {
+                ++p;
+                return true;
+            }
+            if (c != (levels.back() == '[' ? ']' : '}'))
+                return false;
+            ++p;
+            levels.pop_back();
+        }
+        return true;
+    }
+
+    bool string(juce::juce_wchar quote)
+    {
+        for (;;)
+        {
+            auto c = p.getAndAdvance();
+            if (c == quote)
+                return true;
+            if (c == '\\')
+            {
+                c = p.getAndAdvance();
+                if (c == 'u')
+                {
+                    c = 0;
+                    for (int i = 0; i < 4; ++i)
+                    {
+                        const int digit = juce::CharacterFunctions::getHexDigitValue(p.getAndAdvance());
+                        if (digit < 0)
+                            return false;
+                        c = (c << 4) + digit;
+                    }
+                }
+            }
+            if (c == 0)
+                return false;
+        }
+    }
+
+    bool word(const char* rest)
+    {
+        for (; *rest != 0; ++rest)
+            if (p.getAndAdvance() != (juce::juce_wchar) *rest)
+                return false;
+        return true;
+    }
+
+    // At most maxDigits in a run keeps a whole number inside 64 bits; an
+    // exponent of a few digits stays far inside an int.
+    bool digits(int most)
+    {
+        int n = 0;
+        while (isDigit(*p))
+        {
+            ++p;
+            if (++n > most)
+                return false;
+        }
+        return true;
+    }
+
+    bool number()
+    {
+        if (! isDigit(*p) || ! digits(maxDigits))
+            return false;
+        const auto c = *p;
+        if (c == 'e' || c == 'E' || c == '.')
+        {
+            if (*p == '.')
+            {
+                ++p;
+                if (! digits(maxDigits))
+                    return false;
+            }
+            if (*p == 'e' || *p == 'E')
+            {
+                auto exponent = p + 1;
+                if (*exponent == '-' || *exponent == '+')
+                    ++exponent;
+                if (isDigit(*exponent))
+                {
+                    p = exponent;
+                    if (! digits(maxExponentDigits))
+                        return false;
+                }
+            }
+            return true;
+        }
+        return juce::CharacterFunctions::isWhitespace(c) || c == ',' || c == '}' || c == ']' || c == 0;
+    }
+
+    static constexpr int maxDigits = 18;
+    static constexpr int maxExponentDigits = 4;
+
+    Pointer p;
+    std::vector<char> levels;
+    juce::int64 values = 0;
+};
 
 // Leading blanks, a sign and digits, as the framework reads a number from a
 // text, but held to the int range instead of overflowing.
@@ -63,7 +246,7 @@ int textToInt(const juce::String& text)
 
 juce::var parseJson(const juce::String& text)
 {
-    if (! isSafeForParser(text))
+    if (! ParserWalk(text).isSafe())
         return {};
     juce::var parsed;
     if (juce::JSON::parse(text, parsed).failed())
@@ -210,7 +393,8 @@ void ExchangeProtocol::readResult(const juce::var& o, ExchangeKind kind, Exchang
     }
 }
 
-ExchangeSearchReply ExchangeProtocol::parseSearchReply(const juce::String& text, ExchangeKind kind)
+ExchangeSearchReply ExchangeProtocol::parseSearchReply(const juce::String& text, ExchangeKind kind,
+                                                       const std::function<bool()>& stop)
 {
     ExchangeSearchReply reply;
     const auto document = parseJson(text);
@@ -228,7 +412,11 @@ ExchangeSearchReply ExchangeProtocol::parseSearchReply(const juce::String& text,
         return reply;
     reply.results = results;
     for (const auto& element : *results.getArray())
+    {
+        if (stop && stop())
+            break;
         readResult(element, kind, *reply.list.add(new ExchangeResult()));
+    }
     return reply;
 }
 

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -78,6 +79,12 @@ public:
     static constexpr juce::int64 maxSearchReplyBytes = (juce::int64) 4 * 1024 * 1024;
     static constexpr juce::int64 maxDownloadBytes = (juce::int64) 1024 * 1024;
     static constexpr juce::int64 maxCountReplyBytes = 64 * 1024;
+    // What a reply may hold before it is read at all: levels of nesting, and
+    // values (member names included), room for a page of several thousand
+    // results from a server that ignores the page size. Reading costs time
+    // per value, off the message thread but waited for when the client ends.
+    static constexpr int maxReplyDepth = 64;
+    static constexpr juce::int64 maxReplyValues = 256 * 1024;
 
     static juce::String searchTypeOf(ExchangeKind kind) { return kind == ExchangeKind::cab ? "cab" : "preset"; }
 
@@ -104,7 +111,10 @@ public:
     // A reply that is no JSON object reads as empty with the failure set; one
     // that lacks members reads as 0, "" or false; a total of 0 empties the
     // result set whatever came with it.
-    static ExchangeSearchReply parseSearchReply(const juce::String& text, ExchangeKind kind);
+    // stop, when given, is asked between records; once it says so the
+    // reading ends with what it has.
+    static ExchangeSearchReply parseSearchReply(const juce::String& text, ExchangeKind kind,
+                                                const std::function<bool()>& stop = {});
     static void readResult(const juce::var& object, ExchangeKind kind, ExchangeResult& into);
     // The count reply's two members; nothing depends on them.
     static void parseCountReply(const juce::String& text, bool& success, juce::String& message);

@@ -1,6 +1,7 @@
 #include "exchange/MorvikChangeWindow.h"
 
 #include "model/GlobalConfiguration.h"
+#include "ui/WindowState.h"
 
 MorvikChangeWindow::MorvikChangeWindow(GlobalConfiguration* config, PresetManager* presets,
                                        const ExchangeDeviceOverlayMaker& makeOverlays)
@@ -37,7 +38,7 @@ void MorvikChangeWindow::fitToDialog()
     // The stored place is taken once the dialog has its size from the skin,
     // so the size limits do not move it.
     if (! stateRestored && dialog.getWidth() > 1 && settings != nullptr &&
-        settings->morvikChangeWindowState.isNotEmpty())
+        isRestorableWindowState(settings->morvikChangeWindowState))
     {
         stateRestored = true;
         restoreWindowStateFromString(settings->morvikChangeWindowState);

@@ -455,6 +455,15 @@ ExchangeStandIn::Answer ExchangeStandIn::answer(const LoggedRequest& request)
             a.body = "{}";
         else if (f == Fault::notJson)
             a.body = "<html>not json</html>";
+        else if (f == Fault::resultFlood)
+        {
+            constexpr size_t rows = 1400 * 1000;
+            a.body = "{\"totalResults\":1,\"results\":[0";
+            a.body.reserve(a.body.size() + rows * 2 + 2);
+            for (size_t i = 1; i < rows; ++i)
+                a.body += ",0";
+            a.body += "]}";
+        }
         else
             a.body = searchReply(parseForm(request.body)).toStdString();
         return a;

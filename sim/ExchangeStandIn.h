@@ -37,6 +37,7 @@ public:
         overCap,              // a reply larger than the client's caps
         overCapUnannounced,   // the same without a length, ended by closing
         hugePage,             // 12,000 results in one page, just within the search cap
+        resultFlood,          // 1.4 million results of one digit each, within the search cap
     };
 
     struct Item

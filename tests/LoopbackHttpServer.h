@@ -69,6 +69,11 @@ public:
         const juce::ScopedLock sl(lock);
         return requested;
     }
+    void clearRequests()
+    {
+        const juce::ScopedLock sl(lock);
+        requested.clear();
+    }
 
 private:
     void run() override

@@ -230,6 +230,28 @@ TEST(UpdateDownloadThread, AReadThatNeverReturnsHoldsUpNeitherTheOwnersEndNorThe
     EXPECT_FALSE(destination.exists());
 }
 
+TEST(UpdateDownloadThread, AStopReachesTheWorkerWhileItDeciphersAndNothingIsSaved)
+{
+    TempFolder tmp;
+    LoopbackHttpServer http;
+    const LoopbackUpdateServer server(http);
+    // A 16 Kbit exponent over a 4 Kbit modulus: the head's one digit costs
+    // many seconds.
+    const auto key = juce::String::repeatedString("f", 4096) + "," + juce::String::repeatedString("f", 1024);
+    http.serve("/i", installer(enciphered(bytesOfSize(60), bytesOfSize(100))));
+    const auto destination = tmp.child("i.run");
+    Thread thread(server, http.base() + "/i", destination.getFullPathName(), true, key, {});
+    ASSERT_TRUE(thread.startThread());
+    ASSERT_TRUE(pumpUntil([&] { return thread.getProgress() >= 1.0; }));
+    juce::Thread::sleep(200);
+    ASSERT_TRUE(thread.isThreadRunning()) << "deciphering ended before the stop";
+    thread.requestCancel();
+    EXPECT_TRUE(thread.waitForThreadToExit(1000)) << "the worker went on deciphering";
+    EXPECT_EQ(thread.getOutcome(), Thread::outcomeCancelled);
+    EXPECT_FALSE(thread.didDecipherFail()) << "a stop is no failure to decipher";
+    EXPECT_FALSE(destination.exists());
+}
+
 namespace
 {
 // A check accepted with OK, then the download into folder, the progress

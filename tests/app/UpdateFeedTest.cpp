@@ -308,11 +308,49 @@ TEST(DecipherInstaller, AHeadEncipheredWithTheKeyComesBackAndEveryMalformedFormF
         {"a modulus that is no number", enciphered(head, rest), "10001,:"},
         {"a negative modulus", enciphered(head, rest), "10001,-b"},
         {"an empty head", enciphered({}, rest), publicKey.toString()},
+        {"a head longer than the key's modulus", enciphered(bytesOfSize(200), rest), publicKey.toString()},
+        {"a zero exponent", enciphered(head, rest), "0" + publicKey.toString().fromFirstOccurrenceOf(",", true, false)},
     };
     for (const auto& row : rows)
     {
         auto data = row.data;
         EXPECT_FALSE(QVSAutoUpdateDownloadThread::decipherInstaller(row.key, data)) << row.what;
         EXPECT_EQ(data, row.data) << row.what << ": left as it was";
+    }
+}
+
+TEST(DecipherInstaller, TheKeyIsAppliedAsTheFrameworkAppliesItUpToHeadsAsLongAsTheModulus)
+{
+    juce::Random random(5);
+    for (const int bits : {32, 64, 128})
+    {
+        juce::RSAKey publicKey, privateKey;
+        juce::RSAKey::createKeyPair(publicKey, privateKey, bits, nullptr, 0);
+        juce::BigInteger modulus;
+        modulus.parseString(publicKey.toString().fromFirstOccurrenceOf(",", false, false), 16);
+        const int modulusBytes = modulus.getHighestBit() / 8 + 1;
+        // Heads below the modulus, and as long as it but above it: two digits.
+        for (const int length : {1, modulusBytes - 1, modulusBytes, modulusBytes})
+        {
+            juce::MemoryBlock head((size_t) length);
+            for (int i = 0; i < length; ++i)
+                static_cast<uint8_t*>(head.getData())[i] = (uint8_t) random.nextInt(256);
+            static_cast<uint8_t*>(head.getData())[length - 1] |= 0x80;
+            const juce::MemoryBlock rest("rest", 4);
+            juce::BigInteger value;
+            value.loadFromMemoryBlock(head);
+            ASSERT_TRUE(publicKey.applyToValue(value));
+            const auto whole = value.toMemoryBlock();
+            juce::MemoryBlock expected(whole.getData(),
+                                       juce::jmin(whole.getSize(), (size_t) ((value.getHighestBit() + 8) / 8)));
+            expected.append(rest.getData(), rest.getSize());
+
+            auto data = enciphered(head, rest);
+            ASSERT_TRUE(QVSAutoUpdateDownloadThread::decipherInstaller(publicKey.toString(), data)) << bits;
+            EXPECT_EQ(data, expected) << bits << " bits, head of " << length;
+        }
+        // One byte more than the modulus is refused.
+        auto longer = enciphered(bytesOfSize(modulusBytes + 1), juce::MemoryBlock("rest", 4));
+        EXPECT_FALSE(QVSAutoUpdateDownloadThread::decipherInstaller(publicKey.toString(), longer)) << bits;
     }
 }

@@ -101,6 +101,7 @@ TEST(ExchangeClient, EveryFaultOfTheSearchReadsAsItsTotalAndRecords)
         {Fault::overCapUnannounced, 0, 0, true},
         {Fault::stall, 0, 0, true},
         {Fault::trickle, 0, 0, true},
+        {Fault::resultFlood, 0, 0, true},
     };
     for (const auto& c : cases)
     {
@@ -240,6 +241,34 @@ TEST(ExchangeClient, AnswersComeInOrderAndCancellingDropsTheRest)
     EXPECT_LT(juce::Time::getMillisecondCounter() - started, 2500u);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
     EXPECT_TRUE(order.isEmpty()) << order.joinIntoString(",");
+}
+
+TEST(ExchangeClient, EndingWhileAHugeReplyIsReadIsQuickAndNothingAnswersAfterwards)
+{
+    // A flood of values is refused before the framework reads it; a large
+    // page within the bounds is read, and the end waits only for that.
+    const struct
+    {
+        Fault fault;
+        juce::uint32 mostMs;
+    } cases[] = {{Fault::resultFlood, 1000}, {Fault::hugePage, 3000}};
+    for (const auto& c : cases)
+    {
+        ExchangeStandIn standIn;
+        standIn.setFault(c.fault);
+        auto client = std::make_unique<ExchangeClient>(WebServer::fromHostSetting(standIn.hostSetting(), 30000, 30000));
+        auto ended = std::make_shared<bool>(false);
+        auto answeredAfterEnd = std::make_shared<bool>(false);
+        client->search(ExchangeRig::firstSearch(ExchangeKind::preset), ExchangeKind::preset,
+                       [ended, answeredAfterEnd](ExchangeSearchReply&) { *answeredAfterEnd = *ended; });
+        ASSERT_TRUE(pumpUntil([&] { return client->isReadingReplies(); }, 30000)) << (int) c.fault;
+        const auto started = juce::Time::getMillisecondCounter();
+        *ended = true;
+        client.reset();
+        EXPECT_LT(juce::Time::getMillisecondCounter() - started, c.mostMs) << (int) c.fault;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+        EXPECT_FALSE(*answeredAfterEnd) << (int) c.fault;
+    }
 }
 
 TEST(ExchangeClient, AStalledServerEndsAtTheDeadlineWhileTheUnitIsStillServed)

@@ -164,6 +164,60 @@ TEST(ExchangeProtocol, RepliesReadTheirTotalAndRecordsWithMissingValuesAsZeroEmp
     EXPECT_FALSE(sparse.list[0]->tonematch);
 }
 
+TEST(ExchangeProtocol, RepliesTheFrameworksReaderCannotTakeSafelyAreRefusedAndTheRestReadAsBefore)
+{
+    const auto deep = juce::String::repeatedString("[", 20000);
+    const auto zeros = juce::String::repeatedString("0,", (int) ExchangeProtocol::maxReplyValues) + "0";
+    // Arrays that make n levels with the object around them.
+    const auto levels = [](int n)
+    { return juce::String::repeatedString("[", n - 1) + juce::String::repeatedString("]", n - 1); };
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        int total, records; // -1: the reply is refused as unreadable
+    } cases[] = {
+        // Refused: each would overflow the stack or a number inside the reader,
+        // run past the end of the text, or hold it up for many seconds.
+        {"a single-quoted text, then deep nesting", R"({"totalResults":1,"results":['"',)" + deep, -1, 0},
+        {"a single-quoted text, then a long number", R"({"totalResults":['"',1234567890123456789012345]})", -1, 0},
+        {"an exponent beyond int", "[9E9999999999", -1, 0},
+        {"an exponent beyond int in a member", R"({"totalResults":1e2147483648})", -1, 0},
+        {"a sign without a digit at the end", R"({"totalResults":-)", -1, 0},
+        {"a sign before a letter and digits", R"({"totalResults":-x999999999999999999})", -1, 0},
+        {"more values than a reply may hold", R"({"totalResults":1,"results":[)" + zeros + "]}", -1, 0},
+        {"65 levels", R"({"totalResults":1,"results":)" + levels(65) + "}", -1, 0},
+        {"a NUL escape", R"({"totalResults":1,"results":["\u0000"]})", -1, 0},
+        // Read as the framework reads them.
+        {"single-quoted texts", R"({"totalResults":2,"results":['a"b',"c'd"]})", 2, 2},
+        {"a sign, blanks and digits", R"({"totalResults": - 7,"results":[]})", -7, 0},
+        {"a fraction with an exponent", R"({"totalResults":1.5e3})", 1500, 0},
+        {"an exponent of four digits", R"({"totalResults":1e-1000})", 0, 0},
+        {"commas before the brackets", R"({"totalResults":1,"results":[{"id":1,},],})", 1, 1},
+        {"anything after the object", R"({"totalResults":3} [[[[ ' 9E9999999999)", 3, 0},
+        {"an escaped member name", R"({"total\u0052esults":4})", 4, 0},
+        {"64 levels", R"({"totalResults":1,"results":)" + levels(64) + "}", 1, 1},
+    };
+    for (const auto& c : cases)
+    {
+        const auto reply = ExchangeProtocol::parseSearchReply(c.text, ExchangeKind::preset);
+        EXPECT_EQ(reply.failure.isNotEmpty(), c.total == -1) << c.what;
+        if (c.total != -1)
+            EXPECT_EQ(reply.totalResults, c.total) << c.what;
+        EXPECT_EQ(reply.list.size(), c.records) << c.what;
+        bool success = true;
+        juce::String message;
+        ExchangeProtocol::parseCountReply(c.text, success, message);
+        EXPECT_FALSE(success) << c.what;
+    }
+    // The count reply is read the same way.
+    bool success = false;
+    juce::String message;
+    ExchangeProtocol::parseCountReply(R"({"success":0,"success":'1',"message":'counted'})", success, message);
+    EXPECT_TRUE(success);
+    EXPECT_EQ(message, "counted");
+}
+
 TEST(ExchangeProtocol, ProductCodesFollowTheModelAndTheTab)
 {
     const int presetCodes[][2] = {{3, 3},  {4, 0},  {5, 4},   {6, 10},  {7, 10}, {8, 5}, {9, 0}, {10, 4},

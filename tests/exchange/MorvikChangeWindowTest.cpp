@@ -194,3 +194,24 @@ TEST(MorvikChangeWindow, EscapeTheSmallCloseButtonAndTheTitleBarButtonCloseItAli
     }
     folder.deleteRecursively();
 }
+
+TEST(MorvikChangeWindow, AStoredPlaceNoDesktopCanHoldIsIgnoredAndTheWindowOpensWhereItWould)
+{
+    const auto folder = freshFolder();
+    GlobalConfiguration settings{folder};
+    juce::Rectangle<int> unplaced;
+    {
+        OpenWindow w(settings);
+        unplaced = w.window.getBounds();
+    }
+    // Each would overflow the framework's sums, or is no plain number.
+    for (const auto* state :
+         {"2147483000 10 800 600", "10 2147483000 800 600", "fs -2147483648 0 800 600",
+          "10 10 800 600 frame -2147483648 0 0 0", "10 10 99999999999 600", "1e9 10 800 600", "10 10 0 600"})
+    {
+        settings.morvikChangeWindowState = state;
+        OpenWindow w(settings);
+        EXPECT_EQ(w.window.getBounds(), unplaced) << state;
+    }
+    folder.deleteRecursively();
+}
