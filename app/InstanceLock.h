@@ -5,10 +5,10 @@
 #include <functional>
 #include <memory>
 
-// One running editor per user. The lock is a file in the user's runtime
-// folder (else the settings folder), so another user's editor, or one started
-// with another runtime folder, never stops this one. Beside it lies a pipe on
-// which a start that was stopped asks the running editor to come forward.
+// One running editor per lock folder; the application keeps the lock beside
+// its settings file, so another user's editor, or one started on other
+// settings, never stops this one. Beside the lock lies a pipe on which a
+// start that was stopped asks the running editor to come forward.
 class InstanceLock : private juce::AsyncUpdater
 {
 public:

@@ -36,9 +36,12 @@ bool Kr5EditApplication::takeInstanceLock()
 {
     if (! shell->moreThanOneInstanceAllowed())
     {
+        // The lock lies beside the settings file, so two editors never share
+        // one, whatever runtime folder each was started with.
         const auto* settings = Kr5GlobalConfiguration::getInstance();
-        const auto fallback = settings != nullptr ? settings->getSettingsFile().getParentDirectory() : juce::File();
-        instanceLock = std::make_unique<InstanceLock>(InstanceLock::folderFor(fallback), getApplicationName());
+        const auto folder =
+            settings != nullptr ? settings->getSettingsFile().getParentDirectory() : InstanceLock::folderFor({});
+        instanceLock = std::make_unique<InstanceLock>(folder, getApplicationName());
         // A lock that cannot be made stops nobody.
         if (instanceLock->isHeldByAnother())
         {

@@ -569,25 +569,31 @@ void MainAppWindow::openConfiguredPorts()
         in = settings->midiIn;
         out = settings->midiOut;
     }
-    if (fallbackPort.isNotEmpty() && ! userChosePorts(in, out))
-        in = out = fallbackPort;
-    auto& ports = midiProcessing->getPortSet();
     bool opened = false;
     if (isConfiguredPort(in))
-        opened = midiProcessing->isInputPresent() || ports.openInput(in);
+        opened = midiProcessing->isInputPresent() || openStoredOrFresh(true, in);
     if (isConfiguredPort(out))
-        opened = midiProcessing->isOutputPresent() || ports.openOutput(out) || opened;
+        opened = midiProcessing->isOutputPresent() || openStoredOrFresh(false, out) || opened;
     if (opened)
         midiProcessing->startWithOpenPorts();
 }
 
-bool MainAppWindow::userChosePorts(const juce::String& in, const juce::String& out) const
+bool MainAppWindow::openStoredOrFresh(bool input, const juce::String& stored)
 {
-    // Fresh settings hold the default names: no choice made yet. "<< none >>"
-    // is a choice, kept even when both say it.
-    if (settings == nullptr)
-        return isConfiguredPort(in) || isConfiguredPort(out);
-    return in != settings->defaultMidiIn || out != settings->defaultMidiOut;
+    auto& ports = midiProcessing->getPortSet();
+    const auto open = [&ports, input](const juce::String& name)
+    { return input ? ports.openInput(name) : ports.openOutput(name); };
+    juce::String defaultName = stored;
+    if (settings != nullptr)
+        defaultName = input ? settings->defaultMidiIn : settings->defaultMidiOut;
+    // The default names are what fresh settings hold: no choice made yet.
+    // A chosen port that has gone (a unit unplugged, the simulated unit's
+    // port on a machine that now has hardware) is handled the same way, and
+    // the settings keep naming it for when it comes back.
+    if (stored != defaultName && open(stored))
+        return true;
+    const auto fresh = fallbackPort.isNotEmpty() ? fallbackPort : defaultName;
+    return (stored == defaultName || fresh != stored) && open(fresh);
 }
 
 bool MainAppWindow::openPort(bool input)

@@ -143,7 +143,9 @@ private:
     void wakeTick();
     bool openPort(bool input);
     void openConfiguredPorts();
-    bool userChosePorts(const juce::String& in, const juce::String& out) const;
+    // Opens the stored port, or what fresh settings open when none was chosen
+    // or the chosen one is gone.
+    bool openStoredOrFresh(bool input, const juce::String& stored);
     void refitWhenMaximised();
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     void updateCheckEnded(int result, bool startedByUser);

@@ -383,7 +383,7 @@ void QVSAutoUpdate::cancelCheck()
 
 juce::String QVSAutoUpdate::getUnreachableMessage() const
 {
-    return server.isUsable() ? juce::String(unreachableText) : server.whyUnusable();
+    return server.isUsable() ? juce::String(unreachableText) : juce::String(noServerText);
 }
 
 void QVSAutoUpdate::handleAsyncUpdate()

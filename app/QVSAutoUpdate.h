@@ -111,6 +111,10 @@ public:
     static constexpr const char* titleText = "Software Update";
     static constexpr const char* unreachableText =
         "The update server could not be reached.\n\nPlease check the network connection and try again later.";
+    static constexpr const char* noServerText =
+        "This copy of KR5-Edit has no update server set up, so it cannot look for new versions.\n\n"
+        "Everything else works as usual. New versions come from wherever you got KR5-Edit; the version you have "
+        "is shown under Help > About.";
     static constexpr int stopWaitMs = QVSAutoUpdateDownloadThread::stopWaitMs;
 
 private:

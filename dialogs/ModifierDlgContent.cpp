@@ -8,7 +8,11 @@
 #include "model/PageLayout.h"
 #include "requests/PresetManager.h"
 #include "widgets/QVSGraphComponent.h"
+#include "widgets/MorvikFxReadout.h"
 #include "widgets/QVSRotaryKnob.h"
+
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -25,6 +29,18 @@ const CodeTextRow pcResetRows[] = {{0, "Off"}, {1, "On"}, {-1, nullptr}};
 unsigned positionOf(uint16_t raw)
 {
     return (unsigned) (uint8_t) (int) ((float) raw / 65534.0f * 127.0f);
+}
+
+// The number typed into a control's readout, the unit it shows allowed after
+// it; NaN when the text is no number, so the unit is never sent a 0 for it.
+float typedNumberOf(QVSEffectParam& control)
+{
+    const MorvikFxReadout* readout = nullptr;
+    if (auto* knob = dynamic_cast<QVSRotaryKnob*>(&control))
+        readout = knob->getReadout();
+    if (readout == nullptr)
+        return control.getNumericValue();
+    return (float) parseDecimal(readout->getCommittedText().trim(), std::numeric_limits<double>::quiet_NaN());
 }
 
 float numberOf(const ModifierSlot& slot, int attribute)
@@ -201,19 +217,24 @@ QVSEffectParam* ModifierDlgContent::controlFor(int16_t attribute) const
     return nullptr;
 }
 
+void ModifierDlgContent::showSlotValue(QVSEffectParam& control)
+{
+    const int p = control.getParameterId();
+    const auto* slot = findSlot();
+    if (slot == nullptr || p < 0 || p >= attributeCount)
+        return;
+    const auto& entry = slot->entries[p];
+    control.setValue(entry.value, positionOf(entry.value), entry.text);
+}
+
 void ModifierDlgContent::reloadValues()
 {
     if (const auto* slot = findSlot())
+    {
         for (auto& c : controls)
-        {
-            const int p = c->getParameterId();
-            if (p < 0 || p >= attributeCount)
-                continue;
-            const auto& entry = slot->entries[p];
-            c->setValue(entry.value, positionOf(entry.value), entry.text);
-            if (p == source)
-                sourceValue = entry.value;
-        }
+            showSlotValue(*c);
+        sourceValue = slot->entries[source].value;
+    }
     updateFromSlot();
 }
 
@@ -435,8 +456,14 @@ void ModifierDlgContent::controlEvent(QVSEffectParam& control, QVSEffectParam::E
         presets->start(ModifierCaptionArgs{blockId, paramId, a});
         break;
     case QVSEffectParam::eventTextCommitted:
-        presets->start(SetModifierDirectArgs{blockId, paramId, a, control.getNumericValue()});
+    {
+        const auto typed = typedNumberOf(control);
+        if (std::isfinite(typed))
+            presets->start(SetModifierDirectArgs{blockId, paramId, a, typed});
+        else
+            showSlotValue(control);
         break;
+    }
     default:
         break;
     }

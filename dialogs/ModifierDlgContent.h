@@ -109,6 +109,8 @@ private:
     void buildControls();
     void deleteControls();
     void reloadValues();
+    // Puts the slot's value into one control, also over a refused typing.
+    void showSlotValue(QVSEffectParam& control);
     // Enablement, curve and broadcast, in this order.
     void updateFromSlot();
     void updateEnablement(const ModifierSlot* slot);

@@ -80,19 +80,21 @@ void PrefsGeneralContent::refreshFromConfig()
         setButtonCaption(mouseWheel.get(), wheel);
 }
 
+juce::String PrefsGeneralContent::openPortName(bool input) const
+{
+    if (services.midi == nullptr)
+        return {};
+    auto& portSet = services.midi->getPortSet();
+    const auto open = input ? portSet.getOpenInput() : portSet.getOpenOutput();
+    return open.identifier.isNotEmpty() ? open.identifier : open.name;
+}
+
 juce::String PrefsGeneralContent::portCaption(bool input) const
 {
     // The port the link runs over, which need not be the one the settings
     // name: a fallback may have opened instead.
-    if (services.midi != nullptr)
-    {
-        auto& portSet = services.midi->getPortSet();
-        const auto open = input ? portSet.getOpenInput() : portSet.getOpenOutput();
-        if (open.identifier.isNotEmpty())
-            return open.identifier;
-        if (open.name.isNotEmpty())
-            return open.name;
-    }
+    if (const auto open = openPortName(input); open.isNotEmpty())
+        return open;
     const auto& configured = input ? services.config->midiIn : services.config->midiOut;
     if (configured.isNotEmpty())
         return configured;
@@ -163,7 +165,14 @@ void PrefsGeneralContent::portChosen(bool input, const juce::String& port)
 {
     setButtonCaption(input ? midiIn.get() : midiOut.get(), port);
     if (services.config != nullptr)
+    {
         (input ? services.config->midiIn : services.config->midiOut) = port;
+        // The pair in use is what is kept: the other side may run over a
+        // fallback port while its setting still holds a name that opened
+        // nothing.
+        if (const auto other = openPortName(! input); other.isNotEmpty())
+            (input ? services.config->midiOut : services.config->midiIn) = other;
+    }
     if (services.openPort)
         services.openPort(input);
     // This page and the Refresh page's buttons, which need both ports too.

@@ -59,6 +59,8 @@ private:
     void buttonClicked(juce::Button* button) override;
     // The port open now, else the one the settings name, else a prompt.
     juce::String portCaption(bool input) const;
+    // Empty when that side has no port open.
+    juce::String openPortName(bool input) const;
     void showPortMenu(bool input);
     void portChosen(bool input, const juce::String& port);
     void showModeMenu(bool wheel);

@@ -684,15 +684,11 @@ void MorvikChange::showNotice()
     notice->setBounds(shownTable != nullptr ? shownTable->getBounds() : getLocalBounds());
     if (noHost)
     {
-        const auto file = settings != nullptr ? settings->getSettingsFile().getFullPathName()
-                                              : juce::String("the program's settings file");
         notice->show("No exchange server is set up",
-                     "This copy of KR5-Edit has no preset exchange server configured, so there is nothing to "
-                     "search or download here. Your presets on the unit and on disk are not affected.\n\n"
-                     "If you have the address of an exchange server: close KR5-Edit, open the settings file\n" +
-                         file +
-                         "\nin a text editor, set the value EXCHANGE_HOST to the server's address (for example "
-                         "exchange.example.org), save it and start KR5-Edit again.",
+                     "This copy of KR5-Edit has no preset exchange set up, so there is nothing to search or "
+                     "download here. Your presets on the unit and on disk are not affected.\n\n"
+                     "Preset files you already have open in the Browser (Browser > Open Directory...), and "
+                     "Manage arranges the presets on your unit.",
                      {});
         return;
     }

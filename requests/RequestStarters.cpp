@@ -177,12 +177,18 @@ const std::vector<PresetManager::StarterRow>& PresetManager::getStarterRows()
         {argsIndexOf<SetParamDirectArgs>(), anyRequest, nullptr, nullptr},
         {argsIndexOf<SetTempoToUseArgs>(), anyRequest, nullptr, nullptr},
         {argsIndexOf<BypassBlockArgs>(), anyRequest, nullptr, nullptr},
-        {argsIndexOf<SceneBlockBypassArgs>(), anyRequest, nullptr,
-         [](PM& pm, R& r, const A&)
+        {argsIndexOf<SceneBlockBypassArgs>(), anyRequest,
+         [](PM& pm, const A&)
          {
-             int16_t number = 0, scene = 0;
-             pm.getPresetNumber(number, scene);
-             r.sceneSnapshot.returnScene = scene;
+             if (pm.getRequest(requestSceneBlockBypass).active)
+                 return false;
+             // Each pass of the loop copies the clipboard into the request's
+             // snapshot, so the way back has to be in the clipboard.
+             pm.sceneClipboard.returnScene = pm.getCurrentSceneOrZero();
+             return true;
+         },
+         [](PM&, R& r, const A&)
+         {
              r.scene = 0;
              r.loopCounter = 0;
              r.loopLimit = 8;

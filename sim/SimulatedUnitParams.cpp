@@ -328,16 +328,25 @@ void SimulatedUnit::answerModifierInfo(const ByteReader& q, Answers& out)
 
 // Reads (operation 0), sets (1 and the direct form), resets (2) or steps
 // (3 up, 4 down, 5 and 6 coarsely) one attribute of the modifier of a
-// parameter. Setting the source of a parameter without modifier takes a free
-// one; setting it to 0 frees it. The block and parameter attributes are read
-// only.
+// parameter. The direct form carries the number as shown, as a 32-bit float,
+// as a parameter's direct set does. Setting the source of a parameter without
+// modifier takes a free one; setting it to 0 frees it. The block and
+// parameter attributes are read only.
 void SimulatedUnit::answerModifierSet(const ByteReader& q, int function, Answers& out)
 {
     const bool direct = function == SYSEX_SET_MODPARAM_DIRECT;
     const int blockId = (int) q.septet14(6);
     const int paramId = modifierKey(blockId, (int) q.septet14(8));
     const int attribute = (int) q.septet14(10);
-    const uint32_t asked = direct ? q.septet32(12) : q.septets(12, 3) & 0xFFFF;
+    const auto def = getSimModifierAttributeDef(attribute);
+    uint32_t asked = q.septets(12, 3) & 0xFFFF;
+    if (direct)
+    {
+        const uint32_t bits = q.septet32(12);
+        float shown = 0.0f;
+        std::memcpy(&shown, &bits, sizeof(shown));
+        asked = simParamValueOfShown(def, shown);
+    }
     const int operation = direct ? 1 : q.u8(15);
     auto& p = current();
 
@@ -348,7 +357,6 @@ void SimulatedUnit::answerModifierSet(const ByteReader& q, int function, Answers
         return refuse(resultNoSuchParam);
 
     auto* m = modifierOf(p, blockId, paramId);
-    const auto def = getSimModifierAttributeDef(attribute);
     const bool readOnly = attribute == modEffectId || attribute == modParam;
     switch (operation)
     {

@@ -242,6 +242,58 @@ TEST(EditorWindow, ASecondStartIsStoppedOnlyForTheSameUserAndBringsTheFirstForwa
     EXPECT_TRUE(otherUser.isRunning());
 }
 
+// Two starts on one settings file, each with a runtime folder of its own, as
+// the stand-in runs of scripts/run make them: the second ends.
+TEST(EditorWindow, ASecondStartOnTheSameSettingsIsStoppedWhateverItsRuntimeFolder)
+{
+    TempFolder home, otherRuntime;
+    juce::ChildProcess first;
+    ASSERT_TRUE(first.start(userEnvironment(home), juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const KillOnExit stopFirst{first};
+    ASSERT_TRUE(waitFor([&] { return countWindows("KR5-Edit") == 1; }, 120000));
+
+    auto command = userEnvironment(home);
+    command.set(2, "XDG_RUNTIME_DIR=" + otherRuntime.get().getFullPathName());
+    juce::ChildProcess second;
+    ASSERT_TRUE(second.start(command, juce::ChildProcess::wantStdErr));
+    const KillOnExit stopSecond{second};
+    const auto said = second.readAllProcessOutput();
+    ASSERT_TRUE(second.waitForProcessToFinish(60000));
+    EXPECT_TRUE(said.contains("KR5-Edit is already running")) << said;
+    EXPECT_TRUE(first.isRunning());
+}
+
+// What a first session used to leave: the input chosen, the output still the
+// default name of a port this machine lacks. That output is handled as fresh
+// settings are, so the editor reaches the simulated unit.
+TEST(EditorWindow, AStoredPortThatIsGoneIsHandledAsFreshSettingsAre)
+{
+    TempFolder home;
+    const auto file = home.child(".config/Quorvin Audio/KR5-Edit/KR5-Edit.settings");
+    ASSERT_TRUE(file.getParentDirectory().createDirectory());
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    {
+        juce::PropertiesFile written(file, options);
+        written.setValue("MIDI_IN", "KR5 (simulated)");
+        written.setValue("MIDI_OUT", "KR5 MIDI");
+        ASSERT_TRUE(written.save());
+    }
+
+    juce::ChildProcess editor;
+    ASSERT_TRUE(editor.start(userEnvironment(home), juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const KillOnExit stopper{editor};
+    WindowGeometry window;
+    ASSERT_TRUE(waitFor([&] { return (window = findWindow("KR5-Edit")).found; }, 120000));
+    juce::Thread::sleep(8000);
+    ASSERT_TRUE(closeByTitleBar(window, editor)) << "still running after the close button";
+
+    const auto settings = juce::parseXML(file);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settingOf(*settings, "MOST_RECENT_DEVICE"), "10") << "the simulated unit was identified";
+    EXPECT_EQ(settingOf(*settings, "MIDI_OUT"), "KR5 MIDI") << "the choice stays for when the port comes back";
+}
+
 TEST(EditorWindow, ASessionOnABareDisplayLeavesNoXErrorsOrAssertionsInTheLog)
 {
     // This display has no window manager, as on a build machine; the debug
@@ -296,6 +348,16 @@ TEST(EditorWindow, WithoutMidiHardwareConnectsToTheSimulatedUnitAndSignsOff)
 }
 
 TEST(EditorWindow, ASecondStartIsStoppedOnlyForTheSameUserAndBringsTheFirstForward)
+{
+    GTEST_SKIP() << "The built-in resource archive (target kr5_resources) is not part of this build.";
+}
+
+TEST(EditorWindow, ASecondStartOnTheSameSettingsIsStoppedWhateverItsRuntimeFolder)
+{
+    GTEST_SKIP() << "The built-in resource archive (target kr5_resources) is not part of this build.";
+}
+
+TEST(EditorWindow, AStoredPortThatIsGoneIsHandledAsFreshSettingsAre)
 {
     GTEST_SKIP() << "The built-in resource archive (target kr5_resources) is not part of this build.";
 }

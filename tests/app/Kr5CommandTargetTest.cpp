@@ -672,7 +672,7 @@ TEST(Kr5CommandTarget, BlockBypassByModeAndScenesAndRefusedUnderABypassModeModif
     ASSERT_NE(all.argsAs<SceneBlockBypassArgs>(), nullptr);
     EXPECT_EQ(all.argsAs<SceneBlockBypassArgs>()->value, 0);
     EXPECT_EQ(all.loopLimit, 8);
-    EXPECT_EQ(all.sceneSnapshot.returnScene, 4);
+    EXPECT_EQ(rig.requests.manager->sceneClipboard.returnScene, 4) << "the loop copies its way back from here";
 
     // A block whose bypass mode a modifier drives.
     TargetRig guarded;

@@ -182,6 +182,36 @@ TEST(PreferencesGeneral, NoneOnBothPortsStaysWhenTheLinkRanOverTheFallbackPorts)
     EXPECT_EQ(page.getMidiOutButton()->getButtonText(), "<< none >>");
 }
 
+// The first session of a newcomer over the simulated unit: the input taken
+// away and given back. What the quit writes is the pair the link ran over,
+// so the next start reads ports that exist.
+TEST(PreferencesGeneral, TheSettingsKeepThePairOfPortsInUseAfterOneSideWasChanged)
+{
+    PreferencesWindowRig rig;
+    ASSERT_TRUE(rig.started);
+    rig.seedDefinitions();
+    rig.window->setFallbackPort(SimulatedUnitPorts::portName);
+    rig.tickUntil([&] { return rig.linkUp() && ! rig.anyRequestActive(); });
+    ASSERT_TRUE(rig.linkUp());
+    rig.dialog->show();
+    auto& page = rig.general();
+
+    rig.menus.choices = {PrefsGeneralContent::noPortId};
+    rig.click(*page.getMidiInButton());
+    rig.menus.choices = {rig.simulatedPortId(true)};
+    rig.click(*page.getMidiInButton());
+    rig.tickUntil([&] { return rig.linkUp() && ! rig.anyRequestActive(); });
+    EXPECT_TRUE(rig.linkUp());
+    EXPECT_EQ(page.getMidiOutButton()->getButtonText(), SimulatedUnitPorts::portName);
+
+    // Quit: the settings are written; the next start reads them afresh.
+    rig.shell.shell->shutdown();
+    Kr5GlobalConfiguration next;
+    next.load();
+    EXPECT_EQ(next.midiIn, SimulatedUnitPorts::portName);
+    EXPECT_EQ(next.midiOut, SimulatedUnitPorts::portName);
+}
+
 TEST(PreferencesGeneral, RefreshConfigStartsOnceAndTheChannelFollowsTheUnit)
 {
     PreferencesWindowRig rig;

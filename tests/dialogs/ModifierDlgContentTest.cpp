@@ -4,6 +4,7 @@
 #include "dialogs/ModifierDlgContent.h"
 #include "midi/BlockTypeTable.h"
 #include "requests/RequestRig.h"
+#include "sim/SimParameterCatalogue.h"
 #include "widgets/QVSDropDownEx.h"
 #include "widgets/QVSGraphComponent.h"
 #include "widgets/QVSRotaryKnob.h"
@@ -270,6 +271,64 @@ TEST(ModifierDlgContent, CaptionDoubleClickAndReadoutCommitMakeTheirRequests)
     const auto direct = m.rig.sentOf(SYSEX_SET_MODPARAM_DIRECT);
     ASSERT_EQ(direct.size(), 1u);
     EXPECT_EQ(direct[0][10], ModifierDlgContent::damping);
+}
+
+TEST(ModifierDlgContent, ATypedValueReachesTheUnitInTheUnitTheFieldShowsAndTextThatIsNoNumberIsRefused)
+{
+    struct Case
+    {
+        int16_t attribute;
+        const char* typed;
+        const char* shown; // nullptr: refused, the field shows what it showed
+    };
+    const Case cases[] = {
+        {ModifierDlgContent::start, "30", "30.00 %"},
+        {ModifierDlgContent::start, "10", "10.00 %"},
+        {ModifierDlgContent::mid, "0.25", "0.25 %"},
+        {ModifierDlgContent::mid, "40 %", "40.00 %"},
+        {ModifierDlgContent::end, "0", "0.00 %"},
+        {ModifierDlgContent::end, "150", "100.00 %"},
+        {ModifierDlgContent::offset, "-20", "-20.00 %"},
+        {ModifierDlgContent::scale, "-1.5", "-1.50"},
+        {ModifierDlgContent::damping, "250 ms", "250.0 ms"},
+        {ModifierDlgContent::start, "abc", nullptr},
+        {ModifierDlgContent::mid, "", nullptr},
+    };
+    ModifierRig m;
+    m.dialog->show("Edit Modifier", drive, driveParam, driveParam);
+    m.assignSource();
+    const int modifier = m.rig.unit.findModifier(drive, driveParam);
+    ASSERT_GE(modifier, 0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.attribute) + " typed \"" + c.typed + "\"");
+        auto* knob = dynamic_cast<QVSRotaryKnob*>(m.control(c.attribute));
+        ASSERT_NE(knob, nullptr);
+        const auto held = m.rig.unit.getModifier(modifier)[(size_t) c.attribute];
+        const auto before = knob->getReadout()->getText();
+        m.rig.clearSent();
+
+        // Return opens the field, the typing replaces its text, Return commits.
+        ASSERT_TRUE(knob->keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+        auto* editor = knob->getReadout()->getEditor().getCurrentTextEditor();
+        ASSERT_NE(editor, nullptr);
+        editor->setText(c.typed, juce::dontSendNotification);
+        editor->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        m.settle();
+
+        const auto now = m.rig.unit.getModifier(modifier)[(size_t) c.attribute];
+        if (c.shown == nullptr)
+        {
+            EXPECT_TRUE(m.rig.sentOf(SYSEX_SET_MODPARAM_DIRECT).empty());
+            EXPECT_EQ(now, held);
+            EXPECT_EQ(knob->getReadout()->getText(), before);
+            continue;
+        }
+        EXPECT_EQ(m.rig.sentOf(SYSEX_SET_MODPARAM_DIRECT).size(), 1u);
+        EXPECT_EQ(formatSimParamValue(getSimModifierAttributeDef(c.attribute), now), c.shown) << "the unit";
+        EXPECT_EQ(knob->getReadout()->getText(), c.shown) << "the field";
+    }
 }
 
 TEST(ModifierDlgContent, TheMarkerFollowsTheUnitsBroadcastsAndStopsAtClose)

@@ -488,7 +488,7 @@ TEST(MorvikChangeActions, ClosingDuringAStalledSearchCancelsItAndGivesTheControl
     EXPECT_TRUE(rig.view.child("btnSearch")->isEnabled());
 }
 
-TEST(MorvikChangeActions, WithoutAHostTheWindowItselfSaysSoInFrontWhereTheSettingIsAndAsksNothing)
+TEST(MorvikChangeActions, WithoutAHostTheWindowItselfSaysSoInFrontPointsToWhatWorksAndAsksNothing)
 {
     MorvikChangeRig rig;
     rig.service.host = false;
@@ -502,9 +502,9 @@ TEST(MorvikChangeActions, WithoutAHostTheWindowItselfSaysSoInFrontWhereTheSettin
     ASSERT_TRUE(notice->isVisible());
     EXPECT_EQ(notice->getHeadingLabel().getText(), "No exchange server is set up");
     const auto text = notice->getTextLabel().getText();
-    EXPECT_TRUE(text.contains("no preset exchange server configured")) << text;
-    EXPECT_TRUE(text.contains(rig.settings->getSettingsFile().getFullPathName())) << text;
-    EXPECT_TRUE(text.contains("EXCHANGE_HOST")) << text;
+    EXPECT_TRUE(text.contains("no preset exchange set up")) << text;
+    EXPECT_TRUE(text.contains("Browser > Open Directory")) << text << "\npoints to what works";
+    EXPECT_FALSE(text.contains("settings file") || text.contains("EXCHANGE_HOST")) << text;
     EXPECT_FALSE(notice->getRetryButton().isVisible());
     // In front: what a click at its middle reaches is the notice.
     const auto middle = rig.view.getLocalArea(notice->getParentComponent(), notice->getBounds()).getCentre();

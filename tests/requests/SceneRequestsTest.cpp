@@ -161,31 +161,25 @@ TEST(SceneRequests, OneBlockChangedInEveryScene)
          },
          [](const SimulatedUnit& u, int s) { return ! u.isOnX(112, s); }},
         {"bypass", requestSceneBlockBypass,
-         [](RequestRig& rig)
-         {
-             // What the command does.
-             rig.manager->sceneClipboard.returnScene = (int16_t) rig.manager->currentScene;
-             auto* r = rig.manager->startRequest(requestSceneBlockBypass);
-             r->setArgs(SceneBlockBypassArgs{110, 1});
-             r->scene = 0;
-             r->loopCounter = 0;
-             r->loopLimit = 8;
+         [](RequestRig& rig) {
+             rig.manager->start(SceneBlockBypassArgs{110, 1});
          },
          [](const SimulatedUnit& u, int s) { return ! u.isEngaged(110, s); }},
     };
     for (const auto& c : cases)
-    {
-        RequestRig rig;
-        rig.connect();
-        changeScene(rig, 2);
-        rig.clearSent();
-        c.start(rig);
-        runUntilEnded(rig, c.id);
+        for (const int from : {2, 5})
+        {
+            RequestRig rig;
+            rig.connect();
+            changeScene(rig, from);
+            rig.clearSent();
+            c.start(rig);
+            runUntilEnded(rig, c.id);
 
-        EXPECT_EQ(stateOf(rig, c.id), RequestState::done) << c.what;
-        EXPECT_EQ(scenesSet(rig), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 2})) << c.what;
-        EXPECT_EQ(rig.unit.getCurrentScene(), 2) << c.what;
-        for (int s = 0; s < 8; ++s)
-            EXPECT_TRUE(c.changed(rig.unit, s)) << c.what << " " << s;
-    }
+            EXPECT_EQ(stateOf(rig, c.id), RequestState::done) << c.what;
+            EXPECT_EQ(scenesSet(rig), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, from})) << c.what;
+            EXPECT_EQ(rig.unit.getCurrentScene(), from) << c.what << " from scene " << from;
+            for (int s = 0; s < 8; ++s)
+                EXPECT_TRUE(c.changed(rig.unit, s)) << c.what << " " << s;
+        }
 }
