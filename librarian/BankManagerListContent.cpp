@@ -41,6 +41,9 @@ const juce::Colour captionColour{0xFFA3A8B0};
 // The red dot (8 px) with 2 px either side: six columns must fit beside the
 // pane at its default width.
 constexpr int markColumnWidth = 12;
+// Six columns fit beside the pane at its default width; a long name is cut
+// rather than widening every column past the view's edge.
+constexpr int columnWidth = 110;
 
 // The red dot of a modified location, in the theme's stop colour.
 juce::Image makeModifiedMark()
@@ -99,6 +102,7 @@ BankManagerListContent::BankManagerListContent()
     grid.look().backgroundColour = paneColour.getARGB();
     grid.setCellColours(0x66A2C2F4, 0xFF3A4A66, 0xFF4A5A7A);
     grid.look().markColumnWidth = markColumnWidth;
+    grid.look().fixedCellWidth = columnWidth;
     grid.look().markImage = makeModifiedMark();
     // Cells are dragged within the grid to copy, move or swap locations, and
     // the browser pane's entries are dropped on them.

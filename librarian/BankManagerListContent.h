@@ -373,7 +373,12 @@ private:
     void placeSlotCopy(const PresetBankSlot& item, int location);
     // Cleared, with its cell showing no name.
     void clearLocation(int location);
+    // Reverting a place also reverts the places emptied by moving their
+    // presets to it.
     void revertLocation(int location);
+    // Presets at from[k] are now at to[k]: the places they were moved from
+    // follow them.
+    void followMovedPresets(const juce::Array<int>& from, const juce::Array<int>& to);
     juce::OwnedArray<PresetBankSlot> clipboard;
     juce::OwnedArray<PresetBankSlot> scratch;
 

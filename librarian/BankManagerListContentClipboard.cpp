@@ -95,6 +95,7 @@ void BankManagerListContent::placeSlotCopy(const PresetBankSlot& item, int locat
         slot->flags = item.flags | ((item.flags & PresetBankSlot::cleared) != 0 ? 0 : PresetBankSlot::contentReplaced);
         slot->name = item.name;
         slot->setDump(item.dump);
+        slot->movedTo = -1;
     }
     cell->setTexts(cell->getNumberText(), item.name);
     cell->setFlagged(bank.isFlaggedCab(location));
@@ -184,8 +185,17 @@ void BankManagerListContent::finishDropCopyOrMove(const Job& job)
     // The sources are taken before any target is written, so an overlapping
     // move lands whole.
     if (job.operation == Operation::dropMove)
-        for (auto location : job.sources)
-            clearLocation(location);
+    {
+        juce::Array<int> targets;
+        for (int k = 0; k < job.sources.size(); ++k)
+            targets.add(job.target + k);
+        followMovedPresets(job.sources, targets);
+        for (int k = 0; k < job.sources.size(); ++k)
+        {
+            clearLocation(job.sources[k]);
+            bank.getSlot(job.sources[k])->movedTo = targets[k];
+        }
+    }
     for (int k = 0; k < scratch.size(); ++k)
         placeSlotCopy(*scratch[k], job.target + k);
 }
@@ -209,11 +219,13 @@ void BankManagerListContent::finishSwap(const Job& job)
             auto* b = bank.getSlot(t);
             std::swap(a->flags, b->flags);
             std::swap(a->name, b->name);
+            std::swap(a->movedTo, b->movedTo);
             a->dump.swapWith(b->dump);
             for (auto* slot : {a, b})
                 if ((slot->flags & PresetBankSlot::cleared) == 0)
                     slot->flags |= PresetBankSlot::contentReplaced;
         }
+        followMovedPresets({s, t}, {t, s});
         const auto nameS = cellS->getNameText();
         cellS->setTexts(cellS->getNumberText(), cellT->getNameText());
         cellT->setTexts(cellT->getNumberText(), nameS);
@@ -237,9 +249,30 @@ void BankManagerListContent::revertLocation(int location)
         slot->flags = PresetBankSlot::notModified;
         slot->dump.reset();
         slot->name = namesAtOpen[location];
+        slot->movedTo = -1;
     }
     cell->setTexts(cell->getNumberText(), namesAtOpen[location]);
     markLocation(location, grid.getLook().numberColour, false);
+
+    // The presets moved here are gone from the working copy now: the places
+    // they were moved from take back what the unit holds there.
+    for (int i = 0; i < bank.getSlotCount(); ++i)
+    {
+        const auto* slot = bank.getSlot(i);
+        if (slot->movedTo == location && (slot->flags & PresetBankSlot::cleared) != 0)
+            revertLocation(i);
+    }
+}
+
+void BankManagerListContent::followMovedPresets(const juce::Array<int>& from, const juce::Array<int>& to)
+{
+    for (int i = 0; i < bank.getSlotCount(); ++i)
+    {
+        auto* slot = bank.getSlot(i);
+        const int k = from.indexOf(slot->movedTo);
+        if (k >= 0)
+            slot->movedTo = to[k];
+    }
 }
 
 void BankManagerListContent::revertChanges(bool all)

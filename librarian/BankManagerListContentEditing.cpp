@@ -264,6 +264,7 @@ void BankManagerListContent::clearLocation(int location)
         slot->name.clear();
         slot->dump.reset();
         slot->flags = PresetBankSlot::cleared;
+        slot->movedTo = -1;
     }
     cell->setTexts(cell->getNumberText(), {});
     cell->setFlagged(false);

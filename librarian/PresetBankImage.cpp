@@ -27,6 +27,7 @@ void PresetBankImage::reset(int count)
         s->flags = PresetBankSlot::notModified;
         s->name.clear();
         s->dump.reset();
+        s->movedTo = -1;
     }
 }
 
@@ -41,7 +42,10 @@ void PresetBankImage::clearFlags(int index)
 {
     const juce::ScopedLock sl(lock);
     if (auto* s = slots[index])
+    {
         s->flags = PresetBankSlot::notModified;
+        s->movedTo = -1;
+    }
 }
 
 int PresetBankImage::findFlagged(int start) const

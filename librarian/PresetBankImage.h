@@ -19,6 +19,10 @@ struct PresetBankSlot
     int32_t flags = notModified;
     juce::String name;
     juce::MemoryBlock dump; // empty while the view does not hold it
+    // Where a move took this location's preset while it stays emptied by
+    // that move; -1 otherwise. Reverting that place brings this one back too,
+    // so an undone move never leaves an emptied source for Save to erase.
+    int32_t movedTo = -1;
 
     // The framework's copy of an empty block reads through a null pointer.
     void setDump(const juce::MemoryBlock& source)

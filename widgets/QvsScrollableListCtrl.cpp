@@ -65,6 +65,8 @@ void QvsScrollableListCtrl::createCells(const juce::Array<const ScrollableListIt
     if (h > (float) appearance.minCellHeight)
         cellHeight = (int) std::nearbyint(h);
     cellWidth += appearance.markColumnWidth;
+    if (appearance.fixedCellWidth > 0)
+        cellWidth = appearance.fixedCellWidth;
 
     layoutGrid(cellWidth, cellHeight, items.size());
 
@@ -80,6 +82,7 @@ void QvsScrollableListCtrl::createCells(const juce::Array<const ScrollableListIt
             cell->applyScale(false);
             cell->look().markImage = appearance.markImage;
             cell->look().markColumnWidth = appearance.markColumnWidth;
+            cell->look().elideName = appearance.fixedCellWidth > 0;
             cell->setNumberFont(&appearance.numberFont, appearance.numberColour, appearance.numberFontHeight);
             cell->setNameFonts(&appearance.nameFont, &appearance.currentNameFont, &appearance.flaggedNameFont,
                                &appearance.flaggedCurrentNameFont, appearance.nameColour, appearance.nameFontHeight);
@@ -395,31 +398,15 @@ void QvsScrollableListCtrl::cellPressed(ScrollableListCell* cell, bool markHit)
     const int i = cell->getIndex();
     const bool s = cell->isSelected();
     const int count = selectedCount();
+    pressedIndex = i;
+    pressModifiers = mods;
     if (behaviour.multiSelect)
     {
-        if (mods.isShiftDown())
-        {
-            if (anchorIndex >= cells.size())
-                anchorIndex = 0;
-            if (! mods.isCommandDown())
-            {
-                deselectAll();
-                post(eventSelectionChanged);
-            }
-            for (int k = juce::jmin(i, anchorIndex); k <= juce::jmax(i, anchorIndex); ++k)
-                setCellSelected(k, true, false, true);
-            justSelected = true;
-        }
-        else if (mods.isCommandDown())
-        {
-            if (! s)
-            {
-                setCellSelected(i, true, false, true);
-                justSelected = true;
-                anchorIndex = i;
-            }
-        }
-        else if (s)
+        // Shift and Command also choose what a drag does, so they change the
+        // selection only when the press ends as a click.
+        if (mods.isShiftDown() || mods.isCommandDown())
+            return;
+        if (s)
         {
             if (count < 2)
                 post(eventPressed);
@@ -451,12 +438,30 @@ void QvsScrollableListCtrl::cellReleased(ScrollableListCell* cell, bool markHit)
     const int count = selectedCount();
     const bool pressSelected = justSelected;
     justSelected = false;
-    if (mods.isShiftDown() || mods.isCommandDown())
+    if (i == pressedIndex && (pressModifiers.isShiftDown() || pressModifiers.isCommandDown()))
     {
-        if (mods.isCommandDown() && ! mods.isShiftDown() && s && ! pressSelected)
-            setCellSelected(i, false, false, true);
+        pressedIndex = -1;
+        if (pressModifiers.isShiftDown())
+        {
+            if (anchorIndex >= cells.size())
+                anchorIndex = 0;
+            if (! pressModifiers.isCommandDown())
+                deselectAll();
+            for (int k = juce::jmin(i, anchorIndex); k <= juce::jmax(i, anchorIndex); ++k)
+                cells[k]->setSelected(true);
+        }
+        else
+        {
+            setCellSelected(i, ! s, false, false);
+            if (! s)
+                anchorIndex = i;
+        }
+        post(eventSelectionChanged);
         return;
     }
+    pressedIndex = -1;
+    if (mods.isShiftDown() || mods.isCommandDown())
+        return;
     if (markHit && behaviour.markActivates)
         post(eventMarkActivated);
     else if (count > 1 && s)
@@ -699,16 +704,43 @@ bool QvsScrollableListCtrl::startDragOfSelection()
     auto* container = dragContainer();
     if (container->isDragAndDropActive())
         return true;
+    // A press on a cell outside the selection drags that cell alone, as a
+    // plain press would have chosen it, whatever key was held.
+    auto* pressed = cells[pressedIndex];
+    pressedIndex = -1;
+    if (pressed != nullptr && behaviour.multiSelect && ! pressed->isSelected())
+    {
+        setCellSelected(pressed->getIndex(), true, true, true);
+        anchorIndex = pressed->getIndex();
+    }
     dragIndices.clear();
     dropIndex = -1;
     dropPosition = 0;
     externalDragSource = nullptr;
     dragIsInternal = true;
-    for (auto* cell : cells)
-        if (cell->isSelected())
-            dragIndices.add(cell->getIndex());
-    if (auto* first = firstSelected())
-        container->startDragging(behaviour.dragDescription, first, juce::ScaledImage(), false);
+    juce::Array<ScrollableListCell*> dragged;
+    getSelectedCells(dragged);
+    for (auto* cell : dragged)
+        dragIndices.add(cell->getIndex());
+    if (dragged.isEmpty())
+        return true;
+    auto* source = dragged.contains(pressed) ? pressed : dragged.getFirst();
+    // The picture shows every cell the drag carries, where it lies in the
+    // grid, and keeps the point pressed under the pointer.
+    juce::Rectangle<int> area;
+    for (auto* cell : dragged)
+        area = area.isEmpty() ? cell->getBounds() : area.getUnion(cell->getBounds());
+    juce::Image picture(juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+    {
+        juce::Graphics g(picture);
+        for (auto* cell : dragged)
+            g.drawImageAt(cell->createComponentSnapshot(cell->getLocalBounds(), true, 1.0f), cell->getX() - area.getX(),
+                          cell->getY() - area.getY());
+    }
+    picture.multiplyAllAlphas(0.6f);
+    const auto pressedAt = source->getMouseXYRelative() + source->getPosition() - area.getPosition();
+    const auto offset = -pressedAt;
+    container->startDragging(behaviour.dragDescription, source, juce::ScaledImage(picture), false, &offset);
     return true;
 }
 

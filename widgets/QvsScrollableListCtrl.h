@@ -109,6 +109,9 @@ public:
     {
         int32_t minCellWidth = 0, minCellHeight = 0;
         int32_t markColumnWidth = 0;
+        // Above 0, every cell is this wide whatever it holds, and names too
+        // long for it are cut with an ellipsis.
+        int32_t fixedCellWidth = 0;
         // Room after the widest name; below 0, the width of a "W" in the name font.
         int32_t columnSpacer = -1;
         juce::Font numberFont;
@@ -177,6 +180,10 @@ private:
     int32_t rows = 0, columns = 0;
     int32_t anchorIndex = 0;
     bool justSelected = false;
+    // The cell under the last press and the keys held then; -1 once the
+    // press ended as a click or a drag.
+    int32_t pressedIndex = -1;
+    juce::ModifierKeys pressModifiers;
     bool dragIsInternal = true;
     juce::Array<int32_t> dragIndices;
     juce::Component::SafePointer<juce::Component> externalDragSource;

@@ -71,7 +71,7 @@ void ScrollableListCell::setTexts(const juce::String& newNumber, const juce::Str
 {
     number = newNumber;
     name = newName;
-    if (getWidth() < neededWidth())
+    if (! cellLook.elideName && getWidth() < neededWidth())
         post(textsTooWide, false);
     repaint();
 }
@@ -260,16 +260,18 @@ void ScrollableListCell::paint(juce::Graphics& g)
     g.setFont(look.numberFont);
     g.drawFittedText(number, look.markColumnWidth, 0, w, h, juce::Justification::centredLeft, 1, 0.0f);
 
-    const auto& chosen = current || matched ? (flagged ? look.flaggedCurrentNameFont : look.currentNameFont)
-                                            : (flagged ? look.flaggedNameFont : look.nameFont);
-    const auto font = chosen.withHeight(limitHeight(look.nameHeight));
+    const auto font = currentNameFont();
     g.setColour(juce::Colour(look.nameColour));
     g.setFont(font);
     const int nameX = look.markColumnWidth + numW;
-    g.drawFittedText(name, nameX, 0, w - numW - look.markColumnWidth, h, juce::Justification::centredLeft, 1,
-                     look.nameMinimumHorizontalScale);
+    const auto shown = getShownName();
+    if (look.elideName)
+        g.drawText(shown, nameX, 0, nameRoom(), h, juce::Justification::centredLeft, false);
+    else
+        g.drawFittedText(name, nameX, 0, w - numW - look.markColumnWidth, h, juce::Justification::centredLeft, 1,
+                         look.nameMinimumHorizontalScale);
     if (current)
-        g.drawLine((float) nameX, (float) (h - 2), (float) nameX + std::ceil(font.getStringWidthFloat(name)),
+        g.drawLine((float) nameX, (float) (h - 2), (float) nameX + std::ceil(font.getStringWidthFloat(shown)),
                    (float) (h - 2), 1.0f);
 
     if (dropHighlight && ! isEmpty() && (dropPosition == 1 || dropPosition == 2) && w > 0)
@@ -281,6 +283,45 @@ void ScrollableListCell::paint(juce::Graphics& g)
     if (showMark && look.markImage.isValid())
         g.drawImageAt(look.markImage, juce::jmax(0, look.markColumnWidth / 2 - look.markImage.getWidth() / 2),
                       juce::jmax(0, h / 2 - look.markImage.getHeight() / 2));
+}
+
+juce::Font ScrollableListCell::currentNameFont() const
+{
+    const auto& look = cellLook;
+    const auto& chosen = current || matched ? (flagged ? look.flaggedCurrentNameFont : look.currentNameFont)
+                                            : (flagged ? look.flaggedNameFont : look.nameFont);
+    return chosen.withHeight(limitHeight(look.nameHeight));
+}
+
+int ScrollableListCell::nameRoom() const
+{
+    auto numberFont = cellLook.numberFont;
+    numberFont.setHeight(limitHeight(cellLook.numberHeight));
+    const int numW = (int) std::ceil(numberFont.getStringWidthFloat(number));
+    return juce::jmax(0, getWidth() - cellLook.markColumnWidth - numW);
+}
+
+juce::String ScrollableListCell::getShownName() const
+{
+    if (! cellLook.elideName)
+        return name;
+    const auto font = currentNameFont();
+    const float room = (float) nameRoom();
+    if (font.getStringWidthFloat(name) <= room)
+        return name;
+    const juce::String ellipsis = juce::String::charToString((juce::juce_wchar) 0x2026);
+    auto cut = name;
+    while (cut.isNotEmpty() && font.getStringWidthFloat(cut.trimEnd() + ellipsis) > room)
+        cut = cut.dropLastCharacters(1);
+    return cut.trimEnd() + ellipsis;
+}
+
+juce::String ScrollableListCell::getTooltip()
+{
+    const auto set = juce::SettableTooltipClient::getTooltip();
+    if (set.isNotEmpty() || getShownName() == name)
+        return set;
+    return name;
 }
 
 bool ScrollableListCell::isInterestedInDragSource(const SourceDetails& details)
@@ -309,11 +350,7 @@ void ScrollableListCell::itemDragMove(const SourceDetails& details)
     int count = 1;
     if (auto* source = dynamic_cast<ScrollableListCell*>(details.sourceComponent.get()))
         if (auto* sourceList = source->findList())
-        {
-            juce::Array<ScrollableListCell*> chosen;
-            sourceList->getSelectedCells(chosen);
-            count = sourceList->getCells().isEmpty() ? 0 : chosen.size();
-        }
+            count = sourceList->getCells().isEmpty() ? 0 : sourceList->getDragIndices().size();
     if (auto* list = findList())
     {
         list->showDropTargets(this, count, true);

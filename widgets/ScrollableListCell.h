@@ -105,6 +105,10 @@ public:
 
     void applyScale(bool apply) override { applyScaleTo(*this, apply); }
     void labelTextChanged(juce::Label*) override;
+    // The tooltip set, or else the whole name when the cell shows it cut.
+    juce::String getTooltip() override;
+    // The name as the cell draws it: cut with an ellipsis when it is too long.
+    juce::String getShownName() const;
 
     // Fonts, colours and the mark as the list and the entry give them.
     struct Look
@@ -126,6 +130,9 @@ public:
         float nameHeight = 12.0f;
         juce::uint32 nameColour = 0xFF000000;
         float nameMinimumHorizontalScale = 0.7f;
+        // A name too long for the cell is cut with an ellipsis rather than
+        // squeezed, and shown whole in the tooltip.
+        bool elideName = false;
     };
     // What the entry lets the user do with the cell.
     struct Options
@@ -182,6 +189,9 @@ private:
     bool inMarkColumn(juce::Point<int> p) const;
     bool isUsable() const { return ! isEmpty() && isEnabled(); }
     void setAndRepaint(bool& state, bool on);
+    // The face the name is drawn in, at its height, and the room it has.
+    juce::Font currentNameFont() const;
+    int nameRoom() const;
 
     int32_t row = 0, column = 0, index = 0;
     int32_t id = 0;

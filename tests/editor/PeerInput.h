@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <optional>
 
 namespace PeerInput
@@ -38,6 +39,46 @@ inline bool click(juce::Component& c, int button = juce::ModifierKeys::leftButto
     // would forget keys this test holds only in the framework's record.
     juce::ModifierKeys::currentModifiers = juce::ModifierKeys(extra | button);
     peer->handleMouseEvent(source, position, juce::ModifierKeys(extra), pressure, orientation, time + 60);
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+    pump(20);
+    return true;
+}
+
+// A press at the centre of one component, moved in steps to the centre of
+// another and released there, with the keys in extra held throughout;
+// whileDragging runs before the release.
+inline bool drag(juce::Component& from, juce::Component& to, int extra = 0,
+                 const std::function<void()>& whileDragging = {})
+{
+    auto* peer = from.getPeer();
+    if (peer == nullptr || to.getPeer() != peer)
+        return false;
+    static juce::int64 time = juce::Time::currentTimeMillis() + 1000000;
+    time += 2000;
+    const auto inPeer = [peer](juce::Component& c)
+    { return peer->globalToLocal(c.localPointToGlobal(c.getLocalBounds().getCentre()).toFloat()); };
+    const auto start = inPeer(from), end = inPeer(to);
+    const auto source = juce::MouseInputSource::InputSourceType::mouse;
+    const auto pressure = juce::MouseInputSource::defaultPressure;
+    const auto orientation = juce::MouseInputSource::defaultOrientation;
+    const juce::ModifierKeys keys(extra), held(extra | juce::ModifierKeys::leftButtonModifier);
+    // The framework's record of the keys is set before each event, as the
+    // X server's events set it; no message loop runs in between.
+    juce::ModifierKeys::currentModifiers = keys;
+    peer->handleMouseEvent(source, start, keys, pressure, orientation, time);
+    juce::ModifierKeys::currentModifiers = held;
+    peer->handleMouseEvent(source, start, held, pressure, orientation, time += 10);
+    constexpr int steps = 8;
+    for (int step = 1; step <= steps; ++step)
+    {
+        juce::ModifierKeys::currentModifiers = held;
+        peer->handleMouseEvent(source, start + (end - start) * ((float) step / steps), held, pressure, orientation,
+                               time += 20);
+    }
+    if (whileDragging)
+        whileDragging();
+    juce::ModifierKeys::currentModifiers = held;
+    peer->handleMouseEvent(source, end, keys, pressure, orientation, time += 20);
     juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
     pump(20);
     return true;

@@ -11,6 +11,7 @@
 #include "ui/CommandIds.h"
 
 #include "ScreenGrab.h"
+#include "editor/PeerInput.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,40 @@ struct EditRig
     juce::OwnedArray<PresetListEntry> entries;
     juce::Array<const PresetListEntry*> pointers;
     std::vector<juce::MemoryBlock> originals;
+};
+
+// The view in a window of its own: clicks, drags and keys reach it through
+// the window as a user's do.
+struct ShownEditRig : EditRig
+{
+    ShownEditRig()
+    {
+        view.addToDesktop(0);
+        view.setVisible(true);
+        PeerInput::pump(100);
+        view.getGrid().grabKeyboardFocus();
+        PeerInput::pump(20);
+    }
+    ~ShownEditRig() { view.removeFromDesktop(); }
+
+    void click(int location, int modifiers = 0)
+    {
+        EXPECT_TRUE(PeerInput::click(cell(location), juce::ModifierKeys::leftButtonModifier, modifiers));
+        view.getGrid().deliverPendingEvent();
+        settle();
+    }
+    void drag(int from, int to, int modifiers, const std::function<void()>& whileDragging = {})
+    {
+        EXPECT_TRUE(PeerInput::drag(cell(from), cell(to), modifiers, whileDragging));
+        view.getGrid().deliverPendingEvent();
+        settle();
+    }
+    bool press(int code, int modifiers = 0)
+    {
+        const bool used = PeerInput::press(view, juce::KeyPress(code, juce::ModifierKeys(modifiers), 0));
+        settle();
+        return used;
+    }
 };
 
 bool markedModified(EditRig& r, int location)
@@ -867,4 +902,131 @@ TEST(ManageEditing, AfterAnAuditionTheViewNamesTheCurrentLocationAfterWhatItHold
     for (int i = 0; i < SimulatedUnit::presetCount; ++i)
         EXPECT_NE(view.getGrid().getCell(i)->getNameText().trim(), "Auditioned") << i;
     view.setPresetManager(nullptr);
+}
+
+// Undoing a move never leaves a place empty that the user did not empty:
+// reverting where presets went brings back the places they came from.
+TEST(ManageEditing, RevertingWhereAMoveWentBringsBackWhereItCameFrom)
+{
+    constexpr int d5 = 28, d6 = 29, g5 = 52, g6 = 53, h5 = 60;
+    struct Row
+    {
+        const char* what;
+        std::function<void(ShownEditRig&)> act;
+        std::map<int, int> contents; // location -> original content after Save
+    };
+    const Row rows[] = {
+        {"D5 moved onto G5, G5 reverted",
+         [](ShownEditRig& r)
+         {
+             r.drag(d5, g5, cmd);
+             r.click(g5);
+             EXPECT_TRUE(r.press('Z', cmd));
+         },
+         {}},
+        {"D5 and D6 moved onto G5, G5 reverted",
+         [](ShownEditRig& r)
+         {
+             r.click(d5);
+             r.click(d6, shift);
+             r.drag(d5, g5, cmd);
+             r.click(g5);
+             EXPECT_TRUE(r.press('Z', cmd));
+         },
+         {{d6, empty}, {g6, d6}}},
+        {"D5 moved onto G5 and on to H5, H5 reverted",
+         [](ShownEditRig& r)
+         {
+             r.drag(d5, g5, cmd);
+             r.drag(g5, h5, cmd);
+             r.click(h5);
+             EXPECT_TRUE(r.press('Z', cmd));
+         },
+         {}},
+        {"D5 moved onto G5, G5 swapped with H5, H5 reverted",
+         [](ShownEditRig& r)
+         {
+             r.drag(d5, g5, cmd);
+             r.drag(g5, h5, 0);
+             r.click(h5);
+             EXPECT_TRUE(r.press('Z', cmd));
+         },
+         {{g5, h5}}},
+        {"D5 moved onto G5, D5 reverted",
+         [](ShownEditRig& r)
+         {
+             r.drag(d5, g5, cmd);
+             r.click(d5);
+             EXPECT_TRUE(r.press('Z', cmd));
+         },
+         {{g5, d5}}},
+    };
+    for (const auto& row : rows)
+    {
+        auto r = std::make_unique<ShownEditRig>();
+        const auto nameAtD5 = r->cell(d5).getNameText();
+        ASSERT_TRUE(nameAtD5.isNotEmpty());
+        row.act(*r);
+        EXPECT_TRUE(r->dialogs.boxes.empty()) << row.what;
+        for (const auto& [to, from] : row.contents)
+            EXPECT_EQ(r->cell(to).getNameText(), from == empty ? juce::String() : r->view.getNamesAtOpen()[from])
+                << row.what << ", location " << to;
+        r->saveAndCompare(row.contents, row.what);
+    }
+}
+
+// A drag carries what it shows: a press outside the selection drags that
+// cell alone, whichever key chose copy or move; a press inside it drags the
+// selection.
+TEST(ManageEditing, ADragCopiesOrMovesExactlyTheCellsItShows)
+{
+    constexpr int d6 = 29, d7 = 30, g7 = 54, g8 = 55;
+    struct Row
+    {
+        const char* what;
+        std::vector<std::pair<int, int>> clicks; // location, keys
+        int modifiers;
+        int carried;
+        std::map<int, int> contents;
+    };
+    const Row rows[] = {
+        {"D6 clicked, D7 Shift-dragged", {{d6, 0}}, shift, 1, {{g7, d7}}},
+        {"D6 clicked, D7 Cmd-dragged", {{d6, 0}}, cmd, 1, {{d7, empty}, {g7, d7}}},
+        {"D6 and D7 selected, D7 Shift-dragged", {{d6, 0}, {d7, shift}}, shift, 2, {{g7, d6}, {g8, d7}}},
+        {"D6 and D7 selected, D7 Cmd-dragged",
+         {{d6, 0}, {d7, cmd}},
+         cmd,
+         2,
+         {{d6, empty}, {d7, empty}, {g7, d6}, {g8, d7}}},
+    };
+    for (const auto& row : rows)
+    {
+        auto r = std::make_unique<ShownEditRig>();
+        for (const auto& [location, keys] : row.clicks)
+            r->click(location, keys);
+        const auto before = r->view.getChildren();
+        int pictureHeight = 0, pictureWidth = 0, targetsShown = 0;
+        r->drag(d7, g7, row.modifiers,
+                [&]
+                {
+                    for (auto* child : r->view.getChildren())
+                        if (! before.contains(child))
+                        {
+                            pictureWidth = child->getWidth();
+                            pictureHeight = child->getHeight();
+                        }
+                    for (auto* c : r->view.getGrid().getCells())
+                        targetsShown += c->isDropHighlighted() ? 1 : 0;
+                });
+        const auto& grid = r->view.getGrid();
+        EXPECT_EQ(pictureWidth, grid.getCellWidth()) << row.what;
+        EXPECT_EQ(pictureHeight, row.carried * grid.getCellHeight()) << row.what << ": the picture shows each cell";
+        EXPECT_EQ(targetsShown, row.carried) << row.what << ": as many targets lit as cells dragged";
+        EXPECT_EQ(grid.getDragIndices().size(), row.carried) << row.what;
+        EXPECT_TRUE(r->dialogs.boxes.empty()) << row.what;
+        for (const auto& [to, from] : row.contents)
+            EXPECT_EQ(r->cell(to).getNameText(), from == empty ? juce::String() : r->view.getNamesAtOpen()[from])
+                << row.what << ", location " << to;
+        r->saveAndCompare(row.contents, row.what);
+    }
 }

@@ -2,6 +2,7 @@
 #include "librarian/BankManagerListContent.h"
 #include "model/Kr5GlobalConfiguration.h"
 #include "midi/PresetLocationNames.h"
+#include "ManagePixels.h"
 #include "sim/SimulatedUnit.h"
 #include "skin/SkinValues.h"
 
@@ -62,6 +63,41 @@ TEST_F(ManageLayout, SixColumnsFitBesideThePaneAtTheDefaultSplitterWithTheNamesI
                 << cell->getNumberText() << " " << cell->getNameText() << " " << face->getTypefaceStyle();
         }
     }
+}
+
+// After a Save gave a location a long name, the view opens as before: the
+// name is cut with an ellipsis in its column and shown whole in its tooltip.
+TEST_F(ManageLayout, ALongNameIsCutInItsColumnAndShownWholeInItsTooltip)
+{
+    auto& grid = view.getGrid();
+    const int width = grid.getCellWidth();
+    const juce::String longName("Warm Fingerstyle");
+    entries[5]->nameText = longName;
+    view.close();
+    view.open(pointers, -1, false);
+
+    EXPECT_EQ(grid.getCellWidth(), width) << "every column keeps its width";
+    auto& viewport = grid.getViewport();
+    auto* last = grid.getCell(127);
+    ASSERT_NE(last, nullptr);
+    EXPECT_LE(last->getRight(), viewport.getViewPositionX() + viewport.getMaximumVisibleWidth())
+        << "the last column lies inside the viewport";
+    EXPECT_FALSE(viewport.getHorizontalScrollBar().isVisible());
+
+    auto* cell = grid.getCell(5);
+    ASSERT_EQ(cell->getNameText(), longName);
+    const auto shown = cell->getShownName();
+    EXPECT_TRUE(shown.endsWith(juce::String::charToString((juce::juce_wchar) 0x2026))) << shown;
+    EXPECT_TRUE(longName.startsWith(shown.dropLastCharacters(1))) << shown;
+    EXPECT_LT(shown.length(), longName.length());
+    EXPECT_EQ(cell->getTooltip(), longName);
+    EXPECT_EQ(grid.getCell(6)->getTooltip(), juce::String()) << "a name shown whole needs no tooltip";
+
+    // Drawn within its cell: nothing of it reaches into the next column.
+    const auto picture = grid.createComponentSnapshot(grid.getLocalBounds(), true, 1.0f);
+    const auto next = grid.getCell(5 + BankManagerListContent::gridRows)->getBounds();
+    const auto strip = juce::Rectangle<int>(next.getX(), cell->getY(), 4, cell->getHeight());
+    EXPECT_EQ(pixelsNear(picture, strip, juce::Colour(cell->getLook().nameColour), 60), 0);
 }
 
 TEST_F(ManageLayout, TheZoomKeepsTheSplittersProportionAndGivesTheChildrenTheFactor)
