@@ -4,6 +4,7 @@
 #include "ui/DialogLayer.h"
 #include "ui/EditorCommands.h"
 #include "ui/EditorWindow.h"
+#include "ui/FileToWrite.h"
 #include "ui/MainMenuBar.h"
 #include "ui/MenuLayer.h"
 #include "ui/SnapshotList.h"
@@ -928,24 +929,20 @@ void ControlUnitContent::exportCsv()
     // this preset's name.
     const uint32_t epoch = mirror != nullptr ? mirror->getPresetEpoch() : 0;
     juce::Component::SafePointer<ControlUnitContent> self(this);
-    dialogLayer().chooseFileToSave(
-        "Export Preset as CSV", juce::File(withSeparator(folder) + presetFileName()), "*.csv",
-        [self, epoch](const juce::File& chosen)
-        {
-            if (self == nullptr || chosen == juce::File())
-                return;
-            if (self->mirror != nullptr && self->mirror->getPresetEpoch() != epoch)
-            {
-                self->warn("The preset changed while the file was being chosen. Nothing was exported; "
-                           "please export again.");
-                return;
-            }
-            auto path = chosen.getFullPathName();
-            if (! path.endsWithIgnoreCase(".csv"))
-                path << ".csv";
-            if (self->effects != nullptr)
-                self->effects->exportPresetCsv(self->layouts, path);
-        });
+    chooseFileToWrite("Export Preset as CSV", juce::File(withSeparator(folder) + presetFileName()), ".csv",
+                      [self, epoch](const juce::File& chosen)
+                      {
+                          if (self == nullptr)
+                              return;
+                          if (self->mirror != nullptr && self->mirror->getPresetEpoch() != epoch)
+                          {
+                              self->warn("The preset changed while the file was being chosen. Nothing was exported; "
+                                         "please export again.");
+                              return;
+                          }
+                          if (self->effects != nullptr)
+                              self->effects->exportPresetCsv(self->layouts, chosen.getFullPathName());
+                      });
 }
 
 void ControlUnitContent::exportPresetFile(bool toTemplates)
@@ -955,22 +952,19 @@ void ControlUnitContent::exportPresetFile(bool toTemplates)
     const auto folder = folderOrDocuments(
         settings == nullptr ? juce::String() : (toTemplates ? settings->templatesDir : settings->mruDirectory));
     juce::Component::SafePointer<ControlUnitContent> self(this);
-    dialogLayer().chooseFileToSave(title, juce::File(withSeparator(folder) + presetFileName()), "*.syx",
-                                   [self, data](const juce::File& chosen)
-                                   {
-                                       if (self == nullptr || chosen == juce::File())
-                                           return;
-                                       auto path = chosen.getFullPathName();
-                                       if (! path.endsWithIgnoreCase(".syx"))
-                                           path << ".syx";
-                                       juce::String error;
-                                       saveDataToFile(error, path, data);
-                                       if (error.isNotEmpty())
-                                           self->warn(error);
-                                       else if (self->settings != nullptr)
-                                           self->settings->mruDirectory =
-                                               juce::File(path).getParentDirectory().getFullPathName();
-                                   });
+    chooseFileToWrite(title, juce::File(withSeparator(folder) + presetFileName()), ".syx",
+                      [self, data](const juce::File& chosen)
+                      {
+                          if (self == nullptr)
+                              return;
+                          const auto path = chosen.getFullPathName();
+                          juce::String error;
+                          saveDataToFile(error, path, data);
+                          if (error.isNotEmpty())
+                              self->warn(error);
+                          else if (self->settings != nullptr)
+                              self->settings->mruDirectory = juce::File(path).getParentDirectory().getFullPathName();
+                      });
 }
 
 // Menus, bubble, selection -------------------------------------------------

@@ -11,6 +11,7 @@
 #include "skin/SkinManager.h"
 #include "skin/WidgetAttributes.h"
 #include "ui/DialogLayer.h"
+#include "ui/FileToWrite.h"
 #include "ui/MenuLayer.h"
 #include "widgets/QVSDrawableButton.h"
 #include "widgets/QVSLabelComponent.h"
@@ -1107,15 +1108,11 @@ void MorvikChange::saveToDisk()
             const auto proposal = proposedDownloadFile(folder, item.name, item.filename);
             auto bytes = std::make_shared<juce::MemoryBlock>(data);
             juce::Component::SafePointer<MorvikChange> self(this);
-            dialogLayer().chooseFileToSave(
-                cabs ? "Save Cab to Disk" : "Save Preset to Disk", proposal, "*.syx",
+            chooseFileToWrite(
+                cabs ? "Save Cab to Disk" : "Save Preset to Disk", proposal, ".syx",
                 [self, bytes](const juce::File& chosen)
                 {
-                    if (chosen == juce::File())
-                        return;
-                    auto path = chosen.getFullPathName();
-                    if (! chosen.getFileExtension().equalsIgnoreCase(".syx"))
-                        path += ".syx";
+                    const auto path = chosen.getFullPathName();
                     juce::String error;
                     saveDataToFile(error, path, *bytes);
                     if (error.isNotEmpty())

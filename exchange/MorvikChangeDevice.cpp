@@ -108,9 +108,14 @@ void MorvikChangeDevice::setDevice(PresetManager* presets, ExchangeDeviceOverlay
 
 void MorvikChangeDevice::moveTo(Step next, uint32_t newRun)
 {
-    if (step == Step::savingPreset && next != Step::savingPreset && presetManager != nullptr)
+    // The hold lasts until the location has been read back.
+    auto holds = [](Step s) { return s == Step::savingPreset || s == Step::checkingPreset; };
+    if (holds(step) && ! holds(next) && presetManager != nullptr)
+    {
         presetManager->releaseSuppression(this);
-    if (next == Step::savingPreset && step != Step::savingPreset && presetManager != nullptr)
+        presetManager->endPresetWatch(this);
+    }
+    if (holds(next) && ! holds(step) && presetManager != nullptr)
         presetManager->holdSuppression(this);
     step = next;
     run = newRun;
@@ -123,7 +128,8 @@ bool MorvikChangeDevice::isTransferPending() const
 
 bool MorvikChangeDevice::isRunningOnUnit() const
 {
-    return presetManager != nullptr && (step == Step::savingPreset || step == Step::pastingPreset);
+    return presetManager != nullptr &&
+           (step == Step::savingPreset || step == Step::checkingPreset || step == Step::pastingPreset);
 }
 
 void MorvikChangeDevice::stop()
@@ -283,6 +289,7 @@ void MorvikChangeDevice::choosePresetSlot()
     int16_t number = 0, scene = 0;
     if (! presetManager->getPresetNumber(number, scene) || number < 0)
         number = 0;
+    slotNumbers = numbers;
     moveTo(Step::choosingPresetSlot);
     openSlotChooser("Choose Preset", numbers, names, number, true);
 }
@@ -342,8 +349,11 @@ void MorvikChangeDevice::handleSlotChooserResult(int chosen)
 
 void MorvikChangeDevice::startPresetSave(int location)
 {
-    // Preset changes are held back from before the write starts.
+    // Preset changes are held back from before the write starts; one the
+    // unit reports meanwhile still counts against what is stored.
+    savingLocation = location;
     moveTo(Step::savingPreset);
+    presetManager->watchPresetReports(this, location);
     if (const auto started = presetManager->start(ManagePresetArgs{location, presetData, std::nullopt}); started != 0)
         return moveTo(Step::savingPreset, started);
     moveTo(Step::idle);
@@ -352,6 +362,57 @@ void MorvikChangeDevice::startPresetSave(int location)
 }
 
 void MorvikChangeDevice::presetSaveEnded()
+{
+    // Written is not yet stored: what the location holds is read back.
+    moveTo(Step::checkingPreset);
+    startCheck();
+}
+
+void MorvikChangeDevice::startCheck()
+{
+    if (const auto started = presetManager->start(GetPresetDataArgs{savingLocation}); started != 0)
+        return moveTo(Step::checkingPreset, started);
+    // Another caller's read goes on: this one follows when it ends.
+    if (! presetManager->isRequestActive(requestGetPresetData))
+        presetSaveChecked(false);
+}
+
+juce::String MorvikChangeDevice::locationText(int location) const
+{
+    const auto number = slotNumbers[location].trim();
+    return number.isNotEmpty() ? "location " + number : "location " + juce::String(location + 1);
+}
+
+void MorvikChangeDevice::presetSaveChecked(bool read)
+{
+    const int32_t other = presetManager->otherPresetReported(this);
+    const auto where = locationText(savingLocation);
+    bool holdsDownload = false;
+    if (read)
+    {
+        PresetTranslator stored, sent;
+        const auto* bytes = static_cast<const uint8_t*>(presetData.getData());
+        holdsDownload = stored.readSysEx(mirror->getPresetDump(), (uint8_t) unitModel()) &&
+                        sent.readSysEx(presetData, bytes[4]) && stored.getSourceImage() == sent.getSourceImage();
+    }
+    if (holdsDownload && other < 0)
+        say("The preset was saved to " + where + "; the unit holds it.");
+    else if (other >= 0)
+        say("The save to " + where + " stopped: the unit reported another preset (" + locationText(other) +
+            ") while it was storing, so it may have stored that preset over the location instead. " +
+            (read ? (holdsDownload ? juce::String("The location was read back and holds the download.")
+                                   : juce::String("The location was read back and does not hold the download: "
+                                                  "its earlier preset is gone and the download is not on the unit."))
+                  : juce::String("The location could not be read back; check it on the unit.")) +
+            " Save the preset again when the unit is left alone.");
+    else if (read)
+        say("The save to " + where + " failed: the location was read back and does not hold the download.");
+    else
+        say("The save to " + where + " could not be checked: the unit did not send the location back.");
+    reloadAfterSave();
+}
+
+void MorvikChangeDevice::reloadAfterSave()
 {
     moveTo(Step::idle);
     // The save recalled the location while preset changes were held back, so
@@ -521,6 +582,12 @@ void MorvikChangeDevice::advance(const RequestEvent& event)
     case Step::savingPreset:
         if (event.request == requestManagePreset && ownRun)
             ended ? presetSaveEnded() : stop();
+        break;
+    case Step::checkingPreset:
+        if (event.request == requestGetPresetData && ownRun)
+            presetSaveChecked(ended);
+        else if (event.request == requestGetPresetData && run == 0)
+            startCheck();
         break;
     case Step::pastingPreset:
         if (event.request == requestPastePreset && ownRun)

@@ -31,6 +31,8 @@ public:
         readingPresetNames,
         choosingPresetSlot,
         savingPreset,
+        // The location read back, to tell the user what it holds now.
+        checkingPreset,
         // A preset to hear: the edit buffer takes it.
         pastingPreset,
         // A cab to hear: the unit's current preset is asked for (its load
@@ -101,6 +103,10 @@ private:
     void handleSlotChooserResult(int chosen);
     void startPresetSave(int location);
     void presetSaveEnded();
+    void startCheck();
+    void presetSaveChecked(bool read);
+    void reloadAfterSave();
+    juce::String locationText(int location) const;
     void currentPresetKnown();
     void openEasySetup();
     void handleEasySetupResult(CabSetupPanel::State state);
@@ -131,6 +137,9 @@ private:
     bool showEasySetup = true;
     bool easySetupDontShow = true;
     juce::MemoryBlock presetData;
+    // The location being saved to, as the list named it.
+    int savingLocation = -1;
+    juce::StringArray slotNumbers;
     juce::MemoryBlock cabData;
     int cabScratchpad = -1;
 

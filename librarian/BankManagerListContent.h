@@ -242,6 +242,9 @@ private:
     bool placementReads(const juce::MemoryBlock& data);
     // Reads a chosen or dropped file; a refusal is shown.
     bool readImportFile(const juce::File& file, juce::MemoryBlock& out);
+    // Says in the status line which placed presets were made for the other
+    // model and translated; fileModels holds the model of each placed one.
+    void sayTranslated(const juce::Array<int>& fileModels);
     void finishExport(const Job& job);
     void writeExport(const juce::Array<int>& sources, const juce::File& folder, const juce::File& singleFile);
 

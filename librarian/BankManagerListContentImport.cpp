@@ -8,6 +8,7 @@
 #include "model/SafeFileName.h"
 #include "model/UiTextTable.h"
 #include "ui/DialogLayer.h"
+#include "ui/FileToWrite.h"
 
 // Preset files into the working copy (import, desktop drops, the browser
 // pane's entries) and locations out to files (export).
@@ -88,7 +89,12 @@ void BankManagerListContent::importFile()
                                        juce::MemoryBlock data;
                                        if (self->readImportFile(chosen, data) &&
                                            self->checkImportFile(data.getData(), data.getSize(), false))
-                                           self->placeFileInSlot(data, location);
+                                       {
+                                           const int model =
+                                               PresetFileImport::fileModel(data.getData(), data.getSize());
+                                           if (self->placeFileInSlot(data, location))
+                                               self->sayTranslated({model});
+                                       }
                                        self->grabGridFocus();
                                    });
 }
@@ -128,16 +134,19 @@ bool BankManagerListContent::importFilesAt(const juce::StringArray& paths, int l
     }
 
     grid.setCellSelected(-1, false, true, true);
-    bool placed = false;
+    juce::Array<int> placedModels;
     for (int i = 0; i < n; ++i)
     {
-        if (auto* data = contents[i]; data != nullptr && placeFileInSlot(*data, location + i))
+        auto* data = contents[i];
+        const int model = data != nullptr ? PresetFileImport::fileModel(data->getData(), data->getSize()) : 0;
+        if (data != nullptr && placeFileInSlot(*data, location + i))
         {
             grid.setCellSelected(location + i, true, false, true);
-            placed = true;
+            placedModels.add(model);
         }
     }
-    return placed;
+    sayTranslated(placedModels);
+    return ! placedModels.isEmpty();
 }
 
 bool BankManagerListContent::readImportFile(const juce::File& file, juce::MemoryBlock& out)
@@ -163,6 +172,28 @@ bool BankManagerListContent::placementReads(const juce::MemoryBlock& data)
     return false;
 }
 
+void BankManagerListContent::sayTranslated(const juce::Array<int>& fileModels)
+{
+    const int unit = connectedModel();
+    int translated = 0, from = 0;
+    for (auto model : fileModels)
+        if (model != unit)
+        {
+            ++translated;
+            from = model;
+        }
+    if (translated == 0)
+        return;
+    const auto other = lookupCodeText(DeviceModelNames, from);
+    const int placed = fileModels.size();
+    if (placed == 1)
+        showResult("The preset was made for the " + other + " and was translated for this unit; Save stores it.");
+    else
+        showResult(juce::String::formatted("%d presets placed; ", placed) +
+                   (translated == placed ? juce::String("all") : juce::String(translated)) +
+                   " of them were made for the " + other + " and were translated for this unit; Save stores them.");
+}
+
 void BankManagerListContent::dropBrowserEntries(int target)
 {
     if (target < 0 || browserList.getCurrentList() == nullptr)
@@ -179,13 +210,19 @@ void BankManagerListContent::dropBrowserEntries(int target)
         if (! placementReads(entry->data))
             return;
     grid.setCellSelected(-1, false, true, false);
+    juce::Array<int> placedModels;
     for (int k = 0; k < entries.size(); ++k)
     {
         juce::MemoryBlock data(entries[k]->data);
+        const int model = PresetFileImport::fileModel(data.getData(), data.getSize());
         if (placeFileInSlot(data, target + k))
+        {
             grid.setCellSelected(target + k, true, false, false);
+            placedModels.add(model);
+        }
     }
     updateSelectionStatus();
+    sayTranslated(placedModels);
 }
 
 bool BankManagerListContent::handleImportEvent(QvsScrollableListCtrl::Event event)
@@ -230,15 +267,11 @@ void BankManagerListContent::exportSelected()
         return;
     Job job;
     job.operation = Operation::exportFiles;
+    // A dump the view still keeps is what the unit holds: it is forgotten
+    // whenever the location may have changed, so only the others are read.
     for (auto* cell : selected)
-    {
-        if (! juce::isPositiveAndBelow(cell->getIndex(), bank.getSlotCount()))
-            continue;
-        job.sources.add(cell->getIndex());
-        // Every export reads what the unit holds now.
-        const juce::ScopedLock sl(bank.getLock());
-        bank.getSlot(cell->getIndex())->dump.reset();
-    }
+        if (juce::isPositiveAndBelow(cell->getIndex(), bank.getSlotCount()))
+            job.sources.add(cell->getIndex());
     readFor(job);
 }
 
@@ -263,25 +296,17 @@ void BankManagerListContent::finishExport(const Job& job)
         auto* cell = grid.getCells()[sources.getFirst()];
         const auto proposal =
             folder.getChildFile(safeFileName(cell != nullptr ? cell->getNameText() : juce::String(), "Preset"));
-        dialogLayer().chooseFileToSave(title, proposal, filePattern,
-                                       [finish](const juce::File& chosen)
-                                       {
-                                           if (chosen == juce::File())
-                                               return;
-                                           const auto file =
-                                               chosen.hasFileExtension(exportExtension)
-                                                   ? chosen
-                                                   : juce::File(chosen.getFullPathName() + exportExtension);
-                                           finish(file.getParentDirectory(), file);
-                                       });
+        chooseFileToWrite(title, proposal, exportExtension,
+                          [finish](const juce::File& file) { finish(file.getParentDirectory(), file); });
         return;
     }
-    dialogLayer().chooseFolder(title, folder,
-                               [finish](const juce::File& chosen)
-                               {
-                                   if (chosen != juce::File())
-                                       finish(chosen, {});
-                               });
+    dialogLayer().chooseFolderToWriteIn(juce::String::formatted("Export %d Presets to a Folder", sources.size()),
+                                        "Export Here", folder,
+                                        [finish](const juce::File& chosen)
+                                        {
+                                            if (chosen != juce::File())
+                                                finish(chosen, {});
+                                        });
 }
 
 void BankManagerListContent::writeExport(const juce::Array<int>& sources, const juce::File& folder,

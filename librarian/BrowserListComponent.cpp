@@ -13,6 +13,7 @@
 #include "ui/DesktopLauncher.h"
 #include "ui/MenuLayer.h"
 #include "ui/DialogLayer.h"
+#include "ui/FileToWrite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -432,25 +433,19 @@ void BrowserListComponent::saveAsBank(bool shiftHeld)
         start = configuration->mruDirectory;
     GlobalConfiguration::ensureFolder(start);
     juce::Component::SafePointer<BrowserListComponent> self(this);
-    dialogLayer().chooseFileToSave(text(98, "Save As Bank"), juce::File(start), "*.syx",
-                                   [self, bank](const juce::File& chosen)
-                                   {
-                                       if (chosen == juce::File())
-                                           return;
-                                       auto target = chosen;
-                                       if (! target.hasFileExtension(".syx"))
-                                           target = juce::File(target.getFullPathName() + ".syx");
-                                       juce::String error;
-                                       saveDataToFile(error, target.getFullPathName(), bank);
-                                       if (error.isNotEmpty())
-                                       {
-                                           dialogLayer().alert(alertTitle, error, DialogLayer::Shown::asynchronously);
-                                           return;
-                                       }
-                                       if (self != nullptr && self->configuration != nullptr)
-                                           self->configuration->mruDirectory =
-                                               target.getParentDirectory().getFullPathName();
-                                   });
+    chooseFileToWrite(text(98, "Save As Bank"), juce::File(start), ".syx",
+                      [self, bank](const juce::File& target)
+                      {
+                          juce::String error;
+                          saveDataToFile(error, target.getFullPathName(), bank);
+                          if (error.isNotEmpty())
+                          {
+                              dialogLayer().alert(alertTitle, error, DialogLayer::Shown::asynchronously);
+                              return;
+                          }
+                          if (self != nullptr && self->configuration != nullptr)
+                              self->configuration->mruDirectory = target.getParentDirectory().getFullPathName();
+                      });
 }
 
 void BrowserListComponent::clearFavorites()

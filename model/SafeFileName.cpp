@@ -14,6 +14,21 @@ bool isReservedName(const juce::String& name)
         return stem[3] >= '1' && stem[3] <= '9';
     return false;
 }
+
+// File systems count a name's length in bytes of UTF-8, not in characters;
+// the cut falls between characters so none is left half.
+juce::String cutToBytes(const juce::String& text, size_t maxBytes)
+{
+    size_t bytes = 0;
+    int characters = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty() && characters < safeFileNameMaxCharacters; ++p, ++characters)
+    {
+        bytes += juce::CharPointer_UTF8::getBytesRequiredFor(*p);
+        if (bytes > maxBytes)
+            break;
+    }
+    return text.substring(0, characters);
+}
 } // namespace
 
 juce::String safeFileName(const juce::String& name, const juce::String& fallback)
@@ -26,8 +41,7 @@ juce::String safeFileName(const juce::String& name, const juce::String& fallback
     // Leading dots hide the file or climb out of the folder, a leading tilde
     // names a home folder, and some systems drop trailing dots and blanks.
     auto trimmed = kept.trimCharactersAtStart("~. ").trimCharactersAtEnd(". ");
-    if (trimmed.length() > 120)
-        trimmed = trimmed.substring(0, 120).trimEnd();
+    trimmed = cutToBytes(trimmed, safeFileNameMaxBytes).trimCharactersAtEnd(". ");
     if (trimmed.isEmpty())
         return fallback;
     return isReservedName(trimmed) ? "_" + trimmed : trimmed;

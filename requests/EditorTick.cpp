@@ -175,7 +175,7 @@ bool EditorTick::takeUnitReports()
     if (engine.takePresetNumber(number, forced))
     {
         tookReports = true;
-        ++manager.presetReportsFromUnit;
+        manager.presetReported(number);
         if (forced || ! autoPause)
         {
             if (manager.presetNumberReceived(number))

@@ -13,6 +13,8 @@
 #include "midi/UserNotifier.h"
 #include "requests/ProgressOverlay.h"
 
+#include <algorithm>
+
 JUCE_IMPLEMENT_SINGLETON(PresetManager)
 
 PresetManager::PresetManager()
@@ -395,6 +397,36 @@ void PresetManager::buildCellList(BlockCellList& list)
 void PresetManager::onPresetChanged(const int16_t number[2])
 {
     presetNumberReceived(number);
+}
+
+void PresetManager::watchPresetReports(const void* watcher, int32_t location)
+{
+    endPresetWatch(watcher);
+    presetWatches.push_back({watcher, location, -1});
+}
+
+void PresetManager::endPresetWatch(const void* watcher)
+{
+    presetWatches.erase(std::remove_if(presetWatches.begin(), presetWatches.end(),
+                                       [watcher](const PresetWatch& w) { return w.watcher == watcher; }),
+                        presetWatches.end());
+}
+
+int32_t PresetManager::otherPresetReported(const void* watcher) const
+{
+    for (const auto& w : presetWatches)
+        if (w.watcher == watcher)
+            return w.other;
+    return -1;
+}
+
+void PresetManager::presetReported(const int16_t number[2])
+{
+    ++presetReportsFromUnit;
+    const int32_t location = number[0] * 128 + number[1];
+    for (auto& w : presetWatches)
+        if (location != w.location && w.other < 0)
+            w.other = location;
 }
 
 bool PresetManager::presetNumberReceived(const int16_t number[2])

@@ -105,6 +105,16 @@ public:
     void setProgressOverlay(ProgressOverlay* overlay) { progressOverlay = overlay; }
     ProgressOverlay* getProgressOverlay() const { return progressOverlay; }
 
+    // A writer of one location learns whether the unit reported any other
+    // preset while it ran (one recalled at its panel, say), acted on or not.
+    // Watching again starts afresh.
+    void watchPresetReports(const void* watcher, int32_t location);
+    void endPresetWatch(const void* watcher);
+    // The first other preset the unit reported to the watcher; -1 when none.
+    int32_t otherPresetReported(const void* watcher) const;
+    // Every preset number the unit sends passes here first.
+    void presetReported(const int16_t number[2]);
+
     // A preset-number message: true when it started "Load Preset".
     bool presetNumberReceived(const int16_t number[2]);
 
@@ -204,6 +214,13 @@ public:
     // a question open meanwhile may be about another preset than the unit's.
     uint32_t presetReportsFromUnit = 0;
     int32_t suppressedPresetChanges = 0;
+    struct PresetWatch
+    {
+        const void* watcher = nullptr;
+        int32_t location = -1;
+        int32_t other = -1;
+    };
+    std::vector<PresetWatch> presetWatches;
 
     juce::Array<PresetStateMachine*> requestOrder;
 

@@ -12,6 +12,19 @@ DialogLayer*& installedLayer()
 }
 
 const char* const programName = "KR5-Edit";
+
+class FolderBrowser : public juce::FileBrowserComponent
+{
+public:
+    FolderBrowser(const juce::File& start, const juce::String& verb)
+        : juce::FileBrowserComponent(openMode | canSelectDirectories, start, nullptr, nullptr), actionVerb(verb)
+    {
+    }
+    juce::String getActionVerb() const override { return actionVerb; }
+
+private:
+    juce::String actionVerb;
+};
 } // namespace
 
 void DialogLayer::alert(const juce::String& title, const juce::String& message, Shown how)
@@ -110,4 +123,26 @@ void DialogLayer::chooseFolder(const juce::String& title, const juce::File& star
                              if (onChosen)
                                  onChosen(fc.getResult());
                          });
+}
+
+void DialogLayer::chooseFolderToWriteIn(const juce::String& title, const juce::String& buttonText,
+                                        const juce::File& start, std::function<void(const juce::File&)> onChosen)
+{
+    // The framework's own box: only it takes another text for its button.
+    folderBox.reset();
+    folderBrowser = std::make_unique<FolderBrowser>(start, buttonText);
+    folderBox = std::make_unique<juce::FileChooserDialogBox>(
+        title, juce::String(), *folderBrowser, false,
+        juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::AlertWindow::backgroundColourId));
+    folderBox->centreWithDefaultSize(nullptr);
+    auto* browser = folderBrowser.get();
+    folderBox->enterModalState(true,
+                               juce::ModalCallbackFunction::create(
+                                   [onChosen, browser, back = FocusReturn()](int result)
+                                   {
+                                       back.restore();
+                                       if (onChosen)
+                                           onChosen(result != 0 ? browser->getSelectedFile(0) : juce::File());
+                                   }),
+                               false);
 }

@@ -40,9 +40,15 @@ public:
     // A folder; onChosen gets an empty File on cancel.
     virtual void chooseFolder(const juce::String& title, const juce::File& start,
                               std::function<void(const juce::File&)> onChosen);
+    // A folder that files are written into, with a button that says so
+    // (the platform's folder chooser only says "Open").
+    virtual void chooseFolderToWriteIn(const juce::String& title, const juce::String& buttonText,
+                                       const juce::File& start, std::function<void(const juce::File&)> onChosen);
 
 private:
     std::unique_ptr<juce::FileChooser> chooser;
+    std::unique_ptr<juce::FileBrowserComponent> folderBrowser;
+    std::unique_ptr<juce::FileChooserDialogBox> folderBox;
 };
 
 // The process-wide layer; the windowed one until a scope replaces it.

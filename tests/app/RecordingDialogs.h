@@ -58,6 +58,11 @@ public:
     {
         choose(title, onChosen);
     }
+    void chooseFolderToWriteIn(const juce::String& title, const juce::String&, const juce::File&,
+                               std::function<void(const juce::File&)> onChosen) override
+    {
+        choose(title, onChosen);
+    }
 
     std::vector<Box> boxes;
     std::function<void()> whileAsking;

@@ -431,6 +431,38 @@ TEST_F(StripFixture, TheCsvExportWritesNothingWhenThePresetChangedWhileTheChoose
     }
 }
 
+TEST_F(StripFixture, BothExportsAskBeforeTheAddedExtensionReplacesAFile)
+{
+    strip.setEffects(&effects);
+    manager.presetDump = juce::MemoryBlock("\xF0\x02\xF7", 3);
+    TempFolder folder;
+    const struct
+    {
+        int endCode;
+        const char *extension, *title;
+    } exports[] = {{95, ".syx", "Export Preset"}, {103, ".csv", "Export Preset as CSV"}};
+    for (const auto& e : exports)
+        for (const bool replace : {false, true})
+        {
+            SCOPED_TRACE(juce::String(e.title) + (replace ? ", replaced" : ", kept"));
+            const auto existing = folder.child(juce::String("Lead") + e.extension);
+            existing.replaceWithText("earlier");
+            dialogs.boxes.clear();
+            dialogs.answers = {replace};
+            // Typed without the extension the program adds.
+            dialogs.files.push_back(folder.child("Lead"));
+            notify(e.endCode);
+            EXPECT_EQ(dialogs.chooserTitles.strings.getLast(), e.title);
+            ASSERT_EQ(dialogs.boxes.size(), 1u);
+            EXPECT_EQ(dialogs.boxes[0].kind, "confirm");
+            EXPECT_EQ(dialogs.boxes[0].title, e.title);
+            EXPECT_TRUE(dialogs.boxes[0].message.startsWith("\"Lead" + juce::String(e.extension) + "\" already exists"))
+                << dialogs.boxes[0].message;
+            EXPECT_EQ(existing.loadFileAsString() != "earlier", replace);
+            EXPECT_FALSE(folder.child("Lead").exists());
+        }
+}
+
 TEST_F(StripFixture, OnlyASingleDroppedFileIsTakenAndGoesToTheImport)
 {
     EXPECT_TRUE(strip.isInterestedInFileDrag({"/a.syx"}));

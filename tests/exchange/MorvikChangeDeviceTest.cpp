@@ -192,6 +192,61 @@ TEST_F(DeviceSide, SaveListsTheLocationsByModelMarksTheCurrentAndWritesTheChosen
     EXPECT_GT(load, manageEnd);
 }
 
+TEST_F(DeviceSide, ASaveToTheUnitEndsSayingWhatTheLocationHolds)
+{
+    auto dump = rig.unit.getPresetDump(2);
+    const auto wanted = rig.unit.getPresetName(2);
+    dlg.device().savePreset(dump);
+    chooser().chooseEntry(40);
+    deliver();
+    settle(20000);
+    EXPECT_EQ(rig.unit.getPresetName(40), wanted);
+    EXPECT_EQ(dialogs.alerts().size(), 1);
+    EXPECT_EQ(lastAlert(), "The preset was saved to location F1; the unit holds it.");
+    EXPECT_EQ(rig.sentOf(SYSEX_PATCH_DUMP).size(), 1u) << "the location is read back once";
+    EXPECT_EQ(step(), Step::idle);
+    EXPECT_EQ(rig.manager->getSuppressionHoldCount(), 0);
+    EXPECT_TRUE(controlsOn());
+}
+
+TEST_F(DeviceSide, APresetRecalledAtTheUnitDuringTheSaveIsReportedAndNotTakenForTheDownload)
+{
+    auto dump = rig.unit.getPresetDump(2);
+    const auto wanted = rig.unit.getPresetName(2);
+    const auto recalled = rig.unit.getPresetName(70);
+    ASSERT_NE(wanted, recalled);
+    dlg.device().savePreset(dump);
+    chooser().chooseEntry(40);
+    deliver();
+    // The download is in the edit buffer, the store not yet sent: someone
+    // recalls another preset at the unit's panel.
+    rig.tickUntil([&] { return rig.unit.getEditBufferName() == wanted || ! rig.sentOf(SYSEX_SAVE_PATCH).empty(); },
+                  5000);
+    ASSERT_TRUE(rig.sentOf(SYSEX_SAVE_PATCH).empty()) << "no moment between paste and store";
+    rig.unit.recallFromPanel(70);
+    settle(20000);
+
+    EXPECT_EQ(rig.unit.getPresetName(40), recalled) << "the unit stored its edit buffer";
+    ASSERT_EQ(dialogs.alerts().size(), 1);
+    EXPECT_TRUE(lastAlert().startsWith("The save to location F1 stopped: the unit reported another preset "
+                                       "(location I7)"))
+        << lastAlert();
+    EXPECT_TRUE(lastAlert().contains("does not hold the download")) << lastAlert();
+    EXPECT_FALSE(lastAlert().contains("the unit holds it"));
+    EXPECT_EQ(step(), Step::idle);
+    EXPECT_EQ(rig.manager->getSuppressionHoldCount(), 0);
+    EXPECT_TRUE(controlsOn());
+
+    // The next save, left alone, is not blamed for the earlier report.
+    dialogs.boxes.clear();
+    dlg.device().savePreset(dump);
+    chooser().chooseEntry(41);
+    deliver();
+    settle(20000);
+    EXPECT_EQ(rig.unit.getPresetName(41), wanted);
+    EXPECT_EQ(lastAlert(), "The preset was saved to location F2; the unit holds it.");
+}
+
 TEST_F(DeviceSide, AManageViewSaveAndAnExchangeSaveInterleavedBothEndWritten)
 {
     BankManagerListContent view;

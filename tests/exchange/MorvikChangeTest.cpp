@@ -4,6 +4,7 @@
 #include "exchange/MorvikChangeNotice.h"
 #include "midi/CodeTextTable.h"
 #include "midi/SysExFunctions.h"
+#include "midi/TextUtils.h"
 
 #include "widgets/QVSWindowSplitter.h"
 
@@ -431,6 +432,74 @@ TEST(MorvikChangeActions, SaveToDiskWritesTheBytesAndKeepsHostileNamesInsideTheF
         EXPECT_EQ(file.getParentDirectory(), folder) << n.name << " " << n.server;
         EXPECT_EQ(file.getFileName(), n.proposed) << n.name << " " << n.server;
     }
+}
+
+TEST(MorvikChangeActions, SaveToDiskAsksBeforeTheAddedExtensionReplacesAFile)
+{
+    MorvikChangeRig rig;
+    rig.open();
+    auto folder = rig.settingsFolder.getChildFile("asked");
+    folder.createDirectory();
+    rig.settings->mruDirectory = folder.getFullPathName();
+    const auto lead = folder.getChildFile("Lead.syx");
+    const auto download = FakeExchange::fileBytes("preset_0.syx");
+    const struct
+    {
+        const char* what;
+        bool exists, replace;
+        bool asked;
+    } rows[] = {
+        {"kept when the user says no", true, false, true},
+        {"replaced when the user says yes", true, true, true},
+        {"a free name is written without a question", false, true, false},
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        lead.deleteFile();
+        if (r.exists)
+            lead.replaceWithText("earlier");
+        rig.dialogs.boxes.clear();
+        rig.dialogs.answers = {r.replace};
+        // Typed without the extension the program adds.
+        rig.dialogs.files = {folder.getChildFile("Lead")};
+        rig.detailsEvent(rig.details().getSaveToDiskButton());
+        ASSERT_EQ(rig.dialogs.boxes.size(), r.asked ? 1u : 0u);
+        if (r.asked)
+        {
+            EXPECT_EQ(rig.dialogs.boxes[0].kind, "confirm");
+            EXPECT_EQ(rig.dialogs.boxes[0].title, "Save Preset to Disk");
+            EXPECT_TRUE(rig.dialogs.boxes[0].message.contains("\"Lead.syx\" already exists"))
+                << rig.dialogs.boxes[0].message;
+        }
+        juce::MemoryBlock written;
+        ASSERT_TRUE(lead.loadFileAsData(written));
+        if (r.replace)
+            EXPECT_EQ(written, download);
+        else
+            EXPECT_EQ(written.toString(), "earlier");
+        EXPECT_FALSE(folder.getChildFile("Lead").exists());
+    }
+}
+
+TEST(MorvikChangeActions, TheProposedNameOfALongItemNameCanBeWritten)
+{
+    const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                            .getNonexistentChildFile("kr5-long-proposal", {}, false);
+    ASSERT_TRUE(folder.createDirectory());
+    for (juce::juce_wchar sign :
+         {(juce::juce_wchar) 'a', (juce::juce_wchar) 0x00E9, (juce::juce_wchar) 0x6F14, (juce::juce_wchar) 0x1F3B8})
+    {
+        const auto item = juce::String::repeatedString(juce::String::charToString(sign), 120);
+        const auto proposal = proposedDownloadFile(folder, item, item + ".syx");
+        EXPECT_LE(proposal.getFileName().getNumBytesAsUTF8(), 255u);
+        EXPECT_EQ(proposal.getParentDirectory(), folder);
+        juce::String error;
+        saveDataToFile(error, proposal.getFullPathName(), FakeExchange::fileBytes("preset_0.syx"));
+        EXPECT_TRUE(error.isEmpty()) << (int) sign << ": " << error;
+        EXPECT_TRUE(proposal.existsAsFile()) << (int) sign;
+    }
+    folder.deleteRecursively();
 }
 
 TEST(MorvikChangeActions, AFailedSaveShowsItsTextAndLeavesTheFolderSetting)

@@ -279,6 +279,37 @@ TEST(BrowserListComponent, SaveAsBankWritesTheDumpsBackToBack)
     EXPECT_EQ(settings.mruDirectory, tmp.child("banks").getFullPathName());
 }
 
+TEST(BrowserListComponent, SaveAsBankAsksBeforeTheAddedExtensionReplacesABank)
+{
+    TempFolder tmp;
+    Kr5GlobalConfiguration settings(tmp.child("settings"));
+    BrowserListComponent list;
+    list.setConfiguration(&settings);
+    auto* entry = add(list, "P", 0);
+    entry->data = presetDump(5, "P");
+    const auto bank = tmp.child("Gig.syx");
+    for (const bool replace : {false, true})
+    {
+        SCOPED_TRACE(replace ? "replaced" : "kept");
+        RecordingDialogs dialogs;
+        bank.replaceWithText("earlier");
+        dialogs.answers = {replace};
+        dialogs.files.push_back(tmp.child("Gig"));
+        list.saveAsBank(false);
+        ASSERT_EQ(dialogs.boxes.size(), 1u);
+        EXPECT_EQ(dialogs.boxes[0].kind, "confirm");
+        EXPECT_EQ(dialogs.boxes[0].title, "Save As Bank");
+        EXPECT_TRUE(dialogs.boxes[0].message.startsWith("\"Gig.syx\" already exists")) << dialogs.boxes[0].message;
+        juce::MemoryBlock written;
+        ASSERT_TRUE(bank.loadFileAsData(written));
+        if (replace)
+            EXPECT_TRUE(written == entry->data);
+        else
+            EXPECT_EQ(written.toString(), "earlier");
+        EXPECT_FALSE(tmp.child("Gig").exists());
+    }
+}
+
 TEST(BrowserListComponent, AFailedBankWriteKeepsWhatWasThereAndSaysSo)
 {
     TempFolder tmp;

@@ -185,6 +185,12 @@ struct ImportDialogs : ManageDialogs
         asked.add("folder|" + title + "|" + start.getFullPathName());
         onChosen(next);
     }
+    void chooseFolderToWriteIn(const juce::String& title, const juce::String& button, const juce::File& start,
+                               std::function<void(const juce::File&)> onChosen) override
+    {
+        asked.add("folder|" + title + "|" + button + "|" + start.getFullPathName());
+        onChosen(next);
+    }
     void showOwnBox(const juce::String& message, int icon) override
     {
         boxes.push_back({"own" + juce::String(icon), {}, message, {}});
@@ -313,6 +319,55 @@ TEST_F(ManageImport, ImportFramesTheOtherUnitsPresetAgainAndSaveStoresItWithTheU
     EXPECT_EQ(rig.unit.getPresetImage(7), imageOf(source, 10)) << "the unit holds the imported preset";
     EXPECT_EQ(rig.unit.getPresetName(7).trim(), "From MK II");
     EXPECT_EQ(cell(7).getLook().numberColour, BankManagerListContent::savedNumberColour);
+}
+
+TEST_F(ManageImport, AnImportOfTheOtherModelsPresetSaysItWasTranslated)
+{
+    open();
+    const auto other = file("mk2.syx", presetDump(10, "From MK II"));
+    const auto own = file("own.syx", presetDump(5, "Own"));
+    const struct
+    {
+        const char* what;
+        juce::StringArray files;
+        const char* said; // empty: the status line says nothing of a translation
+    } rows[] = {
+        {"one of the unit's own model", {own.getFullPathName()}, ""},
+        {"one of the other model",
+         {other.getFullPathName()},
+         "The preset was made for the KR5 MK II and was translated for this unit; Save stores it."},
+        {"a drop of both",
+         {other.getFullPathName(), own.getFullPathName()},
+         "2 presets placed; 1 of them were made for the KR5 MK II and were translated for this unit; Save stores "
+         "them."},
+        {"a drop of the other model's only",
+         {other.getFullPathName(), other.getFullPathName()},
+         "2 presets placed; all of them were made for the KR5 MK II and were translated for this unit; Save stores "
+         "them."},
+    };
+    int location = 20;
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        if (r.files.size() == 1)
+        {
+            select({location});
+            dialogs.next = juce::File(r.files[0]);
+            EXPECT_TRUE(view.keyPressed(juce::KeyPress('I', juce::ModifierKeys::commandModifier, 0)));
+        }
+        else
+            dropFiles(location, r.files);
+        EXPECT_EQ(flags(location), PresetBankSlot::contentReplaced);
+        if (juce::String(r.said).isEmpty())
+            EXPECT_FALSE(view.getStatusText().contains("translated")) << view.getStatusText();
+        else
+        {
+            EXPECT_EQ(view.getStatusText(), r.said);
+            EXPECT_TRUE(view.isStatusShown());
+        }
+        EXPECT_TRUE(dialogs.boxes.empty());
+        location += 4;
+    }
 }
 
 TEST_F(ManageImportOnLaterUnit, ImportOfTheEarlierUnitsPresetIsFramedForThisOne)
@@ -612,6 +667,45 @@ TEST_F(ManageImport, ExportReadsFreshAndWritesWhatTheUnitHolds)
     EXPECT_EQ(readsSent(), 1) << "every export reads fresh";
 }
 
+TEST_F(ManageImport, ExportOfOneAsksBeforeTheAddedExtensionReplacesAFile)
+{
+    open();
+    const auto folder = tmp.get().getChildFile("asked");
+    folder.createDirectory();
+    settings.mruDirectory = folder.getFullPathName();
+    const auto lead = folder.getChildFile("Lead.syx");
+    for (const bool replace : {false, true})
+    {
+        SCOPED_TRACE(replace ? "replaced" : "kept");
+        lead.replaceWithText("earlier");
+        dialogs.boxes.clear();
+        bubbles.clear();
+        select({4});
+        dialogs.next = folder.getChildFile("Lead");
+        EXPECT_TRUE(view.keyPressed(juce::KeyPress('E', juce::ModifierKeys::commandModifier, 0)));
+        settle();
+        ASSERT_EQ(dialogs.questions().size(), 1);
+        EXPECT_TRUE(dialogs.questions()[0].startsWith("\"Lead.syx\" already exists")) << dialogs.questions()[0];
+        EXPECT_EQ(lead.loadFileAsString(), "earlier") << "nothing is written while the question is open";
+        ASSERT_TRUE(dialogs.answer(replace));
+        settle();
+        if (replace)
+        {
+            juce::MemoryBlock written;
+            ASSERT_TRUE(lead.loadFileAsData(written));
+            EXPECT_EQ(imageOf(written, 5), rig.unit.getPresetImage(4));
+            EXPECT_EQ(bubbles.joinIntoString("|"), "Export complete.");
+        }
+        else
+        {
+            EXPECT_EQ(lead.loadFileAsString(), "earlier");
+            EXPECT_TRUE(bubbles.isEmpty());
+        }
+        EXPECT_FALSE(folder.getChildFile("Lead").exists());
+        EXPECT_TRUE(view.getTraffic().isIdle()) << "a refused export leaves the view free";
+    }
+}
+
 TEST_F(ManageImport, ExportOfSeveralNumbersEqualNamesAndKeepsUnitNamesInsideTheFolder)
 {
     // Export reads the names with the dumps: the unit holds these.
@@ -632,7 +726,7 @@ TEST_F(ManageImport, ExportOfSeveralNumbersEqualNamesAndKeepsUnitNamesInsideTheF
     view.exportSelected();
     settle();
     ASSERT_EQ(dialogs.asked.size(), 1);
-    EXPECT_TRUE(dialogs.asked[0].startsWith("folder|" + text(30)));
+    EXPECT_EQ(dialogs.asked[0], "folder|Export 5 Presets to a Folder|Export Here|" + settings.mruDirectory);
     juce::StringArray names;
     for (const auto& f : folder.findChildFiles(juce::File::findFiles, false))
         names.add(f.getFileName());
@@ -643,6 +737,39 @@ TEST_F(ManageImport, ExportOfSeveralNumbersEqualNamesAndKeepsUnitNamesInsideTheF
     juce::MemoryBlock second;
     ASSERT_TRUE(folder.getChildFile("Same(2).syx").loadFileAsData(second));
     EXPECT_EQ(imageOf(second, 5), rig.unit.getPresetImage(2));
+}
+
+TEST_F(ManageImport, ExportOfSeveralJustReadTakesTheirDumpsAndRereadsOnlyWhatChanged)
+{
+    open();
+    const auto folder = tmp.get().getChildFile("kept");
+    folder.createDirectory();
+    select({10, 11, 12});
+    EXPECT_TRUE(view.keyPressed(juce::KeyPress('C', juce::ModifierKeys::commandModifier, 0)));
+    settle();
+    ASSERT_EQ(readsSent(), 3) << "the copy reads them";
+
+    // Another writer stores a preset at 11 meanwhile: only that is read again.
+    const auto other = rig.unit.getPresetDump(40);
+    ASSERT_NE(rig.manager->start(ManagePresetArgs{11, other, std::nullopt}), 0u);
+    settle(20000);
+    rig.clearSent();
+    dialogs.next = folder;
+    EXPECT_TRUE(view.keyPressed(juce::KeyPress('E', juce::ModifierKeys::commandModifier, 0)));
+    settle();
+    EXPECT_EQ(readsSent(), 1) << "only the location that changed is read";
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    EXPECT_TRUE(dialogs.asked[0].startsWith("folder|Export 3 Presets to a Folder|Export Here|"));
+    const auto files = folder.findChildFiles(juce::File::findFiles, false);
+    ASSERT_EQ(files.size(), 3);
+    for (int l : {10, 11, 12})
+    {
+        juce::MemoryBlock written;
+        ASSERT_TRUE(folder.getChildFile(safeFileName(cell(l).getNameText(), "Preset") + ".syx").loadFileAsData(written))
+            << l;
+        EXPECT_EQ(imageOf(written, 5), rig.unit.getPresetImage(l)) << l;
+    }
+    EXPECT_EQ(view.getStatusText(), "3 files written to " + folder.getFullPathName());
 }
 
 TEST_F(ManageImport, ExportIsRefusedWhileModifiedAndStopsAtAWriteError)
