@@ -1,7 +1,9 @@
 // The folder scan over 10,000 preset files (singles and banks, written by the
 // program's own preset writer): the time to the end with the progress text
-// seen changing, the peak memory against the files' size, how soon a stop
-// is seen, and a browser pane rebuild of the entries found.
+// seen changing, the peak memory against the files' size, the memory left
+// once the entries are cleared, how soon a stop is seen, and a browser pane
+// rebuild of the entries found. Then every pane action on 55,000 entries a
+// scan made from files written here.
 
 #include "BenchSupport.h"
 #include "librarian/BrowserListComponent.h"
@@ -22,7 +24,10 @@ namespace
 constexpr int fileCount = 10000;
 constexpr int bankEvery = 20; // every 20th file a bank of three
 constexpr double scanGoalMs = 3000.0;
-constexpr double memoryGoalFactor = 3.0;
+constexpr double memoryGoalFactor = 0.1;
+constexpr double clearedGoalMb = 10.0;
+constexpr int paneEntries = 55000;
+constexpr int paneBankSize = 128;
 constexpr double cancelGoalMs = 100.0;
 constexpr double rebuildGoalMs = 200.0;
 constexpr double frameMs = 16.0;
@@ -41,6 +46,31 @@ juce::MemoryBlock presetDump(const juce::String& name)
     return out;
 }
 
+// Writes the files of a folder to scan: every every-th one a bank of
+// bankSize presets, the rest singles, until count presets are written.
+// Returns the bytes written.
+int64_t writeFolder(const juce::File& folder, int count, int every, int bankSize, juce::Random& random)
+{
+    int64_t total = 0;
+    for (int file = 0, written = 0; written < count; ++file)
+    {
+        const int presets = juce::jmin(count - written, file % every == 0 ? bankSize : 1);
+        juce::MemoryBlock bytes;
+        for (int j = 0; j < presets; ++j)
+        {
+            const auto dump = presetDump("Preset " + juce::String(random.nextInt(1000000)));
+            bytes.append(dump.getData(), dump.getSize());
+        }
+        const auto f =
+            folder.getChildFile("sub" + juce::String(file % 50)).getChildFile("p" + juce::String(file) + ".syx");
+        f.getParentDirectory().createDirectory();
+        f.replaceWithData(bytes.getData(), bytes.getSize());
+        total += (int64_t) bytes.getSize();
+        written += presets;
+    }
+    return total;
+}
+
 void resetPeak()
 {
     std::ofstream("/proc/self/clear_refs") << "5";
@@ -52,22 +82,26 @@ FirmwareInfo unit()
     f.model = 5;
     return f;
 }
-// Every pane action on a list of 50,000 entries, each against one frame.
+// Every pane action on the entries a scan made of files written here, each
+// against one frame.
 void paneActions()
 {
-    constexpr int count = 50000;
+    const auto folder = juce::File::createTempFile("kr5-bench-pane");
+    folder.createDirectory();
+    juce::Random random(7);
+    writeFolder(folder, paneEntries, 8, paneBankSize, random);
+    BrowserWorkerThread worker;
+    worker.setMode(browserModePresets);
+    worker.setIdentity(unit());
+    worker.setOptions({folder.getFullPathName()}, true, true);
+    worker.startThread();
+    worker.waitForThreadToExit(-1);
+    juce::OwnedArray<BrowserEntry> entries;
+    worker.takeEntries(entries);
+    const int count = entries.size();
+
     BrowserListComponent pane;
     pane.setSize(200, 500);
-    juce::Random random(7);
-    std::vector<BrowserEntry*> entries;
-    for (int i = 0; i < count; ++i)
-    {
-        auto* e = new BrowserEntry;
-        e->name = "Preset " + juce::String(random.nextInt(1000000));
-        e->path = "/music/presets/p" + juce::String(i) + ".syx";
-        e->runningIndex = i + 1;
-        entries.push_back(e);
-    }
     // Each action five times where it can be repeated (after its set-up),
     // so a busy machine shows in the spread rather than in the figure.
     const auto timed =
@@ -97,6 +131,7 @@ void paneActions()
         "first paint, empty", [&] { (void) pane.createComponentSnapshot(pane.getLocalBounds()); }, {}, 1);
     for (auto* e : entries)
         pane.getPresetEntries().add(e);
+    entries.clear(false);
     timed("fill", unsortedFill);
     timed("paint at the top", [&] { (void) pane.createComponentSnapshot(pane.getLocalBounds()); });
     timed(
@@ -119,6 +154,7 @@ void paneActions()
         "select all again", [&] { pane.selectCells(1); }, [&] { pane.selectCells(0); });
     timed(
         "remove all", [&] { pane.removeSelectedEntries(); }, {}, 1);
+    folder.deleteRecursively();
 }
 } // namespace
 
@@ -134,21 +170,9 @@ int main(int argc, char** argv)
     const auto folder = juce::File::createTempFile("kr5-bench-scan");
     folder.createDirectory();
 
-    int64_t totalBytes = 0;
-    for (int i = 0; i < fileCount; ++i)
-    {
-        auto dump = presetDump("Preset " + juce::String(i));
-        if (i % bankEvery == 0)
-            for (int j = 0; j < 2; ++j)
-            {
-                const auto more = presetDump("Bank " + juce::String(i) + "/" + juce::String(j));
-                dump.append(more.getData(), more.getSize());
-            }
-        const auto f = folder.getChildFile("sub" + juce::String(i % 50)).getChildFile("p" + juce::String(i) + ".syx");
-        f.getParentDirectory().createDirectory();
-        f.replaceWithData(dump.getData(), dump.getSize());
-        totalBytes += (int64_t) dump.getSize();
-    }
+    juce::Random random(3);
+    // Every 20th file a bank of three.
+    const int64_t totalBytes = writeFolder(folder, fileCount + fileCount / bankEvery * 2, bankEvery, 3, random);
 
     BrowserWorkerThread worker;
     worker.setMode(browserModePresets);
@@ -182,6 +206,21 @@ int main(int argc, char** argv)
                 countChanges);
     std::printf("peak memory growth: %.1f MB = %.2f x the files (goal < %.1f x)\n", (double) peakGrowthKb / 1024.0,
                 (double) peakGrowthKb * 1024.0 / (double) totalBytes, memoryGoalFactor);
+    {
+        // What the entries held is given back once the list is cleared.
+        BrowserListComponent pane;
+        pane.setSize(200, 500);
+        for (auto* e : found)
+            pane.getPresetEntries().add(e);
+        found.clear(false);
+        pane.sortEntries(BrowserListComponent::unsorted);
+        pane.clearEntries();
+    }
+    std::printf("memory after clear all: %.1f MB above the start (goal < %.0f MB)\n",
+                (double) (statusKb("VmRSS:") - rssBefore) / 1024.0, clearedGoalMb);
+    worker.startThread();
+    worker.waitForThreadToExit(-1);
+    worker.takeEntries(found);
 
     worker.startThread();
     juce::Thread::sleep(200);

@@ -26,7 +26,7 @@ struct PreferencesServices
     Kr5GlobalConfiguration* config = nullptr;
     UiTextTable* texts = nullptr;
     const SkinManager* skin = nullptr;
-    // Its change code 1 says a pause or resume was carried out.
+    // Its pause news (PauseListener) says a pause or resume was carried out.
     EditorWindow* window = nullptr;
     // The main window opens the configured input (true) or output port again;
     // an unconfigured one stops the link.

@@ -294,7 +294,8 @@ public:
     void tempoSet();
 
     // ---- effect-definitions cache
-    // Code 11's read and code 59's write.
+    // Read when the connection's start-up ends; written when "Query Param
+    // Definitions" ends.
     void readDefinitionsCache();
     void writeDefinitionsCache();
 

@@ -1,5 +1,6 @@
 #include "librarian/BankManagerListContent.h"
 
+#include "librarian/BrowserEntryReader.h"
 #include "librarian/PresetFileImport.h"
 #include "midi/CodeTextTable.h"
 #include "midi/SysExFunctions.h"
@@ -205,15 +206,26 @@ void BankManagerListContent::dropBrowserEntries(int target)
         dialogLayer().alert(getText(textManagerTitle), getText(textBeyondBank), DialogLayer::Shown::asynchronously);
         return;
     }
-    // The scan listed them, but a listed dump is not yet a checked one.
+    // The scan listed them; their dumps are read from their files now, and
+    // a listed dump is not yet a checked one.
+    BrowserEntryReader reader;
+    juce::OwnedArray<juce::MemoryBlock> dumps;
     for (auto* entry : entries)
-        if (! placementReads(entry->data))
+    {
+        juce::String refusal;
+        if (! reader.read(*entry, *dumps.add(new juce::MemoryBlock()), refusal))
+        {
+            dialogLayer().alert(getText(textManagerTitle), refusal, DialogLayer::Shown::asynchronously);
             return;
+        }
+        if (! placementReads(*dumps.getLast()))
+            return;
+    }
     grid.setCellSelected(-1, false, true, false);
     juce::Array<int> placedModels;
     for (int k = 0; k < entries.size(); ++k)
     {
-        juce::MemoryBlock data(entries[k]->data);
+        juce::MemoryBlock& data = *dumps[k];
         const int model = PresetFileImport::fileModel(data.getData(), data.getSize());
         if (placeFileInSlot(data, target + k))
         {

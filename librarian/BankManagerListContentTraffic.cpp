@@ -1,6 +1,7 @@
 #include "librarian/BankManagerListContent.h"
 
 #include "librarian/BrowserChooserDlg.h"
+#include "librarian/BrowserEntryReader.h"
 #include "midi/MidiProcessing.h"
 #include "midi/MilliClock.h"
 #include "model/Kr5GlobalConfiguration.h"
@@ -250,8 +251,20 @@ void BankManagerListContent::auditionSelectedEntry()
     for (auto& c : browserList.getCells())
         if (c.selected)
             entry = browserList.findEntry(c.id);
-    if (entry != nullptr && ! presets->isRequestActive(requestPastePreset) && ! entry->data.isEmpty())
-        presets->start(PastePresetArgs{entry->data, true});
+    if (entry != nullptr && ! presets->isRequestActive(requestPastePreset))
+    {
+        juce::MemoryBlock dump;
+        juce::String refusal;
+        if (BrowserEntryReader().read(*entry, dump, refusal))
+        {
+            if (! dump.isEmpty())
+                presets->start(PastePresetArgs{dump, true});
+        }
+        else
+        {
+            dialogLayer().alert(getText(textManagerTitle), refusal, DialogLayer::Shown::asynchronously);
+        }
+    }
     auditioning = true;
 }
 

@@ -1,6 +1,7 @@
 #include "librarian/BrowserChooserDlg.h"
 
 #include "widgets/BuiltWidget.h"
+#include "midi/UserFileReading.h"
 #include "model/Kr5GlobalConfiguration.h"
 #include "model/UiTextTable.h"
 #include "skin/SkinValues.h"
@@ -419,14 +420,11 @@ void BrowserChooserDlg::sayRefusals(const juce::StringArray& refusals)
 {
     if (refusals.isEmpty())
         return;
-    // A folder of many such files names the first few.
-    constexpr int named = 5;
-    juce::StringArray lines;
-    for (int i = 0; i < juce::jmin(named, refusals.size()); ++i)
-        lines.add(refusals[i]);
-    if (refusals.size() > named)
-        lines.add("... and " + juce::String(refusals.size() - named) + " more files that were not read.");
-    dialogLayer().alert(alertTitle, lines.joinIntoString("\n"), DialogLayer::Shown::asynchronously);
+    // Once, when the scan has ended, so no box covers the count meanwhile.
+    const auto headline =
+        UserFileReading::filesText(refusals.size()) + (refusals.size() == 1 ? " was" : " were") + " not read:";
+    dialogLayer().alert(alertTitle, UserFileReading::listOfRefusals(headline, refusals),
+                        DialogLayer::Shown::asynchronously);
 }
 
 void BrowserChooserDlg::cancel()

@@ -22,26 +22,27 @@ enum BrowserEntryKind : int32_t
     browserEntryWavRight = 7
 };
 
-// Free texts an entry can carry; the scan leaves them empty. The last one is
-// fixed and says where the entry came from.
-struct BrowserEntryTexts
-{
-    static constexpr int count = 16;
-    juce::String texts[count];
-    juce::String notice{"Listed by the KR5-Edit file browser from a file on this computer."};
-};
-
-// One preset or cabinet the browser found in a file on disk.
+// One preset or cabinet the browser found in a file on disk. It holds what
+// the list shows and where the dump lies; the dump itself is read from the
+// file when it is used (BrowserEntryReader), so a list of tens of thousands
+// costs little more than their names.
 struct BrowserEntry
 {
     juce::String path;
     juce::String name;
-    juce::MemoryBlock data; // the dump itself; empty for a WAV file
     int32_t kind = 0;
-    BrowserEntryTexts texts;
+    int32_t model = 0; // the file's model byte
+    // The dump is the file's bytes [offset, offset + size); in a preset
+    // stored with its cabinets it is the gathered block of this number.
+    int64_t offset = 0;
+    int64_t size = 0;
+    int32_t block = -1;
+    // The file as the scan read it; one that differs since is not used.
+    int64_t fileSize = 0;
+    int64_t fileModifiedNs = 0;
     int32_t runningIndex = 0; // unique for the program run; the cells carry it as their id
+    int32_t shownNumber = 0;
     bool favourite = false;
     bool current = false;
-    int32_t shownNumber = 0;
     bool shown = true;
 };

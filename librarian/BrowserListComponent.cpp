@@ -1,8 +1,10 @@
 #include "librarian/BrowserListComponent.h"
 
 #include "librarian/BrowserChooserDlg.h"
+#include "librarian/BrowserEntryReader.h"
 #include "widgets/BuiltWidget.h"
 #include "midi/TextUtils.h"
+#include "midi/UserFileReading.h"
 #include "model/Kr5GlobalConfiguration.h"
 #include "model/UiTextTable.h"
 #include "requests/PresetManager.h"
@@ -424,9 +426,30 @@ void BrowserListComponent::saveAsBank(bool shiftHeld)
     }
     // The bank is what the list holds now, whatever happens while the
     // chooser is open.
+    // The dumps are read from their files now; a file gone or changed since
+    // the scan stops the save rather than leave a hole in the bank.
     juce::MemoryBlock bank;
+    juce::StringArray refusals;
+    BrowserEntryReader reader;
     for (auto* e : *list)
-        bank.append(e->data.getData(), e->data.getSize());
+    {
+        juce::MemoryBlock dump;
+        juce::String refusal;
+        if (reader.read(*e, dump, refusal))
+            bank.append(dump.getData(), dump.getSize());
+        else
+            refusals.addIfNotAlreadyThere(refusal);
+    }
+    if (! refusals.isEmpty())
+    {
+        dialogLayer().alert(
+            alertTitle,
+            UserFileReading::listOfRefusals("No bank was written: " + UserFileReading::filesText(refusals.size()) +
+                                                " could not be used.",
+                                            refusals),
+            DialogLayer::Shown::asynchronously);
+        return;
+    }
 
     juce::String start;
     if (configuration != nullptr)

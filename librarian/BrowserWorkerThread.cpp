@@ -176,13 +176,20 @@ void BrowserWorkerThread::processFile(const juce::String& path)
 {
     const juce::File file(path);
     const auto extension = file.getFileExtension();
-    if (extension.equalsIgnoreCase(".syx"))
-        processSysExFile(file);
-    else if (currentMode() != browserModeUserCabs)
+    const bool syx = extension.equalsIgnoreCase(".syx");
+    const bool ir = extension.equalsIgnoreCase(".ir"), wav = extension.equalsIgnoreCase(".wav");
+    if (! syx && (currentMode() != browserModeUserCabs || ! (ir || wav)))
         return;
-    else if (extension.equalsIgnoreCase(".ir"))
+    {
+        // The dialog shows each file as it is read.
+        const juce::ScopedLock fl(currentFileLock);
+        currentFileText = file.getFileName();
+    }
+    if (syx)
+        processSysExFile(file);
+    else if (ir)
         processIrFile(file);
-    else if (extension.equalsIgnoreCase(".wav"))
+    else
         processWavFile(file);
 }
 
@@ -194,6 +201,9 @@ bool BrowserWorkerThread::readWhole(const juce::File& file, juce::MemoryBlock& o
         const juce::ScopedLock sl(entriesLock);
         refusals.add(read.reason);
     }
+    fileSize = (int64_t) out.getSize();
+    fileModifiedNs = read.modifiedNs;
+    fileModel = 0;
     return read.ok() && ! out.isEmpty();
 }
 
@@ -203,7 +213,7 @@ void BrowserWorkerThread::processSysExFile(const juce::File& file)
     if (! readWhole(file, bytes))
         return;
     const ByteReader r(bytes);
-    const uint8_t fileModel = hasOurHeader(r) ? r.u8(4) : 0;
+    fileModel = hasOurHeader(r) ? r.u8(4) : 0;
     // The file's headers are searched once; its kind, its pieces and each
     // piece's messages all come from them.
     const SysExHeaderIndex index(static_cast<const uint8_t*>(bytes.getData()), bytes.getSize(), fileModel);
@@ -237,14 +247,13 @@ void BrowserWorkerThread::processSysExFile(const juce::File& file)
         return;
 
     const auto path = file.getFullPathName();
-    const auto fileName = file.getFileName();
     switch (kind)
     {
     case SysExFileKind::Cab:
-        addCabEntry(bytes, path, {});
+        addCabEntry(bytes, path, {0, bytes.getSize()});
         break;
     case SysExFileKind::Preset:
-        addPresetEntry(index, 0, bytes.getSize(), path, {}, fileModel);
+        addPresetEntry(index, 0, bytes.getSize(), path, fileModel, {0, bytes.getSize()});
         break;
     case SysExFileKind::Cabs:
     case SysExFileKind::Presets:
@@ -261,9 +270,9 @@ void BrowserWorkerThread::processSysExFile(const juce::File& file)
                 return;
             const auto [from, to] = pieces[i];
             if (cabs)
-                addCabEntry(juce::MemoryBlock(index.bytes() + from, to - from), path, fileName);
+                addCabEntry(juce::MemoryBlock(index.bytes() + from, to - from), path, {from, to - from});
             else
-                addPresetEntry(index, from, to, path, fileName, fileModel);
+                addPresetEntry(index, from, to, path, fileModel, {from, to - from});
         }
         break;
     }
@@ -275,12 +284,13 @@ void BrowserWorkerThread::processSysExFile(const juce::File& file)
     }
 }
 
-void BrowserWorkerThread::processPresetWithCabs(const SysExHeaderIndex& file, const juce::String& path, int32_t runMode,
-                                                uint8_t fileModel)
+bool BrowserWorkerThread::gatherPresetWithCabs(const SysExHeaderIndex& file,
+                                               juce::OwnedArray<juce::MemoryBlock>& blocks,
+                                               const std::function<bool(int)>& stopBefore)
 {
     std::vector<std::pair<size_t, size_t>> pieces;
     if (! cutPieces(file, anyFunction, maxPiecesPerFile, pieces))
-        return;
+        return false;
 
     // Never sent: it only gathers the pieces the way the unit's answer would.
     SysExTransaction collected;
@@ -289,26 +299,33 @@ void BrowserWorkerThread::processPresetWithCabs(const SysExHeaderIndex& file, co
     collected.setExpectedCount((uint64_t) pieces.size());
     for (size_t i = 0; i < pieces.size(); ++i)
     {
-        if (stopBeforePiece((int) i))
-            return;
+        if (stopBefore && stopBefore((int) i))
+            return false;
         const auto [from, to] = pieces[i];
         collected.addResponse(juce::MidiMessage(file.bytes() + from, (int) (to - from)));
     }
 
     PatchPlusCabHeader header;
+    return decodePatchPlusCabDump(&collected, header, blocks) && ! blocks.isEmpty();
+}
+
+void BrowserWorkerThread::processPresetWithCabs(const SysExHeaderIndex& file, const juce::String& path, int32_t runMode,
+                                                uint8_t model)
+{
     juce::OwnedArray<juce::MemoryBlock> blocks;
-    if (! decodePatchPlusCabDump(&collected, header, blocks) || blocks.isEmpty())
+    if (! gatherPresetWithCabs(file, blocks, [this](int piece) { return stopBeforePiece(piece); }))
         return;
+    const Place whole{0, file.size()};
     if (runMode == browserModePresets)
     {
         // The preset is gathered from the pieces into a block of its own.
         const auto& dump = *blocks[0];
-        const SysExHeaderIndex preset(static_cast<const uint8_t*>(dump.getData()), dump.getSize(), fileModel);
-        addPresetEntry(preset, 0, dump.getSize(), path, {}, fileModel);
+        const SysExHeaderIndex preset(static_cast<const uint8_t*>(dump.getData()), dump.getSize(), model);
+        addPresetEntry(preset, 0, dump.getSize(), path, model, {whole.offset, whole.size, 0});
     }
     else if (runMode == browserModeUserCabs)
         for (int i = 1; i < blocks.size() && ! threadShouldExit(); ++i)
-            addCabEntry(*blocks[i], path, {});
+            addCabEntry(*blocks[i], path, {whole.offset, whole.size, i});
 }
 
 void BrowserWorkerThread::processIrFile(const juce::File& file)
@@ -320,7 +337,7 @@ void BrowserWorkerThread::processIrFile(const juce::File& file)
     auto name = ByteReader(bytes).latin1Text(0, 64).trim();
     if (name.isEmpty())
         name = "EMPTY";
-    addEntry(file.getFullPathName(), {}, name, browserEntryIrFile, &bytes);
+    addEntry(file.getFullPathName(), name, browserEntryIrFile, {0, bytes.getSize()});
 }
 
 void BrowserWorkerThread::processWavFile(const juce::File& file)
@@ -331,30 +348,27 @@ void BrowserWorkerThread::processWavFile(const juce::File& file)
     const int channels = WaveFileHeader::channelCount(bytes.getData(), bytes.getSize());
     const auto base = file.getFileNameWithoutExtension();
     const auto path = file.getFullPathName();
-    const auto fileName = file.getFileName();
     if (channels == 2)
     {
-        addEntry(path, fileName, base + " (L)", browserEntryWavLeft, nullptr);
-        addEntry(path, fileName, base + " (R)", browserEntryWavRight, nullptr);
+        addEntry(path, base + " (L)", browserEntryWavLeft, {});
+        addEntry(path, base + " (R)", browserEntryWavRight, {});
     }
     else if (channels == 1)
     {
-        addEntry(path, fileName, base, browserEntryWavMono, nullptr);
+        addEntry(path, base, browserEntryWavMono, {});
     }
 }
 
 void BrowserWorkerThread::addPresetEntry(const SysExHeaderIndex& file, size_t from, size_t to, const juce::String& path,
-                                         const juce::String& currentText, int model)
+                                         int model, Place place)
 {
     juce::String name;
     if (! PresetTranslator::readPresetName(file, from, to, (uint8_t) model, name))
         return;
-    const juce::MemoryBlock dump(file.bytes() + from, to - from);
-    addEntry(path, currentText, name, browserEntryPreset, &dump);
+    addEntry(path, name, browserEntryPreset, place);
 }
 
-void BrowserWorkerThread::addCabEntry(const juce::MemoryBlock& dump, const juce::String& path,
-                                      const juce::String& currentText)
+void BrowserWorkerThread::addCabEntry(const juce::MemoryBlock& dump, const juce::String& path, Place place)
 {
     // A dump of more values than the buffer holds is refused by the unpacker.
     std::vector<uint32_t> values(cabCapacity, 0);
@@ -375,20 +389,21 @@ void BrowserWorkerThread::addCabEntry(const juce::MemoryBlock& dump, const juce:
         if (isPrintable(area[0]))
             name = ByteReader(area, sizeof(area)).latin1Text(0).trim();
     }
-    addEntry(path, currentText, name, browserEntryCabDump, &dump);
+    addEntry(path, name, browserEntryCabDump, place);
 }
 
-void BrowserWorkerThread::addEntry(const juce::String& path, const juce::String& currentText, const juce::String& name,
-                                   int kind, const juce::MemoryBlock* data)
+void BrowserWorkerThread::addEntry(const juce::String& path, const juce::String& name, int kind, Place place)
 {
     const juce::ScopedLock sl(entriesLock);
     auto* e = entries.add(new BrowserEntry());
     e->path = path;
     e->name = name;
-    if (data != nullptr)
-        e->data = *data;
     e->kind = kind;
+    e->model = fileModel;
+    e->offset = (int64_t) place.offset;
+    e->size = (int64_t) place.size;
+    e->block = place.block;
+    e->fileSize = fileSize;
+    e->fileModifiedNs = fileModifiedNs;
     e->runningIndex = runningCounter++;
-    const juce::ScopedLock fl(currentFileLock);
-    currentFileText = currentText;
 }

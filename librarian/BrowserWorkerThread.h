@@ -55,19 +55,32 @@ public:
     void run() override;
     void processFile(const juce::String& path);
 
+    // The blocks a preset stored with its cabinets is made of, gathered from
+    // the file's pieces the way the unit's answer would be: the preset first,
+    // then one per cabinet. stopBefore is asked before each piece.
+    static bool gatherPresetWithCabs(const SysExHeaderIndex& file, juce::OwnedArray<juce::MemoryBlock>& blocks,
+                                     const std::function<bool(int piece)>& stopBefore = {});
+
 private:
     void processSysExFile(const juce::File& file);
     void processIrFile(const juce::File& file);
     void processWavFile(const juce::File& file);
-    void processPresetWithCabs(const SysExHeaderIndex& file, const juce::String& path, int32_t mode, uint8_t fileModel);
+    void processPresetWithCabs(const SysExHeaderIndex& file, const juce::String& path, int32_t mode, uint8_t model);
     bool stopBeforePiece(int piece);
     bool readWhole(const juce::File& file, juce::MemoryBlock& out);
-    // The dump in [from, to) of the file.
-    void addPresetEntry(const SysExHeaderIndex& file, size_t from, size_t to, const juce::String& path,
-                        const juce::String& currentText, int model);
-    void addCabEntry(const juce::MemoryBlock& dump, const juce::String& path, const juce::String& currentText);
-    void addEntry(const juce::String& path, const juce::String& currentText, const juce::String& name, int kind,
-                  const juce::MemoryBlock* data);
+    // Where an entry's dump lies in the file being read.
+    struct Place
+    {
+        size_t offset = 0;
+        size_t size = 0;
+        int32_t block = -1;
+    };
+    // The dump in [from, to) of the indexed bytes; place says where it lies
+    // in the file.
+    void addPresetEntry(const SysExHeaderIndex& file, size_t from, size_t to, const juce::String& path, int model,
+                        Place place);
+    void addCabEntry(const juce::MemoryBlock& dump, const juce::String& path, Place place);
+    void addEntry(const juce::String& path, const juce::String& name, int kind, Place place);
     int32_t currentMode() const;
 
     juce::CriticalSection optionsLock, identityLock, modeLock, entriesLock, currentFileLock;
@@ -80,6 +93,9 @@ private:
     bool bankFiles = true;
     juce::String currentFileText;
     int32_t runningCounter = 0;
+    // The file being read, as the reader found it; the worker's own.
+    int64_t fileSize = 0, fileModifiedNs = 0;
+    uint8_t fileModel = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BrowserWorkerThread)
 };

@@ -74,6 +74,25 @@ juce::String sizeText(int64_t bytes)
     return juce::String((double) bytes / (1024.0 * 1024.0 * 1024.0), 1) + " GB";
 }
 
+juce::String filesText(int count)
+{
+    return juce::String(count) + (count == 1 ? " file" : " files");
+}
+
+juce::String listOfRefusals(const juce::String& headline, const juce::StringArray& reasons)
+{
+    // A folder of many such files names the first few.
+    constexpr int named = 5;
+    juce::StringArray lines;
+    lines.add(headline);
+    lines.add({});
+    for (int i = 0; i < juce::jmin(named, reasons.size()); ++i)
+        lines.add(reasons[i]);
+    if (reasons.size() > named)
+        lines.add("... and " + juce::String(reasons.size() - named) + " more.");
+    return lines.joinIntoString("\n");
+}
+
 Result readWhole(const juce::File& file, int64_t maxBytes, juce::MemoryBlock& out,
                  const std::function<bool()>& shouldStop)
 {
@@ -136,6 +155,6 @@ Result readWhole(const juce::File& file, int64_t maxBytes, juce::MemoryBlock& ou
                        quoted(file) + " was not read: it grew beyond " + sizeText(maxBytes) + " while it was read.");
     bytes.setSize((size_t) done);
     out = std::move(bytes);
-    return {Outcome::read, {}};
+    return {Outcome::read, {}, (int64_t) opened.st_mtim.tv_sec * 1000000000 + (int64_t) opened.st_mtim.tv_nsec};
 }
 } // namespace UserFileReading

@@ -27,6 +27,9 @@ struct Result
     Outcome outcome = Outcome::missing;
     // What the user is told: which file and why. Empty when it was read.
     juce::String reason;
+    // The file's modification time as it was opened (ns), so a later read
+    // can tell whether it is still the same file.
+    int64_t modifiedNs = 0;
     bool ok() const { return outcome == Outcome::read; }
 };
 
@@ -38,4 +41,11 @@ Result readWhole(const juce::File& file, int64_t maxBytes, juce::MemoryBlock& ou
 
 // The size in the user's words ("20.0 MB", "512 bytes").
 juce::String sizeText(int64_t bytes);
+
+// "1 file", "3 files".
+juce::String filesText(int count);
+
+// Several refusals in one text for one box: the headline, then the first few
+// reasons, then how many more there are.
+juce::String listOfRefusals(const juce::String& headline, const juce::StringArray& reasons);
 } // namespace UserFileReading

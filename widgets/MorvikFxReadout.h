@@ -6,7 +6,7 @@
 // The program's text display: a value with its unit under a knob or slider, a
 // field on an effect page, a skinned text field in a pane or dialog. A click
 // opens an editor over it; the typed text is checked, optionally clamped,
-// shown and reported to the owner as event 10.
+// shown and reported to the owner as eventTextCommitted.
 class MorvikFxReadout : public juce::Component,
                         public juce::SettableTooltipClient,
                         public juce::Label::Listener,

@@ -32,7 +32,8 @@ private:
     int grabOffsetX = -1, grabOffsetY = -1;
     bool dragging = false;
 
-    // The owner's moveThumbTo with the pointer, and event 4 when it moved.
+    // The owner's moveThumbTo with the pointer, and eventValueChanged when it
+    // moved.
     void follow(const juce::MouseEvent&);
 
     JUCE_DECLARE_NON_COPYABLE(QVSSliderButton)

@@ -1,9 +1,11 @@
 // The folder scan's composition of readers per file: one file from arbitrary
 // bytes scanned by the browser's worker as a folder scan meets it (its
 // extension, the browser's mode, the connected model), through classification,
-// splitting, translation, presets with cabinets and cabinet names.
+// splitting, translation, presets with cabinets and cabinet names, and each
+// entry read back from the file as a drop reads it.
 // The IR and wave readers are reached through today's entry point, the scan of
 // an ".ir" or ".wav" file in the cabinet mode.
+#include "librarian/BrowserEntryReader.h"
 #include "librarian/BrowserWorkerThread.h"
 
 #include <cstdint>
@@ -34,7 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     juce::OwnedArray<BrowserEntry> entries;
     worker.takeEntries(entries);
+    // Each listed entry is read back as a drop would read it.
+    BrowserEntryReader reader;
     for (auto* e : entries)
-        (void) e->name.length();
+    {
+        juce::MemoryBlock dump;
+        juce::String refusal;
+        (void) reader.read(*e, dump, refusal);
+    }
     return 0;
 }

@@ -243,11 +243,65 @@ TEST(BrowserChooserDlg, APipeDroppedOnTheListIsRefusedAndSaidWhileTheOtherFilesA
     EXPECT_FALSE(fifo.heldAReader());
     EXPECT_EQ(rig.dialog.getProgressLabel()->getText(), "1 Presets Found");
     ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_EQ(dialogs.boxes[0].message,
-              "\"" + fifo.path() + "\" was not read: it is a pipe, not a file that holds data.");
+    EXPECT_EQ(dialogs.boxes[0].message, "1 file was not read:\n\n\"" + fifo.path() +
+                                            "\" was not read: it is a pipe, not a file that holds data.");
     rig.dialog.getCloseButton()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_EQ(rig.pane.getPresetEntries().size(), 1);
+}
+
+TEST(BrowserChooserDlg, FilesNotReadAreSaidOnceWhenTheScanEndsWithHowManyWhichAndWhy)
+{
+    ScanRig rig;
+    RecordingDialogs dialogs;
+    // Large files beside the bank, in the folder and below it, and a pipe.
+    juce::StringArray large;
+    for (const auto* name : {"Big 1.syx", "other/Big 2.syx", "other/deeper/Big 3.syx"})
+    {
+        const auto big = rig.tmp.child(name);
+        big.getParentDirectory().createDirectory();
+        juce::FileOutputStream s(big);
+        s.setPosition(20 * 1024 * 1024 - 1);
+        s.writeByte(0);
+        large.add(big.getFullPathName());
+    }
+    FifoFile fifo(rig.tmp.child("other/Lead 1.syx"));
+    ASSERT_TRUE(fifo.wasMade());
+
+    rig.dialog.show(unit5(), browserModePresets, {rig.tmp.get().getFullPathName()}, true, false);
+    for (int i = 0; i < 4000 && rig.dialog.isScanning(); ++i)
+    {
+        rig.dialog.poll();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+        ASSERT_TRUE(dialogs.boxes.empty()) << "nothing covers the count while the scan runs";
+    }
+    pollToEnd(rig.dialog);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(rig.dialog.getProgressLabel()->getText(), "41 Presets Found");
+    EXPECT_EQ(barText(rig.dialog), "Scan Complete.");
+    ASSERT_EQ(dialogs.boxes.size(), 1u) << "one box for them all";
+    const auto& said = dialogs.boxes[0].message;
+    EXPECT_TRUE(said.startsWith("4 files were not read:\n")) << said;
+    for (const auto& path : large)
+        EXPECT_TRUE(said.contains("\"" + path + "\" was not read: it is 20.0 MB, and files larger than 16.0 MB"))
+            << said;
+    EXPECT_TRUE(said.contains("\"" + fifo.path() + "\" was not read: it is a pipe")) << said;
+
+    // Past a few the rest are counted, not named.
+    rig.tmp.child("more").createDirectory();
+    for (int i = 4; i < 9; ++i)
+    {
+        juce::FileOutputStream s(rig.tmp.child("more/Big " + juce::String(i) + ".syx"));
+        s.setPosition(17 * 1024 * 1024);
+        s.writeByte(0);
+    }
+    dialogs.boxes.clear();
+    rig.dialog.show(unit5(), browserModePresets, {rig.tmp.get().getFullPathName()}, true, false);
+    pollToEnd(rig.dialog);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs.boxes[0].message.startsWith("9 files were not read:\n")) << dialogs.boxes[0].message;
+    EXPECT_TRUE(dialogs.boxes[0].message.endsWith("\n... and 4 more.")) << dialogs.boxes[0].message;
 }
 
 TEST(BrowserChooserDlg, PicturesShowTheBoxTheProgressFillAndAFavouriteStar)

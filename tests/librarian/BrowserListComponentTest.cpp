@@ -247,13 +247,23 @@ TEST(BrowserListComponent, SaveAsBankWritesTheDumpsBackToBack)
     BrowserListComponent list;
     list.setConfiguration(&settings);
     juce::MemoryBlock expected;
+    // Singles and a bank: each dump is read from its place in its file.
+    juce::MemoryBlock bank;
     for (int i = 0; i < 129; ++i)
     {
-        auto* e = add(list, "P" + juce::String(i), i);
-        e->data = presetDump(5, e->name);
+        const auto dump = presetDump(5, "P" + juce::String(i));
         if (i < 128)
-            expected.append(e->data.getData(), e->data.getSize());
+            expected.append(dump.getData(), dump.getSize());
+        if (i < 100)
+            write(tmp.child("in/P" + juce::String(i) + ".syx"), dump);
+        else
+            bank.append(dump.getData(), dump.getSize());
     }
+    for (int i = 0; i < 100; ++i)
+        listFile(list.getPresetEntries(), tmp.child("in/P" + juce::String(i) + ".syx"));
+    write(tmp.child("in/Bank.syx"), bank);
+    listFile(list.getPresetEntries(), tmp.child("in/Bank.syx"));
+    ASSERT_EQ(list.getPresetEntries().size(), 129);
 
     list.saveAsBank(false);
     ASSERT_EQ(dialogs.boxes.size(), 1u);
@@ -277,6 +287,21 @@ TEST(BrowserListComponent, SaveAsBankWritesTheDumpsBackToBack)
     ASSERT_TRUE(tmp.child("banks/Gig.syx").loadFileAsData(written));
     EXPECT_TRUE(written == expected) << "every entry, whatever is shown";
     EXPECT_EQ(settings.mruDirectory, tmp.child("banks").getFullPathName());
+
+    // A file gone since the scan leaves no hole in a bank: none is written,
+    // and the box says which file and why.
+    ASSERT_TRUE(tmp.child("in/P5.syx").deleteFile());
+    dialogs.boxes.clear();
+    dialogs.files.push_back(tmp.child("banks/Holed.syx"));
+    list.saveAsBank(false);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs.boxes[0].message.startsWith("No bank was written: 1 file could not be used."))
+        << dialogs.boxes[0].message;
+    EXPECT_TRUE(
+        dialogs.boxes[0].message.contains("\"" + tmp.child("in/P5.syx").getFullPathName() + "\" is no longer there"))
+        << dialogs.boxes[0].message;
+    EXPECT_EQ(dialogs.chooserTitles.size(), 2) << "nothing asked";
+    EXPECT_FALSE(tmp.child("banks/Holed.syx").existsAsFile());
 }
 
 TEST(BrowserListComponent, SaveAsBankAsksBeforeTheAddedExtensionReplacesABank)
@@ -318,7 +343,8 @@ TEST(BrowserListComponent, AFailedBankWriteKeepsWhatWasThereAndSaysSo)
     RecordingDialogs dialogs;
     BrowserListComponent list;
     list.setConfiguration(&settings);
-    add(list, "P", 0)->data = presetDump(5, "P");
+    write(tmp.child("P.syx"), presetDump(5, "P"));
+    listFile(list.getPresetEntries(), tmp.child("P.syx"));
     // A folder stands where the bank would go: nothing can replace it.
     const auto target = tmp.child("Taken.syx");
     target.getChildFile("kept.txt").create();

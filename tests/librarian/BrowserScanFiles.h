@@ -2,6 +2,8 @@
 
 // Files the browser tests scan, written with the program's own writers.
 
+#include "librarian/BrowserEntryReader.h"
+#include "librarian/BrowserWorkerThread.h"
 #include "midi/PresetImage.h"
 #include "midi/PresetTranslator.h"
 #include "midi/SysExFrame.h"
@@ -118,4 +120,31 @@ inline void writeWav(const juce::File& f, int channels)
     buffer.clear();
     w->writeFromAudioSampleBuffer(buffer, 0, 64);
 }
+// The dump a listed entry stands for, read from its file as a drop reads it.
+inline juce::MemoryBlock dumpOf(const BrowserEntry& entry)
+{
+    juce::MemoryBlock dump;
+    juce::String refusal;
+    BrowserEntryReader().read(entry, dump, refusal);
+    return dump;
+}
+
+// The entries a scan of the file lists (for a unit of the model), added to
+// the list as the pane gets them, each with an id no other entry has.
+inline BrowserEntry* listFile(juce::OwnedArray<BrowserEntry>& list, const juce::File& file, uint8_t connected = 5)
+{
+    static int32_t nextId = 500000;
+    BrowserWorkerThread worker;
+    FirmwareInfo unit;
+    unit.model = connected;
+    worker.setIdentity(unit);
+    worker.setMode(browserModePresets);
+    worker.processFile(file.getFullPathName());
+    const int first = list.size();
+    worker.takeEntries(list);
+    for (int i = first; i < list.size(); ++i)
+        list[i]->runningIndex = nextId++;
+    return list.getLast();
+}
+
 } // namespace scanfiles

@@ -134,10 +134,37 @@ TEST(BrowserWorkerThread, BankPiecesAreTheirOwnDataAndNameTheFileAsProgress)
     {
         EXPECT_EQ(s.entries[i]->name, "P" + juce::String(i));
         EXPECT_EQ(s.entries[i]->kind, browserEntryPreset);
-        EXPECT_TRUE(s.entries[i]->data == dumps.getReference(i)) << i;
+        EXPECT_TRUE(dumpOf(*s.entries[i]) == dumps.getReference(i)) << i;
         EXPECT_EQ(s.entries[i]->path, tmp.child("Gig Bank.syx").getFullPathName());
     }
     EXPECT_EQ(worker.getCurrentFileText(), "Gig Bank.syx");
+}
+
+TEST(BrowserWorkerThread, EachFileIsNamedAsProgressWhileItIsRead)
+{
+    TempFolder tmp;
+    write(tmp.child("Single.syx"), presetDump(5, "Single"));
+    write(tmp.child("Cab.syx"), cabDump(5, "Cab"));
+    write(tmp.child("Room.ir"), juce::MemoryBlock(100, true));
+    writeWav(tmp.child("Mono.wav"), 1);
+    write(tmp.child("notes.txt"), juce::MemoryBlock(10, true));
+    const struct
+    {
+        const char* file;
+        int mode;
+        const char* shown;
+    } rows[] = {{"Single.syx", 0, "Single.syx"}, {"Cab.syx", 1, "Cab.syx"},     {"Room.ir", 1, "Room.ir"},
+                {"Mono.wav", 1, "Mono.wav"},     {"Mono.wav", 0, "Single.syx"}, {"notes.txt", 1, "Single.syx"}};
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(juce::String(r.file) + " mode " + juce::String(r.mode));
+        BrowserWorkerThread worker;
+        worker.setIdentity(unit(5));
+        worker.setMode(r.mode);
+        worker.processFile(tmp.child("Single.syx").getFullPathName());
+        worker.processFile(tmp.child(r.file).getFullPathName());
+        EXPECT_EQ(worker.getCurrentFileText(), r.shown) << "a file the mode skips is not shown";
+    }
 }
 
 TEST(BrowserWorkerThread, EveryNameListedIsTheWholeReadsAndWhatTheWholeReadRefusesIsNotListed)
@@ -197,10 +224,12 @@ TEST(BrowserWorkerThread, EveryNameListedIsTheWholeReadsAndWhatTheWholeReadRefus
     for (auto* e : s.entries)
     {
         // A preset with cabinets lists the preset gathered from its pieces:
-        // its entry's data is read whole here.
-        const auto model = static_cast<const uint8_t*>(e->data.getData())[4];
+        // its entry's dump is read whole here.
+        const auto dump = dumpOf(*e);
+        ASSERT_GT(dump.getSize(), 4u) << e->path;
+        const auto model = static_cast<const uint8_t*>(dump.getData())[4];
         PresetTranslator whole;
-        ASSERT_TRUE(whole.readSysEx(e->data, model)) << e->path;
+        ASSERT_TRUE(whole.readSysEx(dump, model)) << e->path;
         juce::String name;
         PresetTranslator::getPresetName(static_cast<const uint8_t*>(whole.getSourceImage().getData()),
                                         whole.getSourceImage().getSize(), model, name);
@@ -277,9 +306,9 @@ TEST(BrowserWorkerThread, CabinetModeNamesWavAndIrFiles)
         EXPECT_EQ(s.kinds, c.kinds);
         for (auto* e : s.entries)
             if (e->kind >= browserEntryWavMono)
-                EXPECT_TRUE(e->data.isEmpty());
+                EXPECT_TRUE(dumpOf(*e).isEmpty());
             else
-                EXPECT_EQ(e->data.getSize(), tmp.child(c.file).getSize());
+                EXPECT_EQ(dumpOf(*e).getSize(), tmp.child(c.file).getSize());
     }
 }
 

@@ -587,16 +587,17 @@ TEST_F(ManageImport, BrowserEntriesArePlacedWhateverTheModifiers)
 {
     open();
     auto& pane = view.getBrowserList();
-    for (auto [name, model] : {std::pair<const char*, uint8_t>{"Pane A", 5}, {"Pane B", 10}, {"Pane C", 5}})
+    for (auto [name, model] :
+         {std::pair<const char*, uint8_t>{"Pane A", 5}, {"Pane B", 10}, {"Pane C", 5}, {"Pane D", 5}})
     {
-        auto* e = pane.getPresetEntries().add(new BrowserEntry());
-        e->name = name;
-        e->kind = browserEntryPreset;
-        e->data = presetDump(model, name);
-        e->runningIndex = pane.getPresetEntries().size() + 1000;
+        const auto file = tmp.get().getChildFile(juce::String(name) + ".syx");
+        const auto dump = presetDump(model, name);
+        write(file, name == juce::String("Pane D") ? brokenChecksum(dump) : dump);
+        listFile(pane.getPresetEntries(), file);
     }
+    ASSERT_EQ(pane.getPresetEntries().size(), 4) << "a dump whose checksum is wrong is still listed";
     pane.sortEntries(BrowserListComponent::unsorted);
-    ASSERT_EQ(pane.getCells().size(), 3);
+    ASSERT_EQ(pane.getCells().size(), 4);
     pane.setCellSelected(0, true);
     pane.setCellSelected(2, true);
 
@@ -629,11 +630,77 @@ TEST_F(ManageImport, BrowserEntriesArePlacedWhateverTheModifiers)
 
     // A listed dump that does not read is refused, and with it the drop.
     dialogs.boxes.clear();
-    pane.getPresetEntries()[2]->data = brokenChecksum(pane.getPresetEntries()[2]->data);
+    pane.setCellSelected(2, false);
+    pane.setCellSelected(3, true);
     grid.cellsDropped(&cell(100), &pane, 3, 0);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_EQ(dialogs.alerts().joinIntoString("|"), text(58));
     EXPECT_EQ(flags(100) | flags(101), 0);
+}
+
+TEST_F(ManageImport, AListedFileChangedOrGoneSinceTheScanIsRefusedWithAWordAndNothingIsPlaced)
+{
+    open();
+    auto& pane = view.getBrowserList();
+    const auto bank = tmp.get().getChildFile("Bank.syx");
+    const auto single = tmp.get().getChildFile("Single.syx");
+    const auto combo = tmp.get().getChildFile("Combo.syx");
+    write(bank, concat({presetDump(5, "Bank 1"), presetDump(5, "Bank 2")}));
+    write(single, presetDump(5, "Single"));
+    write(combo, presetWithCabs(5, "Combo", 1));
+    for (const auto& f : {bank, single, combo})
+        listFile(pane.getPresetEntries(), f);
+    pane.sortEntries(BrowserListComponent::unsorted);
+    ASSERT_EQ(pane.getCells().size(), 4);
+    auto& grid = view.getGrid();
+
+    // Untouched, each is read from its place in its file.
+    for (int i = 0; i < 4; ++i)
+        pane.setCellSelected(i, true);
+    grid.cellsDropped(&cell(20), &pane, 3, 0);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.alerts().joinIntoString("|");
+    EXPECT_EQ(cell(20).getNameText() + "|" + cell(21).getNameText() + "|" + cell(22).getNameText() + "|" +
+                  cell(23).getNameText(),
+              "Bank 1|Bank 2|Single|Combo");
+    EXPECT_EQ(view.getBankImage().getSlot(21)->dump, presetDump(5, "Bank 2")) << "the second preset of the bank";
+
+    struct Row
+    {
+        const char* what;
+        int cell;
+        std::function<void()> change;
+        juce::String file;
+        const char* said;
+    };
+    const Row rows[] = {
+        {"a bank rewritten with other presets", 1,
+         [&] {
+             write(bank, concat({presetDump(5, "Other 1"), presetDump(5, "Other 2")}));
+         },
+         bank.getFullPathName(), "has changed since it was listed"},
+        {"a single file grown", 2,
+         [&] {
+             write(single, concat({presetDump(5, "Single"), presetDump(5, "More")}));
+         },
+         single.getFullPathName(), "has changed since it was listed"},
+        {"a preset with cabinets deleted", 3, [&] { combo.deleteFile(); }, combo.getFullPathName(),
+         "is no longer there"},
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        r.change();
+        dialogs.boxes.clear();
+        for (int i = 0; i < 4; ++i)
+            pane.setCellSelected(i, i == r.cell);
+        grid.cellsDropped(&cell(40), &pane, 3, 0);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        const auto said = dialogs.alerts().joinIntoString("|");
+        EXPECT_TRUE(said.contains("\"" + r.file + "\" " + r.said)) << said;
+        EXPECT_EQ(flags(40), 0) << "nothing placed";
+        EXPECT_NE(cell(40).getNameText(), pane.getPresetEntries()[r.cell]->name);
+    }
 }
 
 TEST_F(ManageImport, ExportReadsFreshAndWritesWhatTheUnitHolds)

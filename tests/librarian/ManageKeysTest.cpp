@@ -1,6 +1,7 @@
 #include "../RecordingMenus.h"
 #include "../editor/GridRig.h"
 #include "../requests/RequestRig.h"
+#include "BrowserScanFiles.h"
 #include "ManageDialogs.h"
 #include "librarian/BankManagerListContent.h"
 #include "midi/SysExFunctions.h"
@@ -245,10 +246,8 @@ TEST_F(ManageKeys, ThePaneAuditionsThroughTheView)
     ASSERT_TRUE(
         file.getFile().replaceWithData(rig.unit.getPresetDump(9).getData(), rig.unit.getPresetDump(9).getSize()));
     auto& pane = view.getBrowserList();
-    auto* entry = pane.getPresetEntries().add(new BrowserEntry());
-    entry->data = rig.unit.getPresetDump(9);
-    entry->path = file.getFile().getFullPathName();
-    entry->runningIndex = 77;
+    const auto model = static_cast<const uint8_t*>(rig.unit.getPresetDump(9).getData())[4];
+    ASSERT_NE(scanfiles::listFile(pane.getPresetEntries(), file.getFile(), model), nullptr);
     pane.sortEntries(BrowserListComponent::unsorted);
     pane.setCellSelected(0, true);
     select({2});

@@ -1,5 +1,6 @@
 #include "../editor/GridRig.h"
 #include "../requests/RequestRig.h"
+#include "BrowserScanFiles.h"
 #include "ManageDialogs.h"
 #include "ManagePixels.h"
 #include "ManageWire.h"
@@ -456,9 +457,12 @@ TEST_F(ManageTraffic, UnpluggingClosesWithoutQuestionsOrRequests)
 TEST_F(ManageTraffic, AuditionSendsTheSelectedEntryOnlyWithATargetInTheGrid)
 {
     open(-1);
-    auto* entry = view.getBrowserList().getPresetEntries().add(new BrowserEntry());
-    entry->data = rig.unit.getPresetDump(9);
-    entry->runningIndex = 77;
+    juce::TemporaryFile file(".syx");
+    const auto dump = rig.unit.getPresetDump(9);
+    scanfiles::write(file.getFile(), dump);
+    ASSERT_NE(scanfiles::listFile(view.getBrowserList().getPresetEntries(), file.getFile(),
+                                  static_cast<const uint8_t*>(dump.getData())[4]),
+              nullptr);
     view.getBrowserList().sortEntries(BrowserListComponent::unsorted);
     view.getBrowserList().setCellSelected(0, true);
 
