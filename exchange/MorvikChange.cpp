@@ -510,6 +510,7 @@ void MorvikChange::resetSearch(bool full)
     {
         followedId[t] = announcedId[t] = -1;
         searchFailure[t] = {};
+        termsShown[t] = {};
     }
 }
 
@@ -568,6 +569,7 @@ void MorvikChange::search(int page, int tab, bool selectFirst, std::function<voi
     if (auto* e = child<juce::TextEditor>("editFilterTerms"))
         q.filterText = e->getText();
     lastTerms = query.terms;
+    termsShown[t] = query.terms;
     lastField = searchField;
     lastSetup = searchSetup;
     lastProductCode = query.product;
@@ -1341,6 +1343,10 @@ void MorvikChange::clearSearchText()
         l->setColour(juce::Label::textColourId, juce::Colour(defaultTextColour));
         l->setText(defaultText, juce::dontSendNotification);
     }
+    // Both tabs go back to what an empty search shows; a tab left with the
+    // cleared terms' results would read as if nothing matched.
+    if (termsShown[presetsTab].isNotEmpty() || termsShown[cabsTab].isNotEmpty())
+        searchBothTabs();
 }
 
 void MorvikChange::startFilterEditing()
