@@ -511,6 +511,7 @@ void MorvikChange::resetSearch(bool full)
     {
         followedId[t] = announcedId[t] = -1;
         searchFailure[t] = {};
+        termsShown[t] = {};
     }
 }
 
@@ -569,6 +570,7 @@ void MorvikChange::search(int page, int tab, bool selectFirst, std::function<voi
     if (auto* e = child<juce::TextEditor>("editFilterTerms"))
         q.filterText = e->getText();
     lastTerms = query.terms;
+    termsShown[t] = query.terms;
     lastField = searchField;
     lastSetup = searchSetup;
     lastProductCode = query.product;
@@ -1334,6 +1336,10 @@ void MorvikChange::clearSearchText()
         l->setColour(juce::Label::textColourId, juce::Colour(defaultTextColour));
         l->setText(defaultText, juce::dontSendNotification);
     }
+    // Both tabs go back to what an empty search shows; a tab left with the
+    // cleared terms' results would read as if nothing matched.
+    if (termsShown[presetsTab].isNotEmpty() || termsShown[cabsTab].isNotEmpty())
+        searchBothTabs();
 }
 
 void MorvikChange::startFilterEditing()

@@ -192,6 +192,8 @@ private:
     juce::uint32 defaultTextColour = 0, fontColour = 0;
     juce::String defaultText;
     juce::String lastTerms;
+    // The search terms each tab's results were asked with.
+    juce::String termsShown[2];
     int lastField = 0, lastSetup = 0, lastProductCode = 0;
     ExchangeTabQuery tabQuery[2];
     int totalResults[2] = {};

@@ -3,38 +3,54 @@
 #include "model/GlobalConfiguration.h"
 #include "ui/WindowState.h"
 
+#include <cmath>
+
 MorvikChangeWindow::MorvikChangeWindow(GlobalConfiguration* config, PresetManager* presets,
                                        const ExchangeDeviceOverlayMaker& makeOverlays)
     : juce::DocumentWindow("Morvik-Change", juce::Colours::black, juce::DocumentWindow::closeButton, false),
       settings(config)
 {
     dialog.setDevice(presets, makeOverlays ? makeOverlays() : ExchangeDeviceOverlays{});
-    setResizable(false, false);
+    setResizable(true, false);
     setUsingNativeTitleBar(false);
-    setContentNonOwned(&dialog, true);
+    frame.addAndMakeVisible(dialog);
+    setContentNonOwned(&frame, false);
     // The window shows its content; the dialog stays inactive until a unit's
     // identity arrives.
     dialog.setActive(false);
     // Never above the screen's top edge, the title bar always reachable.
     sizeLimits.setMinimumOnscreenAmounts(0xFFFFFF, 0, getTitleBarHeight(), 0);
     setConstrainer(&sizeLimits);
-    fitToDialog();
+    dialogSized();
 }
 
 MorvikChangeWindow::~MorvikChangeWindow()
 {
     setConstrainer(nullptr);
     clearContentComponent();
+    frame.removeChildComponent(&dialog);
 }
 
-void MorvikChangeWindow::fitToDialog()
+void MorvikChangeWindow::dialogSized()
 {
+    const juce::Rectangle<int> design(juce::jmax(1, dialog.getWidth()), juce::jmax(1, dialog.getHeight()));
+    if (design == designArea)
+        return;
+    // A window nobody has sized since it was fitted follows the skin's size.
+    const bool fitted = fittedSize.isEmpty() || getBounds().withZeroOrigin() == fittedSize;
+    designArea = design;
     const auto border = getContentComponentBorder();
-    const int w = juce::jmax(1, dialog.getWidth()) + border.getLeftAndRight();
-    const int h = juce::jmax(1, dialog.getHeight()) + border.getTopAndBottom();
-    sizeLimits.setSizeLimits(w, h, w, h);
-    if (getWidth() != w || getHeight() != h)
+    const int w = design.getWidth() + border.getLeftAndRight();
+    const int h = design.getHeight() + border.getTopAndBottom();
+    sizeLimits.setSizeLimits(border.getLeftAndRight() + (int) std::ceil(design.getWidth() * smallestZoom),
+                             border.getTopAndBottom() + (int) std::ceil(design.getHeight() * smallestZoom), 16384,
+                             16384);
+    if (fitted)
+    {
         setSize(w, h);
+        fittedSize = getBounds().withZeroOrigin();
+    }
+    zoomDialog();
     // The stored place is taken once the dialog has its size from the skin,
     // so the size limits do not move it.
     if (! stateRestored && dialog.getWidth() > 1 && settings != nullptr &&
@@ -45,12 +61,17 @@ void MorvikChangeWindow::fitToDialog()
     }
 }
 
-void MorvikChangeWindow::childBoundsChanged(juce::Component* child)
+void MorvikChangeWindow::zoomDialog()
 {
-    if (child == &dialog)
-        fitToDialog();
-    else
-        juce::DocumentWindow::childBoundsChanged(child);
+    const auto dw = (float) designArea.getWidth(), dh = (float) designArea.getHeight();
+    zoom = juce::jmin((float) frame.getWidth() / dw, (float) frame.getHeight() / dh);
+    if (zoom <= 0.0f)
+        zoom = 1.0f;
+    const float x = std::floor(((float) frame.getWidth() - dw * zoom) / 2.0f);
+    const float y = std::floor(((float) frame.getHeight() - dh * zoom) / 2.0f);
+    dialog.setTransform(std::abs(zoom - 1.0f) < 1.0e-4f && x == 0.0f && y == 0.0f
+                            ? juce::AffineTransform()
+                            : juce::AffineTransform::scale(zoom).translated(x, y));
 }
 
 void MorvikChangeWindow::closeButtonPressed()

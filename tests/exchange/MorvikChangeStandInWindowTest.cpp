@@ -294,6 +294,107 @@ TEST(MorvikChangeStandInWindow, ADeadServerSaysWhatFailedApartFromNoResultsAndTr
     EXPECT_TRUE(w.selectionButtonsOff());
 }
 
+TEST(MorvikChangeStandInWindow, TheSearchFieldsClearMarkBringsBackTheUnsearchedResultsOnBothTabs)
+{
+    StandInWindow w;
+    w.open();
+    auto& view = w.view();
+    const int presets = view.getTotalResults(MorvikChange::presetsTab);
+    const int cabs = view.getTotalResults(MorvikChange::cabsTab);
+    ASSERT_GT(presets, 0);
+    ASSERT_GT(cabs, 0);
+    auto* terms = view.child<juce::TextEditor>("editSearchTerms");
+    terms->setText("nothing is called this", false);
+    view.textEditorReturnKeyPressed(*terms);
+    ASSERT_TRUE(w.settle());
+    auto counts = [&]
+    {
+        return view.child<juce::Label>("labelTabNumPresets")->getText() + " " +
+               view.child<juce::Label>("labelTabNumCabs")->getText();
+    };
+    ASSERT_EQ(counts(), "(0) (0)");
+
+    // From either tab, a click on the field's "x".
+    for (auto* tab : {"labelTabOverlayCab", "labelTabOverlayPreset"})
+    {
+        ASSERT_TRUE(w.click(*view.child(tab))) << tab;
+        terms->setText("nothing is called this", false);
+        view.textEditorReturnKeyPressed(*terms);
+        ASSERT_TRUE(w.settle());
+        ASSERT_TRUE(w.click(*view.child("labelClearSearchText"))) << tab;
+        ASSERT_TRUE(w.settle());
+        EXPECT_EQ(counts(), "(" + juce::String(presets) + ") (" + juce::String(cabs) + ")") << tab;
+        EXPECT_EQ(view.child<juce::Label>("labelSearchText")->getText(), "Enter Search Terms") << tab;
+        EXPECT_NE(w.selected(), nullptr) << tab;
+        EXPECT_EQ(w.position(), "1 of " + juce::String(view.getTotalResults(view.getCurrentTab()))) << tab;
+    }
+}
+
+TEST(MorvikChangeStandInWindow, EveryControlFitsTheSmallestWindowAndTheDialogGrowsIntoALargeOne)
+{
+    struct Size
+    {
+        int width, height;
+        // The least the dialog's details panel is drawn wider than its skin's.
+        float grownAtLeast;
+    };
+    for (const Size size : {Size{800, 500, 0.7f}, Size{1600, 1000, 1.4f}})
+    {
+        const auto named = juce::String(size.width) + "x" + juce::String(size.height);
+        StandInWindow w;
+        w.open();
+        auto& view = w.view();
+        auto& d = w.details();
+        w.window.setSize(size.width, size.height);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+        ASSERT_EQ(w.window.getWidth(), size.width) << named;
+        ASSERT_EQ(w.window.getHeight(), size.height) << named;
+        ASSERT_TRUE(w.view().pager()->isVisible()) << named;
+
+        const auto inside = w.window.getContentComponent()->getScreenBounds();
+        std::vector<std::pair<const char*, juce::Component*>> controls{
+            {"AUDITION", d.getAuditionButton()},
+            {"SAVE TO DISK", d.getSaveToDiskButton()},
+            {"SAVE TO DEVICE", d.getSaveToDeviceButton()},
+            {"PREV", d.getPreviousButton()},
+            {"NEXT", d.getNextButton()},
+            {"Auto", d.getAutoAuditionCheckbox()},
+            {"details panel", &d},
+            {"pager First", view.pager()->getFirstButton()},
+            {"pager Last", view.pager()->getLastButton()},
+            {"pager Next", view.pager()->getNextButton()},
+            {"Presets tab", view.child("labelTabOverlayPreset")},
+            {"Cabs tab", view.child("labelTabOverlayCab")},
+            {"search field", view.child("labelSearchText")},
+            {"search x", view.child("labelClearSearchText")},
+            {"SEARCH", view.child("btnSearch")},
+            {"help", view.child("helpSearch")},
+            {"close", view.child("closeSmallX")},
+            {"results per page", view.child("btnResultsPerPage")},
+            {"results", &w.table()},
+        };
+        for (auto& [name, c] : controls)
+        {
+            ASSERT_NE(c, nullptr) << name;
+            EXPECT_TRUE(c->isShowing()) << named << " " << name;
+            EXPECT_TRUE(inside.contains(c->getScreenBounds()))
+                << named << " " << name << " at " << c->getScreenBounds().toString() << " outside "
+                << inside.toString();
+        }
+        EXPECT_GE((float) d.getScreenBounds().getWidth(), size.grownAtLeast * (float) d.getWidth()) << named;
+        // The design's shape leaves a strip on one side only.
+        const auto drawn = view.getScreenBounds();
+        EXPECT_TRUE(drawn.getWidth() >= inside.getWidth() - 2 || drawn.getHeight() >= inside.getHeight() - 2)
+            << named << " " << drawn.toString() << " in " << inside.toString();
+
+        // Clicks where they show reach them: a save, and the next page.
+        ASSERT_TRUE(w.click(*d.getSaveToDiskButton())) << named;
+        EXPECT_EQ(w.dialogs.proposals.size(), 1) << named;
+        ASSERT_TRUE(w.click(*view.pager()->getNextButton())) << named;
+        EXPECT_EQ(view.pager()->getCurrentPage(), 2) << named;
+    }
+}
+
 TEST(MorvikChangeStandInWindow, AHugeReplyIsReadOffTheMessageThreadSoTheWindowAnswersThroughout)
 {
     StandInWindow w(std::nullopt, 30000);

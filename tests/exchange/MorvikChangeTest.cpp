@@ -55,10 +55,14 @@ TEST(MorvikChangeView, BothTabSearchesRunTheTabNotShownFirstAndSendTheTypedTerms
 
     rig.press("labelTabOverlayCab");
     rig.service.log.clear();
-    // Clearing the text shows the placeholder and asks nothing.
+    // Clearing the text shows the placeholder and searches both tabs without
+    // it, the shown one last; cleared again it asks nothing.
+    rig.press("labelClearSearchText");
+    EXPECT_EQ(rig.service.log.joinIntoString(" | "), "preset p1 n15 | cab p1 n15");
+    EXPECT_EQ(rig.label("labelSearchText"), "Enter Search Terms");
+    rig.service.log.clear();
     rig.press("labelClearSearchText");
     EXPECT_TRUE(rig.service.log.isEmpty());
-    EXPECT_EQ(rig.label("labelSearchText"), "Enter Search Terms");
     rig.view.textEditorReturnKeyPressed(*rig.view.child<juce::TextEditor>("editSearchTerms"));
     rig.settle();
     EXPECT_EQ(rig.service.log.joinIntoString(" | "), "preset p1 n15 | cab p1 n15");

@@ -101,7 +101,7 @@ juce::File freshFolder()
 }
 } // namespace
 
-TEST(MorvikChangeWindow, ATitledWindowWithACloseButtonOnlyAndTheDialogsSize)
+TEST(MorvikChangeWindow, ATitledWindowWithACloseButtonOnlyOpensAtTheDialogsSizeAndResizesDownToTheSmallestWindow)
 {
     const auto folder = freshFolder();
     GlobalConfiguration settings{folder};
@@ -111,7 +111,7 @@ TEST(MorvikChangeWindow, ATitledWindowWithACloseButtonOnlyAndTheDialogsSize)
     EXPECT_NE(window.getCloseButton(), nullptr);
     EXPECT_EQ(window.getMinimiseButton(), nullptr);
     EXPECT_EQ(window.getMaximiseButton(), nullptr);
-    EXPECT_FALSE(window.isResizable());
+    EXPECT_TRUE(window.isResizable());
     EXPECT_FALSE(window.isUsingNativeTitleBar());
     const auto border = window.getContentComponentBorder();
     const int w0 = window.getDialog().getWidth() + border.getLeftAndRight();
@@ -119,21 +119,23 @@ TEST(MorvikChangeWindow, ATitledWindowWithACloseButtonOnlyAndTheDialogsSize)
     EXPECT_GT(window.getDialog().getWidth(), 100);
     EXPECT_EQ(window.getWidth(), w0);
     EXPECT_EQ(window.getHeight(), h0);
-    EXPECT_EQ(window.getSizeLimits().getMinimumWidth(), w0);
-    EXPECT_EQ(window.getSizeLimits().getMaximumWidth(), w0);
-    EXPECT_EQ(window.getSizeLimits().getMinimumHeight(), h0);
-    EXPECT_EQ(window.getSizeLimits().getMaximumHeight(), h0);
+    EXPECT_FLOAT_EQ(window.getZoom(), 1.0f);
+    // The main window's smallest size is allowed, and far more.
+    EXPECT_LE(window.getSizeLimits().getMinimumWidth(), 800);
+    EXPECT_LE(window.getSizeLimits().getMinimumHeight(), 500);
+    EXPECT_GE(window.getSizeLimits().getMaximumWidth(), 3000);
+    EXPECT_GE(window.getSizeLimits().getMaximumHeight(), 2000);
     folder.deleteRecursively();
 }
 
-TEST(MorvikChangeWindow, ItsPlaceIsRestoredAfterClosingAndOpeningAgain)
+TEST(MorvikChangeWindow, ItsPlaceAndSizeAreRestoredAfterClosingAndOpeningAgain)
 {
     const auto folder = freshFolder();
     GlobalConfiguration settings{folder};
     juce::Rectangle<int> closedAt;
     {
         OpenWindow w(settings);
-        w.window.setTopLeftPosition(150, 170);
+        w.window.setBounds(150, 170, 900, 560);
         juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
         closedAt = w.window.getBounds();
         w.window.closeButtonPressed();
@@ -145,7 +147,9 @@ TEST(MorvikChangeWindow, ItsPlaceIsRestoredAfterClosingAndOpeningAgain)
     ASSERT_EQ(reread.morvikChangeWindowState, settings.morvikChangeWindowState);
     OpenWindow again(reread);
     EXPECT_EQ(again.window.getBounds().getTopLeft(), closedAt.getTopLeft());
-    EXPECT_EQ(again.window.getBounds().getWidth(), closedAt.getWidth());
+    EXPECT_EQ(again.window.getBounds().getWidth(), 900);
+    EXPECT_EQ(again.window.getBounds().getHeight(), 560);
+    EXPECT_LT(again.window.getZoom(), 1.0f);
     folder.deleteRecursively();
 }
 

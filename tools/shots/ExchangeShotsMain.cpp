@@ -1,7 +1,8 @@
 // Opens the editor on the simulated unit with the exchange pointed at a
 // stand-in on 127.0.0.1, as `scripts/run --exchange-standin` does, and writes
-// PNGs of the exchange window: its first page of presets, the keyboard's
-// focus ring, a server that answers with an error, and no server set:
+// PNGs of the exchange window: its first page of presets, the same at the
+// main window's smallest size and at a large one, the keyboard's focus ring,
+// a server that answers with an error, and no server set:
 //
 //   kr5_exchange_shots <folder>
 //
@@ -61,6 +62,21 @@ int main(int argc, char** argv)
             std::cerr << "kr5_exchange_shots: the exchange window shows no presets" << std::endl;
         PageTourDriver::pump(300);
         ok = filled && ShotsProgram::writeSnapshot(*exchange, folder, "exchange-window", "kr5_exchange_shots");
+
+        // The main window's smallest size, and a large one.
+        if (filled)
+        {
+            const auto designed = exchange->getBounds();
+            for (auto [w, h] : {std::pair{800, 500}, std::pair{1600, 1000}})
+            {
+                exchange->setSize(w, h);
+                PageTourDriver::pump(300);
+                const auto name = "exchange-" + juce::String(w) + "x" + juce::String(h);
+                ok = ShotsProgram::writeSnapshot(*exchange, folder, name, "kr5_exchange_shots") && ok;
+            }
+            exchange->setBounds(designed);
+            PageTourDriver::pump(100);
+        }
 
         if (filled)
         {
