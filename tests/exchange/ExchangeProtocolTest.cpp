@@ -203,7 +203,9 @@ TEST(ExchangeProtocol, RepliesTheFrameworksReaderCannotTakeSafelyAreRefusedAndTh
         const auto reply = ExchangeProtocol::parseSearchReply(c.text, ExchangeKind::preset);
         EXPECT_EQ(reply.failure.isNotEmpty(), c.total == -1) << c.what;
         if (c.total != -1)
+        {
             EXPECT_EQ(reply.totalResults, c.total) << c.what;
+        }
         EXPECT_EQ(reply.list.size(), c.records) << c.what;
         bool success = true;
         juce::String message;
