@@ -181,6 +181,19 @@ bool closeByTitleBar(const WindowGeometry& window, juce::ChildProcess& editor)
     return waitFor([&] { return ! editor.isRunning(); }, 60000);
 }
 
+// Starts the program on home, leaves it the time to connect and closes it by
+// its title bar.
+void runAndClose(const TempFolder& home, juce::ChildProcess& editor)
+{
+    ASSERT_TRUE(editor.start(userEnvironment(home), juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const KillOnExit stopper{editor};
+    WindowGeometry window;
+    ASSERT_TRUE(waitFor([&] { return (window = findWindow("KR5-Edit")).found; }, 120000));
+    // The connect sequence against the simulated unit takes well under this.
+    juce::Thread::sleep(8000);
+    ASSERT_TRUE(closeByTitleBar(window, editor)) << "still running after the close button";
+}
+
 TEST(EditorWindow, WithoutMidiHardwareConnectsToTheSimulatedUnitAndSignsOff)
 {
     // This machine lists no MIDI port; with a fresh settings folder the
@@ -188,14 +201,8 @@ TEST(EditorWindow, WithoutMidiHardwareConnectsToTheSimulatedUnitAndSignsOff)
     // closed.
     TempFolder home;
     juce::ChildProcess editor;
-    ASSERT_TRUE(editor.start(userEnvironment(home), juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
-    const KillOnExit stopper{editor};
-    WindowGeometry window;
-    ASSERT_TRUE(waitFor([&] { return (window = findWindow("KR5-Edit")).found; }, 120000));
-    // The connect sequence against the simulated unit takes well under this.
-    juce::Thread::sleep(8000);
-
-    ASSERT_TRUE(closeByTitleBar(window, editor)) << "still running after the close button";
+    runAndClose(home, editor);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     EXPECT_EQ(editor.getExitCode(), 0u) << editor.readAllProcessOutput();
 
     const auto settings = findSettings(home.get());
@@ -281,12 +288,8 @@ TEST(EditorWindow, AStoredPortThatIsGoneIsHandledAsFreshSettingsAre)
     }
 
     juce::ChildProcess editor;
-    ASSERT_TRUE(editor.start(userEnvironment(home), juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
-    const KillOnExit stopper{editor};
-    WindowGeometry window;
-    ASSERT_TRUE(waitFor([&] { return (window = findWindow("KR5-Edit")).found; }, 120000));
-    juce::Thread::sleep(8000);
-    ASSERT_TRUE(closeByTitleBar(window, editor)) << "still running after the close button";
+    runAndClose(home, editor);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
 
     const auto settings = juce::parseXML(file);
     ASSERT_NE(settings, nullptr);

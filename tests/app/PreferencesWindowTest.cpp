@@ -56,6 +56,16 @@ struct PreferencesWindowRig : WindowRig
                                                                                                              : "");
     }
 
+    // Fresh settings on a machine without hardware: the link runs over the
+    // simulated unit's ports, which the settings do not name.
+    void connectOverFallbackPorts()
+    {
+        seedDefinitions();
+        window->setFallbackPort(SimulatedUnitPorts::portName);
+        usePorts(settings->defaultMidiIn, settings->defaultMidiOut);
+        tickUntil([&] { return linkUp() && ! anyRequestActive(); });
+    }
+
     PreferencesDialogContent* dialog = nullptr;
     RecordingMenus menus;
 };
@@ -158,10 +168,7 @@ TEST(PreferencesGeneral, NoneOnBothPortsStaysWhenTheLinkRanOverTheFallbackPorts)
 {
     PreferencesWindowRig rig;
     ASSERT_TRUE(rig.started);
-    rig.seedDefinitions();
-    rig.window->setFallbackPort(SimulatedUnitPorts::portName);
-    rig.usePorts(rig.settings->defaultMidiIn, rig.settings->defaultMidiOut);
-    rig.tickUntil([&] { return rig.linkUp() && ! rig.anyRequestActive(); });
+    rig.connectOverFallbackPorts();
     ASSERT_TRUE(rig.linkUp());
     rig.dialog->show();
     auto& page = rig.general();
@@ -189,9 +196,7 @@ TEST(PreferencesGeneral, TheSettingsKeepThePairOfPortsInUseAfterOneSideWasChange
 {
     PreferencesWindowRig rig;
     ASSERT_TRUE(rig.started);
-    rig.seedDefinitions();
-    rig.window->setFallbackPort(SimulatedUnitPorts::portName);
-    rig.tickUntil([&] { return rig.linkUp() && ! rig.anyRequestActive(); });
+    rig.connectOverFallbackPorts();
     ASSERT_TRUE(rig.linkUp());
     rig.dialog->show();
     auto& page = rig.general();

@@ -170,7 +170,7 @@ TEST(UpdateWindow, AServerThatRefusesTheConnectionIsNamedOnlyWhenTheUserAsked)
                                            "check the network connection and try again later."));
 }
 
-TEST(UpdateWindow, TheDefaultReservedHostIsNamedInTheBoxInsteadOfAnUnreachableServer)
+TEST(UpdateWindow, WithTheDefaultHostTheBoxSaysNoServerIsSetUpAndPointsOnInsteadOfAnUnreachableServer)
 {
     UpdateWindowRig rig;
     ASSERT_TRUE(rig.started);
@@ -180,8 +180,8 @@ TEST(UpdateWindow, TheDefaultReservedHostIsNamedInTheBoxInsteadOfAnUnreachableSe
 
     rig.window->checkForUpdates(true);
     ASSERT_TRUE(pumpUntil([&] { return ! rig.boxes.isEmpty(); }));
-    EXPECT_EQ(rig.boxes, juce::StringArray("Software Update: No server is set: \"updates.kr5-edit.invalid\" is a "
-                                           "reserved name, so it is never looked up."));
+    EXPECT_EQ(rig.boxes, juce::StringArray(juce::String("Software Update: ") + QVSAutoUpdate::noServerText));
+    EXPECT_FALSE(rig.boxes[0].contains("reserved") || rig.boxes[0].contains(".invalid")) << rig.boxes[0];
 }
 
 TEST(UpdateWindow, OnlyAVerifiedInstallerIsOpenedAndEveryOtherEndIsExplained)

@@ -266,6 +266,9 @@ TEST(ModifierDlgContent, CaptionDoubleClickAndReadoutCommitMakeTheirRequests)
     EXPECT_EQ(sets[0][10], ModifierDlgContent::mid);
     EXPECT_EQ(sets[0][15], 2) << "the caption's operation";
 
+    auto* damping = dynamic_cast<QVSRotaryKnob*>(m.control(ModifierDlgContent::damping));
+    ASSERT_NE(damping, nullptr);
+    damping->getReadout()->setCommittedText("120");
     m.fire(ModifierDlgContent::damping, QVSEffectParam::eventTextCommitted);
     m.settle();
     const auto direct = m.rig.sentOf(SYSEX_SET_MODPARAM_DIRECT);
