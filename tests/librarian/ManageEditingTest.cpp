@@ -203,6 +203,10 @@ struct ShownEditRig : EditRig
         EXPECT_TRUE(PeerInput::drag(cell(from), cell(to), modifiers, whileDragging));
         view.getGrid().deliverPendingEvent();
         settle();
+        // The picture of the last drag goes away a moment after its drop.
+        for (int i = 0; i < 100 && view.isDragAndDropActive(); ++i)
+            PeerInput::pump(10);
+        EXPECT_FALSE(view.isDragAndDropActive());
     }
     bool press(int code, int modifiers = 0)
     {
