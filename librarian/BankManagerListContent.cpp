@@ -460,6 +460,7 @@ void BankManagerListContent::moveProgressBarBack()
 //==============================================================================
 void BankManagerListContent::setConnected(bool connected)
 {
+    traffic.linkChanged(connected);
     if (isVisible() && ! connected)
         close();
 }

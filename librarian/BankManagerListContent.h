@@ -62,8 +62,8 @@ public:
     static constexpr juce::uint32 savedNumberColour = 0xFF3DDC84;
     static constexpr juce::uint32 failedNumberColour = 0xFFFF7A70;
     // Within this long after the view's own Save step, Load or close, a
-    // change at the unit is the echo of it.
-    static constexpr uint32_t ownOperationEchoMs = 3000;
+    // report of the unit may be the echo of it; what the unit reports tells.
+    static constexpr uint32_t ownOperationEchoMs = PresetBankTraffic::echoMs;
 
     BankManagerListContent();
     ~BankManagerListContent() override;
@@ -238,6 +238,9 @@ private:
     // the event was one of them.
     bool handleImportEvent(QvsScrollableListCtrl::Event event);
     void dropBrowserEntries(int target);
+    // While the reader or a Save owns the working copy a drop is refused, with
+    // a word; true then.
+    bool refuseWhileBusy();
     // Whether a dump would be placed; the refusal is shown.
     bool placementReads(const juce::MemoryBlock& data);
     // Reads a chosen or dropped file; a refusal is shown.
@@ -261,6 +264,8 @@ private:
     void jobReady(const Job& job) override;
     void jobWithdrawn() override;
     void saveStopped() override;
+    void locationChangedAtUnit(int location) override;
+    void echoChecked(bool ownEcho) override;
 
     // The skin's section: its own attributes, and what the view does with
     // each of its widgets.
@@ -291,6 +296,8 @@ private:
     void closeAfterQuestions();
     void finishClose();
     void closeAndReload();
+    // The question after a change at the unit.
+    void askAboutUnitChange();
     // The answer to a question that stopped a read or a save: resumes it on
     // Cancel; true when closing goes on.
     bool answerStopQuestion(bool ok, PresetBankTraffic::Stopped stopped);

@@ -88,7 +88,7 @@ void BankManagerListContent::importFile()
                                        if (self->settings != nullptr)
                                            self->settings->mruDirImport = chosen.getParentDirectory().getFullPathName();
                                        juce::MemoryBlock data;
-                                       if (self->readImportFile(chosen, data) &&
+                                       if (! self->refuseWhileBusy() && self->readImportFile(chosen, data) &&
                                            self->checkImportFile(data.getData(), data.getSize(), false))
                                        {
                                            const int model =
@@ -103,7 +103,7 @@ void BankManagerListContent::importFile()
 bool BankManagerListContent::importFilesAt(const juce::StringArray& paths, int location)
 {
     const int n = paths.size();
-    if (n == 0 || ! juce::isPositiveAndBelow(location, bank.getSlotCount()))
+    if (n == 0 || ! juce::isPositiveAndBelow(location, bank.getSlotCount()) || refuseWhileBusy())
         return false;
     juce::StringArray sorted(paths);
     std::sort(sorted.begin(), sorted.end(),
@@ -160,6 +160,16 @@ bool BankManagerListContent::readImportFile(const juce::File& file, juce::Memory
     return false;
 }
 
+bool BankManagerListContent::refuseWhileBusy()
+{
+    if (traffic.isIdle())
+        return false;
+    dialogLayer().alert(getText(textManagerTitle),
+                        "The unit is still being read or saved: nothing was placed. Drop again once it has finished.",
+                        DialogLayer::Shown::asynchronously);
+    return true;
+}
+
 bool BankManagerListContent::placementReads(const juce::MemoryBlock& data)
 {
     // Several at once are all tried before any is placed, so a dump that
@@ -197,7 +207,7 @@ void BankManagerListContent::sayTranslated(const juce::Array<int>& fileModels)
 
 void BankManagerListContent::dropBrowserEntries(int target)
 {
-    if (target < 0 || browserList.getCurrentList() == nullptr)
+    if (target < 0 || browserList.getCurrentList() == nullptr || refuseWhileBusy())
         return;
     juce::Array<BrowserEntry*> entries;
     browserList.getSelectedEntries(entries);

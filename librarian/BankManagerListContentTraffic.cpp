@@ -125,6 +125,17 @@ void BankManagerListContent::saveStopped()
     setControlsEnabled(midi == nullptr || ! midi->isPaused());
 }
 
+void BankManagerListContent::locationChangedAtUnit(int location)
+{
+    markLocation(location, grid.getLook().numberColour, false);
+}
+
+void BankManagerListContent::echoChecked(bool ownEcho)
+{
+    if (! ownEcho && isVisible() && ! asking)
+        askAboutUnitChange();
+}
+
 void BankManagerListContent::markLocation(int location, juce::uint32 numberColour, bool modified)
 {
     auto* cell = grid.getCells()[location];
@@ -230,7 +241,7 @@ void BankManagerListContent::loadSelected()
         return;
     presets->start(ChangePresetArgs{location, true});
     grid.setCurrentNumber(location);
-    traffic.noteOwnOperation();
+    traffic.noteOwnOperation(location);
     // What the unit plays now is the location, no longer an auditioned entry.
     if (auto* list = browserList.getCurrentList())
         for (auto* e : *list)
@@ -357,7 +368,7 @@ void BankManagerListContent::finishClose()
     {
         presets->startLoadPreset();
     }
-    traffic.noteOwnOperation();
+    traffic.noteOwnOperation(currentLocation);
 }
 
 bool BankManagerListContent::answerStopQuestion(bool ok, PresetBankTraffic::Stopped stopped)
@@ -379,10 +390,17 @@ void BankManagerListContent::closeAndReload()
 
 void BankManagerListContent::handleDeviceResync(int32_t sysexFunction)
 {
-    juce::ignoreUnused(sysexFunction);
-    if (! isVisible() || asking || traffic.isEchoOfOwnOperation(ownOperationEchoMs))
+    if (! isVisible() || asking)
         return;
+    // Soon after the view's own operations the unit's report itself tells
+    // their echo from a change at the panel.
+    if (traffic.checkEcho(sysexFunction) != PresetBankTraffic::Echo::notOwn)
+        return;
+    askAboutUnitChange();
+}
 
+void BankManagerListContent::askAboutUnitChange()
+{
     asking = true;
     const auto stopped = traffic.askStop();
 

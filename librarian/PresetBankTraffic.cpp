@@ -5,6 +5,7 @@
 #include "midi/PresetImage.h"
 #include "midi/PresetTranslator.h"
 #include "midi/SysExFrame.h"
+#include "requests/EditorTick.h"
 #include "requests/PresetManager.h"
 
 namespace
@@ -46,7 +47,7 @@ PresetBankTraffic::PresetBankTraffic(PresetBankImage& image) : bank(image) {}
 PresetBankTraffic::~PresetBankTraffic()
 {
     // The unit must not stay silent because the program went away mid-save.
-    if (outputsMuted && presets != nullptr)
+    if ((outputsMuted || unitMayBeMuted) && presets != nullptr)
         presets->start(MuteOutputsArgs{false});
     if (presets != nullptr && suppressionHeld)
         presets->releaseSuppression(this);
@@ -84,6 +85,10 @@ void PresetBankTraffic::begin()
     writeOwed = readBackOwed = readOwed = false;
     failedLocations.clearQuick();
     failureLines.clearQuick();
+    ownLocations.clearQuick();
+    echoQueue.clearQuick();
+    echoRun = echoQueryRun = 0;
+    echoChecking = false;
     open = true;
 }
 
@@ -97,7 +102,9 @@ void PresetBankTraffic::end(bool connected)
     writeOwed = readBackOwed = readOwed = false;
     if (readRun != 0)
         labelReaderProgress(false);
-    writeRun = readBackRun = readRun = 0;
+    writeRun = readBackRun = readRun = echoRun = echoQueryRun = 0;
+    echoQueue.clearQuick();
+    echoChecking = false;
     namesWritten = false;
     open = false;
 
@@ -107,8 +114,12 @@ void PresetBankTraffic::end(bool connected)
     }
     else
     {
+        // The unmute cannot reach the unit now: it goes once the link is back.
+        if (outputsMuted)
+            unitMayBeMuted = true;
         outputsMuted = false;
         muteOwed = false;
+        linkDown = true;
     }
     releaseSuppression();
 }
@@ -129,14 +140,163 @@ uint8_t PresetBankTraffic::connectedModel() const
     return currentModelId.load();
 }
 
-void PresetBankTraffic::noteOwnOperation()
+void PresetBankTraffic::noteOwnOperation(int location)
 {
-    lastOperationMs = getMilliClock();
+    const auto now = getMilliClock();
+    if (hasElapsed(now, lastOperationMs, echoMs))
+        ownLocations.clearQuick();
+    lastOperationMs = now;
+    if (location >= 0)
+        ownLocations.addIfNotAlreadyThere(location);
 }
 
-bool PresetBankTraffic::isEchoOfOwnOperation(uint32_t echoMs) const
+bool PresetBankTraffic::isEchoOfOwnOperation(uint32_t withinMs) const
 {
-    return ! hasElapsed(getMilliClock(), lastOperationMs, echoMs);
+    return ! hasElapsed(getMilliClock(), lastOperationMs, withinMs);
+}
+
+PresetBankTraffic::Echo PresetBankTraffic::checkEcho(int reason)
+{
+    if (! open || ! isEchoOfOwnOperation(echoMs))
+        return Echo::notOwn;
+    // Without the request engine there is no unit to ask.
+    if (presets == nullptr)
+        return Echo::own;
+    if (echoChecking)
+        return Echo::checking;
+    if (reason == EditorTick::presetChangedByUnit)
+    {
+        // The unit names the location it went to: one the view's own Save,
+        // Load or close made current, or the user's at the panel.
+        int32_t bankNumber = 0, program = 0;
+        const bool known = presets->getBankAndProgram(bankNumber, program);
+        return known && ownLocations.contains(bankNumber * 128 + program) ? Echo::own : Echo::notOwn;
+    }
+    // A resync names nothing. The unit stands at the location it stored to,
+    // and a store shows in what it holds where the view stored.
+    if (! isIdle())
+        return Echo::notOwn;
+    echoQueue.clearQuick();
+    for (auto l : ownLocations)
+    {
+        const juce::ScopedLock sl(bank.getLock());
+        const auto* slot = bank.getSlot(l);
+        if (slot != nullptr && slot->flags == PresetBankSlot::notModified && ! slot->dump.isEmpty())
+            echoQueue.add(l);
+    }
+    echoFoundChange = false;
+    echoQueryRun = presets->start(requestQueryCurrentPresetNumber);
+    echoChecking = echoQueryRun != 0;
+    return echoChecking ? Echo::checking : Echo::notOwn;
+}
+
+void PresetBankTraffic::echoLocationKnown(bool stopped)
+{
+    int32_t bankNumber = 0, program = 0;
+    const bool known = ! stopped && presets != nullptr && presets->getBankAndProgram(bankNumber, program);
+    const int location = bankNumber * 128 + program;
+    if (! known || ! ownLocations.contains(location))
+    {
+        // Gone to a location of the user's choice: what the view kept of it
+        // may be the old preset.
+        if (known && juce::isPositiveAndBelow(location, bank.getSlotCount()))
+            forgetKeptDump(location);
+        finishEchoCheck(false);
+        return;
+    }
+    if (echoQueue.isEmpty())
+        finishEchoCheck(true);
+    else if (! checkNextEcho())
+        finishEchoCheck(false);
+}
+
+void PresetBankTraffic::finishEchoCheck(bool ownEcho)
+{
+    echoChecking = false;
+    echoQueue.clearQuick();
+    if (listener != nullptr)
+        listener->echoChecked(ownEcho);
+}
+
+bool PresetBankTraffic::checkNextEcho()
+{
+    echoRun = presets != nullptr ? presets->start(GetPresetDataArgs{echoQueue.getFirst()}) : 0;
+    return echoRun != 0;
+}
+
+void PresetBankTraffic::echoReadEnded(bool stopped)
+{
+    const int location = echoQueue.getFirst();
+    echoQueue.remove(0);
+    bool changed = stopped;
+    if (! stopped)
+    {
+        const juce::ScopedLock sl(bank.getLock());
+        const auto* slot = bank.getSlot(location);
+        changed = slot != nullptr && slot->flags == PresetBankSlot::notModified && ! slot->dump.isEmpty() &&
+                  slot->dump != mirror->getPresetDump();
+    }
+    if (changed && ! stopped)
+    {
+        // The view holds what the unit holds now, and the cell says so.
+        takeReadDump(location);
+        if (listener != nullptr)
+            listener->locationChangedAtUnit(location);
+    }
+    // A read that did not end or could not start leaves it unknown: the
+    // user decides.
+    echoFoundChange = echoFoundChange || changed;
+    const bool more = ! echoQueue.isEmpty();
+    if (more && checkNextEcho())
+        return;
+    finishEchoCheck(! echoFoundChange && ! more);
+}
+
+void PresetBankTraffic::linkChanged(bool up)
+{
+    if (! up)
+    {
+        linkDown = true;
+        return;
+    }
+    if (! linkDown)
+        return;
+    linkDown = false;
+    // An unmute the lost link swallowed goes now.
+    if (! unitMayBeMuted || outputsMuted || presets == nullptr)
+        return;
+    unmuteRetries = 0;
+    unmuteAfterLink = true;
+    pushMuteState();
+}
+
+void PresetBankTraffic::muteEnded(bool stopped)
+{
+    const bool afterLink = unmuteAfterLink;
+    unmuteAfterLink = false;
+    if (! stopped && ! unitAskedMuted)
+        unitMayBeMuted = false;
+    if (muteOwed)
+    {
+        pushMuteState();
+        return;
+    }
+    if (! stopped || unitAskedMuted)
+    {
+        if (afterLink && listener != nullptr)
+            listener->resultReady("The unit was unmuted once its link was back.");
+        return;
+    }
+    if (unmuteRetries < maxUnmuteRetries && portsPresent())
+    {
+        ++unmuteRetries;
+        unmuteAfterLink = afterLink;
+        pushMuteState();
+        return;
+    }
+    if (listener != nullptr && portsPresent())
+        listener->failuresReported({"The unit did not answer when asked to unmute and may still be silent; it is "
+                                    "asked again when its link comes back."});
 }
 
 //==============================================================================
@@ -147,14 +307,7 @@ void PresetBankTraffic::requestEvent(const RequestEvent& event)
     // The unit must sound again even when the view closed meanwhile.
     if (event.request == requestMuteOutputs && event.phase != RequestPhase::begin)
     {
-        const bool stopped = event.phase == RequestPhase::stopped;
-        if (muteOwed)
-            pushMuteState();
-        else if (stopped && ! unitAskedMuted && unmuteRetries < maxUnmuteRetries && portsPresent())
-        {
-            ++unmuteRetries;
-            pushMuteState();
-        }
+        muteEnded(event.phase == RequestPhase::stopped);
         return;
     }
     if (! open)
@@ -186,6 +339,13 @@ void PresetBankTraffic::requestEvent(const RequestEvent& event)
         return;
     }
 
+    if (id == requestQueryCurrentPresetNumber && event.run != 0 && event.run == echoQueryRun)
+    {
+        echoQueryRun = 0;
+        echoLocationKnown(stopped);
+        return;
+    }
+
     if (id == requestSavePreset)
     {
         forgetWrittenLocation(id, event.run);
@@ -201,6 +361,11 @@ void PresetBankTraffic::requestEvent(const RequestEvent& event)
             saveRunStopped("checked", saveIndex);
         else
             readBackEnded();
+    }
+    else if (event.run != 0 && event.run == echoRun)
+    {
+        echoRun = 0;
+        echoReadEnded(stopped);
     }
     else if (event.run != 0 && event.run == readRun)
     {
@@ -248,6 +413,8 @@ void PresetBankTraffic::pushMuteState()
     muteOwed = ! presets->start(MuteOutputsArgs{outputsMuted});
     if (! muteOwed)
         unitAskedMuted = outputsMuted;
+    if (! muteOwed && outputsMuted)
+        unitMayBeMuted = true;
 }
 
 void PresetBankTraffic::holdSuppression()
@@ -396,8 +563,12 @@ void PresetBankTraffic::takeReadDump(int location)
     bool nameIsTheUnits = false;
     {
         const juce::ScopedLock sl(bank.getLock());
-        slot->setDump(mirror->getPresetDump());
-        nameIsTheUnits = named && (slot->flags & (PresetBankSlot::nameChanged | PresetBankSlot::contentReplaced)) == 0;
+        // What the user placed or cleared meanwhile is the user's: the
+        // unit's old dump must not come back under it.
+        if ((slot->flags & (PresetBankSlot::contentReplaced | PresetBankSlot::cleared)) == 0)
+            slot->setDump(mirror->getPresetDump());
+        nameIsTheUnits = named && (slot->flags & (PresetBankSlot::nameChanged | PresetBankSlot::contentReplaced |
+                                                  PresetBankSlot::cleared)) == 0;
         if (nameIsTheUnits)
             slot->name = name;
     }
@@ -537,7 +708,7 @@ void PresetBankTraffic::saveNextModified(bool restart)
     muteOutputs();
     holdSuppression();
     saveState = SaveState::writing;
-    noteOwnOperation();
+    noteOwnOperation(location);
     startWriteOf(location);
 }
 
@@ -562,7 +733,7 @@ bool PresetBankTraffic::startWriteOf(int location)
                                                               listener->locationNumber(location).trim().toRawUTF8(),
                                                               saveStarted, saveTotal),
                                       (saveStarted - 1.0) / juce::jmax(1, saveTotal));
-    noteOwnOperation();
+    noteOwnOperation(location);
     return ! writeOwed;
 }
 
@@ -578,7 +749,7 @@ void PresetBankTraffic::writeEnded()
                                                               listener->locationNumber(saveIndex).trim().toRawUTF8(),
                                                               saveStarted, saveTotal),
                                       (saveStarted - 0.5) / juce::jmax(1, saveTotal));
-    noteOwnOperation();
+    noteOwnOperation(saveIndex);
 }
 
 bool PresetBankTraffic::unitHoldsSlot(int location) const

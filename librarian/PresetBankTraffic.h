@@ -97,7 +97,23 @@ public:
         virtual void jobWithdrawn() = 0;
         // A Save stopped because the unit did not answer.
         virtual void saveStopped() = 0;
+        // The unit holds another preset at the location than the view read
+        // back, so its cell no longer shows it as stored.
+        virtual void locationChangedAtUnit(int location) = 0;
+        // What the unit's report within the echo time turned out to be.
+        virtual void echoChecked(bool ownEcho) = 0;
     };
+
+    // What a report of the unit within the echo time is.
+    enum class Echo
+    {
+        own,
+        notOwn,
+        checking
+    };
+
+    // How long after an own operation the unit's reports may be its echo.
+    static constexpr uint32_t echoMs = 3000;
 
     explicit PresetBankTraffic(PresetBankImage& bank);
     ~PresetBankTraffic() override;
@@ -133,7 +149,7 @@ public:
     // Save: every flagged location written, read back and compared.
     void startSave();
     SaveState getSaveState() const { return saveState; }
-    bool isIdle() const { return readState == ReadState::idle && saveState == SaveState::idle; }
+    bool isIdle() const { return readState == ReadState::idle && saveState == SaveState::idle && ! echoChecking; }
 
     // A question about closing or the unit's change opens: the run it stops
     // waits and the unit sounds meanwhile.
@@ -146,9 +162,20 @@ public:
     // kept from before is read again before it is used.
     void forgetKeptDump(int location);
 
-    // Loads and closes at the unit echo back as changes for a while.
-    void noteOwnOperation();
+    // Loads and closes at the unit echo back as changes for a while; the
+    // location is the one the operation made current or wrote (-1: none).
+    void noteOwnOperation(int location = -1);
     bool isEchoOfOwnOperation(uint32_t echoMs) const;
+    // Whether a report of the unit within the echo time (a preset number or a
+    // resync, as EditorTick names them) is the echo of the view's own
+    // operations. A resync is checked against the unit: which location it is
+    // at, and what it holds where the view stored; the listener hears
+    // echoChecked.
+    Echo checkEcho(int reason);
+
+    // The link's state, every tick: a unit that may have been left muted is
+    // unmuted once the link is back.
+    void linkChanged(bool up);
 
     bool areOutputsMuted() const { return outputsMuted; }
     // A Save wrote at least one location since the opening.
@@ -172,6 +199,11 @@ private:
     void readStopped();
     void labelReaderProgress(bool reading);
     void forgetWrittenLocation(RequestId id, uint32_t run);
+    bool checkNextEcho();
+    void echoLocationKnown(bool stopped);
+    void echoReadEnded(bool stopped);
+    void finishEchoCheck(bool ownEcho);
+    void muteEnded(bool stopped);
 
     // The dump a Save writes at the location; null when only its name goes.
     const juce::MemoryBlock* dumpToWrite(int location) const;
@@ -229,8 +261,22 @@ private:
     bool unitAskedMuted = false;
     int unmuteRetries = 0;
     bool suppressionHeld = false;
-    // Millisecond clock time of the last own operation on the unit.
+    // An unmute may not have reached the unit (the link went, or it did not
+    // answer): tried again when the link comes back.
+    bool unitMayBeMuted = false;
+    bool linkDown = false;
+    bool unmuteAfterLink = false;
+    // Millisecond clock time of the last own operation on the unit, and the
+    // locations the operations within the echo time touched.
     uint32_t lastOperationMs = 0;
+    juce::Array<int> ownLocations;
+    // A resync within the echo time: the unit's location is asked, then the
+    // stored locations are read again; whether one of them turned out changed.
+    bool echoChecking = false;
+    juce::Array<int> echoQueue;
+    uint32_t echoQueryRun = 0;
+    uint32_t echoRun = 0;
+    bool echoFoundChange = false;
 
     JUCE_DECLARE_NON_COPYABLE(PresetBankTraffic)
 };

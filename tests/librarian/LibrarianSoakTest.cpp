@@ -58,6 +58,11 @@ public:
     LibrarianFigures run(int iterations)
     {
         rig.followUnitPresetChanges = true;
+        rig.onDeviceResync = [this](int reason)
+        {
+            if (reportsReachView)
+                view.handleDeviceResync(reason);
+        };
         rig.connect();
         view.setPresetManager(rig.manager.get());
         view.setMidi(rig.engine.get());
@@ -412,9 +417,37 @@ private:
             rig.unit.recallFromPanel(location);
         else
             rig.unit.storeFromPanel(location);
+        if (random.nextInt(3) == 0)
+        {
+            // At once, maybe while the view's own work still echoes: the
+            // tick hands the unit's news to the view as the window does.
+            reportsReachView = true;
+            settle();
+            answerQuestions();
+            settle();
+            reportsReachView = false;
+            checkHeldDumpsAreTheUnits();
+            return;
+        }
         // What the main window's timer does with the unit's news.
         rig.clock.advance(BankManagerListContent::ownOperationEchoMs + 1);
         view.handleDeviceResync(random.nextBool() ? 20 : 33);
+    }
+
+    // What the view keeps of an unchanged location is what the unit holds
+    // there, or a later copy of it would carry an old preset.
+    void checkHeldDumpsAreTheUnits()
+    {
+        if (! view.isVisible() || ! view.getTraffic().isIdle())
+            return;
+        auto& bank = view.getBankImage();
+        for (int i = 0; i < bank.getSlotCount(); ++i)
+        {
+            const auto* slot = bank.getSlot(i);
+            if (slot->flags == PresetBankSlot::notModified && ! slot->dump.isEmpty() &&
+                slot->dump != rig.unit.getPresetDump(i))
+                violation("location " + juce::String(i) + " keeps a dump the unit no longer holds");
+        }
     }
 
     void answerQuestions()
@@ -451,6 +484,7 @@ private:
     uint32_t seedNumber;
     const TempFolder files;
     int fileNumber = 0;
+    bool reportsReachView = false;
     RequestRig rig;
     ManageDialogs dialogs;
     BankManagerListContent view;

@@ -912,3 +912,55 @@ TEST_F(ManageImport, ExportSaysInTheStatusLineWhatItWroteWhereOrWhyItStopped)
         << view.getStatusText();
     EXPECT_TRUE(view.isStatusShown());
 }
+
+TEST_F(ManageImport, ADropWhileTheViewReadsIsRefusedWithAWordAndLandsWholeOnceTheReadEnded)
+{
+    open();
+    const auto dropped = presetDump(5, "Dropped");
+    const auto f = file("dropped.syx", dropped);
+    auto& pane = view.getBrowserList();
+    auto* entry = pane.getPresetEntries().add(new BrowserEntry());
+    entry->name = "Dropped";
+    entry->kind = browserEntryPreset;
+    entry->data = dropped;
+    entry->runningIndex = 1000;
+    pane.sortEntries(BrowserListComponent::unsorted);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(int location)> drop;
+    };
+    const Case cases[] = {
+        {"a file from the desktop", [&](int location) { dropFiles(location, {f.getFullPathName()}); }},
+        {"an entry of the browser pane",
+         [&](int location)
+         {
+             pane.setCellSelected(0, true);
+             view.getGrid().cellsDropped(&cell(location), &pane, 3, 0);
+             juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+         }},
+    };
+    int location = 40;
+    for (const auto& c : cases)
+    {
+        dialogs.boxes.clear();
+        const auto before = cell(location).getNameText();
+        select({location});
+        // Copy reads the location; the drop lands while its read runs.
+        ASSERT_TRUE(view.keyPressed(juce::KeyPress('C', juce::ModifierKeys::commandModifier, 0)));
+        ASSERT_EQ(view.getTraffic().getReadState(), PresetBankTraffic::ReadState::reading) << c.what;
+        c.drop(location);
+        EXPECT_EQ(flags(location), 0) << c.what;
+        EXPECT_EQ(cell(location).getNameText(), before) << c.what;
+        EXPECT_TRUE(dialogs.alerts().joinIntoString("\n").contains("still being read")) << c.what;
+
+        settle();
+        c.drop(location);
+        ASSERT_EQ(flags(location), PresetBankSlot::contentReplaced) << c.what;
+        saveAll();
+        EXPECT_EQ(rig.unit.getPresetImage(location), imageOf(dropped, 5)) << c.what;
+        EXPECT_EQ(cell(location).getLook().numberColour, BankManagerListContent::savedNumberColour) << c.what;
+        location += 10;
+    }
+}

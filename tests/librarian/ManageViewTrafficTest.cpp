@@ -548,3 +548,174 @@ TEST_F(ManageTraffic, CommandSSavesAndEscapeClosesWhileOtherKeysPassOn)
     dialogs.answer(true);
     EXPECT_FALSE(view.isVisible());
 }
+
+namespace
+{
+// The cable pulled and put back, as the engine's port check sees it.
+void pullCable(RequestRig& rig)
+{
+    rig.unplug();
+    rig.engine->refreshPortLists();
+    rig.clock.advance(1001);
+    rig.tick();
+}
+
+void putCableBack(RequestRig& rig)
+{
+    rig.plugIn();
+    rig.engine->refreshPortLists();
+    rig.clock.advance(1001);
+    rig.tick();
+}
+} // namespace
+
+TEST_F(ManageTraffic, AUnitLeftMutedByALostLinkIsUnmutedOnceTheLinkIsBackOrTheUserIsTold)
+{
+    rig.onLinkState = [this](bool up) { view.setConnected(up); };
+    view.setJobFinisher([](const BankManagerListContent::Job&) {});
+    struct Case
+    {
+        const char* what;
+        bool save;
+        bool unitAnswersUnmute;
+    };
+    const Case cases[] = {
+        {"link lost during a Save", true, true},
+        {"link lost during a read", false, true},
+        {"the unit does not answer the unmute", true, false},
+    };
+    for (const auto& c : cases)
+    {
+        open();
+        dialogs.boxes.clear();
+        if (c.save)
+        {
+            setSlot(3, PresetBankSlot::nameChanged, "One");
+            setSlot(4, PresetBankSlot::nameChanged, "Two");
+            view.save();
+            ASSERT_TRUE(dialogs.answer(true)) << c.what;
+        }
+        else
+        {
+            view.getGrid().setCellSelected(-1, false, true, false);
+            for (int l = 20; l < 26; ++l)
+                view.getGrid().setCellSelected(l, true, false, false);
+            ASSERT_TRUE(view.keyPressed(juce::KeyPress('C', juce::ModifierKeys::commandModifier, 0)));
+        }
+        // The cable goes once the unit is muted and the first location is
+        // under way.
+        rig.link->unplugAfter(3);
+        rig.tickUntil([this] { return ! rig.link->isPluggedIn(); }, 2000);
+        ASSERT_TRUE(rig.unit.isMuted()) << c.what;
+        pullCable(rig);
+        rig.tickUntil([this] { return ! view.isVisible() && rig.manager->isIdle(); }, 3000);
+        ASSERT_FALSE(view.isVisible()) << c.what;
+        EXPECT_TRUE(rig.unit.isMuted()) << c.what << ": nothing reaches the unit without its link";
+
+        if (! c.unitAnswersUnmute)
+            rig.unit.addFault({SimulatedUnit::Fault::silent, SYSEX_MUTE});
+        rig.clearSent();
+        dialogs.boxes.clear();
+        putCableBack(rig);
+        rig.tickUntil([this] { return ! rig.unit.isMuted() || dialogs.alerts().size() > 0; }, 15000);
+        rig.tickUntil([this] { return rig.manager->isIdle(); }, 5000);
+        EXPECT_EQ(rig.unit.isMuted(), ! c.unitAnswersUnmute) << c.what;
+        EXPECT_TRUE(wire().contains("mute1")) << c.what << ": " << wire().joinIntoString(" ");
+        const auto told = dialogs.alerts().joinIntoString("\n");
+        if (c.unitAnswersUnmute)
+        {
+            EXPECT_FALSE(told.contains("muted")) << c.what << ": " << told;
+        }
+        else
+        {
+            EXPECT_TRUE(told.contains("may still be silent")) << told;
+            // The next time the link comes back it is tried again.
+            rig.unit.clearFaults();
+            pullCable(rig);
+            putCableBack(rig);
+            rig.tickUntil([this] { return ! rig.unit.isMuted() && rig.manager->isIdle(); }, 5000);
+            EXPECT_FALSE(rig.unit.isMuted()) << c.what;
+        }
+        rig.tickUntil([this] { return rig.manager->isIdle(); }, 5000);
+    }
+}
+
+TEST_F(ManageTraffic, AStoreAtThePanelSoonAfterASaveIsToldFromTheSavesOwnEcho)
+{
+    rig.onDeviceResync = [this](int reason) { view.handleDeviceResync(reason); };
+    auto rename = [this](int location, const juce::String& name)
+    {
+        auto& grid = view.getGrid();
+        grid.setCellSelected(location, true, true, false);
+        grid.getCell(location)->setTexts(grid.getCell(location)->getNumberText(), name);
+        grid.cellNameCommitted(grid.getCell(location));
+        grid.deliverPendingEvent();
+        settle();
+    };
+    auto key = [this](int code)
+    {
+        EXPECT_TRUE(view.keyPressed(juce::KeyPress(code, juce::ModifierKeys::commandModifier, 0)));
+        rig.tickUntil([this] { return rig.manager->isIdle() && view.getTraffic().isIdle(); }, 5000);
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(SimulatedUnit&)> atThePanel;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"a preset recalled and stored at 10",
+         [](SimulatedUnit& unit)
+         {
+             unit.recallFromPanel(30);
+             unit.storeFromPanel(10);
+         },
+         true},
+        {"what the unit plays stored at 10", [](SimulatedUnit& unit) { unit.storeFromPanel(10); }, true},
+        {"a scene chosen: the unit resyncs but stores nothing",
+         [](SimulatedUnit& unit) { unit.selectSceneFromPanel(1); }, false},
+    };
+    int round = 0;
+    for (const auto& c : cases)
+    {
+        // Names of this round, so that each Save writes both.
+        const auto saved = "Saved " + juce::String(++round);
+        open();
+        rename(10, saved);
+        rename(12, "Other " + juce::String(round));
+        saveAll();
+        ASSERT_EQ(numberColourOf(view, 10), BankManagerListContent::savedNumberColour) << c.what;
+        dialogs.boxes.clear();
+
+        // A second later, at the unit's panel.
+        rig.clock.advance(1000);
+        c.atThePanel(rig.unit);
+        // The tick takes the unit's news once the engine has filed it.
+        for (int i = 0; i < 3; ++i)
+            rig.tick();
+        rig.tickUntil([this] { return rig.manager->isIdle() && view.getTraffic().isIdle(); }, 5000);
+        const auto unitName = rig.unit.getPresetName(10).trim();
+        ASSERT_EQ(dialogs.openQuestions(), c.asks ? 1 : 0) << c.what;
+        if (c.asks)
+        {
+            ASSERT_NE(unitName, saved) << c.what;
+            dialogs.answer(false); // the view stays
+        }
+
+        // 10 copied onto 11 and saved: 11 holds what 10 holds now.
+        view.getGrid().setCellSelected(-1, false, true, false);
+        view.getGrid().setCellSelected(10, true, true, false);
+        key('C');
+        view.getGrid().setCellSelected(11, true, true, false);
+        key('V');
+        saveAll();
+        EXPECT_EQ(imageAt(11), imageAt(10)) << c.what;
+        EXPECT_EQ(rig.unit.getPresetName(11).trim(), unitName) << c.what;
+        EXPECT_EQ(view.getGrid().getCell(10)->getNameText(), unitName) << c.what;
+        EXPECT_EQ(view.getGrid().getCell(11)->getNameText(), unitName) << c.what;
+        EXPECT_EQ(numberColourOf(view, 11), BankManagerListContent::savedNumberColour) << c.what;
+        view.close();
+        dialogs.answer(true);
+        settle();
+    }
+}

@@ -49,6 +49,8 @@ struct Recorder : PresetBankTraffic::Listener
     void jobReady(const PresetBankTraffic::Job& job) override { ready.push_back(job); }
     void jobWithdrawn() override { ++withdrawn; }
     void saveStopped() override { ++stops; }
+    void locationChangedAtUnit(int) override {}
+    void echoChecked(bool) override {}
 
     const PresetBankImage& bank;
     int seen = 0;

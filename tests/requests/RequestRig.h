@@ -61,6 +61,16 @@ struct RequestRig : EngineRig, juce::ChangeListener
         hooks.isLinkUp = [this] { return connected(); };
         // The version query starts when the test says the link came up.
         hooks.holdLinkChange = [this] { return ! linkCameUp; };
+        hooks.linkState = [this](bool up)
+        {
+            if (onLinkState)
+                onLinkState(up);
+        };
+        hooks.deviceResync = [this](int reason)
+        {
+            if (onDeviceResync)
+                onDeviceResync(reason);
+        };
         editorTick = std::make_unique<EditorTick>(*engine, *manager, nullptr, std::move(hooks));
     }
 
@@ -190,6 +200,10 @@ struct RequestRig : EngineRig, juce::ChangeListener
 
     std::vector<DeliveredNotification> notifications;
     std::function<void(const DeliveredNotification&)> onDelivery;
+    // What the window hears from the tick: the link's state and the unit's
+    // reports that concern the Manage view.
+    std::function<void(bool up)> onLinkState;
+    std::function<void(int reason)> onDeviceResync;
     int ticks = 0;
 
     mutable juce::CriticalSection sentLock;
