@@ -18,6 +18,9 @@
 #include "ui/FileToWrite.h"
 
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cmath>
 #include <unordered_set>
 #include <vector>
@@ -510,7 +513,10 @@ void BrowserListComponent::removeSelectedEntries()
     list->clear(false);
     list->addArray(kept);
     gone.clear();
+    if (kept.isEmpty())
+        cells.clear();
     sortEntries(unsorted);
+    giveMemoryBack();
     scrollOffset = juce::jlimit(0, juce::jmax(0, cells.size() - 1), keptScroll);
 }
 
@@ -518,7 +524,18 @@ void BrowserListComponent::clearEntries()
 {
     if (auto* list = getCurrentList())
         list->clear();
+    cells.clear();
     indexEntries();
+    giveMemoryBack();
+}
+
+void BrowserListComponent::giveMemoryBack()
+{
+    // Tens of thousands of small entries, made on the scan's thread, leave
+    // free pages the allocator would otherwise keep for good.
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 void BrowserListComponent::revealSelectedEntries()
@@ -744,8 +761,10 @@ BrowserEntry* BrowserListComponent::findEntry(int32_t runningIndex)
 
 void BrowserListComponent::indexEntries()
 {
-    entryPositions.clear();
     auto* list = getCurrentList();
+    if (list == nullptr || list->isEmpty())
+        std::vector<int>().swap(entryPositions);
+    entryPositions.clear();
     indexedList = list;
     indexedSize = list != nullptr ? list->size() : 0;
     if (list == nullptr || list->isEmpty())

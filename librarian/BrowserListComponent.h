@@ -256,6 +256,8 @@ private:
     // Running indexes are handed out in order, so a vector over their range
     // beats a hash map by far to fill on 50,000 entries.
     void indexEntries();
+    // Hands the pages freed entries leave back to the system.
+    static void giveMemoryBack();
     int positionOf(int32_t runningIndex) const;
     std::vector<int> entryPositions;
     int32_t firstIndexed = 0;

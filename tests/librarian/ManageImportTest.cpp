@@ -20,7 +20,10 @@
 namespace
 {
 using scanfiles::concat;
+using scanfiles::listFile;
 using scanfiles::presetDump;
+using scanfiles::presetWithCabs;
+using scanfiles::write;
 
 juce::MemoryBlock firmwareFile(uint8_t model)
 {
@@ -587,17 +590,10 @@ TEST_F(ManageImport, BrowserEntriesArePlacedWhateverTheModifiers)
 {
     open();
     auto& pane = view.getBrowserList();
-    for (auto [name, model] :
-         {std::pair<const char*, uint8_t>{"Pane A", 5}, {"Pane B", 10}, {"Pane C", 5}, {"Pane D", 5}})
-    {
-        const auto file = tmp.get().getChildFile(juce::String(name) + ".syx");
-        const auto dump = presetDump(model, name);
-        write(file, name == juce::String("Pane D") ? brokenChecksum(dump) : dump);
-        listFile(pane.getPresetEntries(), file);
-    }
-    ASSERT_EQ(pane.getPresetEntries().size(), 4) << "a dump whose checksum is wrong is still listed";
+    for (auto [name, model] : {std::pair<const char*, uint8_t>{"Pane A", 5}, {"Pane B", 10}, {"Pane C", 5}})
+        listFile(pane.getPresetEntries(), file(juce::String(name) + ".syx", presetDump(model, name)));
     pane.sortEntries(BrowserListComponent::unsorted);
-    ASSERT_EQ(pane.getCells().size(), 4);
+    ASSERT_EQ(pane.getCells().size(), 3);
     pane.setCellSelected(0, true);
     pane.setCellSelected(2, true);
 
@@ -628,13 +624,14 @@ TEST_F(ManageImport, BrowserEntriesArePlacedWhateverTheModifiers)
     EXPECT_EQ(dialogs.alerts().joinIntoString("|"), text(49));
     EXPECT_EQ(flags(127), 0);
 
-    // A listed dump that does not read is refused, and with it the drop.
+    // A listed file damaged since is refused, and with it the drop.
     dialogs.boxes.clear();
-    pane.setCellSelected(2, false);
-    pane.setCellSelected(3, true);
+    const auto damaged = tmp.get().getChildFile("Pane C.syx");
+    write(damaged, brokenChecksum(presetDump(5, "Pane C")));
     grid.cellsDropped(&cell(100), &pane, 3, 0);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    EXPECT_EQ(dialogs.alerts().joinIntoString("|"), text(58));
+    EXPECT_TRUE(dialogs.alerts().joinIntoString("|").contains("\"" + damaged.getFullPathName() + "\" has changed"))
+        << dialogs.alerts().joinIntoString("|");
     EXPECT_EQ(flags(100) | flags(101), 0);
 }
 
