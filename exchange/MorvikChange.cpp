@@ -264,10 +264,10 @@ void MorvikChange::buildFromSkin()
     backgroundColour = s.colour("backgroundColor");
     dialogColour = s.colour("dlgColor");
     if (s.has("backgroundMorvikChange"))
-        backgroundImage = skinImage(s.text("backgroundMorvikChange"));
+        backgroundImage = DrawnSkinImage(skinImage(s.text("backgroundMorvikChange")));
     if (s.has("logoMorvikChange"))
     {
-        logoImage = skinImage(s.text("logoMorvikChange"));
+        logoImage = DrawnSkinImage(skinImage(s.text("logoMorvikChange")));
         logoBounds = {s.integer("logoPositionX"), s.integer("logoPositionY"), s.integer("logoWidth"),
                       s.integer("logoHeight")};
     }
@@ -343,7 +343,7 @@ std::vector<WidgetFinisher> MorvikChange::skinFinishers()
          [this](const WidgetSpec& spec, Built) -> Built
          {
              const auto a = spec.attributes();
-             tabStripImage = skinImage(a.text("image"));
+             tabStripImage = DrawnSkinImage(skinImage(a.text("image")));
              tabStripBounds = {a.integer("positionX"), a.integer("positionY"), a.integer("width"), a.integer("height")};
              return nullptr;
          }},
@@ -1644,13 +1644,11 @@ void MorvikChange::paintOverChildren(juce::Graphics& g)
 void MorvikChange::paint(juce::Graphics& g)
 {
     if (backgroundImage.isValid())
-        g.drawImage(backgroundImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+        backgroundImage.draw(g, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
     else
         g.fillAll(juce::Colour(0xFF17181B));
-    if (logoImage.isValid())
-        g.drawImage(logoImage, logoBounds.toFloat(), juce::RectanglePlacement::centred);
-    if (tabStripImage.isValid())
-        g.drawImage(tabStripImage, tabStripBounds.toFloat(), juce::RectanglePlacement::centred);
+    logoImage.draw(g, logoBounds.toFloat(), juce::RectanglePlacement::centred);
+    tabStripImage.draw(g, tabStripBounds.toFloat(), juce::RectanglePlacement::centred);
     g.setColour(juce::Colour(scrollBarColour));
     g.fillRect(scrollBarBounds);
 }

@@ -5,6 +5,7 @@
 #include "exchange/MorvikChangeDetailsComponent.h"
 #include "midi/DeviceManager.h"
 #include "midi/SysExCodecs.h"
+#include "skin/DrawnSkinImage.h"
 #include "skin/SkinDocument.h"
 #include "widgets/QVSResizableComponent.h"
 
@@ -218,7 +219,7 @@ private:
     SkinReport skinReport;
     juce::Rectangle<int> dialogBounds;
     juce::uint32 backgroundColour = 0, dialogColour = 0;
-    juce::Image backgroundImage, logoImage, tabStripImage;
+    DrawnSkinImage backgroundImage, logoImage, tabStripImage;
     juce::Rectangle<int> logoBounds, tabStripBounds, scrollBarBounds;
     juce::uint32 scrollBarColour = 0;
     int splitterWindowTop = 0, splitterWindowHeight = 0;

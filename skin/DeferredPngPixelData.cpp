@@ -10,6 +10,11 @@ namespace
 {
 constexpr int maxSide = 16384;
 
+// libpng writes the framework's pixel layout directly.
+static_assert(juce::PixelARGB::indexB == 0 && juce::PixelARGB::indexG == 1 && juce::PixelARGB::indexR == 2 &&
+                  juce::PixelARGB::indexA == 3 && juce::PixelRGB::indexB == 0 && juce::PixelRGB::indexR == 2,
+              "pixels are not B, G, R, A in memory");
+
 uint32_t bigEndian32(const uint8_t* p)
 {
     return ((uint32_t) p[0] << 24) | ((uint32_t) p[1] << 16) | ((uint32_t) p[2] << 8) | (uint32_t) p[3];
@@ -112,25 +117,68 @@ bool DeferredPngPixelData::isDecoded() const
     return pixels.isValid();
 }
 
+juce::Image DeferredPngPixelData::decodeCopy() const
+{
+    juce::Image image(pixelFormat, width, height, true, juce::SoftwareImageType());
+    if (! chunksAreWhole(compressed))
+        return image;
+    png_image png;
+    std::memset(&png, 0, sizeof(png));
+    png.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&png, compressed.getData(), compressed.getSize()) == 0)
+        return image;
+    if ((int) png.width != width || (int) png.height != height)
+    {
+        png_image_free(&png);
+        return image;
+    }
+    const bool alpha = pixelFormat == juce::Image::ARGB;
+    // The framework's pixels in memory on this platform: B, G, R (, A).
+    png.format = alpha ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
+    bool ok = false;
+    {
+        juce::Image::BitmapData out(image, juce::Image::BitmapData::writeOnly);
+        ok = png_image_finish_read(&png, nullptr, out.data, (png_int_32) out.lineStride, nullptr) != 0 &&
+             PNG_IMAGE_FAILED(png) == 0;
+        if (ok && alpha)
+            for (int y = 0; y < height; ++y)
+            {
+                auto* p = reinterpret_cast<juce::PixelARGB*>(out.getLinePointer(y));
+                for (int x = 0; x < width; ++x)
+                    p[x].premultiply();
+            }
+    }
+    png_image_free(&png);
+    if (! ok)
+        image.clear(image.getBounds());
+    return image;
+}
+
 juce::ImagePixelData& DeferredPngPixelData::decoded()
 {
     const juce::ScopedLock sl(lock);
     if (pixels.isNull())
     {
-        juce::Image image;
-        if (decodesCleanly(compressed))
-        {
-            juce::MemoryInputStream in(compressed, false);
-            image = juce::PNGImageFormat().decodeImage(in);
-        }
-        if (image.isNull() || image.getWidth() != width || image.getHeight() != height)
-            image = juce::Image(pixelFormat, width, height, true, juce::SoftwareImageType());
-        else if (image.getFormat() != pixelFormat)
-            image = image.convertedToFormat(pixelFormat);
-        pixels = image;
+        pixels = decodeCopy();
         compressed.reset();
     }
     return *pixels.getPixelData();
+}
+
+juce::Image DeferredPngPixelData::scaledCopy(const juce::Image& image, int w, int h)
+{
+    if (image.isNull() || w < 1 || h < 1)
+        return {};
+    juce::Image full = image;
+    if (auto* deferred = dynamic_cast<DeferredPngPixelData*>(image.getPixelData()))
+    {
+        const juce::ScopedLock sl(deferred->lock);
+        if (deferred->pixels.isNull())
+            full = deferred->decodeCopy();
+    }
+    if (full.getWidth() == w && full.getHeight() == h)
+        return full;
+    return full.rescaled(w, h, juce::Graphics::highResamplingQuality);
 }
 
 std::unique_ptr<juce::LowLevelGraphicsContext> DeferredPngPixelData::createLowLevelContext()

@@ -21,6 +21,11 @@ public:
 
     bool isDecoded() const;
 
+    // The image at w x h pixels, made once for a caller that keeps it: a
+    // deferred image that nothing has drawn yet is decoded for this only and
+    // stays undecoded, so a large picture drawn small costs its drawn size.
+    static juce::Image scaledCopy(const juce::Image& image, int w, int h);
+
     // The framework's PNG reader, built against the system's libpng, jumps
     // into a frame that has already returned when libpng reports an error: a
     // damaged PNG would crash it. libpng's own reader catches its errors, so
@@ -37,6 +42,9 @@ private:
     // The decoded pixels in this image's format; an empty (cleared) image of
     // its size when the bytes do not decode.
     juce::ImagePixelData& decoded();
+    // The same as a new image, read by libpng alone straight into its pixels:
+    // one full-size buffer, and no second reader that could fail on the bytes.
+    juce::Image decodeCopy() const;
 
     mutable juce::CriticalSection lock;
     juce::MemoryBlock compressed;

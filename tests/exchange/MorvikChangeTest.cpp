@@ -6,6 +6,7 @@
 #include "midi/SysExFunctions.h"
 #include "midi/TextUtils.h"
 
+#include "skin/DeferredPngPixelData.h"
 #include "widgets/QVSWindowSplitter.h"
 
 namespace
@@ -832,4 +833,36 @@ TEST(MorvikChangeDetails, ARepeatedNameKeepsTheLaterWidgetWhichStillPosts)
     button->notify(QVSEffectParam::eventClicked, true, 0);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_EQ(posted, std::vector<MorvikChangeDetailsComponent::Event>{MorvikChangeDetailsComponent::eventAudition});
+}
+
+TEST(MorvikChangeView, ItsSkinPicturesAreDrawnFromCopiesAtTheirDrawnSizeNotFromFullSizeDecodes)
+{
+    MorvikChangeRig rig;
+    rig.open();
+    const auto shown = rig.view.createComponentSnapshot(rig.view.getLocalBounds(), true, 1.0f);
+    const auto twice = rig.view.createComponentSnapshot(rig.view.getLocalBounds(), true, 2.0f);
+    // The skin's pictures are made at twice the size they are drawn.
+    for (auto* name : {"bg-blank.png", "logo-morvikchange.png", "tabs-top-bar.png"})
+    {
+        const auto image = SkinManager::getImage(juce::String(name).hashCode64());
+        const auto* deferred = dynamic_cast<DeferredPngPixelData*>(image.getPixelData());
+        ASSERT_NE(deferred, nullptr) << name;
+        EXPECT_FALSE(deferred->isDecoded()) << name << " was decoded at its full size and kept";
+    }
+    // What the copies show is the picture: the backdrop left of the results
+    // and the tab strip's middle, at either zoom.
+    const auto backdrop =
+        DeferredPngPixelData::scaledCopy(SkinManager::getImage(juce::String("bg-blank.png").hashCode64()), 1024, 646);
+    const auto near = [](juce::Colour a, juce::Colour b)
+    {
+        return std::abs(a.getRed() - b.getRed()) + std::abs(a.getGreen() - b.getGreen()) +
+                   std::abs(a.getBlue() - b.getBlue()) <=
+               6;
+    };
+    EXPECT_EQ(shown.getPixelAt(4, 300), backdrop.getPixelAt(4, 300));
+    EXPECT_TRUE(near(shown.getPixelAt(4, 300), twice.getPixelAt(8, 600)))
+        << shown.getPixelAt(4, 300).toString() << " " << twice.getPixelAt(8, 600).toString();
+    const auto strip = DeferredPngPixelData::scaledCopy(
+        SkinManager::getImage(juce::String("tabs-top-bar.png").hashCode64()), 1009, 57);
+    EXPECT_EQ(shown.getPixelAt(8 + 700, 83 + 5), strip.getPixelAt(700, 5));
 }
