@@ -35,6 +35,18 @@ inline bool hasOurHeader(const ByteReader& r)
            r.u8(2) == kSysExManufacturer[1] && r.u8(3) == kSysExManufacturer[2];
 }
 
+// One whole frame of ours: our header, one F7 and that at the end. A piece
+// cut from a file that is not one would reach the unit as it stands.
+inline bool isWholeFrameOfOurs(const uint8_t* bytes, size_t size)
+{
+    if (bytes == nullptr || size < (size_t) kSysExMinFrameSize || ! hasOurHeader(ByteReader(bytes, size)))
+        return false;
+    for (size_t i = 0; i + 1 < size; ++i)
+        if (bytes[i] == 0xF7)
+            return false;
+    return bytes[size - 1] == 0xF7;
+}
+
 // The function code of a frame (byte 5); 0 when it is no SysEx frame.
 inline int functionOf(const ByteReader& r)
 {

@@ -5,6 +5,7 @@
 #include "midi/MilliClock.h"
 #include "midi/PresetTranslator.h"
 #include "midi/SysExFrame.h"
+#include "midi/SysExSplitter.h"
 #include "midi/SysExFunctions.h"
 #include "midi/UserNotifier.h"
 
@@ -272,6 +273,21 @@ PresetManager::StepOutcome PresetManager::pastePresetImage(PresetStateMachine& r
         if (! buildPatchStartMessage(rebuilt, header))
             return fail(addressError);
         r.presetImage = withFirstFrame(r.presetImage, rebuilt);
+    }
+
+    // The sender passes the file's pieces on as it cuts them: a file whose
+    // pieces are not each one whole frame is refused, not sent in part.
+    {
+        SysExSplitter pieces;
+        pieces.load(static_cast<const uint8_t*>(r.presetImage.getData()), (int) r.presetImage.getSize(),
+                    firmware.model);
+        juce::MemoryBlock piece;
+        while (pieces.next(piece))
+        {
+            if (! isWholeFrameOfOurs(static_cast<const uint8_t*>(piece.getData()), piece.getSize()))
+                return fail(convertError);
+            piece.reset();
+        }
     }
 
     if (r.presetImage.getSize() > 0)

@@ -5,7 +5,6 @@
 #include "midi/SysExSplitter.h"
 #include "model/Kr5EffectManager.h"
 
-#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -387,10 +386,8 @@ const std::vector<PresetManager::StarterRow>& PresetManager::getStarterRows()
              {
                  // Only whole frames of ours: a piece without its F7, or with
                  // bytes after it, would reach the unit as it stands.
-                 const auto* piece = static_cast<const uint8_t*>(frame.getData());
                  const size_t size = frame.getSize();
-                 if (size >= (size_t) kSysExMinFrameSize && hasOurHeader(ByteReader(piece, size)) &&
-                     std::find(piece, piece + size, (uint8_t) 0xF7) == piece + size - 1)
+                 if (isWholeFrameOfOurs(static_cast<const uint8_t*>(frame.getData()), size))
                  {
                      auto* bytes = static_cast<uint8_t*>(frame.getData());
                      const size_t n = size;
