@@ -310,8 +310,9 @@ TEST(BrowserListComponent, SaveAsBankAsksBeforeTheAddedExtensionReplacesABank)
     Kr5GlobalConfiguration settings(tmp.child("settings"));
     BrowserListComponent list;
     list.setConfiguration(&settings);
-    auto* entry = add(list, "P", 0);
-    entry->data = presetDump(5, "P");
+    const auto dump = presetDump(5, "P");
+    write(tmp.child("in/P.syx"), dump);
+    listFile(list.getPresetEntries(), tmp.child("in/P.syx"));
     const auto bank = tmp.child("Gig.syx");
     for (const bool replace : {false, true})
     {
@@ -328,7 +329,7 @@ TEST(BrowserListComponent, SaveAsBankAsksBeforeTheAddedExtensionReplacesABank)
         juce::MemoryBlock written;
         ASSERT_TRUE(bank.loadFileAsData(written));
         if (replace)
-            EXPECT_TRUE(written == entry->data);
+            EXPECT_TRUE(written == dump);
         else
             EXPECT_EQ(written.toString(), "earlier");
         EXPECT_FALSE(tmp.child("Gig").exists());

@@ -916,11 +916,7 @@ TEST_F(ManageImport, ADropWhileTheViewReadsIsRefusedWithAWordAndLandsWholeOnceTh
     const auto dropped = presetDump(5, "Dropped");
     const auto f = file("dropped.syx", dropped);
     auto& pane = view.getBrowserList();
-    auto* entry = pane.getPresetEntries().add(new BrowserEntry());
-    entry->name = "Dropped";
-    entry->kind = browserEntryPreset;
-    entry->data = dropped;
-    entry->runningIndex = 1000;
+    listFile(pane.getPresetEntries(), f);
     pane.sortEntries(BrowserListComponent::unsorted);
 
     struct Case
