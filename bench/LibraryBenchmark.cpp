@@ -10,7 +10,7 @@
 namespace
 {
 constexpr int entryCount = 10000;
-constexpr double goalMs = 2000.0;
+constexpr double goalMs = 200.0;
 
 double readLibrary(Kr5BlockLibraryManager& library, int& entries)
 {
@@ -39,10 +39,14 @@ void run(const char* what, const juce::File& folder)
     if (! library.writeEntry())
         std::printf("writing the library failed\n");
 
-    int entries = 0;
-    const double ms = readLibrary(library, entries);
-    std::printf("library load, %-14s %6d entries %9.1f ms   goal < %.0f ms\n", what, entries, ms, goalMs);
-    std::fflush(stdout);
+    // Written once, read three times: the spread shows a busy machine.
+    for (int run = 0; run < 3; ++run)
+    {
+        int entries = 0;
+        const double ms = readLibrary(library, entries);
+        std::printf("library load, %-14s %6d entries %9.1f ms   goal < %.0f ms\n", what, entries, ms, goalMs);
+        std::fflush(stdout);
+    }
 }
 } // namespace
 

@@ -8,7 +8,12 @@
 #include "midi/UserFileReading.h"
 #include "midi/UserNotifier.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_set>
+#include <vector>
 
 const CodeTextRow BlockFolderNames[] = {
     {0, "Empty"},
@@ -113,6 +118,79 @@ bool hasDotComponent(const juce::String& path)
 }
 
 } // namespace
+
+// The library read's walk over the folders. The kind of each entry comes
+// from the listing itself: a stat, an access check and a link lookup per
+// file were most of the time a large library took to read. Links, to files
+// or folders, are neither followed nor listed, so what it names is inside
+// the library.
+struct BlockLibraryManager::FolderWalk
+{
+    explicit FolderWalk(const juce::File& root) { enter(root.getFullPathName(), true); }
+
+    ~FolderWalk()
+    {
+        for (auto& level : levels)
+            ::closedir(level.dir);
+    }
+
+    // The next .blk file, depth first in the listing's order; none at the end.
+    juce::File next()
+    {
+        while (! levels.empty())
+        {
+            auto& level = levels.back();
+            const auto* item = ::readdir(level.dir);
+            if (item == nullptr)
+            {
+                ::closedir(level.dir);
+                levels.pop_back();
+                continue;
+            }
+            const juce::String name = juce::CharPointer_UTF8(item->d_name);
+            if (isDotComponent(name))
+                continue;
+            const auto path = level.path + "/" + name;
+            auto type = item->d_type;
+            if (type == DT_UNKNOWN)
+            {
+                struct stat st
+                {
+                };
+                if (::lstat(path.toRawUTF8(), &st) == 0)
+                    type = S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
+            }
+            if (type == DT_DIR)
+                enter(path, false);
+            // Anything else of the name but a link goes to the reader, which
+            // refuses (and names) what is not a regular file.
+            else if (type != DT_LNK && name.endsWith(".blk"))
+                return juce::File(path);
+        }
+        return {};
+    }
+
+private:
+    // The library folder itself may be a link; a folder below it swapped
+    // for a link since it was listed is not entered.
+    void enter(const juce::String& path, bool isRoot)
+    {
+        const int fd = ::open(path.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (isRoot ? 0 : O_NOFOLLOW));
+        if (fd < 0)
+            return;
+        if (auto* dir = ::fdopendir(fd))
+            levels.push_back({dir, path});
+        else
+            ::close(fd);
+    }
+
+    struct Level
+    {
+        DIR* dir;
+        juce::String path;
+    };
+    std::vector<Level> levels;
+};
 
 BlockLibraryManager::BlockLibraryManager(FolderSource libraryFolder) : folderSource(std::move(libraryFolder)) {}
 
@@ -572,6 +650,12 @@ void BlockLibraryManager::logRefusal(const juce::String& line)
 
 uint16_t BlockLibraryManager::importFile(const juce::String& path, int32_t& errorCode, juce::String& errorText)
 {
+    return importFile(path, false, errorCode, errorText);
+}
+
+uint16_t BlockLibraryManager::importFile(const juce::String& path, bool knownInsideLibrary, int32_t& errorCode,
+                                         juce::String& errorText)
+{
     errorCode = BLOCK_IMPORT_CANNOT_OPEN;
     errorText = {};
 
@@ -629,7 +713,7 @@ uint16_t BlockLibraryManager::importFile(const juce::String& path, int32_t& erro
     // renaming or deleting the entry never touches the original. Dropping a
     // file the library already holds stands for that file.
     juce::String copyProblem;
-    if (code == BLOCK_IMPORT_OK && isInsideLibrary(source))
+    if (code == BLOCK_IMPORT_OK && (knownInsideLibrary || isInsideLibrary(source)))
     {
         entry->filePath = source.getFullPathName();
     }
@@ -734,25 +818,22 @@ void BlockLibraryManager::startLibraryRead()
     if (folder == juce::File())
         return;
     // Links are not followed: one that points back up would make the walk endless.
-    scanCursor = std::make_unique<juce::RangedDirectoryIterator>(folder, true, "*.blk", juce::File::findFiles,
-                                                                 juce::File::FollowSymlinks::no);
+    scanCursor = std::make_unique<FolderWalk>(folder);
     scanIndex = std::make_unique<ScanIndex>();
     errorsLogged = false;
 }
 
 bool BlockLibraryManager::readNextLibraryFile()
 {
-    if (scanCursor == nullptr || getLibraryFolder() == juce::File() || *scanCursor == juce::RangedDirectoryIterator())
+    const auto file = scanCursor == nullptr || getLibraryFolder() == juce::File() ? juce::File() : scanCursor->next();
+    if (file == juce::File())
     {
+        scanCursor.reset();
         scanIndex.reset();
         return false;
     }
-    const auto file = (*scanCursor)->getFile();
-    ++(*scanCursor);
-    if (! isInsideLibrary(file))
-        return true; // a link, or below one
     int32_t code = 0;
     juce::String text;
-    importFile(file.getFullPathName(), code, text);
+    importFile(file.getFullPathName(), true, code, text);
     return true;
 }

@@ -141,7 +141,8 @@ public:
     uint16_t nextSerial = 1;
     juce::OwnedArray<LibraryBlock> entries;
     juce::OwnedArray<LoadedEntry> loadedEntries;
-    std::unique_ptr<juce::RangedDirectoryIterator> scanCursor;
+    struct FolderWalk;
+    std::unique_ptr<FolderWalk> scanCursor;
     std::unique_ptr<juce::FileLogger> logger;
     bool errorsLogged = false;
     juce::OwnedArray<CompatibleDevice> compatibleDevices;
@@ -151,6 +152,7 @@ protected:
 
 private:
     bool isInsideLibrary(const juce::File& file) const;
+    uint16_t importFile(const juce::String& path, bool knownInsideLibrary, int32_t& errorCode, juce::String& errorText);
     juce::File makeNewTarget(const LibraryBlock& entry, const juce::String& stamp, juce::String& problem) const;
     juce::File findIdenticalLibraryFile(const juce::MemoryBlock& image) const;
     juce::File copyIntoLibrary(const LibraryBlock& entry, const juce::File& source, const juce::MemoryBlock& image,

@@ -600,6 +600,24 @@ TEST_F(BlockLibrary, SymbolicLinksBelowTheLibraryAreNeitherFollowedNorWrittenThr
     EXPECT_TRUE(outsideFile.existsAsFile());
 }
 
+TEST_F(BlockLibrary, ALibraryFolderThatIsItselfALinkIsReadThroughIt)
+{
+    writeFile(lib.getChildFile("Delay/a.blk"), wholeFile(1, 5, 5, 0, kDelay, "A").sealed());
+    const auto linked = tmp.child("linked-library");
+    ASSERT_TRUE(lib.createSymbolicLink(linked, true));
+    Kr5BlockLibraryManager viaLink{[linked] { return linked.getFullPathName(); }};
+    viaLink.addCompatibleDevices(Kr5BlockLibraryManager::kr5Devices);
+    viaLink.connectedDevice = {5, 6, 0};
+
+    viaLink.startLibraryRead();
+    while (viaLink.readNextLibraryFile())
+    {
+    }
+    ASSERT_EQ(viaLink.entries.size(), 1);
+    EXPECT_EQ(viaLink.entries[0]->filePath, linked.getChildFile("Delay/a.blk").getFullPathName());
+    EXPECT_FALSE(viaLink.errorsLogged);
+}
+
 TEST_F(BlockLibrary, NewEntriesAndLoadedEntries)
 {
     EXPECT_EQ(m.newEntry(0), nullptr);
