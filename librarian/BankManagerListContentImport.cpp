@@ -134,7 +134,8 @@ bool BankManagerListContent::importFilesAt(const juce::StringArray& paths, int l
         contents.add(read ? data.release() : nullptr);
     }
 
-    grid.setCellSelected(-1, false, true, true);
+    // The selection is said here, before what the placing has to say.
+    grid.setCellSelected(-1, false, true, false);
     juce::Array<int> placedModels;
     for (int i = 0; i < n; ++i)
     {
@@ -142,10 +143,12 @@ bool BankManagerListContent::importFilesAt(const juce::StringArray& paths, int l
         const int model = data != nullptr ? PresetFileImport::fileModel(data->getData(), data->getSize()) : 0;
         if (data != nullptr && placeFileInSlot(*data, location + i))
         {
-            grid.setCellSelected(location + i, true, false, true);
+            grid.setCellSelected(location + i, true, false, false);
             placedModels.add(model);
         }
     }
+    resultText.clear();
+    updateSelectionStatus();
     sayTranslated(placedModels);
     return ! placedModels.isEmpty();
 }
