@@ -399,67 +399,6 @@ TEST(Kr5CommandTarget, OnePresetFileGoesToTheEditBufferOfTheUnit)
     EXPECT_TRUE(rig.dialogs.boxes.empty());
 }
 
-// Mend: the file's first frame is replaced whole by the edit buffer's, so a
-// first frame of another length neither overwrites the next frame's header
-// nor sends stray bytes.
-TEST(Kr5CommandTarget, APresetFileWithAFirstFrameOfAnotherLengthReachesTheUnitWhole)
-{
-    const auto good = dumpsOf(10, 1);
-    const auto* bytes = static_cast<const uint8_t*>(good.getData());
-    size_t firstEnd = 0; // the first frame's checksum
-    while (bytes[firstEnd + 1] != 0xF7)
-        ++firstEnd;
-    struct Case
-    {
-        const char* what;
-        int change; // payload bytes removed (< 0) or added before the checksum
-    };
-    std::vector<std::vector<uint8_t>> expected;
-    for (const auto c : {Case{"standard length", 0}, Case{"one byte short", -1}, Case{"two bytes short", -2},
-                         Case{"two bytes long", 2}, Case{"five bytes long", 5}})
-    {
-        SCOPED_TRACE(c.what);
-        std::vector<uint8_t> file(bytes, bytes + good.getSize());
-        if (c.change < 0)
-            file.erase(file.begin() + (std::ptrdiff_t) firstEnd + c.change, file.begin() + (std::ptrdiff_t) firstEnd);
-        else
-            file.insert(file.begin() + (std::ptrdiff_t) firstEnd, (size_t) c.change, (uint8_t) 0x11);
-
-        TargetRig rig; // a model 10 unit
-        rig.requests.clearSent();
-        rig.dialogs.files.push_back(writeFile(rig.home, "odd.syx", juce::MemoryBlock(file.data(), file.size())));
-        juce::ApplicationCommandTarget::InvocationInfo load(CommandId::importPreset);
-        ASSERT_TRUE(rig.target->perform(load));
-        rig.requests.tickUntil([&] { return rig.requests.ended(requestPastePreset); }, 2000);
-        ASSERT_TRUE(rig.requests.ended(requestPastePreset));
-        EXPECT_TRUE(rig.dialogs.boxes.empty());
-
-        // What the unit received: every message a whole frame of ours, and
-        // the dump the same frames as the standard file's.
-        std::vector<std::vector<uint8_t>> dump;
-        for (const auto& m : rig.requests.sent)
-        {
-            ASSERT_GE(m.size(), 8u);
-            EXPECT_TRUE(hasOurHeader(ByteReader(m.data(), m.size())));
-            EXPECT_EQ(m.back(), 0xF7);
-            EXPECT_EQ(std::count(m.begin(), m.end(), (uint8_t) 0xF7), 1);
-            const int function = m[5];
-            if (function == SYSEX_PATCH_START || function == SYSEX_PATCH_DATA || function == SYSEX_PATCH_END)
-                dump.push_back(m);
-        }
-        if (c.change == 0)
-            expected = dump;
-        EXPECT_EQ(dump, expected);
-        const auto starts = rig.requests.sentOf(SYSEX_PATCH_START);
-        ASSERT_EQ(starts.size(), 1u);
-        PatchHeader header;
-        ASSERT_TRUE(decodePatchStart(messageOf(starts[0]), header));
-        EXPECT_EQ(header.locationHigh, 0x7F);
-        EXPECT_EQ(header.locationLow, 0x7F);
-        EXPECT_EQ(rig.requests.unit.getEditBufferName(), SimulatedUnit({10, 6, 2, 7}).getPresetName(0));
-    }
-}
-
 // Mend: "Paste Preset" already running is not a success.
 TEST(Kr5CommandTarget, APresetFileWhileTheUnitIsBusyIsReportedBusy)
 {

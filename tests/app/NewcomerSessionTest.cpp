@@ -606,8 +606,14 @@ TEST(NewcomerSession, TheStandInExchangeAuditionsAPresetIntoTheEditBufferAndSave
     s.manager->getPresetNameList(names);
     EXPECT_EQ(names[77].trim(), savedName.trim());
     EXPECT_NE(names[77].trim(), replaced) << "not the name it replaced";
+    // The one box is the save's own word on what the unit now holds.
     for (const auto& box : s.dialogs.boxes)
-        EXPECT_NE(box.kind, "alert") << box.message;
+    {
+        if (box.kind == "alert")
+        {
+            EXPECT_TRUE(box.message.startsWith("The preset was saved to location")) << box.message;
+        }
+    }
     EXPECT_TRUE(remoteEndsBeyondLoopback().isEmpty());
 }
 
@@ -647,6 +653,12 @@ TEST(NewcomerSession, ASaveToLocation40CutOffByClosingTheExchangeStillLeavesEdit
     juce::StringArray names;
     s.manager->getPresetNameList(names);
     EXPECT_EQ(names[39].trim(), name);
+    // The one box is the save's own word on what the unit now holds.
     for (const auto& box : s.dialogs.boxes)
-        EXPECT_NE(box.kind, "alert") << box.message;
+    {
+        if (box.kind == "alert")
+        {
+            EXPECT_TRUE(box.message.startsWith("The preset was saved to location")) << box.message;
+        }
+    }
 }

@@ -111,5 +111,8 @@ TEST(MorvikChangeDeviceStandIn, AStandInPresetAuditionedReachesTheEditBufferAndO
     s.settle();
     EXPECT_EQ(s.rig.unit.getPresetImage(77), saved);
     EXPECT_TRUE(s.dlg.details()->getAuditionButton()->isEnabled());
-    EXPECT_TRUE(s.dialogs.alerts().isEmpty()) << s.dialogs.alerts().joinIntoString("\n");
+    // Its one box says where the preset went and that the unit holds it.
+    ASSERT_EQ(s.dialogs.alerts().size(), 1) << s.dialogs.alerts().joinIntoString("\n");
+    EXPECT_TRUE(s.dialogs.alerts()[0].contains("The preset was saved to location J6; the unit holds it."))
+        << s.dialogs.alerts()[0];
 }
