@@ -422,6 +422,10 @@ private:
             // At once, maybe while the view's own work still echoes: the
             // tick hands the unit's news to the view as the window does.
             reportsReachView = true;
+            // The unit's news takes a few ticks to reach the view, also when
+            // the engine has nothing else to do.
+            for (int t = 0; t < newsTicks; ++t)
+                rig.tick();
             settle();
             answerQuestions();
             settle();
@@ -485,6 +489,7 @@ private:
     const TempFolder files;
     int fileNumber = 0;
     bool reportsReachView = false;
+    static constexpr int newsTicks = 5;
     RequestRig rig;
     ManageDialogs dialogs;
     BankManagerListContent view;
