@@ -236,13 +236,10 @@ void PresetBankTraffic::echoReadEnded(bool stopped)
         changed = slot != nullptr && slot->flags == PresetBankSlot::notModified && ! slot->dump.isEmpty() &&
                   slot->dump != mirror->getPresetDump();
     }
-    if (changed && ! stopped)
-    {
-        // The view holds what the unit holds now, and the cell says so.
-        takeReadDump(location);
-        if (listener != nullptr)
-            listener->locationChangedAtUnit(location);
-    }
+    // The view holds what the unit holds now, and the cell says so; an
+    // answer that does not read leaves it to the user.
+    if (changed && ! stopped && takeReadDump(location) && listener != nullptr)
+        listener->locationChangedAtUnit(location);
     // A read that did not end or could not start leaves it unknown: the
     // user decides.
     echoFoundChange = echoFoundChange || changed;
@@ -503,7 +500,11 @@ void PresetBankTraffic::continueReading()
     }
     if (! queue.isEmpty())
     {
-        takeReadDump(queue.getFirst());
+        if (! takeReadDump(queue.getFirst()))
+        {
+            readStopped();
+            return;
+        }
         queue.remove(0);
     }
     if (! queue.isEmpty())
@@ -543,18 +544,20 @@ void PresetBankTraffic::readStopped()
     reportFailures();
 }
 
-void PresetBankTraffic::takeReadDump(int location)
+bool PresetBankTraffic::takeReadDump(int location)
 {
     auto* slot = bank.getSlot(location);
     if (slot == nullptr || presets == nullptr)
-        return;
+        return false;
     // The name comes with the dump: a copy of it must not carry the name the
     // location had before another writer changed it.
     juce::String name;
     PresetTranslator unit;
     const uint8_t model = connectedModel();
-    const bool named = unit.readSysEx(mirror->getPresetDump(), model);
-    if (named)
+    // A garbled answer must never stand for the location's preset, or a copy
+    // of it would be written to the unit.
+    if (! unit.readSysEx(mirror->getPresetDump(), model))
+        return false;
     {
         const auto& image = unit.getSourceImage();
         PresetTranslator::getPresetName((const uint8_t*) image.getData(), image.getSize(), model, name);
@@ -567,13 +570,14 @@ void PresetBankTraffic::takeReadDump(int location)
         // unit's old dump must not come back under it.
         if ((slot->flags & (PresetBankSlot::contentReplaced | PresetBankSlot::cleared)) == 0)
             slot->setDump(mirror->getPresetDump());
-        nameIsTheUnits = named && (slot->flags & (PresetBankSlot::nameChanged | PresetBankSlot::contentReplaced |
+        nameIsTheUnits = (slot->flags & (PresetBankSlot::nameChanged | PresetBankSlot::contentReplaced |
                                                   PresetBankSlot::cleared)) == 0;
         if (nameIsTheUnits)
             slot->name = name;
     }
-    if (named && listener != nullptr)
+    if (listener != nullptr)
         listener->locationRead(location, name, nameIsTheUnits);
+    return true;
 }
 
 void PresetBankTraffic::labelReaderProgress(bool reading)

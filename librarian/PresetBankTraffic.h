@@ -195,7 +195,8 @@ private:
 
     bool readLocation(int location);
     void continueReading();
-    void takeReadDump(int location);
+    // False when what the unit sent does not read as a preset: nothing is taken.
+    bool takeReadDump(int location);
     void readStopped();
     void labelReaderProgress(bool reading);
     void forgetWrittenLocation(RequestId id, uint32_t run);

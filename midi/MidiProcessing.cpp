@@ -544,6 +544,22 @@ void MidiProcessing::dispatch(const juce::MidiMessage& message)
         dispatchEarlierGeneration(message, function, inFlightFunction);
 }
 
+bool MidiProcessing::fitsPresetAnswer(int F, int R)
+{
+    // One preset's answer is counted, not parsed: a frame left over from an
+    // earlier answer (late, or sent twice) would take the place of this
+    // answer's end and be read as part of it. The answer begins with its
+    // start frame, and a later start begins it anew.
+    if (R != SYSEX_PATCH_DUMP || inFlight == nullptr)
+        return true;
+    if (F == SYSEX_PATCH_START)
+    {
+        inFlight->clearReplies();
+        return true;
+    }
+    return inFlight->getNumReplies() > 0;
+}
+
 void MidiProcessing::fileAnswer(const juce::MidiMessage& message, bool matches)
 {
     if (! matches)
@@ -797,7 +813,7 @@ void MidiProcessing::dispatchEarlierGeneration(const juce::MidiMessage& message,
     case SYSEX_PATCH_START:
     case SYSEX_PATCH_DATA:
     case SYSEX_PATCH_END:
-        matches = isOneOf(R, {SYSEX_PATCH_DUMP, SYSEX_BANK_DUMP, SYSEX_PATCH_PLUS_CAB_DUMP});
+        matches = isOneOf(R, {SYSEX_PATCH_DUMP, SYSEX_BANK_DUMP, SYSEX_PATCH_PLUS_CAB_DUMP}) && fitsPresetAnswer(F, R);
         break;
     case SYSEX_CABIR_START:
     case SYSEX_CABIR_DATA:
@@ -867,7 +883,7 @@ void MidiProcessing::dispatchLaterGeneration(const juce::MidiMessage& message, i
     case SYSEX_PATCH_START:
     case SYSEX_PATCH_DATA:
     case SYSEX_PATCH_END:
-        matches = R == SYSEX_PATCH_DUMP;
+        matches = R == SYSEX_PATCH_DUMP && fitsPresetAnswer(F, R);
         break;
     case SYSEX_CABIR_START:
     case SYSEX_CABIR_DATA:

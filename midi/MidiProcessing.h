@@ -105,6 +105,7 @@ private:
     void dispatchLaterGeneration(const juce::MidiMessage& message, int function, int inFlightFunction);
     // Ends the resync-ignore of a scene change with its request.
     void noteSettled(const SysExTransaction* t, int state);
+    bool fitsPresetAnswer(int F, int R);
     void fileAnswer(const juce::MidiMessage& message, bool matches);
     void settleInFlight();
     void sendNext();

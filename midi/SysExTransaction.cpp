@@ -67,6 +67,14 @@ void SysExTransaction::addResponse(const juce::MidiMessage& reply)
     }
 }
 
+void SysExTransaction::clearReplies()
+{
+    if (getState() == complete)
+        return;
+    const juce::ScopedLock rl(replyLock);
+    replies.clearQuick();
+}
+
 void SysExTransaction::appendRepliesTo(juce::MemoryBlock& out) const
 {
     const int count = getNumReplies();

@@ -54,6 +54,8 @@ public:
     void addResponse(const juce::MidiMessage& reply);
 
     // Appends the raw bytes of every reply, in order.
+    // Forgets what came so far, unless the transaction is complete.
+    void clearReplies();
     void appendRepliesTo(juce::MemoryBlock& out) const;
 
     int getNumReplies() const;

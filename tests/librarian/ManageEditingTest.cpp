@@ -223,6 +223,55 @@ bool markedModified(EditRig& r, int location)
 }
 } // namespace
 
+// The unit's answer to a read is counted, not parsed: a frame that comes
+// twice must neither cut off the preset's end nor stay behind for the next
+// read, and an answer that does not read as a preset is never copied.
+TEST(ManageEditing, ACopyOfALocationWhoseAnswerCameWithAFrameTwiceReachesTheUnitWhole)
+{
+    using Fault = SimulatedUnit::Fault;
+    struct Row
+    {
+        const char* what;
+        SimulatedUnit::FaultRule fault;
+        bool read; // the copy's read gives the location's preset
+    };
+    const Row rows[] = {
+        {"its first frame twice", {Fault::duplicate, SYSEX_PATCH_DUMP, 0, 1}, true},
+        // Frames of data carry no number: one more is a garbled answer.
+        {"a data frame twice", {Fault::duplicate, SYSEX_PATCH_DUMP, 5, 1}, false},
+        {"every frame twice", {Fault::duplicate, SYSEX_PATCH_DUMP}, false},
+    };
+    for (const auto& row : rows)
+    {
+        EditRig r;
+        r.rig.unit.addFault(row.fault);
+        r.select({10});
+        ASSERT_TRUE(r.key('C', cmd)) << row.what;
+        r.rig.unit.clearFaultRules();
+        r.select({11});
+        ASSERT_TRUE(r.key('V', cmd)) << row.what;
+        if (! row.read)
+        {
+            EXPECT_TRUE(r.view.getResultText().contains("the unit did not send its preset")) << row.what;
+            EXPECT_TRUE(r.view.getBankImage().getSlot(10)->dump.isEmpty()) << row.what;
+            EXPECT_EQ(r.view.getBankImage().getFlags(11), 0) << row.what;
+            // Read again once the unit answers whole, the copy goes through.
+            r.select({10});
+            ASSERT_TRUE(r.key('C', cmd)) << row.what;
+            r.select({11});
+            ASSERT_TRUE(r.key('V', cmd)) << row.what;
+        }
+        EXPECT_EQ(r.view.getBankImage().getSlot(10)->dump, r.rig.unit.getPresetDump(10)) << row.what;
+        // Nothing of that answer is left to spoil the next read.
+        r.select({20});
+        ASSERT_TRUE(r.key('C', cmd)) << row.what;
+        EXPECT_EQ(r.view.getBankImage().getSlot(20)->dump, r.rig.unit.getPresetDump(20)) << row.what;
+        r.select({21});
+        ASSERT_TRUE(r.key('V', cmd)) << row.what;
+        r.saveAndCompare({{11, 10}, {21, 20}}, row.what);
+    }
+}
+
 // Each row edits a fresh view, then Save writes it and the unit is read back
 // against what the view showed.
 TEST(ManageEditing, CopyCutAndPasteAsTheViewShowsThemReachTheUnit)
