@@ -592,7 +592,7 @@ void MorvikChangeDevice::advance(const RequestEvent& event)
     const bool ended = event.phase == RequestPhase::end;
     // A stop of every request ends whatever waits.
     if (! ended && event.request == anyRequest && isTransferPending())
-        return step == Step::savingPreset && presetManager->storeWithheld(this) ? presetSaveEnded() : stop();
+        return step == Step::savingPreset && presetManager->otherPresetReported(this) >= 0 ? presetSaveEnded() : stop();
     const bool ownRun = event.run != 0 && event.run == run;
     switch (step)
     {
@@ -601,10 +601,10 @@ void MorvikChangeDevice::advance(const RequestEvent& event)
             ended ? choosePresetSlot() : stop();
         break;
     case Step::savingPreset:
-        // A run that stopped short of its store is checked as well: the
-        // user learns that the location keeps its own preset.
+        // A run stopped because the unit reported another preset is checked
+        // as well: the user learns what the location holds.
         if (event.request == requestManagePreset && ownRun)
-            ended || presetManager->storeWithheld(this) ? presetSaveEnded() : stop();
+            ended || presetManager->otherPresetReported(this) >= 0 ? presetSaveEnded() : stop();
         break;
     case Step::checkingPreset:
         if (event.request == requestGetPresetData && ownRun)

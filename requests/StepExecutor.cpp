@@ -60,7 +60,9 @@ bool PresetManager::withholdsStore(const PresetStateMachine& r, int32_t kind)
     {
         if (w.watcher == manage->watcher && w.other >= 0)
         {
-            w.storeWithheld = true;
+            // A store that went out unanswered may have been carried out: it
+            // is not sent again, but the location may be written.
+            w.storeWithheld = kind == stepPresetRename || r.attempts == 0;
             return true;
         }
     }

@@ -213,7 +213,9 @@ TEST_F(DeviceSide, ASaveToTheUnitEndsSayingWhatTheLocationHolds)
 
 // Someone recalls another preset at the unit's panel while Save to Unit runs.
 // Before the store, nothing is stored: the location keeps its own preset and
-// the window says so. After the store, the download is on the unit.
+// the window says so. After the store, the download is on the unit, also when
+// the store's answer was lost: the store is not sent again, as the unit's
+// edit buffer now holds the other preset.
 TEST_F(DeviceSide, APresetRecalledAtTheUnitDuringTheSaveIsNeverStoredOverTheLocation)
 {
     struct Moment
@@ -227,6 +229,7 @@ TEST_F(DeviceSide, APresetRecalledAtTheUnitDuringTheSaveIsNeverStoredOverTheLoca
         // Reached with the unit's state as the save left it at that moment.
         std::function<bool(SimulatedUnit&, const juce::MemoryBlock& download)> reached;
         bool stored;
+        bool storeAnswerLost = false;
     };
     const Moment moments[] = {
         {"after its recall, before the paste", 40, "F1", 2, 70, "I7",
@@ -241,6 +244,10 @@ TEST_F(DeviceSide, APresetRecalledAtTheUnitDuringTheSaveIsNeverStoredOverTheLoca
          [this](SimulatedUnit& unit, const juce::MemoryBlock& download)
          { return ! rig.sentOf(SYSEX_SAVE_PATCH).empty() && unit.getPresetImage(42) == download; },
          true},
+        {"after a store whose answer was lost", 43, "F4", 5, 73, "J2",
+         [this](SimulatedUnit& unit, const juce::MemoryBlock& download)
+         { return ! rig.sentOf(SYSEX_SAVE_PATCH).empty() && unit.getPresetImage(43) == download; },
+         true, true},
     };
     for (const auto& m : moments)
     {
@@ -252,6 +259,9 @@ TEST_F(DeviceSide, APresetRecalledAtTheUnitDuringTheSaveIsNeverStoredOverTheLoca
         ASSERT_NE(download, ownImage);
         dialogs.boxes.clear();
         rig.clearSent();
+        rig.unit.clearFaults();
+        if (m.storeAnswerLost)
+            rig.unit.addFault({SimulatedUnit::Fault::drop, SYSEX_SAVE_PATCH, 0, 1});
 
         dlg.device().savePreset(dump);
         chooser().chooseEntry(m.location);
@@ -272,6 +282,7 @@ TEST_F(DeviceSide, APresetRecalledAtTheUnitDuringTheSaveIsNeverStoredOverTheLoca
         if (m.stored)
         {
             EXPECT_EQ(rig.unit.getPresetImage(m.location), download) << m.what;
+            EXPECT_EQ(rig.sentOf(SYSEX_SAVE_PATCH).size(), 1u) << m.what << ": stored once";
             EXPECT_EQ(lastAlert(), "The preset was saved to " + where + "; the unit holds it.") << m.what;
         }
         else
@@ -299,11 +310,11 @@ TEST_F(DeviceSide, APresetRecalledAtTheUnitDuringTheSaveIsNeverStoredOverTheLoca
     dialogs.boxes.clear();
     auto dump = rig.unit.getPresetDump(2);
     dlg.device().savePreset(dump);
-    chooser().chooseEntry(43);
+    chooser().chooseEntry(44);
     deliver();
     settle(20000);
-    EXPECT_EQ(rig.unit.getPresetImage(43), rig.unit.getPresetImage(2));
-    EXPECT_EQ(lastAlert(), "The preset was saved to location F4; the unit holds it.");
+    EXPECT_EQ(rig.unit.getPresetImage(44), rig.unit.getPresetImage(2));
+    EXPECT_EQ(lastAlert(), "The preset was saved to location F5; the unit holds it.");
 }
 
 TEST_F(DeviceSide, AManageViewSaveAndAnExchangeSaveInterleavedBothEndWritten)
