@@ -350,11 +350,13 @@ void MorvikChangeDevice::handleSlotChooserResult(int chosen)
 void MorvikChangeDevice::startPresetSave(int location)
 {
     // Preset changes are held back from before the write starts; one the
-    // unit reports meanwhile still counts against what is stored.
+    // unit reports meanwhile may be in its edit buffer instead of the
+    // download, so the run does not store then.
     savingLocation = location;
     moveTo(Step::savingPreset);
     presetManager->watchPresetReports(this, location);
-    if (const auto started = presetManager->start(ManagePresetArgs{location, presetData, std::nullopt}); started != 0)
+    if (const auto started = presetManager->start(ManagePresetArgs{location, presetData, std::nullopt, this});
+        started != 0)
         return moveTo(Step::savingPreset, started);
     moveTo(Step::idle);
     say("The unit is busy saving another preset; nothing was saved. Try again when it is done.");
@@ -386,25 +388,44 @@ juce::String MorvikChangeDevice::locationText(int location) const
 void MorvikChangeDevice::presetSaveChecked(bool read)
 {
     const int32_t other = presetManager->otherPresetReported(this);
+    const bool withheld = presetManager->storeWithheld(this);
     const auto where = locationText(savingLocation);
     bool holdsDownload = false;
+    juce::String storedName;
     if (read)
     {
         PresetTranslator stored, sent;
         const auto* bytes = static_cast<const uint8_t*>(presetData.getData());
-        holdsDownload = stored.readSysEx(mirror->getPresetDump(), (uint8_t) unitModel()) &&
-                        sent.readSysEx(presetData, bytes[4]) && stored.getSourceImage() == sent.getSourceImage();
+        read = stored.readSysEx(mirror->getPresetDump(), (uint8_t) unitModel());
+        if (read)
+        {
+            const auto& image = stored.getSourceImage();
+            PresetTranslator::getPresetName(static_cast<const uint8_t*>(image.getData()), image.getSize(),
+                                            stored.getSourceModel(), storedName);
+            holdsDownload = sent.readSysEx(presetData, bytes[4]) && image == sent.getSourceImage();
+        }
     }
-    if (holdsDownload && other < 0)
+    const auto reported = "the unit reported another preset (" + locationText(other) + ")";
+    const juce::String tryAgain = " Save the preset again when the unit is left alone.";
+    if (withheld)
+    {
+        juce::String found = "The location could not be read back; check it on the unit.";
+        if (read)
+            found = holdsDownload
+                        ? juce::String("The location was read back and holds the download.")
+                        : "The location was read back and still holds its own preset, \"" + storedName.trim() + "\".";
+        say("Nothing was saved to " + where + ": " + reported +
+            " before the download was stored, so the save stopped without storing. " + found + tryAgain);
+    }
+    else if (holdsDownload)
         say("The preset was saved to " + where + "; the unit holds it.");
     else if (other >= 0)
-        say("The save to " + where + " stopped: the unit reported another preset (" + locationText(other) +
-            ") while it was storing, so it may have stored that preset over the location instead. " +
-            (read ? (holdsDownload ? juce::String("The location was read back and holds the download.")
-                                   : juce::String("The location was read back and does not hold the download: "
-                                                  "its earlier preset is gone and the download is not on the unit."))
+        say("The save to " + where + (read ? " failed: " : " may have failed: ") + reported +
+            " while it was storing, so it may have stored that preset over the location instead. " +
+            (read ? juce::String("The location was read back and does not hold the download: "
+                                 "its earlier preset is gone and the download is not on the unit.")
                   : juce::String("The location could not be read back; check it on the unit.")) +
-            " Save the preset again when the unit is left alone.");
+            tryAgain);
     else if (read)
         say("The save to " + where + " failed: the location was read back and does not hold the download.");
     else
@@ -571,7 +592,7 @@ void MorvikChangeDevice::advance(const RequestEvent& event)
     const bool ended = event.phase == RequestPhase::end;
     // A stop of every request ends whatever waits.
     if (! ended && event.request == anyRequest && isTransferPending())
-        return stop();
+        return step == Step::savingPreset && presetManager->otherPresetReported(this) >= 0 ? presetSaveEnded() : stop();
     const bool ownRun = event.run != 0 && event.run == run;
     switch (step)
     {
@@ -580,8 +601,10 @@ void MorvikChangeDevice::advance(const RequestEvent& event)
             ended ? choosePresetSlot() : stop();
         break;
     case Step::savingPreset:
+        // A run stopped because the unit reported another preset is checked
+        // as well: the user learns what the location holds.
         if (event.request == requestManagePreset && ownRun)
-            ended ? presetSaveEnded() : stop();
+            ended || presetManager->otherPresetReported(this) >= 0 ? presetSaveEnded() : stop();
         break;
     case Step::checkingPreset:
         if (event.request == requestGetPresetData && ownRun)

@@ -420,6 +420,14 @@ int32_t PresetManager::otherPresetReported(const void* watcher) const
     return -1;
 }
 
+bool PresetManager::storeWithheld(const void* watcher) const
+{
+    for (const auto& w : presetWatches)
+        if (w.watcher == watcher)
+            return w.storeWithheld;
+    return false;
+}
+
 void PresetManager::presetReported(const int16_t number[2])
 {
     ++presetReportsFromUnit;

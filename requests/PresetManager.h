@@ -112,6 +112,9 @@ public:
     void endPresetWatch(const void* watcher);
     // The first other preset the unit reported to the watcher; -1 when none.
     int32_t otherPresetReported(const void* watcher) const;
+    // A "Manage Preset" run of the watcher's ended before any store went out
+    // because of such a report: the location was not written.
+    bool storeWithheld(const void* watcher) const;
     // Every preset number the unit sends passes here first.
     void presetReported(const int16_t number[2]);
 
@@ -219,6 +222,7 @@ public:
         const void* watcher = nullptr;
         int32_t location = -1;
         int32_t other = -1;
+        bool storeWithheld = false;
     };
     std::vector<PresetWatch> presetWatches;
 
@@ -282,6 +286,9 @@ private:
     void oweCancelNotice(const PresetStateMachine& r);
     bool portsPresent() const;
     bool isPresetEdit(const PresetStateMachine& r) const;
+    // A watched "Manage Preset" run about to rename or store (again) after
+    // its watcher heard of another preset: it must end instead.
+    bool withholdsStore(const PresetStateMachine& r, int32_t kind);
 
     StepOutcome runStep(PresetStateMachine& r, int32_t kind);
 

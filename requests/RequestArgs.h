@@ -297,6 +297,11 @@ struct ManagePresetArgs
     int32_t location = -1;
     juce::MemoryBlock image{}; // empty: nothing pasted
     std::optional<juce::String> name = std::nullopt;
+    // A watcher of the unit's preset reports (PresetManager::watchPresetReports):
+    // once it heard of another preset, the run neither renames nor stores and
+    // ends stopped, since the edit buffer may hold that preset now. Null: the
+    // run stores whatever the unit reports.
+    const void* watcher = nullptr;
 };
 
 // A negative layout index: the current scene's layout. Parameter 0 also

@@ -48,6 +48,27 @@ bool PresetManager::isPresetEdit(const PresetStateMachine& r) const
     return false;
 }
 
+bool PresetManager::withholdsStore(const PresetStateMachine& r, int32_t kind)
+{
+    // A step already sent is settled as usual: the unit may have stored.
+    if ((kind != stepPresetRename && kind != stepPresetSave) || r.pendingTransaction != nullptr)
+        return false;
+    const auto* manage = r.argsAs<ManagePresetArgs>();
+    if (manage == nullptr || manage->watcher == nullptr)
+        return false;
+    for (auto& w : presetWatches)
+    {
+        if (w.watcher == manage->watcher && w.other >= 0)
+        {
+            // A store that went out unanswered may have been carried out: it
+            // is not sent again, but the location may be written.
+            w.storeWithheld = kind == stepPresetRename || r.attempts == 0;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool PresetManager::portsPresent() const
 {
     // Without an engine there are no ports to check; the steps then send nothing.
@@ -123,6 +144,11 @@ void PresetManager::executeStep(PresetStateMachine& request)
     }
 
     const int32_t kind = request.isPastEnd() ? (int32_t) stepComplete : request.getCurrentStep();
+    if (withholdsStore(request, kind))
+    {
+        cancelRequest(request);
+        return;
+    }
     if (kind == stepBegin)
     {
         if (&request == requests[requestChangePreset] || &request == requests[requestRecallPreset])

@@ -8,6 +8,7 @@
 #include "exchange/ExchangeClient.h"
 #include "exchange/MorvikChangeDlg.h"
 #include "midi/PresetTranslator.h"
+#include "midi/SysExFunctions.h"
 #include "model/Kr5GlobalConfiguration.h"
 #include "sim/ExchangeStandIn.h"
 
@@ -115,4 +116,37 @@ TEST(MorvikChangeDeviceStandIn, AStandInPresetAuditionedReachesTheEditBufferAndO
     ASSERT_EQ(s.dialogs.alerts().size(), 1) << s.dialogs.alerts().joinIntoString("\n");
     EXPECT_TRUE(s.dialogs.alerts()[0].contains("The preset was saved to location J6; the unit holds it."))
         << s.dialogs.alerts()[0];
+}
+
+TEST(MorvikChangeDeviceStandIn, APresetRecalledAtTheUnitBetweenThePasteAndTheStoreIsNotStoredOverTheLocation)
+{
+    StandInDevice s;
+    ASSERT_GT(s.dlg.getTotalResults(MorvikChange::presetsTab), 1);
+    s.dlg.table(MorvikChange::presetsTab)->selectRow(1);
+    const auto download = s.selectedPresetImage();
+    const auto ownImage = s.rig.unit.getPresetImage(77);
+    ASSERT_NE(ownImage, download);
+    s.rig.clearSent();
+
+    s.press(s.dlg.details()->getSaveToDeviceButton());
+    auto& chooser = *dynamic_cast<PresetListContent*>(s.dlg.device().getSlotChooser());
+    EXPECT_TRUE(s.runUntil([&] { return chooser.isVisible(); }));
+    chooser.chooseEntry(77);
+    chooser.deliverPendingReport();
+    // The download is in the edit buffer, the store not yet sent: someone
+    // recalls another preset at the unit's panel.
+    EXPECT_TRUE(s.runUntil([&] { return s.rig.unit.getPresetImage(SimulatedUnit::editBuffer) == download; }));
+    ASSERT_TRUE(s.rig.sentOf(SYSEX_SAVE_PATCH).empty()) << "no moment between paste and store";
+    s.rig.unit.recallFromPanel(12);
+    EXPECT_TRUE(s.runUntil([&] { return ! s.dlg.isTransferPending(); }, 20000));
+    s.settle();
+
+    EXPECT_TRUE(s.rig.sentOf(SYSEX_SAVE_PATCH).empty());
+    EXPECT_EQ(s.rig.unit.getPresetImage(77), ownImage) << "the location keeps its own preset";
+    EXPECT_TRUE(s.dlg.details()->getSaveToDeviceButton()->isEnabled());
+    ASSERT_EQ(s.dialogs.alerts().size(), 1) << s.dialogs.alerts().joinIntoString("\n");
+    EXPECT_TRUE(s.dialogs.alerts()[0].startsWith(
+        "Nothing was saved to location J6: the unit reported another preset (location B5)"))
+        << s.dialogs.alerts()[0];
+    EXPECT_FALSE(s.dialogs.alerts()[0].contains("the unit holds it"));
 }

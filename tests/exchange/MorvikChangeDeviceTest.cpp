@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 // The exchange's device side over the request engine and the simulated unit;
@@ -209,42 +211,110 @@ TEST_F(DeviceSide, ASaveToTheUnitEndsSayingWhatTheLocationHolds)
     EXPECT_TRUE(controlsOn());
 }
 
-TEST_F(DeviceSide, APresetRecalledAtTheUnitDuringTheSaveIsReportedAndNotTakenForTheDownload)
+// Someone recalls another preset at the unit's panel while Save to Unit runs.
+// Before the store, nothing is stored: the location keeps its own preset and
+// the window says so. After the store, the download is on the unit, also when
+// the store's answer was lost: the store is not sent again, as the unit's
+// edit buffer now holds the other preset.
+TEST_F(DeviceSide, APresetRecalledAtTheUnitDuringTheSaveIsNeverStoredOverTheLocation)
 {
-    auto dump = rig.unit.getPresetDump(2);
-    const auto wanted = rig.unit.getPresetName(2);
-    const auto recalled = rig.unit.getPresetName(70);
-    ASSERT_NE(wanted, recalled);
-    dlg.device().savePreset(dump);
-    chooser().chooseEntry(40);
-    deliver();
-    // The download is in the edit buffer, the store not yet sent: someone
-    // recalls another preset at the unit's panel.
-    rig.tickUntil([&] { return rig.unit.getEditBufferName() == wanted || ! rig.sentOf(SYSEX_SAVE_PATCH).empty(); },
-                  5000);
-    ASSERT_TRUE(rig.sentOf(SYSEX_SAVE_PATCH).empty()) << "no moment between paste and store";
-    rig.unit.recallFromPanel(70);
-    settle(20000);
+    struct Moment
+    {
+        const char* what;
+        int location;
+        const char* where;
+        int download;
+        int recalled;
+        const char* reported;
+        // Reached with the unit's state as the save left it at that moment.
+        std::function<bool(SimulatedUnit&, const juce::MemoryBlock& download)> reached;
+        bool stored;
+        bool storeAnswerLost = false;
+    };
+    const Moment moments[] = {
+        {"after its recall, before the paste", 40, "F1", 2, 70, "I7",
+         [this](SimulatedUnit& unit, const juce::MemoryBlock&)
+         { return unit.getCurrentPreset() == 40 && rig.sentOf(SYSEX_PATCH_DATA).empty(); },
+         false},
+        {"between the paste and the store", 41, "F2", 3, 71, "I8",
+         [](SimulatedUnit& unit, const juce::MemoryBlock& download)
+         { return unit.getPresetImage(SimulatedUnit::editBuffer) == download; },
+         false},
+        {"after the store", 42, "F3", 4, 72, "J1",
+         [this](SimulatedUnit& unit, const juce::MemoryBlock& download)
+         { return ! rig.sentOf(SYSEX_SAVE_PATCH).empty() && unit.getPresetImage(42) == download; },
+         true},
+        {"after a store whose answer was lost", 43, "F4", 5, 73, "J2",
+         [this](SimulatedUnit& unit, const juce::MemoryBlock& download)
+         { return ! rig.sentOf(SYSEX_SAVE_PATCH).empty() && unit.getPresetImage(43) == download; },
+         true, true},
+    };
+    for (const auto& m : moments)
+    {
+        auto dump = rig.unit.getPresetDump(m.download);
+        const auto download = rig.unit.getPresetImage(m.download);
+        const auto ownImage = rig.unit.getPresetImage(m.location);
+        const auto ownDump = rig.unit.getPresetDump(m.location);
+        const auto ownName = rig.unit.getPresetName(m.location).trim();
+        ASSERT_NE(download, ownImage);
+        dialogs.boxes.clear();
+        rig.clearSent();
+        rig.unit.clearFaults();
+        if (m.storeAnswerLost)
+            rig.unit.addFault({SimulatedUnit::Fault::drop, SYSEX_SAVE_PATCH, 0, 1});
 
-    EXPECT_EQ(rig.unit.getPresetName(40), recalled) << "the unit stored its edit buffer";
-    ASSERT_EQ(dialogs.alerts().size(), 1);
-    EXPECT_TRUE(lastAlert().startsWith("The save to location F1 stopped: the unit reported another preset "
-                                       "(location I7)"))
-        << lastAlert();
-    EXPECT_TRUE(lastAlert().contains("does not hold the download")) << lastAlert();
-    EXPECT_FALSE(lastAlert().contains("the unit holds it"));
-    EXPECT_EQ(step(), Step::idle);
-    EXPECT_EQ(rig.manager->getSuppressionHoldCount(), 0);
-    EXPECT_TRUE(controlsOn());
+        dlg.device().savePreset(dump);
+        chooser().chooseEntry(m.location);
+        deliver();
+        rig.tickUntil([&] { return m.reached(rig.unit, download) || rig.manager->isIdle(); }, 5000);
+        ASSERT_TRUE(step() == Step::savingPreset || step() == Step::checkingPreset) << m.what << ": the save runs";
+        ASSERT_EQ(rig.sentOf(SYSEX_SAVE_PATCH).empty(), ! m.stored) << m.what;
+        const auto reportsBefore = rig.manager->presetReportsFromUnit;
+        rig.unit.recallFromPanel(m.recalled);
+        rig.tickUntil([&] { return rig.manager->presetReportsFromUnit != reportsBefore; }, 20);
+        EXPECT_TRUE(step() == Step::savingPreset || step() == Step::checkingPreset)
+            << m.what << ": the report reaches the editor while the save runs";
+        settle(20000);
 
-    // The next save, left alone, is not blamed for the earlier report.
+        const auto where = juce::String("location ") + m.where;
+        ASSERT_EQ(dialogs.alerts().size(), 1) << m.what;
+        EXPECT_TRUE(rig.notifier.warnings.empty()) << m.what;
+        if (m.stored)
+        {
+            EXPECT_EQ(rig.unit.getPresetImage(m.location), download) << m.what;
+            EXPECT_EQ(rig.sentOf(SYSEX_SAVE_PATCH).size(), 1u) << m.what << ": stored once";
+            EXPECT_EQ(lastAlert(), "The preset was saved to " + where + "; the unit holds it.") << m.what;
+        }
+        else
+        {
+            EXPECT_TRUE(rig.sentOf(SYSEX_SAVE_PATCH).empty()) << m.what << ": nothing stored";
+            EXPECT_EQ(rig.unit.getPresetDump(m.location), ownDump) << m.what << ": the location keeps its own preset";
+            EXPECT_TRUE(lastAlert().startsWith("Nothing was saved to " + where +
+                                               ": the unit reported another preset (location " + m.reported + ")"))
+                << m.what << ": " << lastAlert();
+            EXPECT_TRUE(lastAlert().contains("was read back and still holds its own preset, \"" + ownName + "\""))
+                << m.what << ": " << lastAlert();
+            EXPECT_FALSE(lastAlert().contains("saved to " + where + ";")) << m.what;
+            EXPECT_FALSE(lastAlert().contains("holds the download")) << m.what;
+        }
+        EXPECT_EQ(rig.sentOf(SYSEX_PATCH_DUMP).size(), 1u) << m.what << ": the location is read back";
+        EXPECT_EQ(step(), Step::idle) << m.what;
+        EXPECT_EQ(rig.manager->getSuppressionHoldCount(), 0) << m.what;
+        EXPECT_TRUE(controlsOn()) << m.what;
+        int16_t number = -1, scene = -1;
+        EXPECT_TRUE(rig.manager->getPresetNumber(number, scene));
+        EXPECT_EQ(number, m.recalled) << m.what << ": the editor follows the unit";
+    }
+
+    // The next save, left alone, is not blamed for the earlier reports.
     dialogs.boxes.clear();
+    auto dump = rig.unit.getPresetDump(2);
     dlg.device().savePreset(dump);
-    chooser().chooseEntry(41);
+    chooser().chooseEntry(44);
     deliver();
     settle(20000);
-    EXPECT_EQ(rig.unit.getPresetName(41), wanted);
-    EXPECT_EQ(lastAlert(), "The preset was saved to location F2; the unit holds it.");
+    EXPECT_EQ(rig.unit.getPresetImage(44), rig.unit.getPresetImage(2));
+    EXPECT_EQ(lastAlert(), "The preset was saved to location F5; the unit holds it.");
 }
 
 TEST_F(DeviceSide, AManageViewSaveAndAnExchangeSaveInterleavedBothEndWritten)

@@ -370,3 +370,62 @@ TEST(RequestStarters, ManagePresetStopsWhenItsPasteCannotBeConverted)
     EXPECT_EQ(rig.unit.getPresetName(70), oldName);
     EXPECT_EQ(rig.unit.getPresetImage(70), oldImage);
 }
+
+// A write whose caller watches the unit's preset reports stores nothing once
+// the unit reported another preset: the edit buffer may hold that one now.
+// Without a watcher in its record the store goes out as before.
+TEST(RequestStarters, ManagePresetWithAWatcherDoesNotStoreAnotherPresetTheUnitReported)
+{
+    struct Case
+    {
+        const char* what;
+        bool watched;
+        int recalledAtThePanel;
+        bool stores;
+    };
+    const Case cases[] = {
+        {"watched, another preset recalled", true, 17, false},
+        {"watched, its own location recalled", true, 70, true},
+        {"not watched, another preset recalled", false, 17, true},
+    };
+    for (const auto& c : cases)
+    {
+        RequestRig rig;
+        rig.followUnitPresetChanges = true;
+        rig.connect();
+        const auto image = rig.unit.getPresetDump(5);
+        const auto download = rig.unit.getPresetImage(5);
+        const auto before = rig.unit.getPresetImage(70);
+        const int caller = 0;
+        rig.manager->holdSuppression(&caller);
+        rig.manager->watchPresetReports(&caller, 70);
+        rig.notifications.clear();
+        rig.clearSent();
+
+        const auto run = rig.manager->start(ManagePresetArgs{70, image, std::nullopt, c.watched ? &caller : nullptr});
+        ASSERT_NE(run, 0u) << c.what;
+        rig.tickUntil([&] { return rig.unit.getPresetImage(SimulatedUnit::editBuffer) == download; });
+        ASSERT_TRUE(rig.sentOf(SYSEX_SAVE_PATCH).empty()) << c.what << ": no moment between paste and store";
+        rig.unit.recallFromPanel(c.recalledAtThePanel);
+        rig.tickUntil([&] { return ! rig.manager->isRequestActive(requestManagePreset) && rig.manager->isIdle(); });
+
+        EXPECT_TRUE(rig.notifier.warnings.empty()) << c.what;
+        EXPECT_EQ(rig.manager->storeWithheld(&caller), ! c.stores) << c.what;
+        if (c.stores)
+        {
+            EXPECT_EQ(stateOf(rig, requestManagePreset), RequestState::done) << c.what;
+            EXPECT_EQ(rig.sentOf(SYSEX_SAVE_PATCH).size(), 1u) << c.what;
+            EXPECT_EQ(rig.unit.getPresetImage(70), rig.unit.getPresetImage(c.recalledAtThePanel))
+                << c.what << ": the unit stored what its edit buffer held";
+            continue;
+        }
+        EXPECT_EQ(stateOf(rig, requestManagePreset), RequestState::cancelled) << c.what;
+        EXPECT_TRUE(rig.sentOf(SYSEX_SAVE_PATCH).empty()) << c.what;
+        EXPECT_FALSE(rig.ended(requestManagePreset)) << c.what;
+        bool stopHeard = false;
+        for (const auto& d : rig.notifications)
+            stopHeard = stopHeard || (d.event.is(requestManagePreset, RequestPhase::stopped) && d.event.run == run);
+        EXPECT_TRUE(stopHeard) << c.what << ": the caller hears its run stop";
+        EXPECT_EQ(rig.unit.getPresetImage(70), before) << c.what << ": the location keeps its own preset";
+    }
+}
