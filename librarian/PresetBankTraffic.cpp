@@ -322,7 +322,12 @@ void PresetBankTraffic::requestEvent(const RequestEvent& event)
         if (event.run != 0 && event.run == writeRun)
         {
             writeRun = 0;
-            if (stopped)
+            const bool withheld = stopped && presets->storeWithheld(this);
+            const int32_t other = presets->otherPresetReported(this);
+            presets->endPresetWatch(this);
+            if (withheld)
+                storeWithheld(other);
+            else if (stopped)
                 saveRunStopped("written", saveIndex);
             else
                 writeEnded();
@@ -728,6 +733,10 @@ bool PresetBankTraffic::startWriteOf(int location)
         write.image = *dump;
     if ((bank.getFlags(location) & PresetBankSlot::nameChanged) != 0)
         write.name = slot->name;
+    // A preset recalled at the unit's panel before the store would be stored
+    // over the location: the run then ends without storing.
+    presets->watchPresetReports(this, location);
+    write.watcher = this;
 
     writeRun = presets->start(write);
     // Another caller's run goes on: this write follows when it ends.
@@ -807,6 +816,17 @@ void PresetBankTraffic::readBackEnded()
     {
         markFailed(location, ": the unit holds something other than what was saved; its changes are kept.");
     }
+    if (saveState == SaveState::writing)
+        saveNextModified(false);
+}
+
+void PresetBankTraffic::storeWithheld(int32_t other)
+{
+    const auto where = listener != nullptr && juce::isPositiveAndBelow(other, bank.getSlotCount())
+                           ? "location " + listener->locationNumber(other).trim()
+                           : juce::String("another location");
+    markFailed(saveIndex, ": not written, the unit went to " + where +
+                              " before the store, which would have stored that preset here; its changes are kept.");
     if (saveState == SaveState::writing)
         saveNextModified(false);
 }

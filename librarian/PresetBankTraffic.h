@@ -215,6 +215,7 @@ private:
     void readBackEnded();
     bool unitHoldsSlot(int location) const;
     void saveFinished();
+    void storeWithheld(int32_t otherLocation);
     void showSaveResult();
     void saveRunStopped(const juce::String& what, int location);
     void markFailed(int location, const juce::String& line);

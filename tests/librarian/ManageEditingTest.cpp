@@ -272,6 +272,44 @@ TEST(ManageEditing, ACopyOfALocationWhoseAnswerCameWithAFrameTwiceReachesTheUnit
     }
 }
 
+// A preset recalled at the unit's panel while Save pastes into the edit
+// buffer would be what the store writes: that location is left as it was,
+// and the user is told; the rest of the Save goes on.
+TEST(ManageEditing, APresetRecalledAtThePanelDuringASaveIsNeverStoredOverTheLocation)
+{
+    EditRig r;
+    r.select({1, 2});
+    ASSERT_TRUE(r.key('C', cmd));
+    r.select({8});
+    ASSERT_TRUE(r.key('V', cmd));
+    r.rig.clearSent();
+    r.view.save();
+    ASSERT_TRUE(r.dialogs.answer(true));
+    // The first paste has reached the unit, its store has not gone yet.
+    r.rig.tickUntil([&] { return ! r.rig.sentOf(SYSEX_PATCH_END).empty(); }, 2000);
+    ASSERT_TRUE(r.rig.sentOf(SYSEX_SAVE_PATCH).empty());
+    r.rig.unit.recallFromPanel(40);
+    r.rig.tickUntil(
+        [&]
+        {
+            return r.view.getTraffic().getSaveState() == PresetBankTraffic::SaveState::idle &&
+                   r.rig.manager->isIdle();
+        },
+        40000);
+
+    EXPECT_TRUE(r.rig.unit.getPresetImage(8) == r.originals[8]) << "the panel's preset was stored over location 8";
+    EXPECT_TRUE(r.rig.unit.getPresetImage(40) == r.originals[40]);
+    EXPECT_EQ(r.view.getFailedLocations(), juce::Array<int>{8});
+    EXPECT_NE(r.view.getBankImage().getFlags(8), 0);
+    EXPECT_TRUE(r.view.getResultText().contains("before the store")) << r.view.getResultText();
+    // The next location is written as the view shows it.
+    EXPECT_TRUE(r.rig.unit.getPresetImage(9) == r.originals[2]);
+    EXPECT_FALSE(r.rig.unit.isMuted());
+
+    // Saved again with the unit left alone, it lands.
+    r.saveAndCompare({{8, 1}, {9, 2}}, "saved again");
+}
+
 // Each row edits a fresh view, then Save writes it and the unit is read back
 // against what the view showed.
 TEST(ManageEditing, CopyCutAndPasteAsTheViewShowsThemReachTheUnit)
