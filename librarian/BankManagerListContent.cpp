@@ -546,7 +546,7 @@ juce::GlyphArrangement BankManagerListContent::statusGlyphs() const
     // A long result wraps before its font shrinks, and shrinks no further
     // than the caption size; what still does not fit ends in an ellipsis and
     // the tooltip holds it.
-    const auto area = statusArea.reduced(3, 0).toFloat();
+    const auto area = statusArea.reduced(3, 2).toFloat();
     const float smallest = juce::jmin(statusFontSize, minimumStatusFontSize);
     juce::GlyphArrangement glyphs;
     for (float height = statusFontSize; height >= smallest; height -= 0.5f)

@@ -819,12 +819,13 @@ TEST(ManageEditing, ADumpReadAfterAStoreAtThePanelBringsItsNameAndGreenMeansTheC
 namespace
 {
 // Every character of the status text is drawn inside the status line, 3 px
-// from its ends, no smaller than the theme's caption size. The view is zoomed
-// as a whole, so this holds at the smallest window too.
+// from its ends and 2 px from its top and bottom, no smaller than the theme's
+// caption size. The view is zoomed as a whole, so this holds at the smallest
+// window too.
 void expectStatusShownWhole(const BankManagerListContent& view)
 {
     auto glyphs = view.statusGlyphs();
-    const auto line = view.getStatusArea().toFloat().reduced(3.0f, 0.0f);
+    const auto line = view.getStatusArea().toFloat().reduced(3.0f, 2.0f);
     juce::String drawn;
     for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
     {
