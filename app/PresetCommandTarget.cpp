@@ -7,6 +7,7 @@
 #include "midi/ByteReader.h"
 #include "midi/CodeTextTable.h"
 #include "midi/PresetLocationNames.h"
+#include "midi/SysExCodecs.h"
 #include "midi/SysExFileKind.h"
 #include "midi/SysExFrame.h"
 #include "midi/SysExFunctions.h"
@@ -46,6 +47,18 @@ int presetLocationCount(const FirmwareInfo& f)
         if (l.model == f.model)
             return l.count;
     return 0;
+}
+
+// A first frame cut short has lost part of its word count: the unit would be
+// told a size the frames after it do not have. A longer one still holds every
+// field and is replaced whole on the way.
+bool holdsWholePatchStart(const juce::MemoryBlock& preset)
+{
+    const auto first = firstFrameOf(preset);
+    if (functionOf(first) != SYSEX_PATCH_START)
+        return true;
+    juce::MidiMessage standard;
+    return buildPatchStartMessage(standard, PatchHeader{}) && first.getRawDataSize() >= standard.getRawDataSize();
 }
 } // namespace
 
@@ -345,7 +358,8 @@ PresetCommandTarget::LoadResult PresetCommandTarget::loadSysExFile(const juce::F
     const int fileModel = sysExFileModel(data);
     if (! refused)
     {
-        switch (classifySysExFile(static_cast<const uint8_t*>(data.getData()), data.getSize()))
+        const auto kind = classifySysExFile(static_cast<const uint8_t*>(data.getData()), data.getSize());
+        switch (kind)
         {
         case SysExFileKind::Cab:
         case SysExFileKind::Cabs:
@@ -358,6 +372,8 @@ PresetCommandTarget::LoadResult PresetCommandTarget::loadSysExFile(const juce::F
         case SysExFileKind::Presets:
             if (! isFileModelAccepted(currentModelId.load(), fileModel))
                 refuse(uiText(27).replace("<QVSMODEL>", lookupCodeText(DeviceModelNames, fileModel)));
+            else if (kind == SysExFileKind::Preset && ! holdsWholePatchStart(data))
+                refuse(uiText(26));
             break;
         default:
             refuse(uiText(58));

@@ -70,9 +70,10 @@ void SkinnedOverlay::paint(juce::Graphics& g)
     paintContent(g);
     if (focused != nullptr && focused->isVisible())
     {
-        auto r = focused->getBounds().expanded(2);
-        r.setSize(juce::jmax(0, r.getWidth()), juce::jmax(0, r.getHeight()));
-        drawDashedRectangle(g, r, juce::Colours::white, 0.25f);
+        // The theme's focus mark, as every other pane draws it: a 1 px accent
+        // ring round what has the keyboard.
+        g.setColour(juce::Colour(focusRingColour));
+        g.drawRect(focused->getBounds().expanded(1), 1);
     }
 }
 

@@ -42,6 +42,7 @@ public:
     void communicationPaused(bool paused) override { pauseChanged(paused); }
 
     juce::Rectangle<int> getFrameBounds() const { return frameBounds; }
+    static constexpr juce::uint32 focusRingColour = 0xFFFFBC00;
     QVSDrawableButton* getCloseButton() const { return closeButton.get(); }
 
 protected:

@@ -541,6 +541,32 @@ juce::String BankManagerListContent::statusTooltipAt(juce::Point<int> where) con
     return shown && statusArea.contains(where) ? statusText : juce::String();
 }
 
+juce::GlyphArrangement BankManagerListContent::statusGlyphs() const
+{
+    // A long result wraps before its font shrinks, and shrinks no further
+    // than the caption size; what still does not fit ends in an ellipsis and
+    // the tooltip holds it.
+    const auto area = statusArea.reduced(3, 2).toFloat();
+    const float smallest = juce::jmin(statusFontSize, minimumStatusFontSize);
+    juce::GlyphArrangement glyphs;
+    for (float height = statusFontSize; height >= smallest; height -= 0.5f)
+    {
+        glyphs.clear();
+        glyphs.addJustifiedText(juce::Font(height), statusText, area.getX(), 0.0f, area.getWidth(),
+                                juce::Justification::left);
+        const auto drawn = glyphs.getBoundingBox(0, -1, false);
+        if (drawn.getHeight() <= area.getHeight() && drawn.getRight() <= area.getRight())
+        {
+            glyphs.moveRangeOfGlyphs(0, -1, 0.0f, area.getCentreY() - drawn.getCentreY());
+            return glyphs;
+        }
+    }
+    glyphs.clear();
+    glyphs.addFittedText(juce::Font(smallest), statusText, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                         juce::Justification::centredLeft, juce::jmax(1, (int) (area.getHeight() / smallest)), 1.0f);
+    return glyphs;
+}
+
 void BankManagerListContent::showProgress(const juce::String& text, double fraction)
 {
     if (text == readerProgress && fraction == readerFraction)
@@ -604,8 +630,7 @@ void BankManagerListContent::paint(juce::Graphics& g)
     else if (statusShown && statusText.isNotEmpty())
     {
         g.setColour(statusColour);
-        g.setFont(juce::Font(statusFontSize));
-        g.drawFittedText(statusText, statusArea.reduced(3, 0), juce::Justification::centredLeft, 1);
+        statusGlyphs().draw(g);
     }
     if (searchStatusShown && searchStatusText.isNotEmpty())
     {

@@ -173,7 +173,10 @@ public:
     const juce::String& getResultText() const { return resultText; }
     bool isStatusShown() const { return statusShown; }
     juce::Rectangle<int> getStatusArea() const { return statusArea; }
-    // The status line is cut to one line: over it, its whole text shows.
+    // What the status line draws of its text.
+    juce::GlyphArrangement statusGlyphs() const;
+    // The status line is cut when a text outgrows it: over it, its whole
+    // text shows.
     juce::String statusTooltipAt(juce::Point<int> where) const;
     juce::String getTooltip() override { return statusTooltipAt(getMouseXYRelative()); }
     bool areControlsEnabled() const { return controlsEnabled; }
@@ -359,6 +362,7 @@ private:
     juce::Rectangle<int> statusArea{33, 607, 560, 31};
     juce::Image background;
     float statusFontSize = 15.0f;
+    static constexpr float minimumStatusFontSize = 11.0f; // the theme's caption size
     juce::Colour statusColour{0xFFA3A8B0};
     static constexpr int browserOffset = 2;
 

@@ -6,6 +6,7 @@
 #include "ui/SnapshotList.h"
 #include "dialogs/PresetListContent.h"
 #include "dialogs/TunerContent.h"
+#include "editor/ControlUnitContent.h"
 #include "editor/GridUnitContent.h"
 #include "editor/Kr5ContentComponent.h"
 #include "librarian/BankManagerListContent.h"
@@ -397,6 +398,134 @@ TEST(Kr5CommandTarget, OnePresetFileGoesToTheEditBufferOfTheUnit)
     SimulatedUnit source({5, 6, 2, 7});
     EXPECT_EQ(rig.requests.unit.getEditBufferName(), source.getPresetName(0));
     EXPECT_TRUE(rig.dialogs.boxes.empty());
+}
+
+// Mend: a file's first frame of another length is replaced whole by the edit
+// buffer's header; before, a short one overwrote the next frame's header and a
+// long one left stray bytes, and the unit got a broken dump or nothing. A
+// frame cut short has lost part of its word count and is refused.
+TEST(Kr5CommandTarget, APresetFileWithAFirstFrameOfAnotherLengthReachesTheUnitWhole)
+{
+    const SimulatedUnit source({10, 6, 2, 7});
+    const int picked = 5; // not the preset the unit is on
+    const auto good = source.getPresetDump(picked);
+    const auto* bytes = static_cast<const uint8_t*>(good.getData());
+    size_t firstEnd = 0; // the first frame's checksum
+    while (bytes[firstEnd + 1] != 0xF7)
+        ++firstEnd;
+
+    enum class Way
+    {
+        fileLoad,
+        dropOnFrontPanel
+    };
+    enum class Outcome
+    {
+        sent,
+        refusedOnLoad,  // a box, nothing asked of the unit
+        refusedToPaste, // the paste's own word, nothing of it sent
+    };
+    struct Case
+    {
+        const char* what;
+        int change; // payload bytes removed (< 0) or added before the checksum
+        Way way;
+        Outcome outcome;
+        size_t strayAfterFirstFrame = 0;
+    };
+    const Case cases[] = {
+        {"standard length", 0, Way::fileLoad, Outcome::sent},
+        {"two bytes long", 2, Way::fileLoad, Outcome::sent},
+        {"five bytes long", 5, Way::fileLoad, Outcome::sent},
+        {"one byte short", -1, Way::fileLoad, Outcome::refusedOnLoad},
+        {"two bytes short", -2, Way::fileLoad, Outcome::refusedOnLoad},
+        {"five bytes long, dropped", 5, Way::dropOnFrontPanel, Outcome::sent},
+        {"one byte short, dropped", -1, Way::dropOnFrontPanel, Outcome::refusedOnLoad},
+        {"stray bytes between frames", 0, Way::fileLoad, Outcome::refusedToPaste, 3},
+    };
+    std::vector<std::vector<uint8_t>> expected;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> file(bytes, bytes + good.getSize());
+        file.insert(file.begin() + (std::ptrdiff_t) firstEnd + 2, c.strayAfterFirstFrame, (uint8_t) 0x22);
+        if (c.change < 0)
+            file.erase(file.begin() + (std::ptrdiff_t) firstEnd + c.change, file.begin() + (std::ptrdiff_t) firstEnd);
+        else
+            file.insert(file.begin() + (std::ptrdiff_t) firstEnd, (size_t) c.change, (uint8_t) 0x11);
+
+        TargetRig rig; // a model 10 unit
+        // The unit's model is known, as a file is converted for it.
+        rig.requests.connect();
+        ASSERT_TRUE(rig.requests.ended(requestLoadPreset));
+        const auto before = rig.requests.unit.getPresetImage(SimulatedUnit::editBuffer);
+        ASSERT_NE(before, source.getPresetImage(picked));
+        rig.requests.clearSent();
+        const auto odd = writeFile(rig.home, "odd.syx", juce::MemoryBlock(file.data(), file.size()));
+        if (c.way == Way::fileLoad)
+        {
+            rig.dialogs.files.push_back(odd);
+            juce::ApplicationCommandTarget::InvocationInfo load(CommandId::importPreset);
+            ASSERT_TRUE(rig.target->perform(load));
+            EXPECT_EQ(rig.dialogs.chooserTitles, juce::StringArray("Import Preset"));
+        }
+        else
+        {
+            auto* strip = rig.content.getControlUnit();
+            strip->setCommandTarget(rig.target.get());
+            ASSERT_TRUE(strip->isInterestedInFileDrag({odd.getFullPathName()}));
+            strip->filesDropped({odd.getFullPathName()}, 5, 5);
+        }
+        rig.requests.tickUntil([&] { return rig.requests.ended(requestPastePreset); }, 2000);
+
+        // What the unit received: every message one whole frame of ours.
+        std::vector<std::vector<uint8_t>> dump;
+        for (const auto& m : rig.requests.sent)
+        {
+            EXPECT_TRUE(isWholeFrameOfOurs(m.data(), m.size()));
+            const int function = functionOf(m);
+            if (function == SYSEX_PATCH_START || function == SYSEX_PATCH_DATA || function == SYSEX_PATCH_END)
+                dump.push_back(m);
+        }
+        const auto& warnings = rig.requests.notifier.warnings;
+
+        if (c.outcome != Outcome::sent)
+        {
+            EXPECT_TRUE(dump.empty());
+            EXPECT_EQ(rig.requests.unit.getPresetImage(SimulatedUnit::editBuffer), before);
+            if (c.outcome == Outcome::refusedOnLoad)
+            {
+                EXPECT_FALSE(rig.requests.begun(requestPastePreset));
+                EXPECT_TRUE(warnings.empty());
+                ASSERT_EQ(rig.dialogs.boxes.size(), 1u);
+                EXPECT_EQ(rig.dialogs.boxes[0].message,
+                          "Unable to import.\nThe selected file is not a valid preset file.");
+            }
+            else
+            {
+                EXPECT_TRUE(rig.dialogs.boxes.empty());
+                ASSERT_EQ(warnings.size(), 1u);
+                EXPECT_EQ(warnings[0].title, "Paste Preset");
+                EXPECT_EQ(warnings[0].message, "Error: Unable to convert data for paste operation.");
+            }
+            continue;
+        }
+        ASSERT_TRUE(rig.requests.ended(requestPastePreset));
+        EXPECT_TRUE(rig.dialogs.boxes.empty());
+        EXPECT_TRUE(warnings.empty()) << warnings.front().message;
+        if (c.change == 0)
+            expected = dump;
+        ASSERT_EQ(expected.size(), 34u) << "start, 32 data frames, end";
+        EXPECT_EQ(dump, expected);
+        const auto starts = rig.requests.sentOf(SYSEX_PATCH_START);
+        ASSERT_EQ(starts.size(), 1u);
+        PatchHeader header;
+        ASSERT_TRUE(decodePatchStart(messageOf(starts[0]), header));
+        EXPECT_EQ(header.locationHigh, 0x7F);
+        EXPECT_EQ(header.locationLow, 0x7F);
+        EXPECT_EQ(rig.requests.unit.getPresetImage(SimulatedUnit::editBuffer), source.getPresetImage(picked));
+        EXPECT_EQ(rig.requests.unit.getEditBufferName(), source.getPresetName(picked));
+    }
 }
 
 // Mend: "Paste Preset" already running is not a success.

@@ -527,3 +527,40 @@ TEST(ModifierDlgContent, TheDrawnCurvePassesWhereItsPointsSay)
     }
     EXPECT_NE(m.dialog->getCurve()[32], m.dialog->getCurve()[96]) << "two different heights";
 }
+
+// The control that has the keyboard carries the theme's focus mark: an
+// unbroken 1 px accent ring just outside it, not a dotted grey one.
+TEST(ModifierDlgContent, TheFocusedKnobHasTheAccentRing)
+{
+    ModifierRig m;
+    m.dialog->setVisible(true);
+    m.dialog->show("Edit Modifier", drive, driveParam, driveParam);
+    m.assignSource();
+    auto* knob = dynamic_cast<QVSRotaryKnob*>(m.component(ModifierDlgContent::mid));
+    ASSERT_NE(knob, nullptr);
+    // Tab or a click onto the knob selects it.
+    knob->focusGained(juce::Component::focusChangedByTabKey);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    const auto shot = m.dialog->createComponentSnapshot(m.dialog->getLocalBounds());
+    const auto ring = knob->getBoundsInParent().expanded(1);
+    const auto accent = juce::Colour(SkinnedOverlay::focusRingColour);
+    for (int x = ring.getX(); x < ring.getRight(); ++x)
+    {
+        EXPECT_EQ(shot.getPixelAt(x, ring.getY()), accent) << x;
+        EXPECT_EQ(shot.getPixelAt(x, ring.getBottom() - 1), accent) << x;
+    }
+    for (int y = ring.getY(); y < ring.getBottom(); ++y)
+    {
+        EXPECT_EQ(shot.getPixelAt(ring.getX(), y), accent) << y;
+        EXPECT_EQ(shot.getPixelAt(ring.getRight() - 1, y), accent) << y;
+    }
+
+    // Another control takes it: the knob's ring goes.
+    auto* other = dynamic_cast<QVSRotaryKnob*>(m.component(ModifierDlgContent::end));
+    ASSERT_NE(other, nullptr);
+    other->focusGained(juce::Component::focusChangedByTabKey);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    const auto after = m.dialog->createComponentSnapshot(m.dialog->getLocalBounds());
+    EXPECT_NE(after.getPixelAt(ring.getCentreX(), ring.getY()), accent);
+    EXPECT_EQ(after.getPixelAt(other->getBoundsInParent().getCentreX(), other->getY() - 1), accent);
+}

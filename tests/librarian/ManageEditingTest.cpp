@@ -903,6 +903,32 @@ TEST(ManageEditing, ADumpReadAfterAStoreAtThePanelBringsItsNameAndGreenMeansTheC
     EXPECT_NE(r.view.getBankImage().getFlags(60), 0) << "its changes are kept";
 }
 
+namespace
+{
+// Every character of the status text is drawn inside the status line, 3 px
+// from its ends and 2 px from its top and bottom, no smaller than the theme's
+// caption size. The view is zoomed as a whole, so this holds at the smallest
+// window too.
+void expectStatusShownWhole(const BankManagerListContent& view)
+{
+    auto glyphs = view.statusGlyphs();
+    const auto line = view.getStatusArea().toFloat().reduced(3.0f, 2.0f);
+    juce::String drawn;
+    for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+    {
+        const auto& glyph = glyphs.getGlyph(i);
+        if (glyph.isWhitespace())
+            continue;
+        drawn << juce::String::charToString(glyph.getCharacter());
+        const auto bounds = glyph.getBounds();
+        EXPECT_TRUE(line.contains(bounds)) << juce::String::charToString(glyph.getCharacter()) << " at "
+                                           << bounds.toString() << " outside " << line.toString();
+        EXPECT_GE(bounds.getHeight(), 11.0f);
+    }
+    EXPECT_EQ(drawn, view.getStatusText().removeCharacters(" ")) << view.getStatusText();
+}
+} // namespace
+
 TEST(ManageEditing, ReadsAndSavesSayInTheStatusLineHowFarTheyAreAndWhatTheyDid)
 {
     EditRig r;
@@ -957,7 +983,8 @@ TEST(ManageEditing, ReadsAndSavesSayInTheStatusLineHowFarTheyAreAndWhatTheyDid)
     EXPECT_TRUE(
         r.view.getStatusText().startsWith("1 location written and checked; not saved: Location 31: not written, "))
         << r.view.getStatusText();
-    // The line shows what fits; over it the whole text shows, and nowhere else.
+    // The line shows all of it, and over it the whole text shows too.
+    expectStatusShownWhole(r.view);
     const auto line = r.view.getStatusArea();
     EXPECT_EQ(r.view.statusTooltipAt(line.getCentre()), r.view.getStatusText());
     EXPECT_TRUE(r.view.statusTooltipAt(line.getTopLeft().translated(0, -10)).isEmpty());
