@@ -264,7 +264,7 @@ void MorvikChange::buildFromSkin()
     backgroundColour = s.colour("backgroundColor");
     dialogColour = s.colour("dlgColor");
     if (s.has("backgroundMorvikChange"))
-        backgroundImage = DrawnSkinImage(skinImage(s.text("backgroundMorvikChange")));
+        backgroundImage = DrawnSkinImage(skinImage(s.text("backgroundMorvikChange")), true);
     if (s.has("logoMorvikChange"))
     {
         logoImage = DrawnSkinImage(skinImage(s.text("logoMorvikChange")));

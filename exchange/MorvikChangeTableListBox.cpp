@@ -119,12 +119,20 @@ void MorvikChangeTableListBoxModel::paintRowBackground(juce::Graphics& g, int ro
 
 void MorvikChangeTableListBoxModel::paintCell(juce::Graphics& g, int row, int columnId, int width, int height, bool)
 {
-    g.setColour(look.textColour);
-    g.setFont(look.font);
     const auto text = cellText(row, columnId);
-    if (text.isNotEmpty())
-        g.drawText(text, juce::Rectangle<float>(2.0f, 0.0f, (float) width - 4.0f, (float) height),
-                   juce::Justification::centredLeft, true);
+    const juce::Rectangle<float> area(2.0f, 0.0f, (float) width - 4.0f, (float) height);
+    if (text.isEmpty() || ! g.clipRegionIntersects(area.getSmallestIntegerContainer()))
+        return;
+    // Laid out as the framework's drawText lays it out, but not kept in its
+    // shared cache of 128 layouts: a page of cells outnumbers it, so a kept
+    // layout was pushed out before it was drawn again, and the cache only
+    // held most of a megabyte for the window.
+    juce::GlyphArrangement glyphs;
+    glyphs.addCurtailedLineOfText(look.font, text, 0.0f, 0.0f, area.getWidth(), true);
+    glyphs.justifyGlyphs(0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                         juce::Justification::centredLeft);
+    g.setColour(look.textColour);
+    glyphs.draw(g);
 }
 
 void MorvikChangeTableListBoxModel::cellClicked(int row, int, const juce::MouseEvent&)

@@ -39,6 +39,15 @@ struct Result
 Result readWhole(const juce::File& file, int64_t maxBytes, juce::MemoryBlock& out,
                  const std::function<bool()>& shouldStop = {});
 
+// The same for an entry the caller has just listed in a folder it holds open
+// (folderFd): opened relative to that folder, never through a link, and
+// judged from the one fstat of what was opened, so a file costs no lookup of
+// its whole path. listedType is the kind the listing gave (S_IFREG, S_IFIFO,
+// ...; 0 when it did not say): anything but a regular file is refused
+// without being opened. file is the entry's full name, for the user.
+Result readWholeIn(int folderFd, const char* name, unsigned listedType, const juce::File& file, int64_t maxBytes,
+                   juce::MemoryBlock& out, const std::function<bool()>& shouldStop = {});
+
 // The size in the user's words ("20.0 MB", "512 bytes").
 juce::String sizeText(int64_t bytes);
 

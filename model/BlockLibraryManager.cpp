@@ -120,13 +120,16 @@ bool hasDotComponent(const juce::String& path)
 } // namespace
 
 // The library read's walk over the folders. The kind of each entry comes
-// from the listing itself: a stat, an access check and a link lookup per
-// file were most of the time a large library took to read. Links, to files
-// or folders, are neither followed nor listed, so what it names is inside
-// the library.
+// from the listing itself, and each file is opened relative to its folder:
+// a stat, an access check and a lookup of the whole path per file were most
+// of the time a large library took to read. Links, to files or folders, are
+// neither followed nor listed, so what it names is inside the library.
 struct BlockLibraryManager::FolderWalk
 {
-    explicit FolderWalk(const juce::File& root) { enter(root.getFullPathName(), true); }
+    explicit FolderWalk(const juce::File& root)
+    {
+        enter(::open(root.getFullPathName().toRawUTF8(), directoryFlags), root.getFullPathName());
+    }
 
     ~FolderWalk()
     {
@@ -134,8 +137,9 @@ struct BlockLibraryManager::FolderWalk
             ::closedir(level.dir);
     }
 
-    // The next .blk file, depth first in the listing's order; none at the end.
-    juce::File next()
+    // The next .blk entry, depth first in the listing's order; none at the
+    // end. Its folder stays open until the next call.
+    bool next(ListedFile& out)
     {
         while (! levels.empty())
         {
@@ -150,32 +154,37 @@ struct BlockLibraryManager::FolderWalk
             const juce::String name = juce::CharPointer_UTF8(item->d_name);
             if (isDotComponent(name))
                 continue;
-            const auto path = level.path + "/" + name;
-            auto type = item->d_type;
-            if (type == DT_UNKNOWN)
+            const int folderFd = ::dirfd(level.dir);
+            unsigned type = item->d_type == DT_UNKNOWN ? 0u : (unsigned) DTTOIF(item->d_type);
+            if (type == 0)
             {
                 struct stat st
                 {
                 };
-                if (::lstat(path.toRawUTF8(), &st) == 0)
-                    type = S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
+                if (::fstatat(folderFd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                    type = (unsigned) (st.st_mode & S_IFMT);
             }
-            if (type == DT_DIR)
-                enter(path, false);
+            const auto path = level.path + "/" + name;
+            // A folder swapped for a link since it was listed is not entered.
+            if (S_ISDIR(type))
+                enter(::openat(folderFd, item->d_name, directoryFlags | O_NOFOLLOW), path);
             // Anything else of the name but a link goes to the reader, which
             // refuses (and names) what is not a regular file.
-            else if (type != DT_LNK && name.endsWith(".blk"))
-                return juce::File(path);
+            else if (! S_ISLNK(type) && name.endsWith(".blk"))
+            {
+                out = {juce::File(path), folderFd, item->d_name, type};
+                return true;
+            }
         }
-        return {};
+        return false;
     }
 
 private:
-    // The library folder itself may be a link; a folder below it swapped
-    // for a link since it was listed is not entered.
-    void enter(const juce::String& path, bool isRoot)
+    static constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+    // The library folder itself may be a link.
+    void enter(int fd, const juce::String& path)
     {
-        const int fd = ::open(path.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (isRoot ? 0 : O_NOFOLLOW));
         if (fd < 0)
             return;
         if (auto* dir = ::fdopendir(fd))
@@ -650,10 +659,10 @@ void BlockLibraryManager::logRefusal(const juce::String& line)
 
 uint16_t BlockLibraryManager::importFile(const juce::String& path, int32_t& errorCode, juce::String& errorText)
 {
-    return importFile(path, false, errorCode, errorText);
+    return importFile(path, nullptr, errorCode, errorText);
 }
 
-uint16_t BlockLibraryManager::importFile(const juce::String& path, bool knownInsideLibrary, int32_t& errorCode,
+uint16_t BlockLibraryManager::importFile(const juce::String& path, const ListedFile* listed, int32_t& errorCode,
                                          juce::String& errorText)
 {
     errorCode = BLOCK_IMPORT_CANNOT_OPEN;
@@ -669,7 +678,11 @@ uint16_t BlockLibraryManager::importFile(const juce::String& path, bool knownIns
     juce::String readProblem;
     if (source == juce::File())
         code = BLOCK_IMPORT_INVALID_FORMAT;
-    else if (const auto read = UserFileReading::readWhole(source, kMaxBlockFileSize, image); read.ok())
+    else if (const auto read = listed != nullptr
+                                   ? UserFileReading::readWholeIn(listed->folderFd, listed->name, listed->type, source,
+                                                                  kMaxBlockFileSize, image)
+                                   : UserFileReading::readWhole(source, kMaxBlockFileSize, image);
+             read.ok())
         code = parseFileImage(*entry, image);
     else if (read.outcome == UserFileReading::Outcome::missing)
         code = BLOCK_IMPORT_INVALID_FORMAT;
@@ -713,7 +726,7 @@ uint16_t BlockLibraryManager::importFile(const juce::String& path, bool knownIns
     // renaming or deleting the entry never touches the original. Dropping a
     // file the library already holds stands for that file.
     juce::String copyProblem;
-    if (code == BLOCK_IMPORT_OK && (knownInsideLibrary || isInsideLibrary(source)))
+    if (code == BLOCK_IMPORT_OK && (listed != nullptr || isInsideLibrary(source)))
     {
         entry->filePath = source.getFullPathName();
     }
@@ -825,8 +838,8 @@ void BlockLibraryManager::startLibraryRead()
 
 bool BlockLibraryManager::readNextLibraryFile()
 {
-    const auto file = scanCursor == nullptr || getLibraryFolder() == juce::File() ? juce::File() : scanCursor->next();
-    if (file == juce::File())
+    ListedFile listed;
+    if (scanCursor == nullptr || getLibraryFolder() == juce::File() || ! scanCursor->next(listed))
     {
         scanCursor.reset();
         scanIndex.reset();
@@ -834,6 +847,6 @@ bool BlockLibraryManager::readNextLibraryFile()
     }
     int32_t code = 0;
     juce::String text;
-    importFile(file.getFullPathName(), true, code, text);
+    importFile(listed.file.getFullPathName(), &listed, code, text);
     return true;
 }

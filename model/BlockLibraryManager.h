@@ -152,7 +152,18 @@ protected:
 
 private:
     bool isInsideLibrary(const juce::File& file) const;
-    uint16_t importFile(const juce::String& path, bool knownInsideLibrary, int32_t& errorCode, juce::String& errorText);
+    // An entry of the library read's listing: its folder, held open by the
+    // walk, and the kind the listing gave.
+    struct ListedFile
+    {
+        juce::File file;
+        int folderFd = -1;
+        const char* name = nullptr;
+        unsigned type = 0;
+    };
+    // A listed file is the library's own and is read relative to its folder.
+    uint16_t importFile(const juce::String& path, const ListedFile* listed, int32_t& errorCode,
+                        juce::String& errorText);
     juce::File makeNewTarget(const LibraryBlock& entry, const juce::String& stamp, juce::String& problem) const;
     juce::File findIdenticalLibraryFile(const juce::MemoryBlock& image) const;
     juce::File copyIntoLibrary(const LibraryBlock& entry, const juce::File& source, const juce::MemoryBlock& image,

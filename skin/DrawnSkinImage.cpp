@@ -2,17 +2,148 @@
 
 #include "skin/DeferredPngPixelData.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
-void DrawnSkinImage::draw(juce::Graphics& g, juce::Rectangle<float> area, juce::RectanglePlacement placement)
+struct DrawnSkinImage::Copy
+{
+    juce::Image source; // keeps the key below alive
+    int width = 0, height = 0;
+    bool byRows = false;
+    // The whole copy; or, by rows, one row per run of identical rows.
+    juce::Image pixels;
+    // The row after each run, when kept by rows.
+    std::vector<int> runEnds;
+};
+
+namespace
+{
+using Copy = DrawnSkinImage::Copy;
+
+std::shared_ptr<const Copy> makeCopy(const juce::Image& source, int w, int h, bool byRows)
+{
+    auto copy = std::make_shared<Copy>();
+    copy->source = source;
+    copy->width = w;
+    copy->height = h;
+    copy->byRows = byRows;
+    copy->pixels = DeferredPngPixelData::scaledCopy(source, w, h);
+    if (! byRows || copy->pixels.isNull())
+        return copy;
+    std::vector<int> ends;
+    {
+        const juce::Image::BitmapData in(copy->pixels, juce::Image::BitmapData::readOnly);
+        const auto rowBytes = (size_t) (in.pixelStride * in.width);
+        for (int y = 1; y <= in.height; ++y)
+            if (y == in.height || std::memcmp(in.getLinePointer(y), in.getLinePointer(y - 1), rowBytes) != 0)
+                ends.push_back(y);
+        // Worth it only when the rows repeat a lot.
+        if ((int) ends.size() * 2 > in.height)
+            return copy;
+        juce::Image rows(copy->pixels.getFormat(), in.width, (int) ends.size(), false, juce::SoftwareImageType());
+        const juce::Image::BitmapData out(rows, juce::Image::BitmapData::writeOnly);
+        int first = 0;
+        for (size_t i = 0; i < ends.size(); ++i)
+        {
+            std::memcpy(out.getLinePointer((int) i), in.getLinePointer(first), rowBytes);
+            first = ends[i];
+        }
+        copy->pixels = rows;
+    }
+    copy->runEnds = std::move(ends);
+    return copy;
+}
+
+// Copies are shared while anything draws them and go with the last user.
+std::shared_ptr<const Copy> sharedCopy(const juce::Image& source, int w, int h, bool byRows)
+{
+    static juce::CriticalSection lock;
+    static std::vector<std::weak_ptr<const Copy>> made;
+    const juce::ScopedLock sl(lock);
+    made.erase(std::remove_if(made.begin(), made.end(), [](const auto& m) { return m.expired(); }), made.end());
+    for (const auto& m : made)
+        if (auto copy = m.lock(); copy != nullptr && copy->source.getPixelData() == source.getPixelData() &&
+                                  copy->width == w && copy->height == h && copy->byRows == byRows)
+            return copy;
+    auto copy = makeCopy(source, w, h, byRows);
+    made.push_back(copy);
+    return copy;
+}
+
+bool isWhole(float v)
+{
+    return std::abs(v - std::round(v)) < 1.0e-3f;
+}
+} // namespace
+
+size_t DrawnSkinImage::keptBytes() const
+{
+    if (drawn == nullptr || drawn->pixels.isNull())
+        return 0;
+    const juce::Image::BitmapData px(drawn->pixels, juce::Image::BitmapData::readOnly);
+    return (size_t) px.lineStride * (size_t) px.height;
+}
+
+void DrawnSkinImage::draw(juce::Graphics& g, juce::Rectangle<float> area, juce::RectanglePlacement placement,
+                          float opacity, juce::Point<float> physicalScale)
 {
     if (source.isNull())
         return;
     const auto target = placement.appliedTo(source.getBounds().toFloat(), area);
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const int w = juce::jmax(1, juce::roundToInt(target.getWidth() * scale));
-    const int h = juce::jmax(1, juce::roundToInt(target.getHeight() * scale));
-    if (drawn.getWidth() != w || drawn.getHeight() != h)
-        drawn = DeferredPngPixelData::scaledCopy(source, w, h);
-    g.drawImage(drawn, target, juce::RectanglePlacement::stretchToFit);
+    const float uniform = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto scale = physicalScale.isOrigin() ? juce::Point<float>(uniform, uniform) : physicalScale;
+    const int w = juce::jmax(1, juce::roundToInt(target.getWidth() * scale.x));
+    const int h = juce::jmax(1, juce::roundToInt(target.getHeight() * scale.y));
+    // Runs of rows are drawn as they are kept only where each copy pixel
+    // lands on one pixel of the screen; elsewhere the whole copy is resampled.
+    const bool pixelForPixel = keepsRuns && physicalScale.isOrigin() && isWhole(uniform) &&
+                               isWhole(target.getX() * uniform) && isWhole(target.getY() * uniform) &&
+                               isWhole(target.getWidth() * uniform) && isWhole(target.getHeight() * uniform);
+    if (drawn == nullptr || drawn->width != w || drawn->height != h || drawn->byRows != pixelForPixel)
+        drawn = sharedCopy(source, w, h, pixelForPixel);
+    if (drawn->pixels.isNull())
+        return;
+    const auto toTarget = juce::AffineTransform::scale(target.getWidth() / (float) w, target.getHeight() / (float) h)
+                              .translated(target.getX(), target.getY());
+    const juce::Graphics::ScopedSaveState saved(g);
+    g.setOpacity(opacity);
+    if (drawn->runEnds.empty())
+    {
+        g.drawImageTransformed(drawn->pixels, toTarget);
+        return;
+    }
+    // Each run is its one kept row, repeated down the run's rows.
+    int first = 0;
+    for (size_t i = 0; i < drawn->runEnds.size(); ++i)
+    {
+        const int end = drawn->runEnds[i];
+        const auto rows = juce::Rectangle<float>(0.0f, (float) first, (float) w, (float) (end - first));
+        juce::FillType fill(drawn->pixels.getClippedImage({0, (int) i, w, 1}),
+                            juce::AffineTransform::translation(0.0f, (float) first).followedBy(toTarget));
+        fill.setOpacity(opacity);
+        g.setFillType(fill);
+        g.fillRect(rows.transformedBy(toTarget));
+        first = end;
+    }
+}
+
+void DrawnSkinDrawable::paint(juce::Graphics& g)
+{
+    // A picture tinted with an overlay colour is left to the framework.
+    if (! getOverlayColour().isTransparent())
+    {
+        juce::DrawableImage::paint(g);
+        return;
+    }
+    if (getImage().isNull() || getOpacity() <= 0.0f)
+        return;
+    // The button stretches its picture by this drawable's own transform, and
+    // unevenly when the button's shape differs from the picture's.
+    const auto t = getTransform();
+    const float own = std::sqrt(std::abs(t.getDeterminant()));
+    const float outer = own > 0.0f ? g.getInternalContext().getPhysicalPixelScaleFactor() / own : 1.0f;
+    const juce::Point<float> scale(outer * std::hypot(t.mat00, t.mat10), outer * std::hypot(t.mat01, t.mat11));
+    drawn.draw(g, getImage().getBounds().toFloat(), juce::RectanglePlacement::stretchToFit, getOpacity(), scale);
 }

@@ -1,22 +1,53 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
 
 // A skin image as one place draws it: scaled once to the pixels it covers and
 // kept, so a picture made for twice the size costs only what it shows. It is
-// made again only when the drawn size changes (a zoom).
+// made again only when the drawn size changes (a zoom). Places that draw the
+// same picture at the same size share one copy.
 class DrawnSkinImage
 {
 public:
     DrawnSkinImage() = default;
-    explicit DrawnSkinImage(juce::Image skinImage) : source(std::move(skinImage)) {}
+    // byRows: a backdrop drawn pixel for pixel keeps each run of identical
+    // rows once, which for a plain one is almost nothing.
+    explicit DrawnSkinImage(juce::Image skinImage, bool byRows = false)
+        : source(std::move(skinImage)), keepsRuns(byRows)
+    {
+    }
 
     bool isValid() const { return source.isValid(); }
-    // The copy made for the last drawing; null before the first.
-    const juce::Image& getDrawn() const { return drawn; }
+    // The bytes of pixels the last drawing keeps; 0 before the first.
+    size_t keptBytes() const;
 
-    void draw(juce::Graphics& g, juce::Rectangle<float> area, juce::RectanglePlacement placement);
+    // physicalScale: the pixels per unit of g along each axis, for a caller
+    // that is stretched unevenly; the context's own scale when left out.
+    void draw(juce::Graphics& g, juce::Rectangle<float> area, juce::RectanglePlacement placement, float opacity = 1.0f,
+              juce::Point<float> physicalScale = {});
+
+    struct Copy;
 
 private:
-    juce::Image source, drawn;
+    juce::Image source;
+    bool keepsRuns = false;
+    std::shared_ptr<const Copy> drawn;
+};
+
+// A picture of a skinned button or field: drawn from a copy at the size it
+// shows instead of from the picture made for twice that size.
+class DrawnSkinDrawable : public juce::DrawableImage
+{
+public:
+    explicit DrawnSkinDrawable(const juce::Image& skinImage) : juce::DrawableImage(skinImage), drawn(skinImage) {}
+
+    std::unique_ptr<juce::Drawable> createCopy() const override { return std::make_unique<DrawnSkinDrawable>(*this); }
+    void paint(juce::Graphics& g) override;
+
+    const DrawnSkinImage& getDrawn() const { return drawn; }
+
+private:
+    DrawnSkinImage drawn;
 };

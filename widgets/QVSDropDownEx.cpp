@@ -1,5 +1,6 @@
 #include "widgets/QVSDropDownEx.h"
 
+#include "skin/DrawnSkinImage.h"
 #include "ui/MenuLayer.h"
 
 QVSDropDownEx::QVSDropDownEx()
@@ -16,12 +17,7 @@ std::unique_ptr<juce::DrawableButton> QVSDropDownEx::addImageButton(QVSDropDownE
                                                                     const juce::Image& image3)
 {
     auto button = std::make_unique<juce::DrawableButton>(name, juce::DrawableButton::ImageStretched);
-    auto drawable = [](const juce::Image& image)
-    {
-        auto d = std::make_unique<juce::DrawableImage>();
-        d->setImage(image);
-        return d;
-    };
+    auto drawable = [](const juce::Image& image) { return std::make_unique<DrawnSkinDrawable>(image); };
     const auto first = drawable(image1), second = drawable(image2), third = drawable(image3);
     button->setImages(first.get(), third.get(), second.get(), first.get(), second.get(), second.get(), second.get(),
                       second.get());

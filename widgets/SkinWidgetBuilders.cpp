@@ -3,6 +3,7 @@
 
 #include "widgets/SkinWidgetBuilder.h"
 
+#include "skin/DrawnSkinImage.h"
 #include "skin/SkinManager.h"
 #include "skin/WidgetAttributes.h"
 #include "widgets/MorvikFxReadout.h"
@@ -35,7 +36,7 @@ std::unique_ptr<juce::DrawableImage> drawableOf(const juce::Image& image)
 {
     if (image.isNull())
         return nullptr;
-    return std::make_unique<juce::DrawableImage>(image);
+    return std::make_unique<DrawnSkinDrawable>(image);
 }
 
 void addCaption(QVSDrawableButton& button, const WidgetAttributes& a, const SkinManager& skin)

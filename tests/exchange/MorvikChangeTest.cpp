@@ -841,8 +841,10 @@ TEST(MorvikChangeView, ItsSkinPicturesAreDrawnFromCopiesAtTheirDrawnSizeNotFromF
     rig.open();
     const auto shown = rig.view.createComponentSnapshot(rig.view.getLocalBounds(), true, 1.0f);
     const auto twice = rig.view.createComponentSnapshot(rig.view.getLocalBounds(), true, 2.0f);
-    // The skin's pictures are made at twice the size they are drawn.
-    for (auto* name : {"bg-blank.png", "logo-morvikchange.png", "tabs-top-bar.png"})
+    // The skin's pictures are made at twice the size they are drawn: the
+    // view's own and those of its tabs, fields and drop-downs.
+    for (auto* name : {"bg-blank.png", "logo-morvikchange.png", "tabs-top-bar.png", "tab-front.png", "tab-back.png",
+                       "field-search.png", "dropdown-search.png", "field-filter.png"})
     {
         const auto image = SkinManager::getImage(juce::String(name).hashCode64());
         const auto* deferred = dynamic_cast<DeferredPngPixelData*>(image.getPixelData());
@@ -865,4 +867,39 @@ TEST(MorvikChangeView, ItsSkinPicturesAreDrawnFromCopiesAtTheirDrawnSizeNotFromF
     const auto strip = DeferredPngPixelData::scaledCopy(
         SkinManager::getImage(juce::String("tabs-top-bar.png").hashCode64()), 1009, 57);
     EXPECT_EQ(shown.getPixelAt(8 + 700, 83 + 5), strip.getPixelAt(700, 5));
+
+    // The backdrop's top bar and body, pixel for pixel at either zoom.
+    const auto backdropTwice =
+        DeferredPngPixelData::scaledCopy(SkinManager::getImage(juce::String("bg-blank.png").hashCode64()), 2048, 1292);
+    for (const auto& at :
+         {juce::Point<int>(4, 20), juce::Point<int>(1020, 47), juce::Point<int>(1020, 48), juce::Point<int>(3, 645)})
+    {
+        EXPECT_EQ(shown.getPixelAt(at.x, at.y), backdrop.getPixelAt(at.x, at.y)) << at.toString();
+        EXPECT_EQ(twice.getPixelAt(2 * at.x + 1, 2 * at.y + 1), backdropTwice.getPixelAt(2 * at.x + 1, 2 * at.y + 1))
+            << at.toString();
+    }
+    // Inside a field's and a drop-down's left edge, where their pictures are
+    // opaque: the pictures at the size shown.
+    const struct
+    {
+        const char* name;
+        juce::Rectangle<int> bounds;
+    } fields[] = {{"field-filter.png", {105, 89, 205, 21}},
+                  {"dropdown-search.png", {729, 10, 119, 29}},
+                  {"field-search.png", {257, 10, 394, 29}}};
+    for (const auto& f : fields)
+    {
+        const auto picture = SkinManager::getImage(juce::String(f.name).hashCode64());
+        const auto atOne = DeferredPngPixelData::scaledCopy(picture, f.bounds.getWidth(), f.bounds.getHeight());
+        const auto atTwo = DeferredPngPixelData::scaledCopy(picture, 2 * f.bounds.getWidth(), 2 * f.bounds.getHeight());
+        for (int x : {2, 3, 4})
+        {
+            const int y = f.bounds.getHeight() / 2;
+            ASSERT_EQ(atOne.getPixelAt(x, y).getAlpha(), 255) << f.name;
+            EXPECT_EQ(shown.getPixelAt(f.bounds.getX() + x, f.bounds.getY() + y), atOne.getPixelAt(x, y)) << f.name;
+            EXPECT_EQ(twice.getPixelAt(2 * (f.bounds.getX() + x), 2 * (f.bounds.getY() + y)),
+                      atTwo.getPixelAt(2 * x, 2 * y))
+                << f.name;
+        }
+    }
 }
