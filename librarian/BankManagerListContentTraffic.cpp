@@ -412,9 +412,9 @@ void BankManagerListContent::askAboutUnitChange()
             if (self == nullptr)
                 return;
             self->asking = false;
-            // Kept open: a store at the unit may have replaced what the view
-            // read, so it reads again what it needs.
-            if (self->isVisible() && ! ok)
+            // A store at the unit may have replaced what the view read: it
+            // reads again what it needs, also when closing is called off.
+            if (self->isVisible())
                 self->traffic.forgetKeptDump(-1);
             if (self->isVisible() && self->answerStopQuestion(ok, stopped))
                 self->closeAndReload();

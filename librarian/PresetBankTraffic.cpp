@@ -575,8 +575,9 @@ bool PresetBankTraffic::takeReadDump(int location)
         // unit's old dump must not come back under it.
         if ((slot->flags & (PresetBankSlot::contentReplaced | PresetBankSlot::cleared)) == 0)
             slot->setDump(mirror->getPresetDump());
-        nameIsTheUnits = (slot->flags & (PresetBankSlot::nameChanged | PresetBankSlot::contentReplaced |
-                                                  PresetBankSlot::cleared)) == 0;
+        nameIsTheUnits =
+            (slot->flags & (PresetBankSlot::nameChanged | PresetBankSlot::contentReplaced | PresetBankSlot::cleared)) ==
+            0;
         if (nameIsTheUnits)
             slot->name = name;
     }

@@ -518,7 +518,8 @@ int32_t BlockLibraryManager::parseFileImage(LibraryBlock& e, const juce::MemoryB
     takeBlock(nullptr, &e.name);
     takeBlock(nullptr, &e.extraText);
     takeBlock(&e.parameterData, nullptr);
-    if (invalid)
+    // A block entry without its block has nothing to insert.
+    if (invalid || e.parameterData.isEmpty())
         return BLOCK_IMPORT_INVALID_FORMAT;
 
     int64_t count = 0;

@@ -9,5 +9,6 @@
 // leaves the window where it opens.
 bool isRestorableWindowState(const juce::String& state);
 
-// Furthest a coordinate or size may reach.
-constexpr int maxWindowStateCoordinate = 1000000;
+// Furthest a coordinate or size may reach: beyond any real desktop, and small
+// enough that a width times a height stays an int.
+constexpr int maxWindowStateCoordinate = 40000;

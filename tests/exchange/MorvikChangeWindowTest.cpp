@@ -209,9 +209,9 @@ TEST(MorvikChangeWindow, AStoredPlaceNoDesktopCanHoldIsIgnoredAndTheWindowOpensW
         unplaced = w.window.getBounds();
     }
     // Each would overflow the framework's sums, or is no plain number.
-    for (const auto* state :
-         {"2147483000 10 800 600", "10 2147483000 800 600", "fs -2147483648 0 800 600",
-          "10 10 800 600 frame -2147483648 0 0 0", "10 10 99999999999 600", "1e9 10 800 600", "10 10 0 600"})
+    for (const auto* state : {"2147483000 10 800 600", "10 2147483000 800 600", "fs -2147483648 0 800 600",
+                              "10 10 800 600 frame -2147483648 0 0 0", "10 10 99999999999 600", "1e9 10 800 600",
+                              "10 10 0 600", "21000 10 806010 80600"})
     {
         settings.morvikChangeWindowState = state;
         OpenWindow w(settings);

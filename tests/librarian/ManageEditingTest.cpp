@@ -291,10 +291,7 @@ TEST(ManageEditing, APresetRecalledAtThePanelDuringASaveIsNeverStoredOverTheLoca
     r.rig.unit.recallFromPanel(40);
     r.rig.tickUntil(
         [&]
-        {
-            return r.view.getTraffic().getSaveState() == PresetBankTraffic::SaveState::idle &&
-                   r.rig.manager->isIdle();
-        },
+        { return r.view.getTraffic().getSaveState() == PresetBankTraffic::SaveState::idle && r.rig.manager->isIdle(); },
         40000);
 
     EXPECT_TRUE(r.rig.unit.getPresetImage(8) == r.originals[8]) << "the panel's preset was stored over location 8";
@@ -308,6 +305,60 @@ TEST(ManageEditing, APresetRecalledAtThePanelDuringASaveIsNeverStoredOverTheLoca
 
     // Saved again with the unit left alone, it lands.
     r.saveAndCompare({{8, 1}, {9, 2}}, "saved again");
+}
+
+// A store at the unit's panel is news to the view whatever the user answers:
+// kept open (the question cancelled, or closing called off over unsaved
+// changes), it reads the location again before copying it.
+TEST(ManageEditing, AfterAStoreAtThePanelACopyCarriesWhatTheUnitHoldsNowHoweverTheQuestionsWereAnswered)
+{
+    struct Row
+    {
+        const char* what;
+        bool reload;      // the answer to "the unit has changed"
+        bool closeAnyway; // the answer to closing over unsaved changes
+    };
+    for (const auto& row : {Row{"question cancelled", false, false}, Row{"closing called off", true, false}})
+    {
+        EditRig r;
+        r.rig.onDeviceResync = [&r](int reason) { r.view.handleDeviceResync(reason); };
+        // Preset 30 is recalled at the panel, and that question set aside.
+        r.rig.clock.advance(BankManagerListContent::ownOperationEchoMs + 1);
+        r.rig.unit.recallFromPanel(30);
+        for (int t = 0; t < 5; ++t)
+            r.rig.tick();
+        r.settle();
+        while (r.dialogs.openQuestions() > 0)
+            r.dialogs.answer(false);
+
+        r.select({5});
+        ASSERT_TRUE(r.key('C', cmd)) << row.what;
+        r.select({6});
+        ASSERT_TRUE(r.key('V', cmd)) << row.what;
+        ASSERT_EQ(r.view.getBankImage().getSlot(5)->dump, r.rig.unit.getPresetDump(5)) << row.what;
+
+        // Then stored at 5.
+        r.rig.clock.advance(BankManagerListContent::ownOperationEchoMs + 1);
+        r.rig.unit.storeFromPanel(5);
+        for (int t = 0; t < 5; ++t)
+            r.rig.tick();
+        r.settle();
+        ASSERT_EQ(r.dialogs.openQuestions(), 1) << row.what;
+        r.dialogs.answer(row.reload);
+        r.settle();
+        if (row.reload)
+        {
+            ASSERT_EQ(r.dialogs.openQuestions(), 1) << row.what << ": closing over unsaved changes asks";
+            r.dialogs.answer(row.closeAnyway);
+        }
+        ASSERT_TRUE(r.view.isVisible()) << row.what;
+
+        r.select({5});
+        ASSERT_TRUE(r.key('C', cmd)) << row.what;
+        r.select({7});
+        ASSERT_TRUE(r.key('V', cmd)) << row.what;
+        r.saveAndCompare({{5, 30}, {6, 5}, {7, 30}}, row.what);
+    }
 }
 
 // Each row edits a fresh view, then Save writes it and the unit is read back
