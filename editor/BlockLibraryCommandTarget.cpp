@@ -106,7 +106,9 @@ void BlockLibraryCommandTarget::insertFromLibrary(uint16_t serial)
     }
 
     BlockClipboard clipboard;
-    clipboard.block = entry->parameterData;
+    // The framework's assignment of an empty block passes a null pointer on.
+    if (! entry->parameterData.isEmpty())
+        clipboard.block = entry->parameterData;
     clipboard.modifiers = BlockLibraryManager::modifierRecordsOf(*entry);
 
     int row = 0, column = 0;

@@ -518,8 +518,7 @@ int32_t BlockLibraryManager::parseFileImage(LibraryBlock& e, const juce::MemoryB
     takeBlock(nullptr, &e.name);
     takeBlock(nullptr, &e.extraText);
     takeBlock(&e.parameterData, nullptr);
-    // A block entry without its block has nothing to insert.
-    if (invalid || e.parameterData.isEmpty())
+    if (invalid)
         return BLOCK_IMPORT_INVALID_FORMAT;
 
     int64_t count = 0;

@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
 
     BlockClipboard clipboard;
-    clipboard.block = entry.parameterData;
+    if (! entry.parameterData.isEmpty())
+        clipboard.block = entry.parameterData;
     clipboard.modifiers = BlockLibraryManager::modifierRecordsOf(entry);
 
     UnitRig rig(connected);
