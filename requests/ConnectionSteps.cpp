@@ -265,13 +265,18 @@ PresetManager::StepOutcome PresetManager::pastePresetImage(PresetStateMachine& r
             return fail(addressError);
 
         PatchHeader header;
-        if (! decodePatchStart(firstFrameOf(r.presetImage), header))
+        const auto first = firstFrameOf(r.presetImage);
+        if (! decodePatchStart(first, header))
             return fail(addressError);
         header.locationHigh = 0x7F;
         header.locationLow = 0x7F;
         juce::MidiMessage rebuilt;
         if (! buildPatchStartMessage(rebuilt, header))
             return fail(addressError);
+        // A first frame cut short has lost part of its word count: the unit
+        // would be told a size the frames after it do not have.
+        if (first.getRawDataSize() < rebuilt.getRawDataSize())
+            return fail(convertError);
         r.presetImage = withFirstFrame(r.presetImage, rebuilt);
     }
 

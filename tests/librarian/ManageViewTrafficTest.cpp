@@ -8,6 +8,7 @@
 #include "midi/PresetTranslator.h"
 #include "midi/SysExFunctions.h"
 #include "model/Kr5GlobalConfiguration.h"
+#include "ui/CommandIds.h"
 
 #include <gtest/gtest.h>
 
@@ -476,6 +477,69 @@ TEST_F(ManageTraffic, AuditionSendsTheSelectedEntryOnlyWithATargetInTheGrid)
     EXPECT_TRUE(view.isAuditioning());
     settle();
     EXPECT_FALSE(view.isAuditioning());
+}
+
+TEST_F(ManageTraffic, AnAuditionedFileReachesTheEditBufferWholeAndOneWhoseFirstFrameIsCutShortIsNotOffered)
+{
+    struct Case
+    {
+        const char* what;
+        int change; // payload bytes removed (< 0) or added before the checksum
+        bool offered;
+        int picked; // each row another preset, so the edit buffer shows what came
+    };
+    const Case cases[] = {
+        {"standard length", 0, true, 9},
+        {"two bytes long", 2, true, 11},
+        {"one byte short", -1, false, 12},
+        {"two bytes short", -2, false, 13},
+    };
+    open(-1);
+    view.getGrid().setCellSelected(2, true, true, false);
+    auto& pane = view.getBrowserList();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto good = rig.unit.getPresetDump(c.picked);
+        const auto* bytes = static_cast<const uint8_t*>(good.getData());
+        size_t firstEnd = 0; // the first frame's checksum
+        while (bytes[firstEnd + 1] != 0xF7)
+            ++firstEnd;
+        std::vector<uint8_t> odd(bytes, bytes + good.getSize());
+        if (c.change < 0)
+            odd.erase(odd.begin() + (std::ptrdiff_t) firstEnd + c.change, odd.begin() + (std::ptrdiff_t) firstEnd);
+        else
+            odd.insert(odd.begin() + (std::ptrdiff_t) firstEnd, (size_t) c.change, (uint8_t) 0x11);
+        juce::TemporaryFile file(".syx");
+        scanfiles::write(file.getFile(), juce::MemoryBlock(odd.data(), odd.size()));
+        pane.getPresetEntries().clear();
+        const bool listed = scanfiles::listFile(pane.getPresetEntries(), file.getFile(), bytes[4]) != nullptr;
+        // The pane offers no such file to audition.
+        ASSERT_EQ(listed, c.offered);
+        if (! listed)
+            continue;
+        pane.sortEntries(BrowserListComponent::unsorted);
+        pane.setCellSelected(0, true);
+
+        const auto before = rig.unit.getPresetImage(SimulatedUnit::editBuffer);
+        ASSERT_NE(before, rig.unit.getPresetImage(c.picked));
+        rig.clearSent();
+        rig.notifier.warnings.clear();
+        pane.performMenuCommand(CommandId::browserAudition);
+        settle();
+
+        int presetFrames = 0;
+        for (const auto& m : rig.sent)
+        {
+            EXPECT_TRUE(isWholeFrameOfOurs(m.data(), m.size()));
+            const int function = functionOf(m);
+            presetFrames += function == SYSEX_PATCH_START || function == SYSEX_PATCH_DATA || function == SYSEX_PATCH_END;
+        }
+        EXPECT_EQ(presetFrames, 34);
+        EXPECT_EQ(rig.unit.getPresetImage(SimulatedUnit::editBuffer), rig.unit.getPresetImage(c.picked));
+        EXPECT_TRUE(rig.notifier.warnings.empty());
+        EXPECT_FALSE(view.isAuditioning());
+    }
 }
 
 TEST_F(ManageTraffic, SavedNumbersShowGreenFailedOnesRedWithTheirDotBesideTheSplitter)

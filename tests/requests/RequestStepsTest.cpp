@@ -243,6 +243,7 @@ TEST(RequestSteps, PasteOfSomethingThatIsNoPresetShowsWhyAndSendsNothing)
         const char* what;
         std::vector<uint8_t> image;
         const char* message;
+        size_t cutFromFirstFrame = 0; // the image is then a whole preset dump, its first frame cut short
     };
     const Case cases[] = {
         {"foreign maker",
@@ -252,6 +253,8 @@ TEST(RequestSteps, PasteOfSomethingThatIsNoPresetShowsWhyAndSendsNothing)
         {"not a preset start",
          {0xF0, 0x00, 0x3E, 0x11, 10, 0x78, 0, 0, 0xF7},
          "Error: Unable to set destination preset number for paste operation."},
+        {"a first frame one byte short", {}, "Error: Unable to convert data for paste operation.", 1},
+        {"a first frame two bytes short", {}, "Error: Unable to convert data for paste operation.", 2},
     };
     for (const auto& c : cases)
     {
@@ -260,6 +263,19 @@ TEST(RequestSteps, PasteOfSomethingThatIsNoPresetShowsWhyAndSendsNothing)
         rig.clearSent();
         auto* r = rig.manager->startRequest(requestPastePreset);
         r->presetImage = juce::MemoryBlock(c.image.data(), c.image.size());
+        if (c.cutFromFirstFrame > 0)
+        {
+            // Bytes gone from before the checksum: the frame still parses, its word count does not hold.
+            const auto dump = rig.unit.getPresetDump(17);
+            std::vector<uint8_t> bytes(static_cast<const uint8_t*>(dump.getData()),
+                                       static_cast<const uint8_t*>(dump.getData()) + dump.getSize());
+            size_t checksum = 0;
+            while (bytes[checksum + 1] != 0xF7)
+                ++checksum;
+            bytes.erase(bytes.begin() + (std::ptrdiff_t) (checksum - c.cutFromFirstFrame),
+                        bytes.begin() + (std::ptrdiff_t) checksum);
+            r->presetImage = juce::MemoryBlock(bytes.data(), bytes.size());
+        }
         runUntilEnded(rig, requestPastePreset);
 
         ASSERT_EQ(rig.notifier.warnings.size(), 1u) << c.what;
