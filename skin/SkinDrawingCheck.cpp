@@ -56,9 +56,9 @@ juce::AffineTransform transformOf(juce::String t)
     return result;
 }
 
-// How much a transform can enlarge, as a power of ten; false when it cannot
-// be used at all.
-bool magnificationOf(const juce::AffineTransform& t, double& log10Scale)
+// How much a transform can enlarge, as a power of ten, and how far it moves;
+// false when it cannot be used at all.
+bool magnificationOf(const juce::AffineTransform& t, double& log10Scale, double& shift)
 {
     const double m[] = {t.mat00, t.mat01, t.mat02, t.mat10, t.mat11, t.mat12};
     for (auto v : m)
@@ -68,7 +68,60 @@ bool magnificationOf(const juce::AffineTransform& t, double& log10Scale)
         return false;
     const double linear = std::abs(t.mat00) + std::abs(t.mat01) + std::abs(t.mat10) + std::abs(t.mat11);
     log10Scale = std::log10(juce::jmax(1.0, linear));
+    shift = juce::jmax(std::abs(t.mat02), std::abs(t.mat12));
     return true;
+}
+
+// The largest magnitude of any number in the text, infinite past a double.
+double largestNumberIn(const juce::String& text)
+{
+    double most = 0.0;
+    auto t = text.getCharPointer();
+    while (! t.isEmpty())
+    {
+        const auto c = *t;
+        if (! juce::CharacterFunctions::isDigit(c) && ! (c == '.' && juce::CharacterFunctions::isDigit(t[1])))
+        {
+            ++t;
+            continue;
+        }
+        const auto start = t;
+        const double v = juce::CharacterFunctions::readDoubleValue(t);
+        if (t == start)
+            ++t;
+        most = juce::jmax(most, std::isfinite(v) ? std::abs(v) : HUGE_VAL);
+    }
+    return most;
+}
+
+// The largest length a style text gives to a property that places or sizes a
+// shape; colours and names are left alone.
+double largestStyleLength(const juce::String& style)
+{
+    double most = 0.0;
+    juce::StringArray entries;
+    entries.addTokens(style, ";{}", "");
+    for (const auto& entry : entries)
+    {
+        const auto name = entry.upToFirstOccurrenceOf(":", false, false).trim().toLowerCase();
+        if (name == "stroke-width" || name == "font-size")
+            most = juce::jmax(most, largestNumberIn(entry.fromFirstOccurrenceOf(":", false, false)));
+    }
+    return most;
+}
+
+// The largest number among the attributes that place or size what an element draws.
+double largestCoordinateOf(const juce::XmlElement& e)
+{
+    static const char* const names[] = {"x",  "y",  "width", "height", "cx",     "cy",           "r",
+                                        "rx", "ry", "x1",    "y1",     "x2",     "y2",           "fx",
+                                        "fy", "dx", "dy",    "points", "d",      "stroke-width", "font-size",
+                                        "viewBox"};
+    double most = largestStyleLength(e.getStringAttribute("style"));
+    for (auto* name : names)
+        if (e.hasAttribute(name))
+            most = juce::jmax(most, largestNumberIn(e.getStringAttribute(name)));
+    return most;
 }
 
 // Every id that a url(#id) in the text may name, as the reader cuts it out of
@@ -173,16 +226,22 @@ public:
             return "the drawing has more than " + juce::String(maxElements) + " elements";
 
         std::set<juce::String> styleTargets;
+        double styleLength = 0.0; // a class may give any shape these
         for (auto& n : nodes)
             if (tagOf(*n.xml) == "style")
+            {
                 addUrlTargets(n.xml->getAllSubText(), styleTargets);
+                styleLength = juce::jmax(styleLength, largestStyleLength(n.xml->getAllSubText()));
+            }
 
         for (auto& n : nodes)
         {
             const auto& e = *n.xml;
-            const auto problem = ownProblem(e, n.log10Scale);
+            const auto problem = ownProblem(e, n.log10Scale, n.shift);
             if (problem.isNotEmpty())
                 return problem;
+            n.ownScale = std::pow(10.0, n.log10Scale);
+            n.coordinate = juce::jmax(styleLength, largestCoordinateOf(e));
 
             for (auto* child : e.getChildIterator())
                 if (! child->isTextElement())
@@ -211,6 +270,8 @@ public:
             return failure;
         if (nodes[0].log10Scale > std::log10(maxMagnification))
             return "the drawing is scaled up more than " + juce::String(maxMagnification) + " times";
+        if (! (nodes[0].reach <= maxReach))
+            return "a shape reaches past " + juce::String(maxReach, 0) + " once drawn";
         return {};
     }
 
@@ -220,6 +281,10 @@ private:
         const juce::XmlElement* xml = nullptr;
         std::vector<size_t> next;
         double log10Scale = 0.0; // its own, then with the most any path below adds
+        double ownScale = 1.0;   // how much its own transforms enlarge
+        double shift = 0.0;      // how far its own transforms move
+        double coordinate = 0.0; // its largest own number placing or sizing a shape
+        double reach = 0.0;      // how far from its origin anything it draws can land
         int state = 0;           // 0 unseen, 1 on the path being followed, 2 done
         int depth = 0;
         juce::int64 count = 0;
@@ -242,9 +307,10 @@ private:
         return true;
     }
 
-    static juce::String ownProblem(const juce::XmlElement& e, double& log10Scale)
+    static juce::String ownProblem(const juce::XmlElement& e, double& log10Scale, double& shift)
     {
         log10Scale = 0.0;
+        shift = 0.0;
         const auto tag = tagOf(e);
         if (tag == "image")
         {
@@ -256,10 +322,11 @@ private:
             return "the drawing's size is past " + juce::String(maxSize);
         for (auto* name : {"transform", "gradientTransform"})
         {
-            double scale = 0.0;
-            if (e.hasAttribute(name) && ! magnificationOf(transformOf(e.getStringAttribute(name)), scale))
+            double scale = 0.0, moved = 0.0;
+            if (e.hasAttribute(name) && ! magnificationOf(transformOf(e.getStringAttribute(name)), scale, moved))
                 return "a transform is past any usable size";
             log10Scale += scale;
+            shift += moved;
         }
         return {};
     }
@@ -283,7 +350,7 @@ private:
         n.state = 1;
         int depth = 1;
         juce::int64 count = 1;
-        double below = 0.0;
+        double below = 0.0, reachBelow = 0.0;
         for (auto j : n.next)
         {
             if (! visit(j, level + 1))
@@ -292,6 +359,7 @@ private:
             depth = juce::jmax(depth, m.depth + 1);
             count += m.count;
             below = juce::jmax(below, m.log10Scale);
+            reachBelow = juce::jmax(reachBelow, m.reach);
             if (count > maxElements)
             {
                 failure = "the drawing's references read more than " + juce::String(maxElements) + " elements";
@@ -302,6 +370,8 @@ private:
         n.depth = depth;
         n.count = count;
         n.log10Scale += below;
+        // An offset of its own (a <use>'s x, a view box's origin) adds to what lies below.
+        n.reach = n.ownScale * (n.coordinate + reachBelow) + n.shift;
         n.state = 2;
         return true;
     }

@@ -17,6 +17,9 @@ constexpr int maxElements = 20000;  // elements read, each reference counted aga
 constexpr int maxImageSide = 4096;  // pixels of an embedded image, as decoded and as scaled
 constexpr double maxSize = 16384.0; // a drawing's width, height and translations
 constexpr double maxMagnification = 1.0e4;
+// How far from the origin a shape may reach once drawn: the framework keeps
+// bounds in ints, and a float past them is undefined there.
+constexpr double maxReach = 1.0e9;
 
 // Why the drawing must not be read; empty when it may.
 juce::String problemWith(const juce::XmlElement& svg);

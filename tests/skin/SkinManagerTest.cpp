@@ -420,8 +420,9 @@ juce::String svgOf(const juce::String& body)
 
 // The framework's reader of drawings crashed in libpng on a damaged embedded
 // PNG, recursed until the stack ran out on a <use> that names itself, read
-// images from any file named and allocated whatever size an image was scaled
-// to. Such a drawing is left out; a sound one loads.
+// images from any file named, allocated whatever size an image was scaled
+// to and kept a shape's bounds in ints however far its numbers put it. Such a
+// drawing is left out; a sound one loads.
 TEST_F(SkinManagerTest, AHostileDrawingIsLeftOutAndASoundOneLoads)
 {
     TempFolder folder;
@@ -440,6 +441,11 @@ TEST_F(SkinManagerTest, AHostileDrawingIsLeftOutAndASoundOneLoads)
         fanned += "</g><g id=\"l" + juce::String(level + 1) + "\">";
     }
     fanned += "</g></defs><use xlink:href=\"#l3\"/>";
+    // Each step in bounds; together far past them.
+    juce::String piled = "<rect width=\"4\" height=\"4\"/>";
+    for (int i = 0; i < 8; ++i)
+        piled = "<g transform=\"translate(16000,0)\">" + piled + "</g>";
+    piled = "<g transform=\"scale(9000)\">" + piled + "</g>";
 
     struct Case
     {
@@ -468,6 +474,13 @@ TEST_F(SkinManagerTest, AHostileDrawingIsLeftOutAndASoundOneLoads)
         {"negative.svg", svgOf("<image width=\"-8\" height=\"8\" xlink:href=\"" + good + "\"/>"), false},
         {"file.svg", svgOf("<image width=\"4\" height=\"4\" xlink:href=\"" + onDisk.getFullPathName() + "\"/>"), false},
         {"magnified.svg", svgOf("<g transform=\"scale(1000000)\"><rect width=\"4\" height=\"4\"/></g>"), false},
+        {"wide.svg", svgOf("<path d=\"M0 0 L2000 1500.5\" style=\"fill:#999999;stroke-width:2\"/>"), true},
+        {"far.svg", svgOf("<g><rect x=\"9999999999999999999999999999\" width=\"4\" height=\"4\"/></g>"), false},
+        {"farpath.svg", svgOf("<path d=\"M0 0 L1e12 0\"/>"), false},
+        {"farstroke.svg", svgOf("<rect width=\"4\" height=\"4\" style=\"stroke:red;stroke-width:1e12\"/>"), false},
+        {"farclass.svg", svgOf("<style>.w{stroke-width:1e12}</style><rect class=\"w\" width=\"4\" height=\"4\"/>"),
+         false},
+        {"piled.svg", svgOf(piled), false},
         {"deep.svg", svgOf(deep), false},
         {"fanned.svg", svgOf(fanned), false},
     };
