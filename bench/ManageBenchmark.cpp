@@ -102,7 +102,7 @@ public:
         job.operation = BankManagerListContent::Operation::copy;
         for (int i = 0; i < locations; ++i)
         {
-            view.getBankImage().getSlot(i)->dump.reset();
+            view.getBankImage().releaseUnitDump(i);
             job.sources.add(i);
         }
         bool finished = false;
@@ -115,9 +115,9 @@ public:
     {
         for (int i = 0; i < count; ++i)
         {
-            auto* slot = view.getBankImage().getSlot(i);
-            slot->setDump(host.getUnit().getPresetDump((i + 1) % locations));
-            slot->flags = PresetBankSlot::contentReplaced;
+            const int from = (i + 1) % locations;
+            view.getBankImage().place(i, host.getUnit().getPresetName(from).trim(),
+                                      host.getUnit().getPresetDump(from));
         }
         view.save();
         return run(

@@ -146,12 +146,14 @@ BankManagerListContent::BankManagerListContent()
 
     menuModel.rebuildMenu(0);
     traffic.setListener(this);
+    bank.addListener(this);
 }
 
 BankManagerListContent::~BankManagerListContent()
 {
     moveProgressBarBack();
     traffic.setListener(nullptr);
+    bank.removeListener(this);
     if (listenedScanDialog != nullptr)
         listenedScanDialog->removeResultListener(this);
     browserList.setListener(nullptr);
@@ -337,19 +339,17 @@ void BankManagerListContent::open(const juce::Array<const PresetListEntry*>& loc
     menuModel.rebuildMenu(0);
     menuModel.menuItemsChanged();
 
-    namesAtOpen.clearQuick();
     items.clear();
-    bank.reset(locations.size());
+    juce::StringArray names;
+    for (auto* location : locations)
+        names.add(location != nullptr ? location->nameText.trim() : juce::String());
+    bank.open(names);
     for (int i = 0; i < locations.size(); ++i)
     {
         const auto* location = locations.getUnchecked(i);
-        const auto name = location != nullptr ? location->nameText.trim() : juce::String();
-        namesAtOpen.add(name);
-        if (auto* slot = bank.getSlot(i))
-            slot->name = name;
         auto* item = items.add(new ScrollableListItem());
         item->number = location != nullptr ? location->numberText : juce::String(i);
-        item->name = name;
+        item->name = names[i];
         item->id = location != nullptr ? location->index : i;
         item->hasRenameSettings = true;
         item->renameAllowed = true;
@@ -399,6 +399,7 @@ void BankManagerListContent::open(const juce::Array<const PresetListEntry*>& loc
 
     if (settings == nullptr || settings->promptManagerLoad)
         dialogLayer().alert(getText(textManagerTitle), getText(textInitialWarning), DialogLayer::Shown::asynchronously);
+    offerKeptChanges();
 
     if (recallCurrent && presets != nullptr)
     {
@@ -462,7 +463,61 @@ void BankManagerListContent::setConnected(bool connected)
 {
     traffic.linkChanged(connected);
     if (isVisible() && ! connected)
-        close();
+    {
+        if (scanDialog != nullptr && scanDialog->isVisible())
+            scanDialog->close();
+        keepChangesAtLostLink();
+        finishClose();
+    }
+}
+
+void BankManagerListContent::keepChangesAtLostLink()
+{
+    const bool saving = traffic.getSaveState() != PresetBankTraffic::SaveState::idle;
+    juce::StringArray written, notWritten;
+    for (int i = 0; i < bank.getSlotCount(); ++i)
+    {
+        const auto* slot = bank.getSlot(i);
+        if (slot->stored)
+            written.add(locationNumber(i).trim());
+        if (slot->flags != 0)
+            notWritten.add(locationNumber(i).trim());
+    }
+    if (notWritten.isEmpty())
+        return;
+    bank.keepChanges();
+    juce::String text = "The link to the unit was lost";
+    text << (saving ? " during Save." : ".");
+    if (saving)
+        text << "\nWritten and checked: " << (written.isEmpty() ? juce::String("none") : written.joinIntoString(", "))
+             << ".";
+    text << "\nNot written: " << notWritten.joinIntoString(", ") << "."
+         << "\nThese changes are kept: the Manage view offers them when it opens again.";
+    dialogLayer().alert(getText(textManagerTitle), text, DialogLayer::Shown::asynchronously);
+}
+
+void BankManagerListContent::offerKeptChanges()
+{
+    const int n = bank.keptChangeCount();
+    if (n == 0)
+        return;
+    juce::WeakReference<BankManagerListContent> self(this);
+    dialogLayer().confirm(
+        getText(textManagerTitle),
+        juce::String(n) + (n == 1 ? " location was" : " locations were") +
+            " not saved when the link to the unit was lost. Put these changes back? Save then writes them; "
+            "Cancel drops them and keeps what the unit holds.",
+        "OK", "Cancel",
+        [self](bool ok)
+        {
+            if (self == nullptr)
+                return;
+            if (ok && self->isVisible())
+                self->bank.restoreKeptChanges();
+            else
+                self->bank.dropKeptChanges();
+        },
+        DialogLayer::Shown::asynchronously);
 }
 
 void BankManagerListContent::showAuditionHelp()

@@ -37,6 +37,7 @@ class BankManagerListContent : public juce::Component,
                                public QVSResizableComponent,
                                public BrowserListComponent::Listener,
                                private PresetBankTraffic::Listener,
+                               private PresetBankImage::Listener,
                                private BrowserChooserDlg::ResultListener,
                                private juce::Button::Listener,
                                private juce::ComponentListener,
@@ -143,8 +144,7 @@ public:
     // The selected locations (false) or every location (true, after asking)
     // back to what the unit holds.
     void revertChanges(bool all);
-    static void appendSlotCopy(juce::OwnedArray<PresetBankSlot>& list, const PresetBankSlot* slot);
-    const juce::OwnedArray<PresetBankSlot>& getClipboard() const { return clipboard; }
+    const juce::OwnedArray<PresetBankSlot>& getClipboard() const { return bank.getClipboard(); }
 
     void setControlsEnabled(bool enabled);
     void updateSelectionStatus();
@@ -152,7 +152,8 @@ public:
 
     int32_t getViewState() const;
     bool isAsking() const { return asking; }
-    const juce::StringArray& getNamesAtOpen() const { return namesAtOpen; }
+    // What the unit was last seen to hold, by name.
+    const juce::StringArray& getNamesAtOpen() const { return bank.getUnitNames(); }
     PresetBankImage& getBankImage() { return bank; }
     const juce::MemoryBlock& getEmptyPresetDump() const { return traffic.getEmptyPresetDump(); }
     PresetBankTraffic& getTraffic() { return traffic; }
@@ -257,7 +258,6 @@ private:
     // PresetBankTraffic::Listener
     void requestSeen(const RequestEvent& event) override;
     juce::String locationNumber(int location) const override;
-    juce::String shownName(int location) const override;
     void readerProgressChanged(const juce::String& text, double fraction) override;
     void saveProgressChanged(const juce::String& text, double fraction) override;
     void locationRead(int location, const juce::String& name, bool nameIsTheUnits) override;
@@ -269,6 +269,9 @@ private:
     void saveStopped() override;
     void locationChangedAtUnit(int location) override;
     void echoChecked(bool ownEcho) override;
+
+    // PresetBankImage::Listener: each cell shows its slot.
+    void slotChanged(int location) override;
 
     // The skin's section: its own attributes, and what the view does with
     // each of its widgets.
@@ -299,6 +302,10 @@ private:
     void closeAfterQuestions();
     void finishClose();
     void closeAndReload();
+    // The working copy is kept when the link goes with changes unsaved, and
+    // offered at the next opening.
+    void keepChangesAtLostLink();
+    void offerKeptChanges();
     // The question after a change at the unit.
     void askAboutUnitChange();
     // The answer to a question that stopped a read or a save: resumes it on
@@ -325,7 +332,6 @@ private:
     bool namesChanged = false;
     bool reloadAtClose = false;
     bool auditioning = false;
-    juce::StringArray namesAtOpen;
     juce::OwnedArray<ScrollableListItem> items;
 
     MMMenuBarModel menuModel;
@@ -383,18 +389,8 @@ private:
     // editing
     void finishPendingOperation(const Job& job);
     void dropGridCells(QvsScrollableListCtrl::Event event);
-    // An item of the clipboard or the scratch list written into a location.
-    void placeSlotCopy(const PresetBankSlot& item, int location);
-    // Cleared, with its cell showing no name.
-    void clearLocation(int location);
-    // Reverting a place also reverts the places emptied by moving their
-    // presets to it.
-    void revertLocation(int location);
-    // Presets at from[k] are now at to[k]: the places they were moved from
-    // follow them.
-    void followMovedPresets(const juce::Array<int>& from, const juce::Array<int>& to);
-    juce::OwnedArray<PresetBankSlot> clipboard;
-    juce::OwnedArray<PresetBankSlot> scratch;
+    // Reverts the locations; says which kept their preset and why.
+    void revertLocations(const juce::Array<int>& locations);
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(BankManagerListContent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BankManagerListContent)

@@ -27,16 +27,6 @@ juce::Array<int> selectedLocations(const QvsScrollableListCtrl& grid, int slotCo
 }
 } // namespace
 
-void BankManagerListContent::appendSlotCopy(juce::OwnedArray<PresetBankSlot>& list, const PresetBankSlot* slot)
-{
-    if (slot == nullptr)
-        return;
-    auto* copy = list.add(new PresetBankSlot());
-    copy->flags = slot->flags;
-    copy->name = slot->name;
-    copy->setDump(slot->dump);
-}
-
 void BankManagerListContent::finishPendingOperation(const Job& job)
 {
     switch (job.operation)
@@ -73,39 +63,20 @@ void BankManagerListContent::copySelected(bool copy)
 
 void BankManagerListContent::finishCopyOrCut(const Job& job)
 {
-    clipboard.clear();
-    for (auto location : job.sources)
-    {
-        appendSlotCopy(clipboard, bank.getSlot(location));
-        if (job.operation == Operation::cut)
-            clearLocation(location);
-    }
     traffic.withdraw();
-}
-
-void BankManagerListContent::placeSlotCopy(const PresetBankSlot& item, int location)
-{
-    auto* cell = grid.getCells()[location];
-    if (cell == nullptr || ! juce::isPositiveAndBelow(location, bank.getSlotCount()))
-        return;
-    {
-        const juce::ScopedLock sl(bank.getLock());
-        auto* slot = bank.getSlot(location);
-        // A cleared item clears the location; anything else replaces its content.
-        slot->flags = item.flags | ((item.flags & PresetBankSlot::cleared) != 0 ? 0 : PresetBankSlot::contentReplaced);
-        slot->name = item.name;
-        slot->setDump(item.dump);
-        slot->movedTo = -1;
-    }
-    cell->setTexts(cell->getNumberText(), item.name);
-    cell->setFlagged(bank.isFlaggedCab(location));
-    markLocation(location, failedNumberColour, true);
+    const bool cutPending = bank.clipboardHoldsCut();
+    const bool done = job.operation == Operation::cut ? bank.cut(job.sources) : bank.copy(job.sources);
+    if (! done)
+        showResult("Nothing was taken: the presets cut before are on no location and their places are taken. "
+                   "Paste them first.");
+    else if (cutPending && ! bank.clipboardHoldsCut() && job.operation == Operation::copy)
+        showResult("The presets cut before and not pasted went back to their locations.");
 }
 
 void BankManagerListContent::paste()
 {
     const auto targets = selectedLocations(grid, bank.getSlotCount());
-    const int c = clipboard.size();
+    const int c = bank.getClipboard().size();
     const int n = targets.size();
     const auto title = getText(textManagerTitle);
     if (c == 1 && n > 1)
@@ -115,10 +86,9 @@ void BankManagerListContent::paste()
             title, getText(textPasteOneToMany), "OK", "Cancel",
             [self, targets](bool ok)
             {
-                if (self == nullptr || ! ok || ! self->isVisible() || self->clipboard.size() != 1)
+                if (self == nullptr || ! ok || ! self->isVisible() || self->bank.getClipboard().size() != 1)
                     return;
-                for (auto location : targets)
-                    self->placeSlotCopy(*self->clipboard.getFirst(), location);
+                self->bank.pasteOnto(targets);
             },
             DialogLayer::Shown::asynchronously);
         return;
@@ -134,8 +104,7 @@ void BankManagerListContent::paste()
         dialogLayer().alert(title, getText(textClipboardBeyondBank), DialogLayer::Shown::asynchronously);
         return;
     }
-    for (int k = 0; k < c; ++k)
-        placeSlotCopy(*clipboard[k], start + k);
+    bank.paste(start);
 }
 
 //==============================================================================
@@ -179,108 +148,36 @@ void BankManagerListContent::finishDropCopyOrMove(const Job& job)
         dialogLayer().alert(getText(textManagerTitle), getText(textBeyondBank), DialogLayer::Shown::asynchronously);
         return;
     }
-    scratch.clear();
-    for (auto location : job.sources)
-        appendSlotCopy(scratch, bank.getSlot(location));
-    // The sources are taken before any target is written, so an overlapping
-    // move lands whole.
     if (job.operation == Operation::dropMove)
-    {
-        juce::Array<int> targets;
-        for (int k = 0; k < job.sources.size(); ++k)
-            targets.add(job.target + k);
-        followMovedPresets(job.sources, targets);
-        for (int k = 0; k < job.sources.size(); ++k)
-        {
-            clearLocation(job.sources[k]);
-            bank.getSlot(job.sources[k])->movedTo = targets[k];
-        }
-    }
-    for (int k = 0; k < scratch.size(); ++k)
-        placeSlotCopy(*scratch[k], job.target + k);
+        bank.move(job.sources, job.target);
+    else
+        bank.copyTo(job.sources, job.target);
 }
 
 void BankManagerListContent::finishSwap(const Job& job)
 {
     traffic.withdraw();
-    const int count = bank.getSlotCount();
-    for (int k = 0; k < job.sources.size(); ++k)
-    {
-        const int s = job.sources[k];
-        const int t = job.target + k;
-        auto* cellS = grid.getCells()[s];
-        auto* cellT = grid.getCells()[t];
-        if (s == t || ! juce::isPositiveAndBelow(s, count) || ! juce::isPositiveAndBelow(t, count) ||
-            cellS == nullptr || cellT == nullptr)
-            continue;
-        {
-            const juce::ScopedLock sl(bank.getLock());
-            auto* a = bank.getSlot(s);
-            auto* b = bank.getSlot(t);
-            std::swap(a->flags, b->flags);
-            std::swap(a->name, b->name);
-            std::swap(a->movedTo, b->movedTo);
-            a->dump.swapWith(b->dump);
-            for (auto* slot : {a, b})
-                if ((slot->flags & PresetBankSlot::cleared) == 0)
-                    slot->flags |= PresetBankSlot::contentReplaced;
-        }
-        followMovedPresets({s, t}, {t, s});
-        const auto nameS = cellS->getNameText();
-        cellS->setTexts(cellS->getNumberText(), cellT->getNameText());
-        cellT->setTexts(cellT->getNumberText(), nameS);
-        for (int l : {s, t})
-        {
-            grid.getCells()[l]->setFlagged(bank.isFlaggedCab(l));
-            markLocation(l, failedNumberColour, true);
-        }
-    }
+    bank.swap(job.sources, job.target);
 }
 
 //==============================================================================
-void BankManagerListContent::revertLocation(int location)
+void BankManagerListContent::revertLocations(const juce::Array<int>& locations)
 {
-    auto* cell = grid.getCells()[location];
-    if (cell == nullptr || ! juce::isPositiveAndBelow(location, namesAtOpen.size()))
-        return;
-    if (auto* slot = bank.getSlot(location))
-    {
-        const juce::ScopedLock sl(bank.getLock());
-        slot->flags = PresetBankSlot::notModified;
-        slot->dump.reset();
-        slot->name = namesAtOpen[location];
-        slot->movedTo = -1;
-    }
-    cell->setTexts(cell->getNumberText(), namesAtOpen[location]);
-    markLocation(location, grid.getLook().numberColour, false);
-
-    // The presets moved here are gone from the working copy now: the places
-    // they were moved from take back what the unit holds there.
-    for (int i = 0; i < bank.getSlotCount(); ++i)
-    {
-        const auto* slot = bank.getSlot(i);
-        if (slot->movedTo == location && (slot->flags & PresetBankSlot::cleared) != 0)
-            revertLocation(i);
-    }
-}
-
-void BankManagerListContent::followMovedPresets(const juce::Array<int>& from, const juce::Array<int>& to)
-{
-    for (int i = 0; i < bank.getSlotCount(); ++i)
-    {
-        auto* slot = bank.getSlot(i);
-        const int k = from.indexOf(slot->movedTo);
-        if (k >= 0)
-            slot->movedTo = to[k];
-    }
+    juce::StringArray kept;
+    for (auto location : locations)
+        if (! bank.revert(location).reverted)
+            kept.add(locationNumber(location).trim());
+    if (! kept.isEmpty())
+        showResult("Not reverted: " + kept.joinIntoString(", ") +
+                   (kept.size() == 1 ? " holds" : " hold") +
+                   " the only copy of a preset moved there, and its place is taken.");
 }
 
 void BankManagerListContent::revertChanges(bool all)
 {
     if (! all)
     {
-        for (auto location : selectedLocations(grid, grid.getCells().size()))
-            revertLocation(location);
+        revertLocations(selectedLocations(grid, bank.getSlotCount()));
         return;
     }
     if (! bank.anyFlagged())
@@ -292,8 +189,7 @@ void BankManagerListContent::revertChanges(bool all)
         {
             if (self == nullptr || ! ok || ! self->isVisible())
                 return;
-            for (int i = 0; i < self->grid.getCells().size(); ++i)
-                self->revertLocation(i);
+            self->bank.revertAll();
         },
         DialogLayer::Shown::asynchronously);
 }

@@ -231,13 +231,7 @@ void BankManagerListContent::renameDone()
     const int location = cell->getId();
     if (! juce::isPositiveAndBelow(location, bank.getSlotCount()))
         return;
-    {
-        const juce::ScopedLock sl(bank.getLock());
-        auto* slot = bank.getSlot(location);
-        slot->flags |= PresetBankSlot::nameChanged;
-        slot->name = cell->getNameText();
-    }
-    markLocation(location, failedNumberColour, true);
+    bank.rename(location, cell->getNameText());
 
     // The dump is read now so a later copy or Save finds it held.
     Job job;
@@ -250,25 +244,7 @@ void BankManagerListContent::clearSelected()
     juce::Array<ScrollableListCell*> selected;
     grid.getSelectedCells(selected);
     for (auto* cell : selected)
-        clearLocation(cell->getId());
-}
-
-void BankManagerListContent::clearLocation(int location)
-{
-    auto* cell = grid.getCells()[location];
-    if (cell == nullptr || ! juce::isPositiveAndBelow(location, bank.getSlotCount()))
-        return;
-    {
-        const juce::ScopedLock sl(bank.getLock());
-        auto* slot = bank.getSlot(location);
-        slot->name.clear();
-        slot->dump.reset();
-        slot->flags = PresetBankSlot::cleared;
-        slot->movedTo = -1;
-    }
-    cell->setTexts(cell->getNumberText(), {});
-    cell->setFlagged(false);
-    markLocation(location, failedNumberColour, true);
+        bank.clear(cell->getId());
 }
 
 //==============================================================================

@@ -43,9 +43,7 @@ bool BankManagerListContent::checkImportFile(const void* data, size_t size, bool
 
 bool BankManagerListContent::placeFileInSlot(juce::MemoryBlock& data, int location)
 {
-    auto* cell = grid.getCells()[location];
-    auto* slot = bank.getSlot(location);
-    if (cell == nullptr || slot == nullptr)
+    if (grid.getCells()[location] == nullptr || bank.getSlot(location) == nullptr)
         return false;
     PresetFileImport::Placement placement;
     if (! PresetFileImport::preparePlacement(data, connectedModel(), placement))
@@ -56,16 +54,7 @@ bool BankManagerListContent::placeFileInSlot(juce::MemoryBlock& data, int locati
         return false;
     }
     data = placement.dump;
-    {
-        const juce::ScopedLock sl(bank.getLock());
-        slot->flags = PresetBankSlot::notModified;
-        slot->name = placement.name;
-        slot->setDump(placement.dump);
-        slot->flags = PresetBankSlot::contentReplaced;
-    }
-    cell->setTexts(cell->getNumberText(), placement.name);
-    cell->setFlagged(bank.isFlaggedCab(location));
-    markLocation(location, failedNumberColour, true);
+    bank.place(location, placement.name, placement.dump);
     return true;
 }
 
@@ -344,10 +333,8 @@ void BankManagerListContent::writeExport(const juce::Array<int>& sources, const 
     {
         juce::MemoryBlock dump;
         if (auto* slot = bank.getSlot(l))
-        {
             dump = slot->dump;
-            slot->dump.reset();
-        }
+        bank.releaseUnitDump(l);
         dumps.add(dump);
         auto* cell = grid.getCells()[l];
         names.add(cell != nullptr ? cell->getNameText() : juce::String());

@@ -63,11 +63,6 @@ juce::String BankManagerListContent::locationNumber(int location) const
     return item != nullptr ? item->number : juce::String(location);
 }
 
-juce::String BankManagerListContent::shownName(int location) const
-{
-    auto* cell = grid.getCells()[location];
-    return cell != nullptr ? cell->getNameText() : juce::String();
-}
 
 void BankManagerListContent::readerProgressChanged(const juce::String& text, double fraction)
 {
@@ -83,13 +78,9 @@ void BankManagerListContent::saveProgressChanged(const juce::String& text, doubl
     showProgress(text, fraction);
 }
 
-void BankManagerListContent::locationRead(int location, const juce::String& name, bool nameIsTheUnits)
+void BankManagerListContent::locationRead(int, const juce::String&, bool)
 {
-    if (location < namesAtOpen.size())
-        namesAtOpen.set(location, name);
-    auto* cell = grid.getCells()[location];
-    if (nameIsTheUnits && cell != nullptr && cell->getNameText() != name)
-        cell->setTexts(cell->getNumberText(), name);
+    // The cell follows its slot.
 }
 
 void BankManagerListContent::locationMarked(int location, bool stored)
@@ -125,9 +116,24 @@ void BankManagerListContent::saveStopped()
     setControlsEnabled(midi == nullptr || ! midi->isPaused());
 }
 
-void BankManagerListContent::locationChangedAtUnit(int location)
+void BankManagerListContent::locationChangedAtUnit(int)
 {
-    markLocation(location, grid.getLook().numberColour, false);
+    // The cell follows its slot.
+}
+
+void BankManagerListContent::slotChanged(int location)
+{
+    auto* cell = grid.getCells()[location];
+    const auto* slot = bank.getSlot(location);
+    if (cell == nullptr || slot == nullptr)
+        return;
+    if (cell->getNameText() != slot->name)
+        cell->setTexts(cell->getNumberText(), slot->name);
+    cell->setFlagged(bank.isFlaggedCab(location));
+    if (slot->flags != 0)
+        markLocation(location, failedNumberColour, true);
+    else
+        markLocation(location, slot->stored ? savedNumberColour : grid.getLook().numberColour, false);
 }
 
 void BankManagerListContent::echoChecked(bool ownEcho)
@@ -217,8 +223,6 @@ void BankManagerListContent::save()
             if (self == nullptr || ! ok || ! self->isVisible() ||
                 self->traffic.getSaveState() != PresetBankTraffic::SaveState::idle)
                 return;
-            for (int i = 0; i < self->namesAtOpen.size() && i < self->grid.getCells().size(); ++i)
-                self->namesAtOpen.set(i, self->grid.getCell(i)->getNameText());
             self->resultText.clear();
             self->traffic.startSave();
         },
@@ -337,7 +341,7 @@ void BankManagerListContent::finishClose()
     browserList.setSearchText({});
     clearSearch();
     bank.reset(0);
-    clipboard.clear();
+    bank.clearClipboard();
     const bool refreshNames = willRefreshNames();
     const bool connected = portsPresent();
     traffic.end(connected);

@@ -9,25 +9,51 @@ namespace
 {
 constexpr int flaggedCabByte = 31;
 constexpr uint8_t flaggedCabMark = 0xA0;
+constexpr int32_t userContent = PresetBankSlot::contentReplaced | PresetBankSlot::cleared;
 } // namespace
 
 void PresetBankImage::reset(int count)
 {
     count = juce::jmax(0, count);
-    if (count != slotCount)
     {
-        slotCount = count;
-        slots.clear();
-        for (int i = 0; i < count; ++i)
-            slots.add(new PresetBankSlot());
+        const juce::ScopedLock sl(lock);
+        if (count != slotCount)
+        {
+            slotCount = count;
+            slots.clear();
+            for (int i = 0; i < count; ++i)
+                slots.add(new PresetBankSlot());
+        }
+        for (auto* s : slots)
+            *s = PresetBankSlot();
     }
+    unitNames.clearQuick();
+    unitDumps.clearQuick();
+    unitPresets.clearQuick();
     for (int i = 0; i < count; ++i)
     {
-        auto* s = slots.getUnchecked(i);
-        s->flags = PresetBankSlot::notModified;
-        s->name.clear();
-        s->dump.reset();
-        s->movedTo = -1;
+        unitNames.add({});
+        unitDumps.add({});
+        unitPresets.add(0);
+    }
+    owed.clear();
+    origins.clear();
+    // Ids of an earlier opening are never met again, so the clipboard's items
+    // are copies now; what a Cut held went with the Save or the discard.
+    for (auto* item : clipboard)
+        item->preset = nextPreset++;
+    clipboardCut = false;
+    cutFrom.clearQuick();
+}
+
+void PresetBankImage::open(const juce::StringArray& names)
+{
+    reset(names.size());
+    for (int i = 0; i < names.size(); ++i)
+    {
+        unitNames.set(i, names[i]);
+        unitPresets.set(i, newPreset(i));
+        setContent(i, unitContent(i));
     }
 }
 
@@ -36,16 +62,6 @@ int32_t PresetBankImage::getFlags(int index) const
     const juce::ScopedLock sl(lock);
     auto* s = slots[index];
     return s != nullptr ? s->flags : 0;
-}
-
-void PresetBankImage::clearFlags(int index)
-{
-    const juce::ScopedLock sl(lock);
-    if (auto* s = slots[index])
-    {
-        s->flags = PresetBankSlot::notModified;
-        s->movedTo = -1;
-    }
 }
 
 int PresetBankImage::findFlagged(int start) const
@@ -69,4 +85,609 @@ bool PresetBankImage::isFlaggedCab(int index) const
     if (! unpackCabIrSysEx(s->dump, samples.data(), samples.size()))
         return false;
     return ((const uint8_t*) samples.data())[flaggedCabByte] == flaggedCabMark;
+}
+
+//==============================================================================
+PresetBankImage::Content PresetBankImage::contentOf(int location) const
+{
+    const juce::ScopedLock sl(lock);
+    Content c;
+    if (auto* s = slots[location])
+    {
+        c.flags = s->flags;
+        c.name = s->name;
+        c.dump = s->dump;
+        c.preset = s->preset;
+    }
+    return c;
+}
+
+void PresetBankImage::setContent(int location, const Content& c)
+{
+    {
+        const juce::ScopedLock sl(lock);
+        auto* s = slots[location];
+        if (s == nullptr)
+            return;
+        s->flags = c.flags;
+        s->name = c.name;
+        s->setDump(c.dump);
+        s->preset = c.preset;
+        s->stored = false;
+    }
+    changed(location);
+}
+
+PresetBankImage::Content PresetBankImage::unitContent(int location) const
+{
+    Content c;
+    c.name = unitNames[location];
+    c.dump = unitDumps[location];
+    c.preset = unitPresets[location];
+    return c;
+}
+
+void PresetBankImage::changed(int location)
+{
+    listeners.call([location](Listener& l) { l.slotChanged(location); });
+}
+
+int32_t PresetBankImage::newPreset(int origin)
+{
+    const int32_t id = nextPreset++;
+    origins[id] = origin;
+    owed.insert(id);
+    return id;
+}
+
+bool PresetBankImage::isHeldOnLocation(int32_t preset, int except) const
+{
+    const juce::ScopedLock sl(lock);
+    for (int i = 0; i < slots.size(); ++i)
+        if (i != except && slots.getUnchecked(i)->preset == preset)
+            return true;
+    return false;
+}
+
+bool PresetBankImage::isHeld(int32_t preset) const
+{
+    if (isHeldOnLocation(preset))
+        return true;
+    if (clipboardCut)
+        for (auto* item : clipboard)
+            if (item->preset == preset)
+                return true;
+    return false;
+}
+
+void PresetBankImage::dropOnPurpose(int32_t preset)
+{
+    if (preset != 0 && ! isHeld(preset))
+    {
+        owed.erase(preset);
+        origins.erase(preset);
+    }
+}
+
+//==============================================================================
+void PresetBankImage::place(int location, const juce::String& name, const juce::MemoryBlock& dump)
+{
+    if (! juce::isPositiveAndBelow(location, slotCount))
+        return;
+    const int32_t old = contentOf(location).preset;
+    Content c;
+    c.flags = PresetBankSlot::contentReplaced;
+    c.name = name;
+    c.dump = dump;
+    c.preset = newPreset(location);
+    setContent(location, c);
+    dropOnPurpose(old);
+}
+
+void PresetBankImage::clear(int location)
+{
+    if (! juce::isPositiveAndBelow(location, slotCount))
+        return;
+    const int32_t old = contentOf(location).preset;
+    Content c;
+    c.flags = PresetBankSlot::cleared;
+    setContent(location, c);
+    dropOnPurpose(old);
+}
+
+void PresetBankImage::rename(int location, const juce::String& name)
+{
+    if (! juce::isPositiveAndBelow(location, slotCount))
+        return;
+    auto c = contentOf(location);
+    c.flags |= PresetBankSlot::nameChanged;
+    c.name = name;
+    setContent(location, c);
+}
+
+bool PresetBankImage::returnCutPresets()
+{
+    if (! clipboardCut)
+        return true;
+    // Each cut preset that no location holds goes back where it was cut,
+    // which must still be empty; otherwise nothing moves.
+    juce::Array<int> homes;
+    for (int k = 0; k < clipboard.size(); ++k)
+    {
+        const int32_t p = clipboard[k]->preset;
+        if (p == 0 || isHeldOnLocation(p))
+        {
+            homes.add(-1);
+            continue;
+        }
+        const int home = cutFrom[k];
+        if (! juce::isPositiveAndBelow(home, slotCount) || contentOf(home).preset != 0 || homes.contains(home))
+            return false;
+        homes.add(home);
+    }
+    for (int k = 0; k < clipboard.size(); ++k)
+    {
+        const int home = homes[k];
+        if (home < 0)
+            continue;
+        const auto* item = clipboard[k];
+        Content c;
+        if (item->preset == unitPresets[home])
+        {
+            c = unitContent(home);
+            if (c.dump.isEmpty())
+                c.dump = item->dump;
+        }
+        else
+        {
+            c.flags = (item->flags & PresetBankSlot::nameChanged) | PresetBankSlot::contentReplaced;
+            c.name = item->name;
+            c.dump = item->dump;
+            c.preset = item->preset;
+        }
+        setContent(home, c);
+    }
+    clipboardCut = false;
+    return true;
+}
+
+bool PresetBankImage::copy(const juce::Array<int>& locations)
+{
+    if (! returnCutPresets())
+        return false;
+    clipboard.clear();
+    cutFrom.clearQuick();
+    for (auto l : locations)
+    {
+        if (! juce::isPositiveAndBelow(l, slotCount))
+            continue;
+        const auto c = contentOf(l);
+        auto* item = clipboard.add(new PresetBankSlot());
+        item->flags = c.flags;
+        item->name = c.name;
+        item->setDump(c.dump);
+        item->preset = c.preset;
+        cutFrom.add(l);
+    }
+    return true;
+}
+
+bool PresetBankImage::cut(const juce::Array<int>& locations)
+{
+    if (! copy(locations))
+        return false;
+    clipboardCut = true;
+    Content emptied;
+    emptied.flags = PresetBankSlot::cleared;
+    for (auto l : cutFrom)
+        setContent(l, emptied);
+    return true;
+}
+
+void PresetBankImage::paste(int start)
+{
+    juce::Array<int> targets;
+    for (int k = 0; k < clipboard.size(); ++k)
+        targets.add(start + k);
+    juce::Array<Content> items;
+    for (auto* item : clipboard)
+        items.add({item->flags, item->name, item->dump, item->preset});
+    juce::Array<int32_t> olds;
+    for (int k = 0; k < items.size(); ++k)
+    {
+        const int t = targets[k];
+        if (! juce::isPositiveAndBelow(t, slotCount))
+            continue;
+        olds.add(contentOf(t).preset);
+        auto c = items[k];
+        // A cleared item clears the location; anything else replaces its content.
+        if ((c.flags & PresetBankSlot::cleared) == 0)
+        {
+            c.flags |= PresetBankSlot::contentReplaced;
+            if (owed.count(c.preset) == 0)
+            {
+                owed.insert(c.preset);
+                origins[c.preset] = t;
+            }
+        }
+        setContent(t, c);
+    }
+    // Pasted, the Cut became a move: the clipboard holds copies from now on.
+    clipboardCut = false;
+    for (auto p : olds)
+        dropOnPurpose(p);
+}
+
+void PresetBankImage::pasteOnto(const juce::Array<int>& targets)
+{
+    if (clipboard.size() != 1)
+        return;
+    for (auto t : targets)
+        paste(t);
+}
+
+void PresetBankImage::copyTo(const juce::Array<int>& sources, int target)
+{
+    juce::Array<Content> items;
+    for (auto s : sources)
+        items.add(contentOf(s));
+    juce::Array<int32_t> olds;
+    for (int k = 0; k < items.size(); ++k)
+    {
+        const int t = target + k;
+        if (! juce::isPositiveAndBelow(t, slotCount))
+            continue;
+        olds.add(contentOf(t).preset);
+        auto c = items[k];
+        if ((c.flags & PresetBankSlot::cleared) == 0)
+            c.flags |= PresetBankSlot::contentReplaced;
+        setContent(t, c);
+    }
+    for (auto p : olds)
+        dropOnPurpose(p);
+}
+
+void PresetBankImage::move(const juce::Array<int>& sources, int target)
+{
+    juce::Array<Content> items;
+    juce::Array<int32_t> olds;
+    for (auto s : sources)
+        items.add(contentOf(s));
+    // The targets' own presets are overwritten on purpose, unless a target is
+    // a source whose preset moves on.
+    for (int k = 0; k < sources.size(); ++k)
+        if (! sources.contains(target + k) && juce::isPositiveAndBelow(target + k, slotCount))
+            olds.add(contentOf(target + k).preset);
+    Content emptied;
+    emptied.flags = PresetBankSlot::cleared;
+    for (auto s : sources)
+        if (juce::isPositiveAndBelow(s, slotCount))
+            setContent(s, emptied);
+    for (int k = 0; k < items.size(); ++k)
+    {
+        const int t = target + k;
+        if (! juce::isPositiveAndBelow(t, slotCount))
+            continue;
+        auto c = items[k];
+        if ((c.flags & PresetBankSlot::cleared) == 0)
+            c.flags |= PresetBankSlot::contentReplaced;
+        setContent(t, c);
+    }
+    for (auto p : olds)
+        dropOnPurpose(p);
+}
+
+void PresetBankImage::swap(const juce::Array<int>& sources, int target)
+{
+    for (int k = 0; k < sources.size(); ++k)
+    {
+        const int s = sources[k];
+        const int t = target + k;
+        if (s == t || ! juce::isPositiveAndBelow(s, slotCount) || ! juce::isPositiveAndBelow(t, slotCount))
+            continue;
+        auto a = contentOf(s);
+        auto b = contentOf(t);
+        for (auto* c : {&a, &b})
+            if ((c->flags & PresetBankSlot::cleared) == 0)
+                c->flags |= PresetBankSlot::contentReplaced;
+        setContent(s, b);
+        setContent(t, a);
+    }
+}
+
+void PresetBankImage::clearClipboard()
+{
+    clipboard.clear();
+    clipboardCut = false;
+    cutFrom.clearQuick();
+}
+
+void PresetBankImage::releaseUnitDump(int location)
+{
+    if (! juce::isPositiveAndBelow(location, slotCount) || (getFlags(location) & userContent) != 0)
+        return;
+    unitDumps.set(location, {});
+    {
+        const juce::ScopedLock sl(lock);
+        slots[location]->setDump({});
+    }
+}
+
+//==============================================================================
+PresetBankImage::RevertResult PresetBankImage::revert(int location)
+{
+    RevertResult result;
+    if (! juce::isPositiveAndBelow(location, slotCount))
+        return result;
+    const auto old = contentOf(location);
+    if (old.flags == PresetBankSlot::notModified && old.preset == unitPresets[location])
+        return result;
+
+    // Kept whole, so a revert that cannot keep the rule changes nothing.
+    juce::Array<Content> before;
+    for (int i = 0; i < slotCount; ++i)
+        before.add(contentOf(i));
+    const auto owedBefore = owed;
+    const auto originsBefore = origins;
+
+    auto back = unitContent(location);
+    owed.insert(back.preset);
+    origins.emplace(back.preset, location);
+    setContent(location, back);
+
+    juce::Array<Content> homeless;
+    if (old.preset != 0 && old.preset != back.preset && owed.count(old.preset) != 0 && ! isHeld(old.preset))
+    {
+        // The user's own placement here is what the revert takes back.
+        const auto origin = origins.find(old.preset);
+        if (origin != origins.end() && origin->second == location)
+            dropOnPurpose(old.preset);
+        else
+            homeless.add(old);
+    }
+    if (bringBack(homeless, location, result.alsoReverted) && findLostPresets().isEmpty())
+        return result;
+
+    {
+        const juce::ScopedLock sl(lock);
+        for (int i = 0; i < slotCount; ++i)
+        {
+            auto* s = slots.getUnchecked(i);
+            s->flags = before[i].flags;
+            s->name = before[i].name;
+            s->setDump(before[i].dump);
+            s->preset = before[i].preset;
+        }
+    }
+    owed = owedBefore;
+    origins = originsBefore;
+    for (int i = 0; i < slotCount; ++i)
+        changed(i);
+    result.reverted = false;
+    result.alsoReverted.clearQuick();
+    return result;
+}
+
+void PresetBankImage::revertAll()
+{
+    std::set<int32_t> unitOnes;
+    for (int i = 0; i < slotCount; ++i)
+    {
+        unitOnes.insert(unitPresets[i]);
+        if (contentOf(i).flags != 0 || contentOf(i).preset != unitPresets[i])
+            setContent(i, unitContent(i));
+    }
+    for (auto it = owed.begin(); it != owed.end();)
+        if (unitOnes.count(*it) == 0 && ! isHeld(*it))
+            it = owed.erase(it);
+        else
+            ++it;
+}
+
+bool PresetBankImage::bringBack(juce::Array<Content> homeless, int reverted, juce::Array<int>& placedAt)
+{
+    juce::Array<int> visited{reverted};
+    while (! homeless.isEmpty())
+    {
+        const auto c = homeless.removeAndReturn(0);
+        const auto origin = origins.find(c.preset);
+        if (origin == origins.end())
+            return false;
+        const int home = origin->second;
+        if (! juce::isPositiveAndBelow(home, slotCount) || visited.contains(home))
+            return false;
+        visited.add(home);
+        const auto there = contentOf(home);
+        Content put;
+        if (c.preset == unitPresets[home])
+        {
+            put = unitContent(home);
+            if (put.dump.isEmpty())
+                put.dump = c.dump;
+        }
+        else
+        {
+            put = c;
+            put.flags = (c.flags & PresetBankSlot::nameChanged) | PresetBankSlot::contentReplaced;
+        }
+        setContent(home, put);
+        placedAt.add(home);
+        if (there.preset != 0 && there.preset != c.preset && owed.count(there.preset) != 0 && ! isHeld(there.preset))
+            homeless.add(there);
+    }
+    return true;
+}
+
+//==============================================================================
+bool PresetBankImage::takeRead(int location, const juce::String& unitName, const juce::MemoryBlock& dump)
+{
+    if (! juce::isPositiveAndBelow(location, slotCount))
+        return false;
+    unitNames.set(location, unitName);
+    unitDumps.set(location, dump);
+    auto c = contentOf(location);
+    // What the user placed, cleared or named meanwhile is the user's: the
+    // unit's old dump or name must not come back under it.
+    if ((c.flags & userContent) != 0)
+        return false;
+    c.dump = dump;
+    const bool nameIsTheUnits = (c.flags & PresetBankSlot::nameChanged) == 0;
+    if (nameIsTheUnits)
+        c.name = unitName;
+    const bool wasStored = slots[location]->stored;
+    setContent(location, c);
+    slots[location]->stored = wasStored;
+    return nameIsTheUnits;
+}
+
+void PresetBankImage::forgetKeptDump(int location)
+{
+    for (int l = location < 0 ? 0 : location; l < (location < 0 ? slotCount : location + 1); ++l)
+    {
+        if (! juce::isPositiveAndBelow(l, slotCount))
+            continue;
+        unitDumps.set(l, {});
+        // Another writer put a new preset there: the one the location held is
+        // gone by the user's own hand at the unit or elsewhere in the editor.
+        const int32_t old = unitPresets[l];
+        unitPresets.set(l, newPreset(l));
+        auto c = contentOf(l);
+        if ((c.flags & userContent) == 0)
+        {
+            c.dump.reset();
+            c.preset = unitPresets[l];
+            const juce::ScopedLock sl(lock);
+            slots[l]->setDump({});
+            slots[l]->preset = c.preset;
+        }
+        dropOnPurpose(old);
+        changed(l);
+    }
+}
+
+void PresetBankImage::changedAtUnit(int location)
+{
+    if (! juce::isPositiveAndBelow(location, slotCount))
+        return;
+    forgetKeptDump(location);
+    {
+        const juce::ScopedLock sl(lock);
+        slots[location]->stored = false;
+    }
+    changed(location);
+}
+
+void PresetBankImage::markStored(int location, const juce::MemoryBlock& readBack)
+{
+    if (! juce::isPositiveAndBelow(location, slotCount))
+        return;
+    auto c = contentOf(location);
+    const int32_t oldUnit = unitPresets[location];
+    // An emptied location now holds the unit's empty preset.
+    if (c.preset == 0)
+        c.preset = newPreset(location);
+    owed.insert(c.preset);
+    origins[c.preset] = location;
+    unitPresets.set(location, c.preset);
+    unitNames.set(location, c.name);
+    unitDumps.set(location, readBack);
+    c.flags = PresetBankSlot::notModified;
+    // What the unit now holds: a later copy must not carry the dump read
+    // before a rename.
+    c.dump = readBack;
+    setContent(location, c);
+    {
+        const juce::ScopedLock sl(lock);
+        slots[location]->stored = true;
+    }
+    dropOnPurpose(oldUnit);
+    changed(location);
+}
+
+//==============================================================================
+juce::Array<int> PresetBankImage::savePlan() const
+{
+    juce::Array<int> receivers, emptied;
+    for (int i = 0; i < slotCount; ++i)
+    {
+        const int32_t f = getFlags(i);
+        if (f == 0)
+            continue;
+        if ((f & PresetBankSlot::cleared) != 0)
+            emptied.add(i);
+        else
+            receivers.add(i);
+    }
+    // A location is written after the ones that take its present preset, so
+    // the unit holds that preset somewhere all along; a ring of swaps has no
+    // such order and is cut at its first location.
+    juce::Array<int> plan;
+    while (! receivers.isEmpty())
+    {
+        int pick = -1;
+        for (auto x : receivers)
+        {
+            bool waits = false;
+            for (auto y : receivers)
+                if (y != x && slots[y]->preset == unitPresets[x])
+                    waits = true;
+            if (! waits)
+            {
+                pick = x;
+                break;
+            }
+        }
+        if (pick < 0)
+            pick = receivers.getFirst();
+        plan.add(pick);
+        receivers.removeFirstMatchingValue(pick);
+    }
+    plan.addArray(emptied);
+    return plan;
+}
+
+juce::StringArray PresetBankImage::findLostPresets() const
+{
+    juce::StringArray lost;
+    for (auto p : owed)
+        if (! isHeld(p))
+        {
+            const auto origin = origins.find(p);
+            const int at = origin != origins.end() ? origin->second : -1;
+            lost.add("the preset last at location " + juce::String(at) + " (\"" + unitNames[at] +
+                     "\") is on no location");
+        }
+    return lost;
+}
+
+//==============================================================================
+void PresetBankImage::keepChanges()
+{
+    kept.clear();
+    for (int i = 0; i < slotCount; ++i)
+    {
+        const auto c = contentOf(i);
+        if (c.flags != 0)
+            kept.push_back({i, c});
+    }
+}
+
+int PresetBankImage::restoreKeptChanges()
+{
+    int restored = 0;
+    for (auto& k : kept)
+    {
+        if (! juce::isPositiveAndBelow(k.location, slotCount))
+            continue;
+        const int32_t old = contentOf(k.location).preset;
+        auto c = k.content;
+        // Put back by the user's answer: the kept presets count from here.
+        if (c.preset != 0)
+            c.preset = newPreset(k.location);
+        setContent(k.location, c);
+        dropOnPurpose(old);
+        ++restored;
+    }
+    kept.clear();
+    return restored;
 }

@@ -238,8 +238,12 @@ void PresetBankTraffic::echoReadEnded(bool stopped)
     }
     // The view holds what the unit holds now, and the cell says so; an
     // answer that does not read leaves it to the user.
-    if (changed && ! stopped && takeReadDump(location) && listener != nullptr)
-        listener->locationChangedAtUnit(location);
+    if (changed && ! stopped)
+    {
+        bank.changedAtUnit(location);
+        if (takeReadDump(location) && listener != nullptr)
+            listener->locationChangedAtUnit(location);
+    }
     // A read that did not end or could not start leaves it unknown: the
     // user decides.
     echoFoundChange = echoFoundChange || changed;
@@ -551,8 +555,7 @@ void PresetBankTraffic::readStopped()
 
 bool PresetBankTraffic::takeReadDump(int location)
 {
-    auto* slot = bank.getSlot(location);
-    if (slot == nullptr || presets == nullptr)
+    if (bank.getSlot(location) == nullptr || presets == nullptr)
         return false;
     // The name comes with the dump: a copy of it must not carry the name the
     // location had before another writer changed it.
@@ -568,19 +571,7 @@ bool PresetBankTraffic::takeReadDump(int location)
         PresetTranslator::getPresetName((const uint8_t*) image.getData(), image.getSize(), model, name);
         name = name.trim();
     }
-    bool nameIsTheUnits = false;
-    {
-        const juce::ScopedLock sl(bank.getLock());
-        // What the user placed or cleared meanwhile is the user's: the
-        // unit's old dump must not come back under it.
-        if ((slot->flags & (PresetBankSlot::contentReplaced | PresetBankSlot::cleared)) == 0)
-            slot->setDump(mirror->getPresetDump());
-        nameIsTheUnits =
-            (slot->flags & (PresetBankSlot::nameChanged | PresetBankSlot::contentReplaced | PresetBankSlot::cleared)) ==
-            0;
-        if (nameIsTheUnits)
-            slot->name = name;
-    }
+    const bool nameIsTheUnits = bank.takeRead(location, name, mirror->getPresetDump());
     if (listener != nullptr)
         listener->locationRead(location, name, nameIsTheUnits);
     return true;
@@ -608,16 +599,12 @@ void PresetBankTraffic::forgetKeptDump(int location)
 {
     const int count = bank.getSlotCount();
     const int n = job.sources.size();
+    bank.forgetKeptDump(location);
     for (int l = location < 0 ? 0 : location; l < (location < 0 ? count : location + 1); ++l)
     {
-        {
-            const juce::ScopedLock sl(bank.getLock());
-            auto* slot = bank.getSlot(l);
-            // What the user put there is the user's, not the unit's.
-            if (slot == nullptr || (slot->flags & (PresetBankSlot::contentReplaced | PresetBankSlot::cleared)) != 0)
-                continue;
-            slot->dump.reset();
-        }
+        // What the user put there is the user's, not the unit's.
+        if ((bank.getFlags(l) & (PresetBankSlot::contentReplaced | PresetBankSlot::cleared)) != 0)
+            continue;
         // A reader that wants the location reads it again, also when its read
         // was already under way before the write.
         const bool wanted = job.sources.contains(l) || (job.target >= 0 && l >= job.target && l < job.target + n);
@@ -647,8 +634,8 @@ void PresetBankTraffic::startSave()
     failedLocations.clearQuick();
     failureLines.clearQuick();
     saveTotal = saveStarted = saveStored = 0;
-    for (int i = 0; i < bank.getSlotCount(); ++i)
-        saveTotal += bank.getFlags(i) != 0 ? 1 : 0;
+    savePlan = bank.savePlan();
+    saveTotal = savePlan.size();
     saveNextModified(true);
 }
 
@@ -692,22 +679,26 @@ void PresetBankTraffic::markFailed(int location, const juce::String& line)
 
 void PresetBankTraffic::saveNextModified(bool restart)
 {
-    const int count = bank.getSlotCount();
-    if (saveIndex >= count)
-        saveIndex = 0;
-    int from = restart ? 0 : saveIndex + 1;
+    // The plan's order, so no preset's only copy on the unit is written over
+    // before the location that takes it holds it.
+    int next = restart ? 0 : planIndex + 1;
     int location = -1;
-    for (;;)
+    for (; next < savePlan.size(); ++next)
     {
-        location = bank.findFlagged(from);
+        location = savePlan[next];
+        if (bank.getFlags(location) == 0)
+        {
+            location = -1;
+            continue;
+        }
+        ++saveStarted;
         juce::String why;
-        if (location >= 0)
-            ++saveStarted;
-        if (location < 0 || ! isWriteRefused(location, why))
+        if (! isWriteRefused(location, why))
             break;
         markFailed(location, ": not written, " + why + ".");
-        from = location + 1;
+        location = -1;
     }
+    planIndex = next;
     saveIndex = location;
 
     if (location < 0)
@@ -769,7 +760,7 @@ void PresetBankTraffic::writeEnded()
 bool PresetBankTraffic::unitHoldsSlot(int location) const
 {
     const auto* slot = bank.getSlot(location);
-    if (slot == nullptr || presets == nullptr || listener == nullptr)
+    if (slot == nullptr || presets == nullptr)
         return false;
     const uint8_t model = connectedModel();
     PresetTranslator unit;
@@ -789,8 +780,8 @@ bool PresetBankTraffic::unitHoldsSlot(int location) const
     if ((bank.getFlags(location) & PresetBankSlot::nameChanged) != 0)
         expectedName = normalisedName(slot->name);
     const auto unitName = nameOfImage(unit.getSourceImage(), model);
-    // Stored says the location holds what its cell shows, name and all.
-    if (normalisedName(listener->shownName(location)) != unitName)
+    // Stored says the location holds what the working copy shows, name and all.
+    if (normalisedName(slot->name) != unitName)
         return false;
     return expectedName.isEmpty() || unitName == expectedName;
 }
@@ -803,11 +794,7 @@ void PresetBankTraffic::readBackEnded()
     namesWritten = true;
     if (unitHoldsSlot(location))
     {
-        bank.clearFlags(location);
-        // What the unit now holds: a later copy must not carry the dump read
-        // before a rename.
-        if (auto* slot = bank.getSlot(location))
-            slot->setDump(mirror->getPresetDump());
+        bank.markStored(location, mirror->getPresetDump());
         ++saveStored;
         failedLocations.removeFirstMatchingValue(location);
         if (listener != nullptr)

@@ -74,9 +74,8 @@ public:
         // Any request's begin or end while the part is open, heard before the
         // part acts on it.
         virtual void requestSeen(const RequestEvent& event) = 0;
-        // The number and the name the location's cell shows.
+        // The number the location's cell shows.
         virtual juce::String locationNumber(int location) const = 0;
-        virtual juce::String shownName(int location) const = 0;
         // The reader's count of reads while they run; empty text when it
         // stops counting.
         virtual void readerProgressChanged(const juce::String& text, double fraction) = 0;
@@ -238,6 +237,8 @@ private:
 
     SaveState saveState = SaveState::idle;
     int saveIndex = -1;
+    juce::Array<int> savePlan;
+    int planIndex = -1;
     // The locations of a Save: how many it has, has started and has stored.
     int saveTotal = 0;
     int saveStarted = 0;

@@ -341,12 +341,7 @@ TEST_F(DeviceSide, AManageViewSaveAndAnExchangeSaveInterleavedBothEndWritten)
 
     for (int location : {4, 6})
     {
-        auto* slot = view.getBankImage().getSlot(location);
-        slot->flags = PresetBankSlot::nameChanged;
-        slot->name = "Mine " + juce::String(location);
-        // The cell shows the new name, as after a rename in the view.
-        auto* cell = view.getGrid().getCell(location);
-        cell->setTexts(cell->getNumberText(), slot->name);
+        view.getBankImage().rename(location, "Mine " + juce::String(location));
     }
     int exchangeLoads = 0;
     bool exchangeEndedBeforeTheView = false;

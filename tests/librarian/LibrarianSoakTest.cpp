@@ -138,14 +138,9 @@ private:
         if (! viewIdle())
             return;
         const int location = random.nextInt(SimulatedUnit::presetCount);
-        auto* slot = view.getBankImage().getSlot(location);
         auto dump = rig.unit.getPresetDump(random.nextInt(SimulatedUnit::presetCount));
         dump.setSize(dump.getSize() - 1 - (size_t) random.nextInt(200));
-        slot->setDump(dump);
-        slot->flags = PresetBankSlot::contentReplaced;
-        auto* cell = view.getGrid().getCell(location);
-        cell->setMarkShown(true);
-        cell->look().numberColour = BankManagerListContent::failedNumberColour;
+        view.getBankImage().place(location, view.getBankImage().getSlot(location)->name, dump);
     }
 
     void selectRun(int first, int count)

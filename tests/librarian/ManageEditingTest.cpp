@@ -417,9 +417,7 @@ TEST(ManageEditing, CopyCutAndPasteAsTheViewShowsThemReachTheUnit)
         {"a renamed location copied carries its new name",
          [](EditRig& r)
          {
-             r.view.getBankImage().getSlot(4)->name = "Fresh";
-             r.view.getBankImage().getSlot(4)->flags = PresetBankSlot::nameChanged;
-             r.cell(4).setTexts(r.cell(4).getNumberText(), "Fresh");
+             r.view.getBankImage().rename(4, "Fresh");
              r.select({4});
              ASSERT_TRUE(r.key('C', cmd));
              r.select({9});
@@ -653,13 +651,9 @@ TEST(ManageEditing, RevertRestoresTheNamesAtOpenOrThoseTheLastSaveConfirmed)
 
     // After a Save, the name that Save confirmed.
     r.select({3});
-    r.view.getBankImage().getSlot(3)->name = "Saved";
-    r.view.getBankImage().getSlot(3)->flags = PresetBankSlot::nameChanged;
-    r.cell(3).setTexts(r.cell(3).getNumberText(), "Saved");
+    r.view.getBankImage().rename(3, "Saved");
     r.saveAndCompare({}, "renamed and saved");
-    r.cell(3).setTexts(r.cell(3).getNumberText(), "Other");
-    r.view.getBankImage().getSlot(3)->name = "Other";
-    r.view.getBankImage().getSlot(3)->flags = PresetBankSlot::nameChanged;
+    r.view.getBankImage().rename(3, "Other");
     ASSERT_TRUE(r.key('Z', cmd));
     EXPECT_EQ(r.cell(3).getNameText(), "Saved");
     EXPECT_EQ(r.view.getBankImage().getSlot(3)->name, "Saved");
@@ -938,13 +932,9 @@ TEST(ManageEditing, ADumpReadAfterAStoreAtThePanelBringsItsNameAndGreenMeansTheC
     EXPECT_EQ(r.cell(52).getNameText().trim(), stored);
     EXPECT_EQ(r.view.getBankImage().getSlot(52)->name.trim(), stored);
 
-    // A location whose cell shows another name than its content is not
-    // called stored, however well its content reads back.
-    auto* slot = r.view.getBankImage().getSlot(60);
-    slot->setDump(r.rig.unit.getPresetDump(9));
-    slot->flags = PresetBankSlot::contentReplaced;
-    slot->name = "Not What It Holds";
-    r.cell(60).setTexts(r.cell(60).getNumberText(), slot->name);
+    // A location named otherwise than its content is not called stored,
+    // however well its content reads back.
+    r.view.getBankImage().place(60, "Not What It Holds", r.rig.unit.getPresetDump(9));
 
     saveFlagged(r);
     EXPECT_EQ(r.rig.unit.getPresetName(52).trim(), stored);
@@ -1023,13 +1013,10 @@ TEST(ManageEditing, ReadsAndSavesSayInTheStatusLineHowFarTheyAreAndWhatTheyDid)
     EXPECT_TRUE(r.view.isStatusShown());
 
     // Which failed, and why.
-    auto* slot = r.view.getBankImage().getSlot(30);
     auto damaged = r.rig.unit.getPresetDump(3);
     damaged.setSize(damaged.getSize() - 40);
-    slot->setDump(damaged);
-    slot->flags = PresetBankSlot::contentReplaced;
-    r.view.getBankImage().getSlot(31)->flags = PresetBankSlot::cleared;
-    r.cell(31).setTexts(r.cell(31).getNumberText(), {});
+    r.view.getBankImage().place(30, r.cell(30).getNameText(), damaged);
+    r.view.getBankImage().clear(31);
     saveFlagged(r);
     EXPECT_TRUE(
         r.view.getStatusText().startsWith("1 location written and checked; not saved: Location 31: not written, "))
@@ -1077,7 +1064,7 @@ TEST(ManageEditing, AfterAnAuditionTheViewNamesTheCurrentLocationAfterWhatItHold
 // reverting where presets went brings back the places they came from.
 TEST(ManageEditing, RevertingWhereAMoveWentBringsBackWhereItCameFrom)
 {
-    constexpr int d5 = 28, d6 = 29, g5 = 52, g6 = 53, h5 = 60;
+    constexpr int d4 = 27, d5 = 28, d6 = 29, d7 = 30, g5 = 52, g6 = 53, h5 = 60;
     struct Row
     {
         const char* what;
@@ -1129,6 +1116,35 @@ TEST(ManageEditing, RevertingWhereAMoveWentBringsBackWhereItCameFrom)
              EXPECT_TRUE(r.press('Z', cmd));
          },
          {{g5, d5}}},
+        {"D5 and D6 moved one place on, D7 reverted",
+         [](ShownEditRig& r)
+         {
+             r.click(d5);
+             r.click(d6, shift);
+             r.drag(d5, d6, cmd);
+             r.click(d7);
+             EXPECT_TRUE(r.press('Z', cmd));
+         },
+         {}},
+        {"D5 and D6 moved one place back, D4 reverted",
+         [](ShownEditRig& r)
+         {
+             r.click(d5);
+             r.click(d6, shift);
+             r.drag(d5, d4, cmd);
+             r.click(d4);
+             EXPECT_TRUE(r.press('Z', cmd));
+         },
+         {}},
+        {"D5 moved onto G5, D6 onto the emptied D5, G5 reverted",
+         [](ShownEditRig& r)
+         {
+             r.drag(d5, g5, cmd);
+             r.drag(d6, d5, cmd);
+             r.click(g5);
+             EXPECT_TRUE(r.press('Z', cmd));
+         },
+         {}},
     };
     for (const auto& row : rows)
     {
@@ -1142,6 +1158,50 @@ TEST(ManageEditing, RevertingWhereAMoveWentBringsBackWhereItCameFrom)
                 << row.what << ", location " << to;
         r->saveAndCompare(row.contents, row.what);
     }
+}
+
+// A lost link cuts a Save short: the location that takes the moved preset
+// was written first, so the unit still holds it, and the view keeps what was
+// not written and offers it when it opens again.
+TEST(ManageEditing, ASaveCutShortByALostLinkKeepsTheMovedPresetAndOffersTheRestAtTheNextOpening)
+{
+    constexpr int d5 = 28, g5 = 52;
+    ShownEditRig r;
+    r.rig.onLinkState = [&r](bool up) { r.view.setConnected(up); };
+    const auto movedName = r.cell(d5).getNameText();
+    r.drag(d5, g5, cmd);
+    ASSERT_TRUE(r.press('S', cmd));
+    ASSERT_TRUE(r.dialogs.answer(true));
+    r.dialogs.boxes.clear();
+
+    // The cable goes as soon as the unit took the first store.
+    r.rig.tickUntil([&r] { return r.rig.unit.getPresetImage(d5) != r.originals[d5] ||
+                                  r.rig.unit.getPresetImage(g5) != r.originals[g5]; },
+                    20000);
+    r.rig.unplug();
+    r.rig.engine->refreshPortLists();
+    r.rig.clock.advance(1001);
+    r.rig.tickUntil([&r] { return ! r.view.isVisible(); }, 5000);
+    ASSERT_FALSE(r.view.isVisible());
+    EXPECT_EQ(r.rig.unit.getPresetImage(d5), r.originals[d5]) << "the only other copy is not erased first";
+    const auto told = r.dialogs.alerts().joinIntoString("\n");
+    EXPECT_TRUE(told.contains("The link to the unit was lost during Save.")) << told;
+    EXPECT_TRUE(told.contains("Not written: 29")) << told;
+    EXPECT_TRUE(told.contains("offers them when it opens again")) << told;
+
+    r.rig.plugIn();
+    r.rig.engine->refreshPortLists();
+    r.rig.clock.advance(1001);
+    r.rig.tickUntil([&r] { return r.rig.manager->isIdle(); }, 10000);
+    r.dialogs.boxes.clear();
+    r.view.open(r.pointers, -1, false);
+    ASSERT_EQ(r.dialogs.questions().size(), 1);
+    EXPECT_TRUE(r.dialogs.questions()[0].contains("not saved when the link to the unit was lost"));
+    ASSERT_TRUE(r.dialogs.answer(true));
+    EXPECT_TRUE(r.cell(d5).getNameText().isEmpty());
+    EXPECT_EQ(r.cell(g5).getNameText(), movedName);
+    r.dialogs.boxes.clear();
+    r.saveAndCompare({{d5, empty}, {g5, d5}}, "saved once the link was back");
 }
 
 // A drag carries what it shows: a press outside the selection drags that

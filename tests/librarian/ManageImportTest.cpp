@@ -841,14 +841,14 @@ TEST_F(ManageImport, ExportOfSeveralJustReadTakesTheirDumpsAndRereadsOnlyWhatCha
 TEST_F(ManageImport, ExportIsRefusedWhileModifiedAndStopsAtAWriteError)
 {
     open();
-    view.getBankImage().getSlot(50)->flags = PresetBankSlot::nameChanged;
+    view.getBankImage().rename(50, "Renamed");
     select({1, 2});
     view.exportSelected();
     settle();
     EXPECT_EQ(dialogs.alerts().joinIntoString("|"), text(64));
     EXPECT_EQ(readsSent(), 0);
     EXPECT_TRUE(dialogs.asked.isEmpty());
-    view.getBankImage().getSlot(50)->flags = 0;
+    view.getBankImage().revert(50);
 
     // A folder that cannot be made: the write fails, its message names the
     // file, files already there stay.

@@ -120,7 +120,7 @@ TEST_F(ManageKeys, TheGridMenuShowsTheTableWithKeysEnablesBySelectionAndPerforms
     view.showGridMenu();
     EXPECT_FALSE(findItem(menus.menus.back(), CommandId::manageRename)->enabled);
     EXPECT_FALSE(findItem(menus.menus.back(), CommandId::manageLoad)->enabled);
-    view.getBankImage().getSlot(6)->flags = PresetBankSlot::contentReplaced;
+    view.getBankImage().place(6, "Placed", {});
     select({6});
     view.showGridMenu();
     EXPECT_FALSE(findItem(menus.menus.back(), CommandId::manageLoad)->enabled);
@@ -164,7 +164,7 @@ TEST_F(ManageKeys, KeysActOnlyWhenTheirConditionHoldsAndPassOnOtherwise)
         for (int l = 10; l <= 16; ++l)
             EXPECT_EQ(isClearedInView(view, l), l == r.clearedLocation) << r.key.getTextDescription() << " " << l;
         if (r.clearedLocation >= 0)
-            view.getBankImage().getSlot(r.clearedLocation)->flags = 0;
+            view.getBankImage().revert(r.clearedLocation);
     }
     EXPECT_EQ(dialogs.boxes.size(), 0u);
 }

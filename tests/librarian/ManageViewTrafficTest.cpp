@@ -4,6 +4,7 @@
 #include "ManageDialogs.h"
 #include "ManagePixels.h"
 #include "ManageWire.h"
+#include "SlotEdits.h"
 #include "librarian/BankManagerListContent.h"
 #include "midi/PresetTranslator.h"
 #include "midi/SysExFunctions.h"
@@ -58,25 +59,7 @@ struct ManageTraffic : ::testing::Test
 
     void setSlot(int location, int32_t flags, const juce::String& name = {}, const juce::MemoryBlock& dump = {})
     {
-        auto* slot = view.getBankImage().getSlot(location);
-        slot->flags = flags;
-        PresetTranslator content;
-        const auto model = (uint8_t) rig.unit.getModel();
-        if (name.isNotEmpty())
-            slot->name = name;
-        else if ((flags & PresetBankSlot::cleared) != 0)
-            slot->name.clear();
-        else if (! dump.isEmpty() && content.readSysEx(dump, model))
-        {
-            // A copy or an import carries the name its dump holds.
-            const auto& image = content.getSourceImage();
-            PresetTranslator::getPresetName((const uint8_t*) image.getData(), image.getSize(), model, slot->name);
-            slot->name = slot->name.trim();
-        }
-        slot->setDump(dump);
-        // The cell shows the slot's name, as after the view's own edits.
-        auto* cell = view.getGrid().getCell(location);
-        cell->setTexts(cell->getNumberText(), slot->name);
+        editSlot(view.getBankImage(), location, flags, name, dump, (uint8_t) rig.unit.getModel());
     }
 
     juce::StringArray wire() const { return manageWire(rig); }

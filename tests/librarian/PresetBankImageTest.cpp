@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <set>
 #include <vector>
 
 namespace
@@ -51,42 +54,42 @@ std::vector<uint32_t> cabValues(size_t count, bool flagged)
 }
 } // namespace
 
-TEST(PresetBankImage, ResetMakesClearsOrKeepsSlotsByCount)
+TEST(PresetBankImage, AnOpeningHoldsTheUnitsNamesAndKeepsTheSlotObjectsOfTheSameCount)
 {
     PresetBankImage bank;
     bank.reset(0);
     EXPECT_EQ(bank.getSlotCount(), 0);
     EXPECT_EQ(bank.getSlot(0), nullptr);
 
-    bank.reset(128);
-    ASSERT_EQ(bank.getSlotCount(), 128);
-    auto* kept = bank.getSlot(5);
-    kept->flags = PresetBankSlot::contentReplaced | PresetBankSlot::nameChanged;
-    kept->name = "Name";
-    kept->setDump(juce::MemoryBlock(16, true));
+    bank.open({"A", "B", "C", "D", "E", "F", "G"});
+    ASSERT_EQ(bank.getSlotCount(), 7);
+    const auto* kept = bank.getSlot(5);
+    bank.place(5, "Name", juce::MemoryBlock(16, true));
+    bank.rename(5, "Other");
+    EXPECT_EQ(bank.getFlags(5), PresetBankSlot::contentReplaced | PresetBankSlot::nameChanged);
     EXPECT_EQ(bank.findFlagged(0), 5);
     EXPECT_EQ(bank.findFlagged(6), -1);
 
-    bank.reset(128);
+    bank.open({"A", "B", "C", "D", "E", "F", "G"});
     EXPECT_EQ(bank.getSlot(5), kept) << "the same count keeps the slot objects";
     EXPECT_EQ(kept->flags, 0);
-    EXPECT_TRUE(kept->name.isEmpty());
+    EXPECT_EQ(kept->name, "F");
     EXPECT_TRUE(kept->dump.isEmpty());
     EXPECT_FALSE(bank.anyFlagged());
-
     EXPECT_EQ(bank.getFlags(200), 0) << "outside the bank";
-    bank.clearFlags(-1);
+    bank.clear(-1);
+    bank.revert(200);
 }
 
 TEST(PresetBankImage, OnlyAUserCabWithTheMarkWithinTheBufferIsFlagged)
 {
     SimulatedUnit unit;
     PresetBankImage bank;
-    bank.reset(5);
-    bank.getSlot(0)->setDump(unit.getPresetDump(0));
-    bank.getSlot(2)->setDump(cabDump(cabValues(2048, true)));
-    bank.getSlot(3)->setDump(cabDump(cabValues(2048, false)));
-    bank.getSlot(4)->setDump(cabDump(cabValues(PresetBankImage::cabUnpackCapacity / 4 + 32, true)));
+    bank.open({"0", "1", "2", "3", "4"});
+    bank.place(0, "0", unit.getPresetDump(0));
+    bank.place(2, "2", cabDump(cabValues(2048, true)));
+    bank.place(3, "3", cabDump(cabValues(2048, false)));
+    bank.place(4, "4", cabDump(cabValues(PresetBankImage::cabUnpackCapacity / 4 + 32, true)));
 
     struct Case
     {
@@ -98,4 +101,319 @@ TEST(PresetBankImage, OnlyAUserCabWithTheMarkWithinTheBufferIsFlagged)
                          Case{3, false, "an unmarked cab"}, Case{4, false, "a cab larger than the buffer"},
                          Case{9, false, "beyond the bank"}})
         EXPECT_EQ(bank.isFlaggedCab(c.slot), c.flagged) << c.what;
+}
+
+namespace
+{
+// A bank whose every location was read: each preset's dump is its own tag,
+// so where a preset is can be told from the dumps alone.
+struct TaggedBank
+{
+    explicit TaggedBank(int count)
+    {
+        juce::StringArray names;
+        for (int i = 0; i < count; ++i)
+            names.add("U" + juce::String(i));
+        bank.open(names);
+        for (int i = 0; i < count; ++i)
+        {
+            bank.takeRead(i, names[i], tag(names[i]));
+            owed.insert(names[i].toStdString());
+        }
+    }
+
+    static juce::MemoryBlock tag(const juce::String& t) { return juce::MemoryBlock(t.toRawUTF8(), t.getNumBytesAsUTF8()); }
+    std::string at(int l) const { return bank.getSlot(l)->dump.toString().toStdString(); }
+
+    std::set<std::string> everywhere() const
+    {
+        std::set<std::string> found;
+        for (int l = 0; l < bank.getSlotCount(); ++l)
+            if (! bank.getSlot(l)->dump.isEmpty())
+                found.insert(at(l));
+        if (bank.clipboardHoldsCut())
+            for (auto* item : bank.getClipboard())
+                found.insert(item->dump.toString().toStdString());
+        return found;
+    }
+
+    // The user's own record: a preset counts until the user clears or
+    // overwrites the place that holds it and no other place holds it.
+    void removedOnPurpose(const std::vector<std::string>& tags)
+    {
+        const auto found = everywhere();
+        for (const auto& t : tags)
+            if (found.count(t) == 0)
+                owed.erase(t);
+    }
+
+    // Every preset the user did not remove is somewhere; the model agrees.
+    void expectNothingLost(const std::string& after) const
+    {
+        const auto found = everywhere();
+        for (const auto& t : owed)
+            EXPECT_EQ(found.count(t), 1u) << t << " is on no location after " << after;
+        EXPECT_TRUE(bank.findLostPresets().isEmpty()) << bank.findLostPresets().joinIntoString("; ") << " after "
+                                                      << after;
+    }
+
+    PresetBankImage bank;
+    std::set<std::string> owed;
+};
+} // namespace
+
+// The losses a user met: Ctrl+Z after moves that overlap or chain.
+TEST(PresetBankImage, RevertAfterOverlappingOrChainedMovesLeavesEveryPresetSomewhere)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(PresetBankImage&)> edit;
+        int reverted;
+        std::map<int, std::string> expected; // what the locations hold afterwards
+    };
+    const Case cases[] = {
+        {"two moved one place on, the last target reverted",
+         [](PresetBankImage& b) { b.move({5, 6}, 6); }, 7, {{5, "U5"}, {6, "U6"}, {7, "U7"}}},
+        {"two moved one place back, the first target reverted",
+         [](PresetBankImage& b) { b.move({5, 6}, 4); }, 4, {{4, "U4"}, {5, "U5"}, {6, "U6"}}},
+        {"a move, then another onto the emptied source, the first target reverted",
+         [](PresetBankImage& b)
+         {
+             b.move({5}, 20);
+             b.move({6}, 5);
+         },
+         20, {{5, "U5"}, {6, "U6"}, {20, "U20"}}},
+        {"a swap, one side reverted", [](PresetBankImage& b) { b.swap({2}, 3); }, 2, {{2, "U2"}, {3, "U3"}}},
+        {"a cut pasted elsewhere, the paste reverted",
+         [](PresetBankImage& b)
+         {
+             b.cut({8});
+             b.paste(9);
+         },
+         9, {{8, "U8"}, {9, "U9"}}},
+        {"an emptied source reverted keeps the moved preset too",
+         [](PresetBankImage& b) { b.move({10}, 11); }, 10, {{10, "U10"}, {11, "U10"}}},
+    };
+    for (const auto& c : cases)
+    {
+        TaggedBank t(32);
+        c.edit(t.bank);
+        t.expectNothingLost(c.what);
+        const auto result = t.bank.revert(c.reverted);
+        EXPECT_TRUE(result.reverted) << c.what;
+        t.expectNothingLost(std::string(c.what) + ", reverted");
+        for (const auto& [l, tag] : c.expected)
+            EXPECT_EQ(t.at(l), tag) << c.what << ", location " << l;
+    }
+}
+
+TEST(PresetBankImage, ARevertWhosePresetCannotGoBackLeavesTheLocationAsItWas)
+{
+    // A file placed at 3, moved on to 4; another file placed where it came from.
+    TaggedBank t(8);
+    t.bank.place(3, "F", TaggedBank::tag("F"));
+    t.removedOnPurpose({"U3"});
+    t.bank.move({3}, 4);
+    t.bank.place(3, "G", TaggedBank::tag("G"));
+    t.owed.insert("F");
+    t.owed.insert("G");
+    t.removedOnPurpose({"U4"});
+    t.expectNothingLost("the placements");
+    const auto result = t.bank.revert(4);
+    EXPECT_FALSE(result.reverted);
+    EXPECT_EQ(t.at(4), "F");
+    EXPECT_EQ(t.at(3), "G");
+    t.expectNothingLost("the refused revert");
+
+    // Its own placement reverted is the user's removal.
+    EXPECT_TRUE(t.bank.revert(3).reverted);
+    t.removedOnPurpose({"G"});
+    EXPECT_EQ(t.at(3), "U3");
+    t.expectNothingLost("reverting a placement");
+}
+
+TEST(PresetBankImage, SaveWritesReceiversBeforeTheLocationsTheirPresetsCameFromAndEmptiedOnesLast)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(PresetBankImage&)> edit;
+        juce::Array<int> plan;
+    };
+    const Case cases[] = {
+        {"a move onto a later location", [](PresetBankImage& b) { b.move({5}, 20); }, {20, 5}},
+        {"a chain of moves",
+         [](PresetBankImage& b)
+         {
+             b.move({5}, 20);
+             b.move({6}, 5);
+         },
+         {20, 5, 6}},
+        {"a cut pasted later on",
+         [](PresetBankImage& b)
+         {
+             b.cut({1});
+             b.paste(30);
+         },
+         {30, 1}},
+        {"two moved one place on", [](PresetBankImage& b) { b.move({5, 6}, 6); }, {7, 6, 5}},
+        {"a swap has no safe order", [](PresetBankImage& b) { b.swap({2}, 3); }, {2, 3}},
+        {"renames and clears", [](PresetBankImage& b)
+         {
+             b.clear(0);
+             b.rename(9, "N");
+         },
+         {9, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        TaggedBank t(32);
+        c.edit(t.bank);
+        EXPECT_EQ(t.bank.savePlan(), c.plan) << c.what;
+    }
+}
+
+TEST(PresetBankImage, ACutNotPastedGoesBackWhenTheClipboardIsTakenAgain)
+{
+    TaggedBank t(8);
+    t.bank.cut({2, 3});
+    EXPECT_TRUE(t.bank.getSlot(2)->dump.isEmpty());
+    t.expectNothingLost("the cut");
+    t.bank.paste(6);
+    t.removedOnPurpose({"U6", "U7"});
+    t.bank.cut({1});
+    t.bank.clear(6);
+    t.removedOnPurpose({"U2"});
+    ASSERT_TRUE(t.bank.copy({0}));
+    EXPECT_EQ(t.at(1), "U1") << "the cut preset, pasted nowhere, is back";
+    t.expectNothingLost("the copy after a cut");
+
+    // Its place taken meanwhile: the clipboard keeps it and says no.
+    t.bank.cut({4});
+    t.bank.place(4, "F", TaggedBank::tag("F"));
+    t.owed.insert("F");
+    EXPECT_FALSE(t.bank.copy({0}));
+    EXPECT_TRUE(t.bank.clipboardHoldsCut());
+    t.expectNothingLost("the refused copy");
+}
+
+// Seeded sequences of every operation, the user's own record of what was
+// removed kept apart from the model's; the rule holds after each step.
+TEST(PresetBankImage, NoPresetIsLostThatTheUserDidNotRemoveUnderRandomEdits)
+{
+    constexpr int count = 24;
+    for (uint32_t seed = 1; seed <= 300; ++seed)
+    {
+        juce::Random random((juce::int64) seed * 7919);
+        TaggedBank t(count);
+        int files = 0;
+        std::map<std::string, int> placedAt;
+        std::map<std::string, int> home;
+        for (int i = 0; i < count; ++i)
+            home["U" + std::to_string(i)] = i;
+        for (int step = 0; step < 60 && ! ::testing::Test::HasFailure(); ++step)
+        {
+            const int a = random.nextInt(count);
+            const int n = 1 + random.nextInt(3);
+            const int target = random.nextInt(count - n + 1);
+            juce::Array<int> run;
+            for (int k = 0; k < n && a + k < count; ++k)
+                run.add(a + k);
+            std::vector<std::string> before;
+            for (int l = 0; l < count; ++l)
+                before.push_back(t.at(l));
+            auto overwritten = [&](const juce::Array<int>& places)
+            {
+                std::vector<std::string> tags;
+                for (auto l : places)
+                    tags.push_back(before[(size_t) l]);
+                return tags;
+            };
+            std::string what;
+            switch (random.nextInt(10))
+            {
+            case 0:
+            {
+                const auto f = "F" + std::to_string(++files);
+                t.bank.place(a, f, TaggedBank::tag(f));
+                t.owed.insert(f);
+                placedAt[f] = a;
+                t.removedOnPurpose(overwritten({a}));
+                what = "place at " + std::to_string(a);
+                break;
+            }
+            case 1:
+                t.bank.clear(a);
+                t.removedOnPurpose(overwritten({a}));
+                what = "clear " + std::to_string(a);
+                break;
+            case 2:
+                t.bank.copy(run);
+                what = "copy";
+                break;
+            case 3:
+                t.bank.cut(run);
+                what = "cut";
+                break;
+            case 4:
+            {
+                if (t.bank.getClipboard().isEmpty() || target + t.bank.getClipboard().size() > count)
+                    break;
+                juce::Array<int> places;
+                for (int k = 0; k < t.bank.getClipboard().size(); ++k)
+                    places.add(target + k);
+                t.bank.paste(target);
+                t.removedOnPurpose(overwritten(places));
+                what = "paste at " + std::to_string(target);
+                break;
+            }
+            case 5:
+            {
+                juce::Array<int> places;
+                for (int k = 0; k < run.size(); ++k)
+                    places.add(target + k);
+                t.bank.copyTo(run, target);
+                t.removedOnPurpose(overwritten(places));
+                what = "drop copy";
+                break;
+            }
+            case 6:
+            {
+                juce::Array<int> places;
+                for (int k = 0; k < run.size(); ++k)
+                    if (! run.contains(target + k))
+                        places.add(target + k);
+                t.bank.move(run, target);
+                t.removedOnPurpose(overwritten(places));
+                what = "move " + std::to_string(a) + "+" + std::to_string(run.size()) + " to " +
+                       std::to_string(target);
+                break;
+            }
+            case 7:
+            {
+                bool overlaps = false;
+                for (int k = 0; k < run.size(); ++k)
+                    overlaps = overlaps || run.contains(target + k);
+                if (! overlaps)
+                    t.bank.swap(run, target);
+                what = "swap";
+                break;
+            }
+            default:
+            {
+                const auto was = before[(size_t) a];
+                const auto result = t.bank.revert(a);
+                // Taking back a file placed right there is the user's removal.
+                if (result.reverted && placedAt.count(was) != 0 && placedAt[was] == a)
+                    t.removedOnPurpose({was});
+                if (result.reverted)
+                    t.owed.insert("U" + std::to_string(a));
+                what = "revert " + std::to_string(a);
+                break;
+            }
+            }
+            t.expectNothingLost("seed " + std::to_string(seed) + ", step " + std::to_string(step) + ": " + what);
+        }
+    }
 }

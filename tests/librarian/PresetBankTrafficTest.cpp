@@ -1,5 +1,6 @@
 #include "../requests/RequestRig.h"
 #include "ManageWire.h"
+#include "SlotEdits.h"
 #include "librarian/PresetBankTraffic.h"
 #include "midi/PresetTranslator.h"
 
@@ -20,12 +21,6 @@ struct Recorder : PresetBankTraffic::Listener
 
     void requestSeen(const RequestEvent&) override { ++seen; }
     juce::String locationNumber(int location) const override { return juce::String(location + 1); }
-    // The cells show the working copy's names, as after the view's own edits.
-    juce::String shownName(int location) const override
-    {
-        const auto* slot = bank.getSlot(location);
-        return slot != nullptr ? slot->name : juce::String();
-    }
     void readerProgressChanged(const juce::String& text, double) override
     {
         if (text.isNotEmpty())
@@ -66,9 +61,10 @@ struct TrafficRig : ::testing::Test
     {
         rig.followUnitPresetChanges = true;
         rig.connect();
-        bank.reset(SimulatedUnit::presetCount);
+        juce::StringArray names;
         for (int i = 0; i < SimulatedUnit::presetCount; ++i)
-            bank.getSlot(i)->name = rig.unit.getPresetName(i).trim();
+            names.add(rig.unit.getPresetName(i).trim());
+        bank.open(names);
         traffic.setPresetManager(rig.manager.get());
         traffic.setMidi(rig.engine.get());
         traffic.setListener(&log);
@@ -99,18 +95,7 @@ struct TrafficRig : ::testing::Test
     // unless one is given.
     void setSlot(int location, int32_t flags, const juce::String& name, const juce::MemoryBlock& dump = {})
     {
-        auto* slot = bank.getSlot(location);
-        slot->flags = flags;
-        slot->setDump(dump);
-        slot->name = name;
-        PresetTranslator content;
-        const auto model = (uint8_t) rig.unit.getModel();
-        if (name.isEmpty() && ! dump.isEmpty() && content.readSysEx(dump, model))
-        {
-            const auto& image = content.getSourceImage();
-            PresetTranslator::getPresetName((const uint8_t*) image.getData(), image.getSize(), model, slot->name);
-            slot->name = slot->name.trim();
-        }
+        editSlot(bank, location, flags, name, dump, (uint8_t) rig.unit.getModel());
     }
 
     RequestRig rig;
@@ -271,7 +256,7 @@ TEST_F(TrafficRig, ASaveThatFailsKeepsTheLocationFlaggedAndSaysWhy)
         {
             EXPECT_EQ(rig.unit.getPresetImage(2), before) << "nothing reached the location";
         }
-        bank.clearFlags(2);
+        bank.revert(2);
     }
 
     // Once the unit answers, Save writes it.
@@ -309,8 +294,8 @@ TEST_F(TrafficRig, AQuestionStopsTheSaveWithTheUnitSoundingAndTheAnswerResumesOr
         EXPECT_EQ(rig.unit.getPresetName(4).trim() == (resume ? "Again" : "Never"), resume);
         EXPECT_FALSE(rig.unit.isMuted());
         EXPECT_EQ(rig.manager->getSuppressionHoldCount(), 0);
-        bank.clearFlags(3);
-        bank.clearFlags(4);
+        bank.revert(3);
+        bank.revert(4);
     }
 }
 
