@@ -116,8 +116,7 @@ public:
         for (int i = 0; i < count; ++i)
         {
             const int from = (i + 1) % locations;
-            view.getBankImage().place(i, host.getUnit().getPresetName(from).trim(),
-                                      host.getUnit().getPresetDump(from));
+            view.getBankImage().place(i, host.getUnit().getPresetName(from).trim(), host.getUnit().getPresetDump(from));
         }
         view.save();
         return run(

@@ -168,8 +168,7 @@ void BankManagerListContent::revertLocations(const juce::Array<int>& locations)
         if (! bank.revert(location).reverted)
             kept.add(locationNumber(location).trim());
     if (! kept.isEmpty())
-        showResult("Not reverted: " + kept.joinIntoString(", ") +
-                   (kept.size() == 1 ? " holds" : " hold") +
+        showResult("Not reverted: " + kept.joinIntoString(", ") + (kept.size() == 1 ? " holds" : " hold") +
                    " the only copy of a preset moved there, and its place is taken.");
 }
 

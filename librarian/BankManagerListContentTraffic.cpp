@@ -63,7 +63,6 @@ juce::String BankManagerListContent::locationNumber(int location) const
     return item != nullptr ? item->number : juce::String(location);
 }
 
-
 void BankManagerListContent::readerProgressChanged(const juce::String& text, double fraction)
 {
     readerProgress = text;

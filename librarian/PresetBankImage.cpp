@@ -38,6 +38,7 @@ void PresetBankImage::reset(int count)
     }
     owed.clear();
     origins.clear();
+    emptiedBy.clear();
     // Ids of an earlier opening are never met again, so the clipboard's items
     // are copies now; what a Cut held went with the Save or the discard.
     for (auto* item : clipboard)
@@ -96,7 +97,7 @@ PresetBankImage::Content PresetBankImage::contentOf(int location) const
     {
         c.flags = s->flags;
         c.name = s->name;
-        c.dump = s->dump;
+        assignDump(c.dump, s->dump);
         c.preset = s->preset;
     }
     return c;
@@ -115,6 +116,7 @@ void PresetBankImage::setContent(int location, const Content& c)
         s->preset = c.preset;
         s->stored = false;
     }
+    emptiedBy.erase(location);
     changed(location);
 }
 
@@ -122,7 +124,7 @@ PresetBankImage::Content PresetBankImage::unitContent(int location) const
 {
     Content c;
     c.name = unitNames[location];
-    c.dump = unitDumps[location];
+    assignDump(c.dump, unitDumps.getReference(location));
     c.preset = unitPresets[location];
     return c;
 }
@@ -175,11 +177,7 @@ void PresetBankImage::place(int location, const juce::String& name, const juce::
     if (! juce::isPositiveAndBelow(location, slotCount))
         return;
     const int32_t old = contentOf(location).preset;
-    Content c;
-    c.flags = PresetBankSlot::contentReplaced;
-    c.name = name;
-    c.dump = dump;
-    c.preset = newPreset(location);
+    Content c(PresetBankSlot::contentReplaced, name, dump, newPreset(location));
     setContent(location, c);
     dropOnPurpose(old);
 }
@@ -236,14 +234,12 @@ bool PresetBankImage::returnCutPresets()
         {
             c = unitContent(home);
             if (c.dump.isEmpty())
-                c.dump = item->dump;
+                assignDump(c.dump, item->dump);
         }
         else
         {
-            c.flags = (item->flags & PresetBankSlot::nameChanged) | PresetBankSlot::contentReplaced;
-            c.name = item->name;
-            c.dump = item->dump;
-            c.preset = item->preset;
+            c = Content((item->flags & PresetBankSlot::nameChanged) | PresetBankSlot::contentReplaced, item->name,
+                        item->dump, item->preset);
         }
         setContent(home, c);
     }
@@ -279,23 +275,20 @@ bool PresetBankImage::cut(const juce::Array<int>& locations)
     clipboardCut = true;
     Content emptied;
     emptied.flags = PresetBankSlot::cleared;
-    for (auto l : cutFrom)
-        setContent(l, emptied);
+    for (int k = 0; k < cutFrom.size(); ++k)
+    {
+        setContent(cutFrom[k], emptied);
+        emptiedBy[cutFrom[k]] = clipboard[k]->preset;
+    }
     return true;
 }
 
-void PresetBankImage::paste(int start)
+void PresetBankImage::putCopies(const juce::Array<Content>& items, int target)
 {
-    juce::Array<int> targets;
-    for (int k = 0; k < clipboard.size(); ++k)
-        targets.add(start + k);
-    juce::Array<Content> items;
-    for (auto* item : clipboard)
-        items.add({item->flags, item->name, item->dump, item->preset});
     juce::Array<int32_t> olds;
     for (int k = 0; k < items.size(); ++k)
     {
-        const int t = targets[k];
+        const int t = target + k;
         if (! juce::isPositiveAndBelow(t, slotCount))
             continue;
         olds.add(contentOf(t).preset);
@@ -304,6 +297,7 @@ void PresetBankImage::paste(int start)
         if ((c.flags & PresetBankSlot::cleared) == 0)
         {
             c.flags |= PresetBankSlot::contentReplaced;
+            // A copy of a preset removed meanwhile is the user's placement.
             if (owed.count(c.preset) == 0)
             {
                 owed.insert(c.preset);
@@ -312,10 +306,18 @@ void PresetBankImage::paste(int start)
         }
         setContent(t, c);
     }
-    // Pasted, the Cut became a move: the clipboard holds copies from now on.
-    clipboardCut = false;
     for (auto p : olds)
         dropOnPurpose(p);
+}
+
+void PresetBankImage::paste(int start)
+{
+    juce::Array<Content> items;
+    for (auto* item : clipboard)
+        items.add(Content(item->flags, item->name, item->dump, item->preset));
+    // Pasted, the Cut became a move: the clipboard holds copies from now on.
+    clipboardCut = false;
+    putCopies(items, start);
 }
 
 void PresetBankImage::pasteOnto(const juce::Array<int>& targets)
@@ -331,20 +333,7 @@ void PresetBankImage::copyTo(const juce::Array<int>& sources, int target)
     juce::Array<Content> items;
     for (auto s : sources)
         items.add(contentOf(s));
-    juce::Array<int32_t> olds;
-    for (int k = 0; k < items.size(); ++k)
-    {
-        const int t = target + k;
-        if (! juce::isPositiveAndBelow(t, slotCount))
-            continue;
-        olds.add(contentOf(t).preset);
-        auto c = items[k];
-        if ((c.flags & PresetBankSlot::cleared) == 0)
-            c.flags |= PresetBankSlot::contentReplaced;
-        setContent(t, c);
-    }
-    for (auto p : olds)
-        dropOnPurpose(p);
+    putCopies(items, target);
 }
 
 void PresetBankImage::move(const juce::Array<int>& sources, int target)
@@ -373,6 +362,10 @@ void PresetBankImage::move(const juce::Array<int>& sources, int target)
             c.flags |= PresetBankSlot::contentReplaced;
         setContent(t, c);
     }
+    for (int k = 0; k < sources.size(); ++k)
+        if (juce::isPositiveAndBelow(sources[k], slotCount) && contentOf(sources[k]).preset == 0 &&
+            items[k].preset != 0)
+            emptiedBy[sources[k]] = items[k].preset;
     for (auto p : olds)
         dropOnPurpose(p);
 }
@@ -406,7 +399,7 @@ void PresetBankImage::releaseUnitDump(int location)
 {
     if (! juce::isPositiveAndBelow(location, slotCount) || (getFlags(location) & userContent) != 0)
         return;
-    unitDumps.set(location, {});
+    unitDumps.getReference(location).reset();
     {
         const juce::ScopedLock sl(lock);
         slots[location]->setDump({});
@@ -429,6 +422,7 @@ PresetBankImage::RevertResult PresetBankImage::revert(int location)
         before.add(contentOf(i));
     const auto owedBefore = owed;
     const auto originsBefore = origins;
+    const auto emptiedBefore = emptiedBy;
 
     auto back = unitContent(location);
     owed.insert(back.preset);
@@ -445,8 +439,30 @@ PresetBankImage::RevertResult PresetBankImage::revert(int location)
         else
             homeless.add(old);
     }
+    juce::Array<int32_t> returned;
+    for (const auto& c : homeless)
+        returned.add(c.preset);
     if (bringBack(homeless, location, result.alsoReverted) && findLostPresets().isEmpty())
+    {
+        // The places the returned presets passed through on their way here
+        // hold again what the unit holds there.
+        for (bool more = true; more;)
+        {
+            more = false;
+            for (const auto [at, preset] : emptiedBy)
+                if (at != location && returned.contains(preset) && contentOf(at).preset == 0)
+                {
+                    auto back = unitContent(at);
+                    owed.insert(back.preset);
+                    origins.emplace(back.preset, at);
+                    setContent(at, back);
+                    result.alsoReverted.addIfNotAlreadyThere(at);
+                    more = true;
+                    break;
+                }
+        }
         return result;
+    }
 
     {
         const juce::ScopedLock sl(lock);
@@ -461,6 +477,7 @@ PresetBankImage::RevertResult PresetBankImage::revert(int location)
     }
     owed = owedBefore;
     origins = originsBefore;
+    emptiedBy = emptiedBefore;
     for (int i = 0; i < slotCount; ++i)
         changed(i);
     result.reverted = false;
@@ -503,7 +520,7 @@ bool PresetBankImage::bringBack(juce::Array<Content> homeless, int reverted, juc
         {
             put = unitContent(home);
             if (put.dump.isEmpty())
-                put.dump = c.dump;
+                assignDump(put.dump, c.dump);
         }
         else
         {
@@ -524,13 +541,13 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
     if (! juce::isPositiveAndBelow(location, slotCount))
         return false;
     unitNames.set(location, unitName);
-    unitDumps.set(location, dump);
+    assignDump(unitDumps.getReference(location), dump);
     auto c = contentOf(location);
     // What the user placed, cleared or named meanwhile is the user's: the
     // unit's old dump or name must not come back under it.
     if ((c.flags & userContent) != 0)
         return false;
-    c.dump = dump;
+    assignDump(c.dump, dump);
     const bool nameIsTheUnits = (c.flags & PresetBankSlot::nameChanged) == 0;
     if (nameIsTheUnits)
         c.name = unitName;
@@ -546,7 +563,7 @@ void PresetBankImage::forgetKeptDump(int location)
     {
         if (! juce::isPositiveAndBelow(l, slotCount))
             continue;
-        unitDumps.set(l, {});
+        unitDumps.getReference(l).reset();
         // Another writer put a new preset there: the one the location held is
         // gone by the user's own hand at the unit or elsewhere in the editor.
         const int32_t old = unitPresets[l];
@@ -590,11 +607,11 @@ void PresetBankImage::markStored(int location, const juce::MemoryBlock& readBack
     origins[c.preset] = location;
     unitPresets.set(location, c.preset);
     unitNames.set(location, c.name);
-    unitDumps.set(location, readBack);
+    assignDump(unitDumps.getReference(location), readBack);
     c.flags = PresetBankSlot::notModified;
     // What the unit now holds: a later copy must not carry the dump read
     // before a rename.
-    c.dump = readBack;
+    assignDump(c.dump, readBack);
     setContent(location, c);
     {
         const juce::ScopedLock sl(lock);

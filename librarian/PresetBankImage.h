@@ -174,7 +174,30 @@ private:
         juce::String name;
         juce::MemoryBlock dump;
         int32_t preset = 0;
+
+        Content() = default;
+        Content(int32_t f, const juce::String& n, const juce::MemoryBlock& d, int32_t p) : flags(f), name(n), preset(p)
+        {
+            assignDump(dump, d);
+        }
+        Content(const Content& other) { *this = other; }
+        Content& operator=(const Content& other)
+        {
+            flags = other.flags;
+            name = other.name;
+            assignDump(dump, other.dump);
+            preset = other.preset;
+            return *this;
+        }
     };
+    // The framework's copy of an empty block reads through a null pointer.
+    static void assignDump(juce::MemoryBlock& to, const juce::MemoryBlock& from)
+    {
+        if (from.isEmpty())
+            to.reset();
+        else
+            to = from;
+    }
 
     Content contentOf(int location) const;
     void setContent(int location, const Content& c);
@@ -184,6 +207,8 @@ private:
     // held elsewhere.
     void dropOnPurpose(int32_t preset);
     bool isHeld(int32_t preset) const;
+    // Copies of the items from target on; what they overwrite goes on purpose.
+    void putCopies(const juce::Array<Content>& items, int target);
     bool isHeldOnLocation(int32_t preset, int except = -1) const;
     void changed(int location);
     int32_t newPreset(int origin);
@@ -207,6 +232,11 @@ private:
     std::set<int32_t> owed;
     std::map<int32_t, int> origins;
     int32_t nextPreset = 1;
+
+    // Locations a move or a cut emptied, and the preset that left each: when
+    // a revert brings that preset back, the places it passed through come
+    // back too.
+    std::map<int, int32_t> emptiedBy;
 
     juce::OwnedArray<PresetBankSlot> clipboard;
     bool clipboardCut = false;

@@ -760,16 +760,9 @@ TEST(ManageEditing, CopyReadsOnlyWhatItDoesNotHoldAndTheClipboardOutlivesPastesB
     EXPECT_EQ(r.view.getClipboard().size(), 2);
     EXPECT_EQ(r.cell(61).getNameText(), r.cell(1).getNameText());
 
-    // A copy of a null slot adds nothing; of a slot, all three parts.
-    juce::OwnedArray<PresetBankSlot> list;
-    BankManagerListContent::appendSlotCopy(list, nullptr);
-    EXPECT_TRUE(list.isEmpty());
-    PresetBankSlot slot{PresetBankSlot::nameChanged, "N", juce::MemoryBlock(4, true)};
-    BankManagerListContent::appendSlotCopy(list, &slot);
-    ASSERT_EQ(list.size(), 1);
-    EXPECT_EQ(list[0]->flags, PresetBankSlot::nameChanged);
-    EXPECT_EQ(list[0]->name, "N");
-    EXPECT_EQ(list[0]->dump.getSize(), 4u);
+    // Each item carries its location's name and dump.
+    EXPECT_EQ(r.view.getClipboard()[1]->name, r.cell(1).getNameText());
+    EXPECT_FALSE(r.view.getClipboard()[1]->dump.isEmpty());
 
     r.view.close();
     ASSERT_TRUE(r.dialogs.answer(true)); // discard the changes
@@ -1167,7 +1160,12 @@ TEST(ManageEditing, ASaveCutShortByALostLinkKeepsTheMovedPresetAndOffersTheRestA
 {
     constexpr int d5 = 28, g5 = 52;
     ShownEditRig r;
-    r.rig.onLinkState = [&r](bool up) { r.view.setConnected(up); };
+    bool linkUp = true;
+    r.rig.onLinkState = [&r, &linkUp](bool up)
+    {
+        linkUp = up;
+        r.view.setConnected(up);
+    };
     const auto movedName = r.cell(d5).getNameText();
     r.drag(d5, g5, cmd);
     ASSERT_TRUE(r.press('S', cmd));
@@ -1175,9 +1173,11 @@ TEST(ManageEditing, ASaveCutShortByALostLinkKeepsTheMovedPresetAndOffersTheRestA
     r.dialogs.boxes.clear();
 
     // The cable goes as soon as the unit took the first store.
-    r.rig.tickUntil([&r] { return r.rig.unit.getPresetImage(d5) != r.originals[d5] ||
-                                  r.rig.unit.getPresetImage(g5) != r.originals[g5]; },
-                    20000);
+    r.rig.tickUntil(
+        [&r] {
+            return r.rig.unit.getPresetImage(d5) != r.originals[d5] || r.rig.unit.getPresetImage(g5) != r.originals[g5];
+        },
+        20000);
     r.rig.unplug();
     r.rig.engine->refreshPortLists();
     r.rig.clock.advance(1001);
@@ -1192,7 +1192,8 @@ TEST(ManageEditing, ASaveCutShortByALostLinkKeepsTheMovedPresetAndOffersTheRestA
     r.rig.plugIn();
     r.rig.engine->refreshPortLists();
     r.rig.clock.advance(1001);
-    r.rig.tickUntil([&r] { return r.rig.manager->isIdle(); }, 10000);
+    r.rig.tickUntil([&r, &linkUp] { return linkUp && r.rig.manager->isIdle(); }, 10000);
+    ASSERT_TRUE(linkUp);
     r.dialogs.boxes.clear();
     r.view.open(r.pointers, -1, false);
     ASSERT_EQ(r.dialogs.questions().size(), 1);

@@ -97,15 +97,16 @@ TEST_F(ManageTraffic, SaveWritesEachFlaggedLocationInOrderReadsItBackAndTurnsItG
         const juce::MemoryBlock* dump;
         juce::StringArray expected;
     };
+    // In the order Save writes them: an emptied location after the others.
     const Row rows[] = {
         {3, PresetBankSlot::nameChanged, "Renamed", nullptr, {"recall3", "name", "save3", "read3"}},
-        {5, PresetBankSlot::cleared, {}, nullptr, {"recall5", "dump", "save5", "read5"}},
         {7, PresetBankSlot::contentReplaced, {}, &dumpOf1, {"recall7", "dump", "save7", "read7"}},
         {9,
          PresetBankSlot::contentReplaced | PresetBankSlot::nameChanged,
          "Both",
          &dumpOf2,
          {"recall9", "dump", "name", "save9", "read9"}},
+        {5, PresetBankSlot::cleared, {}, nullptr, {"recall5", "dump", "save5", "read5"}},
     };
     juce::StringArray expected{"mute0"};
     for (const auto& r : rows)
@@ -516,7 +517,8 @@ TEST_F(ManageTraffic, AnAuditionedFileReachesTheEditBufferWholeAndOneWhoseFirstF
         {
             EXPECT_TRUE(isWholeFrameOfOurs(m.data(), m.size()));
             const int function = functionOf(m);
-            presetFrames += function == SYSEX_PATCH_START || function == SYSEX_PATCH_DATA || function == SYSEX_PATCH_END;
+            presetFrames +=
+                function == SYSEX_PATCH_START || function == SYSEX_PATCH_DATA || function == SYSEX_PATCH_END;
         }
         EXPECT_EQ(presetFrames, 34);
         EXPECT_EQ(rig.unit.getPresetImage(SimulatedUnit::editBuffer), rig.unit.getPresetImage(c.picked));

@@ -177,9 +177,10 @@ TEST_F(TrafficRig, SaveWritesEachFlaggedLocationReadsItBackAndClearsOnlyWhatTheU
     const auto imageOf1 = rig.unit.getPresetImage(1);
     save();
 
+    // The emptied location goes last.
     EXPECT_EQ(manageWire(rig).joinIntoString(" "),
-              "mute0 recall3 name save3 read3 recall5 dump save5 read5 recall7 dump save7 read7 mute1");
-    EXPECT_EQ(log.marks.joinIntoString(","), "3 stored,5 stored,7 stored");
+              "mute0 recall3 name save3 read3 recall7 dump save7 read7 recall5 dump save5 read5 mute1");
+    EXPECT_EQ(log.marks.joinIntoString(","), "3 stored,7 stored,5 stored");
     for (int l : {3, 5, 7})
         EXPECT_EQ(bank.getFlags(l), 0) << l;
     EXPECT_EQ(rig.unit.getPresetName(3).trim(), "Renamed");
@@ -192,7 +193,7 @@ TEST_F(TrafficRig, SaveWritesEachFlaggedLocationReadsItBackAndClearsOnlyWhatTheU
     EXPECT_TRUE(traffic.hasWrittenNames());
     EXPECT_FALSE(rig.unit.isMuted());
     EXPECT_EQ(rig.manager->getSuppressionHoldCount(), 0);
-    EXPECT_TRUE(log.progress.contains("Checking location 8 (3 of 3)..."));
+    EXPECT_TRUE(log.progress.contains("Checking location 6 (3 of 3)..."));
 }
 
 TEST_F(TrafficRig, ASaveThatFailsKeepsTheLocationFlaggedAndSaysWhy)
