@@ -124,6 +124,21 @@ bool Kr5CommandTarget::isReachable(const CommandRow& row)
     return ownRule();
 }
 
+juce::String Kr5CommandTarget::whyNotNow(int32_t id)
+{
+    const CommandRow* row = nullptr;
+    for (auto* target : chain)
+        if ((row = target->findRow(id)) != nullptr)
+            break;
+    if (row == nullptr || isReachable(*row))
+        return {};
+    if (! commandsEnabled)
+        return "waits until the unit has finished what it is doing (a Save, a read or a load).";
+    if (midiProcessing != nullptr && midiProcessing->isPaused())
+        return "is not available while communication with the unit is paused.";
+    return {};
+}
+
 void Kr5CommandTarget::getCommandInfo(juce::CommandID commandID, juce::ApplicationCommandInfo& result)
 {
     if (auto* target = handlerOf((int32_t) commandID))

@@ -63,6 +63,9 @@ public:
     std::function<void()> onSignOffFinished;
 
     bool areCommandsEnabled() const { return commandsEnabled; }
+    // Why a command cannot run now, for a key pressed for it; empty when it
+    // can, or when its refusal is the command's own and needs no word.
+    juce::String whyNotNow(int32_t id);
 
 private:
     // The rules every area shares, around the command's own.

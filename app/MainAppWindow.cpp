@@ -5,6 +5,7 @@
 #include "app/QVSAutoUpdate.h"
 #include "app/Kr5MenuBarModel.h"
 #include "app/OverlayFactories.h"
+#include "app/RefusedKeyNotice.h"
 #include "ui/EditorCommands.h"
 #include "ui/SnapshotList.h"
 #include "dialogs/GenericDialogContent.h"
@@ -181,6 +182,13 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
     {
         commandManager->getKeyMappings()->resetToDefaultMappings();
         addKeyListener(commandManager->getKeyMappings());
+        if (target != nullptr)
+        {
+            refusedKeys = std::make_unique<RefusedKeyNotice>(
+                *commandManager, [target](int32_t id) { return target->whyNotNow(id); },
+                [this](const juce::String& text) { content->showBubbleMessage(text, -1); });
+            addKeyListener(refusedKeys.get());
+        }
     }
     if (auto* lf = QvsLookAndFeel::getDefault())
         lf->setConnected(this, false);
@@ -286,6 +294,8 @@ MainAppWindow::~MainAppWindow()
     }
     if (commandManager != nullptr && commandManager->getKeyMappings() != nullptr)
         removeKeyListener(commandManager->getKeyMappings());
+    if (refusedKeys != nullptr)
+        removeKeyListener(refusedKeys.get());
     pauseListeners.clear();
     editorTick.reset();
     for (auto* b : titleBarButtons())

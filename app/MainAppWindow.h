@@ -133,6 +133,8 @@ public:
     static constexpr int commandPause = CommandId::pauseCommunications;
 
 private:
+    std::unique_ptr<juce::KeyListener> refusedKeys;
+
     void buttonClicked(juce::Button* button) override;
     void performCommand(int commandId);
 

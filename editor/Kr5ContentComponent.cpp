@@ -184,6 +184,7 @@ void Kr5ContentComponent::createChildren(juce::ApplicationCommandManager* comman
 void Kr5ContentComponent::showBubbleMessage(const juce::String& text, int milliseconds, const juce::Component* pane)
 {
     const int duration = milliseconds >= 0 ? milliseconds : bubblePopTime;
+    bubbleText = text;
     const float height = juce::jlimit(0.1f, 10000.0f, (float) (bubbleFontSize * getZoom()));
     if (bubbleFont.getHeight() != height)
         bubbleFont.setHeight(height);

@@ -50,6 +50,8 @@ public:
     const OverlayHost& getOverlays() const { return *overlays; }
     juce::ProgressBar& getProgressBar() { return progressBar; }
     const juce::BubbleMessageComponent& getBubble() const { return bubble; }
+    // What the bubble said last.
+    const juce::String& getBubbleText() const { return bubbleText; }
     const juce::Font& getBubbleFont() const { return bubbleFont; }
     int getBubblePopTime() const { return bubblePopTime; }
 
@@ -85,6 +87,7 @@ private:
     juce::Font bubbleFont;
     float bubbleFontSize = 12.0f;
     juce::Colour bubbleTextColour{0xff000000};
+    juce::String bubbleText;
     juce::Colour bubbleBackgroundColour{0xffffffff};
     int bubblePopTime = 2000;
     juce::BubbleMessageComponent bubble;

@@ -108,6 +108,7 @@ BankManagerListContent::BankManagerListContent()
     // the browser pane's entries are dropped on them.
     grid.options().dragEnabled = true;
     grid.options().acceptedDragDescriptions.addIfNotAlreadyThere(BrowserListComponent::ownDragDescription);
+    grid.options().hearsDropsWhileDisabled = true;
 
     addAndMakeVisible(menuBar);
     addAndMakeVisible(browserList);

@@ -245,6 +245,8 @@ private:
     // While the reader or a Save owns the working copy a drop is refused, with
     // a word; true then.
     bool refuseWhileBusy();
+    // A drop from outside onto the grid while it is disabled: the word why.
+    void refuseWhileDisabled();
     // Whether a dump would be placed; the refusal is shown.
     bool placementReads(const juce::MemoryBlock& data);
     // Reads a chosen or dropped file; a refusal is shown.

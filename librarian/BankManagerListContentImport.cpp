@@ -1,8 +1,10 @@
 #include "librarian/BankManagerListContent.h"
 
+#include "librarian/BrowserChooserDlg.h"
 #include "librarian/BrowserEntryReader.h"
 #include "librarian/PresetFileImport.h"
 #include "midi/CodeTextTable.h"
+#include "midi/MidiProcessing.h"
 #include "midi/SysExFunctions.h"
 #include "midi/TextUtils.h"
 #include "model/Kr5GlobalConfiguration.h"
@@ -152,6 +154,20 @@ bool BankManagerListContent::readImportFile(const juce::File& file, juce::Memory
     return false;
 }
 
+void BankManagerListContent::refuseWhileDisabled()
+{
+    if (refuseWhileBusy())
+        return;
+    const bool paused = midi != nullptr && midi->isPaused();
+    const bool scanning = scanDialog != nullptr && scanDialog->isScanning();
+    dialogLayer().alert(getText(textManagerTitle),
+                        paused     ? "Communication with the unit is paused: nothing was placed. Resume it and drop "
+                                     "again."
+                        : scanning ? "A folder scan is running: nothing was placed. Drop again once it has finished."
+                                   : "The grid is not taking drops now: nothing was placed.",
+                        DialogLayer::Shown::asynchronously);
+}
+
 bool BankManagerListContent::refuseWhileBusy()
 {
     if (traffic.isIdle())
@@ -241,6 +257,16 @@ void BankManagerListContent::dropBrowserEntries(int target)
 
 bool BankManagerListContent::handleImportEvent(QvsScrollableListCtrl::Event event)
 {
+    const bool fromOutside =
+        event == QvsScrollableListCtrl::eventFilesOnCell || event == QvsScrollableListCtrl::eventFilesOnList ||
+        ((event == QvsScrollableListCtrl::eventShiftDrop || event == QvsScrollableListCtrl::eventCommandDrop ||
+          event == QvsScrollableListCtrl::eventPlainDrop) &&
+         ! grid.isDragInternal() && grid.getExternalDragSource() == &browserList);
+    if (fromOutside && ! grid.isEnabled())
+    {
+        refuseWhileDisabled();
+        return true;
+    }
     switch (event)
     {
     case QvsScrollableListCtrl::eventFilesOnCell:

@@ -817,7 +817,7 @@ void QvsScrollableListCtrl::autoScrollForDrag(ScrollableListCell*, juce::Point<i
 
 bool QvsScrollableListCtrl::isInterestedInFileDrag(const juce::StringArray& files)
 {
-    return isEnabled() && behaviour.dragEnabled && ! files.isEmpty();
+    return (isEnabled() || behaviour.hearsDropsWhileDisabled) && behaviour.dragEnabled && ! files.isEmpty();
 }
 
 void QvsScrollableListCtrl::filesDropped(const juce::StringArray& files, int, int)

@@ -143,6 +143,9 @@ public:
         bool activateOnMove = false;
         juce::String dragDescription;
         juce::StringArray acceptedDragDescriptions;
+        // A drop from outside (files, another list's rows) still reaches the
+        // owner while the list is disabled, so it can say why it refuses it.
+        bool hearsDropsWhileDisabled = false;
         bool spaceActivates = true;
         bool markActivates = false;
     };

@@ -326,15 +326,16 @@ juce::String ScrollableListCell::getTooltip()
 
 bool ScrollableListCell::isInterestedInDragSource(const SourceDetails& details)
 {
-    if (details.sourceComponent.get() == this || ! isEnabled() || ! cellOptions.dragAndDrop)
+    if (details.sourceComponent.get() == this || ! cellOptions.dragAndDrop)
         return false;
     auto* list = findList();
     if (list == nullptr)
         return false;
     const auto description = details.description.toString();
     if (description == list->getOptions().dragDescription)
-        return dynamic_cast<ScrollableListCell*>(details.sourceComponent.get()) != nullptr;
-    return list->getOptions().acceptedDragDescriptions.contains(description);
+        return isEnabled() && dynamic_cast<ScrollableListCell*>(details.sourceComponent.get()) != nullptr;
+    return (isEnabled() || list->getOptions().hearsDropsWhileDisabled) &&
+           list->getOptions().acceptedDragDescriptions.contains(description);
 }
 
 void ScrollableListCell::itemDragEnter(const SourceDetails&)
@@ -402,7 +403,9 @@ void ScrollableListCell::updateDropPosition()
 
 bool ScrollableListCell::isInterestedInFileDrag(const juce::StringArray& files)
 {
-    return isUsable() && cellOptions.acceptsFileDrops && ! files.isEmpty();
+    auto* list = findList();
+    const bool heard = isUsable() || (! isEmpty() && list != nullptr && list->getOptions().hearsDropsWhileDisabled);
+    return heard && cellOptions.acceptsFileDrops && ! files.isEmpty();
 }
 
 void ScrollableListCell::fileDragEnter(const juce::StringArray&, int, int)

@@ -122,6 +122,30 @@ TEST(NewcomerPath, EveryOverlayShowsItselfAndARealEscapeGivesTheEditorBack)
     EXPECT_EQ(rig.sim->getUnit().getCurrentPreset(), before + 1);
 }
 
+// A command's key pressed while the unit is busy says why nothing opens.
+TEST(NewcomerPath, ACommandKeyWhileTheUnitIsBusySaysWhyItWaits)
+{
+    NewcomerRig rig;
+    ASSERT_TRUE(rig.waitForFocus(*rig.grid, true));
+    auto& host = rig.content->getOverlays();
+    // The unit stops answering, so the next preset's load stays under way.
+    rig.sim->getUnit().addFault({SimulatedUnit::Fault::silent});
+    auto* peer = rig.window->getPeer();
+    ASSERT_NE(peer, nullptr);
+    peer->handleKeyPress(juce::KeyPress(juce::KeyPress::pageUpKey, MK::commandModifier, 0));
+    auto* target = Kr5CommandTarget::getInstanceWithoutCreating();
+    ASSERT_NE(target, nullptr);
+    rig.tickUntil([&] { return ! target->areCommandsEnabled(); }, 100);
+    ASSERT_FALSE(target->areCommandsEnabled()) << "the load holds the commands";
+    peer->handleKeyPress(juce::KeyPress('P', MK::commandModifier, 0));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_FALSE(host.isShowing(OverlayId::preferences));
+    EXPECT_TRUE(rig.content->getBubble().isVisible());
+    EXPECT_EQ(rig.content->getBubbleText(),
+              "\"Preferences\" waits until the unit has finished what it is doing (a Save, a read or a load).");
+    rig.sim->getUnit().clearFaults();
+}
+
 TEST(NewcomerPath, ATypedPresetNumberGoesThereAndItsReturnOpensNothingElse)
 {
     NewcomerRig rig;

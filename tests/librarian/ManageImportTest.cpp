@@ -912,6 +912,36 @@ TEST_F(ManageImport, ExportSaysInTheStatusLineWhatItWroteWhereOrWhyItStopped)
     EXPECT_TRUE(view.isStatusShown());
 }
 
+// While a Save writes, the grid takes no edits, yet a drop from the pane or
+// the desktop still reaches the view, which says why nothing was placed.
+TEST_F(ManageImport, ADropOnTheGridWhileASaveHoldsItIsRefusedWithAWord)
+{
+    open();
+    const auto f = file("dropped.syx", presetDump(5, "Dropped"));
+    auto& pane = view.getBrowserList();
+    listFile(pane.getPresetEntries(), f);
+    pane.sortEntries(BrowserListComponent::unsorted);
+    pane.setCellSelected(0, true);
+    view.getBankImage().rename(3, "Renamed");
+    rig.unit.addFault({SimulatedUnit::Fault::delay, -1, 0, -1, 1.0, 200});
+    view.save();
+    ASSERT_TRUE(dialogs.answer(true));
+    rig.tickUntil([this] { return ! view.getGrid().isEnabled(); }, 200);
+    ASSERT_FALSE(view.getGrid().isEnabled()) << "the Save holds the grid";
+
+    const juce::DragAndDropTarget::SourceDetails details(BrowserListComponent::ownDragDescription, &pane, {});
+    EXPECT_TRUE(cell(40).isInterestedInDragSource(details));
+    EXPECT_TRUE(cell(40).isInterestedInFileDrag({f.getFullPathName()}));
+    dialogs.boxes.clear();
+    view.getGrid().cellsDropped(&cell(40), &pane, 3, 0);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(flags(40), 0);
+    EXPECT_TRUE(dialogs.alerts().joinIntoString("\n").contains("still being read or saved"))
+        << dialogs.alerts().joinIntoString("\n");
+    rig.unit.clearFaultRules();
+    settle();
+}
+
 TEST_F(ManageImport, ADropWhileTheViewReadsIsRefusedWithAWordAndLandsWholeOnceTheReadEnded)
 {
     open();

@@ -186,13 +186,7 @@ int main(int argc, char** argv)
             if (auto* view = showManage())
             {
                 for (auto [location, name] : {std::pair{2, "Kept"}, {3, "Lost"}})
-                {
-                    auto* slot = view->getBankImage().getSlot(location);
-                    slot->flags = PresetBankSlot::nameChanged;
-                    slot->name = name;
-                    auto* cell = view->getGrid().getCell(location);
-                    cell->setTexts(cell->getNumberText(), name);
-                }
+                    view->getBankImage().rename(location, name);
                 unit.addFault({SimulatedUnit::Fault::misstore, SYSEX_SAVE_PATCH, 1, 1});
                 view->save();
                 for (int i = 0; i < 500 && view->getTraffic().getSaveState() != PresetBankTraffic::SaveState::idle; ++i)
