@@ -684,6 +684,12 @@ void PresetBankImage::keepChanges()
     for (int i = 0; i < slotCount; ++i)
     {
         const auto c = contentOf(i);
+        // A place a Cut emptied, its preset pasted nowhere, would be erased
+        // with nothing left to hold that preset once the clipboard goes: the
+        // unit keeps it there instead.
+        const auto left = emptiedBy.find(i);
+        if ((c.flags & PresetBankSlot::cleared) != 0 && left != emptiedBy.end() && ! isHeldOnLocation(left->second))
+            continue;
         if (c.flags != 0)
             kept.push_back({i, c});
     }

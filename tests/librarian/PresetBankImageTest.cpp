@@ -436,3 +436,23 @@ TEST(PresetBankImage, NoPresetIsLostThatTheUserDidNotRemoveUnderRandomEdits)
         }
     }
 }
+
+TEST(PresetBankImage, KeptChangesComeBackAtTheNextOpeningWithoutErasingACutsOnlyCopy)
+{
+    TaggedBank t(8);
+    t.bank.move({1}, 5);
+    t.bank.cut({2});
+    t.bank.rename(3, "Renamed");
+    t.bank.keepChanges();
+    EXPECT_EQ(t.bank.keptChangeCount(), 3) << "the move's two places and the rename; the Cut's place is not kept";
+
+    t.bank.open({"U0", "U1", "U2", "U3", "U4", "U5", "U6", "U7"});
+    t.bank.clearClipboard();
+    EXPECT_EQ(t.bank.restoreKeptChanges(), 3);
+    EXPECT_EQ(t.bank.getFlags(1), PresetBankSlot::cleared);
+    EXPECT_EQ(t.bank.getSlot(5)->dump.toString(), "U1");
+    EXPECT_EQ(t.bank.getFlags(2), 0) << "the unit keeps the cut preset where it is";
+    EXPECT_EQ(t.bank.getSlot(3)->name, "Renamed");
+    EXPECT_EQ(t.bank.keptChangeCount(), 0);
+    EXPECT_TRUE(t.bank.findLostPresets().isEmpty());
+}
