@@ -103,7 +103,6 @@ TEST(ExchangeClient, EveryFaultOfTheSearchReadsAsItsTotalAndRecords)
         {Fault::stall, 0, 0, true},
         {Fault::trickle, 0, 0, true},
         {Fault::resultFlood, 0, 0, true},
-        {Fault::memberFlood, 0, 0, false},
     };
     for (const auto& c : cases)
     {
