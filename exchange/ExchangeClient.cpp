@@ -45,9 +45,10 @@ ExchangeClient::~ExchangeClient()
 {
     queue.cancelAll();
     readers->alive = false;
-    // A read stops between records when told to; what is left of it is
-    // bounded by what a reply may hold, so this wait is short and the pool's
-    // thread is never cut off in the middle of one.
+    // A read hears this before each result and every so many values inside
+    // one, and the parser's own pass over a reply of the largest size takes
+    // milliseconds, so this wait is short and the pool's thread is never cut
+    // off in the middle of a read.
     pool->removeAllJobs(true, -1);
 }
 

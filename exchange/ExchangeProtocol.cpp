@@ -6,228 +6,17 @@
 #include "midi/PresetTranslator.h"
 #include "midi/SysExFileKind.h"
 
+#include <simdjson.h>
+
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 namespace
 {
-// Walks a text the way the framework's JSON reader will, without recursion,
-// and says whether that reader would stay safe on it: it recurses once per
-// level, reads whole numbers into 64 bits and exponents into an int without a
-// check, runs past the end after a sign with no digit, and takes time and
-// memory for every value. Whatever it would refuse is refused here too, so a
-// text that passes reads the same as before.
-class ParserWalk
-{
-public:
-    explicit ParserWalk(const juce::String& text) : p(text.getCharPointer()) {}
-
-    bool isSafe()
-    {
-        skip();
-        if (*p == 0)
-            return true;
-        const auto c = p.getAndAdvance();
-        if ((c != '{' && c != '[') || ! open(c))
-            return false;
-        // Each turn starts where the innermost level's next member may begin.
-        while (! levels.empty())
-        {
-            bool closed = false, opened = false;
-            if (! beforeValue(closed))
-                return false;
-            if (! closed && ! value(opened))
-                return false;
-            if (! opened && ! afterValue())
-                return false;
-        }
-        // The reader stops after the outermost level; so does the walk.
-        return true;
-    }
-
-private:
-    using Pointer = juce::String::CharPointerType;
-
-    static bool isDigit(juce::juce_wchar c) { return c >= '0' && c <= '9'; }
-    void skip() { p = p.findEndOfWhitespace(); }
-    bool count() { return ++values <= ExchangeProtocol::maxReplyValues; }
-
-    bool open(juce::juce_wchar bracket)
-    {
-        if ((int) levels.size() >= ExchangeProtocol::maxReplyDepth || ! count())
-            return false;
-        levels.push_back((char) bracket);
-        return true;
-    }
-
-    // Up to where a member's value starts; an empty level, or a comma before
-    // the closing bracket, closes here.
-    bool beforeValue(bool& closed)
-    {
-        skip();
-        if (levels.back() == '[')
-        {
-            if (*p == ']')
-            {
-                ++p;
-                levels.pop_back();
-                closed = true;
-                return true;
-            }
-            return *p != 0;
-        }
-        const auto c = p.getAndAdvance();
-        if (c == '}')
-        {
-            levels.pop_back();
-            closed = true;
-            return true;
-        }
-        if (c != '"')
-            return false;
-        const auto nameStart = p;
-        if (! string('"') || p == nameStart + 1 || ! count())
-            return false;
-        skip();
-        return p.getAndAdvance() == ':';
-    }
-
-    bool value(bool& opened)
-    {
-        skip();
-        switch (const auto c = p.getAndAdvance())
-        {
-        case '{':
-        case '[':
-            opened = true;
-            return open(c);
-        case '"':
-        case '\'':
-            return string(c) && count();
-        case '-':
-            skip();
-            return number() && count();
-        case 't':
-            return word("rue") && count();
-        case 'f':
-            return word("alse") && count();
-        case 'n':
-            return word("ull") && count();
-        default:
-            if (! isDigit(c))
-                return false;
-            --p;
-            return number() && count();
-        }
-    }
-
-    // A comma, or the closing brackets of the levels that end here.
-    bool afterValue()
-    {
-        while (! levels.empty())
-        {
-            skip();
-            const auto c = *p;
-            if (c == ',')
-            {
-                ++p;
-                return true;
-            }
-            if (c != (levels.back() == '[' ? ']' : '}'))
-                return false;
-            ++p;
-            levels.pop_back();
-        }
-        return true;
-    }
-
-    bool string(juce::juce_wchar quote)
-    {
-        for (;;)
-        {
-            auto c = p.getAndAdvance();
-            if (c == quote)
-                return true;
-            if (c == '\\')
-            {
-                c = p.getAndAdvance();
-                if (c == 'u')
-                {
-                    c = 0;
-                    for (int i = 0; i < 4; ++i)
-                    {
-                        const int digit = juce::CharacterFunctions::getHexDigitValue(p.getAndAdvance());
-                        if (digit < 0)
-                            return false;
-                        c = (c << 4) + digit;
-                    }
-                }
-            }
-            if (c == 0)
-                return false;
-        }
-    }
-
-    bool word(const char* rest)
-    {
-        for (; *rest != 0; ++rest)
-            if (p.getAndAdvance() != (juce::juce_wchar) *rest)
-                return false;
-        return true;
-    }
-
-    // At most maxDigits in a run keeps a whole number inside 64 bits; an
-    // exponent of a few digits stays far inside an int.
-    bool digits(int most)
-    {
-        int n = 0;
-        while (isDigit(*p))
-        {
-            ++p;
-            if (++n > most)
-                return false;
-        }
-        return true;
-    }
-
-    bool number()
-    {
-        if (! isDigit(*p) || ! digits(maxDigits))
-            return false;
-        const auto c = *p;
-        if (c == 'e' || c == 'E' || c == '.')
-        {
-            if (*p == '.')
-            {
-                ++p;
-                if (! digits(maxDigits))
-                    return false;
-            }
-            if (*p == 'e' || *p == 'E')
-            {
-                auto exponent = p + 1;
-                if (*exponent == '-' || *exponent == '+')
-                    ++exponent;
-                if (isDigit(*exponent))
-                {
-                    p = exponent;
-                    if (! digits(maxExponentDigits))
-                        return false;
-                }
-            }
-            return true;
-        }
-        return juce::CharacterFunctions::isWhitespace(c) || c == ',' || c == '}' || c == ']' || c == 0;
-    }
-
-    static constexpr int maxDigits = 18;
-    static constexpr int maxExponentDigits = 4;
-
-    Pointer p;
-    std::vector<char> levels;
-    juce::int64 values = 0;
-};
+namespace od = simdjson::ondemand;
 
 // Leading blanks, a sign and digits, as the framework reads a number from a
 // text, but held to the int range instead of overflowing.
@@ -244,15 +33,352 @@ int textToInt(const juce::String& text)
                               (juce::int64) std::numeric_limits<int>::max(), negative ? -v : v);
 }
 
-juce::var parseJson(const juce::String& text)
+bool textToBool(const juce::String& text)
 {
-    if (! ParserWalk(text).isSafe())
-        return {};
-    juce::var parsed;
-    if (juce::JSON::parse(text, parsed).failed())
-        return {};
-    return parsed;
+    const auto trimmed = text.trim();
+    return textToInt(trimmed) != 0 || trimmed.equalsIgnoreCase("true") || trimmed.equalsIgnoreCase("yes");
 }
+
+// A decoded text of the reply up to its first NUL; the parser hands over
+// valid UTF-8, and the checked conversion keeps it so whatever comes.
+juce::String textOf(std::string_view s)
+{
+    return ByteReader(reinterpret_cast<const uint8_t*>(s.data()), s.size()).utf8Text(0);
+}
+
+// Which tabs read a key: 1 the Presets tab, 2 the Cabs tab.
+constexpr int presets = 1, cabs = 2, both = 3;
+int tabOf(ExchangeKind kind)
+{
+    return kind == ExchangeKind::cab ? cabs : presets;
+}
+
+struct IntKey
+{
+    std::string_view key;
+    int ExchangeResult::*field;
+};
+struct TextKey
+{
+    std::string_view key;
+    juce::String ExchangeResult::*field;
+    int tabs;
+};
+struct BoolKey
+{
+    std::string_view key;
+    bool ExchangeResult::*field;
+    int tabs;
+};
+constexpr IntKey intKeys[] = {{"id", &ExchangeResult::id}, {"downloads", &ExchangeResult::downloads}};
+const TextKey textKeys[] = {
+    {"author", &ExchangeResult::author, both},     {"name", &ExchangeResult::name, both},
+    {"date", &ExchangeResult::date, both},         {"description", &ExchangeResult::description, both},
+    {"filename", &ExchangeResult::filename, both}, {"fw", &ExchangeResult::fw, presets},
+    {"genre", &ExchangeResult::genre, presets},    {"artist", &ExchangeResult::artist, presets},
+    {"song", &ExchangeResult::song, presets},      {"instrument", &ExchangeResult::instrument, presets},
+    {"cabtype", &ExchangeResult::cabtype, cabs},
+};
+constexpr BoolKey boolKeys[] = {{"tonematch", &ExchangeResult::tonematch, both},
+                                {"quillet", &ExchangeResult::quillet, cabs},
+                                {"live", &ExchangeResult::live, cabs}};
+
+// One reply walked with the parser's on-demand reader: each value the window
+// needs goes straight into its field, every other one is stepped over without
+// keeping its name, and containers are entered only to the depth a reply may
+// have. Each read returns false when the text is no JSON the walk can go on
+// through, or a stop was heard; whether a value fits its field is the
+// conversions' word.
+class ReplyReader
+{
+public:
+    // stop, when given, is asked before each result and every so many values
+    // inside one, so a reply of one huge result ends as soon.
+    explicit ReplyReader(const std::function<bool()>& stopAsked = {}) : stop(stopAsked) {}
+
+    bool wasStopped() const { return stopped; }
+
+    // The reply's outermost object; false when there is none, or the text is
+    // longer than such a reply may be.
+    bool open(const juce::String& text, juce::int64 maxBytes, od::object& root)
+    {
+        const char* bytes = text.toRawUTF8();
+        size_t size = text.getNumBytesAsUTF8();
+        // A byte-order mark is no JSON, but some servers write one.
+        if (size >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0)
+        {
+            bytes += 3;
+            size -= 3;
+        }
+        if ((juce::int64) size > maxBytes)
+            return false;
+        padded = simdjson::padded_string(bytes, size);
+        return ! parser.iterate(padded).get(document) && ! document.get_object().get(root);
+    }
+
+    // Each member of an object at a level, by its decoded name.
+    template <class Member> bool members(od::object& object, int level, Member&& member)
+    {
+        for (auto field : object)
+        {
+            if (heardStop(valuesBetweenStops))
+                return false;
+            std::string_view name;
+            od::value value;
+            if (field.unescaped_key().get(name) || field.value().get(value) || ! member(name, value, level + 1))
+                return false;
+        }
+        return true;
+    }
+
+    bool skip(od::value value, int level)
+    {
+        od::json_type type;
+        if (value.type().get(type))
+            return false;
+        if (type == od::json_type::object)
+        {
+            od::object object;
+            return level <= ExchangeProtocol::maxReplyDepth && ! value.get_object().get(object) &&
+                   members(object, level, [this](std::string_view, od::value v, int l) { return skip(v, l); });
+        }
+        if (type == od::json_type::array)
+        {
+            od::array array;
+            if (level > ExchangeProtocol::maxReplyDepth || value.get_array().get(array))
+                return false;
+            for (auto element : array)
+            {
+                od::value v;
+                if (heardStop(valuesBetweenStops) || element.get(v) || ! skip(v, level + 1))
+                    return false;
+            }
+        }
+        // Scalars the walk does not take are stepped over by the parser.
+        return true;
+    }
+
+    // A value the walk takes into a field: what the parser made of it.
+    // Containers are stepped over and read as none; a text or number the
+    // parser refuses (a lone surrogate, a number beyond a double) as refused.
+    struct Scalar
+    {
+        enum Kind
+        {
+            none,
+            refused,
+            text,
+            whole,    // within 64 bits
+            fraction, // a finite double
+            beyond,   // a whole number beyond 64 bits
+            boolean
+        } kind = none;
+        std::string_view chars; // a text decoded, a number as written
+        int64_t wholeValue = 0;
+        double fractionValue = 0;
+        bool truth = false;
+    };
+
+    // Reads a value the window needs and hands it to use.
+    template <class Use> bool take(od::value value, int level, Use&& use)
+    {
+        Scalar s;
+        if (! readScalar(value, level, s))
+            return false;
+        use(s);
+        return true;
+    }
+
+    bool readScalar(od::value value, int level, Scalar& s)
+    {
+        od::json_type type;
+        if (value.type().get(type))
+            return false;
+        switch (type)
+        {
+        case od::json_type::string:
+            s.kind = value.get_string().get(s.chars) ? Scalar::refused : Scalar::text;
+            return true;
+        case od::json_type::number:
+        {
+            s.chars = value.raw_json_token();
+            od::number_type number;
+            if (value.get_number_type().get(number))
+                s.kind = Scalar::refused;
+            else if (number == od::number_type::signed_integer)
+                s.kind = value.get_int64().get(s.wholeValue) ? Scalar::refused : Scalar::whole;
+            else if (number == od::number_type::floating_point_number)
+                s.kind = value.get_double().get(s.fractionValue) || ! std::isfinite(s.fractionValue) ? Scalar::refused
+                                                                                                     : Scalar::fraction;
+            else
+                s.kind = Scalar::beyond;
+            return true;
+        }
+        case od::json_type::boolean:
+            s.kind = value.get_bool().get(s.truth) ? Scalar::refused : Scalar::boolean;
+            return true;
+        case od::json_type::null:
+            return true;
+        case od::json_type::object:
+        case od::json_type::array:
+            break;
+        }
+        return skip(value, level);
+    }
+
+    // Whole numbers and fractions inside the int range; a text read up to its
+    // first non-digit. False when the value does not fit.
+    static bool toInt(const Scalar& s, int& out)
+    {
+        constexpr auto low = std::numeric_limits<int>::min(), high = std::numeric_limits<int>::max();
+        out = 0;
+        switch (s.kind)
+        {
+        case Scalar::text:
+            out = textToInt(textOf(s.chars));
+            return true;
+        case Scalar::whole:
+            if (s.wholeValue < low || s.wholeValue > high)
+                return false;
+            out = (int) s.wholeValue;
+            return true;
+        case Scalar::fraction:
+            if (s.fractionValue <= (double) low - 1.0 || s.fractionValue >= (double) high + 1.0)
+                return false;
+            out = (int) s.fractionValue;
+            return true;
+        case Scalar::boolean:
+            out = s.truth ? 1 : 0;
+            return true;
+        case Scalar::none:
+            return true;
+        case Scalar::refused:
+        case Scalar::beyond:
+            break;
+        }
+        return false;
+    }
+
+    // A number as the server wrote it, true and false as the framework
+    // writes them.
+    static juce::String toText(const Scalar& s)
+    {
+        switch (s.kind)
+        {
+        case Scalar::text:
+        case Scalar::whole:
+        case Scalar::fraction:
+        case Scalar::beyond:
+            return textOf(s.chars).trimEnd();
+        case Scalar::boolean:
+            return s.truth ? "1" : "0";
+        case Scalar::none:
+        case Scalar::refused:
+            break;
+        }
+        return {};
+    }
+
+    static bool toBool(const Scalar& s)
+    {
+        switch (s.kind)
+        {
+        case Scalar::text:
+            return textToBool(textOf(s.chars));
+        case Scalar::whole:
+            return s.wholeValue != 0;
+        case Scalar::fraction:
+            return s.fractionValue != 0;
+        case Scalar::beyond: // never 0
+            return true;
+        case Scalar::boolean:
+            return s.truth;
+        case Scalar::none:
+        case Scalar::refused:
+            break;
+        }
+        return false;
+    }
+
+    // A result of a tab; anything but an object reads as all zero, empty and
+    // false.
+    bool readResult(od::value value, int level, ExchangeKind kind, ExchangeResult& r)
+    {
+        r.id = 0;
+        r.downloads = 0;
+        od::json_type type;
+        if (value.type().get(type))
+            return false;
+        od::object object;
+        if (type != od::json_type::object)
+            return skip(value, level);
+        if (level > ExchangeProtocol::maxReplyDepth || value.get_object().get(object))
+            return false;
+        const int tab = tabOf(kind);
+        const auto member = [&](std::string_view name, od::value v, int l)
+        {
+            for (const auto& k : intKeys)
+                if (name == k.key)
+                    return take(v, l,
+                                [&](const Scalar& s)
+                                {
+                                    if (! toInt(s, r.*k.field))
+                                        r.*k.field = -1;
+                                });
+            for (const auto& k : textKeys)
+                if (name == k.key && (k.tabs & tab) != 0)
+                    return take(v, l, [&](const Scalar& s) { r.*k.field = toText(s); });
+            for (const auto& k : boolKeys)
+                if (name == k.key && (k.tabs & tab) != 0)
+                    return take(v, l, [&](const Scalar& s) { r.*k.field = toBool(s); });
+            return skip(v, l);
+        };
+        return members(object, level, member);
+    }
+
+    // The results array into list, refused beyond the results a reply may
+    // hold.
+    bool readResults(od::value value, int level, ExchangeKind kind, juce::OwnedArray<ExchangeResult>& list)
+    {
+        list.clear();
+        od::json_type type;
+        if (value.type().get(type))
+            return false;
+        od::array array;
+        if (type != od::json_type::array)
+            return skip(value, level);
+        if (level > ExchangeProtocol::maxReplyDepth || value.get_array().get(array))
+            return false;
+        for (auto element : array)
+        {
+            if (heardStop(1))
+                return false;
+            od::value v;
+            if (element.get(v) || list.size() >= ExchangeProtocol::maxReplyResults ||
+                ! readResult(v, level + 1, kind, *list.add(new ExchangeResult())))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr juce::int64 valuesBetweenStops = 1024;
+
+    // Asks the stop every so many calls.
+    bool heardStop(juce::int64 every)
+    {
+        if (stop && ++steps % every == 0 && stop())
+            stopped = true;
+        return stopped;
+    }
+
+    std::function<bool()> stop;
+    juce::int64 steps = 0;
+    bool stopped = false;
+    simdjson::padded_string padded;
+    od::parser parser;
+    od::document document;
+};
 
 // Model ids 3..17 in order.
 constexpr int productCodeTable[15] = {3, 0, 4, 10, 10, 5, 0, 4, 0, 0, 0, 0, 0, 11, 12};
@@ -360,71 +486,79 @@ int ExchangeProtocol::toInt(const juce::var& v)
 bool ExchangeProtocol::toBool(const juce::var& v)
 {
     if (v.isString())
-    {
-        const auto text = v.toString().trim();
-        return textToInt(text) != 0 || text.equalsIgnoreCase("true") || text.equalsIgnoreCase("yes");
-    }
+        return textToBool(v.toString());
     return (bool) v;
 }
 
-void ExchangeProtocol::readResult(const juce::var& o, ExchangeKind kind, ExchangeResult& r)
+juce::var ExchangeResult::field(const juce::Identifier& key) const
 {
-    r.id = toInt(o["id"]);
-    r.author = o["author"].toString();
-    r.name = o["name"].toString();
-    r.date = o["date"].toString();
-    r.downloads = toInt(o["downloads"]);
-    r.description = o["description"].toString();
-    r.filename = o["filename"].toString();
-    r.tonematch = toBool(o["tonematch"]);
-    if (kind == ExchangeKind::preset)
-    {
-        r.fw = o["fw"].toString();
-        r.genre = o["genre"].toString();
-        r.artist = o["artist"].toString();
-        r.song = o["song"].toString();
-        r.instrument = o["instrument"].toString();
-    }
-    else
-    {
-        r.cabtype = o["cabtype"].toString();
-        r.quillet = toBool(o["quillet"]);
-        r.live = toBool(o["live"]);
-    }
+    const auto name = key.toString();
+    const std::string_view k(name.toRawUTF8(), name.getNumBytesAsUTF8());
+    for (const auto& f : intKeys)
+        if (k == f.key)
+            return this->*f.field;
+    for (const auto& f : textKeys)
+        if (k == f.key)
+            return this->*f.field;
+    for (const auto& f : boolKeys)
+        if (k == f.key)
+            return this->*f.field;
+    return {};
 }
 
 ExchangeSearchReply ExchangeProtocol::parseSearchReply(const juce::String& text, ExchangeKind kind,
                                                        const std::function<bool()>& stop)
 {
+    using Scalar = ReplyReader::Scalar;
     ExchangeSearchReply reply;
-    const auto document = parseJson(text);
-    if (! document.isObject())
+    ReplyReader reader(stop);
+    bool totalFits = true;
+    const auto member = [&](std::string_view name, od::value v, int level)
     {
-        reply.failure = "The server's answer could not be read.";
+        if (name == "totalResults")
+            return reader.take(v, level,
+                               [&](const Scalar& s) { totalFits = ReplyReader::toInt(s, reply.totalResults); });
+        if (name == "totalPages")
+            return reader.take(v, level, [&](const Scalar& s) { ReplyReader::toInt(s, reply.totalPages); });
+        if (name == "results")
+            return reader.readResults(v, level, kind, reply.list);
+        return reader.skip(v, level);
+    };
+    od::object root;
+    const bool read = reader.open(text, maxSearchReplyBytes, root) && reader.members(root, 1, member);
+    if (reader.wasStopped())
         return reply;
+    if (! read || ! totalFits)
+    {
+        ExchangeSearchReply refused;
+        refused.failure = "The server's answer could not be read.";
+        return refused;
     }
-    reply.totalPages = toInt(document["totalPages"]);
-    reply.totalResults = toInt(document["totalResults"]);
     if (reply.totalResults == 0)
-        return reply;
-    const auto results = document["results"];
-    if (! results.isArray())
-        return reply;
-    reply.results = results;
-    for (const auto& element : *results.getArray())
-    {
-        if (stop && stop())
-            break;
-        readResult(element, kind, *reply.list.add(new ExchangeResult()));
-    }
+        reply.list.clear();
     return reply;
 }
 
 void ExchangeProtocol::parseCountReply(const juce::String& text, bool& success, juce::String& message)
 {
-    const auto document = parseJson(text);
-    success = toBool(document["success"]);
-    message = document["message"].toString();
+    using Scalar = ReplyReader::Scalar;
+    success = false;
+    message = {};
+    ReplyReader reader;
+    const auto member = [&](std::string_view name, od::value v, int level)
+    {
+        if (name == "success")
+            return reader.take(v, level, [&](const Scalar& s) { success = ReplyReader::toBool(s); });
+        if (name == "message")
+            return reader.take(v, level, [&](const Scalar& s) { message = ReplyReader::toText(s); });
+        return reader.skip(v, level);
+    };
+    od::object root;
+    if (! reader.open(text, maxCountReplyBytes, root) || ! reader.members(root, 1, member))
+    {
+        success = false;
+        message = {};
+    }
 }
 
 int ExchangeProtocol::productCode(int modelId, ExchangeKind kind)

@@ -22,6 +22,10 @@ struct ExchangeResult
     juce::String fw, genre, artist, song, instrument, cabtype;
     bool quillet = false, tonematch = false, live = false;
     juce::String description, filename;
+
+    // The field a result key names, as a value of its own type (int, text or
+    // bool); void for a key the record has no field for.
+    juce::var field(const juce::Identifier& key) const;
 };
 
 // The query state of one tab.
@@ -45,13 +49,11 @@ struct ExchangeSearchRequest
     ExchangeTabQuery query;
 };
 
-// A search reply as the tab takes it: the total, the result objects as they
-// came (shared with the table), and one record per object.
+// A search reply as the tab takes it: the total and one record per result.
 struct ExchangeSearchReply
 {
     int totalPages = 0;
     int totalResults = 0;
-    juce::var results; // the reply's "results" array; void when empty
     juce::OwnedArray<ExchangeResult> list;
     // Set when the request failed; the tab then reads as empty.
     juce::String failure;
@@ -79,12 +81,11 @@ public:
     static constexpr juce::int64 maxSearchReplyBytes = (juce::int64) 4 * 1024 * 1024;
     static constexpr juce::int64 maxDownloadBytes = (juce::int64) 1024 * 1024;
     static constexpr juce::int64 maxCountReplyBytes = 64 * 1024;
-    // What a reply may hold before it is read at all: levels of nesting, and
-    // values (member names included), room for a page of several thousand
-    // results from a server that ignores the page size. Reading costs time
-    // per value, off the message thread but waited for when the client ends.
+    // What a reply may hold: levels of nesting, and results, room for a page
+    // of several thousand from a server that ignores the page size. A reply
+    // beyond either is refused whole.
     static constexpr int maxReplyDepth = 64;
-    static constexpr juce::int64 maxReplyValues = 256 * 1024;
+    static constexpr int maxReplyResults = 20000;
 
     static juce::String searchTypeOf(ExchangeKind kind) { return kind == ExchangeKind::cab ? "cab" : "preset"; }
 
@@ -110,18 +111,20 @@ public:
 
     // A reply that is no JSON object reads as empty with the failure set; one
     // that lacks members reads as 0, "" or false; a total of 0 empties the
-    // result set whatever came with it.
-    // stop, when given, is asked between records; once it says so the
+    // result set whatever came with it. A number the window needs that does
+    // not fit an int is not known: a result's id or downloads read as -1, a
+    // total refuses the reply. Members the window has no use for are stepped
+    // over whatever they hold, within the depth above.
+    // stop, when given, is asked before each result; once it says so the
     // reading ends with what it has.
     static ExchangeSearchReply parseSearchReply(const juce::String& text, ExchangeKind kind,
                                                 const std::function<bool()>& stop = {});
-    static void readResult(const juce::var& object, ExchangeKind kind, ExchangeResult& into);
     // The count reply's two members; nothing depends on them.
     static void parseCountReply(const juce::String& text, bool& success, juce::String& message);
 
-    // The framework's conversions of a reply's values (missing: 0, false; a
-    // text read up to its first non-digit), held to the int range where the
-    // framework's own would overflow on a hostile value.
+    // The framework's conversions of a value (missing: 0, false; a text read
+    // up to its first non-digit), held to the int range where the
+    // framework's own would overflow.
     static int toInt(const juce::var& value);
     static bool toBool(const juce::var& value);
 

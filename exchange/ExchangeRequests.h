@@ -55,7 +55,8 @@ public:
         bool forwards = false;
     };
 
-    virtual void setResults(const juce::var& results, int resultCount, int rowCount) = 0;
+    // The page's records, shown as they are now; at least rowCount rows.
+    virtual void setResults(const juce::OwnedArray<ExchangeResult>& results, int rowCount) = 0;
     virtual int getResultCount() const = 0;
     // First selected row, -1 without one.
     virtual int getSelectedRow() const = 0;

@@ -609,19 +609,13 @@ void MorvikChange::applyPage(int t, ExchangeSearchReply& page, bool selectFirst)
     int count = 0;
     {
         const juce::ScopedLock sl(resultsLock);
-        resultSet[t] = page.results.isArray() ? page.results : juce::var();
         resultList[t].clear();
         resultList[t].swapWith(page.list);
-        count = resultSet[t].isArray() ? resultSet[t].size() : 0;
+        count = resultList[t].size();
     }
     if (auto* tb = table(t))
     {
-        juce::var copy;
-        {
-            const juce::ScopedLock sl(resultsLock);
-            copy = resultSet[t];
-        }
-        tb->setResults(copy, count, juce::jmax(count, 15));
+        tb->setResults(resultList[t], juce::jmax(count, 15));
         // A new search starts on its first row; a refresh, a sort or another
         // page keeps the preset chosen, wherever it went, or none.
         int row = selectFirst && count > 0 ? 0 : -1;
@@ -791,7 +785,7 @@ void MorvikChange::updateResultLabels()
     int size = 0;
     {
         const juce::ScopedLock sl(resultsLock);
-        size = resultSet[currentTab].isArray() ? resultSet[currentTab].size() : 0;
+        size = resultList[currentTab].size();
     }
     const int row = shownTable != nullptr ? shownTable->getSelectedRow() : -1;
     if (row < 0 || row >= size)

@@ -198,7 +198,6 @@ private:
     int lastField = 0, lastSetup = 0, lastProductCode = 0;
     ExchangeTabQuery tabQuery[2];
     int totalResults[2] = {};
-    juce::var resultSet[2];
     juce::OwnedArray<ExchangeResult> resultList[2];
     juce::String pendingSortColumn;
     bool pendingSortForwards = false;

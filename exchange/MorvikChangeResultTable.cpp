@@ -45,7 +45,7 @@ std::unique_ptr<ExchangeResultTable> MorvikChangeResultTable::make(const juce::X
     return std::make_unique<MorvikChangeResultTable>(entry, skin);
 }
 
-void MorvikChangeResultTable::setResults(const juce::var& results, int, int rowCount)
+void MorvikChangeResultTable::setResults(const juce::OwnedArray<ExchangeResult>& results, int rowCount)
 {
     if (auto* model = table.getTableModel())
     {

@@ -15,7 +15,7 @@ public:
 
     static std::unique_ptr<ExchangeResultTable> make(const juce::XmlElement& entry, const SkinManager& skin);
 
-    void setResults(const juce::var& results, int resultCount, int rowCount) override;
+    void setResults(const juce::OwnedArray<ExchangeResult>& results, int rowCount) override;
     int getResultCount() const override;
     int getSelectedRow() const override;
     void selectRow(int row) override;

@@ -87,10 +87,13 @@ void MorvikChangeTableListBox::postSortEvent(int newSortColumnId, bool isForward
 
 MorvikChangeTableListBoxModel::MorvikChangeTableListBoxModel(MorvikChangeTableListBox& o) : owner(o) {}
 
-void MorvikChangeTableListBoxModel::setResults(const juce::var& r)
+void MorvikChangeTableListBoxModel::setResults(const juce::OwnedArray<ExchangeResult>& r)
 {
-    results = r;
-    resultCount = results.isArray() ? results.size() : 0;
+    results.clear();
+    results.reserve((size_t) r.size());
+    for (const auto* record : r)
+        results.push_back(*record);
+    resultCount = (int) results.size();
     rowCount = juce::jmax(minimumRows, resultCount);
 }
 
@@ -101,7 +104,7 @@ juce::String MorvikChangeTableListBoxModel::cellText(int row, int columnId) cons
     const auto& column = columns.getReference(columnId - 1);
     if (column.identifier.isNull())
         return {};
-    const auto value = results[row].getProperty(column.identifier, juce::var());
+    const auto value = results[(size_t) row].field(column.identifier);
     if (column.identifierType == "string")
         return value.toString();
     if (column.identifierType == "int")

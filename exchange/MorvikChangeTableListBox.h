@@ -1,11 +1,13 @@
 #pragma once
 
+#include "exchange/ExchangeProtocol.h"
 #include "widgets/WidgetEvent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class SkinManager;
 class MorvikChangeTableListBoxModel;
@@ -74,10 +76,9 @@ class MorvikChangeTableListBoxModel : public juce::TableListBoxModel
 public:
     explicit MorvikChangeTableListBoxModel(MorvikChangeTableListBox& owner);
 
-    // The page's result array, shared with the view's result set; anything
-    // that is no array counts as no results. The caller then updates the
-    // table's content and repaints it.
-    void setResults(const juce::var& results);
+    // A copy of the page's records (their texts are shared). The caller then
+    // updates the table's content and repaints it.
+    void setResults(const juce::OwnedArray<ExchangeResult>& results);
 
     // The text a cell shows.
     juce::String cellText(int row, int columnId) const;
@@ -119,6 +120,6 @@ private:
     Look look;
     juce::Array<MorvikChangeTableListBox::Column> columns;
     int columnCount = 0;
-    juce::var results;
+    std::vector<ExchangeResult> results;
     int resultCount = 0;
 };

@@ -464,6 +464,13 @@ ExchangeStandIn::Answer ExchangeStandIn::answer(const LoggedRequest& request)
                 a.body += ",0";
             a.body += "]}";
         }
+        else if (f == Fault::memberFlood)
+        {
+            a.body = "{";
+            for (int i = 0; i < 131071; ++i)
+                a.body += (i > 0 ? ",\"" : "\"") + juce::String::toHexString(i).toStdString() + "\":0";
+            a.body += "}";
+        }
         else
             a.body = searchReply(parseForm(request.body)).toStdString();
         return a;

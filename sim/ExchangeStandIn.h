@@ -38,6 +38,7 @@ public:
         overCapUnannounced,   // the same without a length, ended by closing
         hugePage,             // 12,000 results in one page, just within the search cap
         resultFlood,          // 1.4 million results of one digit each, within the search cap
+        memberFlood,          // one object of 131,071 distinct member names, within the search cap
     };
 
     struct Item

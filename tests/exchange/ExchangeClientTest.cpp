@@ -36,7 +36,6 @@ TEST(ExchangeClient, SearchesReachTheStandInAsExactlyTheFormsBuiltAndComeBackPar
     EXPECT_EQ(first.failure, "");
     EXPECT_EQ(first.totalResults, itemsOf(rig.standIn, false));
     EXPECT_EQ(first.list.size(), 15);
-    EXPECT_EQ(first.results.size(), 15);
 
     auto cabs = ExchangeRig::firstSearch(ExchangeKind::cab, "R&B = 1+1");
     cabs.query.itemsPerPage = 1; // All
@@ -247,25 +246,28 @@ TEST(ExchangeClient, AnswersComeInOrderAndCancellingDropsTheRest)
 
 TEST(ExchangeClient, EndingWhileAFloodOfValuesIsReadIsQuickAndNothingAnswersAfterwards)
 {
-    // The flood is refused before the framework reads it, so the end waits
-    // only for that check (before, it waited 5 s and then freed the readers'
-    // pool on its own thread). The bound leaves room for a loaded machine.
-    ExchangeStandIn standIn;
-    standIn.setFault(Fault::resultFlood);
-    auto client = std::make_unique<ExchangeClient>(WebServer::fromHostSetting(standIn.hostSetting(), 60000, 60000));
-    auto ended = std::make_shared<bool>(false);
-    auto answeredAfterEnd = std::make_shared<bool>(false);
-    client->search(ExchangeRig::firstSearch(ExchangeKind::preset), ExchangeKind::preset,
-                   [ended, answeredAfterEnd](ExchangeSearchReply&) { *answeredAfterEnd = *ended; });
-    ASSERT_TRUE(pumpUntil([&] { return client->isReadingReplies(); }, 60000));
-    const auto started = juce::Time::getMillisecondCounter();
-    *ended = true;
-    client.reset();
-    const auto took = juce::Time::getMillisecondCounter() - started;
-    EXPECT_LT(took, 3000u);
-    std::printf("the end took %u ms while a flood was read\n", (unsigned) took);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
-    EXPECT_FALSE(*answeredAfterEnd);
+    // The end waits for the read under way, which hears it between results;
+    // a reply of many values or names is read in a moment either way. The
+    // bound leaves room for a loaded machine.
+    for (const auto fault : {Fault::resultFlood, Fault::memberFlood})
+    {
+        ExchangeStandIn standIn;
+        standIn.setFault(fault);
+        auto client = std::make_unique<ExchangeClient>(WebServer::fromHostSetting(standIn.hostSetting(), 60000, 60000));
+        auto ended = std::make_shared<bool>(false);
+        auto answeredAfterEnd = std::make_shared<bool>(false);
+        client->search(ExchangeRig::firstSearch(ExchangeKind::preset), ExchangeKind::preset,
+                       [ended, answeredAfterEnd](ExchangeSearchReply&) { *answeredAfterEnd = *ended; });
+        ASSERT_TRUE(pumpUntil([&] { return client->isReadingReplies(); }, 60000));
+        const auto started = juce::Time::getMillisecondCounter();
+        *ended = true;
+        client.reset();
+        const auto took = juce::Time::getMillisecondCounter() - started;
+        EXPECT_LT(took, 3000u) << (int) fault;
+        std::printf("the end took %u ms while a flood was read\n", (unsigned) took);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+        EXPECT_FALSE(*answeredAfterEnd);
+    }
 }
 
 TEST(ExchangeClient, AStalledServerEndsAtTheDeadlineWhileTheUnitIsStillServed)

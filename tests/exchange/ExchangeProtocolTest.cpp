@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace
 {
 ExchangeSearchRequest request(const juce::String& terms, int itemsPerPage = 15, const juce::String& sortBy = {},
@@ -102,29 +104,25 @@ TEST(ExchangeProtocol, RepliesReadTheirTotalAndRecordsWithMissingValuesAsZeroEmp
         const char* what;
         juce::String text;
         int total, records;
-        bool resultSet;
     } cases[] = {
-        {"empty object", "{}", 0, 0, false},
-        {"no JSON", "<html>no</html>", 0, 0, false},
-        {"empty text", "", 0, 0, false},
-        {"total without results", R"({"totalResults":5})", 5, 0, false},
-        {"total 0 with results", R"({"totalResults":0,"results":[)" + preset + "]}", 0, 0, false},
-        {"results not an array", R"({"totalResults":3,"results":{"id":1}})", 3, 0, false},
-        {"more than a page", R"({"totalResults":40,"results":[)" + preset + "," + preset + "," + preset + "]}", 40, 3,
-         true},
-        {"non-object elements", R"({"totalResults":2,"results":[1,"x",null,[]]})", 2, 4, true},
-        {"a number longer than 64 bits", R"({"totalResults":123456789012345678901,"results":[]})", 0, 0, false},
-        {"a number beyond int", R"({"totalResults":1e400,"results":[{"id":1}]})", 0, 0, false},
-        {"a text beyond int", R"({"totalResults":"-2147483648","results":[{"id":1}]})", -2147483647 - 1, 1, true},
-        {"nested too deep", R"({"totalResults":2,"results":)" + juce::String::repeatedString("[", 5000) + "}", 0, 0,
-         false},
+        {"empty object", "{}", 0, 0},
+        {"no JSON", "<html>no</html>", 0, 0},
+        {"empty text", "", 0, 0},
+        {"total without results", R"({"totalResults":5})", 5, 0},
+        {"total 0 with results", R"({"totalResults":0,"results":[)" + preset + "]}", 0, 0},
+        {"results not an array", R"({"totalResults":3,"results":{"id":1}})", 3, 0},
+        {"more than a page", R"({"totalResults":40,"results":[)" + preset + "," + preset + "," + preset + "]}", 40, 3},
+        {"non-object elements", R"({"totalResults":2,"results":[1,"x",null,[]]})", 2, 4},
+        {"a number longer than 64 bits", R"({"totalResults":123456789012345678901,"results":[]})", 0, 0},
+        {"a number beyond int", R"({"totalResults":1e400,"results":[{"id":1}]})", 0, 0},
+        {"a text beyond int", R"({"totalResults":"-2147483648","results":[{"id":1}]})", -2147483647 - 1, 1},
+        {"nested too deep", R"({"totalResults":2,"results":)" + juce::String::repeatedString("[", 5000) + "}", 0, 0},
     };
     for (const auto& c : cases)
     {
         const auto reply = ExchangeProtocol::parseSearchReply(c.text, ExchangeKind::preset);
         EXPECT_EQ(reply.totalResults, c.total) << c.what;
         EXPECT_EQ(reply.list.size(), c.records) << c.what;
-        EXPECT_EQ(reply.results.isArray(), c.resultSet) << c.what;
     }
 
     // A non-object element reads as all zero, empty and false.
@@ -164,10 +162,10 @@ TEST(ExchangeProtocol, RepliesReadTheirTotalAndRecordsWithMissingValuesAsZeroEmp
     EXPECT_FALSE(sparse.list[0]->tonematch);
 }
 
-TEST(ExchangeProtocol, RepliesTheFrameworksReaderCannotTakeSafelyAreRefusedAndTheRestReadAsBefore)
+TEST(ExchangeProtocol, RepliesThatAreNoJsonOrBeyondTheBoundsAreRefusedAndTheRestRead)
 {
     const auto deep = juce::String::repeatedString("[", 20000);
-    const auto zeros = juce::String::repeatedString("0,", (int) ExchangeProtocol::maxReplyValues) + "0";
+    const auto zeros = juce::String::repeatedString("0,", ExchangeProtocol::maxReplyResults) + "0";
     // Arrays that make n levels with the object around them.
     const auto levels = [](int n)
     { return juce::String::repeatedString("[", n - 1) + juce::String::repeatedString("]", n - 1); };
@@ -177,26 +175,29 @@ TEST(ExchangeProtocol, RepliesTheFrameworksReaderCannotTakeSafelyAreRefusedAndTh
         juce::String text;
         int total, records; // -1: the reply is refused as unreadable
     } cases[] = {
-        // Refused: each would overflow the stack or a number inside the reader,
-        // run past the end of the text, or hold it up for many seconds.
+        // Refused: no JSON (the framework's own reader took some of these),
+        // a total that does not fit, or more than a reply may hold.
         {"a single-quoted text, then deep nesting", R"({"totalResults":1,"results":['"',)" + deep, -1, 0},
         {"a single-quoted text, then a long number", R"({"totalResults":['"',1234567890123456789012345]})", -1, 0},
         {"an exponent beyond int", "[9E9999999999", -1, 0},
         {"an exponent beyond int in a member", R"({"totalResults":1e2147483648})", -1, 0},
         {"a sign without a digit at the end", R"({"totalResults":-)", -1, 0},
         {"a sign before a letter and digits", R"({"totalResults":-x999999999999999999})", -1, 0},
-        {"more values than a reply may hold", R"({"totalResults":1,"results":[)" + zeros + "]}", -1, 0},
+        {"more results than a reply may hold", R"({"totalResults":1,"results":[)" + zeros + "]}", -1, 0},
         {"65 levels", R"({"totalResults":1,"results":)" + levels(65) + "}", -1, 0},
-        {"a NUL escape", R"({"totalResults":1,"results":["\u0000"]})", -1, 0},
-        // Read as the framework reads them.
-        {"single-quoted texts", R"({"totalResults":2,"results":['a"b',"c'd"]})", 2, 2},
-        {"a sign, blanks and digits", R"({"totalResults": - 7,"results":[]})", -7, 0},
+        {"65 levels in a member nobody reads", R"({"totalResults":1,"x":)" + levels(65) + "}", -1, 0},
+        {"single-quoted texts", R"({"totalResults":2,"results":['a"b',"c'd"]})", -1, 0},
+        {"a sign, blanks and digits", R"({"totalResults": - 7,"results":[]})", -1, 0},
+        {"commas before the brackets", R"({"totalResults":1,"results":[{"id":1,},],})", -1, 0},
+        {"brackets left open after the object", R"({"totalResults":3} [[[[ ' 9E9999999999)", -1, 0},
+        // Read.
+        {"a NUL escape", R"({"totalResults":1,"results":["\u0000"]})", 1, 1},
         {"a fraction with an exponent", R"({"totalResults":1.5e3})", 1500, 0},
         {"an exponent of four digits", R"({"totalResults":1e-1000})", 0, 0},
-        {"commas before the brackets", R"({"totalResults":1,"results":[{"id":1,},],})", 1, 1},
-        {"anything after the object", R"({"totalResults":3} [[[[ ' 9E9999999999)", 3, 0},
         {"an escaped member name", R"({"total\u0052esults":4})", 4, 0},
         {"64 levels", R"({"totalResults":1,"results":)" + levels(64) + "}", 1, 1},
+        {"results as many as a reply may hold", R"({"totalResults":1,"results":[)" + zeros.dropLastCharacters(2) + "]}",
+         1, ExchangeProtocol::maxReplyResults},
     };
     for (const auto& c : cases)
     {
@@ -212,10 +213,11 @@ TEST(ExchangeProtocol, RepliesTheFrameworksReaderCannotTakeSafelyAreRefusedAndTh
         ExchangeProtocol::parseCountReply(c.text, success, message);
         EXPECT_FALSE(success) << c.what;
     }
-    // The count reply is read the same way.
+    // The count reply is read the same way; a member given twice counts as
+    // its last.
     bool success = false;
     juce::String message;
-    ExchangeProtocol::parseCountReply(R"({"success":0,"success":'1',"message":'counted'})", success, message);
+    ExchangeProtocol::parseCountReply(R"({"success":0,"success":"1","message":"counted"})", success, message);
     EXPECT_TRUE(success);
     EXPECT_EQ(message, "counted");
 }
@@ -256,4 +258,99 @@ TEST(ExchangeProtocol, ADownloadIsTakenOnlyAsOneItemOfTheTabsKindForTheUnit)
     EXPECT_NE(ExchangeProtocol::checkDownload(otherModel, ExchangeKind::preset), "");
     juce::MemoryBlock cut(preset.getData(), preset.getSize() - 20);
     EXPECT_NE(ExchangeProtocol::checkDownload(cut, ExchangeKind::preset), "");
+}
+
+TEST(ExchangeProtocol, RealRepliesAreReadWhateverTheirNumbersByteOrderMarkOrEscapes)
+{
+    const auto page = [](const juce::String& result)
+    { return juce::String(R"({"totalPages":1,"totalResults":1,"results":[)") + result + "]}"; };
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        int id, downloads;
+        const char* name;
+    } cases[] = {
+        // Numbers the window has no use for are skipped whatever their size.
+        {"a 64-bit number beside the record's own", page(R"({"id":7,"size":9223372036854775807,"name":"a"})"), 7, 0,
+         "a"},
+        {"a number beyond 64 bits beside", page(R"({"id":7,"size":123456789012345678901234,"name":"a"})"), 7, 0, "a"},
+        {"a float printed with 19 digits", page(R"({"id":7,"rating":0.0012345678901234567,"name":"a"})"), 7, 0, "a"},
+        {"exponents of five digits", page(R"({"id":7,"gain":1e-10000,"peak":2.5E+00308,"name":"a"})"), 7, 0, "a"},
+        {"an exponent beyond a double", page(R"({"id":7,"gain":1e400,"name":"a"})"), 7, 0, "a"},
+        // A number the window needs that does not fit an int is not known.
+        {"a 64-bit id", page(R"({"id":9223372036854775807,"downloads":3,"name":"a"})"), -1, 3, "a"},
+        {"an id beyond 64 bits", page(R"({"id":123456789012345678901234,"name":"a"})"), -1, 0, "a"},
+        {"downloads beyond a double", page(R"({"id":7,"downloads":1e400,"name":"a"})"), 7, -1, "a"},
+        {"a whole float as downloads", page(R"({"id":7,"downloads":12.000000000000000001,"name":"a"})"), 7, 12, "a"},
+        {"a tiny float as downloads", page(R"({"id":7,"downloads":1e-00005,"name":"a"})"), 7, 0, "a"},
+        {"the largest int", page(R"({"id":2147483647,"downloads":-2147483648})"), 2147483647, -2147483647 - 1, ""},
+        {"one past the largest int", page(R"({"id":2147483648,"downloads":-2147483649})"), -1, -1, ""},
+        // The text's own form.
+        {"a byte-order mark", juce::String::fromUTF8("\xEF\xBB\xBF") + page(R"({"id":3,"name":"b"})"), 3, 0, "b"},
+        {"a surrogate pair", page(R"({"id":4,"name":"Lead \ud83c\udfb8"})"), 4, 0, "Lead \xF0\x9F\x8E\xB8"},
+        {"a lone surrogate", page(R"({"id":4,"name":"x \ud800 y"})"), 4, 0, ""},
+        {"a NUL escape ends the text", page(R"({"id":4,"name":"ab\u0000cd"})"), 4, 0, "ab"},
+    };
+    for (const auto& c : cases)
+    {
+        const auto reply = ExchangeProtocol::parseSearchReply(c.text, ExchangeKind::preset);
+        EXPECT_EQ(reply.failure, "") << c.what;
+        EXPECT_EQ(reply.totalResults, 1) << c.what;
+        EXPECT_EQ(reply.list.size(), 1) << c.what;
+        if (reply.list.size() != 1)
+            continue;
+        EXPECT_EQ(reply.list[0]->id, c.id) << c.what;
+        EXPECT_EQ(reply.list[0]->downloads, c.downloads) << c.what;
+        EXPECT_EQ(reply.list[0]->name, juce::String::fromUTF8(c.name)) << c.what;
+    }
+
+    // A file name outside the basic plane is asked for by its own bytes.
+    const auto named =
+        ExchangeProtocol::parseSearchReply(page(R"({"id":5,"filename":"\ud83c\udfb8 tone.syx"})"), ExchangeKind::cab);
+    ASSERT_EQ(named.list.size(), 1);
+    EXPECT_EQ(named.list[0]->filename, juce::String::fromUTF8("\xF0\x9F\x8E\xB8 tone.syx"));
+    EXPECT_EQ(ExchangeProtocol::downloadPath(ExchangeKind::cab, named.list[0]->filename),
+              "/cabs/%F0%9F%8E%B8%20tone.syx");
+
+    // Texts read in other fields: a number as the server wrote it.
+    const auto texts = ExchangeProtocol::parseSearchReply(
+        page(
+            R"({"fw":5.10,"genre":123456789012345678901234,"date":null,"song":true,"artist":["x"],"tonematch":"yes"})"),
+        ExchangeKind::preset);
+    ASSERT_EQ(texts.list.size(), 1);
+    EXPECT_EQ(texts.list[0]->fw, "5.10");
+    EXPECT_EQ(texts.list[0]->genre, "123456789012345678901234");
+    EXPECT_EQ(texts.list[0]->date, "");
+    EXPECT_EQ(texts.list[0]->song, "1");
+    EXPECT_EQ(texts.list[0]->artist, "");
+    EXPECT_TRUE(texts.list[0]->tonematch);
+}
+
+TEST(ExchangeProtocol, AnObjectOfManyMembersIsReadAtOnceAndAStopIsHeardBetweenResults)
+{
+    // 131,071 distinct names: the framework's reader took seconds here, and
+    // many minutes in a sanitizer build.
+    juce::MemoryOutputStream flood;
+    flood << "{";
+    for (int i = 0; i < 131071; ++i)
+        flood << (i > 0 ? "," : "") << "\"" << juce::String::toHexString(i) << "\":0";
+    flood << "}";
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    const auto reply = ExchangeProtocol::parseSearchReply(flood.toString(), ExchangeKind::preset);
+    const auto took = juce::Time::getMillisecondCounterHiRes() - started;
+    std::printf("131,071 members read in %.1f ms\n", took);
+    EXPECT_LT(took, 2000.0);
+    EXPECT_EQ(reply.failure, "");
+    EXPECT_EQ(reply.totalResults, 0);
+
+    // A stop is heard before each result: what was read so far is kept.
+    juce::String results;
+    for (int i = 0; i < 50; ++i)
+        results << (i > 0 ? "," : "") << "{\"id\":" << i << "}";
+    int asked = 0;
+    const auto stopped = ExchangeProtocol::parseSearchReply("{\"totalResults\":50,\"results\":[" + results + "]}",
+                                                            ExchangeKind::preset, [&asked] { return ++asked > 20; });
+    EXPECT_EQ(stopped.list.size(), 20);
+    EXPECT_EQ(stopped.list.getLast()->id, 19);
 }

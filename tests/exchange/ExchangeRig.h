@@ -48,7 +48,6 @@ struct ExchangeRig
                           auto& out = state->out;
                           out.totalPages = reply.totalPages;
                           out.totalResults = reply.totalResults;
-                          out.results = reply.results;
                           out.list.swapWith(reply.list);
                           out.failure = reply.failure;
                           state->done = true;

@@ -79,11 +79,11 @@ public:
                 for (int i = (q.query.pageNumber - 1) * size;
                      i < juce::jmin(matching.size(), q.query.pageNumber * size); ++i)
                     page.add(matching[i]);
-                ExchangeSearchReply reply;
-                reply.totalResults = matching.size();
-                reply.results = juce::var(page);
-                for (auto& object : page)
-                    ExchangeProtocol::readResult(object, kind, *reply.list.add(new ExchangeResult()));
+                // Read as a server's reply is read.
+                auto* text = new juce::DynamicObject();
+                text->setProperty("totalResults", matching.size());
+                text->setProperty("results", page);
+                auto reply = ExchangeProtocol::parseSearchReply(juce::JSON::toString(juce::var(text)), kind);
                 onAnswer(reply);
             });
     }
@@ -156,10 +156,9 @@ public:
 class FakeTable : public ExchangeResultTable
 {
 public:
-    void setResults(const juce::var& r, int count, int rows) override
+    void setResults(const juce::OwnedArray<ExchangeResult>& r, int rows) override
     {
-        results = r;
-        resultCount = count;
+        resultCount = r.size();
         rowCount = rows;
     }
     int getResultCount() const override { return resultCount; }
@@ -181,7 +180,6 @@ public:
         post({code, row, {}, false});
     }
 
-    juce::var results;
     int resultCount = 0, rowCount = 0, selected = -1, scrolledToTop = 0;
     bool headerEnabled = true;
     Event event;

@@ -86,9 +86,13 @@ struct TableRig
     {
         lookAndFeel.applySkin(skin.skin);
         box->setLookAndFeel(&lookAndFeel);
-        results = juce::var(objects);
+        // Read as a server's reply is read.
+        auto* reply = new juce::DynamicObject();
+        reply->setProperty("totalResults", objects.size());
+        reply->setProperty("results", objects);
+        results = ExchangeProtocol::parseSearchReply(juce::JSON::toString(juce::var(reply)), ExchangeKind::preset);
         if (auto* m = box->getTableModel())
-            m->setResults(results);
+            m->setResults(results.list);
         box->updateContent();
         box->setBounds(0, 0, 1040, 21 + 16 * box->getRowHeight());
         box->repaint();
@@ -103,7 +107,7 @@ struct TableRig
     PaneSkin skin;
     QvsLookAndFeel lookAndFeel;
     std::unique_ptr<MorvikChangeTableListBox> box;
-    juce::var results;
+    ExchangeSearchReply results;
 
     ~TableRig() { box->setLookAndFeel(nullptr); }
 };
@@ -174,7 +178,7 @@ TEST(MorvikChangeTableListBox, RowsAndCellsFollowThePageAndTheColumnTypes)
     EXPECT_EQ(m->cellText(7, 2), "");
     rig.show(objects(40));
     EXPECT_EQ(m->getNumRows(), 40);
-    m->setResults(juce::var("not an array"));
+    m->setResults({});
     EXPECT_EQ(m->getNumRows(), 15);
     EXPECT_EQ(m->cellText(0, 1), "");
 
@@ -356,7 +360,7 @@ TEST(MorvikChangeTableListBox, APageFromTheStandInShowsOnTheDisplay)
     lookAndFeel.applySkin(skin);
     box.setLookAndFeel(&lookAndFeel);
     box.setColour(juce::ListBox::backgroundColourId, juce::Colour(0xFF17181B));
-    box.getTableModel()->setResults(page.results);
+    box.getTableModel()->setResults(page.list);
     box.updateContent();
     box.setBounds(0, 0, 1060, 21 + 16 * box.getRowHeight());
     box.selectRow(2);
