@@ -143,6 +143,8 @@ void LocationStore::tryWrite()
     owed = run == 0;
     if (owed)
         watch.reset();
+    else
+        writeRun = run;
 }
 
 bool LocationStore::ownRunOver(RequestId id) const
@@ -187,8 +189,8 @@ void LocationStore::writeEnded(bool stopped)
     // location holds.
     if (stopped && ! withheld && ! otherReported)
     {
-        result.unansweredIn = Phase::writing;
-        return finish(Outcome::unanswered);
+        result.timedOutIn = Phase::writing;
+        return finish(Outcome::timedOut);
     }
     phase = Phase::checking;
     tryRead();
@@ -201,8 +203,8 @@ void LocationStore::readEnded(bool stopped)
     {
         if (stopped)
         {
-            result.unansweredIn = Phase::readingBefore;
-            return finish(Outcome::unanswered);
+            result.timedOutIn = Phase::readingBefore;
+            return finish(Outcome::timedOut);
         }
         assign(before, dump);
         phase = Phase::writing;
@@ -214,8 +216,8 @@ void LocationStore::readEnded(bool stopped)
     {
         if (withheld)
             return finish(Outcome::notStored);
-        result.unansweredIn = Phase::checking;
-        return finish(Outcome::unanswered);
+        result.timedOutIn = Phase::checking;
+        return finish(Outcome::timedOut);
     }
     const auto model = connectedModel();
     result.readBack = true;

@@ -32,7 +32,7 @@ public:
         stored,            // read back, the location holds what was written
         notStored,         // the unit reported another preset before the store: nothing was stored
         differs,           // read back, the location holds something else than what was written
-        unanswered,        // the unit did not answer (see Result::unansweredIn)
+        timedOut,          // the unit did not carry out a step: no answer, or refusals (see Result::timedOutIn)
         stoppedByLostLink, // the link went while the store ran
     };
 
@@ -56,7 +56,7 @@ public:
 
     struct Result
     {
-        Outcome outcome = Outcome::unanswered;
+        Outcome outcome = Outcome::timedOut;
         int32_t location = -1;
         // The first other preset the unit reported while the store ran; -1: none.
         int32_t otherPreset = -1;
@@ -66,8 +66,8 @@ public:
         juce::MemoryBlock heldDump;
         juce::String heldName;
         bool holdsWritten = false;
-        // For unanswered: the phase the unit left unanswered.
-        Phase unansweredIn = Phase::idle;
+        // For timedOut: the phase the unit did not carry out.
+        Phase timedOutIn = Phase::idle;
     };
 
     explicit LocationStore(PresetManager& manager);
@@ -86,6 +86,10 @@ public:
     bool isRunning() const { return phase != Phase::idle; }
     Phase getPhase() const { return phase; }
     int32_t getLocation() const { return store.location; }
+    // The token of the last "Manage Preset" run a store started, kept after
+    // it ended, so a caller that also hears other writers' runs can tell
+    // this part's apart.
+    uint32_t getWriteRun() const { return writeRun; }
 
     // Called once per store, after its hold is released.
     std::function<void(const Result&)> onEnded;
@@ -117,6 +121,7 @@ private:
     // The location's dump before a rename alone.
     juce::MemoryBlock before;
     uint32_t run = 0;
+    uint32_t writeRun = 0;
     // A start refused because another caller's run is active: tried again
     // when a run of that request ends.
     bool owed = false;

@@ -94,14 +94,15 @@ TEST(LocationStore, AStoreTheUnitCarriesOutEndsStoredWithTheLocationReadBack)
 
 // What the unit does meanwhile decides the outcome, never the caller: a
 // preset recalled at its panel before the store keeps the store from going
-// out; a store the unit acknowledges but keeps otherwise differs; an unanswered
-// read back and a lost link say so.
+// out; a store the unit acknowledges but keeps otherwise differs; a refused
+// store, an unanswered read back and a lost link say so.
 TEST(LocationStore, WhatTheUnitDoesDuringTheStoreDecidesItsOutcome)
 {
     enum class Meddle
     {
         recallAtThePanel,
         misstore,
+        refusedStore,
         silentReadBack,
         unplug
     };
@@ -116,7 +117,8 @@ TEST(LocationStore, WhatTheUnitDoesDuringTheStoreDecidesItsOutcome)
     const Case cases[] = {
         {"another preset recalled before the store", Meddle::recallAtThePanel, Outcome::notStored, false, true},
         {"the unit keeps another name than it was given", Meddle::misstore, Outcome::differs, true, true},
-        {"the unit does not send the location back", Meddle::silentReadBack, Outcome::unanswered, true, false},
+        {"the unit refuses the store", Meddle::refusedStore, Outcome::timedOut, true, false},
+        {"the unit does not send the location back", Meddle::silentReadBack, Outcome::timedOut, true, false},
         {"the link is lost before the store", Meddle::unplug, Outcome::stoppedByLostLink, false, false},
     };
     for (const auto& c : cases)
@@ -128,6 +130,8 @@ TEST(LocationStore, WhatTheUnitDoesDuringTheStoreDecidesItsOutcome)
         const auto download = s.rig.unit.getPresetImage(5);
         if (c.meddle == Meddle::misstore)
             s.rig.unit.addFault({SimulatedUnit::Fault::misstore, SYSEX_SAVE_PATCH, 0, 1});
+        if (c.meddle == Meddle::refusedStore)
+            s.rig.unit.addFault({SimulatedUnit::Fault::refuse, SYSEX_SAVE_PATCH});
         if (c.meddle == Meddle::silentReadBack)
             s.rig.unit.addFault({SimulatedUnit::Fault::silent, SYSEX_PATCH_DUMP});
         ASSERT_TRUE(s.store.start({location, s.rig.unit.getPresetDump(5), std::nullopt}));
@@ -159,8 +163,12 @@ TEST(LocationStore, WhatTheUnitDoesDuringTheStoreDecidesItsOutcome)
             EXPECT_EQ(r.otherPreset, -1);
             EXPECT_NE(r.heldName, s.rig.unit.getPresetName(5).trim());
             break;
+        case Meddle::refusedStore:
+            EXPECT_EQ(r.timedOutIn, LocationStore::Phase::writing);
+            EXPECT_EQ(s.rig.unit.getPresetImage(location), own);
+            break;
         case Meddle::silentReadBack:
-            EXPECT_EQ(r.unansweredIn, LocationStore::Phase::checking);
+            EXPECT_EQ(r.timedOutIn, LocationStore::Phase::checking);
             break;
         case Meddle::unplug:
             break;
