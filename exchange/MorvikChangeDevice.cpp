@@ -78,6 +78,12 @@ void MorvikChangeDevice::setDevice(PresetManager* presets, ExchangeDeviceOverlay
         presetManager->removeRequestEventListener(this);
     presetManager = presets;
     mirror = presets != nullptr ? &presets->getMirrorView() : nullptr;
+    store.reset();
+    if (presets != nullptr)
+    {
+        store = std::make_unique<LocationStore>(*presets);
+        store->onEnded = [this](const LocationStore::Result& result) { presetSaveChecked(result); };
+    }
     if (presetManager != nullptr && listening)
         presetManager->addRequestEventListener(this);
     else
@@ -109,13 +115,13 @@ void MorvikChangeDevice::setDevice(PresetManager* presets, ExchangeDeviceOverlay
 void MorvikChangeDevice::moveTo(Step next, uint32_t newRun)
 {
     // The hold lasts until the location has been read back.
-    auto holds = [](Step s) { return s == Step::savingPreset || s == Step::checkingPreset; };
-    if (holds(step) && ! holds(next) && presetManager != nullptr)
+    if (step == Step::savingPreset && next != Step::savingPreset && presetManager != nullptr)
     {
+        if (store != nullptr)
+            store->cancel();
         presetManager->releaseSuppression(this);
-        presetManager->endPresetWatch(this);
     }
-    if (holds(next) && ! holds(step) && presetManager != nullptr)
+    if (next == Step::savingPreset && step != Step::savingPreset && presetManager != nullptr)
         presetManager->holdSuppression(this);
     step = next;
     run = newRun;
@@ -128,8 +134,7 @@ bool MorvikChangeDevice::isTransferPending() const
 
 bool MorvikChangeDevice::isRunningOnUnit() const
 {
-    return presetManager != nullptr &&
-           (step == Step::savingPreset || step == Step::checkingPreset || step == Step::pastingPreset);
+    return presetManager != nullptr && (step == Step::savingPreset || step == Step::pastingPreset);
 }
 
 void MorvikChangeDevice::stop()
@@ -351,32 +356,13 @@ void MorvikChangeDevice::startPresetSave(int location)
 {
     // Preset changes are held back from before the write starts; one the
     // unit reports meanwhile may be in its edit buffer instead of the
-    // download, so the run does not store then.
+    // download, so the store does not go out then.
     savingLocation = location;
-    moveTo(Step::savingPreset);
-    presetManager->watchPresetReports(this, location);
-    if (const auto started = presetManager->start(ManagePresetArgs{location, presetData, std::nullopt, this});
-        started != 0)
-        return moveTo(Step::savingPreset, started);
+    if (store != nullptr && store->start({location, presetData, std::nullopt}))
+        return moveTo(Step::savingPreset);
     moveTo(Step::idle);
     say("The unit is busy saving another preset; nothing was saved. Try again when it is done.");
     giveControlsBack();
-}
-
-void MorvikChangeDevice::presetSaveEnded()
-{
-    // Written is not yet stored: what the location holds is read back.
-    moveTo(Step::checkingPreset);
-    startCheck();
-}
-
-void MorvikChangeDevice::startCheck()
-{
-    if (const auto started = presetManager->start(GetPresetDataArgs{savingLocation}); started != 0)
-        return moveTo(Step::checkingPreset, started);
-    // Another caller's read goes on: this one follows when it ends.
-    if (! presetManager->isRequestActive(requestGetPresetData))
-        presetSaveChecked(false);
 }
 
 juce::String MorvikChangeDevice::locationText(int location) const
@@ -385,26 +371,20 @@ juce::String MorvikChangeDevice::locationText(int location) const
     return number.isNotEmpty() ? "location " + number : "location " + juce::String(location + 1);
 }
 
-void MorvikChangeDevice::presetSaveChecked(bool read)
+void MorvikChangeDevice::presetSaveChecked(const LocationStore::Result& result)
 {
-    const int32_t other = presetManager->otherPresetReported(this);
-    const bool withheld = presetManager->storeWithheld(this);
+    using Outcome = LocationStore::Outcome;
+    // The unit did not take the write, or went away: nothing to tell of the
+    // location (the engine reported a time-out itself).
+    if (result.outcome == Outcome::stoppedByLostLink ||
+        (result.outcome == Outcome::timedOut && result.timedOutIn != LocationStore::Phase::checking))
+        return stop();
+    const int32_t other = result.otherPreset;
+    const bool withheld = result.outcome == Outcome::notStored;
     const auto where = locationText(savingLocation);
-    bool holdsDownload = false;
-    juce::String storedName;
-    if (read)
-    {
-        PresetTranslator stored, sent;
-        const auto* bytes = static_cast<const uint8_t*>(presetData.getData());
-        read = stored.readSysEx(mirror->getPresetDump(), (uint8_t) unitModel());
-        if (read)
-        {
-            const auto& image = stored.getSourceImage();
-            PresetTranslator::getPresetName(static_cast<const uint8_t*>(image.getData()), image.getSize(),
-                                            stored.getSourceModel(), storedName);
-            holdsDownload = sent.readSysEx(presetData, bytes[4]) && image == sent.getSourceImage();
-        }
-    }
+    const bool read = result.readBack;
+    const bool holdsDownload = result.holdsWritten;
+    const juce::String storedName = result.heldName;
     const auto reported = "the unit reported another preset (" + locationText(other) + ")";
     const juce::String tryAgain = " Save the preset again when the unit is left alone.";
     if (withheld)
@@ -417,7 +397,7 @@ void MorvikChangeDevice::presetSaveChecked(bool read)
         say("Nothing was saved to " + where + ": " + reported +
             " before the download was stored, so the save stopped without storing. " + found + tryAgain);
     }
-    else if (holdsDownload)
+    else if (result.outcome == Outcome::stored)
         say("The preset was saved to " + where + "; the unit holds it.");
     else if (other >= 0)
         say("The save to " + where + (read ? " failed: " : " may have failed: ") + reported +
@@ -590,9 +570,9 @@ void MorvikChangeDevice::requestEvent(const RequestEvent& event)
 void MorvikChangeDevice::advance(const RequestEvent& event)
 {
     const bool ended = event.phase == RequestPhase::end;
-    // A stop of every request ends whatever waits.
-    if (! ended && event.request == anyRequest && isTransferPending())
-        return step == Step::savingPreset && presetManager->otherPresetReported(this) >= 0 ? presetSaveEnded() : stop();
+    // A stop of every request ends whatever waits; the store judges its own.
+    if (! ended && event.request == anyRequest && isTransferPending() && step != Step::savingPreset)
+        return stop();
     const bool ownRun = event.run != 0 && event.run == run;
     switch (step)
     {
@@ -601,16 +581,7 @@ void MorvikChangeDevice::advance(const RequestEvent& event)
             ended ? choosePresetSlot() : stop();
         break;
     case Step::savingPreset:
-        // A run stopped because the unit reported another preset is checked
-        // as well: the user learns what the location holds.
-        if (event.request == requestManagePreset && ownRun)
-            ended || presetManager->otherPresetReported(this) >= 0 ? presetSaveEnded() : stop();
-        break;
     case Step::checkingPreset:
-        if (event.request == requestGetPresetData && ownRun)
-            presetSaveChecked(ended);
-        else if (event.request == requestGetPresetData && run == 0)
-            startCheck();
         break;
     case Step::pastingPreset:
         if (event.request == requestPastePreset && ownRun)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exchange/ExchangeDevice.h"
+#include "requests/LocationStore.h"
 #include "requests/RequestEvent.h"
 #include "ui/ExchangeDeviceOverlays.h"
 
@@ -31,7 +32,8 @@ public:
         readingPresetNames,
         choosingPresetSlot,
         savingPreset,
-        // The location read back, to tell the user what it holds now.
+        // The location read back, to tell the user what it holds now (the
+        // store's second phase).
         checkingPreset,
         // A preset to hear: the edit buffer takes it.
         pastingPreset,
@@ -66,7 +68,12 @@ public:
     // heard to its end, so the editor and the lists follow it.
     void viewClosed() override;
 
-    Step getStep() const { return step; }
+    Step getStep() const
+    {
+        return step == Step::savingPreset && store != nullptr && store->getPhase() == LocationStore::Phase::checking
+                   ? Step::checkingPreset
+                   : step;
+    }
     // Waiting on the unit; an open list waits on the user.
     bool isTransferPending() const;
     // A lost link ends every transfer that waits.
@@ -102,9 +109,7 @@ private:
                          int current, bool bankFilters);
     void handleSlotChooserResult(int chosen);
     void startPresetSave(int location);
-    void presetSaveEnded();
-    void startCheck();
-    void presetSaveChecked(bool read);
+    void presetSaveChecked(const LocationStore::Result& result);
     void reloadAfterSave();
     juce::String locationText(int location) const;
     void currentPresetKnown();
@@ -127,6 +132,8 @@ private:
     std::unique_ptr<juce::Component> slotChooserComponent;
     Overlay* slotChooser = nullptr;
     std::unique_ptr<CabSetupPanel> easySetup;
+    // Writes, reads back and judges a location to save to.
+    std::unique_ptr<LocationStore> store;
     bool listening = false;
     bool active = false;
 

@@ -55,7 +55,8 @@ void EditorTick::handleAsyncUpdate()
 
 int EditorTick::msUntilNextTick() const
 {
-    if (! lastTickQuiet || ! connected || linkIsUp() != connected || pauseToggleRequested || ! manager.isIdle())
+    if (! lastTickQuiet || ! connected || linkIsUp() != connected || pauseToggleRequested || ! manager.isIdle() ||
+        resyncHeldBack)
         return intervalMs;
     const int due = hooks.paneDuty ? hooks.paneDuty() : -1;
     return due < 0 ? -1 : juce::jmax(intervalMs, due);
@@ -100,6 +101,8 @@ bool EditorTick::linkIsUp() const
 void EditorTick::tickDisconnected(uint32_t now)
 {
     setConnected(false);
+    // The next connection reads the unit afresh.
+    resyncHeldBack = false;
     manager.processRequests(true);
     if (! hasElapsed(now, lastPortAttemptMs, portRetryMs))
         return;
@@ -136,7 +139,15 @@ void EditorTick::tickConnected(bool wasPaused)
 
     bool pauseWanted = false;
     if (! wasPaused)
+    {
         pauseWanted = takeUnitReports();
+        if (resyncHeldBack && ! manager.suppressResync)
+        {
+            resyncHeldBack = false;
+            tookReports = true;
+            resyncFromUnit();
+        }
+    }
     else
         drainUnitReportsWhilePaused();
     if (pauseWanted)
@@ -229,8 +240,14 @@ void EditorTick::drainUnitReportsWhilePaused()
 
 void EditorTick::resyncFromUnit()
 {
+    // A store at the unit's panel while a Save or a read holds the
+    // suppression would otherwise never reach the panes, which would go on
+    // trusting what they kept of the stored location.
     if (manager.suppressResync)
+    {
+        resyncHeldBack = true;
         return;
+    }
     if (manager.skipNextResync)
     {
         manager.skipNextResync = false;

@@ -36,7 +36,8 @@ class PresetManager;
 //   knobBroadcast, modifierBroadcast
 //                   what the unit reported since the last tick; deviceResync
 //                   gets 20 after a preset change from the unit, 33 after a
-//                   resync
+//                   resync (one that came while the suppression was held:
+//                   once, at the first tick after the last hold ended)
 //   paneTicks       after the request engine's step: the panes' periodic work
 //   overlayVisible  asked before a pause or resume; true refuses it and calls
 //   pauseRefused    (the window shows its bubble)
@@ -163,6 +164,9 @@ private:
     // unit: what it did needs no further tick.
     bool lastTickQuiet = false;
     bool tookReports = false;
+    // A resync came while the suppression was held: handed on once the last
+    // hold is let go.
+    bool resyncHeldBack = false;
     uint32_t lastPortAttemptMs = 0;
 
     JUCE_DECLARE_NON_COPYABLE(EditorTick)

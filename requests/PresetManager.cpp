@@ -223,8 +223,8 @@ void PresetManager::processRequests(bool abort)
         if (cancelNoticeOwed && ! notification.pending)
         {
             cancelNoticeOwed = false;
-            notification = {true, requestStoppedCode, true, false, cancelNoticeFor,
-                            cancelNoticeFor != anyRequest ? cancelNoticeRun : 0u};
+            notification = {true,  requestStoppedCode, true,
+                            false, cancelNoticeFor,    cancelNoticeFor != anyRequest ? cancelNoticeRun : 0u};
         }
         pending = notification.pending;
     }
@@ -399,42 +399,57 @@ void PresetManager::onPresetChanged(const int16_t number[2])
     presetNumberReceived(number);
 }
 
+std::shared_ptr<PresetReportWatch> PresetManager::watchPresetReports(int32_t location)
+{
+    auto watch = std::make_shared<PresetReportWatch>();
+    watch->location = location;
+    reportWatches.erase(std::remove_if(reportWatches.begin(), reportWatches.end(),
+                                       [](const std::weak_ptr<PresetReportWatch>& w) { return w.expired(); }),
+                        reportWatches.end());
+    reportWatches.push_back(watch);
+    return watch;
+}
+
 void PresetManager::watchPresetReports(const void* watcher, int32_t location)
 {
     endPresetWatch(watcher);
-    presetWatches.push_back({watcher, location, -1});
+    watchesByPointer.emplace_back(watcher, watchPresetReports(location));
 }
 
 void PresetManager::endPresetWatch(const void* watcher)
 {
-    presetWatches.erase(std::remove_if(presetWatches.begin(), presetWatches.end(),
-                                       [watcher](const PresetWatch& w) { return w.watcher == watcher; }),
-                        presetWatches.end());
+    watchesByPointer.erase(std::remove_if(watchesByPointer.begin(), watchesByPointer.end(),
+                                          [watcher](const auto& w) { return w.first == watcher; }),
+                           watchesByPointer.end());
+}
+
+PresetReportWatch* PresetManager::findWatchOf(const void* watcher) const
+{
+    for (const auto& w : watchesByPointer)
+        if (w.first == watcher)
+            return w.second.get();
+    return nullptr;
 }
 
 int32_t PresetManager::otherPresetReported(const void* watcher) const
 {
-    for (const auto& w : presetWatches)
-        if (w.watcher == watcher)
-            return w.other;
-    return -1;
+    const auto* watch = findWatchOf(watcher);
+    return watch != nullptr ? watch->otherPreset : -1;
 }
 
 bool PresetManager::storeWithheld(const void* watcher) const
 {
-    for (const auto& w : presetWatches)
-        if (w.watcher == watcher)
-            return w.storeWithheld;
-    return false;
+    const auto* watch = findWatchOf(watcher);
+    return watch != nullptr && watch->storeWithheld;
 }
 
 void PresetManager::presetReported(const int16_t number[2])
 {
     ++presetReportsFromUnit;
     const int32_t location = number[0] * 128 + number[1];
-    for (auto& w : presetWatches)
-        if (location != w.location && w.other < 0)
-            w.other = location;
+    for (const auto& w : reportWatches)
+        if (auto watch = w.lock(); watch != nullptr && location != watch->location && watch->otherPreset < 0)
+            watch->otherPreset = location;
 }
 
 bool PresetManager::presetNumberReceived(const int16_t number[2])

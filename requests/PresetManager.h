@@ -107,7 +107,12 @@ public:
 
     // A writer of one location learns whether the unit reported any other
     // preset while it ran (one recalled at its panel, say), acted on or not.
-    // Watching again starts afresh.
+    // The watch lasts while anyone holds it; a "Manage Preset" run given it
+    // in its arguments stores nothing once it heard of another preset.
+    std::shared_ptr<PresetReportWatch> watchPresetReports(int32_t location);
+
+    // The same by the writer's pointer, for the Manage view's Save until it
+    // moves onto LocationStore. Watching again starts afresh.
     void watchPresetReports(const void* watcher, int32_t location);
     void endPresetWatch(const void* watcher);
     // The first other preset the unit reported to the watcher; -1 when none.
@@ -217,14 +222,6 @@ public:
     // a question open meanwhile may be about another preset than the unit's.
     uint32_t presetReportsFromUnit = 0;
     int32_t suppressedPresetChanges = 0;
-    struct PresetWatch
-    {
-        const void* watcher = nullptr;
-        int32_t location = -1;
-        int32_t other = -1;
-        bool storeWithheld = false;
-    };
-    std::vector<PresetWatch> presetWatches;
 
     juce::Array<PresetStateMachine*> requestOrder;
 
@@ -375,6 +372,12 @@ private:
     void applySuppressionHolds();
 
     std::vector<SysExTransaction*> orphans;
+
+    // Every watch of the unit's preset reports still held by someone.
+    std::vector<std::weak_ptr<PresetReportWatch>> reportWatches;
+    // The watches the Manage view's Save holds by its pointer.
+    std::vector<std::pair<const void*, std::shared_ptr<PresetReportWatch>>> watchesByPointer;
+    PresetReportWatch* findWatchOf(const void* watcher) const;
 
     PresetMirrorView mirrorView{*this};
 

@@ -3,11 +3,13 @@
 #include "midi/ModifierRecord.h"
 #include "midi/SysExCodecs.h"
 #include "requests/FootswitchRecord.h"
+#include "requests/PresetReportWatch.h"
 #include "requests/RequestTable.h"
 
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -297,11 +299,13 @@ struct ManagePresetArgs
     int32_t location = -1;
     juce::MemoryBlock image{}; // empty: nothing pasted
     std::optional<juce::String> name = std::nullopt;
-    // A watcher of the unit's preset reports (PresetManager::watchPresetReports):
-    // once it heard of another preset, the run neither renames nor stores and
-    // ends stopped, since the edit buffer may hold that preset now. Null: the
-    // run stores whatever the unit reports.
+    // Kept for the Manage view's Save until it moves onto LocationStore: a
+    // watcher registered by pointer (PresetManager::watchPresetReports).
     const void* watcher = nullptr;
+    // Once the watch heard of another preset, the run neither renames nor
+    // stores and ends stopped, since the edit buffer may hold that preset now.
+    // Null: the run stores whatever the unit reports.
+    std::shared_ptr<PresetReportWatch> watch = nullptr;
 };
 
 // A negative layout index: the current scene's layout. Parameter 0 also

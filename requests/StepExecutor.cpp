@@ -54,19 +54,17 @@ bool PresetManager::withholdsStore(const PresetStateMachine& r, int32_t kind)
     if ((kind != stepPresetRename && kind != stepPresetSave) || r.pendingTransaction != nullptr)
         return false;
     const auto* manage = r.argsAs<ManagePresetArgs>();
-    if (manage == nullptr || manage->watcher == nullptr)
+    if (manage == nullptr)
         return false;
-    for (auto& w : presetWatches)
-    {
-        if (w.watcher == manage->watcher && w.other >= 0)
-        {
-            // A store that went out unanswered may have been carried out: it
-            // is not sent again, but the location may be written.
-            w.storeWithheld = kind == stepPresetRename || r.attempts == 0;
-            return true;
-        }
-    }
-    return false;
+    auto* watch = manage->watch.get();
+    if (watch == nullptr && manage->watcher != nullptr)
+        watch = findWatchOf(manage->watcher);
+    if (watch == nullptr || watch->otherPreset < 0)
+        return false;
+    // A store that went out unanswered may have been carried out: it is not
+    // sent again, but the location may be written.
+    watch->storeWithheld = kind == stepPresetRename || r.attempts == 0;
+    return true;
 }
 
 bool PresetManager::portsPresent() const

@@ -211,6 +211,31 @@ TEST_F(DeviceSide, ASaveToTheUnitEndsSayingWhatTheLocationHolds)
     EXPECT_TRUE(controlsOn());
 }
 
+// Someone stores a preset at the unit's panel while Save to Unit holds the
+// suppression: the unit's resync reaches the panes once the save has ended,
+// once, so the Manage view learns of it.
+TEST_F(DeviceSide, AStoreAtTheUnitsPanelDuringTheSaveReachesThePanesAfterIt)
+{
+    std::vector<int> resyncs;
+    rig.onDeviceResync = [&](int reason) { resyncs.push_back(reason); };
+    auto dump = rig.unit.getPresetDump(2);
+    const auto download = rig.unit.getPresetImage(2);
+    dlg.device().savePreset(dump);
+    chooser().chooseEntry(40);
+    deliver();
+    rig.tickUntil([&] { return rig.unit.getPresetImage(SimulatedUnit::editBuffer) == download; });
+    ASSERT_EQ(step(), Step::savingPreset);
+    rig.unit.storeFromPanel(90);
+    for (int t = 0; t < 5; ++t)
+        rig.tick();
+    EXPECT_TRUE(resyncs.empty()) << "held back while the save runs";
+    settle(20000);
+
+    EXPECT_EQ(lastAlert(), "The preset was saved to location F1; the unit holds it.");
+    EXPECT_EQ(rig.unit.getPresetImage(40), download);
+    EXPECT_EQ(resyncs, std::vector<int>{EditorTick::resyncedByUnit});
+}
+
 // Someone recalls another preset at the unit's panel while Save to Unit runs.
 // Before the store, nothing is stored: the location keeps its own preset and
 // the window says so. After the store, the download is on the unit, also when

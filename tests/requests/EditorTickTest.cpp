@@ -195,6 +195,66 @@ TEST(EditorTick, ResyncAndPresetChangesFromTheUnitReachTheEngineAndThePanes)
     }
 }
 
+// The unit's news is never dropped under a hold: a store at the unit's panel
+// (which resyncs) while a Save, an export's read or the exchange's Save to
+// Unit holds the suppression reaches the panes once the last hold ends, once;
+// without a hold it goes at once.
+TEST(EditorTick, AStoreAtTheUnitsPanelUnderAHoldReachesThePanesOnceTheLastHoldEnds)
+{
+    struct Case
+    {
+        const char* what;
+        int holders;
+        int storesAtThePanel;
+    };
+    const Case cases[] = {
+        {"no hold", 0, 1},
+        {"one hold", 1, 1},
+        {"two holds, two stores", 2, 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RequestRig rig;
+        rig.connect();
+        rig.followUnitPresetChanges = true;
+        std::vector<int> reasons;
+        rig.editorTick->hooks.deviceResync = [&](int reason) { reasons.push_back(reason); };
+        const int holders[2] = {};
+        for (int h = 0; h < c.holders; ++h)
+            rig.manager->holdSuppression(&holders[h]);
+
+        for (int n = 0; n < c.storesAtThePanel; ++n)
+        {
+            rig.unit.storeFromPanel(12 + n);
+            for (int t = 0; t < 5; ++t)
+                rig.tick();
+        }
+        if (c.holders == 0)
+        {
+            EXPECT_EQ(reasons, std::vector<int>{EditorTick::resyncedByUnit});
+            continue;
+        }
+        EXPECT_TRUE(reasons.empty()) << "nothing reaches the panes under the hold";
+        EXPECT_FALSE(rig.manager->isRequestActive(requestResyncPreset));
+
+        for (int h = 0; h < c.holders; ++h)
+        {
+            rig.manager->releaseSuppression(&holders[h]);
+            for (int t = 0; t < 5; ++t)
+                rig.tick();
+            if (h + 1 < c.holders)
+            {
+                EXPECT_TRUE(reasons.empty()) << "another hold is still taken";
+            }
+        }
+        EXPECT_EQ(reasons, std::vector<int>{EditorTick::resyncedByUnit}) << "handed on once";
+        EXPECT_TRUE(rig.manager->isRequestActive(requestResyncPreset) || rig.begun(requestResyncPreset));
+        rig.tickUntil([&] { return rig.manager->isIdle(); });
+        EXPECT_EQ(reasons.size(), 1u);
+    }
+}
+
 namespace
 {
 // Ticks until the tick may sleep; the number of ticks run.

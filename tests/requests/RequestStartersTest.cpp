@@ -398,11 +398,14 @@ TEST(RequestStarters, ManagePresetWithAWatcherDoesNotStoreAnotherPresetTheUnitRe
         const auto before = rig.unit.getPresetImage(70);
         const int caller = 0;
         rig.manager->holdSuppression(&caller);
-        rig.manager->watchPresetReports(&caller, 70);
+        const auto watch = rig.manager->watchPresetReports(70);
         rig.notifications.clear();
         rig.clearSent();
 
-        const auto run = rig.manager->start(ManagePresetArgs{70, image, std::nullopt, c.watched ? &caller : nullptr});
+        ManagePresetArgs args{70, image, std::nullopt};
+        if (c.watched)
+            args.watch = watch;
+        const auto run = rig.manager->start(args);
         ASSERT_NE(run, 0u) << c.what;
         rig.tickUntil([&] { return rig.unit.getPresetImage(SimulatedUnit::editBuffer) == download; });
         ASSERT_TRUE(rig.sentOf(SYSEX_SAVE_PATCH).empty()) << c.what << ": no moment between paste and store";
@@ -410,7 +413,7 @@ TEST(RequestStarters, ManagePresetWithAWatcherDoesNotStoreAnotherPresetTheUnitRe
         rig.tickUntil([&] { return ! rig.manager->isRequestActive(requestManagePreset) && rig.manager->isIdle(); });
 
         EXPECT_TRUE(rig.notifier.warnings.empty()) << c.what;
-        EXPECT_EQ(rig.manager->storeWithheld(&caller), ! c.stores) << c.what;
+        EXPECT_EQ(watch->storeWithheld, ! c.stores) << c.what;
         if (c.stores)
         {
             EXPECT_EQ(stateOf(rig, requestManagePreset), RequestState::done) << c.what;

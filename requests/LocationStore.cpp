@@ -1,0 +1,253 @@
+#include "requests/LocationStore.h"
+
+#include "midi/MessageThreadCheck.h"
+#include "midi/MidiProcessing.h"
+#include "midi/PresetImage.h"
+#include "midi/PresetTranslator.h"
+#include "midi/SysExFrame.h"
+#include "requests/PresetManager.h"
+
+namespace
+{
+size_t nameFieldStart(uint8_t model)
+{
+    return model >= kLaterModelFamily ? kLaterPresetNameOffset : kPresetNameOffset;
+}
+
+size_t nameFieldEnd(uint8_t model)
+{
+    return nameFieldStart(model) +
+           (model >= kLaterModelFamily ? (size_t) kLaterPresetNameLength + 1 : (size_t) kPresetNameWords * 2);
+}
+
+// A name as the unit shows it once stored: cut to its field, padding gone,
+// an empty one read as the unit names it.
+juce::String shownName(const juce::String& name, uint8_t model)
+{
+    const int length = model >= kLaterModelFamily ? kLaterPresetNameLength : kPresetNameWords;
+    const auto t = name.substring(0, length).trim();
+    return t.isEmpty() ? juce::String("EMPTY") : t;
+}
+
+juce::String nameOfImage(const juce::MemoryBlock& image, uint8_t model)
+{
+    juce::String name;
+    PresetTranslator::getPresetName(static_cast<const uint8_t*>(image.getData()), image.getSize(), model, name);
+    return shownName(name, model);
+}
+
+// The framework's copy assignment reads through a null pointer when the
+// source is empty.
+void assign(juce::MemoryBlock& to, const juce::MemoryBlock& from)
+{
+    if (from.isEmpty())
+        to.reset();
+    else
+        to = from;
+}
+
+uint8_t modelOfDump(const juce::MemoryBlock& dump, uint8_t otherwise)
+{
+    return dump.getSize() > 4 ? static_cast<const uint8_t*>(dump.getData())[4] : otherwise;
+}
+} // namespace
+
+LocationStore::LocationStore(PresetManager& m) : manager(m) {}
+
+LocationStore::~LocationStore()
+{
+    cancel();
+}
+
+bool LocationStore::holdsWhatWasWritten(const juce::MemoryBlock& readBack, const juce::MemoryBlock& written,
+                                        const std::optional<juce::String>& name, uint8_t model)
+{
+    PresetTranslator unit, sent;
+    if (! unit.readSysEx(readBack, model) || ! sent.readSysEx(written, modelOfDump(written, model)))
+        return false;
+    const auto& a = sent.getSourceImage();
+    const auto& b = unit.getSourceImage();
+    if (a.getSize() != b.getSize())
+        return false;
+    const auto* pa = static_cast<const uint8_t*>(a.getData());
+    const auto* pb = static_cast<const uint8_t*>(b.getData());
+    const size_t from = nameFieldStart(model), to = nameFieldEnd(model);
+    for (size_t i = 0; i < a.getSize(); ++i)
+        if ((i < from || i >= to) && pa[i] != pb[i])
+            return false;
+    const auto expected = name.has_value() ? shownName(*name, model) : nameOfImage(a, model);
+    return nameOfImage(b, model) == expected;
+}
+
+bool LocationStore::start(const Store& s)
+{
+    checkMessageThread("LocationStore::start");
+    if (isRunning() || s.location < 0 || (s.dump.isEmpty() && ! s.name.has_value()))
+        return false;
+    if (! s.waitForOtherStores && manager.isRequestActive(requestManagePreset))
+        return false;
+    store.location = s.location;
+    assign(store.dump, s.dump);
+    store.name = s.name;
+    store.waitForOtherStores = s.waitForOtherStores;
+    result = {};
+    result.location = s.location;
+    before.reset();
+    manager.addRequestEventListener(this);
+    manager.holdSuppression(this);
+    if (store.dump.isEmpty())
+    {
+        phase = Phase::readingBefore;
+        tryRead();
+    }
+    else
+    {
+        phase = Phase::writing;
+        tryWrite();
+    }
+    return true;
+}
+
+void LocationStore::cancel()
+{
+    if (! isRunning())
+        return;
+    phase = Phase::idle;
+    run = 0;
+    owed = false;
+    watch.reset();
+    manager.removeRequestEventListener(this);
+    manager.releaseSuppression(this);
+}
+
+void LocationStore::linkLost()
+{
+    if (isRunning())
+        finish(Outcome::stoppedByLostLink);
+}
+
+void LocationStore::tryRead()
+{
+    run = manager.start(GetPresetDataArgs{store.location});
+    owed = run == 0;
+}
+
+void LocationStore::tryWrite()
+{
+    // Watched from the write's own start: the recall of another caller's
+    // store before it is no report of another preset.
+    watch = manager.watchPresetReports(store.location);
+    ManagePresetArgs args{store.location, store.dump, store.name};
+    args.watch = watch;
+    run = manager.start(args);
+    owed = run == 0;
+    if (owed)
+        watch.reset();
+    else
+        writeRun = run;
+}
+
+bool LocationStore::ownRunOver(RequestId id) const
+{
+    const auto& r = manager.getRequest(id);
+    return ! (r.active && r.runToken == run);
+}
+
+void LocationStore::requestEvent(const RequestEvent& event)
+{
+    if (! isRunning() || (event.phase != RequestPhase::end && event.phase != RequestPhase::stopped))
+        return;
+    const bool stopped = event.phase == RequestPhase::stopped;
+    if (stopped && ! linkUp())
+        return finish(Outcome::stoppedByLostLink);
+
+    const RequestId id = phase == Phase::writing ? requestManagePreset : requestGetPresetData;
+    if (owed)
+    {
+        // Another caller's run of the request ended: this one goes now.
+        if ((event.request == id || event.request == anyRequest) && ! manager.isRequestActive(id))
+            phase == Phase::writing ? tryWrite() : tryRead();
+        return;
+    }
+    const bool own = event.request == id && event.run != 0 && event.run == run;
+    // A stop notice that covers several requests may cover this run as well.
+    if (! own && ! (stopped && event.request == anyRequest && ownRunOver(id)))
+        return;
+    run = 0;
+    if (phase == Phase::writing)
+        writeEnded(stopped);
+    else
+        readEnded(stopped);
+}
+
+void LocationStore::writeEnded(bool stopped)
+{
+    const bool withheld = watch != nullptr && watch->storeWithheld;
+    const bool otherReported = watch != nullptr && watch->otherPreset >= 0;
+    // A run stopped because the unit reported another preset is read back as
+    // well: its store may have gone out, and the caller learns what the
+    // location holds.
+    if (stopped && ! withheld && ! otherReported)
+    {
+        result.timedOutIn = Phase::writing;
+        return finish(Outcome::timedOut);
+    }
+    phase = Phase::checking;
+    tryRead();
+}
+
+void LocationStore::readEnded(bool stopped)
+{
+    const auto& dump = manager.getMirrorView().getPresetDump();
+    if (phase == Phase::readingBefore)
+    {
+        if (stopped)
+        {
+            result.timedOutIn = Phase::readingBefore;
+            return finish(Outcome::timedOut);
+        }
+        assign(before, dump);
+        phase = Phase::writing;
+        return tryWrite();
+    }
+
+    const bool withheld = watch != nullptr && watch->storeWithheld;
+    if (stopped)
+    {
+        if (withheld)
+            return finish(Outcome::notStored);
+        result.timedOutIn = Phase::checking;
+        return finish(Outcome::timedOut);
+    }
+    const auto model = connectedModel();
+    result.readBack = true;
+    assign(result.heldDump, dump);
+    PresetTranslator held;
+    if (held.readSysEx(dump, model))
+        result.heldName = nameOfImage(held.getSourceImage(), model);
+    result.holdsWritten = holdsWhatWasWritten(dump, store.dump.isEmpty() ? before : store.dump, store.name, model);
+    finish(withheld ? Outcome::notStored : result.holdsWritten ? Outcome::stored : Outcome::differs);
+}
+
+void LocationStore::finish(Outcome outcome)
+{
+    result.outcome = outcome;
+    if (watch != nullptr)
+        result.otherPreset = watch->otherPreset;
+    const auto ended = result;
+    cancel();
+    if (onEnded)
+        onEnded(ended);
+}
+
+bool LocationStore::linkUp() const
+{
+    const auto* engine = manager.getEngine();
+    return engine == nullptr || (engine->isInputPresent() && engine->isOutputPresent());
+}
+
+uint8_t LocationStore::connectedModel() const
+{
+    const int identified = manager.getMirrorView().getIdentifiedModel();
+    return identified != 0 ? (uint8_t) identified : currentModelId.load();
+}
