@@ -12,34 +12,6 @@ namespace
 {
 constexpr int maxUnmuteRetries = 2;
 
-juce::String normalisedName(const juce::String& name)
-{
-    const auto t = name.trim();
-    return t.isEmpty() ? juce::String("EMPTY") : t;
-}
-
-juce::String nameOfImage(const juce::MemoryBlock& image, uint8_t model)
-{
-    juce::String name;
-    PresetTranslator::getPresetName((const uint8_t*) image.getData(), image.getSize(), model, name);
-    return normalisedName(name);
-}
-
-// Equal apart from the name field, which is compared as text.
-bool sameImageBesideName(const juce::MemoryBlock& a, const juce::MemoryBlock& b, uint8_t model)
-{
-    if (a.getSize() != b.getSize())
-        return false;
-    const size_t nameStart = model >= kLaterModelFamily ? kLaterPresetNameOffset : kPresetNameOffset;
-    const size_t nameEnd =
-        nameStart + (model >= kLaterModelFamily ? (size_t) kLaterPresetNameLength + 1 : (size_t) kPresetNameWords * 2);
-    const auto* pa = (const uint8_t*) a.getData();
-    const auto* pb = (const uint8_t*) b.getData();
-    for (size_t i = 0; i < a.getSize(); ++i)
-        if ((i < nameStart || i >= nameEnd) && pa[i] != pb[i])
-            return false;
-    return true;
-}
 } // namespace
 
 PresetBankTraffic::PresetBankTraffic(PresetBankImage& image) : bank(image) {}
@@ -60,10 +32,16 @@ void PresetBankTraffic::setPresetManager(PresetManager* manager)
         return;
     if (presets != nullptr)
         presets->removeRequestEventListener(this);
+    store.reset();
     presets = manager;
     mirror = manager != nullptr ? &manager->getMirrorView() : nullptr;
     if (presets != nullptr)
+    {
+        // Made before this part listens, so the store hears its own runs first.
+        store = std::make_unique<LocationStore>(*presets);
+        store->onEnded = [this](const LocationStore::Result& r) { storeEnded(r); };
         presets->addRequestEventListener(this);
+    }
 }
 
 //==============================================================================
@@ -82,7 +60,7 @@ void PresetBankTraffic::begin()
     readState = ReadState::idle;
     saveState = SaveState::idle;
     namesWritten = false;
-    writeOwed = readBackOwed = readOwed = false;
+    readOwed = false;
     failedLocations.clearQuick();
     failureLines.clearQuick();
     ownLocations.clearQuick();
@@ -99,10 +77,12 @@ void PresetBankTraffic::end(bool connected)
     requested = false;
     job = {};
     saveState = SaveState::idle;
-    writeOwed = readBackOwed = readOwed = false;
+    readOwed = false;
+    if (store != nullptr)
+        store->cancel();
     if (readRun != 0)
         labelReaderProgress(false);
-    writeRun = readBackRun = readRun = echoRun = echoQueryRun = 0;
+    readRun = echoRun = echoQueryRun = 0;
     echoQueue.clearQuick();
     echoChecking = false;
     namesWritten = false;
@@ -258,6 +238,8 @@ void PresetBankTraffic::linkChanged(bool up)
     if (! up)
     {
         linkDown = true;
+        if (store != nullptr && store->isRunning())
+            store->linkLost();
         return;
     }
     if (! linkDown)
@@ -323,25 +305,10 @@ void PresetBankTraffic::requestEvent(const RequestEvent& event)
     const bool stopped = event.phase == RequestPhase::stopped;
     if (id == requestManagePreset)
     {
-        if (event.run != 0 && event.run == writeRun)
-        {
-            writeRun = 0;
-            const bool withheld = stopped && presets->storeWithheld(this);
-            const int32_t other = presets->otherPresetReported(this);
-            presets->endPresetWatch(this);
-            if (withheld)
-                storeWithheld(other);
-            else if (stopped)
-                saveRunStopped("written", saveIndex);
-            else
-                writeEnded();
-        }
-        else
-        {
+        // The store hears its own runs; another writer's store changes what
+        // the unit holds there.
+        if (store == nullptr || event.run != store->getWriteRun())
             forgetWrittenLocation(id, event.run);
-            if (writeOwed && saveState == SaveState::writing)
-                startWriteOf(saveIndex);
-        }
         return;
     }
 
@@ -360,15 +327,7 @@ void PresetBankTraffic::requestEvent(const RequestEvent& event)
 
     if (id != requestGetPresetData)
         return;
-    if (event.run != 0 && event.run == readBackRun)
-    {
-        readBackRun = 0;
-        if (stopped)
-            saveRunStopped("checked", saveIndex);
-        else
-            readBackEnded();
-    }
-    else if (event.run != 0 && event.run == echoRun)
+    if (event.run != 0 && event.run == echoRun)
     {
         echoRun = 0;
         echoReadEnded(stopped);
@@ -381,11 +340,6 @@ void PresetBankTraffic::requestEvent(const RequestEvent& event)
             readStopped();
         else
             continueReading();
-    }
-    else if (readBackOwed && saveState != SaveState::idle)
-    {
-        readBackOwed = false;
-        writeEnded();
     }
     else if (readOwed && readState == ReadState::reading && ! queue.isEmpty())
         readLocation(queue.getFirst());
@@ -715,94 +669,54 @@ void PresetBankTraffic::saveNextModified(bool restart)
 
 bool PresetBankTraffic::startWriteOf(int location)
 {
-    if (presets == nullptr)
-        return false;
     const auto* slot = bank.getSlot(location);
-    if (slot == nullptr)
+    if (store == nullptr || slot == nullptr)
         return false;
-    ManagePresetArgs write{location, {}, std::nullopt};
-    if (const auto* dump = dumpToWrite(location))
-        write.image = *dump;
+    LocationStore::Store what;
+    what.location = location;
+    if (const auto* dump = dumpToWrite(location); dump != nullptr && ! dump->isEmpty())
+        what.dump = *dump;
     if ((bank.getFlags(location) & PresetBankSlot::nameChanged) != 0)
-        write.name = slot->name;
-    // A preset recalled at the unit's panel before the store would be stored
-    // over the location: the run then ends without storing.
-    presets->watchPresetReports(this, location);
-    write.watcher = this;
-
-    writeRun = presets->start(write);
-    // Another caller's run goes on: this write follows when it ends.
-    writeOwed = writeRun == 0;
+        what.name = slot->name;
+    // Another caller's store goes on: this one follows when it ends.
+    what.waitForOtherStores = true;
     if (listener != nullptr)
         listener->saveProgressChanged(juce::String::formatted("Writing location %s (%d of %d) to the unit...",
                                                               listener->locationNumber(location).trim().toRawUTF8(),
                                                               saveStarted, saveTotal),
                                       (saveStarted - 1.0) / juce::jmax(1, saveTotal));
     noteOwnOperation(location);
-    return ! writeOwed;
+    return store->start(what);
 }
 
-void PresetBankTraffic::writeEnded()
-{
-    if (saveState == SaveState::idle || presets == nullptr)
-        return;
-    // Written is not yet stored: the location is read back and compared.
-    readBackOwed = ! presets->start(GetPresetDataArgs{saveIndex});
-    readBackRun = readBackOwed ? 0 : presets->getRunToken(requestGetPresetData);
-    if (listener != nullptr && juce::isPositiveAndBelow(saveIndex, bank.getSlotCount()))
-        listener->saveProgressChanged(juce::String::formatted("Checking location %s (%d of %d)...",
-                                                              listener->locationNumber(saveIndex).trim().toRawUTF8(),
-                                                              saveStarted, saveTotal),
-                                      (saveStarted - 0.5) / juce::jmax(1, saveTotal));
-    noteOwnOperation(saveIndex);
-}
-
-bool PresetBankTraffic::unitHoldsSlot(int location) const
-{
-    const auto* slot = bank.getSlot(location);
-    if (slot == nullptr || presets == nullptr)
-        return false;
-    const uint8_t model = connectedModel();
-    PresetTranslator unit;
-    if (! unit.readSysEx(mirror->getPresetDump(), model))
-        return false;
-    const auto* written = dumpToWrite(location);
-
-    juce::String expectedName;
-    if (written != nullptr)
-    {
-        PresetTranslator sent;
-        if (! sent.readSysEx(*written, model) ||
-            ! sameImageBesideName(sent.getSourceImage(), unit.getSourceImage(), model))
-            return false;
-        expectedName = nameOfImage(sent.getSourceImage(), model);
-    }
-    if ((bank.getFlags(location) & PresetBankSlot::nameChanged) != 0)
-        expectedName = normalisedName(slot->name);
-    const auto unitName = nameOfImage(unit.getSourceImage(), model);
-    // Stored says the location holds what the working copy shows, name and all.
-    if (normalisedName(slot->name) != unitName)
-        return false;
-    return expectedName.isEmpty() || unitName == expectedName;
-}
-
-void PresetBankTraffic::readBackEnded()
+void PresetBankTraffic::storeEnded(const LocationStore::Result& r)
 {
     if (saveState == SaveState::idle)
         return;
-    const int location = saveIndex;
-    namesWritten = true;
-    if (unitHoldsSlot(location))
+    const int location = r.location;
+    namesWritten = namesWritten || r.outcome != LocationStore::Outcome::notStored;
+    noteOwnOperation(location);
+    switch (r.outcome)
     {
-        bank.markStored(location, mirror->getPresetDump());
+    case LocationStore::Outcome::stored:
+        bank.markStored(location, r.heldDump);
         ++saveStored;
         failedLocations.removeFirstMatchingValue(location);
         if (listener != nullptr)
             listener->locationMarked(location, true);
-    }
-    else
-    {
+        break;
+    case LocationStore::Outcome::notStored:
+        storeWithheld(r.otherPreset);
+        return;
+    case LocationStore::Outcome::differs:
         markFailed(location, ": the unit holds something other than what was saved; its changes are kept.");
+        break;
+    case LocationStore::Outcome::timedOut:
+        saveRunStopped(r.timedOutIn == LocationStore::Phase::checking ? "checked" : "written", location);
+        return;
+    case LocationStore::Outcome::stoppedByLostLink:
+        saveRunStopped("written", location);
+        return;
     }
     if (saveState == SaveState::writing)
         saveNextModified(false);
@@ -843,7 +757,6 @@ void PresetBankTraffic::showSaveResult()
 void PresetBankTraffic::saveRunStopped(const juce::String& what, int location)
 {
     saveState = SaveState::idle;
-    writeOwed = readBackOwed = false;
     unmuteOutputs();
     releaseSuppression();
     if (listener != nullptr)
@@ -906,7 +819,7 @@ bool PresetBankTraffic::answerStop(bool ok, Stopped stopped, bool& readAgain)
         }
         saveState = SaveState::writing;
         // A write or its check still running goes on by itself when it ends.
-        if (writeRun == 0 && readBackRun == 0 && ! writeOwed && ! readBackOwed)
+        if (store == nullptr || ! store->isRunning())
             saveNextModified(false);
         else
             muteOutputs();

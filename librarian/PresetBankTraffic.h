@@ -1,6 +1,7 @@
 #pragma once
 
 #include "librarian/PresetBankImage.h"
+#include "requests/LocationStore.h"
 #include "requests/RequestEvent.h"
 
 #include <juce_core/juce_core.h>
@@ -210,9 +211,7 @@ private:
     bool isWriteRefused(int location, juce::String& why) const;
     void saveNextModified(bool restart);
     bool startWriteOf(int location);
-    void writeEnded();
-    void readBackEnded();
-    bool unitHoldsSlot(int location) const;
+    void storeEnded(const LocationStore::Result& result);
     void saveFinished();
     void storeWithheld(int32_t otherLocation);
     void showSaveResult();
@@ -247,14 +246,12 @@ private:
     juce::Array<int> failedLocations;
     juce::StringArray failureLines;
 
-    // The runs of the part's own requests.
-    uint32_t writeRun = 0;
-    uint32_t readBackRun = 0;
+    // Each location of a Save is stored and verified by this part.
+    std::unique_ptr<LocationStore> store;
+    // The runs of the part's own reads.
     uint32_t readRun = 0;
     // A start refused because another caller's run was active: tried again
     // when that run ends.
-    bool writeOwed = false;
-    bool readBackOwed = false;
     bool readOwed = false;
     bool muteOwed = false;
 

@@ -410,39 +410,6 @@ std::shared_ptr<PresetReportWatch> PresetManager::watchPresetReports(int32_t loc
     return watch;
 }
 
-void PresetManager::watchPresetReports(const void* watcher, int32_t location)
-{
-    endPresetWatch(watcher);
-    watchesByPointer.emplace_back(watcher, watchPresetReports(location));
-}
-
-void PresetManager::endPresetWatch(const void* watcher)
-{
-    watchesByPointer.erase(std::remove_if(watchesByPointer.begin(), watchesByPointer.end(),
-                                          [watcher](const auto& w) { return w.first == watcher; }),
-                           watchesByPointer.end());
-}
-
-PresetReportWatch* PresetManager::findWatchOf(const void* watcher) const
-{
-    for (const auto& w : watchesByPointer)
-        if (w.first == watcher)
-            return w.second.get();
-    return nullptr;
-}
-
-int32_t PresetManager::otherPresetReported(const void* watcher) const
-{
-    const auto* watch = findWatchOf(watcher);
-    return watch != nullptr ? watch->otherPreset : -1;
-}
-
-bool PresetManager::storeWithheld(const void* watcher) const
-{
-    const auto* watch = findWatchOf(watcher);
-    return watch != nullptr && watch->storeWithheld;
-}
-
 void PresetManager::presetReported(const int16_t number[2])
 {
     ++presetReportsFromUnit;

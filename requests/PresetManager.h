@@ -111,15 +111,6 @@ public:
     // in its arguments stores nothing once it heard of another preset.
     std::shared_ptr<PresetReportWatch> watchPresetReports(int32_t location);
 
-    // The same by the writer's pointer, for the Manage view's Save until it
-    // moves onto LocationStore. Watching again starts afresh.
-    void watchPresetReports(const void* watcher, int32_t location);
-    void endPresetWatch(const void* watcher);
-    // The first other preset the unit reported to the watcher; -1 when none.
-    int32_t otherPresetReported(const void* watcher) const;
-    // A "Manage Preset" run of the watcher's ended before any store went out
-    // because of such a report: the location was not written.
-    bool storeWithheld(const void* watcher) const;
     // Every preset number the unit sends passes here first.
     void presetReported(const int16_t number[2]);
 
@@ -375,9 +366,6 @@ private:
 
     // Every watch of the unit's preset reports still held by someone.
     std::vector<std::weak_ptr<PresetReportWatch>> reportWatches;
-    // The watches the Manage view's Save holds by its pointer.
-    std::vector<std::pair<const void*, std::shared_ptr<PresetReportWatch>>> watchesByPointer;
-    PresetReportWatch* findWatchOf(const void* watcher) const;
 
     PresetMirrorView mirrorView{*this};
 

@@ -299,9 +299,6 @@ struct ManagePresetArgs
     int32_t location = -1;
     juce::MemoryBlock image{}; // empty: nothing pasted
     std::optional<juce::String> name = std::nullopt;
-    // Kept for the Manage view's Save until it moves onto LocationStore: a
-    // watcher registered by pointer (PresetManager::watchPresetReports).
-    const void* watcher = nullptr;
     // Once the watch heard of another preset, the run neither renames nor
     // stores and ends stopped, since the edit buffer may hold that preset now.
     // Null: the run stores whatever the unit reports.

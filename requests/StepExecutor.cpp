@@ -57,8 +57,6 @@ bool PresetManager::withholdsStore(const PresetStateMachine& r, int32_t kind)
     if (manage == nullptr)
         return false;
     auto* watch = manage->watch.get();
-    if (watch == nullptr && manage->watcher != nullptr)
-        watch = findWatchOf(manage->watcher);
     if (watch == nullptr || watch->otherPreset < 0)
         return false;
     // A store that went out unanswered may have been carried out: it is not
