@@ -46,15 +46,19 @@ std::string nameFrom(Input& in)
 // link the entry it leads to, for a loop which way back it leads.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string root = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                                        .getChildFile("kr5fuzz_names")
-                                        .getFullPathName()
-                                        .toStdString() +
-                                    "-" + std::to_string(::getpid());
+    // The tree lies two folders down in a sandbox of its own, so no link a
+    // loop makes ("..", "../..") leads out of it.
+    static const std::string sandbox = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                                           .getChildFile("kr5fuzz_names")
+                                           .getFullPathName()
+                                           .toStdString() +
+                                       "-" + std::to_string(::getpid());
+    static const std::string root = sandbox + "/a/b/tree";
     if (size < 1 || size > 4096)
         return 0;
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
+    std::filesystem::create_directories(sandbox + "/a/b", ignored);
     if (::mkdir(root.c_str(), 0700) != 0)
         return 0;
 
@@ -118,6 +122,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
         }
     }
-    std::filesystem::remove_all(root, ignored);
+    std::filesystem::remove_all(sandbox, ignored);
     return 0;
 }
