@@ -65,7 +65,9 @@ Outcome start(const std::vector<std::string>& arguments, const std::vector<std::
         out.errors.append(buffer, (size_t) n);
     }
     ::close(pipeFds[0]);
-    out.ended = ::waitpid(pid, &out.status, WNOHANG) == pid;
+    // Its standard error closes as it exits; the exit itself follows.
+    while (! (out.ended = ::waitpid(pid, &out.status, WNOHANG) == pid) && juce::Time::getMillisecondCounter() < end)
+        juce::Thread::sleep(10);
     if (! out.ended)
     {
         ::kill(pid, SIGKILL);
