@@ -1,5 +1,7 @@
 #include "app/InstanceLock.h"
 
+#include "model/UserFolders.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -146,8 +148,9 @@ bool InstanceLock::knock() const
 
 juce::File InstanceLock::folderFor(const juce::File& fallback)
 {
-    const auto runtime = juce::SystemStats::getEnvironmentVariable("XDG_RUNTIME_DIR", {});
-    if (juce::File::isAbsolutePath(runtime) && juce::File(runtime).isDirectory())
+    juce::String runtime;
+    if (UserFolders::environmentText("XDG_RUNTIME_DIR", runtime) && runtime.startsWithChar('/') &&
+        juce::File(runtime).isDirectory())
         return juce::File(runtime);
     return fallback;
 }

@@ -480,6 +480,83 @@ void skinSeeds(const juce::File& dir)
     write(dir, "wrong_version", concat({piece(text("<SKIN skin=\"a\" skinEngineVersion=\"1.0\"/>"))}));
 }
 
+// Seeds of folder_names: a control byte (bit 0 into folders, bit 1 the
+// cabinet mode), then entries: kind (bits 0-1 file, folder, link, loop;
+// bits 2-7 its folder), name length and name, then a file's length and
+// bytes, a link's target entry or a loop's way back.
+void folderNameSeeds(const juce::File& dir)
+{
+    const auto entry = [](int kind, int folder, const std::string& name, const Bytes& tail)
+    {
+        Bytes out{(uint8_t) (kind | folder << 2), (uint8_t) (name.size() - 1)};
+        out.insert(out.end(), name.begin(), name.end());
+        out.insert(out.end(), tail.begin(), tail.end());
+        return out;
+    };
+    const auto five = dumpOf(5);
+    const Bytes head(five.begin(), five.begin() + 40);
+    write(dir, "files_and_folders",
+          concat({{0x01},
+                  entry(1, 0, "Delay", {}),
+                  entry(0, 0, "a.syx", concat({{40}, head})),
+                  entry(0, 1, "b.blk", {4, 'D', 'A', 'T', 'A'}),
+                  entry(0, 1, "notes.txt", {0})}));
+    std::string overlong;
+    for (int i = 0; i < 60; ++i)
+        overlong += "\xC1\x81";
+    write(dir, "overlong_names",
+          concat({{0x01},
+                  entry(1, 0, overlong, {}),
+                  entry(0, 0, overlong + ".syx", concat({{40}, head})),
+                  entry(0, 1, overlong + ".blk", {0}),
+                  entry(0, 0, "bad\xED\xA0\x80.wav", {0})}));
+    // c -> ., a -> c, b -> c: each link's first step is a link.
+    write(dir, "link_loop",
+          concat({{0x01},
+                  entry(0, 0, "one.syx", concat({{40}, head})),
+                  entry(3, 0, "c", {0}),
+                  entry(2, 0, "a", {2}),
+                  entry(2, 0, "b", {2}),
+                  entry(1, 0, "sub", {}),
+                  entry(3, 1, "up", {1})}));
+    write(dir, "links_to_files_and_folders",
+          concat({{0x03},
+                  entry(1, 0, "cabs", {}),
+                  entry(0, 1, "x.ir", {4, 'N', 'a', 'm', 'e'}),
+                  entry(2, 0, "linked.ir", {2}),
+                  entry(2, 0, "linked", {1}),
+                  entry(2, 1, "nowhere", {9}),
+                  entry(3, 1, "root", {3})}));
+}
+
+// Seeds of environment_folders: for HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME,
+// XDG_RUNTIME_DIR, TMPDIR, DISPLAY, USER, LANG and http_proxy a byte (bit 0
+// set, bit 1 absolute) and a length byte with the value; then user-dirs.dirs.
+void environmentSeeds(const juce::File& dir)
+{
+    const auto value = [](int how, const std::string& v)
+    {
+        Bytes out{(uint8_t) how, (uint8_t) v.size()};
+        out.insert(out.end(), v.begin(), v.end());
+        return out;
+    };
+    const auto dirs = [](const std::string& text) { return Bytes(text.begin(), text.end()); };
+    write(dir, "usual",
+          concat({value(3, "home"), value(3, "config"), value(3, "cache"), value(3, "run"), value(3, "tmp"),
+                  value(1, ":0"), value(1, "user"), value(1, "en_US.UTF-8"), value(0, ""),
+                  dirs("XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n")}));
+    write(dir, "unset_and_relative",
+          concat({value(3, "h\xC3\xA9me"), value(1, "rel"), value(0, ""), value(0, ""), value(0, ""), value(0, ""),
+                  value(0, ""), value(0, ""), value(0, ""), dirs("XDG_DOCUMENTS_DIR=\"/nowhere\"\n")}));
+    std::string overlong;
+    for (int i = 0; i < 20; ++i)
+        overlong += "\xC1\x81";
+    write(dir, "overlong_values",
+          concat({value(3, overlong), value(3, overlong), value(1, overlong), value(3, "\xED\xA0\x80"),
+                  value(3, "\xF4\x90\x80\x80"), value(1, overlong), value(1, "\xC0\xAF"), value(1, "\xE0\x80"),
+                  value(1, overlong), dirs("XDG_DOCUMENTS_DIR=\"$HOME/" + overlong + "\"\n")}));
+}
+
 // Seeds of xml_safety: every XML seed of the other targets, and the forms the
 // check must judge as the framework reads them.
 void xmlSeeds(const juce::File& dir)
@@ -526,6 +603,8 @@ int main(int argc, char** argv)
         {"update_feed", feedSeeds},
         {"effect_defs_cache", definitionsSeeds},
         {"folder_scan", scanSeeds},
+        {"folder_names", folderNameSeeds},
+        {"environment_folders", environmentSeeds},
         {"unit_layout_replies", unitReplySeeds},
         {"web_address", webSeeds},
         {"installer_download", installerSeeds},

@@ -10,8 +10,10 @@
 #include "midi/SysExTransaction.h"
 #include "midi/UserFileReading.h"
 #include "midi/WaveFileHeader.h"
+#include "model/FolderListing.h"
 
 #include <cstring>
+#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -147,15 +149,20 @@ void BrowserWorkerThread::run()
         if (target.isDirectory())
         {
             // Folders are listed too so that a long walk through folders
-            // without files still sees a stop; links that lead back are not
-            // followed.
-            for (const auto& entry : juce::RangedDirectoryIterator(
-                     target, recursive, "*", juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::noCycles))
+            // without files still sees a stop.
+            FolderListing listing(target, recursive, FolderListing::Links::followed);
+            FolderListing::Item item;
+            while (listing.next(item))
             {
                 if (threadShouldExit())
                     return;
-                if (! entry.isDirectory())
-                    processFile(entry.getFile().getFullPathName());
+                if (item.refusal.isNotEmpty())
+                {
+                    const juce::ScopedLock el(entriesLock);
+                    refusals.add(item.refusal);
+                }
+                else if (! S_ISDIR(item.type))
+                    processFile(item.file.getFullPathName());
             }
         }
         else if (target.existsAsFile())

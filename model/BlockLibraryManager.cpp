@@ -7,9 +7,8 @@
 #include "midi/TextUtils.h"
 #include "midi/UserFileReading.h"
 #include "midi/UserNotifier.h"
+#include "model/FolderListing.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
@@ -126,79 +125,32 @@ bool hasDotComponent(const juce::String& path)
 // neither followed nor listed, so what it names is inside the library.
 struct BlockLibraryManager::FolderWalk
 {
-    explicit FolderWalk(const juce::File& root)
-    {
-        enter(::open(root.getFullPathName().toRawUTF8(), directoryFlags), root.getFullPathName());
-    }
+    explicit FolderWalk(const juce::File& root) : listing(root, true, FolderListing::Links::notFollowed) {}
 
-    ~FolderWalk()
+    // The next .blk entry, depth first in the listing's order, or a name
+    // refused; none at the end. Its folder stays open until the next call.
+    bool next(ListedFile& out, juce::String& refusal)
     {
-        for (auto& level : levels)
-            ::closedir(level.dir);
-    }
-
-    // The next .blk entry, depth first in the listing's order; none at the
-    // end. Its folder stays open until the next call.
-    bool next(ListedFile& out)
-    {
-        while (! levels.empty())
+        FolderListing::Item item;
+        while (listing.next(item))
         {
-            auto& level = levels.back();
-            const auto* item = ::readdir(level.dir);
-            if (item == nullptr)
+            if (item.refusal.isNotEmpty())
             {
-                ::closedir(level.dir);
-                levels.pop_back();
-                continue;
+                refusal = item.refusal;
+                return true;
             }
-            const juce::String name = juce::CharPointer_UTF8(item->d_name);
-            if (isDotComponent(name))
-                continue;
-            const int folderFd = ::dirfd(level.dir);
-            unsigned type = item->d_type == DT_UNKNOWN ? 0u : (unsigned) DTTOIF(item->d_type);
-            if (type == 0)
+            // Anything else of the name but a folder or a link goes to the
+            // reader, which refuses (and names) what is not a regular file.
+            if (! S_ISDIR(item.type) && ! S_ISLNK(item.type) && item.file.getFileName().endsWith(".blk"))
             {
-                struct stat st
-                {
-                };
-                if (::fstatat(folderFd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-                    type = (unsigned) (st.st_mode & S_IFMT);
-            }
-            const auto path = level.path + "/" + name;
-            // A folder swapped for a link since it was listed is not entered.
-            if (S_ISDIR(type))
-                enter(::openat(folderFd, item->d_name, directoryFlags | O_NOFOLLOW), path);
-            // Anything else of the name but a link goes to the reader, which
-            // refuses (and names) what is not a regular file.
-            else if (! S_ISLNK(type) && name.endsWith(".blk"))
-            {
-                out = {juce::File(path), folderFd, item->d_name, type};
+                out = {item.file, item.folderFd, item.name, item.type};
                 return true;
             }
         }
         return false;
     }
 
-private:
-    static constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-
-    // The library folder itself may be a link.
-    void enter(int fd, const juce::String& path)
-    {
-        if (fd < 0)
-            return;
-        if (auto* dir = ::fdopendir(fd))
-            levels.push_back({dir, path});
-        else
-            ::close(fd);
-    }
-
-    struct Level
-    {
-        DIR* dir;
-        juce::String path;
-    };
-    std::vector<Level> levels;
+    FolderListing listing;
 };
 
 BlockLibraryManager::BlockLibraryManager(FolderSource libraryFolder) : folderSource(std::move(libraryFolder)) {}
@@ -839,11 +791,18 @@ void BlockLibraryManager::startLibraryRead()
 bool BlockLibraryManager::readNextLibraryFile()
 {
     ListedFile listed;
-    if (scanCursor == nullptr || getLibraryFolder() == juce::File() || ! scanCursor->next(listed))
+    juce::String refusal;
+    if (scanCursor == nullptr || getLibraryFolder() == juce::File() || ! scanCursor->next(listed, refusal))
     {
         scanCursor.reset();
         scanIndex.reset();
         return false;
+    }
+    if (refusal.isNotEmpty())
+    {
+        logRefusal(refusal);
+        errorsLogged = true;
+        return true;
     }
     int32_t code = 0;
     juce::String text;

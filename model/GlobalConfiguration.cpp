@@ -4,6 +4,7 @@
 #include "midi/UserFileReading.h"
 #include "midi/UserNotifier.h"
 #include "model/PropertiesFileSafety.h"
+#include "model/UserFolders.h"
 
 #include <cmath>
 #include <cstring>
@@ -31,7 +32,7 @@ bool settingsFileReadable(const juce::File& settingsFile)
 
 juce::String folderText(const juce::File& folder)
 {
-    return juce::File::addTrailingSeparator(folder.getFullPathName());
+    return folder == juce::File() ? juce::String() : juce::File::addTrailingSeparator(folder.getFullPathName());
 }
 
 double storedDouble(const juce::PropertiesFile& file, const char* key, double missing)
@@ -100,16 +101,6 @@ bool parseStoredInt(const juce::String& text, int32_t& out)
 }
 
 #if JUCE_LINUX || JUCE_BSD
-// An XDG base folder; a relative value is to be ignored, as the folder
-// convention says.
-juce::File xdgFolder(const char* variable, const char* underHome)
-{
-    const auto value = juce::SystemStats::getEnvironmentVariable(variable, {});
-    if (juce::File::isAbsolutePath(value))
-        return juce::File(value);
-    return juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(underHome);
-}
-
 // Settings written by earlier versions into the home folder move to the
 // config folder once. Copies first, so a failure part way loses nothing and
 // leaves the old place in use; a file already at the new place is newer and
@@ -149,28 +140,33 @@ GlobalConfiguration::GlobalConfiguration(const juce::File& userFolder)
 
     const bool ownFolders = userFolder == juce::File();
     const auto fileName = options.applicationName + options.filenameSuffix;
-    settingsFile =
-        ownFolders ? options.getDefaultFile() : userFolder.getChildFile(options.folderName).getChildFile(fileName);
+    // The folders are worked out here rather than by the framework, whose
+    // lookups make strings of the environment unchecked. None of them is
+    // known when the home folder is not; then nothing is read or written.
+    const auto in = [](const juce::File& folder, const juce::String& path)
+    { return folder == juce::File() ? folder : folder.getChildFile(path); };
+    const auto home = ownFolders ? UserFolders::home() : userFolder;
+    settingsFile = in(home, options.folderName + "/" + fileName);
 
-    const auto documents = ownFolders ? juce::File::getSpecialLocation(juce::File::userDocumentsDirectory) : userFolder;
-    const auto appData =
-        ownFolders ? juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory) : userFolder;
-    const auto productDocuments = documents.getChildFile("Quorvin Audio").getChildFile("KR5-Edit");
-    auto definitionsCache =
-        appData.getChildFile("Application Support").getChildFile("Quorvin Audio").getChildFile("KR5-Edit");
+    const auto documents = ownFolders ? UserFolders::documents() : userFolder;
+    const auto appData = ownFolders ? in(home, ".config") : userFolder;
+    const auto productDocuments = in(documents, "Quorvin Audio/KR5-Edit");
+    auto definitionsCache = in(appData, "Application Support/Quorvin Audio/KR5-Edit");
 #if JUCE_LINUX || JUCE_BSD
     if (ownFolders)
     {
-        settingsFile = moveOldSettings(
-            settingsFile,
-            xdgFolder("XDG_CONFIG_HOME", ".config").getChildFile(options.folderName).getChildFile(fileName),
-            colorFileName);
+        const auto config = UserFolders::xdgFolder("XDG_CONFIG_HOME", ".config");
+        settingsFile =
+            config == juce::File()
+                ? config
+                : moveOldSettings(settingsFile, in(config, options.folderName + "/" + fileName), colorFileName);
         // A stored cache folder that is the old default follows the default,
         // and so do the definitions read into it, sparing a long first read.
         oldEffectDefsDir = folderText(definitionsCache);
         const auto oldCache = definitionsCache;
-        definitionsCache = xdgFolder("XDG_CACHE_HOME", ".cache").getChildFile(options.folderName);
-        if (oldCache.isDirectory() && ! definitionsCache.exists() &&
+        const auto cache = UserFolders::xdgFolder("XDG_CACHE_HOME", ".cache");
+        definitionsCache = in(cache, options.folderName);
+        if (definitionsCache != juce::File() && oldCache.isDirectory() && ! definitionsCache.exists() &&
             definitionsCache.getParentDirectory().createDirectory().wasOk() && oldCache.moveFileTo(definitionsCache))
             for (auto parent = oldCache.getParentDirectory(); parent != appData && parent.deleteFile();)
                 parent = parent.getParentDirectory();
@@ -180,10 +176,10 @@ GlobalConfiguration::GlobalConfiguration(const juce::File& userFolder)
     mruDirImport = folderText(documents);
     mruDirectory = folderText(documents);
     mruSysExInfo = folderText(documents);
-    snapshotsDir = folderText(productDocuments.getChildFile("presets").getChildFile("snapshots"));
+    snapshotsDir = folderText(in(productDocuments, "presets/snapshots"));
     effectDefsDir = folderText(definitionsCache);
-    blocksDefsDir = folderText(productDocuments.getChildFile("blocks"));
-    templatesDir = folderText(productDocuments.getChildFile("presets").getChildFile("templates"));
+    blocksDefsDir = folderText(in(productDocuments, "blocks"));
+    templatesDir = folderText(in(productDocuments, "presets/templates"));
     midiIn = defaultMidiIn;
     midiOut = defaultMidiOut;
 }
@@ -201,7 +197,7 @@ juce::File GlobalConfiguration::getSettingsFile() const
 
 juce::File GlobalConfiguration::getColorFile() const
 {
-    return settingsFile.getParentDirectory().getChildFile(colorFileName);
+    return settingsFile == juce::File() ? settingsFile : settingsFile.getSiblingFile(colorFileName);
 }
 
 juce::PropertiesFile* GlobalConfiguration::getUserSettings()
@@ -417,5 +413,5 @@ juce::String GlobalConfiguration::writeSettingsFile()
 void GlobalConfiguration::ensureFolder(juce::String& path)
 {
     if (path.isEmpty() || ! juce::File::isAbsolutePath(path) || ! juce::File(path).exists())
-        path = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory).getFullPathName();
+        path = UserFolders::documents().getFullPathName();
 }

@@ -17,11 +17,117 @@ juce::String tagOf(const juce::XmlElement& e)
     return e.getTagNameWithoutNamespace().toLowerCase();
 }
 
+// Exponent digits past these are more than any double holds, and past nine
+// the framework's own reader overflows the int it gathers them in.
+constexpr int maxExponentDigits = 8;
+
+// A number read the way the framework's reader reads it (leading space, a
+// sign, digits with one point, an exponent), but with its exponent gathered
+// without overflow: past maxExponentDigits digits, longExponent is set and
+// the value is infinite or 0. t is left after the number, or where it was
+// when there is none.
+double readNumber(juce::String::CharPointerType& t, bool& longExponent)
+{
+    const auto start = t;
+    t = t.findEndOfWhitespace();
+    bool negative = false;
+    if (*t == '-' || *t == '+')
+        negative = t.getAndAdvance() == '-';
+    double mantissa = 0.0;
+    int scale = 0, significant = 0;
+    bool digits = false, point = false;
+    for (;; ++t)
+    {
+        const auto c = *t;
+        if (c == '.' && ! point)
+        {
+            point = true;
+            continue;
+        }
+        if (! juce::CharacterFunctions::isDigit(c))
+            break;
+        digits = true;
+        if (significant < 18 && (significant > 0 || c != '0'))
+        {
+            mantissa = mantissa * 10.0 + (double) (c - '0');
+            ++significant;
+            scale -= point ? 1 : 0;
+        }
+        else if (significant == 0)
+            scale = juce::jmax(scale - (point ? 1 : 0), -(1 << 20)); // a leading zero
+        else if (! point)
+            scale = juce::jmin(scale + 1, 1 << 20); // a digit past what a double keeps
+    }
+    if (! digits)
+    {
+        t = start;
+        return 0.0;
+    }
+    if (*t == 'e' || *t == 'E')
+    {
+        auto e = t + 1;
+        bool negativeExponent = false;
+        if (*e == '-' || *e == '+')
+            negativeExponent = e.getAndAdvance() == '-';
+        if (juce::CharacterFunctions::isDigit(*e))
+        {
+            int exponent = 0, exponentDigits = 0;
+            for (; juce::CharacterFunctions::isDigit(*e); ++e)
+            {
+                if (exponent == 0 && *e == '0')
+                    continue;
+                if (++exponentDigits <= maxExponentDigits)
+                    exponent = exponent * 10 + (int) (*e - '0');
+            }
+            longExponent = longExponent || exponentDigits > maxExponentDigits;
+            if (exponentDigits > maxExponentDigits)
+                exponent = 1 << 20;
+            scale += negativeExponent ? -exponent : exponent;
+            t = e;
+        }
+    }
+    const double v = mantissa == 0.0 ? 0.0 : mantissa * std::pow(10.0, (double) juce::jlimit(-400, 400, scale));
+    return negative ? -v : v;
+}
+
 // The reader's number: what does not parse or is not finite is 0.
 float readerFloat(const juce::String& text)
 {
-    const auto n = text.getFloatValue();
+    auto t = text.getCharPointer();
+    bool longExponent = false;
+    const auto n = (float) readNumber(t, longExponent);
     return std::isfinite(n) ? n : 0.0f;
+}
+
+// Whether any number in the text has more exponent digits than the
+// framework's reader can gather.
+bool hasLongExponent(const juce::String& text)
+{
+    if (! text.containsAnyOf("eE"))
+        return false;
+    bool longExponent = false;
+    for (auto t = text.getCharPointer(); ! t.isEmpty() && ! longExponent;)
+    {
+        const auto before = t;
+        readNumber(t, longExponent);
+        if (t == before)
+            ++t;
+    }
+    return longExponent;
+}
+
+// Whether any attribute or text of the drawing has such a number.
+bool anyLongExponent(const juce::XmlElement& e)
+{
+    if (e.isTextElement())
+        return hasLongExponent(e.getText());
+    for (int i = 0; i < e.getNumAttributes(); ++i)
+        if (hasLongExponent(e.getAttributeValue(i)))
+            return true;
+    for (auto* child : e.getChildIterator())
+        if (anyLongExponent(*child))
+            return true;
+    return false;
 }
 
 // The transform list as the reader builds it.
@@ -86,7 +192,8 @@ double largestNumberIn(const juce::String& text)
             continue;
         }
         const auto start = t;
-        const double v = juce::CharacterFunctions::readDoubleValue(t);
+        bool longExponent = false;
+        const double v = readNumber(t, longExponent);
         if (t == start)
             ++t;
         most = juce::jmax(most, std::isfinite(v) ? std::abs(v) : HUGE_VAL);
@@ -113,10 +220,9 @@ double largestStyleLength(const juce::String& style)
 // The largest number among the attributes that place or size what an element draws.
 double largestCoordinateOf(const juce::XmlElement& e)
 {
-    static const char* const names[] = {"x",  "y",  "width", "height", "cx",     "cy",           "r",
-                                        "rx", "ry", "x1",    "y1",     "x2",     "y2",           "fx",
-                                        "fy", "dx", "dy",    "points", "d",      "stroke-width", "font-size",
-                                        "viewBox"};
+    static const char* const names[] = {"x",  "y",      "width", "height",       "cx",        "cy",     "r",  "rx",
+                                        "ry", "x1",     "y1",    "x2",           "y2",        "fx",     "fy", "dx",
+                                        "dy", "points", "d",     "stroke-width", "font-size", "viewBox"};
     double most = largestStyleLength(e.getStringAttribute("style"));
     for (auto* name : names)
         if (e.hasAttribute(name))
@@ -224,6 +330,8 @@ public:
     {
         if (! collect(root, true))
             return "the drawing has more than " + juce::String(maxElements) + " elements";
+        if (anyLongExponent(root))
+            return "a number's exponent has more than " + juce::String(maxExponentDigits) + " digits";
 
         std::set<juce::String> styleTargets;
         double styleLength = 0.0; // a class may give any shape these

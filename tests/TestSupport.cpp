@@ -8,6 +8,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <filesystem>
+
 TempFolder::TempFolder()
 {
     auto base = juce::File(juce::SystemStats::getEnvironmentVariable(
@@ -20,7 +22,10 @@ TempFolder::TempFolder()
 
 TempFolder::~TempFolder()
 {
-    folder.deleteRecursively();
+    // Not the framework's walk: tests leave names in here that are not UTF-8,
+    // which the framework's strings cannot hold.
+    std::error_code ignored;
+    std::filesystem::remove_all(folder.getFullPathName().toStdString(), ignored);
 }
 
 ScopedModelId::ScopedModelId(int model) : previous(currentModelId.load())

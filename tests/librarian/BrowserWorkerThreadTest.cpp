@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 using namespace scanfiles;
 
@@ -543,4 +545,73 @@ TEST(BrowserWorkerThread, PipesAmongTheFilesAreRefusedAndSaidWhileTheScanGoesOn)
         }
     }
     EXPECT_FALSE(syx.heldAReader() || wav.heldAReader() || ir.heldAReader());
+}
+
+namespace
+{
+// A name of 60 overlong two-byte forms of 'A' and the extension, made with
+// the system's own call so no string of the framework ever holds it.
+std::string overlongName(const char* extension)
+{
+    std::string name;
+    for (int i = 0; i < 60; ++i)
+        name += "\xC1\x81";
+    return name + extension;
+}
+
+bool writeRaw(const juce::File& folder, const std::string& name, const juce::MemoryBlock& bytes)
+{
+    const auto path = folder.getFullPathName().toStdString() + "/" + name;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const bool whole = ::write(fd, bytes.getData(), bytes.getSize()) == (ssize_t) bytes.getSize();
+    return ::close(fd) == 0 && whole;
+}
+} // namespace
+
+TEST(BrowserWorkerThread, ANameThatIsNotUtf8IsSkippedWithAWordAndTheRestIsListed)
+{
+    TempFolder tmp;
+    write(tmp.child("good.syx"), presetDump(5, "Good"));
+    ASSERT_TRUE(writeRaw(tmp.get(), overlongName(".syx"), presetDump(5, "Hidden")));
+    ASSERT_TRUE(writeRaw(tmp.get(), "bad\xED\xA0\x80.syx", presetDump(5, "Surrogate")));
+
+    BrowserWorkerThread worker;
+    const auto s = scan(worker, {tmp.get().getFullPathName()}, 0, 5);
+    EXPECT_EQ(joined(s), "Good");
+    auto refusals = worker.takeRefusals();
+    refusals.sort(false);
+    ASSERT_EQ(refusals.size(), 2) << refusals.joinIntoString("\n");
+    for (const auto& r : refusals)
+        EXPECT_TRUE(r.contains("its name is not valid UTF-8")) << r;
+    // The name is shown with its bytes spelt out, under the folder it is in.
+    EXPECT_TRUE(refusals[0].startsWith("\"" + tmp.get().getFullPathName() + "/\\xC1\\x81\\xC1\\x81")) << refusals[0];
+    EXPECT_TRUE(refusals[1].startsWith("\"" + tmp.get().getFullPathName() + "/bad\\xED\\xA0\\x80.syx\""))
+        << refusals[1];
+}
+
+TEST(BrowserWorkerThread, LinksThatLeadBackEndTheWalkAndEachFileIsListedOnce)
+{
+    TempFolder tmp;
+    const auto root = tmp.child("tree");
+    write(root.getChildFile("one.syx"), presetDump(5, "One"));
+    write(root.getChildFile("sub/two.syx"), presetDump(5, "Two"));
+    // Each link's first step is a link, not the folder it ends on.
+    const auto at = [&root](const char* name) { return root.getChildFile(name).getFullPathName().toStdString(); };
+    ASSERT_EQ(::symlink(".", at("c").c_str()), 0);
+    ASSERT_EQ(::symlink("c", at("a").c_str()), 0);
+    ASSERT_EQ(::symlink("c", at("b").c_str()), 0);
+    ASSERT_EQ(::symlink("..", at("sub/up").c_str()), 0);
+    // A link to a file elsewhere is read as that file.
+    write(tmp.child("elsewhere/three.syx"), presetDump(5, "Three"));
+    ASSERT_EQ(::symlink(tmp.child("elsewhere/three.syx").getFullPathName().toRawUTF8(), at("three.syx").c_str()), 0);
+
+    BrowserWorkerThread worker;
+    const auto started = juce::Time::getMillisecondCounter();
+    auto s = scan(worker, {root.getFullPathName()}, 0, 5);
+    EXPECT_LT(juce::Time::getMillisecondCounter() - started, 5000u);
+    s.names.sort(false);
+    EXPECT_EQ(s.names.joinIntoString("|"), "One|Three|Two");
+    EXPECT_TRUE(worker.takeRefusals().isEmpty());
 }

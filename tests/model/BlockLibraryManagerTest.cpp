@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -598,6 +600,32 @@ TEST_F(BlockLibrary, SymbolicLinksBelowTheLibraryAreNeitherFollowedNorWrittenThr
     linked->modified = 0;
     ASSERT_TRUE(m.removeEntry(linked->uniqueId, true));
     EXPECT_TRUE(outsideFile.existsAsFile());
+}
+
+TEST_F(BlockLibrary, AFileWhoseNameIsNotUtf8IsLoggedAndSkipped)
+{
+    writeFile(lib.getChildFile("Delay/a.blk"), wholeFile(1, 5, 5, 0, kDelay, "A").sealed());
+    // 60 overlong forms of 'A', named with the system's own call.
+    std::string name = lib.getChildFile("Delay").getFullPathName().toStdString() + "/";
+    for (int i = 0; i < 60; ++i)
+        name += "\xC1\x81";
+    name += ".blk";
+    const auto bytes = wholeFile(1, 5, 5, 0, kDelay, "Hidden").sealed();
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), (ssize_t) bytes.size());
+    ::close(fd);
+
+    m.startLibraryRead();
+    int steps = 0;
+    while (m.readNextLibraryFile() && steps < 100)
+        ++steps;
+    ASSERT_EQ(m.entries.size(), 1);
+    EXPECT_EQ(m.entries[0]->name, "A");
+    EXPECT_TRUE(m.errorsLogged);
+    const auto log = lib.getChildFile("block_library.log").loadFileAsString();
+    EXPECT_TRUE(log.contains("\"" + lib.getChildFile("Delay").getFullPathName() + "/\\xC1\\x81")) << log;
+    EXPECT_TRUE(log.contains("its name is not valid UTF-8")) << log;
 }
 
 TEST_F(BlockLibrary, ALibraryFolderThatIsItselfALinkIsReadThroughIt)

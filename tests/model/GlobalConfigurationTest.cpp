@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <functional>
 #include <sys/resource.h>
@@ -496,6 +498,39 @@ TEST(SettingsFolders, SettingsLieUnderTheConfigHomeAndTheDefinitionsCacheUnderTh
         EXPECT_TRUE(productFile(tmp.child(row.expectedConfig), "KR5-Edit.settings").existsAsFile()) << row.what;
         EXPECT_FALSE(home.getChildFile("Quorvin Audio").exists()) << row.what << ": written to the home folder";
         EXPECT_FALSE(tmp.child(row.expectedConfig).getChildFile("Application Support").exists()) << row.what;
+    }
+}
+
+TEST(SettingsFolders, AFolderVariableThatIsNotUtf8NamesNoFolderAndNothingIsWrittenThere)
+{
+    const struct
+    {
+        const char* variable;
+        bool settingsKept; // the settings still have a folder of their own
+        bool cacheKept;
+    } rows[] = {{"HOME", true, true}, {"XDG_CONFIG_HOME", false, true}, {"XDG_CACHE_HOME", true, false}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.variable);
+        TempFolder tmp;
+        const auto home = tmp.child("home");
+        ASSERT_TRUE(home.createDirectory());
+        const ScopedUserFolders user(home, tmp.child("cfg").getFullPathName(), tmp.child("cache").getFullPathName());
+        // 60 overlong forms of 'A', a folder that exists.
+        std::string bad = tmp.get().getFullPathName().toStdString() + "/";
+        for (int i = 0; i < 60; ++i)
+            bad += "\xC1\x81";
+        ASSERT_EQ(::mkdir(bad.c_str(), 0700), 0);
+        ::setenv(row.variable, bad.c_str(), 1);
+        {
+            Kr5GlobalConfiguration c;
+            c.load();
+            EXPECT_EQ(c.getSettingsFile() != juce::File(), row.settingsKept);
+            EXPECT_EQ(c.effectDefsDir.isNotEmpty(), row.cacheKept) << c.effectDefsDir;
+            EXPECT_EQ(c.save().wasOk(), row.settingsKept);
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(bad));
+        EXPECT_EQ(productFile(tmp.child("cfg"), "KR5-Edit.settings").existsAsFile(), row.settingsKept);
     }
 }
 
