@@ -474,7 +474,7 @@ void BankManagerListContent::setConnected(bool connected)
 
 void BankManagerListContent::keepChangesAtLostLink()
 {
-    const bool saving = traffic.getSaveState() != PresetBankTraffic::SaveState::idle;
+    const bool saving = traffic.getSaveState() != PresetBankTraffic::SaveState::idle || traffic.wasSaveCutByLostLink();
     juce::StringArray written, notWritten;
     for (int i = 0; i < bank.getSlotCount(); ++i)
     {

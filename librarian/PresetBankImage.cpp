@@ -567,8 +567,12 @@ void PresetBankImage::forgetKeptDump(int location)
         // Another writer put a new preset there: the one the location held is
         // gone by the user's own hand at the unit or elsewhere in the editor.
         const int32_t old = unitPresets[l];
-        unitPresets.set(l, newPreset(l));
         auto c = contentOf(l);
+        unitPresets.set(l, newPreset(l));
+        // Where the user already put something else, the unit's new preset
+        // there is overwritten by that on purpose: it is owed nowhere.
+        if ((c.flags & userContent) != 0)
+            owed.erase(unitPresets[l]);
         if ((c.flags & userContent) == 0)
         {
             c.dump.reset();
@@ -594,11 +598,15 @@ void PresetBankImage::changedAtUnit(int location)
     changed(location);
 }
 
-void PresetBankImage::markStored(int location, const juce::MemoryBlock& readBack)
+void PresetBankImage::markStored(int location, const juce::MemoryBlock& readBack, const juce::String& unitName)
 {
     if (! juce::isPositiveAndBelow(location, slotCount))
         return;
     auto c = contentOf(location);
+    // The location shows the name the unit gives what it holds (an emptied
+    // one stays blank).
+    if (unitName.isNotEmpty() && unitName != "EMPTY" && unitName != c.name.trim())
+        c.name = unitName;
     const int32_t oldUnit = unitPresets[location];
     // An emptied location now holds the unit's empty preset.
     if (c.preset == 0)
@@ -690,13 +698,28 @@ void PresetBankImage::keepChanges()
         const auto left = emptiedBy.find(i);
         if ((c.flags & PresetBankSlot::cleared) != 0 && left != emptiedBy.end() && ! isHeldOnLocation(left->second))
             continue;
-        if (c.flags != 0)
-            kept.push_back({i, c});
+        if (c.flags == 0)
+            continue;
+        const auto origin = origins.find(c.preset);
+        kept.push_back(
+            {i, c, origin != origins.end() ? origin->second : i, left != emptiedBy.end() ? left->second : 0});
     }
 }
 
 int PresetBankImage::restoreKeptChanges()
 {
+    // Copies keep sharing one preset, and each comes from where it came from
+    // before, so a revert after the put-back still finds its way home.
+    std::map<int32_t, int32_t> renewed;
+    auto renew = [this, &renewed](int32_t old, int origin)
+    {
+        if (old == 0)
+            return 0;
+        auto it = renewed.find(old);
+        if (it == renewed.end())
+            it = renewed.emplace(old, newPreset(origin)).first;
+        return it->second;
+    };
     int restored = 0;
     for (auto& k : kept)
     {
@@ -704,13 +727,15 @@ int PresetBankImage::restoreKeptChanges()
             continue;
         const int32_t old = contentOf(k.location).preset;
         auto c = k.content;
-        // Put back by the user's answer: the kept presets count from here.
-        if (c.preset != 0)
-            c.preset = newPreset(k.location);
+        c.preset = renew(c.preset, k.origin);
         setContent(k.location, c);
         dropOnPurpose(old);
         ++restored;
     }
+    for (auto& k : kept)
+        if (k.leftBy != 0 && renewed.count(k.leftBy) != 0 && juce::isPositiveAndBelow(k.location, slotCount) &&
+            contentOf(k.location).preset == 0)
+            emptiedBy[k.location] = renewed[k.leftBy];
     kept.clear();
     return restored;
 }

@@ -146,8 +146,9 @@ public:
     void forgetKeptDump(int location);
     // The unit holds another preset there than the view read or stored.
     void changedAtUnit(int location);
-    // Save wrote the location and read back readBack: the unit holds it now.
-    void markStored(int location, const juce::MemoryBlock& readBack);
+    // Save wrote the location and read back readBack, named unitName as the
+    // unit shows it (empty: as the working copy names it): the unit holds it.
+    void markStored(int location, const juce::MemoryBlock& readBack, const juce::String& unitName = {});
 
     //==============================================================================
     // Save's order: first the locations that receive a preset, each after the
@@ -246,6 +247,8 @@ private:
     {
         int location;
         Content content;
+        int origin;     // where its preset was last read, saved or placed
+        int32_t leftBy; // for a place a move emptied: the preset that left it
     };
     std::vector<KeptChange> kept;
 

@@ -61,6 +61,7 @@ void PresetBankTraffic::begin()
     saveState = SaveState::idle;
     namesWritten = false;
     readOwed = false;
+    cutByLostLink = false;
     failedLocations.clearQuick();
     failureLines.clearQuick();
     ownLocations.clearQuick();
@@ -305,10 +306,17 @@ void PresetBankTraffic::requestEvent(const RequestEvent& event)
     const bool stopped = event.phase == RequestPhase::stopped;
     if (id == requestManagePreset)
     {
-        // The store hears its own runs; another writer's store changes what
-        // the unit holds there.
+        // The store hears its own runs first; another writer's store changes
+        // what the unit holds there.
         if (store == nullptr || event.run != store->getWriteRun())
             forgetWrittenLocation(id, event.run);
+        else if (store->getPhase() == LocationStore::Phase::checking && saveState != SaveState::idle &&
+                 listener != nullptr)
+            listener->saveProgressChanged(
+                juce::String::formatted("Checking location %s (%d of %d)...",
+                                        listener->locationNumber(store->getLocation()).trim().toRawUTF8(), saveStarted,
+                                        saveTotal),
+                (saveStarted - 0.5) / juce::jmax(1, saveTotal));
         return;
     }
 
@@ -588,6 +596,7 @@ void PresetBankTraffic::startSave()
     failedLocations.clearQuick();
     failureLines.clearQuick();
     saveTotal = saveStarted = saveStored = 0;
+    cutByLostLink = false;
     savePlan = bank.savePlan();
     saveTotal = savePlan.size();
     saveNextModified(true);
@@ -699,7 +708,7 @@ void PresetBankTraffic::storeEnded(const LocationStore::Result& r)
     switch (r.outcome)
     {
     case LocationStore::Outcome::stored:
-        bank.markStored(location, r.heldDump);
+        bank.markStored(location, r.heldDump, r.heldName);
         ++saveStored;
         failedLocations.removeFirstMatchingValue(location);
         if (listener != nullptr)
@@ -715,7 +724,16 @@ void PresetBankTraffic::storeEnded(const LocationStore::Result& r)
         saveRunStopped(r.timedOutIn == LocationStore::Phase::checking ? "checked" : "written", location);
         return;
     case LocationStore::Outcome::stoppedByLostLink:
-        saveRunStopped("written", location);
+        // The view says what was written and keeps the rest.
+        cutByLostLink = true;
+        saveState = SaveState::idle;
+        unmuteOutputs();
+        releaseSuppression();
+        if (listener != nullptr)
+        {
+            listener->saveStopped();
+            listener->saveProgressChanged({}, 0.0);
+        }
         return;
     }
     if (saveState == SaveState::writing)

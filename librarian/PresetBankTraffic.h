@@ -149,6 +149,8 @@ public:
     // Save: every flagged location written, read back and compared.
     void startSave();
     SaveState getSaveState() const { return saveState; }
+    // The last Save ended because the link to the unit went.
+    bool wasSaveCutByLostLink() const { return cutByLostLink; }
     bool isIdle() const { return readState == ReadState::idle && saveState == SaveState::idle && ! echoChecking; }
 
     // A question about closing or the unit's change opens: the run it stops
@@ -238,6 +240,7 @@ private:
     int saveIndex = -1;
     juce::Array<int> savePlan;
     int planIndex = -1;
+    bool cutByLostLink = false;
     // The locations of a Save: how many it has, has started and has stored.
     int saveTotal = 0;
     int saveStarted = 0;

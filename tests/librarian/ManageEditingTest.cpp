@@ -911,7 +911,7 @@ TEST(ManageEditing, ACopyAfterAnotherWriterStoredCarriesWhatTheLocationNowHolds)
     }
 }
 
-TEST(ManageEditing, ADumpReadAfterAStoreAtThePanelBringsItsNameAndGreenMeansTheCellsName)
+TEST(ManageEditing, ADumpReadAfterAStoreAtThePanelBringsItsNameAndGreenMeansWhatTheUnitHolds)
 {
     EditRig r;
     const auto before = r.cell(50).getNameText();
@@ -925,16 +925,17 @@ TEST(ManageEditing, ADumpReadAfterAStoreAtThePanelBringsItsNameAndGreenMeansTheC
     EXPECT_EQ(r.cell(52).getNameText().trim(), stored);
     EXPECT_EQ(r.view.getBankImage().getSlot(52)->name.trim(), stored);
 
-    // A location named otherwise than its content is not called stored,
-    // however well its content reads back.
+    // A location held under another name than its content's: what the unit
+    // holds decides, and the green cell then shows the name the unit gives it.
     r.view.getBankImage().place(60, "Not What It Holds", r.rig.unit.getPresetDump(9));
+    const auto nameOf9 = r.rig.unit.getPresetName(9).trim();
 
     saveFlagged(r);
     EXPECT_EQ(r.rig.unit.getPresetName(52).trim(), stored);
     EXPECT_EQ(r.cell(52).getLook().numberColour, BankManagerListContent::savedNumberColour);
-    EXPECT_NE(r.cell(60).getLook().numberColour, BankManagerListContent::savedNumberColour);
-    EXPECT_TRUE(r.view.getFailedLocations().contains(60));
-    EXPECT_NE(r.view.getBankImage().getFlags(60), 0) << "its changes are kept";
+    EXPECT_EQ(r.cell(60).getLook().numberColour, BankManagerListContent::savedNumberColour);
+    EXPECT_EQ(r.cell(60).getNameText().trim(), nameOf9);
+    EXPECT_EQ(r.rig.unit.getPresetName(60).trim(), nameOf9);
 }
 
 namespace

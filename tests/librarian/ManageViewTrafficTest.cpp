@@ -99,7 +99,8 @@ TEST_F(ManageTraffic, SaveWritesEachFlaggedLocationInOrderReadsItBackAndTurnsItG
     };
     // In the order Save writes them: an emptied location after the others.
     const Row rows[] = {
-        {3, PresetBankSlot::nameChanged, "Renamed", nullptr, {"recall3", "name", "save3", "read3"}},
+        // A rename alone reads the location first, so the rest is compared too.
+        {3, PresetBankSlot::nameChanged, "Renamed", nullptr, {"read3", "recall3", "name", "save3", "read3"}},
         {7, PresetBankSlot::contentReplaced, {}, &dumpOf1, {"recall7", "dump", "save7", "read7"}},
         {9,
          PresetBankSlot::contentReplaced | PresetBankSlot::nameChanged,
@@ -217,7 +218,7 @@ TEST_F(ManageTraffic, AnotherCallersRunIsWaitedForAndNeitherTakesTheOthersEnd)
     EXPECT_EQ(numberColourOf(view, 4), BankManagerListContent::savedNumberColour);
     EXPECT_EQ(numberColourOf(view, 6), BankManagerListContent::savedNumberColour);
     EXPECT_EQ(wire().joinIntoString(" "),
-              "mute0 recall20 name save20 recall4 name save4 read4 recall6 name save6 read6 mute1");
+              "mute0 read4 recall20 name save20 recall4 name save4 read4 read6 recall6 name save6 read6 mute1");
     EXPECT_FALSE(rig.manager->isSuppressionHeldBy(&view.getTraffic()));
     EXPECT_TRUE(rig.manager->isSuppressionHeldBy(&otherHolder)) << "the view releases only its own hold";
     EXPECT_TRUE(rig.manager->suppressResync);
@@ -251,7 +252,7 @@ TEST_F(ManageTraffic, ADumpTheTranslatorRefusesIsReportedAndNeverSent)
     setSlot(3, PresetBankSlot::nameChanged, "Fine");
     saveAll();
 
-    EXPECT_EQ(wire().joinIntoString(" "), "mute0 recall3 name save3 read3 mute1");
+    EXPECT_EQ(wire().joinIntoString(" "), "mute0 read3 recall3 name save3 read3 mute1");
     EXPECT_EQ(view.getFailedLocations(), juce::Array<int>{2});
     EXPECT_EQ(view.getBankImage().getFlags(2), PresetBankSlot::contentReplaced);
     EXPECT_TRUE(dialogs.alerts().joinIntoString("\n").contains("Location 3"));

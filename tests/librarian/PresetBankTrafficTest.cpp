@@ -177,9 +177,10 @@ TEST_F(TrafficRig, SaveWritesEachFlaggedLocationReadsItBackAndClearsOnlyWhatTheU
     const auto imageOf1 = rig.unit.getPresetImage(1);
     save();
 
-    // The emptied location goes last.
+    // A rename alone reads the location first, so the rest of it is compared
+    // too; the emptied location goes last.
     EXPECT_EQ(manageWire(rig).joinIntoString(" "),
-              "mute0 recall3 name save3 read3 recall7 dump save7 read7 recall5 dump save5 read5 mute1");
+              "mute0 read3 recall3 name save3 read3 recall7 dump save7 read7 recall5 dump save5 read5 mute1");
     EXPECT_EQ(log.marks.joinIntoString(","), "3 stored,7 stored,5 stored");
     for (int l : {3, 5, 7})
         EXPECT_EQ(bank.getFlags(l), 0) << l;
@@ -218,7 +219,7 @@ TEST_F(TrafficRig, ASaveThatFailsKeepsTheLocationFlaggedAndSaysWhy)
              t.setSlot(2, PresetBankSlot::nameChanged, "Wanted");
              t.rig.unit.addFault({SimulatedUnit::Fault::misstore, SYSEX_SAVE_PATCH, 0, 1});
          },
-         "mute0 recall2 name save2 read2 mute1", "Location 3: the unit holds something other", 0},
+         "mute0 read2 recall2 name save2 read2 mute1", "Location 3: the unit holds something other", 0},
         {"the unit does not answer the store",
          [](TrafficRig& t)
          {
