@@ -96,7 +96,8 @@ PresetBankImage::Content PresetBankImage::contentOf(int location) const
     {
         c.flags = s->flags;
         c.name = s->name;
-        c.dump = s->dump;
+        if (! s->dump.isEmpty())
+            c.dump = s->dump;
         c.preset = s->preset;
     }
     return c;
@@ -178,7 +179,7 @@ void PresetBankImage::place(int location, const juce::String& name, const juce::
     Content c;
     c.flags = PresetBankSlot::contentReplaced;
     c.name = name;
-    c.dump = dump;
+    c.dump = juce::MemoryBlock(dump);
     c.preset = newPreset(location);
     setContent(location, c);
     dropOnPurpose(old);
@@ -235,14 +236,14 @@ bool PresetBankImage::returnCutPresets()
         if (item->preset == unitPresets[home])
         {
             c = unitContent(home);
-            if (c.dump.isEmpty())
+            if (c.dump.isEmpty() && ! item->dump.isEmpty())
                 c.dump = item->dump;
         }
         else
         {
             c.flags = (item->flags & PresetBankSlot::nameChanged) | PresetBankSlot::contentReplaced;
             c.name = item->name;
-            c.dump = item->dump;
+            c.dump = juce::MemoryBlock(item->dump);
             c.preset = item->preset;
         }
         setContent(home, c);
@@ -406,7 +407,7 @@ void PresetBankImage::releaseUnitDump(int location)
 {
     if (! juce::isPositiveAndBelow(location, slotCount) || (getFlags(location) & userContent) != 0)
         return;
-    unitDumps.set(location, {});
+    unitDumps.getReference(location) = juce::MemoryBlock();
     {
         const juce::ScopedLock sl(lock);
         slots[location]->setDump({});
@@ -502,12 +503,12 @@ bool PresetBankImage::bringBack(juce::Array<Content> homeless, int reverted, juc
         if (c.preset == unitPresets[home])
         {
             put = unitContent(home);
-            if (put.dump.isEmpty())
+            if (put.dump.isEmpty() && ! c.dump.isEmpty())
                 put.dump = c.dump;
         }
         else
         {
-            put = c;
+            put = Content(c);
             put.flags = (c.flags & PresetBankSlot::nameChanged) | PresetBankSlot::contentReplaced;
         }
         setContent(home, put);
@@ -524,13 +525,13 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
     if (! juce::isPositiveAndBelow(location, slotCount))
         return false;
     unitNames.set(location, unitName);
-    unitDumps.set(location, dump);
+    unitDumps.getReference(location) = juce::MemoryBlock(dump);
     auto c = contentOf(location);
     // What the user placed, cleared or named meanwhile is the user's: the
     // unit's old dump or name must not come back under it.
     if ((c.flags & userContent) != 0)
         return false;
-    c.dump = dump;
+    c.dump = juce::MemoryBlock(dump);
     const bool nameIsTheUnits = (c.flags & PresetBankSlot::nameChanged) == 0;
     if (nameIsTheUnits)
         c.name = unitName;
@@ -546,7 +547,7 @@ void PresetBankImage::forgetKeptDump(int location)
     {
         if (! juce::isPositiveAndBelow(l, slotCount))
             continue;
-        unitDumps.set(l, {});
+        unitDumps.getReference(l) = juce::MemoryBlock();
         // Another writer put a new preset there: the one the location held is
         // gone by the user's own hand at the unit or elsewhere in the editor.
         const int32_t old = unitPresets[l];
@@ -590,11 +591,11 @@ void PresetBankImage::markStored(int location, const juce::MemoryBlock& readBack
     origins[c.preset] = location;
     unitPresets.set(location, c.preset);
     unitNames.set(location, c.name);
-    unitDumps.set(location, readBack);
+    unitDumps.getReference(location) = juce::MemoryBlock(readBack);
     c.flags = PresetBankSlot::notModified;
     // What the unit now holds: a later copy must not carry the dump read
     // before a rename.
-    c.dump = readBack;
+    c.dump = juce::MemoryBlock(readBack);
     setContent(location, c);
     {
         const juce::ScopedLock sl(lock);

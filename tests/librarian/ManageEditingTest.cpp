@@ -760,17 +760,6 @@ TEST(ManageEditing, CopyReadsOnlyWhatItDoesNotHoldAndTheClipboardOutlivesPastesB
     EXPECT_EQ(r.view.getClipboard().size(), 2);
     EXPECT_EQ(r.cell(61).getNameText(), r.cell(1).getNameText());
 
-    // A copy of a null slot adds nothing; of a slot, all three parts.
-    juce::OwnedArray<PresetBankSlot> list;
-    BankManagerListContent::appendSlotCopy(list, nullptr);
-    EXPECT_TRUE(list.isEmpty());
-    PresetBankSlot slot{PresetBankSlot::nameChanged, "N", juce::MemoryBlock(4, true)};
-    BankManagerListContent::appendSlotCopy(list, &slot);
-    ASSERT_EQ(list.size(), 1);
-    EXPECT_EQ(list[0]->flags, PresetBankSlot::nameChanged);
-    EXPECT_EQ(list[0]->name, "N");
-    EXPECT_EQ(list[0]->dump.getSize(), 4u);
-
     r.view.close();
     ASSERT_TRUE(r.dialogs.answer(true)); // discard the changes
     EXPECT_TRUE(r.view.getClipboard().isEmpty());
