@@ -307,7 +307,9 @@ private:
             if (! juce::isPositiveAndBelow(l, (int) s.locations.size()))
                 continue;
             const auto& h = s.locations[(size_t) l];
-            if (h.content.empty() || h.content == emptyContent || h.content[0] == '?' || findOwed(h) != nullptr)
+            // An empty preset (no name) is no preset of the user's.
+            if (h.content.empty() || h.content == emptyContent || h.content[0] == '?' || h.name == "EMPTY" ||
+                findOwed(h) != nullptr)
                 continue;
             owed.push_back({h.content, {h.name}, h.name, l, l});
         }
@@ -449,7 +451,9 @@ private:
     }
 
     //==============================================================================
-    void reopen()
+    // What the unit holds counts from the opening on; after a lost link only
+    // once the offer of kept changes is answered.
+    void reopen(bool rebase = true)
     {
         if (entries.isEmpty())
             for (int i = 0; i < SimulatedUnit::presetCount; ++i)
@@ -463,7 +467,8 @@ private:
         readUnit();
         view.open(pointers, rig.unit.getCurrentPreset(), false);
         ++figures.reopenings;
-        rebaseOnUnit();
+        if (rebase)
+            rebaseOnUnit();
     }
 
     void ensureOpen()
@@ -963,8 +968,9 @@ private:
         if (! store)
             return;
         // The preset the unit held there went by the user's hand at the
-        // panel, unless the working copy holds it elsewhere; the one stored
-        // there counts from here on, where the view shows it.
+        // panel, unless the working copy holds it elsewhere. The one stored
+        // there counts from the next reading of the unit: until the view
+        // reads it, it shows the name it read before.
         const auto unit = unitSnapshot();
         const auto now = snapshot();
         for (auto it = owed.begin(); it != owed.end();)
@@ -975,9 +981,6 @@ private:
             }
             else
                 ++it;
-        if (view.isVisible() &&
-            (view.getBankImage().getFlags(location) & (PresetBankSlot::cleared | PresetBankSlot::contentReplaced)) == 0)
-            owe(now, {location});
         checkPresets("a store at the panel at " + juce::String(location));
     }
 
@@ -1142,7 +1145,7 @@ private:
             checkPresets("the link came back during " + during);
             return;
         }
-        reopen();
+        reopen(false);
         int offers = 0;
         for (auto& b : dialogs.boxes)
             if (b.answer && b.message.contains("Put these changes back?"))
@@ -1183,6 +1186,7 @@ private:
         checkPresets("the view opened again after the link was lost during " + during);
         unsavedAtLoss = Snapshot();
         unsavedCountAtLoss = 0;
+        rebaseOnUnit();
     }
 
     int keptChanges() { return view.getBankImage().keptChangeCount(); }
@@ -1257,6 +1261,11 @@ void soakLibrarian(int seeds, int iterations, uint32_t firstSeed)
         total.simulatedMs += f.simulatedMs;
         total.violations += f.violations;
         EXPECT_EQ(f.violations, 0) << f.firstViolation;
+        if (seeds > 2)
+            std::printf("seed %u  saves %d  link lost %d  reverts %d  moves %d  violations %d\n",
+                        firstSeed + (uint32_t) s, f.saves, f.linkLossesInSaves + f.linkLossesInReads, f.reverts,
+                        f.moves, f.violations);
+        std::fflush(stdout);
     }
     std::printf("soak librarian seeds %d  edits %d  drops %d (moves %d, swaps %d)  cuts %d  pastes %d  reverts %d  "
                 "imports %d  saves %d  written %d  kept flagged %d  panel %d  openings %d  link lost in saves %d, in "
