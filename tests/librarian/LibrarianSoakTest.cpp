@@ -1,10 +1,15 @@
 // Seeded work in the Manage view against the simulated unit with its faults
 // on: renames, clears, copies, cuts, pastes, drops of cells by modifier and
 // reverts through the view's keys and grid, damaged dumps put into the bank
-// image, Saves, recalls and stores at the unit's panel. Every cell shows its
-// slot's name; after each Save every location that turned green holds on the
-// unit what the view showed, the unit is not left muted, and no suppression
-// is held once the view is closed. A failing seed replays.
+// image, Saves, recalls and stores at the unit's panel, the link lost during
+// Saves and reads and brought back. Every cell shows its slot's name; after
+// each Save every location that turned green holds on the unit what the view
+// showed, the unit is not left muted, and no suppression is held once the
+// view is closed. The soak keeps its own record of the user's presets and of
+// what the user removed: after every action each preset not removed is on a
+// location of the working copy or held by a Cut, and after every Save on a
+// location of the unit or still among the view's changes. A failing seed
+// replays.
 
 #include "../requests/RequestRig.h"
 #include "BrowserScanFiles.h"
@@ -19,7 +24,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -35,6 +43,17 @@ struct LibrarianFigures
     int failed = 0;
     int panelActions = 0;
     int reopenings = 0;
+    int moves = 0;
+    int swaps = 0;
+    int cuts = 0;
+    int pastes = 0;
+    int reverts = 0;
+    int linkLossesInSaves = 0;
+    int linkLossesInReads = 0;
+    int keptOffersTaken = 0;
+    int keptOffersDeclined = 0;
+    int removedByUser = 0;
+    int presetChecks = 0;
     int violations = 0;
     uint64_t simulatedMs = 0;
     std::string firstViolation;
@@ -50,6 +69,75 @@ juce::String nameOf(const juce::MemoryBlock& image, uint8_t model)
     return name.isEmpty() ? juce::String("EMPTY") : name;
 }
 
+std::string bytesOf(const juce::MemoryBlock& block)
+{
+    return block.isEmpty() ? std::string() : std::string((const char*) block.getData(), block.getSize());
+}
+
+// A preset as the soak tells presets apart: its image with the name left out
+// (a dump that does not read: its bytes), and the name it goes by. A rename
+// keeps the preset; empty content is no preset.
+struct Held
+{
+    std::string content;
+    juce::String name;
+};
+
+std::string contentOfImage(const juce::MemoryBlock& source)
+{
+    if (source.isEmpty())
+        return "i";
+    juce::MemoryBlock image(source);
+    if (image.getSize() >= kPresetNameOffset + 2 * kPresetNameWords)
+        for (size_t b = kPresetNameOffset; b < kPresetNameOffset + 2 * kPresetNameWords; ++b)
+            ((uint8_t*) image.getData())[b] = 0;
+    return "i" + bytesOf(image);
+}
+
+std::string contentOfDump(const juce::MemoryBlock& dump, uint8_t model)
+{
+    PresetTranslator sent;
+    if (sent.readSysEx(dump, model))
+        return contentOfImage(sent.getSourceImage());
+    return "r" + bytesOf(dump);
+}
+
+// A preset the user has not removed: kept by the soak itself, apart from the
+// view's own bookkeeping.
+struct Owed
+{
+    std::string content;
+    std::set<juce::String> names;
+    juce::String firstName;
+    int firstLocation;
+    // Where the user placed it, or where the unit was last seen to hold it:
+    // a revert there takes it back on purpose.
+    int home;
+};
+
+// What a location, the Cut's clipboard or the unit holds.
+struct Snapshot
+{
+    std::vector<Held> locations;
+    std::vector<Held> cut;
+};
+
+bool holds(const Owed& o, const Held& h)
+{
+    return ! h.content.empty() && h.content == o.content && o.names.count(h.name) > 0;
+}
+
+bool heldIn(const Owed& o, const Snapshot& s, int except = -1)
+{
+    for (size_t i = 0; i < s.locations.size(); ++i)
+        if ((int) i != except && holds(o, s.locations[i]))
+            return true;
+    for (const auto& h : s.cut)
+        if (holds(o, h))
+            return true;
+    return false;
+}
+
 class LibrarianSoak
 {
 public:
@@ -63,26 +151,37 @@ public:
             if (reportsReachView)
                 view.handleDeviceResync(reason);
         };
+        // What the window does when the link goes: the soak notes first what
+        // the view has not saved.
+        rig.onLinkState = [this](bool up)
+        {
+            if (! up && view.isVisible())
+                noteUnsaved();
+            view.setConnected(up);
+        };
         rig.connect();
         view.setPresetManager(rig.manager.get());
         view.setMidi(rig.engine.get());
+        emptyContent = contentOfDump(view.getEmptyPresetDump(), model());
         // Questions stay open until answered below, as they do on screen.
         reopen();
         const uint32_t startMs = rig.clock.value();
 
-        for (int i = 0; i < iterations && figures.violations == 0; ++i)
+        for (iteration = 0; iteration < iterations && figures.violations == 0; ++iteration)
         {
             const int action = random.nextInt(100);
-            if (action < 15)
+            if (action < 12)
                 editSlot();
-            else if (action < 45)
+            else if (action < 47)
                 editThroughView();
             else if (action < 60)
                 saveAndCheck();
-            else if (action < 70)
+            else if (action < 68)
                 panelAction();
-            else if (action < 75)
+            else if (action < 72)
                 closeAndCheck();
+            else if (action < 76)
+                loseLinkDuringRead();
             else
                 idle();
             answerQuestions();
@@ -98,10 +197,263 @@ private:
     void violation(const juce::String& what)
     {
         if (figures.violations++ == 0)
-            figures.firstViolation = ("seed " + juce::String((int) seedNumber) + ": " + what).toStdString();
+            figures.firstViolation =
+                ("seed " + juce::String((int) seedNumber) + ", iteration " + juce::String(iteration) + ": " + what +
+                 "\n  last actions: " + history.joinIntoString("; "))
+                    .toStdString();
     }
 
-    void reopen()
+    // The last actions, for the report of a violation.
+    void note(const juce::String& what)
+    {
+        history.add(juce::String(iteration) + " " + what);
+        if (history.size() > 14)
+            history.remove(0);
+    }
+
+    uint8_t model() const { return (uint8_t) rig.unit.getModel(); }
+
+    //==============================================================================
+    // The soak's own record of the user's presets.
+
+    void readUnit()
+    {
+        unitHeld.clear();
+        for (int i = 0; i < SimulatedUnit::presetCount; ++i)
+        {
+            const auto image = rig.unit.getPresetImage(i);
+            unitHeld.push_back({contentOfImage(image), nameOf(image, model())});
+        }
+    }
+
+    Snapshot unitSnapshot()
+    {
+        readUnit();
+        return {unitHeld, {}};
+    }
+
+    // Dumps read once: the working copy is looked at after every action.
+    const std::string& contentOf(const juce::MemoryBlock& dump)
+    {
+        auto key = bytesOf(dump);
+        auto found = contents.find(key);
+        if (found == contents.end())
+            found = contents.emplace(key, contentOfDump(dump, model())).first;
+        return found->second;
+    }
+
+    Held slotHeld(int i)
+    {
+        auto& bank = view.getBankImage();
+        int32_t flags;
+        juce::String name;
+        juce::MemoryBlock dump;
+        {
+            const juce::ScopedLock sl(bank.getLock());
+            const auto* slot = bank.getSlot(i);
+            flags = slot->flags;
+            name = slot->name.trim();
+            if (! slot->dump.isEmpty())
+                dump = slot->dump;
+        }
+        if ((flags & PresetBankSlot::cleared) != 0)
+            return {};
+        if (name.isEmpty())
+            name = "EMPTY";
+        if (! dump.isEmpty())
+            return {contentOf(dump), name};
+        if ((flags & PresetBankSlot::contentReplaced) != 0)
+            return {"?" + std::to_string(i), name};
+        // Not read yet: what the unit holds there.
+        return {unitHeld[(size_t) i].content, name};
+    }
+
+    Snapshot snapshot()
+    {
+        Snapshot s;
+        if (! view.isVisible())
+            return s;
+        auto& bank = view.getBankImage();
+        for (int i = 0; i < bank.getSlotCount(); ++i)
+            s.locations.push_back(slotHeld(i));
+        if (bank.clipboardHoldsCut())
+            for (auto* item : bank.getClipboard())
+                if ((item->flags & PresetBankSlot::cleared) == 0)
+                    s.cut.push_back({item->dump.isEmpty() ? std::string("?cut") : contentOf(item->dump),
+                                     item->name.trim().isEmpty() ? juce::String("EMPTY") : item->name.trim()});
+        return s;
+    }
+
+    juce::String describe(const Owed& o) const
+    {
+        return "the preset \"" + o.firstName + "\" first met at location " + juce::String(o.firstLocation) +
+               (o.home != o.firstLocation ? ", last at " + juce::String(o.home) : juce::String());
+    }
+
+    const Owed* findOwed(const Held& h) const
+    {
+        for (auto& o : owed)
+            if (holds(o, h))
+                return &o;
+        return nullptr;
+    }
+
+    // The presets now at these locations count from here on: read from the
+    // unit, or placed by the user.
+    void owe(const Snapshot& s, const juce::Array<int>& locations)
+    {
+        for (auto l : locations)
+        {
+            if (! juce::isPositiveAndBelow(l, (int) s.locations.size()))
+                continue;
+            const auto& h = s.locations[(size_t) l];
+            // An empty preset (no name) is no preset of the user's.
+            if (h.content.empty() || h.content == emptyContent || h.content[0] == '?' || h.name == "EMPTY" ||
+                findOwed(h) != nullptr)
+                continue;
+            owed.push_back({h.content, {h.name}, h.name, l, l});
+        }
+    }
+
+    static juce::Array<int> allLocations()
+    {
+        juce::Array<int> all;
+        for (int i = 0; i < SimulatedUnit::presetCount; ++i)
+            all.add(i);
+        return all;
+    }
+
+    static juce::Array<int> runOf(int first, int count)
+    {
+        juce::Array<int> run;
+        for (int k = 0; k < count; ++k)
+            if (juce::isPositiveAndBelow(first + k, SimulatedUnit::presetCount))
+                run.add(first + k);
+        return run;
+    }
+
+    // The user cleared or overwrote these locations (with placedThere: took
+    // back there what was placed there): what they held no longer counts,
+    // unless it is still somewhere.
+    void removedOnPurpose(const Snapshot& before, const Snapshot& after, const juce::Array<int>& locations,
+                          bool placedThere = false)
+    {
+        for (auto it = owed.begin(); it != owed.end();)
+        {
+            bool wasThere = false;
+            for (auto l : locations)
+                if (juce::isPositiveAndBelow(l, (int) before.locations.size()) &&
+                    holds(*it, before.locations[(size_t) l]) && (! placedThere || it->home == l))
+                    wasThere = true;
+            if (wasThere && ! heldIn(*it, after))
+            {
+                ++figures.removedByUser;
+                it = owed.erase(it);
+            }
+            else
+                ++it;
+        }
+    }
+
+    // The user let go of everything the unit does not hold (a close that
+    // discards, a revert of all, kept changes declined).
+    void removedAllButUnits(const Snapshot& alsoHeld)
+    {
+        const auto unit = unitSnapshot();
+        for (auto it = owed.begin(); it != owed.end();)
+            if (! heldIn(*it, unit) && ! heldIn(*it, alsoHeld))
+            {
+                ++figures.removedByUser;
+                it = owed.erase(it);
+            }
+            else
+                ++it;
+    }
+
+    // The rule on the working copy: each preset the user did not remove is on
+    // a location or held by a Cut.
+    void checkPresets(const juce::String& after)
+    {
+        if (! view.isVisible())
+            return;
+        ++figures.presetChecks;
+        readUnit();
+        const auto now = snapshot();
+        for (auto& o : owed)
+            if (! heldIn(o, now))
+            {
+                juce::String unitHolds;
+                for (size_t i = 0; i < unitHeld.size(); ++i)
+                    if (holds(o, unitHeld[i]))
+                        unitHolds << " " << (int) i;
+                violation("after " + after + ", " + describe(o) + " is on no location and not held by a Cut" +
+                          (unitHolds.isEmpty() ? juce::String(" (nor on the unit)")
+                                               : " (the unit holds it at" + unitHolds + ")"));
+                return;
+            }
+        const auto lost = view.getBankImage().findLostPresets();
+        if (! lost.isEmpty())
+            violation("after " + after + ", the working copy says: " + lost.joinIntoString("; "));
+    }
+
+    // The rule on the unit: each preset the user did not remove is on one of
+    // its locations, or still among the view's changes.
+    void checkUnitHolds(const juce::String& after, const Snapshot& changes)
+    {
+        const auto unit = unitSnapshot();
+        for (auto& o : owed)
+            if (! heldIn(o, unit) && ! heldIn(o, changes))
+            {
+                violation("after " + after + ", " + describe(o) +
+                          " is on no location of the unit and not among the view's changes");
+                return;
+            }
+    }
+
+    // The unit holds what the view shows: what it holds counts, and each
+    // preset's home is where the unit holds it.
+    void rebaseOnUnit()
+    {
+        readUnit();
+        const auto now = snapshot();
+        juce::Array<int> same;
+        for (size_t i = 0; i < now.locations.size(); ++i)
+            if (now.locations[i].content == unitHeld[i].content && now.locations[i].name == unitHeld[i].name)
+                same.add((int) i);
+        owe(now, same);
+        for (auto& o : owed)
+        {
+            if (juce::isPositiveAndBelow(o.home, (int) unitHeld.size()) && holds(o, unitHeld[(size_t) o.home]))
+                continue;
+            for (size_t i = 0; i < unitHeld.size(); ++i)
+                if (holds(o, unitHeld[i]))
+                {
+                    o.home = (int) i;
+                    break;
+                }
+        }
+    }
+
+    // The working copy's flagged locations and the Cut, as the link goes.
+    void noteUnsaved()
+    {
+        unsavedAtLoss = Snapshot();
+        unsavedCountAtLoss = 0;
+        auto& bank = view.getBankImage();
+        const auto now = snapshot();
+        for (int i = 0; i < bank.getSlotCount(); ++i)
+            if (bank.getFlags(i) != 0)
+            {
+                ++unsavedCountAtLoss;
+                unsavedAtLoss.locations.push_back(now.locations[(size_t) i]);
+            }
+        unsavedAtLoss.cut = now.cut;
+    }
+
+    //==============================================================================
+    // What the unit holds counts from the opening on; after a lost link only
+    // once the offer of kept changes is answered.
+    void reopen(bool rebase = true)
     {
         if (entries.isEmpty())
             for (int i = 0; i < SimulatedUnit::presetCount; ++i)
@@ -112,8 +464,11 @@ private:
             entries[i]->nameText = rig.unit.getPresetName(i);
             pointers.add(entries[i]);
         }
+        readUnit();
         view.open(pointers, rig.unit.getCurrentPreset(), false);
         ++figures.reopenings;
+        if (rebase)
+            rebaseOnUnit();
     }
 
     void ensureOpen()
@@ -121,6 +476,8 @@ private:
         if (! view.isVisible())
         {
             settle();
+            // Closed by none of the soak's own steps: nothing may go with it.
+            checkUnitHolds("the view closed", {});
             reopen();
         }
     }
@@ -140,7 +497,13 @@ private:
         const int location = random.nextInt(SimulatedUnit::presetCount);
         auto dump = rig.unit.getPresetDump(random.nextInt(SimulatedUnit::presetCount));
         dump.setSize(dump.getSize() - 1 - (size_t) random.nextInt(200));
+        note("damaged dump placed at " + juce::String(location));
+        const auto before = snapshot();
         view.getBankImage().place(location, view.getBankImage().getSlot(location)->name, dump);
+        const auto after = snapshot();
+        removedOnPurpose(before, after, {location});
+        owe(after, {location});
+        checkPresets("a damaged dump placed at " + juce::String(location));
     }
 
     void selectRun(int first, int count)
@@ -151,11 +514,36 @@ private:
             grid.setCellSelected(l, true, false, false);
     }
 
+    juce::Array<int> selection()
+    {
+        juce::Array<int> out;
+        for (auto* cell : view.getGrid().getCells())
+            if (cell->isSelected() && juce::isPositiveAndBelow(cell->getIndex(), SimulatedUnit::presetCount))
+                out.add(cell->getIndex());
+        return out;
+    }
+
+    static juce::String listOf(const juce::Array<int>& locations)
+    {
+        juce::StringArray out;
+        for (auto l : locations)
+            out.add(juce::String(l));
+        return out.joinIntoString(",");
+    }
+
     // A run of locations, mostly short, now and then more than the reader
     // takes without asking.
     int runLength() { return random.nextInt(10) == 0 ? 1 + random.nextInt(14) : 1 + random.nextInt(4); }
 
     void press(int code, int modifiers = 0) { view.keyPressed(juce::KeyPress(code, juce::ModifierKeys(modifiers), 0)); }
+
+    void waitForReader()
+    {
+        rig.tickUntil(
+            [this]
+            { return view.getTraffic().getReadState() == PresetBankTraffic::ReadState::idle && rig.manager->isIdle(); },
+            saveTickLimit);
+    }
 
     // What the user does with the keys, the menu and the grid.
     void editThroughView()
@@ -167,101 +555,236 @@ private:
         constexpr int cmd = juce::ModifierKeys::commandModifier;
         constexpr int shift = juce::ModifierKeys::shiftModifier;
         const int location = random.nextInt(SimulatedUnit::presetCount);
-        switch (random.nextInt(9))
+        const auto before = snapshot();
+        // What the user removes on purpose, and what the user places.
+        juce::Array<int> overwritten, placed, reverted;
+        bool revertAll = false;
+        juce::String what;
+        switch (random.nextInt(13))
         {
         case 0:
             selectRun(location, runLength());
+            what = "copy " + listOf(selection());
             press('C', cmd);
             break;
         case 1:
             selectRun(location, runLength());
+            what = "cut " + listOf(selection());
+            ++figures.cuts;
             press('X', cmd);
             break;
         case 2:
         case 3:
+        {
             // One start, or several cells for one item.
             selectRun(location, random.nextInt(4) == 0 ? 2 + random.nextInt(3) : 1);
+            const auto targets = selection();
+            const int items = view.getBankImage().getClipboard().size();
+            if (items == 1 && targets.size() > 1)
+                overwritten = targets;
+            else if (targets.size() == 1 && location + items <= SimulatedUnit::presetCount)
+                overwritten = runOf(location, items);
+            placed = overwritten;
+            what = "paste " + juce::String(items) + " onto " + listOf(targets);
+            ++figures.pastes;
             press('V', cmd);
             break;
+        }
         case 4:
             selectRun(location, runLength());
+            overwritten = selection();
+            what = "delete " + listOf(overwritten);
             press(juce::KeyPress::deleteKey);
             break;
         case 5:
         {
             selectRun(location, 1);
             auto* cell = view.getGrid().getCell(location);
-            cell->setTexts(cell->getNumberText(), "Soak " + juce::String(random.nextInt(10000)));
+            const auto name = "Soak " + juce::String(random.nextInt(10000));
+            what = "rename " + juce::String(location) + " " + name;
+            cell->setTexts(cell->getNumberText(), name);
             view.getGrid().cellNameCommitted(cell);
             break;
         }
         case 6:
-            dropCells();
+            what = dropCells(overwritten, placed);
             break;
         case 7:
             selectRun(location, runLength());
             if (random.nextInt(4) == 0)
+            {
+                what = "revert all";
+                revertAll = true;
                 press('Z', cmd | shift);
+            }
             else
+            {
+                reverted = selection();
+                what = "revert " + listOf(reverted);
                 press('Z', cmd);
+            }
             break;
-        default:
-            placeFilesAndEntries();
+        case 8:
+            what = placeFilesAndEntries(overwritten);
+            placed = overwritten;
+            break;
+        case 9:
+            what = dropOverlapping(overwritten, placed);
+            break;
+        case 10:
+            what = dropOntoEmptiedSources(overwritten, placed);
+            break;
+        case 11:
+        {
+            // Ctrl+Z on a target or a source of the last drop.
+            const auto& from = random.nextBool() ? lastTargets : lastSources;
+            if (from.isEmpty())
+                return;
+            const int l = from[random.nextInt(from.size())];
+            selectRun(l, random.nextInt(3) == 0 ? 2 : 1);
+            reverted = selection();
+            what = "revert " + listOf(reverted) + " after a drop";
+            press('Z', cmd);
             break;
         }
+        default:
+            what = dropCells(overwritten, placed);
+            break;
+        }
+        if (! reverted.isEmpty() || revertAll)
+            ++figures.reverts;
+        note(what);
         answerQuestions();
         // The user waits for the reader before the next step.
-        rig.tickUntil(
-            [this]
-            { return view.getTraffic().getReadState() == PresetBankTraffic::ReadState::idle && rig.manager->isIdle(); },
-            saveTickLimit);
+        waitForReader();
         answerQuestions();
         checkCellsShowSlots();
+        if (! view.isVisible())
+            return;
+        const auto after = snapshot();
+        if (what.startsWith("rename"))
+            learnRename(before, after, location);
+        removedOnPurpose(before, after, overwritten);
+        removedOnPurpose(before, after, reverted, true);
+        if (revertAll)
+            removedAllButUnits(after);
+        owe(after, placed);
+        checkPresets(what);
     }
 
-    // A drag of a run (or of scattered cells) dropped with random modifiers,
-    // now and then past the end or onto itself.
-    void dropCells()
+    // A renamed preset is the same preset under a new name.
+    void learnRename(const Snapshot& before, const Snapshot& after, int location)
     {
-        constexpr int cmd = juce::ModifierKeys::commandModifier;
-        constexpr int shift = juce::ModifierKeys::shiftModifier;
+        const auto& was = before.locations[(size_t) location];
+        const auto& now = after.locations[(size_t) location];
+        if (was.content != now.content)
+            return;
+        for (auto& o : owed)
+            if (holds(o, was))
+                o.names.insert(now.name);
+    }
+
+    // The drag of the cells at first + k * step dropped at target: kind 1 is
+    // a move (Ctrl), 2 a copy (Shift), 3 a swap.
+    juce::String drop(int first, int count, int step, int target, int kind, juce::Array<int>& overwritten,
+                      juce::Array<int>& placed)
+    {
         auto& grid = view.getGrid();
-        const int count = runLength();
-        const int first = random.nextInt(SimulatedUnit::presetCount - count + 1);
-        const int step = random.nextInt(3) == 0 ? 2 : 1;
         grid.setCellSelected(-1, false, true, false);
         juce::Array<int32_t> dragged;
+        juce::Array<int> sources;
         for (int k = 0; k < count && first + k * step < SimulatedUnit::presetCount; ++k)
         {
             grid.setCellSelected(first + k * step, true, false, false);
             dragged.add(first + k * step);
+            sources.add(first + k * step);
         }
         grid.setDragIndices(dragged);
-        const int target = random.nextInt(5) == 0 ? first : random.nextInt(SimulatedUnit::presetCount);
-        const int modifiers[] = {0, shift, cmd, cmd | shift};
         auto* targetCell = grid.getCell(target);
-        const int kind = targetCell->dropKind(juce::ModifierKeys(modifiers[random.nextInt(4)]));
         const bool pastEnd = target + grid.getDragIndices().size() > SimulatedUnit::presetCount;
+        const auto targets = runOf(target, sources.size());
+        if (! pastEnd)
+        {
+            for (auto t : targets)
+                if (kind == 2 || (kind != 3 && ! sources.contains(t)))
+                    overwritten.add(t);
+            if (kind == 2)
+                placed = targets;
+        }
         std::vector<int32_t> flagsBefore;
         for (int i = 0; i < SimulatedUnit::presetCount; ++i)
             flagsBefore.push_back(view.getBankImage().getFlags(i));
         grid.cellsDropped(targetCell, grid.getCell(first), kind, 0);
         grid.deliverPendingEvent();
         ++figures.drops;
+        figures.moves += kind != 2 && kind != 3 ? 1 : 0;
+        figures.swaps += kind == 3 ? 1 : 0;
+        const juce::String what = juce::String(kind == 2   ? "copy"
+                                               : kind == 3 ? "swap"
+                                                           : "move") +
+                                  " drop of " + listOf(sources) + " onto " + juce::String(target);
+        lastSources = sources;
+        lastTargets = targets;
+        lastWasMove = kind != 2 && kind != 3;
         if (! pastEnd)
-            return;
-        rig.tickUntil(
-            [this]
-            { return view.getTraffic().getReadState() == PresetBankTraffic::ReadState::idle && rig.manager->isIdle(); },
-            saveTickLimit);
+            return what;
+        waitForReader();
         for (int i = 0; i < SimulatedUnit::presetCount; ++i)
             if (view.getBankImage().getFlags(i) != flagsBefore[(size_t) i])
                 violation("a drop past the last location changed location " + juce::String(i));
+        return what;
+    }
+
+    // A drag of a run (or of scattered cells) dropped with random modifiers,
+    // now and then past the end or onto itself.
+    juce::String dropCells(juce::Array<int>& overwritten, juce::Array<int>& placed)
+    {
+        constexpr int cmd = juce::ModifierKeys::commandModifier;
+        constexpr int shift = juce::ModifierKeys::shiftModifier;
+        const int count = runLength();
+        const int first = random.nextInt(SimulatedUnit::presetCount - count + 1);
+        const int step = random.nextInt(3) == 0 ? 2 : 1;
+        const int target = random.nextInt(5) == 0 ? first : random.nextInt(SimulatedUnit::presetCount);
+        const int modifiers[] = {0, shift, cmd, cmd | shift};
+        const int kind = view.getGrid().getCell(target)->dropKind(juce::ModifierKeys(modifiers[random.nextInt(4)]));
+        return drop(first, count, step, target, kind, overwritten, placed);
+    }
+
+    // A run dropped a few places on or back, onto itself in part: mostly moved.
+    juce::String dropOverlapping(juce::Array<int>& overwritten, juce::Array<int>& placed)
+    {
+        const int count = 2 + random.nextInt(4);
+        const int first = random.nextInt(SimulatedUnit::presetCount - count + 1);
+        int shiftBy = 1 + random.nextInt(count - 1);
+        if (random.nextBool())
+            shiftBy = -shiftBy;
+        const int target = juce::jlimit(0, SimulatedUnit::presetCount - count, first + shiftBy);
+        const int kinds[] = {1, 1, 1, 2, 3};
+        return drop(first, count, 1, target, kinds[random.nextInt(5)], overwritten, placed);
+    }
+
+    // Moves chained: another run moved onto the places the last move emptied.
+    juce::String dropOntoEmptiedSources(juce::Array<int>& overwritten, juce::Array<int>& placed)
+    {
+        if (! lastWasMove || lastSources.isEmpty())
+        {
+            // First a move somewhere else.
+            const int count = 1 + random.nextInt(3);
+            const int first = random.nextInt(SimulatedUnit::presetCount - count + 1);
+            const int target = random.nextInt(SimulatedUnit::presetCount - count + 1);
+            return drop(first, count, 1, target, 1, overwritten, placed);
+        }
+        const int onto = lastSources[random.nextInt(lastSources.size())];
+        const int count = 1 + random.nextInt(3);
+        int first = random.nextBool() ? onto + 1 : random.nextInt(SimulatedUnit::presetCount - count + 1);
+        first = juce::jlimit(0, SimulatedUnit::presetCount - count, first);
+        const int kinds[] = {1, 1, 1, 3};
+        return drop(first, count, 1, onto, kinds[random.nextInt(4)], overwritten, placed);
     }
 
     // Presets of either unit written by our own writer, imported at a random
     // location as a desktop drop would place them.
-    void placeFilesAndEntries()
+    juce::String placeFilesAndEntries(juce::Array<int>& overwritten)
     {
         const int count = 1 + random.nextInt(3);
         const int location = random.nextInt(SimulatedUnit::presetCount);
@@ -269,19 +792,21 @@ private:
         for (int k = 0; k < count; ++k)
         {
             const auto file = files.get().getChildFile("soak" + juce::String(fileNumber++) + ".syx");
-            const uint8_t model = random.nextBool() ? 5 : 10;
-            const auto dump = scanfiles::presetDump(model, "File " + juce::String(random.nextInt(10000)));
+            const uint8_t fileModel = random.nextBool() ? 5 : 10;
+            const auto dump = scanfiles::presetDump(fileModel, "File " + juce::String(random.nextInt(10000)));
             if (! file.replaceWithData(dump.getData(), dump.getSize()))
                 violation("the soak could not write " + file.getFullPathName());
             paths.add(file.getFullPathName());
         }
         const bool fits = location + count <= SimulatedUnit::presetCount;
+        if (fits)
+            overwritten = runOf(location, count);
         if (view.importFilesAt(paths, location) != fits)
             violation("an import of " + juce::String(count) + " files at " + juce::String(location) +
                       (fits ? " was refused" : " past the last location was placed"));
         ++figures.imports;
+        return "import of " + juce::String(count) + " files at " + juce::String(location);
     }
-
     // Every cell shows its slot's name: what Save writes is what the view shows.
     void checkCellsShowSlots()
     {
@@ -344,13 +869,29 @@ private:
             before.push_back(std::move(e));
         }
         addRandomFaults();
+        note("save");
         view.save();
         if (! dialogs.answer(true))
             return; // nothing to save
         ++figures.saves;
-        rig.tickUntil([this] { return view.getTraffic().getSaveState() == PresetBankTraffic::SaveState::idle; },
-                      saveTickLimit);
+        // Now and then the cable goes while Save writes.
+        const bool pullCable = random.nextInt(4) == 0;
+        if (pullCable)
+            rig.link->unplugAfter(1 + random.nextInt(40));
+        rig.tickUntil(
+            [this] {
+                return view.getTraffic().getSaveState() == PresetBankTraffic::SaveState::idle ||
+                       ! rig.link->isPluggedIn();
+            },
+            saveTickLimit);
+        rig.link->unplugAfter(-1);
         rig.unit.clearFaultRules();
+        if (! rig.link->isPluggedIn())
+        {
+            ++figures.linkLossesInSaves;
+            loseLinkAndComeBack("a Save");
+            return;
+        }
         if (view.getTraffic().getSaveState() != PresetBankTraffic::SaveState::idle)
         {
             violation("a save did not end");
@@ -400,6 +941,8 @@ private:
         settle();
         if (rig.unit.isMuted())
             violation("the unit was left muted after a save");
+        checkUnitHolds("a Save", snapshot());
+        rebaseOnUnit();
     }
 
     void panelAction()
@@ -408,10 +951,41 @@ private:
             return;
         ++figures.panelActions;
         const int location = random.nextInt(SimulatedUnit::presetCount);
-        if (random.nextBool())
-            rig.unit.recallFromPanel(location);
-        else
+        const bool store = random.nextBool();
+        const auto image = rig.unit.getPresetImage(location);
+        const Held wasThere{contentOfImage(image), nameOf(image, model())};
+        note(juce::String(store ? "store" : "recall") + " at the panel at " + juce::String(location));
+        if (store)
             rig.unit.storeFromPanel(location);
+        else
+            rig.unit.recallFromPanel(location);
+        panelAnswerOk = false;
+        handPanelNewsToView();
+        // The view asks whether to read the unit again: OK drops what was not
+        // saved, by the user's answer.
+        if (panelAnswerOk)
+            removedAllButUnits(snapshot());
+        if (! store)
+            return;
+        // The preset the unit held there went by the user's hand at the
+        // panel, unless the working copy holds it elsewhere. The one stored
+        // there counts from the next reading of the unit: until the view
+        // reads it, it shows the name it read before.
+        const auto unit = unitSnapshot();
+        const auto now = snapshot();
+        for (auto it = owed.begin(); it != owed.end();)
+            if (holds(*it, wasThere) && ! heldIn(*it, now, location) && ! heldIn(*it, unit, location))
+            {
+                ++figures.removedByUser;
+                it = owed.erase(it);
+            }
+            else
+                ++it;
+        checkPresets("a store at the panel at " + juce::String(location));
+    }
+
+    void handPanelNewsToView()
+    {
         if (random.nextInt(3) == 0)
         {
             // At once, maybe while the view's own work still echoes: the
@@ -422,7 +996,7 @@ private:
             for (int t = 0; t < newsTicks; ++t)
                 rig.tick();
             settle();
-            answerQuestions();
+            answerPanelQuestions();
             settle();
             reportsReachView = false;
             checkHeldDumpsAreTheUnits();
@@ -431,6 +1005,19 @@ private:
         // What the main window's timer does with the unit's news.
         rig.clock.advance(BankManagerListContent::ownOperationEchoMs + 1);
         view.handleDeviceResync(random.nextBool() ? 20 : 33);
+        answerPanelQuestions();
+        waitForReader();
+        answerPanelQuestions();
+    }
+
+    void answerPanelQuestions()
+    {
+        while (dialogs.openQuestions() > 0)
+        {
+            const bool ok = random.nextInt(4) != 0;
+            panelAnswerOk = panelAnswerOk || ok;
+            dialogs.answer(ok);
+        }
     }
 
     // What the view keeps of an unchanged location is what the unit holds
@@ -459,14 +1046,150 @@ private:
     {
         if (! view.isVisible())
             return;
+        note("close");
         view.close();
         answerQuestions();
         settle();
+        // Closed by the user's answer: what was not saved goes with it.
+        if (! view.isVisible())
+            removedAllButUnits({});
         if (! view.isVisible() && rig.manager->getSuppressionHoldCount() != 0)
             violation("a suppression is held after close");
         if (! view.isVisible() && rig.unit.isMuted())
             violation("the unit was left muted after close");
     }
+
+    // The cable pulled while the reader fetches the dumps a copy, a cut or a
+    // swap needs.
+    void loseLinkDuringRead()
+    {
+        ensureOpen();
+        if (! viewIdle())
+            return;
+        constexpr int cmd = juce::ModifierKeys::commandModifier;
+        const int count = 2 + random.nextInt(8);
+        const int location = random.nextInt(SimulatedUnit::presetCount - count + 1);
+        rig.link->unplugAfter(1 + random.nextInt(6));
+        const auto before = snapshot();
+        juce::Array<int> overwritten, placed;
+        juce::String what;
+        switch (random.nextInt(3))
+        {
+        case 0:
+            selectRun(location, count);
+            what = "copy " + listOf(selection());
+            press('C', cmd);
+            break;
+        case 1:
+            selectRun(location, count);
+            what = "cut " + listOf(selection());
+            press('X', cmd);
+            break;
+        default:
+            what = drop(location, count, 1, random.nextInt(SimulatedUnit::presetCount - count + 1), 3, overwritten,
+                        placed);
+            break;
+        }
+        note(what + ", the cable pulled during its read");
+        rig.tickUntil(
+            [this]
+            {
+                return ! rig.link->isPluggedIn() ||
+                       (view.getTraffic().getReadState() == PresetBankTraffic::ReadState::idle &&
+                        rig.manager->isIdle());
+            },
+            saveTickLimit);
+        rig.link->unplugAfter(-1);
+        answerQuestions();
+        if (rig.link->isPluggedIn())
+        {
+            // The read ended before the cable went.
+            waitForReader();
+            answerQuestions();
+            checkPresets(what);
+            return;
+        }
+        ++figures.linkLossesInReads;
+        loseLinkAndComeBack("a read");
+    }
+
+    // The engine finds the ports gone: the view closes with its link and keeps
+    // what was not saved. The cable back, the view opens again and offers
+    // those changes; the user takes them or not.
+    void loseLinkAndComeBack(const juce::String& during)
+    {
+        rig.unplug();
+        rig.engine->refreshPortLists();
+        rig.clock.advance(1001);
+        rig.tick();
+        rig.tickUntil([this] { return ! view.isVisible() && rig.manager->isIdle(); }, 3000);
+        answerQuestions();
+        const bool closed = ! view.isVisible();
+        const auto changes = closed ? unsavedAtLoss : snapshot();
+        checkUnitHolds("the link was lost during " + during, changes);
+        if (closed && keptChanges() != unsavedCountAtLoss)
+            violation("the link lost during " + during + " left " + juce::String(unsavedCountAtLoss) +
+                      " locations unsaved but the view keeps " + juce::String(keptChanges()));
+
+        rig.plugIn();
+        rig.engine->refreshPortLists();
+        rig.clock.advance(1001);
+        rig.tick();
+        rig.tickUntil([this] { return rig.connected() && rig.manager->isIdle(); }, saveTickLimit);
+        rig.tickUntil([this] { return ! rig.unit.isMuted(); }, 15000);
+        settle();
+        if (rig.unit.isMuted())
+            violation("the unit stayed muted once the link was back after it was lost during " + during);
+        if (! closed)
+        {
+            checkPresets("the link came back during " + during);
+            return;
+        }
+        reopen(false);
+        int offers = 0;
+        for (auto& b : dialogs.boxes)
+            if (b.answer && b.message.contains("Put these changes back?"))
+            {
+                const bool take = random.nextBool();
+                note(juce::String(take ? "took" : "declined") + " the kept changes");
+                auto call = std::move(b.answer);
+                b.answer = nullptr;
+                call(take);
+                ++offers;
+                if (take)
+                    ++figures.keptOffersTaken;
+                else
+                {
+                    ++figures.keptOffersDeclined;
+                    // The user's answer: what only those changes held goes.
+                    removedAllButUnits({});
+                }
+                break;
+            }
+        if (unsavedCountAtLoss > 0 && offers == 0)
+            violation("the view did not offer the " + juce::String(unsavedCountAtLoss) +
+                      " changes kept when the link was lost during " + during);
+        answerQuestions();
+        // What only the Cut held went with the closed view.
+        const auto unit = unitSnapshot();
+        const auto now = snapshot();
+        const Snapshot keptAtLocations{unsavedAtLoss.locations, {}};
+        for (auto it = owed.begin(); it != owed.end();)
+            if (! heldIn(*it, unit) && ! heldIn(*it, now) && ! heldIn(*it, keptAtLocations) &&
+                heldIn(*it, Snapshot{{}, unsavedAtLoss.cut}))
+            {
+                ++figures.removedByUser;
+                it = owed.erase(it);
+            }
+            else
+                ++it;
+        checkPresets("the view opened again after the link was lost during " + during);
+        unsavedAtLoss = Snapshot();
+        unsavedCountAtLoss = 0;
+        rebaseOnUnit();
+    }
+
+    int keptChanges() { return view.getBankImage().keptChangeCount(); }
 
     void idle()
     {
@@ -481,6 +1204,17 @@ private:
 
     juce::Random random;
     uint32_t seedNumber;
+    int iteration = 0;
+    juce::StringArray history;
+    std::vector<Owed> owed;
+    std::vector<Held> unitHeld;
+    std::map<std::string, std::string> contents;
+    std::string emptyContent;
+    Snapshot unsavedAtLoss;
+    int unsavedCountAtLoss = 0;
+    juce::Array<int> lastSources, lastTargets;
+    bool lastWasMove = false;
+    bool panelAnswerOk = false;
     const TempFolder files;
     int fileNumber = 0;
     bool reportsReachView = false;
@@ -513,15 +1247,34 @@ void soakLibrarian(int seeds, int iterations, uint32_t firstSeed)
         total.failed += f.failed;
         total.panelActions += f.panelActions;
         total.reopenings += f.reopenings;
+        total.moves += f.moves;
+        total.swaps += f.swaps;
+        total.cuts += f.cuts;
+        total.pastes += f.pastes;
+        total.reverts += f.reverts;
+        total.linkLossesInSaves += f.linkLossesInSaves;
+        total.linkLossesInReads += f.linkLossesInReads;
+        total.keptOffersTaken += f.keptOffersTaken;
+        total.keptOffersDeclined += f.keptOffersDeclined;
+        total.removedByUser += f.removedByUser;
+        total.presetChecks += f.presetChecks;
         total.simulatedMs += f.simulatedMs;
         total.violations += f.violations;
         EXPECT_EQ(f.violations, 0) << f.firstViolation;
+        if (seeds > 2)
+            std::printf("seed %u  saves %d  link lost %d  reverts %d  moves %d  violations %d\n",
+                        firstSeed + (uint32_t) s, f.saves, f.linkLossesInSaves + f.linkLossesInReads, f.reverts,
+                        f.moves, f.violations);
+        std::fflush(stdout);
     }
-    std::printf("soak librarian seeds %d  edits %d  drops %d  imports %d  saves %d  written %d  kept flagged %d  panel "
-                "%d  openings %d"
-                "  simulated %.0f s  violations %d\n",
-                seeds, total.edits, total.drops, total.imports, total.saves, total.written, total.failed,
-                total.panelActions, total.reopenings, (double) total.simulatedMs / 1000.0, total.violations);
+    std::printf("soak librarian seeds %d  edits %d  drops %d (moves %d, swaps %d)  cuts %d  pastes %d  reverts %d  "
+                "imports %d  saves %d  written %d  kept flagged %d  panel %d  openings %d  link lost in saves %d, in "
+                "reads %d  kept changes taken %d, declined %d  presets removed by the user %d  preset checks %d  "
+                "simulated %.0f s  violations %d\n",
+                seeds, total.edits, total.drops, total.moves, total.swaps, total.cuts, total.pastes, total.reverts,
+                total.imports, total.saves, total.written, total.failed, total.panelActions, total.reopenings,
+                total.linkLossesInSaves, total.linkLossesInReads, total.keptOffersTaken, total.keptOffersDeclined,
+                total.removedByUser, total.presetChecks, (double) total.simulatedMs / 1000.0, total.violations);
 }
 } // namespace
 
