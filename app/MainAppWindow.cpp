@@ -45,6 +45,9 @@ namespace
 const char* const applicationTitle = "KR5-Edit";
 // Message-box texts of the shell.
 constexpr int32_t managerOpenAtExitText = 80;
+const char* const unitLeftMutedText =
+    "The unit's outputs may still be muted: the editor muted them for a transfer and could not unmute them, "
+    "because the link to the unit is down.";
 
 int currentYear()
 {
@@ -477,6 +480,10 @@ bool MainAppWindow::tryToQuit()
     }
     if (! isLinkConnected() || quitState == signOffFinished)
     {
+        // The unmute the Manage view owes goes only over a link, which is
+        // gone: the user must hear why the unit stays silent.
+        if (! isLinkConnected() && editorTick != nullptr && editorTick->mayHaveLeftUnitMuted())
+            userNotifier().warn(applicationTitle, unitLeftMutedText);
         content->closeAllOverlays();
         if (effectEditor->getView().isPresetListToggleOn())
         {

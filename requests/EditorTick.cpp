@@ -333,6 +333,17 @@ void EditorTick::requestEvent(const RequestEvent& event)
         engine.setPresetChangeExpected(false);
         reloadBlockLibraryIfUnitChanged();
     }
+    else if (event.request == requestMuteOutputs &&
+             (event.phase == RequestPhase::end || event.phase == RequestPhase::stopped))
+    {
+        // A run without a record mutes too. A mute that timed out may have
+        // reached the unit all the same; only an answered unmute clears it.
+        const auto* args = manager.getRequest(requestMuteOutputs).argsAs<MuteOutputsArgs>();
+        if (args == nullptr || args->muted)
+            unitMayBeMuted = true;
+        else if (event.phase == RequestPhase::end)
+            unitMayBeMuted = false;
+    }
 }
 
 void EditorTick::checkConnectedUnit()

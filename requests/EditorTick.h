@@ -145,6 +145,9 @@ public:
     // none was.
     const juce::String& getAwaitedPort() const { return awaitedPort; }
 
+    // The unit's outputs were muted and no unmute has been answered since.
+    bool mayHaveLeftUnitMuted() const { return unitMayBeMuted; }
+
     Hooks hooks;
 
 private:
@@ -184,6 +187,7 @@ private:
     StandInPort standIn;
     bool standingIn = false;
     juce::String awaitedPort;
+    bool unitMayBeMuted = false;
 
     JUCE_DECLARE_NON_COPYABLE(EditorTick)
 };
