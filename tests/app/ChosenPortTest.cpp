@@ -116,9 +116,10 @@ TEST(ChosenPort, AChosenPairThatAppearsAfterTheStartTakesOverFromTheSimulatedUni
     EXPECT_EQ(rig.title(), " Connected!");
 
     rig.sent.clear();
+    const int before = paramSets(unit.sent);
     rig.manager->start(SetParamArgs{112, 2, 1234, 1});
     rig.tickUntil([&] { return rig.idle(); });
-    EXPECT_EQ(paramSets(unit.sent), 1) << "the edit reaches the chosen unit";
+    EXPECT_EQ(paramSets(unit.sent), before + 1) << "the edit reaches the chosen unit";
     EXPECT_EQ(paramSets(rig.sent), 0) << "nothing goes to the simulated unit";
 }
 
@@ -150,22 +151,26 @@ TEST(ChosenPort, AChosenPortThatIsOffIsWaitedForAndAnotherUnitOfItsKindIsNeverUs
 // Fresh settings hold no choice: the default name finds the first unit,
 // whether it is listed at the start or switched on while the simulated unit
 // stands in.
-TEST(ChosenPort, FreshSettingsFindTheFirstUnitByTheDefaultName)
+class FreshSettings : public ::testing::TestWithParam<bool>
 {
-    for (const bool listedAtStart : {true, false})
+};
+
+TEST_P(FreshSettings, FindTheFirstUnitByTheDefaultName)
+{
+    const bool listedAtStart = GetParam();
+    PortRig rig({}, listedAtStart ? juce::StringArray{"KR5 MIDI 1"} : juce::StringArray{});
+    ASSERT_TRUE(rig.started);
+    if (! listedAtStart)
     {
-        SCOPED_TRACE(listedAtStart ? "listed at the start" : "switched on later");
-        PortRig rig({}, listedAtStart ? juce::StringArray{"KR5 MIDI 1"} : juce::StringArray{});
-        ASSERT_TRUE(rig.started);
-        if (! listedAtStart)
-        {
-            rig.tickUntil([&] { return rig.linkedTo(SimulatedUnitPorts::portName); });
-            ASSERT_TRUE(rig.linkedTo(SimulatedUnitPorts::portName));
-            EXPECT_EQ(rig.title(), " Connected! (simulated unit)");
-            rig.plug("KR5 MIDI 1");
-        }
-        rig.tickUntil([&] { return rig.linkedTo("KR5 MIDI 1"); });
-        EXPECT_TRUE(rig.linkedTo("KR5 MIDI 1"));
-        EXPECT_EQ(rig.title(), " Connected!");
+        rig.tickUntil([&] { return rig.linkedTo(SimulatedUnitPorts::portName); });
+        ASSERT_TRUE(rig.linkedTo(SimulatedUnitPorts::portName));
+        EXPECT_EQ(rig.title(), " Connected! (simulated unit)");
+        rig.plug("KR5 MIDI 1");
     }
+    rig.tickUntil([&] { return rig.linkedTo("KR5 MIDI 1"); });
+    EXPECT_TRUE(rig.linkedTo("KR5 MIDI 1"));
+    EXPECT_EQ(rig.title(), " Connected!");
 }
+
+INSTANTIATE_TEST_SUITE_P(ChosenPort, FreshSettings, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "ListedAtTheStart" : "SwitchedOnLater"; });
