@@ -239,8 +239,9 @@ bool ApplicationShell::initialise(const void* archiveData, size_t archiveSize)
     mainWindow->onQuitRequested = [this] { systemRequestedQuit(); };
     if (tooltipWindow != nullptr)
         tooltipWindow->watchWindows();
-    if (simulatedPorts != nullptr)
-        mainWindow->setFallbackPort(SimulatedUnitPorts::portName);
+    // Named even when this machine lists hardware: settings written over the
+    // simulated unit then find the default port instead.
+    mainWindow->setFallbackPort(SimulatedUnitPorts::portName, simulatedPorts != nullptr);
     if (auto* content = mainWindow->getContent())
         if (auto* preferences = content->getOverlays().get<PreferencesDialogContent>(OverlayId::preferences))
             preferences->setTooltipSwitch([this](bool shown) { showTooltips(shown); });

@@ -23,6 +23,7 @@
 #include "librarian/BankManagerListContent.h"
 #include "midi/MidiProcessing.h"
 #include "midi/MilliClock.h"
+#include "midi/PortChoice.h"
 #include "midi/UserNotifier.h"
 #include "model/Kr5BlockLibraryManager.h"
 #include "model/Kr5EffectLayoutManager.h"
@@ -43,16 +44,11 @@
 namespace
 {
 const char* const applicationTitle = "KR5-Edit";
-// The settings' word for a port the user chose not to use.
-const char* const noPort = "<< none >>";
-
 // Message-box texts of the shell.
 constexpr int32_t managerOpenAtExitText = 80;
-
-bool isConfiguredPort(const juce::String& name)
-{
-    return name.isNotEmpty() && ! name.equalsIgnoreCase(noPort);
-}
+const char* const unitLeftMutedText =
+    "The unit's outputs may still be muted: the editor muted them for a transfer and could not unmute them, "
+    "because the link to the unit is down.";
 
 int currentYear()
 {
@@ -215,8 +211,11 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
     if (midiProcessing != nullptr && presetManager != nullptr)
     {
         EditorTick::Hooks hooks;
-        hooks.openPorts = [this] { openConfiguredPorts(); };
-        hooks.linkState = [this](bool up) { setConnected(up); };
+        hooks.linkState = [this](bool up)
+        {
+            setConnected(up);
+            showLinkNote();
+        };
         hooks.midiActivity = [this](bool in, bool out)
         {
             controlUnit->flashMidiInLed(in);
@@ -408,6 +407,33 @@ void MainAppWindow::setConnected(bool connected)
     }
 }
 
+void MainAppWindow::setFallbackPort(const juce::String& name, bool mayStandIn)
+{
+    fallbackPort = name;
+    if (editorTick != nullptr)
+        editorTick->setStandIn({name, mayStandIn});
+}
+
+void MainAppWindow::showLinkNote()
+{
+    // Whoever plays must know when it is not their unit that answers.
+    juce::StringArray parts;
+    const auto& open = midiProcessing->getPortSet();
+    const bool overFallback = fallbackPort.isNotEmpty() &&
+                              (open.getOpenOutput().name == fallbackPort || open.getOpenInput().name == fallbackPort);
+    if (isLinkConnected() && overFallback)
+        parts.add("simulated unit");
+    const auto& awaited = editorTick->getAwaitedPort();
+    if (awaited.isNotEmpty() && (! isLinkConnected() || overFallback))
+        parts.add("waiting for " + awaited);
+    const auto note = parts.joinIntoString("; ");
+    if (note == linkNote)
+        return;
+    linkNote = note;
+    if (auto* lf = QvsLookAndFeel::getDefault())
+        lf->setLinkNote(this, note);
+}
+
 void MainAppWindow::applyKnobBroadcast(const KnobBroadcast& record)
 {
     if (effectEditor->getLiveValues().isBroadcastOn())
@@ -464,6 +490,10 @@ bool MainAppWindow::tryToQuit()
     }
     if (! isLinkConnected() || quitState == signOffFinished)
     {
+        // The unmute the Manage view owes goes only over a link, which is
+        // gone: the user must hear why the unit stays silent.
+        if (! isLinkConnected() && editorTick != nullptr && editorTick->mayHaveLeftUnitMuted())
+            userNotifier().warn(applicationTitle, unitLeftMutedText);
         content->closeAllOverlays();
         if (effectEditor->getView().isPresetListToggleOn())
         {
@@ -569,41 +599,6 @@ bool MainAppWindow::openMidiInput()
 bool MainAppWindow::openMidiOutput()
 {
     return openPort(false);
-}
-
-void MainAppWindow::openConfiguredPorts()
-{
-    juce::String in, out;
-    if (settings != nullptr)
-    {
-        in = settings->midiIn;
-        out = settings->midiOut;
-    }
-    bool opened = false;
-    if (isConfiguredPort(in))
-        opened = midiProcessing->isInputPresent() || openStoredOrFresh(true, in);
-    if (isConfiguredPort(out))
-        opened = midiProcessing->isOutputPresent() || openStoredOrFresh(false, out) || opened;
-    if (opened)
-        midiProcessing->startWithOpenPorts();
-}
-
-bool MainAppWindow::openStoredOrFresh(bool input, const juce::String& stored)
-{
-    auto& ports = midiProcessing->getPortSet();
-    const auto open = [&ports, input](const juce::String& name)
-    { return input ? ports.openInput(name) : ports.openOutput(name); };
-    juce::String defaultName = stored;
-    if (settings != nullptr)
-        defaultName = input ? settings->defaultMidiIn : settings->defaultMidiOut;
-    // The default names are what fresh settings hold: no choice made yet.
-    // A chosen port that has gone (a unit unplugged, the simulated unit's
-    // port on a machine that now has hardware) is handled the same way, and
-    // the settings keep naming it for when it comes back.
-    if (stored != defaultName && open(stored))
-        return true;
-    const auto fresh = fallbackPort.isNotEmpty() ? fallbackPort : defaultName;
-    return (stored == defaultName || fresh != stored) && open(fresh);
 }
 
 bool MainAppWindow::openPort(bool input)

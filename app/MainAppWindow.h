@@ -86,10 +86,15 @@ public:
     // is opened and the program quits through the normal quit negotiation.
     void downloadEnded(int result, const juce::File& installer);
 
-    // Opened by the timer while the user has chosen no port (none configured,
-    // or both still the default names): the simulated unit on a machine
-    // without hardware. Empty for none; never written to the settings.
-    void setFallbackPort(const juce::String& name) { fallbackPort = name; }
+    // The simulated unit's port, which stands in while the user has chosen no
+    // port, or the chosen one is missing on a machine that lists no other
+    // (mayStandIn: it is this machine's stand-in). Known by name even when it
+    // may not stand in, so that settings naming it fall back to the default.
+    // Never written to the settings by the window.
+    void setFallbackPort(const juce::String& name, bool mayStandIn = true);
+    // What the title says beside the link state: the simulated unit the link
+    // runs over, and the chosen port the editor waits for.
+    juce::String getLinkNote() const { return linkNote; }
 
     // "Pause Communications": carried out by a later tick.
     void requestPauseToggle();
@@ -144,10 +149,7 @@ private:
     void followSignOff(uint32_t now);
     void wakeTick();
     bool openPort(bool input);
-    void openConfiguredPorts();
-    // Opens the stored port, or what fresh settings open when none was chosen
-    // or the chosen one is gone.
-    bool openStoredOrFresh(bool input, const juce::String& stored);
+    void showLinkNote();
     void refitWhenMaximised();
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     void updateCheckEnded(int result, bool startedByUser);
@@ -188,6 +190,7 @@ private:
         MainAppWindow& window;
     } userInputWake{*this};
     juce::String fallbackPort;
+    juce::String linkNote;
 
     int32_t quitState = noSignOff;
     uint32_t signOffStartMs = 0;

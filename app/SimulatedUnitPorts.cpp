@@ -1,5 +1,7 @@
 #include "app/SimulatedUnitPorts.h"
 
+#include "midi/PortChoice.h"
+
 namespace
 {
 // The platform's ports with the simulated pair after them. Identifiers tell
@@ -54,7 +56,7 @@ private:
 
 bool SimulatedUnitPorts::isHardwarePort(const juce::MidiDeviceInfo& device)
 {
-    return ! device.name.containsIgnoreCase("through");
+    return ! isLoopBackPort(device.name);
 }
 
 std::unique_ptr<SimulatedUnitPorts>

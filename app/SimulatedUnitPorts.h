@@ -12,8 +12,9 @@
 // Lets a person try the editor on a machine without a unit. When the platform
 // lists no MIDI input and no output (a loop-back "through" port aside), the
 // simulated unit is added to the platform's ports as a pair named
-// "KR5 (simulated)". The settings never name it: the window opens it only
-// while no port is configured, so a unit plugged in later is not shadowed.
+// "KR5 (simulated)". It stands in while no port was chosen, or the chosen one
+// is missing and no other is listed; once a second the editor looks for the
+// wanted port and the simulated unit gives way to it (see PortChoice).
 // Its answers go out at once, on the thread that sent the request: the unit
 // here is never told to delay them, so nothing needs to run while idle. Only
 // while its tuner is on a timer lets it sweep the readings.

@@ -2,9 +2,10 @@
 
 namespace
 {
+// By the whole name: a part of it would find another unit of the same kind.
 bool matchesWanted(const MidiPortInfo& entry, const juce::String& wanted)
 {
-    return wanted.isEmpty() || entry.name.containsIgnoreCase(wanted) || entry.identifier.containsIgnoreCase(wanted);
+    return wanted.isNotEmpty() && (entry.name.equalsIgnoreCase(wanted) || entry.identifier.equalsIgnoreCase(wanted));
 }
 
 MidiPortInfo entryAt(const juce::Array<MidiPortInfo>& list, int index)

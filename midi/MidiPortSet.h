@@ -12,8 +12,8 @@
 
 // The engine's view of the MIDI ports: the lists of what is available, the
 // one input and one output that are open, and the buffer the input callback
-// fills. Ports are chosen by name: the first listed port whose name or
-// identifier contains the wanted text (ignoring case) and that opens wins.
+// fills. Ports are chosen by their whole name (ignoring case): the first
+// listed port of that name that opens wins.
 class MidiPortSet
 {
 public:

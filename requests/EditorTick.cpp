@@ -12,11 +12,9 @@
 namespace
 {
 constexpr uint32_t portRetryMs = 1000;
-
-bool isConfiguredPort(const juce::String& name)
-{
-    return name.isNotEmpty() && ! name.equalsIgnoreCase("<< none >>");
-}
+// Over the stand-in, how often the wanted port is looked for: a unit switched
+// on is taken within a second.
+constexpr uint32_t standInCheckMs = 500;
 
 template <typename Value, typename Hook> void forward(const Hook& hook, const Value& value)
 {
@@ -59,7 +57,11 @@ int EditorTick::msUntilNextTick() const
         resyncHeldBack)
         return intervalMs;
     const int due = hooks.paneDuty ? hooks.paneDuty() : -1;
-    return due < 0 ? -1 : juce::jmax(intervalMs, due);
+    const int wait = due < 0 ? -1 : juce::jmax(intervalMs, due);
+    // Over the stand-in, the wanted port is looked for even while idle.
+    if (standingIn)
+        return wait < 0 ? (int) standInCheckMs : juce::jmin(wait, (int) standInCheckMs);
+    return wait;
 }
 
 bool EditorTick::tick()
@@ -83,7 +85,7 @@ bool EditorTick::tick()
     manager.deliverNotification();
     const bool wasPaused = engine.isPaused();
     if (linkIsUp())
-        tickConnected(wasPaused);
+        tickConnected(wasPaused, now);
     else
         tickDisconnected(now);
 
@@ -104,8 +106,9 @@ void EditorTick::tickDisconnected(uint32_t now)
     // The next connection reads the unit afresh.
     resyncHeldBack = false;
     manager.processRequests(true);
-    if (! hasElapsed(now, lastPortAttemptMs, portRetryMs))
+    if (! portAttemptDue && ! hasElapsed(now, lastPortAttemptMs, portRetryMs))
         return;
+    portAttemptDue = false;
     if (hooks.openPorts)
         hooks.openPorts();
     else
@@ -118,17 +121,58 @@ void EditorTick::openConfiguredPorts()
     if (settings == nullptr)
         return;
     auto& ports = engine.getPortSet();
+    ports.refreshPortLists();
+    const auto in = choosePortFor(true), out = choosePortFor(false);
+    awaitedPort = in.awaited.isNotEmpty() ? in.awaited : out.awaited;
     bool opened = false;
-    if (isConfiguredPort(settings->midiIn))
-        opened = engine.isInputPresent() || ports.openInput(settings->midiIn);
-    if (isConfiguredPort(settings->midiOut))
-        opened = engine.isOutputPresent() || ports.openOutput(settings->midiOut) || opened;
+    if (in.name.isNotEmpty())
+        opened = engine.isInputPresent() || ports.openInput(in.name);
+    if (out.name.isNotEmpty())
+        opened = engine.isOutputPresent() || ports.openOutput(out.name) || opened;
+    standingIn = opened && (in.standIn || out.standIn);
     if (opened)
         engine.startWithOpenPorts();
 }
 
-void EditorTick::tickConnected(bool wasPaused)
+PortChoice EditorTick::choosePortFor(bool input) const
 {
+    if (settings == nullptr)
+        return {};
+    const auto& ports = engine.getPortSet();
+    return input ? choosePort(settings->midiIn, settings->defaultMidiIn, standIn, ports.getInputList())
+                 : choosePort(settings->midiOut, settings->defaultMidiOut, standIn, ports.getOutputList());
+}
+
+bool EditorTick::giveWayToWantedPorts(uint32_t now)
+{
+    if (! standingIn || ! hasElapsed(now, lastPortAttemptMs, standInCheckMs))
+        return false;
+    lastPortAttemptMs = now;
+    auto& ports = engine.getPortSet();
+    ports.refreshPortLists();
+    const auto in = choosePortFor(true), out = choosePortFor(false);
+    awaitedPort = in.awaited.isNotEmpty() ? in.awaited : out.awaited;
+    standingIn = in.standIn || out.standIn;
+    if (in.name == ports.getOpenInput().name && out.name == ports.getOpenOutput().name)
+        return false;
+    // The wanted port came, or another unit's did, which the stand-in must not
+    // hide. The link goes down so that the unit behind the new port is
+    // identified afresh, and the next tick opens it.
+    standingIn = false;
+    engine.stopEngine();
+    ports.closeInput();
+    ports.closeOutput();
+    portAttemptDue = true;
+    return true;
+}
+
+void EditorTick::tickConnected(bool wasPaused, uint32_t now)
+{
+    if (giveWayToWantedPorts(now))
+    {
+        setConnected(false);
+        return;
+    }
     setConnected(engine.isInputPresent() && engine.isOutputPresent());
     if (hooks.midiActivity)
     {
@@ -305,6 +349,17 @@ void EditorTick::requestEvent(const RequestEvent& event)
     {
         engine.setPresetChangeExpected(false);
         reloadBlockLibraryIfUnitChanged();
+    }
+    else if (event.request == requestMuteOutputs &&
+             (event.phase == RequestPhase::end || event.phase == RequestPhase::stopped))
+    {
+        // A run without a record mutes too. A mute that timed out may have
+        // reached the unit all the same; only an answered unmute clears it.
+        const auto* args = manager.getRequest(requestMuteOutputs).argsAs<MuteOutputsArgs>();
+        if (args == nullptr || args->muted)
+            unitMayBeMuted = true;
+        else if (event.phase == RequestPhase::end)
+            unitMayBeMuted = false;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "midi/PortChoice.h"
 #include "midi/SysExCodecs.h"
 #include "requests/RequestEvent.h"
 #include "requests/RequestTable.h"
@@ -28,7 +29,8 @@ class PresetManager;
 //   isLinkUp        where the link state comes from (default: both ports
 //                   present and the engine thread running)
 //   openPorts       while the link is down, at most once a second (default:
-//                   the MIDI_IN and MIDI_OUT settings, when there are any)
+//                   the ports the MIDI_IN and MIDI_OUT settings name, or the
+//                   stand-in in their place; see PortChoice)
 //   linkState       every tick, with the link state (panes enable/disable)
 //   holdLinkChange  true while a change of the link must wait (e.g. the
 //                   update panels show); asked only when the state changes
@@ -133,11 +135,27 @@ public:
     // Ticks refused because one was already running.
     int getRefusedTicks() const { return refusedTicks; }
 
+    // The port that may take the place of a missing one. While the link runs
+    // over it in place of the wanted port, the tick looks once a second for
+    // the wanted one and gives way to it.
+    void setStandIn(const StandInPort& port) { standIn = port; }
+    const StandInPort& getStandIn() const { return standIn; }
+    // The link runs over the stand-in in place of the port the settings want.
+    bool isStandingIn() const { return standingIn; }
+    // The chosen port that the last attempt to open found missing; empty when
+    // none was.
+    const juce::String& getAwaitedPort() const { return awaitedPort; }
+
+    // The unit's outputs were muted and no unmute has been answered since.
+    bool mayHaveLeftUnitMuted() const { return unitMayBeMuted; }
+
     Hooks hooks;
 
 private:
     void tickDisconnected(uint32_t now);
-    void tickConnected(bool wasPaused);
+    void tickConnected(bool wasPaused, uint32_t now);
+    PortChoice choosePortFor(bool input) const;
+    bool giveWayToWantedPorts(uint32_t now);
     void setConnected(bool isUp);
     bool takeUnitReports();
     void drainUnitReportsWhilePaused();
@@ -168,6 +186,12 @@ private:
     // hold is let go.
     bool resyncHeldBack = false;
     uint32_t lastPortAttemptMs = 0;
+    // The stand-in gave way: the wanted ports are opened at the next tick.
+    bool portAttemptDue = false;
+    StandInPort standIn;
+    bool standingIn = false;
+    juce::String awaitedPort;
+    bool unitMayBeMuted = false;
 
     JUCE_DECLARE_NON_COPYABLE(EditorTick)
 };

@@ -1,6 +1,14 @@
 #include "sim/VirtualMidiPorts.h"
 
+#include <atomic>
 #include <vector>
+
+namespace
+{
+// One count for every provider: ports of two providers shown side by side
+// (the platform's and the simulated unit's) never share an identifier.
+std::atomic<int> plugCount{0};
+} // namespace
 
 // Devices and open input ports. The lock is never held while a sink runs, so
 // a sink may deliver replies, and the far side may deliver from any thread.
@@ -36,7 +44,6 @@ struct VirtualMidiPortProvider::Shared
     std::vector<Device> devices;
     std::vector<OpenInput> openInputs;
     int nextSerial = 1;
-    int plugCount = 0;
 
     Device* find(const juce::String& name, bool isInput)
     {
@@ -121,7 +128,7 @@ void VirtualMidiPortProvider::addInputDevice(const juce::String& name, const juc
     const juce::ScopedLock sl(shared->lock);
     Shared::Device d;
     d.name = name;
-    d.identifier = identifier.isNotEmpty() ? identifier : "virtual-in-" + juce::String(++shared->plugCount);
+    d.identifier = identifier.isNotEmpty() ? identifier : "virtual-in-" + juce::String(++plugCount);
     d.isInput = true;
     shared->devices.push_back(std::move(d));
 }
@@ -131,7 +138,7 @@ void VirtualMidiPortProvider::addOutputDevice(const juce::String& name, Sink sin
     const juce::ScopedLock sl(shared->lock);
     Shared::Device d;
     d.name = name;
-    d.identifier = identifier.isNotEmpty() ? identifier : "virtual-out-" + juce::String(++shared->plugCount);
+    d.identifier = identifier.isNotEmpty() ? identifier : "virtual-out-" + juce::String(++plugCount);
     d.isInput = false;
     d.output = std::make_shared<Shared::OutputDevice>();
     d.output->sink = std::move(sink);

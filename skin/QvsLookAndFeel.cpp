@@ -477,11 +477,17 @@ void QvsLookAndFeel::setPaused(juce::DocumentWindow* window, bool isPaused)
     window->repaint();
 }
 
+void QvsLookAndFeel::setLinkNote(juce::DocumentWindow* window, const juce::String& note)
+{
+    linkNote = note;
+    if (window != nullptr)
+        window->repaint();
+}
+
 juce::String QvsLookAndFeel::titleStateText() const
 {
-    if (! connected)
-        return " Disconnected!";
-    return paused ? " Paused!" : " Connected!";
+    const juce::String state = ! connected ? " Disconnected!" : (paused ? " Paused!" : " Connected!");
+    return linkNote.isEmpty() ? state : state + " (" + linkNote + ")";
 }
 
 //==============================================================================
@@ -637,8 +643,10 @@ void QvsLookAndFeel::drawDocumentWindowTitleBar(juce::DocumentWindow& window, ju
     const juce::String text = titleStateText();
     g.setFont(font);
     g.setColour(look.titleFontColor.withMultipliedAlpha(opacity));
-    const int textWidth = (int) std::ceil(font.getStringWidthFloat(text));
-    g.drawText(text, look.stateIconX + icon->getWidth(), 1, textWidth, h, juce::Justification::centredLeft, true);
+    const int x = look.stateIconX + icon->getWidth();
+    // A long port name ends in an ellipsis rather than past the window.
+    const int textWidth = juce::jmin((int) std::ceil(font.getStringWidthFloat(text)), juce::jmax(0, w - x));
+    g.drawText(text, x, 1, textWidth, h, juce::Justification::centredLeft, true);
 }
 
 juce::Button* QvsLookAndFeel::createDocumentWindowButton(int buttonType)

@@ -57,6 +57,9 @@ public:
     // rather than "Connected!".
     void setPaused(juce::DocumentWindow* window, bool isPaused);
     bool isPaused() const { return paused; }
+    // Said after the link state in brackets (what the link runs over, what it
+    // waits for); empty for nothing.
+    void setLinkNote(juce::DocumentWindow* window, const juce::String& note);
     // The link state the main window's title shows.
     juce::String titleStateText() const;
 
@@ -202,6 +205,7 @@ private:
 
     bool connected = false;
     bool paused = false;
+    juce::String linkNote;
     std::atomic<bool> busy{false};
 
     JUCE_DECLARE_NON_COPYABLE(QvsLookAndFeel)

@@ -1,7 +1,9 @@
 // The per-user instance lock: who is stopped by whom, and the knock that
 // brings the running editor forward.
 
+#include "app/ApplicationShell.h"
 #include "app/InstanceLock.h"
+#include "model/Kr5GlobalConfiguration.h"
 
 #include "TestSupport.h"
 
@@ -136,4 +138,39 @@ TEST(InstanceLock, ALockIsFreeOnceItsHolderHasGone)
     InstanceLock unmade(blocked.getChildFile("run"), "KR5-Edit");
     EXPECT_FALSE(unmade.isHeld());
     EXPECT_FALSE(unmade.isHeldByAnother());
+}
+
+// scripts/run --exchange-standin started again while its editor runs: the
+// second start is refused, so the settings keep the address of the stand-in
+// the running editor talks to.
+TEST(InstanceLock, TheStandInSettingsAreLeftAsTheyAreWhileAnEditorHoldsTheirLock)
+{
+    TempFolder config;
+    const auto script = juce::File(KR5_SOURCE_DIR).getChildFile("scripts/standin-settings").getFullPathName();
+    auto run = [&](const juce::String& host)
+    {
+        juce::ChildProcess p;
+        if (! p.start(juce::StringArray{"bash", script, config.get().getFullPathName(), host}))
+            return -1;
+        p.waitForProcessToFinish(10000);
+        return (int) p.getExitCode();
+    };
+    auto storedHost = [&]
+    {
+        Kr5GlobalConfiguration settings(config.get());
+        settings.load();
+        return settings.exchangeHost;
+    };
+
+    ASSERT_EQ(run("127.0.0.1:40001"), 0);
+    {
+        // Where the application takes its lock.
+        const auto folder = Kr5GlobalConfiguration(config.get()).getSettingsFile().getParentDirectory();
+        InstanceLock running(folder, ApplicationShell::applicationName);
+        ASSERT_TRUE(running.isHeld());
+        EXPECT_EQ(run("127.0.0.1:40777"), 3);
+        EXPECT_EQ(storedHost(), "127.0.0.1:40001");
+    }
+    EXPECT_EQ(run("127.0.0.1:40777"), 0) << "no editor runs any more";
+    EXPECT_EQ(storedHost(), "127.0.0.1:40777");
 }

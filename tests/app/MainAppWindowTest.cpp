@@ -342,6 +342,44 @@ TEST(MainAppWindow, DisconnectedQuitsAtOnceStoringTheWindowState)
     EXPECT_TRUE(rig.settings->mainWindowState.isNotEmpty());
 }
 
+// The Manage view mutes the unit's outputs for a transfer and the link goes
+// before its unmute could: quitting then cannot unmute the unit, and says so.
+// An unmute the unit answered before the link went leaves nothing to say.
+class MainAppWindowMutedAtQuit : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(MainAppWindowMutedAtQuit, SaysSoWhenTheLinkIsDown)
+{
+    const bool unmutedFirst = GetParam();
+    WindowRig rig;
+    rig.connect();
+    rig.manager->start(MuteOutputsArgs{true});
+    rig.tickUntil([&] { return rig.ended(requestMuteOutputs) && ! rig.anyRequestActive(); });
+    if (unmutedFirst)
+    {
+        rig.manager->start(MuteOutputsArgs{false});
+        rig.tickUntil([&] { return rig.count(endCodeOf(requestMuteOutputs)) == 2 && ! rig.anyRequestActive(); });
+    }
+    ASSERT_EQ(rig.sentOf(SYSEX_MUTE).size(), unmutedFirst ? 2u : 1u);
+    rig.sim->getLink().unplug();
+    rig.tickUntil([&] { return ! rig.window->isLinkConnected(); }, 500);
+    ASSERT_FALSE(rig.window->isLinkConnected());
+
+    const auto boxesBefore = rig.shell.boxes.warnings.size();
+    rig.window->closeButtonPressed();
+    EXPECT_EQ(rig.shell.quits, 1) << "the quit goes on";
+    const auto& warnings = rig.shell.boxes.warnings;
+    ASSERT_EQ(warnings.size(), boxesBefore + (unmutedFirst ? 0 : 1));
+    if (! unmutedFirst)
+    {
+        EXPECT_TRUE(warnings.back().message.contains("may still be muted")) << warnings.back().message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MainAppWindow, MainAppWindowMutedAtQuit, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "UnmutedBeforeTheLinkWent" : "StillMuted"; });
+
 TEST(MainAppWindow, ConnectedSignsOffFirstAndQuitsAfterItsEnd)
 {
     WindowRig rig;

@@ -322,7 +322,7 @@ TEST(NewcomerPath, PausedTheEditorShowsDimmedAndTheTitleSaysSoUntilTheResume)
     auto& content = *rig.content;
     const auto corner = content.getLocalBounds().getTopLeft() + juce::Point<int>(200, 30);
     const auto before = content.createComponentSnapshot(content.getLocalBounds()).getPixelAt(corner.x, corner.y);
-    EXPECT_EQ(lf->titleStateText(), " Connected!");
+    EXPECT_EQ(lf->titleStateText(), " Connected! (simulated unit)");
 
     ASSERT_TRUE(rig.waitForFocus(*rig.grid, true));
     rig.press(juce::KeyPress::F8Key);
@@ -335,13 +335,13 @@ TEST(NewcomerPath, PausedTheEditorShowsDimmedAndTheTitleSaysSoUntilTheResume)
     EXPECT_NEAR(dimmed.getBrightness(), before.getBrightness() / 2.0f, 0.05f);
     EXPECT_GT(brightPixels(shot.getClippedImage(content.getLocalBounds().withSizeKeepingCentre(700, 200))), 100)
         << "the box says why";
-    EXPECT_EQ(lf->titleStateText(), " Paused!");
+    EXPECT_EQ(lf->titleStateText(), " Paused! (simulated unit)");
 
     // Space on the layer resumes, as the layer says.
     rig.press(juce::KeyPress::spaceKey);
     rig.tickUntil([&] { return ! rig.engine->isPaused(); }, 300);
     EXPECT_FALSE(rig.engine->isPaused());
-    EXPECT_EQ(lf->titleStateText(), " Connected!");
+    EXPECT_EQ(lf->titleStateText(), " Connected! (simulated unit)");
     const auto after = content.createComponentSnapshot(content.getLocalBounds()).getPixelAt(corner.x, corner.y);
     EXPECT_EQ(after, before);
 }

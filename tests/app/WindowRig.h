@@ -25,11 +25,21 @@ struct WindowRig : juce::ChangeListener
         titleBarOnly,
         builtIn // the program's own archive: real pages, knobs and strip
     };
-
-    explicit WindowRig(Skin skin = Skin::titleBarOnly)
+    enum class Ports
     {
-        sim = std::make_unique<SimulatedUnitPorts>(std::make_shared<VirtualMidiPortProvider>());
-        sim->getLink().onMessageFromEditor = [this](const juce::MidiMessage& m) { sent.record(m); };
+        simulatedOnly,
+        // The current provider's, as the program finds them at its start: with
+        // none listed, the shell's own simulated unit stands in.
+        asListed
+    };
+
+    explicit WindowRig(Skin skin = Skin::titleBarOnly, Ports ports = Ports::simulatedOnly)
+    {
+        if (ports == Ports::simulatedOnly)
+        {
+            sim = std::make_unique<SimulatedUnitPorts>(std::make_shared<VirtualMidiPortProvider>());
+            sim->getLink().onMessageFromEditor = [this](const juce::MidiMessage& m) { sent.record(m); };
+        }
         started = skin == Skin::builtIn
                       ? shell.shell->initialise(Kr5Resources::resources_zip, (size_t) Kr5Resources::resources_zipSize)
                       : shell.start(TitleBarArchive::archive());
@@ -40,6 +50,8 @@ struct WindowRig : juce::ChangeListener
         manager->addChangeListener(this);
         shell.shell->getCommandManager().setFirstCommandTarget(&commands);
         window->onQuitRequested = [this] { shell.shell->systemRequestedQuit(); };
+        if (auto* own = shell.shell->getSimulatedPorts(); own != nullptr && sim == nullptr)
+            own->getLink().onMessageFromEditor = [this](const juce::MidiMessage& m) { sent.record(m); };
     }
 
     ~WindowRig() override

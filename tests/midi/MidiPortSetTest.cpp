@@ -37,7 +37,9 @@ juce::MidiMessage anyNote()
 }
 } // namespace
 
-TEST(MidiPortSet, OpensTheFirstListedPortContainingTheWantedTextIgnoringCase)
+// A part of a name would find another unit of the same kind ("KR5 MIDI" in
+// "KR5 MIDI 1"), so only the whole name opens a port.
+TEST(MidiPortSet, OpensOnlyAListedPortOfTheWholeWantedNameIgnoringCase)
 {
     struct Case
     {
@@ -45,10 +47,13 @@ TEST(MidiPortSet, OpensTheFirstListedPortContainingTheWantedTextIgnoringCase)
         const char* opened; // empty: nothing opens
     };
     const Case cases[] = {
-        {"unit port", "Unit Port In"},
-        {"port", "Unit Port In"},
-        {"KEYBOARD", "Keyboard Port"},
-        {"", "Unit Port In"},
+        {"Unit Port In", "Unit Port In"},
+        {"unit port in", "Unit Port In"},
+        {"KEYBOARD PORT", "Keyboard Port"},
+        {"unit port", ""},
+        {"port", ""},
+        {"Unit Port In 2", ""},
+        {"", ""},
         {"synth", ""},
     };
     for (auto& c : cases)
@@ -65,7 +70,7 @@ TEST(MidiPortSet, OpensTheFirstListedPortContainingTheWantedTextIgnoringCase)
 TEST(MidiPortSet, FailedOpenKeepsOrClosesThePreviousPortAsTheWalkGoes)
 {
     PortRig rig;
-    ASSERT_TRUE(rig.ports->openInput("keyboard"));
+    ASSERT_TRUE(rig.ports->openInput("Keyboard Port"));
 
     // No entry matches: the open port stays.
     EXPECT_FALSE(rig.ports->openInput("synth"));
@@ -73,12 +78,12 @@ TEST(MidiPortSet, FailedOpenKeepsOrClosesThePreviousPortAsTheWalkGoes)
 
     // The only match refuses to open: the previous port is closed all the same.
     rig.provider->setRefuseOpen("Unit Port In", true);
-    EXPECT_FALSE(rig.ports->openInput("unit"));
+    EXPECT_FALSE(rig.ports->openInput("Unit Port In"));
     EXPECT_FALSE(rig.ports->isInputOpen());
     EXPECT_TRUE(rig.ports->getOpenInput().name.isEmpty());
 
-    // A refusing port is passed over for the next match.
-    EXPECT_TRUE(rig.ports->openInput("port"));
+    // Another port is opened by its own name.
+    EXPECT_TRUE(rig.ports->openInput("Keyboard Port"));
     EXPECT_EQ(rig.ports->getOpenInput().name, "Keyboard Port");
 }
 
@@ -87,8 +92,8 @@ TEST(MidiPortSet, ClosingNothingReportsFalseAndOutputLeavesInputRecordAlone)
     PortRig rig;
     EXPECT_FALSE(rig.ports->closeInput());
     EXPECT_FALSE(rig.ports->closeOutput());
-    ASSERT_TRUE(rig.ports->openInput("unit"));
-    ASSERT_TRUE(rig.ports->openOutput("unit"));
+    ASSERT_TRUE(rig.ports->openInput("Unit Port In"));
+    ASSERT_TRUE(rig.ports->openOutput("Unit Port In"));
     EXPECT_EQ(rig.ports->getOpenInput().name, "Unit Port In");
     EXPECT_TRUE(rig.ports->closeInput());
     EXPECT_FALSE(rig.ports->isInputOpen());
@@ -105,11 +110,11 @@ TEST(MidiPortSet, OpensTheNamedDeviceEvenWhenTheListChangedSinceTheLastRefresh)
     rig.provider->addInputDevice("Pedal Board");
     rig.provider->addOutputDevice("Pedal Board", [&rig](const juce::MidiMessage&) { rig.lastSentTo = "Pedal Board"; });
 
-    ASSERT_TRUE(rig.ports->openOutput("keyboard"));
+    ASSERT_TRUE(rig.ports->openOutput("Keyboard Port"));
     EXPECT_TRUE(rig.ports->sendNow(anyNote()));
     EXPECT_EQ(rig.lastSentTo, "Keyboard Port");
 
-    ASSERT_TRUE(rig.ports->openInput("keyboard"));
+    ASSERT_TRUE(rig.ports->openInput("Keyboard Port"));
     EXPECT_TRUE(rig.provider->deliver("Keyboard Port", anyNote()));
     EXPECT_FALSE(rig.provider->deliver("Pedal Board", anyNote()));
 }
@@ -117,7 +122,7 @@ TEST(MidiPortSet, OpensTheNamedDeviceEvenWhenTheListChangedSinceTheLastRefresh)
 TEST(MidiPortSet, ListRefreshKeepsTheOpenPortAndReportsWhatIsListed)
 {
     PortRig rig;
-    ASSERT_TRUE(rig.ports->openInput("unit"));
+    ASSERT_TRUE(rig.ports->openInput("Unit Port In"));
     rig.provider->removeInputDevice("Unit Port In");
     rig.ports->refreshPortLists();
     EXPECT_TRUE(rig.ports->isInputOpen());
@@ -132,8 +137,8 @@ TEST(MidiPortSet, ListRefreshKeepsTheOpenPortAndReportsWhatIsListed)
 TEST(MidiPortSet, InputArrivesWholeInOrderAndSetsActivity)
 {
     PortRig rig;
-    ASSERT_TRUE(rig.ports->openInput("unit"));
-    ASSERT_TRUE(rig.ports->openOutput("unit"));
+    ASSERT_TRUE(rig.ports->openInput("Unit Port In"));
+    ASSERT_TRUE(rig.ports->openOutput("Unit Port In"));
     EXPECT_FALSE(rig.ports->takeInActivity());
 
     std::vector<uint8_t> longSysEx(600, 0x11);
@@ -164,11 +169,11 @@ TEST(MidiPortSet, InputArrivesWholeInOrderAndSetsActivity)
 TEST(MidiPortSet, ClosedOrUnpluggedInputHearsNothing)
 {
     PortRig rig;
-    ASSERT_TRUE(rig.ports->openInput("unit"));
+    ASSERT_TRUE(rig.ports->openInput("Unit Port In"));
     rig.ports->closeInput();
     EXPECT_FALSE(rig.provider->deliver("Unit Port In", anyNote()));
 
-    ASSERT_TRUE(rig.ports->openInput("unit"));
+    ASSERT_TRUE(rig.ports->openInput("Unit Port In"));
     rig.provider->removeInputDevice("Unit Port In");
     EXPECT_FALSE(rig.provider->deliver("Unit Port In", anyNote()));
     juce::Array<juce::MidiMessage> drained;

@@ -406,8 +406,8 @@ TEST(SimulatedUnitHost, StandsInForTheHardwareUnderItsPortName)
         MidiProcessing engine;
         engine.refreshPortLists();
         ASSERT_EQ(engine.getPortSet().getInputEntry(0).name, host.getPortName());
-        ASSERT_TRUE(engine.getPortSet().openInput("kr5"));
-        ASSERT_TRUE(engine.getPortSet().openOutput("kr5"));
+        ASSERT_TRUE(engine.getPortSet().openInput(host.getPortName()));
+        ASSERT_TRUE(engine.getPortSet().openOutput(host.getPortName()));
         ASSERT_TRUE(engine.startWithOpenPorts());
 
         const ScopedModelId model(kr5MkIIModelId);
