@@ -45,14 +45,29 @@ public:
     virtual void chooseFolderToWriteIn(const juce::String& title, const juce::String& buttonText,
                                        const juce::File& start, std::function<void(const juce::File&)> onChosen);
 
+    // Closes any box or chooser still open, unanswered, and lets go of it:
+    // nothing that holds a component may outlive the framework.
+    void closeAll();
+
 private:
+    void launch(std::unique_ptr<juce::FileChooser> made, int flags, std::function<void(const juce::File&)> onChosen);
+
+    // Each is held only until it is answered.
     std::unique_ptr<juce::FileChooser> chooser;
     std::unique_ptr<juce::FileBrowserComponent> folderBrowser;
     std::unique_ptr<juce::FileChooserDialogBox> folderBox;
+    // Which chooser and which box an answer belongs to.
+    int chooserSerial = 0, folderSerial = 0;
+    // Answers arrive through the message loop, maybe after this has gone.
+    std::shared_ptr<DialogLayer*> self = std::make_shared<DialogLayer*>(this);
 };
 
 // The process-wide layer; the windowed one until a scope replaces it.
 DialogLayer& dialogLayer();
+
+// Closes what the windowed layer and an installed one hold (the shell, as
+// it shuts down).
+void closeEveryDialog();
 
 // Installs a layer for the scope of this object, then restores the one
 // before. The layer must outlive the scope.
