@@ -42,6 +42,11 @@ void DialogLayer::alert(const juce::String& title, const juce::String& message, 
     userNotifier().warn(title, message, "OK");
 }
 
+void DialogLayer::inform(const juce::String& title, const juce::String& message)
+{
+    userNotifier().inform(title, message, "OK");
+}
+
 void DialogLayer::confirm(const juce::String& title, const juce::String& message, const juce::String& okText,
                           const juce::String& cancelText, std::function<void(bool ok)> onAnswer, Shown how)
 {

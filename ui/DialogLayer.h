@@ -23,6 +23,10 @@ public:
     // A warning box with one OK button.
     virtual void alert(const juce::String& title, const juce::String& message, Shown how);
 
+    // A box with one OK button that tells of something done, without the
+    // warning icon; shown asynchronously.
+    virtual void inform(const juce::String& title, const juce::String& message);
+
     // OK/Cancel with the warning icon; onAnswer gets true for OK. Shown
     // modally, the answer has arrived when this returns.
     virtual void confirm(const juce::String& title, const juce::String& message, const juce::String& okText,
