@@ -26,6 +26,7 @@
 #include "skin/Kr5ControlManager.h"
 #include "skin/QvsLookAndFeel.h"
 #include "skin/SkinManager.h"
+#include "ui/DialogLayer.h"
 #include "ui/EditorCommands.h"
 #include "ui/EditorServices.h"
 #include "widgets/SkinWidgetBuilder.h"
@@ -286,6 +287,9 @@ bool ApplicationShell::loadBlockLayouts(juce::ZipFile& archive)
 
 void ApplicationShell::shutdown()
 {
+    // The process-wide layer lives until the process ends: a box or chooser
+    // it still held would go after the framework has.
+    closeEveryDialog();
     mainWindow.reset();
     if (auto* engine = MidiProcessing::getInstance())
     {

@@ -102,8 +102,12 @@ void MainAppWindow::changeListenerCallback(juce::ChangeBroadcaster* source)
         break;
     case Thread::outcomeCancelled:
         if (thread != nullptr && thread->didDecipherFail())
-            showMessage({}, "An error was encountered while processing the installer.",
-                        GenericDialogContent::iconWarning, {}, {}, false, "OK");
+        {
+            juce::String text = "An error was encountered while processing the installer.";
+            if (const auto why = thread->getDecipherRefusal(); why.isNotEmpty())
+                text << "\n\n" << why;
+            showMessage({}, text, GenericDialogContent::iconWarning, {}, {}, false, "OK");
+        }
         downloadEnded(downloadCancelled, {});
         break;
     default:

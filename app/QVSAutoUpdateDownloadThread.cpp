@@ -42,6 +42,26 @@ bool applyKey(const juce::BigInteger& exponent, const juce::BigInteger& modulus,
     return true;
 }
 
+// The bits of the number parseString reads from text in base 16: it takes
+// every hexadecimal digit in turn and passes over anything else, so leading
+// zeros add nothing. Counting stops once it is past limit, so a text of any
+// length costs one pass and no arithmetic.
+int hexBitsUpTo(const juce::String& text, int limit)
+{
+    int bits = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty() && bits <= limit; ++p)
+    {
+        const int digit = juce::CharacterFunctions::getHexDigitValue(*p);
+        if (digit < 0)
+            continue;
+        if (bits > 0)
+            bits += 4;
+        else if (digit > 0)
+            bits = digit >= 8 ? 4 : digit >= 4 ? 3 : digit >= 2 ? 2 : 1;
+    }
+    return bits;
+}
+
 bool isPlainSuffix(const juce::String& extension)
 {
     return extension.length() >= 2 && extension.startsWithChar('.') &&
@@ -113,9 +133,13 @@ struct QVSAutoUpdateDownloadThread::Work
         const bool complete = download(data);
         if (! complete || stopping())
             return stopping() ? outcomeCancelled : outcomeError;
-        if (encrypted && ! decipherInstaller(keyText, data, [this] { return stopping(); }))
+        juce::String refusal;
+        if (encrypted && ! decipherInstaller(
+                             keyText, data, [this] { return stopping(); }, &refusal))
         {
             decipherFailed = ! stopping();
+            const juce::ScopedLock sl(errorLock);
+            decipherRefusal = refusal;
             return outcomeCancelled;
         }
         if (stopping())
@@ -165,6 +189,7 @@ struct QVSAutoUpdateDownloadThread::Work
     juce::WaitableEvent ended{true};
     mutable juce::CriticalSection errorLock;
     juce::String writeError;
+    juce::String decipherRefusal;
 };
 
 QVSAutoUpdateDownloadThread::QVSAutoUpdateDownloadThread(const WebServer& server, const juce::String& url,
@@ -244,8 +269,14 @@ juce::String QVSAutoUpdateDownloadThread::getWriteError() const
     return work->writeError;
 }
 
+juce::String QVSAutoUpdateDownloadThread::getDecipherRefusal() const
+{
+    const juce::ScopedLock sl(work->errorLock);
+    return work->decipherRefusal;
+}
+
 bool QVSAutoUpdateDownloadThread::decipherInstaller(const juce::String& keyText, juce::MemoryBlock& data,
-                                                    const std::function<bool()>& stop)
+                                                    const std::function<bool()>& stop, juce::String* refusal)
 {
     // Sizes in 64 bits: a head length near 4 GiB must not wrap past the end.
     const auto size = (uint64_t) data.getSize();
@@ -266,16 +297,27 @@ bool QVSAutoUpdateDownloadThread::decipherInstaller(const juce::String& keyText,
 
     if (! keyText.containsChar(','))
         return false;
-    // The framework's decipher divides by the modulus until nothing is left:
-    // a modulus below 2 would loop for ever.
+    const auto exponentText = keyText.upToFirstOccurrenceOf(",", false, false);
+    const auto modulusText = keyText.fromFirstOccurrenceOf(",", false, false);
+    // Parsing and the modulo both grow with the key's length faster than
+    // linearly; a key longer than any real one is refused before either runs.
+    if (hexBitsUpTo(exponentText, maxKeyBits) > maxKeyBits || hexBitsUpTo(modulusText, maxKeyBits) > maxKeyBits)
+    {
+        if (refusal != nullptr)
+            *refusal = "The update key in the settings is longer than " + juce::String(maxKeyBits) +
+                       " bits, which no real key is, so it was not used.";
+        return false;
+    }
+    // The decipher divides by the modulus until nothing is left: a modulus
+    // below 2 would loop for ever.
     juce::BigInteger exponent, modulus;
-    exponent.parseString(keyText.upToFirstOccurrenceOf(",", false, false), 16);
-    modulus.parseString(keyText.fromFirstOccurrenceOf(",", false, false), 16);
+    exponent.parseString(exponentText, 16);
+    modulus.parseString(modulusText, 16);
     if (modulus.isNegative() || modulus.getHighestBit() < 1 || exponent.isNegative() || exponent.isZero())
         return false;
-    // One block of the key is all a head can be; a longer one would cost time
-    // growing with the cube of its length.
-    if (headLength > (uint64_t) (modulus.getHighestBit() / 8 + 1))
+    // Heads are a key's block; one far longer is no installer of ours, and
+    // its digits would each cost a division of the whole head.
+    if (headLength > (uint64_t) maxHeadBytes)
         return false;
     juce::BigInteger value;
     value.loadFromMemoryBlock(juce::MemoryBlock(head, (size_t) headLength));

@@ -39,10 +39,14 @@ public:
 
     // Deciphers an installer marked encrypted, in place. False (and data
     // unchanged) for a short or malformed header, a wrong check value, a head
-    // longer than the key's modulus, or a key that cannot decipher; also when
-    // stop, asked at every step of the arithmetic, says so. Never shows a box.
+    // over maxHeadBytes, or a key that cannot decipher; also when stop, asked
+    // at every step of the arithmetic, says so. A key over maxKeyBits is
+    // refused unparsed, with the reason in refusal. Never shows a box.
     static bool decipherInstaller(const juce::String& keyText, juce::MemoryBlock& data,
-                                  const std::function<bool()>& stop = {});
+                                  const std::function<bool()>& stop = {}, juce::String* refusal = nullptr);
+    static constexpr int maxKeyBits = 4096;
+    // Eight blocks of the longest key.
+    static constexpr int maxHeadBytes = 8 * (maxKeyBits / 8);
 
     // The file an installer address is saved as in folder: its last path
     // element, made legal, plus the feed's extension when that is a plain
@@ -66,6 +70,9 @@ public:
     const juce::String& getDestinationPath() const { return destinationPath; }
     // Read once the thread has ended.
     juce::String getWriteError() const;
+    // Why the key was refused, when deciphering failed for that; read once
+    // the thread has ended.
+    juce::String getDecipherRefusal() const;
 
     // Called on the download thread with the size of every read (tests); set
     // before the thread starts.

@@ -129,6 +129,11 @@ void paneActions()
     // The typefaces' first use, apart from what the list costs.
     timed(
         "first paint, empty", [&] { (void) pane.createComponentSnapshot(pane.getLocalBounds()); }, {}, 1);
+    // Remove All runs on fresh copies of these.
+    std::vector<BrowserEntry> copies;
+    copies.reserve((size_t) count);
+    for (auto* e : entries)
+        copies.push_back(*e);
     for (auto* e : entries)
         pane.getPresetEntries().add(e);
     entries.clear(false);
@@ -152,8 +157,25 @@ void paneActions()
         [&] { pane.sortNow(BrowserListComponent::byName); });
     timed(
         "select all again", [&] { pane.selectCells(1); }, [&] { pane.selectCells(0); });
+    // The memory goes back in a message of its own after the next paint,
+    // outside the frame; it is timed apart.
+    double trimStart = 0, trimMs = 0;
+    pane.onMemoryGivenBack = [&] { trimMs = juce::Time::getMillisecondCounterHiRes() - trimStart; };
     timed(
-        "remove all", [&] { pane.removeSelectedEntries(); }, {}, 1);
+        "remove all", [&] { pane.removeSelectedEntries(); },
+        [&]
+        {
+            pane.clearEntries();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+            for (const auto& e : copies)
+                pane.getPresetEntries().add(new BrowserEntry(e));
+            pane.sortEntries(BrowserListComponent::unsorted);
+            pane.selectCells(1);
+        });
+    trimStart = juce::Time::getMillisecondCounterHiRes();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    std::printf("  %-28s %7.1f ms  (a message of its own after the paint, not in the frame)\n", "memory given back",
+                trimMs);
     folder.deleteRecursively();
 }
 } // namespace
@@ -215,6 +237,8 @@ int main(int argc, char** argv)
         found.clear(false);
         pane.sortEntries(BrowserListComponent::unsorted);
         pane.clearEntries();
+        // The memory goes back in a message after the clear.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
     }
     std::printf("memory after clear all: %.1f MB above the start (goal < %.0f MB)\n",
                 (double) (statusKb("VmRSS:") - rssBefore) / 1024.0, clearedGoalMb);

@@ -325,7 +325,7 @@ void PresetListContent::open(const OverlayCallbacks& owner, const juce::Array<co
     if (pinAtOpening)
         setPinned(true);
 
-    drawTitle = ! showBankFilters;
+    drawTitle = true;
     setVisible(true);
     setWantsKeyboardFocus(true);
     listControl->options().multiSelect = false;
@@ -668,8 +668,18 @@ void PresetListContent::paint(juce::Graphics& g)
     {
         g.setFont(titleFont.withHeight(juce::jlimit(0.1f, 10000.0f, titleFontSize)));
         g.setColour(juce::Colour(titleColour));
-        g.drawText(title, titleBarBounds, juce::Justification::centredLeft, false);
+        g.drawText(title, getTitleArea(), juce::Justification::centredLeft, true);
     }
+}
+
+juce::Rectangle<int> PresetListContent::getTitleArea() const
+{
+    // The bank filters share the title bar: the title follows the last one.
+    auto area = titleBarBounds;
+    for (const auto& b : bankButtons)
+        if (b != nullptr && b->isVisible())
+            area.setLeft(juce::jmax(area.getX(), b->getRight() + titleGap));
+    return area;
 }
 
 void PresetListContent::applyScale(bool applyTransform)

@@ -112,11 +112,14 @@ public:
     // The frame of the current mode: a press outside it closes the list.
     juce::Rectangle<int> getDialogBounds() const;
     juce::Rectangle<int> getTitleBarBounds() const { return titleBarBounds; }
+    // Where the title is drawn: the title bar, right of any bank filter.
+    juce::Rectangle<int> getTitleArea() const;
+    static constexpr int titleGap = 16;
     const QVSPaintedButtonStyle& getButtonStyle(int sizeClass) const;
     // What the skin read found wrong; the owner decides what to say.
     const SkinReport& getSkinReport() const { return skinReport; }
 
-    // Set by the owner before opening; drawn while the bank filters are hidden.
+    // Set by the owner before opening; drawn beside any bank filters.
     void setListTitle(const juce::String& text) { title = text; }
     const juce::String& getListTitle() const { return title; }
 

@@ -398,7 +398,7 @@ void MorvikChangeDevice::presetSaveChecked(const LocationStore::Result& result)
             " before the download was stored, so the save stopped without storing. " + found + tryAgain);
     }
     else if (result.outcome == Outcome::stored)
-        say("The preset was saved to " + where + "; the unit holds it.");
+        dialogLayer().inform(boxTitle, "The preset was saved to " + where + "; the unit holds it.");
     else if (other >= 0)
         say("The save to " + where + (read ? " failed: " : " may have failed: ") + reported +
             " while it was storing, so it may have stored that preset over the location instead. " +

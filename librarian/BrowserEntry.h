@@ -28,8 +28,15 @@ enum BrowserEntryKind : int32_t
 // costs little more than their names.
 struct BrowserEntry
 {
+    // The fold the search compares in: the framework's case-insensitive
+    // match compares upper-cased characters.
+    static juce::String fold(const juce::String& text) { return text.toUpperCase(); }
+
     juce::String path;
     juce::String name;
+    // The name case-folded once, so a search of tens of thousands does not
+    // fold every name again; made with the entry, or at its first search.
+    juce::String foldedName;
     int32_t kind = 0;
     int32_t model = 0; // the file's model byte
     // The dump is the file's bytes [offset, offset + size); in a preset

@@ -531,11 +531,24 @@ void BrowserListComponent::clearEntries()
 
 void BrowserListComponent::giveMemoryBack()
 {
+    memoryToGiveBack = true;
+    // Nothing paints a pane that is not shown.
+    if (isShowing())
+        repaint();
+    else
+        triggerAsyncUpdate();
+}
+
+void BrowserListComponent::handleAsyncUpdate()
+{
+    memoryToGiveBack = false;
     // Tens of thousands of small entries, made on the scan's thread, leave
     // free pages the allocator would otherwise keep for good.
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
+    if (onMemoryGivenBack)
+        onMemoryGivenBack();
 }
 
 void BrowserListComponent::revealSelectedEntries()
@@ -702,13 +715,15 @@ void BrowserListComponent::sortNow(int sortType)
         }
     }
 
-    const auto search = searchField.getText();
+    const auto search = BrowserEntry::fold(searchField.getText());
     int32_t position = 0, largestShown = 0;
     for (auto* e : *list)
     {
         e->shownNumber = ++position;
+        if (search.isNotEmpty() && e->foldedName.isEmpty() && e->name.isNotEmpty())
+            e->foldedName = BrowserEntry::fold(e->name);
         if (search.isNotEmpty())
-            e->shown = e->name.containsIgnoreCase(search);
+            e->shown = e->foldedName.contains(search);
         else
             e->shown = ! showOnlyFavorites || e->favourite;
         if (e->shown)
@@ -1217,6 +1232,9 @@ void BrowserListComponent::paint(juce::Graphics& g)
         g.setFont(look.nameFont);
         g.drawFittedText(busyNotice, band.reduced(6, 0), juce::Justification::centred, 1, 0.8f);
     }
+    // The freed memory goes back once this frame is on the screen.
+    if (memoryToGiveBack)
+        triggerAsyncUpdate();
 }
 
 int BrowserListComponent::widthBeyondDesign() const

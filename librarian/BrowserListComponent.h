@@ -29,7 +29,8 @@ class BrowserListComponent : public juce::Component,
                              public juce::DragAndDropTarget,
                              public juce::FileDragAndDropTarget,
                              public QVSResizableComponent,
-                             private juce::TextEditor::Listener
+                             private juce::TextEditor::Listener,
+                             private juce::AsyncUpdater
 {
 public:
     enum BrowserMode
@@ -81,6 +82,10 @@ public:
     void clearFavorites();
     void removeSelectedEntries();
     void clearEntries();
+    // Called once the memory removed entries held has gone back to the
+    // system, a message after the paint that showed them gone (benchmarks,
+    // tests).
+    std::function<void()> onMemoryGivenBack;
     void revealSelectedEntries();
     void auditionSelected();
     // 1 all, 0 none, -1 invert.
@@ -256,8 +261,11 @@ private:
     // Running indexes are handed out in order, so a vector over their range
     // beats a hash map by far to fill on 50,000 entries.
     void indexEntries();
-    // Hands the pages freed entries leave back to the system.
-    static void giveMemoryBack();
+    // Hands the pages freed entries leave back to the system, after the next
+    // paint: the trim takes longer than the removal, and not in its frame.
+    void giveMemoryBack();
+    void handleAsyncUpdate() override;
+    bool memoryToGiveBack = false;
     int positionOf(int32_t runningIndex) const;
     std::vector<int> entryPositions;
     int32_t firstIndexed = 0;

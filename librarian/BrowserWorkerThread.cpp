@@ -405,6 +405,7 @@ void BrowserWorkerThread::addEntry(const juce::String& path, const juce::String&
     auto* e = entries.add(new BrowserEntry());
     e->path = path;
     e->name = name;
+    e->foldedName = BrowserEntry::fold(name);
     e->kind = kind;
     e->model = fileModel;
     e->offset = (int64_t) place.offset;

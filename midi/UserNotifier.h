@@ -17,6 +17,13 @@ public:
     virtual void warn(const juce::String& title, const juce::String& message,
                       const juce::String& buttonText = "OK") = 0;
 
+    // A box that tells of something done, with one button; one without its
+    // own shows it as a warning.
+    virtual void inform(const juce::String& title, const juce::String& message, const juce::String& buttonText = "OK")
+    {
+        warn(title, message, buttonText);
+    }
+
     // A question with an OK and a Cancel button; the answer (true for OK)
     // arrives later on the message thread.
     virtual void ask(const juce::String& title, const juce::String& message, const juce::String& okText,

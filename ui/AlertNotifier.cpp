@@ -12,9 +12,20 @@ AlertNotifier::~AlertNotifier()
 
 void AlertNotifier::warn(const juce::String& title, const juce::String& message, const juce::String& buttonText)
 {
+    showBox(juce::MessageBoxIconType::WarningIcon, title, message, buttonText);
+}
+
+void AlertNotifier::inform(const juce::String& title, const juce::String& message, const juce::String& buttonText)
+{
+    showBox(juce::MessageBoxIconType::InfoIcon, title, message, buttonText);
+}
+
+void AlertNotifier::showBox(juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
+                            const juce::String& buttonText)
+{
     ++openBoxes;
     std::weak_ptr<AlertNotifier*> self = alive;
-    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, message, buttonText, nullptr,
+    juce::AlertWindow::showMessageBoxAsync(icon, title, message, buttonText, nullptr,
                                            juce::ModalCallbackFunction::create(
                                                [self, back = FocusReturn()](int)
                                                {

@@ -16,6 +16,7 @@ public:
     ~AlertNotifier() override;
 
     void warn(const juce::String& title, const juce::String& message, const juce::String& buttonText) override;
+    void inform(const juce::String& title, const juce::String& message, const juce::String& buttonText) override;
     void ask(const juce::String& title, const juce::String& message, const juce::String& okText,
              const juce::String& cancelText, std::function<void(bool ok)> onAnswer) override;
     void setBusy(bool shouldShowWaitCursor) override;
@@ -29,6 +30,8 @@ public:
     void callWhenNoBoxIsOpen(std::function<void()> then);
 
 private:
+    void showBox(juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
+                 const juce::String& buttonText);
     void boxClosed();
 
     QvsLookAndFeel& lookAndFeel;

@@ -42,6 +42,11 @@ void DialogLayer::alert(const juce::String& title, const juce::String& message, 
     userNotifier().warn(title, message, "OK");
 }
 
+void DialogLayer::inform(const juce::String& title, const juce::String& message)
+{
+    userNotifier().inform(title, message, "OK");
+}
+
 void DialogLayer::confirm(const juce::String& title, const juce::String& message, const juce::String& okText,
                           const juce::String& cancelText, std::function<void(bool ok)> onAnswer, Shown how)
 {
@@ -71,35 +76,70 @@ void DialogLayer::showOwnBox(const juce::String& message, int iconKind)
 void DialogLayer::chooseFileToOpen(const juce::String& title, const juce::File& start, const juce::String& patterns,
                                    std::function<void(const juce::File&)> onChosen)
 {
-    chooser = std::make_unique<juce::FileChooser>(title, start, patterns);
-    chooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                         [onChosen, back = FocusReturn()](const juce::FileChooser& fc)
-                         {
-                             back.restore();
-                             if (onChosen)
-                                 onChosen(fc.getResult());
-                         });
+    launch(std::make_unique<juce::FileChooser>(title, start, patterns),
+           juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles, std::move(onChosen));
 }
 
 void DialogLayer::chooseFileToSave(const juce::String& title, const juce::File& start, const juce::String& patterns,
                                    std::function<void(const juce::File&)> onChosen)
 {
-    chooser = std::make_unique<juce::FileChooser>(title, start, patterns);
-    chooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-                             juce::FileBrowserComponent::warnAboutOverwriting,
-                         [onChosen, back = FocusReturn()](const juce::FileChooser& fc)
-                         {
-                             back.restore();
-                             if (onChosen)
-                                 onChosen(fc.getResult());
-                         });
+    launch(std::make_unique<juce::FileChooser>(title, start, patterns),
+           juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+               juce::FileBrowserComponent::warnAboutOverwriting,
+           std::move(onChosen));
 }
+
+void DialogLayer::launch(std::unique_ptr<juce::FileChooser> made, int flags,
+                         std::function<void(const juce::File&)> onChosen)
+{
+    chooser = std::move(made);
+    const auto serial = ++chooserSerial;
+    chooser->launchAsync(
+        flags,
+        [layer = std::weak_ptr<DialogLayer*>(self), serial, onChosen, back = FocusReturn()](const juce::FileChooser& fc)
+        {
+            const auto chosen = fc.getResult();
+            // Let go of it at once: a chooser kept after its answer
+            // would be destroyed with this layer, after the framework.
+            std::unique_ptr<juce::FileChooser> done;
+            if (auto l = layer.lock(); l != nullptr && serial == (*l)->chooserSerial)
+                done = std::move((*l)->chooser);
+            back.restore();
+            if (onChosen)
+                onChosen(chosen);
+        });
+}
+
+void DialogLayer::closeAll()
+{
+    // Answers that would come after this go to nobody.
+    ++chooserSerial;
+    ++folderSerial;
+    chooser.reset();
+    folderBox.reset();
+    folderBrowser.reset();
+}
+
+namespace
+{
+DialogLayer& windowedLayer()
+{
+    static DialogLayer windowed;
+    return windowed;
+}
+} // namespace
 
 DialogLayer& dialogLayer()
 {
-    static DialogLayer windowed;
     auto* layer = installedLayer();
-    return layer != nullptr ? *layer : windowed;
+    return layer != nullptr ? *layer : windowedLayer();
+}
+
+void closeEveryDialog()
+{
+    windowedLayer().closeAll();
+    if (auto* layer = installedLayer())
+        layer->closeAll();
 }
 
 ScopedDialogLayer::ScopedDialogLayer(DialogLayer& replacement) : previous(installedLayer())
@@ -115,14 +155,9 @@ ScopedDialogLayer::~ScopedDialogLayer()
 void DialogLayer::chooseFolder(const juce::String& title, const juce::File& start,
                                std::function<void(const juce::File&)> onChosen)
 {
-    chooser = std::make_unique<juce::FileChooser>(title, start, juce::String(), true, false, nullptr);
-    chooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                         [onChosen, back = FocusReturn()](const juce::FileChooser& fc)
-                         {
-                             back.restore();
-                             if (onChosen)
-                                 onChosen(fc.getResult());
-                         });
+    launch(std::make_unique<juce::FileChooser>(title, start, juce::String(), true, false, nullptr),
+           juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+           std::move(onChosen));
 }
 
 void DialogLayer::chooseFolderToWriteIn(const juce::String& title, const juce::String& buttonText,
@@ -135,14 +170,26 @@ void DialogLayer::chooseFolderToWriteIn(const juce::String& title, const juce::S
         title, juce::String(), *folderBrowser, false,
         juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::AlertWindow::backgroundColourId));
     folderBox->centreWithDefaultSize(nullptr);
-    auto* browser = folderBrowser.get();
-    folderBox->enterModalState(true,
-                               juce::ModalCallbackFunction::create(
-                                   [onChosen, browser, back = FocusReturn()](int result)
-                                   {
-                                       back.restore();
-                                       if (onChosen)
-                                           onChosen(result != 0 ? browser->getSelectedFile(0) : juce::File());
-                                   }),
-                               false);
+    const auto serial = ++folderSerial;
+    folderBox->enterModalState(
+        true,
+        juce::ModalCallbackFunction::create(
+            [layer = std::weak_ptr<DialogLayer*>(self), serial, onChosen, back = FocusReturn()](int result)
+            {
+                // One replaced or closed before its answer, or whose layer
+                // has gone, has no one waiting.
+                auto l = layer.lock();
+                if (l == nullptr || serial != (*l)->folderSerial || (*l)->folderBrowser == nullptr)
+                    return;
+                auto& owner = **l;
+                const auto chosen = result != 0 ? owner.folderBrowser->getSelectedFile(0) : juce::File();
+                // The box goes as soon as it is answered: one kept until
+                // this layer goes would outlive the framework.
+                owner.folderBox.reset();
+                owner.folderBrowser.reset();
+                back.restore();
+                if (onChosen)
+                    onChosen(chosen);
+            }),
+        false);
 }

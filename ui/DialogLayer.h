@@ -23,6 +23,10 @@ public:
     // A warning box with one OK button.
     virtual void alert(const juce::String& title, const juce::String& message, Shown how);
 
+    // A box with one OK button that tells of something done, without the
+    // warning icon; shown asynchronously.
+    virtual void inform(const juce::String& title, const juce::String& message);
+
     // OK/Cancel with the warning icon; onAnswer gets true for OK. Shown
     // modally, the answer has arrived when this returns.
     virtual void confirm(const juce::String& title, const juce::String& message, const juce::String& okText,
@@ -45,14 +49,29 @@ public:
     virtual void chooseFolderToWriteIn(const juce::String& title, const juce::String& buttonText,
                                        const juce::File& start, std::function<void(const juce::File&)> onChosen);
 
+    // Closes any box or chooser still open, unanswered, and lets go of it:
+    // nothing that holds a component may outlive the framework.
+    void closeAll();
+
 private:
+    void launch(std::unique_ptr<juce::FileChooser> made, int flags, std::function<void(const juce::File&)> onChosen);
+
+    // Each is held only until it is answered.
     std::unique_ptr<juce::FileChooser> chooser;
     std::unique_ptr<juce::FileBrowserComponent> folderBrowser;
     std::unique_ptr<juce::FileChooserDialogBox> folderBox;
+    // Which chooser and which box an answer belongs to.
+    int chooserSerial = 0, folderSerial = 0;
+    // Answers arrive through the message loop, maybe after this has gone.
+    std::shared_ptr<DialogLayer*> self = std::make_shared<DialogLayer*>(this);
 };
 
 // The process-wide layer; the windowed one until a scope replaces it.
 DialogLayer& dialogLayer();
+
+// Closes what the windowed layer and an installed one hold (the shell, as
+// it shuts down).
+void closeEveryDialog();
 
 // Installs a layer for the scope of this object, then restores the one
 // before. The layer must outlive the scope.

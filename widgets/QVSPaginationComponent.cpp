@@ -80,6 +80,12 @@ int QVSPaginationComponent::numberOf(const QVSPaintedButton& button)
     return button.getDisplayName().trim().getIntValue();
 }
 
+bool QVSPaginationComponent::pageExists(const QVSPaintedButton& button) const
+{
+    // Before a result is known, the row shows as the skin lays it out.
+    return pageCount < 1 || numberOf(button) <= pageCount;
+}
+
 void QVSPaginationComponent::choose(Event event, int page)
 {
     events.post({event, page});
@@ -185,8 +191,19 @@ void QVSPaginationComponent::updateArrowButtons()
             if (arrow != nullptr)
                 arrow->setEnabled(! atLast);
     }
+    bool shownChanged = false;
     for (auto* page : pageButtons)
+    {
         page->setEnabled(pageCount >= numberOf(*page));
+        // A page the result does not have is not offered at all.
+        if (page->isVisible() != pageExists(*page))
+        {
+            page->setVisible(pageExists(*page));
+            shownChanged = true;
+        }
+    }
+    if (shownChanged)
+        layoutButtons();
     // A key that took the first or the last page has just turned itself off,
     // and the framework then leaves the keyboard nowhere: it goes to the page shown.
     if (hadFocus != nullptr && isParentOf(hadFocus) && ! hadFocus->isEnabled() && currentButton != nullptr &&
@@ -203,11 +220,24 @@ void QVSPaginationComponent::layoutButtons()
         c.setBounds(x, c.getY(), width, c.getHeight());
         rightEdge = c.getRight();
     };
+    QVSPaintedButton* lastShown = nullptr;
+    bool anyHidden = false;
     for (int i = 0; i < 5; ++i)
     {
         auto* button = btnPage[i].get();
         if (button == nullptr || button->getDisplayName().isEmpty())
             continue;
+        // Pages past the result's last are hidden with the divider after
+        // them, and Next follows the last page there is.
+        const bool exists = pageExists(*button);
+        if (auto* divider = labelDivider[i + 1].get())
+            divider->setVisible(exists);
+        if (! exists)
+        {
+            anyHidden = true;
+            continue;
+        }
+        lastShown = button;
         const auto& text = button->getDisplayName();
         const auto& look = button->getLook();
         const auto font = look.labelFont.withHeight(juce::jlimit(0.1f, 10000.0f, look.labelFontSize));
@@ -222,8 +252,9 @@ void QVSPaginationComponent::layoutButtons()
         if (auto* divider = labelDivider[i + 1].get())
             place(*divider, x + width + pixelBufferDivider, divider->getWidth());
     }
+    auto* beforeNext = anyHidden ? lastShown : btnPage[4].get();
     if (btnNext != nullptr)
-        place(*btnNext, btnPage[4] != nullptr ? btnPage[4]->getRight() + pixelBufferBtnNext : btnNext->getX(),
+        place(*btnNext, beforeNext != nullptr ? beforeNext->getRight() + pixelBufferBtnNext : btnNext->getX(),
               btnNext->getWidth());
     if (btnLast != nullptr)
         place(*btnLast, btnNext != nullptr ? btnNext->getRight() + pixelBufferBtnLast : btnLast->getX(),

@@ -73,6 +73,7 @@ public:
 private:
     void choose(Event event, int page);
     static int numberOf(const QVSPaintedButton& button);
+    bool pageExists(const QVSPaintedButton& button) const;
 
     const SkinManager* skinManager;
     const juce::XmlElement* skinElement;

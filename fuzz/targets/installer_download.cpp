@@ -27,7 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     juce::MemoryBlock installer(data + 1 + textBytes, size - 1 - textBytes);
     const auto before = installer;
-    const bool deciphered = QVSAutoUpdateDownloadThread::decipherInstaller(texts[0], installer);
+    // A long head under a small modulus takes many digits: the user's cancel
+    // ends such a decipher in the program, a clock here.
+    const auto deadline = juce::Time::getMillisecondCounter() + 2000;
+    const bool deciphered = QVSAutoUpdateDownloadThread::decipherInstaller(
+        texts[0], installer, [deadline] { return juce::Time::getMillisecondCounter() > deadline; });
     // Compared by hand: the framework's comparison of empty blocks passes null to memcmp.
     const bool unchanged = installer.getSize() == before.getSize() &&
                            (before.isEmpty() || memcmp(installer.getData(), before.getData(), before.getSize()) == 0);

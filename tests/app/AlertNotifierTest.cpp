@@ -1,4 +1,5 @@
 #include "ui/AlertNotifier.h"
+#include "ui/DialogLayer.h"
 #include "skin/QvsLookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,56 @@ TEST(AlertNotifier, BoxesOpenWithoutAModalLoopAndAQuitWaitsForTheLastOne)
     answerTopBox(0);
     EXPECT_EQ(answers, (std::vector<bool>{true, false}));
     EXPECT_EQ(alerts.getNumOpenBoxes(), 0);
+}
+
+TEST(AlertNotifier, ABoxThatTellsOfSomethingDoneShowsNoWarningSign)
+{
+    QvsLookAndFeel lookAndFeel;
+    AlertNotifier alerts(lookAndFeel);
+    ScopedUserNotifier installed(alerts);
+
+    struct DefaultLook
+    {
+        explicit DefaultLook(juce::LookAndFeel& look) { juce::LookAndFeel::setDefaultLookAndFeel(&look); }
+        ~DefaultLook() { juce::LookAndFeel::setDefaultLookAndFeel(nullptr); }
+    } drawnWith(lookAndFeel);
+
+    // The program's signs: a yellow triangle warns, a blue disc informs.
+    const juce::Colour warningYellow(0xFFFFBC00), infoBlue(0xFF5B9BD5);
+    struct Box
+    {
+        std::function<void()> show;
+        juce::MessageBoxIconType icon;
+        juce::Colour sign, notSign;
+    };
+    const Box boxes[] = {
+        {[] { dialogLayer().inform("Morvik-Change", "The preset was saved to location F1; the unit holds it."); },
+         juce::MessageBoxIconType::InfoIcon, infoBlue, warningYellow},
+        {[] { dialogLayer().alert("Morvik-Change", "The save failed.", DialogLayer::Shown::asynchronously); },
+         juce::MessageBoxIconType::WarningIcon, warningYellow, infoBlue},
+    };
+    for (const auto& box : boxes)
+    {
+        box.show();
+        auto* window = dynamic_cast<juce::AlertWindow*>(topModal());
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isShowing());
+        EXPECT_EQ(window->getAlertType(), box.icon);
+        const auto picture = window->createComponentSnapshot(window->getLocalBounds());
+        int sign = 0, other = 0;
+        for (int y = 0; y < juce::jmin(80, picture.getHeight()); ++y)
+            for (int x = 0; x < 80; ++x)
+            {
+                const auto c = picture.getPixelAt(x, y);
+                sign += c == box.sign ? 1 : 0;
+                other += c == box.notSign ? 1 : 0;
+            }
+        EXPECT_GT(sign, 200);
+        EXPECT_EQ(other, 0);
+        EXPECT_EQ(alerts.getNumOpenBoxes(), 1);
+        answerTopBox(1);
+        EXPECT_EQ(alerts.getNumOpenBoxes(), 0);
+    }
 }
 
 TEST(AlertNotifier, BusyIsTheWaitCursorEverywhere)

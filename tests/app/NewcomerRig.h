@@ -54,6 +54,19 @@ struct NewcomerRig : WindowRig
         juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
     }
 
+    // Ticks, with the message loop turning between them, until done() holds.
+    bool runUntil(const std::function<bool()>& done, int limit = 3000)
+    {
+        for (int i = 0; i < limit && ! done(); ++i)
+        {
+            tick();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+        }
+        return done();
+    }
+
+    bool idle() { return ! anyRequestActive() && ! manager->isNotificationPending(); }
+
     // The display tells a window it is active a moment after it asked.
     bool waitForFocus(juce::Component& c, bool grab)
     {

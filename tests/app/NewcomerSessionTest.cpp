@@ -50,19 +50,6 @@ struct Session : NewcomerRig
 {
     Session() : overlays(content->getOverlays()) {}
 
-    // Ticks, with the message loop turning between them, until done() holds.
-    bool runUntil(const std::function<bool()>& done, int limit = 3000)
-    {
-        for (int i = 0; i < limit && ! done(); ++i)
-        {
-            tick();
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
-        }
-        return done();
-    }
-
-    bool idle() { return ! anyRequestActive() && ! manager->isNotificationPending(); }
-
     void click(juce::Component& c)
     {
         ASSERT_TRUE(c.isShowing()) << c.getName();
@@ -606,14 +593,19 @@ TEST(NewcomerSession, TheStandInExchangeAuditionsAPresetIntoTheEditBufferAndSave
     s.manager->getPresetNameList(names);
     EXPECT_EQ(names[77].trim(), savedName.trim());
     EXPECT_NE(names[77].trim(), replaced) << "not the name it replaced";
-    // The one box is the save's own word on what the unit now holds.
+    // The one box is the save's own word on what the unit now holds, and
+    // it carries no warning sign.
+    int told = 0;
     for (const auto& box : s.dialogs.boxes)
     {
-        if (box.kind == "alert")
+        EXPECT_NE(box.kind, "alert") << box.message;
+        if (box.kind == "inform")
         {
+            ++told;
             EXPECT_TRUE(box.message.startsWith("The preset was saved to location")) << box.message;
         }
     }
+    EXPECT_EQ(told, 1);
     EXPECT_TRUE(remoteEndsBeyondLoopback().isEmpty());
 }
 
@@ -653,10 +645,12 @@ TEST(NewcomerSession, ASaveToLocation40CutOffByClosingTheExchangeStillLeavesEdit
     juce::StringArray names;
     s.manager->getPresetNameList(names);
     EXPECT_EQ(names[39].trim(), name);
-    // The one box is the save's own word on what the unit now holds.
+    // Any box is the save's own word on what the unit now holds, without
+    // the warning sign.
     for (const auto& box : s.dialogs.boxes)
     {
-        if (box.kind == "alert")
+        EXPECT_NE(box.kind, "alert") << box.message;
+        if (box.kind == "inform")
         {
             EXPECT_TRUE(box.message.startsWith("The preset was saved to location")) << box.message;
         }

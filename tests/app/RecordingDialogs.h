@@ -23,6 +23,10 @@ public:
     {
         boxes.push_back({"alert", title, message, how});
     }
+    void inform(const juce::String& title, const juce::String& message) override
+    {
+        boxes.push_back({"inform", title, message, Shown::asynchronously});
+    }
     void confirm(const juce::String& title, const juce::String& message, const juce::String&, const juce::String&,
                  std::function<void(bool ok)> onAnswer, Shown how) override
     {

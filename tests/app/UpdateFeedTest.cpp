@@ -308,7 +308,8 @@ TEST(DecipherInstaller, AHeadEncipheredWithTheKeyComesBackAndEveryMalformedFormF
         {"a modulus that is no number", enciphered(head, rest), "10001,:"},
         {"a negative modulus", enciphered(head, rest), "10001,-b"},
         {"an empty head", enciphered({}, rest), publicKey.toString()},
-        {"a head longer than the key's modulus", enciphered(bytesOfSize(200), rest), publicKey.toString()},
+        {"a head longer than any installer's",
+         enciphered(bytesOfSize(QVSAutoUpdateDownloadThread::maxHeadBytes + 1), rest), publicKey.toString()},
         {"a zero exponent", enciphered(head, rest), "0" + publicKey.toString().fromFirstOccurrenceOf(",", true, false)},
     };
     for (const auto& row : rows)
@@ -319,7 +320,7 @@ TEST(DecipherInstaller, AHeadEncipheredWithTheKeyComesBackAndEveryMalformedFormF
     }
 }
 
-TEST(DecipherInstaller, TheKeyIsAppliedAsTheFrameworkAppliesItUpToHeadsAsLongAsTheModulus)
+TEST(DecipherInstaller, TheKeyIsAppliedAsTheFrameworkAppliesItToHeadsOfAnyLengthUpToTheBound)
 {
     juce::Random random(5);
     for (const int bits : {32, 64, 128})
@@ -329,8 +330,9 @@ TEST(DecipherInstaller, TheKeyIsAppliedAsTheFrameworkAppliesItUpToHeadsAsLongAsT
         juce::BigInteger modulus;
         modulus.parseString(publicKey.toString().fromFirstOccurrenceOf(",", false, false), 16);
         const int modulusBytes = modulus.getHighestBit() / 8 + 1;
-        // Heads below the modulus, and as long as it but above it: two digits.
-        for (const int length : {1, modulusBytes - 1, modulusBytes, modulusBytes})
+        // Heads below the modulus, as long as it but above it (two digits),
+        // many digits long, and as long as the bound.
+        for (const int length : {1, modulusBytes - 1, modulusBytes, 5 * modulusBytes + 3, 200})
         {
             juce::MemoryBlock head((size_t) length);
             for (int i = 0; i < length; ++i)
@@ -349,8 +351,76 @@ TEST(DecipherInstaller, TheKeyIsAppliedAsTheFrameworkAppliesItUpToHeadsAsLongAsT
             ASSERT_TRUE(QVSAutoUpdateDownloadThread::decipherInstaller(publicKey.toString(), data)) << bits;
             EXPECT_EQ(data, expected) << bits << " bits, head of " << length;
         }
-        // One byte more than the modulus is refused.
-        auto longer = enciphered(bytesOfSize(modulusBytes + 1), juce::MemoryBlock("rest", 4));
-        EXPECT_FALSE(QVSAutoUpdateDownloadThread::decipherInstaller(publicKey.toString(), longer)) << bits;
+    }
+}
+
+TEST(DecipherInstaller, TheWorkedExampleOfAThreeByteHeadUnderASmallKeyDeciphers)
+{
+    // Key 3,21: each base-33 digit of the head is cubed modulo 33.
+    const uint8_t headBytes[] = {0x01, 0x02, 0x03};
+    const juce::MemoryBlock head(headBytes, sizeof(headBytes));
+    juce::BigInteger value;
+    value.loadFromMemoryBlock(head);
+    juce::RSAKey key("3,21");
+    ASSERT_TRUE(key.applyToValue(value));
+    const auto whole = value.toMemoryBlock();
+    juce::MemoryBlock expected(whole.getData(), (size_t) ((value.getHighestBit() + 8) / 8));
+    expected.append("tail", 4);
+
+    // By hand as well: the head reads 0x030201, whose digits in base 33,
+    // lowest first, are 12, 0, 16, 5; each is cubed modulo 33 and they are
+    // gathered from the first, so they come out in the reverse order.
+    juce::BigInteger left(0x030201), byHand;
+    juce::Array<int> digits;
+    while (! left.isZero())
+    {
+        juce::BigInteger digit;
+        left.divideBy(juce::BigInteger(33), digit);
+        digits.add(digit.toInteger());
+    }
+    ASSERT_EQ(digits, juce::Array<int>({12, 0, 16, 5}));
+    for (const int d : digits)
+        byHand = byHand * juce::BigInteger(33) + juce::BigInteger(d * d * d % 33);
+    ASSERT_EQ(byHand, value);
+
+    auto data = enciphered(head, juce::MemoryBlock("tail", 4));
+    ASSERT_TRUE(QVSAutoUpdateDownloadThread::decipherInstaller("3,21", data));
+    EXPECT_EQ(data, expected);
+}
+
+TEST(DecipherInstaller, AKeyOverFourThousandNinetySixBitsIsRefusedAtOnceWithAWord)
+{
+    const uint8_t headBytes[] = {0x01, 0x02, 0x03};
+    const auto data = enciphered(juce::MemoryBlock(headBytes, sizeof(headBytes)), juce::MemoryBlock("tail", 4));
+    const auto hex = [](int digits, const char* first = "1")
+    { return first + juce::String::repeatedString("f", digits - 1); };
+    struct Row
+    {
+        const char* what;
+        juce::String key;
+        bool refused;
+    };
+    const Row rows[] = {
+        {"a modulus of 200,000 hex digits", "3," + hex(200000), true},
+        {"an exponent of 200,000 hex digits", hex(200000) + ",21", true},
+        {"a 16,000-bit modulus", "10001," + hex(4000), true},
+        {"a modulus of 4,097 bits", "3," + hex(1025), true},
+        {"4,096 bits is a key", "3," + hex(1024, "8"), false},
+        {"leading zeros add nothing", "3," + juce::String::repeatedString("0", 200000) + "21", false},
+    };
+    for (const auto& row : rows)
+    {
+        auto copy = data;
+        juce::String refusal;
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const bool deciphered = QVSAutoUpdateDownloadThread::decipherInstaller(row.key, copy, {}, &refusal);
+        const auto ms = juce::Time::getMillisecondCounterHiRes() - start;
+        EXPECT_LT(ms, 1000.0) << row.what;
+        EXPECT_EQ(refusal.contains("longer than 4096 bits"), row.refused) << row.what << ": " << refusal;
+        if (row.refused)
+        {
+            EXPECT_FALSE(deciphered) << row.what;
+            EXPECT_EQ(copy, data) << row.what;
+        }
     }
 }

@@ -219,6 +219,9 @@ TEST(UpdateWindow, OnlyAVerifiedInstallerIsOpenedAndEveryOtherEndIsExplained)
     const juce::String enciphering = newer + R"( encrypted="1")";
     const juce::StringArray decipherBoxes{": An error was encountered while processing the installer.",
                                           "Software Update: Update canceled."};
+    const juce::StringArray tooLong{": An error was encountered while processing the installer.\n\nThe update key "
+                                    "in the settings is longer than 4096 bits",
+                                    "Software Update: Update canceled."};
     const juce::String noBody, noKey;
     const juce::StringArray none;
     const juce::String saved = "Software Update: The installer was saved as ";
@@ -242,6 +245,8 @@ TEST(UpdateWindow, OnlyAVerifiedInstallerIsOpenedAndEveryOtherEndIsExplained)
          enciphered(head, rest, 2), key},
         {"enciphered, check value off by one bit", enciphering, "/kr5", {},              true,  false, false,  false, decipherBoxes,
          enciphered(head, rest, 1, 0x8000), key},
+        {"enciphered, a key over 4096 bits",       enciphering, "/kr5", {},              true,  false, false,  false, tooLong,
+         enciphered(head, rest), "10001," + juce::String::repeatedString("f", 200000)},
         {"enciphered, with the key",               enciphering, "/kr5", sha256Of(plain), true,  true,  false,  true,  none,
          enciphered(head, rest), key},
         {"not on the server",                      newer,       "/kr5", {},              false, false, false,  false, {downloadError}, {}, noKey},

@@ -112,10 +112,12 @@ TEST(MorvikChangeDeviceStandIn, AStandInPresetAuditionedReachesTheEditBufferAndO
     s.settle();
     EXPECT_EQ(s.rig.unit.getPresetImage(77), saved);
     EXPECT_TRUE(s.dlg.details()->getAuditionButton()->isEnabled());
-    // Its one box says where the preset went and that the unit holds it.
-    ASSERT_EQ(s.dialogs.alerts().size(), 1) << s.dialogs.alerts().joinIntoString("\n");
-    EXPECT_TRUE(s.dialogs.alerts()[0].contains("The preset was saved to location J6; the unit holds it."))
-        << s.dialogs.alerts()[0];
+    // Its one box says where the preset went and that the unit holds it,
+    // without the warning sign.
+    EXPECT_TRUE(s.dialogs.alerts().isEmpty()) << s.dialogs.alerts().joinIntoString("\n");
+    ASSERT_EQ(s.dialogs.informs().size(), 1);
+    EXPECT_TRUE(s.dialogs.informs()[0].contains("The preset was saved to location J6; the unit holds it."))
+        << s.dialogs.informs()[0];
 }
 
 TEST(MorvikChangeDeviceStandIn, APresetRecalledAtTheUnitBetweenThePasteAndTheStoreIsNotStoredOverTheLocation)

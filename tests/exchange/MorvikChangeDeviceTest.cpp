@@ -75,6 +75,13 @@ struct DeviceSide : ::testing::Test
         const auto all = dialogs.alerts();
         return all.isEmpty() ? juce::String() : all[all.size() - 1];
     }
+    // A save that did what was asked says so without the warning sign.
+    juce::String onlyInform() const
+    {
+        EXPECT_TRUE(dialogs.alerts().isEmpty()) << dialogs.alerts().joinIntoString("\n");
+        const auto all = dialogs.informs();
+        return all.size() == 1 ? all[0] : all.joinIntoString("\n");
+    }
 
     RequestRig rig;
     ManageDialogs dialogs;
@@ -203,8 +210,7 @@ TEST_F(DeviceSide, ASaveToTheUnitEndsSayingWhatTheLocationHolds)
     deliver();
     settle(20000);
     EXPECT_EQ(rig.unit.getPresetName(40), wanted);
-    EXPECT_EQ(dialogs.alerts().size(), 1);
-    EXPECT_EQ(lastAlert(), "The preset was saved to location F1; the unit holds it.");
+    EXPECT_EQ(onlyInform(), "The preset was saved to location F1; the unit holds it.");
     EXPECT_EQ(rig.sentOf(SYSEX_PATCH_DUMP).size(), 1u) << "the location is read back once";
     EXPECT_EQ(step(), Step::idle);
     EXPECT_EQ(rig.manager->getSuppressionHoldCount(), 0);
@@ -302,16 +308,17 @@ TEST_F(DeviceSide, APresetRecalledAtTheUnitDuringTheSaveIsNeverStoredOverTheLoca
         settle(20000);
 
         const auto where = juce::String("location ") + m.where;
-        ASSERT_EQ(dialogs.alerts().size(), 1) << m.what;
+        ASSERT_EQ(dialogs.boxes.size(), 1u) << m.what;
         EXPECT_TRUE(rig.notifier.warnings.empty()) << m.what;
         if (m.stored)
         {
             EXPECT_EQ(rig.unit.getPresetImage(m.location), download) << m.what;
             EXPECT_EQ(rig.sentOf(SYSEX_SAVE_PATCH).size(), 1u) << m.what << ": stored once";
-            EXPECT_EQ(lastAlert(), "The preset was saved to " + where + "; the unit holds it.") << m.what;
+            EXPECT_EQ(onlyInform(), "The preset was saved to " + where + "; the unit holds it.") << m.what;
         }
         else
         {
+            ASSERT_EQ(dialogs.alerts().size(), 1) << m.what;
             EXPECT_TRUE(rig.sentOf(SYSEX_SAVE_PATCH).empty()) << m.what << ": nothing stored";
             EXPECT_EQ(rig.unit.getPresetDump(m.location), ownDump) << m.what << ": the location keeps its own preset";
             EXPECT_TRUE(lastAlert().startsWith("Nothing was saved to " + where +
@@ -339,7 +346,7 @@ TEST_F(DeviceSide, APresetRecalledAtTheUnitDuringTheSaveIsNeverStoredOverTheLoca
     deliver();
     settle(20000);
     EXPECT_EQ(rig.unit.getPresetImage(44), rig.unit.getPresetImage(2));
-    EXPECT_EQ(lastAlert(), "The preset was saved to location F5; the unit holds it.");
+    EXPECT_EQ(onlyInform(), "The preset was saved to location F5; the unit holds it.");
 }
 
 TEST_F(DeviceSide, AManageViewSaveAndAnExchangeSaveInterleavedBothEndWritten)
@@ -656,4 +663,39 @@ TEST_F(DeviceSide, WhileTheUnitStillSavesFromBeforeTheWindowClosedANewTransferIs
     EXPECT_EQ(step(), Step::idle);
     EXPECT_EQ(rig.unit.getPresetName(50), saved);
     EXPECT_EQ(rig.manager->getSuppressionHoldCount(), 0);
+}
+
+TEST_F(DeviceSide, TheLocationChooserOfASaveShowsItsTitleBesideTheBankFilters)
+{
+    auto dump = rig.unit.getPresetDump(2);
+    dlg.device().savePreset(dump);
+    settle(2000);
+    auto& list = chooser();
+    ASSERT_TRUE(list.isVisible());
+    EXPECT_EQ(list.getListTitle(), "Choose Preset");
+
+    // The title lies in the title bar, clear of any bank filter shown.
+    const auto area = list.getTitleArea();
+    for (auto* child : list.getChildren())
+        if (child->getName().startsWith("bankFilter") && child->isVisible())
+            EXPECT_FALSE(area.intersects(child->getBounds())) << child->getName();
+    ASSERT_GT(area.getWidth(), 100);
+
+    // And it is drawn there in the title colour: text pixels on the dark bar.
+    const auto picture = list.createComponentSnapshot(list.getLocalBounds());
+    const auto titleColour = juce::Colour(0xffe8e9eb);
+    int lit = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < juce::jmin(area.getRight(), area.getX() + 150); ++x)
+        {
+            const auto c = picture.getPixelAt(x, y);
+            lit += std::abs(c.getRed() - titleColour.getRed()) < 40 &&
+                           std::abs(c.getGreen() - titleColour.getGreen()) < 40 &&
+                           std::abs(c.getBlue() - titleColour.getBlue()) < 40
+                       ? 1
+                       : 0;
+        }
+    EXPECT_GT(lit, 30) << "no title text drawn in " << area.toString();
+    chooser().closeOverlay();
+    settle(2000);
 }

@@ -903,3 +903,55 @@ TEST(MorvikChangeView, ItsSkinPicturesAreDrawnFromCopiesAtTheirDrawnSizeNotFromF
         }
     }
 }
+
+TEST(MorvikChangeView, ThePagerOffersOnlyThePagesTheResultHasWithNextAfterTheLast)
+{
+    // 3, 2 and 9 pages of 15, 30 and 15 results per page.
+    MorvikChangeRig rig(15 * 2 + 1, 1);
+    rig.open();
+    auto& pager = rig.pager();
+    const auto rightEdge = pager.getRight();
+    const auto shown = [&]
+    {
+        juce::StringArray s;
+        for (auto* b : pager.getPageButtons())
+            if (b->isVisible())
+                s.add(b->getDisplayName().trim());
+        return s.joinIntoString(" ");
+    };
+    const auto lastShown = [&]
+    {
+        QVSPaintedButton* last = nullptr;
+        for (auto* b : pager.getPageButtons())
+            if (b->isVisible())
+                last = b;
+        return last;
+    };
+    const auto check = [&](const char* numbers, int dividers, const juce::String& what)
+    {
+        EXPECT_TRUE(pager.isVisible()) << what;
+        EXPECT_EQ(shown(), numbers) << what;
+        // A divider between numbers and before Next, none for pages not there.
+        for (int i = 1; i < 6; ++i)
+            if (auto* divider = pager.getDivider(i))
+                EXPECT_EQ(divider->isVisible(), i <= dividers) << what << ", divider " << i + 1;
+        auto* last = lastShown();
+        ASSERT_NE(last, nullptr) << what;
+        EXPECT_GT(pager.getNextButton()->getX(), last->getRight()) << what;
+        EXPECT_LT(pager.getNextButton()->getX(), last->getRight() + 30) << what << ": Next follows the last page";
+        EXPECT_EQ(pager.getRight(), rightEdge) << what << ": the pager keeps its right edge";
+    };
+    check("1 2 3", 3, "3 pages");
+    rig.menus.choices = {30};
+    rig.click("btnResultsPerPage");
+    check("1 2", 2, "2 pages");
+
+    MorvikChangeRig nine(15 * 9, 1);
+    nine.open();
+    auto& all = nine.pager();
+    juce::StringArray numbers;
+    for (auto* b : all.getPageButtons())
+        if (b->isVisible())
+            numbers.add(b->getDisplayName().trim());
+    EXPECT_EQ(numbers.joinIntoString(" "), "1 2 3 4 5") << "more pages than buttons";
+}

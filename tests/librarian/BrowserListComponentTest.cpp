@@ -692,3 +692,66 @@ TEST(BrowserListComponent, ADragShowsOnlyTheDraggedRowsAndNothingOfThemStaysOnTh
     PeerInput::pump(300);
     window.removeFromDesktop();
 }
+
+TEST(BrowserListComponent, TheSearchFindsWhatTheCaseInsensitiveMatchFindsInNamesScannedOrAddedLater)
+{
+    TempFolder folder;
+    const juce::StringArray names{"Crunch Lead", "crunch RHYTHM", juce::CharPointer_UTF8("\xc3\x84rger Drive"),
+                                  "Clean 12", "EMPTY"};
+    juce::MemoryBlock bank;
+    for (const auto& name : names)
+        bank.append(presetDump(5, name).getData(), presetDump(5, name).getSize());
+    write(folder.child("bank.syx"), bank);
+
+    BrowserListComponent list;
+    // Half as a scan lists them, half added as an import adds them.
+    listFile(list.getPresetEntries(), folder.child("bank.syx"));
+    ASSERT_EQ(list.getPresetEntries().size(), names.size());
+    for (int i = 0; i < names.size(); ++i)
+        add(list, names[i], 900 + i);
+    list.sortEntries(BrowserListComponent::unsorted);
+
+    const juce::String searches[] = {"crunch", "CRUNCH",      "Rhythm", "12", juce::CharPointer_UTF8("\xc3\xa4rg"),
+                                     "empty",  "none of them"};
+    for (const auto& search : searches)
+    {
+        list.setSearchText(search);
+        juce::StringArray expected;
+        for (auto* e : list.getPresetEntries())
+            if (e->name.containsIgnoreCase(search))
+                expected.add(e->name);
+        EXPECT_EQ(shownNames(list), expected) << search;
+        EXPECT_EQ(list.getCells().size(), expected.size()) << search;
+    }
+}
+
+TEST(BrowserListComponent, RemoveAllGivesTheMemoryBackAfterThePaintThatShowsTheListEmpty)
+{
+    struct Watched : BrowserListComponent
+    {
+        void paint(juce::Graphics& g) override
+        {
+            BrowserListComponent::paint(g);
+            events.add("paint");
+        }
+        juce::StringArray events;
+    };
+    Watched list;
+    list.onMemoryGivenBack = [&] { list.events.add("memory"); };
+    list.setSize(200, 500);
+    list.addToDesktop(0);
+    list.setVisible(true);
+    fill(list, 3000);
+    PeerInput::pump(50);
+    list.events.clear();
+
+    list.selectCells(1);
+    list.removeSelectedEntries();
+    EXPECT_TRUE(list.events.isEmpty()) << "nothing given back inside the removal: " << list.events.joinIntoString(",");
+    EXPECT_TRUE(list.getCells().isEmpty());
+    PeerInput::pump(100);
+    ASSERT_FALSE(list.events.isEmpty());
+    EXPECT_EQ(list.events[0], "paint");
+    EXPECT_EQ(list.events.indexOf("memory"), list.events.indexOf("paint") + 1) << list.events.joinIntoString(",");
+    EXPECT_EQ(std::count(list.events.begin(), list.events.end(), "memory"), 1) << "once";
+}

@@ -22,6 +22,10 @@ public:
     {
         boxes.push_back({"alert", title, message, {}});
     }
+    void inform(const juce::String& title, const juce::String& message) override
+    {
+        boxes.push_back({"inform", title, message, {}});
+    }
     void confirm(const juce::String& title, const juce::String& message, const juce::String&, const juce::String&,
                  std::function<void(bool ok)> onAnswer, Shown) override
     {
@@ -48,25 +52,22 @@ public:
             n += b.answer ? 1 : 0;
         return n;
     }
-    juce::StringArray alerts() const
-    {
-        juce::StringArray out;
-        for (auto& b : boxes)
-            if (b.kind == "alert")
-                out.add(b.message);
-        return out;
-    }
-    juce::StringArray questions() const
-    {
-        juce::StringArray out;
-        for (auto& b : boxes)
-            if (b.kind == "confirm")
-                out.add(b.message);
-        return out;
-    }
+    // The warnings, and the boxes that tell of something done.
+    juce::StringArray alerts() const { return messagesOf("alert"); }
+    juce::StringArray informs() const { return messagesOf("inform"); }
+    juce::StringArray questions() const { return messagesOf("confirm"); }
 
     std::vector<Box> boxes;
 
 private:
+    juce::StringArray messagesOf(const char* kind) const
+    {
+        juce::StringArray out;
+        for (auto& b : boxes)
+            if (b.kind == kind)
+                out.add(b.message);
+        return out;
+    }
+
     ScopedDialogLayer scope;
 };

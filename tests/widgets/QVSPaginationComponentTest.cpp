@@ -105,7 +105,11 @@ TEST(QVSPaginationComponent, PageWindowsAndArrowsFollowTheCurrentPage)
         EXPECT_EQ(p.pager.getNextButton()->isEnabled(), c.forwardEnabled) << what;
         EXPECT_EQ(p.pager.getLastButton()->isEnabled(), c.forwardEnabled) << what;
         for (int i = 0; i < 5; ++i)
+        {
             EXPECT_EQ(p.pager.getPageButton(i)->isEnabled(), i < c.enabledPages) << what << " button " << i + 1;
+            // Pages the result does not have are not shown at all.
+            EXPECT_EQ(p.pager.getPageButton(i)->isVisible(), i < c.enabledPages) << what << " button " << i + 1;
+        }
     }
 }
 
@@ -145,7 +149,7 @@ TEST(QVSPaginationComponent, ClicksStoreThePageChoiceAndMoveTheWindowUnlessDisab
 TEST(QVSPaginationComponent, TwoDigitPagesWidenTheButtonsAndTheComponentGrowsToTheLeft)
 {
     Pager p;
-    p.show(3, 1);
+    p.show(5, 1);
     const auto narrow = p.pager.getBounds();
     auto& pager = p.pager;
     EXPECT_EQ(pager.getPageButton(0)->getX(), 50);
@@ -157,6 +161,17 @@ TEST(QVSPaginationComponent, TwoDigitPagesWidenTheButtonsAndTheComponentGrowsToT
     EXPECT_EQ(pager.getLastButton()->getX(), pager.getNextButton()->getRight() + 3);
     EXPECT_EQ(narrow.getWidth(), pager.getLastButton()->getRight());
     EXPECT_EQ(narrow.getRight(), 800);
+
+    // Three pages: Next follows the third, and the row keeps its right edge.
+    p.show(3, 1);
+    EXPECT_FALSE(pager.getPageButton(3)->isVisible());
+    EXPECT_FALSE(pager.getPageButton(4)->isVisible());
+    // This skin has the dividers after the first and the fifth page only.
+    EXPECT_TRUE(pager.getDivider(1)->isVisible());
+    EXPECT_FALSE(pager.getDivider(5)->isVisible());
+    EXPECT_EQ(pager.getNextButton()->getX(), pager.getPageButton(2)->getRight() + 4);
+    EXPECT_EQ(p.pager.getRight(), 800);
+    EXPECT_LT(p.pager.getWidth(), narrow.getWidth());
 
     p.show(12, 12);
     EXPECT_GT(pager.getPageButton(4)->getWidth(), pager.getPageButton(0)->getWidth()) << "12 is wider than 8";
