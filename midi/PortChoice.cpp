@@ -28,20 +28,20 @@ PortChoice choosePort(const juce::String& stored, const juce::String& defaultNam
         if (entry.kind != MidiPortInfo::midiPort)
             continue;
         if (entry.name.equalsIgnoreCase(stored))
-            return {entry.name};
+            return {entry.name, false, {}};
         if (isStandIn(entry.name))
             standInListed = true;
         else if (! isLoopBackPort(entry.name))
             otherListed = true;
     }
     const bool mayStandIn = standIn.mayStandIn && standInListed;
-    const PortChoice standingIn{standIn.name, true};
+    const PortChoice standingIn{standIn.name, true, {}};
     if (stored.equalsIgnoreCase(defaultName) || isStandIn(stored))
     {
         for (const auto& entry : listed)
             if (entry.kind == MidiPortInfo::midiPort && ! isStandIn(entry.name) &&
                 entry.name.containsIgnoreCase(defaultName))
-                return {entry.name};
+                return {entry.name, false, {}};
         return mayStandIn ? standingIn : PortChoice{};
     }
     if (mayStandIn && ! otherListed)

@@ -677,8 +677,12 @@ TEST_F(DeviceSide, TheLocationChooserOfASaveShowsItsTitleBesideTheBankFilters)
     // The title lies in the title bar, clear of any bank filter shown.
     const auto area = list.getTitleArea();
     for (auto* child : list.getChildren())
+    {
         if (child->getName().startsWith("bankFilter") && child->isVisible())
+        {
             EXPECT_FALSE(area.intersects(child->getBounds())) << child->getName();
+        }
+    }
     ASSERT_GT(area.getWidth(), 100);
 
     // And it is drawn there in the title colour: text pixels on the dark bar.

@@ -933,8 +933,12 @@ TEST(MorvikChangeView, ThePagerOffersOnlyThePagesTheResultHasWithNextAfterTheLas
         EXPECT_EQ(shown(), numbers) << what;
         // A divider between numbers and before Next, none for pages not there.
         for (int i = 1; i < 6; ++i)
+        {
             if (auto* divider = pager.getDivider(i))
+            {
                 EXPECT_EQ(divider->isVisible(), i <= dividers) << what << ", divider " << i + 1;
+            }
+        }
         auto* last = lastShown();
         ASSERT_NE(last, nullptr) << what;
         EXPECT_GT(pager.getNextButton()->getX(), last->getRight()) << what;

@@ -27,8 +27,8 @@ TEST(PortChoice, AChosenPortIsTakenByItsWholeNameAndTheStandInOnlyWhileNoOtherPo
         PortChoice expected;
     };
     const Case cases[] = {
-        {"chosen and listed", "KR5 MIDI 2", true, listOf({"KR5 MIDI 1", "KR5 MIDI 2", simulated}), {"KR5 MIDI 2"}},
-        {"chosen in another case", "kr5 midi 2", false, listOf({"KR5 MIDI 2"}), {"KR5 MIDI 2"}},
+        {"chosen and listed", "KR5 MIDI 2", true, listOf({"KR5 MIDI 1", "KR5 MIDI 2", simulated}), {"KR5 MIDI 2", false, {}}},
+        {"chosen in another case", "kr5 midi 2", false, listOf({"KR5 MIDI 2"}), {"KR5 MIDI 2", false, {}}},
         {"chosen, another unit on", "KR5 MIDI 2", false, listOf({"KR5 MIDI 1"}), {{}, false, "KR5 MIDI 2"}},
         {"chosen, another unit beside the stand-in",
          "KR5 MIDI 2",
@@ -51,11 +51,11 @@ TEST(PortChoice, AChosenPortIsTakenByItsWholeNameAndTheStandInOnlyWhileNoOtherPo
          defaultName,
          true,
          listOf({"Keys", "KR5 MIDI 1", "KR5 MIDI 2"}),
-         {"KR5 MIDI 1"}},
-        {"fresh settings, no unit", defaultName, true, listOf({"Keys", simulated}), {simulated, true}},
+         {"KR5 MIDI 1", false, {}}},
+        {"fresh settings, no unit", defaultName, true, listOf({"Keys", simulated}), {simulated, true, {}}},
         {"fresh settings, no unit, no stand-in", defaultName, false, listOf({"Keys"}), {}},
-        {"the stand-in chosen", simulated, true, listOf({simulated}), {simulated}},
-        {"the stand-in stored, hardware now", simulated, false, listOf({"KR5 MIDI 1"}), {"KR5 MIDI 1"}},
+        {"the stand-in chosen", simulated, true, listOf({simulated}), {simulated, false, {}}},
+        {"the stand-in stored, hardware now", simulated, false, listOf({"KR5 MIDI 1"}), {"KR5 MIDI 1", false, {}}},
         {"none", "<< None >>", true, listOf({"KR5 MIDI 1", simulated}), {}},
         {"empty", "", true, listOf({"KR5 MIDI 1", simulated}), {}},
     };
