@@ -573,6 +573,7 @@ void PresetBankImage::forgetKeptDump(int location)
         // there is overwritten by that on purpose: it is owed nowhere.
         if ((c.flags & userContent) != 0)
             owed.erase(unitPresets[l]);
+        const int32_t heldBefore = c.preset;
         if ((c.flags & userContent) == 0)
         {
             c.dump.reset();
@@ -582,6 +583,7 @@ void PresetBankImage::forgetKeptDump(int location)
             slots[l]->preset = c.preset;
         }
         dropOnPurpose(old);
+        dropOnPurpose(heldBefore);
         changed(l);
     }
 }

@@ -374,6 +374,9 @@ private:
     // a location or held by a Cut.
     void checkPresets(const juce::String& after)
     {
+        if (std::getenv("KR5_SOAK_TRACE") != nullptr)
+            std::fprintf(stderr, "TRACE %d %s | lost %s\n", iteration, after.toRawUTF8(),
+                         view.getBankImage().findLostPresets().joinIntoString(";").toRawUTF8());
         if (! view.isVisible())
             return;
         ++figures.presetChecks;
@@ -1127,7 +1130,9 @@ private:
         const bool closed = ! view.isVisible();
         const auto changes = closed ? unsavedAtLoss : snapshot();
         checkUnitHolds("the link was lost during " + during, changes);
-        if (closed && keptChanges() != unsavedCountAtLoss)
+        // A place a Cut emptied, its preset pasted nowhere, is left to the
+        // unit rather than kept; the preset checks say whether that loses one.
+        if (closed && keptChanges() > unsavedCountAtLoss)
             violation("the link lost during " + during + " left " + juce::String(unsavedCountAtLoss) +
                       " locations unsaved but the view keeps " + juce::String(keptChanges()));
 
@@ -1145,6 +1150,7 @@ private:
             checkPresets("the link came back during " + during);
             return;
         }
+        const int keptAtReopen = keptChanges();
         reopen(false);
         int offers = 0;
         for (auto& b : dialogs.boxes)
@@ -1166,7 +1172,7 @@ private:
                 }
                 break;
             }
-        if (unsavedCountAtLoss > 0 && offers == 0)
+        if (keptAtReopen > 0 && offers == 0)
             violation("the view did not offer the " + juce::String(unsavedCountAtLoss) +
                       " changes kept when the link was lost during " + during);
         answerQuestions();
