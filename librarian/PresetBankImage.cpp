@@ -340,8 +340,12 @@ void PresetBankImage::move(const juce::Array<int>& sources, int target)
 {
     juce::Array<Content> items;
     juce::Array<int32_t> olds;
+    juce::Array<int32_t> lefts;
     for (auto s : sources)
+    {
         items.add(contentOf(s));
+        lefts.add(emptiedBy.find(s) != emptiedBy.end() ? emptiedBy[s] : 0);
+    }
     // The targets' own presets are overwritten on purpose, unless a target is
     // a source whose preset moves on.
     for (int k = 0; k < sources.size(); ++k)
@@ -363,9 +367,18 @@ void PresetBankImage::move(const juce::Array<int>& sources, int target)
         setContent(t, c);
     }
     for (int k = 0; k < sources.size(); ++k)
-        if (juce::isPositiveAndBelow(sources[k], slotCount) && contentOf(sources[k]).preset == 0 &&
-            items[k].preset != 0)
-            emptiedBy[sources[k]] = items[k].preset;
+    {
+        if (juce::isPositiveAndBelow(sources[k], slotCount) && contentOf(sources[k]).preset == 0)
+        {
+            if (items[k].preset != 0)
+                emptiedBy[sources[k]] = items[k].preset;
+            else if (lefts[k] != 0)
+                emptiedBy[sources[k]] = lefts[k];
+        }
+        // An emptied place moved on still tells which preset left it.
+        if (items[k].preset == 0 && lefts[k] != 0 && juce::isPositiveAndBelow(target + k, slotCount))
+            emptiedBy[target + k] = lefts[k];
+    }
     for (auto p : olds)
         dropOnPurpose(p);
 }
@@ -383,8 +396,15 @@ void PresetBankImage::swap(const juce::Array<int>& sources, int target)
         for (auto* c : {&a, &b})
             if ((c->flags & PresetBankSlot::cleared) == 0)
                 c->flags |= PresetBankSlot::contentReplaced;
+        // An emptied place keeps, wherever it goes, which preset left it.
+        const auto leftA = emptiedBy.find(s) != emptiedBy.end() ? emptiedBy[s] : 0;
+        const auto leftB = emptiedBy.find(t) != emptiedBy.end() ? emptiedBy[t] : 0;
         setContent(s, b);
         setContent(t, a);
+        if (leftB != 0 && b.preset == 0)
+            emptiedBy[s] = leftB;
+        if (leftA != 0 && a.preset == 0)
+            emptiedBy[t] = leftA;
     }
 }
 
@@ -703,8 +723,8 @@ void PresetBankImage::keepChanges()
         if (c.flags == 0)
             continue;
         const auto origin = origins.find(c.preset);
-        kept.push_back(
-            {i, c, origin != origins.end() ? origin->second : i, left != emptiedBy.end() ? left->second : 0});
+        kept.push_back({i, c, origin != origins.end() ? origin->second : i,
+                        left != emptiedBy.end() ? left->second : 0});
     }
 }
 

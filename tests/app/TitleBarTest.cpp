@@ -93,7 +93,7 @@ TEST(TitleBar, TheMainWindowShowsTheLinkStateOverTheGradient)
     EXPECT_FALSE(window->getPauseButton()->isVisible());
     EXPECT_FALSE(window->getPauseButton()->isEnabled());
 
-    // Connected to the simulated unit: the other icon, the shorter text, pause.
+    // Connected to the simulated unit: the other icon, a text that says so, pause.
     rig.connect();
     ASSERT_TRUE(QvsLookAndFeel::getDefault()->isConnected());
     bar = titleBarOf(*window);
@@ -101,7 +101,7 @@ TEST(TitleBar, TheMainWindowShowsTheLinkStateOverTheGradient)
                            behindIcon.overlaidWith(linkOn.withMultipliedAlpha(opacity))));
     const int connectedEnd = textRightEnd(bar);
     EXPECT_GT(connectedEnd, iconX + iconSize);
-    EXPECT_LT(connectedEnd, disconnectedEnd) << "\" Connected!\" is the shorter text";
+    EXPECT_NE(connectedEnd, disconnectedEnd) << "\" Connected! (simulated unit)\" replaces \" Disconnected!\"";
     EXPECT_TRUE(window->getPauseButton()->isVisible());
     EXPECT_TRUE(window->getPauseButton()->isEnabled());
     EXPECT_FALSE(window->getSettingsButton()->isVisible());

@@ -235,9 +235,9 @@ TEST(UpdateDownloadThread, AStopReachesTheWorkerWhileItDeciphersAndNothingIsSave
     TempFolder tmp;
     LoopbackHttpServer http;
     const LoopbackUpdateServer server(http);
-    // A 16 Kbit exponent over a 4 Kbit modulus: the head's one digit costs
-    // many seconds.
-    const auto key = juce::String::repeatedString("f", 4096) + "," + juce::String::repeatedString("f", 1024);
+    // A 4 Kbit exponent over a 4 Kbit modulus, the longest key taken: each
+    // digit of the head costs a long while.
+    const auto key = juce::String::repeatedString("f", 1024) + "," + juce::String::repeatedString("f", 1024);
     http.serve("/i", installer(enciphered(bytesOfSize(60), bytesOfSize(100))));
     const auto destination = tmp.child("i.run");
     Thread thread(server, http.base() + "/i", destination.getFullPathName(), true, key, {});
