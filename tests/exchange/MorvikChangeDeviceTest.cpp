@@ -237,7 +237,7 @@ TEST_F(DeviceSide, AStoreAtTheUnitsPanelDuringTheSaveReachesThePanesAfterIt)
     EXPECT_TRUE(resyncs.empty()) << "held back while the save runs";
     settle(20000);
 
-    EXPECT_EQ(lastAlert(), "The preset was saved to location F1; the unit holds it.");
+    EXPECT_EQ(onlyInform(), "The preset was saved to location F1; the unit holds it.");
     EXPECT_EQ(rig.unit.getPresetImage(40), download);
     EXPECT_EQ(resyncs, std::vector<int>{EditorTick::resyncedByUnit});
 }
