@@ -507,7 +507,9 @@ void BankManagerListContent::offerKeptChanges()
         getText(textManagerTitle),
         juce::String(n) + (n == 1 ? " location was" : " locations were") +
             " not saved when the link to the unit was lost. Put these changes back? Save then writes them; "
-            "Cancel drops them and keeps what the unit holds.",
+            "Cancel drops them and keeps what the unit holds." +
+            (bank.keptCut() ? juce::String(" The presets cut and not yet pasted go back on the clipboard.")
+                            : juce::String()),
         "OK", "Cancel",
         [self](bool ok)
         {

@@ -711,21 +711,26 @@ juce::StringArray PresetBankImage::findLostPresets() const
 void PresetBankImage::keepChanges()
 {
     kept.clear();
+    keptCutItems.clear();
     for (int i = 0; i < slotCount; ++i)
     {
         const auto c = contentOf(i);
-        // A place a Cut emptied, its preset pasted nowhere, would be erased
-        // with nothing left to hold that preset once the clipboard goes: the
-        // unit keeps it there instead.
-        const auto left = emptiedBy.find(i);
-        if ((c.flags & PresetBankSlot::cleared) != 0 && left != emptiedBy.end() && ! isHeldOnLocation(left->second))
-            continue;
         if (c.flags == 0)
             continue;
         const auto origin = origins.find(c.preset);
-        kept.push_back({i, c, origin != origins.end() ? origin->second : i,
-                        left != emptiedBy.end() ? left->second : 0});
+        const auto left = emptiedBy.find(i);
+        kept.push_back(
+            {i, c, origin != origins.end() ? origin->second : i, left != emptiedBy.end() ? left->second : 0});
     }
+    // An unpasted Cut may hold the only copy of a preset whose place a later
+    // drop or paste filled: it is kept with the changes that depend on it.
+    if (clipboardCut && ! kept.empty())
+        for (int k = 0; k < clipboard.size(); ++k)
+        {
+            const auto* item = clipboard[k];
+            keptCutItems.push_back(
+                {cutFrom[k], Content(item->flags, item->name, item->dump, item->preset), cutFrom[k], 0});
+        }
 }
 
 int PresetBankImage::restoreKeptChanges()
@@ -754,10 +759,26 @@ int PresetBankImage::restoreKeptChanges()
         dropOnPurpose(old);
         ++restored;
     }
+    if (! keptCutItems.empty())
+    {
+        clipboard.clear();
+        cutFrom.clearQuick();
+        for (auto& k : keptCutItems)
+        {
+            auto* item = clipboard.add(new PresetBankSlot());
+            item->flags = k.content.flags;
+            item->name = k.content.name;
+            item->setDump(k.content.dump);
+            item->preset = renew(k.content.preset, k.origin);
+            cutFrom.add(k.location);
+        }
+        clipboardCut = true;
+    }
     for (auto& k : kept)
         if (k.leftBy != 0 && renewed.count(k.leftBy) != 0 && juce::isPositiveAndBelow(k.location, slotCount) &&
             contentOf(k.location).preset == 0)
             emptiedBy[k.location] = renewed[k.leftBy];
     kept.clear();
+    keptCutItems.clear();
     return restored;
 }

@@ -164,7 +164,13 @@ public:
     // next opening.
     void keepChanges();
     int keptChangeCount() const { return (int) kept.size(); }
-    void dropKeptChanges() { kept.clear(); }
+    // An unpasted Cut kept with them: its presets may be on no location.
+    bool keptCut() const { return ! keptCutItems.empty(); }
+    void dropKeptChanges()
+    {
+        kept.clear();
+        keptCutItems.clear();
+    }
     // The kept changes over the locations just opened; how many were put back.
     int restoreKeptChanges();
 
@@ -251,6 +257,8 @@ private:
         int32_t leftBy; // for a place a move emptied: the preset that left it
     };
     std::vector<KeptChange> kept;
+    // The Cut's items, each with the place it was cut from.
+    std::vector<KeptChange> keptCutItems;
 
     JUCE_DECLARE_NON_COPYABLE(PresetBankImage)
 };

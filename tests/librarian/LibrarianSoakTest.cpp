@@ -671,7 +671,13 @@ private:
         removedOnPurpose(before, after, reverted, true);
         if (revertAll)
             removedAllButUnits(after);
-        owe(after, placed);
+        // A refused or cancelled placing places nothing: a location still
+        // showing what it read is no placing of the user's.
+        juce::Array<int> placedNow;
+        for (auto l : placed)
+            if (view.getBankImage().getFlags(l) != 0)
+                placedNow.add(l);
+        owe(after, placedNow);
         checkPresets(what);
     }
 
@@ -875,7 +881,11 @@ private:
         note("save");
         view.save();
         if (! dialogs.answer(true))
-            return; // nothing to save
+        {
+            // Nothing to save: the unit's faults are for Saves only.
+            rig.unit.clearFaultRules();
+            return;
+        }
         ++figures.saves;
         // Now and then the cable goes while Save writes.
         const bool pullCable = random.nextInt(4) == 0;
@@ -1130,8 +1140,7 @@ private:
         const bool closed = ! view.isVisible();
         const auto changes = closed ? unsavedAtLoss : snapshot();
         checkUnitHolds("the link was lost during " + during, changes);
-        // A place a Cut emptied, its preset pasted nowhere, is left to the
-        // unit rather than kept; the preset checks say whether that loses one.
+        // The view keeps what it had not saved, never more.
         if (closed && keptChanges() > unsavedCountAtLoss)
             violation("the link lost during " + during + " left " + juce::String(unsavedCountAtLoss) +
                       " locations unsaved but the view keeps " + juce::String(keptChanges()));

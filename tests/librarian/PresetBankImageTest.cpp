@@ -437,22 +437,63 @@ TEST(PresetBankImage, NoPresetIsLostThatTheUserDidNotRemoveUnderRandomEdits)
     }
 }
 
-TEST(PresetBankImage, KeptChangesComeBackAtTheNextOpeningWithoutErasingACutsOnlyCopy)
+TEST(PresetBankImage, KeptChangesComeBackAtTheNextOpeningWithTheCutTheyDependOn)
 {
     TaggedBank t(8);
     t.bank.move({1}, 5);
     t.bank.cut({2});
     t.bank.rename(3, "Renamed");
     t.bank.keepChanges();
-    EXPECT_EQ(t.bank.keptChangeCount(), 3) << "the move's two places and the rename; the Cut's place is not kept";
+    EXPECT_EQ(t.bank.keptChangeCount(), 4) << "the move's two places, the Cut's place and the rename";
+    EXPECT_TRUE(t.bank.keptCut());
 
     t.bank.open({"U0", "U1", "U2", "U3", "U4", "U5", "U6", "U7"});
     t.bank.clearClipboard();
-    EXPECT_EQ(t.bank.restoreKeptChanges(), 3);
+    EXPECT_EQ(t.bank.restoreKeptChanges(), 4);
     EXPECT_EQ(t.bank.getFlags(1), PresetBankSlot::cleared);
     EXPECT_EQ(t.bank.getSlot(5)->dump.toString(), "U1");
-    EXPECT_EQ(t.bank.getFlags(2), 0) << "the unit keeps the cut preset where it is";
+    EXPECT_EQ(t.bank.getFlags(2), PresetBankSlot::cleared);
+    EXPECT_TRUE(t.bank.clipboardHoldsCut());
+    ASSERT_EQ(t.bank.getClipboard().size(), 1);
+    EXPECT_EQ(t.bank.getClipboard()[0]->dump.toString(), "U2");
     EXPECT_EQ(t.bank.getSlot(3)->name, "Renamed");
     EXPECT_EQ(t.bank.keptChangeCount(), 0);
+    EXPECT_FALSE(t.bank.keptCut());
     EXPECT_TRUE(t.bank.findLostPresets().isEmpty());
+    // Pasted, the cut preset is placed again and nothing is owed twice.
+    t.bank.paste(6);
+    EXPECT_EQ(t.bank.getSlot(6)->dump.toString(), "U2");
+    EXPECT_TRUE(t.bank.findLostPresets().isEmpty());
+}
+
+// A swap that fills the place a Cut emptied: without the Cut, the kept change
+// there would erase the cut preset's only copy at the next Save.
+TEST(PresetBankImage, AChangeKeptOverACutPlaceKeepsTheCutThatHoldsItsPreset)
+{
+    TaggedBank t(8);
+    t.bank.cut({2});
+    t.bank.swap({4}, 2);
+    EXPECT_EQ(t.bank.getSlot(2)->dump.toString(), "U4");
+    t.bank.keepChanges();
+
+    t.bank.open({"U0", "U1", "U2", "U3", "U4", "U5", "U6", "U7"});
+    t.bank.restoreKeptChanges();
+    EXPECT_EQ(t.bank.getSlot(2)->dump.toString(), "U4");
+    ASSERT_TRUE(t.bank.clipboardHoldsCut());
+    EXPECT_EQ(t.bank.getClipboard()[0]->dump.toString(), "U2");
+    EXPECT_TRUE(t.bank.findLostPresets().isEmpty());
+    // A new Copy cannot put the cut preset back on its taken place: refused,
+    // the Cut stays.
+    EXPECT_FALSE(t.bank.copy({0}));
+    EXPECT_TRUE(t.bank.clipboardHoldsCut());
+
+    // Declined, nothing of it comes back and the unit keeps all it holds.
+    t.bank.cut({2});
+    t.bank.swap({4}, 2);
+    t.bank.keepChanges();
+    t.bank.open({"U0", "U1", "U2", "U3", "U4", "U5", "U6", "U7"});
+    t.bank.dropKeptChanges();
+    EXPECT_FALSE(t.bank.keptCut());
+    EXPECT_EQ(t.bank.restoreKeptChanges(), 0);
+    EXPECT_FALSE(t.bank.clipboardHoldsCut());
 }
