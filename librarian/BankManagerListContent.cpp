@@ -502,15 +502,21 @@ void BankManagerListContent::offerKeptChanges()
     const int n = bank.keptChangeCount();
     if (n == 0)
         return;
+    juce::String text = juce::String(n) + (n == 1 ? " location was" : " locations were") +
+                        " not saved when the link to the unit was lost. Put these changes back? Save then writes "
+                        "them; Cancel drops them and keeps what the unit holds.";
+    if (bank.keptCut())
+        text << " The presets cut and not yet pasted go back on the clipboard.";
+    // Stored at the unit's panel or by another editor while the link was down.
+    juce::StringArray changedThere;
+    for (auto l : bank.keptLocationsChangedAtUnit())
+        changedThere.add(locationNumber(l).trim());
+    if (! changedThere.isEmpty())
+        text << "\nThe unit holds another preset now at " << changedThere.joinIntoString(", ")
+             << ": putting the changes back overwrites " << (changedThere.size() == 1 ? "it" : "them") << " at Save.";
     juce::WeakReference<BankManagerListContent> self(this);
     dialogLayer().confirm(
-        getText(textManagerTitle),
-        juce::String(n) + (n == 1 ? " location was" : " locations were") +
-            " not saved when the link to the unit was lost. Put these changes back? Save then writes them; "
-            "Cancel drops them and keeps what the unit holds." +
-            (bank.keptCut() ? juce::String(" The presets cut and not yet pasted go back on the clipboard.")
-                            : juce::String()),
-        "OK", "Cancel",
+        getText(textManagerTitle), text, "OK", "Cancel",
         [self](bool ok)
         {
             if (self == nullptr)

@@ -620,6 +620,33 @@ void PresetBankImage::changedAtUnit(int location)
     changed(location);
 }
 
+void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack, const juce::String& unitName)
+{
+    if (! juce::isPositiveAndBelow(location, slotCount))
+        return;
+    // What the unit held there before was overwritten by the user's Save.
+    const int32_t oldUnit = unitPresets[location];
+    unitPresets.set(location, newPreset(location));
+    unitNames.set(location, unitName);
+    assignDump(unitDumps.getReference(location), readBack);
+    auto c = contentOf(location);
+    // The user's change stays over it, so it is owed nowhere; a revert
+    // brings back what the unit now holds.
+    if ((c.flags & userContent) != 0)
+        owed.erase(unitPresets[location]);
+    else
+    {
+        // A new name still to be saved stays over the unit's preset.
+        c.preset = unitPresets[location];
+        assignDump(c.dump, readBack);
+        if ((c.flags & PresetBankSlot::nameChanged) == 0)
+            c.name = unitName;
+        setContent(location, c);
+    }
+    dropOnPurpose(oldUnit);
+    changed(location);
+}
+
 void PresetBankImage::markStored(int location, const juce::MemoryBlock& readBack, const juce::String& unitName)
 {
     if (! juce::isPositiveAndBelow(location, slotCount))
@@ -719,8 +746,8 @@ void PresetBankImage::keepChanges()
             continue;
         const auto origin = origins.find(c.preset);
         const auto left = emptiedBy.find(i);
-        kept.push_back(
-            {i, c, origin != origins.end() ? origin->second : i, left != emptiedBy.end() ? left->second : 0});
+        kept.push_back({i, c, origin != origins.end() ? origin->second : i, left != emptiedBy.end() ? left->second : 0,
+                        unitNames[i]});
     }
     // An unpasted Cut may hold the only copy of a preset whose place a later
     // drop or paste filled: it is kept with the changes that depend on it.
@@ -729,8 +756,17 @@ void PresetBankImage::keepChanges()
         {
             const auto* item = clipboard[k];
             keptCutItems.push_back(
-                {cutFrom[k], Content(item->flags, item->name, item->dump, item->preset), cutFrom[k], 0});
+                {cutFrom[k], Content(item->flags, item->name, item->dump, item->preset), cutFrom[k], 0, {}});
         }
+}
+
+juce::Array<int> PresetBankImage::keptLocationsChangedAtUnit() const
+{
+    juce::Array<int> changedThere;
+    for (auto& k : kept)
+        if (juce::isPositiveAndBelow(k.location, slotCount) && unitNames[k.location].trim() != k.unitName.trim())
+            changedThere.add(k.location);
+    return changedThere;
 }
 
 int PresetBankImage::restoreKeptChanges()

@@ -146,6 +146,9 @@ public:
     void forgetKeptDump(int location);
     // The unit holds another preset there than the view read or stored.
     void changedAtUnit(int location);
+    // Save wrote the location but read back another preset than it wrote: the
+    // unit holds that now, and the change stays to be saved again.
+    void heldAtUnit(int location, const juce::MemoryBlock& readBack, const juce::String& unitName);
     // Save wrote the location and read back readBack, named unitName as the
     // unit shows it (empty: as the working copy names it): the unit holds it.
     void markStored(int location, const juce::MemoryBlock& readBack, const juce::String& unitName = {});
@@ -164,6 +167,9 @@ public:
     // next opening.
     void keepChanges();
     int keptChangeCount() const { return (int) kept.size(); }
+    // Kept locations whose preset the unit names otherwise now than when the
+    // link went: a change put back there overwrites what was stored meanwhile.
+    juce::Array<int> keptLocationsChangedAtUnit() const;
     // An unpasted Cut kept with them: its presets may be on no location.
     bool keptCut() const { return ! keptCutItems.empty(); }
     void dropKeptChanges()
@@ -253,8 +259,9 @@ private:
     {
         int location;
         Content content;
-        int origin;     // where its preset was last read, saved or placed
-        int32_t leftBy; // for a place a move emptied: the preset that left it
+        int origin;            // where its preset was last read, saved or placed
+        int32_t leftBy;        // for a place a move emptied: the preset that left it
+        juce::String unitName; // what the unit held there as the link went
     };
     std::vector<KeptChange> kept;
     // The Cut's items, each with the place it was cut from.

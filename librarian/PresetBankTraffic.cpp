@@ -718,6 +718,8 @@ void PresetBankTraffic::storeEnded(const LocationStore::Result& r)
         storeWithheld(r.otherPreset);
         return;
     case LocationStore::Outcome::differs:
+        if (r.readBack)
+            bank.heldAtUnit(location, r.heldDump, r.heldName);
         markFailed(location, ": the unit holds something other than what was saved; its changes are kept.");
         break;
     case LocationStore::Outcome::timedOut:

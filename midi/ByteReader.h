@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 
 // Bounds-checked view of outside bytes (replies from the unit, files). A field
 // that lies beyond the end reads as 0 and a text as empty, so a short or
@@ -73,10 +74,24 @@ public:
         int64_t end = (int64_t) length;
         if (maxLength >= 0 && pos + maxLength < end)
             end = pos + maxLength;
-        juce::String s;
+        // Made as UTF-8 in one piece: the framework's strings grow by exactly
+        // what is appended, so a character at a time is quadratic on a long
+        // reply.
+        std::string utf8;
+        utf8.reserve((size_t) (end - pos) * 2);
         for (int64_t i = pos; i < end && data[i] != 0; ++i)
-            s += (juce::juce_wchar) data[i];
-        return s;
+        {
+            const uint8_t c = data[i];
+            if (c < 0x80)
+                utf8 += (char) c;
+            else
+            {
+                utf8 += (char) (0xC0 | (c >> 6));
+                utf8 += (char) (0x80 | (c & 0x3F));
+            }
+        }
+        return juce::String::fromUTF8(utf8.data(),
+                                      (int) juce::jmin<size_t>(utf8.size(), (size_t) std::numeric_limits<int>::max()));
     }
 
     // Text of the program's own files: UTF-8 from pos up to the first NUL, the

@@ -1206,6 +1206,62 @@ TEST(ManageEditing, ASaveCutShortByALostLinkKeepsTheMovedPresetAndOffersTheRestA
     r.saveAndCompare({{d5, empty}, {g5, d5}}, "saved once the link was back");
 }
 
+// A Cut, then a move onto the place it emptied, then the link goes: the Cut
+// holds the only copy of the cut preset, so it comes back with the kept
+// changes, and the offer says which kept place the unit filled meanwhile.
+TEST(ManageEditing, ALostLinkKeepsAnUnpastedCutAndTheOfferNamesWhatTheUnitStoredMeanwhile)
+{
+    constexpr int d5 = 28, g5 = 52, h1 = 56, h2 = 57;
+    ShownEditRig r;
+    bool linkUp = true;
+    r.rig.onLinkState = [&r, &linkUp](bool up)
+    {
+        linkUp = up;
+        r.view.setConnected(up);
+    };
+    const auto idle = [&r] { return r.view.getTraffic().isIdle() && r.rig.manager->isIdle(); };
+    r.click(d5);
+    ASSERT_TRUE(r.press('X', cmd));
+    r.rig.tickUntil(idle, 10000);
+    r.drag(g5, d5, cmd);
+    r.rig.tickUntil(idle, 10000);
+    ASSERT_TRUE(r.cell(g5).getNameText().isEmpty());
+
+    r.rig.unplug();
+    r.rig.engine->refreshPortLists();
+    r.rig.clock.advance(1001);
+    r.rig.tickUntil([&r] { return ! r.view.isVisible(); }, 5000);
+    ASSERT_FALSE(r.view.isVisible());
+    // At the unit's panel, with the editor away: H1's preset stored at G5.
+    r.rig.unit.recallFromPanel(h1);
+    r.rig.unit.storeFromPanel(g5);
+
+    r.rig.plugIn();
+    r.rig.engine->refreshPortLists();
+    r.rig.clock.advance(1001);
+    r.rig.tickUntil([&r, &linkUp] { return linkUp && r.rig.manager->isIdle(); }, 10000);
+    ASSERT_TRUE(linkUp);
+    r.dialogs.boxes.clear();
+    for (int i = 0; i < r.entries.size(); ++i)
+        r.entries[i]->nameText = r.rig.unit.getPresetName(i);
+    r.view.open(r.pointers, -1, false);
+    ASSERT_EQ(r.dialogs.questions().size(), 1);
+    const auto offer = r.dialogs.questions()[0];
+    EXPECT_TRUE(offer.contains("go back on the clipboard")) << offer;
+    EXPECT_TRUE(offer.contains("The unit holds another preset now at 53")) << offer;
+    ASSERT_TRUE(r.dialogs.answer(true));
+
+    // A new Copy would let the cut preset go: refused until it is pasted.
+    r.click(h1);
+    r.press('C', cmd);
+    r.rig.tickUntil(idle, 10000);
+    EXPECT_TRUE(r.view.getStatusText().contains("Paste them first")) << r.view.getStatusText();
+    r.click(h2);
+    ASSERT_TRUE(r.press('V', cmd));
+    r.dialogs.boxes.clear();
+    r.saveAndCompare({{d5, g5}, {g5, empty}, {h2, d5}}, "saved once the link was back");
+}
+
 // A drag carries what it shows: a press outside the selection drags that
 // cell alone, whichever key chose copy or move; a press inside it drags the
 // selection.

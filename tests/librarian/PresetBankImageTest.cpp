@@ -497,3 +497,28 @@ TEST(PresetBankImage, AChangeKeptOverACutPlaceKeepsTheCutThatHoldsItsPreset)
     EXPECT_EQ(t.bank.restoreKeptChanges(), 0);
     EXPECT_FALSE(t.bank.clipboardHoldsCut());
 }
+
+// A Save whose check read back another preset than it wrote: the unit holds
+// that now. The change stays to be saved again, a revert shows what the unit
+// holds, and a new name waiting to be saved is kept.
+TEST(PresetBankImage, AStoreThatReadsBackAnotherPresetTellsTheModelWhatTheUnitHolds)
+{
+    TaggedBank t(6);
+    t.bank.place(2, "File", TaggedBank::tag("F"));
+    t.bank.heldAtUnit(2, TaggedBank::tag("F'"), "File'");
+    EXPECT_EQ(t.at(2), "F");
+    EXPECT_EQ(t.bank.getFlags(2), PresetBankSlot::contentReplaced);
+    EXPECT_TRUE(t.bank.findLostPresets().isEmpty());
+    t.bank.revert(2);
+    EXPECT_EQ(t.at(2), "F'");
+    EXPECT_EQ(t.bank.getSlot(2)->name, "File'");
+    EXPECT_EQ(t.bank.getFlags(2), 0);
+    EXPECT_TRUE(t.bank.findLostPresets().isEmpty());
+
+    t.bank.rename(4, "New name");
+    t.bank.heldAtUnit(4, TaggedBank::tag("U4'"), "U4");
+    EXPECT_EQ(t.at(4), "U4'");
+    EXPECT_EQ(t.bank.getSlot(4)->name, "New name");
+    EXPECT_EQ(t.bank.getFlags(4), PresetBankSlot::nameChanged);
+    EXPECT_TRUE(t.bank.findLostPresets().isEmpty());
+}

@@ -53,3 +53,16 @@ TEST(ByteReader, Utf8TextFallsBackToLatin1OnInvalidBytes)
     const uint8_t bytes[] = {'a', 'b', 'c'};
     EXPECT_EQ(ByteReader(bytes, 3).utf8Text(1, 1), "b");
 }
+
+// An outside reply of megabytes that is not UTF-8 reads at once, not one
+// reallocation per character.
+TEST(ByteReader, ALongLatin1TextReadsInLinearTime)
+{
+    std::vector<uint8_t> bytes(4 * 1024 * 1024, 0xE9);
+    bytes[1] = 'x';
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    const auto text = ByteReader(bytes.data(), bytes.size()).utf8Text(0);
+    EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - started, 5000.0);
+    EXPECT_EQ(text.length(), (int) bytes.size());
+    EXPECT_EQ(text.substring(0, 3), juce::String::fromUTF8("\xc3\xa9x\xc3\xa9"));
+}
