@@ -214,6 +214,16 @@ struct ShownEditRig : EditRig
         settle();
         return used;
     }
+    // The cable back in: true once the link is up and the engine idle.
+    bool plugBackIn(const bool& linkUp)
+    {
+        rig.plugIn();
+        rig.engine->refreshPortLists();
+        rig.clock.advance(1001);
+        rig.tickUntil([this, &linkUp] { return linkUp && rig.manager->isIdle(); }, 10000);
+        dialogs.boxes.clear();
+        return linkUp;
+    }
 };
 
 bool markedModified(EditRig& r, int location)
@@ -1190,12 +1200,7 @@ TEST(ManageEditing, ASaveCutShortByALostLinkKeepsTheMovedPresetAndOffersTheRestA
     EXPECT_TRUE(told.contains("Not written: 29")) << told;
     EXPECT_TRUE(told.contains("offers them when it opens again")) << told;
 
-    r.rig.plugIn();
-    r.rig.engine->refreshPortLists();
-    r.rig.clock.advance(1001);
-    r.rig.tickUntil([&r, &linkUp] { return linkUp && r.rig.manager->isIdle(); }, 10000);
-    ASSERT_TRUE(linkUp);
-    r.dialogs.boxes.clear();
+    ASSERT_TRUE(r.plugBackIn(linkUp));
     r.view.open(r.pointers, -1, false);
     ASSERT_EQ(r.dialogs.questions().size(), 1);
     EXPECT_TRUE(r.dialogs.questions()[0].contains("not saved when the link to the unit was lost"));
@@ -1236,12 +1241,7 @@ TEST(ManageEditing, ALostLinkKeepsAnUnpastedCutAndTheOfferNamesWhatTheUnitStored
     r.rig.unit.recallFromPanel(h1);
     r.rig.unit.storeFromPanel(g5);
 
-    r.rig.plugIn();
-    r.rig.engine->refreshPortLists();
-    r.rig.clock.advance(1001);
-    r.rig.tickUntil([&r, &linkUp] { return linkUp && r.rig.manager->isIdle(); }, 10000);
-    ASSERT_TRUE(linkUp);
-    r.dialogs.boxes.clear();
+    ASSERT_TRUE(r.plugBackIn(linkUp));
     for (int i = 0; i < r.entries.size(); ++i)
         r.entries[i]->nameText = r.rig.unit.getPresetName(i);
     r.view.open(r.pointers, -1, false);
