@@ -22,6 +22,7 @@
 #include <malloc.h>
 #endif
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <unordered_set>
 #include <vector>
@@ -803,6 +804,9 @@ void BrowserListComponent::sortNow(int sortType)
     }
 
     const auto search = BrowserEntry::fold(searchField.getText());
+    // A match of UTF-8 bytes is a match of characters, and the library's byte
+    // search is many times faster than a walk that decodes every character.
+    const char* const searched = search.toRawUTF8();
     int32_t position = 0, largestShown = 0;
     for (auto* e : *list)
     {
@@ -810,7 +814,7 @@ void BrowserListComponent::sortNow(int sortType)
         if (search.isNotEmpty() && e->foldedName.isEmpty() && e->name.isNotEmpty())
             e->foldedName = BrowserEntry::fold(e->name);
         if (search.isNotEmpty())
-            e->shown = e->foldedName.contains(search);
+            e->shown = std::strstr(e->foldedName.toRawUTF8(), searched) != nullptr;
         else
             e->shown = ! showOnlyFavorites || e->favourite;
         if (e->shown)
