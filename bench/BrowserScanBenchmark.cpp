@@ -192,6 +192,12 @@ void paneActions()
     // The removed entries are freed and their memory given back on a thread
     // of the pane's own, after the paint that shows them gone: not in the frame.
     refill();
+    // What earlier clears gave back arrives first: a second without one.
+    for (double last = -1; last != givenBackAt;)
+    {
+        last = givenBackAt;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(1000);
+    }
     givenBackAt = 0;
     const double removedAt = juce::Time::getMillisecondCounterHiRes();
     pane.removeSelectedEntries();
