@@ -157,25 +157,54 @@ void paneActions()
         [&] { pane.sortNow(BrowserListComponent::byName); });
     timed(
         "select all again", [&] { pane.selectCells(1); }, [&] { pane.selectCells(0); });
-    // The memory goes back in a message of its own after the next paint,
-    // outside the frame; it is timed apart.
-    double trimStart = 0, trimMs = 0;
-    pane.onMemoryGivenBack = [&] { trimMs = juce::Time::getMillisecondCounterHiRes() - trimStart; };
+    double givenBackAt = 0;
+    pane.onMemoryGivenBack = [&] { givenBackAt = juce::Time::getMillisecondCounterHiRes(); };
+    const auto refill = [&]
+    {
+        pane.clearEntries();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        for (const auto& e : copies)
+            pane.getPresetEntries().add(new BrowserEntry(e));
+        pane.sortEntries(BrowserListComponent::unsorted);
+        pane.selectCells(1);
+    };
+    // Select all and Delete, the menu's "Clear all entries", and Delete of
+    // every other entry.
     timed(
-        "remove all", [&] { pane.removeSelectedEntries(); },
+        "remove all", [&] { pane.removeSelectedEntries(); }, refill);
+    timed(
+        "clear all entries",
         [&]
         {
             pane.clearEntries();
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-            for (const auto& e : copies)
-                pane.getPresetEntries().add(new BrowserEntry(e));
             pane.sortEntries(BrowserListComponent::unsorted);
-            pane.selectCells(1);
+        },
+        refill);
+    timed(
+        "remove every other", [&] { pane.removeSelectedEntries(); },
+        [&]
+        {
+            refill();
+            pane.selectCells(0);
+            for (int i = 0; i < pane.getCells().size(); i += 2)
+                pane.setCellSelected(i, true);
         });
-    trimStart = juce::Time::getMillisecondCounterHiRes();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
-    std::printf("  %-28s %7.1f ms  (a message of its own after the paint, not in the frame)\n", "memory given back",
-                trimMs);
+    // The removed entries are freed and their memory given back on a thread
+    // of the pane's own, after the paint that shows them gone: not in the frame.
+    refill();
+    // What earlier clears gave back arrives first: a second without one.
+    for (double last = -1; last != givenBackAt;)
+    {
+        last = givenBackAt;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(1000);
+    }
+    givenBackAt = 0;
+    const double removedAt = juce::Time::getMillisecondCounterHiRes();
+    pane.removeSelectedEntries();
+    while (givenBackAt == 0 && juce::Time::getMillisecondCounterHiRes() - removedAt < 5000)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    std::printf("  %-28s %7.1f ms after the removal (on a thread of its own, not in the frame)\n", "memory given back",
+                givenBackAt - removedAt);
     folder.deleteRecursively();
 }
 } // namespace

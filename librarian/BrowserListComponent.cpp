@@ -22,6 +22,8 @@
 #include <malloc.h>
 #endif
 #include <cmath>
+#include <cstring>
+#include <deque>
 #include <unordered_set>
 #include <vector>
 
@@ -322,6 +324,78 @@ std::vector<WidgetSpec> firstOfEachName(std::vector<WidgetSpec> bound)
 }
 } // namespace
 
+struct BrowserListComponent::Discarded
+{
+    juce::OwnedArray<BrowserEntry> entries;
+    juce::Array<Cell> cells;
+    std::vector<int> positions;
+};
+
+class BrowserListComponent::Disposer : private juce::Thread
+{
+public:
+    explicit Disposer(BrowserListComponent& owner) : juce::Thread("Browser entries freed"), pane(&owner) {}
+    // Waits for what is being freed; what is still queued goes with the queue.
+    ~Disposer() override { stopThread(-1); }
+
+    void take(std::vector<std::unique_ptr<Discarded>>& taken)
+    {
+        {
+            const juce::ScopedLock sl(lock);
+            for (auto& t : taken)
+                queue.push_back(std::move(t));
+        }
+        taken.clear();
+        if (! isThreadRunning())
+            startThread(juce::Thread::Priority::low);
+        notify();
+    }
+
+private:
+    void run() override
+    {
+        while (! threadShouldExit())
+        {
+            bool freed = false;
+            for (;;)
+            {
+                std::unique_ptr<Discarded> next;
+                {
+                    const juce::ScopedLock sl(lock);
+                    if (queue.empty())
+                        break;
+                    next = std::move(queue.front());
+                    queue.pop_front();
+                }
+                next.reset();
+                freed = true;
+            }
+            if (freed)
+                givenBack();
+            wait(-1);
+        }
+    }
+
+    void givenBack()
+    {
+        // Tens of thousands of small entries, made on the scan's thread, leave
+        // free pages the allocator would otherwise keep for good.
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+        juce::MessageManager::callAsync(
+            [p = pane]
+            {
+                if (p != nullptr && p->onMemoryGivenBack)
+                    p->onMemoryGivenBack();
+            });
+    }
+
+    juce::Component::SafePointer<BrowserListComponent> pane;
+    juce::CriticalSection lock;
+    std::deque<std::unique_ptr<Discarded>> queue;
+};
+
 BrowserListComponent::BrowserListComponent()
 {
     searchClear.addListener(this);
@@ -496,41 +570,57 @@ void BrowserListComponent::removeSelectedEntries()
     if (list == nullptr)
         return;
     const int keptScroll = scrollOffset;
+    const int selected = getNumSelectedCells();
+    if (selected > 0 && selected == cells.size() && cells.size() == list->size())
+    {
+        discardWholeList();
+        sortEntries(unsorted);
+        return;
+    }
     indexEntries();
     std::vector<bool> removed((size_t) list->size(), false);
     for (const auto& cell : cells)
         if (const int position = positionOf(cell.id); cell.selected && juce::isPositiveAndBelow(position, list->size()))
             removed[(size_t) position] = true;
-    // One pass over the list, however many go.
-    juce::Array<BrowserEntry*> kept;
-    std::vector<std::unique_ptr<BrowserEntry>> gone;
-    kept.ensureStorageAllocated(list->size());
+    // One pass over the list, however many go; the kept close up in place.
+    auto taken = std::make_unique<Discarded>();
+    taken->entries.ensureStorageAllocated(selected);
+    int keptCount = 0;
     for (int i = 0; i < list->size(); ++i)
+    {
+        auto* e = list->getUnchecked(i);
         if (removed[(size_t) i])
-            gone.emplace_back(list->getUnchecked(i));
+            taken->entries.add(e);
         else
-            kept.add(list->getUnchecked(i));
-    list->clear(false);
-    list->addArray(kept);
-    gone.clear();
-    if (kept.isEmpty())
-        cells.clear();
+            list->set(keptCount++, e, false);
+    }
+    list->removeLast(list->size() - keptCount, false);
     sortEntries(unsorted);
-    giveMemoryBack();
+    giveMemoryBack(std::move(taken));
     scrollOffset = juce::jlimit(0, juce::jmax(0, cells.size() - 1), keptScroll);
 }
 
 void BrowserListComponent::clearEntries()
 {
-    if (auto* list = getCurrentList())
-        list->clear();
-    cells.clear();
-    indexEntries();
-    giveMemoryBack();
+    discardWholeList();
 }
 
-void BrowserListComponent::giveMemoryBack()
+void BrowserListComponent::discardWholeList()
 {
+    auto taken = std::make_unique<Discarded>();
+    if (auto* list = getCurrentList())
+        list->swapWith(taken->entries);
+    taken->cells.swapWith(cells);
+    taken->positions.swap(entryPositions);
+    indexEntries();
+    giveMemoryBack(std::move(taken));
+}
+
+void BrowserListComponent::giveMemoryBack(std::unique_ptr<Discarded> taken)
+{
+    if (taken->entries.isEmpty() && taken->cells.isEmpty())
+        return;
+    toDispose.push_back(std::move(taken));
     memoryToGiveBack = true;
     // Nothing paints a pane that is not shown.
     if (isShowing())
@@ -542,13 +632,11 @@ void BrowserListComponent::giveMemoryBack()
 void BrowserListComponent::handleAsyncUpdate()
 {
     memoryToGiveBack = false;
-    // Tens of thousands of small entries, made on the scan's thread, leave
-    // free pages the allocator would otherwise keep for good.
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-    if (onMemoryGivenBack)
-        onMemoryGivenBack();
+    if (toDispose.empty())
+        return;
+    if (disposer == nullptr)
+        disposer = std::make_unique<Disposer>(*this);
+    disposer->take(toDispose);
 }
 
 void BrowserListComponent::revealSelectedEntries()
@@ -716,6 +804,9 @@ void BrowserListComponent::sortNow(int sortType)
     }
 
     const auto search = BrowserEntry::fold(searchField.getText());
+    // A match of UTF-8 bytes is a match of characters, and the library's byte
+    // search is many times faster than a walk that decodes every character.
+    const char* const searched = search.toRawUTF8();
     int32_t position = 0, largestShown = 0;
     for (auto* e : *list)
     {
@@ -723,7 +814,7 @@ void BrowserListComponent::sortNow(int sortType)
         if (search.isNotEmpty() && e->foldedName.isEmpty() && e->name.isNotEmpty())
             e->foldedName = BrowserEntry::fold(e->name);
         if (search.isNotEmpty())
-            e->shown = e->foldedName.contains(search);
+            e->shown = std::strstr(e->foldedName.toRawUTF8(), searched) != nullptr;
         else
             e->shown = ! showOnlyFavorites || e->favourite;
         if (e->shown)
@@ -819,7 +910,7 @@ void BrowserListComponent::takeScanResults()
     if (configuration != nullptr)
         configuration->browserRecurseDirectories = scanDialog->getRecursive();
     if (! scanDialog->getAppend())
-        list->clear();
+        discardWholeList();
     scanDialog->takeEntries(*list);
     searchField.clear();
     sortEntries(unsorted);

@@ -261,11 +261,22 @@ private:
     // Running indexes are handed out in order, so a vector over their range
     // beats a hash map by far to fill on 50,000 entries.
     void indexEntries();
-    // Hands the pages freed entries leave back to the system, after the next
-    // paint: the trim takes longer than the removal, and not in its frame.
-    void giveMemoryBack();
+    // What a removal takes out of the pane: the entries and the storage of
+    // the cells and the index that listed them.
+    struct Discarded;
+    // Frees what was taken out and hands the pages back to the system, on a
+    // thread of its own: tens of thousands of entries take longer to free
+    // than a frame lasts on a busy machine.
+    class Disposer;
+    // Takes the whole current list out at once, however long.
+    void discardWholeList();
+    // The taken-out part goes to the disposer after the next paint, so the
+    // frame that shows the list without it has the machine to itself.
+    void giveMemoryBack(std::unique_ptr<Discarded> taken);
     void handleAsyncUpdate() override;
     bool memoryToGiveBack = false;
+    std::vector<std::unique_ptr<Discarded>> toDispose;
+    std::unique_ptr<Disposer> disposer;
     int positionOf(int32_t runningIndex) const;
     std::vector<int> entryPositions;
     int32_t firstIndexed = 0;

@@ -343,3 +343,76 @@ TEST(BrowserChooserDlg, PicturesShowTheBoxTheProgressFillAndAFavouriteStar)
             << "no star on " << i;
     }
 }
+
+TEST(BrowserChooserDlg, RemoveAllEmptiesThePaneAtOnceLeavesTheFilesAndTheNextScanListsOnlyItsOwn)
+{
+    ScanRig rig;
+    auto& pane = rig.pane;
+    pane.setSize(200, 500);
+    pane.addToDesktop(0);
+    pane.setVisible(true);
+    int givenBack = 0;
+    pane.onMemoryGivenBack = [&] { ++givenBack; };
+    const auto scan = [&](const juce::String& path, bool shiftHeld)
+    {
+        pane.scanDroppedFiles({path}, shiftHeld);
+        pollToEnd(rig.dialog);
+        rig.dialog.getCloseButton()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    };
+    const auto firstRow = [&]
+    {
+        const auto& look = pane.getLook();
+        return pane.createComponentSnapshot(pane.getLocalBounds(), false)
+            .getPixelAt(150, look.listBounds.getY() + look.cellHeight / 2);
+    };
+    const auto bytesOf = [](const juce::File& f)
+    {
+        juce::MemoryBlock bytes;
+        f.loadFileAsData(bytes);
+        return bytes;
+    };
+    const auto bankBytes = bytesOf(rig.tmp.child("bank.syx"));
+    const juce::String others[] = {rig.tmp.child("other/one.syx").getFullPathName(), rig.otherPath()};
+
+    // Select all and Delete, then the menu's "Clear all entries".
+    for (const bool byMenu : {false, true})
+    {
+        SCOPED_TRACE(byMenu ? "clear all entries" : "select all, Delete");
+        scan(rig.bankPath(), false);
+        ASSERT_EQ(pane.getCells().size(), 40);
+        pane.selectCells(1);
+        EXPECT_EQ(firstRow(), pane.getLook().selectionColour);
+        const int before = givenBack;
+        if (byMenu)
+        {
+            pane.clearEntries();
+            pane.sortEntries(BrowserListComponent::unsorted);
+        }
+        else
+        {
+            EXPECT_TRUE(pane.keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+        }
+        EXPECT_TRUE(pane.getCells().isEmpty()) << "empty at once";
+        EXPECT_TRUE(pane.getPresetEntries().isEmpty());
+        EXPECT_EQ(pane.getNumSelectedCells(), 0);
+        EXPECT_EQ(firstRow(), pane.getLook().backgroundColour) << "no row drawn";
+        EXPECT_EQ(bytesOf(rig.tmp.child("bank.syx")), bankBytes) << "the files stay as they were";
+
+        // With Shift the scan appends to what the pane holds: nothing.
+        scan(others[byMenu ? 1 : 0], true);
+        ASSERT_EQ(pane.getPresetEntries().size(), 1);
+        EXPECT_EQ(pane.getPresetEntries()[0]->name, "One");
+        ASSERT_EQ(pane.getCells().size(), 1);
+        EXPECT_EQ(pane.findEntry(pane.getCells()[0].id)->name, "One");
+        for (int i = 0; i < 100 && givenBack == before; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        EXPECT_EQ(givenBack, before + 1) << "the memory goes back once the removal is on the screen";
+        EXPECT_EQ(pane.getPresetEntries().size(), 1) << "what the scan listed since is kept";
+    }
+
+    // Taken down with a removal still to free: nothing leaks, nothing is used after.
+    scan(rig.bankPath(), false);
+    pane.selectCells(1);
+    pane.removeSelectedEntries();
+}
