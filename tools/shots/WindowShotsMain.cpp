@@ -207,6 +207,9 @@ int main(int argc, char** argv)
                 closeEveryDialog();
                 pump(300);
             }
+            // The next run empties this home with the framework's walk,
+            // which must not meet the name.
+            ::unlink(unreadable.c_str());
         }
 
         // The chooser over the connected editor: its second opening has the
