@@ -12,19 +12,6 @@ DialogLayer*& installedLayer()
 }
 
 const char* const programName = "KR5-Edit";
-
-class FolderBrowser : public juce::FileBrowserComponent
-{
-public:
-    FolderBrowser(const juce::File& start, const juce::String& verb)
-        : juce::FileBrowserComponent(openMode | canSelectDirectories, start, nullptr, nullptr), actionVerb(verb)
-    {
-    }
-    juce::String getActionVerb() const override { return actionVerb; }
-
-private:
-    juce::String actionVerb;
-};
 } // namespace
 
 void DialogLayer::alert(const juce::String& title, const juce::String& message, Shown how)
@@ -76,48 +63,61 @@ void DialogLayer::showOwnBox(const juce::String& message, int iconKind)
 void DialogLayer::chooseFileToOpen(const juce::String& title, const juce::File& start, const juce::String& patterns,
                                    std::function<void(const juce::File&)> onChosen)
 {
-    launch(std::make_unique<juce::FileChooser>(title, start, patterns),
-           juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles, std::move(onChosen));
+    open(std::make_unique<FileBox>(title, FileBox::Mode::openFile, start, patterns, "Open"), std::move(onChosen));
 }
 
 void DialogLayer::chooseFileToSave(const juce::String& title, const juce::File& start, const juce::String& patterns,
                                    std::function<void(const juce::File&)> onChosen)
 {
-    launch(std::make_unique<juce::FileChooser>(title, start, patterns),
-           juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-               juce::FileBrowserComponent::warnAboutOverwriting,
-           std::move(onChosen));
+    open(std::make_unique<FileBox>(title, FileBox::Mode::saveFile, start, patterns, "Save"), std::move(onChosen));
 }
 
-void DialogLayer::launch(std::unique_ptr<juce::FileChooser> made, int flags,
-                         std::function<void(const juce::File&)> onChosen)
+void DialogLayer::chooseFolder(const juce::String& title, const juce::File& start,
+                               std::function<void(const juce::File&)> onChosen)
 {
-    chooser = std::move(made);
-    const auto serial = ++chooserSerial;
-    chooser->launchAsync(
-        flags,
-        [layer = std::weak_ptr<DialogLayer*>(self), serial, onChosen, back = FocusReturn()](const juce::FileChooser& fc)
-        {
-            const auto chosen = fc.getResult();
-            // Let go of it at once: a chooser kept after its answer
-            // would be destroyed with this layer, after the framework.
-            std::unique_ptr<juce::FileChooser> done;
-            if (auto l = layer.lock(); l != nullptr && serial == (*l)->chooserSerial)
-                done = std::move((*l)->chooser);
-            back.restore();
-            if (onChosen)
-                onChosen(chosen);
-        });
+    open(std::make_unique<FileBox>(title, FileBox::Mode::chooseFolder, start, juce::String(), "Open"),
+         std::move(onChosen));
+}
+
+void DialogLayer::chooseFolderToWriteIn(const juce::String& title, const juce::String& buttonText,
+                                        const juce::File& start, std::function<void(const juce::File&)> onChosen)
+{
+    open(std::make_unique<FileBox>(title, FileBox::Mode::chooseFolder, start, juce::String(), buttonText),
+         std::move(onChosen));
+}
+
+void DialogLayer::open(std::unique_ptr<FileBox> made, std::function<void(const juce::File&)> onChosen)
+{
+    // A box still open is replaced; its caller hears nothing.
+    box = std::move(made);
+    const auto serial = ++boxSerial;
+    box->enterModalState(true,
+                         juce::ModalCallbackFunction::create(
+                             [layer = std::weak_ptr<DialogLayer*>(self), serial, onChosen, back = FocusReturn()](int)
+                             {
+                                 // One replaced or closed before its answer, or whose layer
+                                 // has gone, has no one waiting.
+                                 auto l = layer.lock();
+                                 if (l == nullptr || serial != (*l)->boxSerial || (*l)->box == nullptr)
+                                     return;
+                                 // Let go of it at once: a box kept until this layer goes
+                                 // would outlive the framework. It stays until the focus is
+                                 // back, so the windows it covered are drawn again.
+                                 const std::unique_ptr<FileBox> done = std::move((*l)->box);
+                                 const auto chosen = done->getResult();
+                                 back.restore();
+                                 if (onChosen)
+                                     onChosen(chosen);
+                             }),
+                         false);
+    box->takeFocus();
 }
 
 void DialogLayer::closeAll()
 {
     // Answers that would come after this go to nobody.
-    ++chooserSerial;
-    ++folderSerial;
-    chooser.reset();
-    folderBox.reset();
-    folderBrowser.reset();
+    ++boxSerial;
+    box.reset();
 }
 
 namespace
@@ -150,46 +150,4 @@ ScopedDialogLayer::ScopedDialogLayer(DialogLayer& replacement) : previous(instal
 ScopedDialogLayer::~ScopedDialogLayer()
 {
     installedLayer() = previous;
-}
-
-void DialogLayer::chooseFolder(const juce::String& title, const juce::File& start,
-                               std::function<void(const juce::File&)> onChosen)
-{
-    launch(std::make_unique<juce::FileChooser>(title, start, juce::String(), true, false, nullptr),
-           juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-           std::move(onChosen));
-}
-
-void DialogLayer::chooseFolderToWriteIn(const juce::String& title, const juce::String& buttonText,
-                                        const juce::File& start, std::function<void(const juce::File&)> onChosen)
-{
-    // The framework's own box: only it takes another text for its button.
-    folderBox.reset();
-    folderBrowser = std::make_unique<FolderBrowser>(start, buttonText);
-    folderBox = std::make_unique<juce::FileChooserDialogBox>(
-        title, juce::String(), *folderBrowser, false,
-        juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::AlertWindow::backgroundColourId));
-    folderBox->centreWithDefaultSize(nullptr);
-    const auto serial = ++folderSerial;
-    folderBox->enterModalState(
-        true,
-        juce::ModalCallbackFunction::create(
-            [layer = std::weak_ptr<DialogLayer*>(self), serial, onChosen, back = FocusReturn()](int result)
-            {
-                // One replaced or closed before its answer, or whose layer
-                // has gone, has no one waiting.
-                auto l = layer.lock();
-                if (l == nullptr || serial != (*l)->folderSerial || (*l)->folderBrowser == nullptr)
-                    return;
-                auto& owner = **l;
-                const auto chosen = result != 0 ? owner.folderBrowser->getSelectedFile(0) : juce::File();
-                // The box goes as soon as it is answered: one kept until
-                // this layer goes would outlive the framework.
-                owner.folderBox.reset();
-                owner.folderBrowser.reset();
-                back.restore();
-                if (onChosen)
-                    onChosen(chosen);
-            }),
-        false);
 }

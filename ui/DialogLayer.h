@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/FileBox.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -44,8 +46,7 @@ public:
     // A folder; onChosen gets an empty File on cancel.
     virtual void chooseFolder(const juce::String& title, const juce::File& start,
                               std::function<void(const juce::File&)> onChosen);
-    // A folder that files are written into, with a button that says so
-    // (the platform's folder chooser only says "Open").
+    // A folder that files are written into, with a button that says so.
     virtual void chooseFolderToWriteIn(const juce::String& title, const juce::String& buttonText,
                                        const juce::File& start, std::function<void(const juce::File&)> onChosen);
 
@@ -54,14 +55,12 @@ public:
     void closeAll();
 
 private:
-    void launch(std::unique_ptr<juce::FileChooser> made, int flags, std::function<void(const juce::File&)> onChosen);
+    void open(std::unique_ptr<FileBox> made, std::function<void(const juce::File&)> onChosen);
 
-    // Each is held only until it is answered.
-    std::unique_ptr<juce::FileChooser> chooser;
-    std::unique_ptr<juce::FileBrowserComponent> folderBrowser;
-    std::unique_ptr<juce::FileChooserDialogBox> folderBox;
-    // Which chooser and which box an answer belongs to.
-    int chooserSerial = 0, folderSerial = 0;
+    // Held only until it is answered.
+    std::unique_ptr<FileBox> box;
+    // Which box an answer belongs to.
+    int boxSerial = 0;
     // Answers arrive through the message loop, maybe after this has gone.
     std::shared_ptr<DialogLayer*> self = std::make_shared<DialogLayer*>(this);
 };

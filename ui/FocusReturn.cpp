@@ -1,6 +1,7 @@
 #include "ui/FocusReturn.h"
 
 #include "skin/DesktopRepaint.h"
+#include "ui/FileBox.h"
 
 namespace
 {
@@ -76,8 +77,7 @@ void FocusReturn::clearClosedWindows()
     for (int i = desktop.getNumComponents(); --i >= 0;)
     {
         auto* c = desktop.getComponent(i);
-        const bool box =
-            dynamic_cast<juce::AlertWindow*>(c) != nullptr || dynamic_cast<juce::FileChooserDialogBox*>(c) != nullptr;
+        const bool box = dynamic_cast<juce::AlertWindow*>(c) != nullptr || dynamic_cast<FileBox*>(c) != nullptr;
         if (box && c->isVisible() && ! c->isCurrentlyModal(false))
         {
             c->setVisible(false);

@@ -9,6 +9,7 @@
 
 #include "librarian/BankManagerListContent.h"
 #include "ui/CommandIds.h"
+#include "ui/FileBox.h"
 #include "ui/OverlayHost.h"
 
 #include <gtest/gtest.h>
@@ -19,21 +20,21 @@ namespace
 {
 using MK = juce::ModifierKeys;
 
-juce::FileChooserDialogBox* openBox()
+FileBox* openBox()
 {
-    return dynamic_cast<juce::FileChooserDialogBox*>(juce::Component::getCurrentlyModalComponent());
+    return dynamic_cast<FileBox*>(juce::Component::getCurrentlyModalComponent());
 }
 
-template <typename Type> Type* findChild(juce::Component& parent, const std::function<bool(Type&)>& wanted)
+// Text typed into the field as the user would: a click in it, all of it
+// selected, then key by key.
+bool typeInto(juce::TextEditor& field, const juce::String& text)
 {
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* c = dynamic_cast<Type*>(child); c != nullptr && wanted(*c))
-            return c;
-        if (auto* below = findChild<Type>(*child, wanted))
-            return below;
-    }
-    return nullptr;
+    if (! PeerInput::click(field))
+        return false;
+    field.selectAll();
+    for (auto c : text)
+        PeerInput::press(field, juce::KeyPress((int) c, {}, c));
+    return field.getText() == text;
 }
 
 struct Session : NewcomerRig
@@ -43,23 +44,21 @@ struct Session : NewcomerRig
         return *content->getOverlays().get<BankManagerListContent>(OverlayId::bankManager);
     }
 
-    // Answers the box open now as a user would: the folder (and, for a save,
-    // the name) set in its browser, then its button clicked. False when no
-    // box is open or it has no such button.
+    // Answers the box open now as a user would: the folder typed into its
+    // path line and Return, for a save the name typed, then its button
+    // clicked. False when no box is open or its button says otherwise.
     bool answerBox(const juce::File& folder, const juce::String& name, const juce::String& buttonText)
     {
         if (! runUntil([] { return openBox() != nullptr && openBox()->isShowing(); }, 2000))
             return false;
         auto* box = openBox();
-        auto* browser = findChild<juce::FileBrowserComponent>(*box, [](auto&) { return true; });
-        auto* button =
-            findChild<juce::TextButton>(*box, [&](juce::TextButton& b) { return b.getButtonText() == buttonText; });
-        if (browser == nullptr || button == nullptr)
+        if (box->getActionButton().getButtonText() != buttonText ||
+            ! typeInto(box->getPathBox(), folder.getFullPathName()))
             return false;
-        browser->setRoot(folder);
-        if (name.isNotEmpty())
-            browser->setFileName(name);
-        if (! PeerInput::click(*button))
+        PeerInput::press(box->getPathBox(), juce::KeyPress(juce::KeyPress::returnKey));
+        if (box->getFolder() != folder || (name.isNotEmpty() && ! typeInto(box->getNameBox(), name)))
+            return false;
+        if (! PeerInput::click(box->getActionButton()))
             return false;
         return runUntil([box] { return openBox() != box; }, 2000);
     }

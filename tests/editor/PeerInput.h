@@ -84,13 +84,15 @@ inline bool drag(juce::Component& from, juce::Component& to, int extra = 0,
     return true;
 }
 
-// Two clicks at the centre, close enough together to count as a double click.
-inline bool doubleClick(juce::Component& c)
+// Two clicks at the centre (or at the given point inside), close enough
+// together to count as a double click.
+inline bool doubleClick(juce::Component& c, std::optional<juce::Point<int>> inside = std::nullopt)
 {
     auto* peer = c.getPeer();
     if (peer == nullptr)
         return false;
-    const auto at = peer->globalToLocal(c.getScreenBounds().getCentre().toFloat());
+    const auto at =
+        peer->globalToLocal(c.localPointToGlobal(inside.value_or(c.getLocalBounds().getCentre())).toFloat());
     const auto source = juce::MouseInputSource::InputSourceType::mouse;
     const auto pressure = juce::MouseInputSource::defaultPressure;
     auto time = juce::Time::currentTimeMillis() + 100000;

@@ -1,5 +1,6 @@
 #include "BrowserScanFiles.h"
 #include "FifoFile.h"
+#include "RawNames.h"
 #include "TestSupport.h"
 #include "librarian/BrowserWorkerThread.h"
 #include "midi/SysExFileKind.h"
@@ -546,29 +547,6 @@ TEST(BrowserWorkerThread, PipesAmongTheFilesAreRefusedAndSaidWhileTheScanGoesOn)
     }
     EXPECT_FALSE(syx.heldAReader() || wav.heldAReader() || ir.heldAReader());
 }
-
-namespace
-{
-// A name of 60 overlong two-byte forms of 'A' and the extension, made with
-// the system's own call so no string of the framework ever holds it.
-std::string overlongName(const char* extension)
-{
-    std::string name;
-    for (int i = 0; i < 60; ++i)
-        name += "\xC1\x81";
-    return name + extension;
-}
-
-bool writeRaw(const juce::File& folder, const std::string& name, const juce::MemoryBlock& bytes)
-{
-    const auto path = folder.getFullPathName().toStdString() + "/" + name;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return false;
-    const bool whole = ::write(fd, bytes.getData(), bytes.getSize()) == (ssize_t) bytes.getSize();
-    return ::close(fd) == 0 && whole;
-}
-} // namespace
 
 TEST(BrowserWorkerThread, ANameThatIsNotUtf8IsSkippedWithAWordAndTheRestIsListed)
 {

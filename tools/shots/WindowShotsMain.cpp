@@ -23,9 +23,12 @@
 #include "editor/ControlUnitContent.h"
 #include "editor/Kr5ContentComponent.h"
 #include "model/Kr5GlobalConfiguration.h"
+#include "ui/DialogLayer.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <iostream>
+#include <unistd.h>
 
 namespace
 {
@@ -167,6 +170,47 @@ int main(int argc, char** argv)
         tip.displayTip(window->getScreenPosition() + juce::Point<int>(170, 30), "Pause Communications");
         shots.screen("tooltip");
         tip.hideTip();
+
+        // The file box, saving and choosing a folder to write in, on a folder
+        // that holds a name it cannot show.
+        {
+            const auto presets = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("Presets");
+            presets.getChildFile("Live Set").createDirectory();
+            presets.getChildFile("Studio").createDirectory();
+            for (const char* name : {"Clean Chorus.syx", "Crunch Lead.syx", "Ambient Pad.syx", "Notes.txt"})
+                presets.getChildFile(name).replaceWithText("F0 F7");
+            std::string unreadable = presets.getFullPathName().toStdString() + "/";
+            for (int i = 0; i < 60; ++i)
+                unreadable += "\xC1\x81";
+            unreadable += ".syx";
+            ::close(::open(unreadable.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+            const struct
+            {
+                const char* picture;
+                std::function<void()> open;
+            } boxes[] = {
+                {"file-box-save",
+                 [&] {
+                     dialogLayer().chooseFileToSave("Save As Bank", presets.getChildFile("Bank 1.syx"), "*.syx",
+                                                    nullptr);
+                 }},
+                {"file-box-folder",
+                 [&] {
+                     dialogLayer().chooseFolderToWriteIn("Export 2 Presets to a Folder", "Export Here", presets,
+                                                         nullptr);
+                 }},
+            };
+            for (const auto& box : boxes)
+            {
+                box.open();
+                shots.screen(box.picture);
+                closeEveryDialog();
+                pump(300);
+            }
+            // The next run empties this home with the framework's walk,
+            // which must not meet the name.
+            ::unlink(unreadable.c_str());
+        }
 
         // The chooser over the connected editor: its second opening has the
         // bank filters; then as a save target, then the name prompt.
