@@ -154,17 +154,23 @@ PresetBankTraffic::Echo PresetBankTraffic::checkEcho(int reason)
         return known && ownLocations.contains(bankNumber * 128 + program) ? Echo::own : Echo::notOwn;
     }
     // A resync names nothing. The unit stands at the location it stored to,
-    // and a store shows in what it holds where the view stored.
+    // and a store shows in what it holds where the view stored. A resync
+    // held back while a Save ran may come from a store at the panel before
+    // the Save moved the unit on: every location whose dump the view keeps
+    // is read again, not only the Save's own.
     if (! isIdle())
         return Echo::notOwn;
     echoQueue.clearQuick();
-    for (auto l : ownLocations)
     {
         const juce::ScopedLock sl(bank.getLock());
-        const auto* slot = bank.getSlot(l);
-        if (slot != nullptr && slot->flags == PresetBankSlot::notModified && ! slot->dump.isEmpty())
-            echoQueue.add(l);
+        for (int l = 0; l < bank.getSlotCount(); ++l)
+        {
+            const auto* slot = bank.getSlot(l);
+            if (slot != nullptr && slot->flags == PresetBankSlot::notModified && ! slot->dump.isEmpty())
+                echoQueue.add(l);
+        }
     }
+    echoAtOwnLocation = false;
     echoFoundChange = false;
     echoQueryRun = presets->start(requestQueryCurrentPresetNumber);
     echoChecking = echoQueryRun != 0;
@@ -176,17 +182,15 @@ void PresetBankTraffic::echoLocationKnown(bool stopped)
     int32_t bankNumber = 0, program = 0;
     const bool known = ! stopped && presets != nullptr && presets->getBankAndProgram(bankNumber, program);
     const int location = bankNumber * 128 + program;
-    if (! known || ! ownLocations.contains(location))
-    {
-        // Gone to a location of the user's choice: what the view kept of it
-        // may be the old preset.
-        if (known && juce::isPositiveAndBelow(location, bank.getSlotCount()))
-            forgetKeptDump(location);
-        finishEchoCheck(false);
-        return;
-    }
+    echoAtOwnLocation = known && ownLocations.contains(location);
+    // Gone to a location of the user's choice: what the view kept of it may
+    // be the old preset. A kept dump is read again below, which also takes
+    // the stored mark off a location that no longer holds what Save wrote.
+    if (known && ! echoAtOwnLocation && juce::isPositiveAndBelow(location, bank.getSlotCount()) &&
+        ! echoQueue.contains(location))
+        forgetKeptDump(location);
     if (echoQueue.isEmpty())
-        finishEchoCheck(true);
+        finishEchoCheck(echoAtOwnLocation);
     else if (! checkNextEcho())
         finishEchoCheck(false);
 }
@@ -231,7 +235,7 @@ void PresetBankTraffic::echoReadEnded(bool stopped)
     const bool more = ! echoQueue.isEmpty();
     if (more && checkNextEcho())
         return;
-    finishEchoCheck(! echoFoundChange && ! more);
+    finishEchoCheck(echoAtOwnLocation && ! echoFoundChange && ! more);
 }
 
 void PresetBankTraffic::linkChanged(bool up)

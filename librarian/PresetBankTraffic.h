@@ -171,8 +171,8 @@ public:
     // Whether a report of the unit within the echo time (a preset number or a
     // resync, as EditorTick names them) is the echo of the view's own
     // operations. A resync is checked against the unit: which location it is
-    // at, and what it holds where the view stored; the listener hears
-    // echoChecked.
+    // at, and what it holds wherever the view keeps a dump; the listener
+    // hears echoChecked.
     Echo checkEcho(int reason);
 
     // The link's state, every tick: a unit that may have been left muted is
@@ -280,6 +280,8 @@ private:
     uint32_t echoQueryRun = 0;
     uint32_t echoRun = 0;
     bool echoFoundChange = false;
+    // The unit stood at a location of the view's own operations.
+    bool echoAtOwnLocation = false;
 
     JUCE_DECLARE_NON_COPYABLE(PresetBankTraffic)
 };
