@@ -84,6 +84,7 @@ void PresetBankTraffic::end(bool connected)
     if (readRun != 0)
         labelReaderProgress(false);
     readRun = echoRun = echoQueryRun = 0;
+    readingAt = -1;
     echoQueue.clearQuick();
     echoChecking = false;
     namesWritten = false;
@@ -347,11 +348,13 @@ void PresetBankTraffic::requestEvent(const RequestEvent& event)
     else if (event.run != 0 && event.run == readRun)
     {
         readRun = 0;
+        const int justRead = readingAt;
+        readingAt = -1;
         labelReaderProgress(false);
         if (stopped)
             readStopped();
         else
-            continueReading();
+            continueReading(justRead);
     }
     else if (readOwed && readState == ReadState::reading && ! queue.isEmpty())
         readLocation(queue.getFirst());
@@ -416,6 +419,10 @@ void PresetBankTraffic::request(const Job& newJob)
 void PresetBankTraffic::startReading()
 {
     const int count = bank.getSlotCount();
+    // A read still under way when the reader starts again (a question about
+    // the unit's change answered meanwhile) may be of the location as it was
+    // before: its answer is not taken, the location is read again.
+    readingAt = -1;
     queue.clearQuick();
     auto enqueue = [this, count](int l)
     {
@@ -435,7 +442,7 @@ void PresetBankTraffic::startReading()
     readTotal = queue.size();
     if (queue.isEmpty())
     {
-        continueReading();
+        continueReading(-1);
         return;
     }
     muteOutputs();
@@ -453,11 +460,12 @@ bool PresetBankTraffic::readLocation(int location)
     if (readOwed)
         return false;
     readRun = presets->getRunToken(requestGetPresetData);
+    readingAt = location;
     labelReaderProgress(true);
     return true;
 }
 
-void PresetBankTraffic::continueReading()
+void PresetBankTraffic::continueReading(int justRead)
 {
     if (! requested)
     {
@@ -473,9 +481,9 @@ void PresetBankTraffic::continueReading()
             listener->jobWithdrawn();
         return;
     }
-    if (! queue.isEmpty())
+    if (! queue.isEmpty() && queue.getFirst() == justRead)
     {
-        if (! takeReadDump(queue.getFirst()))
+        if (! takeReadDump(justRead))
         {
             readStopped();
             return;

@@ -196,7 +196,8 @@ private:
     void releaseSuppression();
 
     bool readLocation(int location);
-    void continueReading();
+    // justRead: the location whose read just ended (-1: none).
+    void continueReading(int justRead);
     // False when what the unit sent does not read as a preset: nothing is taken.
     bool takeReadDump(int location);
     void readStopped();
@@ -251,8 +252,10 @@ private:
 
     // Each location of a Save is stored and verified by this part.
     std::unique_ptr<LocationStore> store;
-    // The runs of the part's own reads.
+    // The runs of the part's own reads, and the location the one under way
+    // reads (-1: none).
     uint32_t readRun = 0;
+    int readingAt = -1;
     // A start refused because another caller's run was active: tried again
     // when that run ends.
     bool readOwed = false;

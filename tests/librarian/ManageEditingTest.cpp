@@ -973,6 +973,34 @@ TEST(ManageEditing, AStoreAtThePanelDuringASaveReachesTheViewAndALaterCopyCarrie
     }
 }
 
+// The user keeps the view open while a read of a copy is under way: the
+// reader starts again, and each location copied carries its own preset.
+TEST(ManageEditing, ACopyWhoseReadsAQuestionAboutTheUnitInterruptedCarriesEachLocationsOwnPreset)
+{
+    EditRig r;
+    r.rig.onDeviceResync = [&r](int reason) { r.view.handleDeviceResync(reason); };
+    r.rig.clock.advance(BankManagerListContent::ownOperationEchoMs + 1);
+    r.select({20, 21, 22, 23, 24});
+    const int before = r.rig.unit.getReceivedCount(SYSEX_PATCH_DUMP);
+    ASSERT_TRUE(r.view.keyPressed(juce::KeyPress('C', juce::ModifierKeys(cmd), 0)));
+    r.rig.tickUntil([&] { return r.rig.unit.getReceivedCount(SYSEX_PATCH_DUMP) >= before + 2; }, 2000);
+    // Elsewhere at the panel: the view asks about it.
+    r.rig.unit.storeFromPanel(60);
+    r.rig.tickUntil([&] { return r.dialogs.openQuestions() > 0; }, 200);
+    ASSERT_EQ(r.dialogs.openQuestions(), 1);
+    ASSERT_TRUE(r.rig.manager->isRequestActive(requestGetPresetData)) << "a read is under way as the user answers";
+    r.dialogs.answer(false);
+    r.settle();
+    for (int l = 20; l <= 24; ++l)
+        EXPECT_EQ(r.view.getBankImage().getSlot(l)->dump, r.rig.unit.getPresetDump(l)) << "location " << l;
+
+    r.select({80});
+    ASSERT_TRUE(r.key('V', cmd));
+    saveFlagged(r);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(r.rig.unit.getPresetImage(80 + k), r.rig.unit.getPresetImage(20 + k)) << "location " << 80 + k;
+}
+
 TEST(ManageEditing, ADumpReadAfterAStoreAtThePanelBringsItsNameAndGreenMeansWhatTheUnitHolds)
 {
     EditRig r;
