@@ -1074,11 +1074,16 @@ private:
             return;
         }
         // The preset the unit held there went by the user's hand at the
-        // panel, unless the working copy holds it elsewhere. The one stored
-        // there counts from the next reading of the unit: until the view
-        // reads it, it shows the name it read before.
-        const auto unit = unitSnapshot();
+        // panel, unless the working copy holds it elsewhere or the unit does
+        // at a location no Save writes over. The one stored there counts
+        // from the next reading of the unit: until the view reads it, it
+        // shows the name it read before.
+        auto unit = unitSnapshot();
         const auto now = snapshot();
+        if (view.isVisible())
+            for (int i = 0; i < SimulatedUnit::presetCount; ++i)
+                if (view.getBankImage().getFlags(i) != 0)
+                    unit.locations[(size_t) i] = {};
         for (auto it = owed.begin(); it != owed.end();)
             if (holds(*it, wasThere) && ! heldIn(*it, now, location) && ! heldIn(*it, unit, location))
             {
