@@ -9,11 +9,11 @@
 // when the Save began, unless the panel stored over it meanwhile, and then
 // the view does not call it stored with the old content; what the view keeps
 // of an unchanged location is what the unit holds; the unit is not left
-// muted, and no suppression is held once the view is closed. The soak keeps its own record of the user's presets and of
-// what the user removed: after every action each preset not removed is on a
-// location of the working copy or held by a Cut, and after every Save on a
-// location of the unit or still among the view's changes. A failing seed
-// replays.
+// muted, and no suppression is held once the view is closed. The soak keeps
+// its own record of the user's presets and of what the user removed: after
+// every action each preset not removed is on a location of the working copy
+// or held by a Cut, and after every Save on a location of the unit or still
+// among the view's changes. A failing seed replays.
 
 #include "../requests/RequestRig.h"
 #include "BrowserScanFiles.h"
