@@ -84,6 +84,7 @@ void PresetBankTraffic::end(bool connected)
     if (readRun != 0)
         labelReaderProgress(false);
     readRun = echoRun = echoQueryRun = 0;
+    readingAt = -1;
     echoQueue.clearQuick();
     echoChecking = false;
     namesWritten = false;
@@ -154,17 +155,23 @@ PresetBankTraffic::Echo PresetBankTraffic::checkEcho(int reason)
         return known && ownLocations.contains(bankNumber * 128 + program) ? Echo::own : Echo::notOwn;
     }
     // A resync names nothing. The unit stands at the location it stored to,
-    // and a store shows in what it holds where the view stored.
+    // and a store shows in what it holds where the view stored. A resync
+    // held back while a Save ran may come from a store at the panel before
+    // the Save moved the unit on: every location whose dump the view keeps
+    // is read again, not only the Save's own.
     if (! isIdle())
         return Echo::notOwn;
     echoQueue.clearQuick();
-    for (auto l : ownLocations)
     {
         const juce::ScopedLock sl(bank.getLock());
-        const auto* slot = bank.getSlot(l);
-        if (slot != nullptr && slot->flags == PresetBankSlot::notModified && ! slot->dump.isEmpty())
-            echoQueue.add(l);
+        for (int l = 0; l < bank.getSlotCount(); ++l)
+        {
+            const auto* slot = bank.getSlot(l);
+            if (slot != nullptr && slot->flags == PresetBankSlot::notModified && ! slot->dump.isEmpty())
+                echoQueue.add(l);
+        }
     }
+    echoAtOwnLocation = false;
     echoFoundChange = false;
     echoQueryRun = presets->start(requestQueryCurrentPresetNumber);
     echoChecking = echoQueryRun != 0;
@@ -176,17 +183,15 @@ void PresetBankTraffic::echoLocationKnown(bool stopped)
     int32_t bankNumber = 0, program = 0;
     const bool known = ! stopped && presets != nullptr && presets->getBankAndProgram(bankNumber, program);
     const int location = bankNumber * 128 + program;
-    if (! known || ! ownLocations.contains(location))
-    {
-        // Gone to a location of the user's choice: what the view kept of it
-        // may be the old preset.
-        if (known && juce::isPositiveAndBelow(location, bank.getSlotCount()))
-            forgetKeptDump(location);
-        finishEchoCheck(false);
-        return;
-    }
+    echoAtOwnLocation = known && ownLocations.contains(location);
+    // Gone to a location of the user's choice: what the view kept of it may
+    // be the old preset. A kept dump is read again below, which also takes
+    // the stored mark off a location that no longer holds what Save wrote.
+    if (known && ! echoAtOwnLocation && juce::isPositiveAndBelow(location, bank.getSlotCount()) &&
+        ! echoQueue.contains(location))
+        forgetKeptDump(location);
     if (echoQueue.isEmpty())
-        finishEchoCheck(true);
+        finishEchoCheck(echoAtOwnLocation);
     else if (! checkNextEcho())
         finishEchoCheck(false);
 }
@@ -231,7 +236,7 @@ void PresetBankTraffic::echoReadEnded(bool stopped)
     const bool more = ! echoQueue.isEmpty();
     if (more && checkNextEcho())
         return;
-    finishEchoCheck(! echoFoundChange && ! more);
+    finishEchoCheck(echoAtOwnLocation && ! echoFoundChange && ! more);
 }
 
 void PresetBankTraffic::linkChanged(bool up)
@@ -343,11 +348,13 @@ void PresetBankTraffic::requestEvent(const RequestEvent& event)
     else if (event.run != 0 && event.run == readRun)
     {
         readRun = 0;
+        const int justRead = readingAt;
+        readingAt = -1;
         labelReaderProgress(false);
         if (stopped)
             readStopped();
         else
-            continueReading();
+            continueReading(justRead);
     }
     else if (readOwed && readState == ReadState::reading && ! queue.isEmpty())
         readLocation(queue.getFirst());
@@ -412,6 +419,10 @@ void PresetBankTraffic::request(const Job& newJob)
 void PresetBankTraffic::startReading()
 {
     const int count = bank.getSlotCount();
+    // A read still under way when the reader starts again (a question about
+    // the unit's change answered meanwhile) may be of the location as it was
+    // before: its answer is not taken, the location is read again.
+    readingAt = -1;
     queue.clearQuick();
     auto enqueue = [this, count](int l)
     {
@@ -431,7 +442,7 @@ void PresetBankTraffic::startReading()
     readTotal = queue.size();
     if (queue.isEmpty())
     {
-        continueReading();
+        continueReading(-1);
         return;
     }
     muteOutputs();
@@ -449,11 +460,12 @@ bool PresetBankTraffic::readLocation(int location)
     if (readOwed)
         return false;
     readRun = presets->getRunToken(requestGetPresetData);
+    readingAt = location;
     labelReaderProgress(true);
     return true;
 }
 
-void PresetBankTraffic::continueReading()
+void PresetBankTraffic::continueReading(int justRead)
 {
     if (! requested)
     {
@@ -469,9 +481,9 @@ void PresetBankTraffic::continueReading()
             listener->jobWithdrawn();
         return;
     }
-    if (! queue.isEmpty())
+    if (! queue.isEmpty() && queue.getFirst() == justRead)
     {
-        if (! takeReadDump(queue.getFirst()))
+        if (! takeReadDump(justRead))
         {
             readStopped();
             return;

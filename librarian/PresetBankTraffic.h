@@ -171,8 +171,8 @@ public:
     // Whether a report of the unit within the echo time (a preset number or a
     // resync, as EditorTick names them) is the echo of the view's own
     // operations. A resync is checked against the unit: which location it is
-    // at, and what it holds where the view stored; the listener hears
-    // echoChecked.
+    // at, and what it holds wherever the view keeps a dump; the listener
+    // hears echoChecked.
     Echo checkEcho(int reason);
 
     // The link's state, every tick: a unit that may have been left muted is
@@ -196,7 +196,8 @@ private:
     void releaseSuppression();
 
     bool readLocation(int location);
-    void continueReading();
+    // justRead: the location whose read just ended (-1: none).
+    void continueReading(int justRead);
     // False when what the unit sent does not read as a preset: nothing is taken.
     bool takeReadDump(int location);
     void readStopped();
@@ -251,8 +252,10 @@ private:
 
     // Each location of a Save is stored and verified by this part.
     std::unique_ptr<LocationStore> store;
-    // The runs of the part's own reads.
+    // The runs of the part's own reads, and the location the one under way
+    // reads (-1: none).
     uint32_t readRun = 0;
+    int readingAt = -1;
     // A start refused because another caller's run was active: tried again
     // when that run ends.
     bool readOwed = false;
@@ -280,6 +283,8 @@ private:
     uint32_t echoQueryRun = 0;
     uint32_t echoRun = 0;
     bool echoFoundChange = false;
+    // The unit stood at a location of the view's own operations.
+    bool echoAtOwnLocation = false;
 
     JUCE_DECLARE_NON_COPYABLE(PresetBankTraffic)
 };

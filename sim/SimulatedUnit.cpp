@@ -835,7 +835,8 @@ void SimulatedUnit::handle(const juce::MidiMessage& message, std::vector<Outgoin
         }
         auto received = presetFromImage(reader.getSourceImage());
         const auto& source = reader.getSourceImage();
-        received.rawImage.assign((const uint8_t*) source.getData(), (const uint8_t*) source.getData() + source.getSize());
+        received.rawImage.assign((const uint8_t*) source.getData(),
+                                 (const uint8_t*) source.getData() + source.getSize());
         reply(status(SYSEX_PATCH_END, resultOk));
         if (location == locationEditBuffer)
         {
@@ -946,6 +947,20 @@ void SimulatedUnit::recallFromPanel(int location)
         m = frame(SYSEX_PATCHNUM, payload);
     }
     sendUnsolicited(m);
+}
+
+void SimulatedUnit::renameFromPanel(const juce::String& name)
+{
+    {
+        const juce::ScopedLock sl(lock);
+        if (! juce::isPositiveAndBelow(currentPreset, presetCount))
+            return;
+        setName(editBufferPreset.name, name);
+        editBufferPreset.edited = false;
+        presets[(size_t) currentPreset] = editBufferPreset;
+        prune(presets[(size_t) currentPreset]);
+    }
+    sendUnsolicited(frame(SYSEX_RESYNC, {}));
 }
 
 void SimulatedUnit::selectSceneFromPanel(int scene)

@@ -95,6 +95,9 @@ public:
     // Stores the edit buffer into the location, as its panel does; the unit
     // then resyncs.
     void storeFromPanel(int location);
+    // Names the preset it plays and stores it where it came from, as a rename
+    // at the panel does; the unit then resyncs.
+    void renameFromPanel(const juce::String& name);
     void selectSceneFromPanel(int scene);
     void sendTempoBeat();
     void sendKnobBroadcast(const std::vector<std::pair<int, int>>& parameterValues);

@@ -1,15 +1,19 @@
 // Seeded work in the Manage view against the simulated unit with its faults
 // on: renames, clears, copies, cuts, pastes, drops of cells by modifier and
 // reverts through the view's keys and grid, damaged dumps put into the bank
-// image, Saves, recalls and stores at the unit's panel, the link lost during
-// Saves and reads and brought back. Every cell shows its slot's name; after
-// each Save every location that turned green holds on the unit what the view
-// showed, the unit is not left muted, and no suppression is held once the
-// view is closed. The soak keeps its own record of the user's presets and of
-// what the user removed: after every action each preset not removed is on a
-// location of the working copy or held by a Cut, and after every Save on a
-// location of the unit or still among the view's changes. A failing seed
-// replays.
+// image, exports, Saves, recalls, stores and renames at the unit's panel (at
+// rest, during Saves and during reads), the link lost during Saves and reads
+// and brought back. The unit's news reaches the view only through the ports
+// and the editor tick. Every cell shows its slot's name; after each Save
+// every location that turned green holds on the unit what the view showed
+// when the Save began, unless the panel stored over it meanwhile, and then
+// the view does not call it stored with the old content; what the view keeps
+// of an unchanged location is what the unit holds; the unit is not left
+// muted, and no suppression is held once the view is closed. The soak keeps
+// its own record of the user's presets and of what the user removed: after
+// every action each preset not removed is on a location of the working copy
+// or held by a Cut, and after every Save on a location of the unit or still
+// among the view's changes. A failing seed replays.
 
 #include "../requests/RequestRig.h"
 #include "BrowserScanFiles.h"
@@ -42,6 +46,9 @@ struct LibrarianFigures
     int written = 0;
     int failed = 0;
     int panelActions = 0;
+    int panelDuringSaves = 0;
+    int panelDuringReads = 0;
+    int exports = 0;
     int reopenings = 0;
     int moves = 0;
     int swaps = 0;
@@ -138,6 +145,32 @@ bool heldIn(const Owed& o, const Snapshot& s, int except = -1)
     return false;
 }
 
+// The export's choosers, answered at once with a place of the soak's own, as
+// the user picks one.
+struct SoakDialogs : ManageDialogs
+{
+    void chooseFileToSave(const juce::String&, const juce::File&, const juce::String&,
+                          std::function<void(const juce::File&)> onChosen) override
+    {
+        onChosen(fresh().getChildFile("preset.syx"));
+    }
+    void chooseFolderToWriteIn(const juce::String&, const juce::String&, const juce::File&,
+                               std::function<void(const juce::File&)> onChosen) override
+    {
+        onChosen(fresh());
+    }
+
+    juce::File fresh()
+    {
+        auto folder = where.getChildFile("export" + juce::String(++count));
+        folder.createDirectory();
+        return folder;
+    }
+
+    juce::File where;
+    int count = 0;
+};
+
 class LibrarianSoak
 {
 public:
@@ -146,11 +179,9 @@ public:
     LibrarianFigures run(int iterations)
     {
         rig.followUnitPresetChanges = true;
-        rig.onDeviceResync = [this](int reason)
-        {
-            if (reportsReachView)
-                view.handleDeviceResync(reason);
-        };
+        // What the window does with the unit's news, as the tick hands it on.
+        rig.onDeviceResync = [this](int reason) { view.handleDeviceResync(reason); };
+        dialogs.where = files.get();
         // What the window does when the link goes: the soak notes first what
         // the view has not saved.
         rig.onLinkState = [this](bool up)
@@ -182,6 +213,8 @@ public:
                 closeAndCheck();
             else if (action < 76)
                 loseLinkDuringRead();
+            else if (action < 81)
+                exportAndCheck();
             else
                 idle();
             answerQuestions();
@@ -566,7 +599,11 @@ private:
         switch (random.nextInt(13))
         {
         case 0:
-            selectRun(location, runLength());
+            // Now and then all of them, read at once.
+            if (random.nextInt(12) == 0)
+                press('A', cmd);
+            else
+                selectRun(location, runLength());
             what = "copy " + listOf(selection());
             press('C', cmd);
             break;
@@ -658,8 +695,9 @@ private:
             ++figures.reverts;
         note(what);
         answerQuestions();
-        // The user waits for the reader before the next step.
-        waitForReader();
+        // The user waits for the reader before the next step, and may act at
+        // the unit's panel meanwhile.
+        waitForReaderActingAtPanel(what);
         answerQuestions();
         checkCellsShowSlots();
         if (! view.isVisible())
@@ -891,12 +929,13 @@ private:
         const bool pullCable = random.nextInt(4) == 0;
         if (pullCable)
             rig.link->unplugAfter(1 + random.nextInt(40));
-        rig.tickUntil(
+        storedAtPanel.clear();
+        tickActingAtPanel(
             [this] {
                 return view.getTraffic().getSaveState() == PresetBankTraffic::SaveState::idle ||
                        ! rig.link->isPluggedIn();
             },
-            saveTickLimit);
+            2, 40 * bank.savePlan().size() + 40, figures.panelDuringSaves, "a Save");
         rig.link->unplugAfter(-1);
         rig.unit.clearFaultRules();
         if (! rig.link->isPluggedIn())
@@ -905,13 +944,22 @@ private:
             loseLinkAndComeBack("a Save");
             return;
         }
+        if (! view.isVisible())
+        {
+            // Closed by the user's answer to a question during the Save.
+            settle();
+            checkUnitHolds("a Save the user ended by closing the view", {});
+            return;
+        }
         if (view.getTraffic().getSaveState() != PresetBankTraffic::SaveState::idle)
         {
             violation("a save did not end");
             return;
         }
 
-        const uint8_t model = (uint8_t) rig.unit.getModel();
+        // Where the panel stored during the Save, the view hears of it once
+        // the Save let go of the unit: those are judged after that.
+        std::vector<int> stored;
         for (int i = 0; i < bank.getSlotCount(); ++i)
         {
             const auto& e = before[(size_t) i];
@@ -923,69 +971,129 @@ private:
             ++figures.written;
             if (view.getGrid().getCell(i)->getLook().numberColour != BankManagerListContent::savedNumberColour)
                 violation("location " + juce::String(i) + " lost its flags without turning green");
-            const auto unitImage = rig.unit.getPresetImage(i);
-            juce::String expectedName;
-            if ((e.flags & (PresetBankSlot::cleared | PresetBankSlot::contentReplaced)) != 0)
-            {
-                PresetTranslator sent;
-                if (! sent.readSysEx(e.dump, model))
-                {
-                    violation("location " + juce::String(i) + " turned green with a dump that does not read");
-                    continue;
-                }
-                auto expectedImage = sent.getSourceImage();
-                expectedName = nameOf(expectedImage, model);
-                // The name words are compared as a name.
-                for (size_t b = kPresetNameOffset; b < kPresetNameOffset + 2 * kPresetNameWords; ++b)
-                    ((uint8_t*) expectedImage.getData())[b] = ((const uint8_t*) unitImage.getData())[b];
-                if (expectedImage != unitImage)
-                    violation("location " + juce::String(i) + " is green but holds another image");
-            }
-            if ((e.flags & PresetBankSlot::nameChanged) != 0)
-                expectedName = e.name.trim();
-            const auto shown = view.getGrid().getCell(i)->getNameText().trim();
-            if (nameOf(unitImage, model) != (shown.isEmpty() ? juce::String("EMPTY") : shown))
-                violation("location " + juce::String(i) + " is green and shows " + shown + " but the unit calls it " +
-                          nameOf(unitImage, model));
-            if (expectedName.isNotEmpty() && nameOf(unitImage, model) != expectedName)
-                violation("location " + juce::String(i) + " is green but is called " + nameOf(unitImage, model) +
-                          ", not " + expectedName);
+            stored.push_back(i);
+            if (storedAtPanel.count(i) == 0)
+                checkStoredLocation(i, e, "");
         }
-        settle();
+        settleWithNews();
+        if (view.isVisible())
+        {
+            for (auto i : stored)
+                if (storedAtPanel.count(i) != 0 &&
+                    view.getGrid().getCell(i)->getLook().numberColour == BankManagerListContent::savedNumberColour)
+                    checkStoredLocation(i, before[(size_t) i], " though the panel stored there during the Save");
+            checkHeldDumpsAreTheUnits();
+            checkCellsShowSlots();
+        }
         if (rig.unit.isMuted())
             violation("the unit was left muted after a save");
         checkUnitHolds("a Save", snapshot());
         rebaseOnUnit();
     }
 
-    void panelAction()
+    // A location the view calls stored holds on the unit what the working
+    // copy held there when Save began, and its cell shows the unit's name.
+    void checkStoredLocation(int i, const Expected& e, const juce::String& context)
     {
-        if (view.getTraffic().getSaveState() != PresetBankTraffic::SaveState::idle)
-            return;
+        const uint8_t model = (uint8_t) rig.unit.getModel();
+        const auto unitImage = rig.unit.getPresetImage(i);
+        const auto where = "location " + juce::String(i) + " is green" + context;
+        juce::String expectedName;
+        if ((e.flags & (PresetBankSlot::cleared | PresetBankSlot::contentReplaced)) != 0)
+        {
+            PresetTranslator sent;
+            if (! sent.readSysEx(e.dump, model))
+            {
+                violation(where + " with a dump that does not read");
+                return;
+            }
+            auto expectedImage = sent.getSourceImage();
+            expectedName = nameOf(expectedImage, model);
+            // The name words are compared as a name.
+            for (size_t b = kPresetNameOffset; b < kPresetNameOffset + 2 * kPresetNameWords; ++b)
+                ((uint8_t*) expectedImage.getData())[b] = ((const uint8_t*) unitImage.getData())[b];
+            if (expectedImage != unitImage)
+                violation(where + " but holds another image");
+        }
+        if ((e.flags & PresetBankSlot::nameChanged) != 0)
+            expectedName = e.name.trim();
+        const auto shown = view.getGrid().getCell(i)->getNameText().trim();
+        if (nameOf(unitImage, model) != (shown.isEmpty() ? juce::String("EMPTY") : shown))
+            violation(where + " and shows " + shown + " but the unit calls it " + nameOf(unitImage, model));
+        if (expectedName.isNotEmpty() && nameOf(unitImage, model) != expectedName)
+            violation(where + " but is called " + nameOf(unitImage, model) + ", not " + expectedName);
+    }
+
+    //==============================================================================
+    // The unit's panel.
+
+    // Mostly where the view has business: a location it keeps, has changed
+    // or saves; else anywhere.
+    int panelLocation()
+    {
+        if (view.isVisible() && random.nextBool())
+        {
+            juce::Array<int> busy;
+            auto& bank = view.getBankImage();
+            for (int i = 0; i < bank.getSlotCount(); ++i)
+            {
+                const juce::ScopedLock sl(bank.getLock());
+                const auto* slot = bank.getSlot(i);
+                if (slot->flags != 0 || ! slot->dump.isEmpty() || slot->stored)
+                    busy.add(i);
+            }
+            if (! busy.isEmpty())
+                return busy[random.nextInt(busy.size())];
+        }
+        return random.nextInt(SimulatedUnit::presetCount);
+    }
+
+    // A store, a recall or a rename at the unit's panel. The unit's news
+    // takes its own way to the view: the ports and the tick.
+    void actAtPanel(const juce::String& during)
+    {
         ++figures.panelActions;
-        const int location = random.nextInt(SimulatedUnit::presetCount);
-        const bool store = random.nextBool();
+        const int kind = random.nextInt(3);
+        const int location = kind == 2 ? rig.unit.getCurrentPreset() : panelLocation();
+        if (! juce::isPositiveAndBelow(location, SimulatedUnit::presetCount))
+            return;
         const auto image = rig.unit.getPresetImage(location);
         const Held wasThere{contentOfImage(image), nameOf(image, model())};
-        note(juce::String(store ? "store" : "recall") + " at the panel at " + juce::String(location));
-        if (store)
+        const juce::String what = kind == 0   ? "store at the panel at " + juce::String(location)
+                                  : kind == 1 ? "recall at the panel of " + juce::String(location)
+                                              : "rename at the panel of " + juce::String(location);
+        note(what + (during.isEmpty() ? juce::String() : " during " + during));
+        if (kind == 1)
+        {
+            rig.unit.recallFromPanel(location);
+            return;
+        }
+        if (kind == 0)
             rig.unit.storeFromPanel(location);
         else
-            rig.unit.recallFromPanel(location);
-        panelAnswerOk = false;
-        handPanelNewsToView();
-        // The view asks whether to read the unit again: OK drops what was not
-        // saved, by the user's answer.
-        if (panelAnswerOk)
-            removedAllButUnits(snapshot());
-        if (! store)
+            rig.unit.renameFromPanel("Panel " + juce::String(random.nextInt(10000)));
+        storedAtPanel.insert(location);
+        const auto nowImage = rig.unit.getPresetImage(location);
+        const Held nowThere{contentOfImage(nowImage), nameOf(nowImage, model())};
+        if (nowThere.content == wasThere.content)
+        {
+            // The same preset under a new name.
+            for (auto& o : owed)
+                if (holds(o, wasThere))
+                    o.names.insert(nowThere.name);
             return;
+        }
         // The preset the unit held there went by the user's hand at the
-        // panel, unless the working copy holds it elsewhere. The one stored
-        // there counts from the next reading of the unit: until the view
-        // reads it, it shows the name it read before.
-        const auto unit = unitSnapshot();
+        // panel, unless the working copy holds it elsewhere or the unit does
+        // at a location no Save writes over. The one stored there counts
+        // from the next reading of the unit: until the view reads it, it
+        // shows the name it read before.
+        auto unit = unitSnapshot();
         const auto now = snapshot();
+        if (view.isVisible())
+            for (int i = 0; i < SimulatedUnit::presetCount; ++i)
+                if (view.getBankImage().getFlags(i) != 0)
+                    unit.locations[(size_t) i] = {};
         for (auto it = owed.begin(); it != owed.end();)
             if (holds(*it, wasThere) && ! heldIn(*it, now, location) && ! heldIn(*it, unit, location))
             {
@@ -994,42 +1102,55 @@ private:
             }
             else
                 ++it;
-        checkPresets("a store at the panel at " + juce::String(location));
     }
 
-    void handPanelNewsToView()
+    // At rest: the user acts at the panel, and the view hears of it.
+    void panelAction()
     {
-        if (random.nextInt(3) == 0)
+        if (! viewIdle())
+            return;
+        actAtPanel({});
+        settleWithNews();
+        checkHeldDumpsAreTheUnits();
+        checkPresets("an action at the panel");
+    }
+
+    // Ticks until done, at most limit ticks. With a chance of one in odds the
+    // user acts at the panel at one of the first within ticks; questions the
+    // view asks meanwhile are answered a few ticks after they open.
+    void tickActingAtPanel(const std::function<bool()>& done, int odds, int within, int& count,
+                           const juce::String& during)
+    {
+        const int at = random.nextInt(odds) == 0 ? random.nextInt(juce::jmax(1, within)) : -1;
+        int waited = 0;
+        for (int n = 0; ! done() && n < saveTickLimit; ++n)
         {
-            // At once, maybe while the view's own work still echoes: the
-            // tick hands the unit's news to the view as the window does.
-            reportsReachView = true;
-            // The unit's news takes a few ticks to reach the view, also when
-            // the engine has nothing else to do.
+            if (n == at)
+            {
+                ++count;
+                actAtPanel(during);
+            }
+            rig.tick();
+            if (dialogs.openQuestions() == 0)
+                waited = 0;
+            else if (++waited > 3)
+                answerQuestions();
+        }
+    }
+
+    // The unit's news takes a few ticks to reach the view, also when the
+    // engine has nothing else to do; the view's questions about it are
+    // answered until it asks no more.
+    void settleWithNews()
+    {
+        for (int round = 0; round < 10; ++round)
+        {
             for (int t = 0; t < newsTicks; ++t)
                 rig.tick();
-            settle();
-            answerPanelQuestions();
-            settle();
-            reportsReachView = false;
-            checkHeldDumpsAreTheUnits();
-            return;
-        }
-        // What the main window's timer does with the unit's news.
-        rig.clock.advance(BankManagerListContent::ownOperationEchoMs + 1);
-        view.handleDeviceResync(random.nextBool() ? 20 : 33);
-        answerPanelQuestions();
-        waitForReader();
-        answerPanelQuestions();
-    }
-
-    void answerPanelQuestions()
-    {
-        while (dialogs.openQuestions() > 0)
-        {
-            const bool ok = random.nextInt(4) != 0;
-            panelAnswerOk = panelAnswerOk || ok;
-            dialogs.answer(ok);
+            rig.tickUntil([this] { return rig.manager->isIdle() && view.getTraffic().isIdle(); }, saveTickLimit);
+            if (dialogs.openQuestions() == 0)
+                return;
+            answerQuestions();
         }
     }
 
@@ -1049,10 +1170,62 @@ private:
         }
     }
 
+    bool nextQuestionIsAboutTheUnit() const
+    {
+        for (auto& b : dialogs.boxes)
+            if (b.answer)
+                return b.message.contains("close and reload");
+        return false;
+    }
+
+    // The user's answers: a view closed by them lets go of what it had not
+    // saved; OK to the question about the unit's change does too.
     void answerQuestions()
     {
+        const bool wasOpen = view.isVisible();
+        bool reload = false;
         while (dialogs.openQuestions() > 0)
-            dialogs.answer(random.nextInt(4) != 0);
+        {
+            const bool ok = random.nextInt(4) != 0;
+            reload = reload || (ok && nextQuestionIsAboutTheUnit());
+            dialogs.answer(ok);
+        }
+        if (wasOpen && ! view.isVisible())
+            removedAllButUnits({});
+        else if (reload)
+            removedAllButUnits(snapshot());
+    }
+
+    // Selected locations exported to files: the reads hold the unit's news
+    // back, and the user may act at the panel meanwhile.
+    void exportAndCheck()
+    {
+        ensureOpen();
+        if (! viewIdle() || view.getBankImage().anyFlagged())
+            return;
+        constexpr int cmd = juce::ModifierKeys::commandModifier;
+        if (random.nextInt(8) == 0)
+            press('A', cmd);
+        else
+            selectRun(random.nextInt(SimulatedUnit::presetCount), runLength());
+        const auto what = "export of " + juce::String(selection().size()) + " locations";
+        note(what);
+        ++figures.exports;
+        press('E', cmd);
+        answerQuestions();
+        waitForReaderActingAtPanel(what);
+        settleWithNews();
+        checkHeldDumpsAreTheUnits();
+        checkCellsShowSlots();
+        checkPresets(what);
+    }
+
+    void waitForReaderActingAtPanel(const juce::String& what)
+    {
+        tickActingAtPanel(
+            [this]
+            { return view.getTraffic().getReadState() == PresetBankTraffic::ReadState::idle && rig.manager->isIdle(); },
+            3, 30 * juce::jmax(1, selection().size()), figures.panelDuringReads, what);
     }
 
     void closeAndCheck()
@@ -1228,14 +1401,14 @@ private:
     Snapshot unsavedAtLoss;
     int unsavedCountAtLoss = 0;
     juce::Array<int> lastSources, lastTargets;
+    // Where the panel stored or renamed during the running Save.
+    std::set<int> storedAtPanel;
     bool lastWasMove = false;
-    bool panelAnswerOk = false;
     const TempFolder files;
     int fileNumber = 0;
-    bool reportsReachView = false;
     static constexpr int newsTicks = 5;
     RequestRig rig;
-    ManageDialogs dialogs;
+    SoakDialogs dialogs;
     BankManagerListContent view;
     juce::OwnedArray<PresetListEntry> entries;
     LibrarianFigures figures;
@@ -1261,6 +1434,9 @@ void soakLibrarian(int seeds, int iterations, uint32_t firstSeed)
         total.written += f.written;
         total.failed += f.failed;
         total.panelActions += f.panelActions;
+        total.panelDuringSaves += f.panelDuringSaves;
+        total.panelDuringReads += f.panelDuringReads;
+        total.exports += f.exports;
         total.reopenings += f.reopenings;
         total.moves += f.moves;
         total.swaps += f.swaps;
@@ -1277,19 +1453,23 @@ void soakLibrarian(int seeds, int iterations, uint32_t firstSeed)
         total.violations += f.violations;
         EXPECT_EQ(f.violations, 0) << f.firstViolation;
         if (seeds > 2)
-            std::printf("seed %u  saves %d  link lost %d  reverts %d  moves %d  violations %d\n",
-                        firstSeed + (uint32_t) s, f.saves, f.linkLossesInSaves + f.linkLossesInReads, f.reverts,
-                        f.moves, f.violations);
+            std::printf("seed %u  saves %d  panel during saves %d, during reads %d  link lost %d  reverts %d  moves "
+                        "%d  violations %d\n",
+                        firstSeed + (uint32_t) s, f.saves, f.panelDuringSaves, f.panelDuringReads,
+                        f.linkLossesInSaves + f.linkLossesInReads, f.reverts, f.moves, f.violations);
         std::fflush(stdout);
     }
-    std::printf("soak librarian seeds %d  edits %d  drops %d (moves %d, swaps %d)  cuts %d  pastes %d  reverts %d  "
-                "imports %d  saves %d  written %d  kept flagged %d  panel %d  openings %d  link lost in saves %d, in "
-                "reads %d  kept changes taken %d, declined %d  presets removed by the user %d  preset checks %d  "
-                "simulated %.0f s  violations %d\n",
-                seeds, total.edits, total.drops, total.moves, total.swaps, total.cuts, total.pastes, total.reverts,
-                total.imports, total.saves, total.written, total.failed, total.panelActions, total.reopenings,
-                total.linkLossesInSaves, total.linkLossesInReads, total.keptOffersTaken, total.keptOffersDeclined,
-                total.removedByUser, total.presetChecks, (double) total.simulatedMs / 1000.0, total.violations);
+    std::printf(
+        "soak librarian seeds %d  edits %d  drops %d (moves %d, swaps %d)  cuts %d  pastes %d  reverts %d  "
+        "imports %d  exports %d  saves %d  written %d  kept flagged %d  panel %d (during saves %d, during reads %d)  "
+        "openings %d  link lost in saves %d, in "
+        "reads %d  kept changes taken %d, declined %d  presets removed by the user %d  preset checks %d  "
+        "simulated %.0f s  violations %d\n",
+        seeds, total.edits, total.drops, total.moves, total.swaps, total.cuts, total.pastes, total.reverts,
+        total.imports, total.exports, total.saves, total.written, total.failed, total.panelActions,
+        total.panelDuringSaves, total.panelDuringReads, total.reopenings, total.linkLossesInSaves,
+        total.linkLossesInReads, total.keptOffersTaken, total.keptOffersDeclined, total.removedByUser,
+        total.presetChecks, (double) total.simulatedMs / 1000.0, total.violations);
 }
 } // namespace
 

@@ -869,6 +869,22 @@ void saveFlagged(EditRig& r)
         { return r.view.getTraffic().getSaveState() == PresetBankTraffic::SaveState::idle && r.rig.manager->isIdle(); },
         40000);
 }
+
+// The user copies from onto to and saves: to holds what the unit holds at
+// from, turns green, and both cells name what the unit holds.
+void copyAndSave(EditRig& r, int from, int to, const juce::String& what)
+{
+    r.select({from});
+    ASSERT_TRUE(r.key('C', cmd)) << what;
+    r.select({to});
+    ASSERT_TRUE(r.key('V', cmd)) << what;
+    saveFlagged(r);
+    EXPECT_EQ(r.rig.unit.getPresetImage(to), r.rig.unit.getPresetImage(from))
+        << what << ": " << to << " holds the preset " << from << " holds now";
+    EXPECT_EQ(r.cell(to).getLook().numberColour, BankManagerListContent::savedNumberColour) << what;
+    EXPECT_EQ(normalised(r.cell(to).getNameText()), normalised(r.rig.unit.getPresetName(to))) << what;
+    EXPECT_EQ(normalised(r.cell(from).getNameText()), normalised(r.rig.unit.getPresetName(from))) << what;
+}
 } // namespace
 
 // Every other writer of a location: what the view read there before is read
@@ -907,18 +923,92 @@ TEST(ManageEditing, ACopyAfterAnotherWriterStoredCarriesWhatTheLocationNowHolds)
         w.store(r);
         ASSERT_EQ(r.rig.unit.getPresetImage(40), r.rig.unit.getPresetImage(7)) << w.what;
 
-        r.select({40});
-        ASSERT_TRUE(r.key('C', cmd)) << w.what;
-        r.select({41});
-        ASSERT_TRUE(r.key('V', cmd)) << w.what;
-        saveFlagged(r);
-        EXPECT_EQ(r.rig.unit.getPresetImage(41), r.rig.unit.getPresetImage(40))
-            << w.what << ": 41 holds the new preset";
+        copyAndSave(r, 40, 41, w.what);
         EXPECT_EQ(r.rig.unit.getPresetName(41), r.rig.unit.getPresetName(7)) << w.what;
-        EXPECT_EQ(r.cell(41).getLook().numberColour, BankManagerListContent::savedNumberColour) << w.what;
-        EXPECT_EQ(normalised(r.cell(41).getNameText()), normalised(r.rig.unit.getPresetName(41))) << w.what;
-        EXPECT_EQ(normalised(r.cell(40).getNameText()), normalised(r.rig.unit.getPresetName(40))) << w.what;
     }
+}
+
+// The unit's news is held while a Save writes, never dropped: a location the
+// view read before is read again before it is copied, whenever during the Save
+// of another location the panel stored over it.
+TEST(ManageEditing, AStoreAtThePanelDuringASaveReachesTheViewAndALaterCopyCarriesTheNewPreset)
+{
+    struct Row
+    {
+        const char* when;
+        int function; // the panel stores once the unit has received this much of the Save (0: at its start)
+    };
+    for (const auto& row :
+         {Row{"as the Save starts", 0}, Row{"once the Save recalled its location", SYSEX_RECALL_PATCH},
+          Row{"once the Save stored its location", SYSEX_SAVE_PATCH}})
+    {
+        EditRig r;
+        r.rig.onDeviceResync = [&r](int reason) { r.view.handleDeviceResync(reason); };
+        // The view holds what 10 held: the user copied it.
+        r.select({10});
+        ASSERT_TRUE(r.key('C', cmd)) << row.when;
+        ASSERT_EQ(r.view.getBankImage().getSlot(10)->dump, r.rig.unit.getPresetDump(10)) << row.when;
+        // Another location renamed and saved.
+        r.select({30});
+        r.cell(30).setTexts(r.cell(30).getNumberText(), "Renamed");
+        r.view.getGrid().cellNameCommitted(&r.cell(30));
+        r.settle();
+        r.rig.clock.advance(BankManagerListContent::ownOperationEchoMs + 1);
+        const int before = row.function != 0 ? r.rig.unit.getReceivedCount(row.function) : 0;
+        r.view.save();
+        ASSERT_TRUE(r.dialogs.answer(true)) << row.when;
+        if (row.function != 0)
+            r.rig.tickUntil([&] { return r.rig.unit.getReceivedCount(row.function) > before; }, 5000);
+        ASSERT_NE(r.view.getTraffic().getSaveState(), PresetBankTraffic::SaveState::idle) << row.when;
+        r.rig.unit.storeFromPanel(10);
+        ASSERT_NE(r.rig.unit.getPresetImage(10), r.originals[10]) << row.when;
+        r.rig.tickUntil(
+            [&] {
+                return r.view.getTraffic().getSaveState() == PresetBankTraffic::SaveState::idle &&
+                       r.rig.manager->isIdle();
+            },
+            40000);
+        ASSERT_EQ(r.rig.unit.getPresetName(30).trim(), "Renamed") << row.when;
+        r.settle();
+        // The view asks about the unit's change once the Save let go of the
+        // unit; the user keeps it open.
+        EXPECT_EQ(r.dialogs.openQuestions(), 1) << row.when;
+        while (r.dialogs.openQuestions() > 0)
+            r.dialogs.answer(false);
+        r.settle();
+
+        // 11 holds the preset stored at 10, not the one it replaced, and cell
+        // 10 names what the unit holds there now.
+        copyAndSave(r, 10, 11, row.when);
+    }
+}
+
+// The user keeps the view open while a read of a copy is under way: the
+// reader starts again, and each location copied carries its own preset.
+TEST(ManageEditing, ACopyWhoseReadsAQuestionAboutTheUnitInterruptedCarriesEachLocationsOwnPreset)
+{
+    EditRig r;
+    r.rig.onDeviceResync = [&r](int reason) { r.view.handleDeviceResync(reason); };
+    r.rig.clock.advance(BankManagerListContent::ownOperationEchoMs + 1);
+    r.select({20, 21, 22, 23, 24});
+    const int before = r.rig.unit.getReceivedCount(SYSEX_PATCH_DUMP);
+    ASSERT_TRUE(r.view.keyPressed(juce::KeyPress('C', juce::ModifierKeys(cmd), 0)));
+    r.rig.tickUntil([&] { return r.rig.unit.getReceivedCount(SYSEX_PATCH_DUMP) >= before + 2; }, 2000);
+    // Elsewhere at the panel: the view asks about it.
+    r.rig.unit.storeFromPanel(60);
+    r.rig.tickUntil([&] { return r.dialogs.openQuestions() > 0; }, 200);
+    ASSERT_EQ(r.dialogs.openQuestions(), 1);
+    ASSERT_TRUE(r.rig.manager->isRequestActive(requestGetPresetData)) << "a read is under way as the user answers";
+    r.dialogs.answer(false);
+    r.settle();
+    for (int l = 20; l <= 24; ++l)
+        EXPECT_EQ(r.view.getBankImage().getSlot(l)->dump, r.rig.unit.getPresetDump(l)) << "location " << l;
+
+    r.select({80});
+    ASSERT_TRUE(r.key('V', cmd));
+    saveFlagged(r);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(r.rig.unit.getPresetImage(80 + k), r.rig.unit.getPresetImage(20 + k)) << "location " << 80 + k;
 }
 
 TEST(ManageEditing, ADumpReadAfterAStoreAtThePanelBringsItsNameAndGreenMeansWhatTheUnitHolds)
