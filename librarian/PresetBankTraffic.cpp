@@ -68,6 +68,7 @@ void PresetBankTraffic::begin()
     echoQueue.clearQuick();
     echoRun = echoQueryRun = 0;
     echoChecking = false;
+    resyncWhileChecking = false;
     open = true;
 }
 
@@ -87,6 +88,7 @@ void PresetBankTraffic::end(bool connected)
     readingAt = -1;
     echoQueue.clearQuick();
     echoChecking = false;
+    resyncWhileChecking = false;
     namesWritten = false;
     open = false;
 
@@ -145,7 +147,10 @@ PresetBankTraffic::Echo PresetBankTraffic::checkEcho(int reason)
     if (presets == nullptr)
         return Echo::own;
     if (echoChecking)
+    {
+        resyncWhileChecking = true;
         return Echo::checking;
+    }
     if (reason == EditorTick::presetChangedByUnit)
     {
         // The unit names the location it went to: one the view's own Save,
@@ -173,6 +178,7 @@ PresetBankTraffic::Echo PresetBankTraffic::checkEcho(int reason)
     }
     echoAtOwnLocation = false;
     echoFoundChange = false;
+    resyncWhileChecking = false;
     echoQueryRun = presets->start(requestQueryCurrentPresetNumber);
     echoChecking = echoQueryRun != 0;
     return echoChecking ? Echo::checking : Echo::notOwn;
@@ -200,8 +206,11 @@ void PresetBankTraffic::finishEchoCheck(bool ownEcho)
 {
     echoChecking = false;
     echoQueue.clearQuick();
+    // Never dropped: news the check may have read past goes to the user.
+    const bool own = ownEcho && ! resyncWhileChecking;
+    resyncWhileChecking = false;
     if (listener != nullptr)
-        listener->echoChecked(ownEcho);
+        listener->echoChecked(own);
 }
 
 bool PresetBankTraffic::checkNextEcho()

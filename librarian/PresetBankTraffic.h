@@ -283,6 +283,9 @@ private:
     uint32_t echoQueryRun = 0;
     uint32_t echoRun = 0;
     bool echoFoundChange = false;
+    // The unit's news came again while the check ran: what the check read
+    // may be older than that news.
+    bool resyncWhileChecking = false;
     // The unit stood at a location of the view's own operations.
     bool echoAtOwnLocation = false;
 

@@ -983,6 +983,38 @@ TEST(ManageEditing, AStoreAtThePanelDuringASaveReachesTheViewAndALaterCopyCarrie
     }
 }
 
+// Right after a Save the unit's news is checked against what the view
+// keeps. A store at the panel while that check runs, at a location it has
+// read already, is news the check did not see: the view asks about it.
+TEST(ManageEditing, AStoreAtThePanelWhileTheViewChecksTheEchoOfItsSaveIsNotTakenForThatEcho)
+{
+    EditRig r;
+    r.rig.onDeviceResync = [&r](int reason) { r.view.handleDeviceResync(reason); };
+    r.select({10});
+    ASSERT_TRUE(r.key('C', cmd));
+    r.select({30});
+    r.cell(30).setTexts(r.cell(30).getNumberText(), "Renamed");
+    r.view.getGrid().cellNameCommitted(&r.cell(30));
+    r.settle();
+    saveFlagged(r);
+    ASSERT_EQ(r.dialogs.openQuestions(), 0);
+
+    // At the panel, at once: the Save's location stored again (its echo, as
+    // far as the view can tell), then, once the check has read 10, 10.
+    const int reads = r.rig.unit.getReceivedCount(SYSEX_PATCH_DUMP);
+    r.rig.unit.storeFromPanel(30);
+    r.rig.tickUntil([&] { return r.rig.unit.getReceivedCount(SYSEX_PATCH_DUMP) > reads; }, 2000);
+    ASSERT_GT(r.rig.unit.getReceivedCount(SYSEX_PATCH_DUMP), reads) << "the view checks what it keeps";
+    r.rig.unit.storeFromPanel(10);
+    ASSERT_NE(r.rig.unit.getPresetImage(10), r.originals[10]);
+    r.rig.tickUntil([&] { return r.dialogs.openQuestions() > 0 && r.rig.manager->isIdle(); }, 5000);
+    EXPECT_EQ(r.dialogs.openQuestions(), 1);
+    while (r.dialogs.openQuestions() > 0)
+        r.dialogs.answer(false);
+    r.settle();
+    copyAndSave(r, 10, 11, "after a store at the panel during the echo check");
+}
+
 // The user keeps the view open while a read of a copy is under way: the
 // reader starts again, and each location copied carries its own preset.
 TEST(ManageEditing, ACopyWhoseReadsAQuestionAboutTheUnitInterruptedCarriesEachLocationsOwnPreset)
