@@ -46,6 +46,8 @@ void assign(juce::MemoryBlock& to, const juce::MemoryBlock& from)
         to = from;
 }
 
+constexpr int maxGarbledReads = 2;
+
 uint8_t modelOfDump(const juce::MemoryBlock& dump, uint8_t otherwise)
 {
     return dump.getSize() > 4 ? static_cast<const uint8_t*>(dump.getData())[4] : otherwise;
@@ -93,6 +95,7 @@ bool LocationStore::start(const Store& s)
     result = {};
     result.location = s.location;
     before.reset();
+    garbledReads = 0;
     manager.addRequestEventListener(this);
     manager.holdSuppression(this);
     if (store.dump.isEmpty())
@@ -193,38 +196,44 @@ void LocationStore::writeEnded(bool stopped)
         return finish(Outcome::timedOut);
     }
     phase = Phase::checking;
+    garbledReads = 0;
     tryRead();
 }
 
 void LocationStore::readEnded(bool stopped)
 {
     const auto& dump = manager.getMirrorView().getPresetDump();
+    const auto model = connectedModel();
+    PresetTranslator held;
+    // An answer cut or mixed with another on the way is no word of what the
+    // location holds: it is asked again, and never stands for the unit's.
+    const bool reads = ! stopped && held.readSysEx(dump, model);
+    if (! stopped && ! reads && ++garbledReads <= maxGarbledReads)
+        return tryRead();
     if (phase == Phase::readingBefore)
     {
-        if (stopped)
+        if (! reads)
         {
             result.timedOutIn = Phase::readingBefore;
             return finish(Outcome::timedOut);
         }
         assign(before, dump);
         phase = Phase::writing;
+        garbledReads = 0;
         return tryWrite();
     }
 
     const bool withheld = watch != nullptr && watch->storeWithheld;
-    if (stopped)
+    if (! reads)
     {
         if (withheld)
             return finish(Outcome::notStored);
         result.timedOutIn = Phase::checking;
         return finish(Outcome::timedOut);
     }
-    const auto model = connectedModel();
     result.readBack = true;
     assign(result.heldDump, dump);
-    PresetTranslator held;
-    if (held.readSysEx(dump, model))
-        result.heldName = nameOfImage(held.getSourceImage(), model);
+    result.heldName = nameOfImage(held.getSourceImage(), model);
     result.holdsWritten = holdsWhatWasWritten(dump, store.dump.isEmpty() ? before : store.dump, store.name, model);
     finish(withheld ? Outcome::notStored : result.holdsWritten ? Outcome::stored : Outcome::differs);
 }

@@ -32,7 +32,8 @@ public:
         stored,            // read back, the location holds what was written
         notStored,         // the unit reported another preset before the store: nothing was stored
         differs,           // read back, the location holds something else than what was written
-        timedOut,          // the unit did not carry out a step: no answer, or refusals (see Result::timedOutIn)
+        timedOut,          // the unit did not carry out a step: no answer, refusals, or answers that do
+                           // not read as a preset however often asked (see Result::timedOutIn)
         stoppedByLostLink, // the link went while the store ran
     };
 
@@ -122,6 +123,8 @@ private:
     juce::MemoryBlock before;
     uint32_t run = 0;
     uint32_t writeRun = 0;
+    // Reads of this phase whose answer did not read as a preset.
+    int garbledReads = 0;
     // A start refused because another caller's run is active: tried again
     // when a run of that request ends.
     bool owed = false;

@@ -221,3 +221,50 @@ TEST(LocationStore, AnotherCallersStoreIsWaitedForOrRefused)
         EXPECT_EQ(s.rig.sentOf(SYSEX_SAVE_PATCH).size(), wait ? 2u : 1u);
     }
 }
+
+// A read-back that comes mixed on the way (a frame late, or every frame
+// twice) does not read as a preset: it is asked again, and when it never
+// reads the store ends unchecked instead of passing the mixed bytes off as
+// what the location holds.
+TEST(LocationStore, AReadBackThatDoesNotReadIsAskedAgainAndNeverTakenForTheLocations)
+{
+    struct Case
+    {
+        const char* what;
+        SimulatedUnit::FaultRule fault;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"one frame of the answer late",
+         {SimulatedUnit::Fault::delay, SYSEX_PATCH_DUMP, 3, 1, 1.0, 40},
+         Outcome::stored},
+        {"every answer's frames sent twice", {SimulatedUnit::Fault::duplicate, SYSEX_PATCH_DUMP}, Outcome::timedOut},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        StoreRig s;
+        const int location = 70;
+        s.rig.unit.addFault(c.fault);
+        ASSERT_TRUE(s.store.start({location, s.rig.unit.getPresetDump(5), std::nullopt}));
+        s.runToTheEnd(60000);
+
+        ASSERT_EQ(s.results.size(), 1u);
+        const auto& r = s.results[0];
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(s.rig.unit.getPresetImage(location), s.rig.unit.getPresetImage(5)) << "the store went out";
+        EXPECT_GE(s.rig.sentOf(SYSEX_PATCH_DUMP).size(), 2u) << "asked again";
+        if (c.outcome == Outcome::stored)
+        {
+            EXPECT_TRUE(r.readBack);
+            EXPECT_EQ(r.heldDump, s.rig.unit.getPresetDump(location));
+        }
+        else
+        {
+            EXPECT_EQ(r.timedOutIn, LocationStore::Phase::checking);
+            EXPECT_FALSE(r.readBack);
+            EXPECT_TRUE(r.heldDump.isEmpty());
+        }
+        EXPECT_EQ(s.heldAtTheEnd, 0);
+    }
+}
