@@ -577,6 +577,27 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
     return nameIsTheUnits;
 }
 
+bool PresetBankImage::keepsUnitDump(int location) const
+{
+    if (! juce::isPositiveAndBelow(location, slotCount))
+        return false;
+    const juce::ScopedLock sl(lock);
+    const auto* s = slots[location];
+    return ! unitDumps.getReference(location).isEmpty() ||
+           (s->flags == PresetBankSlot::notModified && ! s->dump.isEmpty());
+}
+
+bool PresetBankImage::keptUnitDumpDiffers(int location, const juce::MemoryBlock& readNow) const
+{
+    if (! juce::isPositiveAndBelow(location, slotCount))
+        return false;
+    const juce::ScopedLock sl(lock);
+    const auto* s = slots[location];
+    const auto& unit = unitDumps.getReference(location);
+    return (! unit.isEmpty() && unit != readNow) ||
+           (s->flags == PresetBankSlot::notModified && ! s->dump.isEmpty() && s->dump != readNow);
+}
+
 void PresetBankImage::forgetKeptDump(int location)
 {
     for (int l = location < 0 ? 0 : location; l < (location < 0 ? slotCount : location + 1); ++l)

@@ -141,6 +141,11 @@ public:
     // takes both, a changed one keeps the user's and learns the unit's name.
     // nameIsTheUnits: whether the slot now shows the unit's name.
     bool takeRead(int location, const juce::String& unitName, const juce::MemoryBlock& dump);
+    // Whether a dump of the unit's preset at the location is kept, in the
+    // slot or under the user's change; and whether one kept is not the dump
+    // read there now.
+    bool keepsUnitDump(int location) const;
+    bool keptUnitDumpDiffers(int location, const juce::MemoryBlock& readNow) const;
     // Another writer stored at the location (-1: at one not known): the dump
     // kept of it is the unit's no more.
     void forgetKeptDump(int location);

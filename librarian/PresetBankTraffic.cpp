@@ -86,6 +86,7 @@ void PresetBankTraffic::end(bool connected)
         labelReaderProgress(false);
     readRun = echoRun = echoQueryRun = 0;
     readingAt = -1;
+    readOvertaken = false;
     echoQueue.clearQuick();
     echoChecking = false;
     resyncWhileChecking = false;
@@ -166,16 +167,12 @@ PresetBankTraffic::Echo PresetBankTraffic::checkEcho(int reason)
     // is read again, not only the Save's own.
     if (! isIdle())
         return Echo::notOwn;
+    // Also under the user's changes: a revert, or a Cut going back, brings
+    // the kept dump back as the unit's.
     echoQueue.clearQuick();
-    {
-        const juce::ScopedLock sl(bank.getLock());
-        for (int l = 0; l < bank.getSlotCount(); ++l)
-        {
-            const auto* slot = bank.getSlot(l);
-            if (slot != nullptr && slot->flags == PresetBankSlot::notModified && ! slot->dump.isEmpty())
-                echoQueue.add(l);
-        }
-    }
+    for (int l = 0; l < bank.getSlotCount(); ++l)
+        if (bank.keepsUnitDump(l))
+            echoQueue.add(l);
     echoAtOwnLocation = false;
     echoFoundChange = false;
     resyncWhileChecking = false;
@@ -223,14 +220,7 @@ void PresetBankTraffic::echoReadEnded(bool stopped)
 {
     const int location = echoQueue.getFirst();
     echoQueue.remove(0);
-    bool changed = stopped;
-    if (! stopped)
-    {
-        const juce::ScopedLock sl(bank.getLock());
-        const auto* slot = bank.getSlot(location);
-        changed = slot != nullptr && slot->flags == PresetBankSlot::notModified && ! slot->dump.isEmpty() &&
-                  slot->dump != mirror->getPresetDump();
-    }
+    const bool changed = stopped || bank.keptUnitDumpDiffers(location, mirror->getPresetDump());
     // The view holds what the unit holds now, and the cell says so; an
     // answer that does not read leaves it to the user.
     if (changed && ! stopped)
@@ -470,6 +460,7 @@ bool PresetBankTraffic::readLocation(int location)
         return false;
     readRun = presets->getRunToken(requestGetPresetData);
     readingAt = location;
+    readOvertaken = false;
     labelReaderProgress(true);
     return true;
 }
@@ -492,13 +483,25 @@ void PresetBankTraffic::continueReading(int justRead)
     }
     if (! queue.isEmpty() && queue.getFirst() == justRead)
     {
-        if (! takeReadDump(justRead))
+        if (readOvertaken)
         {
-            readStopped();
-            return;
+            // The unit's news came while the answer was on its way: it may
+            // be the preset the location held before. It is read again.
+            queue.remove(0);
+            if (! queue.contains(justRead))
+                queue.add(justRead);
         }
-        queue.remove(0);
+        else
+        {
+            if (! takeReadDump(justRead))
+            {
+                readStopped();
+                return;
+            }
+            queue.remove(0);
+        }
     }
+    readOvertaken = false;
     if (! queue.isEmpty())
     {
         if (readState == ReadState::reading)
@@ -583,6 +586,8 @@ void PresetBankTraffic::forgetKeptDump(int location)
     const int count = bank.getSlotCount();
     const int n = job.sources.size();
     bank.forgetKeptDump(location);
+    if (readRun != 0 && (location < 0 || location == readingAt))
+        readOvertaken = true;
     for (int l = location < 0 ? 0 : location; l < (location < 0 ? count : location + 1); ++l)
     {
         // What the user put there is the user's, not the unit's.
@@ -744,6 +749,10 @@ void PresetBankTraffic::storeEnded(const LocationStore::Result& r)
         markFailed(location, ": the unit holds something other than what was saved; its changes are kept.");
         break;
     case LocationStore::Outcome::timedOut:
+        // The write may have gone out: what was kept of the unit's preset
+        // there may be gone, and a revert must read it again.
+        if (r.timedOutIn != LocationStore::Phase::readingBefore)
+            forgetKeptDump(location);
         saveRunStopped(r.timedOutIn == LocationStore::Phase::checking ? "checked" : "written", location);
         return;
     case LocationStore::Outcome::stoppedByLostLink:

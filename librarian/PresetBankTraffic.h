@@ -256,6 +256,8 @@ private:
     // reads (-1: none).
     uint32_t readRun = 0;
     int readingAt = -1;
+    // The unit's news came while that read was under way.
+    bool readOvertaken = false;
     // A start refused because another caller's run was active: tried again
     // when that run ends.
     bool readOwed = false;

@@ -1015,6 +1015,68 @@ TEST(ManageEditing, AStoreAtThePanelWhileTheViewChecksTheEchoOfItsSaveIsNotTaken
     copyAndSave(r, 10, 11, "after a store at the panel during the echo check");
 }
 
+// What the view kept of a location under the user's change is the unit's
+// preset only while the unit can hold nothing else there: after a rename at
+// the panel of the location a Save just wrote (news the view could take for
+// its Save's echo), and after a Save whose check went unanswered, Ctrl+Z
+// brings back what the unit holds now, and a copy of it carries that.
+TEST(ManageEditing, AfterTheUnitMayHaveChangedALocationUnderTheUsersChangeCtrlZAndACopyFollowTheUnit)
+{
+    struct Row
+    {
+        const char* what;
+        std::function<void(EditRig&, int)> meddle;
+    };
+    const Row rows[] = {
+        {"renamed at the panel right after the Save wrote it",
+         [](EditRig& r, int l)
+         {
+             r.cell(l).setTexts(r.cell(l).getNumberText(), "Renamed");
+             r.view.getGrid().cellNameCommitted(&r.cell(l));
+             saveFlagged(r);
+             ASSERT_EQ(r.rig.unit.getPresetName(l).trim(), "Renamed");
+             r.cell(l).setTexts(r.cell(l).getNumberText(), "Again");
+             r.view.getGrid().cellNameCommitted(&r.cell(l));
+             r.rig.unit.renameFromPanel("Panel");
+             ASSERT_EQ(r.rig.unit.getPresetName(l).trim(), "Panel");
+         }},
+        {"a Save whose check the unit never answered",
+         [](EditRig& r, int l)
+         {
+             r.select({5});
+             ASSERT_TRUE(r.key('C', cmd));
+             r.select({l});
+             ASSERT_TRUE(r.key('V', cmd));
+             r.rig.unit.addFault({SimulatedUnit::Fault::silent, SYSEX_PATCH_DUMP});
+             saveFlagged(r);
+             r.rig.unit.clearFaultRules();
+             ASSERT_EQ(r.view.getFailedLocations(), juce::Array<int>{l});
+             ASSERT_EQ(r.rig.unit.getPresetImage(l), r.originals[5]) << "the write went out";
+         }},
+    };
+    for (const auto& row : rows)
+    {
+        EditRig r;
+        r.rig.onDeviceResync = [&r](int reason) { r.view.handleDeviceResync(reason); };
+        const int l = 30;
+        // The view keeps what 30 held: the user copied it.
+        r.select({l});
+        ASSERT_TRUE(r.key('C', cmd)) << row.what;
+        row.meddle(r, l);
+        // The unit's news reaches the view with the editor's tick.
+        for (int t = 0; t < 5; ++t)
+            r.rig.tick();
+        r.settle();
+        while (r.dialogs.openQuestions() > 0)
+            r.dialogs.answer(false);
+        r.settle();
+
+        r.select({l});
+        ASSERT_TRUE(r.key('Z', cmd)) << row.what;
+        copyAndSave(r, l, l + 1, row.what);
+    }
+}
+
 // The user keeps the view open while a read of a copy is under way: the
 // reader starts again, and each location copied carries its own preset.
 TEST(ManageEditing, ACopyWhoseReadsAQuestionAboutTheUnitInterruptedCarriesEachLocationsOwnPreset)
