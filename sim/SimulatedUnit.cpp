@@ -461,7 +461,7 @@ void SimulatedUnit::sendUnsolicited(const juce::MidiMessage& message)
         const juce::ScopedLock sl(lock);
         const auto r = readerOf(message);
         std::vector<Outgoing> out = {{message, r.u8(5)}};
-        applyFaults(out, now);
+        applyFaults(out, now, true);
     }
     send(now);
 }
@@ -484,7 +484,7 @@ bool SimulatedUnit::ruleHits(FaultRule& rule, int function)
     return true;
 }
 
-void SimulatedUnit::applyFaults(std::vector<Outgoing>& out, std::vector<juce::MidiMessage>& now)
+void SimulatedUnit::applyFaults(std::vector<Outgoing>& out, std::vector<juce::MidiMessage>& now, bool news)
 {
     for (auto& o : out)
     {
@@ -495,7 +495,7 @@ void SimulatedUnit::applyFaults(std::vector<Outgoing>& out, std::vector<juce::Mi
         for (auto& rule : faults)
         {
             if (rule.kind == Fault::refuse || rule.kind == Fault::silent || rule.kind == Fault::misstore ||
-                ! ruleHits(rule, o.function))
+                (news && ! rule.newsToo) || ! ruleHits(rule, o.function))
                 continue;
             switch (rule.kind)
             {

@@ -72,6 +72,7 @@ public:
         double probability = 1.0;
         uint32_t delayMs = 0;
         int result = resultRefused; // the status result of a refusal
+        bool newsToo = true;        // also the frames the unit sends unasked
     };
 
     using Sender = std::function<void(const juce::MidiMessage&)>;
@@ -302,7 +303,7 @@ private:
     Modifier* freeModifier(Preset& p);
     static int modifierKey(int blockId, int paramId);
     static bool isParamOf(int blockId, int paramId);
-    void applyFaults(std::vector<Outgoing>& out, std::vector<juce::MidiMessage>& now);
+    void applyFaults(std::vector<Outgoing>& out, std::vector<juce::MidiMessage>& now, bool news = false);
     bool ruleHits(FaultRule& rule, int function);
     void send(std::vector<juce::MidiMessage>& messages);
     void sendUnsolicited(const juce::MidiMessage& message);

@@ -408,8 +408,15 @@ private:
     void checkPresets(const juce::String& after)
     {
         if (std::getenv("KR5_SOAK_TRACE") != nullptr)
+        {
             std::fprintf(stderr, "TRACE %d %s | lost %s\n", iteration, after.toRawUTF8(),
                          view.getBankImage().findLostPresets().joinIntoString(";").toRawUTF8());
+            if (const char* w = std::getenv("KR5_SOAK_WATCH"); w != nullptr && view.isVisible())
+            {
+                readUnit();
+                std::fprintf(stderr, "WATCH %s\n", describeSlot(snapshot(), atoi(w)).toRawUTF8());
+            }
+        }
         if (! view.isVisible())
             return;
         ++figures.presetChecks;
@@ -424,12 +431,28 @@ private:
                         unitHolds << " " << (int) i;
                 violation("after " + after + ", " + describe(o) + " is on no location and not held by a Cut" +
                           (unitHolds.isEmpty() ? juce::String(" (nor on the unit)")
-                                               : " (the unit holds it at" + unitHolds + ")"));
+                                               : " (the unit holds it at" + unitHolds + ")") +
+                          "; the view has there " + describeSlot(now, o.home));
                 return;
             }
         const auto lost = view.getBankImage().findLostPresets();
         if (! lost.isEmpty())
             violation("after " + after + ", the working copy says: " + lost.joinIntoString("; "));
+    }
+
+    // For the report: what the working copy holds at a location, and whether
+    // it is the preset the unit holds there under another name or another.
+    juce::String describeSlot(const Snapshot& s, int l)
+    {
+        if (! juce::isPositiveAndBelow(l, (int) s.locations.size()))
+            return "nothing";
+        const auto& h = s.locations[(size_t) l];
+        const auto& u = unitHeld[(size_t) l];
+        return "\"" + h.name + "\" (flags " + juce::String(view.getBankImage().getFlags(l)) + ", " +
+               (h.content.empty()        ? juce::String("cleared")
+                : h.content == u.content ? juce::String("the unit's content")
+                                         : "other content, " + juce::String((int) h.content.size()) + " bytes") +
+               ")";
     }
 
     // The rule on the unit: each preset the user did not remove is on one of
@@ -846,11 +869,23 @@ private:
             paths.add(file.getFullPathName());
         }
         const bool fits = location + count <= SimulatedUnit::presetCount;
-        if (fits)
+        // Still checking whether the unit's news was the echo of its own
+        // work, the view refuses the drop and says so.
+        const bool busy = ! view.getTraffic().isIdle();
+        if (fits && ! busy)
             overwritten = runOf(location, count);
-        if (view.importFilesAt(paths, location) != fits)
+        const auto boxesBefore = dialogs.boxes.size();
+        const bool placedFiles = view.importFilesAt(paths, location);
+        const bool told = dialogs.boxes.size() > boxesBefore;
+        const auto said = told ? dialogs.boxes.back().message : juce::String();
+        if (placedFiles != (fits && ! busy))
             violation("an import of " + juce::String(count) + " files at " + juce::String(location) +
-                      (fits ? " was refused" : " past the last location was placed"));
+                      (busy ? " while the view was busy" : "") +
+                      (placedFiles ? " past the last location was placed" : " was refused") +
+                      (said.isNotEmpty() ? ": " + said : juce::String()));
+        else if (! placedFiles && ! told)
+            violation("an import of " + juce::String(count) + " files at " + juce::String(location) +
+                      " was refused without a word");
         ++figures.imports;
         return "import of " + juce::String(count) + " files at " + juce::String(location);
     }
@@ -886,6 +921,12 @@ private:
         rule.delayMs = (uint32_t) random.nextInt(2000);
         if (rule.kind == Fault::misstore)
             rule.function = SYSEX_SAVE_PATCH;
+        // News lost on the wire no program can hear: what is checked is
+        // that the view never drops the news that reaches it.
+        rule.newsToo = false;
+        if (std::getenv("KR5_SOAK_TRACE") != nullptr)
+            std::fprintf(stderr, "FAULT %d kind %d function %d probability %.3f\n", iteration, (int) rule.kind,
+                         rule.function, rule.probability);
         rig.unit.addFault(rule);
     }
 
@@ -1154,6 +1195,12 @@ private:
         }
     }
 
+    juce::String contentName(const juce::MemoryBlock& dump) const
+    {
+        PresetTranslator read;
+        return read.readSysEx(dump, model()) ? nameOf(read.getSourceImage(), model()) : juce::String("unreadable");
+    }
+
     // What the view keeps of an unchanged location is what the unit holds
     // there, or a later copy of it would carry an old preset.
     void checkHeldDumpsAreTheUnits()
@@ -1166,7 +1213,9 @@ private:
             const auto* slot = bank.getSlot(i);
             if (slot->flags == PresetBankSlot::notModified && ! slot->dump.isEmpty() &&
                 slot->dump != rig.unit.getPresetDump(i))
-                violation("location " + juce::String(i) + " keeps a dump the unit no longer holds");
+                violation("location " + juce::String(i) + " keeps a dump the unit no longer holds (\"" +
+                          contentName(slot->dump) + "\" where the unit holds \"" +
+                          contentName(rig.unit.getPresetDump(i)) + "\")");
         }
     }
 
