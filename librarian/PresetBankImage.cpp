@@ -97,7 +97,7 @@ PresetBankImage::Content PresetBankImage::contentOf(int location) const
     {
         c.flags = s->flags;
         c.name = s->name;
-        assignDump(c.dump, s->dump);
+        copyBlock(c.dump, s->dump);
         c.preset = s->preset;
     }
     return c;
@@ -124,7 +124,7 @@ PresetBankImage::Content PresetBankImage::unitContent(int location) const
 {
     Content c;
     c.name = unitNames[location];
-    assignDump(c.dump, unitDumps.getReference(location));
+    copyBlock(c.dump, unitDumps.getReference(location));
     c.preset = unitPresets[location];
     return c;
 }
@@ -234,7 +234,7 @@ bool PresetBankImage::returnCutPresets()
         {
             c = unitContent(home);
             if (c.dump.isEmpty())
-                assignDump(c.dump, item->dump);
+                copyBlock(c.dump, item->dump);
         }
         else
         {
@@ -540,7 +540,7 @@ bool PresetBankImage::bringBack(juce::Array<Content> homeless, int reverted, juc
         {
             put = unitContent(home);
             if (put.dump.isEmpty())
-                assignDump(put.dump, c.dump);
+                copyBlock(put.dump, c.dump);
         }
         else
         {
@@ -561,13 +561,13 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
     if (! juce::isPositiveAndBelow(location, slotCount))
         return false;
     unitNames.set(location, unitName);
-    assignDump(unitDumps.getReference(location), dump);
+    copyBlock(unitDumps.getReference(location), dump);
     auto c = contentOf(location);
     // What the user placed, cleared or named meanwhile is the user's: the
     // unit's old dump or name must not come back under it.
     if ((c.flags & userContent) != 0)
         return false;
-    assignDump(c.dump, dump);
+    copyBlock(c.dump, dump);
     const bool nameIsTheUnits = (c.flags & PresetBankSlot::nameChanged) == 0;
     if (nameIsTheUnits)
         c.name = unitName;
@@ -641,7 +641,8 @@ void PresetBankImage::changedAtUnit(int location)
     changed(location);
 }
 
-void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack, const juce::String& unitName)
+void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack, const juce::String& unitName,
+                                 const juce::MemoryBlock& renamed)
 {
     if (! juce::isPositiveAndBelow(location, slotCount))
         return;
@@ -649,8 +650,21 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
     const int32_t oldUnit = unitPresets[location];
     unitPresets.set(location, newPreset(location));
     unitNames.set(location, unitName);
-    assignDump(unitDumps.getReference(location), readBack);
+    copyBlock(unitDumps.getReference(location), readBack);
     auto c = contentOf(location);
+    if ((c.flags & userContent) == 0 && (c.flags & PresetBankSlot::nameChanged) != 0 && c.preset == oldUnit &&
+        ! renamed.isEmpty())
+    {
+        // Only the name went, yet the unit stored something else over the
+        // preset renamed: the dump read before the write is its one copy
+        // now, and the next Save writes it whole under the new name.
+        copyBlock(c.dump, renamed);
+        c.flags |= PresetBankSlot::contentReplaced;
+        owed.erase(unitPresets[location]);
+        setContent(location, c);
+        changed(location);
+        return;
+    }
     // The user's change stays over it, so it is owed nowhere; a revert
     // brings back what the unit now holds.
     if ((c.flags & userContent) != 0)
@@ -659,7 +673,7 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
     {
         // A new name still to be saved stays over the unit's preset.
         c.preset = unitPresets[location];
-        assignDump(c.dump, readBack);
+        copyBlock(c.dump, readBack);
         if ((c.flags & PresetBankSlot::nameChanged) == 0)
             c.name = unitName;
         setContent(location, c);
@@ -685,11 +699,11 @@ void PresetBankImage::markStored(int location, const juce::MemoryBlock& readBack
     origins[c.preset] = location;
     unitPresets.set(location, c.preset);
     unitNames.set(location, c.name);
-    assignDump(unitDumps.getReference(location), readBack);
+    copyBlock(unitDumps.getReference(location), readBack);
     c.flags = PresetBankSlot::notModified;
     // What the unit now holds: a later copy must not carry the dump read
     // before a rename.
-    assignDump(c.dump, readBack);
+    copyBlock(c.dump, readBack);
     setContent(location, c);
     {
         const juce::ScopedLock sl(lock);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "midi/BlockCopy.h"
+
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
@@ -29,14 +31,7 @@ struct PresetBankSlot
     // The last Save wrote the location and the unit was seen to hold it.
     bool stored = false;
 
-    // The framework's copy of an empty block reads through a null pointer.
-    void setDump(const juce::MemoryBlock& source)
-    {
-        if (source.isEmpty())
-            dump.reset();
-        else
-            dump = source;
-    }
+    void setDump(const juce::MemoryBlock& source) { copyBlock(dump, source); }
 };
 
 // The Manage view's working copy of the unit's locations: slot i is
@@ -152,8 +147,10 @@ public:
     // The unit holds another preset there than the view read or stored.
     void changedAtUnit(int location);
     // Save wrote the location but read back another preset than it wrote: the
-    // unit holds that now, and the change stays to be saved again.
-    void heldAtUnit(int location, const juce::MemoryBlock& readBack, const juce::String& unitName);
+    // unit holds that now, and the change stays to be saved again. renamed:
+    // for a new name saved alone, the location's dump read before the write.
+    void heldAtUnit(int location, const juce::MemoryBlock& readBack, const juce::String& unitName,
+                    const juce::MemoryBlock& renamed = {});
     // Save wrote the location and read back readBack, named unitName as the
     // unit shows it (empty: as the working copy names it): the unit holds it.
     void markStored(int location, const juce::MemoryBlock& readBack, const juce::String& unitName = {});
@@ -196,26 +193,18 @@ private:
         Content() = default;
         Content(int32_t f, const juce::String& n, const juce::MemoryBlock& d, int32_t p) : flags(f), name(n), preset(p)
         {
-            assignDump(dump, d);
+            copyBlock(dump, d);
         }
         Content(const Content& other) { *this = other; }
         Content& operator=(const Content& other)
         {
             flags = other.flags;
             name = other.name;
-            assignDump(dump, other.dump);
+            copyBlock(dump, other.dump);
             preset = other.preset;
             return *this;
         }
     };
-    // The framework's copy of an empty block reads through a null pointer.
-    static void assignDump(juce::MemoryBlock& to, const juce::MemoryBlock& from)
-    {
-        if (from.isEmpty())
-            to.reset();
-        else
-            to = from;
-    }
 
     Content contentOf(int location) const;
     void setContent(int location, const Content& c);

@@ -745,7 +745,7 @@ void PresetBankTraffic::storeEnded(const LocationStore::Result& r)
         return;
     case LocationStore::Outcome::differs:
         if (r.readBack)
-            bank.heldAtUnit(location, r.heldDump, r.heldName);
+            bank.heldAtUnit(location, r.heldDump, r.heldName, r.dumpBefore);
         markFailed(location, ": the unit holds something other than what was saved; its changes are kept.");
         break;
     case LocationStore::Outcome::timedOut:

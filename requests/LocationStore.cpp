@@ -1,5 +1,6 @@
 #include "requests/LocationStore.h"
 
+#include "midi/BlockCopy.h"
 #include "midi/MessageThreadCheck.h"
 #include "midi/MidiProcessing.h"
 #include "midi/PresetImage.h"
@@ -34,16 +35,6 @@ juce::String nameOfImage(const juce::MemoryBlock& image, uint8_t model)
     juce::String name;
     PresetTranslator::getPresetName(static_cast<const uint8_t*>(image.getData()), image.getSize(), model, name);
     return shownName(name, model);
-}
-
-// The framework's copy assignment reads through a null pointer when the
-// source is empty.
-void assign(juce::MemoryBlock& to, const juce::MemoryBlock& from)
-{
-    if (from.isEmpty())
-        to.reset();
-    else
-        to = from;
 }
 
 constexpr int maxGarbledReads = 2;
@@ -89,7 +80,7 @@ bool LocationStore::start(const Store& s)
     if (! s.waitForOtherStores && manager.isRequestActive(requestManagePreset))
         return false;
     store.location = s.location;
-    assign(store.dump, s.dump);
+    copyBlock(store.dump, s.dump);
     store.name = s.name;
     store.waitForOtherStores = s.waitForOtherStores;
     result = {};
@@ -217,7 +208,8 @@ void LocationStore::readEnded(bool stopped)
             result.timedOutIn = Phase::readingBefore;
             return finish(Outcome::timedOut);
         }
-        assign(before, dump);
+        copyBlock(before, dump);
+        copyBlock(result.dumpBefore, dump);
         phase = Phase::writing;
         garbledReads = 0;
         return tryWrite();
@@ -232,7 +224,7 @@ void LocationStore::readEnded(bool stopped)
         return finish(Outcome::timedOut);
     }
     result.readBack = true;
-    assign(result.heldDump, dump);
+    copyBlock(result.heldDump, dump);
     result.heldName = nameOfImage(held.getSourceImage(), model);
     result.holdsWritten = holdsWhatWasWritten(dump, store.dump.isEmpty() ? before : store.dump, store.name, model);
     finish(withheld ? Outcome::notStored : result.holdsWritten ? Outcome::stored : Outcome::differs);

@@ -67,6 +67,8 @@ public:
         juce::MemoryBlock heldDump;
         juce::String heldName;
         bool holdsWritten = false;
+        // For a name alone: what the location held before the write.
+        juce::MemoryBlock dumpBefore;
         // For timedOut: the phase the unit did not carry out.
         Phase timedOutIn = Phase::idle;
     };

@@ -317,6 +317,51 @@ TEST(ManageEditing, APresetRecalledAtThePanelDuringASaveIsNeverStoredOverTheLoca
     r.saveAndCompare({{8, 1}, {9, 2}}, "saved again");
 }
 
+// A new name goes alone, but a preset recalled at the panel as the store is on
+// its way is what the unit stores there: the preset renamed is then only in
+// the view. It stays there, whole, under its new name; the user is told, and
+// the next Save puts it back.
+TEST(ManageEditing, ARenameThatTheUnitStoredOverAPresetRecalledAtThePanelKeepsTheRenamedPresetWhole)
+{
+    EditRig r;
+    const int l = 81;
+    r.select({l});
+    r.cell(l).setTexts(r.cell(l).getNumberText(), "Renamed");
+    r.view.getGrid().cellNameCommitted(&r.cell(l));
+    r.settle();
+    ASSERT_EQ(r.view.getBankImage().getFlags(l), PresetBankSlot::nameChanged) << "only the name goes";
+
+    bool recalled = false;
+    r.rig.link->onMessageFromEditor = [&](const juce::MidiMessage& m)
+    {
+        if (! recalled && functionOf(bytesOf(m)) == SYSEX_SAVE_PATCH)
+        {
+            recalled = true;
+            r.rig.unit.recallFromPanel(40);
+        }
+    };
+    r.view.keyPressed(juce::KeyPress('S', juce::ModifierKeys(cmd), 0));
+    ASSERT_TRUE(r.dialogs.answer(true));
+    r.rig.tickUntil(
+        [&]
+        { return r.view.getTraffic().getSaveState() == PresetBankTraffic::SaveState::idle && r.rig.manager->isIdle(); },
+        40000);
+    r.rig.link->onMessageFromEditor = nullptr;
+    ASSERT_TRUE(recalled);
+    ASSERT_TRUE(r.rig.unit.getPresetImage(l) != r.originals[(size_t) l]) << "the panel's preset was not stored";
+
+    EXPECT_EQ(r.view.getFailedLocations(), juce::Array<int>{l});
+    EXPECT_TRUE(r.view.getResultText().contains("something other")) << r.view.getResultText();
+    EXPECT_TRUE(r.view.getBankImage().findLostPresets().isEmpty())
+        << r.view.getBankImage().findLostPresets().joinIntoString("\n");
+    EXPECT_EQ(r.cell(l).getNameText().trim(), "Renamed");
+    EXPECT_TRUE(markedModified(r, l));
+
+    // Saved again with the unit left alone, the preset renamed is back whole.
+    r.saveAndCompare({}, "saved again");
+    EXPECT_EQ(r.rig.unit.getPresetName(l).trim(), "Renamed");
+}
+
 // A store at the unit's panel is news to the view whatever the user answers:
 // kept open (the question cancelled, or closing called off over unsaved
 // changes), it reads the location again before copying it.
