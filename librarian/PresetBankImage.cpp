@@ -779,10 +779,8 @@ void PresetBankImage::keepChanges()
         const auto c = contentOf(i);
         if (c.flags == 0)
             continue;
-        const auto origin = origins.find(c.preset);
         const auto left = emptiedBy.find(i);
-        kept.push_back({i, c, origin != origins.end() ? origin->second : i, left != emptiedBy.end() ? left->second : 0,
-                        unitNames[i]});
+        kept.push_back(keptChange(i, c, left != emptiedBy.end() ? left->second : 0));
     }
     // An unpasted Cut may hold the only copy of a preset whose place a later
     // drop or paste filled: it is kept with the changes that depend on it.
@@ -791,8 +789,23 @@ void PresetBankImage::keepChanges()
         {
             const auto* item = clipboard[k];
             keptCutItems.push_back(
-                {cutFrom[k], Content(item->flags, item->name, item->dump, item->preset), cutFrom[k], 0, {}});
+                keptChange(cutFrom[k], Content(item->flags, item->name, item->dump, item->preset), 0));
         }
+}
+
+PresetBankImage::KeptChange PresetBankImage::keptChange(int location, const Content& c, int32_t leftBy) const
+{
+    // Where its preset came from, not where it now lies: a revert after the
+    // put-back must still find that way home.
+    const auto found = origins.find(c.preset);
+    const int origin = found != origins.end() ? found->second : location;
+    KeptChange k{location, c, origin, leftBy, unitNames[location]};
+    if (c.preset != 0 && juce::isPositiveAndBelow(origin, slotCount) && unitPresets[origin] == c.preset)
+    {
+        k.unitsAtOrigin = true;
+        k.originUnitName = unitNames[origin];
+    }
+    return k;
 }
 
 juce::Array<int> PresetBankImage::keptLocationsChangedAtUnit() const
@@ -809,25 +822,34 @@ int PresetBankImage::restoreKeptChanges()
     // Copies keep sharing one preset, and each comes from where it came from
     // before, so a revert after the put-back still finds its way home.
     std::map<int32_t, int32_t> renewed;
-    auto renew = [this, &renewed](int32_t old, int origin)
+    auto renew = [this, &renewed](const KeptChange& k)
     {
+        const int32_t old = k.content.preset;
         if (old == 0)
             return 0;
         auto it = renewed.find(old);
         if (it == renewed.end())
-            it = renewed.emplace(old, newPreset(origin)).first;
+        {
+            // Still the unit's preset there: the same one, so a revert knows
+            // the unit keeps it.
+            const bool same = k.unitsAtOrigin && juce::isPositiveAndBelow(k.origin, slotCount) &&
+                              unitNames[k.origin].trim() == k.originUnitName.trim();
+            it = renewed.emplace(old, same ? unitPresets[k.origin] : newPreset(k.origin)).first;
+        }
         return it->second;
     };
     int restored = 0;
+    // What the changes overwrite goes once all are back: a later one may hold
+    // the unit's preset that an earlier one covers.
+    juce::Array<int32_t> overwritten;
     for (auto& k : kept)
     {
         if (! juce::isPositiveAndBelow(k.location, slotCount))
             continue;
-        const int32_t old = contentOf(k.location).preset;
+        overwritten.add(contentOf(k.location).preset);
         auto c = k.content;
-        c.preset = renew(c.preset, k.origin);
+        c.preset = renew(k);
         setContent(k.location, c);
-        dropOnPurpose(old);
         ++restored;
     }
     if (! keptCutItems.empty())
@@ -840,11 +862,13 @@ int PresetBankImage::restoreKeptChanges()
             item->flags = k.content.flags;
             item->name = k.content.name;
             item->setDump(k.content.dump);
-            item->preset = renew(k.content.preset, k.origin);
+            item->preset = renew(k);
             cutFrom.add(k.location);
         }
         clipboardCut = true;
     }
+    for (auto p : overwritten)
+        dropOnPurpose(p);
     for (auto& k : kept)
         if (k.leftBy != 0 && renewed.count(k.leftBy) != 0 && juce::isPositiveAndBelow(k.location, slotCount) &&
             contentOf(k.location).preset == 0)

@@ -256,7 +256,12 @@ private:
         int origin;            // where its preset was last read, saved or placed
         int32_t leftBy;        // for a place a move emptied: the preset that left it
         juce::String unitName; // what the unit held there as the link went
+        // Its preset was the unit's at origin, named so there as the link went:
+        // the same preset again if the unit still names it so.
+        bool unitsAtOrigin = false;
+        juce::String originUnitName;
     };
+    KeptChange keptChange(int location, const Content& c, int32_t leftBy) const;
     std::vector<KeptChange> kept;
     // The Cut's items, each with the place it was cut from.
     std::vector<KeptChange> keptCutItems;

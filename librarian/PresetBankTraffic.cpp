@@ -745,7 +745,14 @@ void PresetBankTraffic::storeEnded(const LocationStore::Result& r)
         return;
     case LocationStore::Outcome::differs:
         if (r.readBack)
-            bank.heldAtUnit(location, r.heldDump, r.heldName, r.dumpBefore);
+        {
+            // A new name that went alone onto a preset the unit replaced: the
+            // dump read before the write is that preset's one copy.
+            const bool replaced =
+                ! r.dumpBefore.isEmpty() &&
+                ! LocationStore::holdsWhatWasWritten(r.heldDump, r.dumpBefore, r.heldName, connectedModel());
+            bank.heldAtUnit(location, r.heldDump, r.heldName, replaced ? r.dumpBefore : juce::MemoryBlock());
+        }
         markFailed(location, ": the unit holds something other than what was saved; its changes are kept.");
         break;
     case LocationStore::Outcome::timedOut:

@@ -1491,6 +1491,56 @@ TEST(ManageEditing, ALostLinkKeepsAnUnpastedCutAndTheOfferNamesWhatTheUnitStored
     r.saveAndCompare({{d5, g5}, {g5, empty}, {h2, d5}}, "saved once the link was back");
 }
 
+// A swap, a Cut of one side, the link lost: taken back at the next opening,
+// each preset still knows where the unit keeps it. Ctrl+Z where the cut
+// preset came back undoes the swap whole; nothing is lost.
+TEST(ManageEditing, ChangesTakenBackAfterALostLinkStillKnowWhereTheUnitKeepsTheirPresets)
+{
+    constexpr int d5 = 28, g5 = 52, h1 = 56;
+    ShownEditRig r;
+    bool linkUp = true;
+    r.rig.onLinkState = [&r, &linkUp](bool up)
+    {
+        linkUp = up;
+        r.view.setConnected(up);
+    };
+    const auto idle = [&r] { return r.view.getTraffic().isIdle() && r.rig.manager->isIdle(); };
+    const auto d5Name = r.cell(d5).getNameText(), g5Name = r.cell(g5).getNameText();
+    r.drag(d5, g5, 0);
+    r.rig.tickUntil(idle, 10000);
+    r.click(g5);
+    ASSERT_TRUE(r.press('X', cmd));
+    r.rig.tickUntil(idle, 10000);
+    ASSERT_TRUE(r.cell(g5).getNameText().isEmpty());
+
+    r.rig.unplug();
+    r.rig.engine->refreshPortLists();
+    r.rig.clock.advance(1001);
+    r.rig.tickUntil([&r] { return ! r.view.isVisible(); }, 5000);
+    ASSERT_FALSE(r.view.isVisible());
+    ASSERT_TRUE(r.plugBackIn(linkUp));
+    r.view.open(r.pointers, -1, false);
+    ASSERT_EQ(r.dialogs.questions().size(), 1);
+    ASSERT_TRUE(r.dialogs.answer(true));
+    r.dialogs.boxes.clear();
+
+    // A Copy elsewhere puts the cut preset back where it was cut.
+    r.click(h1);
+    ASSERT_TRUE(r.press('C', cmd));
+    r.rig.tickUntil(idle, 10000);
+    ASSERT_EQ(r.cell(g5).getNameText(), r.rig.unit.getPresetName(d5));
+    r.click(g5);
+    ASSERT_TRUE(r.press('Z', cmd));
+    r.rig.tickUntil(idle, 10000);
+    EXPECT_TRUE(r.view.getBankImage().findLostPresets().isEmpty())
+        << r.view.getBankImage().findLostPresets().joinIntoString("\n");
+    r.dialogs.boxes.clear();
+    EXPECT_EQ(r.cell(d5).getNameText(), d5Name);
+    EXPECT_EQ(r.cell(g5).getNameText(), g5Name);
+    r.saveAndCompare({}, "saved after Ctrl+Z");
+    EXPECT_EQ(r.rig.unit.getPresetImage(d5), r.originals[d5]);
+}
+
 // A drag carries what it shows: a press outside the selection drags that
 // cell alone, whichever key chose copy or move; a press inside it drags the
 // selection.
