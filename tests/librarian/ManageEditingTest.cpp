@@ -192,6 +192,8 @@ struct ShownEditRig : EditRig
     }
     ~ShownEditRig() { view.removeFromDesktop(); }
 
+    bool linkUp = true;
+
     void click(int location, int modifiers = 0)
     {
         EXPECT_TRUE(PeerInput::click(cell(location), juce::ModifierKeys::leftButtonModifier, modifiers));
@@ -214,13 +216,36 @@ struct ShownEditRig : EditRig
         settle();
         return used;
     }
+    // The view hears the link's state as the window passes it on.
+    void followLink()
+    {
+        rig.onLinkState = [this](bool up)
+        {
+            linkUp = up;
+            view.setConnected(up);
+        };
+    }
+    bool idle() const { return view.getTraffic().isIdle() && rig.manager->isIdle(); }
+    void tickUntilIdle()
+    {
+        rig.tickUntil([this] { return idle(); }, 10000);
+    }
+    // The cable pulled: true once the view closed with the link.
+    bool pullCable()
+    {
+        rig.unplug();
+        rig.engine->refreshPortLists();
+        rig.clock.advance(1001);
+        rig.tickUntil([this] { return ! view.isVisible(); }, 5000);
+        return ! view.isVisible();
+    }
     // The cable back in: true once the link is up and the engine idle.
-    bool plugBackIn(const bool& linkUp)
+    bool plugBackIn()
     {
         rig.plugIn();
         rig.engine->refreshPortLists();
         rig.clock.advance(1001);
-        rig.tickUntil([this, &linkUp] { return linkUp && rig.manager->isIdle(); }, 10000);
+        rig.tickUntil([this] { return linkUp && rig.manager->isIdle(); }, 10000);
         dialogs.boxes.clear();
         return linkUp;
     }
@@ -1400,12 +1425,7 @@ TEST(ManageEditing, ASaveCutShortByALostLinkKeepsTheMovedPresetAndOffersTheRestA
 {
     constexpr int d5 = 28, g5 = 52;
     ShownEditRig r;
-    bool linkUp = true;
-    r.rig.onLinkState = [&r, &linkUp](bool up)
-    {
-        linkUp = up;
-        r.view.setConnected(up);
-    };
+    r.followLink();
     const auto movedName = r.cell(d5).getNameText();
     r.drag(d5, g5, cmd);
     ASSERT_TRUE(r.press('S', cmd));
@@ -1418,18 +1438,14 @@ TEST(ManageEditing, ASaveCutShortByALostLinkKeepsTheMovedPresetAndOffersTheRestA
             return r.rig.unit.getPresetImage(d5) != r.originals[d5] || r.rig.unit.getPresetImage(g5) != r.originals[g5];
         },
         20000);
-    r.rig.unplug();
-    r.rig.engine->refreshPortLists();
-    r.rig.clock.advance(1001);
-    r.rig.tickUntil([&r] { return ! r.view.isVisible(); }, 5000);
-    ASSERT_FALSE(r.view.isVisible());
+    ASSERT_TRUE(r.pullCable());
     EXPECT_EQ(r.rig.unit.getPresetImage(d5), r.originals[d5]) << "the only other copy is not erased first";
     const auto told = r.dialogs.alerts().joinIntoString("\n");
     EXPECT_TRUE(told.contains("The link to the unit was lost during Save.")) << told;
     EXPECT_TRUE(told.contains("Not written: 29")) << told;
     EXPECT_TRUE(told.contains("offers them when it opens again")) << told;
 
-    ASSERT_TRUE(r.plugBackIn(linkUp));
+    ASSERT_TRUE(r.plugBackIn());
     r.view.open(r.pointers, -1, false);
     ASSERT_EQ(r.dialogs.questions().size(), 1);
     EXPECT_TRUE(r.dialogs.questions()[0].contains("not saved when the link to the unit was lost"));
@@ -1447,30 +1463,20 @@ TEST(ManageEditing, ALostLinkKeepsAnUnpastedCutAndTheOfferNamesWhatTheUnitStored
 {
     constexpr int d5 = 28, g5 = 52, h1 = 56, h2 = 57;
     ShownEditRig r;
-    bool linkUp = true;
-    r.rig.onLinkState = [&r, &linkUp](bool up)
-    {
-        linkUp = up;
-        r.view.setConnected(up);
-    };
-    const auto idle = [&r] { return r.view.getTraffic().isIdle() && r.rig.manager->isIdle(); };
+    r.followLink();
     r.click(d5);
     ASSERT_TRUE(r.press('X', cmd));
-    r.rig.tickUntil(idle, 10000);
+    r.tickUntilIdle();
     r.drag(g5, d5, cmd);
-    r.rig.tickUntil(idle, 10000);
+    r.tickUntilIdle();
     ASSERT_TRUE(r.cell(g5).getNameText().isEmpty());
 
-    r.rig.unplug();
-    r.rig.engine->refreshPortLists();
-    r.rig.clock.advance(1001);
-    r.rig.tickUntil([&r] { return ! r.view.isVisible(); }, 5000);
-    ASSERT_FALSE(r.view.isVisible());
+    ASSERT_TRUE(r.pullCable());
     // At the unit's panel, with the editor away: H1's preset stored at G5.
     r.rig.unit.recallFromPanel(h1);
     r.rig.unit.storeFromPanel(g5);
 
-    ASSERT_TRUE(r.plugBackIn(linkUp));
+    ASSERT_TRUE(r.plugBackIn());
     for (int i = 0; i < r.entries.size(); ++i)
         r.entries[i]->nameText = r.rig.unit.getPresetName(i);
     r.view.open(r.pointers, -1, false);
@@ -1483,7 +1489,7 @@ TEST(ManageEditing, ALostLinkKeepsAnUnpastedCutAndTheOfferNamesWhatTheUnitStored
     // A new Copy would let the cut preset go: refused until it is pasted.
     r.click(h1);
     r.press('C', cmd);
-    r.rig.tickUntil(idle, 10000);
+    r.tickUntilIdle();
     EXPECT_TRUE(r.view.getStatusText().contains("Paste them first")) << r.view.getStatusText();
     r.click(h2);
     ASSERT_TRUE(r.press('V', cmd));
@@ -1498,27 +1504,17 @@ TEST(ManageEditing, ChangesTakenBackAfterALostLinkStillKnowWhereTheUnitKeepsThei
 {
     constexpr int d5 = 28, g5 = 52, h1 = 56;
     ShownEditRig r;
-    bool linkUp = true;
-    r.rig.onLinkState = [&r, &linkUp](bool up)
-    {
-        linkUp = up;
-        r.view.setConnected(up);
-    };
-    const auto idle = [&r] { return r.view.getTraffic().isIdle() && r.rig.manager->isIdle(); };
+    r.followLink();
     const auto d5Name = r.cell(d5).getNameText(), g5Name = r.cell(g5).getNameText();
     r.drag(d5, g5, 0);
-    r.rig.tickUntil(idle, 10000);
+    r.tickUntilIdle();
     r.click(g5);
     ASSERT_TRUE(r.press('X', cmd));
-    r.rig.tickUntil(idle, 10000);
+    r.tickUntilIdle();
     ASSERT_TRUE(r.cell(g5).getNameText().isEmpty());
 
-    r.rig.unplug();
-    r.rig.engine->refreshPortLists();
-    r.rig.clock.advance(1001);
-    r.rig.tickUntil([&r] { return ! r.view.isVisible(); }, 5000);
-    ASSERT_FALSE(r.view.isVisible());
-    ASSERT_TRUE(r.plugBackIn(linkUp));
+    ASSERT_TRUE(r.pullCable());
+    ASSERT_TRUE(r.plugBackIn());
     r.view.open(r.pointers, -1, false);
     ASSERT_EQ(r.dialogs.questions().size(), 1);
     ASSERT_TRUE(r.dialogs.answer(true));
@@ -1527,11 +1523,11 @@ TEST(ManageEditing, ChangesTakenBackAfterALostLinkStillKnowWhereTheUnitKeepsThei
     // A Copy elsewhere puts the cut preset back where it was cut.
     r.click(h1);
     ASSERT_TRUE(r.press('C', cmd));
-    r.rig.tickUntil(idle, 10000);
+    r.tickUntilIdle();
     ASSERT_EQ(r.cell(g5).getNameText(), r.rig.unit.getPresetName(d5));
     r.click(g5);
     ASSERT_TRUE(r.press('Z', cmd));
-    r.rig.tickUntil(idle, 10000);
+    r.tickUntilIdle();
     EXPECT_TRUE(r.view.getBankImage().findLostPresets().isEmpty())
         << r.view.getBankImage().findLostPresets().joinIntoString("\n");
     r.dialogs.boxes.clear();
