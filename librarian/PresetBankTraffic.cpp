@@ -109,6 +109,19 @@ void PresetBankTraffic::end(bool connected)
     releaseSuppression();
 }
 
+bool PresetBankTraffic::isEmptyPreset(const juce::MemoryBlock& dump) const
+{
+    const auto model = connectedModel();
+    PresetTranslator read;
+    if (! read.readSysEx(dump, model))
+        return false;
+    juce::String name;
+    const auto& image = read.getSourceImage();
+    PresetTranslator::getPresetName((const uint8_t*) image.getData(), image.getSize(), model, name);
+    name = name.trim();
+    return name.isEmpty() || name == "EMPTY";
+}
+
 bool PresetBankTraffic::portsPresent() const
 {
     if (presets == nullptr)
@@ -747,9 +760,10 @@ void PresetBankTraffic::storeEnded(const LocationStore::Result& r)
         if (r.readBack)
         {
             // A new name that went alone onto a preset the unit replaced: the
-            // dump read before the write is that preset's one copy.
+            // dump read before the write is that preset's one copy. An empty
+            // preset read there is no preset of the user's to keep.
             const bool replaced =
-                ! r.dumpBefore.isEmpty() &&
+                ! r.dumpBefore.isEmpty() && ! isEmptyPreset(r.dumpBefore) &&
                 ! LocationStore::holdsWhatWasWritten(r.heldDump, r.dumpBefore, r.heldName, connectedModel());
             bank.heldAtUnit(location, r.heldDump, r.heldName, replaced ? r.dumpBefore : juce::MemoryBlock());
         }

@@ -132,6 +132,8 @@ public:
     bool isOpen() const { return open; }
 
     bool portsPresent() const;
+    // The dump reads as a preset that holds nothing: no name, or "EMPTY".
+    bool isEmptyPreset(const juce::MemoryBlock& dump) const;
     uint8_t connectedModel() const;
     // What Save writes to a cleared location.
     const juce::MemoryBlock& getEmptyPresetDump() const { return emptyPresetDump; }

@@ -70,6 +70,8 @@ public:
     uint32_t getWordCount() const { return wordCount; }
     uint16_t getLocationHigh() const { return locationHigh; }
     uint16_t getLocationLow() const { return locationLow; }
+    // The location the dump read is headed for.
+    int getLocation() const { return locationHigh * 128 + locationLow; }
     void setLocation(uint16_t high, uint16_t low);
 
     int32_t getErrorReason() const { return errorReason; }

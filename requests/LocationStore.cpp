@@ -196,9 +196,10 @@ void LocationStore::readEnded(bool stopped)
     const auto& dump = manager.getMirrorView().getPresetDump();
     const auto model = connectedModel();
     PresetTranslator held;
-    // An answer cut or mixed with another on the way is no word of what the
-    // location holds: it is asked again, and never stands for the unit's.
-    const bool reads = ! stopped && held.readSysEx(dump, model);
+    // An answer cut or mixed with another on the way, or a late one headed
+    // for another location, is no word of what the location holds: it is
+    // asked again, and never stands for the unit's.
+    const bool reads = ! stopped && held.readSysEx(dump, model) && held.getLocation() == store.location;
     if (! stopped && ! reads && ++garbledReads <= maxGarbledReads)
         return tryRead();
     if (phase == Phase::readingBefore)

@@ -297,7 +297,13 @@ private:
             return {contentOf(dump), name};
         if ((flags & PresetBankSlot::contentReplaced) != 0)
             return {"?" + std::to_string(i), name};
-        // Not read yet: what the unit holds there.
+        // Not read since: whatever the unit holds there, which Save leaves
+        // alone. After a store at the panel the user kept the view through
+        // (at their own risk, the question says) the cell shows the name it
+        // read last until it reads the location again; the preset is the
+        // unit's all the same.
+        if (flags == PresetBankSlot::notModified)
+            return unitHeld[(size_t) i];
         return {unitHeld[(size_t) i].content, name};
     }
 
