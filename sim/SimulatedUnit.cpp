@@ -490,6 +490,7 @@ void SimulatedUnit::applyFaults(std::vector<Outgoing>& out, std::vector<juce::Mi
     {
         bool lost = false;
         bool twice = false;
+        bool inOrder = false;
         uint32_t delayMs = 0;
         auto bytes = std::vector<uint8_t>(o.message.getRawData(), o.message.getRawData() + o.message.getRawDataSize());
         for (auto& rule : faults)
@@ -504,6 +505,7 @@ void SimulatedUnit::applyFaults(std::vector<Outgoing>& out, std::vector<juce::Mi
                 break;
             case Fault::delay:
                 delayMs = rule.delayMs;
+                inOrder = rule.inOrder;
                 break;
             case Fault::duplicate:
                 twice = true;
@@ -527,10 +529,21 @@ void SimulatedUnit::applyFaults(std::vector<Outgoing>& out, std::vector<juce::Mi
         if (lost)
             continue;
         const juce::MidiMessage m(bytes.data(), (int) bytes.size());
+        const auto clock = getMilliClock();
+        if (holdingInOrder && (int32_t) (clock - heldInOrderUntil) >= 0)
+            holdingInOrder = false;
         for (int i = 0; i < (twice ? 2 : 1); ++i)
         {
-            if (delayMs > 0)
-                delayed.push_back({getMilliClock() + delayMs, m});
+            uint32_t due = delayMs > 0 ? clock + delayMs : clock;
+            if (holdingInOrder && (int32_t) (due - heldInOrderUntil) < 0)
+                due = heldInOrderUntil;
+            if (inOrder && delayMs > 0)
+            {
+                holdingInOrder = true;
+                heldInOrderUntil = due;
+            }
+            if (due != clock)
+                delayed.push_back({due, m});
             else
                 now.push_back(m);
         }
@@ -548,6 +561,7 @@ void SimulatedUnit::clearFaults()
     const juce::ScopedLock sl(lock);
     faults.clear();
     delayed.clear();
+    holdingInOrder = false;
 }
 
 void SimulatedUnit::clearFaultRules()

@@ -73,6 +73,9 @@ public:
         uint32_t delayMs = 0;
         int result = resultRefused; // the status result of a refusal
         bool newsToo = true;        // also the frames the unit sends unasked
+        // A delay that keeps the order of what the unit sends, as a cable
+        // does: what follows a late message waits behind it.
+        bool inOrder = false;
     };
 
     using Sender = std::function<void(const juce::MidiMessage&)>;
@@ -358,5 +361,8 @@ private:
 
     std::vector<FaultRule> faults;
     std::vector<Delayed> delayed;
+    // Until then everything the unit sends waits behind an in-order delay.
+    uint32_t heldInOrderUntil = 0;
+    bool holdingInOrder = false;
     std::map<int, int> receivedCounts;
 };

@@ -925,6 +925,9 @@ private:
         SimulatedUnit::FaultRule rule{kinds[random.nextInt(8)], functions[random.nextInt(5)]};
         rule.probability = 0.02 + random.nextDouble() * 0.1;
         rule.delayMs = (uint32_t) random.nextInt(2000);
+        // A late frame on the cable holds back what follows it: answers are
+        // never mixed on the way, which no link does.
+        rule.inOrder = true;
         if (rule.kind == Fault::misstore)
             rule.function = SYSEX_SAVE_PATCH;
         // News lost on the wire no program can hear: what is checked is

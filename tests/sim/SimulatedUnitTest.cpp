@@ -380,6 +380,27 @@ TEST(SimulatedUnit, DelayedAnswersWaitForTheClockAndCountedFaultsWearOff)
     EXPECT_EQ(p.ask(SYSEX_CPU_LOAD).size(), 1u) << "the fault hit one answer only";
 }
 
+// A late answer on a cable holds back what the unit sends after it; a delay
+// that does not keep the order lets the next answer overtake it.
+TEST(SimulatedUnit, AnInOrderDelayHoldsBackWhatFollowsIt)
+{
+    for (const bool inOrder : {true, false})
+    {
+        SCOPED_TRACE(inOrder ? "in order" : "overtaken");
+        FakeClock clock;
+        UnitProbe p;
+        SimulatedUnit::FaultRule rule{Fault::delay, SYSEX_CPU_LOAD, 0, 1, 1.0, 250};
+        rule.inOrder = inOrder;
+        p.unit.addFault(rule);
+        EXPECT_TRUE(p.ask(SYSEX_CPU_LOAD).empty());
+        EXPECT_EQ(p.ask(SYSEX_CPU_LOAD).empty(), inOrder) << "the second answer";
+        clock.advance(250);
+        p.unit.pump();
+        EXPECT_EQ(p.out.size(), 2u);
+        EXPECT_EQ(p.ask(SYSEX_CPU_LOAD).size(), 1u) << "once the late one went, answers go at once";
+    }
+}
+
 TEST(SimulatedUnit, ChanceFaultsReplayWithTheSameSeed)
 {
     auto run = [](uint32_t seed)
