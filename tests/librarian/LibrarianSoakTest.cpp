@@ -379,10 +379,16 @@ private:
     {
         for (auto it = owed.begin(); it != owed.end();)
         {
+            // A revert takes back a placement when it takes in the place the
+            // user put it, wherever among the reverted ones it lies now; the
+            // unit's own preset goes back there instead.
+            const bool placement = juce::isPositiveAndBelow(it->home, (int) unitHeld.size()) &&
+                                   unitHeld[(size_t) it->home].content != it->content;
             bool wasThere = false;
             for (auto l : locations)
                 if (juce::isPositiveAndBelow(l, (int) before.locations.size()) &&
-                    holds(*it, before.locations[(size_t) l]) && (! placedThere || it->home == l))
+                    holds(*it, before.locations[(size_t) l]) &&
+                    (! placedThere || it->home == l || (placement && locations.contains(it->home))))
                     wasThere = true;
             if (wasThere && ! heldIn(*it, after))
             {
