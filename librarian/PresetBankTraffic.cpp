@@ -109,17 +109,22 @@ void PresetBankTraffic::end(bool connected)
     releaseSuppression();
 }
 
-bool PresetBankTraffic::isEmptyPreset(const juce::MemoryBlock& dump) const
+bool PresetBankTraffic::nameOfDump(const juce::MemoryBlock& dump, juce::String& name) const
 {
     const auto model = connectedModel();
     PresetTranslator read;
     if (! read.readSysEx(dump, model))
         return false;
-    juce::String name;
     const auto& image = read.getSourceImage();
     PresetTranslator::getPresetName((const uint8_t*) image.getData(), image.getSize(), model, name);
     name = name.trim();
-    return name.isEmpty() || name == "EMPTY";
+    return true;
+}
+
+bool PresetBankTraffic::isEmptyPreset(const juce::MemoryBlock& dump) const
+{
+    juce::String name;
+    return nameOfDump(dump, name) && (name.isEmpty() || name == "EMPTY");
 }
 
 bool PresetBankTraffic::portsPresent() const
@@ -559,17 +564,10 @@ bool PresetBankTraffic::takeReadDump(int location)
     // The name comes with the dump: a copy of it must not carry the name the
     // location had before another writer changed it.
     juce::String name;
-    PresetTranslator unit;
-    const uint8_t model = connectedModel();
     // A garbled answer must never stand for the location's preset, or a copy
     // of it would be written to the unit.
-    if (! unit.readSysEx(mirror->getPresetDump(), model))
+    if (! nameOfDump(mirror->getPresetDump(), name))
         return false;
-    {
-        const auto& image = unit.getSourceImage();
-        PresetTranslator::getPresetName((const uint8_t*) image.getData(), image.getSize(), model, name);
-        name = name.trim();
-    }
     const bool nameIsTheUnits = bank.takeRead(location, name, mirror->getPresetDump());
     if (listener != nullptr)
         listener->locationRead(location, name, nameIsTheUnits);

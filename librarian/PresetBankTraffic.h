@@ -132,6 +132,9 @@ public:
     bool isOpen() const { return open; }
 
     bool portsPresent() const;
+    // False when the dump does not read as a preset of the connected model;
+    // else name is its name, trimmed.
+    bool nameOfDump(const juce::MemoryBlock& dump, juce::String& name) const;
     // The dump reads as a preset that holds nothing: no name, or "EMPTY".
     bool isEmptyPreset(const juce::MemoryBlock& dump) const;
     uint8_t connectedModel() const;
