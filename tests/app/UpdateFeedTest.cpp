@@ -453,6 +453,9 @@ TEST(DecipherInstaller, EveryKeyAndHeadWithinTheBoundsIsDecipheredOrRefusedWithA
          QVSAutoUpdateDownloadThread::maxHeadBytes, false},
         {"a full head under a 64-bit modulus and a 4,096-bit exponent", hex(1024) + "," + hex(16),
          QVSAutoUpdateDownloadThread::maxHeadBytes, false},
+        {"a 300-bit exponent under a 4,096-bit modulus, a short head", hex(75) + "," + modulus4096, 60, true},
+        {"a 300-bit exponent under a 4,096-bit modulus, a full head", hex(75) + "," + modulus4096,
+         QVSAutoUpdateDownloadThread::maxHeadBytes, false},
         {"a full head under a 1,024-bit modulus and exponent", hex(256) + "," + hex(256),
          QVSAutoUpdateDownloadThread::maxHeadBytes, false},
     };
