@@ -412,11 +412,12 @@ juce::String FileBox::nameRefusal(const juce::String& name, juce::File& target) 
         return "A file name cannot hold a \"/\": choose the folder above and type the name alone.";
     if (name == "." || name == "..")
         return "\"" + name + "\" names a folder, not a file.";
-    const auto limit = ::pathconf(folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
+    const auto asked = ::pathconf(folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
+    const auto limit = asked > 0 ? asked : 255L;
     const auto bytes = (long) name.getNumBytesAsUTF8();
-    if (bytes > (limit > 0 ? limit : 255))
+    if (bytes > limit)
         return "The name is " + juce::String(bytes) + " bytes long; a file name here may have at most " +
-               juce::String(limit > 0 ? limit : 255) + ".";
+               juce::String(limit) + ".";
     target = below(folder, name);
     if (target.getParentDirectory() != folder || target.getFileName() != name)
         return "A file of this name cannot be made in this folder.";
