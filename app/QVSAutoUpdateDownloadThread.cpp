@@ -4,42 +4,219 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace
 {
 constexpr size_t headerBytes = 12;
+// The most limb products a decipher may cost: about a second in a sanitizer
+// build, far above what a real key's public half costs on a full head.
+constexpr double maxKeyCost = 4.0e7;
 
 uint32_t bigEndian32(const uint8_t* p)
 {
     return ((uint32_t) p[0] << 24) | ((uint32_t) p[1] << 16) | ((uint32_t) p[2] << 8) | (uint32_t) p[3];
 }
 
+// Whole numbers for the key's arithmetic: 32-bit limbs, lowest first, no
+// zero limb on top. The framework's numbers divide bit by bit, which made a
+// key within the bounds take minutes; these divide limb by limb.
+using Limbs = std::vector<uint32_t>;
+
+void dropZeros(Limbs& a)
+{
+    while (! a.empty() && a.back() == 0)
+        a.pop_back();
+}
+
+Limbs limbsOf(const juce::BigInteger& b)
+{
+    Limbs out((size_t) (b.getHighestBit() / 32 + 1));
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = b.getBitRangeAsInt((int) i * 32, 32);
+    dropZeros(out);
+    return out;
+}
+
+int highestBitOf(const Limbs& a)
+{
+    return a.empty() ? -1 : (int) (a.size() - 1) * 32 + 31 - __builtin_clz(a.back());
+}
+
+void multiply(const Limbs& a, const Limbs& b, Limbs& out)
+{
+    out.assign(a.size() + b.size(), 0);
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        uint64_t carry = 0;
+        for (size_t j = 0; j < b.size(); ++j)
+        {
+            const uint64_t t = (uint64_t) a[i] * b[j] + out[i + j] + carry;
+            out[i + j] = (uint32_t) t;
+            carry = t >> 32;
+        }
+        out[i + b.size()] = (uint32_t) carry;
+    }
+    dropZeros(out);
+}
+
+// quotient and remainder of u by v (not zero), by long division on limbs
+// (the classic algorithm: each quotient limb estimated from the top two
+// limbs of a normalised divisor, corrected at most twice).
+struct Divider
+{
+    void divide(const Limbs& u, const Limbs& v, Limbs* quotient, Limbs& remainder)
+    {
+        const size_t n = v.size(), m = u.size();
+        if (m < n)
+        {
+            if (quotient != nullptr)
+                quotient->clear();
+            remainder = u;
+            return;
+        }
+        if (quotient != nullptr)
+            quotient->assign(m - n + 1, 0);
+        if (n == 1)
+        {
+            uint64_t rest = 0;
+            for (size_t j = m; j-- > 0;)
+            {
+                const uint64_t current = (rest << 32) | u[j];
+                if (quotient != nullptr)
+                    (*quotient)[j] = (uint32_t) (current / v[0]);
+                rest = current % v[0];
+            }
+            remainder.assign(1, (uint32_t) rest);
+            dropZeros(remainder);
+            if (quotient != nullptr)
+                dropZeros(*quotient);
+            return;
+        }
+        const int shift = __builtin_clz(v[n - 1]);
+        const auto shifted = [shift](uint32_t high, uint32_t low)
+        { return (uint32_t) ((((uint64_t) high << 32) | low) >> (32 - shift)); };
+        vn.resize(n);
+        for (size_t i = n; i-- > 1;)
+            vn[i] = shifted(v[i], v[i - 1]);
+        vn[0] = v[0] << shift;
+        un.resize(m + 1);
+        un[m] = shifted(0, u[m - 1]);
+        for (size_t i = m; i-- > 1;)
+            un[i] = shifted(u[i], u[i - 1]);
+        un[0] = u[0] << shift;
+
+        for (size_t j = m - n + 1; j-- > 0;)
+        {
+            const uint64_t top = ((uint64_t) un[j + n] << 32) | un[j + n - 1];
+            uint64_t qhat = top / vn[n - 1];
+            uint64_t rhat = top % vn[n - 1];
+            while (qhat > 0xFFFFFFFFu || qhat * vn[n - 2] > ((rhat << 32) | un[j + n - 2]))
+            {
+                --qhat;
+                rhat += vn[n - 1];
+                if (rhat > 0xFFFFFFFFu)
+                    break;
+            }
+            // un[j..j+n] -= qhat * vn
+            uint64_t carry = 0, borrow = 0;
+            for (size_t i = 0; i < n; ++i)
+            {
+                const uint64_t product = qhat * vn[i] + carry;
+                carry = product >> 32;
+                const uint64_t low = (uint32_t) product;
+                const uint64_t before = un[i + j];
+                un[i + j] = (uint32_t) (before - low - borrow);
+                borrow = before < low + borrow ? 1 : 0;
+            }
+            const uint64_t before = un[j + n];
+            un[j + n] = (uint32_t) (before - carry - borrow);
+            const bool negative = before < carry + borrow;
+            if (negative)
+            {
+                // One too many: add the divisor back.
+                --qhat;
+                uint64_t sum = 0;
+                for (size_t i = 0; i < n; ++i)
+                {
+                    sum += (uint64_t) un[i + j] + vn[i];
+                    un[i + j] = (uint32_t) sum;
+                    sum >>= 32;
+                }
+                un[j + n] = (uint32_t) (un[j + n] + sum);
+            }
+            if (quotient != nullptr)
+                (*quotient)[j] = (uint32_t) qhat;
+        }
+        remainder.resize(n);
+        for (size_t i = 0; i + 1 < n; ++i)
+            remainder[i] = shift == 0 ? un[i] : (uint32_t) ((((uint64_t) un[i + 1] << 32) | un[i]) >> shift);
+        remainder[n - 1] = un[n - 1] >> shift;
+        dropZeros(remainder);
+        if (quotient != nullptr)
+            dropZeros(*quotient);
+    }
+
+    Limbs un, vn;
+};
+
 // The framework's RSA step (digit by digit in base modulus, each digit raised
 // to the exponent), done here so that a stop is heard between multiplications.
-bool applyKey(const juce::BigInteger& exponent, const juce::BigInteger& modulus, juce::BigInteger& value,
+bool applyKey(const juce::BigInteger& exponentNumber, const juce::BigInteger& modulusNumber, Limbs& value,
               const std::function<bool()>& stop)
 {
     const auto stopped = [&stop] { return stop && stop(); };
-    juce::BigInteger result;
-    while (! value.isZero())
+    const auto modulus = limbsOf(modulusNumber);
+    const int exponentTop = exponentNumber.getHighestBit();
+    Divider divider;
+    Limbs result, quotient, digit, power, product, next;
+    while (! value.empty())
     {
         if (stopped())
             return false;
-        result *= modulus;
-        juce::BigInteger digit;
-        value.divideBy(modulus, digit);
-        juce::BigInteger power(1);
-        for (int bit = exponent.getHighestBit(); bit >= 0; --bit)
+        divider.divide(value, modulus, &quotient, digit);
+        value.swap(quotient);
+        power.assign(1, 1);
+        for (int bit = exponentTop; bit >= 0; --bit)
         {
             if (stopped())
                 return false;
-            power = (power * power) % modulus;
-            if (exponent[bit])
-                power = (power * digit) % modulus;
+            multiply(power, power, product);
+            divider.divide(product, modulus, nullptr, power);
+            if (exponentNumber[bit])
+            {
+                multiply(power, digit, product);
+                divider.divide(product, modulus, nullptr, power);
+            }
         }
-        result += power;
+        // result = result * modulus + power
+        multiply(result, modulus, next);
+        next.resize(std::max(next.size(), power.size()) + 1, 0);
+        uint64_t sum = 0;
+        for (size_t i = 0; i < next.size(); ++i)
+        {
+            sum += (uint64_t) next[i] + (i < power.size() ? power[i] : 0);
+            next[i] = (uint32_t) sum;
+            sum >>= 32;
+        }
+        dropZeros(next);
+        result.swap(next);
     }
-    value.swapWith(result);
+    value.swap(result);
     return true;
+}
+
+// About how many limb products applying a key costs: each digit of the head
+// is raised to the exponent, a squaring and perhaps a product per bit, each
+// reduced by a long division, and is divided off the head.
+double keyCost(int headBits, int exponentBits, int exponentOnes, int modulusBits)
+{
+    const double limbs = (modulusBits + 31) / 32, headLimbs = (headBits + 31) / 32;
+    const double digits = std::ceil((double) headBits / std::max(1, modulusBits - 1)) + 1;
+    const double perProduct = 2 * limbs * limbs + 40;
+    return digits * ((exponentBits + exponentOnes) * perProduct + 3 * headLimbs * limbs + 40);
 }
 
 // The bits of the number parseString reads from text in base 16: it takes
@@ -319,14 +496,30 @@ bool QVSAutoUpdateDownloadThread::decipherInstaller(const juce::String& keyText,
     // its digits would each cost a division of the whole head.
     if (headLength > (uint64_t) maxHeadBytes)
         return false;
-    juce::BigInteger value;
-    value.loadFromMemoryBlock(juce::MemoryBlock(head, (size_t) headLength));
-    if (value.isZero() || ! applyKey(exponent, modulus, value, stop))
+    Limbs value(((size_t) headLength + 3) / 4, 0);
+    for (size_t i = 0; i < (size_t) headLength; ++i)
+        value[i / 4] |= (uint32_t) head[i] << (8 * (i % 4));
+    dropZeros(value);
+    if (value.empty())
+        return false;
+    // Within the bounds a key can still ask for minutes of arithmetic (a
+    // long exponent under a long modulus, or many digits under a short one);
+    // no real key does, and none is left to run that long.
+    if (keyCost(highestBitOf(value) + 1, exponent.getHighestBit() + 1, exponent.countNumberOfSetBits(),
+                modulus.getHighestBit() + 1) > maxKeyCost)
+    {
+        if (refusal != nullptr)
+            *refusal = "The update key in the settings would take too long to apply to this installer, so it was not "
+                       "used.";
+        return false;
+    }
+    if (! applyKey(exponent, modulus, value, stop))
         return false;
 
-    const int highest = value.getHighestBit();
-    const auto deciphered = value.toMemoryBlock();
-    juce::MemoryBlock out(deciphered.getData(), juce::jmin(deciphered.getSize(), (size_t) ((highest + 8) / 8)));
+    const auto highest = highestBitOf(value);
+    juce::MemoryBlock out((size_t) ((highest + 8) / 8));
+    for (size_t i = 0; i < out.getSize(); ++i)
+        static_cast<uint8_t*>(out.getData())[i] = (uint8_t) (value[i / 4] >> (8 * (i % 4)));
     out.append(bytes + headerBytes + headLength, (size_t) (size - headerBytes - headLength));
     data = std::move(out);
     return true;

@@ -8,6 +8,7 @@
 
 #include <simdjson.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -44,6 +45,79 @@ bool textToBool(const juce::String& text)
 juce::String textOf(std::string_view s)
 {
     return ByteReader(reinterpret_cast<const uint8_t*>(s.data()), s.size()).utf8Text(0);
+}
+
+// The on-demand reader checks only what it is asked to read, and reads a
+// token by its first byte; these hold each token to the format's grammar.
+bool isJsonBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+std::string_view withoutTrailingBlanks(std::string_view token)
+{
+    while (! token.empty() && isJsonBlank(token.back()))
+        token.remove_suffix(1);
+    return token;
+}
+
+// A text from its opening quote: closed, no control character, and only the
+// format's escapes. Never reads at or past end.
+bool isJsonString(const char* p, const char* end)
+{
+    if (p >= end || *p != '"')
+        return false;
+    for (++p; p < end; ++p)
+    {
+        const auto c = (unsigned char) *p;
+        if (c == '"')
+            return true;
+        if (c < 0x20)
+            return false;
+        if (c != '\\')
+            continue;
+        if (++p >= end)
+            return false;
+        if (*p == 'u')
+        {
+            for (int i = 0; i < 4; ++i)
+                if (++p >= end || ! std::isxdigit((unsigned char) *p))
+                    return false;
+        }
+        else if (std::strchr("\"\\/bfnrt", *p) == nullptr || *p == 0)
+            return false;
+    }
+    return false;
+}
+
+// -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, the whole token.
+bool isJsonNumber(std::string_view t)
+{
+    size_t i = 0;
+    const auto digits = [&t, &i]
+    {
+        const auto from = i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        return i > from;
+    };
+    if (i < t.size() && t[i] == '-')
+        ++i;
+    if (i < t.size() && t[i] == '0')
+        ++i;
+    else if (! digits())
+        return false;
+    if (i < t.size() && t[i] == '.' && (++i, ! digits()))
+        return false;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E'))
+    {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+            ++i;
+        if (! digits())
+            return false;
+    }
+    return i == t.size();
 }
 
 // Which tabs read a key: 1 the Presets tab, 2 the Cabs tab.
@@ -116,6 +190,14 @@ public:
         return ! parser.iterate(padded).get(document) && ! document.get_object().get(root);
     }
 
+    // True when nothing but blanks follows the outermost object, once it has
+    // been walked to its end.
+    bool atEnd()
+    {
+        const char* next = nullptr;
+        return document.current_location().get(next) == simdjson::OUT_OF_BOUNDS;
+    }
+
     // Each member of an object at a level, by its decoded name.
     template <class Member> bool members(od::object& object, int level, Member&& member)
     {
@@ -123,9 +205,10 @@ public:
         {
             if (heardStop(valuesBetweenStops))
                 return false;
+            od::field f;
             std::string_view name;
-            od::value value;
-            if (field.unescaped_key().get(name) || field.value().get(value) || ! member(name, value, level + 1))
+            if (std::move(field).get(f) || ! isJsonString(f.key().raw() - 1, end()) || f.unescaped_key().get(name) ||
+                ! member(name, f.value(), level + 1))
                 return false;
         }
         return true;
@@ -153,9 +236,11 @@ public:
                 if (heardStop(valuesBetweenStops) || element.get(v) || ! skip(v, level + 1))
                     return false;
             }
+            return true;
         }
-        // Scalars the walk does not take are stepped over by the parser.
-        return true;
+        // A scalar the walk does not take is held to the format all the same.
+        Scalar ignored;
+        return readScalar(value, level, ignored);
     }
 
     // A value the walk takes into a field: what the parser made of it.
@@ -189,36 +274,45 @@ public:
         return true;
     }
 
+    // False when the value breaks the format, which refuses the reply.
     bool readScalar(od::value value, int level, Scalar& s)
     {
         od::json_type type;
         if (value.type().get(type))
             return false;
+        const auto token =
+            type == od::json_type::object || type == od::json_type::array ? std::string_view() : value.raw_json_token();
         switch (type)
         {
         case od::json_type::string:
+            if (! isJsonString(token.data(), end()))
+                return false;
+            // A lone surrogate is the format's, but no text.
             s.kind = value.get_string().get(s.chars) ? Scalar::refused : Scalar::text;
             return true;
         case od::json_type::number:
         {
-            s.chars = value.raw_json_token();
-            od::number_type number;
-            if (value.get_number_type().get(number))
-                s.kind = Scalar::refused;
-            else if (number == od::number_type::signed_integer)
-                s.kind = value.get_int64().get(s.wholeValue) ? Scalar::refused : Scalar::whole;
-            else if (number == od::number_type::floating_point_number)
+            s.chars = withoutTrailingBlanks(token);
+            if (! isJsonNumber(s.chars))
+                return false;
+            if (s.chars.find_first_of(".eE") == std::string_view::npos)
+                s.kind = value.get_int64().get(s.wholeValue) ? Scalar::beyond : Scalar::whole;
+            else
                 s.kind = value.get_double().get(s.fractionValue) || ! std::isfinite(s.fractionValue) ? Scalar::refused
                                                                                                      : Scalar::fraction;
-            else
-                s.kind = Scalar::beyond;
             return true;
         }
         case od::json_type::boolean:
-            s.kind = value.get_bool().get(s.truth) ? Scalar::refused : Scalar::boolean;
+        {
+            const auto word = withoutTrailingBlanks(token);
+            if (word != "true" && word != "false")
+                return false;
+            s.kind = Scalar::boolean;
+            s.truth = word == "true";
             return true;
+        }
         case od::json_type::null:
-            return true;
+            return withoutTrailingBlanks(token) == "null";
         case od::json_type::object:
         case od::json_type::array:
             break;
@@ -269,7 +363,7 @@ public:
         case Scalar::whole:
         case Scalar::fraction:
         case Scalar::beyond:
-            return textOf(s.chars).trimEnd();
+            return textOf(s.chars);
         case Scalar::boolean:
             return s.truth ? "1" : "0";
         case Scalar::none:
@@ -371,6 +465,8 @@ private:
             stopped = true;
         return stopped;
     }
+
+    const char* end() const { return padded.data() + padded.size(); }
 
     std::function<bool()> stop;
     juce::int64 steps = 0;
@@ -525,7 +621,7 @@ ExchangeSearchReply ExchangeProtocol::parseSearchReply(const juce::String& text,
         return reader.skip(v, level);
     };
     od::object root;
-    const bool read = reader.open(text, maxSearchReplyBytes, root) && reader.members(root, 1, member);
+    const bool read = reader.open(text, maxSearchReplyBytes, root) && reader.members(root, 1, member) && reader.atEnd();
     if (reader.wasStopped())
         return reply;
     if (! read || ! totalFits)
@@ -554,7 +650,7 @@ void ExchangeProtocol::parseCountReply(const juce::String& text, bool& success, 
         return reader.skip(v, level);
     };
     od::object root;
-    if (! reader.open(text, maxCountReplyBytes, root) || ! reader.members(root, 1, member))
+    if (! reader.open(text, maxCountReplyBytes, root) || ! reader.members(root, 1, member) || ! reader.atEnd())
     {
         success = false;
         message = {};

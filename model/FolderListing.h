@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,7 +14,10 @@
 // framework is made of it (the framework's string writes past its buffer on
 // some invalid bytes), and a name that is not is handed out as a refusal.
 // Every folder is entered once, known by its device and inode, so no loop
-// of links, however many steps it takes, makes the walk endless.
+// of links, however many steps it takes, makes the walk endless. Each
+// folder's names are read whole when it is entered, and only the deepest few
+// folders are held open, so a tree of any depth is read with a few files;
+// one that cannot be opened for want of files is handed out as a refusal.
 class FolderListing
 {
 public:
@@ -39,8 +43,9 @@ public:
         // S_IFREG, S_IFDIR, S_IFLNK, ...; 0 when the listing did not say
         // and the entry is gone.
         unsigned type = 0;
-        // Set, with nothing else usable, when the name is not valid UTF-8:
-        // what the user is told.
+        // Set, with nothing else usable, when the name is not valid UTF-8
+        // (name set) or a folder could not be read whole (name null): what
+        // the user is told.
         juce::String refusal;
     };
 
@@ -51,17 +56,42 @@ public:
     // The name with every byte that is not printable ASCII spelt \xNN.
     static juce::String shownName(const char* name);
 
+    // How many folders are held open at most, besides the one named.
+    static constexpr size_t maxOpenFolders = 32;
+
 private:
     static constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
-    void enter(int fd, const juce::String& path);
-
+    struct Name
+    {
+        std::string name;
+        unsigned char type;
+    };
     struct Level
     {
-        DIR* dir;
+        int fd = -1;
+        DIR* dir = nullptr; // owns fd when set
+        std::vector<Name> names;
+        size_t at = 0;
         juce::String path;
+        // How it is found again from the level above once it was closed.
+        std::string name;
+        int flags = directoryFlags;
+        dev_t device = 0;
+        ino_t inode = 0;
     };
+
+    void enter(int fd, const juce::String& path, const std::string& name, int flags);
+    void close(Level& level);
+    // Keeps at most maxOpenFolders open below the first, closing the highest.
+    void closeFarLevels();
+    // Opens the top level again from the nearest open one above it; levels
+    // that cannot be are dropped with a refusal each.
+    bool reopenTop();
+    void refuse(const juce::String& path, const char* what, int error);
+
     std::vector<Level> levels;
+    std::vector<juce::String> refusals;
     std::set<std::pair<dev_t, ino_t>> entered;
     bool recursive;
     Links links;

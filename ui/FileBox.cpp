@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -18,6 +19,16 @@ juce::String skippedNote(int skipped)
     if (skipped == 0)
         return {};
     return juce::String(skipped) + (skipped == 1 ? " name" : " names") + " could not be shown: not valid UTF-8";
+}
+
+// A path below folder, taken as written: the framework's child lookup reads a
+// leading "~" as a home folder, "~name" as another user's.
+juce::File below(const juce::File& folder, const juce::String& relative)
+{
+    auto base = folder.getFullPathName();
+    if (! base.endsWithChar('/'))
+        base << '/';
+    return juce::File(base + relative);
 }
 } // namespace
 
@@ -216,6 +227,7 @@ void FileBox::readFolder()
     skipped = 0;
     FolderListing listing(folder, false, FolderListing::Links::followed);
     FolderListing::Item item;
+    juce::String unread;
     while (listing.next(item))
     {
         // Hidden names stay hidden, as in every file box of the desktop.
@@ -223,7 +235,10 @@ void FileBox::readFolder()
             continue;
         if (item.refusal.isNotEmpty())
         {
-            ++skipped;
+            if (item.name != nullptr)
+                ++skipped;
+            else
+                unread = item.refusal;
             continue;
         }
         const bool isFolder = S_ISDIR(item.type);
@@ -235,8 +250,8 @@ void FileBox::readFolder()
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b)
               { return a.folder != b.folder ? a.folder : a.name.compareNatural(b.name) < 0; });
-    note = skippedNote(skipped);
-    if (entries.empty() && skipped == 0 && ! folder.hasReadAccess())
+    note = unread.isNotEmpty() ? unread : skippedNote(skipped);
+    if (entries.empty() && skipped == 0 && unread.isEmpty() && ! folder.hasReadAccess())
         note = "This folder cannot be read.";
 }
 
@@ -331,7 +346,8 @@ void FileBox::typedPath()
     auto typed = content->pathBox.getText().trim();
     if (typed == "~" || typed.startsWith("~/"))
         typed = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getFullPathName() + typed.substring(1);
-    const auto named = folder.getChildFile(typed);
+    // Anything else is a path from the folder shown.
+    const auto named = typed.startsWithChar('/') ? juce::File(typed) : below(folder, typed);
     if (named.isDirectory())
         return showFolder(named);
     if (mode == Mode::openFile && named.existsAsFile())
@@ -362,7 +378,13 @@ void FileBox::act()
             return showFolder(entry->file);
         return finish(entry->file);
     }
-    const auto target = folder.getChildFile(content->nameBox.getText().trim());
+    juce::File target;
+    if (const auto refusal = nameRefusal(content->nameBox.getText(), target); refusal.isNotEmpty())
+    {
+        note = refusal;
+        content->repaint();
+        return;
+    }
     if (target.isDirectory())
     {
         content->nameBox.clear();
@@ -381,6 +403,25 @@ void FileBox::act()
                                                if (answer != 0 && self != nullptr)
                                                    self->finish(target);
                                            }));
+}
+
+juce::String FileBox::nameRefusal(const juce::String& name, juce::File& target) const
+{
+    // The name is one entry of the folder shown, whatever it looks like.
+    if (name.containsChar('/'))
+        return "A file name cannot hold a \"/\": choose the folder above and type the name alone.";
+    if (name == "." || name == "..")
+        return "\"" + name + "\" names a folder, not a file.";
+    const auto asked = ::pathconf(folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
+    const auto limit = asked > 0 ? asked : 255L;
+    const auto bytes = (long) name.getNumBytesAsUTF8();
+    if (bytes > limit)
+        return "The name is " + juce::String(bytes) + " bytes long; a file name here may have at most " +
+               juce::String(limit) + ".";
+    target = below(folder, name);
+    if (target.getParentDirectory() != folder || target.getFileName() != name)
+        return "A file of this name cannot be made in this folder.";
+    return {};
 }
 
 void FileBox::finish(const juce::File& chosen)

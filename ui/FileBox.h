@@ -66,6 +66,9 @@ private:
     void selectionChanged();
     void typedPath();
     void act();
+    // Why the name typed cannot be saved under in the folder shown, or empty
+    // with target set to the file it names there.
+    juce::String nameRefusal(const juce::String& name, juce::File& target) const;
     void finish(const juce::File& chosen);
     void updateAction();
 

@@ -4,10 +4,45 @@
 #include "app/QVSAutoUpdateDownloadThread.h"
 #include "midi/ByteReader.h"
 
+#include <juce_cryptography/juce_cryptography.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+namespace
+{
+// The framework's own step on a small key whose exponent is below its modulus
+// (it reduces the exponent by the modulus first) must give the same bytes.
+void checkAgainstFramework(const juce::String& key, const juce::MemoryBlock& before, const juce::MemoryBlock& after)
+{
+    juce::BigInteger exponent, modulus;
+    exponent.parseString(key.upToFirstOccurrenceOf(",", false, false), 16);
+    modulus.parseString(key.fromFirstOccurrenceOf(",", false, false), 16);
+    if (modulus.getHighestBit() > 192 || exponent.compare(modulus) >= 0)
+        return;
+    const auto* bytes = static_cast<const uint8_t*>(before.getData());
+    const size_t headLength =
+        ((size_t) bytes[4] << 24) | ((size_t) bytes[5] << 16) | ((size_t) bytes[6] << 8) | bytes[7];
+    if (headLength > 512)
+        return;
+    juce::BigInteger value;
+    value.loadFromMemoryBlock(juce::MemoryBlock(bytes + 12, headLength));
+    if (! juce::RSAKey(key).applyToValue(value))
+        return;
+    const auto whole = value.toMemoryBlock();
+    juce::MemoryBlock expected(whole.getData(),
+                               juce::jmin(whole.getSize(), (size_t) ((value.getHighestBit() + 8) / 8)));
+    expected.append(bytes + 12 + headLength, before.getSize() - 12 - headLength);
+    if (expected.getSize() != after.getSize() ||
+        (! expected.isEmpty() && memcmp(expected.getData(), after.getData(), expected.getSize()) != 0))
+    {
+        std::fprintf(stderr, "installer_download: the decipher differs from the framework's\n");
+        std::abort();
+    }
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -27,11 +62,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     juce::MemoryBlock installer(data + 1 + textBytes, size - 1 - textBytes);
     const auto before = installer;
-    // A long head under a small modulus takes many digits: the user's cancel
-    // ends such a decipher in the program, a clock here.
-    const auto deadline = juce::Time::getMillisecondCounter() + 2000;
+    // Every key and head within the bounds is done, or refused, within
+    // seconds: a stop heard at the clock is a finding.
+    bool late = false;
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
     const bool deciphered = QVSAutoUpdateDownloadThread::decipherInstaller(
-        texts[0], installer, [deadline] { return juce::Time::getMillisecondCounter() > deadline; });
+        texts[0], installer, [deadline, &late] { return late = juce::Time::getMillisecondCounter() > deadline; });
+    if (late)
+    {
+        std::fprintf(stderr, "installer_download: the decipher ran past 5 s\n");
+        std::abort();
+    }
     // Compared by hand: the framework's comparison of empty blocks passes null to memcmp.
     const bool unchanged = installer.getSize() == before.getSize() &&
                            (before.isEmpty() || memcmp(installer.getData(), before.getData(), before.getSize()) == 0);
@@ -40,6 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fprintf(stderr, "installer_download: a failed decipher changed the data\n");
         std::abort();
     }
+    if (deciphered)
+        checkAgainstFramework(texts[0], before, installer);
 
     juce::File out;
     if (QVSAutoUpdateDownloadThread::destinationFor(folder, texts[1], texts[2], out))

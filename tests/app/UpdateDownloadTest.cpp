@@ -235,15 +235,15 @@ TEST(UpdateDownloadThread, AStopReachesTheWorkerWhileItDeciphersAndNothingIsSave
     TempFolder tmp;
     LoopbackHttpServer http;
     const LoopbackUpdateServer server(http);
-    // A 4 Kbit exponent over a 4 Kbit modulus, the longest key taken: each
-    // digit of the head costs a long while.
-    const auto key = juce::String::repeatedString("f", 1024) + "," + juce::String::repeatedString("f", 1024);
+    // A 300-bit exponent over a 4 Kbit modulus, about the costliest key
+    // taken: the head's digit costs a while.
+    const auto key = juce::String::repeatedString("f", 75) + "," + juce::String::repeatedString("f", 1024);
     http.serve("/i", installer(enciphered(bytesOfSize(60), bytesOfSize(100))));
     const auto destination = tmp.child("i.run");
     Thread thread(server, http.base() + "/i", destination.getFullPathName(), true, key, {});
     ASSERT_TRUE(thread.startThread());
     ASSERT_TRUE(pumpUntil([&] { return thread.getProgress() >= 1.0; }));
-    juce::Thread::sleep(200);
+    juce::Thread::sleep(20);
     ASSERT_TRUE(thread.isThreadRunning()) << "deciphering ended before the stop";
     thread.requestCancel();
     EXPECT_TRUE(thread.waitForThreadToExit(1000)) << "the worker went on deciphering";

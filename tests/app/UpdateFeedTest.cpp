@@ -424,3 +424,61 @@ TEST(DecipherInstaller, AKeyOverFourThousandNinetySixBitsIsRefusedAtOnceWithAWor
         }
     }
 }
+
+TEST(DecipherInstaller, EveryKeyAndHeadWithinTheBoundsIsDecipheredOrRefusedWithAWordWithinSeconds)
+{
+    const auto hex = [](int digits, const char* first = "f")
+    { return first + juce::String::repeatedString("f", digits - 1); };
+    // An odd modulus of 4,096 bits, as a real key's is.
+    const auto modulus4096 = "c" + juce::String::repeatedString("5a", 511) + "b";
+    const juce::String publicExponent = "10001";
+    struct Row
+    {
+        const char* what;
+        juce::String key;
+        int headBytes;
+        bool deciphered; // else refused with a word
+    };
+    const Row rows[] = {
+        {"a public exponent under a 4,096-bit modulus, one block", publicExponent + "," + modulus4096, 512, true},
+        {"a public exponent under a 4,096-bit modulus, a full head", publicExponent + "," + modulus4096,
+         QVSAutoUpdateDownloadThread::maxHeadBytes, true},
+        {"a public exponent under a 2,048-bit modulus, a full head", publicExponent + "," + hex(512, "d"),
+         QVSAutoUpdateDownloadThread::maxHeadBytes, true},
+        {"a two-byte head under a 4,096-bit exponent and modulus", hex(1024) + "," + modulus4096, 2, false},
+        {"a full head under a 4,096-bit exponent and modulus", hex(1024) + "," + modulus4096,
+         QVSAutoUpdateDownloadThread::maxHeadBytes, false},
+        {"a full head under a modulus of 3", "3,3", QVSAutoUpdateDownloadThread::maxHeadBytes, false},
+        {"a full head under a modulus of 3 and a 4,096-bit exponent", hex(1024) + ",3",
+         QVSAutoUpdateDownloadThread::maxHeadBytes, false},
+        {"a full head under a 64-bit modulus and a 4,096-bit exponent", hex(1024) + "," + hex(16),
+         QVSAutoUpdateDownloadThread::maxHeadBytes, false},
+        {"a 300-bit exponent under a 4,096-bit modulus, a short head", hex(75) + "," + modulus4096, 60, true},
+        {"a 300-bit exponent under a 4,096-bit modulus, a full head", hex(75) + "," + modulus4096,
+         QVSAutoUpdateDownloadThread::maxHeadBytes, false},
+        {"a full head under a 1,024-bit modulus and exponent", hex(256) + "," + hex(256),
+         QVSAutoUpdateDownloadThread::maxHeadBytes, false},
+    };
+    // Generous for a sanitizer build on a busy machine; the work is meant to
+    // take a second at most there. A stop at the bound keeps a slow run short.
+    constexpr double boundMs = 6000;
+    for (const auto& row : rows)
+    {
+        auto head = bytesOfSize(row.headBytes, 3);
+        static_cast<uint8_t*>(head.getData())[row.headBytes - 1] = 0xB7;
+        const auto data = enciphered(head, juce::MemoryBlock("tail", 4));
+        auto copy = data;
+        juce::String refusal;
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const bool deciphered = QVSAutoUpdateDownloadThread::decipherInstaller(
+            row.key, copy, [start] { return juce::Time::getMillisecondCounterHiRes() - start > boundMs; }, &refusal);
+        const auto ms = juce::Time::getMillisecondCounterHiRes() - start;
+        EXPECT_LT(ms, boundMs) << row.what;
+        EXPECT_EQ(deciphered, row.deciphered) << row.what << ": " << refusal;
+        if (! row.deciphered)
+        {
+            EXPECT_TRUE(refusal.startsWith("The update key in the settings")) << row.what << ": " << refusal;
+            EXPECT_EQ(copy, data) << row.what;
+        }
+    }
+}

@@ -291,3 +291,104 @@ TEST(FileBox, AFolderToWriteInNamesItsButtonAndABoxOpenedOverAnotherReplacesIt)
     EXPECT_TRUE(boxGone());
     EXPECT_EQ(first.calls, 0);
 }
+
+TEST(FileBox, ANameTypedToSaveIsOneEntryOfTheFolderShownOrRefusedWithAWord)
+{
+    MixedFolder folder;
+    // A file whose name begins as the home shorthand does, already listed.
+    ASSERT_TRUE(juce::File(folder.child("Bank").getFullPathName() + "/~Listed.syx").replaceWithText("old"));
+    const auto literal = [&folder](const juce::String& name)
+    { return juce::File(folder.get().getFullPathName() + "/" + name); };
+    const auto nameOfBytes = [](int bytes) { return juce::String::repeatedString("a", bytes - 4) + ".syx"; };
+    struct Row
+    {
+        juce::String typed;
+        const char* refusal; // nullptr: saved as that name in the folder shown
+    };
+    const Row rows[] = {
+        {"~Lead.syx", nullptr},
+        {"~", nullptr},
+        {"~root", nullptr},
+        {"\\Lead.syx", nullptr},
+        {"..\\Lead.syx", nullptr},
+        {"...", nullptr},
+        {" Lead 2.syx ", nullptr},
+        {nameOfBytes(255), nullptr},
+        {"~/Lead.syx", "A file name cannot hold a \"/\": choose the folder above and type the name alone."},
+        {"/tmp/Lead.syx", "A file name cannot hold a \"/\": choose the folder above and type the name alone."},
+        {"../Lead.syx", "A file name cannot hold a \"/\": choose the folder above and type the name alone."},
+        {"Bank/Lead.syx", "A file name cannot hold a \"/\": choose the folder above and type the name alone."},
+        {".", "\".\" names a folder, not a file."},
+        {"..", "\"..\" names a folder, not a file."},
+        {nameOfBytes(256), "The name is 256 bytes long; a file name here may have at most 255."},
+        {juce::String::repeatedString(juce::String::fromUTF8("\xC3\xA4"), 128),
+         "The name is 256 bytes long; a file name here may have at most 255."},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.typed.toStdString());
+        Answer answer;
+        dialogLayer().chooseFileToSave("Save As Bank", folder.get(), "*.syx", answer.callback());
+        auto* box = waitForBox();
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(PeerInput::click(box->getNameBox()));
+        type(*box, row.typed);
+        EXPECT_EQ(box->getNameBox().getText(), row.typed);
+        pressKey(*box, juce::KeyPress::returnKey);
+        if (row.refusal == nullptr)
+        {
+            ASSERT_TRUE(boxGone());
+            ASSERT_EQ(answer.calls, 1);
+            EXPECT_EQ(answer.file.getFullPathName(), literal(row.typed).getFullPathName());
+            EXPECT_EQ(answer.file.getParentDirectory(), folder.get());
+            EXPECT_EQ(answer.file.getFileName(), row.typed);
+            // The name chosen can be written.
+            EXPECT_TRUE(juce::FileOutputStream(answer.file).openedOk());
+            EXPECT_TRUE(answer.file.deleteFile());
+            continue;
+        }
+        PeerInput::pump(20);
+        EXPECT_EQ(openBox(), box) << "the box stays";
+        EXPECT_EQ(box->getNoteText(), row.refusal);
+        EXPECT_EQ(box->getFolder(), folder.get());
+        EXPECT_EQ(answer.calls, 0);
+        ASSERT_TRUE(PeerInput::click(box->getCancelButton()));
+        EXPECT_TRUE(boxGone());
+        EXPECT_EQ(answer.file, juce::File());
+    }
+
+    // A listed "~" file is the one asked about and overwritten.
+    Answer answer;
+    dialogLayer().chooseFileToSave("Save As Bank", folder.child("Bank"), "*.syx", answer.callback());
+    auto* box = waitForBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->getShownNames(), juce::StringArray("~Listed.syx"));
+    ASSERT_TRUE(clickRow(*box, 0));
+    ASSERT_TRUE(PeerInput::click(box->getActionButton()));
+    auto* asked = question();
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(asked->getName(), "File already exists");
+    ASSERT_TRUE(PeerInput::click(*buttonOf(*asked, "Overwrite")));
+    EXPECT_TRUE(boxGone());
+    ASSERT_EQ(answer.calls, 1);
+    EXPECT_EQ(answer.file.getFullPathName(), folder.child("Bank").getFullPathName() + "/~Listed.syx");
+    EXPECT_EQ(answer.file.loadFileAsString(), "old");
+
+    // A path typed in the line above: "~name" is a folder below the one shown.
+    ASSERT_TRUE(juce::File(folder.child("Bank").getFullPathName() + "/~Sub").createDirectory());
+    dialogLayer().chooseFileToSave("Save As Bank", folder.get(), "*.syx", answer.callback());
+    box = waitForBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(PeerInput::click(box->getPathBox()));
+    box->getPathBox().selectAll();
+    type(*box, "Bank");
+    pressKey(*box, juce::KeyPress::returnKey);
+    ASSERT_EQ(box->getFolder(), folder.child("Bank"));
+    ASSERT_TRUE(PeerInput::click(box->getPathBox()));
+    box->getPathBox().selectAll();
+    type(*box, "~Sub");
+    pressKey(*box, juce::KeyPress::returnKey);
+    EXPECT_EQ(box->getFolder().getFullPathName(), folder.child("Bank").getFullPathName() + "/~Sub");
+    ASSERT_TRUE(PeerInput::click(box->getCancelButton()));
+    EXPECT_TRUE(boxGone());
+}

@@ -354,3 +354,103 @@ TEST(ExchangeProtocol, AnObjectOfManyMembersIsReadAtOnceAndAStopIsHeardBetweenRe
     EXPECT_EQ(stopped.list.size(), 20);
     EXPECT_EQ(stopped.list.getLast()->id, 19);
 }
+
+TEST(ExchangeProtocol, AReplyIsReadOnlyWhenItIsJsonThroughoutAndItsTextsAndNumbersAreTakenAsWritten)
+{
+    const auto page = [](const juce::String& result, const juce::String& after = {})
+    { return juce::String(R"({"totalPages":1,"totalResults":1,"results":[)") + result + "]" + after + "}"; };
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        bool refused;
+        const char* name = "";
+        const char* fw = "";
+        const char* filename = "";
+    } cases[] = {
+        // Refused whole, as a strict reader refuses them, wherever they stand:
+        // in a value the window takes or in one it steps over.
+        {"a cut true taken", page(R"({"id":1,"tonematch":tru})"), true},
+        {"a cut true stepped over", page(R"({"id":1,"size":tru})"), true},
+        {"a cut true in a list stepped over", page("{}", R"(,"x":[1,tru])"), true},
+        {"a cut null", page("{}", R"(,"x":nul)"), true},
+        {"a longer false", page("{}", R"(,"x":falsey)"), true},
+        {"a leading zero taken", R"({"totalResults":01,"results":[]})", true},
+        {"a leading zero stepped over", page(R"({"id":1,"size":01})"), true},
+        {"a negative leading zero", page("{}", R"(,"x":-01)"), true},
+        {"a point without digits after", page("{}", R"(,"x":1.)"), true},
+        {"a point without digits before", page("{}", R"(,"x":.5)"), true},
+        {"a plus sign", page("{}", R"(,"x":+1)"), true},
+        {"an exponent without digits", page("{}", R"(,"x":1e+)"), true},
+        {"a hexadecimal number", page("{}", R"(,"x":0x10)"), true},
+        {"not a number", page("{}", R"(,"x":NaN)"), true},
+        {"infinity", page("{}", R"(,"x":-Infinity)"), true},
+        {"an unknown escape taken", page(R"({"id":1,"name":"a\qb"})"), true},
+        {"an unknown escape stepped over", page("{}", R"(,"x":"a\qb")"), true},
+        {"an unknown escape in a member name", page("{}", R"(,"a\q":1)"), true},
+        {"a short code point escape", page("{}", R"(,"x":"\u12")"), true},
+        {"a tab inside a text", page("{}", ",\"x\":\"a\tb\""), true},
+        {"a line break inside a text taken", page("{\"name\":\"a\nb\"}"), true},
+        {"a second object after the first", page("{}") + R"({"totalResults":2})", true},
+        {"a number after the object", page("{}") + " 2", true},
+        {"a word after the object", page("{}") + "\nx", true},
+        {"a comma before the bracket stepped over", page("{}", R"(,"x":[1,2,])"), true},
+        {"a member without its colon stepped over", page("{}", R"(,"x":{"a" 1})"), true},
+        {"two texts without a comma", page("{}", R"(,"x":"a" "b")"), true},
+        // Read: the format's every form, and texts kept as they are.
+        {"every escape", page(R"({"name":"\/\b\f\n\r\t\"\\\u0041"})"), false, "/\b\f\n\r\t\"\\A"},
+        {"every scalar stepped over", page("{}", R"(,"x":[-0,0.5e-3,1E+2,true,false,null,{},[],"\ud800"])"), false},
+        {"blanks around every token", " { \"totalResults\" : 1 ,\n\t\"results\" : [ { \"name\" : \"Lead\" } ] } \r\n",
+         false, "Lead"},
+        {"blanks kept at both ends of a text", page(R"({"name":"  Lead  ","filename":"tone .syx"})"), false, "  Lead  ",
+         "", "tone .syx"},
+        {"a negative number beyond 64 bits in a text field", page(R"({"fw":-123456789012345678901234})"), false, "",
+         "-123456789012345678901234"},
+        {"one below the smallest 64-bit number", page(R"({"fw":-9223372036854775809 })"), false, "",
+         "-9223372036854775809"},
+        {"two to the 64th", page(R"({"fw":18446744073709551616})"), false, "", "18446744073709551616"},
+        {"a negative zero", page(R"({"fw":-0})"), false, "", "-0"},
+        {"an exponent as written", page(R"({"fw":1E+2})"), false, "", "1E+2"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto reply = ExchangeProtocol::parseSearchReply(c.text, ExchangeKind::preset);
+        if (c.refused)
+        {
+            EXPECT_EQ(reply.failure, "The server's answer could not be read.");
+            EXPECT_EQ(reply.list.size(), 0);
+            continue;
+        }
+        EXPECT_EQ(reply.failure, "");
+        ASSERT_EQ(reply.list.size(), 1);
+        EXPECT_EQ(reply.list[0]->name, juce::String::fromUTF8(c.name));
+        EXPECT_EQ(reply.list[0]->fw, c.fw);
+        EXPECT_EQ(reply.list[0]->filename, c.filename);
+    }
+    // The file name with its blank is the one asked for.
+    const auto blank = ExchangeProtocol::parseSearchReply(page(R"({"filename":"tone .syx "})"), ExchangeKind::cab);
+    ASSERT_EQ(blank.list.size(), 1);
+    EXPECT_EQ(ExchangeProtocol::downloadPath(ExchangeKind::cab, blank.list[0]->filename), "/cabs/tone%20.syx%20");
+
+    // The count reply alike.
+    struct CountCase
+    {
+        const char* text;
+        bool success;
+        const char* message;
+    } counts[] = {
+        {R"({"success":true,"message":" counted "})", true, " counted "},
+        {R"({"success":true,"message":"counted"} {"success":false})", false, ""},
+        {R"({"success":true,"message":"counted","x":tru})", false, ""},
+        {R"({"success":true,"message":"a\qb"})", false, ""},
+    };
+    for (const auto& c : counts)
+    {
+        bool success = ! c.success;
+        juce::String message = "before";
+        ExchangeProtocol::parseCountReply(c.text, success, message);
+        EXPECT_EQ(success, c.success) << c.text;
+        EXPECT_EQ(message, c.message) << c.text;
+    }
+}

@@ -1,5 +1,6 @@
 #include "BrowserScanFiles.h"
 #include "FifoFile.h"
+#include "FileLimit.h"
 #include "OverlayLog.h"
 #include "TestSupport.h"
 #include "../editor/GridRig.h"
@@ -415,4 +416,35 @@ TEST(BrowserChooserDlg, RemoveAllEmptiesThePaneAtOnceLeavesTheFilesAndTheNextSca
     scan(rig.bankPath(), false);
     pane.selectCells(1);
     pane.removeSelectedEntries();
+}
+
+TEST(BrowserChooserDlg, AFolderLeftOutForWantOfOpenFilesIsSaidWhenTheScanEnds)
+{
+    ScanRig rig;
+    RecordingDialogs dialogs;
+    // A preset at the bottom of folders deeper than the scan may hold open.
+    juce::String deep = rig.tmp.child("deep").getFullPathName();
+    for (int i = 0; i < 80; ++i)
+        deep << "/d";
+    write(juce::File(deep + "/low.syx"), presetDump(5, "Low"));
+    {
+        const FileLimit few(12);
+        ASSERT_TRUE(few.wasLowered());
+        rig.dialog.show(unit5(), browserModePresets, {rig.tmp.child("deep").getFullPathName()}, true, false);
+        pollToEnd(rig.dialog);
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(rig.dialog.getProgressLabel()->getText(), "0 Presets Found");
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    const auto& said = dialogs.boxes[0].message;
+    EXPECT_TRUE(said.startsWith("1 file was not read:\n\n\"" + rig.tmp.child("deep").getFullPathName() + "/d/d/"))
+        << said;
+    EXPECT_TRUE(said.endsWith("\" was not read: the program has too many files open.")) << said;
+
+    // With the files back, the same scan finds the preset.
+    dialogs.boxes.clear();
+    rig.dialog.show(unit5(), browserModePresets, {rig.tmp.child("deep").getFullPathName()}, true, false);
+    pollToEnd(rig.dialog);
+    EXPECT_EQ(rig.dialog.getProgressLabel()->getText(), "1 Presets Found");
+    EXPECT_TRUE(dialogs.boxes.empty());
 }
