@@ -54,7 +54,7 @@ std::vector<uint32_t> cabValues(size_t count, bool flagged)
 }
 } // namespace
 
-TEST(PresetBankImage, AnOpeningHoldsTheUnitsNamesAndKeepsTheSlotObjectsOfTheSameCount)
+TEST(PresetBankImage, AnOpeningHoldsTheUnitsNamesAndLeavesNothingOfTheEditsBefore)
 {
     PresetBankImage bank;
     bank.reset(0);
@@ -63,7 +63,6 @@ TEST(PresetBankImage, AnOpeningHoldsTheUnitsNamesAndKeepsTheSlotObjectsOfTheSame
 
     bank.open({"A", "B", "C", "D", "E", "F", "G"});
     ASSERT_EQ(bank.getSlotCount(), 7);
-    const auto* kept = bank.getSlot(5);
     bank.place(5, "Name", juce::MemoryBlock(16, true));
     bank.rename(5, "Other");
     EXPECT_EQ(bank.getFlags(5), PresetBankSlot::contentReplaced | PresetBankSlot::nameChanged);
@@ -71,7 +70,7 @@ TEST(PresetBankImage, AnOpeningHoldsTheUnitsNamesAndKeepsTheSlotObjectsOfTheSame
     EXPECT_EQ(bank.findFlagged(6), -1);
 
     bank.open({"A", "B", "C", "D", "E", "F", "G"});
-    EXPECT_EQ(bank.getSlot(5), kept) << "the same count keeps the slot objects";
+    const auto* kept = bank.getSlot(5);
     EXPECT_EQ(kept->flags, 0);
     EXPECT_EQ(kept->name, "F");
     EXPECT_TRUE(kept->dump.isEmpty());
@@ -127,6 +126,13 @@ struct TaggedBank
         return juce::MemoryBlock(t.toRawUTF8(), t.getNumBytesAsUTF8());
     }
     std::string at(int l) const { return bank.getSlot(l)->dump.toString().toStdString(); }
+
+    // The offer of kept changes reads first what the unit holds where they go.
+    void readForOffer()
+    {
+        for (auto l : bank.keptLocations())
+            bank.takeRead(l, "U" + juce::String(l), tag("U" + juce::String(l)));
+    }
 
     std::set<std::string> everywhere() const
     {
@@ -449,6 +455,7 @@ TEST(PresetBankImage, KeptChangesComeBackAtTheNextOpeningWithTheCutTheyDependOn)
 
     t.bank.open({"U0", "U1", "U2", "U3", "U4", "U5", "U6", "U7"});
     t.bank.clearClipboard();
+    t.readForOffer();
     EXPECT_EQ(t.bank.restoreKeptChanges(), 4);
     EXPECT_EQ(t.bank.getFlags(1), PresetBankSlot::cleared);
     EXPECT_EQ(t.bank.getSlot(5)->dump.toString(), "U1");
@@ -477,6 +484,7 @@ TEST(PresetBankImage, AChangeKeptOverACutPlaceKeepsTheCutThatHoldsItsPreset)
     t.bank.keepChanges();
 
     t.bank.open({"U0", "U1", "U2", "U3", "U4", "U5", "U6", "U7"});
+    t.readForOffer();
     t.bank.restoreKeptChanges();
     EXPECT_EQ(t.bank.getSlot(2)->dump.toString(), "U4");
     ASSERT_TRUE(t.bank.clipboardHoldsCut());
