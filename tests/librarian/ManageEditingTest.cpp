@@ -1834,3 +1834,19 @@ TEST(ManageLosses, KeptChangesNeverOverwriteAPresetStoredAtThePanelWhileTheLinkW
     EXPECT_EQ(r.rig.unit.getPresetImage(a3), r.originals[d8]);
     EXPECT_TRUE(r.view.getResultText().contains("32: not written")) << r.view.getResultText();
 }
+
+// Closing over changes drops the working copy: the question names each
+// preset the unit holds nowhere, and Cancel keeps the view open.
+TEST(ManageLosses, ClosingOverAPlacedPresetNamesItAsItsOnlyCopy)
+{
+    ShownEditRig r;
+    ASSERT_TRUE(r.view.getBankImage().place(d8, "From a file", r.rig.unit.getPresetDump(h1)));
+    r.dialogs.boxes.clear();
+    ASSERT_TRUE(r.press(juce::KeyPress::escapeKey));
+    ASSERT_EQ(r.dialogs.questions().size(), 1);
+    EXPECT_TRUE(r.dialogs.questions()[0].contains("The only copy of \"From a file\" (at 32)"))
+        << r.dialogs.questions()[0];
+    ASSERT_TRUE(r.dialogs.answer(false));
+    EXPECT_TRUE(r.view.isVisible());
+    EXPECT_EQ(r.view.getBankImage().getFlags(d8), PresetBankSlot::contentReplaced);
+}
