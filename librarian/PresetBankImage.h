@@ -69,12 +69,13 @@ struct PresetRemoval
 {
     enum class Act
     {
-        cleared,             // Delete or clear of the location
-        overwritten,         // a drop, a paste or a Cut's paste over the location
-        placedOver,          // a file, a browser entry or the exchange's preset put there
-        placedTakenBack,     // Ctrl+Z or Revert All taking back a preset placed from a file
+        cleared,         // Delete or clear of the location
+        overwritten,     // a drop, a paste or a Cut's paste over the location
+        placedOver,      // a file, a browser entry or the exchange's preset put there
+        placedTakenBack, // Ctrl+Z or Revert All taking back a preset placed from a file
+        // These two end the working copy with what they drop, so no journal
+        // outlives them; listed so the list is whole.
         offerDeclined,       // the offer of kept changes declined, the box naming it
-        offerTakenOver,      // the offer taken over a preset the box named as stored meanwhile
         droppedAtCloseOrQuit // a close or quit the user confirmed, the box naming it
     };
 
