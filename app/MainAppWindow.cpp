@@ -488,6 +488,21 @@ bool MainAppWindow::tryToQuit()
         userNotifier().warn(applicationTitle, text);
         return false;
     }
+    // Changes the Manage view kept at a lost link may hold a preset's only
+    // copy: quitting drops them only once the user, told which, says so.
+    if (bankManager->holdsKeptChanges())
+    {
+        juce::Component::SafePointer<MainAppWindow> self(this);
+        userNotifier().ask(applicationTitle, bankManager->keptChangesAtQuitText(), "Quit", "Cancel",
+                           [self](bool ok)
+                           {
+                               if (self == nullptr || ! ok)
+                                   return;
+                               self->bankManager->dropKeptChangesAtQuit();
+                               self->closeButtonPressed();
+                           });
+        return false;
+    }
     if (! isLinkConnected() || quitState == signOffFinished)
     {
         // The unmute the Manage view owes goes only over a link, which is

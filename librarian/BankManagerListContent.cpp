@@ -400,7 +400,7 @@ void BankManagerListContent::open(const juce::Array<const PresetListEntry*>& loc
 
     if (settings == nullptr || settings->promptManagerLoad)
         dialogLayer().alert(getText(textManagerTitle), getText(textInitialWarning), DialogLayer::Shown::asynchronously);
-    offerKeptChanges();
+    readForOffer();
 
     if (recallCurrent && presets != nullptr)
     {
@@ -484,36 +484,81 @@ void BankManagerListContent::keepChangesAtLostLink()
         if (slot->flags != 0)
             notWritten.add(locationNumber(i).trim());
     }
-    if (notWritten.isEmpty())
+    // An unpasted Cut goes with the working copy too, also after a Save that
+    // wrote everything else.
+    if (notWritten.isEmpty() && ! bank.clipboardHoldsCut())
         return;
+    const auto onlyHere = bank.onlyInView();
     bank.keepChanges();
     juce::String text = "The link to the unit was lost";
     text << (saving ? " during Save." : ".");
     if (saving)
         text << "\nWritten and checked: " << (written.isEmpty() ? juce::String("none") : written.joinIntoString(", "))
              << ".";
-    text << "\nNot written: " << notWritten.joinIntoString(", ") << "."
-         << "\nThese changes are kept: the Manage view offers them when it opens again.";
+    if (! notWritten.isEmpty())
+        text << "\nNot written: " << notWritten.joinIntoString(", ") << ".";
+    if (bank.keptCut())
+        text << "\nThe presets cut and not yet pasted are kept with them.";
+    text << onlyCopiesText(onlyHere) << "\nThese changes are kept: the Manage view offers them when it opens again.";
     dialogLayer().alert(getText(textManagerTitle), text, DialogLayer::Shown::asynchronously);
+}
+
+juce::String BankManagerListContent::onlyCopiesText(const std::vector<PresetBankImage::OnlyCopy>& copies) const
+{
+    if (copies.empty())
+        return {};
+    juce::StringArray named;
+    for (auto& c : copies)
+        named.add("\"" + c.name + "\" (" +
+                  (c.location >= 0 ? "at " + locationNumber(c.location).trim() : juce::String("on the clipboard")) +
+                  ")");
+    return "\nThe only copy of " + named.joinIntoString(", ") + (copies.size() == 1 ? " is" : " are") +
+           " in these changes: the unit holds " + (copies.size() == 1 ? "it" : "them") + " nowhere.";
+}
+
+void BankManagerListContent::readForOffer()
+{
+    if (! bank.hasKeptChanges())
+        return;
+    if (! portsPresent())
+    {
+        offerKeptChanges();
+        return;
+    }
+    Job job;
+    job.operation = Operation::offerKeptChanges;
+    job.sources = bank.keptLocations();
+    // No question first: the user waits for the offer.
+    traffic.request(job);
+    traffic.startReading();
 }
 
 void BankManagerListContent::offerKeptChanges()
 {
-    const int n = bank.keptChangeCount();
-    if (n == 0)
+    if (! bank.hasKeptChanges() || ! isVisible())
         return;
+    const int n = bank.keptChangeCount();
     juce::String text = juce::String(n) + (n == 1 ? " location was" : " locations were") +
                         " not saved when the link to the unit was lost. Put these changes back? Save then writes "
                         "them; Cancel drops them and keeps what the unit holds.";
     if (bank.keptCut())
         text << " The presets cut and not yet pasted go back on the clipboard.";
-    // Stored at the unit's panel or by another editor while the link was down.
+    // Stored at the unit's panel or by another writer while the link was
+    // down, told by what the unit holds there now.
     juce::StringArray changedThere;
     for (auto l : bank.keptLocationsChangedAtUnit())
         changedThere.add(locationNumber(l).trim());
     if (! changedThere.isEmpty())
         text << "\nThe unit holds another preset now at " << changedThere.joinIntoString(", ")
-             << ": putting the changes back overwrites " << (changedThere.size() == 1 ? "it" : "them") << " at Save.";
+             << ": the changes put back there are not saved over " << (changedThere.size() == 1 ? "it" : "them")
+             << " until you revert or change " << (changedThere.size() == 1 ? "that location" : "those locations")
+             << " again.";
+    const auto only = bank.keptOnlyCopies();
+    if (! only.empty())
+    {
+        text << onlyCopiesText(only);
+        text << " Cancel drops " << (only.size() == 1 ? "it" : "them") << " for good.";
+    }
     juce::WeakReference<BankManagerListContent> self(this);
     dialogLayer().confirm(
         getText(textManagerTitle), text, "OK", "Cancel",
@@ -522,11 +567,36 @@ void BankManagerListContent::offerKeptChanges()
             if (self == nullptr)
                 return;
             if (ok && self->isVisible())
-                self->bank.restoreKeptChanges();
+            {
+                if (self->bank.restoreKeptChanges() < 0)
+                    self->showResult("The kept changes were not put back: " + self->bank.getRefusal() +
+                                     " They are offered again at the next opening.");
+            }
             else
                 self->bank.dropKeptChanges();
         },
         DialogLayer::Shown::asynchronously);
+}
+
+juce::String BankManagerListContent::keptChangesAtQuitText() const
+{
+    if (! bank.hasKeptChanges())
+        return {};
+    juce::String text = "The Manage view keeps changes that were not saved when the link to the unit was lost. "
+                        "Quitting drops them.";
+    text << onlyCopiesText(bank.keptOnlyCopies());
+    return text + "\nQuit anyway?";
+}
+
+void BankManagerListContent::storedUnderChange(int location)
+{
+    const auto at = locationNumber(location).trim();
+    dialogLayer().alert(getText(textManagerTitle),
+                        "Another writer stored a preset at " + at +
+                            ", which holds a change of yours in this view. The unit keeps that preset: Save does "
+                            "not write " +
+                            at + " until you revert it or change it again.",
+                        DialogLayer::Shown::asynchronously);
 }
 
 void BankManagerListContent::showAuditionHelp()

@@ -144,7 +144,12 @@ public:
     // The selected locations (false) or every location (true, after asking)
     // back to what the unit holds.
     void revertChanges(bool all);
-    const juce::OwnedArray<PresetBankSlot>& getClipboard() const { return bank.getClipboard(); }
+    juce::Array<const PresetBankSlot*> getClipboard() const { return bank.getClipboard(); }
+    // Whether changes kept at a lost link wait to be offered: quitting asks.
+    bool holdsKeptChanges() const { return bank.hasKeptChanges(); }
+    // The question before quitting drops them: the presets it names are gone.
+    juce::String keptChangesAtQuitText() const;
+    void dropKeptChangesAtQuit() { bank.dropKeptChanges(); }
 
     void setControlsEnabled(bool enabled);
     void updateSelectionStatus();
@@ -271,6 +276,7 @@ private:
     void saveStopped() override;
     void locationChangedAtUnit(int location) override;
     void echoChecked(bool ownEcho) override;
+    void storedUnderChange(int location) override;
 
     // PresetBankImage::Listener: each cell shows its slot.
     void slotChanged(int location) override;
@@ -307,7 +313,13 @@ private:
     // The working copy is kept when the link goes with changes unsaved, and
     // offered at the next opening.
     void keepChangesAtLostLink();
+    // Reads what the unit holds where the kept changes go, then offers them.
+    void readForOffer();
     void offerKeptChanges();
+    // The presets only the working copy holds, named for a question.
+    juce::String onlyCopiesText(const std::vector<PresetBankImage::OnlyCopy>& copies) const;
+    // A refused edit says why in the status line.
+    void sayIfRefused(bool done);
     // The question after a change at the unit.
     void askAboutUnitChange();
     // The answer to a question that stopped a read or a save: resumes it on

@@ -45,6 +45,9 @@ void BankManagerListContent::finishPendingOperation(const Job& job)
     case Operation::exportFiles:
         finishExport(job);
         break;
+    case Operation::offerKeptChanges:
+        offerKeptChanges();
+        break;
     case Operation::none:
         break;
     }
@@ -88,7 +91,7 @@ void BankManagerListContent::paste()
             {
                 if (self == nullptr || ! ok || ! self->isVisible() || self->bank.getClipboard().size() != 1)
                     return;
-                self->bank.pasteOnto(targets);
+                self->sayIfRefused(self->bank.pasteOnto(targets));
             },
             DialogLayer::Shown::asynchronously);
         return;
@@ -104,7 +107,7 @@ void BankManagerListContent::paste()
         dialogLayer().alert(title, getText(textClipboardBeyondBank), DialogLayer::Shown::asynchronously);
         return;
     }
-    bank.paste(start);
+    sayIfRefused(bank.paste(start));
 }
 
 //==============================================================================
@@ -148,16 +151,14 @@ void BankManagerListContent::finishDropCopyOrMove(const Job& job)
         dialogLayer().alert(getText(textManagerTitle), getText(textBeyondBank), DialogLayer::Shown::asynchronously);
         return;
     }
-    if (job.operation == Operation::dropMove)
-        bank.move(job.sources, job.target);
-    else
-        bank.copyTo(job.sources, job.target);
+    sayIfRefused(job.operation == Operation::dropMove ? bank.move(job.sources, job.target)
+                                                      : bank.copyTo(job.sources, job.target));
 }
 
 void BankManagerListContent::finishSwap(const Job& job)
 {
     traffic.withdraw();
-    bank.swap(job.sources, job.target);
+    sayIfRefused(bank.swap(job.sources, job.target));
 }
 
 //==============================================================================
@@ -170,6 +171,12 @@ void BankManagerListContent::revertLocations(const juce::Array<int>& locations)
     if (! kept.isEmpty())
         showResult("Not reverted: " + kept.joinIntoString(", ") + (kept.size() == 1 ? " holds" : " hold") +
                    " the only copy of a preset moved there, and its place is taken.");
+}
+
+void BankManagerListContent::sayIfRefused(bool done)
+{
+    if (! done)
+        showResult(bank.getRefusal());
 }
 
 void BankManagerListContent::revertChanges(bool all)
@@ -188,7 +195,7 @@ void BankManagerListContent::revertChanges(bool all)
         {
             if (self == nullptr || ! ok || ! self->isVisible())
                 return;
-            self->bank.revertAll();
+            self->sayIfRefused(self->bank.revertAll());
         },
         DialogLayer::Shown::asynchronously);
 }

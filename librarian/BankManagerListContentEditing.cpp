@@ -231,7 +231,7 @@ void BankManagerListContent::renameDone()
     const int location = cell->getId();
     if (! juce::isPositiveAndBelow(location, bank.getSlotCount()))
         return;
-    bank.rename(location, cell->getNameText());
+    sayIfRefused(bank.rename(location, cell->getNameText()));
 
     // The dump is read now so a later copy or Save finds it held.
     Job job;
@@ -244,7 +244,7 @@ void BankManagerListContent::clearSelected()
     juce::Array<ScrollableListCell*> selected;
     grid.getSelectedCells(selected);
     for (auto* cell : selected)
-        bank.clear(cell->getId());
+        sayIfRefused(bank.clear(cell->getId()));
 }
 
 //==============================================================================

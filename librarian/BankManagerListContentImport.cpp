@@ -56,7 +56,11 @@ bool BankManagerListContent::placeFileInSlot(juce::MemoryBlock& data, int locati
         return false;
     }
     data = placement.dump;
-    bank.place(location, placement.name, placement.dump);
+    if (! bank.place(location, placement.name, placement.dump))
+    {
+        sayIfRefused(false);
+        return false;
+    }
     return true;
 }
 

@@ -99,6 +99,11 @@ void BankManagerListContent::failuresReported(const juce::StringArray& lines)
 
 void BankManagerListContent::jobReady(const Job& job)
 {
+    if (job.operation == Operation::offerKeptChanges)
+    {
+        offerKeptChanges();
+        return;
+    }
     if (jobFinisher)
         jobFinisher(job);
     else
@@ -214,9 +219,14 @@ void BankManagerListContent::save()
         dialogLayer().alert(title, getText(textNothingToSave), DialogLayer::Shown::asynchronously);
         return;
     }
+    // A ring of swaps leaves one preset to this view alone for a while.
+    auto question = getText(textConfirmSave);
+    const auto rings = bank.ringWarnings([this](int l) { return locationNumber(l).trim(); });
+    if (! rings.isEmpty())
+        question << "\n" << rings.joinIntoString("\n");
     juce::WeakReference<BankManagerListContent> self(this);
     dialogLayer().confirm(
-        title, getText(textConfirmSave), "OK", "Cancel",
+        title, question, "OK", "Cancel",
         [self](bool ok)
         {
             if (self == nullptr || ! ok || ! self->isVisible() ||
@@ -312,10 +322,13 @@ void BankManagerListContent::close()
             DialogLayer::Shown::asynchronously);
         return;
     }
-    if (bank.anyFlagged())
+    if (bank.anyFlagged() || bank.clipboardHoldsCut())
     {
+        // Presets the unit holds nowhere go with the working copy: named.
+        auto question = getText(textWarnClose);
+        question << onlyCopiesText(bank.onlyInView());
         dialogLayer().confirm(
-            title, getText(textWarnClose), "OK", "Cancel",
+            title, question, "OK", "Cancel",
             [self](bool ok)
             {
                 if (self != nullptr && ok && self->isVisible())

@@ -3,6 +3,7 @@
 #include "midi/CabIrSysEx.h"
 #include "midi/SysExFileKind.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -10,73 +11,80 @@ namespace
 constexpr int flaggedCabByte = 31;
 constexpr uint8_t flaggedCabMark = 0xA0;
 constexpr int32_t userContent = PresetBankSlot::contentReplaced | PresetBankSlot::cleared;
+
+bool inBank(int location, const PresetBankImage::State& s)
+{
+    return juce::isPositiveAndBelow(location, (int) s.slots.size());
+}
 } // namespace
 
 void PresetBankImage::reset(int count)
 {
     count = juce::jmax(0, count);
-    {
-        const juce::ScopedLock sl(lock);
-        if (count != slotCount)
-        {
-            slotCount = count;
-            slots.clear();
-            for (int i = 0; i < count; ++i)
-                slots.add(new PresetBankSlot());
-        }
-        for (auto* s : slots)
-            *s = PresetBankSlot();
-    }
-    unitNames.clearQuick();
-    unitDumps.clearQuick();
-    unitPresets.clearQuick();
+    State fresh;
     for (int i = 0; i < count; ++i)
-    {
-        unitNames.add({});
-        unitDumps.add({});
-        unitPresets.add(0);
-    }
-    owed.clear();
-    origins.clear();
-    emptiedBy.clear();
+        fresh.slots.push_back(std::make_shared<const PresetBankSlot>());
     // Ids of an earlier opening are never met again, so the clipboard's items
     // are copies now; what a Cut held went with the Save or the discard.
-    for (auto* item : clipboard)
-        item->preset = nextPreset++;
-    clipboardCut = false;
-    cutFrom.clearQuick();
+    for (auto& item : state.clipboard)
+    {
+        auto copy = *item;
+        copy.preset = newPreset();
+        fresh.clipboard.push_back(std::make_shared<const PresetBankSlot>(copy));
+    }
+    {
+        const juce::ScopedLock sl(lock);
+        state = std::move(fresh);
+    }
+    unitNames.clearQuick();
+    unit.assign((size_t) count, {});
+    for (int i = 0; i < count; ++i)
+        unitNames.add({});
+    seenOnUnit.clear();
+    placed.clear();
+    names.clear();
+    journal.clear();
+    goneAtUnit.clear();
+    storedUnderChange.clear();
+    refusal.clear();
 }
 
-void PresetBankImage::open(const juce::StringArray& names)
+void PresetBankImage::open(const juce::StringArray& namesAtOpen)
 {
-    reset(names.size());
-    for (int i = 0; i < names.size(); ++i)
+    reset(namesAtOpen.size());
+    for (int i = 0; i < namesAtOpen.size(); ++i)
     {
-        unitNames.set(i, names[i]);
-        unitPresets.set(i, newPreset(i));
-        setContent(i, unitContent(i));
+        unitNames.set(i, namesAtOpen[i]);
+        const int32_t p = newPreset();
+        unit[(size_t) i].preset = p;
+        seenOnUnit.insert(p);
+        names[p] = namesAtOpen[i];
+        setSlot(i, unitSlot(i));
     }
+}
+
+const PresetBankSlot* PresetBankImage::getSlot(int index) const
+{
+    return inBank(index, state) ? state.slots[(size_t) index].get() : nullptr;
 }
 
 int32_t PresetBankImage::getFlags(int index) const
 {
-    const juce::ScopedLock sl(lock);
-    auto* s = slots[index];
+    auto* s = getSlot(index);
     return s != nullptr ? s->flags : 0;
 }
 
 int PresetBankImage::findFlagged(int start) const
 {
-    const juce::ScopedLock sl(lock);
-    for (int i = juce::jmax(0, start); i < slots.size(); ++i)
-        if (slots.getUnchecked(i)->flags != 0)
+    for (int i = juce::jmax(0, start); i < getSlotCount(); ++i)
+        if (state.slots[(size_t) i]->flags != 0)
             return i;
     return -1;
 }
 
 bool PresetBankImage::isFlaggedCab(int index) const
 {
-    auto* s = slots[index];
+    auto* s = getSlot(index);
     if (s == nullptr || s->dump.isEmpty())
         return false;
     if (classifySysExFile((const uint8_t*) s->dump.getData(), s->dump.getSize()) != SysExFileKind::Cab)
@@ -88,791 +96,1026 @@ bool PresetBankImage::isFlaggedCab(int index) const
     return ((const uint8_t*) samples.data())[flaggedCabByte] == flaggedCabMark;
 }
 
+juce::Array<const PresetBankSlot*> PresetBankImage::getClipboard() const
+{
+    juce::Array<const PresetBankSlot*> out;
+    for (auto& item : state.clipboard)
+        out.add(item.get());
+    return out;
+}
+
 //==============================================================================
-PresetBankImage::Content PresetBankImage::contentOf(int location) const
-{
-    const juce::ScopedLock sl(lock);
-    Content c;
-    if (auto* s = slots[location])
-    {
-        c.flags = s->flags;
-        c.name = s->name;
-        copyBlock(c.dump, s->dump);
-        c.preset = s->preset;
-    }
-    return c;
-}
+// The rule.
 
-void PresetBankImage::setContent(int location, const Content& c)
+bool PresetBankImage::holds(const State& s, int32_t preset, bool withCut)
 {
-    {
-        const juce::ScopedLock sl(lock);
-        auto* s = slots[location];
-        if (s == nullptr)
-            return;
-        s->flags = c.flags;
-        s->name = c.name;
-        s->setDump(c.dump);
-        s->preset = c.preset;
-        s->stored = false;
-    }
-    emptiedBy.erase(location);
-    changed(location);
-}
-
-PresetBankImage::Content PresetBankImage::unitContent(int location) const
-{
-    Content c;
-    c.name = unitNames[location];
-    copyBlock(c.dump, unitDumps.getReference(location));
-    c.preset = unitPresets[location];
-    return c;
-}
-
-void PresetBankImage::changed(int location)
-{
-    listeners.call([location](Listener& l) { l.slotChanged(location); });
-}
-
-int32_t PresetBankImage::newPreset(int origin)
-{
-    const int32_t id = nextPreset++;
-    origins[id] = origin;
-    owed.insert(id);
-    return id;
-}
-
-bool PresetBankImage::isHeldOnLocation(int32_t preset, int except) const
-{
-    const juce::ScopedLock sl(lock);
-    for (int i = 0; i < slots.size(); ++i)
-        if (i != except && slots.getUnchecked(i)->preset == preset)
+    if (preset == 0)
+        return false;
+    for (auto& slot : s.slots)
+        if (slot->preset == preset)
             return true;
-    return false;
-}
-
-bool PresetBankImage::isHeld(int32_t preset) const
-{
-    if (isHeldOnLocation(preset))
-        return true;
-    if (clipboardCut)
-        for (auto* item : clipboard)
+    if (withCut && s.clipboardCut)
+        for (auto& item : s.clipboard)
             if (item->preset == preset)
                 return true;
     return false;
 }
 
-void PresetBankImage::dropOnPurpose(int32_t preset)
+bool PresetBankImage::onUnit(int32_t preset, int except) const
 {
-    if (preset != 0 && ! isHeld(preset))
+    for (size_t i = 0; i < unit.size(); ++i)
+        if ((int) i != except && unit[i].preset == preset)
+            return true;
+    return false;
+}
+
+bool PresetBankImage::mustStay(int32_t preset, const std::vector<PresetRemoval>& removals,
+                               const std::set<int32_t>& restored) const
+{
+    if (preset == 0 || (seenOnUnit.count(preset) == 0 && placed.count(preset) == 0) || goneAtUnit.count(preset) != 0)
+        return false;
+    if (restored.count(preset) != 0)
+        return true;
+    for (auto* list : {&journal, &removals})
+        for (auto& r : *list)
+            if (r.preset == preset)
+                return false;
+    return true;
+}
+
+juce::String PresetBankImage::nameOf(int32_t preset) const
+{
+    auto it = names.find(preset);
+    return it != names.end() ? it->second.trim() : juce::String();
+}
+
+juce::StringArray PresetBankImage::lostIn(const State& s, const std::vector<PresetRemoval>& removals,
+                                          const std::set<int32_t>& restored) const
+{
+    juce::StringArray lost;
+    auto check = [&](int32_t p)
     {
-        owed.erase(preset);
-        origins.erase(preset);
-    }
+        if (! mustStay(p, removals, restored) || holds(s, p))
+            return;
+        // Stored by another writer under a change of the user's: the unit
+        // keeps it there, and Save does not write over it.
+        if (storedUnderChange.count(p) != 0 && onUnit(p))
+            return;
+        lost.add("the preset \"" + nameOf(p) + "\" would be on no location");
+    };
+    for (auto p : seenOnUnit)
+        check(p);
+    for (auto [p, at] : placed)
+        if (seenOnUnit.count(p) == 0)
+            check(p);
+    return lost;
+}
+
+juce::StringArray PresetBankImage::findLostPresets() const
+{
+    return lostIn(state, {}, {});
+}
+
+std::vector<PresetBankImage::OnlyCopy> PresetBankImage::onlyInView() const
+{
+    std::vector<OnlyCopy> out;
+    std::set<int32_t> named;
+    auto add = [&](int32_t p, int location, const juce::String& name)
+    {
+        if (p == 0 || named.count(p) != 0 || ! mustStay(p, {}, {}) || onUnit(p))
+            return;
+        named.insert(p);
+        out.push_back({location, name.trim()});
+    };
+    for (int i = 0; i < getSlotCount(); ++i)
+        add(state.slots[(size_t) i]->preset, i, state.slots[(size_t) i]->name);
+    if (state.clipboardCut)
+        for (auto& item : state.clipboard)
+            add(item->preset, -1, item->name);
+    return out;
 }
 
 //==============================================================================
-void PresetBankImage::place(int location, const juce::String& name, const juce::MemoryBlock& dump)
+// Edits: each on a copy, checked, then taken whole.
+
+PresetBankImage::Draft PresetBankImage::draft() const
 {
-    if (! juce::isPositiveAndBelow(location, slotCount))
-        return;
-    const int32_t old = contentOf(location).preset;
-    Content c(PresetBankSlot::contentReplaced, name, dump, newPreset(location));
-    setContent(location, c);
-    dropOnPurpose(old);
+    Draft d;
+    d.state = state;
+    return d;
 }
 
-void PresetBankImage::clear(int location)
+void PresetBankImage::put(Draft& d, int location, const PresetBankSlot& s)
 {
-    if (! juce::isPositiveAndBelow(location, slotCount))
+    if (! inBank(location, d.state))
         return;
-    const int32_t old = contentOf(location).preset;
-    Content c;
-    c.flags = PresetBankSlot::cleared;
-    setContent(location, c);
-    dropOnPurpose(old);
+    auto copy = s;
+    copy.stored = false;
+    d.state.slots[(size_t) location] = std::make_shared<const PresetBankSlot>(std::move(copy));
 }
 
-void PresetBankImage::rename(int location, const juce::String& name)
+void PresetBankImage::removeAt(Draft& d, int location, PresetRemoval::Act act) const
 {
-    if (! juce::isPositiveAndBelow(location, slotCount))
+    if (! inBank(location, d.state))
         return;
-    auto c = contentOf(location);
-    c.flags |= PresetBankSlot::nameChanged;
-    c.name = name;
-    setContent(location, c);
+    const auto& s = *d.state.slots[(size_t) location];
+    if (s.preset != 0)
+        d.removals.push_back({s.preset, location, act, s.name});
+    // What another writer stored under the user's change there, which the
+    // user was told of: this act is the user's word on it.
+    const int32_t there = unit[(size_t) location].preset;
+    if (storedUnderChange.count(there) != 0 && there != s.preset)
+        d.removals.push_back({there, location, act, unitNames[location]});
 }
 
-bool PresetBankImage::returnCutPresets()
+bool PresetBankImage::commit(Draft&& d)
 {
-    if (! clipboardCut)
-        return true;
-    // Each cut preset that no location holds goes back where it was cut,
-    // which must still be empty; otherwise nothing moves.
-    juce::Array<int> homes;
-    for (int k = 0; k < clipboard.size(); ++k)
+    // An act removes a preset only when it took its last copy.
+    std::vector<PresetRemoval> removals;
+    for (auto& r : d.removals)
+        if (! holds(d.state, r.preset) && d.restored.count(r.preset) == 0)
+            removals.push_back(r);
+    for (auto [p, at] : d.placedNow)
+        placed[p] = at;
+    const auto lost = lostIn(d.state, removals, d.restored);
+    if (! lost.isEmpty())
     {
-        const int32_t p = clipboard[k]->preset;
-        if (p == 0 || isHeldOnLocation(p))
-        {
-            homes.add(-1);
-            continue;
-        }
-        const int home = cutFrom[k];
-        if (! juce::isPositiveAndBelow(home, slotCount) || contentOf(home).preset != 0 || homes.contains(home))
-            return false;
-        homes.add(home);
+        for (auto [p, at] : d.placedNow)
+            placed.erase(p);
+        refusal = "Nothing was changed: " + lost.joinIntoString("; ") + ".";
+        return false;
     }
-    for (int k = 0; k < clipboard.size(); ++k)
+    refusal.clear();
+    journal.erase(std::remove_if(journal.begin(), journal.end(),
+                                 [&d](const PresetRemoval& r) { return d.restored.count(r.preset) != 0; }),
+                  journal.end());
+    journal.insert(journal.end(), removals.begin(), removals.end());
+    for (auto& slot : d.state.slots)
+        if (slot->preset != 0 && names.count(slot->preset) == 0)
+            names[slot->preset] = slot->name;
+    takeState(std::move(d.state));
+    return true;
+}
+
+void PresetBankImage::takeState(State&& s)
+{
+    auto before = state.slots;
     {
-        const int home = homes[k];
-        if (home < 0)
+        const juce::ScopedLock sl(lock);
+        state = std::move(s);
+    }
+    for (size_t i = 0; i < state.slots.size(); ++i)
+        if (i >= before.size() || before[i] != state.slots[i])
+            listeners.call([i](Listener& l) { l.slotChanged((int) i); });
+}
+
+void PresetBankImage::setSlot(int location, const PresetBankSlot& s)
+{
+    if (! inBank(location, state))
+        return;
+    auto next = state;
+    next.slots[(size_t) location] = std::make_shared<const PresetBankSlot>(s);
+    takeState(std::move(next));
+}
+
+PresetBankSlot PresetBankImage::unitSlot(int location) const
+{
+    PresetBankSlot s;
+    s.name = unitNames[location];
+    s.setDump(unit[(size_t) location].dump);
+    s.preset = unit[(size_t) location].preset;
+    return s;
+}
+
+bool PresetBankImage::place(int location, const juce::String& name, const juce::MemoryBlock& dump)
+{
+    if (! inBank(location, state))
+        return false;
+    auto d = draft();
+    removeAt(d, location, PresetRemoval::Act::placedOver);
+    PresetBankSlot s;
+    s.flags = PresetBankSlot::contentReplaced;
+    s.name = name;
+    s.setDump(dump);
+    s.preset = newPreset();
+    d.placedNow[s.preset] = location;
+    names[s.preset] = name;
+    put(d, location, s);
+    return commit(std::move(d));
+}
+
+bool PresetBankImage::clear(int location)
+{
+    if (! inBank(location, state))
+        return false;
+    auto d = draft();
+    removeAt(d, location, PresetRemoval::Act::cleared);
+    PresetBankSlot s;
+    s.flags = PresetBankSlot::cleared;
+    put(d, location, s);
+    return commit(std::move(d));
+}
+
+bool PresetBankImage::rename(int location, const juce::String& name)
+{
+    if (! inBank(location, state))
+        return false;
+    auto d = draft();
+    auto s = *state.slots[(size_t) location];
+    s.flags |= PresetBankSlot::nameChanged;
+    s.name = name;
+    put(d, location, s);
+    return commit(std::move(d));
+}
+
+void PresetBankImage::returnCut(Draft& d) const
+{
+    if (! d.state.clipboardCut)
+        return;
+    d.state.clipboardCut = false;
+    for (size_t k = 0; k < d.state.clipboard.size(); ++k)
+    {
+        const auto& item = *d.state.clipboard[k];
+        if (item.preset == 0 || holds(d.state, item.preset, false))
             continue;
-        const auto* item = clipboard[k];
-        Content c;
-        if (item->preset == unitPresets[home])
+        // Back where it was cut, if that place is still empty; otherwise the
+        // check refuses the edit.
+        const int home = d.state.cutFrom[(int) k];
+        if (! inBank(home, d.state) || d.state.slots[(size_t) home]->preset != 0)
+            continue;
+        PresetBankSlot back;
+        if (item.preset == unit[(size_t) home].preset)
         {
-            c = unitContent(home);
-            if (c.dump.isEmpty())
-                copyBlock(c.dump, item->dump);
+            back = unitSlot(home);
+            if (back.dump.isEmpty())
+                back.setDump(item.dump);
         }
         else
         {
-            c = Content((item->flags & PresetBankSlot::nameChanged) | PresetBankSlot::contentReplaced, item->name,
-                        item->dump, item->preset);
+            back = item;
+            back.flags = (item.flags & PresetBankSlot::nameChanged) | PresetBankSlot::contentReplaced;
+            back.leftBy = 0;
         }
-        setContent(home, c);
+        put(d, home, back);
     }
-    clipboardCut = false;
-    return true;
+}
+
+void PresetBankImage::takeOnClipboard(Draft& d, const juce::Array<int>& locations) const
+{
+    // A Cut not pasted goes back first: the new clipboard may not drop it.
+    returnCut(d);
+    d.state.clipboard.clear();
+    d.state.cutFrom.clearQuick();
+    for (auto l : locations)
+        if (inBank(l, d.state))
+        {
+            d.state.clipboard.push_back(d.state.slots[(size_t) l]);
+            d.state.cutFrom.add(l);
+        }
 }
 
 bool PresetBankImage::copy(const juce::Array<int>& locations)
 {
-    if (! returnCutPresets())
-        return false;
-    clipboard.clear();
-    cutFrom.clearQuick();
-    for (auto l : locations)
-    {
-        if (! juce::isPositiveAndBelow(l, slotCount))
-            continue;
-        const auto c = contentOf(l);
-        auto* item = clipboard.add(new PresetBankSlot());
-        item->flags = c.flags;
-        item->name = c.name;
-        item->setDump(c.dump);
-        item->preset = c.preset;
-        cutFrom.add(l);
-    }
-    return true;
+    auto d = draft();
+    takeOnClipboard(d, locations);
+    return commit(std::move(d));
 }
 
 bool PresetBankImage::cut(const juce::Array<int>& locations)
 {
-    if (! copy(locations))
-        return false;
-    clipboardCut = true;
-    Content emptied;
-    emptied.flags = PresetBankSlot::cleared;
-    for (int k = 0; k < cutFrom.size(); ++k)
+    auto d = draft();
+    takeOnClipboard(d, locations);
+    d.state.clipboardCut = true;
+    for (size_t k = 0; k < d.state.clipboard.size(); ++k)
     {
-        setContent(cutFrom[k], emptied);
-        emptiedBy[cutFrom[k]] = clipboard[k]->preset;
+        const auto& item = *d.state.clipboard[k];
+        PresetBankSlot emptied;
+        emptied.flags = PresetBankSlot::cleared;
+        emptied.leftBy = item.preset != 0 ? item.preset : item.leftBy;
+        put(d, d.state.cutFrom[(int) k], emptied);
+    }
+    return commit(std::move(d));
+}
+
+bool PresetBankImage::putCopies(Draft& d, const std::vector<SlotRef>& items, int target) const
+{
+    for (size_t k = 0; k < items.size(); ++k)
+    {
+        const int t = target + (int) k;
+        if (! inBank(t, d.state))
+            continue;
+        removeAt(d, t, PresetRemoval::Act::overwritten);
+        auto c = *items[k];
+        // A cleared item clears the location; anything else replaces its content.
+        if ((c.flags & PresetBankSlot::cleared) == 0)
+            c.flags |= PresetBankSlot::contentReplaced;
+        c.leftBy = 0;
+        if (c.preset != 0)
+        {
+            // Put down again, a preset the user removed meanwhile counts again;
+            // one from an earlier opening is the user's placement.
+            d.restored.insert(c.preset);
+            if (seenOnUnit.count(c.preset) == 0 && placed.count(c.preset) == 0)
+                d.placedNow[c.preset] = t;
+        }
+        put(d, t, c);
     }
     return true;
 }
 
-void PresetBankImage::putCopies(const juce::Array<Content>& items, int target)
+bool PresetBankImage::paste(int start)
 {
-    juce::Array<int32_t> olds;
-    for (int k = 0; k < items.size(); ++k)
-    {
-        const int t = target + k;
-        if (! juce::isPositiveAndBelow(t, slotCount))
-            continue;
-        olds.add(contentOf(t).preset);
-        auto c = items[k];
-        // A cleared item clears the location; anything else replaces its content.
-        if ((c.flags & PresetBankSlot::cleared) == 0)
-        {
-            c.flags |= PresetBankSlot::contentReplaced;
-            // A copy of a preset removed meanwhile is the user's placement.
-            if (owed.count(c.preset) == 0)
-            {
-                owed.insert(c.preset);
-                origins[c.preset] = t;
-            }
-        }
-        setContent(t, c);
-    }
-    for (auto p : olds)
-        dropOnPurpose(p);
-}
-
-void PresetBankImage::paste(int start)
-{
-    juce::Array<Content> items;
-    for (auto* item : clipboard)
-        items.add(Content(item->flags, item->name, item->dump, item->preset));
+    auto d = draft();
+    const auto items = d.state.clipboard;
     // Pasted, the Cut became a move: the clipboard holds copies from now on.
-    clipboardCut = false;
-    putCopies(items, start);
+    d.state.clipboardCut = false;
+    putCopies(d, items, start);
+    return commit(std::move(d));
 }
 
-void PresetBankImage::pasteOnto(const juce::Array<int>& targets)
+bool PresetBankImage::pasteOnto(const juce::Array<int>& targets)
 {
-    if (clipboard.size() != 1)
-        return;
+    if (state.clipboard.size() != 1)
+        return false;
+    auto d = draft();
+    const auto items = d.state.clipboard;
+    d.state.clipboardCut = false;
     for (auto t : targets)
-        paste(t);
+        putCopies(d, items, t);
+    return commit(std::move(d));
 }
 
-void PresetBankImage::copyTo(const juce::Array<int>& sources, int target)
+bool PresetBankImage::copyTo(const juce::Array<int>& sources, int target)
 {
-    juce::Array<Content> items;
+    auto d = draft();
+    std::vector<SlotRef> items;
     for (auto s : sources)
-        items.add(contentOf(s));
-    putCopies(items, target);
+        if (inBank(s, d.state))
+            items.push_back(d.state.slots[(size_t) s]);
+    putCopies(d, items, target);
+    return commit(std::move(d));
 }
 
-void PresetBankImage::move(const juce::Array<int>& sources, int target)
+bool PresetBankImage::move(const juce::Array<int>& sources, int target)
 {
-    juce::Array<Content> items;
-    juce::Array<int32_t> olds;
-    juce::Array<int32_t> lefts;
+    auto d = draft();
+    std::vector<SlotRef> items;
     for (auto s : sources)
-    {
-        items.add(contentOf(s));
-        lefts.add(emptiedBy.find(s) != emptiedBy.end() ? emptiedBy[s] : 0);
-    }
-    // The targets' own presets are overwritten on purpose, unless a target is
-    // a source whose preset moves on.
+        items.push_back(inBank(s, d.state) ? d.state.slots[(size_t) s] : std::make_shared<const PresetBankSlot>());
+    // The targets' own presets are overwritten, unless a target is a source
+    // whose preset moves on.
     for (int k = 0; k < sources.size(); ++k)
-        if (! sources.contains(target + k) && juce::isPositiveAndBelow(target + k, slotCount))
-            olds.add(contentOf(target + k).preset);
-    Content emptied;
-    emptied.flags = PresetBankSlot::cleared;
-    for (auto s : sources)
-        if (juce::isPositiveAndBelow(s, slotCount))
-            setContent(s, emptied);
-    for (int k = 0; k < items.size(); ++k)
+        if (! sources.contains(target + k))
+            removeAt(d, target + k, PresetRemoval::Act::overwritten);
+    for (size_t k = 0; k < items.size(); ++k)
     {
-        const int t = target + k;
-        if (! juce::isPositiveAndBelow(t, slotCount))
-            continue;
-        auto c = items[k];
+        PresetBankSlot emptied;
+        emptied.flags = PresetBankSlot::cleared;
+        emptied.leftBy = items[k]->preset != 0 ? items[k]->preset : items[k]->leftBy;
+        put(d, sources[(int) k], emptied);
+    }
+    for (size_t k = 0; k < items.size(); ++k)
+    {
+        auto c = *items[k];
         if ((c.flags & PresetBankSlot::cleared) == 0)
-            c.flags |= PresetBankSlot::contentReplaced;
-        setContent(t, c);
-    }
-    for (int k = 0; k < sources.size(); ++k)
-    {
-        if (juce::isPositiveAndBelow(sources[k], slotCount) && contentOf(sources[k]).preset == 0)
         {
-            if (items[k].preset != 0)
-                emptiedBy[sources[k]] = items[k].preset;
-            else if (lefts[k] != 0)
-                emptiedBy[sources[k]] = lefts[k];
+            c.flags |= PresetBankSlot::contentReplaced;
+            c.leftBy = 0;
         }
-        // An emptied place moved on still tells which preset left it.
-        if (items[k].preset == 0 && lefts[k] != 0 && juce::isPositiveAndBelow(target + k, slotCount))
-            emptiedBy[target + k] = lefts[k];
+        put(d, target + (int) k, c);
     }
-    for (auto p : olds)
-        dropOnPurpose(p);
+    return commit(std::move(d));
 }
 
-void PresetBankImage::swap(const juce::Array<int>& sources, int target)
+bool PresetBankImage::swap(const juce::Array<int>& sources, int target)
 {
+    auto d = draft();
     for (int k = 0; k < sources.size(); ++k)
     {
         const int s = sources[k];
         const int t = target + k;
-        if (s == t || ! juce::isPositiveAndBelow(s, slotCount) || ! juce::isPositiveAndBelow(t, slotCount))
+        if (s == t || ! inBank(s, d.state) || ! inBank(t, d.state))
             continue;
-        auto a = contentOf(s);
-        auto b = contentOf(t);
+        auto a = *d.state.slots[(size_t) s];
+        auto b = *d.state.slots[(size_t) t];
         for (auto* c : {&a, &b})
             if ((c->flags & PresetBankSlot::cleared) == 0)
                 c->flags |= PresetBankSlot::contentReplaced;
-        // An emptied place keeps, wherever it goes, which preset left it.
-        const auto leftA = emptiedBy.find(s) != emptiedBy.end() ? emptiedBy[s] : 0;
-        const auto leftB = emptiedBy.find(t) != emptiedBy.end() ? emptiedBy[t] : 0;
-        setContent(s, b);
-        setContent(t, a);
-        if (leftB != 0 && b.preset == 0)
-            emptiedBy[s] = leftB;
-        if (leftA != 0 && a.preset == 0)
-            emptiedBy[t] = leftA;
+        put(d, s, b);
+        put(d, t, a);
     }
+    return commit(std::move(d));
 }
 
 void PresetBankImage::clearClipboard()
 {
-    clipboard.clear();
-    clipboardCut = false;
-    cutFrom.clearQuick();
+    auto next = state;
+    next.clipboard.clear();
+    next.clipboardCut = false;
+    next.cutFrom.clearQuick();
+    takeState(std::move(next));
 }
 
 void PresetBankImage::releaseUnitDump(int location)
 {
-    if (! juce::isPositiveAndBelow(location, slotCount) || (getFlags(location) & userContent) != 0)
+    if (! inBank(location, state) || (getFlags(location) & userContent) != 0)
         return;
-    unitDumps.getReference(location).reset();
-    {
-        const juce::ScopedLock sl(lock);
-        slots[location]->setDump({});
-    }
+    unit[(size_t) location].dump.reset();
+    auto s = *state.slots[(size_t) location];
+    s.dump.reset();
+    setSlot(location, s);
 }
 
 //==============================================================================
 PresetBankImage::RevertResult PresetBankImage::revert(int location)
 {
     RevertResult result;
-    if (! juce::isPositiveAndBelow(location, slotCount))
+    if (! inBank(location, state))
         return result;
-    const auto old = contentOf(location);
-    if (old.flags == PresetBankSlot::notModified && old.preset == unitPresets[location])
+    const auto& now = *state.slots[(size_t) location];
+    if (now.flags == PresetBankSlot::notModified && now.preset == unit[(size_t) location].preset)
         return result;
 
-    // Kept whole, so a revert that cannot keep the rule changes nothing.
-    juce::Array<Content> before;
-    for (int i = 0; i < slotCount; ++i)
-        before.add(contentOf(i));
-    const auto owedBefore = owed;
-    const auto originsBefore = origins;
-    const auto emptiedBefore = emptiedBy;
-
-    auto back = unitContent(location);
-    owed.insert(back.preset);
-    origins.emplace(back.preset, location);
-    setContent(location, back);
-
-    juce::Array<Content> homeless;
-    if (old.preset != 0 && old.preset != back.preset && owed.count(old.preset) != 0 && ! isHeld(old.preset))
+    auto d = draft();
+    juce::Array<int> queue{location}, visited;
+    std::set<int32_t> returned;
+    while (! queue.isEmpty())
     {
-        // The user's own placement here is what the revert takes back.
-        const auto origin = origins.find(old.preset);
-        if (origin != origins.end() && origin->second == location)
-            dropOnPurpose(old.preset);
-        else
-            homeless.add(old);
-    }
-    juce::Array<int32_t> returned;
-    for (const auto& c : homeless)
-        returned.add(c.preset);
-    if (bringBack(homeless, location, result.alsoReverted) && findLostPresets().isEmpty())
-    {
-        // The places the returned presets passed through on their way here
-        // hold again what the unit holds there.
-        for (bool more = true; more;)
+        const int x = queue.removeAndReturn(0);
+        if (visited.contains(x))
+            continue;
+        visited.add(x);
+        const auto old = d.state.slots[(size_t) x];
+        auto back = unitSlot(x);
+        if (back.dump.isEmpty() && old->preset == back.preset)
+            back.setDump(old->dump);
+        put(d, x, back);
+        d.restored.insert(back.preset);
+        if (x != location)
+            result.alsoReverted.addIfNotAlreadyThere(x);
+        const int32_t p = old->preset;
+        if (p == 0 || p == back.preset || holds(d.state, p))
+            continue;
+        // Taken back where the user placed it; moved on from there, it
+        // cannot go back and the check refuses.
+        if (isPlaced(p))
         {
-            more = false;
-            for (const auto [at, preset] : emptiedBy)
-                if (at != location && returned.contains(preset) && contentOf(at).preset == 0)
-                {
-                    auto back = unitContent(at);
-                    owed.insert(back.preset);
-                    origins.emplace(back.preset, at);
-                    setContent(at, back);
-                    result.alsoReverted.addIfNotAlreadyThere(at);
-                    more = true;
-                    break;
-                }
+            if (placed[p] == x && x == location)
+                d.removals.push_back({p, x, PresetRemoval::Act::placedTakenBack, old->name});
+            continue;
         }
-        return result;
+        if (! mustStay(p, d.removals, {}))
+            continue;
+        // Home is where the unit holds it; if nowhere, the check refuses.
+        for (int h = 0; h < getSlotCount(); ++h)
+            if (unit[(size_t) h].preset == p)
+            {
+                queue.add(h);
+                returned.insert(p);
+                break;
+            }
     }
-
+    // The places the returned presets passed through on their way hold again
+    // what the unit holds there.
+    for (int i = 0; i < getSlotCount(); ++i)
     {
-        const juce::ScopedLock sl(lock);
-        for (int i = 0; i < slotCount; ++i)
+        const auto& s = *d.state.slots[(size_t) i];
+        if (! visited.contains(i) && s.preset == 0 && s.leftBy != 0 && returned.count(s.leftBy) != 0)
         {
-            auto* s = slots.getUnchecked(i);
-            s->flags = before[i].flags;
-            s->name = before[i].name;
-            s->setDump(before[i].dump);
-            s->preset = before[i].preset;
+            put(d, i, unitSlot(i));
+            d.restored.insert(unit[(size_t) i].preset);
+            result.alsoReverted.addIfNotAlreadyThere(i);
         }
     }
-    owed = owedBefore;
-    origins = originsBefore;
-    emptiedBy = emptiedBefore;
-    for (int i = 0; i < slotCount; ++i)
-        changed(i);
-    result.reverted = false;
-    result.alsoReverted.clearQuick();
+    if (! commit(std::move(d)))
+    {
+        result.reverted = false;
+        result.alsoReverted.clearQuick();
+    }
     return result;
 }
 
-void PresetBankImage::revertAll()
+bool PresetBankImage::revertAll()
 {
-    std::set<int32_t> unitOnes;
-    for (int i = 0; i < slotCount; ++i)
+    auto d = draft();
+    for (int i = 0; i < getSlotCount(); ++i)
     {
-        unitOnes.insert(unitPresets[i]);
-        if (contentOf(i).flags != 0 || contentOf(i).preset != unitPresets[i])
-            setContent(i, unitContent(i));
+        const auto old = d.state.slots[(size_t) i];
+        d.restored.insert(unit[(size_t) i].preset);
+        if (old->flags == 0 && old->preset == unit[(size_t) i].preset)
+            continue;
+        auto back = unitSlot(i);
+        if (back.dump.isEmpty() && old->preset == back.preset)
+            back.setDump(old->dump);
+        put(d, i, back);
     }
-    for (auto it = owed.begin(); it != owed.end();)
-        if (unitOnes.count(*it) == 0 && ! isHeld(*it))
-            it = owed.erase(it);
-        else
-            ++it;
-}
-
-bool PresetBankImage::bringBack(juce::Array<Content> homeless, int reverted, juce::Array<int>& placedAt)
-{
-    juce::Array<int> visited{reverted};
-    while (! homeless.isEmpty())
-    {
-        const auto c = homeless.removeAndReturn(0);
-        const auto origin = origins.find(c.preset);
-        if (origin == origins.end())
-            return false;
-        const int home = origin->second;
-        if (! juce::isPositiveAndBelow(home, slotCount) || visited.contains(home))
-            return false;
-        visited.add(home);
-        const auto there = contentOf(home);
-        Content put;
-        if (c.preset == unitPresets[home])
-        {
-            put = unitContent(home);
-            if (put.dump.isEmpty())
-                copyBlock(put.dump, c.dump);
-        }
-        else
-        {
-            put = c;
-            put.flags = (c.flags & PresetBankSlot::nameChanged) | PresetBankSlot::contentReplaced;
-        }
-        setContent(home, put);
-        placedAt.add(home);
-        if (there.preset != 0 && there.preset != c.preset && owed.count(there.preset) != 0 && ! isHeld(there.preset))
-            homeless.add(there);
-    }
-    return true;
+    // What the user placed from a file is taken back with the rest.
+    for (auto& old : state.slots)
+        if (old->preset != 0 && isPlaced(old->preset) && ! holds(d.state, old->preset))
+            d.removals.push_back({old->preset, -1, PresetRemoval::Act::placedTakenBack, old->name});
+    return commit(std::move(d));
 }
 
 //==============================================================================
+// The unit's news.
+
+bool PresetBankImage::newsAt(int location, const juce::MemoryBlock& dump)
+{
+    auto& u = unit[(size_t) location];
+    const int32_t old = u.preset;
+    u.preset = newPreset();
+    copyBlock(u.dump, dump);
+    seenOnUnit.insert(u.preset);
+    names[u.preset] = unitNames[location];
+    auto s = *state.slots[(size_t) location];
+    const bool under = (s.flags & userContent) != 0;
+    if (under)
+        storedUnderChange.insert(u.preset);
+    else
+    {
+        // A new name still to be saved stays over the unit's new preset.
+        s.preset = u.preset;
+        s.setDump(dump);
+        s.stored = false;
+        setSlot(location, s);
+    }
+    if (mustStay(old, {}, {}) && ! holds(state, old) && ! onUnit(old))
+        goneAtUnit.insert(old);
+    return under;
+}
+
 bool PresetBankImage::takeRead(int location, const juce::String& unitName, const juce::MemoryBlock& dump)
 {
-    if (! juce::isPositiveAndBelow(location, slotCount))
+    bool under = false;
+    return takeRead(location, unitName, dump, under);
+}
+
+bool PresetBankImage::takeRead(int location, const juce::String& unitName, const juce::MemoryBlock& dump,
+                               bool& newsUnderChange)
+{
+    newsUnderChange = false;
+    if (! inBank(location, state))
         return false;
     unitNames.set(location, unitName);
-    copyBlock(unitDumps.getReference(location), dump);
-    auto c = contentOf(location);
+    auto& u = unit[(size_t) location];
+    // Another content than the one kept of the unit's preset there: another
+    // writer stored meanwhile.
+    if (! u.dump.isEmpty() && ! sameBlock(u.dump, dump))
+        newsUnderChange = newsAt(location, dump);
+    else
+        copyBlock(u.dump, dump);
+    names[u.preset] = unitName;
+    auto s = *state.slots[(size_t) location];
     // What the user placed, cleared or named meanwhile is the user's: the
     // unit's old dump or name must not come back under it.
-    if ((c.flags & userContent) != 0)
+    if ((s.flags & userContent) != 0)
         return false;
-    copyBlock(c.dump, dump);
-    const bool nameIsTheUnits = (c.flags & PresetBankSlot::nameChanged) == 0;
+    s.setDump(dump);
+    const bool nameIsTheUnits = (s.flags & PresetBankSlot::nameChanged) == 0;
     if (nameIsTheUnits)
-        c.name = unitName;
-    const bool wasStored = slots[location]->stored;
-    setContent(location, c);
-    slots[location]->stored = wasStored;
+        s.name = unitName;
+    setSlot(location, s);
     return nameIsTheUnits;
 }
 
 bool PresetBankImage::keepsUnitDump(int location) const
 {
-    if (! juce::isPositiveAndBelow(location, slotCount))
+    if (! inBank(location, state))
         return false;
-    const juce::ScopedLock sl(lock);
-    const auto* s = slots[location];
-    return ! unitDumps.getReference(location).isEmpty() ||
-           (s->flags == PresetBankSlot::notModified && ! s->dump.isEmpty());
+    const auto& s = *state.slots[(size_t) location];
+    return ! unit[(size_t) location].dump.isEmpty() || (s.flags == PresetBankSlot::notModified && ! s.dump.isEmpty());
 }
 
 bool PresetBankImage::keptUnitDumpDiffers(int location, const juce::MemoryBlock& readNow) const
 {
-    if (! juce::isPositiveAndBelow(location, slotCount))
+    if (! inBank(location, state))
         return false;
-    const juce::ScopedLock sl(lock);
-    const auto* s = slots[location];
-    const auto& unit = unitDumps.getReference(location);
-    return (! unit.isEmpty() && unit != readNow) ||
-           (s->flags == PresetBankSlot::notModified && ! s->dump.isEmpty() && s->dump != readNow);
+    const auto& s = *state.slots[(size_t) location];
+    const auto& kept = unit[(size_t) location].dump;
+    return (! kept.isEmpty() && ! sameBlock(kept, readNow)) ||
+           (s.flags == PresetBankSlot::notModified && ! s.dump.isEmpty() && ! sameBlock(s.dump, readNow));
 }
 
-void PresetBankImage::forgetKeptDump(int location)
+bool PresetBankImage::forgetKeptDump(int location)
 {
-    for (int l = location < 0 ? 0 : location; l < (location < 0 ? slotCount : location + 1); ++l)
+    if (location >= 0)
+        return inBank(location, state) && newsAt(location, {});
+    mayHaveChanged(-1);
+    return false;
+}
+
+void PresetBankImage::mayHaveChanged(int location)
+{
+    // Each unchanged location is read again before it is used, and a read
+    // that differs from what was kept is news.
+    for (int l = location < 0 ? 0 : location; l < (location < 0 ? getSlotCount() : location + 1); ++l)
     {
-        if (! juce::isPositiveAndBelow(l, slotCount))
+        if (! inBank(l, state))
             continue;
-        unitDumps.getReference(l).reset();
-        // Another writer put a new preset there: the one the location held is
-        // gone by the user's own hand at the unit or elsewhere in the editor.
-        const int32_t old = unitPresets[l];
-        auto c = contentOf(l);
-        unitPresets.set(l, newPreset(l));
-        // Where the user already put something else, the unit's new preset
-        // there is overwritten by that on purpose: it is owed nowhere.
-        if ((c.flags & userContent) != 0)
-            owed.erase(unitPresets[l]);
-        const int32_t heldBefore = c.preset;
-        if ((c.flags & userContent) == 0)
-        {
-            c.dump.reset();
-            c.preset = unitPresets[l];
-            const juce::ScopedLock sl(lock);
-            slots[l]->setDump({});
-            slots[l]->preset = c.preset;
-        }
-        dropOnPurpose(old);
-        dropOnPurpose(heldBefore);
-        changed(l);
+        auto s = *state.slots[(size_t) l];
+        if ((s.flags & userContent) != 0 || s.dump.isEmpty())
+            continue;
+        if (unit[(size_t) l].dump.isEmpty())
+            copyBlock(unit[(size_t) l].dump, s.dump);
+        s.dump.reset();
+        setSlot(l, s);
     }
 }
 
-void PresetBankImage::changedAtUnit(int location)
+bool PresetBankImage::changedAtUnit(int location)
 {
-    if (! juce::isPositiveAndBelow(location, slotCount))
-        return;
-    forgetKeptDump(location);
-    {
-        const juce::ScopedLock sl(lock);
-        slots[location]->stored = false;
-    }
-    changed(location);
+    if (! inBank(location, state))
+        return false;
+    const bool under = newsAt(location, {});
+    auto s = *state.slots[(size_t) location];
+    s.stored = false;
+    setSlot(location, s);
+    return under;
 }
 
 void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack, const juce::String& unitName,
                                  const juce::MemoryBlock& renamed)
 {
-    if (! juce::isPositiveAndBelow(location, slotCount))
+    if (! inBank(location, state))
         return;
-    // What the unit held there before was overwritten by the user's Save.
-    const int32_t oldUnit = unitPresets[location];
-    unitPresets.set(location, newPreset(location));
+    // What the unit stored instead is the outcome of the view's own write, over
+    // a location the user changed: no one's preset to keep.
+    auto& u = unit[(size_t) location];
+    const int32_t old = u.preset;
+    u.preset = newPreset();
+    copyBlock(u.dump, readBack);
     unitNames.set(location, unitName);
-    copyBlock(unitDumps.getReference(location), readBack);
-    auto c = contentOf(location);
-    if ((c.flags & userContent) == 0 && (c.flags & PresetBankSlot::nameChanged) != 0 && c.preset == oldUnit &&
+    names[u.preset] = unitName;
+    auto s = *state.slots[(size_t) location];
+    if ((s.flags & userContent) == 0 && (s.flags & PresetBankSlot::nameChanged) != 0 && s.preset == old &&
         ! renamed.isEmpty())
     {
         // Only the name went, yet the unit stored something else over the
         // preset renamed: the dump read before the write is its one copy
         // now, and the next Save writes it whole under the new name.
-        copyBlock(c.dump, renamed);
-        c.flags |= PresetBankSlot::contentReplaced;
-        owed.erase(unitPresets[location]);
-        setContent(location, c);
-        changed(location);
-        return;
+        s.setDump(renamed);
+        s.flags |= PresetBankSlot::contentReplaced;
     }
-    // The user's change stays over it, so it is owed nowhere; a revert
-    // brings back what the unit now holds.
-    if ((c.flags & userContent) != 0)
-        owed.erase(unitPresets[location]);
-    else
+    else if ((s.flags & userContent) == 0)
     {
-        // A new name still to be saved stays over the unit's preset.
-        c.preset = unitPresets[location];
-        copyBlock(c.dump, readBack);
-        if ((c.flags & PresetBankSlot::nameChanged) == 0)
-            c.name = unitName;
-        setContent(location, c);
+        s.preset = u.preset;
+        s.setDump(readBack);
+        if ((s.flags & PresetBankSlot::nameChanged) == 0)
+            s.name = unitName;
     }
-    dropOnPurpose(oldUnit);
-    changed(location);
+    s.stored = false;
+    setSlot(location, s);
+    if (mustStay(old, {}, {}) && ! holds(state, old) && ! onUnit(old))
+        goneAtUnit.insert(old);
+}
+
+void PresetBankImage::writeUnconfirmed(int location)
+{
+    if (! inBank(location, state))
+        return;
+    // The write may have landed: what the unit holds there is read again
+    // before it is used, and it is no one's preset to keep.
+    auto& u = unit[(size_t) location];
+    const int32_t old = u.preset;
+    u.preset = newPreset();
+    u.dump.reset();
+    auto s = *state.slots[(size_t) location];
+    s.stored = false;
+    setSlot(location, s);
+    if (mustStay(old, {}, {}) && ! holds(state, old) && ! onUnit(old))
+        goneAtUnit.insert(old);
 }
 
 void PresetBankImage::markStored(int location, const juce::MemoryBlock& readBack, const juce::String& unitName)
 {
-    if (! juce::isPositiveAndBelow(location, slotCount))
+    if (! inBank(location, state))
         return;
-    auto c = contentOf(location);
+    auto s = *state.slots[(size_t) location];
     // The location shows the name the unit gives what it holds (an emptied
     // one stays blank).
-    if (unitName.isNotEmpty() && unitName != "EMPTY" && unitName != c.name.trim())
-        c.name = unitName;
-    const int32_t oldUnit = unitPresets[location];
+    if (unitName.isNotEmpty() && unitName != "EMPTY" && unitName != s.name.trim())
+        s.name = unitName;
+    auto& u = unit[(size_t) location];
+    const int32_t old = u.preset;
     // An emptied location now holds the unit's empty preset.
-    if (c.preset == 0)
-        c.preset = newPreset(location);
-    owed.insert(c.preset);
-    origins[c.preset] = location;
-    unitPresets.set(location, c.preset);
-    unitNames.set(location, c.name);
-    copyBlock(unitDumps.getReference(location), readBack);
-    c.flags = PresetBankSlot::notModified;
+    if (s.preset == 0)
+        s.preset = newPreset();
+    u.preset = s.preset;
+    copyBlock(u.dump, readBack);
+    seenOnUnit.insert(s.preset);
+    names[s.preset] = s.name;
+    unitNames.set(location, s.name);
+    s.flags = PresetBankSlot::notModified;
+    s.leftBy = 0;
     // What the unit now holds: a later copy must not carry the dump read
     // before a rename.
-    copyBlock(c.dump, readBack);
-    setContent(location, c);
-    {
-        const juce::ScopedLock sl(lock);
-        slots[location]->stored = true;
-    }
-    dropOnPurpose(oldUnit);
-    changed(location);
+    s.setDump(readBack);
+    s.stored = true;
+    setSlot(location, s);
+    if (mustStay(old, {}, {}) && ! holds(state, old) && ! onUnit(old))
+        goneAtUnit.insert(old);
 }
 
 //==============================================================================
-juce::Array<int> PresetBankImage::savePlan() const
+// Save's order.
+
+PresetBankImage::WriteCheck PresetBankImage::checkWriteOn(const std::vector<UnitLocation>& unitNow, int location) const
 {
-    juce::Array<int> receivers, emptied;
-    for (int i = 0; i < slotCount; ++i)
+    WriteCheck w;
+    if (! inBank(location, state))
+        return w;
+    const auto& s = *state.slots[(size_t) location];
+    const int32_t p = unitNow[(size_t) location].preset;
+    w.presetName = nameOf(p);
+    w.writable = true;
+    // The same preset under a new name, or one no one needs kept.
+    if (s.flags == 0 || s.preset == p || ! mustStay(p, {}, {}))
+        return w;
+    for (size_t m = 0; m < unitNow.size(); ++m)
+        if ((int) m != location && unitNow[m].preset == p)
+            return w;
+    w.writable = false;
+    w.storedByAnotherWriter = storedUnderChange.count(p) != 0;
+    for (int m = 0; m < getSlotCount() && w.waitsFor < 0; ++m)
+        if (m != location && state.slots[(size_t) m]->preset == p)
+            w.waitsFor = m;
+    w.onlyOnClipboard = w.waitsFor < 0 && holds(state, p);
+    return w;
+}
+
+PresetBankImage::WriteCheck PresetBankImage::checkWrite(int location) const
+{
+    return checkWriteOn(unit, location);
+}
+
+PresetBankImage::NextWrite PresetBankImage::nextWriteOn(const std::vector<UnitLocation>& unitNow,
+                                                        const juce::Array<int>& done) const
+{
+    juce::Array<int> pending;
+    for (int i = 0; i < getSlotCount(); ++i)
+        if (state.slots[(size_t) i]->flags != 0 && ! done.contains(i))
+            pending.add(i);
+    // Locations that receive a preset before the ones emptied, so the unit
+    // holds each preset as long as it can.
+    for (bool emptying : {false, true})
+        for (auto l : pending)
+            if (((state.slots[(size_t) l]->flags & PresetBankSlot::cleared) != 0) == emptying &&
+                checkWriteOn(unitNow, l).writable)
+                return {l, false};
+    // A ring: each waits for the next, none for a location that failed.
+    for (auto l : pending)
     {
-        const int32_t f = getFlags(i);
-        if (f == 0)
-            continue;
-        if ((f & PresetBankSlot::cleared) != 0)
-            emptied.add(i);
-        else
-            receivers.add(i);
-    }
-    // A location is written after the ones that take its present preset, so
-    // the unit holds that preset somewhere all along; a ring of swaps has no
-    // such order and is cut at its first location.
-    juce::Array<int> plan;
-    while (! receivers.isEmpty())
-    {
-        int pick = -1;
-        for (auto x : receivers)
+        juce::Array<int> path;
+        int x = l;
+        while (x >= 0 && pending.contains(x) && ! path.contains(x))
         {
-            bool waits = false;
-            for (auto y : receivers)
-                if (y != x && slots[y]->preset == unitPresets[x])
-                    waits = true;
-            if (! waits)
-            {
-                pick = x;
-                break;
-            }
+            path.add(x);
+            x = checkWriteOn(unitNow, x).waitsFor;
         }
-        if (pick < 0)
-            pick = receivers.getFirst();
-        plan.add(pick);
-        receivers.removeFirstMatchingValue(pick);
+        if (x >= 0 && path.contains(x))
+            return {x, true};
     }
-    plan.addArray(emptied);
+    return {};
+}
+
+PresetBankImage::NextWrite PresetBankImage::nextWrite(const juce::Array<int>& done) const
+{
+    return nextWriteOn(unit, done);
+}
+
+juce::Array<int> PresetBankImage::savePlan(juce::Array<int>* ringStarts) const
+{
+    auto unitNow = unit;
+    juce::Array<int> plan;
+    int32_t emptied = -1;
+    for (auto next = nextWriteOn(unitNow, plan); next.location >= 0; next = nextWriteOn(unitNow, plan))
+    {
+        plan.add(next.location);
+        if (next.ring && ringStarts != nullptr)
+            ringStarts->add(next.location);
+        const int32_t p = state.slots[(size_t) next.location]->preset;
+        unitNow[(size_t) next.location].preset = p != 0 ? p : emptied--;
+    }
     return plan;
 }
 
-juce::StringArray PresetBankImage::findLostPresets() const
+juce::StringArray PresetBankImage::ringWarnings(const std::function<juce::String(int)>& number) const
 {
-    juce::StringArray lost;
-    for (auto p : owed)
-        if (! isHeld(p))
-        {
-            const auto origin = origins.find(p);
-            const int at = origin != origins.end() ? origin->second : -1;
-            lost.add("the preset last at location " + juce::String(at) + " (\"" + unitNames[at] +
-                     "\") is on no location");
-        }
-    return lost;
+    juce::Array<int> rings;
+    savePlan(&rings);
+    juce::StringArray out;
+    for (auto r : rings)
+    {
+        const auto w = checkWrite(r);
+        out.add("Location " + number(r) + " is written first in a ring of swaps: until location " + number(w.waitsFor) +
+                " is written and checked, \"" + w.presetName + "\" exists only in this view.");
+    }
+    return out;
 }
 
 //==============================================================================
+// Changes kept at a lost link.
+
+PresetBankImage::KeptChange PresetBankImage::keptChange(int location, const SlotRef& s) const
+{
+    KeptChange k;
+    k.location = location;
+    k.slot = s;
+    if (inBank(location, state))
+    {
+        k.unitName = unitNames[location];
+        copyBlock(k.unitDump, unit[(size_t) location].dump);
+        const int32_t there = unit[(size_t) location].preset;
+        k.removedThere = ! mustStay(there, {}, {}) || (s->preset != 0 && s->preset == there);
+        for (auto& r : journal)
+            if (r.preset == there)
+                k.removedBy = r.act;
+    }
+    k.onlyCopy = s->preset != 0 && mustStay(s->preset, {}, {}) && ! onUnit(s->preset);
+    for (size_t h = 0; h < unit.size(); ++h)
+        if (inBank(location, state) && (int) h != location && unit[h].preset == unit[(size_t) location].preset)
+            k.unitAlsoAt.add((int) h);
+    for (size_t h = 0; h < unit.size(); ++h)
+        if (s->preset != 0 && unit[h].preset == s->preset)
+        {
+            k.unitLocationOfPreset = (int) h;
+            copyBlock(k.unitDumpOfPreset, unit[h].dump);
+        }
+    return k;
+}
+
 void PresetBankImage::keepChanges()
 {
     kept.clear();
     keptCutItems.clear();
-    for (int i = 0; i < slotCount; ++i)
-    {
-        const auto c = contentOf(i);
-        if (c.flags == 0)
-            continue;
-        const auto left = emptiedBy.find(i);
-        kept.push_back(keptChange(i, c, left != emptiedBy.end() ? left->second : 0));
-    }
-    // An unpasted Cut may hold the only copy of a preset whose place a later
-    // drop or paste filled: it is kept with the changes that depend on it.
-    if (clipboardCut && ! kept.empty())
-        for (int k = 0; k < clipboard.size(); ++k)
-        {
-            const auto* item = clipboard[k];
-            keptCutItems.push_back(
-                keptChange(cutFrom[k], Content(item->flags, item->name, item->dump, item->preset), 0));
-        }
+    for (int i = 0; i < getSlotCount(); ++i)
+        if (state.slots[(size_t) i]->flags != 0)
+            kept.push_back(keptChange(i, state.slots[(size_t) i]));
+    // An unpasted Cut may hold the only copy of a preset: it is kept too.
+    if (state.clipboardCut)
+        for (size_t k = 0; k < state.clipboard.size(); ++k)
+            keptCutItems.push_back(keptChange(state.cutFrom[(int) k], state.clipboard[k]));
 }
 
-PresetBankImage::KeptChange PresetBankImage::keptChange(int location, const Content& c, int32_t leftBy) const
+juce::Array<int> PresetBankImage::keptLocations() const
 {
-    // Where its preset came from, not where it now lies: a revert after the
-    // put-back must still find that way home.
-    const auto found = origins.find(c.preset);
-    const int origin = found != origins.end() ? found->second : location;
-    KeptChange k{location, c, origin, leftBy, unitNames[location]};
-    if (c.preset != 0 && juce::isPositiveAndBelow(origin, slotCount) && unitPresets[origin] == c.preset)
-    {
-        k.unitsAtOrigin = true;
-        k.originUnitName = unitNames[origin];
-    }
-    return k;
+    juce::Array<int> out;
+    for (auto* list : {&kept, &keptCutItems})
+        for (auto& k : *list)
+        {
+            if (inBank(k.location, state))
+                out.addIfNotAlreadyThere(k.location);
+            if (inBank(k.unitLocationOfPreset, state))
+                out.addIfNotAlreadyThere(k.unitLocationOfPreset);
+            for (auto l : k.unitAlsoAt)
+                if (inBank(l, state))
+                    out.addIfNotAlreadyThere(l);
+        }
+    out.sort();
+    return out;
 }
 
 juce::Array<int> PresetBankImage::keptLocationsChangedAtUnit() const
 {
     juce::Array<int> changedThere;
     for (auto& k : kept)
-        if (juce::isPositiveAndBelow(k.location, slotCount) && unitNames[k.location].trim() != k.unitName.trim())
+    {
+        if (! inBank(k.location, state))
+            continue;
+        const auto& now = unit[(size_t) k.location].dump;
+        // By content where both were read; by name where they were not.
+        const bool differs = ! k.unitDump.isEmpty() && ! now.isEmpty()
+                                 ? ! sameContent(k.unitDump, now)
+                                 : unitNames[k.location].trim() != k.unitName.trim();
+        if (differs)
             changedThere.add(k.location);
+    }
     return changedThere;
+}
+
+std::vector<PresetBankImage::OnlyCopy> PresetBankImage::keptOnlyCopies() const
+{
+    std::vector<OnlyCopy> out;
+    auto onUnitNow = [this](const juce::MemoryBlock& dump)
+    {
+        for (auto& u : unit)
+            if (! dump.isEmpty() && ! u.dump.isEmpty() && sameContent(u.dump, dump))
+                return true;
+        return false;
+    };
+    for (auto* list : {&kept, &keptCutItems})
+        for (auto& k : *list)
+        {
+            if (k.slot->preset == 0 || onUnitNow(k.slot->dump))
+                continue;
+            // The unit held it as the link went, and holds something else there now.
+            bool goneSince = false;
+            if (k.unitLocationOfPreset >= 0 && inBank(k.unitLocationOfPreset, state))
+            {
+                const auto& now = unit[(size_t) k.unitLocationOfPreset].dump;
+                goneSince = ! k.unitDumpOfPreset.isEmpty() && ! now.isEmpty() && ! sameContent(now, k.unitDumpOfPreset);
+            }
+            if (k.onlyCopy || goneSince)
+                out.push_back({list == &kept ? k.location : -1, k.slot->name.trim()});
+        }
+    return out;
+}
+
+void PresetBankImage::dropKeptChanges()
+{
+    kept.clear();
+    keptCutItems.clear();
+}
+
+void PresetBankImage::unifyByContent()
+{
+    for (size_t a = 0; a < unit.size(); ++a)
+        for (size_t b = a + 1; b < unit.size(); ++b)
+            if (! unit[a].dump.isEmpty() && unit[b].preset != unit[a].preset && sameContent(unit[a].dump, unit[b].dump))
+            {
+                const int32_t gone = unit[b].preset;
+                unit[b].preset = unit[a].preset;
+                seenOnUnit.erase(gone);
+                auto s = *state.slots[b];
+                if (s.preset == gone)
+                {
+                    s.preset = unit[a].preset;
+                    setSlot((int) b, s);
+                }
+            }
 }
 
 int PresetBankImage::restoreKeptChanges()
 {
-    // Copies keep sharing one preset, and each comes from where it came from
-    // before, so a revert after the put-back still finds its way home.
+    // The same content on two locations read for the offer is one preset held
+    // twice: a kept change may empty one of them.
+    unifyByContent();
+    auto d = draft();
+    const auto changedThere = keptLocationsChangedAtUnit();
+    // A kept preset is the unit's again where the unit holds the same
+    // content; any other is put back as the user's own.
     std::map<int32_t, int32_t> renewed;
-    auto renew = [this, &renewed](const KeptChange& k)
+    auto renew = [&](const KeptChange& k)
     {
-        const int32_t old = k.content.preset;
+        const int32_t old = k.slot->preset;
         if (old == 0)
-            return 0;
+            return (int32_t) 0;
         auto it = renewed.find(old);
-        if (it == renewed.end())
+        if (it != renewed.end())
+            return it->second;
+        int32_t p = 0;
+        for (size_t h = 0; h < unit.size() && p == 0; ++h)
+            if (! k.slot->dump.isEmpty() && ! unit[h].dump.isEmpty() && sameContent(unit[h].dump, k.slot->dump))
+                p = unit[h].preset;
+        // A new name alone stays over whatever the unit holds there.
+        if (p == 0 && k.slot->dump.isEmpty() && inBank(k.location, state) && ! changedThere.contains(k.location))
+            p = unit[(size_t) k.location].preset;
+        if (p == 0)
         {
-            // Still the unit's preset there: the same one, so a revert knows
-            // the unit keeps it.
-            const bool same = k.unitsAtOrigin && juce::isPositiveAndBelow(k.origin, slotCount) &&
-                              unitNames[k.origin].trim() == k.originUnitName.trim();
-            it = renewed.emplace(old, same ? unitPresets[k.origin] : newPreset(k.origin)).first;
+            p = newPreset();
+            d.placedNow[p] = k.location;
+            names[p] = k.slot->name;
         }
-        return it->second;
+        renewed[old] = p;
+        return p;
     };
     int restored = 0;
-    // What the changes overwrite goes once all are back: a later one may hold
-    // the unit's preset that an earlier one covers.
-    juce::Array<int32_t> overwritten;
     for (auto& k : kept)
     {
-        if (! juce::isPositiveAndBelow(k.location, slotCount))
+        if (! inBank(k.location, state))
             continue;
-        overwritten.add(contentOf(k.location).preset);
-        auto c = k.content;
-        c.preset = renew(k);
-        setContent(k.location, c);
+        auto s = *k.slot;
+        s.preset = renew(k);
+        if (s.leftBy != 0)
+            s.leftBy = renewed.count(s.leftBy) != 0 ? renewed[s.leftBy] : 0;
+        const int32_t there = unit[(size_t) k.location].preset;
+        if (changedThere.contains(k.location))
+        {
+            // Stored while the link was down: it stays on the unit until the
+            // user acts on the location again.
+            if ((s.flags & userContent) != 0 && s.preset != there)
+                storedUnderChange.insert(there);
+        }
+        else if (k.removedThere && there != s.preset)
+            d.removals.push_back({there, k.location, k.removedBy, unitNames[k.location]});
+        put(d, k.location, s);
         ++restored;
     }
     if (! keptCutItems.empty())
     {
-        clipboard.clear();
-        cutFrom.clearQuick();
+        d.state.clipboard.clear();
+        d.state.cutFrom.clearQuick();
         for (auto& k : keptCutItems)
         {
-            auto* item = clipboard.add(new PresetBankSlot());
-            item->flags = k.content.flags;
-            item->name = k.content.name;
-            item->setDump(k.content.dump);
-            item->preset = renew(k);
-            cutFrom.add(k.location);
+            auto s = *k.slot;
+            s.preset = renew(k);
+            d.state.clipboard.push_back(std::make_shared<const PresetBankSlot>(s));
+            d.state.cutFrom.add(k.location);
         }
-        clipboardCut = true;
+        d.state.clipboardCut = true;
     }
-    for (auto p : overwritten)
-        dropOnPurpose(p);
-    for (auto& k : kept)
-        if (k.leftBy != 0 && renewed.count(k.leftBy) != 0 && juce::isPositiveAndBelow(k.location, slotCount) &&
-            contentOf(k.location).preset == 0)
-            emptiedBy[k.location] = renewed[k.leftBy];
+    if (! commit(std::move(d)))
+        return -1;
     kept.clear();
     keptCutItems.clear();
     return restored;

@@ -6,12 +6,16 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
 // What the user did to one preset location since the Manage view opened,
-// with the name and dump that go with it.
+// with the name and dump that go with it. A slot is never changed once the
+// working copy holds it: an edit puts a new one in its place, so copies of
+// the working copy share their slots.
 struct PresetBankSlot
 {
     enum Flag : int32_t
@@ -26,12 +30,59 @@ struct PresetBankSlot
     juce::String name;
     juce::MemoryBlock dump; // empty while the view does not hold it
     // Which preset the location holds: copies share it, an emptied location
-    // holds none (0). The working copy's rule is kept on these.
+    // holds none (0).
     int32_t preset = 0;
     // The last Save wrote the location and the unit was seen to hold it.
     bool stored = false;
+    // An emptied place: the preset a move or a cut took from it, so a revert
+    // that brings that preset home brings this place back too.
+    int32_t leftBy = 0;
 
     void setDump(const juce::MemoryBlock& source) { copyBlock(dump, source); }
+
+    PresetBankSlot() = default;
+    PresetBankSlot(const PresetBankSlot& other) { *this = other; }
+    PresetBankSlot& operator=(const PresetBankSlot& other)
+    {
+        flags = other.flags;
+        name = other.name;
+        copyBlock(dump, other.dump);
+        preset = other.preset;
+        stored = other.stored;
+        leftBy = other.leftBy;
+        return *this;
+    }
+};
+
+// Whether two dumps are the same; the framework's comparison reads through a
+// null pointer when one is empty.
+inline bool sameBlock(const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    return a.getSize() == b.getSize() && (a.isEmpty() || a == b);
+}
+
+// A removal by the user, written where the user acted. A preset leaves the
+// working copy and the unit only by one of these acts; nothing else writes
+// the journal, and what must stay is read from it and from what the unit
+// held, never from what an edit noted for itself.
+struct PresetRemoval
+{
+    enum class Act
+    {
+        cleared,         // Delete or clear of the location
+        overwritten,     // a drop, a paste or a Cut's paste over the location
+        placedOver,      // a file, a browser entry or the exchange's preset put there
+        placedTakenBack, // Ctrl+Z or Revert All taking back a preset placed from a file
+        // These two end the working copy with what they drop, so no journal
+        // outlives them; listed so the list is whole.
+        offerDeclined,       // the offer of kept changes declined, the box naming it
+        droppedAtCloseOrQuit // a close or quit the user confirmed, the box naming it
+    };
+
+    int32_t preset = 0;
+    int location = -1;
+    Act act = Act::cleared;
+    juce::String name;
 };
 
 // The Manage view's working copy of the unit's locations: slot i is
@@ -39,12 +90,12 @@ struct PresetBankSlot
 // the traffic change it only through its operations and repaint from its
 // notices.
 //
-// Its rule: no preset is lost that the user did not remove. A preset that a
-// location held when it was last read or saved, or that the user placed
-// there, stays on some location or in a Cut's clipboard until the user
-// clears or overwrites the location holding it. Every operation keeps the
-// rule; one that cannot (a revert whose preset has nowhere to go back to)
-// leaves the working copy as it was and says why.
+// Its rule: no preset is lost that the user did not remove. The presets that
+// must stay are every one the unit held at a location when it was opened,
+// read or verified, and every one the user placed, less those the journal
+// of the user's removals names. Each edit is made on a copy of the working
+// copy; the rule is checked on that copy, and the edit is taken whole or
+// refused with a word, changing nothing.
 class PresetBankImage
 {
 public:
@@ -54,6 +105,17 @@ public:
         virtual ~Listener() = default;
         // The location's name, content, flags or stored mark changed.
         virtual void slotChanged(int location) = 0;
+    };
+
+    using SlotRef = std::shared_ptr<const PresetBankSlot>;
+
+    // Everything an edit changes. Copying it copies pointers only.
+    struct State
+    {
+        std::vector<SlotRef> slots;
+        std::vector<SlotRef> clipboard;
+        bool clipboardCut = false;
+        juce::Array<int> cutFrom;
     };
 
     PresetBankImage() = default;
@@ -67,11 +129,16 @@ public:
     void reset(int count);
     void open(const juce::StringArray& unitNames);
 
-    // Null for an index outside the bank.
-    const PresetBankSlot* getSlot(int index) const { return slots[index]; }
-    int getSlotCount() const { return slotCount; }
+    // Whether two dumps hold the same preset, whatever location each was
+    // read from; by default byte for byte.
+    using ContentComparer = std::function<bool(const juce::MemoryBlock& a, const juce::MemoryBlock& b)>;
+    void setContentComparer(ContentComparer comparer) { sameContent = std::move(comparer); }
 
-    // The slot's flags read under the lock; 0 outside the bank.
+    // Null for an index outside the bank. Valid until the next edit.
+    const PresetBankSlot* getSlot(int index) const;
+    int getSlotCount() const { return (int) state.slots.size(); }
+
+    // The slot's flags; 0 outside the bank.
     int32_t getFlags(int index) const;
     // The first location from start on with any flag, -1 when none.
     int findFlagged(int start) const;
@@ -84,186 +151,261 @@ public:
     // dump that unpacks to more than the buffer counts as not flagged.
     bool isFlaggedCab(int index) const;
 
-    // Taken around reads of the slots from another thread.
+    // Only the message thread reads and changes the working copy; the lock is
+    // kept for callers that take it around their reads.
     juce::CriticalSection& getLock() const { return lock; }
 
     static constexpr size_t cabUnpackCapacity = 8192;
 
     //==============================================================================
-    // The user's operations. Locations outside the bank are ignored.
+    // The user's operations. Each is taken whole or refused: false (and
+    // getRefusal() says why) leaves the working copy as it was. Locations
+    // outside the bank are ignored.
 
     // A file, a browser entry or the exchange's preset put over the location.
-    void place(int location, const juce::String& name, const juce::MemoryBlock& dump);
-    void clear(int location);
-    void rename(int location, const juce::String& name);
-    // The clipboard takes the locations' presets; a cut empties them. False
-    // (nothing changed) when a cut's presets held nowhere else would be
-    // dropped and cannot go back where they were cut.
+    bool place(int location, const juce::String& name, const juce::MemoryBlock& dump);
+    bool clear(int location);
+    bool rename(int location, const juce::String& name);
+    // The clipboard takes the locations' presets; a cut empties them. A Cut
+    // not pasted goes back where it was cut first; refused when its place is
+    // taken.
     bool copy(const juce::Array<int>& locations);
     bool cut(const juce::Array<int>& locations);
     // The clipboard onto the locations from start on, or its one item onto
     // each of targets.
-    void paste(int start);
-    void pasteOnto(const juce::Array<int>& targets);
+    bool paste(int start);
+    bool pasteOnto(const juce::Array<int>& targets);
     // The drops of cells: sources[k] lands on target + k. A move empties the
     // sources that it does not fill.
-    void copyTo(const juce::Array<int>& sources, int target);
-    void move(const juce::Array<int>& sources, int target);
-    void swap(const juce::Array<int>& sources, int target);
+    bool copyTo(const juce::Array<int>& sources, int target);
+    bool move(const juce::Array<int>& sources, int target);
+    bool swap(const juce::Array<int>& sources, int target);
     // The location back to what the unit holds. A preset moved there that
-    // would then be nowhere goes back where it came from; when it cannot,
-    // the location keeps it and the result says so.
+    // would then be nowhere goes back where the unit holds it, and the places
+    // it passed through come back too; when it cannot, nothing changes and
+    // the result says so.
     struct RevertResult
     {
         bool reverted = true;
         juce::Array<int> alsoReverted; // places a moved preset went back to
     };
     RevertResult revert(int location);
-    // Every location back to what the unit holds: all the user placed goes.
-    void revertAll();
+    // Every location back to what the unit holds; what the user placed goes.
+    bool revertAll();
 
-    const juce::OwnedArray<PresetBankSlot>& getClipboard() const { return clipboard; }
+    const juce::String& getRefusal() const { return refusal; }
+
+    juce::Array<const PresetBankSlot*> getClipboard() const;
     void clearClipboard();
     // The location's dump is given up while the unit holds it; what the user
     // put there stays.
     void releaseUnitDump(int location);
-    bool clipboardHoldsCut() const { return clipboardCut; }
+    bool clipboardHoldsCut() const { return state.clipboardCut; }
+
+    // The journal of the user's removals since the opening.
+    const std::vector<PresetRemoval>& getJournal() const { return journal; }
 
     //==============================================================================
-    // What the unit said.
+    // What the unit said. None of these can be refused: the unit holds what it
+    // holds. Each returns whether the unit's news fell under a change the view
+    // holds for the location, which the user is told at once.
 
     // A read of the location got this dump and name: an unchanged location
-    // takes both, a changed one keeps the user's and learns the unit's name.
+    // takes both, a changed one keeps the user's. A read that differs from
+    // the dump kept of the unit's preset there is news of another writer.
     // nameIsTheUnits: whether the slot now shows the unit's name.
     bool takeRead(int location, const juce::String& unitName, const juce::MemoryBlock& dump);
-    // Whether a dump of the unit's preset at the location is kept, in the
-    // slot or under the user's change; and whether one kept is not the dump
-    // read there now.
+    bool takeRead(int location, const juce::String& unitName, const juce::MemoryBlock& dump, bool& newsUnderChange);
+    // Whether a dump of the unit's preset at the location is kept; and
+    // whether one kept is not the dump read there now.
     bool keepsUnitDump(int location) const;
     bool keptUnitDumpDiffers(int location, const juce::MemoryBlock& readNow) const;
-    // Another writer stored at the location (-1: at one not known): the dump
-    // kept of it is the unit's no more.
-    void forgetKeptDump(int location);
+    // Another writer stored at the location: the unit holds a preset there
+    // the view has not read. -1: somewhere not known; every kept dump is read
+    // again before it is used, and a read that differs is that news.
+    bool forgetKeptDump(int location);
+    // The unit may hold another preset there (-1: anywhere): an unchanged
+    // location's dump is read again before it is used, and a read that
+    // differs from the one kept is news.
+    void mayHaveChanged(int location);
     // The unit holds another preset there than the view read or stored.
-    void changedAtUnit(int location);
+    bool changedAtUnit(int location);
     // Save wrote the location but read back another preset than it wrote: the
     // unit holds that now, and the change stays to be saved again. renamed:
     // for a new name saved alone, the location's dump read before the write.
     void heldAtUnit(int location, const juce::MemoryBlock& readBack, const juce::String& unitName,
                     const juce::MemoryBlock& renamed = {});
+    // Save's write of the location may have reached the unit, which did not
+    // answer: what it holds there is not known.
+    void writeUnconfirmed(int location);
     // Save wrote the location and read back readBack, named unitName as the
     // unit shows it (empty: as the working copy names it): the unit holds it.
     void markStored(int location, const juce::MemoryBlock& readBack, const juce::String& unitName = {});
 
     //==============================================================================
-    // Save's order: first the locations that receive a preset, each after the
-    // ones that take its present preset, then the ones a move, cut or clear
-    // empties. The unit so holds every preset somewhere at each step.
-    juce::Array<int> savePlan() const;
+    // Save. A location may be written only when the preset the unit holds
+    // there is one the user removed, or one the unit is known to hold at
+    // another location too (or the same preset renamed). A ring of swaps has
+    // no such order: its first location is written while its preset's other
+    // copy is the view's alone.
+    struct WriteCheck
+    {
+        bool writable = false;
+        // Not writable: the unit's preset there, and the location of the
+        // working copy it waits to be stored at (-1: none).
+        juce::String presetName;
+        int waitsFor = -1;
+        bool onlyOnClipboard = false;
+        bool storedByAnotherWriter = false;
+    };
+    WriteCheck checkWrite(int location) const;
+    // The next location Save writes, none of done; ring: written as the
+    // first of a ring. -1 when no location may be written.
+    struct NextWrite
+    {
+        int location = -1;
+        bool ring = false;
+    };
+    NextWrite nextWrite(const juce::Array<int>& done) const;
+    // The order Save writes in were every store verified; ringStarts: the
+    // locations written first in a ring.
+    juce::Array<int> savePlan(juce::Array<int>* ringStarts = nullptr) const;
+    // For the question before Save: which preset each ring leaves to the view
+    // alone for a while, by location and name.
+    juce::StringArray ringWarnings(const std::function<juce::String(int)>& number) const;
 
-    // The rule, checked: one line for each preset that is nowhere.
+    // The rule, checked on the working copy: one line for each preset that
+    // must stay and is nowhere.
     juce::StringArray findLostPresets() const;
+    // Presets that must stay and that the unit holds at no location: if the
+    // working copy went now, they would be gone. By location and name.
+    struct OnlyCopy
+    {
+        int location; // where the working copy holds it (-1: the clipboard)
+        juce::String name;
+    };
+    std::vector<OnlyCopy> onlyInView() const;
 
     //==============================================================================
     // Changes kept when the view closes unsaved (a lost link): offered at the
     // next opening.
     void keepChanges();
     int keptChangeCount() const { return (int) kept.size(); }
-    // Kept locations whose preset the unit names otherwise now than when the
-    // link went: a change put back there overwrites what was stored meanwhile.
+    bool hasKeptChanges() const { return ! kept.empty() || ! keptCutItems.empty(); }
+    // The kept locations and, for those whose content was read before the
+    // link went, that content: what the offer reads again to compare.
+    juce::Array<int> keptLocations() const;
+    // Kept locations whose preset the unit holds otherwise now than when the
+    // link went, by content where both were read (else by name): what was
+    // stored there meanwhile stays on the unit until the user acts there.
     juce::Array<int> keptLocationsChangedAtUnit() const;
-    // An unpasted Cut kept with them: its presets may be on no location.
+    // Kept presets the unit holds at no location read now (nor held when the
+    // link went): their only copy is the kept change. location -1: the Cut.
+    std::vector<OnlyCopy> keptOnlyCopies() const;
+    // An unpasted Cut kept with them.
     bool keptCut() const { return ! keptCutItems.empty(); }
-    void dropKeptChanges()
-    {
-        kept.clear();
-        keptCutItems.clear();
-    }
-    // The kept changes over the locations just opened; how many were put back.
+    // Declined, with a box that named what was the only copy.
+    void dropKeptChanges();
+    // The kept changes over the locations just opened; how many were put
+    // back, -1 when they cannot be (getRefusal() says why; they stay kept).
     int restoreKeptChanges();
 
 private:
-    struct Content
+    struct UnitLocation
     {
-        int32_t flags = PresetBankSlot::notModified;
-        juce::String name;
-        juce::MemoryBlock dump;
+        juce::MemoryBlock dump; // last read or verified; empty: not known
         int32_t preset = 0;
 
-        Content() = default;
-        Content(int32_t f, const juce::String& n, const juce::MemoryBlock& d, int32_t p) : flags(f), name(n), preset(p)
+        UnitLocation() = default;
+        UnitLocation(const UnitLocation& other) { *this = other; }
+        UnitLocation& operator=(const UnitLocation& other)
         {
-            copyBlock(dump, d);
-        }
-        Content(const Content& other) { *this = other; }
-        Content& operator=(const Content& other)
-        {
-            flags = other.flags;
-            name = other.name;
             copyBlock(dump, other.dump);
             preset = other.preset;
             return *this;
         }
     };
 
-    Content contentOf(int location) const;
-    void setContent(int location, const Content& c);
-    // The unit's preset as it stands at its location.
-    Content unitContent(int location) const;
-    // Overwritten or cleared by the user: its preset no longer counts unless
-    // held elsewhere.
-    void dropOnPurpose(int32_t preset);
-    bool isHeld(int32_t preset) const;
-    // Copies of the items from target on; what they overwrite goes on purpose.
-    void putCopies(const juce::Array<Content>& items, int target);
-    bool isHeldOnLocation(int32_t preset, int except = -1) const;
-    void changed(int location);
-    int32_t newPreset(int origin);
-    // Puts each preset that the last change left nowhere back where it came
-    // from; false when one cannot go back.
-    bool bringBack(juce::Array<Content> homeless, int reverted, juce::Array<int>& placedAt);
-    // Brings a Cut's presets held nowhere else back to where they were cut.
-    bool returnCutPresets();
+    // An edit under way: a copy of the state, and the removals the user's
+    // act makes on it.
+    struct Draft
+    {
+        State state;
+        std::vector<PresetRemoval> removals;
+        // Unit presets a revert brings back: no longer counted removed.
+        std::set<int32_t> restored;
+        // Presets the user placed with this edit, and where.
+        std::map<int32_t, int> placedNow;
+    };
 
-    int slotCount = 0;
+    Draft draft() const;
+    // The location's preset written over by the act, when nothing else holds it.
+    void removeAt(Draft& d, int location, PresetRemoval::Act act) const;
+    static void put(Draft& d, int location, const PresetBankSlot& s);
+    // The check, then the new state taken and its changes notified.
+    bool commit(Draft&& d);
+    juce::StringArray lostIn(const State& s, const std::vector<PresetRemoval>& removals,
+                             const std::set<int32_t>& restored) const;
+    bool mustStay(int32_t preset, const std::vector<PresetRemoval>& removals, const std::set<int32_t>& restored) const;
+    static bool holds(const State& s, int32_t preset, bool withCut = true);
+    bool onUnit(int32_t preset, int except = -1) const;
+    juce::String nameOf(int32_t preset) const;
+    PresetBankSlot unitSlot(int location) const;
+    int32_t newPreset() { return nextPreset++; }
+    void takeState(State&& s);
+    void setSlot(int location, const PresetBankSlot& s);
+    // The unit holds a new preset at the location, put there by another
+    // writer: true when a change of the user's stands over it.
+    bool newsAt(int location, const juce::MemoryBlock& dump);
+    // Presets the unit's news left nowhere are gone by another's hand.
+    // Read locations of the same content hold the same preset.
+    void unifyByContent();
+    bool putCopies(Draft& d, const std::vector<SlotRef>& items, int target) const;
+    // A Cut's presets held nowhere else back where they were cut.
+    void returnCut(Draft& d) const;
+    void takeOnClipboard(Draft& d, const juce::Array<int>& locations) const;
+    NextWrite nextWriteOn(const std::vector<UnitLocation>& unitNow, const juce::Array<int>& done) const;
+    WriteCheck checkWriteOn(const std::vector<UnitLocation>& unitNow, int location) const;
+
+    State state;
+    ContentComparer sameContent = sameBlock;
     mutable juce::CriticalSection lock;
-    juce::OwnedArray<PresetBankSlot> slots;
     juce::ListenerList<Listener> listeners;
+    juce::String refusal;
 
     // What the unit was last seen to hold at each location.
     juce::StringArray unitNames;
-    juce::Array<juce::MemoryBlock> unitDumps;
-    juce::Array<int32_t> unitPresets;
-    // The presets that must stay somewhere, and the location each was last
-    // read, saved or placed at.
-    std::set<int32_t> owed;
-    std::map<int32_t, int> origins;
+    std::vector<UnitLocation> unit;
+    // Every preset the unit held at a location when opened, read or verified;
+    // and the ones the user placed. Both only grow.
+    std::set<int32_t> seenOnUnit;
+    std::map<int32_t, int> placed; // and the location the user put each
+    bool isPlaced(int32_t preset) const { return placed.count(preset) != 0 && seenOnUnit.count(preset) == 0; }
+    std::map<int32_t, juce::String> names;
+    std::vector<PresetRemoval> journal;
+    // Presets another writer replaced on the unit while the view held no
+    // other copy: gone by another's hand.
+    std::set<int32_t> goneAtUnit;
+    // Presets another writer stored at a location the view holds a change
+    // for: they stay on the unit there until the user acts on the location.
+    std::set<int32_t> storedUnderChange;
     int32_t nextPreset = 1;
-
-    // Locations a move or a cut emptied, and the preset that left each: when
-    // a revert brings that preset back, the places it passed through come
-    // back too.
-    std::map<int, int32_t> emptiedBy;
-
-    juce::OwnedArray<PresetBankSlot> clipboard;
-    bool clipboardCut = false;
-    juce::Array<int> cutFrom;
 
     struct KeptChange
     {
         int location;
-        Content content;
-        int origin;            // where its preset was last read, saved or placed
-        int32_t leftBy;        // for a place a move emptied: the preset that left it
-        juce::String unitName; // what the unit held there as the link went
-        // Its preset was the unit's at origin, named so there as the link went:
-        // the same preset again if the unit still names it so.
-        bool unitsAtOrigin = false;
-        juce::String originUnitName;
+        SlotRef slot;
+        juce::String unitName;              // what the unit held there as the link went
+        juce::MemoryBlock unitDump;         // and its content, when read
+        bool onlyCopy = false;              // its preset was on no location of the unit
+        juce::MemoryBlock unitDumpOfPreset; // the slot's preset's content where the unit held it
+        int unitLocationOfPreset = -1;
+        juce::Array<int> unitAlsoAt; // other locations that held the unit's preset there
+        bool removedThere = false;   // the unit's preset there was the user's removal
+        PresetRemoval::Act removedBy = PresetRemoval::Act::overwritten;
     };
-    KeptChange keptChange(int location, const Content& c, int32_t leftBy) const;
+    KeptChange keptChange(int location, const SlotRef& s) const;
     std::vector<KeptChange> kept;
-    // The Cut's items, each with the place it was cut from.
     std::vector<KeptChange> keptCutItems;
 
     JUCE_DECLARE_NON_COPYABLE(PresetBankImage)

@@ -56,6 +56,10 @@ void PresetBankTraffic::begin()
         translator.writeSysEx(emptyPresetDump);
     }
 
+    // A preset read at two locations is the same one when all but its framing
+    // is the same.
+    bank.setContentComparer([this](const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+                            { return LocationStore::holdsWhatWasWritten(a, b, std::nullopt, connectedModel()); });
     saveIndex = -1;
     readState = ReadState::idle;
     saveState = SaveState::idle;
@@ -210,7 +214,7 @@ void PresetBankTraffic::echoLocationKnown(bool stopped)
     // the stored mark off a location that no longer holds what Save wrote.
     if (known && ! echoAtOwnLocation && juce::isPositiveAndBelow(location, bank.getSlotCount()) &&
         ! echoQueue.contains(location))
-        forgetKeptDump(location);
+        mayHaveChanged(location);
     if (echoQueue.isEmpty())
         finishEchoCheck(echoAtOwnLocation);
     else if (! checkNextEcho())
@@ -243,9 +247,11 @@ void PresetBankTraffic::echoReadEnded(bool stopped)
     // answer that does not read leaves it to the user.
     if (changed && ! stopped)
     {
-        bank.changedAtUnit(location);
+        const bool under = bank.changedAtUnit(location);
         if (takeReadDump(location) && listener != nullptr)
             listener->locationChangedAtUnit(location);
+        if (under && listener != nullptr)
+            listener->storedUnderChange(location);
     }
     // A read that did not end or could not start leaves it unknown: the
     // user decides.
@@ -549,6 +555,16 @@ void PresetBankTraffic::readStopped()
     queue.clearQuick();
     unmuteOutputs();
     releaseSuppression();
+    // The offer is made with what was read: unread places compare by name.
+    if (job.operation == Operation::offerKeptChanges && requested)
+    {
+        const auto offer = job;
+        requested = false;
+        job.operation = Operation::none;
+        if (listener != nullptr)
+            listener->jobReady(offer);
+        return;
+    }
     failedLocations.addIfNotAlreadyThere(location);
     failureLines.add(juce::String("Location ") + juce::String(location) +
                      ": the unit did not send its preset; nothing was changed.");
@@ -568,9 +584,12 @@ bool PresetBankTraffic::takeReadDump(int location)
     // of it would be written to the unit.
     if (! nameOfDump(mirror->getPresetDump(), name))
         return false;
-    const bool nameIsTheUnits = bank.takeRead(location, name, mirror->getPresetDump());
+    bool under = false;
+    const bool nameIsTheUnits = bank.takeRead(location, name, mirror->getPresetDump(), under);
     if (listener != nullptr)
         listener->locationRead(location, name, nameIsTheUnits);
+    if (under && listener != nullptr)
+        listener->storedUnderChange(location);
     return true;
 }
 
@@ -592,11 +611,22 @@ void PresetBankTraffic::labelReaderProgress(bool reading)
                                         readTotal > 0 ? (double) done / readTotal : 0.0);
 }
 
+void PresetBankTraffic::mayHaveChanged(int location)
+{
+    if (location < 0)
+    {
+        forgetKeptDump(-1);
+        return;
+    }
+    bank.mayHaveChanged(location);
+}
+
 void PresetBankTraffic::forgetKeptDump(int location)
 {
     const int count = bank.getSlotCount();
     const int n = job.sources.size();
-    bank.forgetKeptDump(location);
+    if (bank.forgetKeptDump(location) && listener != nullptr)
+        listener->storedUnderChange(location);
     if (readRun != 0 && (location < 0 || location == readingAt))
         readOvertaken = true;
     for (int l = location < 0 ? 0 : location; l < (location < 0 ? count : location + 1); ++l)
@@ -634,8 +664,9 @@ void PresetBankTraffic::startSave()
     failureLines.clearQuick();
     saveTotal = saveStarted = saveStored = 0;
     cutByLostLink = false;
-    savePlan = bank.savePlan();
-    saveTotal = savePlan.size();
+    saveDone.clearQuick();
+    for (int l = bank.findFlagged(0); l >= 0; l = bank.findFlagged(l + 1))
+        ++saveTotal;
     saveNextModified(true);
 }
 
@@ -677,20 +708,16 @@ void PresetBankTraffic::markFailed(int location, const juce::String& line)
         listener->locationMarked(location, false);
 }
 
-void PresetBankTraffic::saveNextModified(bool restart)
+void PresetBankTraffic::saveNextModified(bool)
 {
-    // The plan's order, so no preset's only copy on the unit is written over
-    // before the location that takes it holds it.
-    int next = restart ? 0 : planIndex + 1;
+    // Before each write, what the unit holds there must be the user's removal
+    // or held on the unit elsewhere, as the last store left it: a location
+    // that failed holds back every one waiting for it.
     int location = -1;
-    for (; next < savePlan.size(); ++next)
+    for (auto next = bank.nextWrite(saveDone); next.location >= 0; next = bank.nextWrite(saveDone))
     {
-        location = savePlan[next];
-        if (bank.getFlags(location) == 0)
-        {
-            location = -1;
-            continue;
-        }
+        location = next.location;
+        saveDone.add(location);
         ++saveStarted;
         juce::String why;
         if (! isWriteRefused(location, why))
@@ -698,11 +725,11 @@ void PresetBankTraffic::saveNextModified(bool restart)
         markFailed(location, ": not written, " + why + ".");
         location = -1;
     }
-    planIndex = next;
     saveIndex = location;
 
     if (location < 0)
     {
+        markNotWritten({});
         saveFinished();
         return;
     }
@@ -711,6 +738,35 @@ void PresetBankTraffic::saveNextModified(bool restart)
     saveState = SaveState::writing;
     noteOwnOperation(location);
     startWriteOf(location);
+}
+
+void PresetBankTraffic::markNotWritten(const juce::String& because)
+{
+    for (int l = bank.findFlagged(0); l >= 0; l = bank.findFlagged(l + 1))
+    {
+        if (saveDone.contains(l))
+            continue;
+        if (because.isNotEmpty())
+        {
+            markFailed(l, ": not written, " + because + ".");
+            continue;
+        }
+        const auto w = bank.checkWrite(l);
+        const auto preset = "\"" + w.presetName + "\"";
+        juce::String line;
+        if (w.storedByAnotherWriter)
+            line = "another writer stored " + preset +
+                   " there while this view held a change for it; revert the location or change it again";
+        else if (w.onlyOnClipboard)
+            line = "the unit's only copy of " + preset + " is there and the rest is on the clipboard; paste it first";
+        else if (w.waitsFor >= 0)
+            line = "the unit's only copy of " + preset + " stays there until " +
+                   locationLabel(w.waitsFor).toLowerCase() + " holds it" +
+                   (failedLocations.contains(w.waitsFor) ? ", and that location was not written" : "");
+        else
+            line = "the unit's only copy of " + preset + " is there";
+        markFailed(l, ": not written, " + line + ".");
+    }
 }
 
 bool PresetBankTraffic::startWriteOf(int location)
@@ -771,11 +827,14 @@ void PresetBankTraffic::storeEnded(const LocationStore::Result& r)
         // The write may have gone out: what was kept of the unit's preset
         // there may be gone, and a revert must read it again.
         if (r.timedOutIn != LocationStore::Phase::readingBefore)
-            forgetKeptDump(location);
+            bank.writeUnconfirmed(location);
         saveRunStopped(r.timedOutIn == LocationStore::Phase::checking ? "checked" : "written", location);
         return;
     case LocationStore::Outcome::stoppedByLostLink:
+        // The write may have landed: what the unit holds there is not known.
         // The view says what was written and keeps the rest.
+        if (r.location >= 0)
+            bank.writeUnconfirmed(r.location);
         cutByLostLink = true;
         saveState = SaveState::idle;
         unmuteOutputs();
@@ -833,6 +892,7 @@ void PresetBankTraffic::saveRunStopped(const juce::String& what, int location)
     if (location >= 0)
         markFailed(location, ": the unit did not answer while it was " + what +
                                  "; its changes are kept and Save tries it again.");
+    markNotWritten("the Save stopped there");
     showSaveResult();
     reportFailures();
 }

@@ -47,7 +47,10 @@ public:
         dropCopy,
         dropMove,
         swap,
-        exportFiles
+        exportFiles,
+        // What the unit holds where kept changes go back, read before the
+        // offer compares it; handed over also when a read fails.
+        offerKeptChanges
     };
 
     // The reader's work: the locations an operation takes and, for a drop,
@@ -102,6 +105,9 @@ public:
         virtual void locationChangedAtUnit(int location) = 0;
         // What the unit's report within the echo time turned out to be.
         virtual void echoChecked(bool ownEcho) = 0;
+        // Another writer stored at a location the view holds a change for:
+        // Save does not write over it until the user acts there again.
+        virtual void storedUnderChange(int location) { juce::ignoreUnused(location); }
     };
 
     // What a report of the unit within the echo time is.
@@ -151,7 +157,9 @@ public:
     void startReading();
     ReadState getReadState() const { return readState; }
 
-    // Save: every flagged location written, read back and compared.
+    // Save: every flagged location written, read back and compared, each only
+    // once the preset the unit holds there is the user's removal or held on
+    // the unit elsewhere.
     void startSave();
     SaveState getSaveState() const { return saveState; }
     // The last Save ended because the link to the unit went.
@@ -168,6 +176,9 @@ public:
     // Another writer stored at a location (-1: at one not known): what was
     // kept from before is read again before it is used.
     void forgetKeptDump(int location);
+    // The unit may hold another preset there (-1: anywhere): what was kept is
+    // read again before it is used, and a read that differs is news.
+    void mayHaveChanged(int location);
 
     // Loads and closes at the unit echo back as changes for a while; the
     // location is the one the operation made current or wrote (-1: none).
@@ -225,6 +236,8 @@ private:
     void showSaveResult();
     void saveRunStopped(const juce::String& what, int location);
     void markFailed(int location, const juce::String& line);
+    // Each location still flagged that this Save did not try, and why.
+    void markNotWritten(const juce::String& because);
     void reportFailures();
     juce::String locationLabel(int location) const;
 
@@ -244,8 +257,8 @@ private:
 
     SaveState saveState = SaveState::idle;
     int saveIndex = -1;
-    juce::Array<int> savePlan;
-    int planIndex = -1;
+    // The locations this Save wrote or gave up on.
+    juce::Array<int> saveDone;
     bool cutByLostLink = false;
     // The locations of a Save: how many it has, has started and has stored.
     int saveTotal = 0;

@@ -410,6 +410,34 @@ TEST(MainAppWindow, TheManageViewOpenRefusesTheQuitWithItsBox)
     EXPECT_EQ(rig.window->getQuitState(), 0);
 }
 
+// Changes the Manage view kept at a lost link may hold a preset's only copy:
+// the program's close asks, naming it; Cancel keeps them, OK drops them and
+// quits.
+TEST(MainAppWindow, QuittingWithKeptManageChangesAsksNamingTheirOnlyCopies)
+{
+    WindowRig rig;
+    rig.connect();
+    auto& manage = *rig.window->getContent()->getOverlays().get<BankManagerListContent>(OverlayId::bankManager);
+    auto& bank = manage.getBankImage();
+    bank.open({"A", "B", "C"});
+    ASSERT_TRUE(bank.place(1, "Placed", juce::MemoryBlock(16, true)));
+    bank.keepChanges();
+    bank.reset(0);
+
+    rig.shell.boxes.answer = false;
+    rig.window->closeButtonPressed();
+    ASSERT_EQ(rig.shell.boxes.questions.size(), 1u);
+    EXPECT_TRUE(rig.shell.boxes.questions[0].message.contains("The only copy of \"Placed\""))
+        << rig.shell.boxes.questions[0].message;
+    EXPECT_TRUE(manage.holdsKeptChanges());
+    EXPECT_EQ(rig.window->getQuitState(), 0);
+
+    rig.shell.boxes.answer = true;
+    rig.window->closeButtonPressed();
+    EXPECT_FALSE(manage.holdsKeptChanges());
+    EXPECT_EQ(rig.window->getQuitState(), 1) << "the sign-off begins";
+}
+
 // The sign-off's end notification never comes in each of these, so a quit
 // that waits only for it never happens. One process per case: the
 // singletons exist once per process.

@@ -57,6 +57,19 @@ struct DeviceSide : ::testing::Test
         return step() == Step::rereadingPreset || step() == Step::queryingCab1 || step() == Step::queryingCab2 ||
                step() == Step::inEasySetup;
     }
+    // The Manage view open over the same unit.
+    void openManage(BankManagerListContent& view, juce::OwnedArray<PresetListEntry>& entries, int current)
+    {
+        view.setPresetManager(rig.manager.get());
+        view.setMidi(rig.engine.get());
+        view.setSettings(&settings);
+        settings.promptManagerLoad = false;
+        juce::Array<const PresetListEntry*> pointers;
+        for (int i = 0; i < SimulatedUnit::presetCount; ++i)
+            pointers.add(entries.add(new PresetListEntry{juce::String(i + 1), rig.unit.getPresetName(i), {}, i}));
+        view.open(pointers, current, false);
+    }
+
     // What the view does before it hands an audition over.
     void viewStartsAudition() { dlg.setControlsEnabled(false); }
     void settle(int limit = 3000)
@@ -352,15 +365,8 @@ TEST_F(DeviceSide, APresetRecalledAtTheUnitDuringTheSaveIsNeverStoredOverTheLoca
 TEST_F(DeviceSide, AManageViewSaveAndAnExchangeSaveInterleavedBothEndWritten)
 {
     BankManagerListContent view;
-    view.setPresetManager(rig.manager.get());
-    view.setMidi(rig.engine.get());
-    view.setSettings(&settings);
-    settings.promptManagerLoad = false;
     juce::OwnedArray<PresetListEntry> entries;
-    juce::Array<const PresetListEntry*> pointers;
-    for (int i = 0; i < SimulatedUnit::presetCount; ++i)
-        pointers.add(entries.add(new PresetListEntry{juce::String(i + 1), rig.unit.getPresetName(i), {}, i}));
-    view.open(pointers, 0, false);
+    openManage(view, entries, 0);
 
     // The exchange writes location 30 while the view's Save of two
     // locations starts; the view's writes wait for the exchange's run.
@@ -702,4 +708,47 @@ TEST_F(DeviceSide, TheLocationChooserOfASaveShowsItsTitleBesideTheBankFilters)
     EXPECT_GT(lit, 30) << "no title text drawn in " << area.toString();
     chooser().closeOverlay();
     settle(2000);
+}
+
+// The exchange's SAVE TO DEVICE onto a location the open Manage view holds a
+// change for: the view tells the user at once, and its Save never writes
+// over the preset the exchange stored.
+TEST_F(DeviceSide, APresetSavedToALocationTheManageViewChangedIsToldAtOnceAndNeverErased)
+{
+    constexpr int p1 = 120, p3 = 122, source = 2;
+    BankManagerListContent view;
+    juce::OwnedArray<PresetListEntry> entries;
+    const auto p1Before = rig.unit.getPresetImage(p1);
+    openManage(view, entries, -1);
+
+    // P1 dragged onto P3 with the move key held, as the grid reports it.
+    auto& grid = view.getGrid();
+    grid.setDragIndices({p1});
+    const juce::DragAndDropTarget::SourceDetails details(grid.getOptions().dragDescription, grid.getCell(p1), {4, 4});
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys(juce::ModifierKeys::commandModifier);
+    grid.getCell(p3)->itemDropped(details);
+    juce::ModifierKeys::currentModifiers = {};
+    grid.deliverPendingEvent();
+    settle();
+    ASSERT_EQ(view.getBankImage().getFlags(p1), PresetBankSlot::cleared);
+
+    auto dump = rig.unit.getPresetDump(source);
+    dlg.device().savePreset(dump);
+    chooser().chooseEntry(p1);
+    deliver();
+    settle(20000);
+    const auto stored = rig.unit.getPresetImage(p1);
+    ASSERT_EQ(rig.unit.getPresetName(p1), rig.unit.getPresetName(source));
+    const auto told = dialogs.alerts().joinIntoString("\n");
+    EXPECT_TRUE(told.contains("Another writer stored a preset at 121")) << told;
+
+    view.save();
+    ASSERT_TRUE(dialogs.answer(true));
+    rig.tickUntil(
+        [&] { return view.getTraffic().getSaveState() == PresetBankTraffic::SaveState::idle && rig.manager->isIdle(); },
+        40000);
+    EXPECT_EQ(rig.unit.getPresetImage(p1), stored) << "the exchange's preset was erased";
+    EXPECT_EQ(rig.unit.getPresetImage(p3), p1Before);
+    EXPECT_TRUE(view.getResultText().contains("121: not written, another writer stored")) << view.getResultText();
+    view.setPresetManager(nullptr);
 }

@@ -8,6 +8,7 @@
 #include "midi/SysExFunctions.h"
 #include "model/Kr5GlobalConfiguration.h"
 #include "model/UiTextTable.h"
+#include "requests/LocationStore.h"
 #include "ui/CommandIds.h"
 
 #include "ScreenGrab.h"
@@ -1447,6 +1448,8 @@ TEST(ManageEditing, ASaveCutShortByALostLinkKeepsTheMovedPresetAndOffersTheRestA
 
     ASSERT_TRUE(r.plugBackIn());
     r.view.open(r.pointers, -1, false);
+    // The offer comes once the unit's locations it concerns are read.
+    r.tickUntilIdle();
     ASSERT_EQ(r.dialogs.questions().size(), 1);
     EXPECT_TRUE(r.dialogs.questions()[0].contains("not saved when the link to the unit was lost"));
     ASSERT_TRUE(r.dialogs.answer(true));
@@ -1458,7 +1461,8 @@ TEST(ManageEditing, ASaveCutShortByALostLinkKeepsTheMovedPresetAndOffersTheRestA
 
 // A Cut, then a move onto the place it emptied, then the link goes: the Cut
 // holds the only copy of the cut preset, so it comes back with the kept
-// changes, and the offer says which kept place the unit filled meanwhile.
+// changes, and the offer says which kept place the unit filled meanwhile;
+// what was stored there stays until the user acts on that place.
 TEST(ManageEditing, ALostLinkKeepsAnUnpastedCutAndTheOfferNamesWhatTheUnitStoredMeanwhile)
 {
     constexpr int d5 = 28, g5 = 52, h1 = 56, h2 = 57;
@@ -1480,6 +1484,8 @@ TEST(ManageEditing, ALostLinkKeepsAnUnpastedCutAndTheOfferNamesWhatTheUnitStored
     for (int i = 0; i < r.entries.size(); ++i)
         r.entries[i]->nameText = r.rig.unit.getPresetName(i);
     r.view.open(r.pointers, -1, false);
+    // The offer comes once the unit's locations it concerns are read.
+    r.tickUntilIdle();
     ASSERT_EQ(r.dialogs.questions().size(), 1);
     const auto offer = r.dialogs.questions()[0];
     EXPECT_TRUE(offer.contains("go back on the clipboard")) << offer;
@@ -1494,7 +1500,20 @@ TEST(ManageEditing, ALostLinkKeepsAnUnpastedCutAndTheOfferNamesWhatTheUnitStored
     r.click(h2);
     ASSERT_TRUE(r.press('V', cmd));
     r.dialogs.boxes.clear();
-    r.saveAndCompare({{d5, g5}, {g5, empty}, {h2, d5}}, "saved once the link was back");
+
+    // What the panel stored at G5 meanwhile is not saved over until the user
+    // acts there again: Save says so and leaves it.
+    r.view.save();
+    ASSERT_TRUE(r.dialogs.answer(true));
+    r.tickUntilIdle();
+    EXPECT_EQ(r.view.getFailedLocations(), juce::Array<int>{g5});
+    EXPECT_TRUE(r.view.getResultText().contains("53: not written, another writer stored")) << r.view.getResultText();
+    EXPECT_EQ(r.rig.unit.getPresetImage(g5), r.originals[h1]);
+    EXPECT_EQ(r.rig.unit.getPresetImage(h2), r.originals[d5]);
+    r.click(g5);
+    ASSERT_TRUE(r.press(juce::KeyPress::backspaceKey));
+    r.dialogs.boxes.clear();
+    r.saveAndCompare({{d5, g5}, {g5, empty}, {h2, d5}}, "G5 cleared and saved");
 }
 
 // A swap, a Cut of one side, the link lost: taken back at the next opening,
@@ -1516,6 +1535,8 @@ TEST(ManageEditing, ChangesTakenBackAfterALostLinkStillKnowWhereTheUnitKeepsThei
     ASSERT_TRUE(r.pullCable());
     ASSERT_TRUE(r.plugBackIn());
     r.view.open(r.pointers, -1, false);
+    // The offer comes once the unit's locations it concerns are read.
+    r.tickUntilIdle();
     ASSERT_EQ(r.dialogs.questions().size(), 1);
     ASSERT_TRUE(r.dialogs.answer(true));
     r.dialogs.boxes.clear();
@@ -1591,4 +1612,241 @@ TEST(ManageEditing, ADragCopiesOrMovesExactlyTheCellsItShows)
                 << row.what << ", location " << to;
         r->saveAndCompare(row.contents, row.what);
     }
+}
+
+//==============================================================================
+// The losses users met, each driven as the user acts; what the simulated unit
+// holds afterwards, and what the user was told, is what counts.
+
+namespace
+{
+constexpr int a3 = 2, c5 = 20, d8 = 31, h1 = 56, o5 = 116, o6 = 117, p1 = 120, p3 = 122;
+
+// Where the unit holds this preset, by content; -1 when nowhere.
+int heldAt(EditRig& r, const juce::MemoryBlock& image)
+{
+    for (int i = 0; i < SimulatedUnit::presetCount; ++i)
+        if (r.rig.unit.getPresetImage(i) == image)
+            return i;
+    return -1;
+}
+} // namespace
+
+// Revert All takes the user's clear back: the preset counts again, so a move
+// taken back with Ctrl+Z brings it home instead of leaving it nowhere.
+TEST(ManageLosses, RevertAllThenAMoveTakenBackWithCtrlZKeepsTheMovedPreset)
+{
+    ShownEditRig r;
+    r.click(d8);
+    ASSERT_TRUE(r.press(juce::KeyPress::backspaceKey));
+    ASSERT_TRUE(r.press('Z', cmd | shift));
+    ASSERT_TRUE(r.dialogs.answer(true));
+    r.drop({d8}, a3, cmd);
+    ASSERT_EQ(r.cell(a3).getNameText(), r.view.getNamesAtOpen()[d8]) << r.view.getResultText();
+    r.click(a3);
+    ASSERT_TRUE(r.press('Z', cmd));
+    r.dialogs.boxes.clear();
+    EXPECT_EQ(r.cell(d8).getNameText(), r.view.getNamesAtOpen()[d8]);
+    r.saveAndCompare({}, "after Revert All and Ctrl+Z");
+    EXPECT_EQ(heldAt(r, r.originals[d8]), d8);
+}
+
+// A location that was to receive a preset and was not written (its store
+// withheld, or the unit stored something else there) leaves the preset's
+// place on the unit unwritten: Save says which and why.
+TEST(ManageLosses, SaveWritesNothingThatDependsOnALocationThatFailed)
+{
+    struct Row
+    {
+        const char* what;
+        bool differs;
+    };
+    for (const auto& row : {Row{"a preset recalled at the panel as C5's store is on its way", false},
+                            Row{"a preset recalled at the panel as C5 is stored", true}})
+    {
+        EditRig r;
+        r.drop({d8}, c5, cmd);
+        ASSERT_EQ(r.view.getBankImage().getFlags(d8), PresetBankSlot::cleared) << row.what;
+        bool recalled = false;
+        if (row.differs)
+            r.rig.link->onMessageFromEditor = [&](const juce::MidiMessage& m)
+            {
+                if (! recalled && functionOf(bytesOf(m)) == SYSEX_SAVE_PATCH)
+                {
+                    recalled = true;
+                    r.rig.unit.recallFromPanel(40);
+                }
+            };
+        r.rig.clearSent();
+        r.view.save();
+        ASSERT_TRUE(r.dialogs.answer(true)) << row.what;
+        if (! row.differs)
+        {
+            r.rig.tickUntil([&] { return ! r.rig.sentOf(SYSEX_PATCH_END).empty(); }, 2000);
+            ASSERT_TRUE(r.rig.sentOf(SYSEX_SAVE_PATCH).empty()) << row.what;
+            r.rig.unit.recallFromPanel(40);
+        }
+        r.rig.tickUntil(
+            [&] {
+                return r.view.getTraffic().getSaveState() == PresetBankTraffic::SaveState::idle &&
+                       r.rig.manager->isIdle();
+            },
+            40000);
+        r.rig.link->onMessageFromEditor = nullptr;
+
+        EXPECT_EQ(r.rig.unit.getPresetImage(d8), r.originals[d8]) << row.what << ": D8's preset was erased";
+        EXPECT_TRUE(r.view.getFailedLocations().contains(c5)) << row.what;
+        EXPECT_TRUE(r.view.getFailedLocations().contains(d8)) << row.what;
+        const auto told = r.view.getResultText();
+        EXPECT_TRUE(told.contains("Location 32: not written, the unit's only copy of")) << row.what << ": " << told;
+        EXPECT_TRUE(told.contains("until location 21 holds it")) << row.what << ": " << told;
+        r.dialogs.boxes.clear();
+        r.saveAndCompare({{d8, empty}, {c5, d8}}, juce::String(row.what) + ", saved again");
+    }
+}
+
+// A Cut not yet pasted holds a preset the unit must keep: Save does not
+// empty its place, the lost link keeps the Cut, and the next opening offers it.
+TEST(ManageLosses, ACutNotPastedSurvivesASaveAndALostLink)
+{
+    for (const bool filled : {false, true})
+    {
+        const juce::String what = filled ? "a Cut, A3 copied onto its place" : "a Cut";
+        ShownEditRig r;
+        r.followLink();
+        r.click(d8);
+        ASSERT_TRUE(r.press('X', cmd)) << what;
+        r.tickUntilIdle();
+        if (filled)
+            r.drag(a3, d8, shift);
+        ASSERT_TRUE(r.press('S', cmd)) << what;
+        ASSERT_TRUE(r.dialogs.answer(true)) << what;
+        r.tickUntilIdle();
+        EXPECT_TRUE(r.view.getResultText().contains("Location 32: not written"))
+            << what << ": " << r.view.getResultText();
+        EXPECT_TRUE(r.view.getResultText().contains("paste it first")) << what << ": " << r.view.getResultText();
+        r.dialogs.boxes.clear();
+
+        ASSERT_TRUE(r.pullCable()) << what;
+        EXPECT_EQ(heldAt(r, r.originals[d8]), d8) << what;
+        EXPECT_TRUE(r.dialogs.alerts().joinIntoString("\n").contains("cut and not yet pasted are kept"))
+            << what << ": " << r.dialogs.alerts().joinIntoString("\n");
+        ASSERT_TRUE(r.plugBackIn()) << what;
+        r.view.open(r.pointers, -1, false);
+        r.tickUntilIdle();
+        ASSERT_EQ(r.dialogs.questions().size(), 1) << what;
+        EXPECT_TRUE(r.dialogs.questions()[0].contains("go back on the clipboard")) << what;
+    }
+}
+
+// A ring of swaps has no order that keeps every preset on the unit: the
+// question before Save says which preset the view alone holds for a while.
+// Cut short by the cable, that preset is named as the only copy in the box,
+// the quit question and the offer; declining says what goes.
+TEST(ManageLosses, ARingOfSwapsCutShortNamesThePresetOnlyTheViewHolds)
+{
+    ShownEditRig r;
+    r.followLink();
+    const auto o5Name = r.cell(o5).getNameText().trim();
+    r.drag(o5, o6, 0);
+    ASSERT_TRUE(r.press('S', cmd));
+    ASSERT_EQ(r.dialogs.questions().size(), 1);
+    EXPECT_TRUE(r.dialogs.questions()[0].contains("ring of swaps")) << r.dialogs.questions()[0];
+    EXPECT_TRUE(r.dialogs.questions()[0].contains("\"" + o5Name + "\" exists only in this view"))
+        << r.dialogs.questions()[0];
+    ASSERT_TRUE(r.dialogs.answer(true));
+    r.dialogs.boxes.clear();
+    r.rig.tickUntil([&r] { return r.rig.unit.getPresetImage(o5) != r.originals[o5]; }, 20000);
+    ASSERT_TRUE(r.pullCable());
+    ASSERT_EQ(heldAt(r, r.originals[o5]), -1) << "the ring's first write is made";
+    const auto told = r.dialogs.alerts().joinIntoString("\n");
+    EXPECT_TRUE(told.contains("The only copy of \"" + o5Name + "\"")) << told;
+
+    // Quitting now would drop it: the question names it.
+    ASSERT_TRUE(r.view.holdsKeptChanges());
+    EXPECT_TRUE(r.view.keptChangesAtQuitText().contains("The only copy of \"" + o5Name + "\""))
+        << r.view.keptChangesAtQuitText();
+
+    ASSERT_TRUE(r.plugBackIn());
+    for (int i = 0; i < r.entries.size(); ++i)
+        r.entries[i]->nameText = r.rig.unit.getPresetName(i);
+    r.view.open(r.pointers, -1, false);
+    r.tickUntilIdle();
+    ASSERT_EQ(r.dialogs.questions().size(), 1);
+    const auto offer = r.dialogs.questions()[0];
+    EXPECT_TRUE(offer.contains("The only copy of \"" + o5Name + "\"")) << offer;
+    EXPECT_TRUE(offer.contains("Cancel drops it for good")) << offer;
+    ASSERT_TRUE(r.dialogs.answer(true));
+    r.dialogs.boxes.clear();
+    r.saveAndCompare({{o5, o6}, {o6, o5}}, "the ring saved once the link was back");
+}
+
+// Another writer (the exchange's store) puts a preset at a location the view
+// holds a change for: the user is told at once, and Save leaves it there.
+TEST(ManageLosses, APresetAnotherWriterStoredUnderAChangeIsToldAtOnceAndNeverErased)
+{
+    EditRig r;
+    r.drop({p1}, p3, cmd);
+    LocationStore exchange(*r.rig.manager);
+    bool ended = false;
+    exchange.onEnded = [&ended](const LocationStore::Result&) { ended = true; };
+    ASSERT_TRUE(exchange.start({p1, r.rig.unit.getPresetDump(h1), std::nullopt}));
+    r.rig.tickUntil([&] { return ended && r.rig.manager->isIdle(); }, 20000);
+    r.settle();
+    ASSERT_EQ(r.rig.unit.getPresetImage(p1), r.originals[h1]);
+    EXPECT_TRUE(r.dialogs.alerts().joinIntoString("\n").contains("Another writer stored a preset at 121"))
+        << r.dialogs.alerts().joinIntoString("\n");
+    r.dialogs.boxes.clear();
+
+    saveFlagged(r);
+    EXPECT_EQ(r.rig.unit.getPresetImage(p1), r.originals[h1]) << "the exchange's preset was erased";
+    EXPECT_EQ(r.rig.unit.getPresetImage(p3), r.originals[p1]);
+    EXPECT_TRUE(r.view.getResultText().contains("121: not written, another writer stored")) << r.view.getResultText();
+}
+
+// Stored at the panel while the link was down, under the same name: the offer
+// tells by content, and the kept change is not saved over it.
+TEST(ManageLosses, KeptChangesNeverOverwriteAPresetStoredAtThePanelWhileTheLinkWasDown)
+{
+    ShownEditRig r;
+    r.followLink();
+    const auto d8Name = r.cell(d8).getNameText().trim();
+    r.drop({d8}, a3, cmd);
+    ASSERT_TRUE(r.pullCable());
+    r.rig.unit.recallFromPanel(h1);
+    r.rig.unit.storeFromPanel(d8);
+    r.rig.unit.recallFromPanel(d8);
+    r.rig.unit.renameFromPanel(d8Name);
+    const auto edited = r.rig.unit.getPresetImage(d8);
+    ASSERT_EQ(r.rig.unit.getPresetName(d8).trim(), d8Name);
+    ASSERT_NE(edited, r.originals[d8]);
+
+    ASSERT_TRUE(r.plugBackIn());
+    r.view.open(r.pointers, -1, false);
+    r.tickUntilIdle();
+    ASSERT_EQ(r.dialogs.questions().size(), 1) << r.dialogs.alerts().joinIntoString("\n");
+    const auto offer = r.dialogs.questions()[0];
+    EXPECT_TRUE(offer.contains("The unit holds another preset now at 32")) << offer;
+    ASSERT_TRUE(r.dialogs.answer(true));
+    r.dialogs.boxes.clear();
+    saveFlagged(r);
+    EXPECT_EQ(r.rig.unit.getPresetImage(d8), edited) << "the preset stored at the panel was erased";
+    EXPECT_EQ(r.rig.unit.getPresetImage(a3), r.originals[d8]);
+    EXPECT_TRUE(r.view.getResultText().contains("32: not written")) << r.view.getResultText();
+}
+
+// Closing over changes drops the working copy: the question names each
+// preset the unit holds nowhere, and Cancel keeps the view open.
+TEST(ManageLosses, ClosingOverAPlacedPresetNamesItAsItsOnlyCopy)
+{
+    ShownEditRig r;
+    ASSERT_TRUE(r.view.getBankImage().place(d8, "From a file", r.rig.unit.getPresetDump(h1)));
+    r.dialogs.boxes.clear();
+    ASSERT_TRUE(r.press(juce::KeyPress::escapeKey));
+    ASSERT_EQ(r.dialogs.questions().size(), 1);
+    EXPECT_TRUE(r.dialogs.questions()[0].contains("The only copy of \"From a file\" (at 32)"))
+        << r.dialogs.questions()[0];
+    ASSERT_TRUE(r.dialogs.answer(false));
+    EXPECT_TRUE(r.view.isVisible());
+    EXPECT_EQ(r.view.getBankImage().getFlags(d8), PresetBankSlot::contentReplaced);
 }

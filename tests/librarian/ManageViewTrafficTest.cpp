@@ -637,6 +637,11 @@ TEST_F(ManageTraffic, AUnitLeftMutedByALostLinkIsUnmutedOnceTheLinkIsBackOrTheUs
     for (const auto& c : cases)
     {
         open();
+        // What the case before kept is offered once the unit is read: declined.
+        rig.tickUntil([this] { return view.getTraffic().isIdle() && rig.manager->isIdle(); }, 5000);
+        while (dialogs.answer(false))
+        {
+        }
         dialogs.boxes.clear();
         if (c.save)
         {

@@ -54,7 +54,7 @@ std::vector<uint32_t> cabValues(size_t count, bool flagged)
 }
 } // namespace
 
-TEST(PresetBankImage, AnOpeningHoldsTheUnitsNamesAndKeepsTheSlotObjectsOfTheSameCount)
+TEST(PresetBankImage, AnOpeningHoldsTheUnitsNamesAndLeavesNothingOfTheEditsBefore)
 {
     PresetBankImage bank;
     bank.reset(0);
@@ -63,7 +63,6 @@ TEST(PresetBankImage, AnOpeningHoldsTheUnitsNamesAndKeepsTheSlotObjectsOfTheSame
 
     bank.open({"A", "B", "C", "D", "E", "F", "G"});
     ASSERT_EQ(bank.getSlotCount(), 7);
-    const auto* kept = bank.getSlot(5);
     bank.place(5, "Name", juce::MemoryBlock(16, true));
     bank.rename(5, "Other");
     EXPECT_EQ(bank.getFlags(5), PresetBankSlot::contentReplaced | PresetBankSlot::nameChanged);
@@ -71,7 +70,7 @@ TEST(PresetBankImage, AnOpeningHoldsTheUnitsNamesAndKeepsTheSlotObjectsOfTheSame
     EXPECT_EQ(bank.findFlagged(6), -1);
 
     bank.open({"A", "B", "C", "D", "E", "F", "G"});
-    EXPECT_EQ(bank.getSlot(5), kept) << "the same count keeps the slot objects";
+    const auto* kept = bank.getSlot(5);
     EXPECT_EQ(kept->flags, 0);
     EXPECT_EQ(kept->name, "F");
     EXPECT_TRUE(kept->dump.isEmpty());
@@ -127,6 +126,13 @@ struct TaggedBank
         return juce::MemoryBlock(t.toRawUTF8(), t.getNumBytesAsUTF8());
     }
     std::string at(int l) const { return bank.getSlot(l)->dump.toString().toStdString(); }
+
+    // The offer of kept changes reads first what the unit holds where they go.
+    void readForOffer()
+    {
+        for (auto l : bank.keptLocations())
+            bank.takeRead(l, "U" + juce::String(l), tag("U" + juce::String(l)));
+    }
 
     std::set<std::string> everywhere() const
     {
@@ -294,6 +300,117 @@ TEST(PresetBankImage, SaveWritesReceiversBeforeTheLocationsTheirPresetsCameFromA
     }
 }
 
+// The journal holds the user's removals only: an act that took a preset's
+// last copy. Moves, swaps and cuts remove nothing; a revert takes back the
+// removals of what it brings back.
+TEST(PresetBankImage, OnlyTheUsersActsJournalARemovalAndOnlyOfALastCopy)
+{
+    using Act = PresetRemoval::Act;
+    struct Case
+    {
+        const char* what;
+        std::function<void(PresetBankImage&)> edit;
+        std::vector<std::pair<juce::String, Act>> journal;
+    };
+    const Case cases[] = {
+        {"a clear", [](PresetBankImage& b) { b.clear(3); }, {{"U3", Act::cleared}}},
+        {"a clear of a preset copied elsewhere",
+         [](PresetBankImage& b)
+         {
+             b.copyTo({3}, 5);
+             b.clear(3);
+         },
+         {{"U5", Act::overwritten}}},
+        {"a move over a location", [](PresetBankImage& b) { b.move({1}, 4); }, {{"U4", Act::overwritten}}},
+        {"a swap", [](PresetBankImage& b) { b.swap({1}, 2); }, {}},
+        {"a cut", [](PresetBankImage& b) { b.cut({1}); }, {}},
+        {"a cut pasted over a location",
+         [](PresetBankImage& b)
+         {
+             b.cut({1});
+             b.paste(6);
+         },
+         {{"U6", Act::overwritten}}},
+        {"a file placed", [](PresetBankImage& b) { b.place(2, "F", TaggedBank::tag("F")); }, {{"U2", Act::placedOver}}},
+        {"a file placed, then Ctrl+Z there",
+         [](PresetBankImage& b)
+         {
+             b.place(2, "F", TaggedBank::tag("F"));
+             b.revert(2);
+         },
+         {{"F", Act::placedTakenBack}}},
+        {"a clear, then Revert All",
+         [](PresetBankImage& b)
+         {
+             b.clear(3);
+             b.revertAll();
+         },
+         {}},
+    };
+    for (const auto& c : cases)
+    {
+        TaggedBank t(8);
+        c.edit(t.bank);
+        std::vector<std::pair<juce::String, Act>> journal;
+        for (auto& r : t.bank.getJournal())
+            journal.push_back({r.name, r.act});
+        EXPECT_EQ(journal, c.journal) << c.what;
+        EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << c.what;
+    }
+}
+
+// A refused edit changes nothing: every slot is the very one it was, and no
+// cell hears of a change.
+TEST(PresetBankImage, ARefusedEditLeavesEverySlotAsItWasAndNotifiesNothing)
+{
+    struct Count : PresetBankImage::Listener
+    {
+        void slotChanged(int) override { ++changes; }
+        int changes = 0;
+    };
+    TaggedBank t(8);
+    t.bank.cut({4});
+    t.bank.place(4, "F", TaggedBank::tag("F"));
+    std::vector<const PresetBankSlot*> before;
+    for (int l = 0; l < 8; ++l)
+        before.push_back(t.bank.getSlot(l));
+    Count count;
+    t.bank.addListener(&count);
+    EXPECT_FALSE(t.bank.copy({0})) << "the cut preset's place is taken";
+    EXPECT_TRUE(t.bank.getRefusal().contains("\"U4\"")) << t.bank.getRefusal();
+    for (int l = 0; l < 8; ++l)
+        EXPECT_EQ(t.bank.getSlot(l), before[(size_t) l]) << l;
+    EXPECT_EQ(count.changes, 0);
+    EXPECT_TRUE(t.bank.clipboardHoldsCut());
+    t.bank.removeListener(&count);
+}
+
+// Save writes a location only once the unit's preset there is the user's
+// removal or held on the unit elsewhere: an unpasted Cut keeps its place, and
+// a ring of swaps is named as such.
+TEST(PresetBankImage, SaveLeavesACutsPlaceAndNamesTheRingItMustBreak)
+{
+    TaggedBank t(8);
+    t.bank.cut({1});
+    EXPECT_EQ(t.bank.savePlan(), juce::Array<int>{});
+    const auto w = t.bank.checkWrite(1);
+    EXPECT_FALSE(w.writable);
+    EXPECT_TRUE(w.onlyOnClipboard);
+    EXPECT_EQ(w.presetName, "U1");
+    t.bank.paste(6);
+    EXPECT_EQ(t.bank.savePlan(), (juce::Array<int>{6, 1}));
+
+    TaggedBank ring(8);
+    ring.bank.swap({2, 3}, 4);
+    juce::Array<int> starts;
+    EXPECT_EQ(ring.bank.savePlan(&starts), (juce::Array<int>{2, 4, 3, 5}));
+    EXPECT_EQ(starts, (juce::Array<int>{2, 3}));
+    const auto said = ring.bank.ringWarnings([](int l) { return juce::String(l + 1); });
+    ASSERT_EQ(said.size(), 2);
+    EXPECT_TRUE(said[0].contains("Location 3 is written first in a ring of swaps: until location 5")) << said[0];
+    EXPECT_TRUE(said[0].contains("\"U2\" exists only in this view")) << said[0];
+}
+
 TEST(PresetBankImage, ACutNotPastedGoesBackWhenTheClipboardIsTakenAgain)
 {
     TaggedBank t(8);
@@ -449,6 +566,7 @@ TEST(PresetBankImage, KeptChangesComeBackAtTheNextOpeningWithTheCutTheyDependOn)
 
     t.bank.open({"U0", "U1", "U2", "U3", "U4", "U5", "U6", "U7"});
     t.bank.clearClipboard();
+    t.readForOffer();
     EXPECT_EQ(t.bank.restoreKeptChanges(), 4);
     EXPECT_EQ(t.bank.getFlags(1), PresetBankSlot::cleared);
     EXPECT_EQ(t.bank.getSlot(5)->dump.toString(), "U1");
@@ -477,6 +595,7 @@ TEST(PresetBankImage, AChangeKeptOverACutPlaceKeepsTheCutThatHoldsItsPreset)
     t.bank.keepChanges();
 
     t.bank.open({"U0", "U1", "U2", "U3", "U4", "U5", "U6", "U7"});
+    t.readForOffer();
     t.bank.restoreKeptChanges();
     EXPECT_EQ(t.bank.getSlot(2)->dump.toString(), "U4");
     ASSERT_TRUE(t.bank.clipboardHoldsCut());
