@@ -23,6 +23,8 @@ struct DeviceSide : ::testing::Test
     DeviceSide()
     {
         rig.followUnitPresetChanges = true;
+        // The exchange is one of the window's overlays.
+        rig.overlayShows = [] { return true; };
         rig.connect();
         dlg.setDevice(rig.manager.get(), makeExchangeDeviceOverlays(&builtInSkin(), &settings));
         dlg.attach(&builtInSkin(), &settings, &service,
@@ -355,6 +357,7 @@ TEST_F(DeviceSide, AManageViewSaveAndAnExchangeSaveInterleavedBothEndWritten)
     view.setPresetManager(rig.manager.get());
     view.setMidi(rig.engine.get());
     view.setSettings(&settings);
+    // The Manage view's note at each opening would stand between the test and the view.
     settings.promptManagerLoad = false;
     juce::OwnedArray<PresetListEntry> entries;
     juce::Array<const PresetListEntry*> pointers;

@@ -181,6 +181,8 @@ public:
         rig.followUnitPresetChanges = true;
         // What the window does with the unit's news, as the tick hands it on.
         rig.onDeviceResync = [this](int reason) { view.handleDeviceResync(reason); };
+        // The view is one of the window's overlays.
+        rig.overlayShows = [this] { return view.isVisible(); };
         dialogs.where = files.get();
         // What the window does when the link goes: the soak notes first what
         // the view has not saved.
