@@ -1,7 +1,9 @@
 // What opening the exchange window costs in memory: the program started from
 // its built-in archive, connected to the simulated unit, its exchange pointed
 // at a stand-in on 127.0.0.1; the resident set before Tools > Morvik-Change
-// and after the window shows the stand-in's first page of presets, drawn.
+// and after the window shows the stand-in's first page of presets, drawn, and
+// the highest it reached on the way (the pictures decoded for the first paint
+// come and go within it).
 // Run it on a display (xvfb-run on a machine without one), in a release build
 // for figures.
 
@@ -32,6 +34,7 @@ int main()
         ApplicationShell shell([] {});
         if (! standIn.isListening() || ! startWithSimulatedUnit(shell))
             return 1;
+        // The stand-in exchange on this machine in place of the unreachable default.
         Kr5GlobalConfiguration::getInstance()->exchangeHost = standIn.hostSetting();
         auto* window = shell.getMainWindow();
         PageTourDriver::seedDefinitions();
@@ -45,6 +48,10 @@ int main()
         // exchange window's own.
         PageTourDriver::pump(500);
         const long before = statusKb("VmRSS:");
+        // The high-water mark starts again from here.
+        std::ofstream clearRefs("/proc/self/clear_refs");
+        clearRefs << "5" << std::flush;
+        const bool peakReset = clearRefs.good();
 
         shell.getCommandManager().invokeDirectly(CommandId::openExchange, false);
         auto* exchange = window->getContent()->getOverlays().get<MorvikChangeWindow>(OverlayId::exchange);
@@ -67,6 +74,16 @@ int main()
         const double growth = (double) (after - before) / 1024.0;
         std::printf("exchange window memory growth: %.1f MB (goal < %.0f MB)\n", growth, goalMB);
         failures += growth < goalMB ? 0 : 1;
+        if (peakReset)
+        {
+            const double peak = (double) (statusKb("VmHWM:") - before) / 1024.0;
+            std::printf("exchange window memory peak:   %.1f MB above the resident set before it opened (goal < %.0f "
+                        "MB)\n",
+                        peak, goalMB);
+            failures += peak < goalMB ? 0 : 1;
+        }
+        else
+            std::printf("exchange window memory peak: not measured (the high-water mark cannot be reset here)\n");
 
         exchange->closeButtonPressed();
         PageTourDriver::pump(100);

@@ -2,6 +2,7 @@
 
 #include "dialogs/PreferencesDialogContent.h"
 #include "midi/MidiProcessing.h"
+#include "midi/PortChoice.h"
 #include "model/Kr5GlobalConfiguration.h"
 #include "requests/PresetManager.h"
 #include "ui/MenuLayer.h"
@@ -89,8 +90,23 @@ juce::String PrefsGeneralContent::openPortName(bool input) const
     return open.identifier.isNotEmpty() ? open.identifier : open.name;
 }
 
+juce::String PrefsGeneralContent::absentChosenPort(bool input) const
+{
+    if (services.config == nullptr || services.midi == nullptr)
+        return {};
+    const auto* config = services.config;
+    auto& ports = services.midi->getPortSet();
+    // Without a stand-in, the choice names the port it waits for.
+    return input ? choosePort(config->midiIn, config->defaultMidiIn, {}, ports.getInputList()).awaited
+                 : choosePort(config->midiOut, config->defaultMidiOut, {}, ports.getOutputList()).awaited;
+}
+
 juce::String PrefsGeneralContent::portCaption(bool input) const
 {
+    // The user's choice stays in sight while it is missing, whatever runs in
+    // its place.
+    if (const auto absent = absentChosenPort(input); absent.isNotEmpty())
+        return absent + absentSuffix;
     // The port the link runs over, which need not be the one the settings
     // name: a fallback may have opened instead.
     if (const auto open = openPortName(input); open.isNotEmpty())
@@ -110,10 +126,11 @@ void PrefsGeneralContent::setControlsEnabled(bool enabled)
 
 void PrefsGeneralContent::showPortStatus(bool inputPresent, bool outputPresent)
 {
+    // No tick beside a choice shown absent, whatever stands in for it.
     if (midiInCheck != nullptr)
-        midiInCheck->setVisible(inputPresent);
+        midiInCheck->setVisible(inputPresent && absentChosenPort(true).isEmpty());
     if (midiOutCheck != nullptr)
-        midiOutCheck->setVisible(outputPresent);
+        midiOutCheck->setVisible(outputPresent && absentChosenPort(false).isEmpty());
     if (refreshButton != nullptr)
         refreshButton->setEnabled(inputPresent && outputPresent);
 }
@@ -145,8 +162,11 @@ void PrefsGeneralContent::showPortMenu(bool input)
     juce::PopupMenu menu;
     menu.addItem(noPortId, noPortText);
     menu.addSeparator();
+    if (const auto absent = absentChosenPort(input); absent.isNotEmpty())
+        menu.addItem(absentPortId, absent + absentSuffix, false, true);
+    const auto open = openPortName(input);
     for (int i = 0; i < list.size(); ++i)
-        menu.addItem(i + 1, list[i].identifier);
+        menu.addItem(i + 1, list[i].identifier, true, list[i].identifier == open);
 
     juce::Component::SafePointer<PrefsGeneralContent> self(this);
     menuLayer().show(menu, at(target),

@@ -24,6 +24,9 @@ public:
 
     static constexpr const char* noPortText = "<< none >>";
     static constexpr int noPortId = -1;
+    // The chosen port that is not listed, shown ticked and greyed in the menu.
+    static constexpr int absentPortId = -2;
+    static constexpr const char* absentSuffix = " (absent)";
 
     // The page's controls.
     QVSLabelComponent* getMidiInLabel() const { return midiInLabel.get(); }
@@ -57,8 +60,12 @@ private:
     std::unique_ptr<QVSDrawableButton> mouseWheel;
 
     void buttonClicked(juce::Button* button) override;
-    // The port open now, else the one the settings name, else a prompt.
+    // The chosen port when it is absent (marked so), else the port open now,
+    // else the one the settings name, else a prompt.
     juce::String portCaption(bool input) const;
+    // The port the user chose, when no port of that name is listed now; the
+    // title bar waits for the same one.
+    juce::String absentChosenPort(bool input) const;
     // Empty when that side has no port open.
     juce::String openPortName(bool input) const;
     void showPortMenu(bool input);

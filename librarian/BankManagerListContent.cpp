@@ -176,6 +176,8 @@ void BankManagerListContent::loadSkin(const SkinManager& skin)
 void BankManagerListContent::readSectionLook(const WidgetAttributes& a, const SkinManager& skin)
 {
     a.imageInto("backgroundPresets", background);
+    backgroundPicture = DrawnSkinImage(background);
+    backgroundPicture.prepare(background.getWidth(), background.getHeight());
     juce::Image dot;
     a.imageInto("imageRedDot", dot);
     if (dot.isValid())
@@ -742,7 +744,7 @@ void BankManagerListContent::grabGridFocus()
 void BankManagerListContent::paint(juce::Graphics& g)
 {
     if (background.isValid())
-        g.drawImageAt(background, 0, 0);
+        backgroundPicture.draw(g, background.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
     else
     {
         g.fillAll(groundColour);

@@ -5,6 +5,7 @@
 #include "librarian/PresetBankImage.h"
 #include "librarian/PresetBankTraffic.h"
 #include "librarian/PresetFileImport.h"
+#include "skin/DrawnSkinImage.h"
 #include "skin/SkinDocument.h"
 #include "ui/Overlay.h"
 #include "ui/PresetListEntry.h"
@@ -381,6 +382,8 @@ private:
     juce::Rectangle<int> viewportArea{27, 84, 972, 522};
     juce::Rectangle<int> statusArea{33, 607, 560, 31};
     juce::Image background;
+    // Made at its drawn size before the view first shows.
+    DrawnSkinImage backgroundPicture;
     float statusFontSize = 15.0f;
     static constexpr float minimumStatusFontSize = 11.0f; // the theme's caption size
     juce::Colour statusColour{0xFFA3A8B0};

@@ -188,7 +188,7 @@ const CodeTextRow uiTextEnglish[] = {
     {47, "Warning: if you launch the KR5 Preset Manager your unsaved changes will be discarded.\n\nDo you wish to "
          "continue?"},
     {48, "Warning: if you close the KR5 Preset Manager your unsaved changes will be discarded.\n\nDo you want to close "
-         "Morvik-Manage?"},
+         "the KR5 Preset Manager?"},
     {49,
      "Unable to complete the drop operation.\nThe number of dragged items is greater than the available target items."},
     {50, "Unable to complete the drop operation.\nThe target overlaps with one or more dragged items."},
@@ -205,9 +205,9 @@ const CodeTextRow uiTextEnglish[] = {
     {59, "Large KR5 Preset Manager operations increase waiting times.\n\nDo you wish to continue?"},
     {60, "Are you sure you want to undo all unsaved changes?"},
     {61, "KR5 Preset Manager save operation in progress.\nCanceling now will not undo any operations that have already "
-         "been completed.\n\nDo you want to stop operations and close Morvik-Manage now?"},
+         "been completed.\n\nDo you want to stop operations and close the KR5 Preset Manager now?"},
     {62, "The KR5 Preset Manager is querying the data necessary to complete the operation.\nNo changes are being made "
-         "to the KR5 at this time.\n\nDo you want to stop operations and close Morvik-Manage now?"},
+         "to the KR5 at this time.\n\nDo you want to stop operations and close the KR5 Preset Manager now?"},
     {63, "Warning: storing or changing presets from the KR5, the Brint 440, or MIDI while using KR5-Edit to Manage "
          "Presets can result in data loss.\n\nClick OK to close and reload the KR5 Preset Manager or click Cancel to "
          "proceed at your own risk."},

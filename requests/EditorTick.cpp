@@ -105,6 +105,7 @@ void EditorTick::tickDisconnected(uint32_t now)
     setConnected(false);
     // The next connection reads the unit afresh.
     resyncHeldBack = false;
+    news = {};
     manager.processRequests(true);
     if (! portAttemptDue && ! hasElapsed(now, lastPortAttemptMs, portRetryMs))
         return;
@@ -194,8 +195,11 @@ void EditorTick::tickConnected(bool wasPaused, uint32_t now)
     }
     else
         drainUnitReportsWhilePaused();
-    if (pauseWanted)
+    if (pauseWanted && ! pauseToggleRequested)
+    {
         pauseToggleRequested = true;
+        pauseForNews = true;
+    }
 
     manager.processRequests(false);
     if (hooks.paneTicks)
@@ -232,19 +236,26 @@ bool EditorTick::takeUnitReports()
         tookReports = true;
         manager.presetReported(number);
         if (forced || ! autoPause)
-        {
-            if (manager.presetNumberReceived(number))
-                forward(hooks.deviceResync, presetChangedByUnit);
-        }
+            takePresetNumber(number);
         else
+        {
+            // Kept until the pause is carried out or refused: either way the
+            // news is handled, now or at the resume.
+            news.presetNumber = true;
+            news.number[0] = number[0];
+            news.number[1] = number[1];
             pauseWanted = true;
+        }
     }
 
     if (engine.takeResync())
     {
         tookReports = true;
         if (autoPause)
+        {
+            news.resync = true;
             pauseWanted = true;
+        }
         else
             resyncFromUnit();
     }
@@ -275,11 +286,36 @@ bool EditorTick::takeUnitReports()
 
 void EditorTick::drainUnitReportsWhilePaused()
 {
+    // What the unit says while paused is remembered, not acted on: a store at
+    // its panel must still reach the Manage view and a Save at the resume.
     int16_t number[2] = {};
     bool forced = false;
-    engine.takePresetNumber(number, forced);
-    engine.takeResync();
+    if (engine.takePresetNumber(number, forced))
+    {
+        manager.presetReported(number);
+        news.presetNumber = true;
+        news.number[0] = number[0];
+        news.number[1] = number[1];
+    }
+    if (engine.takeResync())
+        news.resync = true;
     engine.takeStatesChanged();
+}
+
+void EditorTick::takePresetNumber(const int16_t number[2])
+{
+    if (manager.presetNumberReceived(number))
+        forward(hooks.deviceResync, presetChangedByUnit);
+}
+
+void EditorTick::handOnNews()
+{
+    const auto taken = news;
+    news = {};
+    if (taken.presetNumber)
+        takePresetNumber(taken.number);
+    if (taken.resync)
+        resyncFromUnit();
 }
 
 void EditorTick::resyncFromUnit()
@@ -322,6 +358,19 @@ void EditorTick::carryOutPauseToggle(bool wasPaused)
         pauseToggleRequested = false;
         if (hooks.pauseRefused)
             hooks.pauseRefused();
+        // Not paused: what asked for the pause is handled as it would be
+        // without the automatic pause. Refusing a resume keeps it for later.
+        if (! wasPaused)
+            handOnNews();
+        return;
+    }
+    if (pauseForNews && (manager.hasBegunRequest() || manager.suppressResync))
+    {
+        // Waiting would let the running edits land in the preset the unit
+        // went to, or stop a Save halfway: the news goes as without the pause.
+        pauseToggleRequested = false;
+        pauseForNews = false;
+        handOnNews();
         return;
     }
     if (manager.hasBegunRequest())
@@ -329,12 +378,14 @@ void EditorTick::carryOutPauseToggle(bool wasPaused)
 
     const bool pausing = ! wasPaused;
     pauseToggleRequested = false;
+    pauseForNews = false;
     engine.setPaused(pausing);
     forward(hooks.pauseChanged, pausing);
     if (! pausing)
     {
         manager.startRequest(requestRefreshPresetNames);
         manager.startRequest(requestQueryCurrentPresetNumber);
+        handOnNews();
     }
 }
 

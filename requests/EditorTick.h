@@ -42,7 +42,12 @@ class PresetManager;
 //                   once, at the first tick after the last hold ended)
 //   paneTicks       after the request engine's step: the panes' periodic work
 //   overlayVisible  asked before a pause or resume; true refuses it and calls
-//   pauseRefused    (the window shows its bubble)
+//   pauseRefused    (the window shows its bubble). The unit's news that
+//                   asked for the automatic pause is then handled as with the
+//                   pause off; news kept over a pause is handled at the resume.
+//                   The automatic pause is also given up, without the bubble,
+//                   while a request has begun or a hold is taken: edits made for
+//                   the preset the unit left must stop, and a Save must go on
 //   pauseChanged    after communication was paused (true) or resumed
 //   incompatibleUnit
 //                   the connected unit failed the version check; the port
@@ -107,6 +112,7 @@ public:
     void requestPauseToggle()
     {
         pauseToggleRequested = true;
+        pauseForNews = false;
         wake();
     }
     bool isPauseToggleRequested() const { return pauseToggleRequested; }
@@ -159,6 +165,8 @@ private:
     void setConnected(bool isUp);
     bool takeUnitReports();
     void drainUnitReportsWhilePaused();
+    void takePresetNumber(const int16_t number[2]);
+    void handOnNews();
     void resyncFromUnit();
     void carryOutPauseToggle(bool wasPaused);
     void openConfiguredPorts();
@@ -175,6 +183,8 @@ private:
 
     bool connected = false;
     bool pauseToggleRequested = false;
+    // The toggle pending was asked for by the unit's news, not the user.
+    bool pauseForNews = false;
     bool inTick = false;
     int refusedTicks = 0;
     int ticksRun = 0;
@@ -185,6 +195,14 @@ private:
     // A resync came while the suppression was held: handed on once the last
     // hold is let go.
     bool resyncHeldBack = false;
+    // The unit's news that asked for the automatic pause, or came while
+    // paused: handled when the pause is refused, or at the resume.
+    struct UnitNews
+    {
+        bool presetNumber = false;
+        int16_t number[2] = {};
+        bool resync = false;
+    } news;
     uint32_t lastPortAttemptMs = 0;
     // The stand-in gave way: the wanted ports are opened at the next tick.
     bool portAttemptDue = false;

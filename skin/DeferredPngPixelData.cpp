@@ -3,7 +3,9 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
@@ -52,6 +54,129 @@ bool readPngHeader(const juce::MemoryBlock& png, PngHeader& out)
     }
     return true;
 }
+
+struct MemoryRead
+{
+    const uint8_t* data = nullptr;
+    size_t size = 0, at = 0;
+};
+
+void readFromMemory(png_structp png, png_bytep out, png_size_t n)
+{
+    auto* from = static_cast<MemoryRead*>(png_get_io_ptr(png));
+    if (n > from->size - from->at)
+        png_error(png, "truncated");
+    std::memcpy(out, from->data + from->at, n);
+    from->at += n;
+}
+
+void stopOnError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void ignoreWarning(png_structp, png_const_charp) {}
+
+// Where source pixel i of n lands among the m pixels made of them: each
+// source pixel covers [i * m, (i + 1) * m) and each made one [j * n, (j + 1) * n)
+// on a common scale, so the weights of a made pixel add up to n.
+struct Span
+{
+    int first = 0;         // the made pixel the source pixel starts in
+    int weightInFirst = 0; // its share there; the rest goes to first + 1
+};
+
+Span spanOf(int i, int n, int m)
+{
+    const int64_t start = (int64_t) i * m, end = start + m;
+    const int first = (int) (start / n);
+    const int64_t boundary = (int64_t) (first + 1) * n;
+    return {first, (int) (juce::jmin(end, boundary) - start)};
+}
+
+// A picture made smaller from its rows as they come, each made pixel the
+// average of the (premultiplied) ones it covers: no more than one row of the
+// picture is held at the size it was made.
+class RowAverager
+{
+public:
+    RowAverager(int sourceWidth, int sourceHeight, int pixelBytes, juce::Image& made)
+        : width(sourceWidth), height(sourceHeight), channels(pixelBytes), out(made, juce::Image::BitmapData::writeOnly),
+          rowSums((size_t) out.width * (size_t) channels), whole((uint64_t) sourceWidth * (uint64_t) sourceHeight)
+    {
+        for (auto& sums : rowsSums)
+            sums.assign(rowSums.size(), 0);
+        for (int x = 0; x < width; ++x)
+            columns.push_back(spanOf(x, width, out.width));
+    }
+
+    // The next row, B, G, R (, A premultiplied) per pixel.
+    void add(const uint8_t* row)
+    {
+        std::fill(rowSums.begin(), rowSums.end(), 0);
+        for (int x = 0; x < width; ++x)
+        {
+            const auto* p = row + (size_t) x * (size_t) channels;
+            const auto span = columns[(size_t) x];
+            const int rest = out.width - span.weightInFirst;
+            for (int c = 0; c < channels; ++c)
+            {
+                rowSums[(size_t) span.first * (size_t) channels + (size_t) c] +=
+                    (uint64_t) p[c] * (uint64_t) span.weightInFirst;
+                if (rest > 0)
+                    rowSums[(size_t) (span.first + 1) * (size_t) channels + (size_t) c] +=
+                        (uint64_t) p[c] * (uint64_t) rest;
+            }
+        }
+        const auto rows = spanOf(added++, height, out.height);
+        while (made < rows.first)
+            emit();
+        const int rest = out.height - rows.weightInFirst;
+        for (size_t i = 0; i < rowSums.size(); ++i)
+        {
+            rowsSums[0][i] += rowSums[i] * (uint64_t) rows.weightInFirst;
+            if (rest > 0)
+                rowsSums[1][i] += rowSums[i] * (uint64_t) rest;
+        }
+    }
+
+    // After the last row.
+    void finish()
+    {
+        while (made < out.height)
+            emit();
+    }
+
+private:
+    void emit()
+    {
+        auto* line = out.getLinePointer(made++);
+        for (size_t i = 0; i < rowsSums[0].size(); ++i)
+            line[i] = (uint8_t) ((rowsSums[0][i] + whole / 2) / whole);
+        std::swap(rowsSums[0], rowsSums[1]);
+        std::fill(rowsSums[1].begin(), rowsSums[1].end(), 0);
+    }
+
+    const int width, height, channels;
+    const juce::Image::BitmapData out;
+    std::vector<uint64_t> rowSums;     // one source row, narrowed to the made width
+    std::vector<uint64_t> rowsSums[2]; // the made row being filled and the next
+    std::vector<Span> columns;
+    const uint64_t whole;
+    int added = 0, made = 0;
+};
+
+// What libpng needs alive across its jump back on an error: kept out of the
+// frame that calls setjmp.
+struct ScaledDecode
+{
+    ScaledDecode(int width, int height, int channels, juce::Image& made)
+        : row((size_t) width * (size_t) channels), averager(width, height, channels, made)
+    {
+    }
+    std::vector<png_byte> row;
+    RowAverager averager;
+};
 } // namespace
 
 bool DeferredPngPixelData::chunksAreWhole(const juce::MemoryBlock& bytes)
@@ -154,6 +279,68 @@ juce::Image DeferredPngPixelData::decodeCopy() const
     return image;
 }
 
+juce::Image DeferredPngPixelData::decodeScaledCopy(int w, int h) const
+{
+    juce::Image image(pixelFormat, w, h, true, juce::SoftwareImageType());
+    if (! chunksAreWhole(compressed))
+        return image;
+    const bool alpha = pixelFormat == juce::Image::ARGB;
+    const int channels = alpha ? 4 : 3;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, stopOnError, ignoreWarning);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr)
+    {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return image;
+    }
+    MemoryRead source{static_cast<const uint8_t*>(compressed.getData()), compressed.getSize(), 0};
+    const auto work = std::make_unique<ScaledDecode>(width, height, channels, image);
+    if (setjmp(png_jmpbuf(png)) != 0)
+    {
+        png_destroy_read_struct(&png, &info, nullptr);
+        image.clear(image.getBounds());
+        return image;
+    }
+    png_set_read_fn(png, &source, readFromMemory);
+    png_read_info(png, info);
+    if ((int) png_get_image_width(png, info) != width || (int) png_get_image_height(png, info) != height ||
+        png_get_interlace_type(png, info) != PNG_INTERLACE_NONE)
+        png_error(png, "not read row by row");
+    // Whatever the file holds, rows of 8-bit B, G, R (, A) as the framework
+    // keeps them.
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    if (alpha)
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    else
+        png_set_strip_alpha(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != work->row.size())
+        png_error(png, "unexpected row layout");
+    for (int y = 0; y < height; ++y)
+    {
+        auto* row = work->row.data();
+        png_read_row(png, row, nullptr);
+        if (alpha)
+            for (int x = 0; x < width; ++x)
+            {
+                // Averaged premultiplied, as the framework keeps them.
+                auto* p = row + 4 * (size_t) x;
+                juce::PixelARGB px(p[3], p[2], p[1], p[0]);
+                px.premultiply();
+                p[0] = px.getBlue();
+                p[1] = px.getGreen();
+                p[2] = px.getRed();
+            }
+        work->averager.add(row);
+    }
+    work->averager.finish();
+    png_destroy_read_struct(&png, &info, nullptr);
+    return image;
+}
+
 juce::ImagePixelData& DeferredPngPixelData::decoded()
 {
     const juce::ScopedLock sl(lock);
@@ -173,11 +360,28 @@ juce::Image DeferredPngPixelData::scaledCopy(const juce::Image& image, int w, in
     if (auto* deferred = dynamic_cast<DeferredPngPixelData*>(image.getPixelData()))
     {
         const juce::ScopedLock sl(deferred->lock);
+        // Drawn smaller than made: read down to the drawn size row by row, so
+        // the picture never exists whole at the size it was made.
+        if (deferred->pixels.isNull() && w <= image.getWidth() && h <= image.getHeight() &&
+            (w < image.getWidth() || h < image.getHeight()))
+            return deferred->decodeScaledCopy(w, h);
         if (deferred->pixels.isNull())
             full = deferred->decodeCopy();
     }
     if (full.getWidth() == w && full.getHeight() == h)
         return full;
+    // Made smaller the same way whether the picture was decoded or not.
+    if (w <= full.getWidth() && h <= full.getHeight() &&
+        (full.getFormat() == juce::Image::ARGB || full.getFormat() == juce::Image::RGB))
+    {
+        juce::Image made(full.getFormat(), w, h, true, juce::SoftwareImageType());
+        const juce::Image::BitmapData in(full, juce::Image::BitmapData::readOnly);
+        RowAverager averager(in.width, in.height, in.pixelStride, made);
+        for (int y = 0; y < in.height; ++y)
+            averager.add(in.getLinePointer(y));
+        averager.finish();
+        return made;
+    }
     return full.rescaled(w, h, juce::Graphics::highResamplingQuality);
 }
 

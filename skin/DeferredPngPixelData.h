@@ -45,6 +45,10 @@ private:
     // The same as a new image, read by libpng alone straight into its pixels:
     // one full-size buffer, and no second reader that could fail on the bytes.
     juce::Image decodeCopy() const;
+    // The picture at w x h pixels, no larger than it is made, each made pixel
+    // the average of the ones it covers; read a row at a time, so it never
+    // costs more than one row at the size it was made.
+    juce::Image decodeScaledCopy(int w, int h) const;
 
     mutable juce::CriticalSection lock;
     juce::MemoryBlock compressed;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <vector>
 
 struct DrawnSkinImage::Copy
@@ -56,20 +57,58 @@ std::shared_ptr<const Copy> makeCopy(const juce::Image& source, int w, int h, bo
     return copy;
 }
 
-// Copies are shared while anything draws them and go with the last user.
+// Copies are shared while anything draws them and go with the last user. One
+// being made is waited for rather than made twice; the lock is not held while
+// making, so a worker preparing a large copy holds up no other drawing.
 std::shared_ptr<const Copy> sharedCopy(const juce::Image& source, int w, int h, bool byRows)
 {
+    struct Making
+    {
+        const juce::ImagePixelData* pixels;
+        int w, h;
+        bool byRows;
+        std::shared_future<std::shared_ptr<const Copy>> result;
+    };
     static juce::CriticalSection lock;
     static std::vector<std::weak_ptr<const Copy>> made;
-    const juce::ScopedLock sl(lock);
-    made.erase(std::remove_if(made.begin(), made.end(), [](const auto& m) { return m.expired(); }), made.end());
-    for (const auto& m : made)
-        if (auto copy = m.lock(); copy != nullptr && copy->source.getPixelData() == source.getPixelData() &&
-                                  copy->width == w && copy->height == h && copy->byRows == byRows)
-            return copy;
+    static std::vector<Making> making;
+    const auto same = [&](const juce::ImagePixelData* pixels, int cw, int ch, bool rows)
+    { return pixels == source.getPixelData() && cw == w && ch == h && rows == byRows; };
+
+    std::promise<std::shared_ptr<const Copy>> mine;
+    std::shared_future<std::shared_ptr<const Copy>> theirs;
+    {
+        const juce::ScopedLock sl(lock);
+        made.erase(std::remove_if(made.begin(), made.end(), [](const auto& m) { return m.expired(); }), made.end());
+        for (const auto& m : made)
+            if (auto copy = m.lock();
+                copy != nullptr && same(copy->source.getPixelData(), copy->width, copy->height, copy->byRows))
+                return copy;
+        for (const auto& m : making)
+            if (same(m.pixels, m.w, m.h, m.byRows))
+                theirs = m.result;
+        if (! theirs.valid())
+            making.push_back({source.getPixelData(), w, h, byRows, mine.get_future().share()});
+    }
+    if (theirs.valid())
+        return theirs.get();
     auto copy = makeCopy(source, w, h, byRows);
-    made.push_back(copy);
+    {
+        const juce::ScopedLock sl(lock);
+        made.push_back(copy);
+        making.erase(std::remove_if(making.begin(), making.end(),
+                                    [&](const Making& m) { return same(m.pixels, m.w, m.h, m.byRows); }),
+                     making.end());
+    }
+    mine.set_value(copy);
     return copy;
+}
+
+// Shared by the workers prepare starts.
+juce::ThreadPool& preparingPool()
+{
+    static juce::ThreadPool pool(1);
+    return pool;
 }
 
 bool isWhole(float v)
@@ -77,6 +116,28 @@ bool isWhole(float v)
     return std::abs(v - std::round(v)) < 1.0e-3f;
 }
 } // namespace
+
+struct DrawnSkinImage::Prepared
+{
+    juce::CriticalSection lock;
+    std::shared_ptr<const Copy> copy;
+};
+
+void DrawnSkinImage::prepare(int w, int h)
+{
+    if (source.isNull() || w < 1 || h < 1)
+        return;
+    auto holder = std::make_shared<Prepared>();
+    prepared = holder;
+    // The copy a pixel-for-pixel draw wants, as draw() chooses it.
+    preparingPool().addJob(
+        [holder, image = source, w, h, byRows = keepsRuns]
+        {
+            auto copy = sharedCopy(image, w, h, byRows);
+            const juce::ScopedLock sl(holder->lock);
+            holder->copy = std::move(copy);
+        });
+}
 
 size_t DrawnSkinImage::keptBytes() const
 {
@@ -102,7 +163,11 @@ void DrawnSkinImage::draw(juce::Graphics& g, juce::Rectangle<float> area, juce::
                                isWhole(target.getX() * uniform) && isWhole(target.getY() * uniform) &&
                                isWhole(target.getWidth() * uniform) && isWhole(target.getHeight() * uniform);
     if (drawn == nullptr || drawn->width != w || drawn->height != h || drawn->byRows != pixelForPixel)
+    {
+        // One being prepared is found, or waited for, among the shared copies.
         drawn = sharedCopy(source, w, h, pixelForPixel);
+        prepared.reset();
+    }
     if (drawn->pixels.isNull())
         return;
     const auto toTarget = juce::AffineTransform::scale(target.getWidth() / (float) w, target.getHeight() / (float) h)

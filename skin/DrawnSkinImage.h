@@ -28,12 +28,21 @@ public:
     void draw(juce::Graphics& g, juce::Rectangle<float> area, juce::RectanglePlacement placement, float opacity = 1.0f,
               juce::Point<float> physicalScale = {});
 
+    // Makes the copy for w x h pixels of the screen on a worker thread, so
+    // that the first paint at that size finds it made (a large backdrop
+    // decoded inside a paint would hold up the first frame of its pane). A
+    // paint that comes first waits for it rather than making it twice.
+    void prepare(int w, int h);
+
     struct Copy;
 
 private:
     juce::Image source;
     bool keepsRuns = false;
     std::shared_ptr<const Copy> drawn;
+    // Holds what prepare made until a draw takes it.
+    struct Prepared;
+    std::shared_ptr<Prepared> prepared;
 };
 
 // A picture of a skinned button or field: drawn from a copy at the size it

@@ -30,12 +30,16 @@ TEST(AlertNotifier, BoxesOpenWithoutAModalLoopAndAQuitWaitsForTheLastOne)
     userNotifier().warn("KR5-Edit", "first", "OK");
     userNotifier().warn("KR5-Edit", "second", "OK");
     EXPECT_EQ(alerts.getNumOpenBoxes(), 2);
-    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 2);
+    // One on screen; the second opens when the first is answered.
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
+    EXPECT_EQ(alerts.getNumWaitingBoxes(), 1);
 
     int quits = 0;
     alerts.callWhenNoBoxIsOpen([&] { ++quits; });
     answerTopBox(1);
     EXPECT_EQ(quits, 0);
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
+    EXPECT_EQ(alerts.getNumWaitingBoxes(), 0);
     answerTopBox(1);
     EXPECT_EQ(quits, 1);
     alerts.callWhenNoBoxIsOpen([&] { ++quits; });

@@ -221,11 +221,13 @@ TEST(Startup, FollowsTheSettingsForResyncTooltipsWindowStateAndInstances)
 {
     ShellRig rig;
     auto* settings = Kr5GlobalConfiguration::getInstance();
+    // Each setting the start applies, away from its default, to see it applied.
     settings->resyncTimeoutWindow = 0;
     settings->showTooltips = false;
     settings->mainWindowState = "40 50 800 600";
     settings->allowMoreThanOne = true;
     ASSERT_TRUE(settings->save().wasOk());
+    // Changed after the save: the start must read the stored value.
     settings->allowMoreThanOne = false;
     EXPECT_TRUE(rig.shell->moreThanOneInstanceAllowed()); // read from the file at the moment of the question
 

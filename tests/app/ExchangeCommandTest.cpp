@@ -15,6 +15,7 @@ TEST(ExchangeCommand, OpensOnceTheVersionIsKnownWithoutSystemInformation)
     auto* window = rig.content.getOverlays().get<MorvikChangeWindow>(OverlayId::exchange);
     ASSERT_NE(window, nullptr);
     auto& mirror = *rig.requests.manager;
+    // No exchange host: the command must say so rather than connect.
     rig.settings.exchangeHost = {};
     auto perform = [&]
     {

@@ -786,6 +786,7 @@ TEST(Kr5CommandTarget, TheUnitCheckAfterTheVersionQueryByModelAndFirmware)
         SCOPED_TRACE(juce::String(c.unit.model) + " " + juce::String(c.unit.firmwareMajor));
         TargetRig rig(c.unit);
         auto& boxes = rig.requests.notifier;
+        // Ports named, so that clearing them for another unit shows.
         rig.settings.midiIn = "in";
         rig.settings.midiOut = "out";
         auto hooks = rig.requests.editorTick->hooks;

@@ -100,6 +100,7 @@ TEST(MainAppWindow, AResyncIsActedOnAtTheFirstTickPastItsWindowAndANewOneRestart
 {
     WindowRig rig;
     rig.connect();
+    // The window's timing is the subject: the resync acted on, not a pause.
     rig.settings->checkAutoPauseOnResync = false;
     const auto resyncing = [&] { return rig.manager->getRequest(requestResyncPreset).active; };
 
@@ -120,14 +121,15 @@ TEST(MainAppWindow, AResyncIsActedOnAtTheFirstTickPastItsWindowAndANewOneRestart
     EXPECT_LE(actedAt - second, 1020u) << ticks;
 }
 
-TEST(MainAppWindow, APresetChangeFromTheUnitPausesOrLoadsAndWhilePausedIsOnlyCleared)
+TEST(MainAppWindow, APresetChangeFromTheUnitPausesOrLoadsAndWhilePausedIsLoadedAtTheResume)
 {
     WindowRig rig;
     rig.connect();
     auto* paused = rig.window->getContent()->getOverlays().get<PausedCommContent>(OverlayId::pausedComm);
 
-    // Automatic pause on, the editor did not cause it: communication pauses.
-    rig.settings->checkAutoPauseOnResync = true;
+    // Automatic pause on (as a fresh settings file has it), the editor did
+    // not cause it: communication pauses.
+    ASSERT_TRUE(rig.settings->checkAutoPauseOnResync);
     rig.sim->getUnit().recallFromPanel(12);
     juce::Thread::sleep(5);
     rig.tickUntil([&] { return rig.engine->isPaused(); }, 50);
@@ -136,7 +138,7 @@ TEST(MainAppWindow, APresetChangeFromTheUnitPausesOrLoadsAndWhilePausedIsOnlyCle
     EXPECT_TRUE(rig.window->getPauseButton()->getToggleState());
     EXPECT_FALSE(rig.manager->getRequest(requestLoadPreset).active);
 
-    // Paused: a further change is dropped.
+    // Paused: a further change is taken from the engine and kept, not acted on.
     const int loadsBefore = rig.count(beginCodeOf(requestLoadPreset));
     rig.sim->getUnit().recallFromPanel(13);
     juce::Thread::sleep(5);
@@ -146,15 +148,17 @@ TEST(MainAppWindow, APresetChangeFromTheUnitPausesOrLoadsAndWhilePausedIsOnlyCle
     EXPECT_FALSE(rig.engine->takePresetNumber(number, expected));
     EXPECT_EQ(rig.count(beginCodeOf(requestLoadPreset)), loadsBefore);
 
-    // Resume; then the editor expects the change: it is loaded.
+    // Resume: the preset the unit went to while paused is loaded, once.
     rig.window->requestPauseToggle();
     rig.tickUntil([&] { return ! rig.engine->isPaused() && ! rig.anyRequestActive(); });
     ASSERT_FALSE(rig.engine->isPaused());
+    EXPECT_EQ(rig.count(beginCodeOf(requestLoadPreset)), loadsBefore + 1);
+    // Then the editor expects the change: it is loaded.
     rig.engine->setPresetChangeExpected(true);
     rig.sim->getUnit().recallFromPanel(14);
     juce::Thread::sleep(5);
-    rig.tickUntil([&] { return rig.count(beginCodeOf(requestLoadPreset)) > loadsBefore; }, 50);
-    EXPECT_EQ(rig.count(beginCodeOf(requestLoadPreset)), loadsBefore + 1);
+    rig.tickUntil([&] { return rig.count(beginCodeOf(requestLoadPreset)) > loadsBefore + 1; }, 50);
+    EXPECT_EQ(rig.count(beginCodeOf(requestLoadPreset)), loadsBefore + 2);
     EXPECT_FALSE(rig.engine->isPaused());
 }
 

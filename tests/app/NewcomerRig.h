@@ -5,6 +5,8 @@
 #include "app/Kr5CommandTarget.h"
 #include "editor/GridUnitContent.h"
 #include "editor/Kr5ContentComponent.h"
+#include "librarian/BankManagerListContent.h"
+#include "ui/OverlayHost.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +68,19 @@ struct NewcomerRig : WindowRig
     }
 
     bool idle() { return ! anyRequestActive() && ! manager->isNotificationPending(); }
+
+    BankManagerListContent& manage()
+    {
+        return *content->getOverlays().get<BankManagerListContent>(OverlayId::bankManager);
+    }
+
+    // Tools > KR5 Preset Manager by its key, the names the unit holds shown.
+    void openManage()
+    {
+        ASSERT_TRUE(waitForFocus(*grid, true));
+        press('M', juce::ModifierKeys::commandModifier);
+        ASSERT_TRUE(runUntil([&] { return manage().isVisible() && idle(); }));
+    }
 
     // The display tells a window it is active a moment after it asked.
     bool waitForFocus(juce::Component& c, bool grab)

@@ -17,6 +17,7 @@
 #include "dialogs/PrefsPromptsContent.h"
 #include "dialogs/SequencerContent.h"
 #include "dialogs/TunerContent.h"
+#include "editor/ControlUnitContent.h"
 #include "editor/EffectEditorContent.h"
 #include "exchange/MorvikChangeDetailsComponent.h"
 #include "exchange/MorvikChangeResultTable.h"
@@ -31,6 +32,7 @@
 #include "ui/CommandIds.h"
 #include "ui/OverlayHost.h"
 #include "ui/WebServer.h"
+#include "widgets/MorvikFxReadout.h"
 #include "widgets/QVSCheckBox.h"
 #include "widgets/QVSDrawableButton.h"
 #include "widgets/QVSPaginationComponent.h"
@@ -57,16 +59,6 @@ struct Session : NewcomerRig
         settle();
     }
 
-    BankManagerListContent& manage() { return *overlays.get<BankManagerListContent>(OverlayId::bankManager); }
-
-    // Tools > KR5 Preset Manager by its key, the names the unit holds shown.
-    void openManage()
-    {
-        ASSERT_TRUE(waitForFocus(*grid, true));
-        press('M', MK::commandModifier);
-        ASSERT_TRUE(runUntil([&] { return manage().isVisible() && idle(); }));
-    }
-
     int savesTo(int location) const
     {
         int n = 0;
@@ -88,6 +80,7 @@ struct ExchangeSession : Session
 {
     ExchangeSession()
     {
+        // As scripts/run --exchange-standin starts it.
         settings->exchangeHost = standIn.hostSetting();
         shell.shell->getCommandManager().invokeDirectly(CommandId::openExchange, false);
         window = overlays.get<MorvikChangeWindow>(OverlayId::exchange);
@@ -655,4 +648,25 @@ TEST(NewcomerSession, ASaveToLocation40CutOffByClosingTheExchangeStillLeavesEdit
             EXPECT_TRUE(box.message.startsWith("The preset was saved to location")) << box.message;
         }
     }
+}
+
+// The exchange's SAVE TO DEVICE onto the location the editor shows: the
+// preset strip names what the location now holds, not what it held.
+TEST(NewcomerSession, AnExchangeSaveOverTheCurrentLocationLeavesThePresetStripOnTheSavedName)
+{
+    ExchangeSession s;
+    ASSERT_TRUE(s.firstPageShown());
+    auto& view = s.window->getDialog();
+    int16_t number = 0, scene = 0;
+    ASSERT_TRUE(s.manager->getPresetNumber(number, scene));
+    const int current = number;
+    const auto before = s.unit().getPresetName(current).trim();
+    view.table(MorvikChange::presetsTab)->selectRow(1);
+    ASSERT_TRUE(s.runUntil([&] { return s.answered(); }));
+    ASSERT_TRUE(s.saveToDeviceAt(current));
+    ASSERT_TRUE(s.runUntil([&] { return s.answered() && ! view.isTransferPending(); }, 20000));
+    const auto saved = s.unit().getPresetName(current).trim();
+    ASSERT_NE(saved, before) << "the location holds another preset";
+    s.runUntil([&] { return s.idle(); });
+    EXPECT_EQ(s.content->getControlUnit()->getPresetNameField()->getText().trim(), saved);
 }

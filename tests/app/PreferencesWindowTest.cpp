@@ -3,6 +3,7 @@
 // Config" and the modes it hands to the effect page. Menus are scripted.
 
 #include "RecordingMenus.h"
+#include "ScreenGrab.h"
 #include "WindowRig.h"
 #include "dialogs/PreferencesDialogContent.h"
 #include "dialogs/PrefsCacheContent.h"
@@ -360,4 +361,58 @@ TEST(PreferencesScreen, EachPageAtOneAndTheOptionsAtTwiceTheDesignSize)
     ASSERT_TRUE(rig.settings->showTooltips);
     const auto boxArea = box.placement().withWidth(box.integer("fontSize") * 2).translated(pageOrigin.x, pageOrigin.y);
     EXPECT_GT(pixelsOf(shot, boxArea, SkinManager::parseColour(box.text("buttonColor"))), 4) << "the tick";
+}
+
+// A port the user chose that is not plugged in stays in sight: the page shows
+// it as chosen and absent, as the title bar waits for it, while the link runs
+// over the simulated unit in its place.
+TEST(PreferencesGeneral, AChosenPortThatIsAbsentShowsAsChosenAndAbsentWhileTheFallbackRuns)
+{
+    PreferencesWindowRig rig;
+    ASSERT_TRUE(rig.started);
+    rig.seedDefinitions();
+    rig.window->setFallbackPort(SimulatedUnitPorts::portName, true);
+    // A second unit's port, chosen in an earlier session and unplugged since.
+    rig.usePorts("KR5 MIDI 2", "KR5 MIDI 2");
+    rig.tickUntil([&] { return rig.linkUp() && ! rig.anyRequestActive(); });
+    ASSERT_TRUE(rig.linkUp()) << "the simulated unit stands in";
+    rig.dialog->show();
+    auto& page = rig.general();
+
+    for (const bool input : {true, false})
+    {
+        SCOPED_TRACE(input ? "in" : "out");
+        auto* button = input ? page.getMidiInButton() : page.getMidiOutButton();
+        EXPECT_EQ(button->getButtonText(), "KR5 MIDI 2 (absent)");
+        EXPECT_FALSE((input ? page.getMidiInCheck() : page.getMidiOutCheck())->isVisible()) << "no tick: absent";
+        rig.menus.menus.clear();
+        rig.click(*button);
+        ASSERT_EQ(rig.menus.menus.size(), 1u);
+        const auto& items = rig.menus.menus[0];
+        int absent = 0, tickedListed = 0;
+        for (const auto& item : items)
+        {
+            if (item.id == PrefsGeneralContent::absentPortId)
+            {
+                ++absent;
+                EXPECT_EQ(item.text, "KR5 MIDI 2 (absent)");
+                EXPECT_TRUE(item.ticked) << "the user's choice";
+                EXPECT_FALSE(item.enabled) << "nothing to open";
+            }
+            else if (item.ticked)
+            {
+                ++tickedListed;
+                EXPECT_EQ(item.text, SimulatedUnitPorts::portName) << "the port in use";
+            }
+        }
+        EXPECT_EQ(absent, 1);
+        EXPECT_EQ(tickedListed, 1);
+    }
+    EXPECT_EQ(rig.settings->midiIn, "KR5 MIDI 2") << "a dismissed menu changes nothing";
+
+    // For the eye: the page with the choice shown absent.
+    const auto shots = juce::File(KR5_SOURCE_DIR).getChildFile("build/screenshots");
+    shots.createDirectory();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    grabScreen(shots.getChildFile("preferences-absent-port.png"));
 }

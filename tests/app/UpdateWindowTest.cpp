@@ -136,6 +136,7 @@ TEST(UpdateWindow, CheckForUpdateOffFetchesNothingAtStartUpButTheMenuCommandChec
     const LoopbackUpdateServer server(http);
     const ScopedUpdateServer scope(server);
     auto* settings = Kr5GlobalConfiguration::getInstance();
+    // The check at the start off: only the menu's check runs.
     settings->checkForUpdate = false;
 
     rig.window->checkForUpdates(false);
@@ -157,6 +158,7 @@ TEST(UpdateWindow, AServerThatRefusesTheConnectionIsNamedOnlyWhenTheUserAsked)
     const LoopbackUpdateServer server(*http);
     http.reset();
     const ScopedUpdateServer scope(server);
+    // The check at the start on, whatever an earlier test left.
     Kr5GlobalConfiguration::getInstance()->checkForUpdate = true;
 
     rig.window->checkForUpdates(false);
@@ -176,6 +178,7 @@ TEST(UpdateWindow, WithTheDefaultHostTheBoxSaysNoServerIsSetUpAndPointsOnInstead
     ASSERT_TRUE(rig.started);
     auto* settings = Kr5GlobalConfiguration::getInstance();
     ASSERT_EQ(settings->updateHost, "updates.kr5-edit.invalid");
+    // The check at the start on, whatever an earlier test left.
     settings->checkForUpdate = true;
 
     rig.window->checkForUpdates(true);
@@ -268,6 +271,7 @@ TEST(UpdateWindow, OnlyAVerifiedInstallerIsOpenedAndEveryOtherEndIsExplained)
         const auto folder = rig.shell.home.child("downloads" + juce::String(++rowNumber));
         ASSERT_TRUE(folder.createDirectory());
         dialogs.files.push_back(folder);
+        // The row's key: the installer is deciphered with it or refused.
         Kr5GlobalConfiguration::getInstance()->updateDecipherKey = row.key;
         if (row.served)
         {

@@ -72,6 +72,7 @@ struct WindowRig : juce::ChangeListener
 
     void usePorts(const juce::String& in, const juce::String& out)
     {
+        // The ports the test connects through, as the user picks them.
         settings->midiIn = in;
         settings->midiOut = out;
     }

@@ -315,6 +315,7 @@ TEST(PreferencesOptions, TheBoxesAreDisabledWhileTheUnitIsBeingIdentified)
 TEST(PreferencesGeneralPage, UnsetPortsAskForAChoiceAndTheChannelStartsAtOne)
 {
     PreferencesRig rig;
+    // No port chosen yet: the page's case under test.
     rig.config.midiIn = rig.config.midiOut = {};
     auto& ports = rig.engine->getPortSet();
     ASSERT_TRUE(ports.closeInput() && ports.closeOutput());

@@ -34,6 +34,7 @@ struct PreferencesRig : RequestRig, GridParts
 {
     explicit PreferencesRig(const SkinManager* skin = &builtInSkin())
     {
+        // The simulated unit's port chosen, as the user picks it.
         config.midiIn = config.midiOut = link->getPortName();
         services.midi = engine.get();
         services.presets = manager.get();

@@ -126,6 +126,7 @@ TEST(PresetListChooser, SearchingNarrowsTheRowsOfTheFilterAndTypingLeavesABankFi
     for (const auto& c : cases)
     {
         Chooser t;
+        // The setting under test, both ways.
         t.config.searchNumberAndName = c.numbersToo;
         t.open(16, 0, PresetListContent::choose, false);
         t.list.refilter(c.search);

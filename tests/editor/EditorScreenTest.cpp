@@ -105,6 +105,7 @@ TEST(WholeProgram, TheConnectedWindowAtOneAndTwiceItsDesignWidth)
     CodeRecorder recorder;
     manager->addChangeListener(&recorder);
     auto* settings = Kr5GlobalConfiguration::getInstance();
+    // The ports the test connects through, as the user picks them.
     settings->midiIn = SimulatedUnitPorts::portName;
     settings->midiOut = SimulatedUnitPorts::portName;
     // A unit met before: its definitions come from the cache, not the unit.

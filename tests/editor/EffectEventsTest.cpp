@@ -460,27 +460,29 @@ TEST(EffectEvents, WheelAndKnobPreferencesReachEveryPageWidget)
         preferences.deliverPendingReport();
     };
 
+    // Each wheel mode in turn: the setting under test.
     rig.settings.mouseScrolling = 3;
     report(PreferenceChange::wheelMode);
     for (auto* w : {(QVSEffectParam*) knob, other})
         EXPECT_FALSE(w->isWheelEnabled());
-    rig.settings.mouseScrolling = 2;
+    rig.settings.mouseScrolling = 2; // the setting under test
     report(PreferenceChange::wheelMode);
     for (auto* w : {(QVSEffectParam*) knob, other})
         EXPECT_TRUE(w->isWheelEnabled() && w->isWheelReversed());
-    rig.settings.mouseScrolling = 1;
+    rig.settings.mouseScrolling = 1; // the setting under test
     report(PreferenceChange::wheelMode);
     for (auto* w : {(QVSEffectParam*) knob, other})
         EXPECT_TRUE(w->isWheelEnabled() && ! w->isWheelReversed());
-    rig.settings.mouseScrolling = 7;
+    rig.settings.mouseScrolling = 7; // the setting under test
     knob->setWheelEnabled(false);
     report(PreferenceChange::wheelMode);
     EXPECT_FALSE(knob->isWheelEnabled()) << "an unknown mode changes nothing";
 
+    // The knob mode in turn: the setting under test.
     rig.settings.knobTracking = 2;
     report(PreferenceChange::knobMode);
     EXPECT_EQ(knob->getTrackingMode(), 1);
-    rig.settings.knobTracking = 1;
+    rig.settings.knobTracking = 1; // the setting under test
     report(PreferenceChange::knobMode);
     EXPECT_EQ(knob->getTrackingMode(), 0);
 }

@@ -58,7 +58,7 @@ TEST(WholeProgramConnected, ANewcomersWalkChangesTheUnitOnlyAsEachStepMeans)
     // As a user who switched the wheel on in the preferences.
     auto* settings = Kr5GlobalConfiguration::getInstance();
     const auto scrolling = settings->mouseScrolling;
-    settings->mouseScrolling = 1;
+    settings->mouseScrolling = 1; // the wheel on, as that user has it
 
     int cell = -1;
     for (int c = 0; c < GridUnitContent::columns && cell < 0; ++c)
@@ -175,5 +175,6 @@ TEST(WholeProgramConnected, ANewcomersWalkChangesTheUnitOnlyAsEachStepMeans)
     PageTourDriver::waitFor([&] { return ! engine->isPaused(); }, 3000);
     EXPECT_FALSE(engine->isPaused()) << "F8 resumed";
     ASSERT_TRUE(ConnectedProgram::settled(*grid));
+    // Put back for the tests that share this program.
     settings->mouseScrolling = scrolling;
 }

@@ -357,6 +357,7 @@ TEST(WebServer, RequestsThatAreNotAdmittedFailAtOnceWithoutTouchingTheNetwork)
         Kr5GlobalConfiguration settings{folder};
         settings.load();
         host = settings.exchangeHost;
+        // A stored host: the setting under test.
         settings.exchangeHost = "127.0.0.1:8123";
         EXPECT_TRUE(settings.save().wasOk());
     }

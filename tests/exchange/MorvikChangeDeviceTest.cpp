@@ -23,6 +23,8 @@ struct DeviceSide : ::testing::Test
     DeviceSide()
     {
         rig.followUnitPresetChanges = true;
+        // The exchange is one of the window's overlays.
+        rig.overlayShows = [] { return true; };
         rig.connect();
         dlg.setDevice(rig.manager.get(), makeExchangeDeviceOverlays(&builtInSkin(), &settings));
         dlg.attach(&builtInSkin(), &settings, &service,
@@ -63,6 +65,7 @@ struct DeviceSide : ::testing::Test
         view.setPresetManager(rig.manager.get());
         view.setMidi(rig.engine.get());
         view.setSettings(&settings);
+        // The Manage view's note at each opening would stand between the test and the view.
         settings.promptManagerLoad = false;
         juce::Array<const PresetListEntry*> pointers;
         for (int i = 0; i < SimulatedUnit::presetCount; ++i)

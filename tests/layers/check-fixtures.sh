@@ -53,6 +53,22 @@ expect_clean check-includes.sh
 expect_clean check-numbers.sh
 expect_clean check-mirror.sh
 
+# The settings check reads a comment as the word that explains a setting, so
+# its marks are listed beside its tree rather than written on the lines.
+settings_tree="$here/fixtures/settings"
+out="$("$here/check-settings.sh" "$settings_tree/bad")" && rc=0 || rc=$?
+got="$(printf '%s\n' "$out" | grep -E '^[a-z]+/[^:]+:[0-9]+: ' | sed -E 's/^([^:]+:[0-9]+): ([a-z ]+):.*$/\1 \2/' | sort)"
+if [ "$rc" -ne 1 ] || [ "$got" != "$(sort "$settings_tree/bad/expected.txt")" ]; then
+  echo "check-settings.sh on fixtures/settings/bad: exit $rc, reported:"
+  printf '%s\n' "$got"
+  failed=1
+fi
+if ! out="$("$here/check-settings.sh" "$settings_tree/clean")"; then
+  echo "check-settings.sh on fixtures/settings/clean failed:"
+  printf '%s\n' "$out"
+  failed=1
+fi
+
 # The table mode lists the edges and never fails.
 table="$("$here/check-includes.sh" --table "$bad")" || { echo "--table failed"; failed=1; }
 for edge in 'midi +-> model +1  <- up' 'editor +-> dialogs +1  <- across panes' 'app +-> editor +1$'; do

@@ -45,6 +45,7 @@ TEST(BrowserScanStart, TheDialogSaysAScanRunsAndTheManageViewDisablesItsControls
         bank.append(presetDump(5, name).getData(), presetDump(5, name).getSize());
     write(tmp.child("bank.syx"), bank);
     Kr5GlobalConfiguration settings{tmp.child("settings")};
+    // The Manage view's note at each opening would stand between the test and the scan.
     settings.promptManagerLoad = false;
 
     BrowserChooserDlg dialog;

@@ -181,6 +181,11 @@ public:
         rig.followUnitPresetChanges = true;
         // What the window does with the unit's news, as the tick hands it on.
         rig.onDeviceResync = [this](int reason) { view.handleDeviceResync(reason); };
+        // The view is one of the window's overlays.
+        rig.overlayShows = [this] { return view.isVisible(); };
+        // Between openings nobody resumes a pause here, as a user at the
+        // paused window would: the automatic pause stays off in this soak.
+        rig.settings->checkAutoPauseOnResync = false;
         dialogs.where = files.get();
         // What the window does when the link goes: the soak notes first what
         // the view has not saved.

@@ -53,6 +53,9 @@ struct EditRig
         view.setPresetManager(rig.manager.get());
         view.setMidi(rig.engine.get());
         view.setSettings(&settings);
+        // The view is one of the window's overlays.
+        rig.overlayShows = [this] { return view.isVisible(); };
+        // The note at each opening would stand between the test and the view.
         settings.promptManagerLoad = false;
         for (int i = 0; i < SimulatedUnit::presetCount; ++i)
         {
@@ -172,7 +175,8 @@ struct EditRig
     RequestRig rig;
     ManageDialogs dialogs;
     UiTextTable texts;
-    Kr5GlobalConfiguration settings{juce::File()};
+    // The one settings object of the program, which the tick reads too.
+    Kr5GlobalConfiguration& settings = *rig.settings;
     BankManagerListContent view;
     juce::OwnedArray<PresetListEntry> entries;
     juce::Array<const PresetListEntry*> pointers;

@@ -211,8 +211,12 @@ struct ManageImport : ::testing::Test
         view.setPresetManager(rig.manager.get());
         view.setMidi(rig.engine.get());
         view.setSettings(&settings);
+        // The view is one of the window's overlays.
+        rig.overlayShows = [this] { return view.isVisible(); };
         view.setTexts(&texts);
         view.setBubble([this](const juce::String& t) { bubbles.add(t); });
+        // The note at each opening and the wait notice would stand between
+        // the test and the view.
         settings.promptManagerLoad = false;
         settings.promptManagerWaitTime = false;
         for (int i = 0; i < SimulatedUnit::presetCount; ++i)
@@ -283,7 +287,8 @@ struct ManageImport : ::testing::Test
     TempFolder tmp;
     RequestRig rig;
     ImportDialogs dialogs;
-    Kr5GlobalConfiguration settings{juce::File()};
+    // The one settings object of the program, which the tick reads too.
+    Kr5GlobalConfiguration& settings = *rig.settings;
     UiTextTable texts;
     BankManagerListContent view;
     juce::OwnedArray<PresetListEntry> entries;
@@ -476,6 +481,7 @@ TEST_F(ManageImport, AFileThatIsNotARegularFileOrTooLargeIsRefusedAtOnceAndSaysW
 
 TEST_F(ManageImport, DroppedFilesArePlacedInNaturalOrderAndSelected)
 {
+    // A narrower pane than the default, so the grid's columns are fixed for the drop points.
     settings.browserSplitterPreset = 0.28;
     view.loadSkin(builtInSkin());
     open();

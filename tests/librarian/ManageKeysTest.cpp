@@ -21,7 +21,11 @@ struct ManageKeys : ::testing::Test
         view.setPresetManager(rig.manager.get());
         view.setMidi(rig.engine.get());
         view.setSettings(&settings);
+        // The view is one of the window's overlays.
+        rig.overlayShows = [this] { return view.isVisible(); };
+        // The note at each opening would stand between the test and the view.
         settings.promptManagerLoad = false;
+        // Names alone first: a test turns the numbers on and sees the change.
         settings.searchNumberAndName = false;
         for (int i = 0; i < SimulatedUnit::presetCount; ++i)
             entries.add(new PresetListEntry{"A" + juce::String(i + 1), "Patch " + juce::String(i), {}, i});
@@ -67,7 +71,8 @@ struct ManageKeys : ::testing::Test
     RequestRig rig;
     ManageDialogs dialogs;
     RecordingMenus menus;
-    Kr5GlobalConfiguration settings{juce::File()};
+    // The one settings object of the program, which the tick reads too.
+    Kr5GlobalConfiguration& settings = *rig.settings;
     BankManagerListContent view;
     juce::OwnedArray<PresetListEntry> entries;
     juce::Array<const PresetListEntry*> pointers;
@@ -206,7 +211,7 @@ TEST_F(ManageKeys, SearchHighlightsMatchesCountsThemAndTheFieldDrivesItsClearBut
 
     view.search("A7");
     EXPECT_EQ(view.getSearchStatusText(), "0 matching items") << "numbers only with the setting";
-    settings.searchNumberAndName = true;
+    settings.searchNumberAndName = true; // the setting under test
     view.search("A7");
     EXPECT_TRUE(cell(6).isMatched() && cell(69).isMatched());
 

@@ -26,6 +26,9 @@ struct ManageTraffic : ::testing::Test
         view.setPresetManager(rig.manager.get());
         view.setMidi(rig.engine.get());
         view.setSettings(&settings);
+        // The view is one of the window's overlays.
+        rig.overlayShows = [this] { return view.isVisible(); };
+        // The note at each opening would stand between the test and the view.
         settings.promptManagerLoad = false;
         for (int i = 0; i < SimulatedUnit::presetCount; ++i)
             entries.add(new PresetListEntry{juce::String(i + 1), rig.unit.getPresetName(i), {}, i});
@@ -68,7 +71,8 @@ struct ManageTraffic : ::testing::Test
 
     RequestRig rig;
     ManageDialogs dialogs;
-    Kr5GlobalConfiguration settings{juce::File()};
+    // The one settings object of the program, which the tick reads too.
+    Kr5GlobalConfiguration& settings = *rig.settings;
     BankManagerListContent view;
     juce::OwnedArray<PresetListEntry> entries;
     juce::Array<const PresetListEntry*> pointers;
@@ -309,7 +313,7 @@ TEST_F(ManageTraffic, OpeningRecallsTheCurrentPresetAndPlacesGridAndProgressBar)
     window.addAndMakeVisible(other);
     progress.setBounds(400, 300, 300, 20);
     view.setProgressBar(&progress);
-    settings.promptManagerLoad = true;
+    settings.promptManagerLoad = true; // as a fresh settings file has it: the opening with its note
     view.open(pointers, 12, true);
 
     int used = 0;
@@ -342,6 +346,7 @@ TEST_F(ManageTraffic, TheSplitterComesFromTheSetting)
     };
     for (const auto c : {Case{0.0, 0.0}, Case{0.5, 0.5}, Case{1.5, 0.28}, Case{-1.0, 0.28}})
     {
+        // The stored width under test.
         settings.browserSplitterPreset = c.stored;
         open();
         EXPECT_NEAR(view.getBrowserSplitterProportion(), c.expected, 0.01) << c.stored;
@@ -530,6 +535,7 @@ TEST_F(ManageTraffic, AnAuditionedFileReachesTheEditBufferWholeAndOneWhoseFirstF
 
 TEST_F(ManageTraffic, SavedNumbersShowGreenFailedOnesRedWithTheirDotBesideTheSplitter)
 {
+    // A narrower pane than the default, so the dot beside the splitter is at a known place.
     settings.browserSplitterPreset = 0.28;
     view.loadSkin(builtInSkin());
     // Numbered as the editor lists them: bank letter, digit and a blank.

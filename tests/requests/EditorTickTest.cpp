@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace
@@ -175,6 +176,9 @@ TEST(EditorTick, ResyncAndPresetChangesFromTheUnitReachTheEngineAndThePanes)
     for (const auto& c : cases)
     {
         RequestRig rig;
+        // What the tick does with the news itself; the automatic pause has a
+        // test of its own below.
+        rig.settings->checkAutoPauseOnResync = false;
         rig.connect();
         rig.followUnitPresetChanges = true;
         std::vector<int> reasons;
@@ -186,7 +190,11 @@ TEST(EditorTick, ResyncAndPresetChangesFromTheUnitReachTheEngineAndThePanes)
         else
             rig.inject(rig.frameOf(SYSEX_RESYNC, {}));
         rig.engine->runOneTurn();
+        // A resync is taken a resync window after it came.
+        const auto start = rig.clock.value();
         rig.tick();
+        if (! c.presetChange)
+            rig.tickUntil([&] { return ! reasons.empty() || rig.clock.value() - start > 1100; });
 
         EXPECT_EQ(reasons, c.reasons) << c.what;
         for (const auto id : {requestResyncPreset, requestLoadPreset})
@@ -216,6 +224,8 @@ TEST(EditorTick, AStoreAtTheUnitsPanelUnderAHoldReachesThePanesOnceTheLastHoldEn
     {
         SCOPED_TRACE(c.what);
         RequestRig rig;
+        // The holds are the subject; the automatic pause has a test of its own.
+        rig.settings->checkAutoPauseOnResync = false;
         rig.connect();
         rig.followUnitPresetChanges = true;
         std::vector<int> reasons;
@@ -227,7 +237,8 @@ TEST(EditorTick, AStoreAtTheUnitsPanelUnderAHoldReachesThePanesOnceTheLastHoldEn
         for (int n = 0; n < c.storesAtThePanel; ++n)
         {
             rig.unit.storeFromPanel(12 + n);
-            for (int t = 0; t < 5; ++t)
+            // Past the resync window.
+            for (int t = 0; t < 120; ++t)
                 rig.tick();
         }
         if (c.holders == 0)
@@ -402,4 +413,83 @@ TEST(EditorTick, ARequestTheUnitNeverAnswersKeepsTheBeatUntilItsTimeOut)
     EXPECT_TRUE(beatKept);
     EXPECT_EQ(rig.manager->getRequest(requestGetTempo).state, RequestState::timedOut);
     EXPECT_LE(tickUntilAsleep(rig), 3);
+}
+
+// The unit's news is never dropped, whatever "Pause on the unit's changes"
+// says: a recall and a store at the unit's panel reach the panes at once with
+// the pause off or refused (an overlay such as the Manage view shows), at the
+// resume when the pause happened, and under a Save's hold once it ends.
+TEST(EditorTick, ARecallAndAStoreAtTheUnitsPanelReachThePanesWithThePauseOnOrOffRefusedOrTaken)
+{
+    struct Case
+    {
+        const char* what;
+        bool autoPause;
+        bool overlayShows;
+        bool saveHolds;
+        bool pauses;
+    };
+    const Case cases[] = {
+        {"pause on, nothing shown: paused, handed on at the resume", true, false, false, true},
+        {"pause on, the Manage view shown: refused, handled at once", true, true, false, false},
+        {"pause on, shown, under a Save's hold", true, true, true, false},
+        {"pause on, nothing shown, under a hold: given up, the Save goes on", true, false, true, false},
+        {"pause off", false, false, false, false},
+        {"pause off, under a hold", false, true, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RequestRig rig;
+        // The table runs the automatic pause both ways.
+        rig.settings->checkAutoPauseOnResync = c.autoPause;
+        rig.connect();
+        rig.followUnitPresetChanges = true;
+        std::vector<int> reasons;
+        int refusals = 0;
+        rig.editorTick->hooks.deviceResync = [&](int reason) { reasons.push_back(reason); };
+        rig.editorTick->hooks.overlayVisible = [&] { return c.overlayShows; };
+        rig.editorTick->hooks.pauseRefused = [&] { ++refusals; };
+        const int save = 0;
+        if (c.saveHolds)
+            rig.manager->holdSuppression(&save);
+
+        rig.unit.recallFromPanel(20);
+        rig.unit.storeFromPanel(20);
+        // Past the resync window the fresh settings give.
+        const auto start = rig.clock.value();
+        rig.tickUntil([&] { return rig.clock.value() - start > 1500; });
+        EXPECT_EQ(rig.engine->isPaused(), c.pauses);
+        // Each piece of news asks for the pause: the recall, then the store.
+        if (c.autoPause && c.overlayShows)
+            EXPECT_GE(refusals, 1);
+        else
+            EXPECT_EQ(refusals, 0);
+
+        if (c.pauses)
+        {
+            EXPECT_TRUE(reasons.empty()) << "nothing is acted on while paused";
+            // A further store while paused is kept with the rest.
+            rig.unit.storeFromPanel(21);
+            rig.tickUntil([&] { return rig.clock.value() - start > 3000; });
+            rig.editorTick->requestPauseToggle();
+            rig.tick();
+            EXPECT_FALSE(rig.engine->isPaused());
+        }
+        if (c.saveHolds)
+        {
+            rig.tickUntil([&] { return ! rig.manager->hasBegunRequest(); });
+            EXPECT_EQ(std::count(reasons.begin(), reasons.end(), EditorTick::resyncedByUnit), 0) << "held back";
+            rig.manager->releaseSuppression(&save);
+            for (int t = 0; t < 5; ++t)
+                rig.tick();
+        }
+        rig.tickUntil([&] { return rig.manager->isIdle() && ! rig.editorTick->isPauseToggleRequested(); });
+
+        EXPECT_EQ(std::count(reasons.begin(), reasons.end(), EditorTick::resyncedByUnit), 1) << "the store, once";
+        EXPECT_EQ(std::count(reasons.begin(), reasons.end(), EditorTick::presetChangedByUnit), c.saveHolds ? 0 : 1)
+            << "the recall, unless a Save held it";
+        EXPECT_TRUE(rig.begun(requestResyncPreset)) << "the editor reads the stored preset again";
+        EXPECT_FALSE(rig.engine->isPaused());
+    }
 }

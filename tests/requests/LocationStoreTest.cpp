@@ -190,8 +190,18 @@ TEST(LocationStore, AStoreAtTheUnitsPanelDuringTheStoreReachesThePanesAfterIt)
     EXPECT_TRUE(s.resyncs.empty() || ! s.store.isRunning());
     s.runToTheEnd();
     ASSERT_EQ(s.results.size(), 1u);
-    for (int t = 0; t < 5; ++t)
+    // Past the resync window of fresh settings.
+    for (int t = 0; t < 120; ++t)
         s.rig.tick();
+    // Fresh settings pause on the unit's change once the store is done; the
+    // news is handed on when the user resumes.
+    EXPECT_TRUE(s.resyncs.empty() || ! s.rig.engine->isPaused());
+    if (s.rig.engine->isPaused())
+    {
+        s.rig.editorTick->requestPauseToggle();
+        for (int t = 0; t < 5; ++t)
+            s.rig.tick();
+    }
     EXPECT_EQ(s.resyncs, std::vector<int>{EditorTick::resyncedByUnit});
 }
 

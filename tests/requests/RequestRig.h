@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../midi/EngineRig.h"
+#include "FreshSettings.h"
 #include "TestSupport.h"
 #include "midi/ShellHooks.h"
 #include "midi/SysExFrame.h"
@@ -55,12 +56,18 @@ struct RequestRig : EngineRig, juce::ChangeListener
         registerSupportedDevices(*manager);
         manager->addChangeListener(this);
         manager->setProgressOverlay(&overlay);
+        // The engine here takes a resync at once: the settings' resync window
+        // (1000 ms) is applied by the program's start, and tried in the
+        // whole-program rig (tests/app), where the window is the subject.
 
         EditorTick::Hooks hooks;
         // No engine thread here: the ports alone make the link.
         hooks.isLinkUp = [this] { return connected(); };
         // The version query starts when the test says the link came up.
         hooks.holdLinkChange = [this] { return ! linkCameUp; };
+        // The test's cable is the link: it comes and goes with plugIn() and
+        // unplug(), not with the ports the settings name.
+        hooks.openPorts = [] {};
         hooks.linkState = [this](bool up)
         {
             if (onLinkState)
@@ -71,7 +78,8 @@ struct RequestRig : EngineRig, juce::ChangeListener
             if (onDeviceResync)
                 onDeviceResync(reason);
         };
-        editorTick = std::make_unique<EditorTick>(*engine, *manager, nullptr, std::move(hooks));
+        hooks.overlayVisible = [this] { return overlayShows && overlayShows(); };
+        editorTick = std::make_unique<EditorTick>(*engine, *manager, settings, std::move(hooks));
     }
 
     ~RequestRig() override
@@ -187,6 +195,8 @@ struct RequestRig : EngineRig, juce::ChangeListener
             onDelivery(d);
     }
 
+    FreshSettings freshSettings;
+    Kr5GlobalConfiguration* settings = freshSettings.get();
     Kr5EffectManager effects;
     RecordingOverlay overlay;
     RecordingNotifier notifier;
@@ -204,6 +214,9 @@ struct RequestRig : EngineRig, juce::ChangeListener
     // reports that concern the Manage view.
     std::function<void(bool up)> onLinkState;
     std::function<void(int reason)> onDeviceResync;
+    // Whether an overlay shows (the Manage view, the exchange): as in the
+    // window, the automatic pause is refused then.
+    std::function<bool()> overlayShows;
     int ticks = 0;
 
     mutable juce::CriticalSection sentLock;

@@ -4,6 +4,10 @@
 #include "skin/DrawnSkinImage.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -120,4 +124,125 @@ TEST(DrawnSkinImage, AButtonDrawsItsPictureAtTheButtonsSizeAlsoWhenStretchedUnev
         ASSERT_NE(pixels, nullptr);
         EXPECT_FALSE(pixels->isDecoded()) << "the full-size picture is not kept";
     }
+}
+
+namespace
+{
+// Each pixel of a picture made w x h from source: the average of the source
+// pixels it covers, weighted by the area they share with it, premultiplied.
+juce::PixelARGB boxAverage(const juce::Image& source, int w, int h, int x, int y)
+{
+    const double sx = (double) source.getWidth() / w, sy = (double) source.getHeight() / h;
+    double sum[4] = {}, area = 0.0;
+    for (int j = (int) (y * sy); j < source.getHeight() && j < (y + 1) * sy; ++j)
+        for (int i = (int) (x * sx); i < source.getWidth() && i < (x + 1) * sx; ++i)
+        {
+            const double cover = (juce::jmin(i + 1.0, (x + 1) * sx) - juce::jmax((double) i, x * sx)) *
+                                 (juce::jmin(j + 1.0, (y + 1) * sy) - juce::jmax((double) j, y * sy));
+            auto p = source.getPixelAt(i, j).getPixelARGB();
+            sum[0] += cover * p.getAlpha();
+            sum[1] += cover * p.getRed();
+            sum[2] += cover * p.getGreen();
+            sum[3] += cover * p.getBlue();
+            area += cover;
+        }
+    const auto at = [&](int c) { return (juce::uint8) juce::roundToInt(sum[c] / area); };
+    return juce::PixelARGB(at(0), at(1), at(2), at(3));
+}
+
+// A PNG whose chunks are whole but whose pixels do not inflate.
+juce::MemoryBlock damagedPixels(const juce::Image& picture)
+{
+    juce::MemoryOutputStream out;
+    juce::PNGImageFormat().writeImageToStream(picture, out);
+    auto bytes = out.getMemoryBlock();
+    auto* p = static_cast<uint8_t*>(bytes.getData());
+    for (size_t at = 8; at + 12 <= bytes.getSize();)
+    {
+        const uint32_t length = ((uint32_t) p[at] << 24) | ((uint32_t) p[at + 1] << 16) | ((uint32_t) p[at + 2] << 8) |
+                                (uint32_t) p[at + 3];
+        if (std::memcmp(p + at + 4, "IDAT", 4) == 0 && length > 8)
+        {
+            std::memset(p + at + 8 + 2, 0xFF, juce::jmin<size_t>(length - 2, 16));
+            const auto crc = (uint32_t) crc32(0, p + at + 4, (uInt) length + 4);
+            for (int b = 0; b < 4; ++b)
+                p[at + 8 + length + (size_t) b] = (uint8_t) (crc >> (24 - 8 * b));
+            break;
+        }
+        at += 12 + length;
+    }
+    return bytes;
+}
+} // namespace
+
+// A picture drawn smaller than it is made is read down to the drawn size a row
+// at a time: each pixel the average of those it covers, the whole picture
+// never decoded; a picture whose pixels do not inflate comes out blank.
+TEST(DrawnSkinImage, APictureReadDownToItsDrawnSizeAveragesThePixelsItCoversWithoutDecodingItWhole)
+{
+    struct Case
+    {
+        juce::Image::PixelFormat format;
+        int w, h;
+    };
+    const Case cases[] = {
+        {juce::Image::ARGB, 60, 40}, // half
+        {juce::Image::ARGB, 37, 23}, // no whole ratio
+        {juce::Image::RGB, 45, 40},  // one side only
+        {juce::Image::RGB, 119, 79},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.w) + "x" + juce::String(c.h) + (c.format == juce::Image::ARGB ? " ARGB" : " RGB"));
+        const auto picture = twiceSizePicture(60, 40, c.format);
+        const auto source = deferred(picture);
+        const auto made = DeferredPngPixelData::scaledCopy(source, c.w, c.h);
+        ASSERT_EQ(made.getWidth(), c.w);
+        ASSERT_EQ(made.getHeight(), c.h);
+        int off = 0;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+            {
+                const auto want = boxAverage(picture, c.w, c.h, x, y);
+                const auto got = made.getPixelAt(x, y).getPixelARGB();
+                const int worst =
+                    juce::jmax(std::abs(want.getRed() - got.getRed()), std::abs(want.getGreen() - got.getGreen()),
+                               std::abs(want.getBlue() - got.getBlue()), std::abs(want.getAlpha() - got.getAlpha()));
+                off += worst > 1 ? 1 : 0;
+            }
+        EXPECT_EQ(off, 0) << "pixels more than one step from the average";
+        EXPECT_EQ(firstDifference(made, DeferredPngPixelData::scaledCopy(picture, c.w, c.h)), "")
+            << "the same whether the picture was decoded or not";
+        auto* pixels = dynamic_cast<DeferredPngPixelData*>(source.getPixelData());
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_FALSE(pixels->isDecoded());
+
+        const auto damaged = DeferredPngPixelData::createImage(damagedPixels(picture));
+        ASSERT_TRUE(damaged.isValid());
+        const auto blank = DeferredPngPixelData::scaledCopy(damaged, c.w, c.h);
+        ASSERT_EQ(blank.getBounds(), made.getBounds());
+        const juce::Image cleared(c.format, c.w, c.h, true);
+        EXPECT_EQ(firstDifference(blank, cleared), "") << "nothing of the damaged pixels";
+    }
+}
+
+// A backdrop prepared ahead on a worker draws what one made at its first
+// draw would, whichever of the two comes first.
+TEST(DrawnSkinImage, ABackdropPreparedAheadDrawsAsOneMadeAtItsFirstDraw)
+{
+    const auto picture = twiceSizePicture(80, 50);
+    const auto source = deferred(picture);
+    DrawnSkinImage backdrop(source);
+    backdrop.prepare(80, 50);
+    auto drawn = canvas(80, 50), expected = canvas(80, 50);
+    {
+        juce::Graphics g(drawn);
+        backdrop.draw(g, {0.0f, 0.0f, 80.0f, 50.0f}, juce::RectanglePlacement::stretchToFit);
+    }
+    {
+        juce::Graphics g(expected);
+        g.drawImageAt(DeferredPngPixelData::scaledCopy(picture, 80, 50), 0, 0);
+    }
+    EXPECT_EQ(firstDifference(drawn, expected), "");
+    EXPECT_EQ(backdrop.keptBytes(), (size_t) 80 * 50 * 4);
 }

@@ -292,6 +292,7 @@ TEST(WidgetFactory, MouseScrollingSettingSetsTheWheelFlags)
         SkinnedRig f;
         TempFolder home;
         f.config = std::make_unique<Kr5GlobalConfiguration>(home.get());
+        // The setting under test.
         f.config->mouseScrolling = c.setting;
         auto w = f.make(controlOf(ParamControlUtilities::knob));
         EXPECT_EQ(w->isWheelEnabled(), c.enabled) << c.setting;
