@@ -9,6 +9,7 @@
 # warnings stay out of JUCE's headers) and definitions; the GUI library takes
 # only its own modules' source files, never the module targets.
 find_package(JUCE CONFIG REQUIRED)
+include(JucePatches)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(KR5_CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(KR5_PNG REQUIRED IMPORTED_TARGET libpng)

@@ -18,6 +18,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <vector>
@@ -574,6 +575,14 @@ void xmlSeeds(const juce::File& dir)
               juce::String::fromUTF8("<\xc3\xa9t\xc3\xa9 \xc3\xa0=\"\xe2\x82\xac\"><b/></\xc3\xa9t\xc3\xa9>"));
     writeText(dir, "nested", juce::String::repeatedString("<e>", 12) + juce::String::repeatedString("</e>", 12));
 }
+void utf8Seeds(const juce::File& dir)
+{
+    const auto text = [](const char* bytes) { return Bytes(bytes, bytes + std::strlen(bytes)); };
+    write(dir, "well-formed", text("Cr\xC3\xA8me \xE2\x82\xAC \xF0\x9F\x8E\xB8"));
+    write(dir, "overlong-dots", text("sub/\xC0\xAE\xC0\xAE\xC0\xAFpreset.syx"));
+    write(dir, "surrogate-and-beyond", text("\xED\xA0\x80\xF4\x90\x80\x80\xF8\x88\x80\x80\x80"));
+    write(dir, "cut", text("a\xE2\x82"));
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -611,6 +620,7 @@ int main(int argc, char** argv)
         {"settings_keys", settingsKeySeeds},
         {"skin_document", skinSeeds},
         {"xml_safety", xmlSeeds},
+        {"utf8_conversion", utf8Seeds},
     };
     for (auto& [name, make] : makers)
         make(root.getChildFile(name));

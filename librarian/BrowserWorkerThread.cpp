@@ -169,6 +169,13 @@ void BrowserWorkerThread::run()
         {
             processFile(path);
         }
+        else if (path.containsChar(0xFFFD))
+        {
+            // A dropped name that is not UTF-8 arrives with U+FFFD in place
+            // of its bytes, and so names no file.
+            const juce::ScopedLock el(entriesLock);
+            refusals.add("\"" + path + "\" was not read: its name is not valid UTF-8.");
+        }
     }
 }
 

@@ -1,3 +1,4 @@
+#include "RawNames.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,16 +17,35 @@ namespace
 {
 struct Outcome
 {
+    bool shown = false; // its window, when started until painted
     bool ended = false;
     int status = -1;
     std::string errors;
 };
 
+// How the program is started: through which path (also its argv[0], as a
+// shell gives it), in which working folder, and whether it is ended once its
+// window has shown and painted instead of when it exits.
+struct Launch
+{
+    std::string program = KR5_APP_PATH;
+    std::string folder;
+    bool untilPainted = false;
+};
+
+bool windowShown()
+{
+    juce::ChildProcess search;
+    return search.start(juce::StringArray{"xdotool", "search", "--onlyvisible", "--name", "^KR5-Edit$"}) &&
+           search.readAllProcessOutput().trim().isNotEmpty();
+}
+
 // The real program started with exactly these arguments and environment,
 // as raw bytes: the framework's strings cannot carry what these tests give.
-Outcome start(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
+Outcome start(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+              const Launch& how = {})
 {
-    std::vector<char*> argv{const_cast<char*>(KR5_APP_PATH)}, envp;
+    std::vector<char*> argv{const_cast<char*>(how.program.c_str())}, envp;
     for (auto& a : arguments)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -40,8 +60,10 @@ Outcome start(const std::vector<std::string>& arguments, const std::vector<std::
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    if (! how.folder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, how.folder.c_str());
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, KR5_APP_PATH, &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&pid, how.program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
     Outcome out;
@@ -51,13 +73,23 @@ Outcome start(const std::vector<std::string>& arguments, const std::vector<std::
         return out;
     }
     // A program that starts its window instead is ended after the bound.
-    const auto end = juce::Time::getMillisecondCounter() + 30000;
+    auto end = juce::Time::getMillisecondCounter() + (how.untilPainted ? 120000 : 30000);
     for (;;)
     {
         pollfd p{pipeFds[0], POLLIN, 0};
         const auto now = juce::Time::getMillisecondCounter();
-        if (now >= end || ::poll(&p, 1, (int) (end - now)) <= 0)
+        if (now >= end)
             break;
+        const int ready = ::poll(&p, 1, (int) juce::jmin<juce::uint32>(end - now, how.untilPainted ? 500 : end - now));
+        if (ready < 0 || (ready == 0 && ! how.untilPainted))
+            break;
+        // Shown, it paints at once; a few seconds more take in the first paints.
+        if (ready == 0)
+        {
+            if (! out.shown && (out.shown = windowShown()))
+                end = juce::Time::getMillisecondCounter() + 4000;
+            continue;
+        }
         char buffer[4096];
         const auto n = ::read(pipeFds[0], buffer, sizeof buffer);
         if (n <= 0)
@@ -130,5 +162,60 @@ TEST(StartEnvironment, AFolderVariableThatIsNotUtf8StopsTheProgramWithAWordAndNo
         EXPECT_EQ(outcome.errors.find("ERROR"), std::string::npos) << outcome.errors;
         EXPECT_TRUE(everythingIn(bad).empty());
         EXPECT_EQ(everythingIn(home), std::vector<std::string>{home + "/run"});
+    }
+}
+
+// Names the framework reads by itself, before and beside every check of ours:
+// the working folder, the program's own path and the user's font files.
+TEST(StartEnvironment, TheProgramStartsAndPaintsAmongNamesThatAreNotUtf8)
+{
+    // Overlong '.', '/' and '/', then overlong 'A's.
+    const std::string badName = "\xC0\xAE\xE0\x80\xAF\xF0\x80\x80\xAF" + overlongName("");
+    const struct
+    {
+        const char* what;
+        bool inFolder, throughLink, withFont;
+    } rows[] = {{"started in such a folder", true, false, false},
+                {"started through such a link", false, true, false},
+                {"such a font file in the user's font folder", false, false, true}};
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        TempFolder tmp;
+        const auto base = tmp.get().getFullPathName().toStdString();
+        const auto home = base + "/home";
+        ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
+        ASSERT_EQ(::mkdir((home + "/run").c_str(), 0700), 0);
+        Launch how;
+        how.untilPainted = true;
+        if (r.inFolder)
+        {
+            how.folder = base + "/" + badName;
+            ASSERT_EQ(::mkdir(how.folder.c_str(), 0700), 0);
+        }
+        if (r.throughLink)
+        {
+            how.program = base + "/" + badName + "KR5-Edit";
+            ASSERT_EQ(::symlink(KR5_APP_PATH, how.program.c_str()), 0);
+        }
+        if (r.withFont)
+        {
+            const auto fonts = tmp.child("home/.local/share/fonts");
+            ASSERT_TRUE(fonts.createDirectory());
+            juce::MemoryBlock face;
+            juce::File("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf").loadFileAsData(face);
+            ASSERT_TRUE(writeRaw(fonts, badName + ".ttf", face));
+        }
+        std::vector<std::string> environment{"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
+                                             "XDG_CACHE_HOME=" + home + "/.cache", "XDG_RUNTIME_DIR=" + home + "/run"};
+        for (const char* passed : {"DISPLAY", "XAUTHORITY", "ASAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (const char* value = std::getenv(passed))
+                environment.push_back(std::string(passed) + "=" + value);
+
+        const auto outcome = start({}, environment, how);
+        EXPECT_TRUE(outcome.shown) << outcome.errors;
+        EXPECT_FALSE(outcome.ended) << "still running when the test ended it\n" << outcome.errors;
+        EXPECT_EQ(outcome.errors.find("AddressSanitizer"), std::string::npos) << outcome.errors;
+        EXPECT_EQ(outcome.errors.find("runtime error"), std::string::npos) << outcome.errors;
     }
 }

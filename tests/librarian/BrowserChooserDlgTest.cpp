@@ -2,6 +2,7 @@
 #include "FifoFile.h"
 #include "FileLimit.h"
 #include "OverlayLog.h"
+#include "RawNames.h"
 #include "TestSupport.h"
 #include "../editor/GridRig.h"
 #include "../tools/shots/BrowserScenes.h"
@@ -447,4 +448,84 @@ TEST(BrowserChooserDlg, AFolderLeftOutForWantOfOpenFilesIsSaidWhenTheScanEnds)
     pollToEnd(rig.dialog);
     EXPECT_EQ(rig.dialog.getProgressLabel()->getText(), "1 Presets Found");
     EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+namespace
+{
+// A file manager's text/uri-list entry for a path of raw bytes: every byte
+// outside the unreserved set percent-encoded.
+juce::String fileAddress(const std::string& path)
+{
+    juce::String address = "file://";
+    for (const auto c : path)
+    {
+        const auto b = (uint8_t) c;
+        if (juce::CharacterFunctions::isLetterOrDigit((juce::juce_wchar) b) || b == '/' || b == '.' || b == '-' ||
+            b == '_')
+            address += juce::String::charToString((juce::juce_wchar) b);
+        else
+            address += "%" + juce::String::toHexString((int) b).paddedLeft('0', 2).toUpperCase();
+    }
+    return address;
+}
+
+// The paths the framework's X11 drop hands filesDropped for such a list.
+juce::StringArray pathsAsDropped(const juce::StringArray& uriList)
+{
+    juce::StringArray files;
+    for (const auto& line : uriList)
+        files.add(juce::URL::removeEscapeChars(line.replace("+", "%2B").replace("file://", {}, true)));
+    return files;
+}
+} // namespace
+
+// Names that are not UTF-8 reach the pane through the framework's decoding
+// of the dropped address, past every check of ours.
+TEST(BrowserChooserDlg, ADroppedNameThatIsNotUtf8IsListedOrRefusedWithAWordAndNeverReadsAnotherFile)
+{
+    struct Row
+    {
+        const char* what;
+        std::string name; // in sub/
+    };
+    const Row rows[] = {
+        {"overlong forms", overlongName(".syx")},
+        {"overlong dots and slashes", "\xC0\xAE\xE0\x80\xAF\xF0\x80\x80\xAF" + overlongName(".syx")},
+        {"overlong dots before the name", "\xC0\xAE\xC0\xAE\xC0\xAFpreset.syx"},
+        {"a surrogate, a value past U+10FFFF and a cut sequence", "\xED\xA0\x80\xF4\x90\x80\x80\xE2\x82.syx"},
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        ScanRig rig;
+        RecordingDialogs dialogs;
+        const auto sub = rig.tmp.child("sub");
+        ASSERT_TRUE(sub.createDirectory());
+        // What "../preset.syx" would name, and a file in its place below.
+        write(rig.tmp.child("preset.syx"), presetDump(5, "One folder up"));
+        ASSERT_TRUE(writeRaw(sub, r.name, presetDump(5, "Where named")));
+
+        rig.pane.filesDropped(pathsAsDropped({fileAddress(sub.getFullPathName().toStdString() + "/" + r.name)}), 10,
+                              40);
+        pollToEnd(rig.dialog);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        rig.dialog.getCloseButton()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+
+        for (const auto* e : rig.pane.getPresetEntries())
+            EXPECT_EQ(e->name, "Where named");
+        if (rig.pane.getPresetEntries().isEmpty())
+        {
+            if (dialogs.boxes.size() != 1u)
+            {
+                ADD_FAILURE() << "neither listed nor refused with a word";
+                continue;
+            }
+            EXPECT_TRUE(dialogs.boxes[0].message.startsWith("1 file was not read:\n")) << dialogs.boxes[0].message;
+            EXPECT_TRUE(dialogs.boxes[0].message.contains("\"" + sub.getFullPathName() + "/"))
+                << dialogs.boxes[0].message;
+            EXPECT_TRUE(dialogs.boxes[0].message.endsWith("\" was not read: its name is not valid UTF-8."))
+                << dialogs.boxes[0].message;
+        }
+    }
 }
