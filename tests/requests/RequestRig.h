@@ -5,6 +5,7 @@
 #include "midi/ShellHooks.h"
 #include "midi/SysExFrame.h"
 #include "model/Kr5EffectManager.h"
+#include "model/Kr5GlobalConfiguration.h"
 #include "requests/EditorTick.h"
 #include "requests/PresetManager.h"
 #include "requests/ProgressOverlay.h"
@@ -44,7 +45,11 @@ struct DeliveredNotification
 // the unit's answer, as the thread would within 10 ms.
 struct RequestRig : EngineRig, juce::ChangeListener
 {
-    explicit RequestRig(const SimulatedUnit::Config& config = SimulatedUnit::defaultConfig()) : EngineRig(config)
+    // settings: what the tick reads as the window's does (null: none, as
+    // most tests of one request want).
+    explicit RequestRig(const SimulatedUnit::Config& config = SimulatedUnit::defaultConfig(),
+                        Kr5GlobalConfiguration* settings = nullptr)
+        : EngineRig(config)
     {
         link->onMessageFromEditor = [this](const juce::MidiMessage& m)
         {
@@ -71,7 +76,12 @@ struct RequestRig : EngineRig, juce::ChangeListener
             if (onDeviceResync)
                 onDeviceResync(reason);
         };
-        editorTick = std::make_unique<EditorTick>(*engine, *manager, nullptr, std::move(hooks));
+        // The rig's ports are the virtual ones it opened itself.
+        hooks.openPorts = [] {};
+        hooks.overlayVisible = [this] { return overlayVisible && overlayVisible(); };
+        if (settings != nullptr)
+            engine->setResyncWindow(settings->resyncTimeoutWindow);
+        editorTick = std::make_unique<EditorTick>(*engine, *manager, settings, std::move(hooks));
     }
 
     ~RequestRig() override
@@ -204,6 +214,8 @@ struct RequestRig : EngineRig, juce::ChangeListener
     // reports that concern the Manage view.
     std::function<void(bool up)> onLinkState;
     std::function<void(int reason)> onDeviceResync;
+    // Whether an overlay shows, as the window answers before a pause.
+    std::function<bool()> overlayVisible;
     int ticks = 0;
 
     mutable juce::CriticalSection sentLock;
