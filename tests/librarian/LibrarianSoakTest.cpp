@@ -1620,6 +1620,9 @@ private:
             if (! heldIn(o, unit) && heldIn(o, unsavedAtLoss))
                 onlyKept = describe(o);
         reopen(false);
+        // The offer may wait for what the view reads first.
+        waitForReader();
+        settle();
         int offers = 0;
         for (auto& b : dialogs.boxes)
             if (b.answer && b.message.contains("Put these changes back?"))
