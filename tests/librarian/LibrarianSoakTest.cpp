@@ -1362,10 +1362,18 @@ private:
         quit("with changes kept after the link was lost");
     }
 
-    // The program ends: what the unit holds is all that is left.
+    // The program ends: what the unit holds is all that is left, but for
+    // what the question before quitting named and the user let go.
     void quit(const juce::String& how)
     {
         answerQuestions();
+        if (view.holdsKeptChanges())
+        {
+            const auto asked = view.keptChangesAtQuitText();
+            note("quit, asked: " + asked);
+            view.dropKeptChangesAtQuit();
+            removedByBoxes({asked}, {});
+        }
         checkUnitHolds("the program quit " + how, {});
     }
 
