@@ -102,6 +102,10 @@ public:
     // Names the preset it plays and stores it where it came from, as a rename
     // at the panel does; the unit then resyncs.
     void renameFromPanel(const juce::String& name);
+    // A preset edited at the panel and stored at the location: the image (as
+    // a dump carries it) is what the location holds then; the unit resyncs.
+    // False for an image of another size or a location outside the bank.
+    bool storeImageFromPanel(int location, const juce::MemoryBlock& image);
     void selectSceneFromPanel(int scene);
     void sendTempoBeat();
     void sendKnobBroadcast(const std::vector<std::pair<int, int>>& parameterValues);

@@ -19,6 +19,22 @@ void SimulatedUnit::storeFromPanel(int location)
     sendUnsolicited(frame(SYSEX_RESYNC, {}));
 }
 
+bool SimulatedUnit::storeImageFromPanel(int location, const juce::MemoryBlock& image)
+{
+    {
+        const juce::ScopedLock sl(lock);
+        if (! juce::isPositiveAndBelow(location, presetCount) || image.getSize() != (size_t) imageBytes)
+            return false;
+        auto stored = presetFromImage(image);
+        stored.rawImage.assign((const uint8_t*) image.getData(), (const uint8_t*) image.getData() + image.getSize());
+        presets[(size_t) location] = stored;
+        editBufferPreset = stored;
+        currentPreset = location;
+    }
+    sendUnsolicited(frame(SYSEX_RESYNC, {}));
+    return true;
+}
+
 bool SimulatedUnit::isMuted() const
 {
     const juce::ScopedLock sl(lock);

@@ -6,6 +6,7 @@
 #include "midi/ShellHooks.h"
 #include "midi/SysExFrame.h"
 #include "model/Kr5EffectManager.h"
+#include "model/Kr5GlobalConfiguration.h"
 #include "requests/EditorTick.h"
 #include "requests/PresetManager.h"
 #include "requests/ProgressOverlay.h"
@@ -45,8 +46,17 @@ struct DeliveredNotification
 // the unit's answer, as the thread would within 10 ms.
 struct RequestRig : EngineRig, juce::ChangeListener
 {
-    explicit RequestRig(const SimulatedUnit::Config& config = SimulatedUnit::defaultConfig()) : EngineRig(config)
+    // external: settings of the test's own in place of the fresh ones, their
+    // resync window applied as the program's start does.
+    explicit RequestRig(const SimulatedUnit::Config& config = SimulatedUnit::defaultConfig(),
+                        Kr5GlobalConfiguration* external = nullptr)
+        : EngineRig(config)
     {
+        if (external != nullptr)
+        {
+            settings = external;
+            applyResyncWindow();
+        }
         link->onMessageFromEditor = [this](const juce::MidiMessage& m)
         {
             const juce::ScopedLock sl(sentLock);
@@ -81,6 +91,10 @@ struct RequestRig : EngineRig, juce::ChangeListener
         hooks.overlayVisible = [this] { return overlayShows && overlayShows(); };
         editorTick = std::make_unique<EditorTick>(*engine, *manager, settings, std::move(hooks));
     }
+
+    // The settings' resync window, for a test that runs the engine as the
+    // program's start sets it up.
+    void applyResyncWindow() { engine->setResyncWindow(settings->resyncTimeoutWindow); }
 
     ~RequestRig() override
     {

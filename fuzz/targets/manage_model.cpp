@@ -1,0 +1,680 @@
+// The Manage view's working copy alone, driven by the fuzz input through
+// random sequences of the user's operations, Revert All, Saves whose stores
+// are stored, withheld, differ or time out, the link lost at any step and
+// back with its offer taken or declined, other writers storing at the unit,
+// and quits. A unit of a few locations is kept here. The judge is this
+// target's own journal of the user's acts, never the model's check: a preset
+// counts from the moment the unit was read or seen to hold it, or the user
+// placed it, and it may leave the working copy and the unit only by
+//   - Delete or clear of the location holding it;
+//   - overwriting that location by a drop, a paste, an import or a placing
+//     from the pane or the exchange;
+//   - Ctrl+Z or Revert All taking back a preset the user placed from a file;
+//   - declining, with a box that names it, the offer of kept changes, or a
+//     close or a quit that would drop it;
+// and, beyond the program, a store at the unit (its panel, the exchange)
+// over the location holding it when nothing else holds it. After every step
+// each preset not removed is in the working copy or its Cut (one stored at
+// the unit that the view has not read: on the unit), and at a quit on the
+// unit. An operation refused changes nothing. A finding aborts.
+#include "librarian/PresetBankImage.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Each preset's dump is its own bytes; a rename keeps the preset.
+using Content = std::string;
+
+juce::MemoryBlock blockOf(const Content& c)
+{
+    return juce::MemoryBlock(c.data(), c.size());
+}
+
+Content contentOf(const juce::MemoryBlock& b)
+{
+    return b.isEmpty() ? Content() : Content((const char*) b.getData(), b.getSize());
+}
+
+// What Save writes for a cleared location: no preset of the user's.
+const Content emptyPreset = "\xF0 empty preset";
+
+struct UnitLocation
+{
+    Content dump;
+    juce::String name;
+};
+
+struct Owed
+{
+    bool fromFile = false;
+    // Stored at the unit by another hand: may be on the unit instead.
+    bool atUnit = false;
+    std::set<juce::String> names;
+};
+
+class Input
+{
+public:
+    Input(const uint8_t* d, size_t n) : data(d), size(n) {}
+    bool more() const { return at < size; }
+    int next(int range)
+    {
+        if (range <= 1)
+            return 0;
+        const int v = at < size ? data[at] : 0;
+        ++at;
+        return v % range;
+    }
+    // Past the input's end: never.
+    bool chance(int odds) { return more() && next(odds) == 0; }
+
+private:
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+};
+
+class Run
+{
+public:
+    Run(const uint8_t* data, size_t size) : in(data, size) {}
+
+    void go()
+    {
+        count = 4 + in.next(9);
+        for (int i = 0; i < count; ++i)
+            unit.push_back(newPreset("Unit"));
+        open(true);
+        while (in.more() && ! done)
+            step();
+        quit();
+    }
+
+private:
+    //==============================================================================
+    UnitLocation newPreset(const char* kind)
+    {
+        const auto id = ++made;
+        UnitLocation u;
+        u.dump = "P" + std::to_string(id);
+        u.name = juce::String(kind) + " " + juce::String(id);
+        return u;
+    }
+
+    [[noreturn]] void finding(const juce::String& what)
+    {
+        std::fprintf(stderr, "manage_model: %s\n  steps: %s\n  %s\n", what.toRawUTF8(),
+                     steps.joinIntoString("; ").toRawUTF8(), state().toRawUTF8());
+        std::abort();
+    }
+
+    // For a finding: each location as the working copy and the unit hold it,
+    // and the clipboard.
+    juce::String state() const
+    {
+        juce::String out;
+        for (int l = 0; l < count; ++l)
+        {
+            const auto* s = bank.getSlot(l);
+            out << l << ": view "
+                << (s != nullptr
+                        ? juce::String(s->flags) + " " + s->name + " [" + juce::String(contentOf(s->dump)) + "]"
+                        : juce::String("-"))
+                << ", unit " << unit[(size_t) l].name << " [" << unit[(size_t) l].dump << "]\n  ";
+        }
+        out << (bank.clipboardHoldsCut() ? "cut:" : "copied:");
+        for (auto* item : bank.getClipboard())
+            out << " " << item->name << " [" << juce::String(contentOf(item->dump)) << "]";
+        return out;
+    }
+
+    void note(const juce::String& s)
+    {
+        steps.add(s);
+        if (steps.size() > 40)
+            steps.remove(0);
+    }
+
+    //==============================================================================
+    // What the working copy, its Cut and the unit hold, as this target reads
+    // them: a location that the user did not change stands for what the unit
+    // holds there, which Save leaves alone.
+    Content heldAt(int l) const
+    {
+        const auto* s = bank.getSlot(l);
+        if (s == nullptr)
+            return {};
+        if ((s->flags & PresetBankSlot::cleared) != 0)
+            return {};
+        if ((s->flags & PresetBankSlot::contentReplaced) != 0)
+            return s->dump.isEmpty() ? Content("?") : contentOf(s->dump);
+        return unit[(size_t) l].dump;
+    }
+
+    // While the view is closed by a lost link: what it kept as the link went.
+    std::multiset<Content> workingCopy() const
+    {
+        std::multiset<Content> out;
+        if (! viewOpen)
+            return keptAtLoss;
+        for (int l = 0; l < count; ++l)
+            out.insert(heldAt(l));
+        if (bank.clipboardHoldsCut())
+            for (auto* item : bank.getClipboard())
+                if ((item->flags & PresetBankSlot::cleared) == 0)
+                    out.insert(contentOf(item->dump));
+        return out;
+    }
+
+    bool onUnit(const Content& c) const
+    {
+        for (auto& u : unit)
+            if (u.dump == c)
+                return true;
+        return false;
+    }
+
+    bool isPreset(const Content& c) const { return ! c.empty() && c != emptyPreset && c != "?"; }
+
+    // The view's state as the user sees it, to tell that a refusal changed
+    // nothing.
+    juce::String picture() const
+    {
+        juce::String p;
+        for (int l = 0; l < count; ++l)
+        {
+            const auto* s = bank.getSlot(l);
+            p << s->flags << "|" << s->name << "|" << (int) s->dump.getSize() << "|"
+              << juce::String(std::hash<std::string>()(contentOf(s->dump))) << ";";
+        }
+        p << (bank.clipboardHoldsCut() ? "cut:" : "copy:");
+        for (auto* item : bank.getClipboard())
+            p << juce::String(std::hash<std::string>()(contentOf(item->dump))) << ",";
+        return p;
+    }
+
+    // A preset the user removed does not count again when read again.
+    void owe(const Content& c, const juce::String& name, bool fromFile, bool atUnit = false)
+    {
+        if (! isPreset(c) || owed.count(c) != 0 || removed.count(c) != 0)
+            return;
+        owed[c] = {fromFile, atUnit, {name}};
+    }
+
+    void remove(std::map<Content, Owed>::iterator& it)
+    {
+        removed.insert(it->first);
+        it = owed.erase(it);
+    }
+
+    static bool named(const juce::StringArray& box, const Owed& o)
+    {
+        for (auto& n : o.names)
+            if (box.contains(n))
+                return true;
+        return false;
+    }
+
+    static juce::String nameOf(const Owed& o) { return o.names.empty() ? juce::String() : *o.names.begin(); }
+
+    // The user's act removed what it took from these contents, unless it is
+    // still somewhere.
+    void removedUnlessHeld(const std::vector<Content>& was, bool fromFileOnly = false)
+    {
+        const auto now = workingCopy();
+        for (auto& c : was)
+        {
+            auto it = owed.find(c);
+            if (it != owed.end() && now.count(c) == 0 && (! fromFileOnly || it->second.fromFile))
+                remove(it);
+        }
+    }
+
+    std::vector<Content> contentsAt(const juce::Array<int>& locations) const
+    {
+        std::vector<Content> out;
+        for (auto l : locations)
+            if (juce::isPositiveAndBelow(l, count))
+                out.push_back(heldAt(l));
+        return out;
+    }
+
+    std::vector<Content> everything() const
+    {
+        juce::Array<int> all;
+        for (int l = 0; l < count; ++l)
+            all.add(l);
+        auto out = contentsAt(all);
+        for (auto& o : owed)
+            out.push_back(o.first);
+        return out;
+    }
+
+    void check(const juce::String& after)
+    {
+        if (! viewOpen)
+            return;
+        const auto now = workingCopy();
+        for (auto& [c, o] : owed)
+            if (now.count(c) == 0 && ! (o.atUnit && onUnit(c)))
+                finding("after " + after + ", the preset \"" + nameOf(o) + "\" is nowhere in the working copy" +
+                        (onUnit(c) ? juce::String(" (the unit holds it)") : juce::String(" nor on the unit")));
+    }
+
+    void checkUnit(const juce::String& after)
+    {
+        for (auto& [c, o] : owed)
+            if (! onUnit(c))
+                finding("after " + after + ", the preset \"" + nameOf(o) + "\" is on no location of the unit");
+    }
+
+    //==============================================================================
+    // The view's reader: the locations an operation works on are read first
+    // where the view holds no dump and did not clear them; before a Save,
+    // where no dump of the unit's preset is kept.
+    void read(int l, bool beforeSave = false)
+    {
+        if (! juce::isPositiveAndBelow(l, count))
+            return;
+        const auto* s = bank.getSlot(l);
+        const bool wanted =
+            beforeSave ? ! bank.keepsUnitDump(l) : (s->flags & PresetBankSlot::cleared) == 0 && s->dump.isEmpty();
+        if (! wanted)
+            return;
+        const auto& u = unit[(size_t) l];
+        bank.takeRead(l, u.name, blockOf(u.dump));
+        heard(l);
+    }
+
+    void readAll(const juce::Array<int>& locations)
+    {
+        for (auto l : locations)
+            read(l);
+    }
+
+    // What the view reads at a location counts from then on.
+    void heard(int l)
+    {
+        const auto& u = unit[(size_t) l];
+        owe(u.dump, u.name, false);
+    }
+
+    juce::Array<int> run(int first, int n) const
+    {
+        juce::Array<int> out;
+        for (int k = 0; k < n && first + k < count; ++k)
+            out.add(first + k);
+        return out;
+    }
+
+    //==============================================================================
+    void open(bool first)
+    {
+        juce::StringArray names;
+        for (auto& u : unit)
+            names.add(u.name);
+        bank.open(names);
+        viewOpen = true;
+        // The view reads what it shows at the opening in turn; here all at
+        // once.
+        for (int l = 0; l < count; ++l)
+            read(l);
+        if (! first)
+            offerKeptChanges();
+        check("the opening");
+    }
+
+    void offerKeptChanges()
+    {
+        if (! bank.hasKeptChanges())
+            return;
+        // The box names the presets whose only copy is a kept change.
+        juce::StringArray box;
+        for (auto& o : bank.keptOnlyCopies())
+            box.add(o.name);
+        if (in.chance(2))
+        {
+            note("declined the kept changes naming " + box.joinIntoString(","));
+            bank.dropKeptChanges();
+            const auto now = workingCopy();
+            for (auto it = owed.begin(); it != owed.end();)
+                if (now.count(it->first) == 0 && ! onUnit(it->first) && named(box, it->second))
+                    remove(it);
+                else
+                    ++it;
+        }
+        else
+        {
+            const auto before = picture();
+            const int restored = bank.restoreKeptChanges();
+            note("took the kept changes" + juce::String(restored < 0 ? " (refused)" : ""));
+            if (restored < 0 && picture() != before)
+                finding("the kept changes were refused but changed the working copy");
+        }
+    }
+
+    // The link goes: the view keeps what it has not saved and closes. While
+    // it is out, other hands may store at the unit. Back, the view opens
+    // again.
+    void loseLink()
+    {
+        note("link lost");
+        // What the view keeps: its changed locations and its Cut; the others
+        // stood for the unit's presets.
+        keptAtLoss.clear();
+        for (int l = 0; l < count; ++l)
+            if (bank.getFlags(l) != 0)
+                keptAtLoss.insert(heldAt(l));
+        if (bank.clipboardHoldsCut())
+            for (auto* item : bank.getClipboard())
+                keptAtLoss.insert(contentOf(item->dump));
+        bank.keepChanges();
+        viewOpen = false;
+        while (in.chance(2))
+            storeByAnotherHand(in.next(count), false);
+        if (in.chance(6))
+        {
+            quit();
+            return;
+        }
+        open(false);
+    }
+
+    // A quit: the program asks, naming the presets only the view or its kept
+    // changes hold; the user may let them go.
+    void quit()
+    {
+        if (quitting)
+            return;
+        quitting = true;
+        juce::StringArray box;
+        if (viewOpen)
+            for (auto& o : bank.onlyInView())
+                box.add(o.name);
+        else
+            for (auto& o : bank.keptOnlyCopies())
+                box.add(o.name);
+        note("quit naming " + box.joinIntoString(","));
+        for (auto it = owed.begin(); it != owed.end();)
+            if (! onUnit(it->first) && named(box, it->second))
+                remove(it);
+            else
+                ++it;
+        checkUnit("the program quit");
+        done = true;
+    }
+
+    // The exchange or the panel stores a new preset at the location: what
+    // the unit held there goes unless held elsewhere; the new one counts.
+    void storeByAnotherHand(int l, bool viewHears)
+    {
+        const auto was = unit[(size_t) l].dump;
+        unit[(size_t) l] = newPreset("Other");
+        note("another writer stored " + unit[(size_t) l].name + " at " + juce::String(l));
+        const auto now = workingCopy();
+        auto it = owed.find(was);
+        bool elsewhere = now.count(was) != 0 && heldAt(l) != was;
+        for (int k = 0; k < count; ++k)
+            if (k != l && unit[(size_t) k].dump == was)
+                elsewhere = true;
+        if (it != owed.end() && ! elsewhere)
+            remove(it);
+        owe(unit[(size_t) l].dump, unit[(size_t) l].name, false, true);
+        if (viewOpen && viewHears)
+            bank.forgetKeptDump(in.chance(3) ? -1 : l);
+    }
+
+    //==============================================================================
+    void step()
+    {
+        if (done)
+            return;
+        if (! viewOpen)
+        {
+            open(false);
+            return;
+        }
+        const int l = in.next(count);
+        const int n = 1 + in.next(3);
+        const int target = in.next(count);
+        juce::String before;
+        bool ok = true;
+        juce::String what;
+        std::vector<Content> overwritten, taken;
+        switch (in.next(17))
+        {
+        case 0:
+        {
+            what = "clear " + juce::String(l);
+            overwritten = contentsAt({l});
+            before = picture();
+            ok = bank.clear(l);
+            break;
+        }
+        case 1:
+        {
+            const auto p = newPreset("File");
+            what = "place " + p.name + " at " + juce::String(l);
+            overwritten = contentsAt({l});
+            before = picture();
+            ok = bank.place(l, p.name, blockOf(p.dump));
+            if (ok)
+                owe(p.dump, p.name, true);
+            break;
+        }
+        case 2:
+            what = "rename " + juce::String(l);
+            read(l);
+            {
+                const auto name = "Renamed " + juce::String(++made);
+                before = picture();
+                ok = bank.rename(l, name);
+                if (auto it = owed.find(heldAt(l)); ok && it != owed.end())
+                    it->second.names.insert(name);
+                break;
+            }
+        case 3:
+            what = "copy " + juce::String(l) + "+" + juce::String(n);
+            readAll(run(l, n));
+            before = picture();
+            ok = bank.copy(run(l, n));
+            break;
+        case 4:
+            what = "cut " + juce::String(l) + "+" + juce::String(n);
+            readAll(run(l, n));
+            before = picture();
+            ok = bank.cut(run(l, n));
+            break;
+        case 5:
+        {
+            const int items = bank.getClipboard().size();
+            what = "paste at " + juce::String(target);
+            overwritten = contentsAt(run(target, items));
+            before = picture();
+            ok = bank.paste(target);
+            break;
+        }
+        case 6:
+            what = "paste onto " + juce::String(target) + "+" + juce::String(n);
+            overwritten = contentsAt(run(target, n));
+            before = picture();
+            ok = bank.pasteOnto(run(target, n));
+            break;
+        case 7:
+        case 8:
+        case 9:
+        {
+            const int kind = in.next(3);
+            auto sources = run(l, n);
+            readAll(sources);
+            readAll(run(target, sources.size()));
+            what = juce::String(kind == 0   ? "move "
+                                : kind == 1 ? "copy drop "
+                                            : "swap ") +
+                   juce::String(l) + "+" + juce::String(sources.size()) + " onto " + juce::String(target);
+            juce::Array<int> over;
+            for (auto t : run(target, sources.size()))
+                if (kind == 1 || (kind == 0 && ! sources.contains(t)))
+                    over.add(t);
+            overwritten = contentsAt(over);
+            before = picture();
+            ok = kind == 0   ? bank.move(sources, target)
+                 : kind == 1 ? bank.copyTo(sources, target)
+                             : bank.swap(sources, target);
+            break;
+        }
+        case 10:
+        {
+            what = "revert " + juce::String(l);
+            taken = everything();
+            before = picture();
+            ok = bank.revert(l).reverted;
+            break;
+        }
+        case 11:
+            what = "revert all";
+            taken = everything();
+            before = picture();
+            ok = bank.revertAll();
+            break;
+        case 12:
+        case 13:
+            save();
+            return;
+        case 14:
+            storeByAnotherHand(l, true);
+            check("another writer's store");
+            return;
+        case 15:
+            if (in.chance(3))
+                loseLink();
+            else
+            {
+                // The view reads a location again, as before a use.
+                bank.forgetKeptDump(l);
+                read(l);
+                check("a read of " + juce::String(l));
+            }
+            return;
+        default:
+            if (in.chance(4))
+                quit();
+            else
+                bank.clearClipboard();
+            return;
+        }
+        note(what + (ok ? "" : " (refused)"));
+        if (! ok)
+        {
+            if (picture() != before)
+                finding(what + " was refused but changed the working copy");
+            check(what);
+            return;
+        }
+        removedUnlessHeld(overwritten);
+        removedUnlessHeld(taken, true);
+        check(what);
+    }
+
+    //==============================================================================
+    // Save: the model names each location to write; the unit's answer to
+    // each is the input's.
+    void save()
+    {
+        note("save");
+        for (int l = 0; l < count; ++l)
+            read(l, true);
+        juce::Array<int> written;
+        for (;;)
+        {
+            const auto next = bank.nextWrite(written);
+            const int l = next.location;
+            if (l < 0)
+                break;
+            if (written.contains(l))
+                finding("Save named location " + juce::String(l) + " twice");
+            written.add(l);
+            const auto* s = bank.getSlot(l);
+            UnitLocation w = unit[(size_t) l];
+            if ((s->flags & PresetBankSlot::cleared) != 0)
+                w = {emptyPreset, {}};
+            else if ((s->flags & PresetBankSlot::contentReplaced) != 0)
+                w.dump = contentOf(s->dump);
+            if ((s->flags & PresetBankSlot::nameChanged) != 0 || (s->flags & PresetBankSlot::contentReplaced) != 0)
+                w.name = s->name;
+            if (in.chance(8))
+                storeByAnotherHand(in.next(count), true);
+            switch (in.next(8))
+            {
+            case 0:
+                // Withheld: the unit went elsewhere first; nothing stored.
+                note("store at " + juce::String(l) + " withheld");
+                break;
+            case 1:
+            {
+                // Differs: the unit keeps another name, or did not take it.
+                auto held = in.chance(2) ? UnitLocation{w.dump, "Misstored"} : unit[(size_t) l];
+                unit[(size_t) l] = held;
+                note("store at " + juce::String(l) + " differs");
+                bank.heldAtUnit(l, blockOf(held.dump), held.name);
+                heard(l);
+                break;
+            }
+            case 2:
+            {
+                // Timed out: the write may have gone out; Save stops.
+                if (in.chance(2))
+                    unit[(size_t) l] = w;
+                note("store at " + juce::String(l) + " timed out");
+                bank.writeUnconfirmed(l);
+                check("a store that timed out");
+                return;
+            }
+            case 3:
+                if (in.chance(2))
+                {
+                    if (in.chance(2))
+                        unit[(size_t) l] = w;
+                    loseLink();
+                    return;
+                }
+                [[fallthrough]];
+            default:
+                unit[(size_t) l] = w;
+                note("stored at " + juce::String(l));
+                bank.markStored(l, blockOf(w.dump), w.name);
+                heard(l);
+                break;
+            }
+            check("a store at " + juce::String(l));
+        }
+        check("a Save");
+    }
+
+    Input in;
+    int count = 0;
+    uint32_t made = 0;
+    std::vector<UnitLocation> unit;
+    std::map<Content, Owed> owed;
+    std::set<Content> removed;
+    std::multiset<Content> keptAtLoss;
+    PresetBankImage bank;
+    bool viewOpen = false;
+    bool quitting = false;
+    bool done = false;
+    juce::StringArray steps;
+};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Run(data, size).go();
+    return 0;
+}
