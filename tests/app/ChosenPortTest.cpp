@@ -151,11 +151,11 @@ TEST(ChosenPort, AChosenPortThatIsOffIsWaitedForAndAnotherUnitOfItsKindIsNeverUs
 // Fresh settings hold no choice: the default name finds the first unit,
 // whether it is listed at the start or switched on while the simulated unit
 // stands in.
-class FreshSettings : public ::testing::TestWithParam<bool>
+class OnFreshSettings : public ::testing::TestWithParam<bool>
 {
 };
 
-TEST_P(FreshSettings, FindTheFirstUnitByTheDefaultName)
+TEST_P(OnFreshSettings, FindTheFirstUnitByTheDefaultName)
 {
     const bool listedAtStart = GetParam();
     PortRig rig({}, listedAtStart ? juce::StringArray{"KR5 MIDI 1"} : juce::StringArray{});
@@ -172,5 +172,5 @@ TEST_P(FreshSettings, FindTheFirstUnitByTheDefaultName)
     EXPECT_EQ(rig.title(), " Connected!");
 }
 
-INSTANTIATE_TEST_SUITE_P(ChosenPort, FreshSettings, ::testing::Values(true, false),
+INSTANTIATE_TEST_SUITE_P(ChosenPort, OnFreshSettings, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "ListedAtTheStart" : "SwitchedOnLater"; });

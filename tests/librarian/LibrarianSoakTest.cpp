@@ -210,9 +210,15 @@ struct SoakSettings
         // Set the other way on purpose: the soak also runs the program of a
         // user who changed this setting in the preferences.
         if (setting == "pause-on-unit-changes")
+        {
+            // The other way on purpose, as said above.
             config.checkAutoPauseOnResync = ! config.checkAutoPauseOnResync;
+        }
         else if (setting == "resync-window")
+        {
+            // The other way on purpose, as said above.
             config.resyncTimeoutWindow = config.resyncTimeoutWindow == 0 ? 1000 : 0;
+        }
         else
             jassert(setting.isEmpty());
     }
