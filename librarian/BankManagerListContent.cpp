@@ -509,13 +509,21 @@ juce::String BankManagerListContent::onlyCopiesText(const std::vector<PresetBank
 {
     if (copies.empty())
         return {};
-    juce::StringArray named;
+    juce::StringArray named, unsure;
     for (auto& c : copies)
-        named.add("\"" + c.name + "\" (" +
-                  (c.location >= 0 ? "at " + locationNumber(c.location).trim() : juce::String("on the clipboard")) +
-                  ")");
-    return "\nThe only copy of " + named.joinIntoString(", ") + (copies.size() == 1 ? " is" : " are") +
-           " in these changes: the unit holds " + (copies.size() == 1 ? "it" : "them") + " nowhere.";
+        (c.unsure ? unsure : named)
+            .add("\"" + c.name + "\" (" +
+                 (c.location >= 0 ? "at " + locationNumber(c.location).trim() : juce::String("on the clipboard")) +
+                 ")");
+    juce::String text;
+    if (! named.isEmpty())
+        text << "\nThe only copy of " << named.joinIntoString(", ") << (named.size() == 1 ? " is" : " are")
+             << " in these changes: the unit holds " << (named.size() == 1 ? "it" : "them") << " nowhere.";
+    // The unit reported a change where it held them, not read since.
+    if (! unsure.isEmpty())
+        text << "\nThe unit has changed since it was seen to hold " << unsure.joinIntoString(", ")
+             << ": these changes may be " << (unsure.size() == 1 ? "its only copy." : "their only copies.");
+    return text;
 }
 
 void BankManagerListContent::readForOffer()

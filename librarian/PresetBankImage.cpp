@@ -182,10 +182,18 @@ std::vector<PresetBankImage::OnlyCopy> PresetBankImage::onlyInView() const
     std::set<int32_t> named;
     auto add = [&](int32_t p, int location, const juce::String& name)
     {
-        if (p == 0 || named.count(p) != 0 || ! mustStay(p, {}, {}) || onUnit(p))
+        if (p == 0 || named.count(p) != 0 || ! mustStay(p, {}, {}))
+            return;
+        // Where it stays in place, a store over it at the unit is that
+        // hand's removal, not the view's.
+        bool surely = false, maybe = false;
+        for (size_t h = 0; h < unit.size(); ++h)
+            if (unit[h].preset == p)
+                (unit[h].inDoubt && (int) h != location ? maybe : surely) = true;
+        if (surely)
             return;
         named.insert(p);
-        out.push_back({location, name.trim()});
+        out.push_back({location, name.trim(), maybe});
     };
     for (int i = 0; i < getSlotCount(); ++i)
         add(state.slots[(size_t) i]->preset, i, state.slots[(size_t) i]->name);
@@ -624,6 +632,7 @@ bool PresetBankImage::newsAt(int location, const juce::MemoryBlock& dump)
     auto& u = unit[(size_t) location];
     const int32_t old = u.preset;
     u.preset = newPreset();
+    u.inDoubt = false;
     copyBlock(u.dump, dump);
     seenOnUnit.insert(u.preset);
     names[u.preset] = unitNames[location];
@@ -658,6 +667,7 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
         return false;
     unitNames.set(location, unitName);
     auto& u = unit[(size_t) location];
+    u.inDoubt = false;
     // Another content than the one kept of the unit's preset there: another
     // writer stored meanwhile.
     if (! u.dump.isEmpty() && ! sameBlock(u.dump, dump))
@@ -712,6 +722,9 @@ void PresetBankImage::mayHaveChanged(int location)
     {
         if (! inBank(l, state))
             continue;
+        // Under the user's change too: the preset counted on the unit there
+        // may be gone, which a close must not pass over.
+        unit[(size_t) l].inDoubt = true;
         auto s = *state.slots[(size_t) l];
         if ((s.flags & userContent) != 0 || s.dump.isEmpty())
             continue;
@@ -743,6 +756,7 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
     auto& u = unit[(size_t) location];
     const int32_t old = u.preset;
     u.preset = newPreset();
+    u.inDoubt = false;
     copyBlock(u.dump, readBack);
     unitNames.set(location, unitName);
     names[u.preset] = unitName;
@@ -778,6 +792,7 @@ void PresetBankImage::writeUnconfirmed(int location)
     auto& u = unit[(size_t) location];
     const int32_t old = u.preset;
     u.preset = newPreset();
+    u.inDoubt = false;
     u.dump.reset();
     auto s = *state.slots[(size_t) location];
     s.stored = false;
@@ -801,6 +816,7 @@ void PresetBankImage::markStored(int location, const juce::MemoryBlock& readBack
     if (s.preset == 0)
         s.preset = newPreset();
     u.preset = s.preset;
+    u.inDoubt = false;
     copyBlock(u.dump, readBack);
     seenOnUnit.insert(s.preset);
     names[s.preset] = s.name;

@@ -283,6 +283,9 @@ public:
     {
         int location; // where the working copy holds it (-1: the clipboard)
         juce::String name;
+        // The unit was last seen to hold it, but has news since at every
+        // location it held it there: it may hold it nowhere now.
+        bool unsure = false;
     };
     std::vector<OnlyCopy> onlyInView() const;
 
@@ -315,6 +318,8 @@ private:
     {
         juce::MemoryBlock dump; // last read or verified; empty: not known
         int32_t preset = 0;
+        // The unit's news since: it may hold another preset there.
+        bool inDoubt = false;
 
         UnitLocation() = default;
         UnitLocation(const UnitLocation& other) { *this = other; }
@@ -322,6 +327,7 @@ private:
         {
             copyBlock(dump, other.dump);
             preset = other.preset;
+            inDoubt = other.inDoubt;
             return *this;
         }
     };

@@ -625,11 +625,26 @@ private:
             entries[i]->nameText = rig.unit.getPresetName(i);
             pointers.add(entries[i]);
         }
+        resumeIfPaused();
         readUnit();
         view.open(pointers, rig.unit.getCurrentPreset(), false);
         ++figures.reopenings;
         if (rebase)
             rebaseOnUnit();
+    }
+
+    // The unit's news with the view closed pauses communication (the
+    // automatic pause of fresh settings); the window then offers nothing but
+    // Pause Communications, so the user resumes before opening the view.
+    void resumeIfPaused()
+    {
+        if (! rig.engine->isPaused())
+            return;
+        note("resumed communication");
+        rig.editorTick->requestPauseToggle();
+        rig.tickUntil([this] { return ! rig.engine->isPaused() && ! rig.editorTick->isPauseToggleRequested(); },
+                      saveTickLimit);
+        settle();
     }
 
     void ensureOpen()
@@ -1418,13 +1433,15 @@ private:
     }
 
     // The unit's news takes a few ticks to reach the view, also when the
-    // engine has nothing else to do; the view's questions about it are
-    // answered until it asks no more.
+    // engine has nothing else to do, and a resync no sooner than the
+    // settings' resync window after it (the engine waits out a burst); the
+    // view's questions about it are answered until it asks no more.
     void settleWithNews()
     {
+        const int ticks = newsTicks + juce::jmax(0, (int) settings.config.resyncTimeoutWindow) / 10;
         for (int round = 0; round < 10; ++round)
         {
-            for (int t = 0; t < newsTicks; ++t)
+            for (int t = 0; t < ticks; ++t)
                 rig.tick();
             rig.tickUntil([this] { return rig.manager->isIdle() && view.getTraffic().isIdle(); }, saveTickLimit);
             if (dialogs.openQuestions() == 0)

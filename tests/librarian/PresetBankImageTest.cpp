@@ -641,3 +641,31 @@ TEST(PresetBankImage, AStoreThatReadsBackAnotherPresetTellsTheModelWhatTheUnitHo
     EXPECT_EQ(t.bank.getFlags(4), PresetBankSlot::nameChanged);
     EXPECT_TRUE(t.bank.findLostPresets().isEmpty());
 }
+
+// The unit's news of a store at a location not known (a resync) leaves in
+// doubt every preset the view counted on the unit, also where the user's
+// change stands: a close or a quit then names a moved preset, whose old
+// place may have been stored over, until a read shows the unit still holds it.
+TEST(PresetBankImage, NewsFromTheUnitLeavesAMovedPresetNamedUntilItsOldPlaceIsReadAgain)
+{
+    TaggedBank t(8);
+    ASSERT_TRUE(t.bank.move({1}, 5));
+    EXPECT_TRUE(t.bank.onlyInView().empty()) << "the unit holds U1 at 1";
+
+    t.bank.mayHaveChanged(-1);
+    auto only = t.bank.onlyInView();
+    ASSERT_EQ(only.size(), 1u);
+    EXPECT_EQ(only[0].location, 5);
+    EXPECT_EQ(only[0].name, "U1");
+    EXPECT_TRUE(only[0].unsure);
+
+    // Read again and the same: the unit holds it after all.
+    t.bank.takeRead(1, "U1", TaggedBank::tag("U1"));
+    EXPECT_TRUE(t.bank.onlyInView().empty());
+
+    // News at that location alone: the unit holds another preset there.
+    t.bank.forgetKeptDump(1);
+    only = t.bank.onlyInView();
+    ASSERT_EQ(only.size(), 1u);
+    EXPECT_FALSE(only[0].unsure);
+}
