@@ -515,13 +515,16 @@ bool PresetBankImage::swap(const juce::Array<int>& sources, int target)
     return commit(std::move(d));
 }
 
-void PresetBankImage::clearClipboard()
+bool PresetBankImage::clearClipboard()
 {
-    auto next = state;
-    next.clipboard.clear();
-    next.clipboardCut = false;
-    next.cutFrom.clearQuick();
-    takeState(std::move(next));
+    // A Cut not pasted holds its presets' only copy: they go back where they
+    // were cut, or the clipboard stays.
+    auto d = draft();
+    returnCut(d);
+    d.state.clipboard.clear();
+    d.state.clipboardCut = false;
+    d.state.cutFrom.clearQuick();
+    return commit(std::move(d));
 }
 
 void PresetBankImage::releaseUnitDump(int location)

@@ -196,7 +196,8 @@ public:
     const juce::String& getRefusal() const { return refusal; }
 
     juce::Array<const PresetBankSlot*> getClipboard() const;
-    void clearClipboard();
+    // Refused, with the clipboard kept, when a Cut's presets cannot go back.
+    bool clearClipboard();
     // The location's dump is given up while the unit holds it; what the user
     // put there stays.
     void releaseUnitDump(int location);
