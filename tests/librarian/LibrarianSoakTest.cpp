@@ -1812,11 +1812,10 @@ void soakLibrarian(int seeds, int iterations, uint32_t firstSeed, const juce::St
 }
 } // namespace
 
-// Two seeds the working copy passes while it still loses presets elsewhere
-// (seeds 1 and 2 for 60 steps each find those losses); back to those once
-// it keeps its rule.
+// A short run in every test command; the long runs are scripts/soak's.
 TEST(LibrarianSoak, ShortSeededRunEndsWithoutAViolation)
 {
+    soakLibrarian(2, 60, 1);
     soakLibrarian(1, 25, 3);
     soakLibrarian(1, 25, 16);
 }
