@@ -195,6 +195,11 @@ void BankManagerListContent::revertChanges(bool all)
         {
             if (self == nullptr || ! ok || ! self->isVisible())
                 return;
+            // A name being typed belongs to the state reverted: Return would
+            // otherwise rename a location the user just put back.
+            for (auto* cell : self->grid.getCells())
+                if (cell->getRenameLabel().isBeingEdited())
+                    cell->getRenameLabel().hideEditor(true);
             self->sayIfRefused(self->bank.revertAll());
         },
         DialogLayer::Shown::asynchronously);

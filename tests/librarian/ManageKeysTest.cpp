@@ -193,6 +193,28 @@ TEST_F(ManageKeys, F2RenamesAndTheNewNameIsFlaggedAndItsDumpRead)
     EXPECT_FALSE(rig.unit.isMuted());
 }
 
+TEST_F(ManageKeys, RevertAllClosesANameBeingTypedWithoutRenaming)
+{
+    view.getBankImage().clear(7);
+    select({3});
+    ASSERT_TRUE(view.keyPressed(juce::KeyPress(juce::KeyPress::F2Key)));
+    auto& label = cell(3).getRenameLabel();
+    ASSERT_TRUE(label.isBeingEdited());
+    label.getCurrentTextEditor()->setText("Half Typed", false);
+    const auto before = view.getBankImage().getSlot(3)->name;
+
+    ASSERT_TRUE(
+        view.keyPressed(juce::KeyPress('z', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0)));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    ASSERT_EQ(dialogs.questions().size(), 1);
+    ASSERT_TRUE(dialogs.answer(true));
+
+    EXPECT_FALSE(label.isBeingEdited());
+    EXPECT_EQ(view.getBankImage().getSlot(3)->name, before);
+    EXPECT_EQ(view.getBankImage().getFlags(3), PresetBankSlot::notModified);
+    EXPECT_EQ(view.getBankImage().getFlags(7), PresetBankSlot::notModified);
+}
+
 TEST_F(ManageKeys, SearchHighlightsMatchesCountsThemAndTheFieldDrivesItsClearButton)
 {
     view.search("ABY");
