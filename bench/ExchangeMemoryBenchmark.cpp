@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #if KR5_HAVE_RESOURCES
+#include "ConnectedWindow.h"
 #include "ProgramBench.h"
 #include "exchange/MorvikChangeWindow.h"
 #include "model/Kr5GlobalConfiguration.h"
@@ -36,17 +37,11 @@ int main()
             return 1;
         // The stand-in exchange on this machine in place of the unreachable default.
         Kr5GlobalConfiguration::getInstance()->exchangeHost = standIn.hostSetting();
-        auto* window = shell.getMainWindow();
-        PageTourDriver::seedDefinitions();
-        PageTourDriver driver(*window);
-        if (! driver.waitConnected(120000))
-        {
-            std::printf("the editor did not connect to the simulated unit\n");
-            return 1;
-        }
         // The main window drawn and settled first, so what follows is the
         // exchange window's own.
-        PageTourDriver::pump(500);
+        auto* window = connectedWindow(shell);
+        if (window == nullptr)
+            return 1;
         const long before = statusKb("VmRSS:");
         // The high-water mark starts again from here.
         std::ofstream clearRefs("/proc/self/clear_refs");

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #if KR5_HAVE_RESOURCES
+#include "ConnectedWindow.h"
 #include "ProgramBench.h"
 #include "librarian/BankManagerListContent.h"
 #include "tests/PageTourDriver.h"
@@ -61,16 +62,10 @@ int runOnce(bool underLoad)
     ApplicationShell shell([] {});
     if (! startWithSimulatedUnit(shell))
         return 1;
-    auto* window = shell.getMainWindow();
-    PageTourDriver::seedDefinitions();
-    PageTourDriver driver(*window);
-    if (! driver.waitConnected(120000))
-    {
-        std::printf("the editor did not connect to the simulated unit\n");
-        return 1;
-    }
     // The window drawn and settled, as the user sees it before the menu.
-    PageTourDriver::pump(500);
+    auto* window = connectedWindow(shell);
+    if (window == nullptr)
+        return 1;
     auto* view = window->getContent()->getOverlays().get<BankManagerListContent>(OverlayId::bankManager);
     auto* peer = window->getPeer();
     if (view == nullptr || peer == nullptr)

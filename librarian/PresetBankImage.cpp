@@ -651,8 +651,7 @@ bool PresetBankImage::newsAt(int location, const juce::MemoryBlock& dump)
         s.stored = false;
         setSlot(location, s);
     }
-    if (mustStay(old, {}, {}) && ! holds(state, old) && ! onUnit(old))
-        goneAtUnit.insert(old);
+    noteIfGoneAtUnit(old);
     return under;
 }
 
@@ -782,6 +781,11 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
     }
     s.stored = false;
     setSlot(location, s);
+    noteIfGoneAtUnit(old);
+}
+
+void PresetBankImage::noteIfGoneAtUnit(int32_t old)
+{
     if (mustStay(old, {}, {}) && ! holds(state, old) && ! onUnit(old))
         goneAtUnit.insert(old);
 }
@@ -800,8 +804,7 @@ void PresetBankImage::writeUnconfirmed(int location)
     auto s = *state.slots[(size_t) location];
     s.stored = false;
     setSlot(location, s);
-    if (mustStay(old, {}, {}) && ! holds(state, old) && ! onUnit(old))
-        goneAtUnit.insert(old);
+    noteIfGoneAtUnit(old);
 }
 
 void PresetBankImage::markStored(int location, const juce::MemoryBlock& readBack, const juce::String& unitName)
@@ -831,8 +834,7 @@ void PresetBankImage::markStored(int location, const juce::MemoryBlock& readBack
     s.setDump(readBack);
     s.stored = true;
     setSlot(location, s);
-    if (mustStay(old, {}, {}) && ! holds(state, old) && ! onUnit(old))
-        goneAtUnit.insert(old);
+    noteIfGoneAtUnit(old);
 }
 
 //==============================================================================

@@ -393,6 +393,9 @@ private:
     // Presets another writer replaced on the unit while the view held no
     // other copy: gone by another's hand.
     std::set<int32_t> goneAtUnit;
+    // The unit's preset that a store or the unit's news took from a location: kept in
+    // goneAtUnit when it must stay and is held nowhere else.
+    void noteIfGoneAtUnit(int32_t old);
     // Presets another writer stored at a location the view holds a change
     // for: they stay on the unit there until the user acts on the location.
     std::set<int32_t> storedUnderChange;
