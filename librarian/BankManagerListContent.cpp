@@ -521,7 +521,7 @@ juce::String BankManagerListContent::onlyCopiesText(const std::vector<PresetBank
              << " in these changes: the unit holds " << (named.size() == 1 ? "it" : "them") << " nowhere.";
     // The unit reported a change where it held them, not read since.
     if (! unsure.isEmpty())
-        text << "\nThe unit has changed since it was seen to hold " << unsure.joinIntoString(", ")
+        text << "\nThe unit may have changed since it was seen to hold " << unsure.joinIntoString(", ")
              << ": these changes may be " << (unsure.size() == 1 ? "its only copy." : "their only copies.");
     return text;
 }
@@ -605,7 +605,7 @@ void BankManagerListContent::storedUnderChange(int location)
                         "Another writer stored a preset at " + at +
                             ", which holds a change of yours in this view. The unit keeps that preset: Save does "
                             "not write " +
-                            at + " until you revert it or change it again.",
+                            at + " until you revert it to see that preset.",
                         DialogLayer::Shown::asynchronously);
 }
 

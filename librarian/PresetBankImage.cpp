@@ -42,6 +42,7 @@ void PresetBankImage::reset(int count)
         unitNames.add({});
     seenOnUnit.clear();
     placed.clear();
+    placedFromFile.clear();
     names.clear();
     journal.clear();
     goneAtUnit.clear();
@@ -52,6 +53,7 @@ void PresetBankImage::reset(int count)
 void PresetBankImage::open(const juce::StringArray& namesAtOpen)
 {
     reset(namesAtOpen.size());
+    keptUnseen = false;
     for (int i = 0; i < namesAtOpen.size(); ++i)
     {
         unitNames.set(i, namesAtOpen[i]);
@@ -227,13 +229,10 @@ void PresetBankImage::removeAt(Draft& d, int location, PresetRemoval::Act act) c
     if (! inBank(location, d.state))
         return;
     const auto& s = *d.state.slots[(size_t) location];
+    // Only what the view shows there: a preset another writer stored under
+    // the user's change is not seen until the location is reverted.
     if (s.preset != 0)
         d.removals.push_back({s.preset, location, act, s.name});
-    // What another writer stored under the user's change there, which the
-    // user was told of: this act is the user's word on it.
-    const int32_t there = unit[(size_t) location].preset;
-    if (storedUnderChange.count(there) != 0 && there != s.preset)
-        d.removals.push_back({there, location, act, unitNames[location]});
 }
 
 bool PresetBankImage::commit(Draft&& d)
@@ -245,11 +244,17 @@ bool PresetBankImage::commit(Draft&& d)
             removals.push_back(r);
     for (auto [p, at] : d.placedNow)
         placed[p] = at;
+    if (d.fromFile)
+        for (auto [p, at] : d.placedNow)
+            placedFromFile.insert(p);
     const auto lost = lostIn(d.state, removals, d.restored);
     if (! lost.isEmpty())
     {
         for (auto [p, at] : d.placedNow)
+        {
             placed.erase(p);
+            placedFromFile.erase(p);
+        }
         refusal = "Nothing was changed: " + lost.joinIntoString("; ") + ".";
         return false;
     }
@@ -307,6 +312,7 @@ bool PresetBankImage::place(int location, const juce::String& name, const juce::
     s.setDump(dump);
     s.preset = newPreset();
     d.placedNow[s.preset] = location;
+    d.fromFile = true;
     names[s.preset] = name;
     put(d, location, s);
     return commit(std::move(d));
@@ -569,7 +575,7 @@ PresetBankImage::RevertResult PresetBankImage::revert(int location)
             continue;
         // Taken back where the user placed it; moved on from there, it
         // cannot go back and the check refuses.
-        if (isPlaced(p))
+        if (placedFromFile.count(p) != 0)
         {
             if (placed[p] == x && x == location)
                 d.removals.push_back({p, x, PresetRemoval::Act::placedTakenBack, old->name});
@@ -622,7 +628,7 @@ bool PresetBankImage::revertAll()
     }
     // What the user placed from a file is taken back with the rest.
     for (auto& old : state.slots)
-        if (old->preset != 0 && isPlaced(old->preset) && ! holds(d.state, old->preset))
+        if (old->preset != 0 && placedFromFile.count(old->preset) != 0 && ! holds(d.state, old->preset))
             d.removals.push_back({old->preset, -1, PresetRemoval::Act::placedTakenBack, old->name});
     return commit(std::move(d));
 }
@@ -636,6 +642,7 @@ bool PresetBankImage::newsAt(int location, const juce::MemoryBlock& dump)
     const int32_t old = u.preset;
     u.preset = newPreset();
     u.inDoubt = false;
+    u.writeUnknown = false;
     copyBlock(u.dump, dump);
     seenOnUnit.insert(u.preset);
     names[u.preset] = unitNames[location];
@@ -645,14 +652,52 @@ bool PresetBankImage::newsAt(int location, const juce::MemoryBlock& dump)
         storedUnderChange.insert(u.preset);
     else
     {
-        // A new name still to be saved stays over the unit's new preset.
+        // A new name given to the preset replaced goes with it: the unit's
+        // new preset shows as the unit names it.
         s.preset = u.preset;
         s.setDump(dump);
         s.stored = false;
+        s.flags = PresetBankSlot::notModified;
+        s.name = unitNames[location];
         setSlot(location, s);
     }
     noteIfGoneAtUnit(old);
+    keepWhatOnlyTheUnitHolds();
     return under;
+}
+
+void PresetBankImage::keepWhatOnlyTheUnitHolds()
+{
+    // The unit's news took the working copy's last copy of a preset that the
+    // unit still holds where the user changed the location: the change there
+    // gives way, or Save would erase the preset unseen.
+    auto next = state;
+    for (size_t h = 0; h < unit.size(); ++h)
+    {
+        const int32_t p = unit[h].preset;
+        const auto& slot = *next.slots[h];
+        if (p == 0 || slot.preset == p || storedUnderChange.count(p) != 0 || ! mustStay(p, {}, {}) || holds(next, p))
+            continue;
+        auto without = next;
+        without.slots[h] = std::make_shared<const PresetBankSlot>(unitSlot((int) h));
+        if (slot.preset == 0 || ! mustStay(slot.preset, {}, {}) || holds(without, slot.preset) || onUnit(slot.preset))
+        {
+            next = std::move(without);
+            continue;
+        }
+        // The change there holds another preset's last copy: the unit's
+        // waits on the clipboard, as a Cut from there, and Save leaves the
+        // location until it is pasted.
+        if (! next.clipboardCut)
+        {
+            next.clipboard.clear();
+            next.cutFrom.clearQuick();
+            next.clipboardCut = true;
+        }
+        next.clipboard.push_back(std::make_shared<const PresetBankSlot>(unitSlot((int) h)));
+        next.cutFrom.add((int) h);
+    }
+    takeState(std::move(next));
 }
 
 bool PresetBankImage::takeRead(int location, const juce::String& unitName, const juce::MemoryBlock& dump)
@@ -669,13 +714,48 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
         return false;
     unitNames.set(location, unitName);
     auto& u = unit[(size_t) location];
+    const bool doubted = u.inDoubt, writeUnknown = u.writeUnknown;
     u.inDoubt = false;
+    u.writeUnknown = false;
+    const auto nowRef = state.slots[(size_t) location];
+    const auto& now = *nowRef;
     // Another content than the one kept of the unit's preset there: another
     // writer stored meanwhile.
     if (! u.dump.isEmpty() && ! sameBlock(u.dump, dump))
         newsUnderChange = newsAt(location, dump);
+    else if (! u.dump.isEmpty())
+        copyBlock(u.dump, dump);
+    else if (writeUnknown)
+    {
+        // Save's write whose end was not heard: landed, not landed, or
+        // another's preset.
+        if (now.preset != 0 && ! now.dump.isEmpty() && sameContent(now.dump, dump))
+        {
+            u.preset = now.preset;
+            seenOnUnit.insert(u.preset);
+            copyBlock(u.dump, dump);
+        }
+        else if (u.beforeWrite != 0 && ! u.beforeWriteDump.isEmpty() && sameContent(u.beforeWriteDump, dump))
+        {
+            u.preset = u.beforeWrite;
+            goneAtUnit.erase(u.preset);
+            copyBlock(u.dump, dump);
+        }
+        else
+            newsUnderChange = newsAt(location, dump);
+    }
+    else if (doubted && dumpHeldOf(u.preset) != nullptr && ! sameContent(*dumpHeldOf(u.preset), dump))
+        newsUnderChange = newsAt(location, dump);
     else
         copyBlock(u.dump, dump);
+    // The same content read at another location: the same preset.
+    for (size_t h = 0; h < unit.size(); ++h)
+        if ((int) h != location && unit[h].preset != u.preset && ! unit[h].dump.isEmpty() && ! dump.isEmpty() &&
+            sameContent(unit[h].dump, dump))
+        {
+            samePreset(u.preset, unit[h].preset);
+            break;
+        }
     names[u.preset] = unitName;
     auto s = *state.slots[(size_t) location];
     // What the user placed, cleared or named meanwhile is the user's: the
@@ -688,6 +768,17 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
         s.name = unitName;
     setSlot(location, s);
     return nameIsTheUnits;
+}
+
+const juce::MemoryBlock* PresetBankImage::dumpHeldOf(int32_t preset) const
+{
+    for (auto& slot : state.slots)
+        if (preset != 0 && slot->preset == preset && ! slot->dump.isEmpty())
+            return &slot->dump;
+    for (auto& item : state.clipboard)
+        if (preset != 0 && item->preset == preset && ! item->dump.isEmpty())
+            return &item->dump;
+    return nullptr;
 }
 
 bool PresetBankImage::keepsUnitDump(int location) const
@@ -737,6 +828,13 @@ void PresetBankImage::mayHaveChanged(int location)
     }
 }
 
+void PresetBankImage::newsWasAt(int location)
+{
+    for (int l = 0; l < getSlotCount(); ++l)
+        if (l != location)
+            unit[(size_t) l].inDoubt = false;
+}
+
 bool PresetBankImage::changedAtUnit(int location)
 {
     if (! inBank(location, state))
@@ -753,12 +851,28 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
 {
     if (! inBank(location, state))
         return;
-    // What the unit stored instead is the outcome of the view's own write, over
-    // a location the user changed: no one's preset to keep.
     auto& u = unit[(size_t) location];
     const int32_t old = u.preset;
+    // The unit did not take the write: it holds what it held.
+    const auto* before = ! u.dump.isEmpty() ? &u.dump : dumpHeldOf(old);
+    if (before != nullptr && ! readBack.isEmpty() && sameContent(*before, readBack))
+    {
+        u.inDoubt = false;
+        u.writeUnknown = false;
+        copyBlock(u.dump, readBack);
+        unitNames.set(location, unitName);
+        names[old] = unitName;
+        auto s = *state.slots[(size_t) location];
+        s.stored = false;
+        setSlot(location, s);
+        return;
+    }
+    // What the unit stored instead is the outcome of the view's own write, over
+    // a location the user changed: no one's preset to keep.
+
     u.preset = newPreset();
     u.inDoubt = false;
+    u.writeUnknown = false;
     copyBlock(u.dump, readBack);
     unitNames.set(location, unitName);
     names[u.preset] = unitName;
@@ -782,6 +896,7 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
     s.stored = false;
     setSlot(location, s);
     noteIfGoneAtUnit(old);
+    keepWhatOnlyTheUnitHolds();
 }
 
 void PresetBankImage::noteIfGoneAtUnit(int32_t old)
@@ -798,8 +913,14 @@ void PresetBankImage::writeUnconfirmed(int location)
     // before it is used, and it is no one's preset to keep.
     auto& u = unit[(size_t) location];
     const int32_t old = u.preset;
+    if (! u.writeUnknown)
+    {
+        u.beforeWrite = old;
+        copyBlock(u.beforeWriteDump, u.dump);
+    }
     u.preset = newPreset();
     u.inDoubt = false;
+    u.writeUnknown = true;
     u.dump.reset();
     auto s = *state.slots[(size_t) location];
     s.stored = false;
@@ -823,6 +944,7 @@ void PresetBankImage::markStored(int location, const juce::MemoryBlock& readBack
         s.preset = newPreset();
     u.preset = s.preset;
     u.inDoubt = false;
+    u.writeUnknown = false;
     copyBlock(u.dump, readBack);
     seenOnUnit.insert(s.preset);
     names[s.preset] = s.name;
@@ -848,6 +970,9 @@ PresetBankImage::WriteCheck PresetBankImage::checkWriteOn(const std::vector<Unit
     const auto& s = *state.slots[(size_t) location];
     const int32_t p = unitNow[(size_t) location].preset;
     w.presetName = nameOf(p);
+    // The unit's news since the last read may have put another preset there,
+    // which the user's content would overwrite unseen: read it first.
+    w.readFirst = unitNow[(size_t) location].inDoubt && (s.flags & userContent) != 0 && s.preset != p;
     w.writable = true;
     // The same preset under a new name, or one no one needs kept.
     if (s.flags == 0 || s.preset == p || ! mustStay(p, {}, {}))
@@ -967,6 +1092,7 @@ PresetBankImage::KeptChange PresetBankImage::keptChange(int location, const Slot
 
 void PresetBankImage::keepChanges()
 {
+    keptUnseen = true;
     kept.clear();
     keptCutItems.clear();
     for (int i = 0; i < getSlotCount(); ++i)
@@ -1027,7 +1153,17 @@ std::vector<PresetBankImage::OnlyCopy> PresetBankImage::keptOnlyCopies() const
     for (auto* list : {&kept, &keptCutItems})
         for (auto& k : *list)
         {
-            if (k.slot->preset == 0 || onUnitNow(k.slot->dump))
+            if (k.slot->preset == 0 || (k.slot->flags & PresetBankSlot::cleared) != 0)
+                continue;
+            // Not seen since the link went: another hand may have stored over
+            // every place the unit held it.
+            if (keptUnseen)
+            {
+                if (! k.slot->dump.isEmpty() || k.onlyCopy)
+                    out.push_back({list == &kept ? k.location : -1, k.slot->name.trim(), ! k.onlyCopy});
+                continue;
+            }
+            if (onUnitNow(k.slot->dump))
                 continue;
             // The unit held it as the link went, and holds something else there now.
             bool goneSince = false;
@@ -1052,18 +1188,38 @@ void PresetBankImage::unifyByContent()
 {
     for (size_t a = 0; a < unit.size(); ++a)
         for (size_t b = a + 1; b < unit.size(); ++b)
-            if (! unit[a].dump.isEmpty() && unit[b].preset != unit[a].preset && sameContent(unit[a].dump, unit[b].dump))
+            if (! unit[a].dump.isEmpty() && unit[b].preset != unit[a].preset && ! unit[b].dump.isEmpty() &&
+                sameContent(unit[a].dump, unit[b].dump))
+                samePreset(unit[b].preset, unit[a].preset);
+}
+
+void PresetBankImage::samePreset(int32_t gone, int32_t as)
+{
+    if (gone == 0 || gone == as)
+        return;
+    for (auto& u : unit)
+        if (u.preset == gone)
+            u.preset = as;
+    if (seenOnUnit.erase(gone) != 0)
+        seenOnUnit.insert(as);
+    if (storedUnderChange.erase(gone) != 0)
+        storedUnderChange.insert(as);
+    // Removed under one id, it is removed under both only when the user
+    // removed both.
+    goneAtUnit.erase(gone);
+    auto next = state;
+    for (auto* list : {&next.slots, &next.clipboard})
+        for (auto& slot : *list)
+            if (slot->preset == gone || slot->leftBy == gone)
             {
-                const int32_t gone = unit[b].preset;
-                unit[b].preset = unit[a].preset;
-                seenOnUnit.erase(gone);
-                auto s = *state.slots[b];
+                auto s = *slot;
                 if (s.preset == gone)
-                {
-                    s.preset = unit[a].preset;
-                    setSlot((int) b, s);
-                }
+                    s.preset = as;
+                if (s.leftBy == gone)
+                    s.leftBy = as;
+                slot = std::make_shared<const PresetBankSlot>(std::move(s));
             }
+    takeState(std::move(next));
 }
 
 int PresetBankImage::restoreKeptChanges()
@@ -1071,73 +1227,95 @@ int PresetBankImage::restoreKeptChanges()
     // The same content on two locations read for the offer is one preset held
     // twice: a kept change may empty one of them.
     unifyByContent();
-    auto d = draft();
     const auto changedThere = keptLocationsChangedAtUnit();
-    // A kept preset is the unit's again where the unit holds the same
-    // content; any other is put back as the user's own.
-    std::map<int32_t, int32_t> renewed;
-    auto renew = [&](const KeptChange& k)
+    keptToClipboard = 0;
+    // First each change where it was kept, those whose location the unit
+    // changed meanwhile on the clipboard; refused, every kept preset the
+    // unit does not hold goes on the clipboard and the locations stay as the
+    // unit holds them.
+    for (bool inPlace : {true, false})
     {
-        const int32_t old = k.slot->preset;
-        if (old == 0)
-            return (int32_t) 0;
-        auto it = renewed.find(old);
-        if (it != renewed.end())
-            return it->second;
-        int32_t p = 0;
-        for (size_t h = 0; h < unit.size() && p == 0; ++h)
-            if (! k.slot->dump.isEmpty() && ! unit[h].dump.isEmpty() && sameContent(unit[h].dump, k.slot->dump))
-                p = unit[h].preset;
-        // A new name alone stays over whatever the unit holds there.
-        if (p == 0 && k.slot->dump.isEmpty() && inBank(k.location, state) && ! changedThere.contains(k.location))
-            p = unit[(size_t) k.location].preset;
-        if (p == 0)
+        auto d = draft();
+        // A kept preset is the unit's again where the unit holds the same
+        // content; any other is put back as the user's own.
+        std::map<int32_t, int32_t> renewed;
+        auto renew = [&](const KeptChange& k)
         {
-            p = newPreset();
-            d.placedNow[p] = k.location;
-            names[p] = k.slot->name;
-        }
-        renewed[old] = p;
-        return p;
-    };
-    int restored = 0;
-    for (auto& k : kept)
-    {
-        if (! inBank(k.location, state))
-            continue;
-        auto s = *k.slot;
-        s.preset = renew(k);
-        if (s.leftBy != 0)
-            s.leftBy = renewed.count(s.leftBy) != 0 ? renewed[s.leftBy] : 0;
-        const int32_t there = unit[(size_t) k.location].preset;
-        if (changedThere.contains(k.location))
+            const int32_t old = k.slot->preset;
+            if (old == 0)
+                return (int32_t) 0;
+            auto it = renewed.find(old);
+            if (it != renewed.end())
+                return it->second;
+            int32_t p = 0;
+            for (size_t h = 0; h < unit.size() && p == 0; ++h)
+                if (! k.slot->dump.isEmpty() && ! unit[h].dump.isEmpty() && sameContent(unit[h].dump, k.slot->dump))
+                    p = unit[h].preset;
+            // A new name alone stays over whatever the unit holds there.
+            if (p == 0 && k.slot->dump.isEmpty() && inBank(k.location, state) && ! changedThere.contains(k.location))
+                p = unit[(size_t) k.location].preset;
+            if (p == 0)
+            {
+                p = newPreset();
+                d.placedNow[p] = k.location;
+                names[p] = k.slot->name;
+            }
+            renewed[old] = p;
+            return p;
+        };
+        auto isNew = [&](int32_t p) { return p != 0 && d.placedNow.count(p) != 0; };
+        std::vector<std::pair<PresetBankSlot, int>> onClipboard;
+        int restored = 0;
+        for (auto& k : kept)
         {
-            // Stored while the link was down: it stays on the unit until the
-            // user acts on the location again.
-            if ((s.flags & userContent) != 0 && s.preset != there)
-                storedUnderChange.insert(there);
+            if (! inBank(k.location, state))
+                continue;
+            auto s = *k.slot;
+            s.preset = renew(k);
+            if (s.leftBy != 0)
+                s.leftBy = renewed.count(s.leftBy) != 0 ? renewed[s.leftBy] : 0;
+            if (! inPlace || changedThere.contains(k.location))
+            {
+                // The unit's preset there stays; a kept preset it holds
+                // nowhere waits on the clipboard.
+                if (isNew(s.preset) && (s.flags & PresetBankSlot::cleared) == 0 && ! s.dump.isEmpty())
+                    onClipboard.push_back({s, k.location});
+                continue;
+            }
+            const int32_t there = unit[(size_t) k.location].preset;
+            if (k.removedThere && there != s.preset)
+                d.removals.push_back({there, k.location, k.removedBy, unitNames[k.location]});
+            put(d, k.location, s);
+            ++restored;
         }
-        else if (k.removedThere && there != s.preset)
-            d.removals.push_back({there, k.location, k.removedBy, unitNames[k.location]});
-        put(d, k.location, s);
-        ++restored;
-    }
-    if (! keptCutItems.empty())
-    {
-        d.state.clipboard.clear();
-        d.state.cutFrom.clearQuick();
         for (auto& k : keptCutItems)
         {
             auto s = *k.slot;
             s.preset = renew(k);
-            d.state.clipboard.push_back(std::make_shared<const PresetBankSlot>(s));
-            d.state.cutFrom.add(k.location);
+            onClipboard.push_back({s, k.location});
         }
-        d.state.clipboardCut = true;
+        if (! onClipboard.empty())
+        {
+            d.state.clipboard.clear();
+            d.state.cutFrom.clearQuick();
+            for (auto& [s, from] : onClipboard)
+            {
+                auto item = s;
+                item.leftBy = 0;
+                item.stored = false;
+                d.state.clipboard.push_back(std::make_shared<const PresetBankSlot>(item));
+                d.state.cutFrom.add(from);
+            }
+            d.state.clipboardCut = true;
+        }
+        const int moved = (int) onClipboard.size() - (int) keptCutItems.size();
+        if (commit(std::move(d)))
+        {
+            kept.clear();
+            keptCutItems.clear();
+            keptToClipboard = moved;
+            return restored;
+        }
     }
-    if (! commit(std::move(d)))
-        return -1;
-    kept.clear();
-    keptCutItems.clear();
-    return restored;
+    return -1;
 }

@@ -229,6 +229,9 @@ public:
     // location's dump is read again before it is used, and a read that
     // differs from the one kept is news.
     void mayHaveChanged(int location);
+    // The news that named no location was found to be at this one: the
+    // others hold what they held.
+    void newsWasAt(int location);
     // The unit holds another preset there than the view read or stored.
     bool changedAtUnit(int location);
     // Save wrote the location but read back another preset than it wrote: the
@@ -258,6 +261,9 @@ public:
         int waitsFor = -1;
         bool onlyOnClipboard = false;
         bool storedByAnotherWriter = false;
+        // The unit's news since its last read there: it may hold another
+        // preset than the one known, so Save reads it before it writes.
+        bool readFirst = false;
     };
     WriteCheck checkWrite(int location) const;
     // The next location Save writes, none of done; ring: written as the
@@ -312,7 +318,11 @@ public:
     void dropKeptChanges();
     // The kept changes over the locations just opened; how many were put
     // back, -1 when they cannot be (getRefusal() says why; they stay kept).
+    // A kept preset whose location the unit changed meanwhile, or that cannot
+    // go back, waits on the clipboard as a Cut instead.
     int restoreKeptChanges();
+    // How many kept presets the last restore put on the clipboard.
+    int keptPutOnClipboard() const { return keptToClipboard; }
 
 private:
     struct UnitLocation
@@ -321,6 +331,11 @@ private:
         int32_t preset = 0;
         // The unit's news since: it may hold another preset there.
         bool inDoubt = false;
+        // A write of Save's that may or may not have landed, and what the
+        // unit held there before it: the next read tells which.
+        bool writeUnknown = false;
+        int32_t beforeWrite = 0;
+        juce::MemoryBlock beforeWriteDump;
 
         UnitLocation() = default;
         UnitLocation(const UnitLocation& other) { *this = other; }
@@ -329,6 +344,9 @@ private:
             copyBlock(dump, other.dump);
             preset = other.preset;
             inDoubt = other.inDoubt;
+            writeUnknown = other.writeUnknown;
+            beforeWrite = other.beforeWrite;
+            copyBlock(beforeWriteDump, other.beforeWriteDump);
             return *this;
         }
     };
@@ -341,8 +359,10 @@ private:
         std::vector<PresetRemoval> removals;
         // Unit presets a revert brings back: no longer counted removed.
         std::set<int32_t> restored;
-        // Presets the user placed with this edit, and where.
+        // Presets the user placed with this edit, and where; from a file, the
+        // pane or the exchange.
         std::map<int32_t, int> placedNow;
+        bool fromFile = false;
     };
 
     Draft draft() const;
@@ -364,9 +384,16 @@ private:
     // The unit holds a new preset at the location, put there by another
     // writer: true when a change of the user's stands over it.
     bool newsAt(int location, const juce::MemoryBlock& dump);
+    // A preset the unit holds that the working copy no longer does stays
+    // where the unit holds it.
+    void keepWhatOnlyTheUnitHolds();
+    // A dump the working copy or its clipboard holds of the preset.
+    const juce::MemoryBlock* dumpHeldOf(int32_t preset) const;
     // Presets the unit's news left nowhere are gone by another's hand.
     // Read locations of the same content hold the same preset.
     void unifyByContent();
+    // One preset known under two ids: gone becomes as everywhere.
+    void samePreset(int32_t gone, int32_t as);
     bool putCopies(Draft& d, const std::vector<SlotRef>& items, int target) const;
     // A Cut's presets held nowhere else back where they were cut.
     void returnCut(Draft& d) const;
@@ -387,7 +414,9 @@ private:
     // and the ones the user placed. Both only grow.
     std::set<int32_t> seenOnUnit;
     std::map<int32_t, int> placed; // and the location the user put each
-    bool isPlaced(int32_t preset) const { return placed.count(preset) != 0 && seenOnUnit.count(preset) == 0; }
+    // Those put there from a file, the pane or the exchange: the only ones a
+    // revert takes back.
+    std::set<int32_t> placedFromFile;
     std::map<int32_t, juce::String> names;
     std::vector<PresetRemoval> journal;
     // Presets another writer replaced on the unit while the view held no
@@ -397,7 +426,7 @@ private:
     // goneAtUnit when it must stay and is held nowhere else.
     void noteIfGoneAtUnit(int32_t old);
     // Presets another writer stored at a location the view holds a change
-    // for: they stay on the unit there until the user acts on the location.
+    // for: they stay on the unit there until the user reverts the location and sees them.
     std::set<int32_t> storedUnderChange;
     int32_t nextPreset = 1;
 
@@ -417,6 +446,9 @@ private:
     KeptChange keptChange(int location, const SlotRef& s) const;
     std::vector<KeptChange> kept;
     std::vector<KeptChange> keptCutItems;
+    int keptToClipboard = 0;
+    // Kept while the view is closed: what the unit holds is not known.
+    bool keptUnseen = false;
 
     JUCE_DECLARE_NON_COPYABLE(PresetBankImage)
 };

@@ -209,6 +209,10 @@ void PresetBankTraffic::echoLocationKnown(bool stopped)
     const bool known = ! stopped && presets != nullptr && presets->getBankAndProgram(bankNumber, program);
     const int location = bankNumber * 128 + program;
     echoAtOwnLocation = known && ownLocations.contains(location);
+    // The unit stands where the news happened: a store at its panel lands
+    // there, and nowhere else is in doubt.
+    if (known && juce::isPositiveAndBelow(location, bank.getSlotCount()))
+        bank.newsWasAt(location);
     // Gone to a location of the user's choice: what the view kept of it may
     // be the old preset. A kept dump is read again below, which also takes
     // the stored mark off a location that no longer holds what Save wrote.
@@ -751,12 +755,19 @@ void PresetBankTraffic::markNotWritten(const juce::String& because)
             markFailed(l, ": not written, " + because + ".");
             continue;
         }
+        markFailed(l, ": not written, " + whyNotWritable(l) + ".");
+    }
+}
+
+juce::String PresetBankTraffic::whyNotWritable(int l) const
+{
+    {
         const auto w = bank.checkWrite(l);
         const auto preset = "\"" + w.presetName + "\"";
         juce::String line;
         if (w.storedByAnotherWriter)
             line = "another writer stored " + preset +
-                   " there while this view held a change for it; revert the location or change it again";
+                   " there while this view held a change for it; revert the location to see it";
         else if (w.onlyOnClipboard)
             line = "the unit's only copy of " + preset + " is there and the rest is on the clipboard; paste it first";
         else if (w.waitsFor >= 0)
@@ -765,7 +776,7 @@ void PresetBankTraffic::markNotWritten(const juce::String& because)
                    (failedLocations.contains(w.waitsFor) ? ", and that location was not written" : "");
         else
             line = "the unit's only copy of " + preset + " is there";
-        markFailed(l, ": not written, " + line + ".");
+        return line;
     }
 }
 
@@ -782,6 +793,17 @@ bool PresetBankTraffic::startWriteOf(int location)
         what.name = slot->name;
     // Another caller's store goes on: this one follows when it ends.
     what.waitForOtherStores = true;
+    // The unit's news since it was read there: what it holds now is read,
+    // and written over only when the rule still allows it.
+    if (bank.checkWrite(location).readFirst)
+        what.mayWriteOver = [this, location](const juce::MemoryBlock& held, const juce::String& name)
+        {
+            bool under = false;
+            bank.takeRead(location, name, held, under);
+            if (under && listener != nullptr)
+                listener->storedUnderChange(location);
+            return bank.checkWrite(location).writable;
+        };
     if (listener != nullptr)
         listener->saveProgressChanged(juce::String::formatted("Writing location %s (%d of %d) to the unit...",
                                                               listener->locationNumber(location).trim().toRawUTF8(),
@@ -810,6 +832,9 @@ void PresetBankTraffic::storeEnded(const LocationStore::Result& r)
     case LocationStore::Outcome::notStored:
         storeWithheld(r.otherPreset);
         return;
+    case LocationStore::Outcome::notWritten:
+        markFailed(location, ": not written, " + whyNotWritable(location) + ".");
+        break;
     case LocationStore::Outcome::differs:
         if (r.readBack)
         {

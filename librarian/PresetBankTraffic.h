@@ -237,6 +237,8 @@ private:
     void saveRunStopped(const juce::String& what, int location);
     void markFailed(int location, const juce::String& line);
     // Each location still flagged that this Save did not try, and why.
+    // Why checkWrite refuses the location, as the Save's result says it.
+    juce::String whyNotWritable(int location) const;
     void markNotWritten(const juce::String& because);
     void reportFailures();
     juce::String locationLabel(int location) const;

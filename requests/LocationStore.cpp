@@ -83,13 +83,14 @@ bool LocationStore::start(const Store& s)
     copyBlock(store.dump, s.dump);
     store.name = s.name;
     store.waitForOtherStores = s.waitForOtherStores;
+    store.mayWriteOver = s.mayWriteOver;
     result = {};
     result.location = s.location;
     before.reset();
     garbledReads = 0;
     manager.addRequestEventListener(this);
     manager.holdSuppression(this);
-    if (store.dump.isEmpty())
+    if (store.dump.isEmpty() || store.mayWriteOver)
     {
         phase = Phase::readingBefore;
         tryRead();
@@ -211,6 +212,8 @@ void LocationStore::readEnded(bool stopped)
         }
         copyBlock(before, dump);
         copyBlock(result.dumpBefore, dump);
+        if (store.mayWriteOver && ! store.mayWriteOver(dump, nameOfImage(held.getSourceImage(), model)))
+            return finish(Outcome::notWritten);
         phase = Phase::writing;
         garbledReads = 0;
         return tryWrite();

@@ -35,6 +35,7 @@ public:
         timedOut,          // the unit did not carry out a step: no answer, refusals, or answers that do
                            // not read as a preset however often asked (see Result::timedOutIn)
         stoppedByLostLink, // the link went while the store ran
+        notWritten,        // read first, the caller would not write over what the location held
     };
 
     enum class Phase
@@ -53,6 +54,9 @@ public:
         juce::MemoryBlock dump;           // the whole preset as a dump; empty: the name only
         std::optional<juce::String> name; // the name the location gets; none: the dump's own
         bool waitForOtherStores = false;  // another caller's store running: wait (true) or refuse
+        // Set: the location is read first, and written only when this says
+        // so of the dump and name read there.
+        std::function<bool(const juce::MemoryBlock& held, const juce::String& name)> mayWriteOver;
     };
 
     struct Result
@@ -67,7 +71,8 @@ public:
         juce::MemoryBlock heldDump;
         juce::String heldName;
         bool holdsWritten = false;
-        // For a name alone: what the location held before the write.
+        // For a name alone, or a store read first: what the location held
+        // before the write.
         juce::MemoryBlock dumpBefore;
         // For timedOut: the phase the unit did not carry out.
         Phase timedOutIn = Phase::idle;

@@ -137,6 +137,10 @@ private:
 
     void note(const juce::String& s)
     {
+        // For a finding's replay: every step with the state it left.
+        static const bool trace = std::getenv("KR5_MANAGE_MODEL_TRACE") != nullptr;
+        if (trace)
+            std::fprintf(stderr, "%s\n  %s\n", s.toRawUTF8(), state().toRawUTF8());
         steps.add(s);
         if (steps.size() > 40)
             steps.remove(0);
@@ -203,8 +207,14 @@ private:
     // A preset the user removed does not count again when read again.
     void owe(const Content& c, const juce::String& name, bool fromFile, bool atUnit = false)
     {
-        if (! isPreset(c) || owed.count(c) != 0 || removed.count(c) != 0)
+        if (! isPreset(c) || removed.count(c) != 0)
             return;
+        // The same preset as the unit names it elsewhere.
+        if (auto it = owed.find(c); it != owed.end())
+        {
+            it->second.names.insert(name);
+            return;
+        }
         owed[c] = {fromFile, atUnit, {name}};
     }
 
@@ -354,7 +364,7 @@ private:
         {
             const auto before = picture();
             const int restored = bank.restoreKeptChanges();
-            note("took the kept changes" + juce::String(restored < 0 ? " (refused)" : ""));
+            note("took the kept changes" + (restored < 0 ? " (refused: " + bank.getRefusal() + ")" : juce::String()));
             if (restored < 0 && picture() != before)
                 finding("the kept changes were refused but changed the working copy");
         }
@@ -375,7 +385,10 @@ private:
         if (bank.clipboardHoldsCut())
             for (auto* item : bank.getClipboard())
                 keptAtLoss.insert(contentOf(item->dump));
+        // As the view closes: the working copy goes, its changes kept.
         bank.keepChanges();
+        bank.reset(0);
+        bank.clearClipboard();
         viewOpen = false;
         while (in.chance(2))
             storeByAnotherHand(in.next(count), false);
@@ -427,8 +440,23 @@ private:
         if (it != owed.end() && ! elsewhere)
             remove(it);
         owe(unit[(size_t) l].dump, unit[(size_t) l].name, false, true);
-        if (viewOpen && viewHears)
-            bank.forgetKeptDump(in.chance(3) ? -1 : l);
+        if (! viewOpen || ! viewHears)
+            return;
+        if (! in.chance(3))
+        {
+            bank.forgetKeptDump(l);
+            return;
+        }
+        // News that names no location: the view reads again every location
+        // whose dump it keeps, and a read that differs is the news.
+        bank.forgetKeptDump(-1);
+        for (int k = 0; k < count; ++k)
+            if (bank.keepsUnitDump(k))
+            {
+                const auto& u = unit[(size_t) k];
+                bank.takeRead(k, u.name, blockOf(u.dump));
+                heard(k);
+            }
     }
 
     //==============================================================================
@@ -570,7 +598,7 @@ private:
                 bank.clearClipboard();
             return;
         }
-        note(what + (ok ? "" : " (refused)"));
+        note(what + (ok ? juce::String() : " (refused: " + bank.getRefusal() + ")"));
         if (! ok)
         {
             if (picture() != before)
@@ -594,6 +622,11 @@ private:
         juce::Array<int> written;
         for (;;)
         {
+            // Another writer's store between two of Save's: the view hears it
+            // before it picks the next location. One that lands while a store
+            // is on its way is that store withheld.
+            if (in.chance(8))
+                storeByAnotherHand(in.next(count), true);
             const auto next = bank.nextWrite(written);
             const int l = next.location;
             if (l < 0)
@@ -601,6 +634,20 @@ private:
             if (written.contains(l))
                 finding("Save named location " + juce::String(l) + " twice");
             written.add(l);
+            // After the unit's news there, the store reads the location
+            // first and writes only if the rule still allows it.
+            if (bank.checkWrite(l).readFirst)
+            {
+                const auto& u = unit[(size_t) l];
+                bank.takeRead(l, u.name, blockOf(u.dump));
+                heard(l);
+                if (! bank.checkWrite(l).writable)
+                {
+                    note("read " + juce::String(l) + " first: not written");
+                    check("a read before a store");
+                    continue;
+                }
+            }
             const auto* s = bank.getSlot(l);
             UnitLocation w = unit[(size_t) l];
             if ((s->flags & PresetBankSlot::cleared) != 0)
@@ -609,8 +656,6 @@ private:
                 w.dump = contentOf(s->dump);
             if ((s->flags & PresetBankSlot::nameChanged) != 0 || (s->flags & PresetBankSlot::contentReplaced) != 0)
                 w.name = s->name;
-            if (in.chance(8))
-                storeByAnotherHand(in.next(count), true);
             switch (in.next(8))
             {
             case 0:

@@ -955,7 +955,7 @@ void copyAndSave(EditRig& r, int from, int to, const juce::String& what)
     ASSERT_TRUE(r.key('V', cmd)) << what;
     saveFlagged(r);
     EXPECT_EQ(r.rig.unit.getPresetImage(to), r.rig.unit.getPresetImage(from))
-        << what << ": " << to << " holds the preset " << from << " holds now";
+        << what << ": " << to << " holds the preset " << from << " holds now; " << r.view.getResultText();
     EXPECT_EQ(r.cell(to).getLook().numberColour, BankManagerListContent::savedNumberColour) << what;
     EXPECT_EQ(normalised(r.cell(to).getNameText()), normalised(r.rig.unit.getPresetName(to))) << what;
     EXPECT_EQ(normalised(r.cell(from).getNameText()), normalised(r.rig.unit.getPresetName(from))) << what;
