@@ -1,10 +1,14 @@
 // Opening the Manage view in the running program, connected to the simulated
 // unit: Tools > KR5 Preset Manager until the view is shown, and until its
-// first paint has been drawn, beside the goal of two frames at 60 Hz. Each
-// condition runs in a process of its own, so every figure is the program's
-// first opening (later ones find the pictures made): quiet, and with every
-// core kept busy by other work. Run it on a display (xvfb-run on a machine
-// without one), in a release build for figures.
+// first paint has been drawn, beside the goal of two frames at 60 Hz. Every
+// opening runs in a process of its own, so each figure is the program's first
+// (later ones find the pictures made): quiet, and with every core kept busy by
+// other work, RUNS times each (default 5), with the median.
+//   kr5_bench_manage_open [RUNS]
+// Run it on a display (scripts/headless on a machine without one), in a
+// release build for the figures users see. With KR5_PERF_CONTROL set to the
+// control FIFO of `perf record -D -1 --control fifo:PATH`, perf records the
+// opening only.
 
 #include "BenchSupport.h"
 
@@ -18,7 +22,10 @@
 #include "ui/CommandIds.h"
 #include "ui/OverlayHost.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -26,6 +33,34 @@ namespace
 {
 constexpr double frameMs = 1000.0 / 60.0;
 constexpr double goalMs = 2.0 * frameMs;
+
+// perf recording while this lives, when KR5_PERF_CONTROL names its control FIFO.
+class PerfControl
+{
+public:
+    PerfControl()
+    {
+        if (const char* path = std::getenv("KR5_PERF_CONTROL"))
+            fifo = std::fopen(path, "w");
+        say("enable");
+    }
+    ~PerfControl()
+    {
+        say("disable");
+        if (fifo != nullptr)
+            std::fclose(fifo);
+    }
+
+private:
+    void say(const char* command)
+    {
+        if (fifo == nullptr)
+            return;
+        std::fprintf(fifo, "%s\n", command);
+        std::fflush(fifo);
+    }
+    std::FILE* fifo = nullptr;
+};
 
 // Busy cores, as a build or a browser beside the editor makes them.
 class Load
@@ -76,6 +111,7 @@ int runOnce(bool underLoad)
     double shownMs = -1.0, paintedMs = -1.0;
     {
         const Load load(underLoad);
+        PerfControl perf;
         const double start = nowMs();
         shell.getCommandManager().invokeDirectly(CommandId::presetManager, false);
         if (view->isShowing())
@@ -84,13 +120,19 @@ int runOnce(bool underLoad)
         peer->performAnyPendingRepaintsNow();
         paintedMs = nowMs() - start;
     }
-    std::printf("%-10s shown %7.1f ms, first painted %7.1f ms (goal < %.1f ms, two frames)\n",
-                underLoad ? "under load" : "quiet", shownMs, paintedMs, goalMs);
+    std::printf("shown %.2f painted %.2f\n", shownMs, paintedMs);
     PageTourDriver::waitFor([] { return ! PageTourDriver::anyRequestActive(); }, 20000);
     view->close();
     PageTourDriver::pump(100);
     shell.shutdown();
-    return shownMs >= 0.0 && paintedMs < goalMs ? 0 : 1;
+    return shownMs >= 0.0 ? 0 : 1;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? -1.0 : n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 } // namespace
 
@@ -98,19 +140,38 @@ int main(int argc, char** argv)
 {
     if (argc > 2 && juce::String(argv[1]) == "--run")
         return runOnce(juce::String(argv[2]) == "load");
+    const int runs = argc > 1 ? juce::jlimit(1, 99, juce::String(argv[1]).getIntValue()) : 5;
     int failures = 0;
     const auto self = juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName();
     for (const char* condition : {"quiet", "load"})
     {
-        juce::ChildProcess child;
-        if (! child.start(juce::StringArray{self, "--run", condition}))
+        std::vector<double> shown, painted;
+        for (int i = 0; i < runs; ++i)
         {
-            std::printf("could not start %s\n", self.toRawUTF8());
-            return 1;
+            juce::ChildProcess child;
+            if (! child.start(juce::StringArray{self, "--run", condition}))
+            {
+                std::printf("could not start %s\n", self.toRawUTF8());
+                return 1;
+            }
+            const auto output = child.readAllProcessOutput();
+            double s = -1.0, p = -1.0;
+            const auto line = output.fromLastOccurrenceOf("shown ", true, false);
+            if (child.getExitCode() != 0 || std::sscanf(line.toRawUTF8(), "shown %lf painted %lf", &s, &p) != 2)
+            {
+                std::printf("%s", output.toRawUTF8());
+                return 1;
+            }
+            shown.push_back(s);
+            painted.push_back(p);
         }
-        const auto output = child.readAllProcessOutput();
-        std::printf("%s", output.toRawUTF8());
-        failures += child.getExitCode() == 0 ? 0 : 1;
+        const double paintedMedian = median(painted);
+        std::printf("%-10s shown %6.1f ms, first painted %6.1f ms (median of %d; painted %.1f to %.1f ms; goal < "
+                    "%.1f ms, two frames)\n",
+                    std::strcmp(condition, "load") == 0 ? "under load" : "quiet", median(shown), paintedMedian, runs,
+                    *std::min_element(painted.begin(), painted.end()),
+                    *std::max_element(painted.begin(), painted.end()), goalMs);
+        failures += paintedMedian < goalMs ? 0 : 1;
     }
     return failures;
 }

@@ -9,6 +9,7 @@
 #include "model/Kr5GlobalConfiguration.h"
 #include "model/UiTextTable.h"
 #include "requests/PresetManager.h"
+#include "requests/QvsStateMachine.h"
 #include "skin/SkinManager.h"
 #include "skin/SkinValues.h"
 #include "skin/WidgetAttributes.h"
@@ -24,6 +25,8 @@ constexpr int32_t textAuditionHelp = 102;
 // Bank bands alternate every 8 locations.
 constexpr int bandSize = 8;
 constexpr int renameMaxLength = 23;
+// After the skin loads, the labels' glyphs are read this much later.
+constexpr int labelGlyphsDelayMs = 1000;
 
 juce::String printableAscii()
 {
@@ -75,6 +78,8 @@ void placeBySkin(juce::Component& widget, const WidgetSpec& spec)
 BankManagerListContent::BankManagerListContent()
 {
     setSize(designWidth, designHeight);
+    // paint() covers every pixel.
+    setOpaque(true);
     setWantsKeyboardFocus(false);
     setFocusContainerType(juce::Component::FocusContainerType::keyboardFocusContainer);
 
@@ -171,6 +176,25 @@ void BankManagerListContent::loadSkin(const SkinManager& skin)
     // The widgets keep their look drawn in code; the skin places them.
     SkinWidgetBuilder(skin).buildEach(section->bind(widgetTable, skinReport), {}, skinFinishers(skin), {});
     layoutPanes();
+    // Once the window has been drawn: not in the start-up's way, nor in the
+    // view's first paint.
+    labelGlyphReader.startTimer(labelGlyphsDelayMs);
+}
+
+void BankManagerListContent::readLabelGlyphs()
+{
+    // The system's typeface reads a glyph, and its kerning against every
+    // character it has, the first time the glyph is laid out: about a quarter
+    // of a millisecond each, which the labels would add to the view's first
+    // paint. They are read ahead in both faces that draw them: the text
+    // buttons' font and the default one that the toggle and the progress bar
+    // moved into the view start from.
+    juce::String labels(QvsStateMachine::defaultProgressText);
+    for (auto* b : {(juce::Button*) &autoAuditionToggle, (juce::Button*) &helpButton, (juce::Button*) &closeSmallButton,
+                    (juce::Button*) &saveButton, (juce::Button*) &closeButton})
+        labels << b->getButtonText();
+    for (const auto& font : {juce::Font(), juce::Font(13.0f)})
+        font.getStringWidthFloat(labels);
 }
 
 void BankManagerListContent::readSectionLook(const WidgetAttributes& a, const SkinManager& skin)
@@ -752,7 +776,21 @@ void BankManagerListContent::grabGridFocus()
 void BankManagerListContent::paint(juce::Graphics& g)
 {
     if (background.isValid())
+    {
+        // The view is opaque, so the window's panes under it are not drawn. A
+        // picture with transparent pixels lies on the view's ground colour;
+        // where an opaque one ends short of the view, the pane colour goes on
+        // as the panes under it showed there.
+        if (! backgroundPicture.isOpaque())
+            g.fillAll(groundColour);
+        else if (juce::RectangleList<int> rest(getLocalBounds());
+                 rest.subtract(background.getBounds()), ! rest.isEmpty())
+        {
+            g.setColour(paneColour);
+            g.fillRectList(rest);
+        }
         backgroundPicture.draw(g, background.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    }
     else
     {
         g.fillAll(groundColour);

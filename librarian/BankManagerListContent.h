@@ -285,6 +285,7 @@ private:
     // The skin's section: its own attributes, and what the view does with
     // each of its widgets.
     void readSectionLook(const WidgetAttributes& a, const SkinManager& skin);
+    void readLabelGlyphs();
     std::vector<WidgetFinisher> skinFinishers(const SkinManager& skin);
     void readSearchStatus(const WidgetSpec& spec, const SkinManager& skin);
 
@@ -369,6 +370,17 @@ private:
                                 juce::Justification::centredLeft,
                                 {}};
     juce::TextButton searchClearButton{"x"};
+    // Reads the labels' glyphs once, a while after the skin loads.
+    struct LabelGlyphReader : juce::Timer
+    {
+        explicit LabelGlyphReader(BankManagerListContent& v) : view(v) {}
+        void timerCallback() override
+        {
+            stopTimer();
+            view.readLabelGlyphs();
+        }
+        BankManagerListContent& view;
+    } labelGlyphReader{*this};
     juce::Rectangle<int> searchStatusArea{588, 47, 200, 37};
     juce::String searchStatusText;
     bool searchStatusShown = false;

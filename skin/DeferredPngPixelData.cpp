@@ -166,17 +166,6 @@ private:
     int added = 0, made = 0;
 };
 
-// What libpng needs alive across its jump back on an error: kept out of the
-// frame that calls setjmp.
-struct ScaledDecode
-{
-    ScaledDecode(int width, int height, int channels, juce::Image& made)
-        : row((size_t) width * (size_t) channels), averager(width, height, channels, made)
-    {
-    }
-    std::vector<png_byte> row;
-    RowAverager averager;
-};
 } // namespace
 
 bool DeferredPngPixelData::chunksAreWhole(const juce::MemoryBlock& bytes)
@@ -279,27 +268,24 @@ juce::Image DeferredPngPixelData::decodeCopy() const
     return image;
 }
 
-juce::Image DeferredPngPixelData::decodeScaledCopy(int w, int h) const
+template <typename Row> bool DeferredPngPixelData::readRows(bool alpha, Row&& row) const
 {
-    juce::Image image(pixelFormat, w, h, true, juce::SoftwareImageType());
     if (! chunksAreWhole(compressed))
-        return image;
-    const bool alpha = pixelFormat == juce::Image::ARGB;
-    const int channels = alpha ? 4 : 3;
+        return false;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, stopOnError, ignoreWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr)
     {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        return image;
+        return false;
     }
     MemoryRead source{static_cast<const uint8_t*>(compressed.getData()), compressed.getSize(), 0};
-    const auto work = std::make_unique<ScaledDecode>(width, height, channels, image);
+    // Kept off this frame: libpng jumps back into it on an error.
+    const auto buffer = std::make_unique<std::vector<png_byte>>((size_t) width * (alpha ? 4u : 3u));
     if (setjmp(png_jmpbuf(png)) != 0)
     {
         png_destroy_read_struct(&png, &info, nullptr);
-        image.clear(image.getBounds());
-        return image;
+        return false;
     }
     png_set_read_fn(png, &source, readFromMemory);
     png_read_info(png, info);
@@ -317,28 +303,90 @@ juce::Image DeferredPngPixelData::decodeScaledCopy(int w, int h) const
     else
         png_set_strip_alpha(png);
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != work->row.size())
+    if (png_get_rowbytes(png, info) != buffer->size())
         png_error(png, "unexpected row layout");
-    for (int y = 0; y < height; ++y)
+    bool whole = true;
+    for (int y = 0; y < height && whole; ++y)
     {
-        auto* row = work->row.data();
-        png_read_row(png, row, nullptr);
-        if (alpha)
-            for (int x = 0; x < width; ++x)
-            {
-                // Averaged premultiplied, as the framework keeps them.
-                auto* p = row + 4 * (size_t) x;
-                juce::PixelARGB px(p[3], p[2], p[1], p[0]);
-                px.premultiply();
-                p[0] = px.getBlue();
-                p[1] = px.getGreen();
-                p[2] = px.getRed();
-            }
-        work->averager.add(row);
+        png_read_row(png, buffer->data(), nullptr);
+        whole = row(buffer->data());
     }
-    work->averager.finish();
     png_destroy_read_struct(&png, &info, nullptr);
+    return whole;
+}
+
+juce::Image DeferredPngPixelData::decodeScaledCopy(int w, int h, juce::Image::PixelFormat format) const
+{
+    juce::Image image(format, w, h, true, juce::SoftwareImageType());
+    const bool alpha = format == juce::Image::ARGB;
+    const auto averager = std::make_unique<RowAverager>(width, height, alpha ? 4 : 3, image);
+    const bool read = readRows(alpha,
+                               [&](png_byte* row)
+                               {
+                                   if (alpha)
+                                       for (int x = 0; x < width; ++x)
+                                       {
+                                           // Averaged premultiplied, as the framework keeps them.
+                                           auto* p = row + 4 * (size_t) x;
+                                           juce::PixelARGB px(p[3], p[2], p[1], p[0]);
+                                           px.premultiply();
+                                           p[0] = px.getBlue();
+                                           p[1] = px.getGreen();
+                                           p[2] = px.getRed();
+                                       }
+                                   averager->add(row);
+                                   return true;
+                               });
+    if (! read)
+    {
+        image.clear(image.getBounds());
+        return image;
+    }
+    averager->finish();
     return image;
+}
+
+juce::Image DeferredPngPixelData::opaqueCopy(const juce::Image& image, int w, int h)
+{
+    if (image.isNull() || w < 1 || h < 1)
+        return {};
+    juce::Image full = image;
+    if (auto* deferred = dynamic_cast<DeferredPngPixelData*>(image.getPixelData()))
+    {
+        const juce::ScopedLock sl(deferred->lock);
+        // Drawn larger than made: the picture is decoded for this only.
+        if (deferred->pixels.isNull() && (w > image.getWidth() || h > image.getHeight()))
+            full = deferred->decodeCopy();
+        else if (deferred->pixels.isNull())
+        {
+            if (deferred->pixelFormat != juce::Image::ARGB)
+                return deferred->decodeScaledCopy(w, h, juce::Image::RGB);
+            const int n = image.getWidth();
+            const bool opaque = deferred->readRows(true,
+                                                   [n](const png_byte* row)
+                                                   {
+                                                       for (int x = 0; x < n; ++x)
+                                                           if (row[4 * (size_t) x + 3] != 0xFF)
+                                                               return false;
+                                                       return true;
+                                                   });
+            return opaque ? deferred->decodeScaledCopy(w, h, juce::Image::RGB) : juce::Image();
+        }
+    }
+    if (full.getFormat() == juce::Image::ARGB)
+    {
+        const juce::Image::BitmapData in(full, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < in.height; ++y)
+        {
+            const auto* p = reinterpret_cast<const juce::PixelARGB*>(in.getLinePointer(y));
+            for (int x = 0; x < in.width; ++x)
+                if (p[x].getAlpha() != 0xFF)
+                    return {};
+        }
+    }
+    else if (full.getFormat() != juce::Image::RGB)
+        return {};
+    return scaledCopy(full, w, h).convertedToFormat(juce::Image::RGB);
 }
 
 juce::ImagePixelData& DeferredPngPixelData::decoded()
@@ -364,7 +412,7 @@ juce::Image DeferredPngPixelData::scaledCopy(const juce::Image& image, int w, in
         // the picture never exists whole at the size it was made.
         if (deferred->pixels.isNull() && w <= image.getWidth() && h <= image.getHeight() &&
             (w < image.getWidth() || h < image.getHeight()))
-            return deferred->decodeScaledCopy(w, h);
+            return deferred->decodeScaledCopy(w, h, deferred->pixelFormat);
         if (deferred->pixels.isNull())
             full = deferred->decodeCopy();
     }

@@ -25,6 +25,12 @@ public:
     // deferred image that nothing has drawn yet is decoded for this only and
     // stays undecoded, so a large picture drawn small costs its drawn size.
     static juce::Image scaledCopy(const juce::Image& image, int w, int h);
+    // The same without an alpha channel when every pixel of the picture is
+    // opaque, as a backdrop's are, and a null image when one is not. A
+    // deferred picture nothing has drawn is read twice a row at a time, to
+    // find that out and to make the copy: no copy with alpha is made and let
+    // go of.
+    static juce::Image opaqueCopy(const juce::Image& image, int w, int h);
 
     // The framework's PNG reader, built against the system's libpng, jumps
     // into a frame that has already returned when libpng reports an error: a
@@ -48,7 +54,10 @@ private:
     // The picture at w x h pixels, no larger than it is made, each made pixel
     // the average of the ones it covers; read a row at a time, so it never
     // costs more than one row at the size it was made.
-    juce::Image decodeScaledCopy(int w, int h) const;
+    juce::Image decodeScaledCopy(int w, int h, juce::Image::PixelFormat format) const;
+    // Reads the rows in order as B, G, R (, A straight) into a buffer handed
+    // to row, until row returns false; true when every row was read.
+    template <typename Row> bool readRows(bool alpha, Row&& row) const;
 
     mutable juce::CriticalSection lock;
     juce::MemoryBlock compressed;

@@ -13,6 +13,7 @@ struct DrawnSkinImage::Copy
     juce::Image source; // keeps the key below alive
     int width = 0, height = 0;
     bool byRows = false;
+    bool opaque = false;
     // The whole copy; or, by rows, one row per run of identical rows.
     juce::Image pixels;
     // The row after each run, when kept by rows.
@@ -23,14 +24,20 @@ namespace
 {
 using Copy = DrawnSkinImage::Copy;
 
-std::shared_ptr<const Copy> makeCopy(const juce::Image& source, int w, int h, bool byRows)
+std::shared_ptr<const Copy> makeCopy(const juce::Image& source, int w, int h, bool byRows, bool checkOpaque)
 {
     auto copy = std::make_shared<Copy>();
     copy->source = source;
     copy->width = w;
     copy->height = h;
     copy->byRows = byRows;
-    copy->pixels = DeferredPngPixelData::scaledCopy(source, w, h);
+    // Without its alpha channel an opaque copy is a quarter smaller and is
+    // drawn by copying its pixels rather than blending each.
+    if (checkOpaque)
+        copy->pixels = DeferredPngPixelData::opaqueCopy(source, w, h);
+    copy->opaque = copy->pixels.isValid();
+    if (! copy->opaque)
+        copy->pixels = DeferredPngPixelData::scaledCopy(source, w, h);
     if (! byRows || copy->pixels.isNull())
         return copy;
     std::vector<int> ends;
@@ -60,48 +67,90 @@ std::shared_ptr<const Copy> makeCopy(const juce::Image& source, int w, int h, bo
 // Copies are shared while anything draws them and go with the last user. One
 // being made is waited for rather than made twice; the lock is not held while
 // making, so a worker preparing a large copy holds up no other drawing.
-std::shared_ptr<const Copy> sharedCopy(const juce::Image& source, int w, int h, bool byRows)
+struct Claim
 {
-    struct Making
-    {
-        const juce::ImagePixelData* pixels;
-        int w, h;
-        bool byRows;
-        std::shared_future<std::shared_ptr<const Copy>> result;
-    };
-    static juce::CriticalSection lock;
-    static std::vector<std::weak_ptr<const Copy>> made;
-    static std::vector<Making> making;
-    const auto same = [&](const juce::ImagePixelData* pixels, int cw, int ch, bool rows)
-    { return pixels == source.getPixelData() && cw == w && ch == h && rows == byRows; };
-
-    std::promise<std::shared_ptr<const Copy>> mine;
+    // The copy, when it was made already; or the one being made, to wait
+    // for; or the promise of this claim's maker to make it.
+    std::shared_ptr<const Copy> copy;
     std::shared_future<std::shared_ptr<const Copy>> theirs;
+    std::shared_ptr<std::promise<std::shared_ptr<const Copy>>> mine;
+};
+
+struct Making
+{
+    const juce::ImagePixelData* pixels;
+    int w, h;
+    bool byRows;
+    std::shared_future<std::shared_ptr<const Copy>> result;
+
+    bool isFor(const juce::Image& source, int cw, int ch, bool rows) const
     {
-        const juce::ScopedLock sl(lock);
-        made.erase(std::remove_if(made.begin(), made.end(), [](const auto& m) { return m.expired(); }), made.end());
-        for (const auto& m : made)
-            if (auto copy = m.lock();
-                copy != nullptr && same(copy->source.getPixelData(), copy->width, copy->height, copy->byRows))
-                return copy;
-        for (const auto& m : making)
-            if (same(m.pixels, m.w, m.h, m.byRows))
-                theirs = m.result;
-        if (! theirs.valid())
-            making.push_back({source.getPixelData(), w, h, byRows, mine.get_future().share()});
+        return pixels == source.getPixelData() && w == cw && h == ch && byRows == rows;
     }
-    if (theirs.valid())
-        return theirs.get();
-    auto copy = makeCopy(source, w, h, byRows);
+};
+
+struct Shared
+{
+    juce::CriticalSection lock;
+    std::vector<std::weak_ptr<const Copy>> made;
+    std::vector<Making> making;
+};
+
+Shared& shared()
+{
+    static Shared copies;
+    return copies;
+}
+
+Claim claimCopy(const juce::Image& source, int w, int h, bool byRows)
+{
+    Claim claim;
+    auto& [lock, made, making] = shared();
+    const juce::ScopedLock sl(lock);
+    made.erase(std::remove_if(made.begin(), made.end(), [](const auto& m) { return m.expired(); }), made.end());
+    for (const auto& m : made)
+        if (auto copy = m.lock(); copy != nullptr && copy->source.getPixelData() == source.getPixelData() &&
+                                  copy->width == w && copy->height == h && copy->byRows == byRows)
+        {
+            claim.copy = std::move(copy);
+            return claim;
+        }
+    for (const auto& m : making)
+        if (m.isFor(source, w, h, byRows))
+        {
+            claim.theirs = m.result;
+            return claim;
+        }
+    claim.mine = std::make_shared<std::promise<std::shared_ptr<const Copy>>>();
+    making.push_back({source.getPixelData(), w, h, byRows, claim.mine->get_future().share()});
+    return claim;
+}
+
+// checkOpaque: the copy, if this claim makes it, finds out whether every
+// pixel is opaque (a second reading of a backdrop, so only where prepared).
+std::shared_ptr<const Copy> takeCopy(const Claim& claim, const juce::Image& source, int w, int h, bool byRows,
+                                     bool checkOpaque)
+{
+    if (claim.copy != nullptr)
+        return claim.copy;
+    if (claim.theirs.valid())
+        return claim.theirs.get();
+    auto copy = makeCopy(source, w, h, byRows, checkOpaque);
     {
+        auto& [lock, made, making] = shared();
         const juce::ScopedLock sl(lock);
         made.push_back(copy);
         making.erase(std::remove_if(making.begin(), making.end(),
-                                    [&](const Making& m) { return same(m.pixels, m.w, m.h, m.byRows); }),
+                                    [&](const Making& m) { return m.isFor(source, w, h, byRows); }),
                      making.end());
     }
-    mine.set_value(copy);
+    claim.mine->set_value(copy);
     return copy;
+}
+
+std::shared_ptr<const Copy> sharedCopy(const juce::Image& source, int w, int h, bool byRows)
+{
+    return takeCopy(claimCopy(source, w, h, byRows), source, w, h, byRows, false);
 }
 
 // Shared by the workers prepare starts.
@@ -129,11 +178,13 @@ void DrawnSkinImage::prepare(int w, int h)
         return;
     auto holder = std::make_shared<Prepared>();
     prepared = holder;
-    // The copy a pixel-for-pixel draw wants, as draw() chooses it.
+    // The copy a pixel-for-pixel draw wants, as draw() chooses it, claimed
+    // here: a paint that comes before the worker starts waits for it.
+    auto claim = claimCopy(source, w, h, keepsRuns);
     preparingPool().addJob(
-        [holder, image = source, w, h, byRows = keepsRuns]
+        [holder, claim, image = source, w, h, byRows = keepsRuns]
         {
-            auto copy = sharedCopy(image, w, h, byRows);
+            auto copy = takeCopy(claim, image, w, h, byRows, true);
             const juce::ScopedLock sl(holder->lock);
             holder->copy = std::move(copy);
         });
@@ -145,6 +196,14 @@ size_t DrawnSkinImage::keptBytes() const
         return 0;
     const juce::Image::BitmapData px(drawn->pixels, juce::Image::BitmapData::readOnly);
     return (size_t) px.lineStride * (size_t) px.height;
+}
+
+bool DrawnSkinImage::isOpaque() const
+{
+    if (knownOpaque || prepared == nullptr)
+        return knownOpaque;
+    const juce::ScopedLock sl(prepared->lock);
+    return prepared->copy != nullptr && prepared->copy->opaque;
 }
 
 void DrawnSkinImage::draw(juce::Graphics& g, juce::Rectangle<float> area, juce::RectanglePlacement placement,
@@ -165,7 +224,10 @@ void DrawnSkinImage::draw(juce::Graphics& g, juce::Rectangle<float> area, juce::
     if (drawn == nullptr || drawn->width != w || drawn->height != h || drawn->byRows != pixelForPixel)
     {
         // One being prepared is found, or waited for, among the shared copies.
+        // Opaque at one size is opaque at every size.
+        knownOpaque = isOpaque();
         drawn = sharedCopy(source, w, h, pixelForPixel);
+        knownOpaque = knownOpaque || drawn->opaque;
         prepared.reset();
     }
     if (drawn->pixels.isNull())

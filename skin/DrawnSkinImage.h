@@ -22,6 +22,10 @@ public:
     bool isValid() const { return source.isValid(); }
     // The bytes of pixels the last drawing keeps; 0 before the first.
     size_t keptBytes() const;
+    // True once the copy prepare() made is there and every pixel of it is
+    // opaque: a pane the picture fills then hides what lies under it. False
+    // where nothing was prepared.
+    bool isOpaque() const;
 
     // physicalScale: the pixels per unit of g along each axis, for a caller
     // that is stretched unevenly; the context's own scale when left out.
@@ -43,6 +47,8 @@ private:
     // Holds what prepare made until a draw takes it.
     struct Prepared;
     std::shared_ptr<Prepared> prepared;
+    // Found by the copy prepare() made; kept when the drawn size changes.
+    bool knownOpaque = false;
 };
 
 // A picture of a skinned button or field: drawn from a copy at the size it

@@ -246,8 +246,13 @@ void ScrollableListCell::paint(juce::Graphics& g)
     else if (! isEmpty())
         background = highlighted ? look.overColour : look.hasCustomBackground ? look.customBackgroundColour : 0;
     const int w = getWidth(), h = getHeight();
-    g.setColour(juce::Colour(background));
-    g.fillRect(0, 0, juce::jmax(0, w - 2), h);
+    // A clear cell leaves what lies under it; filling it would cost as much as
+    // an opaque one.
+    if (juce::Colour(background).getAlpha() != 0)
+    {
+        g.setColour(juce::Colour(background));
+        g.fillRect(0, 0, juce::jmax(0, w - 2), h);
+    }
 
     look.numberFont.setHeight(limitHeight(look.numberHeight));
     const int numW = (int) std::ceil(look.numberFont.getStringWidthFloat(number));

@@ -189,3 +189,34 @@ TEST_F(ManageLayout, SavedAndModifiedNumbersReadOnEveryBackgroundACellTakes)
                 << n.name << " on " << b.name << " " << ground.toDisplayString(false);
         }
 }
+
+// The view covers the window's panes under it, so drawing it draws none of
+// them: it is opaque, and a pane beneath is neither painted nor seen through.
+TEST_F(ManageLayout, TheViewHidesThePanesUnderItWithoutDrawingThem)
+{
+    struct Under : juce::Component
+    {
+        void paint(juce::Graphics& g) override
+        {
+            ++paints;
+            g.fillAll(juce::Colours::red);
+        }
+        int paints = 0;
+    };
+    juce::Component window;
+    Under under;
+    window.setBounds(view.getBounds());
+    under.setBounds(view.getBounds());
+    window.addAndMakeVisible(under);
+    window.addAndMakeVisible(view);
+    view.setVisible(true);
+    EXPECT_TRUE(view.isOpaque());
+    const auto picture = window.createComponentSnapshot(window.getLocalBounds(), true, 1.0f);
+    EXPECT_EQ(under.paints, 0);
+    int red = 0;
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
+            red += picture.getPixelAt(x, y) == juce::Colours::red ? 1 : 0;
+    EXPECT_EQ(red, 0);
+    window.removeChildComponent(&view);
+}

@@ -244,5 +244,52 @@ TEST(DrawnSkinImage, ABackdropPreparedAheadDrawsAsOneMadeAtItsFirstDraw)
         g.drawImageAt(DeferredPngPixelData::scaledCopy(picture, 80, 50), 0, 0);
     }
     EXPECT_EQ(firstDifference(drawn, expected), "");
-    EXPECT_EQ(backdrop.keptBytes(), (size_t) 80 * 50 * 4);
+    // The picture is opaque, so the copy is kept without its alpha channel.
+    EXPECT_EQ(backdrop.keptBytes(), (size_t) 80 * 50 * 3);
+}
+
+// A backdrop prepared ahead finds out whether every pixel is opaque: an
+// opaque one is kept without its alpha channel and draws the same pixels, at
+// its made size and read down from twice it; a translucent one is kept as it
+// was, and one never prepared is not taken for opaque.
+TEST(DrawnSkinImage, APreparedOpaqueBackdropIsKeptWithoutAlphaAndDrawsTheSamePixels)
+{
+    const int w = 80, h = 50;
+    // Drawn over a plain ground, every pixel of the picture is opaque.
+    const auto opaque = twiceSizePicture(w / 2, h / 2), opaqueTwice = twiceSizePicture(w, h);
+    auto rounded = opaque.createCopy();
+    rounded.clear({0, 0, 2, 2}); // a corner left clear
+    const struct
+    {
+        const char* name;
+        juce::Image picture;
+        bool prepared, opaque;
+    } cases[] = {{"opaque at its size", opaque, true, true},
+                 {"opaque at twice its size", opaqueTwice, true, true},
+                 {"with a clear corner", rounded, true, false},
+                 {"not prepared", opaque, false, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto source = deferred(c.picture);
+        DrawnSkinImage backdrop(source);
+        if (c.prepared)
+            backdrop.prepare(w, h);
+        auto drawn = canvas(w, h), expected = canvas(w, h);
+        {
+            juce::Graphics g(drawn);
+            backdrop.draw(g, {0.0f, 0.0f, (float) w, (float) h}, juce::RectanglePlacement::stretchToFit);
+        }
+        {
+            juce::Graphics g(expected);
+            g.drawImageAt(DeferredPngPixelData::scaledCopy(c.picture, w, h), 0, 0);
+        }
+        EXPECT_EQ(firstDifference(drawn, expected), "");
+        EXPECT_EQ(backdrop.isOpaque(), c.opaque);
+        // Rows of the framework's RGB images start on four-byte boundaries.
+        EXPECT_EQ(backdrop.keptBytes(), c.opaque ? (size_t) ((3 * w + 3) & ~3) * h : (size_t) w * h * 4);
+        auto* pixels = dynamic_cast<DeferredPngPixelData*>(source.getPixelData());
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_FALSE(pixels->isDecoded()) << "the full-size picture is not kept";
+    }
 }
