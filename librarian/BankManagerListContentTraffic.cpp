@@ -84,6 +84,8 @@ void BankManagerListContent::locationRead(int, const juce::String&, bool)
 
 void BankManagerListContent::locationMarked(int location, bool stored)
 {
+    if (stored)
+        savedByLastSave.addIfNotAlreadyThere(location);
     markLocation(location, stored ? savedNumberColour : failedNumberColour, ! stored);
 }
 
@@ -233,6 +235,7 @@ void BankManagerListContent::save()
                 self->traffic.getSaveState() != PresetBankTraffic::SaveState::idle)
                 return;
             self->resultText.clear();
+            self->savedByLastSave.clearQuick();
             self->traffic.startSave();
         },
         DialogLayer::Shown::asynchronously);
