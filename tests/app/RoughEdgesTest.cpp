@@ -1,7 +1,8 @@
 // What a newcomer met on the way that was ugly rather than harmful, in the
 // whole started program on fresh settings: the preset strip after a Save
-// over the location it shows, the Manage view's close question, and the box
-// after a link lost during the second Save of an opening.
+// over the location it shows (also one recalled at the unit's panel while
+// the view was open), the Manage view's close question, and the box after a
+// link lost during the second Save of an opening.
 
 #include "../editor/PeerInput.h"
 #include "NewcomerRig.h"
@@ -36,6 +37,21 @@ struct EdgeSession : NewcomerRig
         ASSERT_TRUE(runUntil([&] { return idle(); }));
     }
 
+    // The location renamed, Save and OK, then Escape once it saved; the
+    // view closed and the program settled.
+    void saveOverAndClose(int location, const juce::String& name)
+    {
+        rename(location, name);
+        auto& view = manage();
+        dialogs.answers.push_back(true); // the Save question
+        ASSERT_TRUE(PeerInput::click(view.getSaveButton()));
+        ASSERT_TRUE(
+            runUntil([&] { return view.getTraffic().getSaveState() == PresetBankTraffic::SaveState::idle && idle(); }));
+        ASSERT_EQ(sim->getUnit().getPresetName(location).trim(), name);
+        press(juce::KeyPress::escapeKey);
+        ASSERT_TRUE(runUntil([&] { return ! view.isVisible() && idle(); }));
+    }
+
     int currentLocation()
     {
         int16_t number = 0, scene = 0;
@@ -55,17 +71,33 @@ TEST(RoughEdges, ASaveOverTheLocationThePresetStripShowsLeavesTheStripOnTheNameS
     const int current = s.currentLocation();
     ASSERT_GE(current, 0);
     s.openManage();
-    s.rename(current, "Saved Over");
-    auto& view = s.manage();
-    s.dialogs.answers.push_back(true); // the Save question
-    ASSERT_TRUE(PeerInput::click(view.getSaveButton()));
-    ASSERT_TRUE(
-        s.runUntil([&] { return view.getTraffic().getSaveState() == PresetBankTraffic::SaveState::idle && s.idle(); }));
-    ASSERT_EQ(s.sim->getUnit().getPresetName(current).trim(), "Saved Over");
+    s.saveOverAndClose(current, "Saved Over");
+    EXPECT_EQ(s.stripName(), juce::String("Saved Over"));
+}
 
-    s.press(juce::KeyPress::escapeKey);
-    ASSERT_TRUE(s.runUntil([&] { return ! view.isVisible() && s.idle(); }));
-    EXPECT_EQ(s.stripName(), "Saved Over");
+// The unit recalls another location at its panel while the view is open and
+// the user stays in the view; that location renamed and saved, the view
+// closed: the unit is still where the user recalled it, and the strip shows
+// the name saved there, not the preset the view opened on.
+TEST(RoughEdges, AfterARecallAtThePanelASaveOverThatLocationLeavesTheStripOnTheNameSaved)
+{
+    constexpr int d8 = 31;
+    EdgeSession s;
+    ASSERT_TRUE(s.started);
+    ASSERT_NE(s.currentLocation(), d8);
+    s.openManage();
+    auto& view = s.manage();
+    const auto asked = s.dialogs.boxes.size();
+    s.dialogs.answers.push_back(false); // the question about the unit's change: stay
+    s.sim->getUnit().recallFromPanel(d8);
+    ASSERT_TRUE(s.runUntil([&] { return s.dialogs.boxes.size() > asked && s.idle(); }));
+    ASSERT_EQ(s.dialogs.boxes.back().kind, "confirm");
+    ASSERT_TRUE(view.isVisible());
+
+    s.saveOverAndClose(d8, "Saved Over");
+    EXPECT_EQ(s.sim->getUnit().getCurrentPreset(), d8) << "closing the view took the unit away from D8";
+    EXPECT_EQ(s.content->getControlUnit()->getPresetNumberField()->getText().trim(), juce::String("D8"));
+    EXPECT_EQ(s.stripName(), juce::String("Saved Over"));
 }
 
 TEST(RoughEdges, TheManageViewsCloseQuestionNamesTheViewOneWay)
