@@ -199,11 +199,10 @@ TEST(RoughEdges, TheBoxAfterALinkLostDuringASecondSaveNamesOnlyWhatThatSaveWrote
     s.click(*grid.getCell(d5));
     ASSERT_TRUE(PeerInput::drag(*grid.getCell(d5), *grid.getCell(g5), juce::ModifierKeys::commandModifier));
     ASSERT_TRUE(s.runUntil([&] { return view.getTraffic().isIdle() && s.idle() && bank.getFlags(g5) != 0; }));
-    const auto atD5 = s.sim->getUnit().getPresetImage(d5);
     s.save();
-    // The cable goes while the unit's D5 is read back after its write, once
-    // G5, written first, was checked.
-    ASSERT_TRUE(s.runUntil([&] { return s.sim->getUnit().getPresetImage(d5) != atD5; }, 5000));
+    // The cable goes once G5, written first, was checked, while D5's write
+    // goes out; the program is ended afterwards with that write cut short.
+    ASSERT_TRUE(s.runUntil([&] { return bank.getFlags(d5) == 0 || bank.getFlags(g5) == 0; }, 5000));
     ASSERT_EQ(bank.getFlags(g5), 0) << "the place the preset moves to is written first";
     ASSERT_NE(bank.getFlags(d5), 0);
     s.boxes.told.clear();
