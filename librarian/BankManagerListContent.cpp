@@ -410,6 +410,7 @@ void BankManagerListContent::open(const juce::Array<const PresetListEntry*>& loc
     helpButton.setVisible(true);
 
     traffic.begin();
+    savedByLastSave.clearQuick();
     namesChanged = false;
     reloadAtClose = false;
     auditioning = false;
@@ -505,7 +506,7 @@ void BankManagerListContent::keepChangesAtLostLink()
     for (int i = 0; i < bank.getSlotCount(); ++i)
     {
         const auto* slot = bank.getSlot(i);
-        if (slot->stored)
+        if (savedByLastSave.contains(i))
             written.add(locationNumber(i).trim());
         if (slot->flags != 0)
             notWritten.add(locationNumber(i).trim());

@@ -348,6 +348,9 @@ private:
     bool namesChanged = false;
     bool reloadAtClose = false;
     bool auditioning = false;
+    // The locations the last Save wrote and checked; an earlier Save of the
+    // same opening marked others stored too.
+    juce::Array<int> savedByLastSave;
     juce::OwnedArray<ScrollableListItem> items;
 
     MMMenuBarModel menuModel;

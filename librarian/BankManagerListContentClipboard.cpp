@@ -126,7 +126,9 @@ void BankManagerListContent::dropGridCells(QvsScrollableListCtrl::Event event)
             job.sources.add(index);
     if (job.sources.isEmpty())
         return;
-    job.target = grid.getDropIndex();
+    // The cell grabbed lands where it is dropped, the others around it as
+    // they were dragged.
+    job.target = grid.getDropIndex() - grid.getDropGrabPosition();
 
     // Dropped onto the very places it came from.
     bool ontoItself = true;
@@ -134,6 +136,13 @@ void BankManagerListContent::dropGridCells(QvsScrollableListCtrl::Event event)
         ontoItself = job.sources.contains(job.target + k);
     if (ontoItself)
         return;
+    // The run would start before the first location, as one past the last
+    // is refused.
+    if (job.target < 0)
+    {
+        dialogLayer().alert(getText(textManagerTitle), getText(textBeyondBank), DialogLayer::Shown::asynchronously);
+        return;
+    }
 
     job.operation = event == QvsScrollableListCtrl::eventShiftDrop     ? Operation::dropCopy
                     : event == QvsScrollableListCtrl::eventCommandDrop ? Operation::dropMove

@@ -5,6 +5,7 @@
 #include "midi/MidiProcessing.h"
 #include "midi/MilliClock.h"
 #include "model/Kr5GlobalConfiguration.h"
+#include "requests/EditorTick.h"
 #include "requests/PresetManager.h"
 #include "ui/DialogLayer.h"
 
@@ -84,6 +85,8 @@ void BankManagerListContent::locationRead(int, const juce::String&, bool)
 
 void BankManagerListContent::locationMarked(int location, bool stored)
 {
+    if (stored)
+        savedByLastSave.addIfNotAlreadyThere(location);
     markLocation(location, stored ? savedNumberColour : failedNumberColour, ! stored);
 }
 
@@ -233,6 +236,7 @@ void BankManagerListContent::save()
                 self->traffic.getSaveState() != PresetBankTraffic::SaveState::idle)
                 return;
             self->resultText.clear();
+            self->savedByLastSave.clearQuick();
             self->traffic.startSave();
         },
         DialogLayer::Shown::asynchronously);
@@ -406,7 +410,16 @@ void BankManagerListContent::closeAndReload()
 
 void BankManagerListContent::handleDeviceResync(int32_t sysexFunction)
 {
-    if (! isVisible() || asking)
+    if (! isVisible())
+        return;
+    // The unit went to another location (a recall at its panel, or the view's
+    // own load): the close recalls where it is now, not where it was when
+    // the view opened, so the strip shows what the unit plays there.
+    int32_t bankNumber = 0, program = 0;
+    if (sysexFunction == EditorTick::presetChangedByUnit && presets != nullptr &&
+        presets->getBankAndProgram(bankNumber, program))
+        grid.setCurrentNumber(bankNumber * 128 + program);
+    if (asking)
         return;
     // Soon after the view's own operations the unit's report itself tells
     // their echo from a change at the panel.

@@ -102,6 +102,7 @@ MidiProcessing::MidiProcessing() : juce::Thread("MidiProcessing")
 
 MidiProcessing::~MidiProcessing()
 {
+    masterReference.clear();
     stopTimer();
     stopEngine();
     ports.closeInput();

@@ -178,5 +178,6 @@ private:
 
     QVSAudioDeviceManager audioDeviceManager; // never opened
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE(MidiProcessing)
     JUCE_DECLARE_NON_COPYABLE(MidiProcessing)
 };

@@ -15,9 +15,10 @@ SysExMultiMsgTimer::~SysExMultiMsgTimer()
     }
     const juce::ScopedLock pl(pendingLock);
     // The engine may still hold the last frame; freeing it under the engine's
-    // feet would be worse than keeping it.
-    if (pending != nullptr && pending->isQueued() &&
-        ! (engine != nullptr && engine->withdrawTransaction(pending.get())))
+    // feet would be worse than keeping it. An engine already gone (it goes
+    // first at the program's end) holds nothing any more.
+    auto* holder = engine.get();
+    if (pending != nullptr && pending->isQueued() && holder != nullptr && ! holder->withdrawTransaction(pending.get()))
         pending.release();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "midi/MidiProcessing.h"
 #include "midi/SysExSplitter.h"
 #include "midi/SysExTransaction.h"
 
@@ -7,8 +8,6 @@
 
 #include <cstdint>
 #include <memory>
-
-class MidiProcessing;
 
 // Sends an image of concatenated frames (a .syx preset) one frame at a time,
 // each only after the unit acknowledged the one before, and stops at the first
@@ -53,7 +52,7 @@ private:
     void finish(int newState);
 
     double progress = 0.0;
-    MidiProcessing* engine = nullptr;
+    juce::WeakReference<MidiProcessing> engine;
     SysExSplitter splitter;
     int messageCount = 0;
 

@@ -715,6 +715,7 @@ bool QvsScrollableListCtrl::startDragOfSelection()
     }
     dragIndices.clear();
     dropIndex = -1;
+    dropGrabPosition = 0;
     dropPosition = 0;
     externalDragSource = nullptr;
     dragIsInternal = true;
@@ -760,6 +761,11 @@ void QvsScrollableListCtrl::showDropTargets(ScrollableListCell* cell, int count,
         c->setDropHighlight(c->getIndex() >= start && c->getIndex() < start + count);
 }
 
+int32_t QvsScrollableListCtrl::grabPositionOf(const ScrollableListCell* grabbed) const
+{
+    return grabbed != nullptr ? juce::jmax(0, dragIndices.indexOf(grabbed->getIndex())) : 0;
+}
+
 void QvsScrollableListCtrl::clearDropHighlights()
 {
     for (auto* c : cells)
@@ -771,11 +777,13 @@ void QvsScrollableListCtrl::cellsDropped(ScrollableListCell* target, juce::Compo
     if (! behaviour.dragEnabled || target == nullptr || source == nullptr)
         return;
     dropIndex = target->getIndex();
+    dropGrabPosition = 0;
     auto* sourceCell = dynamic_cast<ScrollableListCell*>(source);
     if (sourceCell != nullptr && sourceCell->findList() == this)
     {
         dragIsInternal = true;
         dropPosition = position;
+        dropGrabPosition = grabPositionOf(sourceCell);
     }
     else
     {

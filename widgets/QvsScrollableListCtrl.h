@@ -170,6 +170,12 @@ public:
     void setDragIndices(const juce::Array<int32_t>& indices) { dragIndices = indices; }
     juce::Component* getExternalDragSource() const { return externalDragSource.getComponent(); }
     int32_t getDropIndex() const { return dropIndex; }
+    // Where the cell the last drop was grabbed by stands among the dragged
+    // ones: the drop lands that many places before its target.
+    int32_t getDropGrabPosition() const { return dropGrabPosition; }
+    // The same for a drag of this list's cells grabbed by that cell (0 when
+    // it is not among them).
+    int32_t grabPositionOf(const ScrollableListCell* grabbed) const;
     const juce::StringArray& getDroppedFiles() const { return droppedFiles; }
 
 private:
@@ -191,6 +197,7 @@ private:
     juce::Array<int32_t> dragIndices;
     juce::Component::SafePointer<juce::Component> externalDragSource;
     int32_t dropIndex = -1;
+    int32_t dropGrabPosition = 0;
     int32_t dropPosition = 0;
     struct AutoScroll
     {

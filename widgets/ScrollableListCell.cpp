@@ -353,13 +353,20 @@ void ScrollableListCell::itemDragMove(const SourceDetails& details)
 {
     setDropHighlight(true);
     updateDropPosition();
-    int count = 1;
+    int count = 1, grabbedAt = 0;
+    auto* list = findList();
     if (auto* source = dynamic_cast<ScrollableListCell*>(details.sourceComponent.get()))
         if (auto* sourceList = source->findList())
+        {
             count = sourceList->getCells().isEmpty() ? 0 : sourceList->getDragIndices().size();
-    if (auto* list = findList())
+            // Cells of this list land around the pointer as they were
+            // grabbed: the run starts before this cell.
+            if (sourceList == list)
+                grabbedAt = sourceList->grabPositionOf(source);
+        }
+    if (list != nullptr)
     {
-        list->showDropTargets(this, count, true);
+        list->showDropTargets(list->getCells()[getIndex() - grabbedAt], count, true);
         list->autoScrollForDrag(this, details.localPosition, juce::ModifierKeys::getCurrentModifiers().isCommandDown());
     }
 }

@@ -1564,10 +1564,10 @@ TEST(ManageEditing, ChangesTakenBackAfterALostLinkStillKnowWhereTheUnitKeepsThei
 
 // A drag carries what it shows: a press outside the selection drags that
 // cell alone, whichever key chose copy or move; a press inside it drags the
-// selection.
+// selection, and the cell pressed lands where it is dropped.
 TEST(ManageEditing, ADragCopiesOrMovesExactlyTheCellsItShows)
 {
-    constexpr int d6 = 29, d7 = 30, g7 = 54, g8 = 55;
+    constexpr int d6 = 29, d7 = 30, g6 = 53, g7 = 54;
     struct Row
     {
         const char* what;
@@ -1579,12 +1579,12 @@ TEST(ManageEditing, ADragCopiesOrMovesExactlyTheCellsItShows)
     const Row rows[] = {
         {"D6 clicked, D7 Shift-dragged", {{d6, 0}}, shift, 1, {{g7, d7}}},
         {"D6 clicked, D7 Cmd-dragged", {{d6, 0}}, cmd, 1, {{d7, empty}, {g7, d7}}},
-        {"D6 and D7 selected, D7 Shift-dragged", {{d6, 0}, {d7, shift}}, shift, 2, {{g7, d6}, {g8, d7}}},
+        {"D6 and D7 selected, D7 Shift-dragged", {{d6, 0}, {d7, shift}}, shift, 2, {{g6, d6}, {g7, d7}}},
         {"D6 and D7 selected, D7 Cmd-dragged",
          {{d6, 0}, {d7, cmd}},
          cmd,
          2,
-         {{d6, empty}, {d7, empty}, {g7, d6}, {g8, d7}}},
+         {{d6, empty}, {d7, empty}, {g6, d6}, {g7, d7}}},
     };
     for (const auto& row : rows)
     {
@@ -1615,6 +1615,72 @@ TEST(ManageEditing, ADragCopiesOrMovesExactlyTheCellsItShows)
             EXPECT_EQ(r->cell(to).getNameText(), from == empty ? juce::String() : r->view.getNamesAtOpen()[from])
                 << row.what << ", location " << to;
         r->saveAndCompare(row.contents, row.what);
+    }
+}
+
+// A run of cells grabbed by one in its middle lands around the cell dropped
+// on as it was grabbed, and the cells lit while dragging are those it lands
+// on; a run that would start before the first location or end past the last
+// is refused with the same words and changes nothing.
+TEST(ManageEditing, ARunGrabbedInItsMiddleLandsWithTheCellGrabbedOnTheCellDroppedOn)
+{
+    constexpr int a1 = 0, a4 = 3, a5 = 4, a8 = 7, c1 = 16, c4 = 19, p1 = 120, p3 = 122, p8 = 127;
+    struct Row
+    {
+        const char* what;
+        int grabbed, droppedOn, modifiers;
+        int landsAt; // where A1 lands; -1: refused
+        bool moved;
+    };
+    const Row rows[] = {
+        {"grabbed by A4, Shift-dropped on C4", a4, c4, shift, c1, false},
+        {"grabbed by A4, Cmd-dropped on A5", a4, a5, cmd, a1 + 1, true},
+        {"grabbed by A8, Shift-dropped on P8", a8, p8, shift, p1, false},
+        {"grabbed by A8, dropped on A5: before the first location", a8, a5, shift, -1, false},
+        {"grabbed by A1, dropped on P3: past the last location", a1, p3, shift, -1, false},
+    };
+    for (const auto& row : rows)
+    {
+        auto r = std::make_unique<ShownEditRig>();
+        r->click(a1);
+        r->click(a8, shift);
+        juce::Array<int> lit;
+        r->drag(row.grabbed, row.droppedOn, row.modifiers,
+                [&]
+                {
+                    for (auto* c : r->view.getGrid().getCells())
+                        if (c->isDropHighlighted())
+                            lit.add(c->getIndex());
+                });
+        if (row.landsAt < 0)
+        {
+            EXPECT_EQ(r->dialogs.alerts(), juce::StringArray(uiText(49))) << row.what;
+            // Before the first location no run is lit, only the cell under
+            // the pointer (past the last one the grid lights its empty cells).
+            if (row.droppedOn < row.grabbed)
+            {
+                EXPECT_EQ(lit, juce::Array<int>{row.droppedOn}) << row.what;
+            }
+            EXPECT_FALSE(r->view.getBankImage().anyFlagged()) << row.what;
+            EXPECT_EQ(r->readsSent(), 0) << row.what << ": nothing to read for a drop that does nothing";
+            continue;
+        }
+        juce::Array<int> landed;
+        std::map<int, int> contents;
+        for (int k = 0; k < 8; ++k)
+        {
+            landed.add(row.landsAt + k);
+            contents[row.landsAt + k] = a1 + k;
+        }
+        if (row.moved)
+            contents[a1] = empty;
+        EXPECT_EQ(lit, landed) << row.what << ": the cells lit are where the run lands";
+        EXPECT_TRUE(r->dialogs.boxes.empty()) << row.what;
+        EXPECT_EQ(r->cell(row.droppedOn).getNameText(), r->view.getNamesAtOpen()[row.grabbed]) << row.what;
+        for (const auto& [to, from] : contents)
+            EXPECT_EQ(r->cell(to).getNameText(), from == empty ? juce::String() : r->view.getNamesAtOpen()[from])
+                << row.what << ", location " << to;
+        r->saveAndCompare(contents, row.what);
     }
 }
 

@@ -39,6 +39,19 @@ struct SenderRig : EngineRig
         }
     }
 
+    // A second sender whose first frame waits in the engine, not yet sent.
+    std::unique_ptr<SysExMultiMsgTimer> senderWithAFrameQueued()
+    {
+        auto other = std::make_unique<SysExMultiMsgTimer>();
+        other->setEngine(engine.get());
+        const auto image = editBufferDump(unit, 2);
+        other->load(static_cast<const uint8_t*>(image.getData()), (int) image.getSize(), 10);
+        other->start();
+        other->timerCallback();
+        EXPECT_EQ(engine->getQueuedCount(), 1);
+        return other;
+    }
+
     SysExMultiMsgTimer sender;
 };
 } // namespace
@@ -220,15 +233,21 @@ TEST(SysExMultiMsgTimer, LoadAndStartAreIgnoredWhileBusyAndStartSendsAgainAfterw
 TEST(SysExMultiMsgTimer, DestroyedWhileItsFrameWaitsInTheEngine)
 {
     SenderRig rig;
-    auto sender = std::make_unique<SysExMultiMsgTimer>();
-    sender->setEngine(rig.engine.get());
-    const auto image = editBufferDump(rig.unit, 2);
-    sender->load(static_cast<const uint8_t*>(image.getData()), (int) image.getSize(), 10);
-    sender->start();
-    sender->timerCallback(); // the first frame is queued, not yet sent
-    ASSERT_EQ(rig.engine->getQueuedCount(), 1);
+    auto sender = rig.senderWithAFrameQueued();
     sender.reset();
     EXPECT_EQ(rig.engine->getQueuedCount(), 0);
     rig.turn(3); // nothing left for the engine to touch
+    EXPECT_EQ(rig.unit.getReceivedCount(SYSEX_PATCH_START), 0);
+}
+
+// At the program's end the engine is deleted before the request engine that
+// owns the sender: the sender lets its queued frame go without touching the
+// engine that is gone.
+TEST(SysExMultiMsgTimer, DestroyedAfterTheEngineWhileItsFrameWaitedThere)
+{
+    SenderRig rig;
+    auto sender = rig.senderWithAFrameQueued();
+    rig.engine.reset();
+    sender.reset();
     EXPECT_EQ(rig.unit.getReceivedCount(SYSEX_PATCH_START), 0);
 }
