@@ -515,6 +515,7 @@ void BankManagerListContent::keepChangesAtLostLink()
     // wrote everything else.
     if (notWritten.isEmpty() && ! bank.clipboardHoldsCut())
         return;
+    doubtWhatTheUnitHoldsWhileItsNewsWaits();
     const auto onlyHere = bank.onlyInView();
     bank.keepChanges();
     juce::String text = "The link to the unit was lost";
@@ -528,6 +529,15 @@ void BankManagerListContent::keepChangesAtLostLink()
         text << "\nThe presets cut and not yet pasted are kept with them.";
     text << onlyCopiesText(onlyHere) << "\nThese changes are kept: the Manage view offers them when it opens again.";
     dialogLayer().alert(getText(textManagerTitle), text, DialogLayer::Shown::asynchronously);
+}
+
+void BankManagerListContent::doubtWhatTheUnitHoldsWhileItsNewsWaits()
+{
+    // A store at the panel is heard at once, but its resync reaches the view
+    // only once the engine's window for a burst has passed, and is acted on
+    // only once the user answered the question about it.
+    if (asking || (midi != nullptr && midi->isResyncPending()))
+        bank.mayHaveChanged(-1);
 }
 
 juce::String BankManagerListContent::onlyCopiesText(const std::vector<PresetBankImage::OnlyCopy>& copies) const

@@ -318,8 +318,11 @@ private:
     // Reads what the unit holds where the kept changes go, then offers them.
     void readForOffer();
     void offerKeptChanges();
-    // The presets only the working copy holds, named for a question.
+    // The presets only the working copy holds, named for a question. The
+    // unit's news not acted on yet may be of a store over any location, so
+    // the unit's presets are in doubt and named as possibly gone.
     juce::String onlyCopiesText(const std::vector<PresetBankImage::OnlyCopy>& copies) const;
+    void doubtWhatTheUnitHoldsWhileItsNewsWaits();
     // A refused edit says why in the status line.
     void sayIfRefused(bool done);
     // The question after a change at the unit.

@@ -329,6 +329,7 @@ void BankManagerListContent::close()
     if (bank.anyFlagged() || bank.clipboardHoldsCut())
     {
         // Presets the unit holds nowhere go with the working copy: named.
+        doubtWhatTheUnitHoldsWhileItsNewsWaits();
         auto question = getText(textWarnClose);
         question << onlyCopiesText(bank.onlyInView());
         dialogLayer().confirm(

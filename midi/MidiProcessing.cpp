@@ -328,6 +328,12 @@ bool MidiProcessing::takePresetNumber(int16_t number[2], bool& expected)
     return true;
 }
 
+bool MidiProcessing::isResyncPending() const
+{
+    const juce::ScopedLock sl(resyncLock);
+    return resyncFlag;
+}
+
 bool MidiProcessing::takeResync()
 {
     const juce::ScopedLock sl(resyncLock);

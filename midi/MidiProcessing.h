@@ -71,6 +71,8 @@ public:
     bool takeModifierBroadcast(ModifierBroadcast& out);
     bool takePresetNumber(int16_t number[2], bool& expected);
     bool takeResync();
+    // A resync came and has not been taken yet: its window may still hold it.
+    bool isResyncPending() const;
     bool takeEditorDisconnect();
     bool takeStatesChanged();
 

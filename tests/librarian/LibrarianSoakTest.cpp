@@ -49,6 +49,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -174,10 +175,35 @@ bool heldIn(const Owed& o, const Snapshot& s, int except = -1)
     return false;
 }
 
+// KR5_SOAK_TRACE set: each action, box and result goes to stderr as it
+// happens, for the replay of a failing seed.
+bool tracing()
+{
+    return std::getenv("KR5_SOAK_TRACE") != nullptr;
+}
+
+void trace(const juce::String& line)
+{
+    if (tracing())
+        std::fprintf(stderr, "%s\n", line.toRawUTF8());
+}
+
 // The export's choosers, answered at once with a place of the soak's own, as
 // the user picks one.
 struct SoakDialogs : ManageDialogs
 {
+    void alert(const juce::String& title, const juce::String& message, Shown shown) override
+    {
+        trace("  box: " + message);
+        ManageDialogs::alert(title, message, shown);
+    }
+    void confirm(const juce::String& title, const juce::String& message, const juce::String& ok,
+                 const juce::String& cancel, std::function<void(bool ok)> onAnswer, Shown shown) override
+    {
+        trace("  question: " + message);
+        ManageDialogs::confirm(title, message, ok, cancel, std::move(onAnswer), shown);
+    }
+
     void chooseFileToSave(const juce::String&, const juce::File&, const juce::String&,
                           std::function<void(const juce::File&)> onChosen) override
     {
@@ -303,6 +329,7 @@ public:
 private:
     void violation(const juce::String& what)
     {
+        trace("VIOLATION " + what + "\n  result: " + view.getResultText());
         if (figures.violations++ == 0)
             figures.firstViolation =
                 ("seed " + juce::String((int) seedNumber) + ", iteration " + juce::String(iteration) + ": " + what +
@@ -313,12 +340,41 @@ private:
     // The last actions, for the report of a violation.
     void note(const juce::String& what)
     {
+        if (tracing())
+            traceState(what);
         history.add(juce::String(iteration) + " " + what);
         if (history.size() > 14)
             history.remove(0);
     }
 
     uint8_t model() const { return (uint8_t) rig.unit.getModel(); }
+
+    // For the trace: the view's last result, then the action; with
+    // KR5_SOAK_WATCH=L,M,... what the working copy and the unit hold there.
+    void traceState(const juce::String& what)
+    {
+        if (view.isVisible() && view.getResultText() != tracedResult)
+            trace("  result: " + view.getResultText());
+        tracedResult = view.getResultText();
+        juce::String line = juce::String(iteration) + " " + what;
+        if (rig.manager->getSuppressionHoldCount() != 0)
+            line << "  [suppression held " << rig.manager->getSuppressionHoldCount() << "]";
+        if (const char* watch = std::getenv("KR5_SOAK_WATCH"))
+            for (auto& l : juce::StringArray::fromTokens(watch, ",", {}))
+            {
+                const int i = l.getIntValue();
+                const auto image = rig.unit.getPresetImage(i);
+                line << "\n    [" << i << "] unit \"" << nameOf(image, model()) << "\" #"
+                     << juce::String::toHexString((int) std::hash<std::string>{}(contentOfImage(image)));
+                if (view.isVisible() && i < (int) unitHeld.size())
+                {
+                    const auto h = slotHeld(i);
+                    line << "  view flags " << view.getBankImage().getFlags(i) << " \"" << h.name << "\" #"
+                         << juce::String::toHexString((int) std::hash<std::string>{}(h.content));
+                }
+            }
+        trace(line);
+    }
 
     //==============================================================================
     // The soak's own record of the user's presets.
@@ -1722,6 +1778,7 @@ private:
     uint32_t seedNumber;
     int iteration = 0;
     juce::StringArray history;
+    juce::String tracedResult;
     std::vector<Owed> owed;
     std::vector<Held> unitHeld;
     std::map<std::string, std::string> contents;

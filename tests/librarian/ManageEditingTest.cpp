@@ -1920,3 +1920,49 @@ TEST(ManageLosses, ClosingOverAPlacedPresetNamesItAsItsOnlyCopy)
     EXPECT_TRUE(r.view.isVisible());
     EXPECT_EQ(r.view.getBankImage().getFlags(d8), PresetBankSlot::contentReplaced);
 }
+
+// A store at the panel reaches the program at once, but the unit's news waits
+// out the resync window and the answer to its question: a close or a lost
+// link before then must not take the stored-over location for the other copy
+// of a preset the view holds.
+TEST(ManageLosses, ClosingOrLosingTheLinkBeforeTheUnitsNewsIsActedOnNamesWhatItMayHaveStoredOver)
+{
+    for (const bool pullCable : {false, true})
+    {
+        const juce::String what = pullCable ? "the cable pulled" : "Escape";
+        ShownEditRig r;
+        r.followLink();
+        r.rig.onDeviceResync = [&r](int reason) { r.view.handleDeviceResync(reason); };
+        // As the program's start does, with the window of fresh settings.
+        ASSERT_GT(r.settings.resyncTimeoutWindow, 100);
+        r.rig.applyResyncWindow();
+        const auto d8Name = r.cell(d8).getNameText().trim();
+        r.drag(d8, h1, cmd);
+        ASSERT_EQ(r.cell(h1).getNameText().trim(), d8Name) << what;
+        r.tickUntilIdle();
+        r.rig.clock.advance(BankManagerListContent::ownOperationEchoMs + 1);
+        r.dialogs.boxes.clear();
+
+        // At the panel, D8 is stored over: the preset moved to H1 is now only in the view.
+        r.rig.unit.storeFromPanel(d8);
+        ASSERT_NE(r.rig.unit.getPresetImage(d8), r.originals[d8]) << what;
+        for (int t = 0; t < 5; ++t)
+            r.rig.tick();
+        ASSERT_TRUE(r.dialogs.boxes.empty()) << what << ": the news was handed on already";
+
+        juce::String told;
+        if (pullCable)
+        {
+            ASSERT_TRUE(r.pullCable()) << what;
+            told = r.dialogs.alerts().joinIntoString("\n");
+        }
+        else
+        {
+            ASSERT_TRUE(r.press(juce::KeyPress::escapeKey)) << what;
+            ASSERT_FALSE(r.dialogs.questions().isEmpty()) << what;
+            told = r.dialogs.questions()[0];
+        }
+        EXPECT_TRUE(told.contains("\"" + d8Name + "\" (at 57)")) << what << ": " << told;
+        EXPECT_TRUE(told.contains("may be its only copy")) << what << ": " << told;
+    }
+}
