@@ -594,10 +594,9 @@ void BankManagerListContent::offerKeptChanges()
     for (auto l : bank.keptLocationsChangedAtUnit())
         changedThere.add(locationNumber(l).trim());
     if (! changedThere.isEmpty())
-        text << "\nThe unit holds another preset now at " << changedThere.joinIntoString(", ")
-             << ": the changes put back there are not saved over " << (changedThere.size() == 1 ? "it" : "them")
-             << " until you revert or change " << (changedThere.size() == 1 ? "that location" : "those locations")
-             << " again.";
+        text << "\nThe unit may hold another preset now at " << changedThere.joinIntoString(", ")
+             << ": the changes kept for " << (changedThere.size() == 1 ? "that location" : "those locations")
+             << " are not put back, and a kept preset the unit holds nowhere waits on the clipboard as a Cut.";
     const auto only = bank.keptOnlyCopies();
     if (! only.empty())
     {
@@ -616,6 +615,10 @@ void BankManagerListContent::offerKeptChanges()
                 if (self->bank.restoreKeptChanges() < 0)
                     self->showResult("The kept changes were not put back: " + self->bank.getRefusal() +
                                      " They are offered again at the next opening.");
+                else if (const int n = self->bank.keptPutOnClipboard(); n > 0)
+                    self->showResult(juce::String(n) + (n == 1 ? " kept preset waits" : " kept presets wait") +
+                                     " on the clipboard as a Cut: paste " + (n == 1 ? "it" : "them") +
+                                     " where you want " + (n == 1 ? "it." : "them."));
             }
             else
                 self->bank.dropKeptChanges();

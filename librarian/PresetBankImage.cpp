@@ -134,10 +134,13 @@ bool PresetBankImage::onUnit(int32_t preset, int except) const
 bool PresetBankImage::mustStay(int32_t preset, const std::vector<PresetRemoval>& removals,
                                const std::set<int32_t>& restored) const
 {
-    if (preset == 0 || (seenOnUnit.count(preset) == 0 && placed.count(preset) == 0) || goneAtUnit.count(preset) != 0)
+    if (preset == 0 || (seenOnUnit.count(preset) == 0 && placed.count(preset) == 0))
         return false;
+    // Put down again by the user, it counts again.
     if (restored.count(preset) != 0)
         return true;
+    if (goneAtUnit.count(preset) != 0)
+        return false;
     for (auto* list : {&journal, &removals})
         for (auto& r : *list)
             if (r.preset == preset)
@@ -262,6 +265,9 @@ bool PresetBankImage::commit(Draft&& d)
     journal.erase(std::remove_if(journal.begin(), journal.end(),
                                  [&d](const PresetRemoval& r) { return d.restored.count(r.preset) != 0; }),
                   journal.end());
+    for (auto p : d.restored)
+        if (holds(d.state, p))
+            goneAtUnit.erase(p);
     journal.insert(journal.end(), removals.begin(), removals.end());
     for (auto& slot : d.state.slots)
         if (slot->preset != 0 && names.count(slot->preset) == 0)
@@ -869,7 +875,6 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
     }
     // What the unit stored instead is the outcome of the view's own write, over
     // a location the user changed: no one's preset to keep.
-
     u.preset = newPreset();
     u.inDoubt = false;
     u.writeUnknown = false;
@@ -1077,7 +1082,11 @@ PresetBankImage::KeptChange PresetBankImage::keptChange(int location, const Slot
             if (r.preset == there)
                 k.removedBy = r.act;
     }
-    k.onlyCopy = s->preset != 0 && mustStay(s->preset, {}, {}) && ! onUnit(s->preset);
+    // The unit's news not read since may have stored over where it held it.
+    bool surely = false;
+    for (auto& u : unit)
+        surely = surely || (u.preset == s->preset && ! u.inDoubt);
+    k.onlyCopy = s->preset != 0 && mustStay(s->preset, {}, {}) && ! surely;
     for (size_t h = 0; h < unit.size(); ++h)
         if (inBank(location, state) && (int) h != location && unit[h].preset == unit[(size_t) location].preset)
             k.unitAlsoAt.add((int) h);
@@ -1130,10 +1139,9 @@ juce::Array<int> PresetBankImage::keptLocationsChangedAtUnit() const
         if (! inBank(k.location, state))
             continue;
         const auto& now = unit[(size_t) k.location].dump;
-        // By content where both were read; by name where they were not.
-        const bool differs = ! k.unitDump.isEmpty() && ! now.isEmpty()
-                                 ? ! sameContent(k.unitDump, now)
-                                 : unitNames[k.location].trim() != k.unitName.trim();
+        // By content; where it was not read on both sides, the unit may have
+        // stored anything there meanwhile, whatever the name.
+        const bool differs = k.unitDump.isEmpty() || now.isEmpty() || ! sameContent(k.unitDump, now);
         if (differs)
             changedThere.add(k.location);
     }

@@ -1466,7 +1466,8 @@ TEST(ManageEditing, ASaveCutShortByALostLinkKeepsTheMovedPresetAndOffersTheRestA
 // A Cut, then a move onto the place it emptied, then the link goes: the Cut
 // holds the only copy of the cut preset, so it comes back with the kept
 // changes, and the offer says which kept place the unit filled meanwhile;
-// what was stored there stays until the user acts on that place.
+// what was stored there stays, shown as the unit holds it, and the change
+// kept for that place is not put back over it.
 TEST(ManageEditing, ALostLinkKeepsAnUnpastedCutAndTheOfferNamesWhatTheUnitStoredMeanwhile)
 {
     constexpr int d5 = 28, g5 = 52, h1 = 56, h2 = 57;
@@ -1493,8 +1494,10 @@ TEST(ManageEditing, ALostLinkKeepsAnUnpastedCutAndTheOfferNamesWhatTheUnitStored
     ASSERT_EQ(r.dialogs.questions().size(), 1);
     const auto offer = r.dialogs.questions()[0];
     EXPECT_TRUE(offer.contains("go back on the clipboard")) << offer;
-    EXPECT_TRUE(offer.contains("The unit holds another preset now at 53")) << offer;
+    EXPECT_TRUE(offer.contains("The unit may hold another preset now at 53")) << offer;
     ASSERT_TRUE(r.dialogs.answer(true));
+    EXPECT_EQ(r.view.getBankImage().getFlags(g5), 0);
+    EXPECT_EQ(r.cell(g5).getNameText().trim(), r.rig.unit.getPresetName(g5).trim());
 
     // A new Copy would let the cut preset go: refused until it is pasted.
     r.click(h1);
@@ -1505,13 +1508,11 @@ TEST(ManageEditing, ALostLinkKeepsAnUnpastedCutAndTheOfferNamesWhatTheUnitStored
     ASSERT_TRUE(r.press('V', cmd));
     r.dialogs.boxes.clear();
 
-    // What the panel stored at G5 meanwhile is not saved over until the user
-    // acts there again: Save says so and leaves it.
+    // What the panel stored at G5 meanwhile is not saved over.
     r.view.save();
     ASSERT_TRUE(r.dialogs.answer(true));
     r.tickUntilIdle();
-    EXPECT_EQ(r.view.getFailedLocations(), juce::Array<int>{g5});
-    EXPECT_TRUE(r.view.getResultText().contains("53: not written, another writer stored")) << r.view.getResultText();
+    EXPECT_TRUE(r.view.getFailedLocations().isEmpty()) << r.view.getResultText();
     EXPECT_EQ(r.rig.unit.getPresetImage(g5), r.originals[h1]);
     EXPECT_EQ(r.rig.unit.getPresetImage(h2), r.originals[d5]);
     r.click(g5);
@@ -1896,13 +1897,14 @@ TEST(ManageLosses, KeptChangesNeverOverwriteAPresetStoredAtThePanelWhileTheLinkW
     r.tickUntilIdle();
     ASSERT_EQ(r.dialogs.questions().size(), 1) << r.dialogs.alerts().joinIntoString("\n");
     const auto offer = r.dialogs.questions()[0];
-    EXPECT_TRUE(offer.contains("The unit holds another preset now at 32")) << offer;
+    EXPECT_TRUE(offer.contains("The unit may hold another preset now at 32")) << offer;
     ASSERT_TRUE(r.dialogs.answer(true));
     r.dialogs.boxes.clear();
+    EXPECT_EQ(r.view.getBankImage().getFlags(d8), 0) << "the emptied place is not put back over the edited preset";
     saveFlagged(r);
     EXPECT_EQ(r.rig.unit.getPresetImage(d8), edited) << "the preset stored at the panel was erased";
     EXPECT_EQ(r.rig.unit.getPresetImage(a3), r.originals[d8]);
-    EXPECT_TRUE(r.view.getResultText().contains("32: not written")) << r.view.getResultText();
+    EXPECT_TRUE(r.view.getFailedLocations().isEmpty()) << r.view.getResultText();
 }
 
 // Closing over changes drops the working copy: the question names each
