@@ -465,8 +465,28 @@ bool PresetBankImage::pasteOnto(const juce::Array<int>& targets)
     return commit(std::move(d));
 }
 
+bool PresetBankImage::dropFits(const juce::Array<int>& sources, int target)
+{
+    // A run that would land past either end of the bank would drop its
+    // presets there unseen.
+    for (auto l : sources)
+        if (! inBank(l, state))
+            return refuse("a location dragged is outside the bank");
+    if (sources.isEmpty() || ! inBank(target, state) || ! inBank(target + sources.size() - 1, state))
+        return refuse("the cells would land past the end of the bank");
+    return true;
+}
+
+bool PresetBankImage::refuse(const juce::String& why)
+{
+    refusal = "Nothing was changed: " + why + ".";
+    return false;
+}
+
 bool PresetBankImage::copyTo(const juce::Array<int>& sources, int target)
 {
+    if (! dropFits(sources, target))
+        return false;
     auto d = draft();
     std::vector<SlotRef> items;
     for (auto s : sources)
@@ -478,6 +498,8 @@ bool PresetBankImage::copyTo(const juce::Array<int>& sources, int target)
 
 bool PresetBankImage::move(const juce::Array<int>& sources, int target)
 {
+    if (! dropFits(sources, target))
+        return false;
     auto d = draft();
     std::vector<SlotRef> items;
     for (auto s : sources)
@@ -509,6 +531,8 @@ bool PresetBankImage::move(const juce::Array<int>& sources, int target)
 
 bool PresetBankImage::swap(const juce::Array<int>& sources, int target)
 {
+    if (! dropFits(sources, target))
+        return false;
     auto d = draft();
     for (int k = 0; k < sources.size(); ++k)
     {
@@ -686,7 +710,7 @@ void PresetBankImage::keepWhatOnlyTheUnitHolds()
             continue;
         auto without = next;
         without.slots[h] = std::make_shared<const PresetBankSlot>(unitSlot((int) h));
-        if (slot.preset == 0 || ! mustStay(slot.preset, {}, {}) || holds(without, slot.preset) || onUnit(slot.preset))
+        if (slot.preset == 0 || ! mustStay(slot.preset, {}, {}) || holds(without, slot.preset))
         {
             next = std::move(without);
             continue;

@@ -366,6 +366,10 @@ private:
     };
 
     Draft draft() const;
+    // Whether a drop of these cells lands inside the bank; refused with a word
+    // when not.
+    bool dropFits(const juce::Array<int>& sources, int target);
+    bool refuse(const juce::String& why);
     // The location's preset written over by the act, when nothing else holds it.
     void removeAt(Draft& d, int location, PresetRemoval::Act act) const;
     static void put(Draft& d, int location, const PresetBankSlot& s);
