@@ -1283,9 +1283,15 @@ int PresetBankImage::restoreKeptChanges()
             for (size_t h = 0; h < unit.size() && p == 0; ++h)
                 if (! k.slot->dump.isEmpty() && ! unit[h].dump.isEmpty() && sameContent(unit[h].dump, k.slot->dump))
                     p = unit[h].preset;
-            // A new name alone stays over whatever the unit holds there.
-            if (p == 0 && k.slot->dump.isEmpty() && inBank(k.location, state) && ! changedThere.contains(k.location))
-                p = unit[(size_t) k.location].preset;
+            // A new name alone stays over whatever the unit holds there; where
+            // the unit changed, the preset it named is not known to the view.
+            if (p == 0 && k.slot->dump.isEmpty())
+            {
+                if (inBank(k.location, state) && ! changedThere.contains(k.location))
+                    p = unit[(size_t) k.location].preset;
+                renewed[old] = p;
+                return p;
+            }
             if (p == 0)
             {
                 p = newPreset();
