@@ -1923,6 +1923,49 @@ TEST(ManageLosses, ClosingOverAPlacedPresetNamesItAsItsOnlyCopy)
     EXPECT_EQ(r.view.getBankImage().getFlags(d8), PresetBankSlot::contentReplaced);
 }
 
+// Taken, the offer is never refused: a kept preset whose place the panel
+// stored over while the cable was out, and which the unit holds nowhere, waits
+// on the clipboard as a Cut, and is saved where the user pastes it.
+TEST(ManageLosses, AKeptPresetWhosePlaceWasStoredOverWaitsOnTheClipboard)
+{
+    constexpr int h2 = 57;
+    ShownEditRig r;
+    r.followLink();
+    ASSERT_TRUE(r.view.getBankImage().place(d8, "From a file", r.rig.unit.getPresetDump(h1)));
+    r.dialogs.boxes.clear();
+    ASSERT_TRUE(r.pullCable());
+    r.dialogs.boxes.clear();
+    // At the panel: A3's preset stored over D8, and over H1, which held the
+    // only other copy of what was placed.
+    r.rig.unit.recallFromPanel(a3);
+    r.rig.unit.storeFromPanel(d8);
+    r.rig.unit.storeFromPanel(h1);
+
+    ASSERT_TRUE(r.plugBackIn());
+    r.view.open(r.pointers, -1, false);
+    r.tickUntilIdle();
+    ASSERT_EQ(r.dialogs.questions().size(), 1) << r.dialogs.alerts().joinIntoString("\n");
+    const auto offer = r.dialogs.questions()[0];
+    EXPECT_TRUE(offer.contains("The unit may hold another preset now at 32")) << offer;
+    EXPECT_TRUE(offer.contains("The only copy of \"From a file\"")) << offer;
+    ASSERT_TRUE(r.dialogs.answer(true));
+    r.tickUntilIdle();
+    r.dialogs.boxes.clear();
+
+    EXPECT_EQ(r.view.getBankImage().getFlags(d8), 0) << "what the panel stored stays shown";
+    ASSERT_TRUE(r.view.getBankImage().clipboardHoldsCut());
+    ASSERT_EQ(r.view.getBankImage().getClipboard().size(), 1);
+    EXPECT_EQ(r.view.getBankImage().getClipboard()[0]->name.trim(), "From a file");
+    EXPECT_TRUE(r.view.getResultText().contains("1 kept preset waits on the clipboard")) << r.view.getResultText();
+
+    r.click(h2);
+    ASSERT_TRUE(r.press('V', cmd));
+    r.dialogs.boxes.clear();
+    saveFlagged(r);
+    EXPECT_EQ(r.rig.unit.getPresetImage(h2), r.originals[h1]) << "the kept preset, pasted, is saved";
+    EXPECT_EQ(r.rig.unit.getPresetImage(d8), r.originals[a3]) << "the panel's store is kept";
+}
+
 // A store at the panel reaches the program at once, but the unit's news waits
 // out the resync window and the answer to its question: a close or a lost
 // link before then must not take the stored-over location for the other copy
