@@ -877,7 +877,7 @@ bool PresetBankImage::changedAtUnit(int location)
 }
 
 void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack, const juce::String& unitName,
-                                 const juce::MemoryBlock& renamed)
+                                 const juce::MemoryBlock& renamed, int from)
 {
     if (! inBank(location, state))
         return;
@@ -900,11 +900,21 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
     // What the unit stored instead is the outcome of the view's own write, over
     // a location the user changed: no one's preset to keep.
     u.preset = newPreset();
+    if (from != location && inBank(from, state) && unit[(size_t) from].preset != 0)
+        u.preset = unit[(size_t) from].preset;
+    else if (from != ownWrite)
+    {
+        // Another's preset, held nowhere else the view knows of: it stays.
+        seenOnUnit.insert(u.preset);
+        if ((state.slots[(size_t) location]->flags & userContent) != 0)
+            storedUnderChange.insert(u.preset);
+    }
     u.inDoubt = false;
     u.writeUnknown = false;
     copyBlock(u.dump, readBack);
     unitNames.set(location, unitName);
-    names[u.preset] = unitName;
+    if (names.count(u.preset) == 0)
+        names[u.preset] = unitName;
     auto s = *state.slots[(size_t) location];
     if ((s.flags & userContent) == 0 && (s.flags & PresetBankSlot::nameChanged) != 0 && s.preset == old &&
         ! renamed.isEmpty())

@@ -237,8 +237,13 @@ public:
     // Save wrote the location but read back another preset than it wrote: the
     // unit holds that now, and the change stays to be saved again. renamed:
     // for a new name saved alone, the location's dump read before the write.
+    // from: where the preset read back came from when it is not the view's
+    // own write under another name: the location the unit went to before it
+    // stored (a copy of the preset there), or anothersPreset (a preset no
+    // other location is known to hold, which stays).
+    static constexpr int ownWrite = -2, anothersPreset = -1;
     void heldAtUnit(int location, const juce::MemoryBlock& readBack, const juce::String& unitName,
-                    const juce::MemoryBlock& renamed = {});
+                    const juce::MemoryBlock& renamed = {}, int from = ownWrite);
     // Save's write of the location may have reached the unit, which did not
     // answer: what it holds there is not known.
     void writeUnconfirmed(int location);

@@ -844,7 +844,22 @@ void PresetBankTraffic::storeEnded(const LocationStore::Result& r)
             const bool replaced =
                 ! r.dumpBefore.isEmpty() && ! isEmptyPreset(r.dumpBefore) &&
                 ! LocationStore::holdsWhatWasWritten(r.heldDump, r.dumpBefore, r.heldName, connectedModel());
-            bank.heldAtUnit(location, r.heldDump, r.heldName, replaced ? r.dumpBefore : juce::MemoryBlock());
+            // Not what was written, name included (a name given at the panel
+            // makes another preset): the unit stored another preset there, a
+            // copy of the one it went to, or one of its own.
+            const auto* written = dumpToWrite(location);
+            std::optional<juce::String> nameWritten;
+            if ((bank.getFlags(location) & PresetBankSlot::nameChanged) != 0)
+                nameWritten = bank.getSlot(location)->name;
+            const bool ownWrite = written == nullptr || written->isEmpty() ||
+                                  LocationStore::holdsWhatWasWritten(r.heldDump, *written, nameWritten,
+                                                                     connectedModel());
+            const int from = ownWrite                                           ? PresetBankImage::ownWrite
+                             : juce::isPositiveAndBelow(r.otherPreset, bank.getSlotCount()) ? (int) r.otherPreset
+                                                                                 : PresetBankImage::anothersPreset;
+            bank.heldAtUnit(location, r.heldDump, r.heldName, replaced ? r.dumpBefore : juce::MemoryBlock(), from);
+            if (from == PresetBankImage::anothersPreset && listener != nullptr)
+                listener->storedUnderChange(location);
         }
         markFailed(location, ": the unit holds something other than what was saved; its changes are kept.");
         break;

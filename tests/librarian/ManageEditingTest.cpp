@@ -1776,6 +1776,49 @@ TEST(ManageLosses, SaveWritesNothingThatDependsOnALocationThatFailed)
     }
 }
 
+// A name given at the panel to the preset the Save is emptying makes a preset
+// of the unit's own: the store ends with another preset there, and no later
+// Save writes over it.
+TEST(ManageLosses, ANameGivenAtThePanelAsSaveEmptiesALocationIsNotWrittenOver)
+{
+    EditRig r;
+    r.rig.unit.recallFromPanel(d8);
+    r.settle();
+    r.select({d8});
+    ASSERT_TRUE(r.key(juce::KeyPress::deleteKey));
+    ASSERT_EQ(r.view.getBankImage().getFlags(d8), PresetBankSlot::cleared);
+    bool renamed = false;
+    r.rig.link->onMessageFromEditor = [&](const juce::MidiMessage& m)
+    {
+        if (! renamed && functionOf(bytesOf(m)) == SYSEX_SAVE_PATCH)
+        {
+            renamed = true;
+            r.rig.unit.renameFromPanel("Panel 1");
+        }
+    };
+    auto saveOnce = [&]
+    {
+        r.view.save();
+        ASSERT_TRUE(r.dialogs.answer(true));
+        r.rig.tickUntil(
+            [&] {
+                return r.view.getTraffic().getSaveState() == PresetBankTraffic::SaveState::idle &&
+                       r.rig.manager->isIdle();
+            },
+            40000);
+        r.dialogs.boxes.clear();
+    };
+    saveOnce();
+    r.rig.link->onMessageFromEditor = nullptr;
+    ASSERT_TRUE(renamed);
+    ASSERT_EQ(r.rig.unit.getPresetName(d8).trim(), "Panel 1");
+    EXPECT_TRUE(r.view.getFailedLocations().contains(d8)) << r.view.getResultText();
+
+    saveOnce();
+    EXPECT_EQ(r.rig.unit.getPresetName(d8).trim(), "Panel 1") << "the panel's preset was written over: "
+                                                               << r.view.getResultText();
+}
+
 // A Cut not yet pasted holds a preset the unit must keep: Save does not
 // empty its place, the lost link keeps the Cut, and the next opening offers it.
 TEST(ManageLosses, ACutNotPastedSurvivesASaveAndALostLink)
