@@ -863,6 +863,10 @@ void PresetBankImage::newsWasAt(int location)
     for (int l = 0; l < getSlotCount(); ++l)
         if (l != location)
             unit[(size_t) l].inDoubt = false;
+    // Where Save's write was not heard to end, the news may be another's
+    // store after it: read before it is written again.
+    if (inBank(location, state) && unit[(size_t) location].writeUnknown)
+        unit[(size_t) location].inDoubt = true;
 }
 
 bool PresetBankImage::changedAtUnit(int location)
@@ -1367,3 +1371,4 @@ int PresetBankImage::restoreKeptChanges()
     }
     return -1;
 }
+

@@ -1819,6 +1819,47 @@ TEST(ManageLosses, ANameGivenAtThePanelAsSaveEmptiesALocationIsNotWrittenOver)
                                                                << r.view.getResultText();
 }
 
+// A store the unit does not answer, with a preset stored at the panel there
+// meanwhile: the check finds it, and no later Save writes over it.
+TEST(ManageLosses, APresetStoredAtThePanelWhereAStoreWentUnansweredIsNotWrittenOver)
+{
+    EditRig r;
+    r.drop({d8}, c5, cmd);
+    ASSERT_EQ(r.view.getBankImage().getFlags(c5), PresetBankSlot::contentReplaced);
+    auto edited = r.originals[c5];
+    ((uint8_t*) edited.getData())[edited.getSize() - 2] ^= 1;
+    r.rig.unit.addFault({SimulatedUnit::Fault::silent, SYSEX_SAVE_PATCH, 0, 1});
+    r.rig.unit.addFault({SimulatedUnit::Fault::silent, SYSEX_PATCH_DUMP, 0, 1});
+    bool stored = false;
+    r.rig.link->onMessageFromEditor = [&](const juce::MidiMessage& m)
+    {
+        if (! stored && functionOf(bytesOf(m)) == SYSEX_SAVE_PATCH)
+            stored = r.rig.unit.storeImageFromPanel(c5, edited);
+    };
+    auto saveOnce = [&]
+    {
+        r.view.save();
+        ASSERT_TRUE(r.dialogs.answer(true));
+        r.rig.tickUntil(
+            [&] {
+                return r.view.getTraffic().getSaveState() == PresetBankTraffic::SaveState::idle &&
+                       r.rig.manager->isIdle();
+            },
+            40000);
+        r.dialogs.boxes.clear();
+    };
+    saveOnce();
+    r.rig.link->onMessageFromEditor = nullptr;
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(r.rig.unit.getPresetImage(c5), edited);
+    EXPECT_TRUE(r.view.getFailedLocations().contains(c5)) << r.view.getResultText();
+
+    saveOnce();
+    EXPECT_EQ(r.rig.unit.getPresetImage(c5), edited) << "the preset stored at the panel was written over: "
+                                                    << r.view.getResultText();
+    EXPECT_TRUE(r.view.getResultText().contains("Location 21: not written")) << r.view.getResultText();
+}
+
 // A Cut not yet pasted holds a preset the unit must keep: Save does not
 // empty its place, the lost link keeps the Cut, and the next opening offers it.
 TEST(ManageLosses, ACutNotPastedSurvivesASaveAndALostLink)
