@@ -306,6 +306,17 @@ PresetBankSlot PresetBankImage::unitSlot(int location) const
     return s;
 }
 
+PresetBankSlot PresetBankImage::revertedSlot(int location, const PresetBankSlot& old) const
+{
+    auto back = unitSlot(location);
+    // The unit's news since: what it holds there is read again before use.
+    if (unit[(size_t) location].inDoubt)
+        back.dump.reset();
+    else if (back.dump.isEmpty() && old.preset == back.preset)
+        back.setDump(old.dump);
+    return back;
+}
+
 bool PresetBankImage::place(int location, const juce::String& name, const juce::MemoryBlock& dump)
 {
     if (! inBank(location, state))
@@ -364,7 +375,9 @@ void PresetBankImage::returnCut(Draft& d) const
         if (! inBank(home, d.state) || d.state.slots[(size_t) home]->preset != 0)
             continue;
         PresetBankSlot back;
-        if (item.preset == unit[(size_t) home].preset)
+        // With news from the unit since, it may hold another preset there:
+        // the Cut comes back as the user's, and Save reads before writing.
+        if (item.preset == unit[(size_t) home].preset && ! unit[(size_t) home].inDoubt)
         {
             back = unitSlot(home);
             if (back.dump.isEmpty())
@@ -593,9 +606,7 @@ PresetBankImage::RevertResult PresetBankImage::revert(int location)
             continue;
         visited.add(x);
         const auto old = d.state.slots[(size_t) x];
-        auto back = unitSlot(x);
-        if (back.dump.isEmpty() && old->preset == back.preset)
-            back.setDump(old->dump);
+        auto back = revertedSlot(x, *old);
         put(d, x, back);
         d.restored.insert(back.preset);
         if (x != location)
@@ -629,7 +640,7 @@ PresetBankImage::RevertResult PresetBankImage::revert(int location)
         const auto& s = *d.state.slots[(size_t) i];
         if (! visited.contains(i) && s.preset == 0 && s.leftBy != 0 && returned.count(s.leftBy) != 0)
         {
-            put(d, i, unitSlot(i));
+            put(d, i, revertedSlot(i, s));
             d.restored.insert(unit[(size_t) i].preset);
             result.alsoReverted.addIfNotAlreadyThere(i);
         }
@@ -651,10 +662,7 @@ bool PresetBankImage::revertAll()
         d.restored.insert(unit[(size_t) i].preset);
         if (old->flags == 0 && old->preset == unit[(size_t) i].preset)
             continue;
-        auto back = unitSlot(i);
-        if (back.dump.isEmpty() && old->preset == back.preset)
-            back.setDump(old->dump);
-        put(d, i, back);
+        put(d, i, revertedSlot(i, *old));
     }
     // What the user placed from a file is taken back with the rest.
     for (auto& old : state.slots)
@@ -1015,7 +1023,7 @@ PresetBankImage::WriteCheck PresetBankImage::checkWriteOn(const std::vector<Unit
     w.presetName = nameOf(p);
     // The unit's news since the last read may have put another preset there,
     // which the user's content would overwrite unseen: read it first.
-    w.readFirst = unitNow[(size_t) location].inDoubt && (s.flags & userContent) != 0 && s.preset != p;
+    w.readFirst = unitNow[(size_t) location].inDoubt && (s.flags & userContent) != 0;
     w.writable = true;
     // The same preset under a new name, or one no one needs kept.
     if (s.flags == 0 || s.preset == p || ! mustStay(p, {}, {}))

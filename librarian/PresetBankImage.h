@@ -386,6 +386,8 @@ private:
     static bool holds(const State& s, int32_t preset, bool withCut = true);
     bool onUnit(int32_t preset, int except = -1) const;
     juce::String nameOf(int32_t preset) const;
+    // What a revert puts back at the location: the unit's preset there.
+    PresetBankSlot revertedSlot(int location, const PresetBankSlot& old) const;
     PresetBankSlot unitSlot(int location) const;
     int32_t newPreset() { return nextPreset++; }
     void takeState(State&& s);
