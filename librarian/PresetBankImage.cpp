@@ -1326,10 +1326,19 @@ int PresetBankImage::restoreKeptChanges()
         auto isNew = [&](int32_t p) { return p != 0 && d.placedNow.count(p) != 0; };
         std::vector<std::pair<PresetBankSlot, int>> onClipboard;
         int restored = 0;
-        for (auto& k : kept)
+        for (auto k : kept)
         {
             if (! inBank(k.location, state))
                 continue;
+            // A new name alone over a preset the unit no longer holds there:
+            // the content it named, as read when the link went, goes with it.
+            if (k.slot->dump.isEmpty() && (k.slot->flags & PresetBankSlot::cleared) == 0 &&
+                changedThere.contains(k.location) && ! k.unitDumpOfPreset.isEmpty())
+            {
+                auto named = *k.slot;
+                named.setDump(k.unitDumpOfPreset);
+                k.slot = std::make_shared<const PresetBankSlot>(named);
+            }
             auto s = *k.slot;
             s.preset = renew(k);
             if (s.leftBy != 0)

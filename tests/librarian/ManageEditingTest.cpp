@@ -2050,6 +2050,55 @@ TEST(ManageLosses, AKeptPresetWhosePlaceWasStoredOverWaitsOnTheClipboard)
     EXPECT_EQ(r.rig.unit.getPresetImage(d8), r.originals[a3]) << "the panel's store is kept";
 }
 
+// A new name kept over a place the panel then stored an edited preset at,
+// while the cable was out: taken, the offer puts the named preset (the content
+// the view read there) on the clipboard, and the panel's preset stays.
+TEST(ManageLosses, AKeptNewNameWhosePlaceWasStoredOverWaitsOnTheClipboardWithItsPreset)
+{
+    constexpr int h2 = 57;
+    ShownEditRig r;
+    r.followLink();
+    r.rig.onDeviceResync = [&r](int reason) { r.view.handleDeviceResync(reason); };
+    r.rig.applyResyncWindow();
+    // Copied, so the view has read it.
+    r.click(d8);
+    ASSERT_TRUE(r.press('C', cmd));
+    r.tickUntilIdle();
+    ASSERT_TRUE(r.view.getBankImage().rename(d8, "Kept Name"));
+    r.rig.clock.advance(BankManagerListContent::ownOperationEchoMs + 1);
+    // A store at the panel elsewhere, its news not yet acted on as the cable
+    // goes: every location is in doubt.
+    r.rig.unit.recallFromPanel(h1);
+    r.rig.unit.storeFromPanel(c5);
+    for (int t = 0; t < 5; ++t)
+        r.rig.tick();
+    ASSERT_TRUE(r.pullCable());
+    r.dialogs.boxes.clear();
+    auto edited = r.originals[d8];
+    ((uint8_t*) edited.getData())[edited.getSize() - 2] ^= 1;
+    ASSERT_TRUE(r.rig.unit.storeImageFromPanel(d8, edited));
+
+    ASSERT_TRUE(r.plugBackIn());
+    r.view.open(r.pointers, -1, false);
+    r.tickUntilIdle();
+    ASSERT_EQ(r.dialogs.questions().size(), 1) << r.dialogs.alerts().joinIntoString("\n");
+    ASSERT_TRUE(r.dialogs.answer(true));
+    r.tickUntilIdle();
+    r.dialogs.boxes.clear();
+
+    ASSERT_TRUE(r.view.getBankImage().clipboardHoldsCut());
+    ASSERT_EQ(r.view.getBankImage().getClipboard().size(), 1);
+    EXPECT_EQ(r.view.getBankImage().getClipboard()[0]->name.trim(), "Kept Name");
+    r.click(h2);
+    ASSERT_TRUE(r.press('V', cmd));
+    r.dialogs.boxes.clear();
+    saveFlagged(r);
+    EXPECT_EQ(r.rig.unit.getPresetName(h2).trim(), "Kept Name");
+    auto heldAtH2 = r.rig.unit.getPresetImage(h2);
+    EXPECT_EQ(heldAtH2.getSize(), r.originals[d8].getSize());
+    EXPECT_EQ(r.rig.unit.getPresetImage(d8), edited) << "the panel's store is kept";
+}
+
 // A store at the panel reaches the program at once, but the unit's news waits
 // out the resync window and the answer to its question: a close or a lost
 // link before then must not take the stored-over location for the other copy
