@@ -132,6 +132,20 @@ struct EditRig
         return t.getSourceImage();
     }
 
+    // Save, answered OK, to its end; the boxes it left are let go.
+    void saveOnce()
+    {
+        view.save();
+        ASSERT_TRUE(dialogs.answer(true));
+        rig.tickUntil(
+            [this] {
+                return view.getTraffic().getSaveState() == PresetBankTraffic::SaveState::idle &&
+                       rig.manager->isIdle();
+            },
+            40000);
+        dialogs.boxes.clear();
+    }
+
     // Saves what is modified, then checks that every location of the unit
     // holds what the view shows: the name of its cell and the content of the
     // original location given in contents (its own when not given; empty: the
@@ -1796,25 +1810,13 @@ TEST(ManageLosses, ANameGivenAtThePanelAsSaveEmptiesALocationIsNotWrittenOver)
             r.rig.unit.renameFromPanel("Panel 1");
         }
     };
-    auto saveOnce = [&]
-    {
-        r.view.save();
-        ASSERT_TRUE(r.dialogs.answer(true));
-        r.rig.tickUntil(
-            [&] {
-                return r.view.getTraffic().getSaveState() == PresetBankTraffic::SaveState::idle &&
-                       r.rig.manager->isIdle();
-            },
-            40000);
-        r.dialogs.boxes.clear();
-    };
-    saveOnce();
+    r.saveOnce();
     r.rig.link->onMessageFromEditor = nullptr;
     ASSERT_TRUE(renamed);
     ASSERT_EQ(r.rig.unit.getPresetName(d8).trim(), "Panel 1");
     EXPECT_TRUE(r.view.getFailedLocations().contains(d8)) << r.view.getResultText();
 
-    saveOnce();
+    r.saveOnce();
     EXPECT_EQ(r.rig.unit.getPresetName(d8).trim(), "Panel 1") << "the panel's preset was written over: "
                                                                << r.view.getResultText();
 }
@@ -1836,25 +1838,13 @@ TEST(ManageLosses, APresetStoredAtThePanelWhereAStoreWentUnansweredIsNotWrittenO
         if (! stored && functionOf(bytesOf(m)) == SYSEX_SAVE_PATCH)
             stored = r.rig.unit.storeImageFromPanel(c5, edited);
     };
-    auto saveOnce = [&]
-    {
-        r.view.save();
-        ASSERT_TRUE(r.dialogs.answer(true));
-        r.rig.tickUntil(
-            [&] {
-                return r.view.getTraffic().getSaveState() == PresetBankTraffic::SaveState::idle &&
-                       r.rig.manager->isIdle();
-            },
-            40000);
-        r.dialogs.boxes.clear();
-    };
-    saveOnce();
+    r.saveOnce();
     r.rig.link->onMessageFromEditor = nullptr;
     ASSERT_TRUE(stored);
     ASSERT_EQ(r.rig.unit.getPresetImage(c5), edited);
     EXPECT_TRUE(r.view.getFailedLocations().contains(c5)) << r.view.getResultText();
 
-    saveOnce();
+    r.saveOnce();
     EXPECT_EQ(r.rig.unit.getPresetImage(c5), edited) << "the preset stored at the panel was written over: "
                                                     << r.view.getResultText();
     EXPECT_TRUE(r.view.getResultText().contains("Location 21: not written")) << r.view.getResultText();
