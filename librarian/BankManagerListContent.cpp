@@ -536,8 +536,13 @@ void BankManagerListContent::doubtWhatTheUnitHoldsWhileItsNewsWaits()
     // A store at the panel is heard at once, but its resync reaches the view
     // only once the engine's window for a burst has passed, and is acted on
     // only once the user answered the question about it.
-    if (asking || (midi != nullptr && midi->isResyncPending()))
+    if (unitsNewsWaits())
         bank.mayHaveChanged(-1);
+}
+
+bool BankManagerListContent::unitsNewsWaits() const
+{
+    return asking || (midi != nullptr && midi->isResyncPending());
 }
 
 juce::String BankManagerListContent::onlyCopiesText(const std::vector<PresetBankImage::OnlyCopy>& copies) const

@@ -323,6 +323,7 @@ private:
     // the unit's presets are in doubt and named as possibly gone.
     juce::String onlyCopiesText(const std::vector<PresetBankImage::OnlyCopy>& copies) const;
     void doubtWhatTheUnitHoldsWhileItsNewsWaits();
+    bool unitsNewsWaits() const;
     // A refused edit says why in the status line.
     void sayIfRefused(bool done);
     // The question after a change at the unit.

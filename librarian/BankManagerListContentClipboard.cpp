@@ -68,6 +68,10 @@ void BankManagerListContent::finishCopyOrCut(const Job& job)
 {
     traffic.withdraw();
     const bool cutPending = bank.clipboardHoldsCut();
+    // A Cut going back must not take the unit's news not yet acted on for
+    // the preset still being at its place.
+    if (cutPending && unitsNewsWaits())
+        bank.doubtEveryLocation();
     const bool done = job.operation == Operation::cut ? bank.cut(job.sources) : bank.copy(job.sources);
     if (! done)
         showResult("Nothing was taken: the presets cut before are on no location and their places are taken. "

@@ -190,11 +190,13 @@ std::vector<PresetBankImage::OnlyCopy> PresetBankImage::onlyInView() const
         if (p == 0 || named.count(p) != 0 || ! mustStay(p, {}, {}))
             return;
         // Where it stays in place, a store over it at the unit is that
-        // hand's removal, not the view's.
+        // hand's removal, not the view's; put back there by the user (a Cut
+        // gone back), it is the view's again.
+        const bool inPlace = inBank(location, state) && (state.slots[(size_t) location]->flags & userContent) == 0;
         bool surely = false, maybe = false;
         for (size_t h = 0; h < unit.size(); ++h)
             if (unit[h].preset == p)
-                (unit[h].inDoubt && (int) h != location ? maybe : surely) = true;
+                (unit[h].inDoubt && ((int) h != location || ! inPlace) ? maybe : surely) = true;
         if (surely)
             return;
         named.insert(p);
@@ -864,6 +866,12 @@ void PresetBankImage::mayHaveChanged(int location)
         s.dump.reset();
         setSlot(l, s);
     }
+}
+
+void PresetBankImage::doubtEveryLocation()
+{
+    for (auto& u : unit)
+        u.inDoubt = true;
 }
 
 void PresetBankImage::newsWasAt(int location)

@@ -211,6 +211,9 @@ public:
     // holds. Each returns whether the unit's news fell under a change the view
     // holds for the location, which the user is told at once.
 
+    // News the view has not acted on yet may touch any location: each is
+    // in doubt, its kept dump still there to compare a read with.
+    void doubtEveryLocation();
     // A read of the location got this dump and name: an unchanged location
     // takes both, a changed one keeps the user's. A read that differs from
     // the dump kept of the unit's preset there is news of another writer.

@@ -2134,3 +2134,34 @@ TEST(ManageLosses, ClosingOrLosingTheLinkBeforeTheUnitsNewsIsActedOnNamesWhatItM
         EXPECT_TRUE(told.contains("may be its only copy")) << what << ": " << told;
     }
 }
+
+// A Cut goes back (the user copies elsewhere) while the unit's news of a store
+// at the panel over its place waits: it comes back as the user's, and a close
+// names it as possibly its only copy.
+TEST(ManageLosses, ACutGoneBackOverAPlaceThePanelJustStoredOverIsNamedAtTheClose)
+{
+    ShownEditRig r;
+    r.followLink();
+    r.rig.onDeviceResync = [&r](int reason) { r.view.handleDeviceResync(reason); };
+    // As the program's start does, with the window of fresh settings.
+    ASSERT_GT(r.settings.resyncTimeoutWindow, 100);
+    r.rig.applyResyncWindow();
+    const auto d8Name = r.cell(d8).getNameText().trim();
+    r.click(d8);
+    ASSERT_TRUE(r.press('X', cmd));
+    r.tickUntilIdle();
+    r.rig.clock.advance(BankManagerListContent::ownOperationEchoMs + 1);
+    r.dialogs.boxes.clear();
+
+    r.rig.unit.recallFromPanel(h1);
+    r.rig.unit.storeFromPanel(d8);
+    for (int t = 0; t < 5; ++t)
+        r.rig.tick();
+    r.click(a3);
+    ASSERT_TRUE(r.press('C', cmd));
+    EXPECT_NE(r.view.getBankImage().getFlags(d8), 0) << "the Cut came back as the unit's preset";
+
+    ASSERT_TRUE(r.press(juce::KeyPress::escapeKey));
+    const auto told = r.dialogs.questions().joinIntoString("\n");
+    EXPECT_TRUE(told.contains("\"" + d8Name + "\" (at 32)")) << told;
+}
