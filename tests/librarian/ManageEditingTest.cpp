@@ -236,6 +236,15 @@ struct ShownEditRig : EditRig
         return used;
     }
     // The view hears the link's state as the window passes it on.
+    // The unit's news reaches the view as in the program: through the
+    // engine's resync window of fresh settings.
+    void hearNewsAsTheProgramDoes()
+    {
+        rig.onDeviceResync = [this](int reason) { view.handleDeviceResync(reason); };
+        ASSERT_GT(settings.resyncTimeoutWindow, 100);
+        rig.applyResyncWindow();
+    }
+
     void followLink()
     {
         rig.onLinkState = [this](bool up)
@@ -2048,8 +2057,7 @@ TEST(ManageLosses, AKeptNewNameWhosePlaceWasStoredOverWaitsOnTheClipboardWithIts
     constexpr int h2 = 57;
     ShownEditRig r;
     r.followLink();
-    r.rig.onDeviceResync = [&r](int reason) { r.view.handleDeviceResync(reason); };
-    r.rig.applyResyncWindow();
+    r.hearNewsAsTheProgramDoes();
     // Copied, so the view has read it.
     r.click(d8);
     ASSERT_TRUE(r.press('C', cmd));
@@ -2100,10 +2108,7 @@ TEST(ManageLosses, ClosingOrLosingTheLinkBeforeTheUnitsNewsIsActedOnNamesWhatItM
         const juce::String what = pullCable ? "the cable pulled" : "Escape";
         ShownEditRig r;
         r.followLink();
-        r.rig.onDeviceResync = [&r](int reason) { r.view.handleDeviceResync(reason); };
-        // As the program's start does, with the window of fresh settings.
-        ASSERT_GT(r.settings.resyncTimeoutWindow, 100);
-        r.rig.applyResyncWindow();
+        r.hearNewsAsTheProgramDoes();
         const auto d8Name = r.cell(d8).getNameText().trim();
         r.drag(d8, h1, cmd);
         ASSERT_EQ(r.cell(h1).getNameText().trim(), d8Name) << what;
@@ -2142,10 +2147,7 @@ TEST(ManageLosses, ACutGoneBackOverAPlaceThePanelJustStoredOverIsNamedAtTheClose
 {
     ShownEditRig r;
     r.followLink();
-    r.rig.onDeviceResync = [&r](int reason) { r.view.handleDeviceResync(reason); };
-    // As the program's start does, with the window of fresh settings.
-    ASSERT_GT(r.settings.resyncTimeoutWindow, 100);
-    r.rig.applyResyncWindow();
+    r.hearNewsAsTheProgramDoes();
     const auto d8Name = r.cell(d8).getNameText().trim();
     r.click(d8);
     ASSERT_TRUE(r.press('X', cmd));
