@@ -858,7 +858,9 @@ void PresetBankTraffic::storeEnded(const LocationStore::Result& r)
                              : juce::isPositiveAndBelow(r.otherPreset, bank.getSlotCount()) ? (int) r.otherPreset
                                                                                  : PresetBankImage::anothersPreset;
             bank.heldAtUnit(location, r.heldDump, r.heldName, replaced ? r.dumpBefore : juce::MemoryBlock(), from);
-            if (from == PresetBankImage::anothersPreset && listener != nullptr)
+            // Under a new name alone the view renames what the unit holds now.
+            if (from == PresetBankImage::anothersPreset && listener != nullptr &&
+                (bank.getFlags(location) & (PresetBankSlot::contentReplaced | PresetBankSlot::cleared)) != 0)
                 listener->storedUnderChange(location);
         }
         markFailed(location, ": the unit holds something other than what was saved; its changes are kept.");

@@ -45,6 +45,7 @@ struct Recorder : PresetBankTraffic::Listener
     void jobWithdrawn() override { ++withdrawn; }
     void saveStopped() override { ++stops; }
     void locationChangedAtUnit(int) override {}
+    void storedUnderChange(int location) override { underChange.add(location); }
     void echoChecked(bool) override {}
 
     const PresetBankImage& bank;
@@ -53,6 +54,7 @@ struct Recorder : PresetBankTraffic::Listener
     std::vector<PresetBankTraffic::Job> ready;
     int withdrawn = 0;
     int stops = 0;
+    juce::Array<int> underChange;
 };
 
 struct TrafficRig : ::testing::Test
@@ -251,6 +253,7 @@ TEST_F(TrafficRig, ASaveThatFailsKeepsTheLocationFlaggedAndSaysWhy)
         ASSERT_EQ(log.failures.size(), 1);
         EXPECT_TRUE(log.failures[0].startsWith(c.failure)) << log.failures[0];
         EXPECT_EQ(log.stops, c.stops);
+        EXPECT_TRUE(log.underChange.isEmpty()) << "no other writer stored there";
         EXPECT_TRUE(traffic.isIdle());
         EXPECT_FALSE(rig.unit.isMuted());
         EXPECT_EQ(rig.manager->getSuppressionHoldCount(), 0);
