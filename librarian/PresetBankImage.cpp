@@ -922,7 +922,7 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
     u.preset = newPreset();
     if (from != location && inBank(from, state) && unit[(size_t) from].preset != 0)
         u.preset = unit[(size_t) from].preset;
-    else if (from != ownWrite)
+    else if (from != ownWrite && from != ownContentOtherName)
     {
         // Another's preset, held nowhere else the view knows of: it stays.
         seenOnUnit.insert(u.preset);
@@ -944,6 +944,13 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
         // now, and the next Save writes it whole under the new name.
         s.setDump(renamed);
         s.flags |= PresetBankSlot::contentReplaced;
+    }
+    else if ((s.flags & userContent) == 0 && (s.flags & PresetBankSlot::nameChanged) != 0 && s.preset == old &&
+             from == ownContentOtherName)
+    {
+        // The unit took the preset's own content under a name other than the
+        // one written: the preset under its new name is the view's alone
+        // until a Save stores that name.
     }
     else if ((s.flags & userContent) == 0)
     {

@@ -243,8 +243,10 @@ public:
     // from: where the preset read back came from when it is not the view's
     // own write under another name: the location the unit went to before it
     // stored (a copy of the preset there), or anothersPreset (a preset no
-    // other location is known to hold, which stays).
-    static constexpr int ownWrite = -2, anothersPreset = -1;
+    // other location is known to hold, which stays), or
+    // ownContentOtherName (a new name alone, the preset's content kept under
+    // a name the unit chose: the renamed preset stays the view's).
+    static constexpr int ownContentOtherName = -3, ownWrite = -2, anothersPreset = -1;
     void heldAtUnit(int location, const juce::MemoryBlock& readBack, const juce::String& unitName,
                     const juce::MemoryBlock& renamed = {}, int from = ownWrite);
     // Save's write of the location may have reached the unit, which did not

@@ -854,9 +854,15 @@ void PresetBankTraffic::storeEnded(const LocationStore::Result& r)
             const bool ownWrite = written == nullptr || written->isEmpty() ||
                                   LocationStore::holdsWhatWasWritten(r.heldDump, *written, nameWritten,
                                                                      connectedModel());
-            const int from = ownWrite                                           ? PresetBankImage::ownWrite
-                             : juce::isPositiveAndBelow(r.otherPreset, bank.getSlotCount()) ? (int) r.otherPreset
-                                                                                 : PresetBankImage::anothersPreset;
+            // A new name alone whose preset the unit kept under another name.
+            const bool renamedAlone = written == nullptr && ! r.dumpBefore.isEmpty() && ! replaced;
+            int from = PresetBankImage::anothersPreset;
+            if (renamedAlone)
+                from = PresetBankImage::ownContentOtherName;
+            else if (ownWrite)
+                from = PresetBankImage::ownWrite;
+            else if (juce::isPositiveAndBelow(r.otherPreset, bank.getSlotCount()))
+                from = (int) r.otherPreset;
             bank.heldAtUnit(location, r.heldDump, r.heldName, replaced ? r.dumpBefore : juce::MemoryBlock(), from);
             // Under a new name alone the view renames what the unit holds now.
             if (from == PresetBankImage::anothersPreset && listener != nullptr &&

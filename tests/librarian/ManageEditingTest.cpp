@@ -2167,3 +2167,26 @@ TEST(ManageLosses, ACutGoneBackOverAPlaceThePanelJustStoredOverIsNamedAtTheClose
     const auto told = r.dialogs.questions().joinIntoString("\n");
     EXPECT_TRUE(told.contains("\"" + d8Name + "\" (at 32)")) << told;
 }
+
+// The unit keeps a renamed preset under a name of its own choosing: the
+// preset under its new name is the view's alone, so a close names it, and the
+// next Save stores the name.
+TEST(ManageLosses, ANewNameTheUnitStoredOtherwiseIsNamedAtTheCloseAndSavedAgain)
+{
+    ShownEditRig r;
+    ASSERT_TRUE(r.view.getBankImage().rename(d8, "Kept Name"));
+    r.rig.unit.addFault({SimulatedUnit::Fault::misstore, SYSEX_SAVE_PATCH, 0, 1});
+    r.saveOnce();
+    ASSERT_NE(r.rig.unit.getPresetName(d8).trim(), "Kept Name");
+    EXPECT_TRUE(r.view.getFailedLocations().contains(d8)) << r.view.getResultText();
+
+    ASSERT_TRUE(r.press(juce::KeyPress::escapeKey));
+    const auto told = r.dialogs.questions().joinIntoString("\n");
+    EXPECT_TRUE(told.contains("\"Kept Name\" (at 32)")) << told;
+    ASSERT_TRUE(r.dialogs.answer(false)) << "the view stays open";
+    r.dialogs.boxes.clear();
+
+    r.saveOnce();
+    EXPECT_EQ(r.rig.unit.getPresetName(d8).trim(), "Kept Name") << r.view.getResultText();
+    EXPECT_EQ(r.rig.unit.getPresetImage(d8).getSize(), r.originals[d8].getSize());
+}
