@@ -1444,6 +1444,12 @@ private:
     void quit(const juce::String& how)
     {
         answerQuestions();
+        // The program does not quit while the Manage view is open (it says
+        // so): the user closes the view first, answering its question.
+        for (int tries = 0; tries < 8 && view.isVisible(); ++tries)
+            closeAndCheck();
+        if (view.isVisible())
+            return;
         if (view.holdsKeptChanges())
         {
             const auto asked = view.keptChangesAtQuitText();
