@@ -851,11 +851,12 @@ void PresetBankTraffic::storeEnded(const LocationStore::Result& r)
             std::optional<juce::String> nameWritten;
             if ((bank.getFlags(location) & PresetBankSlot::nameChanged) != 0)
                 nameWritten = bank.getSlot(location)->name;
-            const bool ownWrite = written == nullptr || written->isEmpty() ||
+            // A new name alone writes no content: what the unit holds is its
+            // own preset under another name, or one it stored over it.
+            const bool ownWrite = written != nullptr && ! written->isEmpty() &&
                                   LocationStore::holdsWhatWasWritten(r.heldDump, *written, nameWritten,
                                                                      connectedModel());
-            // A new name alone whose preset the unit kept under another name.
-            const bool renamedAlone = written == nullptr && ! r.dumpBefore.isEmpty() && ! replaced;
+            const bool renamedAlone = written == nullptr && ! replaced;
             int from = PresetBankImage::anothersPreset;
             if (renamedAlone)
                 from = PresetBankImage::ownContentOtherName;

@@ -2190,3 +2190,34 @@ TEST(ManageLosses, ANewNameTheUnitStoredOtherwiseIsNamedAtTheCloseAndSavedAgain)
     EXPECT_EQ(r.rig.unit.getPresetName(d8).trim(), "Kept Name") << r.view.getResultText();
     EXPECT_EQ(r.rig.unit.getPresetImage(d8).getSize(), r.originals[d8].getSize());
 }
+
+// A preset stored at the panel over a location as its new name is saved: the
+// renamed preset stays the view's, to be saved again, and no Save writes over
+// the panel's.
+TEST(ManageLosses, APresetStoredAtThePanelAsANewNameIsSavedThereIsNotWrittenOver)
+{
+    EditRig r;
+    ASSERT_TRUE(r.view.getBankImage().rename(d8, "Kept Name"));
+    auto edited = r.originals[d8];
+    ((uint8_t*) edited.getData())[edited.getSize() - 2] ^= 1;
+    bool saved = false, stored = false;
+    r.rig.link->onMessageFromEditor = [&](const juce::MidiMessage& m)
+    {
+        const auto function = functionOf(bytesOf(m));
+        saved = saved || function == SYSEX_SAVE_PATCH;
+        // As Save reads the location back to check it.
+        if (saved && ! stored && function == SYSEX_PATCH_DUMP)
+            stored = r.rig.unit.storeImageFromPanel(d8, edited);
+    };
+    r.saveOnce();
+    r.rig.link->onMessageFromEditor = nullptr;
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(r.view.getFailedLocations().contains(d8)) << r.view.getResultText();
+
+    r.saveOnce();
+    EXPECT_EQ(r.rig.unit.getPresetImage(d8), edited) << "the panel's preset was written over: "
+                                                    << r.view.getResultText();
+    // The renamed preset waits in the view, whole, to be put elsewhere.
+    EXPECT_EQ(r.cell(d8).getNameText().trim(), "Kept Name");
+    EXPECT_NE(r.view.getBankImage().getFlags(d8) & PresetBankSlot::contentReplaced, 0);
+}
