@@ -237,6 +237,10 @@ void BankManagerListContent::save()
                 return;
             self->resultText.clear();
             self->savedByLastSave.clearQuick();
+            // News the view has not heard yet may have stored anywhere:
+            // each location the Save writes is read first.
+            if (self->unitsNewsWaits())
+                self->bank.doubtEveryLocation();
             self->traffic.startSave();
         },
         DialogLayer::Shown::asynchronously);

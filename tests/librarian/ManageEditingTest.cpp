@@ -2221,3 +2221,31 @@ TEST(ManageLosses, APresetStoredAtThePanelAsANewNameIsSavedThereIsNotWrittenOver
     EXPECT_EQ(r.cell(d8).getNameText().trim(), "Kept Name");
     EXPECT_NE(r.view.getBankImage().getFlags(d8) & PresetBankSlot::contentReplaced, 0);
 }
+
+// A preset stored at the panel just before Save, its news still held by the
+// engine's resync window: Save reads each location it writes first, and the
+// panel's preset stays.
+TEST(ManageLosses, SaveRightAfterAStoreAtThePanelReadsFirstAndKeepsThePanelsPreset)
+{
+    ShownEditRig r;
+    r.followLink();
+    r.hearNewsAsTheProgramDoes();
+    r.drag(d8, c5, cmd);
+    r.tickUntilIdle();
+    r.rig.clock.advance(BankManagerListContent::ownOperationEchoMs + 1);
+    r.dialogs.boxes.clear();
+
+    auto edited = r.originals[c5];
+    ((uint8_t*) edited.getData())[edited.getSize() - 2] ^= 1;
+    ASSERT_TRUE(r.rig.unit.storeImageFromPanel(c5, edited));
+    for (int t = 0; t < 5; ++t)
+        r.rig.tick();
+    ASSERT_TRUE(r.dialogs.boxes.empty()) << "the news was handed on already";
+
+    ASSERT_TRUE(r.press('S', cmd));
+    ASSERT_TRUE(r.dialogs.answer(true));
+    r.tickUntilIdle();
+    EXPECT_EQ(r.rig.unit.getPresetImage(c5), edited) << "the panel's preset was written over: "
+                                                    << r.view.getResultText();
+    EXPECT_TRUE(r.view.getFailedLocations().contains(c5)) << r.view.getResultText();
+}
