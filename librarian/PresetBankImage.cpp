@@ -917,8 +917,9 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
         setSlot(location, s);
         return;
     }
-    // What the unit stored instead is the outcome of the view's own write, over
-    // a location the user changed: no one's preset to keep.
+    // What the unit stored instead: the outcome of the view's own write over
+    // a location the user changed (no one's preset to keep), a copy of the
+    // preset where the unit went, or another's preset.
     u.preset = newPreset();
     if (from != location && inBank(from, state) && unit[(size_t) from].preset != 0)
         u.preset = unit[(size_t) from].preset;
@@ -1403,4 +1404,3 @@ int PresetBankImage::restoreKeptChanges()
     }
     return -1;
 }
-

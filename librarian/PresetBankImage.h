@@ -211,9 +211,6 @@ public:
     // holds. Each returns whether the unit's news fell under a change the view
     // holds for the location, which the user is told at once.
 
-    // News the view has not acted on yet may touch any location: each is
-    // in doubt, its kept dump still there to compare a read with.
-    void doubtEveryLocation();
     // A read of the location got this dump and name: an unchanged location
     // takes both, a changed one keeps the user's. A read that differs from
     // the dump kept of the unit's preset there is news of another writer.
@@ -232,6 +229,9 @@ public:
     // location's dump is read again before it is used, and a read that
     // differs from the one kept is news.
     void mayHaveChanged(int location);
+    // News the view has not acted on yet may touch any location: each is
+    // in doubt, its kept dump still there to compare a read with.
+    void doubtEveryLocation();
     // The news that named no location was found to be at this one: the
     // others hold what they held.
     void newsWasAt(int location);
@@ -240,12 +240,11 @@ public:
     // Save wrote the location but read back another preset than it wrote: the
     // unit holds that now, and the change stays to be saved again. renamed:
     // for a new name saved alone, the location's dump read before the write.
-    // from: where the preset read back came from when it is not the view's
-    // own write under another name: the location the unit went to before it
-    // stored (a copy of the preset there), or anothersPreset (a preset no
-    // other location is known to hold, which stays), or
-    // ownContentOtherName (a new name alone, the preset's content kept under
-    // a name the unit chose: the renamed preset stays the view's).
+    // from: ownWrite (what the view wrote: no one's preset to keep), the
+    // location the unit went to before it stored (a copy of the preset
+    // there), anothersPreset (a preset no other location is known to hold,
+    // which stays), or ownContentOtherName (a new name alone, the preset kept
+    // under a name the unit chose: the renamed preset stays the view's).
     static constexpr int ownContentOtherName = -3, ownWrite = -2, anothersPreset = -1;
     void heldAtUnit(int location, const juce::MemoryBlock& readBack, const juce::String& unitName,
                     const juce::MemoryBlock& renamed = {}, int from = ownWrite);

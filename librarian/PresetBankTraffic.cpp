@@ -865,7 +865,8 @@ void PresetBankTraffic::storeEnded(const LocationStore::Result& r)
             else if (juce::isPositiveAndBelow(r.otherPreset, bank.getSlotCount()))
                 from = (int) r.otherPreset;
             bank.heldAtUnit(location, r.heldDump, r.heldName, replaced ? r.dumpBefore : juce::MemoryBlock(), from);
-            // Under a new name alone the view renames what the unit holds now.
+            // Told at once where a change of the user's stands over it; a new
+            // name alone renames whatever the unit holds.
             if (from == PresetBankImage::anothersPreset && listener != nullptr &&
                 (bank.getFlags(location) & (PresetBankSlot::contentReplaced | PresetBankSlot::cleared)) != 0)
                 listener->storedUnderChange(location);
