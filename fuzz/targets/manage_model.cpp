@@ -665,10 +665,18 @@ private:
             case 1:
             {
                 // Differs: the unit keeps another name, or did not take it.
-                auto held = in.chance(2) ? UnitLocation{w.dump, "Misstored"} : unit[(size_t) l];
+                const bool misnamed = in.chance(2);
+                auto held = misnamed ? UnitLocation{w.dump, "Misstored"} : unit[(size_t) l];
                 unit[(size_t) l] = held;
                 note("store at " + juce::String(l) + " differs");
-                bank.heldAtUnit(l, blockOf(held.dump), held.name);
+                // As the traffic tells it: a name the unit chose makes another
+                // preset, but for a new name alone, whose preset it kept.
+                const bool contentWritten =
+                    (s->flags & (PresetBankSlot::cleared | PresetBankSlot::contentReplaced)) != 0;
+                const int from = ! misnamed        ? PresetBankImage::ownWrite
+                                 : contentWritten ? PresetBankImage::anothersPreset
+                                                  : PresetBankImage::ownContentOtherName;
+                bank.heldAtUnit(l, blockOf(held.dump), held.name, {}, from);
                 heard(l);
                 break;
             }
