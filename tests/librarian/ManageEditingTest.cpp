@@ -245,6 +245,15 @@ struct ShownEditRig : EditRig
         rig.applyResyncWindow();
     }
 
+    // The view opened again after the cable came back: the one question it
+    // asks, the offer of kept changes (empty when it asks none or more).
+    juce::String reopenToTheOffer()
+    {
+        view.open(pointers, -1, false);
+        tickUntilIdle();
+        return dialogs.questions().size() == 1 ? dialogs.questions()[0] : juce::String();
+    }
+
     void followLink()
     {
         rig.onLinkState = [this](bool up)
@@ -1976,10 +1985,8 @@ TEST(ManageLosses, KeptChangesNeverOverwriteAPresetStoredAtThePanelWhileTheLinkW
     ASSERT_NE(edited, r.originals[d8]);
 
     ASSERT_TRUE(r.plugBackIn());
-    r.view.open(r.pointers, -1, false);
-    r.tickUntilIdle();
-    ASSERT_EQ(r.dialogs.questions().size(), 1) << r.dialogs.alerts().joinIntoString("\n");
-    const auto offer = r.dialogs.questions()[0];
+    const auto offer = r.reopenToTheOffer();
+    ASSERT_FALSE(offer.isEmpty()) << r.dialogs.alerts().joinIntoString("\n");
     EXPECT_TRUE(offer.contains("The unit may hold another preset now at 32")) << offer;
     ASSERT_TRUE(r.dialogs.answer(true));
     r.dialogs.boxes.clear();
@@ -2025,10 +2032,8 @@ TEST(ManageLosses, AKeptPresetWhosePlaceWasStoredOverWaitsOnTheClipboard)
     r.rig.unit.storeFromPanel(h1);
 
     ASSERT_TRUE(r.plugBackIn());
-    r.view.open(r.pointers, -1, false);
-    r.tickUntilIdle();
-    ASSERT_EQ(r.dialogs.questions().size(), 1) << r.dialogs.alerts().joinIntoString("\n");
-    const auto offer = r.dialogs.questions()[0];
+    const auto offer = r.reopenToTheOffer();
+    ASSERT_FALSE(offer.isEmpty()) << r.dialogs.alerts().joinIntoString("\n");
     EXPECT_TRUE(offer.contains("The unit may hold another preset now at 32")) << offer;
     EXPECT_TRUE(offer.contains("The only copy of \"From a file\"")) << offer;
     ASSERT_TRUE(r.dialogs.answer(true));
