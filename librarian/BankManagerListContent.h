@@ -111,6 +111,9 @@ public:
     // Device traffic: the reader for a job (asked first when it is long),
     // Save after its question, Load and audition.
     void readFor(const Job& job);
+    // An edit that goes over these locations, made once the unit's presets
+    // there are read (at once when they are).
+    void editOver(const juce::Array<int>& locations, std::function<void()> edit);
     void save();
     void loadSelected();
     void auditionSelectedEntry() override;
@@ -232,7 +235,8 @@ public:
     void exportSelected();
     // Places files from the location on as a desktop drop does: in natural
     // order, each read once, all checked before any is placed. False when
-    // nothing was placed. The soak drives imports through here.
+    // nothing was placed or is to be (once the unit's presets under them are
+    // read). The soak drives imports through here.
     bool importFilesAt(const juce::StringArray& paths, int location);
 
 private:

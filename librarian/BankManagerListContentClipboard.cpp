@@ -48,6 +48,10 @@ void BankManagerListContent::finishPendingOperation(const Job& job)
     case Operation::offerKeptChanges:
         offerKeptChanges();
         break;
+    case Operation::overwrite:
+        if (job.edit)
+            job.edit();
+        break;
     case Operation::none:
         break;
     }
@@ -93,9 +97,13 @@ void BankManagerListContent::paste()
             title, getText(textPasteOneToMany), "OK", "Cancel",
             [self, targets](bool ok)
             {
-                if (self == nullptr || ! ok || ! self->isVisible() || self->bank.getClipboard().size() != 1)
+                if (self == nullptr || ! ok || ! self->isVisible() || self->bank.getClipboard().size() != 1 ||
+                    ! self->traffic.isIdle())
                     return;
-                self->sayIfRefused(self->bank.pasteOnto(targets));
+                self->editOver(targets, [self, targets] {
+                    if (self != nullptr)
+                        self->sayIfRefused(self->bank.pasteOnto(targets));
+                });
             },
             DialogLayer::Shown::asynchronously);
         return;
@@ -111,7 +119,10 @@ void BankManagerListContent::paste()
         dialogLayer().alert(title, getText(textClipboardBeyondBank), DialogLayer::Shown::asynchronously);
         return;
     }
-    sayIfRefused(bank.paste(start));
+    juce::Array<int> over;
+    for (int l = start; l < start + c; ++l)
+        over.add(l);
+    editOver(over, [this, start] { sayIfRefused(bank.paste(start)); });
 }
 
 //==============================================================================

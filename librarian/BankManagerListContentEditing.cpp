@@ -243,8 +243,15 @@ void BankManagerListContent::clearSelected()
 {
     juce::Array<ScrollableListCell*> selected;
     grid.getSelectedCells(selected);
+    juce::Array<int> locations;
     for (auto* cell : selected)
-        sayIfRefused(bank.clear(cell->getId()));
+        locations.add(cell->getId());
+    editOver(locations,
+             [this, locations]
+             {
+                 for (auto l : locations)
+                     sayIfRefused(bank.clear(l));
+             });
 }
 
 //==============================================================================

@@ -84,12 +84,18 @@ void BankManagerListContent::importFile()
                                            self->settings->mruDirImport = chosen.getParentDirectory().getFullPathName();
                                        juce::MemoryBlock data;
                                        if (! self->refuseWhileBusy() && self->readImportFile(chosen, data) &&
-                                           self->checkImportFile(data.getData(), data.getSize(), false))
+                                           self->checkImportFile(data.getData(), data.getSize(), false) &&
+                                           self->placementReads(data))
                                        {
                                            const int model =
                                                PresetFileImport::fileModel(data.getData(), data.getSize());
-                                           if (self->placeFileInSlot(data, location))
-                                               self->sayTranslated({model});
+                                           self->editOver({location},
+                                                          [self, data, location, model]() mutable
+                                                          {
+                                                              if (self != nullptr &&
+                                                                  self->placeFileInSlot(data, location))
+                                                                  self->sayTranslated({model});
+                                                          });
                                        }
                                        self->grabGridFocus();
                                    });
@@ -129,23 +135,39 @@ bool BankManagerListContent::importFilesAt(const juce::StringArray& paths, int l
         contents.add(read ? data.release() : nullptr);
     }
 
-    // The selection is said here, before what the placing has to say.
-    grid.setCellSelected(-1, false, true, false);
-    juce::Array<int> placedModels;
+    auto placing = std::make_shared<juce::OwnedArray<juce::MemoryBlock>>();
+    placing->swapWith(contents);
+    juce::Array<int> over;
     for (int i = 0; i < n; ++i)
-    {
-        auto* data = contents[i];
-        const int model = data != nullptr ? PresetFileImport::fileModel(data->getData(), data->getSize()) : 0;
-        if (data != nullptr && placeFileInSlot(*data, location + i))
-        {
-            grid.setCellSelected(location + i, true, false, false);
-            placedModels.add(model);
-        }
-    }
-    resultText.clear();
-    updateSelectionStatus();
-    sayTranslated(placedModels);
-    return ! placedModels.isEmpty();
+        if ((*placing)[i] != nullptr)
+            over.add(location + i);
+    if (over.isEmpty())
+        return false;
+    auto placedAny = std::make_shared<bool>(false);
+    editOver(over,
+             [this, placing, placedAny, location, n]
+             {
+                 // The selection is said here, before what the placing has to say.
+                 grid.setCellSelected(-1, false, true, false);
+                 juce::Array<int> placedModels;
+                 for (int i = 0; i < n; ++i)
+                 {
+                     auto* data = (*placing)[i];
+                     const int model =
+                         data != nullptr ? PresetFileImport::fileModel(data->getData(), data->getSize()) : 0;
+                     if (data != nullptr && placeFileInSlot(*data, location + i))
+                     {
+                         grid.setCellSelected(location + i, true, false, false);
+                         placedModels.add(model);
+                     }
+                 }
+                 resultText.clear();
+                 updateSelectionStatus();
+                 sayTranslated(placedModels);
+                 *placedAny = ! placedModels.isEmpty();
+             });
+    // Placed, or to be once the unit's presets there are read.
+    return *placedAny || traffic.isRequested();
 }
 
 bool BankManagerListContent::readImportFile(const juce::File& file, juce::MemoryBlock& out)
@@ -243,20 +265,29 @@ void BankManagerListContent::dropBrowserEntries(int target)
         if (! placementReads(*dumps.getLast()))
             return;
     }
-    grid.setCellSelected(-1, false, true, false);
-    juce::Array<int> placedModels;
-    for (int k = 0; k < entries.size(); ++k)
-    {
-        juce::MemoryBlock& data = *dumps[k];
-        const int model = PresetFileImport::fileModel(data.getData(), data.getSize());
-        if (placeFileInSlot(data, target + k))
-        {
-            grid.setCellSelected(target + k, true, false, false);
-            placedModels.add(model);
-        }
-    }
-    updateSelectionStatus();
-    sayTranslated(placedModels);
+    auto placing = std::make_shared<juce::OwnedArray<juce::MemoryBlock>>();
+    placing->swapWith(dumps);
+    juce::Array<int> over;
+    for (int k = 0; k < placing->size(); ++k)
+        over.add(target + k);
+    editOver(over,
+             [this, placing, target]
+             {
+                 grid.setCellSelected(-1, false, true, false);
+                 juce::Array<int> placedModels;
+                 for (int k = 0; k < placing->size(); ++k)
+                 {
+                     juce::MemoryBlock& data = *(*placing)[k];
+                     const int model = PresetFileImport::fileModel(data.getData(), data.getSize());
+                     if (placeFileInSlot(data, target + k))
+                     {
+                         grid.setCellSelected(target + k, true, false, false);
+                         placedModels.add(model);
+                     }
+                 }
+                 updateSelectionStatus();
+                 sayTranslated(placedModels);
+             });
 }
 
 bool BankManagerListContent::handleImportEvent(QvsScrollableListCtrl::Event event)

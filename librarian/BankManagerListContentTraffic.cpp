@@ -168,6 +168,26 @@ void BankManagerListContent::readFor(const Job& job)
     startQuery();
 }
 
+void BankManagerListContent::editOver(const juce::Array<int>& locations, std::function<void()> edit)
+{
+    // What the unit held where the user's change goes is known before the
+    // change: news there later then tells it from a preset stored since,
+    // which Save must not write over.
+    bool anyUnknown = false;
+    for (auto l : locations)
+        anyUnknown = anyUnknown || (bank.getSlot(l) != nullptr && ! bank.keepsUnitDump(l));
+    if (presets == nullptr || ! anyUnknown)
+    {
+        edit();
+        return;
+    }
+    Job job;
+    job.operation = Operation::overwrite;
+    job.overwrites = locations;
+    job.edit = std::move(edit);
+    readFor(job);
+}
+
 void BankManagerListContent::startQuery()
 {
     if (! traffic.isRequested())

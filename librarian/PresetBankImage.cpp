@@ -682,6 +682,7 @@ bool PresetBankImage::newsAt(int location, const juce::MemoryBlock& dump)
     const int32_t old = u.preset;
     u.preset = newPreset();
     u.inDoubt = false;
+    u.unreadNews = false;
     u.writeUnknown = false;
     copyBlock(u.dump, dump);
     seenOnUnit.insert(u.preset);
@@ -754,8 +755,9 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
         return false;
     unitNames.set(location, unitName);
     auto& u = unit[(size_t) location];
-    const bool doubted = u.inDoubt, writeUnknown = u.writeUnknown;
+    const bool doubted = u.inDoubt, writeUnknown = u.writeUnknown, unreadNews = u.unreadNews;
     u.inDoubt = false;
+    u.unreadNews = false;
     u.writeUnknown = false;
     const auto nowRef = state.slots[(size_t) location];
     const auto& now = *nowRef;
@@ -784,7 +786,7 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
         else
             newsUnderChange = newsAt(location, dump);
     }
-    else if (doubted && dumpHeldOf(u.preset) != nullptr && ! sameContent(*dumpHeldOf(u.preset), dump))
+    else if (doubted && (unreadNews || (dumpHeldOf(u.preset) != nullptr && ! sameContent(*dumpHeldOf(u.preset), dump))))
         newsUnderChange = newsAt(location, dump);
     else
         copyBlock(u.dump, dump);
@@ -859,6 +861,7 @@ void PresetBankImage::mayHaveChanged(int location)
         // may be gone, which a close must not pass over.
         unit[(size_t) l].inDoubt = true;
         auto s = *state.slots[(size_t) l];
+        noteUnreadNews(l);
         if ((s.flags & userContent) != 0 || s.dump.isEmpty())
             continue;
         if (unit[(size_t) l].dump.isEmpty())
@@ -870,15 +873,28 @@ void PresetBankImage::mayHaveChanged(int location)
 
 void PresetBankImage::doubtEveryLocation()
 {
-    for (auto& u : unit)
-        u.inDoubt = true;
+    for (size_t l = 0; l < unit.size(); ++l)
+    {
+        unit[l].inDoubt = true;
+        noteUnreadNews((int) l);
+    }
+}
+
+void PresetBankImage::noteUnreadNews(int location)
+{
+    // The user's change went over a preset the view never read: a read after
+    // the news cannot tell that preset from one stored there since, which
+    // must not be written over unseen.
+    auto& u = unit[(size_t) location];
+    if (u.dump.isEmpty() && ! u.writeUnknown && (state.slots[(size_t) location]->flags & userContent) != 0)
+        u.unreadNews = true;
 }
 
 void PresetBankImage::newsWasAt(int location)
 {
     for (int l = 0; l < getSlotCount(); ++l)
         if (l != location)
-            unit[(size_t) l].inDoubt = false;
+            unit[(size_t) l].inDoubt = unit[(size_t) l].unreadNews = false;
     // Where Save's write was not heard to end, the news may be another's
     // store after it: read before it is written again.
     if (inBank(location, state) && unit[(size_t) location].writeUnknown)
@@ -908,6 +924,7 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
     if (before != nullptr && ! readBack.isEmpty() && sameContent(*before, readBack))
     {
         u.inDoubt = false;
+    u.unreadNews = false;
         u.writeUnknown = false;
         copyBlock(u.dump, readBack);
         unitNames.set(location, unitName);
@@ -931,6 +948,7 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
             storedUnderChange.insert(u.preset);
     }
     u.inDoubt = false;
+    u.unreadNews = false;
     u.writeUnknown = false;
     copyBlock(u.dump, readBack);
     unitNames.set(location, unitName);
@@ -987,6 +1005,7 @@ void PresetBankImage::writeUnconfirmed(int location)
     }
     u.preset = newPreset();
     u.inDoubt = false;
+    u.unreadNews = false;
     u.writeUnknown = true;
     u.dump.reset();
     auto s = *state.slots[(size_t) location];
@@ -1011,6 +1030,7 @@ void PresetBankImage::markStored(int location, const juce::MemoryBlock& readBack
         s.preset = newPreset();
     u.preset = s.preset;
     u.inDoubt = false;
+    u.unreadNews = false;
     u.writeUnknown = false;
     copyBlock(u.dump, readBack);
     seenOnUnit.insert(s.preset);

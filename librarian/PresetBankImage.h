@@ -340,6 +340,9 @@ private:
         int32_t preset = 0;
         // The unit's news since: it may hold another preset there.
         bool inDoubt = false;
+        // The news came while the user's change stood over a preset never
+        // read there: whatever a read finds is taken as another's.
+        bool unreadNews = false;
         // A write of Save's that may or may not have landed, and what the
         // unit held there before it: the next read tells which.
         bool writeUnknown = false;
@@ -353,6 +356,7 @@ private:
             copyBlock(dump, other.dump);
             preset = other.preset;
             inDoubt = other.inDoubt;
+            unreadNews = other.unreadNews;
             writeUnknown = other.writeUnknown;
             beforeWrite = other.beforeWrite;
             copyBlock(beforeWriteDump, other.beforeWriteDump);
@@ -407,6 +411,7 @@ private:
     // Presets the unit's news left nowhere are gone by another's hand.
     // Read locations of the same content hold the same preset.
     void unifyByContent();
+    void noteUnreadNews(int location);
     // One preset known under two ids: gone becomes as everywhere.
     void samePreset(int32_t gone, int32_t as);
     bool putCopies(Draft& d, const std::vector<SlotRef>& items, int target) const;

@@ -465,6 +465,9 @@ void PresetBankTraffic::startReading()
     if (job.target >= 0)
         for (int l = job.target; l < job.target + job.sources.size(); ++l)
             enqueue(l);
+    for (auto l : job.overwrites)
+        if (juce::isPositiveAndBelow(l, count) && ! queue.contains(l) && ! bank.keepsUnitDump(l))
+            queue.add(l);
 
     readTotal = queue.size();
     if (queue.isEmpty())

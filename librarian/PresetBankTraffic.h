@@ -7,6 +7,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <functional>
 
 class MidiProcessing;
 class PresetManager;
@@ -50,7 +51,10 @@ public:
         exportFiles,
         // What the unit holds where kept changes go back, read before the
         // offer compares it; handed over also when a read fails.
-        offerKeptChanges
+        offerKeptChanges,
+        // A paste, a clear or a placing: the unit's presets it goes over are
+        // read first, so a later read there tells them from one stored since.
+        overwrite
     };
 
     // The reader's work: the locations an operation takes and, for a drop,
@@ -60,6 +64,9 @@ public:
         Operation operation = Operation::none;
         juce::Array<int> sources;
         int target = -1;
+        // overwrite: the locations it goes over, and the edit itself.
+        juce::Array<int> overwrites;
+        std::function<void()> edit;
     };
 
     // Which run a question about closing stopped.

@@ -1356,7 +1356,7 @@ private:
         LocationStore store(*rig.manager);
         bool ended = false;
         store.onEnded = [&ended](const LocationStore::Result&) { ended = true; };
-        if (! store.start({location, dump, std::nullopt}))
+        if (! store.start({location, dump, std::nullopt, false, {}}))
             return;
         note("the exchange stores at " + juce::String(location));
         ++figures.exchangeStores;

@@ -552,6 +552,7 @@ TEST(ManageEditing, CopyCutAndPasteAsTheViewShowsThemReachTheUnit)
              r.select({30, 31, 32, 33, 34});
              ASSERT_TRUE(r.key('V', cmd));
              ASSERT_TRUE(r.dialogs.answer(true));
+             r.settle();
          },
          uiText(56),
          {{30, 1}, {31, 1}, {32, 1}, {33, 1}, {34, 1}},
@@ -710,7 +711,7 @@ TEST(ManageEditing, DropsByModifierCopyMoveAndSwapAndRefuseWhatCannotLand)
 TEST(ManageEditing, AMovePastTheEndLeavesItsSourcesIntact)
 {
     EditRig r;
-    const BankManagerListContent::Job move{BankManagerListContent::Operation::dropMove, {0, 1, 2}, 126};
+    const BankManagerListContent::Job move{BankManagerListContent::Operation::dropMove, {0, 1, 2}, 126, {}, {}};
     r.view.getTraffic().request(move);
     r.view.finishDropCopyOrMove(move);
     ASSERT_EQ(r.dialogs.alerts(), juce::StringArray(uiText(49)));
@@ -744,7 +745,9 @@ TEST(ManageEditing, RevertRestoresTheNamesAtOpenOrThoseTheLastSaveConfirmed)
         EXPECT_EQ(r.cell(l).getNameText(), r.view.getNamesAtOpen()[l]) << l;
         EXPECT_EQ(r.cell(l).getLook().numberColour, numbers) << l;
         EXPECT_FALSE(r.cell(l).isMarkShown()) << l;
-        EXPECT_TRUE(r.view.getBankImage().getSlot(l)->dump.isEmpty()) << l;
+        // Not held, or the unit's own: read before the Delete went over it.
+        const auto& dump = r.view.getBankImage().getSlot(l)->dump;
+        EXPECT_TRUE(dump.isEmpty() || dump == r.rig.unit.getPresetDump(l)) << l;
     }
     EXPECT_EQ(r.cell(3).getNameText(), nameAt3);
 
@@ -1839,6 +1842,55 @@ TEST(ManageLosses, ANameGivenAtThePanelAsSaveEmptiesALocationIsNotWrittenOver)
                                                                << r.view.getResultText();
 }
 
+// A paste over a location the view had not read, then a store at the panel
+// there, the unit's question answered either way but closing called off:
+// what the paste went over was read first, so Save tells the panel's preset
+// from it and does not write over it. A store elsewhere leaves the paste to
+// be saved.
+TEST(ManageLosses, APresetStoredAtThePanelOverAPasteOnAnUnreadLocationIsNotWrittenOver)
+{
+    for (const bool atThePaste : {true, false})
+        for (const bool reload : {false, true})
+        {
+            const auto row = juce::String(atThePaste ? "stored at the paste" : "stored elsewhere") +
+                             (reload ? ", reload answered" : ", question cancelled");
+            EditRig r;
+            r.rig.onDeviceResync = [&r](int reason) { r.view.handleDeviceResync(reason); };
+            r.select({5});
+            ASSERT_TRUE(r.key('C', cmd));
+            r.select({6});
+            ASSERT_TRUE(r.key('V', cmd));
+            ASSERT_EQ(r.view.getBankImage().getFlags(6), PresetBankSlot::contentReplaced) << row;
+
+            const int at = atThePaste ? 6 : 9;
+            auto edited = r.originals[(size_t) at];
+            ((uint8_t*) edited.getData())[edited.getSize() - 2] ^= 1;
+            r.rig.clock.advance(BankManagerListContent::ownOperationEchoMs + 1);
+            ASSERT_TRUE(r.rig.unit.storeImageFromPanel(at, edited)) << row;
+            for (int t = 0; t < 5; ++t)
+                r.rig.tick();
+            r.settle();
+            ASSERT_EQ(r.dialogs.openQuestions(), 1) << row;
+            r.dialogs.answer(reload);
+            r.settle();
+            if (reload)
+            {
+                ASSERT_EQ(r.dialogs.openQuestions(), 1) << row << ": closing over unsaved changes asks";
+                r.dialogs.answer(false);
+            }
+            ASSERT_TRUE(r.view.isVisible()) << row;
+
+            r.saveOnce();
+            EXPECT_EQ(r.rig.unit.getPresetImage(at), edited)
+                << row << ": the preset stored at the panel was written over: " << r.view.getResultText();
+            EXPECT_EQ(r.view.getFailedLocations().contains(6), atThePaste) << row << ": " << r.view.getResultText();
+            if (! atThePaste)
+            {
+                EXPECT_EQ(r.rig.unit.getPresetImage(6), r.originals[5]) << row << ": the paste was saved";
+            }
+        }
+}
+
 // A store the unit does not answer, with a preset stored at the panel there
 // meanwhile: the check finds it, and no later Save writes over it.
 TEST(ManageLosses, APresetStoredAtThePanelWhereAStoreWentUnansweredIsNotWrittenOver)
@@ -1953,7 +2005,7 @@ TEST(ManageLosses, APresetAnotherWriterStoredUnderAChangeIsToldAtOnceAndNeverEra
     LocationStore exchange(*r.rig.manager);
     bool ended = false;
     exchange.onEnded = [&ended](const LocationStore::Result&) { ended = true; };
-    ASSERT_TRUE(exchange.start({p1, r.rig.unit.getPresetDump(h1), std::nullopt}));
+    ASSERT_TRUE(exchange.start({p1, r.rig.unit.getPresetDump(h1), std::nullopt, false, {}}));
     r.rig.tickUntil([&] { return ended && r.rig.manager->isIdle(); }, 20000);
     r.settle();
     ASSERT_EQ(r.rig.unit.getPresetImage(p1), r.originals[h1]);

@@ -282,6 +282,8 @@ struct ManageImport : ::testing::Test
     {
         cell(location).filesDropped(paths, 0, 0);
         juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        // A placing waits for the reads of what it goes over.
+        settle();
     }
 
     TempFolder tmp;
@@ -311,6 +313,7 @@ TEST_F(ManageImport, ImportFramesTheOtherUnitsPresetAgainAndSaveStoresItWithTheU
     select({7});
     dialogs.next = f;
     EXPECT_TRUE(view.keyPressed(juce::KeyPress('I', juce::ModifierKeys::commandModifier, 0)));
+    settle();
 
     ASSERT_EQ(dialogs.asked.size(), 1);
     EXPECT_EQ(dialogs.asked[0], "open|" + text(20) + "|" + tmp.get().getFullPathName() + "|*.syx");
@@ -362,6 +365,7 @@ TEST_F(ManageImport, AnImportOfTheOtherModelsPresetSaysItWasTranslated)
             select({location});
             dialogs.next = juce::File(r.files[0]);
             EXPECT_TRUE(view.keyPressed(juce::KeyPress('I', juce::ModifierKeys::commandModifier, 0)));
+            settle();
         }
         else
             dropFiles(location, r.files);
@@ -385,6 +389,7 @@ TEST_F(ManageImportOnLaterUnit, ImportOfTheEarlierUnitsPresetIsFramedForThisOne)
     select({3});
     dialogs.next = file("kr5.syx", source);
     view.importFile();
+    settle();
     ASSERT_EQ(flags(3), PresetBankSlot::contentReplaced);
     saveAll();
     EXPECT_EQ(modelByte(rig.unit.getPresetDump(3)), 10);
@@ -618,6 +623,7 @@ TEST_F(ManageImport, BrowserEntriesArePlacedWhateverTheModifiers)
         select({0});
         grid.cellsDropped(&cell(target), &pane, kind, 0);
         juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        settle();
         EXPECT_TRUE(dialogs.boxes.empty()) << kind;
         EXPECT_EQ(cell(target).getNameText(), "Pane A") << kind;
         EXPECT_EQ(cell(target + 1).getNameText(), "Pane C") << kind;
@@ -629,6 +635,7 @@ TEST_F(ManageImport, BrowserEntriesArePlacedWhateverTheModifiers)
     // Past the end: the count is the pane's selection.
     grid.cellsDropped(&cell(127), &pane, 3, 0);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    settle();
     EXPECT_EQ(dialogs.alerts().joinIntoString("|"), text(49));
     EXPECT_EQ(flags(127), 0);
 
@@ -638,6 +645,7 @@ TEST_F(ManageImport, BrowserEntriesArePlacedWhateverTheModifiers)
     write(damaged, brokenChecksum(presetDump(5, "Pane C")));
     grid.cellsDropped(&cell(100), &pane, 3, 0);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    settle();
     EXPECT_TRUE(dialogs.alerts().joinIntoString("|").contains("\"" + damaged.getFullPathName() + "\" has changed"))
         << dialogs.alerts().joinIntoString("|");
     EXPECT_EQ(flags(100) | flags(101), 0);
@@ -664,6 +672,7 @@ TEST_F(ManageImport, AListedFileChangedOrGoneSinceTheScanIsRefusedWithAWordAndNo
         pane.setCellSelected(i, true);
     grid.cellsDropped(&cell(20), &pane, 3, 0);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    settle();
     EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.alerts().joinIntoString("|");
     EXPECT_EQ(cell(20).getNameText() + "|" + cell(21).getNameText() + "|" + cell(22).getNameText() + "|" +
                   cell(23).getNameText(),
@@ -701,6 +710,7 @@ TEST_F(ManageImport, AListedFileChangedOrGoneSinceTheScanIsRefusedWithAWordAndNo
             pane.setCellSelected(i, i == r.cell);
         grid.cellsDropped(&cell(40), &pane, 3, 0);
         juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        settle();
         const auto said = dialogs.alerts().joinIntoString("|");
         EXPECT_TRUE(said.contains("\"" + r.file + "\" " + r.said)) << said;
         EXPECT_EQ(flags(40), 0) << "nothing placed";

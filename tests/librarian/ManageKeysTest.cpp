@@ -100,6 +100,7 @@ TEST_F(ManageKeys, TheGridMenuShowsTheTableWithKeysEnablesBySelectionAndPerforms
     menus.choices.push_back(CommandId::manageClear);
     view.getGrid().cellPopupReleased(&cell(4));
     view.getGrid().deliverPendingEvent();
+    settle();
     ASSERT_EQ(menus.menus.size(), 1u);
     const auto& items = menus.menus.front();
 
@@ -166,6 +167,7 @@ TEST_F(ManageKeys, KeysActOnlyWhenTheirConditionHoldsAndPassOnOtherwise)
             first = false;
         }
         EXPECT_EQ(view.keyPressed(r.key), r.consumed) << r.key.getTextDescription();
+        settle();
         for (int l = 10; l <= 16; ++l)
             EXPECT_EQ(isClearedInView(view, l), l == r.clearedLocation) << r.key.getTextDescription() << " " << l;
         if (r.clearedLocation >= 0)

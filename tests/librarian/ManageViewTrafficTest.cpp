@@ -298,7 +298,7 @@ TEST_F(ManageTraffic, TheReaderAsksBeyondTenLocationsAndNeverReadsAHeldDumpTwice
 
     // All held: no request, finished at once.
     rig.clearSent();
-    view.readFor({BankManagerListContent::Operation::copy, {20, 21}, -1});
+    view.readFor({BankManagerListContent::Operation::copy, {20, 21}, -1, {}, {}});
     EXPECT_EQ(finished, 3);
     settle();
     EXPECT_TRUE(wire().isEmpty());

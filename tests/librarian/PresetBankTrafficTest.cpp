@@ -116,10 +116,11 @@ TEST_F(TrafficRig, TheReaderFetchesWhatAJobNeedsOnceMutedAndHandsTheJobOver)
         const char* reads;
     };
     const Case cases[] = {
-        {"copy", {Operation::copy, {3, 4, 5}, -1}, "read3 read4 read5"},
-        {"drop copy reads the target too", {Operation::dropCopy, {10}, 12}, "read10 read12"},
-        {"swap", {Operation::swap, {20, 21}, 30}, "read20 read21 read30 read31"},
-        {"export", {Operation::exportFiles, {40}, -1}, "read40"},
+        {"copy", {Operation::copy, {3, 4, 5}, -1, {}, {}}, "read3 read4 read5"},
+        {"drop copy reads the target too", {Operation::dropCopy, {10}, 12, {}, {}}, "read10 read12"},
+        {"swap", {Operation::swap, {20, 21}, 30, {}, {}}, "read20 read21 read30 read31"},
+        {"export", {Operation::exportFiles, {40}, -1, {}, {}}, "read40"},
+        {"a paste or clear reads what it goes over", {Operation::overwrite, {}, -1, {50, 51}, {}}, "read50 read51"},
     };
     for (const auto& c : cases)
     {
@@ -158,7 +159,7 @@ TEST_F(TrafficRig, TheReaderFetchesWhatAJobNeedsOnceMutedAndHandsTheJobOver)
 
 TEST_F(TrafficRig, AJobWithdrawnWhileItsReadRunsEndsTheReaderAndLeavesTheUnitSounding)
 {
-    traffic.request({Operation::copy, {3, 4, 5}, -1});
+    traffic.request({Operation::copy, {3, 4, 5}, -1, {}, {}});
     traffic.startReading();
     ASSERT_EQ(traffic.getReadState(), PresetBankTraffic::ReadState::reading);
     traffic.withdraw();
@@ -306,7 +307,7 @@ TEST_F(TrafficRig, AQuestionStopsTheSaveWithTheUnitSoundingAndTheAnswerResumesOr
 
 TEST_F(TrafficRig, AnotherWritersStoreMakesTheReaderFetchTheLocationAgain)
 {
-    read({Operation::copy, {6}, -1});
+    read({Operation::copy, {6}, -1, {}, {}});
     ASSERT_EQ(bank.getSlot(6)->dump, rig.unit.getPresetDump(6));
     rig.unit.recallFromPanel(9);
     rig.unit.storeFromPanel(6);
@@ -315,7 +316,7 @@ TEST_F(TrafficRig, AnotherWritersStoreMakesTheReaderFetchTheLocationAgain)
     EXPECT_TRUE(bank.getSlot(6)->dump.isEmpty());
 
     rig.clearSent();
-    read({Operation::copy, {6}, -1});
+    read({Operation::copy, {6}, -1, {}, {}});
     EXPECT_EQ(manageWire(rig).joinIntoString(" "), "mute0 read6 mute1");
     EXPECT_EQ(bank.getSlot(6)->dump, rig.unit.getPresetDump(6));
 }
