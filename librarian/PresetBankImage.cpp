@@ -713,8 +713,34 @@ void PresetBankImage::keepWhatOnlyTheUnitHolds()
     // unit still holds where the user changed the location: the change there
     // gives way, or Save would erase the preset unseen.
     auto next = state;
+    auto toClipboard = [&next](int location, const PresetBankSlot& item)
+    {
+        if (! next.clipboardCut)
+        {
+            next.clipboard.clear();
+            next.cutFrom.clearQuick();
+            next.clipboardCut = true;
+        }
+        next.clipboard.push_back(std::make_shared<const PresetBankSlot>(item));
+        next.cutFrom.add(location);
+    };
     for (size_t h = 0; h < unit.size(); ++h)
     {
+        // The preset a write of Save's went over, when the write was not
+        // heard to end and nothing else holds it: the unit may hold it there
+        // still, so the working copy keeps it too, on the clipboard.
+        const auto& u = unit[h];
+        if (u.writeUnknown && u.beforeWrite != 0 && ! u.beforeWriteDump.isEmpty() &&
+            storedUnderChange.count(u.beforeWrite) == 0 && mustStay(u.beforeWrite, {}, {}) &&
+            ! holds(next, u.beforeWrite) && ! onUnit(u.beforeWrite))
+        {
+            PresetBankSlot item;
+            item.preset = u.beforeWrite;
+            item.name = nameOf(u.beforeWrite);
+            item.setDump(u.beforeWriteDump);
+            toClipboard((int) h, item);
+            continue;
+        }
         const int32_t p = unit[h].preset;
         const auto& slot = *next.slots[h];
         if (p == 0 || slot.preset == p || storedUnderChange.count(p) != 0 || ! mustStay(p, {}, {}) || holds(next, p))
@@ -729,14 +755,7 @@ void PresetBankImage::keepWhatOnlyTheUnitHolds()
         // The change there holds another preset's last copy: the unit's
         // waits on the clipboard, as a Cut from there, and Save leaves the
         // location until it is pasted.
-        if (! next.clipboardCut)
-        {
-            next.clipboard.clear();
-            next.cutFrom.clearQuick();
-            next.clipboardCut = true;
-        }
-        next.clipboard.push_back(std::make_shared<const PresetBankSlot>(unitSlot((int) h)));
-        next.cutFrom.add((int) h);
+        toClipboard((int) h, unitSlot((int) h));
     }
     takeState(std::move(next));
 }
@@ -986,8 +1005,16 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
 
 void PresetBankImage::noteIfGoneAtUnit(int32_t old)
 {
-    if (mustStay(old, {}, {}) && ! holds(state, old) && ! onUnit(old))
+    if (mustStay(old, {}, {}) && ! holds(state, old) && ! onUnit(old) && ! maybeUnderUnheardWrite(old))
         goneAtUnit.insert(old);
+}
+
+bool PresetBankImage::maybeUnderUnheardWrite(int32_t preset) const
+{
+    for (auto& u : unit)
+        if (u.writeUnknown && preset != 0 && u.beforeWrite == preset)
+            return true;
+    return false;
 }
 
 void PresetBankImage::writeUnconfirmed(int location)
@@ -1059,7 +1086,10 @@ PresetBankImage::WriteCheck PresetBankImage::checkWriteOn(const std::vector<Unit
     w.presetName = nameOf(p);
     // The unit's news since the last read may have put another preset there,
     // which the user's content would overwrite unseen: read it first.
-    w.readFirst = unitNow[(size_t) location].inDoubt && (s.flags & userContent) != 0;
+    // So may a write of Save's that was not heard to end: the unit may still
+    // hold what it went over.
+    w.readFirst = (unitNow[(size_t) location].inDoubt || unitNow[(size_t) location].writeUnknown) &&
+                  (s.flags & userContent) != 0;
     w.writable = true;
     // The same preset under a new name, or one no one needs kept.
     if (s.flags == 0 || s.preset == p || ! mustStay(p, {}, {}))

@@ -445,6 +445,9 @@ private:
     // The unit's preset that a store or the unit's news took from a location: kept in
     // goneAtUnit when it must stay and is held nowhere else.
     void noteIfGoneAtUnit(int32_t old);
+    // A write of Save's not heard to end went over the preset: the unit may
+    // hold it there still.
+    bool maybeUnderUnheardWrite(int32_t preset) const;
     // Presets another writer stored at a location the view holds a change
     // for: they stay on the unit there until the user reverts the location and sees them.
     std::set<int32_t> storedUnderChange;

@@ -585,8 +585,10 @@ private:
                 loseLink();
             else
             {
-                // The view reads a location again, as before a use.
-                bank.forgetKeptDump(l);
+                // The view reads a location again, as before a use: the unit
+                // may hold another preset there. (A store by another hand is
+                // storeByAnotherHand's, which the judge counts as such.)
+                bank.mayHaveChanged(l);
                 read(l);
                 check("a read of " + juce::String(l));
             }

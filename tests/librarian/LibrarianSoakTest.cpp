@@ -25,6 +25,8 @@
 // over a location removes what the unit held there when neither the working
 // copy nor the unit holds it elsewhere (a preset stored at the panel or by
 // the exchange counts from then on, on the unit or in the working copy).
+// A name the unit gives a preset (at its panel, or storing it under another
+// name than Save sent) is that preset's too, as the user's renames are.
 // An empty preset, and a dump that does not read as one, is no preset.
 // After every action each preset not removed is on a location of the working
 // copy or held by a Cut (one the view has not read may be on the unit
@@ -1171,6 +1173,7 @@ private:
             quiet ? 0 : 2, 40 * toWrite + 40, figures.panelDuringSaves, "a Save");
         rig.link->unplugAfter(-1);
         rig.unit.clearFaultRules();
+        learnNamesTheUnitGave(before);
         if (! rig.link->isPluggedIn())
         {
             ++figures.linkLossesInSaves;
@@ -1222,6 +1225,27 @@ private:
             violation("the unit was left muted after a save");
         checkUnitHolds("a Save", snapshot());
         rebaseOnUnit();
+    }
+
+    // A store that differs by name alone: the unit kept the preset Save wrote
+    // under a name of its own. A rename keeps the preset, the unit's as the
+    // user's, so that name is the preset's too.
+    void learnNamesTheUnitGave(const std::vector<Expected>& before)
+    {
+        for (size_t i = 0; i < before.size(); ++i)
+        {
+            const auto& e = before[i];
+            if (e.flags == 0 || (e.flags & PresetBankSlot::cleared) != 0)
+                continue;
+            const auto image = rig.unit.getPresetImage((int) i);
+            const Held now{contentOfImage(image), nameOf(image, model())};
+            const auto written = e.name.trim();
+            if (now.name == written)
+                continue;
+            for (auto& o : owed)
+                if (o.content == now.content && o.names.count(written) != 0)
+                    o.names.insert(now.name);
+        }
     }
 
     // A location the view calls stored holds on the unit what the working

@@ -669,3 +669,31 @@ TEST(PresetBankImage, NewsFromTheUnitLeavesAMovedPresetNamedUntilItsOldPlaceIsRe
     ASSERT_EQ(only.size(), 1u);
     EXPECT_FALSE(only[0].unsure);
 }
+
+// Save stored a moved preset at its new place and was emptying its old one
+// when the unit stopped answering; then another writer stored over the new
+// place. The unit may hold the preset only at the old place now: the working
+// copy keeps it (on the clipboard), and the next Save reads the old place
+// before it writes there.
+TEST(PresetBankImage, APresetAWriteNotHeardToEndWentOverStaysWhenItsOtherCopyIsStoredOver)
+{
+    TaggedBank t(4);
+    ASSERT_TRUE(t.bank.move({0}, 1));
+    t.removedOnPurpose({"U1"});
+    ASSERT_EQ(t.bank.nextWrite({}).location, 1);
+    t.bank.markStored(1, TaggedBank::tag("U0"), "U0");
+    ASSERT_EQ(t.bank.nextWrite({1}).location, 0);
+    t.bank.writeUnconfirmed(0);
+
+    t.bank.forgetKeptDump(1);
+    t.expectNothingLost("another writer's store over the new place");
+    ASSERT_TRUE(t.bank.clipboardHoldsCut());
+    ASSERT_EQ(t.bank.getClipboard().size(), 1);
+    EXPECT_EQ(t.bank.getClipboard()[0]->dump, TaggedBank::tag("U0"));
+    EXPECT_TRUE(t.bank.checkWrite(0).readFirst);
+
+    // Read: the write had not landed, and the old place is the unit's last copy.
+    t.bank.takeRead(0, "U0", TaggedBank::tag("U0"));
+    EXPECT_FALSE(t.bank.checkWrite(0).writable);
+    t.expectNothingLost("the read of the old place");
+}
