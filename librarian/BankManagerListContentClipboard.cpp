@@ -100,10 +100,12 @@ void BankManagerListContent::paste()
                 if (self == nullptr || ! ok || ! self->isVisible() || self->bank.getClipboard().size() != 1 ||
                     ! self->traffic.isIdle())
                     return;
-                self->editOver(targets, [self, targets] {
-                    if (self != nullptr)
-                        self->sayIfRefused(self->bank.pasteOnto(targets));
-                });
+                self->editOver(targets,
+                               [self, targets]
+                               {
+                                   if (self != nullptr)
+                                       self->sayIfRefused(self->bank.pasteOnto(targets));
+                               });
             },
             DialogLayer::Shown::asynchronously);
         return;

@@ -75,30 +75,28 @@ void BankManagerListContent::importFile()
     juce::String folder = settings != nullptr ? settings->mruDirImport : juce::String();
     GlobalConfiguration::ensureFolder(folder);
     juce::WeakReference<BankManagerListContent> self(this);
-    dialogLayer().chooseFileToOpen(getText(textImportTitle), juce::File(folder), filePattern,
-                                   [self, location](const juce::File& chosen)
-                                   {
-                                       if (self == nullptr || chosen == juce::File())
-                                           return;
-                                       if (self->settings != nullptr)
-                                           self->settings->mruDirImport = chosen.getParentDirectory().getFullPathName();
-                                       juce::MemoryBlock data;
-                                       if (! self->refuseWhileBusy() && self->readImportFile(chosen, data) &&
-                                           self->checkImportFile(data.getData(), data.getSize(), false) &&
-                                           self->placementReads(data))
-                                       {
-                                           const int model =
-                                               PresetFileImport::fileModel(data.getData(), data.getSize());
-                                           self->editOver({location},
-                                                          [self, data, location, model]() mutable
-                                                          {
-                                                              if (self != nullptr &&
-                                                                  self->placeFileInSlot(data, location))
-                                                                  self->sayTranslated({model});
-                                                          });
-                                       }
-                                       self->grabGridFocus();
-                                   });
+    dialogLayer().chooseFileToOpen(
+        getText(textImportTitle), juce::File(folder), filePattern,
+        [self, location](const juce::File& chosen)
+        {
+            if (self == nullptr || chosen == juce::File())
+                return;
+            if (self->settings != nullptr)
+                self->settings->mruDirImport = chosen.getParentDirectory().getFullPathName();
+            juce::MemoryBlock data;
+            if (! self->refuseWhileBusy() && self->readImportFile(chosen, data) &&
+                self->checkImportFile(data.getData(), data.getSize(), false) && self->placementReads(data))
+            {
+                const int model = PresetFileImport::fileModel(data.getData(), data.getSize());
+                self->editOver({location},
+                               [self, data, location, model]() mutable
+                               {
+                                   if (self != nullptr && self->placeFileInSlot(data, location))
+                                       self->sayTranslated({model});
+                               });
+            }
+            self->grabGridFocus();
+        });
 }
 
 bool BankManagerListContent::importFilesAt(const juce::StringArray& paths, int location)

@@ -943,7 +943,7 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
     if (before != nullptr && ! readBack.isEmpty() && sameContent(*before, readBack))
     {
         u.inDoubt = false;
-    u.unreadNews = false;
+        u.unreadNews = false;
         u.writeUnknown = false;
         copyBlock(u.dump, readBack);
         unitNames.set(location, unitName);
@@ -1088,8 +1088,8 @@ PresetBankImage::WriteCheck PresetBankImage::checkWriteOn(const std::vector<Unit
     // which the user's content would overwrite unseen: read it first.
     // So may a write of Save's that was not heard to end: the unit may still
     // hold what it went over.
-    w.readFirst = (unitNow[(size_t) location].inDoubt || unitNow[(size_t) location].writeUnknown) &&
-                  (s.flags & userContent) != 0;
+    w.readFirst =
+        (unitNow[(size_t) location].inDoubt || unitNow[(size_t) location].writeUnknown) && (s.flags & userContent) != 0;
     w.writable = true;
     // The same preset under a new name, or one no one needs kept.
     if (s.flags == 0 || s.preset == p || ! mustStay(p, {}, {}))
@@ -1320,10 +1320,18 @@ void PresetBankImage::samePreset(int32_t gone, int32_t as)
     for (auto& u : unit)
         if (u.preset == gone)
             u.preset = as;
+    // Another's preset stored under a change stays on the unit unseen; but
+    // one the view knew besides (read, or the user's) is kept as any other.
+    auto knownBesides = [this](int32_t p)
+    { return (seenOnUnit.count(p) != 0 && storedUnderChange.count(p) == 0) || placed.count(p) != 0; };
+    const bool wasUnder = storedUnderChange.count(gone) != 0 || storedUnderChange.count(as) != 0;
+    const bool under = wasUnder && ! knownBesides(gone) && ! knownBesides(as);
+    storedUnderChange.erase(gone);
+    storedUnderChange.erase(as);
+    if (under)
+        storedUnderChange.insert(as);
     if (seenOnUnit.erase(gone) != 0)
         seenOnUnit.insert(as);
-    if (storedUnderChange.erase(gone) != 0)
-        storedUnderChange.insert(as);
     // Removed under one id, it is removed under both only when the user
     // removed both.
     goneAtUnit.erase(gone);
@@ -1340,6 +1348,8 @@ void PresetBankImage::samePreset(int32_t gone, int32_t as)
                 slot = std::make_shared<const PresetBankSlot>(std::move(s));
             }
     takeState(std::move(next));
+    if (wasUnder && ! under)
+        keepWhatOnlyTheUnitHolds();
 }
 
 int PresetBankImage::restoreKeptChanges()

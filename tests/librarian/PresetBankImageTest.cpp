@@ -697,3 +697,23 @@ TEST(PresetBankImage, APresetAWriteNotHeardToEndWentOverStaysWhenItsOtherCopyIsS
     EXPECT_FALSE(t.bank.checkWrite(0).writable);
     t.expectNothingLost("the read of the old place");
 }
+
+// A store read back the content Save wrote under a name the unit chose, over
+// a location the user changed: another's preset, as far as the view can
+// tell. A read finds that content at another location too, so it is a preset
+// the view knows, and the working copy keeps it as any other when the user
+// clears the location and another writer stores over its other place.
+TEST(PresetBankImage, AMisnamedStoreOfAKnownPresetIsKeptAsThatPreset)
+{
+    TaggedBank t(4);
+    ASSERT_TRUE(t.bank.copyTo({1}, 0));
+    t.removedOnPurpose({"U0"});
+    t.bank.heldAtUnit(0, TaggedBank::tag("U1"), "Misnamed", {}, PresetBankImage::anothersPreset);
+    t.bank.takeRead(1, "U1", TaggedBank::tag("U1"));
+    ASSERT_TRUE(t.bank.clear(0));
+    t.removedOnPurpose({"U1"});
+    t.expectNothingLost("the clear");
+
+    t.bank.forgetKeptDump(1);
+    t.expectNothingLost("another writer's store over its other place");
+}
