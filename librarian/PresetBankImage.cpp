@@ -1317,6 +1317,10 @@ void PresetBankImage::samePreset(int32_t gone, int32_t as)
 {
     if (gone == 0 || gone == as)
         return;
+    // A copy stored anew counts from then on, even of a preset the user
+    // removed before: the two stay apart.
+    if (mustStay(gone, {}, {}) != mustStay(as, {}, {}))
+        return;
     for (auto& u : unit)
         if (u.preset == gone)
             u.preset = as;

@@ -717,3 +717,19 @@ TEST(PresetBankImage, AMisnamedStoreOfAKnownPresetIsKeptAsThatPreset)
     t.bank.forgetKeptDump(1);
     t.expectNothingLost("another writer's store over its other place");
 }
+
+// Another writer stores, under a change of the user's, a copy of a preset the
+// user removed elsewhere: the copy counts from then on, and Save does not
+// write over it for being the same content as the one removed.
+TEST(PresetBankImage, ACopyStoredAnewOfARemovedPresetIsNotWrittenOver)
+{
+    TaggedBank t(4);
+    ASSERT_TRUE(t.bank.place(1, "F1", TaggedBank::tag("F1")));
+    ASSERT_TRUE(t.bank.place(2, "F2", TaggedBank::tag("F2")));
+    t.bank.forgetKeptDump(2);
+    t.bank.takeRead(2, "U1", TaggedBank::tag("U1"));
+    const auto check = t.bank.checkWrite(2);
+    EXPECT_FALSE(check.writable);
+    EXPECT_TRUE(check.storedByAnotherWriter);
+    EXPECT_TRUE(t.bank.checkWrite(1).writable) << "the unit's U1 there is the one the user placed over";
+}
