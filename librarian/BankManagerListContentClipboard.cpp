@@ -190,13 +190,21 @@ void BankManagerListContent::finishSwap(const Job& job)
 //==============================================================================
 void BankManagerListContent::revertLocations(const juce::Array<int>& locations)
 {
-    juce::StringArray kept;
-    for (auto location : locations)
-        if (! bank.revert(location).reverted)
-            kept.add(locationNumber(location).trim());
-    if (! kept.isEmpty())
-        showResult("Not reverted: " + kept.joinIntoString(", ") + (kept.size() == 1 ? " holds" : " hold") +
-                   " the only copy of a preset moved there, and its place is taken.");
+    // What the unit holds where the revert brings presets back is read again
+    // when the unit's news since may have changed it.
+    doubtWhatTheUnitHoldsWhileItsNewsWaits();
+    editOver(bank.readsBeforeRevert(locations),
+             [this, locations]
+             {
+                 juce::StringArray kept;
+                 for (auto location : locations)
+                     if (! bank.revert(location).reverted)
+                         kept.add(locationNumber(location).trim());
+                 if (! kept.isEmpty())
+                     showResult("Not reverted: " + kept.joinIntoString(", ") +
+                                (kept.size() == 1 ? " holds" : " hold") +
+                                " the only copy of a preset moved there, and its place is taken.");
+             });
 }
 
 void BankManagerListContent::sayIfRefused(bool done)
@@ -226,7 +234,16 @@ void BankManagerListContent::revertChanges(bool all)
             for (auto* cell : self->grid.getCells())
                 if (cell->getRenameLabel().isBeingEdited())
                     cell->getRenameLabel().hideEditor(true);
-            self->sayIfRefused(self->bank.revertAll());
+            self->doubtWhatTheUnitHoldsWhileItsNewsWaits();
+            juce::Array<int> changed;
+            for (int l = self->bank.findFlagged(0); l >= 0; l = self->bank.findFlagged(l + 1))
+                changed.add(l);
+            self->editOver(self->bank.readsBeforeRevert(changed),
+                           [self]
+                           {
+                               if (self != nullptr)
+                                   self->sayIfRefused(self->bank.revertAll());
+                           });
         },
         DialogLayer::Shown::asynchronously);
 }

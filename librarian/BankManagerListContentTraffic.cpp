@@ -172,13 +172,19 @@ void BankManagerListContent::editOver(const juce::Array<int>& locations, std::fu
 {
     // What the unit held where the user's change goes is known before the
     // change: news there later then tells it from a preset stored since,
-    // which Save must not write over.
+    // which Save must not write over. Where the unit's news came since the
+    // last read, it is read again.
     bool anyUnknown = false;
     for (auto l : locations)
-        anyUnknown = anyUnknown || (bank.getSlot(l) != nullptr && ! bank.keepsUnitDump(l));
+        anyUnknown = anyUnknown || bank.needsReadFirst(l);
     if (presets == nullptr || ! anyUnknown)
     {
         edit();
+        return;
+    }
+    if (! traffic.isIdle())
+    {
+        showResult("Nothing was changed: the unit is still being read or saved. Try again once it has finished.");
         return;
     }
     Job job;

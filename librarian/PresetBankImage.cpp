@@ -655,6 +655,34 @@ PresetBankImage::RevertResult PresetBankImage::revert(int location)
     return result;
 }
 
+bool PresetBankImage::needsReadFirst(int location) const
+{
+    return inBank(location, state) && (! keepsUnitDump(location) || unit[(size_t) location].inDoubt);
+}
+
+juce::Array<int> PresetBankImage::readsBeforeRevert(const juce::Array<int>& locations) const
+{
+    // A revert brings back what the unit was last seen to hold, and a moved
+    // preset goes home by it: after the unit's news that may be gone.
+    juce::Array<int> out;
+    auto add = [this, &out](int l)
+    {
+        if (unit[(size_t) l].inDoubt)
+            out.addIfNotAlreadyThere(l);
+    };
+    for (auto l : locations)
+    {
+        if (! inBank(l, state))
+            continue;
+        add(l);
+        const int32_t p = state.slots[(size_t) l]->preset;
+        for (size_t h = 0; h < unit.size(); ++h)
+            if (p != 0 && unit[h].preset == p)
+                add((int) h);
+    }
+    return out;
+}
+
 bool PresetBankImage::revertAll()
 {
     auto d = draft();

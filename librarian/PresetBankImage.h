@@ -195,6 +195,13 @@ public:
 
     const juce::String& getRefusal() const { return refusal; }
 
+    // Whether what the unit holds at the location is to be read before an
+    // edit relies on it: not read yet, or the unit's news since.
+    bool needsReadFirst(int location) const;
+    // The locations a revert of these relies on, to be read first: each
+    // one, and where the unit holds the presets now there, when in doubt.
+    juce::Array<int> readsBeforeRevert(const juce::Array<int>& locations) const;
+
     juce::Array<const PresetBankSlot*> getClipboard() const;
     // Refused, with the clipboard kept, when a Cut's presets cannot go back.
     bool clearClipboard();

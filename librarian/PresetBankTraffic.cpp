@@ -466,7 +466,7 @@ void PresetBankTraffic::startReading()
         for (int l = job.target; l < job.target + job.sources.size(); ++l)
             enqueue(l);
     for (auto l : job.overwrites)
-        if (juce::isPositiveAndBelow(l, count) && ! queue.contains(l) && ! bank.keepsUnitDump(l))
+        if (juce::isPositiveAndBelow(l, count) && ! queue.contains(l) && bank.needsReadFirst(l))
             queue.add(l);
 
     readTotal = queue.size();

@@ -2225,6 +2225,60 @@ TEST(ManageLosses, ACutGoneBackOverAPlaceThePanelJustStoredOverIsNamedAtTheClose
     EXPECT_TRUE(told.contains("\"" + d8Name + "\" (at 32)")) << told;
 }
 
+// A swap, then a store at the panel over one of its places, and Ctrl+Z there
+// before the unit's news is acted on: the revert reads that place again
+// instead of bringing back what it read before, so the preset the swap took
+// from there is not dropped with the other place's revert.
+TEST(ManageLosses, ARevertWhileTheUnitsNewsWaitsReadsWhereItBringsAPresetBack)
+{
+    ShownEditRig r;
+    r.followLink();
+    r.hearNewsAsTheProgramDoes();
+    const auto d8Image = r.rig.unit.getPresetImage(d8);
+    r.drag(d8, c5, 0);
+    r.tickUntilIdle();
+    ASSERT_NE(r.view.getBankImage().getFlags(c5), 0);
+    ASSERT_NE(r.view.getBankImage().getFlags(d8), 0);
+    r.rig.clock.advance(BankManagerListContent::ownOperationEchoMs + 1);
+    r.dialogs.boxes.clear();
+
+    // The panel stores another preset at D8 and the news is not acted on yet.
+    r.rig.unit.recallFromPanel(h1);
+    r.rig.unit.storeFromPanel(d8);
+    for (int t = 0; t < 5; ++t)
+        r.rig.tick();
+    ASSERT_TRUE(r.rig.engine->isResyncPending() || r.dialogs.openQuestions() > 0);
+    r.click(d8);
+    ASSERT_TRUE(r.press('Z', cmd));
+    r.tickUntilIdle();
+    // Then the news is heard, the question answered without closing.
+    for (int round = 0; round < 5; ++round)
+    {
+        for (int t = 0; t < 40; ++t)
+            r.rig.tick();
+        r.tickUntilIdle();
+        while (r.dialogs.openQuestions() > 0)
+            r.dialogs.answer(false);
+    }
+
+    // The preset first at D8 is still in the working copy (at C5, where the
+    // swap put it, or on the clipboard) or the revert was refused with a
+    // word: a location not changed stands for what the unit holds there.
+    const auto& bank = r.view.getBankImage();
+    const auto model = (uint8_t) r.rig.unit.getModel();
+    auto isD8 = [&](const juce::MemoryBlock& dump)
+    {
+        PresetTranslator t;
+        return ! dump.isEmpty() && t.readSysEx(dump, model) && t.getSourceImage() == d8Image;
+    };
+    bool held = false;
+    for (int l = 0; l < bank.getSlotCount(); ++l)
+        held = held || (bank.getFlags(l) == 0 ? r.rig.unit.getPresetImage(l) == d8Image : isD8(bank.getSlot(l)->dump));
+    for (auto* item : bank.getClipboard())
+        held = held || isD8(item->dump);
+    EXPECT_TRUE(held) << r.view.getResultText();
+}
+
 // The unit keeps a renamed preset under a name of its own choosing: the
 // preset under its new name is the view's alone, so a close names it, and the
 // next Save stores the name.
