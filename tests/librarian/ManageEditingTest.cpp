@@ -211,6 +211,19 @@ struct ShownEditRig : EditRig
     }
     ~ShownEditRig() { view.removeFromDesktop(); }
 
+    // Past the echo of the view's own work, a preset recalled at the panel
+    // and stored at the location; the unit's news is on its way, not yet
+    // acted on.
+    void storeAtThePanelUnheard(int recalled, int location)
+    {
+        rig.clock.advance(BankManagerListContent::ownOperationEchoMs + 1);
+        dialogs.boxes.clear();
+        rig.unit.recallFromPanel(recalled);
+        rig.unit.storeFromPanel(location);
+        for (int t = 0; t < 5; ++t)
+            rig.tick();
+    }
+
     bool linkUp = true;
 
     void click(int location, int modifiers = 0)
@@ -2209,13 +2222,7 @@ TEST(ManageLosses, ACutGoneBackOverAPlaceThePanelJustStoredOverIsNamedAtTheClose
     r.click(d8);
     ASSERT_TRUE(r.press('X', cmd));
     r.tickUntilIdle();
-    r.rig.clock.advance(BankManagerListContent::ownOperationEchoMs + 1);
-    r.dialogs.boxes.clear();
-
-    r.rig.unit.recallFromPanel(h1);
-    r.rig.unit.storeFromPanel(d8);
-    for (int t = 0; t < 5; ++t)
-        r.rig.tick();
+    r.storeAtThePanelUnheard(h1, d8);
     r.click(a3);
     ASSERT_TRUE(r.press('C', cmd));
     EXPECT_NE(r.view.getBankImage().getFlags(d8), 0) << "the Cut came back as the unit's preset";
@@ -2239,14 +2246,8 @@ TEST(ManageLosses, ARevertWhileTheUnitsNewsWaitsReadsWhereItBringsAPresetBack)
     r.tickUntilIdle();
     ASSERT_NE(r.view.getBankImage().getFlags(c5), 0);
     ASSERT_NE(r.view.getBankImage().getFlags(d8), 0);
-    r.rig.clock.advance(BankManagerListContent::ownOperationEchoMs + 1);
-    r.dialogs.boxes.clear();
-
     // The panel stores another preset at D8 and the news is not acted on yet.
-    r.rig.unit.recallFromPanel(h1);
-    r.rig.unit.storeFromPanel(d8);
-    for (int t = 0; t < 5; ++t)
-        r.rig.tick();
+    r.storeAtThePanelUnheard(h1, d8);
     ASSERT_TRUE(r.rig.engine->isResyncPending() || r.dialogs.openQuestions() > 0);
     r.click(d8);
     ASSERT_TRUE(r.press('Z', cmd));
