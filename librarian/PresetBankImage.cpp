@@ -1083,6 +1083,16 @@ void PresetBankImage::markStored(int location, const juce::MemoryBlock& readBack
     // An emptied location now holds the unit's empty preset.
     if (s.preset == 0)
         s.preset = newPreset();
+    // A copy renamed and stored is a preset of its own from now on: the
+    // others under the old name do not stand for it.
+    if ((s.flags & PresetBankSlot::nameChanged) != 0)
+        for (size_t m = 0; m < unit.size(); ++m)
+            if ((int) m != location && unit[m].preset == s.preset && ! unit[m].dump.isEmpty() &&
+                ! sameContent(unit[m].dump, readBack))
+            {
+                s.preset = newPreset();
+                break;
+            }
     u.preset = s.preset;
     u.inDoubt = false;
     u.unreadNews = false;

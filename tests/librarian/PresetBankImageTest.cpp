@@ -733,3 +733,18 @@ TEST(PresetBankImage, ACopyStoredAnewOfARemovedPresetIsNotWrittenOver)
     EXPECT_TRUE(check.storedByAnotherWriter);
     EXPECT_TRUE(t.bank.checkWrite(1).writable) << "the unit's U1 there is the one the user placed over";
 }
+
+// Two locations hold one preset; one is renamed and the name stored. Cut
+// from there, it is on the clipboard alone: the copy under the old name does
+// not stand for it, so Save leaves its place.
+TEST(PresetBankImage, ACopyRenamedAndStoredIsAPresetOfItsOwn)
+{
+    TaggedBank t(4);
+    t.bank.takeRead(1, "U0", TaggedBank::tag("U0"));
+    ASSERT_TRUE(t.bank.rename(1, "Named"));
+    t.bank.markStored(1, TaggedBank::tag("U0 Named"), "Named");
+    ASSERT_TRUE(t.bank.cut({1}));
+    const auto check = t.bank.checkWrite(1);
+    EXPECT_FALSE(check.writable);
+    EXPECT_TRUE(check.onlyOnClipboard);
+}
