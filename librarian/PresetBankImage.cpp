@@ -818,13 +818,24 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
     {
         // Save's write whose end was not heard: landed, not landed, or
         // another's preset.
-        if (now.preset != 0 && ! now.dump.isEmpty() && sameContent(now.dump, dump))
+        // A preset placed from a file that a revert took back, found on the
+        // unit after all (an earlier Save's write landed), is the unit's now:
+        // it counts as read there.
+        auto takenBack = [this](int32_t p)
+        {
+            for (auto& r : journal)
+                if (r.preset == p && r.act == PresetRemoval::Act::placedTakenBack)
+                    return true;
+            return false;
+        };
+        if (now.preset != 0 && ! now.dump.isEmpty() && sameContent(now.dump, dump) && ! takenBack(now.preset))
         {
             u.preset = now.preset;
             seenOnUnit.insert(u.preset);
             copyBlock(u.dump, dump);
         }
-        else if (u.beforeWrite != 0 && ! u.beforeWriteDump.isEmpty() && sameContent(u.beforeWriteDump, dump))
+        else if (u.beforeWrite != 0 && ! u.beforeWriteDump.isEmpty() && sameContent(u.beforeWriteDump, dump) &&
+                 ! takenBack(u.beforeWrite))
         {
             u.preset = u.beforeWrite;
             goneAtUnit.erase(u.preset);
@@ -845,12 +856,18 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
             samePreset(u.preset, unit[h].preset);
             break;
         }
+    // Read from the unit, it counts from now on.
+    if (u.preset != 0)
+        seenOnUnit.insert(u.preset);
     names[u.preset] = unitName;
     auto s = *state.slots[(size_t) location];
     // What the user placed, cleared or named meanwhile is the user's: the
     // unit's old dump or name must not come back under it.
     if ((s.flags & userContent) != 0)
         return false;
+    // A location left as the unit has it stands for the unit's preset.
+    if (s.flags == PresetBankSlot::notModified)
+        s.preset = u.preset;
     s.setDump(dump);
     const bool nameIsTheUnits = (s.flags & PresetBankSlot::nameChanged) == 0;
     if (nameIsTheUnits)

@@ -748,3 +748,25 @@ TEST(PresetBankImage, ACopyRenamedAndStoredIsAPresetOfItsOwn)
     EXPECT_FALSE(check.writable);
     EXPECT_TRUE(check.onlyOnClipboard);
 }
+
+// A file placed and saved twice, each write unanswered; Revert All takes the
+// placed preset back, but the unit turns out to hold it: it is the unit's
+// preset there now, and a Cut of it is not dropped when the clipboard is
+// taken again with its place filled.
+TEST(PresetBankImage, APlacedPresetARevertTookBackButTheUnitHoldsCountsAsTheUnits)
+{
+    TaggedBank t(4);
+    const auto file = TaggedBank::tag("F");
+    ASSERT_TRUE(t.bank.place(1, "F", file));
+    t.bank.writeUnconfirmed(1);
+    t.bank.takeRead(1, "F", file);
+    t.bank.writeUnconfirmed(1);
+    ASSERT_TRUE(t.bank.revertAll());
+    t.bank.takeRead(1, "F", file);
+    EXPECT_EQ(t.at(1), "F");
+
+    ASSERT_TRUE(t.bank.cut({1}));
+    ASSERT_TRUE(t.bank.move({2}, 1));
+    EXPECT_FALSE(t.bank.copy({3})) << "the Cut holds the unit's F, whose place is taken";
+    EXPECT_TRUE(t.bank.clipboardHoldsCut());
+}
