@@ -754,21 +754,26 @@ void PresetBankImage::keepWhatOnlyTheUnitHolds()
     };
     for (size_t h = 0; h < unit.size(); ++h)
     {
-        // The preset a write of Save's went over, when the write was not
-        // heard to end and nothing else holds it: the unit may hold it there
-        // still, so the working copy keeps it too, on the clipboard.
+        // The preset a write of Save's went over, or the one it carried,
+        // when the write was not heard to end and nothing else holds it: the
+        // unit may hold it there, so the working copy keeps it too, on the
+        // clipboard.
         const auto& u = unit[h];
-        if (u.writeUnknown && u.beforeWrite != 0 && ! u.beforeWriteDump.isEmpty() &&
-            storedUnderChange.count(u.beforeWrite) == 0 && mustStay(u.beforeWrite, {}, {}) &&
-            ! holds(next, u.beforeWrite) && ! onUnit(u.beforeWrite))
-        {
-            PresetBankSlot item;
-            item.preset = u.beforeWrite;
-            item.name = nameOf(u.beforeWrite);
-            item.setDump(u.beforeWriteDump);
-            toClipboard((int) h, item);
+        bool kept = false;
+        for (const auto& [p, dump] : {std::pair<int32_t, const juce::MemoryBlock*>{u.beforeWrite, &u.beforeWriteDump},
+                                      {u.written, &u.writtenDump}})
+            if (u.writeUnknown && p != 0 && ! dump->isEmpty() && storedUnderChange.count(p) == 0 &&
+                mustStay(p, {}, {}) && ! holds(next, p) && ! onUnit(p))
+            {
+                PresetBankSlot item;
+                item.preset = p;
+                item.name = nameOf(p);
+                item.setDump(*dump);
+                toClipboard((int) h, item);
+                kept = true;
+            }
+        if (kept)
             continue;
-        }
         const int32_t p = unit[h].preset;
         const auto& slot = *next.slots[h];
         if (p == 0 || slot.preset == p || storedUnderChange.count(p) != 0 || ! mustStay(p, {}, {}) || holds(next, p))
@@ -832,6 +837,14 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
         {
             u.preset = now.preset;
             seenOnUnit.insert(u.preset);
+            copyBlock(u.dump, dump);
+        }
+        else if (u.written != 0 && ! u.writtenDump.isEmpty() && sameContent(u.writtenDump, dump) &&
+                 ! takenBack(u.written))
+        {
+            u.preset = u.written;
+            seenOnUnit.insert(u.preset);
+            goneAtUnit.erase(u.preset);
             copyBlock(u.dump, dump);
         }
         else if (u.beforeWrite != 0 && ! u.beforeWriteDump.isEmpty() && sameContent(u.beforeWriteDump, dump) &&
@@ -1057,7 +1070,7 @@ void PresetBankImage::noteIfGoneAtUnit(int32_t old)
 bool PresetBankImage::maybeUnderUnheardWrite(int32_t preset) const
 {
     for (auto& u : unit)
-        if (u.writeUnknown && preset != 0 && u.beforeWrite == preset)
+        if (u.writeUnknown && preset != 0 && (u.beforeWrite == preset || u.written == preset))
             return true;
     return false;
 }
@@ -1075,6 +1088,10 @@ void PresetBankImage::writeUnconfirmed(int location)
         u.beforeWrite = old;
         copyBlock(u.beforeWriteDump, u.dump);
     }
+    const auto& slot = *state.slots[(size_t) location];
+    const bool carried = (slot.flags & PresetBankSlot::contentReplaced) != 0 && ! slot.dump.isEmpty();
+    u.written = carried ? slot.preset : 0;
+    copyBlock(u.writtenDump, carried ? slot.dump : juce::MemoryBlock());
     u.preset = newPreset();
     u.inDoubt = false;
     u.unreadNews = false;

@@ -355,6 +355,9 @@ private:
         bool writeUnknown = false;
         int32_t beforeWrite = 0;
         juce::MemoryBlock beforeWriteDump;
+        // And the preset that write carried, which the unit may hold instead.
+        int32_t written = 0;
+        juce::MemoryBlock writtenDump;
 
         UnitLocation() = default;
         UnitLocation(const UnitLocation& other) { *this = other; }
@@ -367,6 +370,8 @@ private:
             writeUnknown = other.writeUnknown;
             beforeWrite = other.beforeWrite;
             copyBlock(beforeWriteDump, other.beforeWriteDump);
+            written = other.written;
+            copyBlock(writtenDump, other.writtenDump);
             return *this;
         }
     };

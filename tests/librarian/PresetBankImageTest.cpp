@@ -770,3 +770,22 @@ TEST(PresetBankImage, APlacedPresetARevertTookBackButTheUnitHoldsCountsAsTheUnit
     EXPECT_FALSE(t.bank.copy({3})) << "the Cut holds the unit's F, whose place is taken";
     EXPECT_TRUE(t.bank.clipboardHoldsCut());
 }
+
+// Save was writing a copy when the unit stopped answering; the user then
+// cleared that place, and another writer stored over the copy's source. The
+// unit may hold the preset only where the unanswered write put it: the
+// working copy keeps it, on the clipboard.
+TEST(PresetBankImage, APresetAWriteNotHeardToEndCarriedStaysWhenItsOtherCopyIsStoredOver)
+{
+    TaggedBank t(4);
+    ASSERT_TRUE(t.bank.copyTo({2}, 0));
+    t.removedOnPurpose({"U0"});
+    ASSERT_EQ(t.bank.nextWrite({}).location, 0);
+    t.bank.writeUnconfirmed(0);
+    ASSERT_TRUE(t.bank.clear(0));
+    t.removedOnPurpose({"U2"});
+
+    t.bank.forgetKeptDump(2);
+    t.expectNothingLost("another writer's store over the copy's source");
+    EXPECT_TRUE(t.bank.clipboardHoldsCut());
+}
