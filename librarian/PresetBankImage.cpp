@@ -1118,11 +1118,12 @@ void PresetBankImage::markStored(int location, const juce::MemoryBlock& readBack
     if (s.preset == 0)
         s.preset = newPreset();
     // A copy renamed and stored is a preset of its own from now on: the
-    // others under the old name do not stand for it.
+    // copies left as they are under the old name do not stand for it.
     if ((s.flags & PresetBankSlot::nameChanged) != 0)
         for (size_t m = 0; m < unit.size(); ++m)
             if ((int) m != location && unit[m].preset == s.preset && ! unit[m].dump.isEmpty() &&
-                ! sameContent(unit[m].dump, readBack))
+                ! sameContent(unit[m].dump, readBack) && state.slots[m]->flags == PresetBankSlot::notModified &&
+                state.slots[m]->preset == s.preset)
             {
                 s.preset = newPreset();
                 break;
