@@ -861,14 +861,7 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
         newsUnderChange = newsAt(location, dump);
     else
         copyBlock(u.dump, dump);
-    // The same content read at another location: the same preset.
-    for (size_t h = 0; h < unit.size(); ++h)
-        if ((int) h != location && unit[h].preset != u.preset && ! unit[h].dump.isEmpty() && ! dump.isEmpty() &&
-            sameContent(unit[h].dump, dump))
-        {
-            samePreset(u.preset, unit[h].preset);
-            break;
-        }
+    sameAsReadElsewhere(location);
     // Read from the unit, it counts from now on.
     if (u.preset != 0)
         seenOnUnit.insert(u.preset);
@@ -1031,6 +1024,8 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
     unitNames.set(location, unitName);
     if (names.count(u.preset) == 0)
         names[u.preset] = unitName;
+    if (from == anothersPreset)
+        sameAsReadElsewhere(location);
     auto s = *state.slots[(size_t) location];
     if ((s.flags & userContent) == 0 && (s.flags & PresetBankSlot::nameChanged) != 0 && s.preset == old &&
         ! renamed.isEmpty())
@@ -1375,6 +1370,19 @@ void PresetBankImage::dropKeptChanges()
 {
     kept.clear();
     keptCutItems.clear();
+}
+
+void PresetBankImage::sameAsReadElsewhere(int location)
+{
+    // The same content read at another location: the same preset.
+    const auto& u = unit[(size_t) location];
+    for (size_t h = 0; h < unit.size(); ++h)
+        if ((int) h != location && unit[h].preset != u.preset && ! unit[h].dump.isEmpty() && ! u.dump.isEmpty() &&
+            sameContent(unit[h].dump, u.dump))
+        {
+            samePreset(u.preset, unit[h].preset);
+            break;
+        }
 }
 
 void PresetBankImage::unifyByContent()

@@ -423,6 +423,8 @@ private:
     // Presets the unit's news left nowhere are gone by another's hand.
     // Read locations of the same content hold the same preset.
     void unifyByContent();
+    // The location's preset is one read elsewhere when its content is.
+    void sameAsReadElsewhere(int location);
     void noteUnreadNews(int location);
     // One preset known under two ids: gone becomes as everywhere.
     void samePreset(int32_t gone, int32_t as);

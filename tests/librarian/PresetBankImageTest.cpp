@@ -789,3 +789,18 @@ TEST(PresetBankImage, APresetAWriteNotHeardToEndCarriedStaysWhenItsOtherCopyIsSt
     t.expectNothingLost("another writer's store over the copy's source");
     EXPECT_TRUE(t.bank.clipboardHoldsCut());
 }
+
+// A copy stored, read back under a name the unit chose: the content is the
+// preset read where the copy came from, so when another drop goes over the
+// copy's place and another writer stores over that source, the working copy
+// keeps the preset the unit now holds only at the copy's place.
+TEST(PresetBankImage, AMisnamedStoreOfAPresetReadElsewhereIsThatPreset)
+{
+    TaggedBank t(4);
+    ASSERT_TRUE(t.bank.copyTo({0}, 2));
+    t.removedOnPurpose({"U2"});
+    t.bank.heldAtUnit(2, TaggedBank::tag("U0"), "Misnamed", {}, PresetBankImage::anothersPreset);
+    ASSERT_TRUE(t.bank.copyTo({1}, 2));
+    t.bank.forgetKeptDump(0);
+    t.expectNothingLost("another writer's store over the source");
+}
