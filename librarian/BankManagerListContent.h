@@ -314,6 +314,10 @@ private:
 
     // Close in its three stages: the questions, the hiding, the requests.
     void closeAfterQuestions();
+    // The close once no run goes on: a question that names what only the
+    // working copy holds, when anything is changed; after the question that
+    // stopped a run, only when something is held nowhere else.
+    void closeOverChanges(bool afterStop);
     void finishClose();
     void closeAndReload();
     // The working copy is kept when the link goes with changes unsaved, and

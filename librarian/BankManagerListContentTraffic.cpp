@@ -350,18 +350,33 @@ void BankManagerListContent::close()
             title, getText(stopped == PresetBankTraffic::Stopped::read ? textStopQuery : textStopSave), "OK", "Cancel",
             [self, stopped](bool ok)
             {
+                // The run stopped; what only the working copy holds is
+                // still named before it goes.
                 if (self != nullptr && self->isVisible() && self->answerStopQuestion(ok, stopped))
-                    self->finishClose();
+                    self->closeOverChanges(true);
             },
             DialogLayer::Shown::asynchronously);
         return;
     }
+    closeOverChanges(false);
+}
+
+void BankManagerListContent::closeOverChanges(bool afterStop)
+{
+    const auto title = getText(textManagerTitle);
+    juce::WeakReference<BankManagerListContent> self(this);
     if (bank.anyFlagged() || bank.clipboardHoldsCut())
     {
         // Presets the unit holds nowhere go with the working copy: named.
         doubtWhatTheUnitHoldsWhileItsNewsWaits();
+        const auto onlyHere = bank.onlyInView();
+        if (afterStop && onlyHere.empty())
+        {
+            finishClose();
+            return;
+        }
         auto question = getText(textWarnClose);
-        question << onlyCopiesText(bank.onlyInView());
+        question << onlyCopiesText(onlyHere);
         dialogLayer().confirm(
             title, question, "OK", "Cancel",
             [self](bool ok)

@@ -2078,6 +2078,28 @@ TEST(ManageLosses, ClosingOverAPlacedPresetNamesItAsItsOnlyCopy)
     EXPECT_EQ(r.view.getBankImage().getFlags(d8), PresetBankSlot::contentReplaced);
 }
 
+// Closed while the reader runs (a Copy's reads here): stopping the read is
+// asked first, and then the close still names the placed preset it drops.
+TEST(ManageLosses, ClosingWhileTheReaderRunsStillNamesAPlacedPresetsOnlyCopy)
+{
+    ShownEditRig r;
+    ASSERT_TRUE(r.view.getBankImage().place(d8, "From a file", r.rig.unit.getPresetDump(h1)));
+    r.click(a3);
+    r.view.keyPressed(juce::KeyPress('C', juce::ModifierKeys(cmd), 0));
+    ASSERT_EQ(r.view.getTraffic().getReadState(), PresetBankTraffic::ReadState::reading);
+    r.dialogs.boxes.clear();
+    ASSERT_TRUE(r.press(juce::KeyPress::escapeKey));
+    ASSERT_EQ(r.dialogs.questions().size(), 1) << "stopping the read is asked";
+    ASSERT_TRUE(r.dialogs.answer(true));
+    ASSERT_TRUE(r.view.isVisible()) << "closed without naming the only copy";
+    const auto asked = r.dialogs.questions();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[1].contains("The only copy of \"From a file\" (at 32)")) << asked[1];
+    ASSERT_TRUE(r.dialogs.answer(false));
+    EXPECT_TRUE(r.view.isVisible());
+    EXPECT_EQ(r.view.getBankImage().getFlags(d8), PresetBankSlot::contentReplaced);
+}
+
 // Taken, the offer is never refused: a kept preset whose place the panel
 // stored over while the cable was out, and which the unit holds nowhere, waits
 // on the clipboard as a Cut, and is saved where the user pastes it.
