@@ -1235,7 +1235,9 @@ private:
         for (size_t i = 0; i < before.size(); ++i)
         {
             const auto& e = before[i];
-            if (e.flags == 0 || (e.flags & PresetBankSlot::cleared) != 0)
+            // A store at the panel there during the Save put another preset
+            // there, which may share the content under its own name.
+            if (e.flags == 0 || (e.flags & PresetBankSlot::cleared) != 0 || storedAtPanel.count((int) i) != 0)
                 continue;
             const auto image = rig.unit.getPresetImage((int) i);
             const Held now{contentOfImage(image), nameOf(image, model())};
