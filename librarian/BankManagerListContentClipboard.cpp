@@ -97,8 +97,7 @@ void BankManagerListContent::paste()
             title, getText(textPasteOneToMany), "OK", "Cancel",
             [self, targets](bool ok)
             {
-                if (self == nullptr || ! ok || ! self->isVisible() || self->bank.getClipboard().size() != 1 ||
-                    ! self->traffic.isIdle())
+                if (self == nullptr || ! ok || ! self->isVisible() || self->bank.getClipboard().size() != 1)
                     return;
                 self->editOver(targets,
                                [self, targets]
