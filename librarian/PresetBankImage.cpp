@@ -1276,6 +1276,11 @@ PresetBankImage::KeptChange PresetBankImage::keptChange(int location, const Slot
             k.unitLocationOfPreset = (int) h;
             copyBlock(k.unitDumpOfPreset, unit[h].dump);
         }
+    // A new name alone whose preset the unit took under a name of its own:
+    // the content there is what the new name goes with.
+    if (k.unitLocationOfPreset < 0 && s->preset != 0 && s->dump.isEmpty() &&
+        (s->flags & PresetBankSlot::cleared) == 0 && inBank(location, state))
+        copyBlock(k.unitDumpOfPreset, unit[(size_t) location].dump);
     return k;
 }
 

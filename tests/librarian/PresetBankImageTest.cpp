@@ -617,6 +617,30 @@ TEST(PresetBankImage, AChangeKeptOverACutPlaceKeepsTheCutThatHoldsItsPreset)
     EXPECT_FALSE(t.bank.clipboardHoldsCut());
 }
 
+// A new name the unit stored under a name of its own, kept at a lost link;
+// then the unit stores something else there: the renamed preset's only copy
+// is the kept change, and taking the changes puts it on the clipboard.
+TEST(PresetBankImage, ARenameTheUnitStoredUnderItsOwnNameIsKeptWhenStoredOverWhileTheLinkIsDown)
+{
+    TaggedBank t(6);
+    t.bank.releaseUnitDump(4);
+    t.bank.rename(4, "New name");
+    t.bank.heldAtUnit(4, TaggedBank::tag("U4 misnamed"), "Misnamed", {}, PresetBankImage::ownContentOtherName);
+    t.bank.keepChanges();
+    ASSERT_EQ(t.bank.keptOnlyCopies().size(), 1u);
+
+    t.bank.open({"U0", "U1", "U2", "U3", "Panel", "U5"});
+    t.bank.takeRead(4, "Panel", TaggedBank::tag("Panel"));
+    EXPECT_TRUE(t.bank.keptLocationsChangedAtUnit().contains(4));
+    t.bank.restoreKeptChanges();
+    EXPECT_EQ(t.at(4), "Panel") << "the unit's new preset stays";
+    ASSERT_TRUE(t.bank.clipboardHoldsCut());
+    ASSERT_EQ(t.bank.getClipboard().size(), 1);
+    EXPECT_EQ(t.bank.getClipboard()[0]->name, "New name");
+    EXPECT_EQ(t.bank.getClipboard()[0]->dump.toString(), "U4 misnamed");
+    EXPECT_EQ(t.bank.keptPutOnClipboard(), 1);
+}
+
 // A Save whose check read back another preset than it wrote: the unit holds
 // that now. The change stays to be saved again, a revert shows what the unit
 // holds, and a new name waiting to be saved is kept.
