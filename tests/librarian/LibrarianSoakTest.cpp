@@ -790,6 +790,7 @@ private:
         constexpr int shift = juce::ModifierKeys::shiftModifier;
         const int location = random.nextInt(SimulatedUnit::presetCount);
         const auto before = snapshot();
+        lastSeenOpen = before;
         // What the user removes on purpose, and what the user places.
         juce::Array<int> overwritten, placed, reverted;
         bool revertAll = false, fromFile = false;
@@ -900,7 +901,13 @@ private:
         answerQuestions();
         checkCellsShowSlots();
         if (! view.isVisible())
+        {
+            // An answer closed the view after the edit was made: what the
+            // edit took counts as the user's, as it stood before the close.
+            removedOnPurpose(before, lastSeenOpen, overwritten);
+            removedOnPurpose(before, lastSeenOpen, reverted, true, revertAll);
             return;
+        }
         const auto after = snapshot();
         if (what.startsWith("rename"))
             learnRename(before, after, location);
@@ -1580,6 +1587,8 @@ private:
         juce::StringArray asked;
         while (dialogs.openQuestions() > 0)
         {
+            if (view.isVisible())
+                lastSeenOpen = snapshot();
             const bool ok = random.nextInt(4) != 0;
             reload = reload || (ok && nextQuestionIsAboutTheUnit());
             asked.add(nextQuestion());
@@ -1816,6 +1825,8 @@ private:
     std::map<std::string, std::string> contents;
     std::string emptyContent;
     Snapshot unsavedAtLoss;
+    // The working copy as it stood before the last answer given with it open.
+    Snapshot lastSeenOpen;
     juce::Array<int> unsavedLocationsAtLoss;
     juce::Array<int> lastSources, lastTargets;
     // Where the panel stored or renamed during the running Save.
