@@ -513,9 +513,9 @@ void BankManagerListContent::keepChangesAtLostLink()
     }
     // An unpasted Cut goes with the working copy too, also after a Save that
     // wrote everything else.
-    if (notWritten.isEmpty() && ! bank.clipboardHoldsCut())
-        return;
     doubtWhatTheUnitHoldsWhileItsNewsWaits();
+    if (notWritten.isEmpty() && ! bank.clipboardHoldsCut() && ! bank.holdsReplacedCopiesInDoubt())
+        return;
     const auto onlyHere = bank.onlyInView();
     bank.keepChanges();
     juce::String text = "The link to the unit was lost";
@@ -553,7 +553,9 @@ juce::String BankManagerListContent::onlyCopiesText(const std::vector<PresetBank
     for (auto& c : copies)
         (c.unsure ? unsure : named)
             .add("\"" + c.name + "\" (" +
-                 (c.location >= 0 ? "at " + locationNumber(c.location).trim() : juce::String("on the clipboard")) +
+                 (c.replacedAt >= 0  ? "before your change at " + locationNumber(c.replacedAt).trim()
+                  : c.location >= 0 ? "at " + locationNumber(c.location).trim()
+                                    : juce::String("on the clipboard")) +
                  ")");
     juce::String text;
     if (! named.isEmpty())

@@ -365,10 +365,10 @@ void BankManagerListContent::closeOverChanges(bool afterStop)
 {
     const auto title = getText(textManagerTitle);
     juce::WeakReference<BankManagerListContent> self(this);
-    if (bank.anyFlagged() || bank.clipboardHoldsCut())
+    doubtWhatTheUnitHoldsWhileItsNewsWaits();
+    if (bank.anyFlagged() || bank.clipboardHoldsCut() || bank.holdsReplacedCopiesInDoubt())
     {
         // Presets the unit holds nowhere go with the working copy: named.
-        doubtWhatTheUnitHoldsWhileItsNewsWaits();
         const auto onlyHere = bank.onlyInView();
         if (afterStop && onlyHere.empty())
         {

@@ -47,6 +47,7 @@ void PresetBankImage::reset(int count)
     journal.clear();
     goneAtUnit.clear();
     storedUnderChange.clear();
+    replacedCopies.clear();
     refusal.clear();
 }
 
@@ -185,7 +186,7 @@ std::vector<PresetBankImage::OnlyCopy> PresetBankImage::onlyInView() const
 {
     std::vector<OnlyCopy> out;
     std::set<int32_t> named;
-    auto add = [&](int32_t p, int location, const juce::String& name)
+    auto add = [&](int32_t p, int location, const juce::String& name, int32_t flags)
     {
         if (p == 0 || named.count(p) != 0 || ! mustStay(p, {}, {}))
             return;
@@ -193,9 +194,12 @@ std::vector<PresetBankImage::OnlyCopy> PresetBankImage::onlyInView() const
         // hand's removal, not the view's; put back there by the user (a Cut
         // gone back), it is the view's again.
         const bool inPlace = inBank(location, state) && (state.slots[(size_t) location]->flags & userContent) == 0;
+        // Renamed and put elsewhere, it is held where the unit has it under
+        // that name only.
+        const bool renamedAway = ! inPlace && (flags & PresetBankSlot::nameChanged) != 0;
         bool surely = false, maybe = false;
         for (size_t h = 0; h < unit.size(); ++h)
-            if (unit[h].preset == p)
+            if (unit[h].preset == p && (! renamedAway || unitNames[(int) h].trim() == name.trim()))
                 (unit[h].inDoubt && ((int) h != location || ! inPlace) ? maybe : surely) = true;
         if (surely)
             return;
@@ -203,10 +207,38 @@ std::vector<PresetBankImage::OnlyCopy> PresetBankImage::onlyInView() const
         out.push_back({location, name.trim(), maybe});
     };
     for (int i = 0; i < getSlotCount(); ++i)
-        add(state.slots[(size_t) i]->preset, i, state.slots[(size_t) i]->name);
+        add(state.slots[(size_t) i]->preset, i, state.slots[(size_t) i]->name, state.slots[(size_t) i]->flags);
     if (state.clipboardCut)
         for (auto& item : state.clipboard)
-            add(item->preset, -1, item->name);
+            add(item->preset, -1, item->name, item->flags);
+    for (auto* r : replacedCopiesInDoubt())
+        if (named.insert(r->preset).second)
+            out.push_back({-1, r->slot->name.trim(), true, r->location});
+    return out;
+}
+
+std::vector<const PresetBankImage::ReplacedCopy*> PresetBankImage::replacedCopiesInDoubt() const
+{
+    std::vector<const ReplacedCopy*> out;
+    for (auto& r : replacedCopies)
+    {
+        if (! mustStay(r.preset, {}, {}) || holds(state, r.preset, true) == false)
+            continue;
+        bool elsewhere = false;
+        for (size_t h = 0; h < unit.size(); ++h)
+        {
+            const auto& slot = *state.slots[h];
+            if (slot.preset == r.preset && ((slot.flags & userContent) != 0 || ! unit[h].inDoubt || unit[h].preset != r.preset))
+                elsewhere = true;
+            if (unit[h].preset == r.preset && ! unit[h].inDoubt)
+                elsewhere = true;
+        }
+        for (auto& item : state.clipboard)
+            if (state.clipboardCut && item->preset == r.preset)
+                elsewhere = true;
+        if (! elsewhere)
+            out.push_back(&r);
+    }
     return out;
 }
 
@@ -271,6 +303,7 @@ bool PresetBankImage::commit(Draft&& d)
         if (holds(d.state, p))
             goneAtUnit.erase(p);
     journal.insert(journal.end(), removals.begin(), removals.end());
+    noteReplacedCopies(d.removals, d.state);
     for (auto& slot : d.state.slots)
         if (slot->preset != 0 && names.count(slot->preset) == 0)
             names[slot->preset] = slot->name;
@@ -865,6 +898,7 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
     // Read from the unit, it counts from now on.
     if (u.preset != 0)
         seenOnUnit.insert(u.preset);
+    confirmedOnUnit(u.preset);
     names[u.preset] = unitName;
     auto s = *state.slots[(size_t) location];
     // What the user placed, cleared or named meanwhile is the user's: the
@@ -890,6 +924,9 @@ const juce::MemoryBlock* PresetBankImage::dumpHeldOf(int32_t preset) const
     for (auto& item : state.clipboard)
         if (preset != 0 && item->preset == preset && ! item->dump.isEmpty())
             return &item->dump;
+    for (auto& r : replacedCopies)
+        if (preset != 0 && r.preset == preset)
+            return &r.slot->dump;
     return nullptr;
 }
 
@@ -1058,8 +1095,54 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
 
 void PresetBankImage::noteIfGoneAtUnit(int32_t old)
 {
-    if (mustStay(old, {}, {}) && ! holds(state, old) && ! onUnit(old) && ! maybeUnderUnheardWrite(old))
+    if (! mustStay(old, {}, {}) || holds(state, old) || onUnit(old) || maybeUnderUnheardWrite(old))
+        return;
+    auto replaced = std::find_if(replacedCopies.begin(), replacedCopies.end(),
+                                 [old](const ReplacedCopy& r) { return r.preset == old; });
+    if (replaced == replacedCopies.end())
+    {
         goneAtUnit.insert(old);
+        return;
+    }
+    auto next = state;
+    if (! next.clipboardCut)
+    {
+        next.clipboard.clear();
+        next.cutFrom.clearQuick();
+        next.clipboardCut = true;
+    }
+    auto item = *replaced->slot;
+    item.leftBy = 0;
+    item.stored = false;
+    next.clipboard.push_back(std::make_shared<const PresetBankSlot>(item));
+    next.cutFrom.add(replaced->location);
+    confirmedOnUnit(old);
+    takeState(std::move(next));
+}
+
+void PresetBankImage::noteReplacedCopies(const std::vector<PresetRemoval>& removals, const State& after)
+{
+    for (auto& r : removals)
+    {
+        if (! inBank(r.location, state) || ! holds(after, r.preset))
+            continue;
+        const auto& was = state.slots[(size_t) r.location];
+        if (was->preset != r.preset)
+            continue;
+        auto copy = *was;
+        if (copy.dump.isEmpty() && (copy.flags & userContent) == 0)
+            copy.setDump(unit[(size_t) r.location].dump);
+        if (copy.dump.isEmpty())
+            continue;
+        replacedCopies.push_back({r.preset, std::make_shared<const PresetBankSlot>(std::move(copy)), r.location});
+    }
+}
+
+void PresetBankImage::confirmedOnUnit(int32_t preset)
+{
+    replacedCopies.erase(std::remove_if(replacedCopies.begin(), replacedCopies.end(),
+                                        [preset](const ReplacedCopy& r) { return r.preset == preset; }),
+                         replacedCopies.end());
 }
 
 bool PresetBankImage::maybeUnderUnheardWrite(int32_t preset) const
@@ -1129,6 +1212,7 @@ void PresetBankImage::markStored(int location, const juce::MemoryBlock& readBack
     u.writeUnknown = false;
     copyBlock(u.dump, readBack);
     seenOnUnit.insert(s.preset);
+    confirmedOnUnit(s.preset);
     names[s.preset] = s.name;
     unitNames.set(location, s.name);
     s.flags = PresetBankSlot::notModified;
@@ -1296,6 +1380,11 @@ void PresetBankImage::keepChanges()
     if (state.clipboardCut)
         for (size_t k = 0; k < state.clipboard.size(); ++k)
             keptCutItems.push_back(keptChange(state.cutFrom[(int) k], state.clipboard[k]));
+    for (auto* r : replacedCopiesInDoubt())
+    {
+        keptCutItems.push_back(keptChange(r->location, r->slot));
+        keptCutItems.back().replacedCopy = true;
+    }
 }
 
 juce::Array<int> PresetBankImage::keptLocations() const
@@ -1523,11 +1612,15 @@ int PresetBankImage::restoreKeptChanges()
             put(d, k.location, s);
             ++restored;
         }
+        int cutBack = 0;
         for (auto& k : keptCutItems)
         {
             auto s = *k.slot;
             s.preset = renew(k);
+            if (k.replacedCopy && ! isNew(s.preset))
+                continue;
             onClipboard.push_back({s, k.location});
+            cutBack += k.replacedCopy ? 0 : 1;
         }
         if (! onClipboard.empty())
         {
@@ -1543,7 +1636,7 @@ int PresetBankImage::restoreKeptChanges()
             }
             d.state.clipboardCut = true;
         }
-        const int moved = (int) onClipboard.size() - (int) keptCutItems.size();
+        const int moved = (int) onClipboard.size() - cutBack;
         if (commit(std::move(d)))
         {
             kept.clear();

@@ -309,6 +309,8 @@ public:
         // The unit was last seen to hold it, but has news since at every
         // location it held it there: it may hold it nowhere now.
         bool unsure = false;
+        // Held only by a copy the user's change at this location went over.
+        int replacedAt = -1;
     };
     std::vector<OnlyCopy> onlyInView() const;
 
@@ -318,6 +320,8 @@ public:
     void keepChanges();
     int keptChangeCount() const { return (int) kept.size(); }
     bool hasKeptChanges() const { return ! kept.empty() || ! keptCutItems.empty(); }
+    // A copy the user's edit went over may be its preset's only one.
+    bool holdsReplacedCopiesInDoubt() const { return ! replacedCopiesInDoubt().empty(); }
     // The kept locations and, for those whose content was read before the
     // link went, that content: what the offer reads again to compare.
     juce::Array<int> keptLocations() const;
@@ -459,6 +463,23 @@ private:
     // The unit's preset that a store or the unit's news took from a location: kept in
     // goneAtUnit when it must stay and is held nowhere else.
     void noteIfGoneAtUnit(int32_t old);
+    // A copy an edit of the user's went over while another copy of its
+    // preset stood: the unit's news may come after the edit, yet tell of a
+    // store before it that took that other copy. The copy then waits on the
+    // clipboard, as a Cut. A read or a verified store that finds the
+    // preset still there ends the doubt.
+    struct ReplacedCopy
+    {
+        int32_t preset = 0;
+        SlotRef slot;
+        int location = -1;
+    };
+    std::vector<ReplacedCopy> replacedCopies;
+    void noteReplacedCopies(const std::vector<PresetRemoval>& removals, const State& after);
+    void confirmedOnUnit(int32_t preset);
+    // The replaced copies whose preset the working copy holds only where
+    // the unit has news since.
+    std::vector<const ReplacedCopy*> replacedCopiesInDoubt() const;
     // A write of Save's not heard to end went over the preset: the unit may
     // hold it there still.
     bool maybeUnderUnheardWrite(int32_t preset) const;
@@ -479,6 +500,7 @@ private:
         juce::Array<int> unitAlsoAt; // other locations that held the unit's preset there
         bool removedThere = false;   // the unit's preset there was the user's removal
         PresetRemoval::Act removedBy = PresetRemoval::Act::overwritten;
+        bool replacedCopy = false; // back only where the unit holds it nowhere
     };
     KeptChange keptChange(int location, const SlotRef& s) const;
     std::vector<KeptChange> kept;
