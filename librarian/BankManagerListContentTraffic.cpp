@@ -267,7 +267,12 @@ void BankManagerListContent::save()
             // each location the Save writes is read first.
             if (self->unitsNewsWaits())
                 self->bank.doubtEveryLocation();
-            self->traffic.startSave();
+            self->editOver(self->bank.readsBeforeSave(),
+                           [self]
+                           {
+                               if (self != nullptr && self->traffic.isIdle())
+                                   self->traffic.startSave();
+                           });
         },
         DialogLayer::Shown::asynchronously);
 }

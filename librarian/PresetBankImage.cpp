@@ -693,6 +693,16 @@ bool PresetBankImage::needsReadFirst(int location) const
     return inBank(location, state) && (! keepsUnitDump(location) || unit[(size_t) location].inDoubt);
 }
 
+juce::Array<int> PresetBankImage::readsBeforeSave() const
+{
+    juce::Array<int> out;
+    for (auto* r : replacedCopiesInDoubt())
+        for (size_t h = 0; h < unit.size(); ++h)
+            if (unit[h].preset == r->preset && unit[h].inDoubt)
+                out.addIfNotAlreadyThere((int) h);
+    return out;
+}
+
 juce::Array<int> PresetBankImage::readsBeforeRevert(const juce::Array<int>& locations) const
 {
     // A revert brings back what the unit was last seen to hold, and a moved

@@ -201,6 +201,9 @@ public:
     // The locations a revert of these relies on, to be read first: each
     // one, and where the unit holds the presets now there, when in doubt.
     juce::Array<int> readsBeforeRevert(const juce::Array<int>& locations) const;
+    // Where the unit may have stored over the other copy of a preset whose
+    // copy an edit went over: read before Save, so that copy is kept if so.
+    juce::Array<int> readsBeforeSave() const;
 
     juce::Array<const PresetBankSlot*> getClipboard() const;
     // Refused, with the clipboard kept, when a Cut's presets cannot go back.

@@ -2383,3 +2383,62 @@ TEST(ManageLosses, SaveRightAfterAStoreAtThePanelReadsFirstAndKeepsThePanelsPres
                                                     << r.view.getResultText();
     EXPECT_TRUE(r.view.getFailedLocations().contains(c5)) << r.view.getResultText();
 }
+
+// A copy of D8 pasted at A3; the panel stores over D8 and, before its news is acted
+// on, a paste goes over A3. The copy at A3 was D8's preset's last one: the
+// close names it while the news is unread, and Save, which reads D8 first,
+// keeps it on the clipboard instead of letting it go.
+TEST(ManageLosses, APasteOverACopyWhoseOriginalThePanelJustStoredOverKeepsTheCopy)
+{
+    for (const bool saving : {false, true})
+    {
+        const juce::String what = saving ? "Save" : "close";
+        ShownEditRig r;
+        r.followLink();
+        r.hearNewsAsTheProgramDoes();
+        const auto d8Name = r.cell(d8).getNameText().trim();
+        r.click(d8);
+        ASSERT_TRUE(r.press('C', cmd)) << what;
+        r.tickUntilIdle();
+        r.click(a3);
+        ASSERT_TRUE(r.press('V', cmd)) << what;
+        r.tickUntilIdle();
+        ASSERT_NE(r.view.getBankImage().getFlags(a3), 0) << what;
+        r.click(c5);
+        ASSERT_TRUE(r.press('C', cmd)) << what;
+        r.tickUntilIdle();
+        r.storeAtThePanelUnheard(h1, d8);
+        r.click(a3);
+        ASSERT_TRUE(r.press('V', cmd)) << what;
+        r.tickUntilIdle();
+        // Then the news is heard, the question answered without closing.
+        for (int round = 0; round < 5; ++round)
+        {
+            for (int t = 0; t < 40; ++t)
+                r.rig.tick();
+            r.tickUntilIdle();
+            while (r.dialogs.openQuestions() > 0)
+                r.dialogs.answer(false);
+        }
+
+        if (! saving)
+        {
+            ASSERT_TRUE(r.press(juce::KeyPress::escapeKey)) << what;
+            const auto told = r.dialogs.questions().joinIntoString("\n");
+            EXPECT_TRUE(told.contains("\"" + d8Name + "\" (before your change at 3)")) << told;
+            EXPECT_TRUE(told.contains("may be their only copies")) << told;
+            continue;
+        }
+        ASSERT_TRUE(r.press('S', cmd)) << what;
+        while (r.dialogs.openQuestions() > 0)
+            r.dialogs.answer(true);
+        r.tickUntilIdle();
+        const auto& bank = r.view.getBankImage();
+        ASSERT_TRUE(bank.clipboardHoldsCut()) << r.view.getResultText();
+        bool kept = false;
+        for (auto* item : bank.getClipboard())
+            kept = kept || item->name.trim() == d8Name;
+        EXPECT_TRUE(kept) << r.view.getResultText();
+        EXPECT_NE(r.rig.unit.getPresetImage(d8), r.rig.unit.getPresetImage(a3)) << "D8's copy went to A3 unseen";
+    }
+}

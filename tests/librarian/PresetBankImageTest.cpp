@@ -641,6 +641,77 @@ TEST(PresetBankImage, ARenameTheUnitStoredUnderItsOwnNameIsKeptWhenStoredOverWhi
     EXPECT_EQ(t.bank.keptPutOnClipboard(), 1);
 }
 
+// A copy the user's edit went over while the unit still held its preset
+// elsewhere: news that another hand stored over that place brings the copy
+// back on the clipboard, unless a read found the preset there after the edit.
+TEST(PresetBankImage, ACopyAnEditWentOverComesBackWhenTheUnitsNewsTookItsOtherCopy)
+{
+    for (const bool readSince : {false, true})
+    {
+        TaggedBank t(6);
+        ASSERT_TRUE(t.bank.copyTo({1}, 4));
+        ASSERT_TRUE(t.bank.place(4, "File", TaggedBank::tag("F")));
+        if (readSince)
+            t.bank.takeRead(1, "U1", TaggedBank::tag("U1"));
+        t.bank.takeRead(1, "Panel", TaggedBank::tag("Panel"));
+        EXPECT_EQ(t.bank.clipboardHoldsCut(), ! readSince) << readSince;
+        if (! readSince)
+        {
+            ASSERT_EQ(t.bank.getClipboard().size(), 1);
+            EXPECT_EQ(t.bank.getClipboard()[0]->dump.toString(), "U1");
+        }
+        EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << readSince;
+    }
+}
+
+// While the news is unread, the copy is named as maybe the only one, kept at
+// a lost link, and back on the clipboard after it only if the unit holds
+// its preset nowhere.
+TEST(PresetBankImage, ACopyAnEditWentOverIsKeptAtALostLinkWhileTheNewsIsUnread)
+{
+    for (const bool storedOver : {false, true})
+    {
+        TaggedBank t(6);
+        ASSERT_TRUE(t.bank.copyTo({1}, 4));
+        ASSERT_TRUE(t.bank.place(4, "File", TaggedBank::tag("F")));
+        t.bank.mayHaveChanged(-1);
+        const auto only = t.bank.onlyInView();
+        bool named = false;
+        for (auto& c : only)
+            named = named || (c.replacedAt == 4 && c.unsure && c.name == "U1");
+        EXPECT_TRUE(named) << storedOver;
+        t.bank.keepChanges();
+
+        t.bank.open({"U0", storedOver ? "Panel" : "U1", "U2", "U3", "U4", "U5"});
+        for (auto l : t.bank.keptLocations())
+            t.bank.takeRead(l, t.bank.getUnitName(l), TaggedBank::tag(t.bank.getUnitName(l)));
+        t.bank.restoreKeptChanges();
+        EXPECT_EQ(t.at(4), "F") << storedOver;
+        EXPECT_EQ(t.bank.clipboardHoldsCut(), storedOver) << storedOver;
+        if (storedOver)
+        {
+            EXPECT_EQ(t.bank.getClipboard()[0]->dump.toString(), "U1");
+        }
+    }
+}
+
+// A preset renamed and then moved: the unit holds its content only under
+// the old name, so the new name lives in the view alone and a close names it.
+TEST(PresetBankImage, APresetRenamedAndMovedIsNamedAsTheViewsOnlyCopy)
+{
+    TaggedBank t(6);
+    ASSERT_TRUE(t.bank.rename(1, "New name"));
+    ASSERT_TRUE(t.bank.move({1}, 4));
+    bool named = false;
+    for (auto& c : t.bank.onlyInView())
+        named = named || (c.location == 4 && c.name == "New name" && ! c.unsure);
+    EXPECT_TRUE(named);
+    // Renamed in place, the unit's preset there is the same one.
+    TaggedBank u(6);
+    ASSERT_TRUE(u.bank.rename(1, "New name"));
+    EXPECT_TRUE(u.bank.onlyInView().empty());
+}
+
 // A Save whose check read back another preset than it wrote: the unit holds
 // that now. The change stays to be saved again, a revert shows what the unit
 // holds, and a new name waiting to be saved is kept.
