@@ -303,7 +303,7 @@ bool PresetBankImage::commit(Draft&& d)
         if (holds(d.state, p))
             goneAtUnit.erase(p);
     journal.insert(journal.end(), removals.begin(), removals.end());
-    noteReplacedCopies(d.removals, d.state);
+    noteReplacedCopies(d.state);
     for (auto& slot : d.state.slots)
         if (slot->preset != 0 && names.count(slot->preset) == 0)
             names[slot->preset] = slot->name;
@@ -1130,22 +1130,27 @@ void PresetBankImage::noteIfGoneAtUnit(int32_t old)
     takeState(std::move(next));
 }
 
-void PresetBankImage::noteReplacedCopies(const std::vector<PresetRemoval>& removals, const State& after)
+void PresetBankImage::noteReplacedCopies(const State& after)
 {
-    for (auto& r : removals)
+    // Any edit counts, a revert or a move too: each location whose preset
+    // the edit replaced while that preset stays held elsewhere.
+    for (size_t l = 0; l < state.slots.size() && l < after.slots.size(); ++l)
     {
-        if (! inBank(r.location, state) || ! holds(after, r.preset))
-            continue;
-        const auto& was = state.slots[(size_t) r.location];
-        if (was->preset != r.preset)
+        const auto& was = state.slots[l];
+        if (was == after.slots[l] || was->preset == 0 || after.slots[l]->preset == was->preset ||
+            ! holds(after, was->preset))
             continue;
         auto copy = *was;
         if (copy.dump.isEmpty() && (copy.flags & userContent) == 0)
-            copy.setDump(unit[(size_t) r.location].dump);
+            copy.setDump(unit[l].dump);
         if (copy.dump.isEmpty())
             continue;
-        replacedCopies.push_back({r.preset, std::make_shared<const PresetBankSlot>(std::move(copy)), r.location});
+        replacedCopies.push_back({was->preset, std::make_shared<const PresetBankSlot>(std::move(copy)), (int) l});
     }
+    // The oldest go first: a read has most likely found their presets since.
+    constexpr size_t kept = 512;
+    if (replacedCopies.size() > kept)
+        replacedCopies.erase(replacedCopies.begin(), replacedCopies.end() - (std::ptrdiff_t) kept);
 }
 
 void PresetBankImage::confirmedOnUnit(int32_t preset)

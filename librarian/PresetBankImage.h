@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -336,7 +337,11 @@ public:
     // link went): their only copy is the kept change. location -1: the Cut.
     std::vector<OnlyCopy> keptOnlyCopies() const;
     // An unpasted Cut kept with them.
-    bool keptCut() const { return ! keptCutItems.empty(); }
+    bool keptCut() const
+    {
+        return std::any_of(keptCutItems.begin(), keptCutItems.end(),
+                           [](const KeptChange& k) { return ! k.replacedCopy; });
+    }
     // Declined, with a box that named what was the only copy.
     void dropKeptChanges();
     // The kept changes over the locations just opened; how many were put
@@ -478,7 +483,7 @@ private:
         int location = -1;
     };
     std::vector<ReplacedCopy> replacedCopies;
-    void noteReplacedCopies(const std::vector<PresetRemoval>& removals, const State& after);
+    void noteReplacedCopies(const State& after);
     void confirmedOnUnit(int32_t preset);
     // The replaced copies whose preset the working copy holds only where
     // the unit has news since.
