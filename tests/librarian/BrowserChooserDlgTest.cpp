@@ -385,6 +385,13 @@ TEST(BrowserChooserDlg, RemoveAllEmptiesThePaneAtOnceLeavesTheFilesAndTheNextSca
         ASSERT_EQ(pane.getCells().size(), 40);
         pane.selectCells(1);
         EXPECT_EQ(firstRow(), pane.getLook().selectionColour);
+        // What the scan's refill gave back lands first, on a loaded machine late.
+        for (int quiet = 0, last = givenBack, i = 0; quiet < 5 && i < 200; ++i)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+            quiet = givenBack == last ? quiet + 1 : 0;
+            last = givenBack;
+        }
         const int before = givenBack;
         if (byMenu)
         {
