@@ -224,6 +224,19 @@ struct ShownEditRig : EditRig
             rig.tick();
     }
 
+    // Then the unit's news is heard, its question answered without closing.
+    void hearTheNewsAndStay()
+    {
+        for (int round = 0; round < 5; ++round)
+        {
+            for (int t = 0; t < 40; ++t)
+                rig.tick();
+            tickUntilIdle();
+            while (dialogs.openQuestions() > 0)
+                dialogs.answer(false);
+        }
+    }
+
     bool linkUp = true;
 
     void click(int location, int modifiers = 0)
@@ -2274,15 +2287,7 @@ TEST(ManageLosses, ARevertWhileTheUnitsNewsWaitsReadsWhereItBringsAPresetBack)
     r.click(d8);
     ASSERT_TRUE(r.press('Z', cmd));
     r.tickUntilIdle();
-    // Then the news is heard, the question answered without closing.
-    for (int round = 0; round < 5; ++round)
-    {
-        for (int t = 0; t < 40; ++t)
-            r.rig.tick();
-        r.tickUntilIdle();
-        while (r.dialogs.openQuestions() > 0)
-            r.dialogs.answer(false);
-    }
+    r.hearTheNewsAndStay();
 
     // The preset first at D8 is still in the working copy (at C5, where the
     // swap put it, or on the clipboard) or the revert was refused with a
@@ -2411,15 +2416,7 @@ TEST(ManageLosses, APasteOverACopyWhoseOriginalThePanelJustStoredOverKeepsTheCop
         r.click(a3);
         ASSERT_TRUE(r.press('V', cmd)) << what;
         r.tickUntilIdle();
-        // Then the news is heard, the question answered without closing.
-        for (int round = 0; round < 5; ++round)
-        {
-            for (int t = 0; t < 40; ++t)
-                r.rig.tick();
-            r.tickUntilIdle();
-            while (r.dialogs.openQuestions() > 0)
-                r.dialogs.answer(false);
-        }
+        r.hearTheNewsAndStay();
 
         if (! saving)
         {
