@@ -167,6 +167,9 @@ juce::StringArray PresetBankImage::lostIn(const State& s, const std::vector<Pres
         // keeps it there, and Save does not write over it.
         if (storedUnderChange.count(p) != 0 && onUnit(p))
             return;
+        // A write not heard to end may have put it there: read before use.
+        if (maybeUnderUnheardWrite(p))
+            return;
         lost.add("the preset \"" + nameOf(p) + "\" would be on no location");
     };
     for (auto p : seenOnUnit)
@@ -276,8 +279,10 @@ bool PresetBankImage::commit(Draft&& d)
 {
     // An act removes a preset only when it took its last copy.
     std::vector<PresetRemoval> removals;
+    // Nor while a write not heard to end may have put it elsewhere.
     for (auto& r : d.removals)
-        if (! holds(d.state, r.preset) && d.restored.count(r.preset) == 0)
+        if (! holds(d.state, r.preset) && d.restored.count(r.preset) == 0 &&
+            ! maybeUnderUnheardWrite(r.preset, r.location))
             removals.push_back(r);
     for (auto [p, at] : d.placedNow)
         placed[p] = at;
@@ -700,6 +705,11 @@ juce::Array<int> PresetBankImage::readsBeforeSave() const
         for (size_t h = 0; h < unit.size(); ++h)
             if (unit[h].preset == r->preset && unit[h].inDoubt)
                 out.addIfNotAlreadyThere((int) h);
+    // And where a write not heard to end may hold a preset held nowhere else.
+    for (size_t h = 0; h < unit.size(); ++h)
+        for (auto p : {unit[h].written, unit[h].beforeWrite})
+            if (unit[h].writeUnknown && p != 0 && mustStay(p, {}, {}) && ! holds(state, p))
+                out.addIfNotAlreadyThere((int) h);
     return out;
 }
 
@@ -751,6 +761,10 @@ bool PresetBankImage::newsAt(int location, const juce::MemoryBlock& dump)
 {
     auto& u = unit[(size_t) location];
     const int32_t old = u.preset;
+    // A write not heard to end is settled too: neither preset it left in
+    // doubt is there.
+    const int32_t wrote = u.writeUnknown ? u.written : 0, wentOver = u.writeUnknown ? u.beforeWrite : 0;
+    ++newsHeard;
     u.preset = newPreset();
     u.inDoubt = false;
     u.unreadNews = false;
@@ -774,6 +788,9 @@ bool PresetBankImage::newsAt(int location, const juce::MemoryBlock& dump)
         setSlot(location, s);
     }
     noteIfGoneAtUnit(old);
+    for (auto p : {wrote, wentOver})
+        if (p != 0 && p != old)
+            noteIfGoneAtUnit(p);
     keepWhatOnlyTheUnitHolds();
     return under;
 }
@@ -945,7 +962,14 @@ bool PresetBankImage::keepsUnitDump(int location) const
     if (! inBank(location, state))
         return false;
     const auto& s = *state.slots[(size_t) location];
-    return ! unit[(size_t) location].dump.isEmpty() || (s.flags == PresetBankSlot::notModified && ! s.dump.isEmpty());
+    // A write not heard to end: what the unit holds there is read to settle it.
+    return ! unit[(size_t) location].dump.isEmpty() || unit[(size_t) location].writeUnknown ||
+           (s.flags == PresetBankSlot::notModified && ! s.dump.isEmpty());
+}
+
+bool PresetBankImage::writeNotHeard(int location) const
+{
+    return inBank(location, state) && unit[(size_t) location].writeUnknown;
 }
 
 bool PresetBankImage::keptUnitDumpDiffers(int location, const juce::MemoryBlock& readNow) const
@@ -1057,7 +1081,13 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
     u.preset = newPreset();
     if (from != location && inBank(from, state) && unit[(size_t) from].preset != 0)
         u.preset = unit[(size_t) from].preset;
-    else if (from != ownWrite && from != ownContentOtherName)
+    else if (from == writtenUnitsName && state.slots[(size_t) location]->preset != 0)
+    {
+        u.preset = state.slots[(size_t) location]->preset;
+        seenOnUnit.insert(u.preset);
+        confirmedOnUnit(u.preset);
+    }
+    else if (from != ownWrite && from != ownContentOtherName && from != writtenUnitsName)
     {
         // Another's preset, held nowhere else the view knows of: it stays.
         seenOnUnit.insert(u.preset);
@@ -1160,11 +1190,14 @@ void PresetBankImage::confirmedOnUnit(int32_t preset)
                          replacedCopies.end());
 }
 
-bool PresetBankImage::maybeUnderUnheardWrite(int32_t preset) const
+bool PresetBankImage::maybeUnderUnheardWrite(int32_t preset, int except) const
 {
-    for (auto& u : unit)
-        if (u.writeUnknown && preset != 0 && (u.beforeWrite == preset || u.written == preset))
+    for (size_t l = 0; l < unit.size(); ++l)
+    {
+        const auto& u = unit[l];
+        if ((int) l != except && u.writeUnknown && preset != 0 && (u.beforeWrite == preset || u.written == preset))
             return true;
+    }
     return false;
 }
 

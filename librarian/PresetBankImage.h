@@ -232,6 +232,10 @@ public:
     // whether one kept is not the dump read there now.
     bool keepsUnitDump(int location) const;
     bool keptUnitDumpDiffers(int location, const juce::MemoryBlock& readNow) const;
+    // A write of Save's there was not heard to end: a read settles it.
+    bool writeNotHeard(int location) const;
+    // How many times the unit's news replaced a preset the view counted.
+    int getNewsHeard() const { return newsHeard; }
     // Another writer stored at the location: the unit holds a preset there
     // the view has not read. -1: somewhere not known; every kept dump is read
     // again before it is used, and a read that differs is that news.
@@ -256,7 +260,9 @@ public:
     // there), anothersPreset (a preset no other location is known to hold,
     // which stays), or ownContentOtherName (a new name alone, the preset kept
     // under a name the unit chose: the renamed preset stays the view's).
-    static constexpr int ownContentOtherName = -3, ownWrite = -2, anothersPreset = -1;
+    // writtenUnitsName: the content written, under a name the unit gave it:
+    // the preset written, held there.
+    static constexpr int writtenUnitsName = -4, ownContentOtherName = -3, ownWrite = -2, anothersPreset = -1;
     void heldAtUnit(int location, const juce::MemoryBlock& readBack, const juce::String& unitName,
                     const juce::MemoryBlock& renamed = {}, int from = ownWrite);
     // Save's write of the location may have reached the unit, which did not
@@ -483,6 +489,7 @@ private:
         int location = -1;
     };
     std::vector<ReplacedCopy> replacedCopies;
+    int newsHeard = 0;
     void noteReplacedCopies(const State& after);
     void confirmedOnUnit(int32_t preset);
     // The replaced copies whose preset the working copy holds only where
@@ -490,7 +497,7 @@ private:
     std::vector<const ReplacedCopy*> replacedCopiesInDoubt() const;
     // A write of Save's not heard to end went over the preset: the unit may
     // hold it there still.
-    bool maybeUnderUnheardWrite(int32_t preset) const;
+    bool maybeUnderUnheardWrite(int32_t preset, int except = -1) const;
     // Presets another writer stored at a location the view holds a change
     // for: they stay on the unit there until the user reverts the location and sees them.
     std::set<int32_t> storedUnderChange;

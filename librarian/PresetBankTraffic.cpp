@@ -246,10 +246,17 @@ void PresetBankTraffic::echoReadEnded(bool stopped)
 {
     const int location = echoQueue.getFirst();
     echoQueue.remove(0);
-    const bool changed = stopped || bank.keptUnitDumpDiffers(location, mirror->getPresetDump());
+    bool changed = stopped || bank.keptUnitDumpDiffers(location, mirror->getPresetDump());
     // The view holds what the unit holds now, and the cell says so; an
     // answer that does not read leaves it to the user.
-    if (changed && ! stopped)
+    if (! stopped && bank.writeNotHeard(location))
+    {
+        // The read tells whether the write landed, what it went over stayed,
+        // or another's preset is there: only the last is news.
+        const int heard = bank.getNewsHeard();
+        changed = ! takeReadDump(location) || bank.getNewsHeard() != heard;
+    }
+    else if (changed && ! stopped)
     {
         const bool under = bank.changedAtUnit(location);
         if (takeReadDump(location) && listener != nullptr)
@@ -860,11 +867,19 @@ void PresetBankTraffic::storeEnded(const LocationStore::Result& r)
                                   LocationStore::holdsWhatWasWritten(r.heldDump, *written, nameWritten,
                                                                      connectedModel());
             const bool renamedAlone = written == nullptr && ! replaced;
+            // What was written, under a name the unit gave it.
+            // An emptied location renamed at the panel is the unit's own preset.
+            const bool writtenUnderItsName = ! ownWrite && written != nullptr && ! written->isEmpty() &&
+                                             (bank.getFlags(location) & PresetBankSlot::cleared) == 0 &&
+                                             LocationStore::holdsWhatWasWritten(r.heldDump, *written, r.heldName,
+                                                                                connectedModel());
             int from = PresetBankImage::anothersPreset;
             if (renamedAlone)
                 from = PresetBankImage::ownContentOtherName;
             else if (ownWrite)
                 from = PresetBankImage::ownWrite;
+            else if (writtenUnderItsName)
+                from = PresetBankImage::writtenUnitsName;
             else if (juce::isPositiveAndBelow(r.otherPreset, bank.getSlotCount()))
                 from = (int) r.otherPreset;
             bank.heldAtUnit(location, r.heldDump, r.heldName, replaced ? r.dumpBefore : juce::MemoryBlock(), from);

@@ -712,6 +712,46 @@ TEST(PresetBankImage, APresetRenamedAndMovedIsNamedAsTheViewsOnlyCopy)
     EXPECT_TRUE(u.bank.onlyInView().empty());
 }
 
+// What Save wrote, read back under a name the unit chose, is the preset
+// written: when another writer then stores over its other copy, the working
+// copy still holds it where the unit does.
+TEST(PresetBankImage, AStoreTheUnitNamedOtherwiseHoldsThePresetWritten)
+{
+    TaggedBank t(6);
+    ASSERT_TRUE(t.bank.place(2, "File", TaggedBank::tag("F")));
+    t.bank.heldAtUnit(2, TaggedBank::tag("F misnamed"), "Misnamed", {}, PresetBankImage::writtenUnitsName);
+    ASSERT_TRUE(t.bank.copyTo({2}, 4));
+    t.bank.markStored(4, TaggedBank::tag("F"));
+    ASSERT_TRUE(t.bank.clear(2));
+    t.bank.takeRead(4, "Other", TaggedBank::tag("Other"));
+    EXPECT_EQ(t.at(2), "F misnamed") << "the clear gives way to the unit's copy";
+    EXPECT_TRUE(t.bank.findLostPresets().isEmpty());
+}
+
+// An edit over a preset's last sure copy while a write of Save's not heard to
+// end may hold it elsewhere is no removal of it: if a read there finds
+// another's preset, the unit's copy under the edit waits on the clipboard.
+TEST(PresetBankImage, AnEditOverAPresetAWriteNotHeardToEndMayHoldIsNoRemovalOfIt)
+{
+    for (const bool landed : {false, true})
+    {
+        TaggedBank t(6);
+        ASSERT_TRUE(t.bank.copyTo({2}, 5));
+        t.bank.writeUnconfirmed(5);
+        ASSERT_TRUE(t.bank.revertAll());
+        ASSERT_TRUE(t.bank.place(2, "File", TaggedBank::tag("F")));
+        EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << landed;
+        t.bank.takeRead(5, landed ? "U2" : "Other", TaggedBank::tag(landed ? "U2" : "Other"));
+        EXPECT_EQ(t.bank.clipboardHoldsCut(), ! landed) << landed;
+        if (! landed)
+        {
+            EXPECT_EQ(t.bank.getClipboard()[0]->dump.toString(), "U2");
+        }
+        EXPECT_EQ(t.at(2), "F") << landed;
+        EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << landed;
+    }
+}
+
 // A Save whose check read back another preset than it wrote: the unit holds
 // that now. The change stays to be saved again, a revert shows what the unit
 // holds, and a new name waiting to be saved is kept.
