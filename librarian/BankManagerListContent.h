@@ -114,6 +114,7 @@ public:
     // An edit that goes over these locations, made once the unit's presets
     // there are read (at once when they are).
     void editOver(const juce::Array<int>& locations, std::function<void()> edit);
+    void readWhereNewsMayHaveTakenACopy();
     void save();
     void loadSelected();
     void auditionSelectedEntry() override;

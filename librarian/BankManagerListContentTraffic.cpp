@@ -147,6 +147,18 @@ void BankManagerListContent::echoChecked(bool ownEcho)
 {
     if (! ownEcho && isVisible() && ! asking)
         askAboutUnitChange();
+    else if (isVisible() && ! asking)
+        readWhereNewsMayHaveTakenACopy();
+}
+
+void BankManagerListContent::readWhereNewsMayHaveTakenACopy()
+{
+    // Where the news may have taken a preset's other copy, which an edit
+    // since relied on, it is read now: the copy the edit went over then
+    // waits on the clipboard if the preset is gone.
+    const auto reads = bank.readsBeforeSave();
+    if (! reads.isEmpty() && traffic.isIdle())
+        editOver(reads, [] {});
 }
 
 void BankManagerListContent::markLocation(int location, juce::uint32 numberColour, bool modified)
@@ -498,6 +510,8 @@ void BankManagerListContent::askAboutUnitChange()
                 self->traffic.forgetKeptDump(-1);
             if (self->isVisible() && self->answerStopQuestion(ok, stopped))
                 self->closeAndReload();
+            else if (self->isVisible())
+                self->readWhereNewsMayHaveTakenACopy();
         },
         DialogLayer::Shown::asynchronously);
 }

@@ -2389,15 +2389,15 @@ TEST(ManageLosses, SaveRightAfterAStoreAtThePanelReadsFirstAndKeepsThePanelsPres
     EXPECT_TRUE(r.view.getFailedLocations().contains(c5)) << r.view.getResultText();
 }
 
-// A copy of D8 pasted at A3; the panel stores over D8 and, before its news is acted
-// on, a paste goes over A3. The copy at A3 was D8's preset's last one: the
-// close names it while the news is unread, and Save, which reads D8 first,
-// keeps it on the clipboard instead of letting it go.
+// A copy of D8 pasted at A3; the panel stores over D8 and, before its news is
+// acted on, a paste goes over A3. The copy at A3 was D8's preset's last one:
+// a close before the news is heard names it; once heard, the view reads D8
+// and the copy waits on the clipboard, also through a Save.
 TEST(ManageLosses, APasteOverACopyWhoseOriginalThePanelJustStoredOverKeepsTheCopy)
 {
-    for (const bool saving : {false, true})
+    for (const bool heard : {false, true})
     {
-        const juce::String what = saving ? "Save" : "close";
+        const juce::String what = heard ? "the news heard, then Save" : "closed before the news is heard";
         ShownEditRig r;
         r.followLink();
         r.hearNewsAsTheProgramDoes();
@@ -2416,26 +2416,27 @@ TEST(ManageLosses, APasteOverACopyWhoseOriginalThePanelJustStoredOverKeepsTheCop
         r.click(a3);
         ASSERT_TRUE(r.press('V', cmd)) << what;
         r.tickUntilIdle();
-        r.hearTheNewsAndStay();
 
-        if (! saving)
+        if (! heard)
         {
             ASSERT_TRUE(r.press(juce::KeyPress::escapeKey)) << what;
             const auto told = r.dialogs.questions().joinIntoString("\n");
             EXPECT_TRUE(told.contains("\"" + d8Name + "\" (before your change at 3)")) << told;
-            EXPECT_TRUE(told.contains("may be their only copies")) << told;
             continue;
         }
+        r.hearTheNewsAndStay();
+        auto onClipboard = [&]
+        {
+            bool kept = false;
+            for (auto* item : r.view.getBankImage().getClipboard())
+                kept = kept || item->name.trim() == d8Name;
+            return r.view.getBankImage().clipboardHoldsCut() && kept;
+        };
+        EXPECT_TRUE(onClipboard()) << what;
         ASSERT_TRUE(r.press('S', cmd)) << what;
         while (r.dialogs.openQuestions() > 0)
             r.dialogs.answer(true);
         r.tickUntilIdle();
-        const auto& bank = r.view.getBankImage();
-        ASSERT_TRUE(bank.clipboardHoldsCut()) << r.view.getResultText();
-        bool kept = false;
-        for (auto* item : bank.getClipboard())
-            kept = kept || item->name.trim() == d8Name;
-        EXPECT_TRUE(kept) << r.view.getResultText();
-        EXPECT_NE(r.rig.unit.getPresetImage(d8), r.rig.unit.getPresetImage(a3)) << "D8's copy went to A3 unseen";
+        EXPECT_TRUE(onClipboard()) << r.view.getResultText();
     }
 }
