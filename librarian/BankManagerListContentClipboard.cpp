@@ -55,6 +55,10 @@ void BankManagerListContent::finishPendingOperation(const Job& job)
     case Operation::none:
         break;
     }
+    // Once more where an edit relied on a copy the unit's news may have
+    // taken; not after such a read itself, which settles what it can.
+    if (job.operation != Operation::overwrite || job.edit)
+        readWhereNewsMayHaveTakenACopy();
 }
 
 //==============================================================================

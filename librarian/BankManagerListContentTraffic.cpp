@@ -156,9 +156,16 @@ void BankManagerListContent::readWhereNewsMayHaveTakenACopy()
     // Where the news may have taken a preset's other copy, which an edit
     // since relied on, it is read now: the copy the edit went over then
     // waits on the clipboard if the preset is gone.
-    const auto reads = bank.readsBeforeSave();
-    if (! reads.isEmpty() && traffic.isIdle())
-        editOver(reads, [] {});
+    juce::Array<int> reads;
+    for (auto l : bank.readsBeforeSave())
+        if (bank.needsReadFirst(l))
+            reads.add(l);
+    if (reads.isEmpty() || presets == nullptr || ! traffic.isIdle())
+        return;
+    Job job;
+    job.operation = Operation::overwrite;
+    job.overwrites = reads;
+    readFor(job);
 }
 
 void BankManagerListContent::markLocation(int location, juce::uint32 numberColour, bool modified)
@@ -191,7 +198,11 @@ void BankManagerListContent::editOver(const juce::Array<int>& locations, std::fu
         anyUnknown = anyUnknown || bank.needsReadFirst(l);
     if (presets == nullptr || ! anyUnknown)
     {
-        edit();
+        if (edit)
+        {
+            edit();
+            readWhereNewsMayHaveTakenACopy();
+        }
         return;
     }
     if (! traffic.isIdle())

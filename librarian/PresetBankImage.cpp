@@ -695,7 +695,8 @@ PresetBankImage::RevertResult PresetBankImage::revert(int location)
 
 bool PresetBankImage::needsReadFirst(int location) const
 {
-    return inBank(location, state) && (! keepsUnitDump(location) || unit[(size_t) location].inDoubt);
+    return inBank(location, state) &&
+           (! keepsUnitDump(location) || unit[(size_t) location].inDoubt || unit[(size_t) location].writeUnknown);
 }
 
 juce::Array<int> PresetBankImage::readsBeforeSave() const
