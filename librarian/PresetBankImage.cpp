@@ -167,9 +167,6 @@ juce::StringArray PresetBankImage::lostIn(const State& s, const std::vector<Pres
         // keeps it there, and Save does not write over it.
         if (storedUnderChange.count(p) != 0 && onUnit(p))
             return;
-        // A write not heard to end may have put it there: read before use.
-        if (maybeUnderUnheardWrite(p))
-            return;
         lost.add("the preset \"" + nameOf(p) + "\" would be on no location");
     };
     for (auto p : seenOnUnit)
@@ -279,11 +276,37 @@ bool PresetBankImage::commit(Draft&& d)
 {
     // An act removes a preset only when it took its last copy.
     std::vector<PresetRemoval> removals;
-    // Nor while a write not heard to end may have put it elsewhere.
+    // Nor while a write not heard to end may have put it elsewhere: the copy
+    // the act went over then waits on the clipboard until a read tells.
     for (auto& r : d.removals)
-        if (! holds(d.state, r.preset) && d.restored.count(r.preset) == 0 &&
-            ! maybeUnderUnheardWrite(r.preset, r.location))
+    {
+        if (holds(d.state, r.preset) || d.restored.count(r.preset) != 0)
+            continue;
+        if (! maybeUnderUnheardWrite(r.preset, r.location) || ! inBank(r.location, state) ||
+            state.slots[(size_t) r.location]->preset != r.preset)
+        {
             removals.push_back(r);
+            continue;
+        }
+        auto item = *state.slots[(size_t) r.location];
+        if (item.dump.isEmpty() && (item.flags & userContent) == 0)
+            item.setDump(unit[(size_t) r.location].dump);
+        if (item.dump.isEmpty())
+        {
+            removals.push_back(r);
+            continue;
+        }
+        item.leftBy = 0;
+        item.stored = false;
+        if (! d.state.clipboardCut)
+        {
+            d.state.clipboard.clear();
+            d.state.cutFrom.clearQuick();
+            d.state.clipboardCut = true;
+        }
+        d.state.clipboard.push_back(std::make_shared<const PresetBankSlot>(std::move(item)));
+        d.state.cutFrom.add(r.location);
+    }
     for (auto [p, at] : d.placedNow)
         placed[p] = at;
     if (d.fromFile)

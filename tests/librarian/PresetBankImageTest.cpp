@@ -729,8 +729,8 @@ TEST(PresetBankImage, AStoreTheUnitNamedOtherwiseHoldsThePresetWritten)
 }
 
 // An edit over a preset's last sure copy while a write of Save's not heard to
-// end may hold it elsewhere is no removal of it: if a read there finds
-// another's preset, the unit's copy under the edit waits on the clipboard.
+// end may hold it elsewhere is no removal of it: the copy the edit went over
+// waits on the clipboard, whatever a read there then finds.
 TEST(PresetBankImage, AnEditOverAPresetAWriteNotHeardToEndMayHoldIsNoRemovalOfIt)
 {
     for (const bool landed : {false, true})
@@ -740,13 +740,10 @@ TEST(PresetBankImage, AnEditOverAPresetAWriteNotHeardToEndMayHoldIsNoRemovalOfIt
         t.bank.writeUnconfirmed(5);
         ASSERT_TRUE(t.bank.revertAll());
         ASSERT_TRUE(t.bank.place(2, "File", TaggedBank::tag("F")));
-        EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << landed;
+        ASSERT_TRUE(t.bank.clipboardHoldsCut()) << landed;
+        EXPECT_EQ(t.bank.getClipboard()[0]->dump.toString(), "U2");
+        EXPECT_TRUE(t.bank.getJournal().empty() || t.bank.getJournal().back().location != 2) << landed;
         t.bank.takeRead(5, landed ? "U2" : "Other", TaggedBank::tag(landed ? "U2" : "Other"));
-        EXPECT_EQ(t.bank.clipboardHoldsCut(), ! landed) << landed;
-        if (! landed)
-        {
-            EXPECT_EQ(t.bank.getClipboard()[0]->dump.toString(), "U2");
-        }
         EXPECT_EQ(t.at(2), "F") << landed;
         EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << landed;
     }
