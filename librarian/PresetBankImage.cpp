@@ -1105,13 +1105,7 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
     u.preset = newPreset();
     if (from != location && inBank(from, state) && unit[(size_t) from].preset != 0)
         u.preset = unit[(size_t) from].preset;
-    else if (from == writtenUnitsName && state.slots[(size_t) location]->preset != 0)
-    {
-        u.preset = state.slots[(size_t) location]->preset;
-        seenOnUnit.insert(u.preset);
-        confirmedOnUnit(u.preset);
-    }
-    else if (from != ownWrite && from != ownContentOtherName && from != writtenUnitsName)
+    else if (from != ownWrite && from != ownContentOtherName)
     {
         // Another's preset, held nowhere else the view knows of: it stays.
         seenOnUnit.insert(u.preset);

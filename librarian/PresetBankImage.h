@@ -260,9 +260,7 @@ public:
     // there), anothersPreset (a preset no other location is known to hold,
     // which stays), or ownContentOtherName (a new name alone, the preset kept
     // under a name the unit chose: the renamed preset stays the view's).
-    // writtenUnitsName: the content written, under a name the unit gave it:
-    // the preset written, held there.
-    static constexpr int writtenUnitsName = -4, ownContentOtherName = -3, ownWrite = -2, anothersPreset = -1;
+    static constexpr int ownContentOtherName = -3, ownWrite = -2, anothersPreset = -1;
     void heldAtUnit(int location, const juce::MemoryBlock& readBack, const juce::String& unitName,
                     const juce::MemoryBlock& renamed = {}, int from = ownWrite);
     // Save's write of the location may have reached the unit, which did not

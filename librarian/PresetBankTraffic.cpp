@@ -867,19 +867,11 @@ void PresetBankTraffic::storeEnded(const LocationStore::Result& r)
                                   LocationStore::holdsWhatWasWritten(r.heldDump, *written, nameWritten,
                                                                      connectedModel());
             const bool renamedAlone = written == nullptr && ! replaced;
-            // What was written, under a name the unit gave it.
-            // An emptied location renamed at the panel is the unit's own preset.
-            const bool writtenUnderItsName = ! ownWrite && written != nullptr && ! written->isEmpty() &&
-                                             (bank.getFlags(location) & PresetBankSlot::cleared) == 0 &&
-                                             LocationStore::holdsWhatWasWritten(r.heldDump, *written, r.heldName,
-                                                                                connectedModel());
             int from = PresetBankImage::anothersPreset;
             if (renamedAlone)
                 from = PresetBankImage::ownContentOtherName;
             else if (ownWrite)
                 from = PresetBankImage::ownWrite;
-            else if (writtenUnderItsName)
-                from = PresetBankImage::writtenUnitsName;
             else if (juce::isPositiveAndBelow(r.otherPreset, bank.getSlotCount()))
                 from = (int) r.otherPreset;
             bank.heldAtUnit(location, r.heldDump, r.heldName, replaced ? r.dumpBefore : juce::MemoryBlock(), from);

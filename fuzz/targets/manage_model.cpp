@@ -671,15 +671,12 @@ private:
                 auto held = misnamed ? UnitLocation{w.dump, "Misstored"} : unit[(size_t) l];
                 unit[(size_t) l] = held;
                 note("store at " + juce::String(l) + " differs");
-                // As the traffic tells it: the content written under a name
-                // the unit chose is the preset written; a new name alone kept
-                // its preset under the unit's name; an emptied location named
-                // at the panel is the unit's own preset.
-                const bool cleared = (s->flags & PresetBankSlot::cleared) != 0;
-                const bool contentWritten = (s->flags & PresetBankSlot::contentReplaced) != 0;
+                // As the traffic tells it: a name the unit chose makes another
+                // preset, but for a new name alone, whose preset it kept.
+                const bool contentWritten =
+                    (s->flags & (PresetBankSlot::cleared | PresetBankSlot::contentReplaced)) != 0;
                 const int from = ! misnamed        ? PresetBankImage::ownWrite
-                                 : cleared        ? PresetBankImage::anothersPreset
-                                 : contentWritten ? PresetBankImage::writtenUnitsName
+                                 : contentWritten ? PresetBankImage::anothersPreset
                                                   : PresetBankImage::ownContentOtherName;
                 bank.heldAtUnit(l, blockOf(held.dump), held.name, {}, from);
                 heard(l);

@@ -712,22 +712,6 @@ TEST(PresetBankImage, APresetRenamedAndMovedIsNamedAsTheViewsOnlyCopy)
     EXPECT_TRUE(u.bank.onlyInView().empty());
 }
 
-// What Save wrote, read back under a name the unit chose, is the preset
-// written: when another writer then stores over its other copy, the working
-// copy still holds it where the unit does.
-TEST(PresetBankImage, AStoreTheUnitNamedOtherwiseHoldsThePresetWritten)
-{
-    TaggedBank t(6);
-    ASSERT_TRUE(t.bank.place(2, "File", TaggedBank::tag("F")));
-    t.bank.heldAtUnit(2, TaggedBank::tag("F misnamed"), "Misnamed", {}, PresetBankImage::writtenUnitsName);
-    ASSERT_TRUE(t.bank.copyTo({2}, 4));
-    t.bank.markStored(4, TaggedBank::tag("F"));
-    ASSERT_TRUE(t.bank.clear(2));
-    t.bank.takeRead(4, "Other", TaggedBank::tag("Other"));
-    EXPECT_EQ(t.at(2), "F misnamed") << "the clear gives way to the unit's copy";
-    EXPECT_TRUE(t.bank.findLostPresets().isEmpty());
-}
-
 // An edit over a preset's last sure copy while a write of Save's not heard to
 // end may hold it elsewhere is no removal of it: the copy the edit went over
 // waits on the clipboard, whatever a read there then finds.
