@@ -1195,6 +1195,21 @@ void PresetBankImage::noteReplacedCopies(const State& after)
             continue;
         replacedCopies.push_back({was->preset, std::make_shared<const PresetBankSlot>(std::move(copy)), (int) l});
     }
+    // A Cut gone back where the unit was last seen to hold its preset: the
+    // item is that preset's copy, should the news take the unit's.
+    if (state.clipboardCut)
+        for (size_t k = 0; k < state.clipboard.size(); ++k)
+        {
+            const auto& item = state.clipboard[k];
+            const bool stays = after.clipboardCut && std::find(after.clipboard.begin(), after.clipboard.end(), item) !=
+                                                         after.clipboard.end();
+            if (stays || item->preset == 0 || item->dump.isEmpty() || ! holds(after, item->preset))
+                continue;
+            auto copy = *item;
+            copy.leftBy = 0;
+            replacedCopies.push_back(
+                {item->preset, std::make_shared<const PresetBankSlot>(std::move(copy)), state.cutFrom[(int) k]});
+        }
     // The oldest go first: a read has most likely found their presets since.
     constexpr size_t kept = 512;
     if (replacedCopies.size() > kept)

@@ -664,6 +664,22 @@ TEST(PresetBankImage, ACopyAnEditWentOverComesBackWhenTheUnitsNewsTookItsOtherCo
     }
 }
 
+// A Cut that went back (a new Copy took the clipboard) where the unit was
+// last seen to hold its preset: news that the unit holds another there
+// brings the cut preset back on the clipboard.
+TEST(PresetBankImage, ACutGoneBackIsKeptWhenNewsTellsItsPlaceWasStoredOver)
+{
+    TaggedBank t(6);
+    ASSERT_TRUE(t.bank.cut({1}));
+    ASSERT_TRUE(t.bank.copy({3}));
+    ASSERT_EQ(t.bank.getFlags(1), 0) << "back as the unit's";
+    t.bank.takeRead(1, "Panel", TaggedBank::tag("Panel"));
+    ASSERT_TRUE(t.bank.clipboardHoldsCut());
+    ASSERT_EQ(t.bank.getClipboard().size(), 1);
+    EXPECT_EQ(t.bank.getClipboard()[0]->dump.toString(), "U1");
+    EXPECT_TRUE(t.bank.findLostPresets().isEmpty());
+}
+
 // While the news is unread, the copy is named as maybe the only one, kept at
 // a lost link, and back on the clipboard after it only if the unit holds
 // its preset nowhere.
