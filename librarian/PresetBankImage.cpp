@@ -280,22 +280,15 @@ bool PresetBankImage::commit(Draft&& d)
     // the act went over then waits on the clipboard until a read tells.
     for (auto& r : d.removals)
     {
-        if (holds(d.state, r.preset) || d.restored.count(r.preset) != 0)
-            continue;
-        if (! maybeUnderUnheardWrite(r.preset, r.location) || ! inBank(r.location, state) ||
+        if (holds(d.state, r.preset) || d.restored.count(r.preset) != 0 ||
+            ! maybeUnderUnheardWrite(r.preset, r.location) || ! inBank(r.location, state) ||
             state.slots[(size_t) r.location]->preset != r.preset)
-        {
-            removals.push_back(r);
             continue;
-        }
         auto item = *state.slots[(size_t) r.location];
         if (item.dump.isEmpty() && (item.flags & userContent) == 0)
             item.setDump(unit[(size_t) r.location].dump);
         if (item.dump.isEmpty())
-        {
-            removals.push_back(r);
             continue;
-        }
         item.leftBy = 0;
         item.stored = false;
         if (! d.state.clipboardCut)
@@ -307,6 +300,9 @@ bool PresetBankImage::commit(Draft&& d)
         d.state.clipboard.push_back(std::make_shared<const PresetBankSlot>(std::move(item)));
         d.state.cutFrom.add(r.location);
     }
+    for (auto& r : d.removals)
+        if (! holds(d.state, r.preset) && d.restored.count(r.preset) == 0)
+            removals.push_back(r);
     for (auto [p, at] : d.placedNow)
         placed[p] = at;
     if (d.fromFile)
