@@ -1439,9 +1439,14 @@ PresetBankImage::KeptChange PresetBankImage::keptChange(int location, const Slot
         }
     // A new name alone whose preset the unit took under a name of its own:
     // the content there is what the new name goes with.
+    // So does a new name alone whose write was not heard to end: a name
+    // alone leaves the content as it was before the write.
     if (k.unitLocationOfPreset < 0 && s->preset != 0 && s->dump.isEmpty() &&
         (s->flags & PresetBankSlot::cleared) == 0 && inBank(location, state))
-        copyBlock(k.unitDumpOfPreset, unit[(size_t) location].dump);
+    {
+        const auto& u = unit[(size_t) location];
+        copyBlock(k.unitDumpOfPreset, ! u.dump.isEmpty() || ! u.writeUnknown ? u.dump : u.beforeWriteDump);
+    }
     return k;
 }
 

@@ -749,6 +749,26 @@ TEST(PresetBankImage, AnEditOverAPresetAWriteNotHeardToEndMayHoldIsNoRemovalOfIt
     }
 }
 
+// A new name alone whose write was not heard to end when the link went, then
+// stored over at the panel: the content it named, as before the write, goes
+// on the clipboard under the new name when the changes are taken.
+TEST(PresetBankImage, ARenameWhoseWriteWasNotHeardIsKeptWhenStoredOverWhileTheLinkIsDown)
+{
+    TaggedBank t(6);
+    t.bank.mayHaveChanged(4);
+    ASSERT_TRUE(t.bank.rename(4, "New name"));
+    t.bank.writeUnconfirmed(4);
+    t.bank.keepChanges();
+
+    t.bank.open({"U0", "U1", "U2", "U3", "Panel", "U5"});
+    t.bank.takeRead(4, "Panel", TaggedBank::tag("Panel"));
+    t.bank.restoreKeptChanges();
+    EXPECT_EQ(t.at(4), "Panel");
+    ASSERT_TRUE(t.bank.clipboardHoldsCut());
+    EXPECT_EQ(t.bank.getClipboard()[0]->name, "New name");
+    EXPECT_EQ(t.bank.getClipboard()[0]->dump.toString(), "U4");
+}
+
 // A Save whose check read back another preset than it wrote: the unit holds
 // that now. The change stays to be saved again, a revert shows what the unit
 // holds, and a new name waiting to be saved is kept.
