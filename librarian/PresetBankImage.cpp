@@ -1424,9 +1424,12 @@ PresetBankImage::KeptChange PresetBankImage::keptChange(int location, const Slot
                 k.removedBy = r.act;
     }
     // The unit's news not read since may have stored over where it held it.
+    // Renamed and put elsewhere, only the unit's copies under that name count.
+    const bool renamedAway = (s->flags & PresetBankSlot::nameChanged) != 0 && (s->flags & userContent) != 0;
     bool surely = false;
-    for (auto& u : unit)
-        surely = surely || (u.preset == s->preset && ! u.inDoubt);
+    for (size_t h = 0; h < unit.size(); ++h)
+        surely = surely || (unit[h].preset == s->preset && ! unit[h].inDoubt &&
+                            (! renamedAway || unitNames[(int) h].trim() == s->name.trim()));
     k.onlyCopy = s->preset != 0 && mustStay(s->preset, {}, {}) && ! surely;
     for (size_t h = 0; h < unit.size(); ++h)
         if (inBank(location, state) && (int) h != location && unit[h].preset == unit[(size_t) location].preset)
@@ -1507,10 +1510,13 @@ juce::Array<int> PresetBankImage::keptLocationsChangedAtUnit() const
 std::vector<PresetBankImage::OnlyCopy> PresetBankImage::keptOnlyCopies() const
 {
     std::vector<OnlyCopy> out;
-    auto onUnitNow = [this](const juce::MemoryBlock& dump)
+    // A renamed preset is held only where the unit has it under that name.
+    auto onUnitNow = [this](const juce::MemoryBlock& dump, const PresetBankSlot& slot)
     {
-        for (auto& u : unit)
-            if (! dump.isEmpty() && ! u.dump.isEmpty() && sameContent(u.dump, dump))
+        const bool renamed = (slot.flags & PresetBankSlot::nameChanged) != 0;
+        for (size_t h = 0; h < unit.size(); ++h)
+            if (! dump.isEmpty() && ! unit[h].dump.isEmpty() && sameContent(unit[h].dump, dump) &&
+                (! renamed || unitNames[(int) h].trim() == slot.name.trim()))
                 return true;
         return false;
     };
@@ -1527,7 +1533,7 @@ std::vector<PresetBankImage::OnlyCopy> PresetBankImage::keptOnlyCopies() const
                     out.push_back({list == &kept ? k.location : -1, k.slot->name.trim(), ! k.onlyCopy});
                 continue;
             }
-            if (onUnitNow(k.slot->dump))
+            if (onUnitNow(k.slot->dump, *k.slot))
                 continue;
             // The unit held it as the link went, and holds something else there now.
             bool goneSince = false;
@@ -1639,8 +1645,10 @@ int PresetBankImage::restoreKeptChanges()
             if (it != renewed.end())
                 return it->second;
             int32_t p = 0;
+            const bool renamed = (k.slot->flags & PresetBankSlot::nameChanged) != 0;
             for (size_t h = 0; h < unit.size() && p == 0; ++h)
-                if (! k.slot->dump.isEmpty() && ! unit[h].dump.isEmpty() && sameContent(unit[h].dump, k.slot->dump))
+                if (! k.slot->dump.isEmpty() && ! unit[h].dump.isEmpty() && sameContent(unit[h].dump, k.slot->dump) &&
+                    (! renamed || unitNames[(int) h].trim() == k.slot->name.trim()))
                     p = unit[h].preset;
             // A new name alone stays over whatever the unit holds there; where
             // the unit changed, the preset it named is not known to the view.

@@ -769,6 +769,26 @@ TEST(PresetBankImage, ARenameWhoseWriteWasNotHeardIsKeptWhenStoredOverWhileTheLi
     EXPECT_EQ(t.bank.getClipboard()[0]->dump.toString(), "U4");
 }
 
+// A copy renamed, kept at a lost link: the unit holds its content only under
+// the old name, so the offer names it as the changes' only copy, and taking
+// them puts it back.
+TEST(PresetBankImage, AKeptRenamedCopyIsNamedByTheOfferThoughItsContentIsOnTheUnit)
+{
+    TaggedBank t(6);
+    ASSERT_TRUE(t.bank.copyTo({1}, 4));
+    ASSERT_TRUE(t.bank.rename(4, "New name"));
+    t.bank.keepChanges();
+    t.bank.open({"U0", "U1", "U2", "U3", "U4", "U5"});
+    t.readForOffer();
+    bool named = false;
+    for (auto& c : t.bank.keptOnlyCopies())
+        named = named || c.name == "New name";
+    EXPECT_TRUE(named);
+    t.bank.restoreKeptChanges();
+    EXPECT_EQ(t.bank.getSlot(4)->name, "New name");
+    EXPECT_EQ(t.at(4), "U1");
+}
+
 // A Save whose check read back another preset than it wrote: the unit holds
 // that now. The change stays to be saved again, a revert shows what the unit
 // holds, and a new name waiting to be saved is kept.
