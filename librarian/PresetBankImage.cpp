@@ -934,6 +934,15 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
             goneAtUnit.erase(u.preset);
             copyBlock(u.dump, dump);
         }
+        else if (u.beforeWrite != 0 && u.beforeWriteDump.isEmpty() && u.written == 0 &&
+                 (now.flags & userContent) == 0 && now.preset == u.beforeWrite)
+        {
+            // A new name alone, its write not heard to end, over a preset never
+            // read: a name does not change the content, so this is that preset.
+            u.preset = u.beforeWrite;
+            goneAtUnit.erase(u.preset);
+            copyBlock(u.dump, dump);
+        }
         else
             newsUnderChange = newsAt(location, dump);
     }

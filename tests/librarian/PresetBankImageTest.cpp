@@ -789,6 +789,21 @@ TEST(PresetBankImage, AKeptRenamedCopyIsNamedByTheOfferThoughItsContentIsOnTheUn
     EXPECT_EQ(t.at(4), "U1");
 }
 
+// A new name alone over a location never read, its write not heard to end:
+// a read there finds that preset (a name does not change the content), not
+// another's, and the preset is not lost.
+TEST(PresetBankImage, AReadAfterARenameWhoseWriteWasNotHeardFindsThatPreset)
+{
+    TaggedBank t(6);
+    t.bank.releaseUnitDump(3);
+    ASSERT_TRUE(t.bank.rename(3, "New name"));
+    t.bank.writeUnconfirmed(3);
+    t.bank.takeRead(3, "New name", TaggedBank::tag("U3"));
+    EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
+    EXPECT_EQ(t.bank.getSlot(3)->name, "New name");
+    EXPECT_EQ(t.at(3), "U3");
+}
+
 // A Save whose check read back another preset than it wrote: the unit holds
 // that now. The change stays to be saved again, a revert shows what the unit
 // holds, and a new name waiting to be saved is kept.
