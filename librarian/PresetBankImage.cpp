@@ -1089,6 +1089,8 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
         return;
     auto& u = unit[(size_t) location];
     const int32_t old = u.preset;
+    // The preset a new name alone named, also after a write not heard to end.
+    const int32_t named = u.writeUnknown && u.beforeWrite != 0 ? u.beforeWrite : old;
     // The unit did not take the write: it holds what it held.
     const auto* before = ! u.dump.isEmpty() ? &u.dump : dumpHeldOf(old);
     if (before != nullptr && ! readBack.isEmpty() && sameContent(*before, readBack))
@@ -1127,7 +1129,7 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
     if (from == anothersPreset)
         sameAsReadElsewhere(location);
     auto s = *state.slots[(size_t) location];
-    if ((s.flags & userContent) == 0 && (s.flags & PresetBankSlot::nameChanged) != 0 && s.preset == old &&
+    if ((s.flags & userContent) == 0 && (s.flags & PresetBankSlot::nameChanged) != 0 && s.preset == named &&
         ! renamed.isEmpty())
     {
         // Only the name went, yet the unit stored something else over the
@@ -1136,7 +1138,7 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
         s.setDump(renamed);
         s.flags |= PresetBankSlot::contentReplaced;
     }
-    else if ((s.flags & userContent) == 0 && (s.flags & PresetBankSlot::nameChanged) != 0 && s.preset == old &&
+    else if ((s.flags & userContent) == 0 && (s.flags & PresetBankSlot::nameChanged) != 0 && s.preset == named &&
              from == ownContentOtherName)
     {
         // The unit took the preset's own content under a name other than the

@@ -804,6 +804,23 @@ TEST(PresetBankImage, AReadAfterARenameWhoseWriteWasNotHeardFindsThatPreset)
     EXPECT_EQ(t.at(3), "U3");
 }
 
+// A new name alone whose first write was not heard to end, then stored by the
+// unit under a name of its own: the renamed preset stays the view's, named as
+// its only copy.
+TEST(PresetBankImage, ARenameTheUnitStoredUnderItsOwnNameAfterAnUnheardWriteStaysTheViews)
+{
+    TaggedBank t(6);
+    ASSERT_TRUE(t.bank.rename(1, "New name"));
+    t.bank.writeUnconfirmed(1);
+    t.bank.heldAtUnit(1, TaggedBank::tag("U1 misnamed"), "Misnamed", {}, PresetBankImage::ownContentOtherName);
+    EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
+    EXPECT_EQ(t.bank.getSlot(1)->name, "New name");
+    bool named = false;
+    for (auto& c : t.bank.onlyInView())
+        named = named || c.name == "New name";
+    EXPECT_TRUE(named);
+}
+
 // A Save whose check read back another preset than it wrote: the unit holds
 // that now. The change stays to be saved again, a revert shows what the unit
 // holds, and a new name waiting to be saved is kept.
