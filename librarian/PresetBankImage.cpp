@@ -272,6 +272,22 @@ void PresetBankImage::removeAt(Draft& d, int location, PresetRemoval::Act act) c
         d.removals.push_back({s.preset, location, act, s.name});
 }
 
+void PresetBankImage::keepAsCut(State& s, PresetBankSlot item, int from)
+{
+    // What the working copy keeps for the user: a Copy on the clipboard
+    // gives way, a Cut takes it beside its own items.
+    if (! s.clipboardCut)
+    {
+        s.clipboard.clear();
+        s.cutFrom.clearQuick();
+        s.clipboardCut = true;
+    }
+    item.leftBy = 0;
+    item.stored = false;
+    s.clipboard.push_back(std::make_shared<const PresetBankSlot>(std::move(item)));
+    s.cutFrom.add(from);
+}
+
 bool PresetBankImage::commit(Draft&& d)
 {
     // An act removes a preset only when it took its last copy.
@@ -289,16 +305,7 @@ bool PresetBankImage::commit(Draft&& d)
             item.setDump(unit[(size_t) r.location].dump);
         if (item.dump.isEmpty())
             continue;
-        item.leftBy = 0;
-        item.stored = false;
-        if (! d.state.clipboardCut)
-        {
-            d.state.clipboard.clear();
-            d.state.cutFrom.clearQuick();
-            d.state.clipboardCut = true;
-        }
-        d.state.clipboard.push_back(std::make_shared<const PresetBankSlot>(std::move(item)));
-        d.state.cutFrom.add(r.location);
+        keepAsCut(d.state, std::move(item), r.location);
     }
     for (auto& r : d.removals)
         if (! holds(d.state, r.preset) && d.restored.count(r.preset) == 0)
@@ -821,17 +828,7 @@ void PresetBankImage::keepWhatOnlyTheUnitHolds()
     // unit still holds where the user changed the location: the change there
     // gives way, or Save would erase the preset unseen.
     auto next = state;
-    auto toClipboard = [&next](int location, const PresetBankSlot& item)
-    {
-        if (! next.clipboardCut)
-        {
-            next.clipboard.clear();
-            next.cutFrom.clearQuick();
-            next.clipboardCut = true;
-        }
-        next.clipboard.push_back(std::make_shared<const PresetBankSlot>(item));
-        next.cutFrom.add(location);
-    };
+    auto toClipboard = [&next](int location, const PresetBankSlot& item) { keepAsCut(next, item, location); };
     for (size_t h = 0; h < unit.size(); ++h)
     {
         // The preset a write of Save's went over, or the one it carried,
@@ -913,24 +910,21 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
                     return true;
             return false;
         };
+        auto wasThis = [&](int32_t p, const juce::MemoryBlock& held)
+        { return p != 0 && ! held.isEmpty() && sameContent(held, dump) && ! takenBack(p) ? p : 0; };
         if (now.preset != 0 && ! now.dump.isEmpty() && sameContent(now.dump, dump) && ! takenBack(now.preset))
         {
             u.preset = now.preset;
             seenOnUnit.insert(u.preset);
             copyBlock(u.dump, dump);
         }
-        else if (u.written != 0 && ! u.writtenDump.isEmpty() && sameContent(u.writtenDump, dump) &&
-                 ! takenBack(u.written))
+        else if (const int32_t p = wasThis(u.written, u.writtenDump) != 0 ? u.written
+                                   : wasThis(u.beforeWrite, u.beforeWriteDump) != 0 ? u.beforeWrite
+                                                                                      : 0;
+                 p != 0)
         {
-            u.preset = u.written;
-            seenOnUnit.insert(u.preset);
-            goneAtUnit.erase(u.preset);
-            copyBlock(u.dump, dump);
-        }
-        else if (u.beforeWrite != 0 && ! u.beforeWriteDump.isEmpty() && sameContent(u.beforeWriteDump, dump) &&
-                 ! takenBack(u.beforeWrite))
-        {
-            u.preset = u.beforeWrite;
+            // What the write carried, or what it went over: either is there.
+            u.preset = p;
             goneAtUnit.erase(u.preset);
             copyBlock(u.dump, dump);
         }
@@ -1170,17 +1164,7 @@ void PresetBankImage::noteIfGoneAtUnit(int32_t old)
         return;
     }
     auto next = state;
-    if (! next.clipboardCut)
-    {
-        next.clipboard.clear();
-        next.cutFrom.clearQuick();
-        next.clipboardCut = true;
-    }
-    auto item = *replaced->slot;
-    item.leftBy = 0;
-    item.stored = false;
-    next.clipboard.push_back(std::make_shared<const PresetBankSlot>(item));
-    next.cutFrom.add(replaced->location);
+    keepAsCut(next, *replaced->slot, replaced->location);
     confirmedOnUnit(old);
     takeState(std::move(next));
 }

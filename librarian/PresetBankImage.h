@@ -407,6 +407,7 @@ private:
     };
 
     Draft draft() const;
+    static void keepAsCut(State& s, PresetBankSlot item, int from);
     // Whether a drop of these cells lands inside the bank; refused with a word
     // when not.
     bool dropFits(const juce::Array<int>& sources, int target);
