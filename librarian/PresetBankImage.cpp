@@ -1641,9 +1641,13 @@ int PresetBankImage::restoreKeptChanges()
                 return it->second;
             int32_t p = 0;
             const bool renamed = (k.slot->flags & PresetBankSlot::nameChanged) != 0;
+            // A new name alone still names the preset the unit holds where
+            // it was given, under whatever name the unit shows.
+            const bool nameAlone = renamed && (k.slot->flags & userContent) == 0;
             for (size_t h = 0; h < unit.size() && p == 0; ++h)
                 if (! k.slot->dump.isEmpty() && ! unit[h].dump.isEmpty() && sameContent(unit[h].dump, k.slot->dump) &&
-                    (! renamed || unitNames[(int) h].trim() == k.slot->name.trim()))
+                    (! renamed || (nameAlone && (int) h == k.location) ||
+                     unitNames[(int) h].trim() == k.slot->name.trim()))
                     p = unit[h].preset;
             // A new name alone stays over whatever the unit holds there; where
             // the unit changed, the preset it named is not known to the view.

@@ -680,6 +680,12 @@ private:
                                                   : PresetBankImage::ownContentOtherName;
                 bank.heldAtUnit(l, blockOf(held.dump), held.name, {}, from);
                 heard(l);
+                // Content kept under a name the unit chose is still that
+                // preset, but as the unit's own: like another hand's store,
+                // it may stay on the unit rather than in the working copy.
+                if (from == PresetBankImage::anothersPreset)
+                    if (auto it = owed.find(held.dump); it != owed.end())
+                        it->second.atUnit = true;
                 break;
             }
             case 2:

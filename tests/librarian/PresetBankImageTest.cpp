@@ -789,6 +789,27 @@ TEST(PresetBankImage, AKeptRenamedCopyIsNamedByTheOfferThoughItsContentIsOnTheUn
     EXPECT_EQ(t.at(4), "U1");
 }
 
+// A new name alone kept at a lost link and taken back is still the unit's
+// preset there, not a new one over it: moved, stored and then stored over at
+// the panel, the unit's copy under the old name is kept, not erased by Save.
+TEST(PresetBankImage, ARenameKeptAtALostLinkStaysTheUnitsPresetWhenTaken)
+{
+    TaggedBank t(6);
+    ASSERT_TRUE(t.bank.rename(1, "New name"));
+    t.bank.keepChanges();
+    t.bank.open({"U0", "U1", "U2", "U3", "U4", "U5"});
+    t.readForOffer();
+    ASSERT_EQ(t.bank.restoreKeptChanges(), 1);
+    EXPECT_TRUE(t.bank.getJournal().empty()) << "a new name removes nothing";
+
+    ASSERT_TRUE(t.bank.move({1}, 4));
+    t.bank.markStored(4, TaggedBank::tag("U1"), "New name");
+    t.bank.takeRead(4, "Panel", TaggedBank::tag("Panel"));
+    EXPECT_EQ(t.at(1), "U1") << "the unit's last copy comes back where it is";
+    EXPECT_EQ(t.bank.getFlags(1), PresetBankSlot::notModified) << "and Save leaves it";
+    EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
+}
+
 // A new name alone over a location never read, its write not heard to end:
 // a read there finds that preset (a name does not change the content), not
 // another's, and the preset is not lost.
