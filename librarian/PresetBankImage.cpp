@@ -792,21 +792,71 @@ bool PresetBankImage::newsAt(int location, const juce::MemoryBlock& dump)
     // doubt is there.
     const int32_t wrote = u.writeUnknown ? u.written : 0, wentOver = u.writeUnknown ? u.beforeWrite : 0;
     ++newsHeard;
-    u.preset = newPreset();
+    auto s = *state.slots[(size_t) location];
+    const bool nameAlone = (s.flags & userContent) == 0 && (s.flags & PresetBankSlot::nameChanged) != 0;
+    if (nameAlone && dump.isEmpty())
+    {
+        // Told only that the location changed: a read tells a name given at
+        // the panel from another preset stored over the one newly named.
+        if (u.dump.isEmpty() && ! s.dump.isEmpty())
+            copyBlock(u.dump, s.dump);
+        u.inDoubt = true;
+        u.doubtNamed = true;
+        noteUnreadNews(location);
+        return false;
+    }
+    // The content of the preset a new name alone was given to, as last known.
+    juce::MemoryBlock named;
+    if (! s.dump.isEmpty())
+        copyBlock(named, s.dump);
+    else if (s.preset != 0 && s.preset == old)
+        copyBlock(named, u.dump);
+    else if (s.preset != 0 && s.preset == wentOver)
+        copyBlock(named, u.beforeWriteDump);
     u.inDoubt = false;
+    u.doubtNamed = false;
     u.unreadNews = false;
     u.writeUnknown = false;
     copyBlock(u.dump, dump);
+    if (nameAlone && s.preset != 0 && (s.preset == old || s.preset == wentOver) && ! named.isEmpty() &&
+        ! dump.isEmpty() && sameButForName(named, dump))
+    {
+        // The preset named, under a name another hand gave it: the user's new
+        // name still names it.
+        u.preset = s.preset;
+        goneAtUnit.erase(u.preset);
+        for (auto p : {old, wrote})
+            if (p != 0 && p != u.preset)
+                noteIfGoneAtUnit(p);
+        keepWhatOnlyTheUnitHolds();
+        return false;
+    }
+    u.preset = newPreset();
     seenOnUnit.insert(u.preset);
     names[u.preset] = unitNames[location];
-    auto s = *state.slots[(size_t) location];
-    const bool under = (s.flags & userContent) != 0;
+    const bool under = (s.flags & userContent) != 0 || nameAlone;
     if (under)
         storedUnderChange.insert(u.preset);
-    else
+    if (nameAlone)
     {
-        // A new name given to the preset replaced goes with it: the unit's
-        // new preset shows as the unit names it.
+        // The new name was for the preset replaced, not for what the unit
+        // holds now, which it must not be written onto. Where that preset's
+        // content is known it is its one copy, saved whole under the new
+        // name once the unit's own may go; else the name names nothing.
+        if (! named.isEmpty())
+        {
+            s.setDump(named);
+            s.flags |= PresetBankSlot::contentReplaced;
+        }
+        else
+            s.preset = 0;
+        s.stored = false;
+        setSlot(location, s);
+    }
+    else if (! under)
+    {
+        // Left as the unit had it: the unit's new preset shows as the unit
+        // names it.
         s.preset = u.preset;
         s.setDump(dump);
         s.stored = false;
@@ -882,18 +932,27 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
     newsUnderChange = false;
     if (! inBank(location, state))
         return false;
+    const auto knownName = unitNames[location].trim();
     unitNames.set(location, unitName);
     auto& u = unit[(size_t) location];
     const bool doubted = u.inDoubt, writeUnknown = u.writeUnknown, unreadNews = u.unreadNews;
+    const int32_t unitPresetBefore = u.preset;
+    bool news = false;
     u.inDoubt = false;
+    u.doubtNamed = false;
     u.unreadNews = false;
     u.writeUnknown = false;
     const auto nowRef = state.slots[(size_t) location];
     const auto& now = *nowRef;
+    // A new name alone over a preset never read: the unit still showing the
+    // name it had then tells that preset, a name of another that it went.
+    const bool nameAloneUnderSameName = (now.flags & userContent) == 0 &&
+                                        (now.flags & PresetBankSlot::nameChanged) != 0 &&
+                                        knownName.isNotEmpty() && knownName == unitName.trim();
     // Another content than the one kept of the unit's preset there: another
     // writer stored meanwhile.
     if (! u.dump.isEmpty() && ! sameBlock(u.dump, dump))
-        newsUnderChange = newsAt(location, dump);
+        newsUnderChange = newsAt(location, dump), news = true;
     else if (! u.dump.isEmpty())
         copyBlock(u.dump, dump);
     else if (writeUnknown)
@@ -938,10 +997,11 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
             copyBlock(u.dump, dump);
         }
         else
-            newsUnderChange = newsAt(location, dump);
+            newsUnderChange = newsAt(location, dump), news = true;
     }
-    else if (doubted && (unreadNews || (dumpHeldOf(u.preset) != nullptr && ! sameContent(*dumpHeldOf(u.preset), dump))))
-        newsUnderChange = newsAt(location, dump);
+    else if (doubted && ((unreadNews && ! nameAloneUnderSameName) ||
+                         (dumpHeldOf(u.preset) != nullptr && ! sameContent(*dumpHeldOf(u.preset), dump))))
+        newsUnderChange = newsAt(location, dump), news = true;
     else
         copyBlock(u.dump, dump);
     sameAsReadElsewhere(location);
@@ -952,11 +1012,14 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
     names[u.preset] = unitName;
     auto s = *state.slots[(size_t) location];
     // What the user placed, cleared or named meanwhile is the user's: the
-    // unit's old dump or name must not come back under it.
-    if ((s.flags & userContent) != 0)
+    // unit's old dump or name must not come back under it. Nor is a new name
+    // whose preset went the name of what the unit holds now.
+    if ((s.flags & userContent) != 0 || (s.preset == 0 && s.flags != PresetBankSlot::notModified))
         return false;
-    // A location left as the unit has it stands for the unit's preset.
-    if (s.flags == PresetBankSlot::notModified)
+    // A location left as the unit has it stands for the unit's preset; so
+    // does a new name given to what the unit held there, once a read settles
+    // which preset that is.
+    if (s.flags == PresetBankSlot::notModified || (! news && s.preset == unitPresetBefore))
         s.preset = u.preset;
     s.setDump(dump);
     const bool nameIsTheUnits = (s.flags & PresetBankSlot::nameChanged) == 0;
@@ -1024,6 +1087,7 @@ void PresetBankImage::mayHaveChanged(int location)
         // Under the user's change too: the preset counted on the unit there
         // may be gone, which a close must not pass over.
         unit[(size_t) l].inDoubt = true;
+        unit[(size_t) l].doubtNamed = unit[(size_t) l].doubtNamed || location >= 0;
         auto s = *state.slots[(size_t) l];
         noteUnreadNews(l);
         if ((s.flags & userContent) != 0 || s.dump.isEmpty())
@@ -1048,16 +1112,17 @@ void PresetBankImage::noteUnreadNews(int location)
 {
     // The user's change went over a preset the view never read: a read after
     // the news cannot tell that preset from one stored there since, which
-    // must not be written over unseen.
+    // must not be written over unseen, nor renamed.
     auto& u = unit[(size_t) location];
-    if (u.dump.isEmpty() && ! u.writeUnknown && (state.slots[(size_t) location]->flags & userContent) != 0)
+    if (u.dump.isEmpty() && ! u.writeUnknown &&
+        (state.slots[(size_t) location]->flags & (userContent | PresetBankSlot::nameChanged)) != 0)
         u.unreadNews = true;
 }
 
 void PresetBankImage::newsWasAt(int location)
 {
     for (int l = 0; l < getSlotCount(); ++l)
-        if (l != location)
+        if (l != location && ! unit[(size_t) l].doubtNamed)
             unit[(size_t) l].inDoubt = unit[(size_t) l].unreadNews = false;
     // Where Save's write was not heard to end, the news may be another's
     // store after it: read before it is written again.
@@ -1090,6 +1155,7 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
     if (before != nullptr && ! readBack.isEmpty() && sameContent(*before, readBack))
     {
         u.inDoubt = false;
+        u.doubtNamed = false;
         u.unreadNews = false;
         u.writeUnknown = false;
         copyBlock(u.dump, readBack);
@@ -1114,6 +1180,7 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
             storedUnderChange.insert(u.preset);
     }
     u.inDoubt = false;
+    u.doubtNamed = false;
     u.unreadNews = false;
     u.writeUnknown = false;
     copyBlock(u.dump, readBack);
@@ -1244,6 +1311,7 @@ void PresetBankImage::writeUnconfirmed(int location)
     copyBlock(u.writtenDump, carried ? slot.dump : juce::MemoryBlock());
     u.preset = newPreset();
     u.inDoubt = false;
+    u.doubtNamed = false;
     u.unreadNews = false;
     u.writeUnknown = true;
     u.dump.reset();
@@ -1280,6 +1348,7 @@ void PresetBankImage::markStored(int location, const juce::MemoryBlock& readBack
             }
     u.preset = s.preset;
     u.inDoubt = false;
+    u.doubtNamed = false;
     u.unreadNews = false;
     u.writeUnknown = false;
     copyBlock(u.dump, readBack);
@@ -1312,13 +1381,17 @@ PresetBankImage::WriteCheck PresetBankImage::checkWriteOn(const std::vector<Unit
     // which the user's content would overwrite unseen: read it first.
     // So may a write of Save's that was not heard to end: the unit may still
     // hold what it went over.
-    w.readFirst =
-        (unitNow[(size_t) location].inDoubt || unitNow[(size_t) location].writeUnknown) && (s.flags & userContent) != 0;
+    // After news, so may a new name alone, written onto whatever the unit
+    // holds there: it must be the preset named.
+    const bool nameAlone = (s.flags & userContent) == 0 && (s.flags & PresetBankSlot::nameChanged) != 0;
+    w.readFirst = ((unitNow[(size_t) location].inDoubt || unitNow[(size_t) location].writeUnknown) &&
+                   (s.flags & userContent) != 0) ||
+                  (unitNow[(size_t) location].inDoubt && nameAlone);
     w.writable = true;
     // The same preset under a new name, or one no one needs kept.
     if (s.flags == 0 || s.preset == p || ! mustStay(p, {}, {}))
         return w;
-    for (size_t m = 0; m < unitNow.size(); ++m)
+    for (size_t m = 0; m < unitNow.size() && ! nameAlone; ++m)
         if ((int) m != location && unitNow[m].preset == p)
             return w;
     w.writable = false;

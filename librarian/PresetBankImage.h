@@ -134,6 +134,9 @@ public:
     // read from; by default byte for byte.
     using ContentComparer = std::function<bool(const juce::MemoryBlock& a, const juce::MemoryBlock& b)>;
     void setContentComparer(ContentComparer comparer) { sameContent = std::move(comparer); }
+    // The same, whatever name each dump carries: a name given at the panel
+    // leaves the preset what it was.
+    void setNameBlindComparer(ContentComparer comparer) { sameButForName = std::move(comparer); }
 
     // Null for an index outside the bank. Valid until the next edit.
     const PresetBankSlot* getSlot(int index) const;
@@ -363,6 +366,9 @@ private:
         int32_t preset = 0;
         // The unit's news since: it may hold another preset there.
         bool inDoubt = false;
+        // That news named this location: later news elsewhere does not
+        // settle it, only a read does.
+        bool doubtNamed = false;
         // The news came while the user's change stood over a preset never
         // read there: whatever a read finds is taken as another's.
         bool unreadNews = false;
@@ -454,6 +460,7 @@ private:
 
     State state;
     ContentComparer sameContent = sameBlock;
+    ContentComparer sameButForName = sameBlock;
     mutable juce::CriticalSection lock;
     juce::ListenerList<Listener> listeners;
     juce::String refusal;

@@ -60,6 +60,8 @@ void PresetBankTraffic::begin()
     // is the same.
     bank.setContentComparer([this](const juce::MemoryBlock& a, const juce::MemoryBlock& b)
                             { return LocationStore::holdsWhatWasWritten(a, b, std::nullopt, connectedModel()); });
+    bank.setNameBlindComparer([this](const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+                              { return LocationStore::sameButForName(a, b, connectedModel()); });
     saveIndex = -1;
     readState = ReadState::idle;
     saveState = SaveState::idle;
@@ -912,6 +914,10 @@ void PresetBankTraffic::storeEnded(const LocationStore::Result& r)
 
 void PresetBankTraffic::storeWithheld(int32_t other)
 {
+    // The unit went there at its panel, which may store there next: that
+    // stays in doubt whatever news comes later from elsewhere.
+    if (juce::isPositiveAndBelow(other, bank.getSlotCount()))
+        bank.mayHaveChanged(other);
     const auto where = listener != nullptr && juce::isPositiveAndBelow(other, bank.getSlotCount())
                            ? "location " + listener->locationNumber(other).trim()
                            : juce::String("another location");

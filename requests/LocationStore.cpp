@@ -43,6 +43,19 @@ uint8_t modelOfDump(const juce::MemoryBlock& dump, uint8_t otherwise)
 {
     return dump.getSize() > 4 ? static_cast<const uint8_t*>(dump.getData())[4] : otherwise;
 }
+
+bool sameBesideName(const juce::MemoryBlock& a, const juce::MemoryBlock& b, uint8_t model)
+{
+    const size_t from = nameFieldStart(model), to = nameFieldEnd(model);
+    if (a.getSize() != b.getSize())
+        return false;
+    const auto* pa = static_cast<const uint8_t*>(a.getData());
+    const auto* pb = static_cast<const uint8_t*>(b.getData());
+    for (size_t i = 0; i < a.getSize(); ++i)
+        if ((i < from || i >= to) && pa[i] != pb[i])
+            return false;
+    return true;
+}
 } // namespace
 
 LocationStore::LocationStore(PresetManager& m) : manager(m) {}
@@ -60,16 +73,17 @@ bool LocationStore::holdsWhatWasWritten(const juce::MemoryBlock& readBack, const
         return false;
     const auto& a = sent.getSourceImage();
     const auto& b = unit.getSourceImage();
-    if (a.getSize() != b.getSize())
+    if (! sameBesideName(a, b, model))
         return false;
-    const auto* pa = static_cast<const uint8_t*>(a.getData());
-    const auto* pb = static_cast<const uint8_t*>(b.getData());
-    const size_t from = nameFieldStart(model), to = nameFieldEnd(model);
-    for (size_t i = 0; i < a.getSize(); ++i)
-        if ((i < from || i >= to) && pa[i] != pb[i])
-            return false;
     const auto expected = name.has_value() ? shownName(*name, model) : nameOfImage(a, model);
     return nameOfImage(b, model) == expected;
+}
+
+bool LocationStore::sameButForName(const juce::MemoryBlock& a, const juce::MemoryBlock& b, uint8_t model)
+{
+    PresetTranslator first, second;
+    return first.readSysEx(a, modelOfDump(a, model)) && second.readSysEx(b, modelOfDump(b, model)) &&
+           sameBesideName(first.getSourceImage(), second.getSourceImage(), model);
 }
 
 bool LocationStore::start(const Store& s)

@@ -110,6 +110,8 @@ public:
     // connected unit's.
     static bool holdsWhatWasWritten(const juce::MemoryBlock& readBack, const juce::MemoryBlock& written,
                                     const std::optional<juce::String>& name, uint8_t model);
+    // The same image beside the name field, whatever either is named.
+    static bool sameButForName(const juce::MemoryBlock& a, const juce::MemoryBlock& b, uint8_t model);
 
 private:
     void requestEvent(const RequestEvent& event) override;

@@ -2330,6 +2330,32 @@ TEST(ManageLosses, ANewNameTheUnitStoredOtherwiseIsNamedAtTheCloseAndSavedAgain)
     EXPECT_EQ(r.rig.unit.getPresetImage(d8).getSize(), r.originals[d8].getSize());
 }
 
+// The user renames a location, the panel stores another preset there and the
+// view is kept open: Save does not give the panel's preset the new name, and
+// the renamed preset waits in the view under it.
+TEST(ManageLosses, ANewNameIsNotWrittenOntoAPresetThePanelStoredThereSince)
+{
+    EditRig r;
+    r.rig.onDeviceResync = [&r](int reason) { r.view.handleDeviceResync(reason); };
+    const int l = 30;
+    r.select({l});
+    r.cell(l).setTexts(r.cell(l).getNumberText(), "New name");
+    r.view.getGrid().cellNameCommitted(&r.cell(l));
+    r.settle();
+    ASSERT_EQ(r.view.getBankImage().getFlags(l), PresetBankSlot::nameChanged);
+    const auto renamed = r.rig.unit.getPresetDump(l);
+    storeAtPanelAndKeep(r, l);
+    const auto panels = r.rig.unit.getPresetImage(l);
+    ASSERT_NE(panels, r.originals[l]);
+
+    saveFlagged(r);
+    EXPECT_EQ(r.rig.unit.getPresetImage(l), panels) << r.view.getResultText();
+    EXPECT_TRUE(r.view.getResultText().contains("Location 31: not written")) << r.view.getResultText();
+    EXPECT_EQ(r.cell(l).getNameText().trim(), "New name");
+    EXPECT_NE(r.view.getBankImage().getFlags(l) & PresetBankSlot::contentReplaced, 0);
+    EXPECT_EQ(r.view.getBankImage().getSlot(l)->dump, renamed);
+}
+
 // A preset stored at the panel over a location as its new name is saved: the
 // renamed preset stays the view's, to be saved again, and no Save writes over
 // the panel's.

@@ -810,6 +810,72 @@ TEST(PresetBankImage, ARenameKeptAtALostLinkStaysTheUnitsPresetWhenTaken)
     EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
 }
 
+// A new name alone over a location the unit's news may have changed: Save
+// reads it first and writes the name only onto the preset it was given to.
+// Stored over, the renamed preset's content, where known, waits whole under
+// the new name; renamed at the panel, it is the same preset.
+TEST(PresetBankImage, ANewNameAloneIsWrittenOnlyOntoThePresetItWasGivenTo)
+{
+    struct Row
+    {
+        const char* what;
+        bool readBefore;
+        const char* unitName;
+        const char* read;
+        bool writable;
+    };
+    const Row rows[] = {
+        {"stored over at the panel", true, "Panel", "Panel", false},
+        {"renamed at the panel", true, "At panel", "U4|at panel", true},
+        {"never read, stored over", false, "Panel", "Panel", false},
+        {"never read, the name it had", false, "U4", "U4", true},
+    };
+    for (const auto& row : rows)
+    {
+        TaggedBank t(6);
+        t.bank.setNameBlindComparer([](const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+                                    { return a.toString().upToFirstOccurrenceOf("|", false, false) ==
+                                             b.toString().upToFirstOccurrenceOf("|", false, false); });
+        if (! row.readBefore)
+            t.bank.releaseUnitDump(4);
+        ASSERT_TRUE(t.bank.rename(4, "New name"));
+        t.bank.mayHaveChanged(-1);
+        ASSERT_TRUE(t.bank.checkWrite(4).readFirst) << row.what;
+        t.bank.takeRead(4, row.unitName, TaggedBank::tag(row.read));
+        EXPECT_EQ(t.bank.checkWrite(4).writable, row.writable) << row.what;
+        EXPECT_EQ(t.bank.getSlot(4)->name, "New name") << row.what;
+        EXPECT_NE(t.bank.getFlags(4), 0) << row.what << ": still the user's change";
+        if (row.readBefore && ! row.writable)
+        {
+            EXPECT_EQ(t.at(4), "U4") << "the renamed preset, whole";
+            EXPECT_NE(t.bank.getFlags(4) & PresetBankSlot::contentReplaced, 0);
+        }
+        EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << row.what;
+    }
+}
+
+// News that named a location (the unit went there at its panel as Save's
+// store was withheld) stays in doubt when later news is placed elsewhere: the
+// next Save reads it first and does not write over what the panel stored.
+// Doubt from news that named nothing is narrowed as before.
+TEST(PresetBankImage, DoubtAtALocationTheNewsNamedOutlastsNewsElsewhere)
+{
+    for (const bool named : {true, false})
+    {
+        TaggedBank t(6);
+        ASSERT_TRUE(t.bank.clear(3));
+        t.bank.releaseUnitDump(3);
+        t.bank.mayHaveChanged(named ? 3 : -1);
+        t.bank.newsWasAt(5);
+        EXPECT_EQ(t.bank.checkWrite(3).readFirst, named);
+        if (! named)
+            continue;
+        t.bank.takeRead(3, "Panel", TaggedBank::tag("Panel"));
+        EXPECT_FALSE(t.bank.checkWrite(3).writable);
+        EXPECT_TRUE(t.bank.checkWrite(3).storedByAnotherWriter);
+    }
+}
+
 // A new name alone over a location never read, its write not heard to end:
 // a read there finds that preset (a name does not change the content), not
 // another's, and the preset is not lost.
