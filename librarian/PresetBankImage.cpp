@@ -1712,16 +1712,15 @@ int PresetBankImage::restoreKeptChanges()
             auto it = renewed.find(old);
             if (it != renewed.end())
                 return it->second;
+            // The same content on the unit is the same preset, under
+            // whatever name; one under the kept name first.
             int32_t p = 0;
-            const bool renamed = (k.slot->flags & PresetBankSlot::nameChanged) != 0;
-            // A new name alone still names the preset the unit holds where
-            // it was given, under whatever name the unit shows.
-            const bool nameAlone = renamed && (k.slot->flags & userContent) == 0;
-            for (size_t h = 0; h < unit.size() && p == 0; ++h)
-                if (! k.slot->dump.isEmpty() && ! unit[h].dump.isEmpty() && sameContent(unit[h].dump, k.slot->dump) &&
-                    (! renamed || (nameAlone && (int) h == k.location) ||
-                     unitNames[(int) h].trim() == k.slot->name.trim()))
-                    p = unit[h].preset;
+            for (const bool byName : {true, false})
+                for (size_t h = 0; h < unit.size() && p == 0; ++h)
+                    if (! k.slot->dump.isEmpty() && ! unit[h].dump.isEmpty() &&
+                        sameContent(unit[h].dump, k.slot->dump) &&
+                        (! byName || unitNames[(int) h].trim() == k.slot->name.trim()))
+                        p = unit[h].preset;
             // A new name alone stays over whatever the unit holds there; where
             // the unit changed, the preset it named is not known to the view.
             if (p == 0 && k.slot->dump.isEmpty())
@@ -1741,6 +1740,18 @@ int PresetBankImage::restoreKeptChanges()
             return p;
         };
         auto isNew = [&](int32_t p) { return p != 0 && d.placedNow.count(p) != 0; };
+        // Renamed, a kept preset the unit holds under its new name nowhere is
+        // the view's alone, whatever else holds its content.
+        auto renamedNowhere = [&](const KeptChange& k)
+        {
+            if ((k.slot->flags & PresetBankSlot::nameChanged) == 0 || k.slot->dump.isEmpty())
+                return false;
+            for (size_t h = 0; h < unit.size(); ++h)
+                if (! unit[h].dump.isEmpty() && sameContent(unit[h].dump, k.slot->dump) &&
+                    unitNames[(int) h].trim() == k.slot->name.trim())
+                    return false;
+            return true;
+        };
         std::vector<std::pair<PresetBankSlot, int>> onClipboard;
         int restored = 0;
         for (auto k : kept)
@@ -1764,7 +1775,8 @@ int PresetBankImage::restoreKeptChanges()
             {
                 // The unit's preset there stays; a kept preset it holds
                 // nowhere waits on the clipboard.
-                if (isNew(s.preset) && (s.flags & PresetBankSlot::cleared) == 0 && ! s.dump.isEmpty())
+                if ((isNew(s.preset) || renamedNowhere(k)) && (s.flags & PresetBankSlot::cleared) == 0 &&
+                    ! s.dump.isEmpty())
                     onClipboard.push_back({s, k.location});
                 continue;
             }
@@ -1779,7 +1791,7 @@ int PresetBankImage::restoreKeptChanges()
         {
             auto s = *k.slot;
             s.preset = renew(k);
-            if (k.replacedCopy && ! isNew(s.preset))
+            if (k.replacedCopy && ! isNew(s.preset) && ! renamedNowhere(k))
                 continue;
             onClipboard.push_back({s, k.location});
             cutBack += k.replacedCopy ? 0 : 1;

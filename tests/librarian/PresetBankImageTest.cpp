@@ -789,6 +789,30 @@ TEST(PresetBankImage, AKeptRenamedCopyIsNamedByTheOfferThoughItsContentIsOnTheUn
     EXPECT_EQ(t.at(4), "U1");
 }
 
+// A renamed copy kept at a lost link and taken back is the same preset as its
+// content on the unit under the old name: the user's edit over that old copy
+// is no removal of it, and when another hand then stores over the renamed copy
+// the unit's old one is kept.
+TEST(PresetBankImage, ARenamedCopyTakenBackIsTheSamePresetAsItsContentOnTheUnit)
+{
+    TaggedBank t(6);
+    ASSERT_TRUE(t.bank.copyTo({1}, 4));
+    ASSERT_TRUE(t.bank.rename(4, "New name"));
+    t.bank.keepChanges();
+    t.bank.open({"U0", "U1", "U2", "U3", "U4", "U5"});
+    t.readForOffer();
+    t.bank.restoreKeptChanges();
+    ASSERT_EQ(t.at(4), "U1");
+
+    ASSERT_TRUE(t.bank.place(1, "File", TaggedBank::tag("F")));
+    t.bank.markStored(4, TaggedBank::tag("U1"), "New name");
+    t.bank.takeRead(4, "Panel", TaggedBank::tag("Panel"));
+    EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
+    ASSERT_TRUE(t.bank.clipboardHoldsCut()) << "the unit's copy at 1 waits there";
+    EXPECT_EQ(t.bank.getClipboard()[0]->dump.toString(), "U1");
+    EXPECT_EQ(t.at(1), "F");
+}
+
 // A new name alone kept at a lost link and taken back is still the unit's
 // preset there, not a new one over it: moved, stored and then stored over at
 // the panel, the unit's copy under the old name is kept, not erased by Save.
