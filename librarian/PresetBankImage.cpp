@@ -433,7 +433,14 @@ void PresetBankImage::returnCut(Draft& d) const
     for (size_t k = 0; k < d.state.clipboard.size(); ++k)
     {
         const auto& item = *d.state.clipboard[k];
-        if (item.preset == 0 || holds(d.state, item.preset, false))
+        // Held elsewhere only where the user put it, or where the unit was
+        // last seen to hold it with no news since: after news that place may
+        // hold another preset, and the Cut would be dropped for nothing.
+        bool heldSurely = false;
+        for (size_t l = 0; l < d.state.slots.size() && ! heldSurely; ++l)
+            heldSurely = d.state.slots[l]->preset == item.preset &&
+                         (d.state.slots[l]->flags != PresetBankSlot::notModified || ! unit[l].inDoubt);
+        if (item.preset == 0 || heldSurely)
             continue;
         // Back where it was cut, if that place is still empty; otherwise the
         // check refuses the edit.
@@ -818,19 +825,6 @@ bool PresetBankImage::newsAt(int location, const juce::MemoryBlock& dump)
     u.unreadNews = false;
     u.writeUnknown = false;
     copyBlock(u.dump, dump);
-    if (nameAlone && s.preset != 0 && (s.preset == old || s.preset == wentOver) && ! named.isEmpty() &&
-        ! dump.isEmpty() && sameButForName(named, dump))
-    {
-        // The preset named, under a name another hand gave it: the user's new
-        // name still names it.
-        u.preset = s.preset;
-        goneAtUnit.erase(u.preset);
-        for (auto p : {old, wrote})
-            if (p != 0 && p != u.preset)
-                noteIfGoneAtUnit(p);
-        keepWhatOnlyTheUnitHolds();
-        return false;
-    }
     u.preset = newPreset();
     seenOnUnit.insert(u.preset);
     names[u.preset] = unitNames[location];
@@ -841,9 +835,11 @@ bool PresetBankImage::newsAt(int location, const juce::MemoryBlock& dump)
     {
         // The new name was for the preset replaced, not for what the unit
         // holds now, which it must not be written onto. Where that preset's
-        // content is known it is its one copy, saved whole under the new
-        // name once the unit's own may go; else the name names nothing.
-        if (! named.isEmpty())
+        // content is known and not what the unit holds now, it is its one
+        // copy, saved whole under the new name once the unit's own may go.
+        // Else the name names nothing the view can tell: the same content
+        // may be a name given at the panel or another's store.
+        if (! named.isEmpty() && (dump.isEmpty() || ! sameButForName(named, dump)))
         {
             s.setDump(named);
             s.flags |= PresetBankSlot::contentReplaced;

@@ -584,6 +584,23 @@ TEST(PresetBankImage, KeptChangesComeBackAtTheNextOpeningWithTheCutTheyDependOn)
     EXPECT_TRUE(t.bank.findLostPresets().isEmpty());
 }
 
+// A Cut taken off the clipboard by a new one goes back unless its preset is
+// surely held elsewhere: a place the unit's news may have changed since is no
+// such place.
+TEST(PresetBankImage, ACutGoesBackThoughItsPresetIsShownWhereTheNewsMayHaveChangedIt)
+{
+    TaggedBank t(6);
+    ASSERT_TRUE(t.bank.copyTo({1}, 4));
+    t.bank.markStored(4, TaggedBank::tag("U1"), "U1");
+    t.bank.mayHaveChanged(1);
+    ASSERT_TRUE(t.bank.cut({4}));
+    ASSERT_TRUE(t.bank.copy({2}));
+    EXPECT_EQ(t.at(4), "U1") << "the Cut went back";
+    t.bank.takeRead(1, "Panel", TaggedBank::tag("Panel"));
+    EXPECT_EQ(t.at(4), "U1");
+    EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
+}
+
 // A swap that fills the place a Cut emptied: without the Cut, the kept change
 // there would erase the cut preset's only copy at the next Save.
 TEST(PresetBankImage, AChangeKeptOverACutPlaceKeepsTheCutThatHoldsItsPreset)
@@ -837,7 +854,9 @@ TEST(PresetBankImage, ARenameKeptAtALostLinkStaysTheUnitsPresetWhenTaken)
 // A new name alone over a location the unit's news may have changed: Save
 // reads it first and writes the name only onto the preset it was given to.
 // Stored over, the renamed preset's content, where known, waits whole under
-// the new name; renamed at the panel, it is the same preset.
+// the new name. The same content under another name may be a name given at
+// the panel or another's store of it: not written either, and a revert shows
+// the unit's.
 TEST(PresetBankImage, ANewNameAloneIsWrittenOnlyOntoThePresetItWasGivenTo)
 {
     struct Row
@@ -850,7 +869,7 @@ TEST(PresetBankImage, ANewNameAloneIsWrittenOnlyOntoThePresetItWasGivenTo)
     };
     const Row rows[] = {
         {"stored over at the panel", true, "Panel", "Panel", false},
-        {"renamed at the panel", true, "At panel", "U4|at panel", true},
+        {"the same content under another name", true, "At panel", "U4|at panel", false},
         {"never read, stored over", false, "Panel", "Panel", false},
         {"never read, the name it had", false, "U4", "U4", true},
     };
@@ -869,12 +888,18 @@ TEST(PresetBankImage, ANewNameAloneIsWrittenOnlyOntoThePresetItWasGivenTo)
         EXPECT_EQ(t.bank.checkWrite(4).writable, row.writable) << row.what;
         EXPECT_EQ(t.bank.getSlot(4)->name, "New name") << row.what;
         EXPECT_NE(t.bank.getFlags(4), 0) << row.what << ": still the user's change";
-        if (row.readBefore && ! row.writable)
+        if (row.readBefore && ! row.writable && juce::String(row.read) == "Panel")
         {
             EXPECT_EQ(t.at(4), "U4") << "the renamed preset, whole";
             EXPECT_NE(t.bank.getFlags(4) & PresetBankSlot::contentReplaced, 0);
         }
         EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << row.what;
+        if (juce::String(row.read).contains("|"))
+        {
+            t.bank.revert(4);
+            EXPECT_EQ(t.bank.getFlags(4), PresetBankSlot::notModified) << row.what;
+            EXPECT_EQ(t.bank.getSlot(4)->name, "At panel") << row.what;
+        }
     }
 }
 
