@@ -800,18 +800,10 @@ bool PresetBankImage::newsAt(int location, const juce::MemoryBlock& dump)
     const int32_t wrote = u.writeUnknown ? u.written : 0, wentOver = u.writeUnknown ? u.beforeWrite : 0;
     ++newsHeard;
     auto s = *state.slots[(size_t) location];
-    const bool nameAlone = (s.flags & userContent) == 0 && (s.flags & PresetBankSlot::nameChanged) != 0;
-    if (nameAlone && dump.isEmpty())
-    {
-        // Told only that the location changed: a read tells a name given at
-        // the panel from another preset stored over the one newly named.
-        if (u.dump.isEmpty() && ! s.dump.isEmpty())
-            copyBlock(u.dump, s.dump);
-        u.inDoubt = true;
-        u.doubtNamed = true;
-        noteUnreadNews(location);
-        return false;
-    }
+    // A new name alone over what a read now finds changed (below). Told only
+    // that the location changed, the name goes with the preset replaced.
+    const bool nameAlone =
+        (s.flags & userContent) == 0 && (s.flags & PresetBankSlot::nameChanged) != 0 && ! dump.isEmpty();
     // The content of the preset a new name alone was given to, as last known.
     juce::MemoryBlock named;
     if (! s.dump.isEmpty())
@@ -839,7 +831,7 @@ bool PresetBankImage::newsAt(int location, const juce::MemoryBlock& dump)
         // copy, saved whole under the new name once the unit's own may go.
         // Else the name names nothing the view can tell: the same content
         // may be a name given at the panel or another's store.
-        if (! named.isEmpty() && (dump.isEmpty() || ! sameButForName(named, dump)))
+        if (! named.isEmpty() && ! sameButForName(named, dump))
         {
             s.setDump(named);
             s.flags |= PresetBankSlot::contentReplaced;
@@ -851,8 +843,7 @@ bool PresetBankImage::newsAt(int location, const juce::MemoryBlock& dump)
     }
     else if (! under)
     {
-        // Left as the unit had it: the unit's new preset shows as the unit
-        // names it.
+        // The unit's new preset shows as the unit names it.
         s.preset = u.preset;
         s.setDump(dump);
         s.stored = false;

@@ -671,16 +671,16 @@ private:
                 auto held = misnamed ? UnitLocation{w.dump, "Misstored"} : unit[(size_t) l];
                 unit[(size_t) l] = held;
                 note("store at " + juce::String(l) + " differs");
-                // As the traffic tells it: a name the unit chose makes another
-                // preset, but for a new name alone, whose preset it kept.
+                // As the traffic tells it: what the unit holds instead of
+                // written content is another preset, a name the unit chose
+                // included; after a new name alone, whose preset it kept.
                 const bool contentWritten =
                     (s->flags & (PresetBankSlot::cleared | PresetBankSlot::contentReplaced)) != 0;
-                const int from = ! misnamed        ? PresetBankImage::ownWrite
-                                 : contentWritten ? PresetBankImage::anothersPreset
-                                                  : PresetBankImage::ownContentOtherName;
+                const int from = contentWritten ? PresetBankImage::anothersPreset : PresetBankImage::ownContentOtherName;
                 bank.heldAtUnit(l, blockOf(held.dump), held.name, {}, from);
                 heard(l);
-                // Content kept under a name the unit chose is still that
+                // Content the program takes for another's preset (a name the
+                // unit chose, or the unit's old content kept) is still that
                 // preset, but as the unit's own: like another hand's store,
                 // it may stay on the unit rather than in the working copy.
                 if (from == PresetBankImage::anothersPreset)
