@@ -379,9 +379,14 @@ private:
         // What the view keeps: its changed locations and its Cut; the others
         // stood for the unit's presets.
         keptAtLoss.clear();
+        keptNameAlone.clear();
         for (int l = 0; l < count; ++l)
             if (bank.getFlags(l) != 0)
+            {
                 keptAtLoss.insert(heldAt(l));
+                if ((bank.getFlags(l) & (PresetBankSlot::cleared | PresetBankSlot::contentReplaced)) == 0)
+                    keptNameAlone.insert(l);
+            }
         if (bank.clipboardHoldsCut())
             for (auto* item : bank.getClipboard())
                 keptAtLoss.insert(contentOf(item->dump));
@@ -431,6 +436,14 @@ private:
         const auto was = unit[(size_t) l].dump;
         unit[(size_t) l] = newPreset("Other");
         note("another writer stored " + unit[(size_t) l].name + " at " + juce::String(l));
+        // A new name alone kept as the link went names whatever the unit
+        // holds there, as it does in the open view.
+        if (! viewOpen && keptNameAlone.count(l) != 0)
+        {
+            if (auto k = keptAtLoss.find(was); k != keptAtLoss.end())
+                keptAtLoss.erase(k);
+            keptAtLoss.insert(unit[(size_t) l].dump);
+        }
         const auto now = workingCopy();
         auto it = owed.find(was);
         bool elsewhere = now.count(was) != 0 && heldAt(l) != was;
@@ -726,6 +739,7 @@ private:
     std::map<Content, Owed> owed;
     std::set<Content> removed;
     std::multiset<Content> keptAtLoss;
+    std::set<int> keptNameAlone;
     PresetBankImage bank;
     bool viewOpen = false;
     bool quitting = false;
