@@ -1169,6 +1169,7 @@ private:
         if (pullCable)
             rig.link->unplugAfter(1 + random.nextInt(40));
         storedAtPanel.clear();
+        panelStoresDuringSave.clear();
         int toWrite = 0;
         for (auto& e : before)
             toWrite += e.flags != 0 ? 1 : 0;
@@ -1243,8 +1244,9 @@ private:
         {
             const auto& e = before[i];
             // A store at the panel there during the Save put another preset
-            // there, which may share the content under its own name.
-            if (e.flags == 0 || (e.flags & PresetBankSlot::cleared) != 0 || storedAtPanel.count((int) i) != 0)
+            // there, which may share the content under its own name; a name
+            // given at the panel leaves the preset as it was.
+            if (e.flags == 0 || (e.flags & PresetBankSlot::cleared) != 0 || panelStoresDuringSave.count((int) i) != 0)
                 continue;
             const auto image = rig.unit.getPresetImage((int) i);
             const Held now{contentOfImage(image), nameOf(image, model())};
@@ -1335,7 +1337,10 @@ private:
             return;
         }
         if (kind == 0)
+        {
             rig.unit.storeFromPanel(location);
+            panelStoresDuringSave.insert(location);
+        }
         else
             rig.unit.renameFromPanel("Panel " + juce::String(random.nextInt(10000)));
         storedAtPanel.insert(location);
@@ -1829,8 +1834,10 @@ private:
     Snapshot lastSeenOpen;
     juce::Array<int> unsavedLocationsAtLoss;
     juce::Array<int> lastSources, lastTargets;
-    // Where the panel stored or renamed during the running Save.
+    // Where the panel stored or renamed during the running Save, and where
+    // it stored.
     std::set<int> storedAtPanel;
+    std::set<int> panelStoresDuringSave;
     // Where the panel stored a preset not counted yet.
     std::set<int> storedAtUnit;
     bool lastWasMove = false;
