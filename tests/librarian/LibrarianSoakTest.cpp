@@ -653,6 +653,19 @@ private:
         }
     }
 
+    // A copy an edit went over whose preset the unit may no longer hold
+    // elsewhere: the lost-link box names it as kept "before your change" at a
+    // place, so it is among the changes kept, which the offer must then put
+    // back or name.
+    void noteCopiesTheBoxKept(size_t boxesBefore)
+    {
+        for (size_t b = boxesBefore; b < dialogs.boxes.size(); ++b)
+            for (const auto& o : owed)
+                for (const auto& n : o.names)
+                    if (dialogs.boxes[b].message.contains("\"" + n + "\" (before your change at"))
+                        unsavedAtLoss.cut.push_back({o.content, n});
+    }
+
     // The working copy's flagged locations and the Cut, as the link goes.
     void noteUnsaved()
     {
@@ -1724,9 +1737,12 @@ private:
         rig.engine->refreshPortLists();
         rig.clock.advance(1001);
         rig.tick();
+        const auto boxesBefore = dialogs.boxes.size();
         rig.tickUntil([this] { return ! view.isVisible() && rig.manager->isIdle(); }, 3000);
         answerQuestions();
         const bool closed = ! view.isVisible();
+        if (closed)
+            noteCopiesTheBoxKept(boxesBefore);
         const auto changes = closed ? unsavedAtLoss : snapshot();
         checkUnitHolds("the link was lost during " + during, changes);
         if (closed && ! unsavedLocationsAtLoss.isEmpty() && random.nextBool())
