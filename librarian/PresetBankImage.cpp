@@ -1079,7 +1079,9 @@ void PresetBankImage::mayHaveChanged(int location)
         noteUnreadNews(l);
         if ((s.flags & userContent) != 0 || s.dump.isEmpty())
             continue;
-        if (unit[(size_t) l].dump.isEmpty())
+        // The slot's dump is what the unit held there only while it stands for
+        // the unit's preset, and no write of Save's left that unknown.
+        if (unit[(size_t) l].dump.isEmpty() && ! unit[(size_t) l].writeUnknown && s.preset == unit[(size_t) l].preset)
             copyBlock(unit[(size_t) l].dump, s.dump);
         s.dump.reset();
         setSlot(l, s);

@@ -925,6 +925,20 @@ TEST(PresetBankImage, DoubtAtALocationTheNewsNamedOutlastsNewsElsewhere)
     }
 }
 
+// A new name alone whose write was not heard to end, then news naming no
+// location: the read there still settles the write, and finds the preset the
+// name was given to, which Save may then name.
+TEST(PresetBankImage, NewsAfterARenameWhoseWriteWasNotHeardLeavesTheReadToSettleIt)
+{
+    TaggedBank t(6);
+    ASSERT_TRUE(t.bank.rename(4, "New name"));
+    t.bank.writeUnconfirmed(4);
+    t.bank.mayHaveChanged(-1);
+    t.bank.takeRead(4, "New name", TaggedBank::tag("U4"));
+    EXPECT_TRUE(t.bank.checkWrite(4).writable);
+    EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
+}
+
 // A new name alone over a location never read, its write not heard to end:
 // a read there finds that preset (a name does not change the content), not
 // another's, and the preset is not lost.
