@@ -788,7 +788,9 @@ TEST(PresetBankImage, ARenameWhoseWriteWasNotHeardIsKeptWhenStoredOverWhileTheLi
 
 // A copy renamed, kept at a lost link: the unit holds its content only under
 // the old name, so the offer names it as the changes' only copy, and taking
-// them puts it back.
+// them puts it back. Taken back, it is the same preset as that content on the
+// unit: the user's edit over the old copy is no removal of it, and when
+// another hand then stores over the renamed copy the unit's old one is kept.
 TEST(PresetBankImage, AKeptRenamedCopyIsNamedByTheOfferThoughItsContentIsOnTheUnit)
 {
     TaggedBank t(6);
@@ -804,22 +806,6 @@ TEST(PresetBankImage, AKeptRenamedCopyIsNamedByTheOfferThoughItsContentIsOnTheUn
     t.bank.restoreKeptChanges();
     EXPECT_EQ(t.bank.getSlot(4)->name, "New name");
     EXPECT_EQ(t.at(4), "U1");
-}
-
-// A renamed copy kept at a lost link and taken back is the same preset as its
-// content on the unit under the old name: the user's edit over that old copy
-// is no removal of it, and when another hand then stores over the renamed copy
-// the unit's old one is kept.
-TEST(PresetBankImage, ARenamedCopyTakenBackIsTheSamePresetAsItsContentOnTheUnit)
-{
-    TaggedBank t(6);
-    ASSERT_TRUE(t.bank.copyTo({1}, 4));
-    ASSERT_TRUE(t.bank.rename(4, "New name"));
-    t.bank.keepChanges();
-    t.bank.open({"U0", "U1", "U2", "U3", "U4", "U5"});
-    t.readForOffer();
-    t.bank.restoreKeptChanges();
-    ASSERT_EQ(t.at(4), "U1");
 
     ASSERT_TRUE(t.bank.place(1, "File", TaggedBank::tag("F")));
     t.bank.markStored(4, TaggedBank::tag("U1"), "New name");
