@@ -974,11 +974,15 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
             goneAtUnit.erase(u.preset);
             copyBlock(u.dump, dump);
         }
-        else if (u.beforeWrite != 0 && u.beforeWriteDump.isEmpty() && u.written == 0 &&
-                 (now.flags & userContent) == 0 && now.preset == u.beforeWrite)
+        else if (u.beforeWrite != 0 && u.written == 0 && (now.flags & userContent) == 0 &&
+                 now.preset == u.beforeWrite &&
+                 (u.beforeWriteDump.isEmpty() ||
+                  ((now.flags & PresetBankSlot::nameChanged) != 0 && unitName.trim() == now.name.trim() &&
+                   sameButForName(u.beforeWriteDump, dump))))
         {
             // A new name alone, its write not heard to end, over a preset never
-            // read: a name does not change the content, so this is that preset.
+            // read: a name does not change the content, so this is that preset;
+            // so is its content found under the new name: the write landed.
             u.preset = u.beforeWrite;
             goneAtUnit.erase(u.preset);
             copyBlock(u.dump, dump);

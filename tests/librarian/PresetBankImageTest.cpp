@@ -923,6 +923,19 @@ TEST(PresetBankImage, NewsAfterARenameWhoseWriteWasNotHeardLeavesTheReadToSettle
     t.bank.takeRead(4, "New name", TaggedBank::tag("U4"));
     EXPECT_TRUE(t.bank.checkWrite(4).writable);
     EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
+
+    // Its content found under the new name, the name inside the dump: the
+    // write landed, and that is no other writer's preset.
+    t.bank.setNameBlindComparer([](const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+                                { return a.toString().upToFirstOccurrenceOf("|", false, false) ==
+                                         b.toString().upToFirstOccurrenceOf("|", false, false); });
+    ASSERT_TRUE(t.bank.rename(3, "Again"));
+    t.bank.writeUnconfirmed(3);
+    t.bank.mayHaveChanged(-1);
+    t.bank.takeRead(3, "Again", TaggedBank::tag("U3|Again"));
+    EXPECT_TRUE(t.bank.checkWrite(3).writable);
+    EXPECT_EQ(t.bank.getSlot(3)->name, "Again");
+    EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
 }
 
 // A new name alone over a location never read, its write not heard to end:
