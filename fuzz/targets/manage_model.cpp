@@ -681,6 +681,15 @@ private:
             {
                 // Differs: the unit keeps another name, or did not take it.
                 const bool misnamed = in.chance(2);
+                if (! misnamed && unit[(size_t) l].dump == w.dump && unit[(size_t) l].name == w.name)
+                {
+                    // It held what is written already (an earlier write not
+                    // heard to end landed): the store's check finds it stored.
+                    note("stored at " + juce::String(l));
+                    bank.markStored(l, blockOf(w.dump), w.name);
+                    heard(l);
+                    break;
+                }
                 auto held = misnamed ? UnitLocation{w.dump, "Misstored"} : unit[(size_t) l];
                 unit[(size_t) l] = held;
                 note("store at " + juce::String(l) + " differs");
