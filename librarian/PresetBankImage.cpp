@@ -1733,6 +1733,12 @@ int PresetBankImage::restoreKeptChanges()
             return p;
         };
         auto isNew = [&](int32_t p) { return p != 0 && d.placedNow.count(p) != 0; };
+        // A preset the unit holds where a kept change must leave it stands:
+        // the user's change at another of its places is no removal of it.
+        std::set<int32_t> staysThere;
+        for (auto& k : kept)
+            if (inBank(k.location, state) && ! k.removedThere)
+                staysThere.insert(unit[(size_t) k.location].preset);
         // Renamed, a kept preset the unit holds under its new name nowhere is
         // the view's alone, whatever else holds its content.
         auto renamedNowhere = [&](const KeptChange& k)
@@ -1774,7 +1780,7 @@ int PresetBankImage::restoreKeptChanges()
                 continue;
             }
             const int32_t there = unit[(size_t) k.location].preset;
-            if (k.removedThere && there != s.preset)
+            if (k.removedThere && there != s.preset && staysThere.count(there) == 0)
                 d.removals.push_back({there, k.location, k.removedBy, unitNames[k.location]});
             put(d, k.location, s);
             ++restored;

@@ -816,6 +816,26 @@ TEST(PresetBankImage, AKeptRenamedCopyIsNamedByTheOfferThoughItsContentIsOnTheUn
     EXPECT_EQ(t.at(1), "F");
 }
 
+// The user's change went over a preset's last copy; then the panel stored
+// that preset again under another change of the user's; the link went. At the
+// next opening both places read the same: the first change taken back is no
+// removal of the copy the other change must leave, so neither goes over it.
+TEST(PresetBankImage, AKeptChangeOverARemovedPresetDoesNotRemoveItsCopyStoredAtThePanelSince)
+{
+    TaggedBank t(6);
+    ASSERT_TRUE(t.bank.copyTo({4}, 2));
+    ASSERT_TRUE(t.bank.copyTo({5}, 3));
+    t.bank.takeRead(3, "U2", TaggedBank::tag("U2"));
+    t.bank.keepChanges();
+
+    t.bank.open({"U0", "U1", "U2", "U2", "U4", "U5"});
+    for (int l = 0; l < 6; ++l)
+        t.bank.takeRead(l, l == 3 ? "U2" : "U" + juce::String(l), TaggedBank::tag(l == 3 ? "U2" : "U" + juce::String(l)));
+    t.bank.restoreKeptChanges();
+    EXPECT_EQ(t.everywhere().count("U2"), 1u) << "the panel's copy is kept";
+    EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
+}
+
 // A new name alone kept at a lost link and taken back is still the unit's
 // preset there, not a new one over it: moved, stored and then stored over at
 // the panel, the unit's copy under the old name is kept, not erased by Save.
