@@ -294,16 +294,27 @@ bool PresetBankImage::commit(Draft&& d)
     std::vector<PresetRemoval> removals;
     // Nor while a write not heard to end may have put it elsewhere: the copy
     // the act went over then waits on the clipboard until a read tells.
+    // So does a copy whose content such a write carried or went over, under
+    // whatever identity a read gave it since.
+    auto contentUnderUnheardWrite = [this](const juce::MemoryBlock& dump, int except)
+    {
+        for (size_t l = 0; l < unit.size(); ++l)
+            if ((int) l != except && unit[l].writeUnknown && ! dump.isEmpty())
+                for (const auto* held : {&unit[l].writtenDump, &unit[l].beforeWriteDump})
+                    if (! held->isEmpty() && sameContent(*held, dump))
+                        return true;
+        return false;
+    };
     for (auto& r : d.removals)
     {
-        if (holds(d.state, r.preset) || d.restored.count(r.preset) != 0 ||
-            ! maybeUnderUnheardWrite(r.preset, r.location) || ! inBank(r.location, state) ||
+        if (holds(d.state, r.preset) || d.restored.count(r.preset) != 0 || ! inBank(r.location, state) ||
             state.slots[(size_t) r.location]->preset != r.preset)
             continue;
         auto item = *state.slots[(size_t) r.location];
         if (item.dump.isEmpty() && (item.flags & userContent) == 0)
             item.setDump(unit[(size_t) r.location].dump);
-        if (item.dump.isEmpty())
+        if (item.dump.isEmpty() ||
+            (! maybeUnderUnheardWrite(r.preset, r.location) && ! contentUnderUnheardWrite(item.dump, r.location)))
             continue;
         keepAsCut(d.state, std::move(item), r.location);
     }

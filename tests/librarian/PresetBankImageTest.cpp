@@ -766,6 +766,25 @@ TEST(PresetBankImage, AnEditOverAPresetAWriteNotHeardToEndMayHoldIsNoRemovalOfIt
     }
 }
 
+// An edit over the last sure copy of a content that a write not heard to end
+// carried elsewhere is no removal, whatever identity that copy has: the copy
+// waits on the clipboard until a read tells.
+TEST(PresetBankImage, AnEditOverAContentAWriteNotHeardToEndCarriedIsNoRemovalOfIt)
+{
+    TaggedBank t(6);
+    ASSERT_TRUE(t.bank.place(2, "File", TaggedBank::tag("F")));
+    t.bank.writeUnconfirmed(2);
+    ASSERT_TRUE(t.bank.place(4, "File", TaggedBank::tag("F")));
+    t.bank.markStored(4, TaggedBank::tag("F"), "File");
+    t.bank.mayHaveChanged(4);
+    t.bank.takeRead(4, "File", TaggedBank::tag("F"));
+    ASSERT_TRUE(t.bank.clear(4));
+    ASSERT_TRUE(t.bank.clipboardHoldsCut()) << "the copy at 4 waits";
+    EXPECT_EQ(t.bank.getClipboard()[0]->dump.toString(), "F");
+    t.bank.takeRead(2, "Other", TaggedBank::tag("Other"));
+    EXPECT_EQ(t.everywhere().count("F"), 1u);
+}
+
 // A new name alone whose write was not heard to end when the link went, then
 // stored over at the panel: the content it named, as before the write, goes
 // on the clipboard under the new name when the changes are taken.
