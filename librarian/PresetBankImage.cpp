@@ -12,6 +12,12 @@ constexpr int flaggedCabByte = 31;
 constexpr uint8_t flaggedCabMark = 0xA0;
 constexpr int32_t userContent = PresetBankSlot::contentReplaced | PresetBankSlot::cleared;
 
+// A new name given to what the unit holds there, and nothing else.
+bool nameAlone(int32_t flags)
+{
+    return (flags & userContent) == 0 && (flags & PresetBankSlot::nameChanged) != 0;
+}
+
 bool inBank(int location, const PresetBankImage::State& s)
 {
     return juce::isPositiveAndBelow(location, (int) s.slots.size());
@@ -813,8 +819,7 @@ bool PresetBankImage::newsAt(int location, const juce::MemoryBlock& dump)
     auto s = *state.slots[(size_t) location];
     // A new name alone over what a read now finds changed (below). Told only
     // that the location changed, the name goes with the preset replaced.
-    const bool nameAlone =
-        (s.flags & userContent) == 0 && (s.flags & PresetBankSlot::nameChanged) != 0 && ! dump.isEmpty();
+    const bool renamedAlone = nameAlone(s.flags) && ! dump.isEmpty();
     // The content of the preset a new name alone was given to, as last known.
     juce::MemoryBlock named;
     if (! s.dump.isEmpty())
@@ -831,10 +836,10 @@ bool PresetBankImage::newsAt(int location, const juce::MemoryBlock& dump)
     u.preset = newPreset();
     seenOnUnit.insert(u.preset);
     names[u.preset] = unitNames[location];
-    const bool under = (s.flags & userContent) != 0 || nameAlone;
+    const bool under = (s.flags & userContent) != 0 || renamedAlone;
     if (under)
         storedUnderChange.insert(u.preset);
-    if (nameAlone)
+    if (renamedAlone)
     {
         // The new name was for the preset replaced, not for what the unit
         // holds now, which it must not be written onto. Where that preset's
@@ -944,9 +949,8 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
     const auto& now = *nowRef;
     // A new name alone over a preset never read: the unit still showing the
     // name it had then tells that preset, a name of another that it went.
-    const bool nameAloneUnderSameName = (now.flags & userContent) == 0 &&
-                                        (now.flags & PresetBankSlot::nameChanged) != 0 &&
-                                        knownName.isNotEmpty() && knownName == unitName.trim();
+    const bool nameAloneUnderSameName =
+        nameAlone(now.flags) && knownName.isNotEmpty() && knownName == unitName.trim();
     // Another content than the one kept of the unit's preset there: another
     // writer stored meanwhile.
     if (! u.dump.isEmpty() && ! sameBlock(u.dump, dump))
@@ -1194,7 +1198,7 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
     if (from == anothersPreset)
         sameAsReadElsewhere(location);
     auto s = *state.slots[(size_t) location];
-    if ((s.flags & userContent) == 0 && (s.flags & PresetBankSlot::nameChanged) != 0 && s.preset == named &&
+    if (nameAlone(s.flags) && s.preset == named &&
         ! renamed.isEmpty())
     {
         // Only the name went, yet the unit stored something else over the
@@ -1203,7 +1207,7 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
         s.setDump(renamed);
         s.flags |= PresetBankSlot::contentReplaced;
     }
-    else if ((s.flags & userContent) == 0 && (s.flags & PresetBankSlot::nameChanged) != 0 && s.preset == named &&
+    else if (nameAlone(s.flags) && s.preset == named &&
              from == ownContentOtherName)
     {
         // The unit took the preset's own content under a name other than the
@@ -1387,15 +1391,15 @@ PresetBankImage::WriteCheck PresetBankImage::checkWriteOn(const std::vector<Unit
     // hold what it went over.
     // After news, so may a new name alone, written onto whatever the unit
     // holds there: it must be the preset named.
-    const bool nameAlone = (s.flags & userContent) == 0 && (s.flags & PresetBankSlot::nameChanged) != 0;
+    const bool renamedAlone = nameAlone(s.flags);
     w.readFirst = ((unitNow[(size_t) location].inDoubt || unitNow[(size_t) location].writeUnknown) &&
                    (s.flags & userContent) != 0) ||
-                  (unitNow[(size_t) location].inDoubt && nameAlone);
+                  (unitNow[(size_t) location].inDoubt && renamedAlone);
     w.writable = true;
     // The same preset under a new name, or one no one needs kept.
     if (s.flags == 0 || s.preset == p || ! mustStay(p, {}, {}))
         return w;
-    for (size_t m = 0; m < unitNow.size() && ! nameAlone; ++m)
+    for (size_t m = 0; m < unitNow.size() && ! renamedAlone; ++m)
         if ((int) m != location && unitNow[m].preset == p)
             return w;
     w.writable = false;
