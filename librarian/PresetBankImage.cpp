@@ -1526,6 +1526,14 @@ PresetBankImage::KeptChange PresetBankImage::keptChange(int location, const Slot
         const auto& u = unit[(size_t) location];
         copyBlock(k.unitDumpOfPreset, ! u.dump.isEmpty() || ! u.writeUnknown ? u.dump : u.beforeWriteDump);
     }
+    // A new name alone over content the view cannot tell whose it is (the
+    // same content came back under another name): the content shown with
+    // the new name as the link went.
+    if (s->preset == 0 && nameAlone(s->flags) && inBank(location, state))
+    {
+        const auto& u = unit[(size_t) location];
+        copyBlock(k.unitDumpOfPreset, ! s->dump.isEmpty() ? s->dump : u.writeUnknown ? juce::MemoryBlock() : u.dump);
+    }
     return k;
 }
 
@@ -1599,6 +1607,14 @@ std::vector<PresetBankImage::OnlyCopy> PresetBankImage::keptOnlyCopies() const
     for (auto* list : {&kept, &keptCutItems})
         for (auto& k : *list)
         {
+            // A new name alone whose preset the view could not tell names the
+            // content it was shown with.
+            if (k.slot->preset == 0 && nameAlone(k.slot->flags) && ! k.unitDumpOfPreset.isEmpty())
+            {
+                if (keptUnseen || ! onUnitNow(k.unitDumpOfPreset, *k.slot))
+                    out.push_back({list == &kept ? k.location : -1, k.slot->name.trim(), keptUnseen});
+                continue;
+            }
             if (k.slot->preset == 0 || (k.slot->flags & PresetBankSlot::cleared) != 0)
                 continue;
             // Not seen since the link went: another hand may have stored over
@@ -1779,6 +1795,9 @@ int PresetBankImage::restoreKeptChanges()
             {
                 auto named = *k.slot;
                 named.setDump(k.unitDumpOfPreset);
+                // Shown under the new name, it is a preset of the user's now.
+                if (named.preset == 0)
+                    named.preset = newPreset();
                 k.slot = std::make_shared<const PresetBankSlot>(named);
             }
             auto s = *k.slot;

@@ -309,9 +309,32 @@ private:
             read(l);
     }
 
+    // Before an edit over these locations, as the view does: each the model
+    // wants read first (its news since, a write not heard to end) is read.
+    void readOver(const juce::Array<int>& locations)
+    {
+        for (auto l : locations)
+            if (bank.needsReadFirst(l))
+            {
+                const auto& u = unit[(size_t) l];
+                bank.takeRead(l, u.name, blockOf(u.dump));
+                heard(l);
+            }
+    }
+
+    juce::Array<int> changedLocations() const
+    {
+        juce::Array<int> out;
+        for (int l = 0; l < count; ++l)
+            if (bank.getFlags(l) != 0)
+                out.add(l);
+        return out;
+    }
+
     // What the view reads at a location counts from then on.
     void heard(int l)
     {
+        storedUnread.erase(l);
         const auto& u = unit[(size_t) l];
         owe(u.dump, u.name, false);
     }
@@ -384,7 +407,12 @@ private:
             if (bank.getFlags(l) != 0)
             {
                 keptAtLoss.insert(heldAt(l));
-                if ((bank.getFlags(l) & (PresetBankSlot::cleared | PresetBankSlot::contentReplaced)) == 0)
+                if ((bank.getFlags(l) & (PresetBankSlot::cleared | PresetBankSlot::contentReplaced)) != 0)
+                    continue;
+                // A new name alone names what the view shows it over.
+                if (auto it = owed.find(heldAt(l)); it != owed.end())
+                    it->second.names.insert(bank.getSlot(l)->name);
+                if (storedUnread.count(l) != 0)
                     keptNameAlone.insert(l);
             }
         if (bank.clipboardHoldsCut())
@@ -436,8 +464,10 @@ private:
         const auto was = unit[(size_t) l].dump;
         unit[(size_t) l] = newPreset("Other");
         note("another writer stored " + unit[(size_t) l].name + " at " + juce::String(l));
-        // A new name alone kept as the link went names whatever the unit
-        // holds there, as it does in the open view.
+        storedUnread.insert(l);
+        // A new name alone kept as the link went over a preset another hand
+        // stored there that the view never read: the view cannot tell it,
+        // and the name stands for whatever the unit holds there.
         if (! viewOpen && keptNameAlone.count(l) != 0)
         {
             if (auto k = keptAtLoss.find(was); k != keptAtLoss.end())
@@ -494,6 +524,7 @@ private:
         case 0:
         {
             what = "clear " + juce::String(l);
+            readOver({l});
             overwritten = contentsAt({l});
             before = picture();
             ok = bank.clear(l);
@@ -503,6 +534,7 @@ private:
         {
             const auto p = newPreset("File");
             what = "place " + p.name + " at " + juce::String(l);
+            readOver({l});
             overwritten = contentsAt({l});
             before = picture();
             ok = bank.place(l, p.name, blockOf(p.dump));
@@ -537,6 +569,7 @@ private:
         {
             const int items = bank.getClipboard().size();
             what = "paste at " + juce::String(target);
+            readOver(run(target, items));
             overwritten = contentsAt(run(target, items));
             before = picture();
             ok = bank.paste(target);
@@ -544,6 +577,7 @@ private:
         }
         case 6:
             what = "paste onto " + juce::String(target) + "+" + juce::String(n);
+            readOver(run(target, n));
             overwritten = contentsAt(run(target, n));
             before = picture();
             ok = bank.pasteOnto(run(target, n));
@@ -574,6 +608,7 @@ private:
         case 10:
         {
             what = "revert " + juce::String(l);
+            readOver(bank.readsBeforeRevert({l}));
             taken = everything();
             before = picture();
             ok = bank.revert(l).reverted;
@@ -581,6 +616,7 @@ private:
         }
         case 11:
             what = "revert all";
+            readOver(bank.readsBeforeRevert(changedLocations()));
             taken = everything();
             before = picture();
             ok = bank.revertAll();
@@ -624,6 +660,10 @@ private:
         removedUnlessHeld(overwritten);
         removedUnlessHeld(taken, true);
         check(what);
+        // Where the news may have taken a copy the edit relied on, the view
+        // reads at once.
+        readOver(bank.readsBeforeSave());
+        check("a read after " + what);
     }
 
     //==============================================================================
@@ -632,6 +672,7 @@ private:
     void save()
     {
         note("save");
+        readOver(bank.readsBeforeSave());
         for (int l = 0; l < count; ++l)
             read(l, true);
         juce::Array<int> written;
@@ -748,7 +789,10 @@ private:
     std::map<Content, Owed> owed;
     std::set<Content> removed;
     std::multiset<Content> keptAtLoss;
+    // Where the view kept a new name alone over what it never read.
     std::set<int> keptNameAlone;
+    // Where another hand stored since the view last read.
+    std::set<int> storedUnread;
     PresetBankImage bank;
     bool viewOpen = false;
     bool quitting = false;

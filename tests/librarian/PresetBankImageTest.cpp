@@ -1196,3 +1196,36 @@ TEST(PresetBankImage, AMisnamedStoreOfAPresetReadElsewhereIsThatPreset)
     t.bank.forgetKeptDump(0);
     t.expectNothingLost("another writer's store over the source");
 }
+
+// A new name alone that Save did not write because the panel had named the
+// preset meanwhile, kept at a lost link; with the cable out the panel stores
+// an edited preset there. Taken back, the renamed preset waits on the
+// clipboard: the user's change named it, and the unit holds it nowhere.
+TEST(PresetBankImage, ARenamedPresetKeptAtALostLinkWaitsWhenThePanelStoredOverIt)
+{
+    TaggedBank t(6);
+    t.bank.setNameBlindComparer([](const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+                                { return a.toString().upToFirstOccurrenceOf("|", false, false) ==
+                                         b.toString().upToFirstOccurrenceOf("|", false, false); });
+    ASSERT_TRUE(t.bank.rename(2, "New name"));
+    t.bank.mayHaveChanged(2);
+    ASSERT_TRUE(t.bank.checkWrite(2).readFirst);
+    t.bank.takeRead(2, "Panel", TaggedBank::tag("U2|panel"));
+    ASSERT_FALSE(t.bank.checkWrite(2).writable);
+    t.bank.keepChanges();
+    t.bank.reset(0);
+    t.bank.clearClipboard();
+
+    t.bank.open({"U0", "U1", "Panel", "U3", "U4", "U5"});
+    for (auto l : t.bank.keptLocations())
+        t.bank.takeRead(l, l == 2 ? "Panel" : "U" + juce::String(l),
+                        TaggedBank::tag(l == 2 ? "Edited|panel" : "U" + juce::String(l)));
+    EXPECT_FALSE(t.bank.keptOnlyCopies().empty()) << "the offer names it";
+    t.bank.restoreKeptChanges();
+    bool waits = false;
+    if (t.bank.clipboardHoldsCut())
+        for (auto* item : t.bank.getClipboard())
+            waits = waits || item->dump.toString().startsWith("U2");
+    EXPECT_TRUE(waits) << "the renamed preset waits on the clipboard";
+    EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
+}
