@@ -231,7 +231,13 @@ void BankManagerListContent::renameDone()
     const int location = cell->getId();
     if (! juce::isPositiveAndBelow(location, bank.getSlotCount()))
         return;
-    sayIfRefused(bank.rename(location, cell->getNameText()));
+    if (! bank.rename(location, cell->getNameText()))
+    {
+        // Refused, the cell shows again the name the slot keeps.
+        slotChanged(location);
+        sayIfRefused(false);
+        return;
+    }
 
     // The dump is read now so a later copy or Save finds it held.
     Job job;

@@ -834,6 +834,7 @@ bool PresetBankImage::newsAt(int location, const juce::MemoryBlock& dump)
     u.writeUnknown = false;
     copyBlock(u.dump, dump);
     u.preset = newPreset();
+    u.ownOutcome = false;
     seenOnUnit.insert(u.preset);
     names[u.preset] = unitNames[location];
     const bool under = (s.flags & userContent) != 0 || renamedAlone;
@@ -1010,9 +1011,11 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
         newsUnderChange = newsAt(location, dump), news = true;
     else
         copyBlock(u.dump, dump);
+    if (news || u.preset != unitPresetBefore)
+        u.ownOutcome = false;
     sameAsReadElsewhere(location);
     // Read from the unit, it counts from now on.
-    if (u.preset != 0)
+    if (u.preset != 0 && ! u.ownOutcome)
         seenOnUnit.insert(u.preset);
     confirmedOnUnit(u.preset);
     names[u.preset] = unitName;
@@ -1178,9 +1181,12 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
     // a location the user changed (no one's preset to keep), a copy of the
     // preset where the unit went, or another's preset.
     u.preset = newPreset();
+    u.ownOutcome = false;
     if (from != location && inBank(from, state) && unit[(size_t) from].preset != 0)
         u.preset = unit[(size_t) from].preset;
-    else if (from != ownWrite && from != ownContentOtherName)
+    else if (from == ownWrite || from == ownContentOtherName)
+        u.ownOutcome = true;
+    else
     {
         // Another's preset, held nowhere else the view knows of: it stays.
         seenOnUnit.insert(u.preset);
@@ -1318,6 +1324,7 @@ void PresetBankImage::writeUnconfirmed(int location)
     u.written = carried ? slot.preset : 0;
     copyBlock(u.writtenDump, carried ? slot.dump : juce::MemoryBlock());
     u.preset = newPreset();
+    u.ownOutcome = false;
     u.inDoubt = false;
     u.doubtNamed = false;
     u.unreadNews = false;
@@ -1355,6 +1362,7 @@ void PresetBankImage::markStored(int location, const juce::MemoryBlock& readBack
                 break;
             }
     u.preset = s.preset;
+    u.ownOutcome = false;
     u.inDoubt = false;
     u.doubtNamed = false;
     u.unreadNews = false;

@@ -380,6 +380,9 @@ private:
         // And the preset that write carried, which the unit may hold instead.
         int32_t written = 0;
         juce::MemoryBlock writtenDump;
+        // What Save's own write left there, no one's preset: a read that
+        // finds it unchanged does not make it one.
+        bool ownOutcome = false;
 
         UnitLocation() = default;
         UnitLocation(const UnitLocation& other) { *this = other; }
@@ -388,6 +391,8 @@ private:
             copyBlock(dump, other.dump);
             preset = other.preset;
             inDoubt = other.inDoubt;
+            doubtNamed = other.doubtNamed;
+            ownOutcome = other.ownOutcome;
             unreadNews = other.unreadNews;
             writeUnknown = other.writeUnknown;
             beforeWrite = other.beforeWrite;

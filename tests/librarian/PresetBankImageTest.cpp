@@ -1229,3 +1229,19 @@ TEST(PresetBankImage, ARenamedPresetKeptAtALostLinkWaitsWhenThePanelStoredOverIt
     EXPECT_TRUE(waits) << "the renamed preset waits on the clipboard";
     EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
 }
+
+// Save's new name alone, stored by the unit under a name of its own (the
+// panel named it as the store went): a read there afterwards finds the same
+// content, which is no preset of another's that the next Save would write
+// over. The next edit goes through and the new name is written again.
+TEST(PresetBankImage, AReadOfWhatTheUnitStoredForANewNameMakesNoPresetOfAnothers)
+{
+    TaggedBank t(6);
+    ASSERT_TRUE(t.bank.rename(4, "New name"));
+    t.bank.heldAtUnit(4, TaggedBank::tag("U4 misnamed"), "Panel", {}, PresetBankImage::ownContentOtherName);
+    t.bank.takeRead(4, "Panel", TaggedBank::tag("U4 misnamed"));
+    EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
+    EXPECT_TRUE(t.bank.clear(1)) << t.bank.getRefusal();
+    EXPECT_TRUE(t.bank.checkWrite(4).writable);
+    EXPECT_EQ(t.bank.getSlot(4)->name, "New name");
+}
