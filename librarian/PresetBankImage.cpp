@@ -1186,6 +1186,12 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
         u.preset = unit[(size_t) from].preset;
     else if (from == ownWrite || from == ownContentOtherName)
         u.ownOutcome = true;
+    else if (from == writtenUnderUnitsName && state.slots[(size_t) location]->preset != 0)
+    {
+        // A name the unit gives a preset is that preset's too.
+        u.preset = state.slots[(size_t) location]->preset;
+        seenOnUnit.insert(u.preset);
+    }
     else
     {
         // Another's preset, held nowhere else the view knows of: it stays.

@@ -261,9 +261,11 @@ public:
     // from: ownWrite (what the view wrote: no one's preset to keep), the
     // location the unit went to before it stored (a copy of the preset
     // there), anothersPreset (a preset no other location is known to hold,
-    // which stays), or ownContentOtherName (a new name alone, the preset kept
-    // under a name the unit chose: the renamed preset stays the view's).
-    static constexpr int ownContentOtherName = -3, ownWrite = -2, anothersPreset = -1;
+    // which stays), ownContentOtherName (a new name alone, the preset kept
+    // under a name the unit chose: the renamed preset stays the view's), or
+    // writtenUnderUnitsName (the content written, under a name the unit
+    // chose: the written preset, which the unit now holds).
+    static constexpr int writtenUnderUnitsName = -4, ownContentOtherName = -3, ownWrite = -2, anothersPreset = -1;
     void heldAtUnit(int location, const juce::MemoryBlock& readBack, const juce::String& unitName,
                     const juce::MemoryBlock& renamed = {}, int from = ownWrite);
     // Save's write of the location may have reached the unit, which did not

@@ -874,6 +874,9 @@ void PresetBankTraffic::storeEnded(const LocationStore::Result& r)
                 from = PresetBankImage::ownContentOtherName;
             else if (ownWrite)
                 from = PresetBankImage::ownWrite;
+            else if (written != nullptr && ! written->isEmpty() && ! isEmptyPreset(*written) &&
+                     LocationStore::sameButForName(r.heldDump, *written, connectedModel()))
+                from = PresetBankImage::writtenUnderUnitsName;
             else if (juce::isPositiveAndBelow(r.otherPreset, bank.getSlotCount()))
                 from = (int) r.otherPreset;
             bank.heldAtUnit(location, r.heldDump, r.heldName, replaced ? r.dumpBefore : juce::MemoryBlock(), from);

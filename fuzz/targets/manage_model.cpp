@@ -734,12 +734,17 @@ private:
                 auto held = misnamed ? UnitLocation{w.dump, "Misstored"} : unit[(size_t) l];
                 unit[(size_t) l] = held;
                 note("store at " + juce::String(l) + " differs");
-                // As the traffic tells it: what the unit holds instead of
-                // written content is another preset, a name the unit chose
-                // included; after a new name alone, whose preset it kept.
+                // As the traffic tells it: written content under a name the
+                // unit chose is the written preset; other content there is
+                // another preset; after a new name alone, whose preset it
+                // kept.
                 const bool contentWritten =
                     (s->flags & (PresetBankSlot::cleared | PresetBankSlot::contentReplaced)) != 0;
-                const int from = contentWritten ? PresetBankImage::anothersPreset : PresetBankImage::ownContentOtherName;
+                const bool writtenPreset = misnamed && (s->flags & PresetBankSlot::cleared) == 0 &&
+                                           (s->flags & PresetBankSlot::contentReplaced) != 0;
+                const int from = writtenPreset    ? PresetBankImage::writtenUnderUnitsName
+                                 : contentWritten ? PresetBankImage::anothersPreset
+                                                  : PresetBankImage::ownContentOtherName;
                 bank.heldAtUnit(l, blockOf(held.dump), held.name, {}, from);
                 heard(l);
                 // Content the program takes for another's preset (a name the

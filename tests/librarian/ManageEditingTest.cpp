@@ -2466,3 +2466,50 @@ TEST(ManageLosses, APasteOverACopyWhoseOriginalThePanelJustStoredOverKeepsTheCop
         EXPECT_TRUE(onClipboard()) << r.view.getResultText();
     }
 }
+
+// The unit stores a copied preset under a name of its own: that copy is the
+// preset still. The user takes the location back to see it and clears the
+// original; the panel then stores another preset over the unit's copy. The
+// cleared original comes back on the clipboard and Save does not erase it.
+TEST(ManageLosses, APresetTheUnitStoredUnderItsOwnNameIsStillThePresetItWasWritten)
+{
+    ShownEditRig r;
+    r.followLink();
+    r.hearNewsAsTheProgramDoes();
+    const auto d8Image = r.rig.unit.getPresetImage(d8);
+    r.click(d8);
+    ASSERT_TRUE(r.press('C', cmd));
+    r.tickUntilIdle();
+    r.click(a3);
+    ASSERT_TRUE(r.press('V', cmd));
+    r.tickUntilIdle();
+    r.rig.unit.addFault({SimulatedUnit::Fault::misstore, SYSEX_SAVE_PATCH, 0, 1});
+    r.saveOnce();
+    ASSERT_TRUE(r.view.getFailedLocations().contains(a3)) << r.view.getResultText();
+
+    r.click(a3);
+    ASSERT_TRUE(r.press('Z', cmd));
+    r.tickUntilIdle();
+    ASSERT_EQ(r.view.getBankImage().getFlags(a3), 0);
+    r.click(d8);
+    ASSERT_TRUE(r.press(juce::KeyPress::deleteKey));
+    r.tickUntilIdle();
+    r.storeAtThePanelUnheard(h1, a3);
+    r.hearTheNewsAndStay();
+    ASSERT_TRUE(r.press('S', cmd));
+    while (r.dialogs.openQuestions() > 0)
+        r.dialogs.answer(true);
+    r.tickUntilIdle();
+
+    const auto model = (uint8_t) r.rig.unit.getModel();
+    bool held = false;
+    for (int l = 0; l < SimulatedUnit::presetCount; ++l)
+        held = held || r.rig.unit.getPresetImage(l) == d8Image;
+    for (auto* item : r.view.getBankImage().getClipboard())
+    {
+        PresetTranslator t;
+        held = held || (r.view.getBankImage().clipboardHoldsCut() && t.readSysEx(item->dump, model) &&
+                        t.getSourceImage() == d8Image);
+    }
+    EXPECT_TRUE(held) << r.view.getResultText();
+}

@@ -1245,3 +1245,23 @@ TEST(PresetBankImage, AReadOfWhatTheUnitStoredForANewNameMakesNoPresetOfAnothers
     EXPECT_TRUE(t.bank.checkWrite(4).writable);
     EXPECT_EQ(t.bank.getSlot(4)->name, "New name");
 }
+
+// Save wrote a preset and the unit stored it under a name of its own: that
+// copy is the written preset still. Clearing its other copy is then no
+// removal of it, and when another hand stores over the unit's copy the
+// cleared copy comes back on the clipboard.
+TEST(PresetBankImage, WrittenContentTheUnitStoredUnderItsOwnNameIsTheWrittenPreset)
+{
+    TaggedBank t(6);
+    ASSERT_TRUE(t.bank.copyTo({2}, 5));
+    t.bank.heldAtUnit(5, TaggedBank::tag("U2"), "Misstored", {}, PresetBankImage::writtenUnderUnitsName);
+    ASSERT_TRUE(t.bank.revert(5).reverted);
+    EXPECT_EQ(t.bank.getSlot(5)->name, "Misstored");
+    ASSERT_TRUE(t.bank.clear(2)) << t.bank.getRefusal();
+    for (auto& r : t.bank.getJournal())
+        EXPECT_NE(r.location, 2) << "the unit holds it at 5";
+    t.bank.mayHaveChanged(5);
+    t.bank.takeRead(5, "Other", TaggedBank::tag("Other"));
+    EXPECT_EQ(t.everywhere().count("U2"), 1u) << "the cleared copy is kept";
+    EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
+}
