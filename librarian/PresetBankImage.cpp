@@ -483,6 +483,20 @@ void PresetBankImage::returnCut(Draft& d) const
     }
 }
 
+PresetBankImage::SlotRef PresetBankImage::carried(const State& st, int location) const
+{
+    // A new name alone whose preset the view could not tell shows the unit's
+    // preset there: a copy or a move of the location carries that preset.
+    const auto& ref = st.slots[(size_t) location];
+    const auto& u = unit[(size_t) location];
+    if (ref->preset != 0 || ! nameAlone(ref->flags) || ref->dump.isEmpty() || u.preset == 0 || u.dump.isEmpty() ||
+        ! sameContent(ref->dump, u.dump))
+        return ref;
+    auto s = *ref;
+    s.preset = u.preset;
+    return std::make_shared<const PresetBankSlot>(std::move(s));
+}
+
 void PresetBankImage::takeOnClipboard(Draft& d, const juce::Array<int>& locations) const
 {
     // A Cut not pasted goes back first: the new clipboard may not drop it.
@@ -492,7 +506,7 @@ void PresetBankImage::takeOnClipboard(Draft& d, const juce::Array<int>& location
     for (auto l : locations)
         if (inBank(l, d.state))
         {
-            d.state.clipboard.push_back(d.state.slots[(size_t) l]);
+            d.state.clipboard.push_back(carried(d.state, l));
             d.state.cutFrom.add(l);
         }
 }
@@ -594,7 +608,7 @@ bool PresetBankImage::copyTo(const juce::Array<int>& sources, int target)
     std::vector<SlotRef> items;
     for (auto s : sources)
         if (inBank(s, d.state))
-            items.push_back(d.state.slots[(size_t) s]);
+            items.push_back(carried(d.state, s));
     putCopies(d, items, target);
     return commit(std::move(d));
 }
@@ -606,7 +620,7 @@ bool PresetBankImage::move(const juce::Array<int>& sources, int target)
     auto d = draft();
     std::vector<SlotRef> items;
     for (auto s : sources)
-        items.push_back(inBank(s, d.state) ? d.state.slots[(size_t) s] : std::make_shared<const PresetBankSlot>());
+        items.push_back(inBank(s, d.state) ? carried(d.state, s) : std::make_shared<const PresetBankSlot>());
     // The targets' own presets are overwritten, unless a target is a source
     // whose preset moves on.
     for (int k = 0; k < sources.size(); ++k)
@@ -643,8 +657,8 @@ bool PresetBankImage::swap(const juce::Array<int>& sources, int target)
         const int t = target + k;
         if (s == t || ! inBank(s, d.state) || ! inBank(t, d.state))
             continue;
-        auto a = *d.state.slots[(size_t) s];
-        auto b = *d.state.slots[(size_t) t];
+        auto a = *carried(d.state, s);
+        auto b = *carried(d.state, t);
         for (auto* c : {&a, &b})
             if ((c->flags & PresetBankSlot::cleared) == 0)
                 c->flags |= PresetBankSlot::contentReplaced;
@@ -822,6 +836,10 @@ bool PresetBankImage::newsAt(int location, const juce::MemoryBlock& dump)
     const bool renamedAlone = nameAlone(s.flags) && ! dump.isEmpty();
     // The content of the preset a new name alone was given to, as last known.
     juce::MemoryBlock named;
+    // Shown under a new name whose preset the view could not tell: the
+    // unit's preset it was read as.
+    const bool shownWasTheUnits =
+        s.preset == 0 && ! s.dump.isEmpty() && ! u.dump.isEmpty() && sameContent(s.dump, u.dump);
     if (! s.dump.isEmpty())
         copyBlock(named, s.dump);
     else if (s.preset != 0 && s.preset == old)
@@ -852,6 +870,8 @@ bool PresetBankImage::newsAt(int location, const juce::MemoryBlock& dump)
         {
             s.setDump(named);
             s.flags |= PresetBankSlot::contentReplaced;
+            if (shownWasTheUnits)
+                s.preset = old;
         }
         else
             s.preset = 0;
@@ -1024,7 +1044,16 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
     // unit's old dump or name must not come back under it. Nor is a new name
     // whose preset went the name of what the unit holds now.
     if ((s.flags & userContent) != 0 || (s.preset == 0 && s.flags != PresetBankSlot::notModified))
+    {
+        // Yet the content shown under a new name whose preset the view could
+        // not tell is what a copy of the location carries.
+        if (s.preset == 0 && nameAlone(s.flags) && s.dump.isEmpty() && ! dump.isEmpty())
+        {
+            s.setDump(dump);
+            setSlot(location, s);
+        }
         return false;
+    }
     // A location left as the unit has it stands for the unit's preset; so
     // does a new name given to what the unit held there, once a read settles
     // which preset that is.
@@ -1803,14 +1832,14 @@ int PresetBankImage::restoreKeptChanges()
             if (! inBank(k.location, state))
                 continue;
             // A new name alone over a preset the unit no longer holds there:
-            // the content it named, as read when the link went, goes with it.
-            if (k.slot->dump.isEmpty() && (k.slot->flags & PresetBankSlot::cleared) == 0 &&
-                changedThere.contains(k.location) && ! k.unitDumpOfPreset.isEmpty())
+            // the content it named, as read when the link went, goes with it,
+            // a preset of the user's now where the view could not tell whose.
+            if (nameAlone(k.slot->flags) && changedThere.contains(k.location))
             {
                 auto named = *k.slot;
-                named.setDump(k.unitDumpOfPreset);
-                // Shown under the new name, it is a preset of the user's now.
-                if (named.preset == 0)
+                if (named.dump.isEmpty() && ! k.unitDumpOfPreset.isEmpty())
+                    named.setDump(k.unitDumpOfPreset);
+                if (named.preset == 0 && ! named.dump.isEmpty())
                     named.preset = newPreset();
                 k.slot = std::make_shared<const PresetBankSlot>(named);
             }

@@ -462,6 +462,7 @@ private:
     // A Cut's presets held nowhere else back where they were cut.
     void returnCut(Draft& d) const;
     void takeOnClipboard(Draft& d, const juce::Array<int>& locations) const;
+    SlotRef carried(const State& s, int location) const;
     NextWrite nextWriteOn(const std::vector<UnitLocation>& unitNow, const juce::Array<int>& done) const;
     WriteCheck checkWriteOn(const std::vector<UnitLocation>& unitNow, int location) const;
 

@@ -1265,3 +1265,25 @@ TEST(PresetBankImage, WrittenContentTheUnitStoredUnderItsOwnNameIsTheWrittenPres
     EXPECT_EQ(t.everywhere().count("U2"), 1u) << "the cleared copy is kept";
     EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
 }
+
+// A new name alone over the same content the panel named otherwise: the view
+// cannot tell whose it is, yet it shows it. A copy of the location carries
+// that content as the unit's preset there, not an empty one.
+TEST(PresetBankImage, ACopyOfANewNameWhosePresetTheViewCouldNotTellCarriesWhatItShows)
+{
+    TaggedBank t(6);
+    t.bank.setNameBlindComparer([](const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+                                { return a.toString().upToFirstOccurrenceOf("|", false, false) ==
+                                         b.toString().upToFirstOccurrenceOf("|", false, false); });
+    t.bank.releaseUnitDump(2);
+    ASSERT_TRUE(t.bank.rename(2, "New name"));
+    t.bank.mayHaveChanged(2);
+    t.bank.takeRead(2, "Panel", TaggedBank::tag("U2|panel"));
+    ASSERT_FALSE(t.bank.checkWrite(2).writable);
+    ASSERT_TRUE(t.bank.copyTo({2}, 4)) << t.bank.getRefusal();
+    EXPECT_EQ(t.at(4), "U2|panel");
+    EXPECT_NE(t.bank.getSlot(4)->preset, 0);
+    ASSERT_TRUE(t.bank.clear(2)) << t.bank.getRefusal();
+    for (auto& r : t.bank.getJournal())
+        EXPECT_NE(r.location, 2) << "the copy at 4 holds it";
+}
