@@ -1879,6 +1879,14 @@ int PresetBankImage::restoreKeptChanges()
             for (auto& [s, from] : onClipboard)
             {
                 auto item = s;
+                // Content shown under no identity the view could tell is a
+                // preset of the user's on the clipboard.
+                if (item.preset == 0 && ! item.dump.isEmpty() && (item.flags & PresetBankSlot::cleared) == 0)
+                {
+                    item.preset = newPreset();
+                    d.placedNow[item.preset] = from;
+                    names[item.preset] = item.name;
+                }
                 item.leftBy = 0;
                 item.stored = false;
                 d.state.clipboard.push_back(std::make_shared<const PresetBankSlot>(item));

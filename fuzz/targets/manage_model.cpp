@@ -204,6 +204,25 @@ private:
         return p;
     }
 
+    // A name the working copy shows with a preset (the user's rename, or one
+    // carried with its content) is that preset's too: a box may name it so.
+    void learnShownNames()
+    {
+        if (! viewOpen)
+            return;
+        auto learn = [this](const Content& c, const juce::String& name)
+        {
+            if (auto it = owed.find(c); it != owed.end() && name.isNotEmpty())
+                it->second.names.insert(name);
+        };
+        for (int l = 0; l < count; ++l)
+            if (bank.getFlags(l) != 0)
+                learn(heldAt(l), bank.getSlot(l)->name);
+        if (bank.clipboardHoldsCut())
+            for (auto* item : bank.getClipboard())
+                learn(contentOf(item->dump), item->name);
+    }
+
     // A preset the user removed does not count again when read again.
     void owe(const Content& c, const juce::String& name, bool fromFile, bool atUnit = false)
     {
@@ -401,6 +420,7 @@ private:
         note("link lost");
         // What the view keeps: its changed locations and its Cut; the others
         // stood for the unit's presets.
+        learnShownNames();
         keptAtLoss.clear();
         keptNameAlone.clear();
         for (int l = 0; l < count; ++l)
@@ -409,9 +429,6 @@ private:
                 keptAtLoss.insert(heldAt(l));
                 if ((bank.getFlags(l) & (PresetBankSlot::cleared | PresetBankSlot::contentReplaced)) != 0)
                     continue;
-                // A new name alone names what the view shows it over.
-                if (auto it = owed.find(heldAt(l)); it != owed.end())
-                    it->second.names.insert(bank.getSlot(l)->name);
                 if (storedUnread.count(l) != 0)
                     keptNameAlone.insert(l);
             }
@@ -440,6 +457,7 @@ private:
         if (quitting)
             return;
         quitting = true;
+        learnShownNames();
         juce::StringArray box;
         if (viewOpen)
             for (auto& o : bank.onlyInView())
