@@ -856,9 +856,9 @@ void PresetBankTraffic::storeEnded(const LocationStore::Result& r)
             const bool replaced =
                 ! r.dumpBefore.isEmpty() && ! isEmptyPreset(r.dumpBefore) &&
                 ! LocationStore::holdsWhatWasWritten(r.heldDump, r.dumpBefore, r.heldName, connectedModel());
-            // Not what was written, name included (a name given at the panel
-            // makes another preset): the unit stored another preset there, a
-            // copy of the one it went to, or one of its own.
+            // Not what was written: the unit stored another preset there, a
+            // copy of the one it went to, or one of its own; the content
+            // written under a name the unit chose is the written preset.
             const auto* written = dumpToWrite(location);
             std::optional<juce::String> nameWritten;
             if ((bank.getFlags(location) & PresetBankSlot::nameChanged) != 0)
