@@ -355,6 +355,15 @@ bool PresetBankImage::commit(Draft&& d)
     for (auto& slot : d.state.slots)
         if (slot->preset != 0 && names.count(slot->preset) == 0)
             names[slot->preset] = slot->name;
+    // What Save's own write left there, shown now (a revert), is a preset the
+    // user knows.
+    for (size_t h = 0; h < unit.size(); ++h)
+        if (unit[h].ownOutcome && d.state.slots[h]->flags == PresetBankSlot::notModified &&
+            d.state.slots[h]->preset == unit[h].preset)
+        {
+            unit[h].ownOutcome = false;
+            seenOnUnit.insert(unit[h].preset);
+        }
     takeState(std::move(d.state));
     return true;
 }
@@ -1031,7 +1040,9 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
         newsUnderChange = newsAt(location, dump), news = true;
     else
         copyBlock(u.dump, dump);
-    if (news || u.preset != unitPresetBefore)
+    // Shown where the user left the location as the unit has it, it is a
+    // preset the user knows.
+    if (news || u.preset != unitPresetBefore || state.slots[(size_t) location]->flags == PresetBankSlot::notModified)
         u.ownOutcome = false;
     sameAsReadElsewhere(location);
     // Read from the unit, it counts from now on.

@@ -1287,3 +1287,23 @@ TEST(PresetBankImage, ACopyOfANewNameWhosePresetTheViewCouldNotTellCarriesWhatIt
     for (auto& r : t.bank.getJournal())
         EXPECT_NE(r.location, 2) << "the copy at 4 holds it";
 }
+
+// What the unit stored for Save's new name alone, once the user takes the
+// location back and sees it, is a preset the user knows: moved away and then
+// stored over at the unit, it is named as the view's only copy.
+TEST(PresetBankImage, WhatTheUnitStoredForANewNameCountsOnceTheUserSeesIt)
+{
+    TaggedBank t(6);
+    ASSERT_TRUE(t.bank.rename(4, "New name"));
+    t.bank.heldAtUnit(4, TaggedBank::tag("U4 misnamed"), "Misnamed", {}, PresetBankImage::ownContentOtherName);
+    ASSERT_TRUE(t.bank.copyTo({4}, 5)) << t.bank.getRefusal();
+    ASSERT_TRUE(t.bank.revert(4).reverted) << t.bank.getRefusal();
+    ASSERT_EQ(t.bank.getSlot(4)->name, "Misnamed");
+    ASSERT_TRUE(t.bank.move({4}, 1)) << t.bank.getRefusal();
+    t.bank.mayHaveChanged(4);
+    t.bank.takeRead(4, "Other", TaggedBank::tag("Other"));
+    bool named = false;
+    for (auto& c : t.bank.onlyInView())
+        named = named || c.name == "Misnamed";
+    EXPECT_TRUE(named);
+}
