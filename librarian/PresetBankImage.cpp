@@ -191,10 +191,11 @@ juce::StringArray PresetBankImage::findLostPresets() const
 std::vector<PresetBankImage::OnlyCopy> PresetBankImage::onlyInView() const
 {
     std::vector<OnlyCopy> out;
-    std::set<int32_t> named;
+    // Once under each name the view shows it by: the user knows it so.
+    std::set<std::pair<int32_t, juce::String>> named;
     auto add = [&](int32_t p, int location, const juce::String& name, int32_t flags)
     {
-        if (p == 0 || named.count(p) != 0 || ! mustStay(p, {}, {}))
+        if (p == 0 || named.count({p, name.trim()}) != 0 || ! mustStay(p, {}, {}))
             return;
         // Where it stays in place, a store over it at the unit is that
         // hand's removal, not the view's; put back there by the user (a Cut
@@ -209,7 +210,7 @@ std::vector<PresetBankImage::OnlyCopy> PresetBankImage::onlyInView() const
                 (unit[h].inDoubt && ((int) h != location || ! inPlace) ? maybe : surely) = true;
         if (surely)
             return;
-        named.insert(p);
+        named.insert({p, name.trim()});
         out.push_back({location, name.trim(), maybe});
     };
     for (int i = 0; i < getSlotCount(); ++i)
@@ -218,7 +219,7 @@ std::vector<PresetBankImage::OnlyCopy> PresetBankImage::onlyInView() const
         for (auto& item : state.clipboard)
             add(item->preset, -1, item->name, item->flags);
     for (auto* r : replacedCopiesInDoubt())
-        if (named.insert(r->preset).second)
+        if (named.insert({r->preset, r->slot->name.trim()}).second)
             out.push_back({-1, r->slot->name.trim(), true, r->location});
     return out;
 }

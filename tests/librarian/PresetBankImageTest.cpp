@@ -1307,3 +1307,18 @@ TEST(PresetBankImage, WhatTheUnitStoredForANewNameCountsOnceTheUserSeesIt)
         named = named || c.name == "Misnamed";
     EXPECT_TRUE(named);
 }
+
+// A preset the view alone holds, shown under two names (a copy renamed): a
+// close or a lost link names it under each, as the user knows it.
+TEST(PresetBankImage, APresetOnlyTheViewHoldsIsNamedUnderEachNameItIsShownBy)
+{
+    TaggedBank t(6);
+    ASSERT_TRUE(t.bank.place(1, "File", TaggedBank::tag("F")));
+    ASSERT_TRUE(t.bank.copyTo({1}, 4));
+    ASSERT_TRUE(t.bank.rename(4, "New name"));
+    juce::StringArray names;
+    for (auto& c : t.bank.onlyInView())
+        names.add(c.name);
+    EXPECT_TRUE(names.contains("File")) << names.joinIntoString(", ");
+    EXPECT_TRUE(names.contains("New name")) << names.joinIntoString(", ");
+}
