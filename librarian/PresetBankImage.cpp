@@ -1361,12 +1361,14 @@ void PresetBankImage::writeUnconfirmed(int location)
     // before it is used, and it is no one's preset to keep.
     auto& u = unit[(size_t) location];
     const int32_t old = u.preset;
+    const auto& slot = *state.slots[(size_t) location];
     if (! u.writeUnknown)
     {
-        u.beforeWrite = old;
+        // What an earlier write of a new name alone left there is the
+        // renamed preset's own content: the write goes over that preset.
+        u.beforeWrite = u.ownOutcome && nameAlone(slot.flags) && slot.preset != 0 ? slot.preset : old;
         copyBlock(u.beforeWriteDump, u.dump);
     }
-    const auto& slot = *state.slots[(size_t) location];
     const bool carried = (slot.flags & PresetBankSlot::contentReplaced) != 0 && ! slot.dump.isEmpty();
     u.written = carried ? slot.preset : 0;
     copyBlock(u.writtenDump, carried ? slot.dump : juce::MemoryBlock());

@@ -1322,3 +1322,21 @@ TEST(PresetBankImage, APresetOnlyTheViewHoldsIsNamedUnderEachNameItIsShownBy)
     EXPECT_TRUE(names.contains("File")) << names.joinIntoString(", ");
     EXPECT_TRUE(names.contains("New name")) << names.joinIntoString(", ");
 }
+
+// A new name alone the unit keeps storing under a name of its own, with a
+// write between that was not heard to end: the location's preset stays the
+// renamed one, and nothing the user does later is refused for it.
+TEST(PresetBankImage, ARenameTheUnitStoresUnderItsOwnNameAgainAfterAnUnheardWriteStaysTheRenamedPreset)
+{
+    TaggedBank t(6);
+    ASSERT_TRUE(t.bank.rename(2, "New name"));
+    const auto renamed = t.bank.getSlot(2)->preset;
+    t.bank.heldAtUnit(2, TaggedBank::tag("U2 misnamed"), "Misnamed", {}, PresetBankImage::ownContentOtherName);
+    t.bank.writeUnconfirmed(2);
+    t.bank.heldAtUnit(2, TaggedBank::tag("U2 misnamed"), "Misnamed", {}, PresetBankImage::ownContentOtherName);
+    t.bank.takeRead(2, "Misnamed", TaggedBank::tag("U2 misnamed"));
+    EXPECT_EQ(t.bank.getSlot(2)->preset, renamed);
+    EXPECT_EQ(t.bank.getSlot(2)->name, "New name");
+    EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
+    EXPECT_TRUE(t.bank.clear(4)) << t.bank.getRefusal();
+}
