@@ -201,9 +201,11 @@ std::vector<PresetBankImage::OnlyCopy> PresetBankImage::onlyInView() const
         // hand's removal, not the view's; put back there by the user (a Cut
         // gone back), it is the view's again.
         const bool inPlace = inBank(location, state) && (state.slots[(size_t) location]->flags & userContent) == 0;
-        // Renamed and put elsewhere, it is held where the unit has it under
-        // that name only.
-        const bool renamedAway = ! inPlace && (flags & PresetBankSlot::nameChanged) != 0;
+        // Renamed and put elsewhere, or renamed where the unit kept it under
+        // a name of its own, it is held where the unit has it under that name
+        // only.
+        const bool renamedAway = (! inPlace && (flags & PresetBankSlot::nameChanged) != 0) ||
+                                 (inPlace && nameAlone(flags) && unit[(size_t) location].otherNameKept);
         bool surely = false, maybe = false;
         for (size_t h = 0; h < unit.size(); ++h)
             if (unit[h].preset == p && (! renamedAway || unitNames[(int) h].trim() == name.trim()))
@@ -863,6 +865,7 @@ bool PresetBankImage::newsAt(int location, const juce::MemoryBlock& dump)
     copyBlock(u.dump, dump);
     u.preset = newPreset();
     u.ownOutcome = false;
+    u.otherNameKept = false;
     seenOnUnit.insert(u.preset);
     names[u.preset] = unitNames[location];
     const bool under = (s.flags & userContent) != 0 || renamedAlone;
@@ -1045,6 +1048,8 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
     // preset the user knows.
     if (news || u.preset != unitPresetBefore || state.slots[(size_t) location]->flags == PresetBankSlot::notModified)
         u.ownOutcome = false;
+    if (news || u.preset != unitPresetBefore)
+        u.otherNameKept = false;
     sameAsReadElsewhere(location);
     // Read from the unit, it counts from now on.
     if (u.preset != 0 && ! u.ownOutcome)
@@ -1223,8 +1228,17 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
     // preset where the unit went, or another's preset.
     u.preset = newPreset();
     u.ownOutcome = false;
+    u.otherNameKept = false;
+    const auto& shownThere = *state.slots[(size_t) location];
     if (from != location && inBank(from, state) && unit[(size_t) from].preset != 0)
         u.preset = unit[(size_t) from].preset;
+    else if (from == ownContentOtherName && named != 0 && nameAlone(shownThere.flags) && shownThere.preset == named)
+    {
+        // The renamed preset's own content under a name the unit chose: the
+        // same preset, whose new name the next Save writes again.
+        u.preset = named;
+        u.otherNameKept = true;
+    }
     else if (from == ownWrite || from == ownContentOtherName)
         u.ownOutcome = true;
     else if (from == writtenUnderUnitsName && state.slots[(size_t) location]->preset != 0)
@@ -1374,6 +1388,7 @@ void PresetBankImage::writeUnconfirmed(int location)
     copyBlock(u.writtenDump, carried ? slot.dump : juce::MemoryBlock());
     u.preset = newPreset();
     u.ownOutcome = false;
+    u.otherNameKept = false;
     u.inDoubt = false;
     u.doubtNamed = false;
     u.unreadNews = false;
@@ -1412,6 +1427,7 @@ void PresetBankImage::markStored(int location, const juce::MemoryBlock& readBack
             }
     u.preset = s.preset;
     u.ownOutcome = false;
+    u.otherNameKept = false;
     u.inDoubt = false;
     u.doubtNamed = false;
     u.unreadNews = false;
@@ -1558,7 +1574,8 @@ PresetBankImage::KeptChange PresetBankImage::keptChange(int location, const Slot
     }
     // The unit's news not read since may have stored over where it held it.
     // Renamed and put elsewhere, only the unit's copies under that name count.
-    const bool renamedAway = (s->flags & PresetBankSlot::nameChanged) != 0 && (s->flags & userContent) != 0;
+    const bool renamedAway = ((s->flags & PresetBankSlot::nameChanged) != 0 && (s->flags & userContent) != 0) ||
+                             (nameAlone(s->flags) && inBank(location, state) && unit[(size_t) location].otherNameKept);
     bool surely = false;
     for (size_t h = 0; h < unit.size(); ++h)
         surely = surely || (unit[h].preset == s->preset && ! unit[h].inDoubt &&

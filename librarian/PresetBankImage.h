@@ -385,6 +385,9 @@ private:
         // What Save's own write left there, no one's preset: a read that
         // finds it unchanged does not make it one.
         bool ownOutcome = false;
+        // The renamed preset itself, stored by the unit under a name of its
+        // own: its new name is the view's alone.
+        bool otherNameKept = false;
 
         UnitLocation() = default;
         UnitLocation(const UnitLocation& other) { *this = other; }
@@ -395,6 +398,7 @@ private:
             inDoubt = other.inDoubt;
             doubtNamed = other.doubtNamed;
             ownOutcome = other.ownOutcome;
+            otherNameKept = other.otherNameKept;
             unreadNews = other.unreadNews;
             writeUnknown = other.writeUnknown;
             beforeWrite = other.beforeWrite;
