@@ -1256,13 +1256,18 @@ private:
         for (size_t i = 0; i < before.size(); ++i)
         {
             const auto& e = before[i];
-            // A store at the panel there during the Save put another preset
-            // there, which may share the content under its own name; a name
-            // given at the panel leaves the preset as it was.
-            if (e.flags == 0 || (e.flags & PresetBankSlot::cleared) != 0 || panelStoresDuringSave.count((int) i) != 0)
+            if (e.flags == 0 || (e.flags & PresetBankSlot::cleared) != 0)
                 continue;
             const auto image = rig.unit.getPresetImage((int) i);
             const Held now{contentOfImage(image), nameOf(image, model())};
+            // A store at the panel there during the Save put another preset
+            // there, which may share the content under its own name, unless
+            // the Save's write went over it after; a name given at the panel
+            // leaves the preset as it was.
+            if (auto stored = panelStoresDuringSave.find((int) i);
+                stored != panelStoresDuringSave.end() && stored->second.content == now.content &&
+                stored->second.name == now.name)
+                continue;
             const auto written = e.name.trim();
             if (now.name == written)
                 continue;
@@ -1352,7 +1357,8 @@ private:
         if (kind == 0)
         {
             rig.unit.storeFromPanel(location);
-            panelStoresDuringSave.insert(location);
+            const auto storedImage = rig.unit.getPresetImage(location);
+            panelStoresDuringSave[location] = Held{contentOfImage(storedImage), nameOf(storedImage, model())};
         }
         else
             rig.unit.renameFromPanel("Panel " + juce::String(random.nextInt(10000)));
@@ -1853,7 +1859,7 @@ private:
     // Where the panel stored or renamed during the running Save, and where
     // it stored.
     std::set<int> storedAtPanel;
-    std::set<int> panelStoresDuringSave;
+    std::map<int, Held> panelStoresDuringSave;
     // Where the panel stored a preset not counted yet.
     std::set<int> storedAtUnit;
     bool lastWasMove = false;
