@@ -1241,10 +1241,10 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
     }
     else if (from == ownWrite || from == ownContentOtherName)
         u.ownOutcome = true;
-    else if (from == writtenUnderUnitsName && state.slots[(size_t) location]->preset != 0)
+    else if (from == writtenUnderUnitsName && shownThere.preset != 0)
     {
         // A name the unit gives a preset is that preset's too.
-        u.preset = state.slots[(size_t) location]->preset;
+        u.preset = shownThere.preset;
         seenOnUnit.insert(u.preset);
     }
     else
