@@ -127,6 +127,15 @@ struct TaggedBank
     }
     std::string at(int l) const { return bank.getSlot(l)->dump.toString().toStdString(); }
 
+    // A close or a lost link names this among the presets only the view holds.
+    bool namedAsOnlyCopy(const juce::String& name) const
+    {
+        for (auto& c : bank.onlyInView())
+            if (c.name == name)
+                return true;
+        return false;
+    }
+
     // The offer of kept changes reads first what the unit holds where they go.
     void readForOffer()
     {
@@ -1003,10 +1012,7 @@ TEST(PresetBankImage, ARenameTheUnitStoredUnderItsOwnNameAfterAnUnheardWriteStay
     t.bank.heldAtUnit(1, TaggedBank::tag("U1 misnamed"), "Misnamed", {}, PresetBankImage::ownContentOtherName);
     EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
     EXPECT_EQ(t.bank.getSlot(1)->name, "New name");
-    bool named = false;
-    for (auto& c : t.bank.onlyInView())
-        named = named || c.name == "New name";
-    EXPECT_TRUE(named);
+    EXPECT_TRUE(t.namedAsOnlyCopy("New name"));
 }
 
 // A Save whose check read back another preset than it wrote: the unit holds
@@ -1302,10 +1308,7 @@ TEST(PresetBankImage, WhatTheUnitStoredForANewNameCountsOnceTheUserSeesIt)
     ASSERT_TRUE(t.bank.move({4}, 1)) << t.bank.getRefusal();
     t.bank.mayHaveChanged(4);
     t.bank.takeRead(4, "Other", TaggedBank::tag("Other"));
-    bool named = false;
-    for (auto& c : t.bank.onlyInView())
-        named = named || c.name == "Misnamed";
-    EXPECT_TRUE(named);
+    EXPECT_TRUE(t.namedAsOnlyCopy("Misnamed"));
 }
 
 // A preset the view alone holds, shown under two names (a copy renamed): a
@@ -1316,11 +1319,8 @@ TEST(PresetBankImage, APresetOnlyTheViewHoldsIsNamedUnderEachNameItIsShownBy)
     ASSERT_TRUE(t.bank.place(1, "File", TaggedBank::tag("F")));
     ASSERT_TRUE(t.bank.copyTo({1}, 4));
     ASSERT_TRUE(t.bank.rename(4, "New name"));
-    juce::StringArray names;
-    for (auto& c : t.bank.onlyInView())
-        names.add(c.name);
-    EXPECT_TRUE(names.contains("File")) << names.joinIntoString(", ");
-    EXPECT_TRUE(names.contains("New name")) << names.joinIntoString(", ");
+    EXPECT_TRUE(t.namedAsOnlyCopy("File"));
+    EXPECT_TRUE(t.namedAsOnlyCopy("New name"));
 }
 
 // A new name alone the unit keeps storing under a name of its own, with a
