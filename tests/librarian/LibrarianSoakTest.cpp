@@ -457,8 +457,12 @@ private:
 
     juce::String describe(const Owed& o) const
     {
+        juce::StringArray known;
+        for (auto& n : o.names)
+            known.add("\"" + n + "\"");
         return "the preset \"" + o.firstName + "\" first met at location " + juce::String(o.firstLocation) +
-               (o.home != o.firstLocation ? ", last at " + juce::String(o.home) : juce::String());
+               (o.home != o.firstLocation ? ", last at " + juce::String(o.home) : juce::String()) + " (known as " +
+               known.joinIntoString(", ") + ")";
     }
 
     const Owed* findOwed(const Held& h) const
@@ -1183,6 +1187,7 @@ private:
             rig.link->unplugAfter(1 + random.nextInt(40));
         storedAtPanel.clear();
         panelStoresDuringSave.clear();
+        saving = &before;
         int toWrite = 0;
         for (auto& e : before)
             toWrite += e.flags != 0 ? 1 : 0;
@@ -1192,6 +1197,7 @@ private:
                        ! rig.link->isPluggedIn();
             },
             quiet ? 0 : 2, 40 * toWrite + 40, figures.panelDuringSaves, "a Save");
+        saving = nullptr;
         rig.link->unplugAfter(-1);
         rig.unit.clearFaultRules();
         learnNamesTheUnitGave(before);
@@ -1254,27 +1260,32 @@ private:
     void learnNamesTheUnitGave(const std::vector<Expected>& before)
     {
         for (size_t i = 0; i < before.size(); ++i)
-        {
-            const auto& e = before[i];
-            if (e.flags == 0 || (e.flags & PresetBankSlot::cleared) != 0)
-                continue;
-            const auto image = rig.unit.getPresetImage((int) i);
-            const Held now{contentOfImage(image), nameOf(image, model())};
-            // A store at the panel there during the Save put another preset
-            // there, which may share the content under its own name, unless
-            // the Save's write went over it after; a name given at the panel
-            // leaves the preset as it was.
-            if (auto stored = panelStoresDuringSave.find((int) i);
-                stored != panelStoresDuringSave.end() && stored->second.content == now.content &&
-                stored->second.name == now.name)
-                continue;
-            const auto written = e.name.trim();
-            if (now.name == written)
-                continue;
-            for (auto& o : owed)
-                if (o.content == now.content && o.names.count(written) != 0)
-                    o.names.insert(now.name);
-        }
+            learnNameTheUnitGave(before, (int) i);
+    }
+
+    // The name is the preset's from the moment the unit stored it: the
+    // panel acting there during the Save acts on that preset.
+    void learnNameTheUnitGave(const std::vector<Expected>& before, int i)
+    {
+        const auto& e = before[(size_t) i];
+        if (e.flags == 0 || (e.flags & PresetBankSlot::cleared) != 0)
+            return;
+        const auto image = rig.unit.getPresetImage(i);
+        const Held now{contentOfImage(image), nameOf(image, model())};
+        // A store at the panel there during the Save put another preset
+        // there, which may share the content under its own name, unless
+        // the Save's write went over it after; a name given at the panel
+        // leaves the preset as it was.
+        if (auto stored = panelStoresDuringSave.find(i);
+            stored != panelStoresDuringSave.end() && stored->second.content == now.content &&
+            stored->second.name == now.name)
+            return;
+        const auto written = e.name.trim();
+        if (now.name == written)
+            return;
+        for (auto& o : owed)
+            if (o.content == now.content && o.names.count(written) != 0)
+                o.names.insert(now.name);
     }
 
     // A location the view calls stored holds on the unit what the working
@@ -1343,6 +1354,8 @@ private:
         const int location = kind == 2 ? rig.unit.getCurrentPreset() : panelLocation();
         if (! juce::isPositiveAndBelow(location, SimulatedUnit::presetCount))
             return;
+        if (saving != nullptr)
+            learnNameTheUnitGave(*saving, location);
         const auto image = rig.unit.getPresetImage(location);
         const Held wasThere{contentOfImage(image), nameOf(image, model())};
         const juce::String what = kind == 0   ? "store at the panel at " + juce::String(location)
@@ -1860,6 +1873,8 @@ private:
     // it stored.
     std::set<int> storedAtPanel;
     std::map<int, Held> panelStoresDuringSave;
+    // What the Save under way writes, while it runs.
+    const std::vector<Expected>* saving = nullptr;
     // Where the panel stored a preset not counted yet.
     std::set<int> storedAtUnit;
     bool lastWasMove = false;
