@@ -1400,9 +1400,18 @@ private:
         auto unit = unitSnapshot();
         const auto now = snapshot();
         if (view.isVisible())
+        {
             for (int i = 0; i < SimulatedUnit::presetCount; ++i)
                 if (view.getBankImage().getFlags(i) != 0)
                     unit.locations[(size_t) i] = {};
+        }
+        else
+        {
+            // The cable out: the changes kept at the loss are what a Save
+            // writes over, if the user takes them.
+            for (auto i : unsavedLocationsAtLoss)
+                unit.locations[(size_t) i] = {};
+        }
         for (auto it = owed.begin(); it != owed.end();)
             if (holds(*it, wasThere) && ! heldIn(*it, now, location) && ! heldIn(*it, unit, location) &&
                 ! heldIn(*it, alsoHeld))
