@@ -23,8 +23,10 @@
 //     close or a quit that would drop it.
 // Beyond the program, the user's own hand at the unit: a store at the panel
 // over a location removes what the unit held there when neither the working
-// copy nor the unit holds it elsewhere (a preset stored at the panel or by
-// the exchange counts from then on, on the unit or in the working copy).
+// copy nor the unit holds it elsewhere, at a location no Save writes over
+// (none the working copy, or the changes kept at a lost link, changed); a
+// preset stored at the panel or by the exchange counts from then on, on the
+// unit or in the working copy.
 // A name the unit gives a preset (at its panel, or storing it under another
 // name than Save sent) is that preset's too, as the user's renames are.
 // An empty preset, and a dump that does not read as one, is no preset.
