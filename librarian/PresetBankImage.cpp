@@ -863,9 +863,7 @@ bool PresetBankImage::newsAt(int location, const juce::MemoryBlock& dump)
     u.unreadNews = false;
     u.writeUnknown = false;
     copyBlock(u.dump, dump);
-    u.preset = newPreset();
-    u.ownOutcome = false;
-    u.otherNameKept = false;
+    u.holdsNow(newPreset());
     seenOnUnit.insert(u.preset);
     names[u.preset] = unitNames[location];
     const bool under = (s.flags & userContent) != 0 || renamedAlone;
@@ -1226,9 +1224,7 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
     // What the unit stored instead: the outcome of the view's own write over
     // a location the user changed (no one's preset to keep), a copy of the
     // preset where the unit went, or another's preset.
-    u.preset = newPreset();
-    u.ownOutcome = false;
-    u.otherNameKept = false;
+    u.holdsNow(newPreset());
     const auto& shownThere = *state.slots[(size_t) location];
     if (from != location && inBank(from, state) && unit[(size_t) from].preset != 0)
         u.preset = unit[(size_t) from].preset;
@@ -1386,9 +1382,7 @@ void PresetBankImage::writeUnconfirmed(int location)
     const bool carried = (slot.flags & PresetBankSlot::contentReplaced) != 0 && ! slot.dump.isEmpty();
     u.written = carried ? slot.preset : 0;
     copyBlock(u.writtenDump, carried ? slot.dump : juce::MemoryBlock());
-    u.preset = newPreset();
-    u.ownOutcome = false;
-    u.otherNameKept = false;
+    u.holdsNow(newPreset());
     u.inDoubt = false;
     u.doubtNamed = false;
     u.unreadNews = false;
@@ -1425,9 +1419,7 @@ void PresetBankImage::markStored(int location, const juce::MemoryBlock& readBack
                 s.preset = newPreset();
                 break;
             }
-    u.preset = s.preset;
-    u.ownOutcome = false;
-    u.otherNameKept = false;
+    u.holdsNow(s.preset);
     u.inDoubt = false;
     u.doubtNamed = false;
     u.unreadNews = false;

@@ -389,6 +389,14 @@ private:
         // own: its new name is the view's alone.
         bool otherNameKept = false;
 
+        // Another preset there: what was said of the one before goes.
+        void holdsNow(int32_t p)
+        {
+            preset = p;
+            ownOutcome = false;
+            otherNameKept = false;
+        }
+
         UnitLocation() = default;
         UnitLocation(const UnitLocation& other) { *this = other; }
         UnitLocation& operator=(const UnitLocation& other)
