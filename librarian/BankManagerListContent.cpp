@@ -542,7 +542,7 @@ void BankManagerListContent::doubtWhatTheUnitHoldsWhileItsNewsWaits()
 
 bool BankManagerListContent::unitsNewsWaits() const
 {
-    return asking || (midi != nullptr && midi->isResyncPending());
+    return asking || traffic.isCheckingNews() || (midi != nullptr && midi->isResyncPending());
 }
 
 juce::String BankManagerListContent::onlyCopiesText(const std::vector<PresetBankImage::OnlyCopy>& copies) const

@@ -172,6 +172,8 @@ public:
     // The last Save ended because the link to the unit went.
     bool wasSaveCutByLostLink() const { return cutByLostLink; }
     bool isIdle() const { return readState == ReadState::idle && saveState == SaveState::idle && ! echoChecking; }
+    // The unit's news came and is being read: what it changed is not known yet.
+    bool isCheckingNews() const { return echoChecking; }
 
     // A question about closing or the unit's change opens: the run it stops
     // waits and the unit sounds meanwhile.

@@ -261,6 +261,18 @@ struct ShownEditRig : EditRig
         settle();
         return used;
     }
+    // Ctrl+C on one location, Ctrl+V on another, each waited for: true when
+    // both keys were taken.
+    bool copyThenPaste(int from, int to)
+    {
+        click(from);
+        const bool copied = press('C', juce::ModifierKeys::commandModifier);
+        tickUntilIdle();
+        click(to);
+        const bool pasted = press('V', juce::ModifierKeys::commandModifier);
+        tickUntilIdle();
+        return copied && pasted;
+    }
     // The view hears the link's state as the window passes it on.
     // The unit's news reaches the view as in the program: through the
     // engine's resync window of fresh settings.
@@ -2428,12 +2440,7 @@ TEST(ManageLosses, APasteOverACopyWhoseOriginalThePanelJustStoredOverKeepsTheCop
         r.followLink();
         r.hearNewsAsTheProgramDoes();
         const auto d8Name = r.cell(d8).getNameText().trim();
-        r.click(d8);
-        ASSERT_TRUE(r.press('C', cmd)) << what;
-        r.tickUntilIdle();
-        r.click(a3);
-        ASSERT_TRUE(r.press('V', cmd)) << what;
-        r.tickUntilIdle();
+        ASSERT_TRUE(r.copyThenPaste(d8, a3)) << what;
         ASSERT_NE(r.view.getBankImage().getFlags(a3), 0) << what;
         r.click(c5);
         ASSERT_TRUE(r.press('C', cmd)) << what;
@@ -2477,12 +2484,7 @@ TEST(ManageLosses, APresetTheUnitStoredUnderItsOwnNameIsStillThePresetItWasWritt
     r.followLink();
     r.hearNewsAsTheProgramDoes();
     const auto d8Image = r.rig.unit.getPresetImage(d8);
-    r.click(d8);
-    ASSERT_TRUE(r.press('C', cmd));
-    r.tickUntilIdle();
-    r.click(a3);
-    ASSERT_TRUE(r.press('V', cmd));
-    r.tickUntilIdle();
+    ASSERT_TRUE(r.copyThenPaste(d8, a3));
     r.rig.unit.addFault({SimulatedUnit::Fault::misstore, SYSEX_SAVE_PATCH, 0, 1});
     r.saveOnce();
     ASSERT_TRUE(r.view.getFailedLocations().contains(a3)) << r.view.getResultText();
@@ -2512,4 +2514,53 @@ TEST(ManageLosses, APresetTheUnitStoredUnderItsOwnNameIsStillThePresetItWasWritt
                         t.getSourceImage() == d8Image);
     }
     EXPECT_TRUE(held) << r.view.getResultText();
+}
+
+// The user recalls C5, and a moment later stores it at the panel over D8,
+// whose preset the view holds only as a paste at A3. The news comes soon
+// after the view's own recall, so the view reads before it believes it; the
+// user closes (or the cable goes) before that read ends. What the news may
+// have taken is still named as possibly its only copy.
+TEST(ManageLosses, ClosingWhileTheViewStillChecksTheUnitsNewsNamesWhatItMayHaveStoredOver)
+{
+    for (const bool pullCable : {false, true})
+    {
+        const juce::String what = pullCable ? "the cable pulled" : "Escape";
+        ShownEditRig r;
+        r.followLink();
+        r.hearNewsAsTheProgramDoes();
+        const auto d8Name = r.cell(d8).getNameText().trim();
+        ASSERT_TRUE(r.copyThenPaste(d8, a3)) << what;
+        ASSERT_NE(r.view.getBankImage().getFlags(a3), 0) << what;
+        r.click(c5);
+        ASSERT_TRUE(r.press(juce::KeyPress::returnKey)) << what;
+        r.tickUntilIdle();
+        r.dialogs.boxes.clear();
+
+        r.rig.unit.storeFromPanel(d8);
+        ASSERT_NE(r.rig.unit.getPresetImage(d8), r.originals[d8]) << what;
+        bool checking = false;
+        for (int t = 0; t < 400 && ! checking; ++t)
+        {
+            r.rig.tick();
+            checking = ! r.view.getTraffic().isIdle();
+        }
+        ASSERT_TRUE(checking) << what << ": the view did not go to read the news";
+        ASSERT_TRUE(r.dialogs.boxes.empty()) << what;
+
+        juce::String told;
+        if (pullCable)
+        {
+            ASSERT_TRUE(r.pullCable()) << what;
+            told = r.dialogs.alerts().joinIntoString("\n");
+        }
+        else
+        {
+            ASSERT_TRUE(r.press(juce::KeyPress::escapeKey)) << what;
+            told = r.dialogs.questions().joinIntoString("\n");
+        }
+        EXPECT_TRUE(told.contains("\"" + d8Name + "\" (at 3)")) << what << ": " << told;
+        EXPECT_TRUE(told.contains("may be its only copy") || told.contains("may be their only copies"))
+            << what << ": " << told;
+    }
 }
