@@ -534,15 +534,17 @@ void BankManagerListContent::keepChangesAtLostLink()
 void BankManagerListContent::doubtWhatTheUnitHoldsWhileItsNewsWaits()
 {
     // A store at the panel is heard at once, but its resync reaches the view
-    // only once the engine's window for a burst has passed, and is acted on
-    // only once the user answered the question about it.
+    // only once the engine's window for a burst has passed and no Save holds
+    // it back, and is acted on only once the view read what it changed or
+    // the user answered the question about it.
     if (unitsNewsWaits())
         bank.mayHaveChanged(-1);
 }
 
 bool BankManagerListContent::unitsNewsWaits() const
 {
-    return asking || traffic.isCheckingNews() || (midi != nullptr && midi->isResyncPending());
+    return asking || traffic.isCheckingNews() || (presets != nullptr && presets->resyncHeldBack) ||
+           (midi != nullptr && midi->isResyncPending());
 }
 
 juce::String BankManagerListContent::onlyCopiesText(const std::vector<PresetBankImage::OnlyCopy>& copies) const

@@ -54,7 +54,7 @@ void EditorTick::handleAsyncUpdate()
 int EditorTick::msUntilNextTick() const
 {
     if (! lastTickQuiet || ! connected || linkIsUp() != connected || pauseToggleRequested || ! manager.isIdle() ||
-        resyncHeldBack)
+        manager.resyncHeldBack)
         return intervalMs;
     const int due = hooks.paneDuty ? hooks.paneDuty() : -1;
     const int wait = due < 0 ? -1 : juce::jmax(intervalMs, due);
@@ -104,7 +104,7 @@ void EditorTick::tickDisconnected(uint32_t now)
 {
     setConnected(false);
     // The next connection reads the unit afresh.
-    resyncHeldBack = false;
+    manager.resyncHeldBack = false;
     news = {};
     manager.processRequests(true);
     if (! portAttemptDue && ! hasElapsed(now, lastPortAttemptMs, portRetryMs))
@@ -186,9 +186,9 @@ void EditorTick::tickConnected(bool wasPaused, uint32_t now)
     if (! wasPaused)
     {
         pauseWanted = takeUnitReports();
-        if (resyncHeldBack && ! manager.suppressResync)
+        if (manager.resyncHeldBack && ! manager.suppressResync)
         {
-            resyncHeldBack = false;
+            manager.resyncHeldBack = false;
             tookReports = true;
             resyncFromUnit();
         }
@@ -325,7 +325,7 @@ void EditorTick::resyncFromUnit()
     // trusting what they kept of the stored location.
     if (manager.suppressResync)
     {
-        resyncHeldBack = true;
+        manager.resyncHeldBack = true;
         return;
     }
     if (manager.skipNextResync)

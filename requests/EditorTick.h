@@ -192,9 +192,6 @@ private:
     // unit: what it did needs no further tick.
     bool lastTickQuiet = false;
     bool tookReports = false;
-    // A resync came while the suppression was held: handed on once the last
-    // hold is let go.
-    bool resyncHeldBack = false;
     // The unit's news that asked for the automatic pause, or came while
     // paused: handled when the pause is refused, or at the resume.
     struct UnitNews

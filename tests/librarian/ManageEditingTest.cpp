@@ -2564,3 +2564,39 @@ TEST(ManageLosses, ClosingWhileTheViewStillChecksTheUnitsNewsNamesWhatItMayHaveS
             << what << ": " << told;
     }
 }
+
+// A Save runs; the panel stores over D8, whose preset the view holds only as
+// a paste at A3 not yet written. The news is held back while the Save runs,
+// and the user stops the Save to close: the close names that preset.
+TEST(ManageLosses, StoppingASaveToCloseNamesWhatThePanelMayHaveStoredOverMeanwhile)
+{
+    ShownEditRig r;
+    r.followLink();
+    r.hearNewsAsTheProgramDoes();
+    const auto d8Name = r.cell(d8).getNameText().trim();
+    ASSERT_TRUE(r.copyThenPaste(c5, p3));
+    ASSERT_TRUE(r.copyThenPaste(d8, a3));
+    r.rig.clock.advance(BankManagerListContent::ownOperationEchoMs + 1);
+    // The unit is slow to answer the first write.
+    r.rig.unit.addFault({SimulatedUnit::Fault::delay, SYSEX_SAVE_PATCH, 0, 1, 1.0, 3000, 0, false, true});
+    r.view.save();
+    ASSERT_TRUE(r.dialogs.answer(true));
+    for (int t = 0; t < 5; ++t)
+        r.rig.tick();
+    ASSERT_EQ(r.view.getTraffic().getSaveState(), PresetBankTraffic::SaveState::writing);
+
+    r.rig.unit.recallFromPanel(h1);
+    r.rig.unit.storeFromPanel(d8);
+    for (int t = 0; t < 150; ++t)
+        r.rig.tick();
+    ASSERT_EQ(r.view.getTraffic().getSaveState(), PresetBankTraffic::SaveState::writing);
+    ASSERT_FALSE(r.rig.engine->isResyncPending()) << "the news reached the program";
+
+    ASSERT_TRUE(r.press(juce::KeyPress::escapeKey));
+    ASSERT_EQ(r.dialogs.openQuestions(), 1);
+    ASSERT_TRUE(r.dialogs.answer(true)) << "stop the Save";
+    ASSERT_EQ(r.dialogs.openQuestions(), 1) << "the view closed without a word";
+    const auto asked = r.dialogs.questions();
+    const auto told = asked[asked.size() - 1];
+    EXPECT_TRUE(told.contains("\"" + d8Name + "\" (at 3)")) << told;
+}
