@@ -116,12 +116,12 @@ juce::Array<const PresetBankSlot*> PresetBankImage::getClipboard() const
 //==============================================================================
 // The rule.
 
-bool PresetBankImage::holds(const State& s, int32_t preset, bool withCut)
+bool PresetBankImage::holds(const State& s, int32_t preset, bool withCut) const
 {
     if (preset == 0)
         return false;
-    for (auto& slot : s.slots)
-        if (slot->preset == preset)
+    for (size_t l = 0; l < s.slots.size(); ++l)
+        if (carriedPreset(s, (int) l) == preset)
             return true;
     if (withCut && s.clipboardCut)
         for (auto& item : s.clipboard)
@@ -277,8 +277,8 @@ void PresetBankImage::removeAt(Draft& d, int location, PresetRemoval::Act act) c
     const auto& s = *d.state.slots[(size_t) location];
     // Only what the view shows there: a preset another writer stored under
     // the user's change is not seen until the location is reverted.
-    if (s.preset != 0)
-        d.removals.push_back({s.preset, location, act, s.name});
+    if (const auto p = carriedPreset(d.state, location); p != 0)
+        d.removals.push_back({p, location, act, s.name});
 }
 
 void PresetBankImage::keepAsCut(State& s, PresetBankSlot item, int from)
@@ -495,17 +495,26 @@ void PresetBankImage::returnCut(Draft& d) const
     }
 }
 
-PresetBankImage::SlotRef PresetBankImage::carried(const State& st, int location) const
+int32_t PresetBankImage::carriedPreset(const State& st, int location) const
 {
     // A new name alone whose preset the view could not tell shows the unit's
-    // preset there: a copy or a move of the location carries that preset.
+    // preset there: the location holds that preset, and a copy or a move of
+    // it carries it.
     const auto& ref = st.slots[(size_t) location];
+    if (ref->preset != 0 || ! nameAlone(ref->flags) || ref->dump.isEmpty() || (size_t) location >= unit.size())
+        return ref->preset;
     const auto& u = unit[(size_t) location];
-    if (ref->preset != 0 || ! nameAlone(ref->flags) || ref->dump.isEmpty() || u.preset == 0 || u.dump.isEmpty() ||
-        ! sameContent(ref->dump, u.dump))
+    return u.preset != 0 && ! u.dump.isEmpty() && sameContent(ref->dump, u.dump) ? u.preset : 0;
+}
+
+PresetBankImage::SlotRef PresetBankImage::carried(const State& st, int location) const
+{
+    const auto& ref = st.slots[(size_t) location];
+    const auto p = carriedPreset(st, location);
+    if (p == ref->preset)
         return ref;
     auto s = *ref;
-    s.preset = u.preset;
+    s.preset = p;
     return std::make_shared<const PresetBankSlot>(std::move(s));
 }
 

@@ -445,7 +445,8 @@ private:
     juce::StringArray lostIn(const State& s, const std::vector<PresetRemoval>& removals,
                              const std::set<int32_t>& restored) const;
     bool mustStay(int32_t preset, const std::vector<PresetRemoval>& removals, const std::set<int32_t>& restored) const;
-    static bool holds(const State& s, int32_t preset, bool withCut = true);
+    // Held by a location of s, as what it carries, or by a Cut on its clipboard.
+    bool holds(const State& s, int32_t preset, bool withCut = true) const;
     bool onUnit(int32_t preset, int except = -1) const;
     juce::String nameOf(int32_t preset) const;
     // What a revert puts back at the location: the unit's preset there.
@@ -475,6 +476,7 @@ private:
     void returnCut(Draft& d) const;
     void takeOnClipboard(Draft& d, const juce::Array<int>& locations) const;
     SlotRef carried(const State& s, int location) const;
+    int32_t carriedPreset(const State& s, int location) const;
     NextWrite nextWriteOn(const std::vector<UnitLocation>& unitNow, const juce::Array<int>& done) const;
     WriteCheck checkWriteOn(const std::vector<UnitLocation>& unitNow, int location) const;
 

@@ -136,6 +136,19 @@ struct TaggedBank
         return false;
     }
 
+    // The location renamed before the view read it, then stored over at the
+    // panel: the new name alone shows a preset the view could not tell.
+    void renameThenStoreAtThePanelUnseen(int l)
+    {
+        bank.setNameBlindComparer([](const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+                                  { return a.toString().upToFirstOccurrenceOf("|", false, false) ==
+                                           b.toString().upToFirstOccurrenceOf("|", false, false); });
+        bank.releaseUnitDump(l);
+        ASSERT_TRUE(bank.rename(l, "New name"));
+        bank.mayHaveChanged(l);
+        bank.takeRead(l, "Panel", tag("U" + juce::String(l) + "|panel"));
+    }
+
     // The offer of kept changes reads first what the unit holds where they go.
     void readForOffer()
     {
@@ -1278,13 +1291,7 @@ TEST(PresetBankImage, WrittenContentTheUnitStoredUnderItsOwnNameIsTheWrittenPres
 TEST(PresetBankImage, ACopyOfANewNameWhosePresetTheViewCouldNotTellCarriesWhatItShows)
 {
     TaggedBank t(6);
-    t.bank.setNameBlindComparer([](const juce::MemoryBlock& a, const juce::MemoryBlock& b)
-                                { return a.toString().upToFirstOccurrenceOf("|", false, false) ==
-                                         b.toString().upToFirstOccurrenceOf("|", false, false); });
-    t.bank.releaseUnitDump(2);
-    ASSERT_TRUE(t.bank.rename(2, "New name"));
-    t.bank.mayHaveChanged(2);
-    t.bank.takeRead(2, "Panel", TaggedBank::tag("U2|panel"));
+    t.renameThenStoreAtThePanelUnseen(2);
     ASSERT_FALSE(t.bank.checkWrite(2).writable);
     ASSERT_TRUE(t.bank.copyTo({2}, 4)) << t.bank.getRefusal();
     EXPECT_EQ(t.at(4), "U2|panel");
@@ -1292,6 +1299,24 @@ TEST(PresetBankImage, ACopyOfANewNameWhosePresetTheViewCouldNotTellCarriesWhatIt
     ASSERT_TRUE(t.bank.clear(2)) << t.bank.getRefusal();
     for (auto& r : t.bank.getJournal())
         EXPECT_NE(r.location, 2) << "the copy at 4 holds it";
+}
+
+// Another writer stored a preset under a new name alone the view could not
+// tell: the location holds that preset. A copy of it written over is no
+// removal, and moved away and then stored over at the unit, it is named as
+// the view's only copy.
+TEST(PresetBankImage, ANewNameOverAPresetTheViewCouldNotTellHoldsThatPreset)
+{
+    TaggedBank t(6);
+    t.renameThenStoreAtThePanelUnseen(2);
+    ASSERT_TRUE(t.bank.copyTo({2}, 4)) << t.bank.getRefusal();
+    ASSERT_TRUE(t.bank.copyTo({1}, 4)) << t.bank.getRefusal();
+    for (auto& r : t.bank.getJournal())
+        EXPECT_NE(r.name.trim(), "New name") << "location 2 holds it";
+    ASSERT_TRUE(t.bank.move({2}, 5)) << t.bank.getRefusal();
+    t.bank.mayHaveChanged(2);
+    t.bank.takeRead(2, "Another", TaggedBank::tag("Another"));
+    EXPECT_TRUE(t.namedAsOnlyCopy("New name"));
 }
 
 // What the unit stored for Save's new name alone, once the user takes the
