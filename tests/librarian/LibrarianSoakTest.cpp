@@ -1190,6 +1190,9 @@ private:
         storedAtPanel.clear();
         panelStoresDuringSave.clear();
         saving = &before;
+        unitBeforeSave.clear();
+        for (int i = 0; i < SimulatedUnit::presetCount; ++i)
+            unitBeforeSave.push_back(rig.unit.getPresetImage(i));
         int toWrite = 0;
         for (auto& e : before)
             toWrite += e.flags != 0 ? 1 : 0;
@@ -1273,6 +1276,11 @@ private:
         if (e.flags == 0 || (e.flags & PresetBankSlot::cleared) != 0)
             return;
         const auto image = rig.unit.getPresetImage(i);
+        // Unchanged on the unit, the location holds what it held before: the
+        // Save stored nothing there (a store kept under a name of the unit's
+        // own changes the name), and the name there is no new one.
+        if (juce::isPositiveAndBelow(i, (int) unitBeforeSave.size()) && image == unitBeforeSave[(size_t) i])
+            return;
         const Held now{contentOfImage(image), nameOf(image, model())};
         // A store at the panel there during the Save put another preset
         // there, which may share the content under its own name, unless
@@ -1886,6 +1894,8 @@ private:
     std::map<int, Held> panelStoresDuringSave;
     // What the Save under way writes, while it runs.
     const std::vector<Expected>* saving = nullptr;
+    // What the unit held at each location when the Save began.
+    std::vector<juce::MemoryBlock> unitBeforeSave;
     // Where the panel stored a preset not counted yet.
     std::set<int> storedAtUnit;
     bool lastWasMove = false;
