@@ -22,7 +22,9 @@
 #include "model/LayoutNameTables.h"
 #include "model/UiTextTable.h"
 #include "model/XmlSafety.h"
+#include "requests/LocationStore.h"
 #include "requests/PresetManager.h"
+#include "requests/PresetPool.h"
 #include "skin/Kr5ControlManager.h"
 #include "skin/QvsLookAndFeel.h"
 #include "skin/SkinManager.h"
@@ -112,6 +114,15 @@ ApplicationShell::ApplicationShell(std::function<void()> quit, std::function<voi
     library->addCompatibleDevices(Kr5BlockLibraryManager::kr5Devices);
     library->addCompatibleDevices(Kr5BlockLibraryManager::otherDevices);
     registerSupportedDevices(*PresetManager::getInstance());
+    // A pool that does not open still lets the editor run; the Manage view's
+    // Save says why it writes nothing.
+    presetPool = std::make_unique<PresetPool>();
+    presetPool->setBodyKeyer(&LocationStore::bodyKey);
+    presetPool->setNameReader(&LocationStore::presetName);
+    juce::String poolProblem;
+    if (! presetPool->open(poolProblem))
+        step("preset pool: " + poolProblem);
+    PresetManager::getInstance()->setPresetPool(presetPool.get());
 
     // The root alone knows the singletons; the commands get them as one record.
     EditorServices services;
@@ -137,6 +148,8 @@ ApplicationShell::~ApplicationShell()
     // The window holds on to the singletons until it is gone.
     mainWindow.reset();
     setApplicationCommands(nullptr);
+    if (auto* presets = PresetManager::getInstanceWithoutCreating())
+        presets->setPresetPool(nullptr);
     for (const auto& slot : singletons)
     {
         slot.destroy();

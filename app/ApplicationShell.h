@@ -8,6 +8,7 @@
 #include <memory>
 
 class MainAppWindow;
+class PresetPool;
 class QvsLookAndFeel;
 class SimulatedUnitPorts;
 class SkinManager;
@@ -46,6 +47,7 @@ public:
     // The tooltip window made or removed at once.
     void showTooltips(bool shown);
     const juce::XmlElement* getBlockLayoutXml() const { return blockLayoutXml.get(); }
+    PresetPool* getPresetPool() { return presetPool.get(); }
 
     static constexpr const char* applicationName = "KR5-Edit";
     static constexpr const char* applicationVersion = "1.07.02";
@@ -65,6 +67,8 @@ private:
     std::unique_ptr<MainAppWindow> mainWindow;
     std::unique_ptr<SkinManager> skinManager;
     std::unique_ptr<SimulatedUnitPorts> simulatedPorts;
+    // Every preset the program has seen, kept on disk for the Manage view.
+    std::unique_ptr<PresetPool> presetPool;
 
     JUCE_DECLARE_NON_COPYABLE(ApplicationShell)
 };

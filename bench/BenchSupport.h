@@ -19,7 +19,7 @@ public:
         home.createDirectory();
         setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
         // Settings and caches follow HOME only when these are unset.
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
             unsetenv(name);
     }
     ~BenchProgramScope() { home.deleteRecursively(); }

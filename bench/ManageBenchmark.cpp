@@ -12,7 +12,9 @@
 #include "midi/ShellHooks.h"
 #include "model/Kr5EffectManager.h"
 #include "requests/EditorTick.h"
+#include "requests/LocationStore.h"
 #include "requests/PresetManager.h"
+#include "requests/PresetPool.h"
 #include "sim/SimulatedUnitHost.h"
 #include "ui/DialogLayer.h"
 
@@ -70,6 +72,14 @@ public:
             engine.getPortSet().openOutput(host.getPortName());
             engine.startWithOpenPorts();
         };
+        // As in the program: every dump seen goes into a pool, and Save
+        // writes only over what the pool keeps.
+        pool.setBodyKeyer(&LocationStore::bodyKey);
+        pool.setNameReader(&LocationStore::presetName);
+        juce::String error;
+        if (! pool.open(error))
+            std::printf("the preset pool did not open: %s\n", error.toRawUTF8());
+        manager.setPresetPool(&pool);
         view.setPresetManager(&manager);
         view.setMidi(&engine);
     }
@@ -77,6 +87,8 @@ public:
     ~Bench()
     {
         view.setPresetManager(nullptr);
+        manager.setPresetPool(nullptr);
+        poolFolder.deleteRecursively();
         engine.stopEngine();
     }
 
@@ -160,6 +172,13 @@ private:
         return {};
     }
 
+public:
+    int poolEntries() const { return pool.entryCount(); }
+
+private:
+    juce::File poolFolder{
+        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("kr5-manage-bench-pool", "")};
+    PresetPool pool{poolFolder};
     SimulatedUnitHost host;
     MidiProcessing engine;
     Kr5EffectManager effects;
@@ -195,11 +214,16 @@ int main()
         bench.open();
         const auto read = bench.readAll();
         print("read all 128 dumps", read, bench.readFloor());
+        const int pooled = bench.poolEntries();
+        const auto again = bench.readAll();
+        print("read all 128 dumps again", again, bench.readFloor());
+        std::printf("%-40s %5d presets, %d more after reading an unchanged unit again\n", "the preset pool", pooled,
+                    bench.poolEntries() - pooled);
         const auto four = bench.save(4);
         print("save 4 changed locations, read back", four, bench.saveFloor(4));
         const auto all = bench.save(locations);
         print("save 128 changed locations, read back", all, bench.saveFloor(locations));
-        failures = (read.ticks < 0) + (four.ticks < 0) + (all.ticks < 0);
+        failures = (read.ticks < 0) + (again.ticks < 0) + (four.ticks < 0) + (all.ticks < 0);
     }
     return failures == 0 ? 0 : 1;
 }

@@ -358,6 +358,17 @@ void MorvikChangeDevice::startPresetSave(int location)
     // unit reports meanwhile may be in its edit buffer instead of the
     // download, so the store does not go out then.
     savingLocation = location;
+    // The download is kept before it can go over anything, like every
+    // preset the user places.
+    juce::String why;
+    if (presetManager != nullptr &&
+        ! presetManager->keepPreset(presetData, PresetPool::Origin::placedFromExchange, location, &why))
+    {
+        moveTo(Step::idle);
+        say("Nothing was saved to " + locationText(location) + ": the preset pool could not keep the download (" +
+            why.trimCharactersAtEnd(".") + ").");
+        return giveControlsBack();
+    }
     if (store != nullptr && store->start({location, presetData, std::nullopt}))
         return moveTo(Step::savingPreset);
     moveTo(Step::idle);
@@ -387,6 +398,12 @@ void MorvikChangeDevice::presetSaveChecked(const LocationStore::Result& result)
     const juce::String storedName = result.heldName;
     const auto reported = "the unit reported another preset (" + locationText(other) + ")";
     const juce::String tryAgain = " Save the preset again when the unit is left alone.";
+    if (result.outcome == Outcome::notKept)
+    {
+        say("Nothing was saved to " + where + ": the preset pool could not keep the preset the location holds (" +
+            result.notKeptBecause.trimCharactersAtEnd(".") + "), so it was not written over.");
+        return reloadAfterSave();
+    }
     if (withheld)
     {
         juce::String found = "The location could not be read back; check it on the unit.";

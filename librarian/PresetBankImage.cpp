@@ -130,6 +130,23 @@ bool PresetBankImage::holds(const State& s, int32_t preset, bool withCut) const
     return false;
 }
 
+const juce::MemoryBlock& PresetBankImage::unitDumpAt(int location) const
+{
+    static const juce::MemoryBlock none;
+    return juce::isPositiveAndBelow(location, (int) unit.size()) ? unit[(size_t) location].dump : none;
+}
+
+int32_t PresetBankImage::unitPresetAt(int location) const
+{
+    return juce::isPositiveAndBelow(location, (int) unit.size()) ? unit[(size_t) location].preset : 0;
+}
+
+bool PresetBankImage::journalRemoves(int32_t preset) const
+{
+    return preset != 0 &&
+           std::any_of(journal.begin(), journal.end(), [preset](const PresetRemoval& r) { return r.preset == preset; });
+}
+
 bool PresetBankImage::onUnit(int32_t preset, int except) const
 {
     for (size_t i = 0; i < unit.size(); ++i)
@@ -237,7 +254,8 @@ std::vector<const PresetBankImage::ReplacedCopy*> PresetBankImage::replacedCopie
         for (size_t h = 0; h < unit.size(); ++h)
         {
             const auto& slot = *state.slots[h];
-            if (slot.preset == r.preset && ((slot.flags & userContent) != 0 || ! unit[h].inDoubt || unit[h].preset != r.preset))
+            if (slot.preset == r.preset &&
+                ((slot.flags & userContent) != 0 || ! unit[h].inDoubt || unit[h].preset != r.preset))
                 elsewhere = true;
             if (unit[h].preset == r.preset && ! unit[h].inDoubt)
                 elsewhere = true;
@@ -278,7 +296,15 @@ void PresetBankImage::removeAt(Draft& d, int location, PresetRemoval::Act act) c
     // Only what the view shows there: a preset another writer stored under
     // the user's change is not seen until the location is reverted.
     if (const auto p = carriedPreset(d.state, location); p != 0)
-        d.removals.push_back({p, location, act, s.name});
+    {
+        PresetRemoval r{p, location, act, s.name, {}};
+        if (const auto* held = dumpHeldOf(p))
+            r.dump = *held;
+        for (const auto& u : unit)
+            if (r.dump.isEmpty() && u.preset == p && ! u.dump.isEmpty())
+                r.dump = u.dump;
+        d.removals.push_back(std::move(r));
+    }
 }
 
 void PresetBankImage::keepAsCut(State& s, PresetBankSlot item, int from)
@@ -354,6 +380,9 @@ bool PresetBankImage::commit(Draft&& d)
         if (holds(d.state, p))
             goneAtUnit.erase(p);
     journal.insert(journal.end(), removals.begin(), removals.end());
+    if (onRemoval)
+        for (const auto& r : removals)
+            onRemoval(r);
     noteReplacedCopies(d.state);
     for (auto& slot : d.state.slots)
         if (slot->preset != 0 && names.count(slot->preset) == 0)
@@ -744,7 +773,7 @@ PresetBankImage::RevertResult PresetBankImage::revert(int location)
         if (placedFromFile.count(p) != 0)
         {
             if (placed[p] == x && x == location)
-                d.removals.push_back({p, x, PresetRemoval::Act::placedTakenBack, old->name});
+                d.removals.push_back({p, x, PresetRemoval::Act::placedTakenBack, old->name, old->dump});
             continue;
         }
         if (! mustStay(p, d.removals, {}))
@@ -836,7 +865,7 @@ bool PresetBankImage::revertAll()
     // What the user placed from a file is taken back with the rest.
     for (auto& old : state.slots)
         if (old->preset != 0 && placedFromFile.count(old->preset) != 0 && ! holds(d.state, old->preset))
-            d.removals.push_back({old->preset, -1, PresetRemoval::Act::placedTakenBack, old->name});
+            d.removals.push_back({old->preset, -1, PresetRemoval::Act::placedTakenBack, old->name, old->dump});
     return commit(std::move(d));
 }
 
@@ -990,8 +1019,7 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
     const auto& now = *nowRef;
     // A new name alone over a preset never read: the unit still showing the
     // name it had then tells that preset, a name of another that it went.
-    const bool nameAloneUnderSameName =
-        nameAlone(now.flags) && knownName.isNotEmpty() && knownName == unitName.trim();
+    const bool nameAloneUnderSameName = nameAlone(now.flags) && knownName.isNotEmpty() && knownName == unitName.trim();
     // Another content than the one kept of the unit's preset there: another
     // writer stored meanwhile.
     if (! u.dump.isEmpty() && ! sameBlock(u.dump, dump))
@@ -1020,9 +1048,9 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
             seenOnUnit.insert(u.preset);
             copyBlock(u.dump, dump);
         }
-        else if (const int32_t p = wasThis(u.written, u.writtenDump) != 0 ? u.written
+        else if (const int32_t p = wasThis(u.written, u.writtenDump) != 0           ? u.written
                                    : wasThis(u.beforeWrite, u.beforeWriteDump) != 0 ? u.beforeWrite
-                                                                                      : 0;
+                                                                                    : 0;
                  p != 0)
         {
             // What the write carried, or what it went over: either is there.
@@ -1270,8 +1298,7 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
     if (from == anothersPreset)
         sameAsReadElsewhere(location);
     auto s = *state.slots[(size_t) location];
-    if (nameAlone(s.flags) && s.preset == named &&
-        ! renamed.isEmpty())
+    if (nameAlone(s.flags) && s.preset == named && ! renamed.isEmpty())
     {
         // Only the name went, yet the unit stored something else over the
         // preset renamed: the dump read before the write is its one copy
@@ -1279,8 +1306,7 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
         s.setDump(renamed);
         s.flags |= PresetBankSlot::contentReplaced;
     }
-    else if (nameAlone(s.flags) && s.preset == named &&
-             from == ownContentOtherName)
+    else if (nameAlone(s.flags) && s.preset == named && from == ownContentOtherName)
     {
         // The unit took the preset's own content under a name other than the
         // one written: the preset under its new name is the view's alone
@@ -1339,8 +1365,8 @@ void PresetBankImage::noteReplacedCopies(const State& after)
         for (size_t k = 0; k < state.clipboard.size(); ++k)
         {
             const auto& item = state.clipboard[k];
-            const bool stays = after.clipboardCut && std::find(after.clipboard.begin(), after.clipboard.end(), item) !=
-                                                         after.clipboard.end();
+            const bool stays = after.clipboardCut &&
+                               std::find(after.clipboard.begin(), after.clipboard.end(), item) != after.clipboard.end();
             if (stays || item->preset == 0 || item->dump.isEmpty() || ! holds(after, item->preset))
                 continue;
             auto copy = *item;

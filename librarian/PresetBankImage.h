@@ -84,6 +84,8 @@ struct PresetRemoval
     int location = -1;
     Act act = Act::cleared;
     juce::String name;
+    // Its content where the view knew it: what the preset pool journals.
+    juce::MemoryBlock dump;
 };
 
 // The Manage view's working copy of the unit's locations: slot i is
@@ -219,6 +221,15 @@ public:
 
     // The journal of the user's removals since the opening.
     const std::vector<PresetRemoval>& getJournal() const { return journal; }
+    // Told of each removal as the user's edit is taken, for the preset pool.
+    std::function<void(const PresetRemoval&)> onRemoval;
+    // What the unit was last seen to hold at the location: its dump (empty
+    // when not known) and the preset it counts as.
+    const juce::MemoryBlock& unitDumpAt(int location) const;
+    int32_t unitPresetAt(int location) const;
+    // Whether a removal of the user's since the opening took the preset.
+    bool journalRemoves(int32_t preset) const;
+    bool unitHolds(int32_t preset) const { return preset != 0 && onUnit(preset); }
 
     //==============================================================================
     // What the unit said. None of these can be refused: the unit holds what it

@@ -7,14 +7,78 @@
 #include "midi/SysExFrame.h"
 #include "requests/EditorTick.h"
 #include "requests/PresetManager.h"
+#include "requests/PresetPool.h"
 
 namespace
 {
 constexpr int maxUnmuteRetries = 2;
 
+// The acts the pool journals; a declined offer, a close and a quit remove
+// nothing there.
+bool poolActOf(PresetRemoval::Act act, PresetPool::RemovalAct& out)
+{
+    switch (act)
+    {
+    case PresetRemoval::Act::cleared:
+        out = PresetPool::RemovalAct::cleared;
+        return true;
+    case PresetRemoval::Act::overwritten:
+        out = PresetPool::RemovalAct::overwritten;
+        return true;
+    case PresetRemoval::Act::placedOver:
+        out = PresetPool::RemovalAct::placedOver;
+        return true;
+    case PresetRemoval::Act::placedTakenBack:
+        out = PresetPool::RemovalAct::placedTakenBack;
+        return true;
+    case PresetRemoval::Act::offerDeclined:
+    case PresetRemoval::Act::droppedAtCloseOrQuit:
+        break;
+    }
+    return false;
+}
 } // namespace
 
-PresetBankTraffic::PresetBankTraffic(PresetBankImage& image) : bank(image) {}
+PresetBankTraffic::PresetBankTraffic(PresetBankImage& image) : bank(image)
+{
+    bank.onRemoval = [this](const PresetRemoval& r) { removalTaken(r); };
+}
+
+PresetPool* PresetBankTraffic::pool() const
+{
+    return presets != nullptr ? presets->getPresetPool() : nullptr;
+}
+
+void PresetBankTraffic::removalTaken(const PresetRemoval& r)
+{
+    // What the unit holds is journalled once Save wrote over it: until then
+    // a close leaves it there.
+    PresetPool::RemovalAct act;
+    if (pool() == nullptr || r.dump.isEmpty() || bank.unitHolds(r.preset) || ! poolActOf(r.act, act))
+        return;
+    pool()->noteRemoval(LocationStore::bodyKey(r.dump), act, r.location, r.name);
+}
+
+void PresetBankTraffic::journalWrittenOver(int location, const juce::MemoryBlock& before)
+{
+    const auto preset = bank.unitPresetAt(location);
+    if (pool() == nullptr || ! bank.journalRemoves(preset))
+        return;
+    const auto& dump = before.isEmpty() ? bank.unitDumpAt(location) : before;
+    if (dump.isEmpty())
+        return;
+    for (const auto& r : bank.getJournal())
+        if (PresetPool::RemovalAct act; r.preset == preset && poolActOf(r.act, act))
+            pool()->noteRemoval(LocationStore::bodyKey(dump), act, location, r.name);
+}
+
+bool PresetBankTraffic::poolKeeps(int location) const
+{
+    if (pool() == nullptr)
+        return false;
+    const auto& dump = bank.unitDumpAt(location);
+    return ! dump.isEmpty() && pool()->find(PresetPool::keyOf(dump)) != nullptr;
+}
 
 PresetBankTraffic::~PresetBankTraffic()
 {
@@ -72,7 +136,8 @@ void PresetBankTraffic::begin()
     failureLines.clearQuick();
     ownLocations.clearQuick();
     echoQueue.clearQuick();
-    echoRun = echoQueryRun = 0;
+    echoRun = echoQueryRun = storedRun = 0;
+    storedReads.clearQuick();
     echoChecking = false;
     resyncWhileChecking = false;
     open = true;
@@ -90,7 +155,8 @@ void PresetBankTraffic::end(bool connected)
         store->cancel();
     if (readRun != 0)
         labelReaderProgress(false);
-    readRun = echoRun = echoQueryRun = 0;
+    readRun = echoRun = echoQueryRun = storedRun = 0;
+    storedReads.clearQuick();
     readingAt = -1;
     readOvertaken = false;
     echoQueue.clearQuick();
@@ -376,6 +442,12 @@ void PresetBankTraffic::requestEvent(const RequestEvent& event)
 
     if (id != requestGetPresetData)
         return;
+    if (event.run != 0 && event.run == storedRun)
+    {
+        storedRun = 0;
+        storedReadEnded(stopped);
+        return;
+    }
     if (event.run != 0 && event.run == echoRun)
     {
         echoRun = 0;
@@ -394,6 +466,8 @@ void PresetBankTraffic::requestEvent(const RequestEvent& event)
     }
     else if (readOwed && readState == ReadState::reading && ! queue.isEmpty())
         readLocation(queue.getFirst());
+    // A read of a store's location refused while another read ran goes now.
+    readNextStored();
 }
 
 //==============================================================================
@@ -600,6 +674,7 @@ bool PresetBankTraffic::takeReadDump(int location)
     // of it would be written to the unit.
     if (! nameOfDump(mirror->getPresetDump(), name))
         return false;
+    presets->keepPreset(mirror->getPresetDump(), PresetPool::Origin::readFromUnit, location);
     bool under = false;
     const bool nameIsTheUnits = bank.takeRead(location, name, mirror->getPresetDump(), under);
     if (listener != nullptr)
@@ -668,7 +743,32 @@ void PresetBankTraffic::forgetWrittenLocation(RequestId id, uint32_t run)
     const auto& written = presets->getRequest(id);
     // The request's location is this run's only while no later run started.
     const int location = run != 0 && run == written.runToken ? written.presetHi * 128 + written.presetLo : -1;
-    forgetKeptDump(juce::isPositiveAndBelow(location, bank.getSlotCount()) ? location : -1);
+    const bool known = juce::isPositiveAndBelow(location, bank.getSlotCount());
+    forgetKeptDump(known ? location : -1);
+    // Where the user has no change, the cell shows what the unit now holds
+    // there at once, so no edit is made over a preset the view never showed.
+    if (known && bank.getFlags(location) == 0 && ! storedReads.contains(location))
+    {
+        storedReads.add(location);
+        readNextStored();
+    }
+}
+
+void PresetBankTraffic::readNextStored()
+{
+    if (storedRun != 0 || storedReads.isEmpty() || presets == nullptr)
+        return;
+    storedRun = presets->start(GetPresetDataArgs{storedReads.getFirst()});
+}
+
+void PresetBankTraffic::storedReadEnded(bool stopped)
+{
+    const int location = storedReads.removeAndReturn(0);
+    // A change the user made meanwhile keeps what it shows; the read still
+    // tells the view what the unit holds under it.
+    if (! stopped && takeReadDump(location) && listener != nullptr)
+        listener->locationChangedAtUnit(location);
+    readNextStored();
 }
 
 //==============================================================================
@@ -683,6 +783,16 @@ void PresetBankTraffic::startSave()
     saveDone.clearQuick();
     for (int l = bank.findFlagged(0); l >= 0; l = bank.findFlagged(l + 1))
         ++saveTotal;
+    // Every preset the view has seen must be on the disk before the first
+    // write can take one off the unit.
+    juce::String why;
+    if (auto* p = pool(); p != nullptr && (! p->isWritable(why) || ! p->sync(why)))
+    {
+        markNotWritten("the preset pool in " + p->getFolder().getFullPathName() + " cannot be written (" +
+                       why.trimCharactersAtEnd(".") + "), and nothing is written over what only it would keep");
+        saveFinished();
+        return;
+    }
     saveNextModified(true);
 }
 
@@ -806,16 +916,18 @@ bool PresetBankTraffic::startWriteOf(int location)
     // Another caller's store goes on: this one follows when it ends.
     what.waitForOtherStores = true;
     // The unit's news since it was read there: what it holds now is read,
-    // and written over only when the rule still allows it.
-    if (bank.checkWrite(location).readFirst)
-        what.mayWriteOver = [this, location](const juce::MemoryBlock& held, const juce::String& name)
-        {
-            bool under = false;
-            bank.takeRead(location, name, held, under);
-            if (under && listener != nullptr)
-                listener->storedUnderChange(location);
-            return bank.checkWrite(location).writable;
-        };
+    // and written over only when the rule still allows it. So is what
+    // another caller's store that this one waited for left there.
+    what.readFirst = bank.checkWrite(location).readFirst;
+    what.heldIsKept = ! what.readFirst && poolKeeps(location);
+    what.mayWriteOver = [this, location](const juce::MemoryBlock& held, const juce::String& name)
+    {
+        bool under = false;
+        bank.takeRead(location, name, held, under);
+        if (under && listener != nullptr)
+            listener->storedUnderChange(location);
+        return bank.checkWrite(location).writable;
+    };
     if (listener != nullptr)
         listener->saveProgressChanged(juce::String::formatted("Writing location %s (%d of %d) to the unit...",
                                                               listener->locationNumber(location).trim().toRawUTF8(),
@@ -835,6 +947,7 @@ void PresetBankTraffic::storeEnded(const LocationStore::Result& r)
     switch (r.outcome)
     {
     case LocationStore::Outcome::stored:
+        journalWrittenOver(location, r.dumpBefore);
         bank.markStored(location, r.heldDump, r.heldName);
         ++saveStored;
         failedLocations.removeFirstMatchingValue(location);
@@ -847,6 +960,13 @@ void PresetBankTraffic::storeEnded(const LocationStore::Result& r)
     case LocationStore::Outcome::notWritten:
         markFailed(location, ": not written, " + whyNotWritable(location) + ".");
         break;
+    case LocationStore::Outcome::notKept:
+        // The pool refuses now: no later write can keep what it goes over.
+        markFailed(location, ": not written, the preset pool could not keep what the unit holds there (" +
+                                 r.notKeptBecause.trimCharactersAtEnd(".") + ").");
+        markNotWritten("the preset pool cannot be written");
+        saveFinished();
+        return;
     case LocationStore::Outcome::differs:
         if (r.readBack)
         {
@@ -865,9 +985,9 @@ void PresetBankTraffic::storeEnded(const LocationStore::Result& r)
                 nameWritten = bank.getSlot(location)->name;
             // A new name alone writes no content: what the unit holds is its
             // own preset under another name, or one it stored over it.
-            const bool ownWrite = written != nullptr && ! written->isEmpty() &&
-                                  LocationStore::holdsWhatWasWritten(r.heldDump, *written, nameWritten,
-                                                                     connectedModel());
+            const bool ownWrite =
+                written != nullptr && ! written->isEmpty() &&
+                LocationStore::holdsWhatWasWritten(r.heldDump, *written, nameWritten, connectedModel());
             const bool renamedAlone = written == nullptr && ! replaced;
             int from = PresetBankImage::anothersPreset;
             if (renamedAlone)

@@ -12,6 +12,7 @@
 class MidiProcessing;
 class PresetManager;
 class PresetMirrorView;
+class PresetPool;
 
 // Everything the Manage view exchanges with the unit about its working copy:
 // the reader that fetches the dumps an edit needs, Save (each modified
@@ -214,6 +215,19 @@ public:
 private:
     void requestEvent(const RequestEvent& event) override;
 
+    // The preset pool, through the request engine; null without one.
+    PresetPool* pool() const;
+    // A removal of the user's as the edit is taken: journalled in the pool
+    // at once for a preset the unit does not hold.
+    void removalTaken(const PresetRemoval& r);
+    // Save wrote over the location: a preset the user removed there is
+    // journalled in the pool now that the unit no longer holds it.
+    void journalWrittenOver(int location, const juce::MemoryBlock& before);
+    // What the unit holds there is known and kept in the pool.
+    bool poolKeeps(int location) const;
+    void readNextStored();
+    void storedReadEnded(bool stopped);
+
     void muteOutputs();
     void unmuteOutputs();
     void pushMuteState();
@@ -313,6 +327,9 @@ private:
     juce::Array<int> echoQueue;
     uint32_t echoQueryRun = 0;
     uint32_t echoRun = 0;
+    // Locations another writer stored at, read so their cells follow.
+    juce::Array<int> storedReads;
+    uint32_t storedRun = 0;
     bool echoFoundChange = false;
     // The unit's news came again while the check ran: what the check read
     // may be older than that news.

@@ -33,14 +33,15 @@ bool absolute(const juce::String& path)
     return path.startsWithChar('/');
 }
 
-// The folders this program writes in (settings, cache, the instance lock,
-// the framework's temporary files) and the home folder the rest hang from.
-const char* const folderVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"};
+// The folders this program writes in (settings, cache, the preset pool, the
+// instance lock, the framework's temporary files) and the home folder the
+// rest hang from.
+const char* const folderVariables[] = {"HOME",          "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+                                       "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "TMPDIR"};
 
 // What the framework reads by itself besides: the display, the user's name
 // and language, the proxy, its font folders and the desktop's kind.
-const char* const otherVariables[] = {
-    "DISPLAY", "USER", "LANG", "http_proxy", "JUCE_FONT_PATH", "XDG_DATA_HOME", "KDE_FULL_SESSION"};
+const char* const otherVariables[] = {"DISPLAY", "USER", "LANG", "http_proxy", "JUCE_FONT_PATH", "KDE_FULL_SESSION"};
 
 // The desktop's file is small; one larger is not read.
 constexpr int64_t maxUserDirsBytes = 64 * 1024;

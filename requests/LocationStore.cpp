@@ -7,6 +7,7 @@
 #include "midi/PresetTranslator.h"
 #include "midi/SysExFrame.h"
 #include "requests/PresetManager.h"
+#include "requests/PresetPool.h"
 
 namespace
 {
@@ -58,6 +59,27 @@ bool sameBesideName(const juce::MemoryBlock& a, const juce::MemoryBlock& b, uint
 }
 } // namespace
 
+juce::String LocationStore::bodyKey(const juce::MemoryBlock& dump)
+{
+    const auto model = modelOfDump(dump, 0);
+    PresetTranslator t;
+    if (! t.readSysEx(dump, model))
+        return "raw" + PresetPool::keyOf(dump);
+    juce::MemoryBlock image(t.getSourceImage());
+    const size_t from = nameFieldStart(model), to = juce::jmin(nameFieldEnd(model), image.getSize());
+    for (size_t i = from; i < to; ++i)
+        image[i] = 0;
+    image.append(&model, 1);
+    return PresetPool::keyOf(image);
+}
+
+juce::String LocationStore::presetName(const juce::MemoryBlock& dump)
+{
+    const auto model = modelOfDump(dump, 0);
+    PresetTranslator t;
+    return t.readSysEx(dump, model) ? nameOfImage(t.getSourceImage(), model) : juce::String();
+}
+
 LocationStore::LocationStore(PresetManager& m) : manager(m) {}
 
 LocationStore::~LocationStore()
@@ -98,13 +120,16 @@ bool LocationStore::start(const Store& s)
     store.name = s.name;
     store.waitForOtherStores = s.waitForOtherStores;
     store.mayWriteOver = s.mayWriteOver;
+    store.readFirst = s.readFirst;
+    store.heldIsKept = s.heldIsKept;
     result = {};
     result.location = s.location;
     before.reset();
     garbledReads = 0;
     manager.addRequestEventListener(this);
     manager.holdSuppression(this);
-    if (store.dump.isEmpty() || store.mayWriteOver)
+    waitedForAnother = false;
+    if (store.dump.isEmpty() || store.readFirst || (manager.getPresetPool() != nullptr && ! store.heldIsKept))
     {
         phase = Phase::readingBefore;
         tryRead();
@@ -151,7 +176,12 @@ void LocationStore::tryWrite()
     run = manager.start(args);
     owed = run == 0;
     if (owed)
+    {
         watch.reset();
+        // The store it waits for may go to this location: what the unit
+        // holds there is read again before anything is written over it.
+        waitedForAnother = true;
+    }
     else
         writeRun = run;
 }
@@ -175,7 +205,15 @@ void LocationStore::requestEvent(const RequestEvent& event)
     {
         // Another caller's run of the request ended: this one goes now.
         if ((event.request == id || event.request == anyRequest) && ! manager.isRequestActive(id))
+        {
+            if (phase == Phase::writing && waitedForAnother)
+            {
+                waitedForAnother = false;
+                phase = Phase::readingBefore;
+                return tryRead();
+            }
             phase == Phase::writing ? tryWrite() : tryRead();
+        }
         return;
     }
     const bool own = event.request == id && event.run != 0 && event.run == run;
@@ -226,6 +264,9 @@ void LocationStore::readEnded(bool stopped)
         }
         copyBlock(before, dump);
         copyBlock(result.dumpBefore, dump);
+        // Nothing is written over bytes the pool does not hold.
+        if (! manager.keepPreset(dump, PresetPool::Origin::readBeforeWrite, store.location, &result.notKeptBecause))
+            return finish(Outcome::notKept);
         if (store.mayWriteOver && ! store.mayWriteOver(dump, nameOfImage(held.getSourceImage(), model)))
             return finish(Outcome::notWritten);
         phase = Phase::writing;
@@ -242,6 +283,8 @@ void LocationStore::readEnded(bool stopped)
         return finish(Outcome::timedOut);
     }
     result.readBack = true;
+    // What the unit holds now is kept too: it may be another writer's.
+    manager.keepPreset(dump, PresetPool::Origin::readBack, store.location);
     copyBlock(result.heldDump, dump);
     result.heldName = nameOfImage(held.getSourceImage(), model);
     result.holdsWritten = holdsWhatWasWritten(dump, store.dump.isEmpty() ? before : store.dump, store.name, model);

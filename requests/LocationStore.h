@@ -36,6 +36,7 @@ public:
                            // not read as a preset however often asked (see Result::timedOutIn)
         stoppedByLostLink, // the link went while the store ran
         notWritten,        // read first, the caller would not write over what the location held
+        notKept,           // read first, the preset pool could not keep what the location held: not written
     };
 
     enum class Phase
@@ -54,9 +55,16 @@ public:
         juce::MemoryBlock dump;           // the whole preset as a dump; empty: the name only
         std::optional<juce::String> name; // the name the location gets; none: the dump's own
         bool waitForOtherStores = false;  // another caller's store running: wait (true) or refuse
-        // Set: the location is read first, and written only when this says
-        // so of the dump and name read there.
+        // Asked of every dump read before the write (read first, or again
+        // after another caller's store this one waited for): written only
+        // when it says so.
         std::function<bool(const juce::MemoryBlock& held, const juce::String& name)> mayWriteOver;
+        // The caller's record of the location is in doubt: it is read first.
+        bool readFirst = false;
+        // The caller knows what the location holds and the preset pool keeps
+        // it. Otherwise, with a pool, the location is read first, so no store
+        // writes over bytes the pool lacks.
+        bool heldIsKept = false;
     };
 
     struct Result
@@ -76,6 +84,8 @@ public:
         juce::MemoryBlock dumpBefore;
         // For timedOut: the phase the unit did not carry out.
         Phase timedOutIn = Phase::idle;
+        // For notKept: why the pool refused.
+        juce::String notKeptBecause;
     };
 
     explicit LocationStore(PresetManager& manager);
@@ -112,6 +122,11 @@ public:
                                     const std::optional<juce::String>& name, uint8_t model);
     // The same image beside the name field, whatever either is named.
     static bool sameButForName(const juce::MemoryBlock& a, const juce::MemoryBlock& b, uint8_t model);
+    // What makes two dumps one preset for the pool: a digest of the image
+    // beside its framing and name (of the bytes, when the dump does not read).
+    static juce::String bodyKey(const juce::MemoryBlock& dump);
+    // The name as the unit shows it; empty when the dump does not read.
+    static juce::String presetName(const juce::MemoryBlock& dump);
 
 private:
     void requestEvent(const RequestEvent& event) override;
@@ -137,6 +152,8 @@ private:
     // A start refused because another caller's run is active: tried again
     // when a run of that request ends.
     bool owed = false;
+    // The write waited for another caller's store.
+    bool waitedForAnother = false;
     Result result;
 
     JUCE_DECLARE_NON_COPYABLE(LocationStore)

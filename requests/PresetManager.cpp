@@ -11,6 +11,7 @@
 #include "model/Kr5EffectManager.h"
 #include "model/Kr5GlobalConfiguration.h"
 #include "midi/UserNotifier.h"
+#include "requests/LocationStore.h"
 #include "requests/ProgressOverlay.h"
 
 #include <algorithm>
@@ -60,6 +61,14 @@ PresetManager::~PresetManager()
     orphans.clear();
 
     clearSingletonInstance();
+}
+
+bool PresetManager::keepPreset(const juce::MemoryBlock& dump, PresetPool::Origin origin, int location,
+                               juce::String* error)
+{
+    if (pool == nullptr || dump.isEmpty())
+        return true;
+    return pool->add(dump, LocationStore::presetName(dump), origin, location, error);
 }
 
 uint32_t PresetManager::nextRunToken()

@@ -5,6 +5,7 @@
 #include "model/EffectManager.h"
 #include "requests/FootswitchRecord.h"
 #include "requests/PresetMirrorView.h"
+#include "requests/PresetPool.h"
 #include "requests/PresetStateMachine.h"
 #include "requests/RequestArgs.h"
 #include "requests/RequestEvent.h"
@@ -171,6 +172,13 @@ public:
 
     // What the panes read of the mirror.
     const PresetMirrorView& getMirrorView() const { return mirrorView; }
+    // Where every preset dump read from the unit or placed by the user is
+    // kept; none where nothing keeps them.
+    void setPresetPool(PresetPool* p) { pool = p; }
+    PresetPool* getPresetPool() const { return pool; }
+    // Keeps the dump in the pool; true when it did, or when there is no pool.
+    bool keepPreset(const juce::MemoryBlock& dump, PresetPool::Origin origin, int location,
+                    juce::String* error = nullptr);
     // For the panes that write: the effect model (values stored or marked
     // stale by hand) and the engine (messages sent outside a request).
     Kr5EffectManager* getEffectModel() const { return effects; }
@@ -228,6 +236,7 @@ public:
     JUCE_DECLARE_SINGLETON(PresetManager, true)
 
 private:
+    PresetPool* pool = nullptr;
     enum class StartMode
     {
         start,

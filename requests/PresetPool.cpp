@@ -434,7 +434,11 @@ bool PresetPool::open(juce::String& error)
         if (files.erase(e.key.toStdString()) > 0)
             kept.push_back(std::move(e));
     mend = mend || kept.size() != before;
-    if (kept.size() != before)
+    // Nothing dropped: the same entries in the same order, which the key
+    // map still indexes.
+    if (kept.size() == before)
+        entries = std::move(kept);
+    else
     {
         entries.clear();
         byKey.clear();

@@ -76,6 +76,7 @@ juce::StringArray userEnvironment(const TempFolder& home)
             "XDG_RUNTIME_DIR=" + runtime.getFullPathName(),
             "XDG_CONFIG_HOME=" + home.child(".config").getFullPathName(),
             "XDG_CACHE_HOME=" + home.child(".cache").getFullPathName(),
+            "XDG_DATA_HOME=" + home.child(".local/share").getFullPathName(),
             KR5_APP_PATH};
 }
 

@@ -21,7 +21,7 @@ public:
             oldHome = h;
         setenv("HOME", home.get().getFullPathName().toRawUTF8(), 1);
         // Settings and caches follow HOME only when these are unset.
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
             unsetenv(name);
         shell = std::make_unique<ApplicationShell>([this] { ++quits; }, [this](const juce::String& s) { onTrace(s); });
     }

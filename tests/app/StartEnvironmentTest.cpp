@@ -136,12 +136,15 @@ TEST(StartEnvironment, AFolderVariableThatIsNotUtf8StopsTheProgramWithAWordAndNo
     const struct
     {
         const char* variable;
-    } rows[] = {{"HOME"}, {"XDG_CONFIG_HOME"}, {"XDG_CACHE_HOME"}, {"XDG_RUNTIME_DIR"}, {"TMPDIR"}};
+    } rows[] = {{"HOME"}, {"XDG_CONFIG_HOME"}, {"XDG_CACHE_HOME"}, {"XDG_DATA_HOME"}, {"XDG_RUNTIME_DIR"}, {"TMPDIR"}};
     for (const auto& r : rows)
     {
         SCOPED_TRACE(r.variable);
-        std::vector<std::string> environment{"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
-                                             "XDG_CACHE_HOME=" + home + "/.cache", "XDG_RUNTIME_DIR=" + home + "/run",
+        std::vector<std::string> environment{"HOME=" + home,
+                                             "XDG_CONFIG_HOME=" + home + "/.config",
+                                             "XDG_CACHE_HOME=" + home + "/.cache",
+                                             "XDG_DATA_HOME=" + home + "/.local/share",
+                                             "XDG_RUNTIME_DIR=" + home + "/run",
                                              "TMPDIR=" + home + "/tmp"};
         if (const char* display = std::getenv("DISPLAY"))
             environment.push_back(std::string("DISPLAY=") + display);
