@@ -113,10 +113,15 @@ BankManagerListContent::BankManagerListContent()
     // the browser pane's entries are dropped on them.
     grid.options().dragEnabled = true;
     grid.options().acceptedDragDescriptions.addIfNotAlreadyThere(BrowserListComponent::ownDragDescription);
+    grid.options().acceptedDragDescriptions.addIfNotAlreadyThere(NotOnUnitPane::dragDescription);
     grid.options().hearsDropsWhileDisabled = true;
 
     addAndMakeVisible(menuBar);
     addAndMakeVisible(browserList);
+    addAndMakeVisible(notOnUnitPane);
+    notOnUnitPane.setLocationNumber([this](int location) { return locationNumber(location); });
+    notOnUnitPane.onExport = [this] { exportNotOnUnit(); };
+    notOnUnitPane.onForget = [this] { forgetNotOnUnit(); };
     addAndMakeVisible(browserSplitter);
     addAndMakeVisible(grid);
     addAndMakeVisible(autoAuditionToggle);
@@ -321,8 +326,17 @@ void BankManagerListContent::layoutPanes()
     // The content is sized by the cells, not by the grid's own bounds.
     if (grid.getCells().size() > 0)
         grid.layoutGrid(grid.getCellWidth(), grid.getCellHeight(), grid.getCells().size());
-    browserList.setBounds(v.getX() + browserOffset, v.getY() + browserOffset,
-                          juce::jmax(0, s - v.getX() - 2 * browserOffset), v.getHeight() - 2 * browserOffset);
+    // The list of what only the pool keeps takes the foot of the browser's
+    // column: a header line while it is empty.
+    const juce::Rectangle<int> column(v.getX() + browserOffset, v.getY() + browserOffset,
+                                      juce::jmax(0, s - v.getX() - 2 * browserOffset),
+                                      juce::jmax(0, v.getHeight() - 2 * browserOffset));
+    auto rest = column;
+    const bool paneShown = presetPool() != nullptr && column.getWidth() >= 80;
+    notOnUnitPane.setVisible(paneShown);
+    if (paneShown)
+        notOnUnitPane.setBounds(rest.removeFromBottom(notOnUnitPane.preferredHeight(column.getHeight())));
+    browserList.setBounds(rest);
 }
 
 void BankManagerListContent::resized()
@@ -411,6 +425,7 @@ void BankManagerListContent::open(const juce::Array<const PresetListEntry*>& loc
 
     traffic.begin();
     savedByLastSave.clearQuick();
+    notOnUnitRefresh.triggerAsyncUpdate();
     namesChanged = false;
     reloadAtClose = false;
     auditioning = false;
@@ -527,7 +542,8 @@ void BankManagerListContent::keepChangesAtLostLink()
         text << "\nNot written: " << notWritten.joinIntoString(", ") << ".";
     if (bank.keptCut())
         text << "\nThe presets cut and not yet pasted are kept with them.";
-    text << onlyCopiesText(onlyHere) << "\nThese changes are kept: the Manage view offers them when it opens again.";
+    text << onlyCopiesText(onlyHere) << "\nThese changes are kept: the Manage view offers them when it opens again."
+         << notOnUnitText((int) onlyHere.size());
     dialogLayer().alert(getText(textManagerTitle), text, DialogLayer::Shown::asynchronously);
 }
 
@@ -555,7 +571,7 @@ juce::String BankManagerListContent::onlyCopiesText(const std::vector<PresetBank
     for (auto& c : copies)
         (c.unsure ? unsure : named)
             .add("\"" + c.name + "\" (" +
-                 (c.replacedAt >= 0  ? "before your change at " + locationNumber(c.replacedAt).trim()
+                 (c.replacedAt >= 0 ? "before your change at " + locationNumber(c.replacedAt).trim()
                   : c.location >= 0 ? "at " + locationNumber(c.location).trim()
                                     : juce::String("on the clipboard")) +
                  ")");

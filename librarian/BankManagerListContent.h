@@ -2,9 +2,12 @@
 
 #include "librarian/BrowserListComponent.h"
 #include "librarian/MMMenuBarModel.h"
+#include "librarian/NotOnUnitList.h"
+#include "librarian/NotOnUnitPane.h"
 #include "librarian/PresetBankImage.h"
 #include "librarian/PresetBankTraffic.h"
 #include "librarian/PresetFileImport.h"
+#include "requests/PresetPool.h"
 #include "skin/DrawnSkinImage.h"
 #include "skin/SkinDocument.h"
 #include "ui/Overlay.h"
@@ -18,6 +21,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 class BrowserChooserDlg;
@@ -231,7 +236,8 @@ public:
     bool checkImportFile(const void* data, size_t size, bool multiple);
     // Puts a preset dump into the working copy; false when the location has
     // no cell or the dump does not read whole (then refused with a box).
-    bool placeFileInSlot(juce::MemoryBlock& data, int location);
+    bool placeFileInSlot(juce::MemoryBlock& data, int location,
+                         PresetPool::Origin origin = PresetPool::Origin::placedFromFile);
     void importFile();
     void exportSelected();
     // Places files from the location on as a desktop drop does: in natural
@@ -239,6 +245,16 @@ public:
     // nothing was placed or is to be (once the unit's presets under them are
     // read). The soak drives imports through here.
     bool importFilesAt(const juce::StringArray& paths, int location);
+
+    // The presets only the preset pool keeps, listed as "Not on the unit";
+    // asked again after each change (at once with updateNotOnUnit).
+    NotOnUnitPane& getNotOnUnitPane() { return notOnUnitPane; }
+    void updateNotOnUnit();
+    // Each selected entry of that list onto the locations from target on, as
+    // a placing; exported as .syx files; forgotten after a box naming them.
+    void dropNotOnUnitEntries(int target);
+    void exportNotOnUnit();
+    void forgetNotOnUnit();
 
 private:
     Kr5GlobalConfiguration* settings = nullptr;
@@ -256,6 +272,9 @@ private:
     // While the reader or a Save owns the working copy a drop is refused, with
     // a word; true then.
     bool refuseWhileBusy();
+    // While the unit is read or saved the working copy is theirs: says so in
+    // the status line, after what was not done; false when idle.
+    bool saidBusy(const juce::String& nothingDone);
     // A drop from outside onto the grid while it is disabled: the word why.
     void refuseWhileDisabled();
     // Whether a dump would be placed; the refusal is shown.
@@ -267,6 +286,19 @@ private:
     void sayTranslated(const juce::Array<int>& fileModels);
     void finishExport(const Job& job);
     void writeExport(const juce::Array<int>& sources, const juce::File& folder, const juce::File& singleFile);
+    // A file for one preset, a folder for several; finish(folder, file) once chosen.
+    void chooseExportDestination(int count, const juce::String& firstName,
+                                 std::function<void(const juce::File&, const juce::File&)> finish);
+    void writeDumpFiles(juce::Array<juce::MemoryBlock>& dumps, const juce::StringArray& names, const juce::File& folder,
+                        const juce::File& singleFile);
+    // Dumps already checked to read, placed once the unit's presets under them
+    // are read.
+    void placeDumpsAt(std::shared_ptr<juce::OwnedArray<juce::MemoryBlock>> placing, int target,
+                      PresetPool::Origin origin);
+    PresetPool* presetPool() const;
+    // For the boxes of a close and a lost link: nothing goes with the working
+    // copy that the pool does not keep.
+    juce::String notOnUnitText(int onlyInViewCount) const;
 
     // PresetBankTraffic::Listener
     void requestSeen(const RequestEvent& event) override;
@@ -369,6 +401,14 @@ private:
     MMMenuBarModel menuModel;
     juce::MenuBarComponent menuBar{&menuModel};
     BrowserListComponent browserList;
+    NotOnUnitList notOnUnitQuery;
+    NotOnUnitPane notOnUnitPane;
+    struct NotOnUnitRefresh : juce::AsyncUpdater
+    {
+        explicit NotOnUnitRefresh(BankManagerListContent& v) : view(v) {}
+        void handleAsyncUpdate() override { view.updateNotOnUnit(); }
+        BankManagerListContent& view;
+    } notOnUnitRefresh{*this};
     juce::ToggleButton autoAuditionToggle{"Auto-Audition"};
     juce::TextButton helpButton{"?"};
     juce::TextButton saveButton{"Save"};

@@ -64,7 +64,7 @@ void BankManagerListContent::finishPendingOperation(const Job& job)
 //==============================================================================
 void BankManagerListContent::copySelected(bool copy)
 {
-    if (! traffic.isIdle())
+    if (saidBusy("Nothing was copied"))
         return;
     Job job;
     job.operation = copy ? Operation::copy : Operation::cut;
@@ -135,7 +135,7 @@ void BankManagerListContent::dropGridCells(QvsScrollableListCtrl::Event event)
 {
     // A read or a Save under way keeps its work; a job still waiting for its
     // question gives way to the drop.
-    if (! traffic.isIdle())
+    if (saidBusy("Nothing was moved or copied"))
         return;
     traffic.withdraw();
     if (grid.getDropIndex() < 0)
@@ -204,8 +204,7 @@ void BankManagerListContent::revertLocations(const juce::Array<int>& locations)
                      if (! bank.revert(location).reverted)
                          kept.add(locationNumber(location).trim());
                  if (! kept.isEmpty())
-                     showResult("Not reverted: " + kept.joinIntoString(", ") +
-                                (kept.size() == 1 ? " holds" : " hold") +
+                     showResult("Not reverted: " + kept.joinIntoString(", ") + (kept.size() == 1 ? " holds" : " hold") +
                                 " the only copy of a preset moved there, and its place is taken.");
              });
 }
@@ -230,7 +229,9 @@ void BankManagerListContent::revertChanges(bool all)
         getText(textManagerTitle), getText(textRevertAll), "OK", "Cancel",
         [self](bool ok)
         {
-            if (self == nullptr || ! ok || ! self->isVisible())
+            // A Save or a read that started while the question was open
+            // keeps its work: the revert would go under its stores.
+            if (self == nullptr || ! ok || ! self->isVisible() || self->saidBusy("Nothing was reverted"))
                 return;
             // A name being typed belongs to the state reverted: Return would
             // otherwise rename a location the user just put back.

@@ -159,7 +159,8 @@ bool BankManagerListContent::keyPressed(const juce::KeyPress& key)
     }
     if (mods.isCommandDown() && sameLetter(code, 'S'))
     {
-        save();
+        if (! saidBusy("Nothing was saved"))
+            save();
         return true;
     }
     if (code == juce::KeyPress::F3Key && ! mods.isCommandDown())
@@ -181,7 +182,8 @@ bool BankManagerListContent::keyPressed(const juce::KeyPress& key)
     }
     if (mods.isCommandDown() && mods.isShiftDown() && sameLetter(code, 'Z'))
     {
-        revertChanges(true);
+        if (! saidBusy("Nothing was reverted"))
+            revertChanges(true);
         return true;
     }
     // Forward delete clears as Backspace does.
@@ -196,12 +198,23 @@ bool BankManagerListContent::keyPressed(const juce::KeyPress& key)
             continue;
         if (mods.isCommandDown() != ((k.modifiers & cmd) != 0))
             continue;
+        // Refused while the unit is read or saved, with a word.
+        if (k.commandId != CommandId::manageSelectAll && saidBusy("Nothing was changed"))
+            return true;
         if (! isManageCommandEnabled(k.commandId))
             return false;
         performManageCommand(k.commandId);
         return true;
     }
     return false;
+}
+
+bool BankManagerListContent::saidBusy(const juce::String& nothingDone)
+{
+    if (traffic.isIdle())
+        return false;
+    showResult(nothingDone + ": the unit is still being read or saved. Try again once it has finished.");
+    return true;
 }
 
 //==============================================================================

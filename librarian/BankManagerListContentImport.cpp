@@ -3,6 +3,7 @@
 #include "librarian/BrowserChooserDlg.h"
 #include "librarian/BrowserEntryReader.h"
 #include "librarian/PresetFileImport.h"
+#include "requests/PresetManager.h"
 #include "midi/CodeTextTable.h"
 #include "midi/MidiProcessing.h"
 #include "midi/SysExFunctions.h"
@@ -43,7 +44,7 @@ bool BankManagerListContent::checkImportFile(const void* data, size_t size, bool
     return false;
 }
 
-bool BankManagerListContent::placeFileInSlot(juce::MemoryBlock& data, int location)
+bool BankManagerListContent::placeFileInSlot(juce::MemoryBlock& data, int location, PresetPool::Origin origin)
 {
     if (grid.getCells()[location] == nullptr || bank.getSlot(location) == nullptr)
         return false;
@@ -56,6 +57,9 @@ bool BankManagerListContent::placeFileInSlot(juce::MemoryBlock& data, int locati
         return false;
     }
     data = placement.dump;
+    // Kept before it is placed; a pool that refuses stops the next Save.
+    if (presets != nullptr)
+        presets->keepPreset(placement.dump, origin, location);
     if (! bank.place(location, placement.name, placement.dump))
     {
         sayIfRefused(false);
@@ -265,11 +269,17 @@ void BankManagerListContent::dropBrowserEntries(int target)
     }
     auto placing = std::make_shared<juce::OwnedArray<juce::MemoryBlock>>();
     placing->swapWith(dumps);
+    placeDumpsAt(placing, target, PresetPool::Origin::placedFromBrowser);
+}
+
+void BankManagerListContent::placeDumpsAt(std::shared_ptr<juce::OwnedArray<juce::MemoryBlock>> placing, int target,
+                                          PresetPool::Origin origin)
+{
     juce::Array<int> over;
     for (int k = 0; k < placing->size(); ++k)
         over.add(target + k);
     editOver(over,
-             [this, placing, target]
+             [this, placing, target, origin]
              {
                  grid.setCellSelected(-1, false, true, false);
                  juce::Array<int> placedModels;
@@ -277,7 +287,7 @@ void BankManagerListContent::dropBrowserEntries(int target)
                  {
                      juce::MemoryBlock& data = *(*placing)[k];
                      const int model = PresetFileImport::fileModel(data.getData(), data.getSize());
-                     if (placeFileInSlot(data, target + k))
+                     if (placeFileInSlot(data, target + k, origin))
                      {
                          grid.setCellSelected(target + k, true, false, false);
                          placedModels.add(model);
@@ -294,7 +304,8 @@ bool BankManagerListContent::handleImportEvent(QvsScrollableListCtrl::Event even
         event == QvsScrollableListCtrl::eventFilesOnCell || event == QvsScrollableListCtrl::eventFilesOnList ||
         ((event == QvsScrollableListCtrl::eventShiftDrop || event == QvsScrollableListCtrl::eventCommandDrop ||
           event == QvsScrollableListCtrl::eventPlainDrop) &&
-         ! grid.isDragInternal() && grid.getExternalDragSource() == &browserList);
+         ! grid.isDragInternal() &&
+         (grid.getExternalDragSource() == &browserList || grid.getExternalDragSource() == &notOnUnitPane.getList()));
     if (fromOutside && ! grid.isEnabled())
     {
         refuseWhileDisabled();
@@ -314,7 +325,14 @@ bool BankManagerListContent::handleImportEvent(QvsScrollableListCtrl::Event even
     case QvsScrollableListCtrl::eventPlainDrop:
         // Cells of the grid itself are the editing's; the pane's entries are
         // placed whatever the modifiers.
-        if (grid.isDragInternal() || grid.getExternalDragSource() != &browserList)
+        if (grid.isDragInternal())
+            return false;
+        if (grid.getExternalDragSource() == &notOnUnitPane.getList())
+        {
+            dropNotOnUnitEntries(grid.getDropIndex());
+            return true;
+        }
+        if (grid.getExternalDragSource() != &browserList)
             return false;
         dropBrowserEntries(grid.getDropIndex());
         return true;
@@ -332,7 +350,7 @@ void BankManagerListContent::exportSelected()
                             DialogLayer::Shown::asynchronously);
         return;
     }
-    if (! traffic.isIdle())
+    if (saidBusy("Nothing was exported"))
         return;
     juce::Array<ScrollableListCell*> selected;
     grid.getSelectedCells(selected);
@@ -350,31 +368,34 @@ void BankManagerListContent::exportSelected()
 
 void BankManagerListContent::finishExport(const Job& job)
 {
-    juce::String start = settings != nullptr ? settings->mruDirectory : juce::String();
-    GlobalConfiguration::ensureFolder(start);
-    const juce::File folder(start);
-    const auto title = getText(textExportTitle);
     const auto sources = job.sources;
+    auto* cell = grid.getCells()[sources.getFirst()];
     juce::WeakReference<BankManagerListContent> self(this);
     // The locations are taken now; the chooser may stay open while the unit
     // goes on.
-    auto finish = [self, sources](const juce::File& chosenFolder, const juce::File& chosenFile)
-    {
-        if (self != nullptr)
-            self->writeExport(sources, chosenFolder, chosenFile);
-    };
+    chooseExportDestination(sources.size(), cell != nullptr ? cell->getNameText() : juce::String(),
+                            [self, sources](const juce::File& chosenFolder, const juce::File& chosenFile)
+                            {
+                                if (self != nullptr)
+                                    self->writeExport(sources, chosenFolder, chosenFile);
+                            });
+}
 
-    if (sources.size() == 1)
+void BankManagerListContent::chooseExportDestination(int count, const juce::String& firstName,
+                                                     std::function<void(const juce::File&, const juce::File&)> finish)
+{
+    juce::String start = settings != nullptr ? settings->mruDirectory : juce::String();
+    GlobalConfiguration::ensureFolder(start);
+    const juce::File folder(start);
+    if (count == 1)
     {
-        auto* cell = grid.getCells()[sources.getFirst()];
-        const auto proposal =
-            folder.getChildFile(safeFileName(cell != nullptr ? cell->getNameText() : juce::String(), "Preset"));
-        chooseFileToWrite(title, proposal, exportExtension,
+        const auto proposal = folder.getChildFile(safeFileName(firstName, "Preset"));
+        chooseFileToWrite(getText(textExportTitle), proposal, exportExtension,
                           [finish](const juce::File& file) { finish(file.getParentDirectory(), file); });
         return;
     }
-    dialogLayer().chooseFolderToWriteIn(juce::String::formatted("Export %d Presets to a Folder", sources.size()),
-                                        "Export Here", folder,
+    dialogLayer().chooseFolderToWriteIn(juce::String::formatted("Export %d Presets to a Folder", count), "Export Here",
+                                        folder,
                                         [finish](const juce::File& chosen)
                                         {
                                             if (chosen != juce::File())
@@ -398,7 +419,13 @@ void BankManagerListContent::writeExport(const juce::Array<int>& sources, const 
         auto* cell = grid.getCells()[l];
         names.add(cell != nullptr ? cell->getNameText() : juce::String());
     }
+    writeDumpFiles(dumps, names, folder, singleFile);
+    traffic.withdraw();
+}
 
+void BankManagerListContent::writeDumpFiles(juce::Array<juce::MemoryBlock>& dumps, const juce::StringArray& names,
+                                            const juce::File& folder, const juce::File& singleFile)
+{
     bool complete = true;
     int written = 0;
     juce::String problem;
@@ -435,5 +462,4 @@ void BankManagerListContent::writeExport(const juce::Array<int>& sources, const 
         showBubble("Export complete.");
     if (settings != nullptr)
         settings->mruDirectory = folder.getFullPathName();
-    traffic.withdraw();
 }

@@ -80,11 +80,13 @@ void BankManagerListContent::saveProgressChanged(const juce::String& text, doubl
 
 void BankManagerListContent::locationRead(int, const juce::String&, bool)
 {
-    // The cell follows its slot.
+    // The cell follows its slot; what the pool took may leave the list.
+    notOnUnitRefresh.triggerAsyncUpdate();
 }
 
 void BankManagerListContent::locationMarked(int location, bool stored)
 {
+    notOnUnitRefresh.triggerAsyncUpdate();
     if (stored)
         savedByLastSave.addIfNotAlreadyThere(location);
     markLocation(location, stored ? savedNumberColour : failedNumberColour, ! stored);
@@ -130,6 +132,7 @@ void BankManagerListContent::locationChangedAtUnit(int)
 
 void BankManagerListContent::slotChanged(int location)
 {
+    notOnUnitRefresh.triggerAsyncUpdate();
     auto* cell = grid.getCells()[location];
     const auto* slot = bank.getSlot(location);
     if (cell == nullptr || slot == nullptr)
@@ -193,6 +196,9 @@ void BankManagerListContent::editOver(const juce::Array<int>& locations, std::fu
     // change: news there later then tells it from a preset stored since,
     // which Save must not write over. Where the unit's news came since the
     // last read, it is read again.
+    // A read or a Save under way keeps the working copy until it ends.
+    if (saidBusy("Nothing was changed"))
+        return;
     bool anyUnknown = false;
     for (auto l : locations)
         anyUnknown = anyUnknown || bank.needsReadFirst(l);
@@ -203,11 +209,6 @@ void BankManagerListContent::editOver(const juce::Array<int>& locations, std::fu
             edit();
             readWhereNewsMayHaveTakenACopy();
         }
-        return;
-    }
-    if (! traffic.isIdle())
-    {
-        showResult("Nothing was changed: the unit is still being read or saved. Try again once it has finished.");
         return;
     }
     Job job;
@@ -263,7 +264,7 @@ void BankManagerListContent::startQuery()
 
 void BankManagerListContent::save()
 {
-    if (! traffic.isIdle())
+    if (saidBusy("Nothing was saved"))
         return;
     const auto title = getText(textManagerTitle);
     if (! bank.anyFlagged())
@@ -281,8 +282,7 @@ void BankManagerListContent::save()
         title, question, "OK", "Cancel",
         [self](bool ok)
         {
-            if (self == nullptr || ! ok || ! self->isVisible() ||
-                self->traffic.getSaveState() != PresetBankTraffic::SaveState::idle)
+            if (self == nullptr || ! ok || ! self->isVisible() || self->saidBusy("Nothing was saved"))
                 return;
             self->resultText.clear();
             self->savedByLastSave.clearQuick();
@@ -404,7 +404,7 @@ void BankManagerListContent::closeOverChanges(bool afterStop)
             return;
         }
         auto question = getText(textWarnClose);
-        question << onlyCopiesText(onlyHere);
+        question << onlyCopiesText(onlyHere) << notOnUnitText((int) onlyHere.size());
         dialogLayer().confirm(
             title, question, "OK", "Cancel",
             [self](bool ok)
@@ -430,6 +430,8 @@ void BankManagerListContent::finishClose()
 
     browserList.setSearchText({});
     clearSearch();
+    notOnUnitRefresh.cancelPendingUpdate();
+    notOnUnitPane.setItems({});
     bank.reset(0);
     bank.clearClipboard();
     const bool refreshNames = willRefreshNames();

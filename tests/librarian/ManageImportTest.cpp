@@ -831,15 +831,18 @@ TEST_F(ManageImport, ExportOfSeveralJustReadTakesTheirDumpsAndRereadsOnlyWhatCha
     settle();
     ASSERT_EQ(readsSent(), 3) << "the copy reads them";
 
-    // Another writer stores a preset at 11 meanwhile: only that is read again.
+    // Another writer stores a preset at 11 meanwhile: only that is read
+    // again, at once, so its cell shows it; the export reads nothing more.
     const auto other = rig.unit.getPresetDump(40);
+    rig.clearSent();
     ASSERT_NE(rig.manager->start(ManagePresetArgs{11, other, std::nullopt}), 0u);
     settle(20000);
+    EXPECT_EQ(readsSent(), 1) << "only the location that changed is read";
     rig.clearSent();
     dialogs.next = folder;
     EXPECT_TRUE(view.keyPressed(juce::KeyPress('E', juce::ModifierKeys::commandModifier, 0)));
     settle();
-    EXPECT_EQ(readsSent(), 1) << "only the location that changed is read";
+    EXPECT_EQ(readsSent(), 0) << "what was read is taken";
     ASSERT_EQ(dialogs.asked.size(), 1);
     EXPECT_TRUE(dialogs.asked[0].startsWith("folder|Export 3 Presets to a Folder|Export Here|"));
     const auto files = folder.findChildFiles(juce::File::findFiles, false);

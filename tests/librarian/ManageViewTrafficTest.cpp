@@ -221,8 +221,12 @@ TEST_F(ManageTraffic, AnotherCallersRunIsWaitedForAndNeitherTakesTheOthersEnd)
     EXPECT_EQ(rig.unit.getPresetName(6).trim(), "Mine too");
     EXPECT_EQ(numberColourOf(view, 4), BankManagerListContent::savedNumberColour);
     EXPECT_EQ(numberColourOf(view, 6), BankManagerListContent::savedNumberColour);
-    EXPECT_EQ(wire().joinIntoString(" "),
-              "mute0 read4 recall20 name save20 recall4 name save4 read4 read6 recall6 name save6 read6 mute1");
+    // The write that waited reads its location again first: the store it
+    // waited for may have gone there. The other's location, which the view
+    // holds no change for, is read so its cell follows.
+    EXPECT_EQ(
+        wire().joinIntoString(" "),
+        "mute0 read4 recall20 name save20 read4 read20 recall4 name save4 read4 read6 recall6 name save6 read6 mute1");
     EXPECT_FALSE(rig.manager->isSuppressionHeldBy(&view.getTraffic()));
     EXPECT_TRUE(rig.manager->isSuppressionHeldBy(&otherHolder)) << "the view releases only its own hold";
     EXPECT_TRUE(rig.manager->suppressResync);

@@ -1,0 +1,365 @@
+// The Manage view over a preset pool, driven as the user acts: the cases in
+// which a preset used to leave both the unit and the view. What must stay is
+// judged from the simulated unit's memory and the pool's files as a restart
+// finds them, read by the judge's own reader.
+
+#include "ManageEditRig.h"
+#include "PresetJudge.h"
+#include "requests/PresetPool.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace
+{
+constexpr int c5 = 20, d8 = 31, g4 = 51, o5 = 116, o6 = 117, p1 = 120, p3 = 122;
+
+struct PoolRig : ShownEditRig
+{
+    // The pool in a folder of the test's own, or in the one given.
+    explicit PoolRig(const juce::File& at = {}) : poolDir(at == juce::File() ? folder.get().getChildFile("pool") : at)
+    {
+        pool.setBodyKeyer(&LocationStore::bodyKey);
+        pool.setNameReader(&LocationStore::presetName);
+        juce::String error;
+        EXPECT_TRUE(pool.open(error)) << error;
+        rig.manager->setPresetPool(&pool);
+        PeerInput::pump(20);
+    }
+    ~PoolRig() { rig.manager->setPresetPool(nullptr); }
+
+    uint8_t model() { return (uint8_t) rig.unit.getModel(); }
+
+    static presetjudge::Preset presetOf(const juce::MemoryBlock& image) { return presetjudge::presetOfImage(image); }
+
+    bool poolHolds(const presetjudge::Preset& p)
+    {
+        for (const auto& held : files.presets())
+            if (held.content == p.content && held.name == p.name)
+                return true;
+        return false;
+    }
+
+    int unitHolds(const presetjudge::Preset& p)
+    {
+        for (int l = 0; l < SimulatedUnit::presetCount; ++l)
+            if (presetOf(rig.unit.getPresetImage(l)).content == p.content)
+                return l;
+        return -1;
+    }
+
+    juce::StringArray notOnUnit()
+    {
+        PeerInput::pump(20);
+        juce::StringArray names;
+        for (const auto& item : view.getNotOnUnitPane().getItems())
+            names.add(item.name);
+        return names;
+    }
+
+    // Another writer's store, as the exchange's Save to Device runs it: the
+    // download kept first, then stored on the same request engine.
+    juce::MemoryBlock exchangeStores(int location, const juce::String& name, bool waitForIt = true)
+    {
+        auto dump = scanfiles::presetDump(model(), name);
+        EXPECT_TRUE(rig.manager->keepPreset(dump, PresetPool::Origin::placedFromExchange, location));
+        exchange = std::make_unique<LocationStore>(*rig.manager);
+        exchangeEnded = false;
+        exchange->onEnded = [this](const LocationStore::Result&) { exchangeEnded = true; };
+        EXPECT_TRUE(exchange->start({location, dump, std::nullopt, false, {}}));
+        if (waitForIt)
+        {
+            rig.tickUntil([this] { return exchangeEnded && rig.manager->isIdle(); }, 20000);
+            settle();
+            PeerInput::pump(20);
+        }
+        return dump;
+    }
+
+    void tickUntilSaved()
+    {
+        rig.tickUntil(
+            [this] { return view.getTraffic().getSaveState() == PresetBankTraffic::SaveState::idle && idle(); }, 40000);
+    }
+
+    TempFolder folder;
+    juce::File poolDir;
+    PresetPool pool{poolDir};
+    presetjudge::PoolFolder files{poolDir};
+    std::unique_ptr<LocationStore> exchange;
+    bool exchangeEnded = false;
+};
+} // namespace
+
+// A swap whose Save the cable cut; the offer of the kept changes on screen
+// when the cable goes again; OK then. Neither preset of the swap leaves both
+// the unit and the pool, and one the unit no longer holds is listed under
+// "Not on the unit" at the next opening, also after the answer.
+TEST(ManagePool, OKToTheOfferAfterTheLinkWentAgainLosesNoPreset)
+{
+    PoolRig r;
+    r.followLink();
+    const auto first = r.presetOf(r.originals[o5]), second = r.presetOf(r.originals[o6]);
+    r.drag(o5, o6, 0);
+    ASSERT_TRUE(r.press('S', cmd));
+    ASSERT_TRUE(r.dialogs.answer(true));
+    r.dialogs.boxes.clear();
+    r.rig.tickUntil(
+        [&r] {
+            return r.rig.unit.getPresetImage(o5) != r.originals[o5] || r.rig.unit.getPresetImage(o6) != r.originals[o6];
+        },
+        20000);
+    ASSERT_TRUE(r.pullCable());
+    ASSERT_TRUE(r.plugBackIn());
+    ASSERT_FALSE(r.reopenToTheOffer().isEmpty()) << "the offer is on screen";
+
+    ASSERT_TRUE(r.pullCable());
+    r.dialogs.answer(true);
+    r.dialogs.boxes.clear();
+    ASSERT_TRUE(r.plugBackIn());
+    r.view.open(r.pointers, -1, false);
+    r.tickUntilIdle();
+    while (r.dialogs.openQuestions() > 0)
+        r.dialogs.answer(true);
+    r.tickUntilIdle();
+
+    for (const auto& p : {first, second})
+    {
+        SCOPED_TRACE(p.name.toStdString());
+        EXPECT_TRUE(r.poolHolds(p));
+        if (r.unitHolds(p) < 0)
+        {
+            EXPECT_TRUE(r.notOnUnit().contains(p.name)) << r.notOnUnit().joinIntoString(", ");
+        }
+    }
+}
+
+// Revert All while a store of the Save is on its way is refused with a word:
+// the Save ends into the copy it started from, and every cell shows what the
+// unit then holds.
+TEST(ManagePool, RevertAllDuringASaveIsRefusedAndSaid)
+{
+    PoolRig r;
+    r.drag(d8, c5, cmd);
+    ASSERT_TRUE(r.press('S', cmd));
+    ASSERT_TRUE(r.dialogs.answer(true));
+    r.dialogs.boxes.clear();
+    r.rig.tickUntil([&r] { return r.rig.manager->isRequestActive(requestManagePreset); }, 20000);
+    ASSERT_TRUE(r.rig.manager->isRequestActive(requestManagePreset));
+
+    EXPECT_TRUE(PeerInput::press(r.view, juce::KeyPress('Z', juce::ModifierKeys(cmd | shift), 0)));
+    EXPECT_EQ(r.dialogs.openQuestions(), 0) << "nothing to answer";
+    EXPECT_TRUE(r.view.getResultText().contains("Nothing was reverted: the unit is still being read or saved"))
+        << r.view.getResultText();
+    r.tickUntilSaved();
+
+    EXPECT_EQ(r.presetOf(r.rig.unit.getPresetImage(c5)).content, r.presetOf(r.originals[d8]).content);
+    EXPECT_EQ(normalised(r.cell(c5).getNameText()), normalised(r.rig.unit.getPresetName(c5)));
+    EXPECT_EQ(normalised(r.cell(d8).getNameText()), normalised(r.rig.unit.getPresetName(d8)));
+    EXPECT_TRUE(r.poolHolds(r.presetOf(r.originals[c5]))) << "what the Save wrote over is kept";
+}
+
+// Keys and drags while a Save runs: each is refused whole and says why.
+TEST(ManagePool, EditsWhileASaveRunsAreRefusedWithAWord)
+{
+    const struct
+    {
+        const char* what;
+        int key, modifiers;
+        const char* said;
+    } rows[] = {
+        {"Delete", juce::KeyPress::deleteKey, 0, "Nothing was changed"},
+        {"Backspace", juce::KeyPress::backspaceKey, 0, "Nothing was changed"},
+        {"Ctrl+S", 'S', cmd, "Nothing was saved"},
+        {"Ctrl+Shift+Z", 'Z', cmd | shift, "Nothing was reverted"},
+        {"Ctrl+C", 'C', cmd, "Nothing was changed"},
+        {"Ctrl+V", 'V', cmd, "Nothing was changed"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        PoolRig r;
+        r.drag(d8, c5, cmd);
+        r.click(40);
+        ASSERT_TRUE(r.press('S', cmd));
+        ASSERT_TRUE(r.dialogs.answer(true));
+        r.dialogs.boxes.clear();
+        r.rig.tickUntil([&r] { return r.rig.manager->isRequestActive(requestManagePreset); }, 20000);
+        const auto shown = r.cell(40).getNameText();
+
+        EXPECT_TRUE(PeerInput::press(r.view, juce::KeyPress(row.key, juce::ModifierKeys(row.modifiers), 0)));
+        EXPECT_TRUE(r.view.getResultText().startsWith(row.said)) << r.view.getResultText();
+        EXPECT_TRUE(r.view.getResultText().contains("the unit is still being read or saved"));
+        EXPECT_EQ(r.dialogs.openQuestions(), 0);
+        EXPECT_EQ(r.cell(40).getNameText(), shown);
+        r.tickUntilSaved();
+        EXPECT_FALSE(r.view.getBankImage().anyFlagged()) << "the Save ended as started";
+    }
+}
+
+// The exchange stores at a location the view holds a copy for, and the
+// view's Save, started while that store runs, waits for it: it reads what
+// the exchange left, tells the user, and writes nothing over it.
+TEST(ManagePool, TheViewsSaveDoesNotWriteOverTheExchangesStoreItWaitedFor)
+{
+    PoolRig r;
+    r.drag(p1, p3, cmd);
+    const auto download = r.exchangeStores(p3, "Exchange 77", false);
+    r.rig.tickUntil([&r] { return r.rig.manager->isRequestActive(requestManagePreset); }, 20000);
+    ASSERT_TRUE(r.rig.manager->isRequestActive(requestManagePreset)) << "the exchange's write is on its way";
+    r.view.save();
+    ASSERT_TRUE(r.dialogs.answer(true));
+    r.tickUntilSaved();
+    r.rig.tickUntil([&r] { return r.exchangeEnded && r.rig.manager->isIdle(); }, 20000);
+    r.tickUntilIdle();
+
+    const auto stored = presetjudge::presetOfDump(download);
+    EXPECT_EQ(r.presetOf(r.rig.unit.getPresetImage(p3)).content, stored.content)
+        << "the exchange's preset was written over";
+    EXPECT_TRUE(r.poolHolds(stored));
+    const auto said = r.dialogs.alerts().joinIntoString("\n") + "\n" + r.view.getResultText();
+    EXPECT_TRUE(said.contains("123")) << said.toStdString();
+    EXPECT_TRUE(said.contains("not written")) << said.toStdString();
+}
+
+// A store by the exchange at a location the view holds no change for shows
+// in that cell at once, so a clear there removes what the user saw.
+TEST(ManagePool, AnotherWritersStoreShowsAtOnceWhereTheViewHoldsNoChange)
+{
+    PoolRig r;
+    r.exchangeStores(g4, "Exchange 78");
+    EXPECT_EQ(r.cell(g4).getNameText().trim(), "Exchange 78");
+    EXPECT_FALSE(r.view.getBankImage().anyFlagged());
+}
+
+// A pool that cannot be written stops Save before its first write, and the
+// view says why; the unit is untouched.
+TEST(ManagePool, SaveWritesNothingWhenThePoolCannotBeWritten)
+{
+    PoolRig r;
+    r.drag(d8, c5, cmd);
+    // The folder gone and a file in its place: refused even to root.
+    const auto folder = r.pool.getFolder();
+    ASSERT_TRUE(folder.deleteRecursively());
+    ASSERT_TRUE(folder.replaceWithText("not a folder"));
+
+    ASSERT_TRUE(r.press('S', cmd));
+    ASSERT_TRUE(r.dialogs.answer(true));
+    r.tickUntilSaved();
+    EXPECT_EQ(r.rig.unit.getPresetImage(c5), r.originals[c5]);
+    const auto said = r.view.getResultText() + "\n" + r.dialogs.alerts().joinIntoString("\n");
+    EXPECT_TRUE(said.contains("preset pool")) << said;
+    EXPECT_TRUE(r.view.getBankImage().anyFlagged()) << "the change is still the user's";
+}
+
+// What a Save writes over leaves the unit but not the pool, and a preset the
+// user cleared is journalled as the user's removal only once it is gone from
+// the unit: it is never listed as "Not on the unit".
+TEST(ManagePool, WhatSaveWritesOverStaysInThePoolAndAClearIsNoLoss)
+{
+    PoolRig r;
+    const auto copiedOver = r.presetOf(r.originals[c5]);
+    const auto cleared = r.presetOf(r.originals[g4]);
+    r.drag(d8, c5, cmd);
+    r.click(g4);
+    r.press(juce::KeyPress::deleteKey);
+    r.saveOnce();
+    r.tickUntilIdle();
+
+    ASSERT_EQ(r.presetOf(r.rig.unit.getPresetImage(c5)).content, r.presetOf(r.originals[d8]).content);
+    EXPECT_TRUE(r.poolHolds(copiedOver));
+    EXPECT_TRUE(r.poolHolds(cleared));
+    const auto listed = r.notOnUnit();
+    EXPECT_FALSE(listed.contains(copiedOver.name)) << "written over by the user's drop";
+    EXPECT_FALSE(listed.contains(cleared.name)) << "cleared by the user";
+}
+
+// The program killed in the middle of a Save, then started again: what the
+// unit holds as the kill came and the pool's folder as the restart reads it
+// hold each preset of the swap, and the pool says both must stay. The Save
+// runs in a child process of this test program, which kills itself as soon
+// as the unit took its first store, leaving the unit's memory in a file.
+TEST(ManagePool, AKillInTheMiddleOfASaveLeavesEveryPresetOnTheUnitOrInThePool)
+{
+    TempFolder folder;
+    const auto unitFile = folder.child("unit");
+    ::setenv("KR5_KILLED_SAVE_FOLDER", folder.get().getFullPathName().toRawUTF8(), 1);
+    juce::ChildProcess child;
+    ASSERT_TRUE(child.start(juce::StringArray{
+        juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName(),
+        "--gtest_filter=ManagePoolChild.DISABLED_SavesUntilKilled", "--gtest_also_run_disabled_tests"}));
+    const bool ended = child.waitForProcessToFinish(180000);
+    ::unsetenv("KR5_KILLED_SAVE_FOLDER");
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(unitFile.existsAsFile()) << child.readAllProcessOutput();
+
+    // What the unit held: 128 images, each its size then its bytes.
+    juce::MemoryBlock memory;
+    ASSERT_TRUE(unitFile.loadFileAsData(memory));
+    juce::MemoryInputStream in(memory, false);
+    std::vector<presetjudge::Preset> unit;
+    while (! in.isExhausted())
+    {
+        juce::MemoryBlock image;
+        const int size = in.readInt();
+        ASSERT_GT(size, 0);
+        in.readIntoMemoryBlock(image, size);
+        unit.push_back(presetjudge::presetOfImage(image));
+    }
+    ASSERT_EQ((int) unit.size(), SimulatedUnit::presetCount);
+
+    // The restart: the pool as the program opens it.
+    PresetPool restarted(folder.child("pool"));
+    restarted.setBodyKeyer(&LocationStore::bodyKey);
+    juce::String error;
+    ASSERT_TRUE(restarted.open(error)) << error;
+    presetjudge::PoolFolder files(folder.child("pool"));
+    EditRig fresh;
+    for (int l : {o5, o6})
+    {
+        const auto p = presetjudge::presetOfImage(fresh.originals[(size_t) l]);
+        SCOPED_TRACE(p.name.toStdString());
+        bool kept = false;
+        for (const auto& f : files.presets())
+            kept = kept || (f.content == p.content && f.name == p.name);
+        bool onUnit = false;
+        for (const auto& u : unit)
+            onUnit = onUnit || u.content == p.content;
+        EXPECT_TRUE(kept || onUnit);
+        EXPECT_TRUE(kept) << "read for the swap, so kept before the first write";
+        EXPECT_TRUE(restarted.mustStay(LocationStore::bodyKey(fresh.rig.unit.getPresetDump(l))));
+    }
+}
+
+// The child of the test above: a swap saved until the unit took its first
+// store, then the unit's memory written out and the process killed.
+TEST(ManagePoolChild, DISABLED_SavesUntilKilled)
+{
+    const char* at = std::getenv("KR5_KILLED_SAVE_FOLDER");
+    if (at == nullptr)
+        GTEST_SKIP() << "run by ManagePool.AKillInTheMiddleOfASaveLeavesEveryPresetOnTheUnitOrInThePool";
+    const juce::File folder(at);
+    PoolRig r(folder.getChildFile("pool"));
+    r.drag(o5, o6, 0);
+    ASSERT_TRUE(r.press('S', cmd));
+    ASSERT_TRUE(r.dialogs.answer(true));
+    r.rig.tickUntil(
+        [&r] {
+            return r.rig.unit.getPresetImage(o5) != r.originals[o5] || r.rig.unit.getPresetImage(o6) != r.originals[o6];
+        },
+        20000);
+    juce::MemoryOutputStream out;
+    for (int l = 0; l < SimulatedUnit::presetCount; ++l)
+    {
+        const auto image = r.rig.unit.getPresetImage(l);
+        out.writeInt((int) image.getSize());
+        out.write(image.getData(), image.getSize());
+    }
+    const auto staged = folder.getChildFile("unit.new");
+    ASSERT_TRUE(staged.replaceWithData(out.getData(), out.getDataSize()));
+    ASSERT_TRUE(staged.moveFileTo(folder.getChildFile("unit")));
+    ::kill(::getpid(), SIGKILL);
+}
