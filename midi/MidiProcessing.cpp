@@ -334,6 +334,19 @@ bool MidiProcessing::isResyncPending() const
     return resyncFlag;
 }
 
+int MidiProcessing::msUntilResyncDue() const
+{
+    const juce::ScopedLock sl(resyncLock);
+    if (! resyncFlag)
+        return -1;
+    if (! resyncWindowEnabled)
+        return 0;
+    const auto since = (uint32_t) (getMilliClock() - lastResyncTime);
+    const auto window = (uint32_t) resyncWindowMs;
+    // hasElapsed wants the window passed, not reached.
+    return since > window ? 0 : (int) (window - since) + 1;
+}
+
 bool MidiProcessing::takeResync()
 {
     const juce::ScopedLock sl(resyncLock);

@@ -73,6 +73,10 @@ public:
     bool takeResync();
     // A resync came and has not been taken yet: its window may still hold it.
     bool isResyncPending() const;
+    // Until takeResync gives up the pending resync: 0 once it would, negative
+    // while none is pending. Nothing tells the message thread when a window
+    // ends, so a sleeping tick must know when to look again.
+    int msUntilResyncDue() const;
     bool takeEditorDisconnect();
     bool takeStatesChanged();
 

@@ -57,10 +57,16 @@ int EditorTick::msUntilNextTick() const
         manager.resyncHeldBack)
         return intervalMs;
     const int due = hooks.paneDuty ? hooks.paneDuty() : -1;
-    const int wait = due < 0 ? -1 : juce::jmax(intervalMs, due);
+    int wait = due < 0 ? -1 : juce::jmax(intervalMs, due);
+    const auto sooner = [&wait](int ms) { wait = wait < 0 ? ms : juce::jmin(wait, ms); };
+    // The engine told of the unit's resync when it came, but holds it for its
+    // window and tells no one when that has passed.
+    const int resync = engine.msUntilResyncDue();
+    if (resync >= 0)
+        sooner(juce::jmax(intervalMs, resync));
     // Over the stand-in, the wanted port is looked for even while idle.
     if (standingIn)
-        return wait < 0 ? (int) standInCheckMs : juce::jmin(wait, (int) standInCheckMs);
+        sooner((int) standInCheckMs);
     return wait;
 }
 

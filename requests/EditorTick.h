@@ -130,8 +130,9 @@ public:
     // After a tick: intervalMs while anything is pending (a request, a
     // notification, a transaction, a pause to carry out, the link down or
     // changing, the panes' work, or the last tick found work and the next
-    // must see what it left); longer up to the panes' next timed duty;
-    // negative when nothing is due until the wake hook is called.
+    // must see what it left); longer up to the panes' next timed duty or the
+    // end of the engine's window over a resync of the unit; negative when
+    // nothing is due until the wake hook is called.
     int msUntilNextTick() const;
     // Calls the wake hook. Message thread.
     void wake();

@@ -67,8 +67,8 @@ struct RequestRig : EngineRig, juce::ChangeListener
         manager->addChangeListener(this);
         manager->setProgressOverlay(&overlay);
         // The engine here takes a resync at once: the settings' resync window
-        // (1000 ms) is applied by the program's start, and tried in the
-        // whole-program rig (tests/app), where the window is the subject.
+        // (1000 ms) is applied by the program's start, and by a test through
+        // applyResyncWindow where the window is the subject.
 
         EditorTick::Hooks hooks;
         // No engine thread here: the ports alone make the link.
