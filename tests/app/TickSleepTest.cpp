@@ -212,6 +212,27 @@ TEST(TickSleep, AClickAStartedRequestOrAPauseWakesTheTickAtOnce)
     }
 }
 
+// The engine tells of a resync when it comes but holds it for its window;
+// the sleeping window's tick comes back for it when the window has passed,
+// without beating through it.
+TEST(TickSleep, AResyncTheEngineHoldsForItsWindowIsActedOnOnceTheWindowPassesThoughTheTickSlept)
+{
+    WindowRig rig;
+    // The window's timing is the subject: the resync acted on, not a pause.
+    rig.settings->checkAutoPauseOnResync = false;
+    ASSERT_TRUE(rig.engine->isResyncWindowOn());
+    connectAndSettle(rig);
+    runLoop(rig, 100);
+    ASSERT_TRUE(rig.window->isTickAsleep());
+    const auto resyncing = [&] { return rig.manager->getRequest(requestResyncPreset).active; };
+    const int before = tickCount(rig);
+
+    rig.fromUnit(SYSEX_RESYNC);
+    runLoop(rig, 3000, resyncing);
+    EXPECT_TRUE(resyncing()) << "the window passed while the tick slept";
+    EXPECT_LT(tickCount(rig) - before, 20) << "a 10 ms beat through the window would tick a hundred times";
+}
+
 TEST(TickSleep, AModifierDrivingABypassWakesTheTickOnlyForEachBlockStateCheck)
 {
     WindowRig rig;
