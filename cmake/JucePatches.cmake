@@ -8,7 +8,8 @@
 # CCACHE_BASEDIR at the source root) hits across clones. It is made again only
 # when a patch or the module tree changes, and then only files whose contents
 # differ are replaced: a reconfigure recompiles nothing. A patch that does not
-# apply (a newer module that may no longer need it) stops the configure.
+# apply exactly, every hunk at its own lines (a newer module that may no longer
+# need it), stops the configure.
 find_program(KR5_PATCH_PROGRAM patch REQUIRED)
 
 set(KR5_JUCE_ORIGINAL_DIR "${JUCE_MODULES_DIR}")
@@ -47,11 +48,16 @@ if(NOT _kr5_juce_previous STREQUAL _kr5_juce_signature)
   file(COPY "${KR5_JUCE_ORIGINAL_DIR}/" DESTINATION "${_staging}")
   foreach(_p IN LISTS KR5_JUCE_PATCHES)
     # --forward: a patch found already in the source is refused, not skipped.
-    execute_process(COMMAND "${KR5_PATCH_PROGRAM}" -p1 --forward --batch --no-backup-if-mismatch -r - -i "${_p}"
+    # --fuzz=0, and no hunk at an offset either: patch says nothing but the
+    # files it patched only when every hunk landed where it was written for.
+    execute_process(COMMAND "${KR5_PATCH_PROGRAM}" -p1 --forward --batch --fuzz=0 --no-backup-if-mismatch -r -
+                            -i "${_p}"
                     WORKING_DIRECTORY "${_staging}" RESULT_VARIABLE _rc OUTPUT_VARIABLE _out ERROR_VARIABLE _out)
-    if(NOT _rc EQUAL 0)
+    string(REGEX REPLACE "(^|\n)patching file [^\n]*" "" _said "${_out}")
+    string(STRIP "${_said}" _said)
+    if(NOT _rc EQUAL 0 OR NOT _said STREQUAL "")
       file(REMOVE_RECURSE "${_staging}")
-      message(FATAL_ERROR "The JUCE patch ${_p} does not apply to the modules in ${KR5_JUCE_ORIGINAL_DIR}:\n${_out}\n"
+      message(FATAL_ERROR "The JUCE patch ${_p} does not apply exactly to the modules in ${KR5_JUCE_ORIGINAL_DIR}:\n${_out}\n"
                           "The module source has changed: check whether the fault it mends is still there, "
                           "then update or remove the patch.")
     endif()

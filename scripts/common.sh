@@ -2,9 +2,9 @@
 # parallel jobs (all cores by default).
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=${KR5_JOBS:-$(nproc 2>/dev/null || echo 2)}
-# ccache hits across clones in other folders, and caches the files that
-# compile against a precompiled header.
-export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=pch_defines,time_macros
+# ccache hits across clones in other folders (juce_core's use of __DATE__
+# would otherwise make it miss everywhere).
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_SLOPPINESS=time_macros
 
 # True while an editor runs on the settings under config folder $1: it holds
 # the lock beside its settings file.
