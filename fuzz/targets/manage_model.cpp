@@ -2,23 +2,24 @@
 // random sequences of the user's operations, Revert All, Saves whose stores
 // are stored, withheld, differ or time out, the link lost at any step and
 // back with its offer taken or declined, other writers storing at the unit,
-// and quits. A unit of a few locations is kept here. The judge is this
-// target's own journal of the user's acts, never the model's check: a preset
-// counts from the moment the unit was read or seen to hold it, or the user
-// placed it, and it may leave the working copy and the unit only by
-//   - Delete or clear of the location holding it;
-//   - overwriting that location by a drop, a paste, an import or a placing
-//     from the pane or the exchange;
-//   - Ctrl+Z or Revert All taking back a preset the user placed from a file;
-//   - declining, with a box that names it, the offer of kept changes, or a
-//     close or a quit that would drop it;
-// and, beyond the program, a store at the unit (its panel, the exchange)
-// over the location holding it when nothing else holds it. After every step
-// each preset not removed is in the working copy or its Cut (one stored at
-// the unit that the view has not read: on the unit), and at a quit on the
-// unit. An operation refused changes nothing. A finding aborts.
+// and quits. A unit of a few locations is kept here. The judge is the ledger
+// of tests/PresetJudge.h, fed with this target's acts, never the model's
+// check: a preset counts from the moment the unit was read or seen to hold
+// it, or the user placed it, and it leaves only by a clear of the location
+// holding it, an overwrite of it by a drop, a paste or a placing, Ctrl+Z or
+// Revert All taking back a placed preset, and, beyond the program, a store
+// at the unit (its panel, the exchange) over the location holding it when
+// nothing else holds it. A declined offer or a quit whose box names a preset
+// removes nothing: the view may let go of it, the pool (which this target
+// has not) keeps it. With no pool here, where a preset may be is the working
+// copy and this target's unit: after every step each preset not removed and
+// not let go is in the working copy or its Cut (one stored at the unit that
+// the view has not read: on the unit), and at a quit on the unit. An
+// operation refused changes nothing. A finding aborts.
 #include "librarian/PresetBankImage.h"
+#include "tests/PresetJudge.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -51,13 +52,7 @@ struct UnitLocation
     juce::String name;
 };
 
-struct Owed
-{
-    bool fromFile = false;
-    // Stored at the unit by another hand: may be on the unit instead.
-    bool atUnit = false;
-    std::set<juce::String> names;
-};
+using presetjudge::Entry;
 
 class Input
 {
@@ -212,8 +207,8 @@ private:
             return;
         auto learn = [this](const Content& c, const juce::String& name)
         {
-            if (auto it = owed.find(c); it != owed.end() && name.isNotEmpty())
-                it->second.names.insert(name);
+            if (name.isNotEmpty())
+                ledger.named({c, {}}, name);
         };
         for (int l = 0; l < count; ++l)
             if (bank.getFlags(l) != 0)
@@ -223,47 +218,31 @@ private:
                 learn(contentOf(item->dump), item->name);
     }
 
-    // A preset the user removed does not count again when read again.
-    void owe(const Content& c, const juce::String& name, bool fromFile, bool atUnit = false)
+    void owe(const Content& c, const juce::String& name, int location, presetjudge::Seen how)
     {
-        if (! isPreset(c) || removed.count(c) != 0)
-            return;
-        // The same preset as the unit names it elsewhere.
-        if (auto it = owed.find(c); it != owed.end())
-        {
-            it->second.names.insert(name);
-            return;
-        }
-        owed[c] = {fromFile, atUnit, {name}};
+        ledger.saw({c, name}, location, how);
     }
 
-    void remove(std::map<Content, Owed>::iterator& it)
+    // Each name a box shows is one list entry.
+    static bool named(const juce::StringArray& box, const Entry& e)
     {
-        removed.insert(it->first);
-        it = owed.erase(it);
-    }
-
-    static bool named(const juce::StringArray& box, const Owed& o)
-    {
-        for (auto& n : o.names)
+        for (auto& n : e.names)
             if (box.contains(n))
                 return true;
         return false;
     }
 
-    static juce::String nameOf(const Owed& o) { return o.names.empty() ? juce::String() : *o.names.begin(); }
-
     // The user's act removed what it took from these contents, unless it is
     // still somewhere.
-    void removedUnlessHeld(const std::vector<Content>& was, bool fromFileOnly = false)
+    void removedUnlessHeld(const std::vector<Content>& was, bool placedOnly = false)
     {
         const auto now = workingCopy();
-        for (auto& c : was)
-        {
-            auto it = owed.find(c);
-            if (it != owed.end() && now.count(c) == 0 && (! fromFileOnly || it->second.fromFile))
-                remove(it);
-        }
+        ledger.took(placedOnly ? presetjudge::Act::takenBack : presetjudge::Act::overwritten,
+                    [&](const Entry& e)
+                    {
+                        return std::find(was.begin(), was.end(), e.content) != was.end() && now.count(e.content) == 0 &&
+                               (! placedOnly || e.placed);
+                    });
     }
 
     std::vector<Content> contentsAt(const juce::Array<int>& locations) const
@@ -281,8 +260,26 @@ private:
         for (int l = 0; l < count; ++l)
             all.add(l);
         auto out = contentsAt(all);
-        for (auto& o : owed)
-            out.push_back(o.first);
+        for (auto& e : ledger.entries())
+            out.push_back(e.content);
+        return out;
+    }
+
+    // The places a preset may be here, as the judge takes them: the working
+    // copy (what it kept at a lost link while closed) and the unit.
+    std::vector<presetjudge::Preset> workingCopyPlace() const
+    {
+        std::vector<presetjudge::Preset> out;
+        for (auto& c : workingCopy())
+            out.push_back({c, {}});
+        return out;
+    }
+
+    std::vector<presetjudge::Preset> unitPlace() const
+    {
+        std::vector<presetjudge::Preset> out;
+        for (auto& u : unit)
+            out.push_back({u.dump, u.name});
         return out;
     }
 
@@ -290,18 +287,18 @@ private:
     {
         if (! viewOpen)
             return;
-        const auto now = workingCopy();
-        for (auto& [c, o] : owed)
-            if (now.count(c) == 0 && ! (o.atUnit && onUnit(c)))
-                finding("after " + after + ", the preset \"" + nameOf(o) + "\" is nowhere in the working copy" +
-                        (onUnit(c) ? juce::String(" (the unit holds it)") : juce::String(" nor on the unit")));
+        const auto now = workingCopyPlace();
+        const auto atUnit = unitPlace();
+        if (const auto* lost = ledger.lostFromView({&now}, &atUnit))
+            finding("after " + after + ", " + ledger.describe(*lost) + " is nowhere in the working copy" +
+                    (onUnit(lost->content) ? juce::String(" (the unit holds it)") : juce::String(" nor on the unit")));
     }
 
     void checkUnit(const juce::String& after)
     {
-        for (auto& [c, o] : owed)
-            if (! onUnit(c))
-                finding("after " + after + ", the preset \"" + nameOf(o) + "\" is on no location of the unit");
+        const auto atUnit = unitPlace();
+        if (const auto* lost = ledger.lostFromView({&atUnit}))
+            finding("after " + after + ", " + ledger.describe(*lost) + " is on no location of the unit");
     }
 
     //==============================================================================
@@ -355,7 +352,7 @@ private:
     {
         storedUnread.erase(l);
         const auto& u = unit[(size_t) l];
-        owe(u.dump, u.name, false);
+        owe(u.dump, u.name, l, presetjudge::Seen::onUnit);
     }
 
     juce::Array<int> run(int first, int n) const
@@ -395,12 +392,10 @@ private:
         {
             note("declined the kept changes naming " + box.joinIntoString(","));
             bank.dropKeptChanges();
+            // No removal: what the box named is the pool's to keep.
             const auto now = workingCopy();
-            for (auto it = owed.begin(); it != owed.end();)
-                if (now.count(it->first) == 0 && ! onUnit(it->first) && named(box, it->second))
-                    remove(it);
-                else
-                    ++it;
+            ledger.letGo([&](const Entry& e)
+                         { return now.count(e.content) == 0 && ! onUnit(e.content) && named(box, e); });
         }
         else
         {
@@ -466,11 +461,7 @@ private:
             for (auto& o : bank.keptOnlyCopies())
                 box.add(o.name);
         note("quit naming " + box.joinIntoString(","));
-        for (auto it = owed.begin(); it != owed.end();)
-            if (! onUnit(it->first) && named(box, it->second))
-                remove(it);
-            else
-                ++it;
+        ledger.letGo([&](const Entry& e) { return ! onUnit(e.content) && named(box, e); });
         checkUnit("the program quit");
         done = true;
     }
@@ -493,14 +484,13 @@ private:
             keptAtLoss.insert(unit[(size_t) l].dump);
         }
         const auto now = workingCopy();
-        auto it = owed.find(was);
         bool elsewhere = now.count(was) != 0 && heldAt(l) != was;
         for (int k = 0; k < count; ++k)
             if (k != l && unit[(size_t) k].dump == was)
                 elsewhere = true;
-        if (it != owed.end() && ! elsewhere)
-            remove(it);
-        owe(unit[(size_t) l].dump, unit[(size_t) l].name, false, true);
+        if (! elsewhere)
+            ledger.took(presetjudge::Act::storedOverAtPanel, [&](const Entry& e) { return e.content == was; });
+        owe(unit[(size_t) l].dump, unit[(size_t) l].name, l, presetjudge::Seen::storedByAnother);
         if (! viewOpen || ! viewHears)
             return;
         if (! in.chance(3))
@@ -557,7 +547,7 @@ private:
             before = picture();
             ok = bank.place(l, p.name, blockOf(p.dump));
             if (ok)
-                owe(p.dump, p.name, true);
+                owe(p.dump, p.name, l, presetjudge::Seen::placed);
             break;
         }
         case 2:
@@ -567,8 +557,8 @@ private:
                 const auto name = "Renamed " + juce::String(++made);
                 before = picture();
                 ok = bank.rename(l, name);
-                if (auto it = owed.find(heldAt(l)); ok && it != owed.end())
-                    it->second.names.insert(name);
+                if (ok)
+                    ledger.named({heldAt(l), {}}, name);
                 break;
             }
         case 3:
@@ -770,8 +760,9 @@ private:
                 // preset, but as the unit's own: like another hand's store,
                 // it may stay on the unit rather than in the working copy.
                 if (from == PresetBankImage::anothersPreset)
-                    if (auto it = owed.find(held.dump); it != owed.end())
-                        it->second.atUnit = true;
+                    for (auto& e : ledger.entries())
+                        if (e.content == held.dump)
+                            e.atUnit = true;
                 break;
             }
             case 2:
@@ -809,8 +800,9 @@ private:
     int count = 0;
     uint32_t made = 0;
     std::vector<UnitLocation> unit;
-    std::map<Content, Owed> owed;
-    std::set<Content> removed;
+    // A preset the user removed does not count again when read again: this
+    // unit's contents are each made once.
+    presetjudge::Ledger ledger{{false, false, [this](const presetjudge::Preset& p) { return isPreset(p.content); }}};
     std::multiset<Content> keptAtLoss;
     // Where the view kept a new name alone over what it never read.
     std::set<int> keptNameAlone;

@@ -4,50 +4,50 @@
 // files placed, exports, Saves whose stores are stored, withheld, differ or
 // time out, recalls, stores and renames at the unit's panel (at rest, during
 // Saves and reads, and while the cable is out), the exchange storing at a
-// location while the view is open, the link lost during Saves, reads and at
+// location with the view open or closed, the link lost during Saves, reads and at
 // rest after a complete Save, kept changes taken or declined, and the
-// program quit with changes kept. The unit's news reaches the view only
+// program quit with changes kept, Forget in the "Not on the unit" list, and
+// at any step another writer. The unit's news reaches the view only
 // through the ports and the editor tick, under the settings a fresh settings
 // file gives (or one of them set the other way, by name).
 //
-// The judge is the soak's own: a journal of the user's presets and of the
-// user's acts, never the view's check or its bookkeeping. A preset counts
-// from the moment the view read it from the unit, the unit was seen to hold
-// it after a Save, or the user placed it; it may leave the working copy and
-// the unit only by one of these acts of the user's, and by nothing else:
-//   - Delete or clear of the location holding it;
-//   - overwriting that location by a drop, a paste, an import or a placing
-//     from the pane or the exchange;
-//   - Ctrl+Z or Revert All taking back a preset the user placed from a file;
-//   - declining, with a box that names it, the offer of kept changes, or a
-//     close or a quit that would drop it.
-// Beyond the program, the user's own hand at the unit: a store at the panel
-// over a location removes what the unit held there when neither the working
-// copy nor the unit holds it elsewhere, at a location no Save writes over
-// (none the working copy, or the changes kept at a lost link, changed); a
-// preset stored at the panel or by the exchange counts from then on, on the
-// unit or in the working copy.
+// The view's engine keeps a preset pool in a folder of the soak's. The judge
+// is tests/PresetJudge.h, fed with the soak's own acts, never the view's
+// check, its bookkeeping or the pool's index. A preset counts from the moment
+// the view read it from the unit, the unit was seen to hold it after a Save,
+// the user placed it, or another writer stored it; it leaves only by a clear,
+// an overwrite by a drop, a paste, an import or a placing, Ctrl+Z or Revert
+// All taking back a placed file, Forget in the "Not on the unit" list, and,
+// beyond the program, a store at the panel over a location when neither the
+// working copy nor the unit holds its preset elsewhere, at a location no Save
+// writes over (none the working copy, or the changes kept at a lost link,
+// changed). A Cut, a close, a quit, a lost link and a declined offer remove
+// nothing: a box naming a preset as the view drops it lets the view go of it.
 // A name the unit gives a preset (at its panel, or storing it under another
 // name than Save sent) is that preset's too, as the user's renames are.
 // An empty preset, and a dump that does not read as one, is no preset.
-// After every action each preset not removed is on a location of the working
+// After every step each preset not removed is on a location of the unit or
+// in a .syx file of the pool's folder, as the judge reads them. Besides:
+// after every action each one no box let go is on a location of the working
 // copy or held by a Cut (one the view has not read may be on the unit
 // instead); after every Save, lost link and quit, on a location of the unit
-// or still among the view's changes. Every cell shows its slot's name; a
-// location that turns green holds on the unit what the view showed when the
-// Save began; the unit is not left muted, no suppression is held once the
-// view is closed. A failing seed replays.
+// or still among the view's changes; what the exchange's store went over is
+// in the pool. Every cell shows its slot's name; a location that turns green
+// holds on the unit what the view showed when the Save began; the unit is not
+// left muted, no suppression is held once the view is closed. A failing seed
+// replays.
 
 #include "../requests/RequestRig.h"
 #include "BrowserScanFiles.h"
 #include "ManageDialogs.h"
+#include "PresetJudge.h"
 #include "TestSupport.h"
 #include "librarian/BankManagerListContent.h"
 #include "midi/PresetImage.h"
-#include "midi/PresetTranslator.h"
 #include "midi/SysExFunctions.h"
 #include "model/Kr5GlobalConfiguration.h"
 #include "requests/LocationStore.h"
+#include "requests/PresetPool.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +91,9 @@ struct LibrarianFigures
     int quitsWithKeptChanges = 0;
     int removedByUser = 0;
     int presetChecks = 0;
+    int poolChecks = 0;
+    int secondWriters = 0;
+    int forgets = 0;
     int violations = 0;
     uint64_t simulatedMs = 0;
     std::string firstViolation;
@@ -98,86 +101,28 @@ struct LibrarianFigures
 
 constexpr int saveTickLimit = 60000;
 
-juce::String nameOf(const juce::MemoryBlock& image, uint8_t model)
+// A preset as the judge tells presets apart (tests/PresetJudge.h): its image
+// with the name left out (a dump that does not read: its bytes), and the
+// name it goes by. A rename keeps the preset; empty content is no preset.
+using presetjudge::Entry;
+using presetjudge::Preset;
+
+juce::String nameOf(const juce::MemoryBlock& image)
 {
-    juce::String name;
-    PresetTranslator::getPresetName((const uint8_t*) image.getData(), image.getSize(), model, name);
-    name = name.trim();
-    return name.isEmpty() ? juce::String("EMPTY") : name;
+    return presetjudge::nameOfImage(image);
 }
 
-std::string bytesOf(const juce::MemoryBlock& block)
+Preset presetOfImage(const juce::MemoryBlock& image)
 {
-    return block.isEmpty() ? std::string() : std::string((const char*) block.getData(), block.getSize());
+    return {presetjudge::contentOfImage(image), nameOf(image)};
 }
-
-// A preset as the soak tells presets apart: its image with the name left out
-// (a dump that does not read: its bytes), and the name it goes by. A rename
-// keeps the preset; empty content is no preset.
-struct Held
-{
-    std::string content;
-    juce::String name;
-};
-
-std::string contentOfImage(const juce::MemoryBlock& source)
-{
-    if (source.isEmpty())
-        return "i";
-    juce::MemoryBlock image(source);
-    if (image.getSize() >= kPresetNameOffset + 2 * kPresetNameWords)
-        for (size_t b = kPresetNameOffset; b < kPresetNameOffset + 2 * kPresetNameWords; ++b)
-            ((uint8_t*) image.getData())[b] = 0;
-    return "i" + bytesOf(image);
-}
-
-std::string contentOfDump(const juce::MemoryBlock& dump, uint8_t model)
-{
-    PresetTranslator sent;
-    if (sent.readSysEx(dump, model))
-        return contentOfImage(sent.getSourceImage());
-    return "r" + bytesOf(dump);
-}
-
-// A preset the user has not removed: kept by the soak itself, apart from the
-// view's own bookkeeping.
-struct Owed
-{
-    std::string content;
-    std::set<juce::String> names;
-    juce::String firstName;
-    int firstLocation;
-    // Where the user placed it, or where the unit was last seen to hold it.
-    int home;
-    // Placed from a file: a Ctrl+Z or Revert All may take it back.
-    bool fromFile = false;
-    // Stored at the panel or by the exchange at a location the view may not
-    // have read: it may be on the unit instead of in the working copy.
-    bool atUnit = false;
-};
 
 // What a location, the Cut's clipboard or the unit holds.
 struct Snapshot
 {
-    std::vector<Held> locations;
-    std::vector<Held> cut;
+    std::vector<Preset> locations;
+    std::vector<Preset> cut;
 };
-
-bool holds(const Owed& o, const Held& h)
-{
-    return ! h.content.empty() && h.content == o.content && o.names.count(h.name) > 0;
-}
-
-bool heldIn(const Owed& o, const Snapshot& s, int except = -1)
-{
-    for (size_t i = 0; i < s.locations.size(); ++i)
-        if ((int) i != except && holds(o, s.locations[i]))
-            return true;
-    for (const auto& h : s.cut)
-        if (holds(o, h))
-            return true;
-    return false;
-}
 
 // KR5_SOAK_TRACE set: each action, box and result goes to stderr as it
 // happens, for the replay of a failing seed.
@@ -281,10 +226,21 @@ public:
                 noteUnsaved();
             view.setConnected(up);
         };
+        pool.setBodyKeyer(&LocationStore::bodyKey);
+        pool.setNameReader(&LocationStore::presetName);
+        if (juce::String why; ! pool.open(why))
+            violation("the preset pool did not open: " + why);
+        rig.manager->setPresetPool(&pool);
         rig.connect();
         view.setPresetManager(rig.manager.get());
         view.setMidi(rig.engine.get());
-        emptyContent = contentOfDump(view.getEmptyPresetDump(), model());
+        emptyContent = presetjudge::presetOfDump(view.getEmptyPresetDump()).content;
+        // The judge reads the unit's dumps as the unit's memory holds them,
+        // or it could not tell the pool's files.
+        for (int i : {0, 1, SimulatedUnit::presetCount - 1})
+            if (presetjudge::presetOfDump(rig.unit.getPresetDump(i)).content !=
+                presetOfImage(rig.unit.getPresetImage(i)).content)
+                violation("the judge does not read the unit's dump of " + juce::String(i) + " as its image");
         // Questions stay open until answered below, as they do on screen.
         reopen();
         const uint32_t startMs = rig.clock.value();
@@ -310,9 +266,16 @@ public:
                 exchangeStores();
             else if (action < 86)
                 cutSaveThenLoseLink();
+            else if (action < 88)
+                forgetFromPane();
             else
                 idle();
             answerQuestions();
+            // Another writer may store at any step: the panel, or the
+            // exchange's Save to Unit.
+            if (figures.violations == 0 && random.nextInt(10) == 0)
+                secondWriter();
+            checkPool("iteration " + juce::String(iteration));
         }
         if (figures.violations == 0)
         {
@@ -325,7 +288,10 @@ public:
                 quit("after the view was closed");
             }
         }
+        if (figures.violations == 0)
+            checkPool("the end");
         view.setPresetManager(nullptr);
+        rig.manager->setPresetPool(nullptr);
         figures.simulatedMs = rig.clock.value() - startMs;
         return figures;
     }
@@ -368,8 +334,8 @@ private:
             {
                 const int i = l.getIntValue();
                 const auto image = rig.unit.getPresetImage(i);
-                line << "\n    [" << i << "] unit \"" << nameOf(image, model()) << "\" #"
-                     << juce::String::toHexString((int) std::hash<std::string>{}(contentOfImage(image)));
+                line << "\n    [" << i << "] unit \"" << nameOf(image) << "\" #"
+                     << juce::String::toHexString((int) std::hash<std::string>{}(presetOfImage(image).content));
                 if (view.isVisible() && i < (int) unitHeld.size())
                 {
                     const auto h = slotHeld(i);
@@ -381,16 +347,14 @@ private:
     }
 
     //==============================================================================
-    // The soak's own record of the user's presets.
+    // The soak's own record of the user's presets: the judge's ledger, fed
+    // with the acts the soak performs.
 
     void readUnit()
     {
         unitHeld.clear();
         for (int i = 0; i < SimulatedUnit::presetCount; ++i)
-        {
-            const auto image = rig.unit.getPresetImage(i);
-            unitHeld.push_back({contentOfImage(image), nameOf(image, model())});
-        }
+            unitHeld.push_back(presetOfImage(rig.unit.getPresetImage(i)));
     }
 
     Snapshot unitSnapshot()
@@ -400,16 +364,16 @@ private:
     }
 
     // Dumps read once: the working copy is looked at after every action.
-    const std::string& contentOf(const juce::MemoryBlock& dump)
+    const Preset& presetOf(const juce::MemoryBlock& dump)
     {
-        auto key = bytesOf(dump);
-        auto found = contents.find(key);
-        if (found == contents.end())
-            found = contents.emplace(key, contentOfDump(dump, model())).first;
+        std::string key((const char*) dump.getData(), dump.getSize());
+        auto found = dumps.find(key);
+        if (found == dumps.end())
+            found = dumps.emplace(std::move(key), presetjudge::presetOfDump(dump)).first;
         return found->second;
     }
 
-    Held slotHeld(int i)
+    Preset slotHeld(int i)
     {
         auto& bank = view.getBankImage();
         int32_t flags;
@@ -428,7 +392,7 @@ private:
         if (name.isEmpty())
             name = "EMPTY";
         if (! dump.isEmpty())
-            return {contentOf(dump), name};
+            return {presetOf(dump).content, name};
         if ((flags & PresetBankSlot::contentReplaced) != 0)
             return {"?" + std::to_string(i), name};
         // Not read since: whatever the unit holds there, which Save leaves
@@ -452,45 +416,30 @@ private:
         if (bank.clipboardHoldsCut())
             for (auto* item : bank.getClipboard())
                 if ((item->flags & PresetBankSlot::cleared) == 0)
-                    s.cut.push_back({item->dump.isEmpty() ? std::string("?cut") : contentOf(item->dump),
+                    s.cut.push_back({item->dump.isEmpty() ? std::string("?cut") : presetOf(item->dump).content,
                                      item->name.trim().isEmpty() ? juce::String("EMPTY") : item->name.trim()});
         return s;
     }
 
-    juce::String describe(const Owed& o) const
+    bool heldIn(const Entry& e, const Snapshot& s, int except = -1) const
     {
-        juce::StringArray known;
-        for (auto& n : o.names)
-            known.add("\"" + n + "\"");
-        return "the preset \"" + o.firstName + "\" first met at location " + juce::String(o.firstLocation) +
-               (o.home != o.firstLocation ? ", last at " + juce::String(o.home) : juce::String()) + " (known as " +
-               known.joinIntoString(", ") + ")";
+        return ledger.heldIn(e, s.locations, except) || ledger.heldIn(e, s.cut);
     }
 
-    const Owed* findOwed(const Held& h) const
+    // An empty preset (no name), or a dump that does not read as a preset,
+    // is no preset of the user's.
+    bool isPreset(const Preset& p) const
     {
-        for (auto& o : owed)
-            if (holds(o, h))
-                return &o;
-        return nullptr;
+        return ! p.content.empty() && p.content != emptyContent && p.content[0] == 'i' && p.name != "EMPTY";
     }
 
     // The presets now at these locations count from here on: read from the
     // unit, or placed by the user.
-    void owe(const Snapshot& s, const juce::Array<int>& locations, bool fromFile = false)
+    void owe(const Snapshot& s, const juce::Array<int>& locations, bool placed = false)
     {
         for (auto l : locations)
-        {
-            if (! juce::isPositiveAndBelow(l, (int) s.locations.size()))
-                continue;
-            const auto& h = s.locations[(size_t) l];
-            // An empty preset (no name), or a dump that does not read as a
-            // preset, is no preset of the user's.
-            if (h.content.empty() || h.content == emptyContent || h.content[0] != 'i' || h.name == "EMPTY" ||
-                findOwed(h) != nullptr)
-                continue;
-            owed.push_back({h.content, {h.name}, h.name, l, l, fromFile});
-        }
+            if (juce::isPositiveAndBelow(l, (int) s.locations.size()))
+                ledger.saw(s.locations[(size_t) l], l, placed ? presetjudge::Seen::placed : presetjudge::Seen::onUnit);
     }
 
     // A preset the unit holds now at the location, stored there at its panel
@@ -498,12 +447,7 @@ private:
     void oweUnitsAt(int location)
     {
         readUnit();
-        const auto& h = unitHeld[(size_t) location];
-        if (h.content.empty() || h.content == emptyContent || h.name == "EMPTY")
-            return;
-        if (findOwed(h) != nullptr)
-            return;
-        owed.push_back({h.content, {h.name}, h.name, location, location, false, true});
+        ledger.saw(unitHeld[(size_t) location], location, presetjudge::Seen::storedByAnother);
     }
 
     static juce::Array<int> allLocations()
@@ -523,52 +467,38 @@ private:
         return run;
     }
 
-    void remove(std::vector<Owed>::iterator& it)
+    void took(presetjudge::Act act, const std::function<bool(const Entry&)>& gone)
     {
-        ++figures.removedByUser;
-        it = owed.erase(it);
+        figures.removedByUser += ledger.took(act, gone);
     }
 
     // The user cleared or overwrote these locations: what they held goes,
     // unless it is still somewhere. filesOnly: Ctrl+Z on them (all: Revert
-    // All) took back what the user placed from a file; no other preset goes.
+    // All) took back what the user placed; no other preset goes.
     void removedOnPurpose(const Snapshot& before, const Snapshot& after, const juce::Array<int>& locations,
                           bool filesOnly = false, bool all = false)
     {
-        for (auto it = owed.begin(); it != owed.end();)
-        {
-            bool wasThere = all;
-            for (auto l : locations)
-                if (juce::isPositiveAndBelow(l, (int) before.locations.size()) &&
-                    holds(*it, before.locations[(size_t) l]))
-                    wasThere = true;
-            if (wasThere && (it->fromFile || ! filesOnly) && ! heldIn(*it, after))
-                remove(it);
-            else
-                ++it;
-        }
+        took(filesOnly ? presetjudge::Act::takenBack : presetjudge::Act::overwritten,
+             [&](const Entry& e)
+             {
+                 bool wasThere = all;
+                 for (auto l : locations)
+                     if (juce::isPositiveAndBelow(l, (int) before.locations.size()) &&
+                         ledger.holds(e, before.locations[(size_t) l]))
+                         wasThere = true;
+                 return wasThere && (e.placed || ! filesOnly) && ! heldIn(e, after);
+             });
     }
 
-    static bool names(const juce::StringArray& messages, const Owed& o)
-    {
-        for (auto& m : messages)
-            for (auto& n : o.names)
-                if (m.contains(n))
-                    return true;
-        return false;
-    }
-
-    // The user answered boxes that let presets go: each one such a box named
-    // and that neither the unit nor alsoHeld holds goes; a preset no box
-    // named stays owed.
-    void removedByBoxes(const juce::StringArray& messages, const Snapshot& alsoHeld)
+    // The user answered boxes that let presets go: the view may drop each
+    // one such a box named that neither the unit nor alsoHeld holds. No
+    // removal: the pool must keep it.
+    void letGoByBoxes(const juce::StringArray& messages, const Snapshot& alsoHeld)
     {
         const auto unit = unitSnapshot();
-        for (auto it = owed.begin(); it != owed.end();)
-            if (! heldIn(*it, unit) && ! heldIn(*it, alsoHeld) && names(messages, *it))
-                remove(it);
-            else
-                ++it;
+        ledger.letGo(
+            [&](const Entry& e)
+            { return ! heldIn(e, unit) && ! heldIn(e, alsoHeld) && presetjudge::Ledger::namedIn(e, messages); });
     }
 
     void oweStoredAtUnit()
@@ -578,31 +508,46 @@ private:
         storedAtUnit.clear();
     }
 
-    // The rule on the working copy: each preset the user did not remove is on
-    // a location or held by a Cut; one stored at the unit that the view has
-    // not read may be on the unit instead.
-    void checkPresets(const juce::String& after)
+    // The pool's promise: each preset the user did not remove is on a
+    // location of the unit or in a file of the pool's folder, whatever the
+    // view holds or said.
+    void checkPool(const juce::String& after)
     {
         oweStoredAtUnit();
+        ++figures.poolChecks;
+        readUnit();
+        if (const auto* lost = ledger.lostFrom({&unitHeld, &poolFiles.presets()}))
+        {
+            const auto now = snapshot();
+            violation("after " + after + ", " + ledger.describe(*lost) +
+                      " is on no location of the unit and in no file of the pool" +
+                      (view.isVisible()
+                           ? juce::String(heldIn(*lost, now) ? " (the view holds it)" : " (nor in the view)")
+                           : juce::String(" (the view is closed)")));
+        }
+    }
+
+    // The rule on the working copy: each preset the user did not remove, and
+    // no box let go, is on a location or held by a Cut; one stored at the
+    // unit that the view has not read may be on the unit instead.
+    void checkPresets(const juce::String& after)
+    {
+        checkPool(after);
         if (! view.isVisible())
             return;
         ++figures.presetChecks;
-        readUnit();
         const auto now = snapshot();
-        const Snapshot unit{unitHeld, {}};
-        for (auto& o : owed)
-            if (! heldIn(o, now) && ! (o.atUnit && heldIn(o, unit)))
-            {
-                juce::String unitHolds;
-                for (size_t i = 0; i < unitHeld.size(); ++i)
-                    if (holds(o, unitHeld[i]))
-                        unitHolds << " " << (int) i;
-                violation("after " + after + ", " + describe(o) + " is on no location and not held by a Cut" +
-                          (unitHolds.isEmpty() ? juce::String(" (nor on the unit)")
-                                               : " (the unit holds it at" + unitHolds + ")") +
-                          "; the view has there " + describeSlot(now, o.home));
-                return;
-            }
+        if (const auto* lost = ledger.lostFromView({&now.locations, &now.cut}, &unitHeld))
+        {
+            juce::String unitHolds;
+            for (size_t i = 0; i < unitHeld.size(); ++i)
+                if (ledger.holds(*lost, unitHeld[i]))
+                    unitHolds << " " << (int) i;
+            violation("after " + after + ", " + ledger.describe(*lost) + " is on no location and not held by a Cut" +
+                      (unitHolds.isEmpty() ? juce::String(" (nor on the unit)")
+                                           : " (the unit holds it at" + unitHolds + ")") +
+                      "; the view has there " + describeSlot(now, lost->home));
+        }
     }
 
     // For the report: what the working copy holds at a location, and whether
@@ -620,19 +565,14 @@ private:
                ")";
     }
 
-    // The rule on the unit: each preset the user did not remove is on one of
-    // its locations, or still among the view's changes.
+    // The rule on the unit: each preset the user did not remove, and no box
+    // let go, is on one of its locations, or still among the view's changes.
     void checkUnitHolds(const juce::String& after, const Snapshot& changes)
     {
-        oweStoredAtUnit();
-        const auto unit = unitSnapshot();
-        for (auto& o : owed)
-            if (! heldIn(o, unit) && ! heldIn(o, changes))
-            {
-                violation("after " + after + ", " + describe(o) +
-                          " is on no location of the unit and not among the view's changes");
-                return;
-            }
+        checkPool(after);
+        if (const auto* lost = ledger.lostFromView({&unitHeld, &changes.locations, &changes.cut}))
+            violation("after " + after + ", " + ledger.describe(*lost) +
+                      " is on no location of the unit and not among the view's changes");
     }
 
     // The unit holds what the view shows: what it holds counts, and each
@@ -646,14 +586,14 @@ private:
             if (now.locations[i].content == unitHeld[i].content && now.locations[i].name == unitHeld[i].name)
                 same.add((int) i);
         owe(now, same);
-        for (auto& o : owed)
+        for (auto& e : ledger.entries())
         {
-            if (juce::isPositiveAndBelow(o.home, (int) unitHeld.size()) && holds(o, unitHeld[(size_t) o.home]))
+            if (juce::isPositiveAndBelow(e.home, (int) unitHeld.size()) && ledger.holds(e, unitHeld[(size_t) e.home]))
                 continue;
             for (size_t i = 0; i < unitHeld.size(); ++i)
-                if (holds(o, unitHeld[i]))
+                if (ledger.holds(e, unitHeld[i]))
                 {
-                    o.home = (int) i;
+                    e.home = (int) i;
                     break;
                 }
         }
@@ -666,10 +606,10 @@ private:
     void noteCopiesTheBoxKept(size_t boxesBefore)
     {
         for (size_t b = boxesBefore; b < dialogs.boxes.size(); ++b)
-            for (const auto& o : owed)
-                for (const auto& n : o.names)
+            for (const auto& e : ledger.entries())
+                for (const auto& n : e.names)
                     if (dialogs.boxes[b].message.contains("\"" + n + "\" (before your change at"))
-                        unsavedAtLoss.cut.push_back({o.content, n});
+                        unsavedAtLoss.cut.push_back({e.content, n});
     }
 
     // The working copy's flagged locations and the Cut, as the link goes.
@@ -947,11 +887,8 @@ private:
     {
         const auto& was = before.locations[(size_t) location];
         const auto& now = after.locations[(size_t) location];
-        if (was.content != now.content)
-            return;
-        for (auto& o : owed)
-            if (holds(o, was))
-                o.names.insert(now.name);
+        if (was.content == now.content)
+            ledger.named(was, now.name);
     }
 
     // The drag of the cells at first + k * step dropped at target: kind 1 is
@@ -1281,54 +1218,48 @@ private:
         // own changes the name), and the name there is no new one.
         if (juce::isPositiveAndBelow(i, (int) unitBeforeSave.size()) && image == unitBeforeSave[(size_t) i])
             return;
-        const Held now{contentOfImage(image), nameOf(image, model())};
+        const auto now = presetOfImage(image);
         // A store at the panel there during the Save put another preset
         // there, which may share the content under its own name, unless
         // the Save's write went over it after; a name given at the panel
         // leaves the preset as it was.
-        if (auto stored = panelStoresDuringSave.find(i);
-            stored != panelStoresDuringSave.end() && stored->second.content == now.content &&
-            stored->second.name == now.name)
+        if (auto stored = panelStoresDuringSave.find(i); stored != panelStoresDuringSave.end() &&
+                                                         stored->second.content == now.content &&
+                                                         stored->second.name == now.name)
             return;
         const auto written = e.name.trim();
         if (now.name == written)
             return;
-        for (auto& o : owed)
-            if (o.content == now.content && o.names.count(written) != 0)
-                o.names.insert(now.name);
+        ledger.named({now.content, written}, now.name);
     }
 
     // A location the view calls stored holds on the unit what the working
     // copy held there when Save began, and its cell shows the unit's name.
     void checkStoredLocation(int i, const Expected& e, const juce::String& context)
     {
-        const uint8_t model = (uint8_t) rig.unit.getModel();
         const auto unitImage = rig.unit.getPresetImage(i);
         const auto where = "location " + juce::String(i) + " is green" + context;
         juce::String expectedName;
         if ((e.flags & (PresetBankSlot::cleared | PresetBankSlot::contentReplaced)) != 0)
         {
-            PresetTranslator sent;
-            if (! sent.readSysEx(e.dump, model))
+            juce::MemoryBlock expectedImage;
+            if (! presetjudge::imageOfDump(e.dump, expectedImage))
             {
                 violation(where + " with a dump that does not read");
                 return;
             }
-            auto expectedImage = sent.getSourceImage();
-            expectedName = nameOf(expectedImage, model);
+            expectedName = nameOf(expectedImage);
             // The name words are compared as a name.
-            for (size_t b = kPresetNameOffset; b < kPresetNameOffset + 2 * kPresetNameWords; ++b)
-                ((uint8_t*) expectedImage.getData())[b] = ((const uint8_t*) unitImage.getData())[b];
-            if (expectedImage != unitImage)
+            if (presetjudge::contentOfImage(expectedImage) != presetjudge::contentOfImage(unitImage))
                 violation(where + " but holds another image");
         }
         if ((e.flags & PresetBankSlot::nameChanged) != 0)
             expectedName = e.name.trim();
         const auto shown = view.getGrid().getCell(i)->getNameText().trim();
-        if (nameOf(unitImage, model) != (shown.isEmpty() ? juce::String("EMPTY") : shown))
-            violation(where + " and shows " + shown + " but the unit calls it " + nameOf(unitImage, model));
-        if (expectedName.isNotEmpty() && nameOf(unitImage, model) != expectedName)
-            violation(where + " but is called " + nameOf(unitImage, model) + ", not " + expectedName);
+        if (nameOf(unitImage) != (shown.isEmpty() ? juce::String("EMPTY") : shown))
+            violation(where + " and shows " + shown + " but the unit calls it " + nameOf(unitImage));
+        if (expectedName.isNotEmpty() && nameOf(unitImage) != expectedName)
+            violation(where + " but is called " + nameOf(unitImage) + ", not " + expectedName);
     }
 
     //==============================================================================
@@ -1367,7 +1298,7 @@ private:
         if (saving != nullptr)
             learnNameTheUnitGave(*saving, location);
         const auto image = rig.unit.getPresetImage(location);
-        const Held wasThere{contentOfImage(image), nameOf(image, model())};
+        const auto wasThere = presetOfImage(image);
         const juce::String what = kind == 0   ? "store at the panel at " + juce::String(location)
                                   : kind == 1 ? "recall at the panel of " + juce::String(location)
                                               : "rename at the panel of " + juce::String(location);
@@ -1381,19 +1312,17 @@ private:
         {
             rig.unit.storeFromPanel(location);
             const auto storedImage = rig.unit.getPresetImage(location);
-            panelStoresDuringSave[location] = Held{contentOfImage(storedImage), nameOf(storedImage, model())};
+            panelStoresDuringSave[location] = presetOfImage(storedImage);
         }
         else
             rig.unit.renameFromPanel("Panel " + juce::String(random.nextInt(10000)));
         storedAtPanel.insert(location);
         const auto nowImage = rig.unit.getPresetImage(location);
-        const Held nowThere{contentOfImage(nowImage), nameOf(nowImage, model())};
+        const auto nowThere = presetOfImage(nowImage);
         if (nowThere.content == wasThere.content)
         {
             // The same preset under a new name.
-            for (auto& o : owed)
-                if (holds(o, wasThere))
-                    o.names.insert(nowThere.name);
+            ledger.named(wasThere, nowThere.name);
             return;
         }
         storedAtUnit.insert(location);
@@ -1405,7 +1334,8 @@ private:
     // at a location no Save writes over. The one stored there counts once
     // the view could hear of it (a store racing a Save's own write there is
     // not counted: no program can see it coming).
-    void forgetOverwrittenAtPanel(const Held& wasThere, int location, const Snapshot& alsoHeld = {})
+    void forgetOverwrittenAtPanel(const Preset& wasThere, int location, const Snapshot& alsoHeld = {},
+                                  presetjudge::Act act = presetjudge::Act::storedOverAtPanel)
     {
         auto unit = unitSnapshot();
         const auto now = snapshot();
@@ -1422,32 +1352,37 @@ private:
             for (auto i : unsavedLocationsAtLoss)
                 unit.locations[(size_t) i] = {};
         }
-        for (auto it = owed.begin(); it != owed.end();)
-            if (holds(*it, wasThere) && ! heldIn(*it, now, location) && ! heldIn(*it, unit, location) &&
-                ! heldIn(*it, alsoHeld))
-                remove(it);
-            else
-                ++it;
+        took(act,
+             [&](const Entry& e)
+             {
+                 return ledger.holds(e, wasThere) && ! heldIn(e, now, location) && ! heldIn(e, unit, location) &&
+                        ! heldIn(e, alsoHeld);
+             });
     }
 
     // The exchange's Save to Unit stores a preset of its own at a location,
-    // mostly one the view has business at, while the view is open: the
-    // same store the exchange runs, on the same request engine.
+    // mostly one the view has business at, with the view open or not: the
+    // download kept first, then the same store the exchange runs, on the
+    // same request engine.
     void exchangeStores()
     {
-        ensureOpen();
-        if (! viewIdle())
+        if (view.isVisible() && ! viewIdle())
             return;
+        resumeIfPaused();
         const int location = panelLocation();
-        const auto image = rig.unit.getPresetImage(location);
-        const Held wasThere{contentOfImage(image), nameOf(image, model())};
+        const auto wasThere = presetOfImage(rig.unit.getPresetImage(location));
         const auto dump = scanfiles::presetDump(model(), "Exchange " + juce::String(random.nextInt(10000)));
+        if (! rig.manager->keepPreset(dump, PresetPool::Origin::placedFromExchange, location))
+        {
+            violation("the pool did not keep the exchange's download for " + juce::String(location));
+            return;
+        }
         LocationStore store(*rig.manager);
         bool ended = false;
         store.onEnded = [&ended](const LocationStore::Result&) { ended = true; };
         if (! store.start({location, dump, std::nullopt, false, {}}))
             return;
-        note("the exchange stores at " + juce::String(location));
+        note("the exchange stores at " + juce::String(location) + (view.isVisible() ? "" : ", the view closed"));
         ++figures.exchangeStores;
         rig.tickUntil([&ended] { return ended; }, saveTickLimit);
         if (! ended)
@@ -1456,11 +1391,22 @@ private:
             return;
         }
         settleWithNews();
-        const auto nowImage = rig.unit.getPresetImage(location);
-        if (contentOfImage(nowImage) != wasThere.content || nameOf(nowImage, model()) != wasThere.name)
+        const auto now = presetOfImage(rig.unit.getPresetImage(location));
+        if (now.content != wasThere.content || now.name != wasThere.name)
         {
+            // A store reads what it goes over into the pool before it
+            // writes: those bytes may leave the unit, never the pool.
+            if (isPreset(wasThere))
+            {
+                bool kept = false;
+                for (auto& p : poolFiles.presets())
+                    kept = kept || (p.content == wasThere.content && p.name == wasThere.name);
+                if (! kept)
+                    violation("the exchange's store at " + juce::String(location) + " went over \"" + wasThere.name +
+                              "\", which no file of the pool holds");
+            }
             // The user overwrote the location from the exchange.
-            forgetOverwrittenAtPanel(wasThere, location);
+            forgetOverwrittenAtPanel(wasThere, location, {}, presetjudge::Act::overwritten);
             oweUnitsAt(location);
         }
         checkPresets("the exchange stored at " + juce::String(location));
@@ -1544,9 +1490,82 @@ private:
             const auto asked = view.keptChangesAtQuitText();
             note("quit, asked: " + asked);
             view.dropKeptChangesAtQuit();
-            removedByBoxes({asked}, {});
+            letGoByBoxes({asked}, {});
         }
         checkUnitHolds("the program quit " + how, {});
+    }
+
+    // A writer besides the view, with the view open or closed: a store,
+    // recall or rename at the panel, or the exchange's Save to Unit.
+    void secondWriter()
+    {
+        ++figures.secondWriters;
+        if (random.nextBool())
+        {
+            exchangeStores();
+            return;
+        }
+        if (view.isVisible() && ! viewIdle())
+            return;
+        actAtPanel(view.isVisible() ? juce::String() : "the view closed");
+        settleWithNews();
+        answerQuestions();
+        checkHeldDumpsAreTheUnits();
+        checkPresets("an action at the panel");
+    }
+
+    // Forget in the "Not on the unit" list: the presets the user chose there
+    // leave, whatever their name; the box may be declined.
+    void forgetFromPane()
+    {
+        ensureOpen();
+        if (! viewIdle())
+            return;
+        view.updateNotOnUnit();
+        auto& pane = view.getNotOnUnitPane();
+        const auto items = pane.getItems();
+        if (items.empty())
+            return;
+        if (random.nextInt(4) == 0)
+            pane.selectAll();
+        else
+            pane.getList().selectRow(random.nextInt((int) items.size()));
+        // What the user chose, as the pool's file of each holds it.
+        std::vector<Preset> chosen;
+        juce::StringArray names;
+        for (const auto& item : pane.getSelectedItems())
+        {
+            juce::MemoryBlock bytes;
+            pool.getFolder().getChildFile(item.key + ".syx").loadFileAsData(bytes);
+            chosen.push_back(presetjudge::presetOfDump(bytes));
+            names.add(item.name);
+        }
+        if (chosen.empty())
+            return;
+        const auto boxesBefore = dialogs.boxes.size();
+        pane.onForget();
+        if (dialogs.openQuestions() == 0 || dialogs.boxes.size() == boxesBefore)
+        {
+            violation("Forget of " + names.joinIntoString(", ") + " asked nothing");
+            return;
+        }
+        const bool ok = random.nextInt(4) != 0;
+        note(juce::String(ok ? "forgot " : "did not forget ") + names.joinIntoString(", "));
+        dialogs.answer(ok);
+        if (ok)
+        {
+            ++figures.forgets;
+            took(presetjudge::Act::forgotten,
+                 [&](const Entry& e)
+                 {
+                     for (auto& c : chosen)
+                         if (c.content == e.content)
+                             return true;
+                     return false;
+                 });
+        }
+        answerQuestions();
+        checkPresets(ok ? "Forget" : "Forget declined");
     }
 
     // At rest: the user acts at the panel, and the view hears of it.
@@ -1603,8 +1622,8 @@ private:
 
     juce::String contentName(const juce::MemoryBlock& dump) const
     {
-        PresetTranslator read;
-        return read.readSysEx(dump, model()) ? nameOf(read.getSourceImage(), model()) : juce::String("unreadable");
+        const auto p = presetjudge::presetOfDump(dump);
+        return p.content.empty() || p.content[0] != 'i' ? juce::String("unreadable") : p.name;
     }
 
     // What the view keeps of an unchanged location is what the unit holds
@@ -1651,9 +1670,9 @@ private:
             dialogs.answer(ok);
         }
         if (wasOpen && ! view.isVisible())
-            removedByBoxes(asked, {});
+            letGoByBoxes(asked, {});
         else if (reload)
-            removedByBoxes(asked, snapshot());
+            letGoByBoxes(asked, snapshot());
     }
 
     juce::String nextQuestion() const
@@ -1803,9 +1822,9 @@ private:
         // What only the changes kept at the loss hold must be offered.
         const auto unit = unitSnapshot();
         juce::String onlyKept;
-        for (auto& o : owed)
-            if (! heldIn(o, unit) && heldIn(o, unsavedAtLoss))
-                onlyKept = describe(o);
+        for (auto& e : ledger.entries())
+            if (! e.letGo && ! heldIn(e, unit) && heldIn(e, unsavedAtLoss))
+                onlyKept = ledger.describe(e);
         reopen(false);
         // The offer may wait for what the view reads first.
         waitForReader();
@@ -1828,7 +1847,7 @@ private:
                     ++figures.keptOffersDeclined;
                     // The user's answer: what only those changes held goes,
                     // if the offer named it.
-                    removedByBoxes({message}, {});
+                    letGoByBoxes({message}, {});
                 }
                 break;
             }
@@ -1852,8 +1871,7 @@ private:
         auto* bytes = (uint8_t*) image.getData();
         const size_t at = image.getSize() - 1 - (size_t) random.nextInt(8);
         bytes[at] = (uint8_t) (bytes[at] ^ 1);
-        const auto wasThere =
-            Held{contentOfImage(rig.unit.getPresetImage(location)), nameOf(rig.unit.getPresetImage(location), model())};
+        const auto wasThere = presetOfImage(rig.unit.getPresetImage(location));
         if (! rig.unit.storeImageFromPanel(location, image))
             return;
         note("an edited preset stored at the panel at " + juce::String(location) + " while the cable is out");
@@ -1879,10 +1897,10 @@ private:
     int iteration = 0;
     juce::StringArray history;
     juce::String tracedResult;
-    std::vector<Owed> owed;
-    std::vector<Held> unitHeld;
-    std::map<std::string, std::string> contents;
+    std::vector<Preset> unitHeld;
+    std::map<std::string, Preset> dumps;
     std::string emptyContent;
+    presetjudge::Ledger ledger{{true, true, [this](const Preset& p) { return isPreset(p); }}};
     Snapshot unsavedAtLoss;
     // The working copy as it stood before the last answer given with it open.
     Snapshot lastSeenOpen;
@@ -1891,7 +1909,7 @@ private:
     // Where the panel stored or renamed during the running Save, and where
     // it stored.
     std::set<int> storedAtPanel;
-    std::map<int, Held> panelStoresDuringSave;
+    std::map<int, Preset> panelStoresDuringSave;
     // What the Save under way writes, while it runs.
     const std::vector<Expected>* saving = nullptr;
     // What the unit held at each location when the Save began.
@@ -1900,6 +1918,10 @@ private:
     std::set<int> storedAtUnit;
     bool lastWasMove = false;
     const TempFolder files;
+    // Where the view's engine keeps every preset it read or the user placed,
+    // and the judge's own reading of that folder.
+    PresetPool pool{files.get().getChildFile("pool")};
+    presetjudge::PoolFolder poolFiles{pool.getFolder()};
     SoakSettings settings;
     int fileNumber = 0;
     static constexpr int newsTicks = 5;
@@ -1949,6 +1971,9 @@ void soakLibrarian(int seeds, int iterations, uint32_t firstSeed, const juce::St
         total.quitsWithKeptChanges += f.quitsWithKeptChanges;
         total.removedByUser += f.removedByUser;
         total.presetChecks += f.presetChecks;
+        total.poolChecks += f.poolChecks;
+        total.secondWriters += f.secondWriters;
+        total.forgets += f.forgets;
         total.simulatedMs += f.simulatedMs;
         total.violations += f.violations;
         EXPECT_EQ(f.violations, 0) << f.firstViolation;
@@ -1966,14 +1991,15 @@ void soakLibrarian(int seeds, int iterations, uint32_t firstSeed, const juce::St
         "openings %d  link lost in saves %d, in "
         "reads %d  kept changes taken %d, declined %d  cuts then a complete Save then the link lost %d  "
         "exchange stores %d  panel stores with the cable out %d  quits with changes kept %d  "
-        "presets removed by the user %d  preset checks %d  settings %s  simulated %.0f s  violations %d\n",
+        "presets removed by the user %d  preset checks %d  pool checks %d  second writers %d  forgets %d  "
+        "settings %s  simulated %.0f s  violations %d\n",
         seeds, total.edits, total.drops, total.moves, total.swaps, total.cuts, total.pastes, total.reverts,
         total.imports, total.exports, total.saves, total.written, total.failed, total.panelActions,
         total.panelDuringSaves, total.panelDuringReads, total.reopenings, total.linkLossesInSaves,
         total.linkLossesInReads, total.keptOffersTaken, total.keptOffersDeclined, total.cutsLostAfterSave,
         total.exchangeStores, total.panelStoresWhileDown, total.quitsWithKeptChanges, total.removedByUser,
-        total.presetChecks, setting.isEmpty() ? "fresh" : setting.toRawUTF8(), (double) total.simulatedMs / 1000.0,
-        total.violations);
+        total.presetChecks, total.poolChecks, total.secondWriters, total.forgets,
+        setting.isEmpty() ? "fresh" : setting.toRawUTF8(), (double) total.simulatedMs / 1000.0, total.violations);
 }
 } // namespace
 
