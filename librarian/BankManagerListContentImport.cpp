@@ -60,6 +60,8 @@ bool BankManagerListContent::placeFileInSlot(juce::MemoryBlock& data, int locati
     // Kept before it is placed; a pool that refuses stops the next Save.
     if (presets != nullptr)
         presets->keepPreset(placement.dump, origin, location);
+    if (origin == PresetPool::Origin::placedFromPool)
+        traffic.placedFromPoolList(placement.dump);
     if (! bank.place(location, placement.name, placement.dump))
     {
         sayIfRefused(false);

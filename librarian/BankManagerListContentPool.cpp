@@ -52,7 +52,7 @@ void BankManagerListContent::dropNotOnUnitEntries(int target)
         if (! placementReads(*dump))
             return;
     }
-    placeDumpsAt(placing, target, PresetPool::Origin::placedFromFile);
+    placeDumpsAt(placing, target, PresetPool::Origin::placedFromPool);
 }
 
 void BankManagerListContent::exportNotOnUnit()
@@ -131,6 +131,7 @@ juce::String BankManagerListContent::notOnUnitText(int onlyInViewCount) const
     juce::String text = "\nNothing is lost: the preset pool (" + presetPool()->getFolder().getFullPathName() +
                         ") keeps every preset the unit does not hold";
     if (listed > 0)
-        text << ", " << listed << (listed == 1 ? " of them" : " of them") << " listed under \"Not on the unit\" now";
+        text << (listed == 1 ? juce::String(", one of them is") : ", " + juce::String(listed) + " of them are")
+             << " listed under \"Not on the unit\" now";
     return text + ".";
 }

@@ -56,7 +56,10 @@ void PresetBankTraffic::removalTaken(const PresetRemoval& r)
     PresetPool::RemovalAct act;
     if (pool() == nullptr || r.dump.isEmpty() || bank.unitHolds(r.preset) || ! poolActOf(r.act, act))
         return;
-    pool()->noteRemoval(LocationStore::bodyKey(r.dump), act, r.location, r.name);
+    const auto body = LocationStore::bodyKey(r.dump);
+    if (r.act == PresetRemoval::Act::placedTakenBack && fromPoolList.count(body) != 0)
+        return;
+    pool()->noteRemoval(body, act, r.location, r.name);
 }
 
 void PresetBankTraffic::journalWrittenOver(int location, const juce::MemoryBlock& before)

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 
 class MidiProcessing;
 class PresetManager;
@@ -212,7 +213,12 @@ public:
     // the reader could not read; their flags stay set.
     const juce::Array<int>& getFailedLocations() const { return failedLocations; }
 
+    // A preset dragged back out of the list of those not on the unit: taking
+    // it back returns it to that list instead of journalling it removed.
+    void placedFromPoolList(const juce::MemoryBlock& dump) { fromPoolList.insert(LocationStore::bodyKey(dump)); }
+
 private:
+    std::set<juce::String> fromPoolList;
     void requestEvent(const RequestEvent& event) override;
 
     // The preset pool, through the request engine; null without one.

@@ -58,7 +58,7 @@ public:
         // Asked of every dump read before the write (read first, or again
         // after another caller's store this one waited for): written only
         // when it says so.
-        std::function<bool(const juce::MemoryBlock& held, const juce::String& name)> mayWriteOver;
+        std::function<bool(const juce::MemoryBlock& held, const juce::String& name)> mayWriteOver = nullptr;
         // The caller's record of the location is in doubt: it is read first.
         bool readFirst = false;
         // The caller knows what the location holds and the preset pool keeps

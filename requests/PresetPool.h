@@ -31,6 +31,7 @@ public:
         placedFromFile,
         placedFromBrowser,
         placedFromExchange,
+        placedFromPool, // dragged back from the list of those not on the unit
     };
 
     // The user's acts that take a preset off the unit for good. Only these

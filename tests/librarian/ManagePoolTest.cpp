@@ -277,6 +277,51 @@ TEST(ManagePool, WhatSaveWritesOverStaysInThePoolAndAClearIsNoLoss)
     EXPECT_FALSE(listed.contains(cleared.name)) << "cleared by the user";
 }
 
+// A preset dragged out of "Not on the unit" onto a location and taken back
+// again, by Ctrl+Z or by Revert All, is back in the list: taking back what
+// the list offered is no removal. Saved there, it leaves the list.
+TEST(ManagePool, APresetDraggedFromTheListAndTakenBackIsListedAgain)
+{
+    for (const bool all : {false, true})
+    {
+        SCOPED_TRACE(all ? "Revert All" : "Ctrl+Z");
+        PoolRig r;
+        const auto dump = scanfiles::presetDump(r.model(), "Lost Lead");
+        ASSERT_TRUE(r.rig.manager->keepPreset(dump, PresetPool::Origin::placedFromFile, g4));
+        r.view.open(r.pointers, -1, false);
+        r.tickUntilIdle();
+        ASSERT_EQ(r.notOnUnit(), juce::StringArray("Lost Lead"));
+
+        auto& list = r.view.getNotOnUnitPane().getList();
+        list.selectRow(0);
+        // The list paints its rows: the first row's own component is dragged.
+        auto* rows = list.getViewport()->getViewedComponent();
+        ASSERT_TRUE(rows != nullptr && rows->getNumChildComponents() > 0);
+        auto* row = rows->getChildComponent(0);
+        EXPECT_TRUE(PeerInput::drag(*row, r.cell(c5), 0));
+        r.settle();
+        for (int i = 0; i < 100 && r.view.isDragAndDropActive(); ++i)
+            PeerInput::pump(10);
+        ASSERT_EQ(r.view.getBankImage().getSlot(c5)->name, "Lost Lead");
+        EXPECT_TRUE(r.notOnUnit().isEmpty()) << "a cell holds it now";
+
+        r.click(c5);
+        if (all)
+        {
+            ASSERT_TRUE(r.press('Z', cmd | shift));
+            ASSERT_TRUE(r.dialogs.answer(true));
+        }
+        else
+        {
+            ASSERT_TRUE(r.press('Z', cmd));
+        }
+        r.settle();
+        ASSERT_NE(r.view.getBankImage().getSlot(c5)->name, "Lost Lead");
+        EXPECT_EQ(r.notOnUnit(), juce::StringArray("Lost Lead"));
+        EXPECT_TRUE(r.pool.mustStay(LocationStore::bodyKey(dump)));
+    }
+}
+
 // The program killed in the middle of a Save, then started again: what the
 // unit holds as the kill came and the pool's folder as the restart reads it
 // hold each preset of the swap, and the pool says both must stay. The Save

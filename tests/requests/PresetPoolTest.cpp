@@ -347,7 +347,9 @@ TEST(PresetPool, OpenMendsWhatACrashLeft)
                 EXPECT_FALSE(pool.readDump(PresetPool::keyOf(makeDump(i)), read));
             }
             if (const auto* e = pool.find(PresetPool::keyOf(makeDump(2))))
+            {
                 EXPECT_EQ(e->name, c.nameOf2.isEmpty() ? juce::String("read 4096") : c.nameOf2);
+            }
             EXPECT_EQ(filesLike(temp.get(), "*.tmp"), 0);
             // What opening mended is whole again: a later add is kept.
             if (pass == 0)
