@@ -658,6 +658,11 @@ juce::String BankManagerListContent::keptChangesAtQuitText() const
     juce::String text = "The Manage view keeps changes that were not saved when the link to the unit was lost. "
                         "Quitting drops them.";
     text << onlyCopiesText(bank.keptOnlyCopies());
+    // The changes go, their presets do not: the pool has every one of them.
+    if (presetPool() != nullptr)
+        text << "\nNothing is lost: the preset pool (" << presetPool()->getFolder().getFullPathName()
+             << ") keeps every preset the unit does not hold, and the Manage view lists those under \"Not on the "
+                "unit\" when it opens next.";
     return text + "\nQuit anyway?";
 }
 

@@ -113,6 +113,9 @@ TEST(ManagePool, OKToTheOfferAfterTheLinkWentAgainLosesNoPreset)
         },
         20000);
     ASSERT_TRUE(r.pullCable());
+    // A quit now drops the kept changes and says where their presets stay.
+    EXPECT_TRUE(r.view.keptChangesAtQuitText().contains("the Manage view lists those under \"Not on the unit\""))
+        << r.view.keptChangesAtQuitText();
     ASSERT_TRUE(r.plugBackIn());
     ASSERT_FALSE(r.reopenToTheOffer().isEmpty()) << "the offer is on screen";
 
