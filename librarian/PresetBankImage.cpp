@@ -1234,7 +1234,7 @@ bool PresetBankImage::changedAtUnit(int location)
 }
 
 void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack, const juce::String& unitName,
-                                 const juce::MemoryBlock& renamed, int from)
+                                 const juce::MemoryBlock& renamed, HeldFrom from)
 {
     if (! inBank(location, state))
         return;
@@ -1263,18 +1263,19 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
     // preset where the unit went, or another's preset.
     u.holdsNow(newPreset());
     const auto& shownThere = *state.slots[(size_t) location];
-    if (from != location && inBank(from, state) && unit[(size_t) from].preset != 0)
-        u.preset = unit[(size_t) from].preset;
-    else if (from == ownContentOtherName && named != 0 && nameAlone(shownThere.flags) && shownThere.preset == named)
+    if (from.kind == HeldFrom::copyOfPresetAt && from.location != location && inBank(from.location, state) &&
+        unit[(size_t) from.location].preset != 0)
+        u.preset = unit[(size_t) from.location].preset;
+    else if (from.kind == HeldFrom::ownContentOtherName && named != 0 && nameAlone(shownThere.flags) && shownThere.preset == named)
     {
         // The renamed preset's own content under a name the unit chose: the
         // same preset, whose new name the next Save writes again.
         u.preset = named;
         u.otherNameKept = true;
     }
-    else if (from == ownWrite || from == ownContentOtherName)
+    else if (from.kind == HeldFrom::ownWrite || from.kind == HeldFrom::ownContentOtherName)
         u.ownOutcome = true;
-    else if (from == writtenUnderUnitsName && shownThere.preset != 0)
+    else if (from.kind == HeldFrom::writtenUnderUnitsName && shownThere.preset != 0)
     {
         // A name the unit gives a preset is that preset's too.
         u.preset = shownThere.preset;
@@ -1295,7 +1296,7 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
     unitNames.set(location, unitName);
     if (names.count(u.preset) == 0)
         names[u.preset] = unitName;
-    if (from == anothersPreset)
+    if (from.kind == HeldFrom::anothersPreset)
         sameAsReadElsewhere(location);
     auto s = *state.slots[(size_t) location];
     if (nameAlone(s.flags) && s.preset == named && ! renamed.isEmpty())
@@ -1306,7 +1307,7 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
         s.setDump(renamed);
         s.flags |= PresetBankSlot::contentReplaced;
     }
-    else if (nameAlone(s.flags) && s.preset == named && from == ownContentOtherName)
+    else if (nameAlone(s.flags) && s.preset == named && from.kind == HeldFrom::ownContentOtherName)
     {
         // The unit took the preset's own content under a name other than the
         // one written: the preset under its new name is the view's alone
@@ -1916,7 +1917,8 @@ int PresetBankImage::restoreKeptChanges()
             }
             const int32_t there = unit[(size_t) k.location].preset;
             if (k.removedThere && there != s.preset && staysThere.count(there) == 0)
-                d.removals.push_back({there, k.location, k.removedBy, unitNames[k.location]});
+                d.removals.push_back(
+                    {there, k.location, k.removedBy, unitNames[k.location], unit[(size_t) k.location].dump});
             put(d, k.location, s);
             ++restored;
         }

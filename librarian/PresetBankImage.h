@@ -269,16 +269,28 @@ public:
     // Save wrote the location but read back another preset than it wrote: the
     // unit holds that now, and the change stays to be saved again. renamed:
     // for a new name saved alone, the location's dump read before the write.
-    // from: ownWrite (what the view wrote: no one's preset to keep), the
-    // location the unit went to before it stored (a copy of the preset
-    // there), anothersPreset (a preset no other location is known to hold,
-    // which stays), ownContentOtherName (a new name alone, the preset kept
-    // under a name the unit chose: the renamed preset stays the view's), or
-    // writtenUnderUnitsName (the content written, under a name the unit
-    // chose: the written preset, which the unit now holds).
-    static constexpr int writtenUnderUnitsName = -4, ownContentOtherName = -3, ownWrite = -2, anothersPreset = -1;
+    struct HeldFrom
+    {
+        enum Kind
+        {
+            ownWrite,              // what the view wrote: no one's preset to keep
+            copyOfPresetAt,        // the unit went to another location before it stored: a copy of the preset there
+            anothersPreset,        // a preset no other location is known to hold, which stays
+            ownContentOtherName,   // a new name alone, the preset kept under a name the unit chose: the renamed preset stays the view's
+            writtenUnderUnitsName, // the content written, under a name the unit chose: the written preset, which the unit now holds
+        };
+        HeldFrom(Kind k = ownWrite) : kind(k) {}
+        static HeldFrom copyAt(int location)
+        {
+            HeldFrom from(copyOfPresetAt);
+            from.location = location;
+            return from;
+        }
+        Kind kind;
+        int location = -1; // copyOfPresetAt: where the unit went
+    };
     void heldAtUnit(int location, const juce::MemoryBlock& readBack, const juce::String& unitName,
-                    const juce::MemoryBlock& renamed = {}, int from = ownWrite);
+                    const juce::MemoryBlock& renamed = {}, HeldFrom from = {});
     // Save's write of the location may have reached the unit, which did not
     // answer: what it holds there is not known.
     void writeUnconfirmed(int location);

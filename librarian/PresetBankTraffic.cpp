@@ -992,20 +992,21 @@ void PresetBankTraffic::storeEnded(const LocationStore::Result& r)
                 written != nullptr && ! written->isEmpty() &&
                 LocationStore::holdsWhatWasWritten(r.heldDump, *written, nameWritten, connectedModel());
             const bool renamedAlone = written == nullptr && ! replaced;
-            int from = PresetBankImage::anothersPreset;
+            using From = PresetBankImage::HeldFrom;
+            From from = From::anothersPreset;
             if (renamedAlone)
-                from = PresetBankImage::ownContentOtherName;
+                from = From::ownContentOtherName;
             else if (ownWrite)
-                from = PresetBankImage::ownWrite;
+                from = From::ownWrite;
             else if (written != nullptr && ! written->isEmpty() && ! isEmptyPreset(*written) &&
                      LocationStore::sameButForName(r.heldDump, *written, connectedModel()))
-                from = PresetBankImage::writtenUnderUnitsName;
+                from = From::writtenUnderUnitsName;
             else if (juce::isPositiveAndBelow(r.otherPreset, bank.getSlotCount()))
-                from = (int) r.otherPreset;
+                from = From::copyAt((int) r.otherPreset);
             bank.heldAtUnit(location, r.heldDump, r.heldName, replaced ? r.dumpBefore : juce::MemoryBlock(), from);
             // Told at once where a change of the user's stands over it; a new
             // name alone renames whatever the unit holds.
-            if (from == PresetBankImage::anothersPreset && listener != nullptr &&
+            if (from.kind == From::anothersPreset && listener != nullptr &&
                 (bank.getFlags(location) & (PresetBankSlot::contentReplaced | PresetBankSlot::cleared)) != 0)
                 listener->storedUnderChange(location);
         }

@@ -750,16 +750,17 @@ private:
                     (s->flags & (PresetBankSlot::cleared | PresetBankSlot::contentReplaced)) != 0;
                 const bool writtenPreset = misnamed && (s->flags & PresetBankSlot::cleared) == 0 &&
                                            (s->flags & PresetBankSlot::contentReplaced) != 0;
-                const int from = writtenPreset    ? PresetBankImage::writtenUnderUnitsName
-                                 : contentWritten ? PresetBankImage::anothersPreset
-                                                  : PresetBankImage::ownContentOtherName;
+                using From = PresetBankImage::HeldFrom;
+                const From from = writtenPreset    ? From::writtenUnderUnitsName
+                                  : contentWritten ? From::anothersPreset
+                                                   : From::ownContentOtherName;
                 bank.heldAtUnit(l, blockOf(held.dump), held.name, {}, from);
                 heard(l);
                 // Content the program takes for another's preset (a name the
                 // unit chose, or the unit's old content kept) is still that
                 // preset, but as the unit's own: like another hand's store,
                 // it may stay on the unit rather than in the working copy.
-                if (from == PresetBankImage::anothersPreset)
+                if (from.kind == From::anothersPreset)
                     for (auto& e : ledger.entries())
                         if (e.content == held.dump)
                             e.atUnit = true;

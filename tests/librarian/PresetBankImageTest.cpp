@@ -664,7 +664,7 @@ TEST(PresetBankImage, ARenameTheUnitStoredUnderItsOwnNameIsKeptWhenStoredOverWhi
     TaggedBank t(6);
     t.bank.releaseUnitDump(4);
     t.bank.rename(4, "New name");
-    t.bank.heldAtUnit(4, TaggedBank::tag("U4 misnamed"), "Misnamed", {}, PresetBankImage::ownContentOtherName);
+    t.bank.heldAtUnit(4, TaggedBank::tag("U4 misnamed"), "Misnamed", {}, PresetBankImage::HeldFrom::ownContentOtherName);
     t.bank.keepChanges();
     ASSERT_EQ(t.bank.keptOnlyCopies().size(), 1u);
 
@@ -1022,7 +1022,7 @@ TEST(PresetBankImage, ARenameTheUnitStoredUnderItsOwnNameAfterAnUnheardWriteStay
     TaggedBank t(6);
     ASSERT_TRUE(t.bank.rename(1, "New name"));
     t.bank.writeUnconfirmed(1);
-    t.bank.heldAtUnit(1, TaggedBank::tag("U1 misnamed"), "Misnamed", {}, PresetBankImage::ownContentOtherName);
+    t.bank.heldAtUnit(1, TaggedBank::tag("U1 misnamed"), "Misnamed", {}, PresetBankImage::HeldFrom::ownContentOtherName);
     EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
     EXPECT_EQ(t.bank.getSlot(1)->name, "New name");
     EXPECT_TRUE(t.namedAsOnlyCopy("New name"));
@@ -1119,7 +1119,7 @@ TEST(PresetBankImage, AMisnamedStoreOfAKnownPresetIsKeptAsThatPreset)
     TaggedBank t(4);
     ASSERT_TRUE(t.bank.copyTo({1}, 0));
     t.removedOnPurpose({"U0"});
-    t.bank.heldAtUnit(0, TaggedBank::tag("U1"), "Misnamed", {}, PresetBankImage::anothersPreset);
+    t.bank.heldAtUnit(0, TaggedBank::tag("U1"), "Misnamed", {}, PresetBankImage::HeldFrom::anothersPreset);
     t.bank.takeRead(1, "U1", TaggedBank::tag("U1"));
     ASSERT_TRUE(t.bank.clear(0));
     t.removedOnPurpose({"U1"});
@@ -1210,7 +1210,7 @@ TEST(PresetBankImage, AMisnamedStoreOfAPresetReadElsewhereIsThatPreset)
     TaggedBank t(4);
     ASSERT_TRUE(t.bank.copyTo({0}, 2));
     t.removedOnPurpose({"U2"});
-    t.bank.heldAtUnit(2, TaggedBank::tag("U0"), "Misnamed", {}, PresetBankImage::anothersPreset);
+    t.bank.heldAtUnit(2, TaggedBank::tag("U0"), "Misnamed", {}, PresetBankImage::HeldFrom::anothersPreset);
     ASSERT_TRUE(t.bank.copyTo({1}, 2));
     t.bank.forgetKeptDump(0);
     t.expectNothingLost("another writer's store over the source");
@@ -1257,7 +1257,7 @@ TEST(PresetBankImage, AReadOfWhatTheUnitStoredForANewNameMakesNoPresetOfAnothers
 {
     TaggedBank t(6);
     ASSERT_TRUE(t.bank.rename(4, "New name"));
-    t.bank.heldAtUnit(4, TaggedBank::tag("U4 misnamed"), "Panel", {}, PresetBankImage::ownContentOtherName);
+    t.bank.heldAtUnit(4, TaggedBank::tag("U4 misnamed"), "Panel", {}, PresetBankImage::HeldFrom::ownContentOtherName);
     t.bank.takeRead(4, "Panel", TaggedBank::tag("U4 misnamed"));
     EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
     EXPECT_TRUE(t.bank.clear(1)) << t.bank.getRefusal();
@@ -1273,7 +1273,7 @@ TEST(PresetBankImage, WrittenContentTheUnitStoredUnderItsOwnNameIsTheWrittenPres
 {
     TaggedBank t(6);
     ASSERT_TRUE(t.bank.copyTo({2}, 5));
-    t.bank.heldAtUnit(5, TaggedBank::tag("U2"), "Misstored", {}, PresetBankImage::writtenUnderUnitsName);
+    t.bank.heldAtUnit(5, TaggedBank::tag("U2"), "Misstored", {}, PresetBankImage::HeldFrom::writtenUnderUnitsName);
     ASSERT_TRUE(t.bank.revert(5).reverted);
     EXPECT_EQ(t.bank.getSlot(5)->name, "Misstored");
     ASSERT_TRUE(t.bank.clear(2)) << t.bank.getRefusal();
@@ -1326,7 +1326,7 @@ TEST(PresetBankImage, WhatTheUnitStoredForANewNameCountsOnceTheUserSeesIt)
 {
     TaggedBank t(6);
     ASSERT_TRUE(t.bank.rename(4, "New name"));
-    t.bank.heldAtUnit(4, TaggedBank::tag("U4 misnamed"), "Misnamed", {}, PresetBankImage::ownContentOtherName);
+    t.bank.heldAtUnit(4, TaggedBank::tag("U4 misnamed"), "Misnamed", {}, PresetBankImage::HeldFrom::ownContentOtherName);
     ASSERT_TRUE(t.bank.copyTo({4}, 5)) << t.bank.getRefusal();
     ASSERT_TRUE(t.bank.revert(4).reverted) << t.bank.getRefusal();
     ASSERT_EQ(t.bank.getSlot(4)->name, "Misnamed");
@@ -1356,9 +1356,9 @@ TEST(PresetBankImage, ARenameTheUnitStoresUnderItsOwnNameAgainAfterAnUnheardWrit
     TaggedBank t(6);
     ASSERT_TRUE(t.bank.rename(2, "New name"));
     const auto renamed = t.bank.getSlot(2)->preset;
-    t.bank.heldAtUnit(2, TaggedBank::tag("U2 misnamed"), "Misnamed", {}, PresetBankImage::ownContentOtherName);
+    t.bank.heldAtUnit(2, TaggedBank::tag("U2 misnamed"), "Misnamed", {}, PresetBankImage::HeldFrom::ownContentOtherName);
     t.bank.writeUnconfirmed(2);
-    t.bank.heldAtUnit(2, TaggedBank::tag("U2 misnamed"), "Misnamed", {}, PresetBankImage::ownContentOtherName);
+    t.bank.heldAtUnit(2, TaggedBank::tag("U2 misnamed"), "Misnamed", {}, PresetBankImage::HeldFrom::ownContentOtherName);
     t.bank.takeRead(2, "Misnamed", TaggedBank::tag("U2 misnamed"));
     EXPECT_EQ(t.bank.getSlot(2)->preset, renamed);
     EXPECT_EQ(t.bank.getSlot(2)->name, "New name");
