@@ -1813,6 +1813,155 @@ void PresetBankImage::samePreset(int32_t gone, int32_t as)
         keepWhatOnlyTheUnitHolds();
 }
 
+// One try at putting the kept changes back: in place, or each kept preset
+// the unit does not hold on the clipboard.
+struct PresetBankImage::KeptRestore
+{
+    KeptRestore(PresetBankImage& b, const juce::Array<int>& changed, bool place)
+        : bank(b), changedThere(changed), inPlace(place), d(b.draft())
+    {
+        // A preset the unit holds where a kept change must leave it stands:
+        // the user's change at another of its places is no removal of it.
+        for (auto& k : bank.kept)
+            if (inBank(k.location, bank.state) && ! k.removedThere)
+                staysThere.insert(bank.unit[(size_t) k.location].preset);
+    }
+
+    // A kept preset is the unit's again where the unit holds the same
+    // content; any other is put back as the user's own.
+    int32_t renew(const KeptChange& k)
+    {
+        const int32_t old = k.slot->preset;
+        if (old == 0)
+            return 0;
+        auto it = renewed.find(old);
+        if (it != renewed.end())
+            return it->second;
+        // The same content on the unit is the same preset, under whatever
+        // name; one under the kept name first.
+        int32_t p = 0;
+        for (const bool byName : {true, false})
+            for (size_t h = 0; h < bank.unit.size() && p == 0; ++h)
+                if (! k.slot->dump.isEmpty() && ! bank.unit[h].dump.isEmpty() &&
+                    bank.sameContent(bank.unit[h].dump, k.slot->dump) &&
+                    (! byName || bank.unitNames[(int) h].trim() == k.slot->name.trim()))
+                    p = bank.unit[h].preset;
+        // A new name alone stays over whatever the unit holds there; where the
+        // unit changed, the preset it named is not known to the view.
+        if (p == 0 && k.slot->dump.isEmpty())
+        {
+            if (inBank(k.location, bank.state) && ! changedThere.contains(k.location))
+                p = bank.unit[(size_t) k.location].preset;
+        }
+        else if (p == 0)
+        {
+            p = bank.newPreset();
+            d.placedNow[p] = k.location;
+            bank.names[p] = k.slot->name;
+        }
+        renewed[old] = p;
+        return p;
+    }
+
+    bool isNew(int32_t p) const { return p != 0 && d.placedNow.count(p) != 0; }
+
+    // Renamed, a kept preset the unit holds under its new name nowhere is the
+    // view's alone, whatever else holds its content.
+    bool renamedNowhere(const KeptChange& k) const
+    {
+        if ((k.slot->flags & PresetBankSlot::nameChanged) == 0 || k.slot->dump.isEmpty())
+            return false;
+        for (size_t h = 0; h < bank.unit.size(); ++h)
+            if (! bank.unit[h].dump.isEmpty() && bank.sameContent(bank.unit[h].dump, k.slot->dump) &&
+                bank.unitNames[(int) h].trim() == k.slot->name.trim())
+                return false;
+        return true;
+    }
+
+    void putBack(KeptChange k)
+    {
+        if (! inBank(k.location, bank.state))
+            return;
+        // A new name alone over a preset the unit no longer holds there: the
+        // content it named, as read when the link went, goes with it, a
+        // preset of the user's now where the view could not tell whose.
+        if (nameAlone(k.slot->flags) && changedThere.contains(k.location))
+        {
+            auto named = *k.slot;
+            if (named.dump.isEmpty() && ! k.unitDumpOfPreset.isEmpty())
+                named.setDump(k.unitDumpOfPreset);
+            if (named.preset == 0 && ! named.dump.isEmpty())
+                named.preset = bank.newPreset();
+            k.slot = std::make_shared<const PresetBankSlot>(named);
+        }
+        auto s = *k.slot;
+        s.preset = renew(k);
+        if (s.leftBy != 0)
+            s.leftBy = renewed.count(s.leftBy) != 0 ? renewed[s.leftBy] : 0;
+        if (! inPlace || changedThere.contains(k.location))
+        {
+            // The unit's preset there stays; a kept preset it holds nowhere
+            // waits on the clipboard.
+            if ((isNew(s.preset) || renamedNowhere(k)) && (s.flags & PresetBankSlot::cleared) == 0 &&
+                ! s.dump.isEmpty())
+                onClipboard.push_back({s, k.location});
+            return;
+        }
+        const int32_t there = bank.unit[(size_t) k.location].preset;
+        if (k.removedThere && there != s.preset && staysThere.count(there) == 0)
+            d.removals.push_back({there, k.location, k.removedBy, bank.unitNames[k.location],
+                                  bank.unit[(size_t) k.location].dump});
+        put(d, k.location, s);
+        ++restored;
+    }
+
+    void cutBack(const KeptChange& k)
+    {
+        auto s = *k.slot;
+        s.preset = renew(k);
+        if (k.replacedCopy && ! isNew(s.preset) && ! renamedNowhere(k))
+            return;
+        onClipboard.push_back({s, k.location});
+        cutItemsBack += k.replacedCopy ? 0 : 1;
+    }
+
+    // What waits on the clipboard goes there as a Cut.
+    void ontoClipboard()
+    {
+        if (onClipboard.empty())
+            return;
+        d.state.clipboard.clear();
+        d.state.cutFrom.clearQuick();
+        for (auto& [s, from] : onClipboard)
+        {
+            auto item = s;
+            // Content shown under no identity the view could tell is a preset
+            // of the user's on the clipboard.
+            if (item.preset == 0 && ! item.dump.isEmpty() && (item.flags & PresetBankSlot::cleared) == 0)
+            {
+                item.preset = bank.newPreset();
+                d.placedNow[item.preset] = from;
+                bank.names[item.preset] = item.name;
+            }
+            item.leftBy = 0;
+            item.stored = false;
+            d.state.clipboard.push_back(std::make_shared<const PresetBankSlot>(item));
+            d.state.cutFrom.add(from);
+        }
+        d.state.clipboardCut = true;
+    }
+
+    PresetBankImage& bank;
+    const juce::Array<int>& changedThere;
+    const bool inPlace;
+    Draft d;
+    std::map<int32_t, int32_t> renewed;
+    std::set<int32_t> staysThere;
+    std::vector<std::pair<PresetBankSlot, int>> onClipboard;
+    int restored = 0;
+    int cutItemsBack = 0;
+};
+
 int PresetBankImage::restoreKeptChanges()
 {
     // The same content on two locations read for the offer is one preset held
@@ -1826,141 +1975,19 @@ int PresetBankImage::restoreKeptChanges()
     // unit holds them.
     for (bool inPlace : {true, false})
     {
-        auto d = draft();
-        // A kept preset is the unit's again where the unit holds the same
-        // content; any other is put back as the user's own.
-        std::map<int32_t, int32_t> renewed;
-        auto renew = [&](const KeptChange& k)
-        {
-            const int32_t old = k.slot->preset;
-            if (old == 0)
-                return (int32_t) 0;
-            auto it = renewed.find(old);
-            if (it != renewed.end())
-                return it->second;
-            // The same content on the unit is the same preset, under
-            // whatever name; one under the kept name first.
-            int32_t p = 0;
-            for (const bool byName : {true, false})
-                for (size_t h = 0; h < unit.size() && p == 0; ++h)
-                    if (! k.slot->dump.isEmpty() && ! unit[h].dump.isEmpty() &&
-                        sameContent(unit[h].dump, k.slot->dump) &&
-                        (! byName || unitNames[(int) h].trim() == k.slot->name.trim()))
-                        p = unit[h].preset;
-            // A new name alone stays over whatever the unit holds there; where
-            // the unit changed, the preset it named is not known to the view.
-            if (p == 0 && k.slot->dump.isEmpty())
-            {
-                if (inBank(k.location, state) && ! changedThere.contains(k.location))
-                    p = unit[(size_t) k.location].preset;
-                renewed[old] = p;
-                return p;
-            }
-            if (p == 0)
-            {
-                p = newPreset();
-                d.placedNow[p] = k.location;
-                names[p] = k.slot->name;
-            }
-            renewed[old] = p;
-            return p;
-        };
-        auto isNew = [&](int32_t p) { return p != 0 && d.placedNow.count(p) != 0; };
-        // A preset the unit holds where a kept change must leave it stands:
-        // the user's change at another of its places is no removal of it.
-        std::set<int32_t> staysThere;
-        for (auto& k : kept)
-            if (inBank(k.location, state) && ! k.removedThere)
-                staysThere.insert(unit[(size_t) k.location].preset);
-        // Renamed, a kept preset the unit holds under its new name nowhere is
-        // the view's alone, whatever else holds its content.
-        auto renamedNowhere = [&](const KeptChange& k)
-        {
-            if ((k.slot->flags & PresetBankSlot::nameChanged) == 0 || k.slot->dump.isEmpty())
-                return false;
-            for (size_t h = 0; h < unit.size(); ++h)
-                if (! unit[h].dump.isEmpty() && sameContent(unit[h].dump, k.slot->dump) &&
-                    unitNames[(int) h].trim() == k.slot->name.trim())
-                    return false;
-            return true;
-        };
-        std::vector<std::pair<PresetBankSlot, int>> onClipboard;
-        int restored = 0;
-        for (auto k : kept)
-        {
-            if (! inBank(k.location, state))
-                continue;
-            // A new name alone over a preset the unit no longer holds there:
-            // the content it named, as read when the link went, goes with it,
-            // a preset of the user's now where the view could not tell whose.
-            if (nameAlone(k.slot->flags) && changedThere.contains(k.location))
-            {
-                auto named = *k.slot;
-                if (named.dump.isEmpty() && ! k.unitDumpOfPreset.isEmpty())
-                    named.setDump(k.unitDumpOfPreset);
-                if (named.preset == 0 && ! named.dump.isEmpty())
-                    named.preset = newPreset();
-                k.slot = std::make_shared<const PresetBankSlot>(named);
-            }
-            auto s = *k.slot;
-            s.preset = renew(k);
-            if (s.leftBy != 0)
-                s.leftBy = renewed.count(s.leftBy) != 0 ? renewed[s.leftBy] : 0;
-            if (! inPlace || changedThere.contains(k.location))
-            {
-                // The unit's preset there stays; a kept preset it holds
-                // nowhere waits on the clipboard.
-                if ((isNew(s.preset) || renamedNowhere(k)) && (s.flags & PresetBankSlot::cleared) == 0 &&
-                    ! s.dump.isEmpty())
-                    onClipboard.push_back({s, k.location});
-                continue;
-            }
-            const int32_t there = unit[(size_t) k.location].preset;
-            if (k.removedThere && there != s.preset && staysThere.count(there) == 0)
-                d.removals.push_back(
-                    {there, k.location, k.removedBy, unitNames[k.location], unit[(size_t) k.location].dump});
-            put(d, k.location, s);
-            ++restored;
-        }
-        int cutBack = 0;
-        for (auto& k : keptCutItems)
-        {
-            auto s = *k.slot;
-            s.preset = renew(k);
-            if (k.replacedCopy && ! isNew(s.preset) && ! renamedNowhere(k))
-                continue;
-            onClipboard.push_back({s, k.location});
-            cutBack += k.replacedCopy ? 0 : 1;
-        }
-        if (! onClipboard.empty())
-        {
-            d.state.clipboard.clear();
-            d.state.cutFrom.clearQuick();
-            for (auto& [s, from] : onClipboard)
-            {
-                auto item = s;
-                // Content shown under no identity the view could tell is a
-                // preset of the user's on the clipboard.
-                if (item.preset == 0 && ! item.dump.isEmpty() && (item.flags & PresetBankSlot::cleared) == 0)
-                {
-                    item.preset = newPreset();
-                    d.placedNow[item.preset] = from;
-                    names[item.preset] = item.name;
-                }
-                item.leftBy = 0;
-                item.stored = false;
-                d.state.clipboard.push_back(std::make_shared<const PresetBankSlot>(item));
-                d.state.cutFrom.add(from);
-            }
-            d.state.clipboardCut = true;
-        }
-        const int moved = (int) onClipboard.size() - cutBack;
-        if (commit(std::move(d)))
+        KeptRestore r(*this, changedThere, inPlace);
+        for (const auto& k : kept)
+            r.putBack(k);
+        for (const auto& k : keptCutItems)
+            r.cutBack(k);
+        r.ontoClipboard();
+        const int moved = (int) r.onClipboard.size() - r.cutItemsBack;
+        if (commit(std::move(r.d)))
         {
             kept.clear();
             keptCutItems.clear();
             keptToClipboard = moved;
-            return restored;
+            return r.restored;
         }
     }
     return -1;

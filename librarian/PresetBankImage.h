@@ -569,6 +569,7 @@ private:
         bool replacedCopy = false; // back only where the unit holds it nowhere
     };
     KeptChange keptChange(int location, const SlotRef& s) const;
+    struct KeptRestore;
     std::vector<KeptChange> kept;
     std::vector<KeptChange> keptCutItems;
     int keptToClipboard = 0;
