@@ -1028,50 +1028,7 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
         copyBlock(u.dump, dump);
     else if (writeUnknown)
     {
-        // Save's write whose end was not heard: landed, not landed, or
-        // another's preset.
-        // A preset placed from a file that a revert took back, found on the
-        // unit after all (an earlier Save's write landed), is the unit's now:
-        // it counts as read there.
-        auto takenBack = [this](int32_t p)
-        {
-            for (auto& r : journal)
-                if (r.preset == p && r.act == PresetRemoval::Act::placedTakenBack)
-                    return true;
-            return false;
-        };
-        auto wasThis = [&](int32_t p, const juce::MemoryBlock& held)
-        { return p != 0 && ! held.isEmpty() && sameContent(held, dump) && ! takenBack(p) ? p : 0; };
-        if (now.preset != 0 && ! now.dump.isEmpty() && sameContent(now.dump, dump) && ! takenBack(now.preset))
-        {
-            u.preset = now.preset;
-            seenOnUnit.insert(u.preset);
-            copyBlock(u.dump, dump);
-        }
-        else if (const int32_t p = wasThis(u.written, u.writtenDump) != 0           ? u.written
-                                   : wasThis(u.beforeWrite, u.beforeWriteDump) != 0 ? u.beforeWrite
-                                                                                    : 0;
-                 p != 0)
-        {
-            // What the write carried, or what it went over: either is there.
-            u.preset = p;
-            goneAtUnit.erase(u.preset);
-            copyBlock(u.dump, dump);
-        }
-        else if (u.beforeWrite != 0 && u.written == 0 && (now.flags & userContent) == 0 &&
-                 now.preset == u.beforeWrite &&
-                 (u.beforeWriteDump.isEmpty() ||
-                  ((now.flags & PresetBankSlot::nameChanged) != 0 && unitName.trim() == now.name.trim() &&
-                   sameButForName(u.beforeWriteDump, dump))))
-        {
-            // A new name alone, its write not heard to end, over a preset never
-            // read: a name does not change the content, so this is that preset;
-            // so is its content found under the new name: the write landed.
-            u.preset = u.beforeWrite;
-            goneAtUnit.erase(u.preset);
-            copyBlock(u.dump, dump);
-        }
-        else
+        if (! settleUnheardWrite(location, unitName, dump))
             newsUnderChange = newsAt(location, dump), news = true;
     }
     else if (doubted && ((unreadNews && ! nameAloneUnderSameName) ||
@@ -1091,6 +1048,68 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
         seenOnUnit.insert(u.preset);
     confirmedOnUnit(u.preset);
     names[u.preset] = unitName;
+    return showRead(location, unitName, dump, news, unitPresetBefore);
+}
+
+bool PresetBankImage::settleUnheardWrite(int location, const juce::String& unitName, const juce::MemoryBlock& dump)
+{
+    auto& u = unit[(size_t) location];
+    const auto nowRef = state.slots[(size_t) location];
+    const auto& now = *nowRef;
+    // Save's write whose end was not heard: landed, not landed, or
+    // another's preset.
+    // A preset placed from a file that a revert took back, found on the
+    // unit after all (an earlier Save's write landed), is the unit's now:
+    // it counts as read there.
+    auto takenBack = [this](int32_t p)
+    {
+        for (auto& r : journal)
+            if (r.preset == p && r.act == PresetRemoval::Act::placedTakenBack)
+                return true;
+        return false;
+    };
+    auto wasThis = [&](int32_t p, const juce::MemoryBlock& held)
+    { return p != 0 && ! held.isEmpty() && sameContent(held, dump) && ! takenBack(p) ? p : 0; };
+    if (now.preset != 0 && ! now.dump.isEmpty() && sameContent(now.dump, dump) && ! takenBack(now.preset))
+    {
+        u.preset = now.preset;
+        seenOnUnit.insert(u.preset);
+        copyBlock(u.dump, dump);
+        return true;
+    }
+    if (const int32_t p = wasThis(u.written, u.writtenDump) != 0           ? u.written
+                          : wasThis(u.beforeWrite, u.beforeWriteDump) != 0 ? u.beforeWrite
+                                                                           : 0;
+        p != 0)
+    {
+        // What the write carried, or what it went over: either is there.
+        u.preset = p;
+        goneAtUnit.erase(u.preset);
+        copyBlock(u.dump, dump);
+        return true;
+    }
+    if (u.beforeWrite != 0 && u.written == 0 && (now.flags & userContent) == 0 && now.preset == u.beforeWrite &&
+        (u.beforeWriteDump.isEmpty() ||
+         ((now.flags & PresetBankSlot::nameChanged) != 0 && unitName.trim() == now.name.trim() &&
+          sameButForName(u.beforeWriteDump, dump))))
+    {
+        // A new name alone, its write not heard to end, over a preset never
+        // read: a name does not change the content, so this is that preset;
+        // so is its content found under the new name: the write landed.
+        u.preset = u.beforeWrite;
+        goneAtUnit.erase(u.preset);
+        copyBlock(u.dump, dump);
+        return true;
+    }
+    return false;
+}
+
+// The slot after a read: the unit's content and name where the user left
+// the location as the unit has it. True when it shows the unit's name.
+bool PresetBankImage::showRead(int location, const juce::String& unitName, const juce::MemoryBlock& dump, bool news,
+                               int32_t unitPresetBefore)
+{
+    auto& u = unit[(size_t) location];
     auto s = *state.slots[(size_t) location];
     // What the user placed, cleared or named meanwhile is the user's: the
     // unit's old dump or name must not come back under it. Nor is a new name
@@ -1266,7 +1285,8 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
     if (from.kind == HeldFrom::copyOfPresetAt && from.location != location && inBank(from.location, state) &&
         unit[(size_t) from.location].preset != 0)
         u.preset = unit[(size_t) from.location].preset;
-    else if (from.kind == HeldFrom::ownContentOtherName && named != 0 && nameAlone(shownThere.flags) && shownThere.preset == named)
+    else if (from.kind == HeldFrom::ownContentOtherName && named != 0 && nameAlone(shownThere.flags) &&
+             shownThere.preset == named)
     {
         // The renamed preset's own content under a name the unit chose: the
         // same preset, whose new name the next Save writes again.
@@ -1909,8 +1929,8 @@ struct PresetBankImage::KeptRestore
         }
         const int32_t there = bank.unit[(size_t) k.location].preset;
         if (k.removedThere && there != s.preset && staysThere.count(there) == 0)
-            d.removals.push_back({there, k.location, k.removedBy, bank.unitNames[k.location],
-                                  bank.unit[(size_t) k.location].dump});
+            d.removals.push_back(
+                {there, k.location, k.removedBy, bank.unitNames[k.location], bank.unit[(size_t) k.location].dump});
         put(d, k.location, s);
         ++restored;
     }

@@ -276,8 +276,10 @@ public:
             ownWrite,              // what the view wrote: no one's preset to keep
             copyOfPresetAt,        // the unit went to another location before it stored: a copy of the preset there
             anothersPreset,        // a preset no other location is known to hold, which stays
-            ownContentOtherName,   // a new name alone, the preset kept under a name the unit chose: the renamed preset stays the view's
-            writtenUnderUnitsName, // the content written, under a name the unit chose: the written preset, which the unit now holds
+            ownContentOtherName,   // a new name alone, the preset kept under a name the unit chose: the renamed preset
+                                   // stays the view's
+            writtenUnderUnitsName, // the content written, under a name the unit chose: the written preset, which the
+                                   // unit now holds
         };
         HeldFrom(Kind k = ownWrite) : kind(k) {}
         static HeldFrom copyAt(int location)
@@ -492,6 +494,11 @@ private:
     // The location's preset is one read elsewhere when its content is.
     void sameAsReadElsewhere(int location);
     void noteUnreadNews(int location);
+    // Save's write whose end was not heard, read now: landed, not landed, or
+    // the preset it went over still there; false when none, which is news.
+    bool settleUnheardWrite(int location, const juce::String& unitName, const juce::MemoryBlock& dump);
+    bool showRead(int location, const juce::String& unitName, const juce::MemoryBlock& dump, bool news,
+                  int32_t unitPresetBefore);
     // One preset known under two ids: gone becomes as everywhere.
     void samePreset(int32_t gone, int32_t as);
     bool putCopies(Draft& d, const std::vector<SlotRef>& items, int target) const;
