@@ -896,10 +896,7 @@ bool PresetBankImage::newsAt(int location, const juce::MemoryBlock& dump)
         copyBlock(named, u.dump);
     else if (s.preset != 0 && s.preset == wentOver)
         copyBlock(named, u.beforeWriteDump);
-    u.inDoubt = false;
-    u.doubtNamed = false;
-    u.unreadNews = false;
-    u.writeUnknown = false;
+    u.settled();
     copyBlock(u.dump, dump);
     u.holdsNow(newPreset());
     seenOnUnit.insert(u.preset);
@@ -1011,10 +1008,7 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
     const bool doubted = u.inDoubt, writeUnknown = u.writeUnknown, unreadNews = u.unreadNews;
     const int32_t unitPresetBefore = u.preset;
     bool news = false;
-    u.inDoubt = false;
-    u.doubtNamed = false;
-    u.unreadNews = false;
-    u.writeUnknown = false;
+    u.settled();
     const auto nowRef = state.slots[(size_t) location];
     const auto& now = *nowRef;
     // A new name alone over a preset never read: the unit still showing the
@@ -1252,31 +1246,10 @@ bool PresetBankImage::changedAtUnit(int location)
     return under;
 }
 
-void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack, const juce::String& unitName,
-                                 const juce::MemoryBlock& renamed, HeldFrom from)
+// Which preset the unit stored at the location instead of the view's write.
+void PresetBankImage::countStoredInstead(int location, int32_t named, HeldFrom from)
 {
-    if (! inBank(location, state))
-        return;
     auto& u = unit[(size_t) location];
-    const int32_t old = u.preset;
-    // The preset a new name alone named, also after a write not heard to end.
-    const int32_t named = u.writeUnknown && u.beforeWrite != 0 ? u.beforeWrite : old;
-    // The unit did not take the write: it holds what it held.
-    const auto* before = ! u.dump.isEmpty() ? &u.dump : dumpHeldOf(old);
-    if (before != nullptr && ! readBack.isEmpty() && sameContent(*before, readBack))
-    {
-        u.inDoubt = false;
-        u.doubtNamed = false;
-        u.unreadNews = false;
-        u.writeUnknown = false;
-        copyBlock(u.dump, readBack);
-        unitNames.set(location, unitName);
-        names[old] = unitName;
-        auto s = *state.slots[(size_t) location];
-        s.stored = false;
-        setSlot(location, s);
-        return;
-    }
     // What the unit stored instead: the outcome of the view's own write over
     // a location the user changed (no one's preset to keep), a copy of the
     // preset where the unit went, or another's preset.
@@ -1308,10 +1281,32 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
         if ((state.slots[(size_t) location]->flags & userContent) != 0)
             storedUnderChange.insert(u.preset);
     }
-    u.inDoubt = false;
-    u.doubtNamed = false;
-    u.unreadNews = false;
-    u.writeUnknown = false;
+}
+
+void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack, const juce::String& unitName,
+                                 const juce::MemoryBlock& renamed, HeldFrom from)
+{
+    if (! inBank(location, state))
+        return;
+    auto& u = unit[(size_t) location];
+    const int32_t old = u.preset;
+    // The preset a new name alone named, also after a write not heard to end.
+    const int32_t named = u.writeUnknown && u.beforeWrite != 0 ? u.beforeWrite : old;
+    // The unit did not take the write: it holds what it held.
+    const auto* before = ! u.dump.isEmpty() ? &u.dump : dumpHeldOf(old);
+    if (before != nullptr && ! readBack.isEmpty() && sameContent(*before, readBack))
+    {
+        u.settled();
+        copyBlock(u.dump, readBack);
+        unitNames.set(location, unitName);
+        names[old] = unitName;
+        auto s = *state.slots[(size_t) location];
+        s.stored = false;
+        setSlot(location, s);
+        return;
+    }
+    countStoredInstead(location, named, from);
+    u.settled();
     copyBlock(u.dump, readBack);
     unitNames.set(location, unitName);
     if (names.count(u.preset) == 0)
@@ -1439,9 +1434,7 @@ void PresetBankImage::writeUnconfirmed(int location)
     u.written = carried ? slot.preset : 0;
     copyBlock(u.writtenDump, carried ? slot.dump : juce::MemoryBlock());
     u.holdsNow(newPreset());
-    u.inDoubt = false;
-    u.doubtNamed = false;
-    u.unreadNews = false;
+    u.settled();
     u.writeUnknown = true;
     u.dump.reset();
     auto s = *state.slots[(size_t) location];
@@ -1476,10 +1469,7 @@ void PresetBankImage::markStored(int location, const juce::MemoryBlock& readBack
                 break;
             }
     u.holdsNow(s.preset);
-    u.inDoubt = false;
-    u.doubtNamed = false;
-    u.unreadNews = false;
-    u.writeUnknown = false;
+    u.settled();
     copyBlock(u.dump, readBack);
     seenOnUnit.insert(s.preset);
     confirmedOnUnit(s.preset);

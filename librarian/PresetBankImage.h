@@ -414,6 +414,9 @@ private:
         // own: its new name is the view's alone.
         bool otherNameKept = false;
 
+        // Read or verified: nothing said since is in doubt any more.
+        void settled() { inDoubt = doubtNamed = unreadNews = writeUnknown = false; }
+
         // Another preset there: what was said of the one before goes.
         void holdsNow(int32_t p)
         {
@@ -497,6 +500,7 @@ private:
     // Save's write whose end was not heard, read now: landed, not landed, or
     // the preset it went over still there; false when none, which is news.
     bool settleUnheardWrite(int location, const juce::String& unitName, const juce::MemoryBlock& dump);
+    void countStoredInstead(int location, int32_t named, HeldFrom from);
     bool showRead(int location, const juce::String& unitName, const juce::MemoryBlock& dump, bool news,
                   int32_t unitPresetBefore);
     // One preset known under two ids: gone becomes as everywhere.
