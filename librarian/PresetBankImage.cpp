@@ -323,11 +323,9 @@ void PresetBankImage::keepAsCut(State& s, PresetBankSlot item, int from)
     s.cutFrom.add(from);
 }
 
-bool PresetBankImage::commit(Draft&& d)
+void PresetBankImage::keepCopiesUnderUnheardWrites(Draft& d) const
 {
-    // An act removes a preset only when it took its last copy.
-    std::vector<PresetRemoval> removals;
-    // Nor while a write not heard to end may have put it elsewhere: the copy
+    // A removal waits while a write not heard to end may have put it elsewhere: the copy
     // the act went over then waits on the clipboard until a read tells.
     // So does a copy whose content such a write carried or went over, under
     // whatever identity a read gave it since.
@@ -353,6 +351,13 @@ bool PresetBankImage::commit(Draft&& d)
             continue;
         keepAsCut(d.state, std::move(item), r.location);
     }
+}
+
+bool PresetBankImage::commit(Draft&& d)
+{
+    keepCopiesUnderUnheardWrites(d);
+    // An act removes a preset only when it took its last copy.
+    std::vector<PresetRemoval> removals;
     for (auto& r : d.removals)
         if (! holds(d.state, r.preset) && d.restored.count(r.preset) == 0)
             removals.push_back(r);
@@ -741,6 +746,23 @@ void PresetBankImage::releaseUnitDump(int location)
 }
 
 //==============================================================================
+void PresetBankImage::revertPassedThrough(Draft& d, const juce::Array<int>& visited, const std::set<int32_t>& returned,
+                                          RevertResult& result) const
+{
+    // The places the returned presets passed through on their way hold again
+    // what the unit holds there.
+    for (int i = 0; i < getSlotCount(); ++i)
+    {
+        const auto& s = *d.state.slots[(size_t) i];
+        if (! visited.contains(i) && s.preset == 0 && s.leftBy != 0 && returned.count(s.leftBy) != 0)
+        {
+            put(d, i, revertedSlot(i, s));
+            d.restored.insert(unit[(size_t) i].preset);
+            result.alsoReverted.addIfNotAlreadyThere(i);
+        }
+    }
+}
+
 PresetBankImage::RevertResult PresetBankImage::revert(int location)
 {
     RevertResult result;
@@ -787,18 +809,7 @@ PresetBankImage::RevertResult PresetBankImage::revert(int location)
                 break;
             }
     }
-    // The places the returned presets passed through on their way hold again
-    // what the unit holds there.
-    for (int i = 0; i < getSlotCount(); ++i)
-    {
-        const auto& s = *d.state.slots[(size_t) i];
-        if (! visited.contains(i) && s.preset == 0 && s.leftBy != 0 && returned.count(s.leftBy) != 0)
-        {
-            put(d, i, revertedSlot(i, s));
-            d.restored.insert(unit[(size_t) i].preset);
-            result.alsoReverted.addIfNotAlreadyThere(i);
-        }
-    }
+    revertPassedThrough(d, visited, returned, result);
     if (! commit(std::move(d)))
     {
         result.reverted = false;
@@ -872,6 +883,30 @@ bool PresetBankImage::revertAll()
 //==============================================================================
 // The unit's news.
 
+// News under a new name alone: the name was for the preset replaced, not
+// for what the unit holds now.
+void PresetBankImage::renamedOverNews(int location, PresetBankSlot s, const juce::MemoryBlock& named,
+                                      const juce::MemoryBlock& dump, bool shownWasTheUnits, int32_t old)
+{
+    // The new name was for the preset replaced, not for what the unit
+    // holds now, which it must not be written onto. Where that preset's
+    // content is known and not what the unit holds now, it is its one
+    // copy, saved whole under the new name once the unit's own may go.
+    // Else the name names nothing the view can tell: the same content
+    // may be a name given at the panel or another's store.
+    if (! named.isEmpty() && ! sameButForName(named, dump))
+    {
+        s.setDump(named);
+        s.flags |= PresetBankSlot::contentReplaced;
+        if (shownWasTheUnits)
+            s.preset = old;
+    }
+    else
+        s.preset = 0;
+    s.stored = false;
+    setSlot(location, s);
+}
+
 bool PresetBankImage::newsAt(int location, const juce::MemoryBlock& dump)
 {
     auto& u = unit[(size_t) location];
@@ -905,25 +940,7 @@ bool PresetBankImage::newsAt(int location, const juce::MemoryBlock& dump)
     if (under)
         storedUnderChange.insert(u.preset);
     if (renamedAlone)
-    {
-        // The new name was for the preset replaced, not for what the unit
-        // holds now, which it must not be written onto. Where that preset's
-        // content is known and not what the unit holds now, it is its one
-        // copy, saved whole under the new name once the unit's own may go.
-        // Else the name names nothing the view can tell: the same content
-        // may be a name given at the panel or another's store.
-        if (! named.isEmpty() && ! sameButForName(named, dump))
-        {
-            s.setDump(named);
-            s.flags |= PresetBankSlot::contentReplaced;
-            if (shownWasTheUnits)
-                s.preset = old;
-        }
-        else
-            s.preset = 0;
-        s.stored = false;
-        setSlot(location, s);
-    }
+        renamedOverNews(location, s, named, dump, shownWasTheUnits, old);
     else if (! under)
     {
         // The unit's new preset shows as the unit names it.

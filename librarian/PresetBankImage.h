@@ -468,6 +468,9 @@ private:
     // The location's preset written over by the act, when nothing else holds it.
     void removeAt(Draft& d, int location, PresetRemoval::Act act) const;
     static void put(Draft& d, int location, const PresetBankSlot& s);
+    // A removal's copy that a write not heard to end may have put elsewhere
+    // waits on the clipboard until a read tells.
+    void keepCopiesUnderUnheardWrites(Draft& d) const;
     // The check, then the new state taken and its changes notified.
     bool commit(Draft&& d);
     juce::StringArray lostIn(const State& s, const std::vector<PresetRemoval>& removals,
@@ -501,6 +504,10 @@ private:
     // the preset it went over still there; false when none, which is news.
     bool settleUnheardWrite(int location, const juce::String& unitName, const juce::MemoryBlock& dump);
     void countStoredInstead(int location, int32_t named, HeldFrom from);
+    void renamedOverNews(int location, PresetBankSlot s, const juce::MemoryBlock& named, const juce::MemoryBlock& dump,
+                         bool shownWasTheUnits, int32_t old);
+    void revertPassedThrough(Draft& d, const juce::Array<int>& visited, const std::set<int32_t>& returned,
+                             RevertResult& result) const;
     bool showRead(int location, const juce::String& unitName, const juce::MemoryBlock& dump, bool news,
                   int32_t unitPresetBefore);
     // One preset known under two ids: gone becomes as everywhere.
