@@ -394,6 +394,52 @@ void PresetBankTraffic::muteEnded(bool stopped)
 }
 
 //==============================================================================
+// A store's run ended: this view's own, or another writer's.
+void PresetBankTraffic::storeRunEnded(const RequestEvent& event)
+{
+    const auto id = event.request;
+    // The store hears its own runs first; another writer's store changes
+    // what the unit holds there.
+    if (store == nullptr || event.run != store->getWriteRun())
+        forgetWrittenLocation(id, event.run);
+    else if (store->getPhase() == LocationStore::Phase::checking && saveState != SaveState::idle && listener != nullptr)
+        listener->saveProgressChanged(
+            juce::String::formatted("Checking location %s (%d of %d)...",
+                                    listener->locationNumber(store->getLocation()).trim().toRawUTF8(), saveStarted,
+                                    saveTotal),
+            (saveStarted - 0.5) / juce::jmax(1, saveTotal));
+}
+
+void PresetBankTraffic::readEnded(uint32_t run, bool stopped)
+{
+    if (run != 0 && run == storedRun)
+    {
+        storedRun = 0;
+        storedReadEnded(stopped);
+        return;
+    }
+    if (run != 0 && run == echoRun)
+    {
+        echoRun = 0;
+        echoReadEnded(stopped);
+    }
+    else if (run != 0 && run == readRun)
+    {
+        readRun = 0;
+        const int justRead = readingAt;
+        readingAt = -1;
+        labelReaderProgress(false);
+        if (stopped)
+            readStopped();
+        else
+            continueReading(justRead);
+    }
+    else if (readOwed && readState == ReadState::reading && ! queue.isEmpty())
+        readLocation(queue.getFirst());
+    // A read of a store's location refused while another read ran goes now.
+    readNextStored();
+}
+
 void PresetBankTraffic::requestEvent(const RequestEvent& event)
 {
     if (presets == nullptr)
@@ -416,17 +462,7 @@ void PresetBankTraffic::requestEvent(const RequestEvent& event)
     const bool stopped = event.phase == RequestPhase::stopped;
     if (id == requestManagePreset)
     {
-        // The store hears its own runs first; another writer's store changes
-        // what the unit holds there.
-        if (store == nullptr || event.run != store->getWriteRun())
-            forgetWrittenLocation(id, event.run);
-        else if (store->getPhase() == LocationStore::Phase::checking && saveState != SaveState::idle &&
-                 listener != nullptr)
-            listener->saveProgressChanged(
-                juce::String::formatted("Checking location %s (%d of %d)...",
-                                        listener->locationNumber(store->getLocation()).trim().toRawUTF8(), saveStarted,
-                                        saveTotal),
-                (saveStarted - 0.5) / juce::jmax(1, saveTotal));
+        storeRunEnded(event);
         return;
     }
 
@@ -443,34 +479,8 @@ void PresetBankTraffic::requestEvent(const RequestEvent& event)
         return;
     }
 
-    if (id != requestGetPresetData)
-        return;
-    if (event.run != 0 && event.run == storedRun)
-    {
-        storedRun = 0;
-        storedReadEnded(stopped);
-        return;
-    }
-    if (event.run != 0 && event.run == echoRun)
-    {
-        echoRun = 0;
-        echoReadEnded(stopped);
-    }
-    else if (event.run != 0 && event.run == readRun)
-    {
-        readRun = 0;
-        const int justRead = readingAt;
-        readingAt = -1;
-        labelReaderProgress(false);
-        if (stopped)
-            readStopped();
-        else
-            continueReading(justRead);
-    }
-    else if (readOwed && readState == ReadState::reading && ! queue.isEmpty())
-        readLocation(queue.getFirst());
-    // A read of a store's location refused while another read ran goes now.
-    readNextStored();
+    if (id == requestGetPresetData)
+        readEnded(event.run, stopped);
 }
 
 //==============================================================================
@@ -940,6 +950,63 @@ bool PresetBankTraffic::startWriteOf(int location)
     return store->start(what);
 }
 
+void PresetBankTraffic::saveCutByLostLink(int location)
+{
+    // The write may have landed: what the unit holds there is not known.
+    // The view says what was written and keeps the rest.
+    if (location >= 0)
+        bank.writeUnconfirmed(location);
+    cutByLostLink = true;
+    saveState = SaveState::idle;
+    unmuteOutputs();
+    releaseSuppression();
+    if (listener != nullptr)
+    {
+        listener->saveStopped();
+        listener->saveProgressChanged({}, 0.0);
+    }
+}
+
+// Save's store read back another preset than it wrote: whose it is.
+void PresetBankTraffic::heldInstead(const LocationStore::Result& r)
+{
+    const int location = r.location;
+    // A new name that went alone onto a preset the unit replaced: the
+    // dump read before the write is that preset's one copy. An empty
+    // preset read there is no preset of the user's to keep.
+    const bool replaced = ! r.dumpBefore.isEmpty() && ! isEmptyPreset(r.dumpBefore) &&
+                          ! LocationStore::holdsWhatWasWritten(r.heldDump, r.dumpBefore, r.heldName, connectedModel());
+    // Not what was written: the unit stored another preset there, a
+    // copy of the one it went to, or one of its own; the content
+    // written under a name the unit chose is the written preset.
+    const auto* written = dumpToWrite(location);
+    std::optional<juce::String> nameWritten;
+    if ((bank.getFlags(location) & PresetBankSlot::nameChanged) != 0)
+        nameWritten = bank.getSlot(location)->name;
+    // A new name alone writes no content: what the unit holds is its
+    // own preset under another name, or one it stored over it.
+    const bool ownWrite = written != nullptr && ! written->isEmpty() &&
+                          LocationStore::holdsWhatWasWritten(r.heldDump, *written, nameWritten, connectedModel());
+    const bool renamedAlone = written == nullptr && ! replaced;
+    using From = PresetBankImage::HeldFrom;
+    From from = From::anothersPreset;
+    if (renamedAlone)
+        from = From::ownContentOtherName;
+    else if (ownWrite)
+        from = From::ownWrite;
+    else if (written != nullptr && ! written->isEmpty() && ! isEmptyPreset(*written) &&
+             LocationStore::sameButForName(r.heldDump, *written, connectedModel()))
+        from = From::writtenUnderUnitsName;
+    else if (juce::isPositiveAndBelow(r.otherPreset, bank.getSlotCount()))
+        from = From::copyAt((int) r.otherPreset);
+    bank.heldAtUnit(location, r.heldDump, r.heldName, replaced ? r.dumpBefore : juce::MemoryBlock(), from);
+    // Told at once where a change of the user's stands over it; a new
+    // name alone renames whatever the unit holds.
+    if (from.kind == From::anothersPreset && listener != nullptr &&
+        (bank.getFlags(location) & (PresetBankSlot::contentReplaced | PresetBankSlot::cleared)) != 0)
+        listener->storedUnderChange(location);
+}
+
 void PresetBankTraffic::storeEnded(const LocationStore::Result& r)
 {
     if (saveState == SaveState::idle)
@@ -972,44 +1039,7 @@ void PresetBankTraffic::storeEnded(const LocationStore::Result& r)
         return;
     case LocationStore::Outcome::differs:
         if (r.readBack)
-        {
-            // A new name that went alone onto a preset the unit replaced: the
-            // dump read before the write is that preset's one copy. An empty
-            // preset read there is no preset of the user's to keep.
-            const bool replaced =
-                ! r.dumpBefore.isEmpty() && ! isEmptyPreset(r.dumpBefore) &&
-                ! LocationStore::holdsWhatWasWritten(r.heldDump, r.dumpBefore, r.heldName, connectedModel());
-            // Not what was written: the unit stored another preset there, a
-            // copy of the one it went to, or one of its own; the content
-            // written under a name the unit chose is the written preset.
-            const auto* written = dumpToWrite(location);
-            std::optional<juce::String> nameWritten;
-            if ((bank.getFlags(location) & PresetBankSlot::nameChanged) != 0)
-                nameWritten = bank.getSlot(location)->name;
-            // A new name alone writes no content: what the unit holds is its
-            // own preset under another name, or one it stored over it.
-            const bool ownWrite =
-                written != nullptr && ! written->isEmpty() &&
-                LocationStore::holdsWhatWasWritten(r.heldDump, *written, nameWritten, connectedModel());
-            const bool renamedAlone = written == nullptr && ! replaced;
-            using From = PresetBankImage::HeldFrom;
-            From from = From::anothersPreset;
-            if (renamedAlone)
-                from = From::ownContentOtherName;
-            else if (ownWrite)
-                from = From::ownWrite;
-            else if (written != nullptr && ! written->isEmpty() && ! isEmptyPreset(*written) &&
-                     LocationStore::sameButForName(r.heldDump, *written, connectedModel()))
-                from = From::writtenUnderUnitsName;
-            else if (juce::isPositiveAndBelow(r.otherPreset, bank.getSlotCount()))
-                from = From::copyAt((int) r.otherPreset);
-            bank.heldAtUnit(location, r.heldDump, r.heldName, replaced ? r.dumpBefore : juce::MemoryBlock(), from);
-            // Told at once where a change of the user's stands over it; a new
-            // name alone renames whatever the unit holds.
-            if (from.kind == From::anothersPreset && listener != nullptr &&
-                (bank.getFlags(location) & (PresetBankSlot::contentReplaced | PresetBankSlot::cleared)) != 0)
-                listener->storedUnderChange(location);
-        }
+            heldInstead(r);
         markFailed(location, ": the unit holds something other than what was saved; its changes are kept.");
         break;
     case LocationStore::Outcome::timedOut:
@@ -1020,19 +1050,7 @@ void PresetBankTraffic::storeEnded(const LocationStore::Result& r)
         saveRunStopped(r.timedOutIn == LocationStore::Phase::checking ? "checked" : "written", location);
         return;
     case LocationStore::Outcome::stoppedByLostLink:
-        // The write may have landed: what the unit holds there is not known.
-        // The view says what was written and keeps the rest.
-        if (r.location >= 0)
-            bank.writeUnconfirmed(r.location);
-        cutByLostLink = true;
-        saveState = SaveState::idle;
-        unmuteOutputs();
-        releaseSuppression();
-        if (listener != nullptr)
-        {
-            listener->saveStopped();
-            listener->saveProgressChanged({}, 0.0);
-        }
+        saveCutByLostLink(r.location);
         return;
     }
     if (saveState == SaveState::writing)

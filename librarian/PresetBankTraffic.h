@@ -220,6 +220,8 @@ public:
 private:
     std::set<juce::String> fromPoolList;
     void requestEvent(const RequestEvent& event) override;
+    void storeRunEnded(const RequestEvent& event);
+    void readEnded(uint32_t run, bool stopped);
 
     // The preset pool, through the request engine; null without one.
     PresetPool* pool() const;
@@ -231,6 +233,9 @@ private:
     void journalWrittenOver(int location, const juce::MemoryBlock& before);
     // What the unit holds there is known and kept in the pool.
     bool poolKeeps(int location) const;
+    void heldInstead(const LocationStore::Result& r);
+    // The link went during a store: the write may have landed.
+    void saveCutByLostLink(int location);
     void readNextStored();
     void storedReadEnded(bool stopped);
 
