@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
+#include <string>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -335,12 +337,22 @@ TEST(ManagePool, AKillInTheMiddleOfASaveLeavesEveryPresetOnTheUnitOrInThePool)
     TempFolder folder;
     const auto unitFile = folder.child("unit");
     ::setenv("KR5_KILLED_SAVE_FOLDER", folder.get().getFullPathName().toRawUTF8(), 1);
+    // A sharded run's shard must not pick the child's one test away from it.
+    std::map<std::string, std::string> shard;
+    for (const char* name : {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE"})
+        if (const char* value = std::getenv(name))
+        {
+            shard[name] = value;
+            ::unsetenv(name);
+        }
     juce::ChildProcess child;
     ASSERT_TRUE(child.start(juce::StringArray{
         juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName(),
         "--gtest_filter=ManagePoolChild.DISABLED_SavesUntilKilled", "--gtest_also_run_disabled_tests"}));
     const bool ended = child.waitForProcessToFinish(180000);
     ::unsetenv("KR5_KILLED_SAVE_FOLDER");
+    for (const auto& [name, value] : shard)
+        ::setenv(name.c_str(), value.c_str(), 1);
     ASSERT_TRUE(ended);
     ASSERT_TRUE(unitFile.existsAsFile()) << child.readAllProcessOutput();
 
