@@ -5,8 +5,10 @@
 # which works only where that header is first included.
 set_source_files_properties(app/WindowManagerAtoms.cpp tests/app/WindowStack.cpp
                             PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-# These define their own copy of a helper that a shared test header defines too.
+# These define their own copy of a helper that a header shared by most files
+# of their target (often through other headers) defines too.
 set_source_files_properties(tests/app/InstanceLockTest.cpp tests/editor/EffectPageTourKnobTest.cpp
+                            tests/librarian/LibrarianTest.cpp midi/MidiProcessing.cpp
                             PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 # Names that several files of one target define at file scope (static or in an
@@ -131,13 +133,6 @@ kr5_unity_apart(C tests/skin/FieldColoursTest.cpp tests/skin/QvsLookAndFeelTest.
 
 # A file-local name that hides or joins the one that other files of its
 # target take from a shared header: those files go into other batches.
-kr5_unity_hides(functionOf midi/MidiProcessing.cpp midi/CabIrSysEx.cpp midi/DeviceManager.cpp
-                midi/DeviceManagerModifiers.cpp midi/DeviceManagerParams.cpp midi/DeviceManagerReplies.cpp
-                midi/PresetTranslator.cpp midi/SysExCodecs.cpp midi/SysExFileKind.cpp midi/SysExFrame.cpp
-                midi/SysExHeaderIndex.cpp midi/SysExMultiMsgTimer.cpp midi/SysExSplitter.cpp midi/SysExTransaction.cpp
-                model/BlockLibraryManager.cpp requests/BlockSteps.cpp requests/ConnectionSteps.cpp
-                requests/LocationStore.cpp requests/ParameterSteps.cpp requests/PresetManager.cpp
-                requests/RequestStarters.cpp requests/StepExecutor.cpp requests/SystemSteps.cpp)
 kr5_unity_hides(shownName requests/LocationStore.cpp model/BlockLibraryManager.cpp model/FolderListing.cpp)
 kr5_unity_hides(numberOf dialogs/ModifierDlgContent.cpp exchange/MorvikChange.cpp widgets/QVSPaginationComponent.cpp)
 kr5_unity_hides(argumentOf editor/BlockCommandTarget.cpp editor/EffectEditorContentEvents.cpp
@@ -182,19 +177,6 @@ kr5_unity_hides(ManageDialogs tests/librarian/LibrarianSoakTest.cpp tests/librar
                 tests/librarian/ManageViewTrafficTest.cpp)
 kr5_unity_hides(nameOf tests/librarian/LibrarianSoakTest.cpp tests/librarian/ManagePoolTest.cpp)
 kr5_unity_hides(presetOfImage tests/librarian/LibrarianSoakTest.cpp tests/librarian/ManagePoolTest.cpp)
-kr5_unity_hides(RecordingNotifier tests/librarian/LibrarianTest.cpp tests/dialogs/BlockLibNameDialogTest.cpp
-                tests/dialogs/ClosedWindowsTest.cpp tests/dialogs/DialogPixelsTest.cpp tests/dialogs/DialogsTest.cpp
-                tests/dialogs/PresetListContentTest.cpp tests/editor/ControlUnitActionsTest.cpp
-                tests/editor/ControlUnitContentTest.cpp tests/editor/DefinitionsReconnectTest.cpp
-                tests/editor/EditorScreenTest.cpp tests/editor/EffectCacheTest.cpp
-                tests/editor/EffectEditorContentTest.cpp tests/editor/EffectEventsTest.cpp
-                tests/editor/EffectLibraryTest.cpp tests/editor/EffectLiveTest.cpp
-                tests/editor/EffectNotificationsTest.cpp tests/editor/EffectPagePartsTest.cpp
-                tests/editor/EffectPageTourTest.cpp tests/editor/GridUnitContentTest.cpp
-                tests/librarian/BrowserChooserDlgTest.cpp tests/librarian/BrowserCommandTargetTest.cpp
-                tests/librarian/BrowserListComponentTest.cpp tests/librarian/BrowserWorkerThreadTest.cpp
-                tests/librarian/LibrarianSoakTest.cpp tests/librarian/ManageImportTest.cpp
-                tests/librarian/PresetBankImageTest.cpp)
 kr5_unity_hides(cabDump tests/librarian/PresetBankImageTest.cpp tests/librarian/BrowserChooserDlgTest.cpp
                 tests/librarian/BrowserListComponentTest.cpp tests/librarian/BrowserScanStartTest.cpp
                 tests/librarian/BrowserWorkerThreadTest.cpp tests/librarian/LibrarianSoakTest.cpp
