@@ -119,6 +119,11 @@ function(kr5_unity target)
     set(_file ${_bin_dir}/kr5_unity/${target}_${_b}.cpp)
     # Written only when it changes, so a configure rebuilds nothing.
     file(CONFIGURE OUTPUT ${_file} CONTENT "${_content}")
+    # In a batch our sources are included files, and GCC warns of a class
+    # built on an anonymous-namespace type (a test fixture) as it would in a
+    # header shared between files.
+    set_property(SOURCE ${_file} TARGET_DIRECTORY ${target} PROPERTY COMPILE_OPTIONS
+                 $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     list(APPEND _kept ${_file})
   endforeach()
   set_property(TARGET ${target} PROPERTY SOURCES ${_kept})
