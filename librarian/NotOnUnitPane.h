@@ -45,6 +45,12 @@ private:
     void paintListBoxItem(int row, juce::Graphics& g, int width, int height, bool selected) override;
     juce::var getDragSourceDescription(const juce::SparseSet<int>& rows) override;
     void selectedRowsChanged(int) override { updateButtons(); }
+    // Delete or Backspace on the list asks before it forgets, as the button does.
+    void deleteKeyPressed(int) override
+    {
+        if (onForget)
+            onForget();
+    }
     juce::String getTooltipForRow(int row) override;
     void buttonClicked(juce::Button* b) override;
     void updateButtons();

@@ -16,8 +16,9 @@
 
 namespace scanfiles
 {
-// One preset dump of the model, named.
-inline juce::MemoryBlock presetDump(uint8_t model, const juce::String& name)
+// One preset dump of the model, named; a variant other than 0 changes the
+// word after the name, so the content differs too.
+inline juce::MemoryBlock presetDump(uint8_t model, const juce::String& name, uint8_t variant = 0)
 {
     PresetTranslator maker;
     maker.initDefault(model);
@@ -28,6 +29,8 @@ inline juce::MemoryBlock presetDump(uint8_t model, const juce::String& name)
         bytes[kPresetNameOffset + 2 * (size_t) i] = i < name.length() ? (uint8_t) name[i] : (uint8_t) ' ';
         bytes[kPresetNameOffset + 2 * (size_t) i + 1] = 0;
     }
+    if (variant != 0)
+        bytes[kPresetNameOffset + 2 * (size_t) kPresetNameWords] = variant;
     maker.setDestination(image, model);
     juce::MemoryBlock out;
     maker.writeSysEx(out);

@@ -327,6 +327,67 @@ TEST(ManagePool, APresetDraggedFromTheListAndTakenBackIsListedAgain)
     }
 }
 
+// The list as the keyboard and the wheel reach it: the wheel scrolls it,
+// the arrows and Space move and keep the selection, Delete asks before it
+// forgets and Cancel keeps what it named, Return changes nothing. None of it
+// reaches the unit.
+TEST(ManagePool, TheListTakesTheWheelArrowsAndDeleteWithoutTouchingTheUnit)
+{
+    PoolRig r;
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(
+            r.rig.manager->keepPreset(scanfiles::presetDump(r.model(), "Kept " + juce::String(i), (uint8_t) (i + 1)),
+                                      PresetPool::Origin::placedFromFile, i));
+    r.view.open(r.pointers, -1, false);
+    r.tickUntilIdle();
+    ASSERT_EQ(r.notOnUnit().size(), 8);
+    r.rig.clearSent();
+
+    auto& list = r.view.getNotOnUnitPane().getList();
+    auto* peer = list.getPeer();
+    ASSERT_NE(peer, nullptr);
+    juce::MouseWheelDetails wheel{};
+    wheel.deltaY = -1.0f;
+    const auto at = peer->globalToLocal(list.localPointToGlobal(list.getLocalBounds().getCentre()).toFloat());
+    peer->handleMouseWheel(juce::MouseInputSource::InputSourceType::mouse, at, juce::Time::currentTimeMillis(), wheel);
+    PeerInput::pump(50);
+    EXPECT_GT(list.getViewport()->getViewPositionY(), 0) << "the wheel scrolls the list";
+
+    list.selectRow(0);
+    // The keys as the focused list takes them (a sharded run's window need
+    // not hold the focus).
+    const auto key = [&list](int code)
+    {
+        const bool used = list.keyPressed(juce::KeyPress(code));
+        PeerInput::pump(20);
+        return used;
+    };
+    EXPECT_TRUE(key(juce::KeyPress::downKey));
+    EXPECT_EQ(list.getSelectedRow(), 1);
+    const auto second = r.view.getNotOnUnitPane().getSelectedItems().at(0).name;
+    key(juce::KeyPress::returnKey);
+    key(juce::KeyPress::spaceKey);
+    EXPECT_EQ(r.notOnUnit().size(), 8);
+    EXPECT_EQ(r.view.getNotOnUnitPane().getSelectedItems().size(), 1u);
+
+    EXPECT_TRUE(key(juce::KeyPress::deleteKey));
+    ASSERT_EQ(r.dialogs.openQuestions(), 1);
+    EXPECT_TRUE(r.dialogs.questions()[0].contains("\"" + second + "\"")) << r.dialogs.questions()[0];
+    // Cancel (the box's own Escape).
+    ASSERT_TRUE(r.dialogs.answer(false));
+    EXPECT_EQ(r.notOnUnit().size(), 8) << "declined: nothing forgotten";
+    for (int l = 0; l < 8; ++l)
+        EXPECT_FALSE(markedModified(r, l)) << l;
+
+    list.selectRow(1);
+    EXPECT_TRUE(key(juce::KeyPress::backspaceKey));
+    ASSERT_TRUE(r.dialogs.answer(true));
+    PeerInput::pump(20);
+    EXPECT_FALSE(r.notOnUnit().contains(second));
+    EXPECT_EQ(r.notOnUnit().size(), 7);
+    EXPECT_TRUE(r.rig.sent.empty()) << "the list talks to the pool only";
+}
+
 // The program killed in the middle of a Save, then started again: what the
 // unit holds as the kill came and the pool's folder as the restart reads it
 // hold each preset of the swap, and the pool says both must stay. The Save
