@@ -118,6 +118,8 @@ public:
     void readFor(const Job& job);
     // An edit that goes over these locations, made once the unit's presets
     // there are read (at once when they are).
+    // A read the job waited for found another preset where it goes over: said.
+    bool changedWhileRead(const Job& job);
     void editOver(const juce::Array<int>& locations, std::function<void()> edit);
     void readWhereNewsMayHaveTakenACopy();
     void save();

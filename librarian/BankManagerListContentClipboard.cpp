@@ -29,6 +29,13 @@ juce::Array<int> selectedLocations(const QvsScrollableListCtrl& grid, int slotCo
 
 void BankManagerListContent::finishPendingOperation(const Job& job)
 {
+    // Another writer's preset found by the reads the act waited for is not
+    // the one the user chose to go over.
+    if (changedWhileRead(job))
+    {
+        traffic.withdraw();
+        return;
+    }
     switch (job.operation)
     {
     case Operation::copy:

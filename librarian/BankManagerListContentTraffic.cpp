@@ -186,8 +186,43 @@ void BankManagerListContent::markLocation(int location, juce::uint32 numberColou
 
 void BankManagerListContent::readFor(const Job& job)
 {
-    traffic.request(job);
+    auto asked = job;
+    if (job.operation == Operation::overwrite)
+        asked.wentOver = job.overwrites;
+    // A move's own sources go along with it, not under it.
+    if (job.operation == Operation::dropCopy || job.operation == Operation::dropMove)
+        for (int k = 0; k < job.sources.size(); ++k)
+            if (job.operation == Operation::dropCopy || ! job.sources.contains(job.target + k))
+                asked.wentOver.add(job.target + k);
+    for (auto l : asked.wentOver)
+    {
+        const auto* slot = bank.getSlot(l);
+        asked.presetsShown.push_back(slot != nullptr ? slot->preset : 0);
+        asked.namesShown.add(slot != nullptr ? slot->name.trim() : juce::String());
+    }
+    asked.newsHeard = bank.getNewsHeard();
+    traffic.request(asked);
     startQuery();
+}
+
+bool BankManagerListContent::changedWhileRead(const Job& job)
+{
+    const bool news = bank.getNewsHeard() != job.newsHeard;
+    for (int k = 0; k < job.wentOver.size(); ++k)
+    {
+        // Another preset by the news heard, or, read there for the first
+        // time, under another name than the unit's list gave.
+        const auto* slot = bank.getSlot(job.wentOver[k]);
+        if (slot == nullptr || slot->flags != PresetBankSlot::notModified)
+            continue;
+        const auto& shown = job.namesShown[k];
+        if (! (news && slot->preset != job.presetsShown[(size_t) k]) && (shown.isEmpty() || slot->name.trim() == shown))
+            continue;
+        showResult("Nothing was changed: " + locationNumber(job.wentOver[k]).trim() + " now holds \"" +
+                   slot->name.trim() + "\", not the preset it showed when you acted. Try again to go over it.");
+        return true;
+    }
+    return false;
 }
 
 void BankManagerListContent::editOver(const juce::Array<int>& locations, std::function<void()> edit)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <vector>
 
 class MidiProcessing;
 class PresetManager;
@@ -69,6 +70,13 @@ public:
         // overwrite: the locations it goes over, and the edit itself.
         juce::Array<int> overwrites;
         std::function<void()> edit;
+        // What the locations it goes over showed as the user acted, and the
+        // unit's news heard by then: news found by the reads it waited for
+        // stops it.
+        juce::Array<int> wentOver = {};
+        std::vector<int32_t> presetsShown = {};
+        juce::StringArray namesShown = {};
+        int newsHeard = 0;
     };
 
     // Which run a question about closing stopped.

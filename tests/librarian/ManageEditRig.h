@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -102,8 +103,8 @@ struct EditRig
     }
 
     // A drag of these cells dropped on target with these modifiers held, as
-    // the grid reports it.
-    void drop(const std::vector<int>& sources, int target, int modifiers)
+    // the grid reports it; then, before any tick, whatever happens next.
+    void drop(const std::vector<int>& sources, int target, int modifiers, const std::function<void()>& next = {})
     {
         auto& grid = view.getGrid();
         juce::Array<int32_t> dragged;
@@ -117,6 +118,8 @@ struct EditRig
         cell(target).itemDropped(details);
         juce::ModifierKeys::currentModifiers = {};
         grid.deliverPendingEvent();
+        if (next)
+            next();
         settle();
     }
 

@@ -800,6 +800,63 @@ TEST(ManageEditing, AStoreAtThePanelDuringASaveReachesTheViewAndALaterCopyCarrie
     }
 }
 
+// A drop or paste over a location the view has not read waits for that
+// read; a preset stored there at the panel meanwhile is not the one the user
+// chose to go over. The act is refused with a word and the preset stays.
+TEST(ManageEditing, APresetStoredAtThePanelWhileAnActWaitsForItsReadsIsNotGoneOver)
+{
+    struct Row
+    {
+        const char* what;
+        int modifiers; // of the drop of 5 onto 9; -1: 5 copied and pasted onto 9
+        bool renamed;  // the panel renames what 9 holds, or stores 30's preset there
+    };
+    for (const auto& row : {Row{"a move drop, 9 renamed at the panel", cmd, true},
+                            Row{"a copy drop, 30 stored at 9 at the panel", shift, false},
+                            Row{"a paste, 9 renamed at the panel", -1, true}})
+    {
+        EditRig r;
+        r.rig.onDeviceResync = [&r](int reason) { r.view.handleDeviceResync(reason); };
+        r.rig.clock.advance(BankManagerListContent::ownOperationEchoMs + 1);
+        auto atThePanel = [&]
+        {
+            if (row.renamed)
+            {
+                r.rig.unit.recallFromPanel(9);
+                r.rig.unit.renameFromPanel("Panel 9");
+            }
+            else
+            {
+                r.rig.unit.recallFromPanel(30);
+                r.rig.unit.storeFromPanel(9);
+            }
+        };
+        const auto stored = row.renamed ? juce::String("Panel 9") : r.rig.unit.getPresetName(30).trim();
+        if (row.modifiers >= 0)
+            r.drop({5}, 9, row.modifiers, atThePanel);
+        else
+        {
+            r.select({5});
+            ASSERT_TRUE(r.key('C', cmd)) << row.what;
+            r.select({9});
+            ASSERT_TRUE(r.view.keyPressed(juce::KeyPress('V', juce::ModifierKeys(cmd), 0))) << row.what;
+            atThePanel();
+            r.settle();
+        }
+        while (r.dialogs.openQuestions() > 0)
+            r.dialogs.answer(false);
+        r.settle();
+
+        EXPECT_TRUE(r.view.getResultText().contains("Nothing was changed"))
+            << row.what << ": " << r.view.getResultText();
+        EXPECT_TRUE(r.view.getResultText().contains(stored)) << row.what << ": " << r.view.getResultText();
+        EXPECT_FALSE(r.view.getBankImage().anyFlagged()) << row.what;
+        EXPECT_EQ(r.cell(9).getNameText().trim(), stored) << row.what;
+        EXPECT_EQ(r.rig.unit.getPresetName(9).trim(), stored) << row.what;
+        EXPECT_EQ(r.rig.unit.getPresetImage(5), r.originals[5]) << row.what;
+    }
+}
+
 // Right after a Save the unit's news is checked against what the view
 // keeps. A store at the panel while that check runs, at a location it has
 // read already, is news the check did not see: the view asks about it.

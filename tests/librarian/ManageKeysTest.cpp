@@ -17,6 +17,10 @@ struct ManageKeys : ::testing::Test
 {
     ManageKeys()
     {
+        // The unit's own names, as a real unit's list and dumps agree; two of
+        // them are there for the search.
+        nameAtUnit(4, "Blue Abyss");
+        nameAtUnit(40, "abbey road");
         rig.connect();
         view.setPresetManager(rig.manager.get());
         view.setMidi(rig.engine.get());
@@ -28,9 +32,7 @@ struct ManageKeys : ::testing::Test
         // Names alone first: a test turns the numbers on and sees the change.
         settings.searchNumberAndName = false;
         for (int i = 0; i < SimulatedUnit::presetCount; ++i)
-            entries.add(new PresetListEntry{"A" + juce::String(i + 1), "Patch " + juce::String(i), {}, i});
-        entries[4]->nameText = "Blue Abyss";
-        entries[40]->nameText = "abbey road";
+            entries.add(new PresetListEntry{"A" + juce::String(i + 1), rig.unit.getPresetName(i), {}, i});
         for (auto* e : entries)
             pointers.add(e);
         view.open(pointers, -1, false);
@@ -38,6 +40,15 @@ struct ManageKeys : ::testing::Test
     }
 
     ~ManageKeys() override { view.setPresetManager(nullptr); }
+
+    void nameAtUnit(int location, const juce::String& name)
+    {
+        auto image = rig.unit.getPresetImage(location);
+        auto* bytes = (uint8_t*) image.getData();
+        for (int c = 0; c < kPresetNameWords; ++c)
+            bytes[kPresetNameOffset + 2 * (size_t) c] = c < name.length() ? (uint8_t) name[c] : (uint8_t) ' ';
+        ASSERT_TRUE(rig.unit.storeImageFromPanel(location, image));
+    }
 
     void select(std::initializer_list<int> locations)
     {

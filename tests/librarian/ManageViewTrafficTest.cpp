@@ -40,6 +40,9 @@ struct ManageTraffic : ::testing::Test
 
     void open(int current = 0, bool recallCurrent = false)
     {
+        // The names the unit's list gives at this opening, as the program's.
+        for (int i = 0; i < entries.size(); ++i)
+            entries[i]->nameText = rig.unit.getPresetName(i);
         view.open(pointers, current, recallCurrent);
         rig.clearSent();
     }
