@@ -147,9 +147,17 @@ struct BoxSession : NewcomerRig
     juce::AlertWindow* topBox()
     {
         runUntil([] { return false; }, 10);
+        // Shown by the message loop after its answer delay, later on a busy
+        // machine: waited for, up to a limit no box needs.
+        auto onTop = []
+        {
+            const auto stacked = windowsAsStacked();
+            return stacked.empty() ? nullptr : dynamic_cast<juce::AlertWindow*>(stacked.back());
+        };
+        for (int waited = 0; onTop() == nullptr && waited < 5000; waited += 20)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
         juce::MessageManager::getInstance()->runDispatchLoopUntil(AlertNotifier::answerDelayMs + 40);
-        const auto stacked = windowsAsStacked();
-        return stacked.empty() ? nullptr : dynamic_cast<juce::AlertWindow*>(stacked.back());
+        return onTop();
     }
     // Return on the box on top, as the display delivers it.
     void answer()
