@@ -239,8 +239,11 @@ void BankManagerListContent::sayTranslated(const juce::Array<int>& fileModels)
         showResult("The preset was made for the " + other + " and was translated for this unit; Save stores it.");
     else
         showResult(juce::String::formatted("%d presets placed; ", placed) +
-                   (translated == placed ? juce::String("all") : juce::String(translated)) +
-                   " of them were made for the " + other + " and were translated for this unit; Save stores them.");
+                   (translated == placed ? "all of them were made for the " + other + " and were"
+                    : translated == 1
+                        ? "one of them was made for the " + other + " and was"
+                        : juce::String(translated) + " of them were made for the " + other + " and were") +
+                   " translated for this unit; Save stores them.");
 }
 
 void BankManagerListContent::dropBrowserEntries(int target)

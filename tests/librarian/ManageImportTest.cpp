@@ -349,7 +349,7 @@ TEST_F(ManageImport, AnImportOfTheOtherModelsPresetSaysItWasTranslated)
          "The preset was made for the KR5 MK II and was translated for this unit; Save stores it."},
         {"a drop of both",
          {other.getFullPathName(), own.getFullPathName()},
-         "2 presets placed; 1 of them were made for the KR5 MK II and were translated for this unit; Save stores "
+         "2 presets placed; one of them was made for the KR5 MK II and was translated for this unit; Save stores "
          "them."},
         {"a drop of the other model's only",
          {other.getFullPathName(), other.getFullPathName()},
@@ -504,7 +504,7 @@ TEST_F(ManageImport, DroppedFilesArePlacedInNaturalOrderAndSelected)
         EXPECT_TRUE(cell(l).isSelected());
     }
     // One of them was the other model's: the line says so rather than the count.
-    EXPECT_EQ(view.getStatusText(), "3 presets placed; 1 of them were made for the KR5 MK II and were translated for "
+    EXPECT_EQ(view.getStatusText(), "3 presets placed; one of them was made for the KR5 MK II and was translated for "
                                     "this unit; Save stores them.");
     EXPECT_EQ(modelByte(view.getBankImage().getSlot(21)->dump), 5);
 
