@@ -130,16 +130,21 @@ function(kr5_unity target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# kr5_unity_apart(NAME files...): the files (below the project's root) each
-# define the file-local NAME, so no two of them share a batch.
-function(kr5_unity_apart name)
+# Appends NAME to PROPERTY of each of the files (below the project's root).
+function(_kr5_unity_mark caller property name)
   foreach(_f IN LISTS ARGN)
     set(_path ${PROJECT_SOURCE_DIR}/${_f})
     if(NOT EXISTS ${_path})
-      message(FATAL_ERROR "kr5_unity_apart(${name}): ${_f} does not exist")
+      message(FATAL_ERROR "${caller}(${name}): ${_f} does not exist")
     endif()
-    set_property(SOURCE ${_path} DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY KR5_UNITY_NAMES ${name})
+    set_property(SOURCE ${_path} DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY ${property} ${name})
   endforeach()
+endfunction()
+
+# kr5_unity_apart(NAME files...): the files (below the project's root) each
+# define the file-local NAME, so no two of them share a batch.
+function(kr5_unity_apart name)
+  _kr5_unity_mark(kr5_unity_apart KR5_UNITY_NAMES ${name} ${ARGN})
 endfunction()
 
 # kr5_unity_hides(NAME definer users...): the definer's file-local NAME would
@@ -147,11 +152,5 @@ endfunction()
 # users shares a batch with the definer (they may share one with each other).
 function(kr5_unity_hides name definer)
   kr5_unity_apart(${name} ${definer})
-  foreach(_f IN LISTS ARGN)
-    set(_path ${PROJECT_SOURCE_DIR}/${_f})
-    if(NOT EXISTS ${_path})
-      message(FATAL_ERROR "kr5_unity_hides(${name}): ${_f} does not exist")
-    endif()
-    set_property(SOURCE ${_path} DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY KR5_UNITY_USES ${name})
-  endforeach()
+  _kr5_unity_mark(kr5_unity_hides KR5_UNITY_USES ${name} ${ARGN})
 endfunction()

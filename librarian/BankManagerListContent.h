@@ -116,10 +116,10 @@ public:
     // Device traffic: the reader for a job (asked first when it is long),
     // Save after its question, Load and audition.
     void readFor(const Job& job);
-    // An edit that goes over these locations, made once the unit's presets
-    // there are read (at once when they are).
     // A read the job waited for found another preset where it goes over: said.
     bool changedWhileRead(const Job& job);
+    // An edit that goes over these locations, made once the unit's presets
+    // there are read (at once when they are).
     void editOver(const juce::Array<int>& locations, std::function<void()> edit);
     void readWhereNewsMayHaveTakenACopy();
     void save();

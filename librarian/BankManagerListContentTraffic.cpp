@@ -186,19 +186,19 @@ void BankManagerListContent::markLocation(int location, juce::uint32 numberColou
 
 void BankManagerListContent::readFor(const Job& job)
 {
-    auto asked = job;
+    juce::Array<int> over;
     if (job.operation == Operation::overwrite)
-        asked.wentOver = job.overwrites;
+        over = job.overwrites;
     // A move's own sources go along with it, not under it.
     if (job.operation == Operation::dropCopy || job.operation == Operation::dropMove)
         for (int k = 0; k < job.sources.size(); ++k)
             if (job.operation == Operation::dropCopy || ! job.sources.contains(job.target + k))
-                asked.wentOver.add(job.target + k);
-    for (auto l : asked.wentOver)
+                over.add(job.target + k);
+    auto asked = job;
+    for (auto l : over)
     {
         const auto* slot = bank.getSlot(l);
-        asked.presetsShown.push_back(slot != nullptr ? slot->preset : 0);
-        asked.namesShown.add(slot != nullptr ? slot->name.trim() : juce::String());
+        asked.wentOver.push_back({l, slot != nullptr ? slot->preset : 0, slot != nullptr ? slot->name.trim() : ""});
     }
     asked.newsHeard = bank.getNewsHeard();
     traffic.request(asked);
@@ -208,17 +208,18 @@ void BankManagerListContent::readFor(const Job& job)
 bool BankManagerListContent::changedWhileRead(const Job& job)
 {
     const bool news = bank.getNewsHeard() != job.newsHeard;
-    for (int k = 0; k < job.wentOver.size(); ++k)
+    for (const auto& shown : job.wentOver)
     {
-        // Another preset by the news heard, or, read there for the first
-        // time, under another name than the unit's list gave.
-        const auto* slot = bank.getSlot(job.wentOver[k]);
+        const auto* slot = bank.getSlot(shown.location);
         if (slot == nullptr || slot->flags != PresetBankSlot::notModified)
             continue;
-        const auto& shown = job.namesShown[k];
-        if (! (news && slot->preset != job.presetsShown[(size_t) k]) && (shown.isEmpty() || slot->name.trim() == shown))
+        // Another preset by the news heard, or, read there for the first
+        // time, under another name than the unit's list gave.
+        const bool otherByNews = news && slot->preset != shown.preset;
+        const bool otherByName = shown.name.isNotEmpty() && slot->name.trim() != shown.name;
+        if (! otherByNews && ! otherByName)
             continue;
-        showResult("Nothing was changed: " + locationNumber(job.wentOver[k]).trim() + " now holds \"" +
+        showResult("Nothing was changed: " + locationNumber(shown.location).trim() + " now holds \"" +
                    slot->name.trim() + "\", not the preset it showed when you acted. Try again to go over it.");
         return true;
     }

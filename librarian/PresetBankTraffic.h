@@ -71,11 +71,15 @@ public:
         juce::Array<int> overwrites;
         std::function<void()> edit;
         // What the locations it goes over showed as the user acted, and the
-        // unit's news heard by then: news found by the reads it waited for
-        // stops it.
-        juce::Array<int> wentOver = {};
-        std::vector<int32_t> presetsShown = {};
-        juce::StringArray namesShown = {};
+        // unit's news heard by then: another preset found there by the reads
+        // it waited for stops it.
+        struct Shown
+        {
+            int location;
+            int32_t preset;
+            juce::String name;
+        };
+        std::vector<Shown> wentOver = {};
         int newsHeard = 0;
     };
 
