@@ -516,6 +516,7 @@ void BankManagerListContent::setConnected(bool connected)
 
 void BankManagerListContent::keepChangesAtLostLink()
 {
+    poolRenamedPresets();
     const bool saving = traffic.getSaveState() != PresetBankTraffic::SaveState::idle || traffic.wasSaveCutByLostLink();
     juce::StringArray written, notWritten;
     for (int i = 0; i < bank.getSlotCount(); ++i)

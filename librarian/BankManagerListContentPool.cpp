@@ -1,6 +1,7 @@
 #include "librarian/BankManagerListContent.h"
 
 #include "model/UiTextTable.h"
+#include "requests/LocationStore.h"
 #include "requests/PresetManager.h"
 #include "ui/DialogLayer.h"
 
@@ -18,9 +19,33 @@ PresetPool* BankManagerListContent::presetPool() const
     return presets != nullptr ? presets->getPresetPool() : nullptr;
 }
 
+// A new name is the user's work: the preset goes into the pool under it as
+// soon as its dump is known, so a lost link, a close or a quit that lets the
+// view go of it cannot take the name along.
+void BankManagerListContent::poolRenamedPresets()
+{
+    auto* pool = presetPool();
+    if (pool == nullptr || ! pool->isOpen())
+        return;
+    const auto keep = [&](const PresetBankSlot& s, int location)
+    {
+        if ((s.flags & PresetBankSlot::nameChanged) == 0 || s.dump.isEmpty() || s.name.trim().isEmpty())
+            return;
+        const auto named = LocationStore::dumpNamed(s.dump, s.name);
+        if (! named.isEmpty() && pool->find(PresetPool::keyOf(named)) == nullptr)
+            presets->keepPreset(named, PresetPool::Origin::renamedInView, location);
+    };
+    for (int i = 0; i < bank.getSlotCount(); ++i)
+        keep(*bank.getSlot(i), i);
+    if (bank.clipboardHoldsCut())
+        for (const auto* item : bank.getClipboard())
+            keep(*item, -1);
+}
+
 void BankManagerListContent::updateNotOnUnit()
 {
     notOnUnitRefresh.cancelPendingUpdate();
+    poolRenamedPresets();
     auto* pool = presetPool();
     notOnUnitPane.setItems(pool != nullptr && pool->isOpen() && isVisible() ? notOnUnitQuery.query(*pool, bank)
                                                                             : std::vector<NotOnUnitList::Item>());

@@ -466,6 +466,7 @@ void BankManagerListContent::finishClose()
 
     browserList.setSearchText({});
     clearSearch();
+    poolRenamedPresets();
     notOnUnitRefresh.cancelPendingUpdate();
     notOnUnitPane.setItems({});
     bank.reset(0);

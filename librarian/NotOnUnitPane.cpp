@@ -124,6 +124,8 @@ juce::String NotOnUnitPane::whereSeen(const NotOnUnitList::Item& item) const
         return "placed from the browser" + (at.isNotEmpty() ? " at " + at : juce::String()) + ", " + when;
     case PresetPool::Origin::placedFromPool:
         return "placed from this list" + (at.isNotEmpty() ? " at " + at : juce::String()) + ", " + when;
+    case PresetPool::Origin::renamedInView:
+        return "renamed in this view" + (at.isNotEmpty() ? " at " + at : juce::String()) + ", " + when;
     case PresetPool::Origin::placedFromExchange:
         return "from the exchange" + (at.isNotEmpty() ? " for " + at : juce::String()) + ", " + when;
     case PresetPool::Origin::readFromUnit:

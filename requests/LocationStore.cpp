@@ -80,6 +80,30 @@ juce::String LocationStore::presetName(const juce::MemoryBlock& dump)
     return t.readSysEx(dump, model) ? nameOfImage(t.getSourceImage(), model) : juce::String();
 }
 
+juce::MemoryBlock LocationStore::dumpNamed(const juce::MemoryBlock& dump, const juce::String& name)
+{
+    const auto model = modelOfDump(dump, 0);
+    PresetTranslator t;
+    juce::MemoryBlock out;
+    if (model >= kLaterModelFamily || ! t.readSysEx(dump, model) || t.getSourceImage().getSize() < nameFieldEnd(model))
+        return out;
+    juce::MemoryBlock image(t.getSourceImage());
+    const auto shown = shownName(name, model);
+    for (int i = 0; i < kPresetNameWords; ++i)
+    {
+        const auto c = i < shown.length() ? shown[i] : 0;
+        // How the unit takes other characters is not known here.
+        if (c != 0 && (c < 0x20 || c > 0x7E))
+            return out;
+        image[kPresetNameOffset + 2 * (size_t) i] = (char) c;
+    }
+    t.setDestination(image, model);
+    t.setLocation(t.getLocationHigh(), t.getLocationLow());
+    if (! t.writeSysEx(out))
+        out.reset();
+    return out;
+}
+
 LocationStore::LocationStore(PresetManager& m) : manager(m) {}
 
 LocationStore::~LocationStore()

@@ -127,6 +127,10 @@ public:
     static juce::String bodyKey(const juce::MemoryBlock& dump);
     // The name as the unit shows it; empty when the dump does not read.
     static juce::String presetName(const juce::MemoryBlock& dump);
+    // The dump under another name, as the unit would store it after a
+    // rename; empty when the dump does not read or its family frames names
+    // otherwise.
+    static juce::MemoryBlock dumpNamed(const juce::MemoryBlock& dump, const juce::String& name);
 
 private:
     void requestEvent(const RequestEvent& event) override;

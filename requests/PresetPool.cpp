@@ -37,7 +37,7 @@ constexpr int keyLength = 32;
 // No preset dump comes near this; a larger file in the folder is not one.
 constexpr int64_t maxDumpSize = 1 << 20;
 constexpr int64_t maxIndexSize = int64_t(1) << 30;
-constexpr int originCount = 7;
+constexpr int originCount = 8;
 constexpr int actCount = 5;
 
 juce::String errnoText(int code)

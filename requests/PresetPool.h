@@ -32,6 +32,7 @@ public:
         placedFromBrowser,
         placedFromExchange,
         placedFromPool, // dragged back from the list of those not on the unit
+        renamedInView,  // the user's new name on a preset, not yet stored
     };
 
     // The user's acts that take a preset off the unit for good. Only these

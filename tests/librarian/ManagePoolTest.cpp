@@ -142,6 +142,33 @@ TEST(ManagePool, OKToTheOfferAfterTheLinkWentAgainLosesNoPreset)
     }
 }
 
+// A new name typed in the view is the user's work: once the link is lost it
+// is in the pool under that name, also when the unit no longer holds the
+// preset it was given to (the panel stored another one there meanwhile).
+TEST(ManagePool, APresetRenamedInTheViewStaysInThePoolUnderItsNewName)
+{
+    PoolRig r;
+    r.followLink();
+    r.click(g4);
+    ASSERT_TRUE(r.press(juce::KeyPress::F2Key));
+    auto& label = r.cell(g4).getRenameLabel();
+    ASSERT_TRUE(label.isBeingEdited());
+    label.getCurrentTextEditor()->setText("Soak Name", false);
+    label.hideEditor(false);
+    r.tickUntilIdle();
+    auto renamed = r.presetOf(r.originals[g4]);
+    renamed.name = "Soak Name";
+
+    r.rig.unit.recallFromPanel(g4 + 1);
+    r.rig.unit.storeFromPanel(g4);
+    ASSERT_TRUE(r.pullCable());
+    EXPECT_TRUE(r.poolHolds(renamed));
+    bool listedAsRenamed = false;
+    for (const auto& e : r.pool.mustStayEntries())
+        listedAsRenamed |= e.name == "Soak Name" && e.origin == PresetPool::Origin::renamedInView && e.location == g4;
+    EXPECT_TRUE(listedAsRenamed);
+}
+
 // Revert All while a store of the Save is on its way is refused with a word:
 // the Save ends into the copy it started from, and every cell shows what the
 // unit then holds.
