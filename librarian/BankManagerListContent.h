@@ -240,6 +240,14 @@ public:
     // no cell or the dump does not read whole (then refused with a box).
     bool placeFileInSlot(juce::MemoryBlock& data, int location,
                          PresetPool::Origin origin = PresetPool::Origin::placedFromFile);
+    // Dumps onto their locations as one edit: all placed or none (a dump
+    // that does not read whole is refused with a box, an edit the working
+    // copy refuses with its word). The locations placed.
+    juce::Array<int> placeFiles(const std::vector<std::pair<juce::MemoryBlock*, int>>& items,
+                                PresetPool::Origin origin);
+    // placeFiles, the placed cells selected; the files' models when placed.
+    juce::Array<int> placeAndSelect(const std::vector<std::pair<juce::MemoryBlock*, int>>& items,
+                                    PresetPool::Origin origin);
     void importFile();
     void exportSelected();
     // Places files from the location on as a desktop drop does: in natural

@@ -265,12 +265,7 @@ void BankManagerListContent::clearSelected()
     juce::Array<int> locations;
     for (auto* cell : selected)
         locations.add(cell->getId());
-    editOver(locations,
-             [this, locations]
-             {
-                 for (auto l : locations)
-                     sayIfRefused(bank.clear(l));
-             });
+    editOver(locations, [this, locations] { sayIfRefused(bank.clear(locations)); });
 }
 
 //==============================================================================

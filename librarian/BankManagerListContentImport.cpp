@@ -46,31 +46,61 @@ bool BankManagerListContent::checkImportFile(const void* data, size_t size, bool
 
 bool BankManagerListContent::placeFileInSlot(juce::MemoryBlock& data, int location, PresetPool::Origin origin)
 {
-    if (grid.getCells()[location] == nullptr || bank.getSlot(location) == nullptr)
-        return false;
-    PresetFileImport::Placement placement;
-    if (! PresetFileImport::preparePlacement(data, connectedModel(), placement))
-    {
-        if (texts != nullptr)
-            dialogLayer().alert(getText(textManagerTitle), getText(PresetFileImport::textNotSupported),
-                                DialogLayer::Shown::asynchronously);
-        return false;
-    }
-    data = placement.dump;
-    // Kept before it is placed; a pool that refuses stops the next Save.
-    if (presets != nullptr)
-        presets->keepPreset(placement.dump, origin, location);
-    if (origin == PresetPool::Origin::placedFromPool)
-        traffic.placedFromPoolList(placement.dump);
-    if (! bank.place(location, placement.name, placement.dump))
-    {
-        sayIfRefused(false);
-        return false;
-    }
-    return true;
+    return ! placeFiles({{&data, location}}, origin).isEmpty();
 }
 
-//==============================================================================
+juce::Array<int> BankManagerListContent::placeFiles(const std::vector<std::pair<juce::MemoryBlock*, int>>& items,
+                                                    PresetPool::Origin origin)
+{
+    std::vector<PresetBankImage::Placing> placings;
+    for (const auto& [data, location] : items)
+    {
+        if (grid.getCells()[location] == nullptr || bank.getSlot(location) == nullptr)
+            return {};
+        PresetFileImport::Placement placement;
+        if (! PresetFileImport::preparePlacement(*data, connectedModel(), placement))
+        {
+            if (texts != nullptr)
+                dialogLayer().alert(getText(textManagerTitle), getText(PresetFileImport::textNotSupported),
+                                    DialogLayer::Shown::asynchronously);
+            return {};
+        }
+        *data = placement.dump;
+        placings.push_back({location, placement.name, placement.dump});
+    }
+    // Kept before they are placed; a pool that refuses stops the next Save.
+    for (const auto& p : placings)
+    {
+        if (presets != nullptr)
+            presets->keepPreset(p.dump, origin, p.location);
+        if (origin == PresetPool::Origin::placedFromPool)
+            traffic.placedFromPoolList(p.dump);
+    }
+    if (! bank.place(placings))
+    {
+        sayIfRefused(false);
+        return {};
+    }
+    juce::Array<int> placed;
+    for (const auto& p : placings)
+        placed.add(p.location);
+    return placed;
+}
+
+juce::Array<int> BankManagerListContent::placeAndSelect(const std::vector<std::pair<juce::MemoryBlock*, int>>& items,
+                                                        PresetPool::Origin origin)
+{
+    // The file's own model, before placing translates the dump.
+    juce::Array<int> models;
+    for (const auto& [data, location] : items)
+        models.add(PresetFileImport::fileModel(data->getData(), data->getSize()));
+    if (placeFiles(items, origin).isEmpty())
+        return {};
+    for (const auto& [data, location] : items)
+        grid.setCellSelected(location, true, false, false);
+    return models;
+}
+
 void BankManagerListContent::importFile()
 {
     juce::Array<ScrollableListCell*> selected;
@@ -153,18 +183,11 @@ bool BankManagerListContent::importFilesAt(const juce::StringArray& paths, int l
              {
                  // The selection is said here, before what the placing has to say.
                  grid.setCellSelected(-1, false, true, false);
-                 juce::Array<int> placedModels;
+                 std::vector<std::pair<juce::MemoryBlock*, int>> items;
                  for (int i = 0; i < n; ++i)
-                 {
-                     auto* data = (*placing)[i];
-                     const int model =
-                         data != nullptr ? PresetFileImport::fileModel(data->getData(), data->getSize()) : 0;
-                     if (data != nullptr && placeFileInSlot(*data, location + i))
-                     {
-                         grid.setCellSelected(location + i, true, false, false);
-                         placedModels.add(model);
-                     }
-                 }
+                     if (auto* data = (*placing)[i])
+                         items.push_back({data, location + i});
+                 const auto placedModels = placeAndSelect(items, PresetPool::Origin::placedFromFile);
                  resultText.clear();
                  updateSelectionStatus();
                  sayTranslated(placedModels);
@@ -287,17 +310,10 @@ void BankManagerListContent::placeDumpsAt(std::shared_ptr<juce::OwnedArray<juce:
              [this, placing, target, origin]
              {
                  grid.setCellSelected(-1, false, true, false);
-                 juce::Array<int> placedModels;
+                 std::vector<std::pair<juce::MemoryBlock*, int>> items;
                  for (int k = 0; k < placing->size(); ++k)
-                 {
-                     juce::MemoryBlock& data = *(*placing)[k];
-                     const int model = PresetFileImport::fileModel(data.getData(), data.getSize());
-                     if (placeFileInSlot(data, target + k, origin))
-                     {
-                         grid.setCellSelected(target + k, true, false, false);
-                         placedModels.add(model);
-                     }
-                 }
+                     items.push_back({(*placing)[k], target + k});
+                 const auto placedModels = placeAndSelect(items, origin);
                  updateSelectionStatus();
                  sayTranslated(placedModels);
              });

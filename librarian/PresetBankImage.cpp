@@ -356,10 +356,12 @@ void PresetBankImage::keepCopiesUnderUnheardWrites(Draft& d) const
 bool PresetBankImage::commit(Draft&& d)
 {
     keepCopiesUnderUnheardWrites(d);
-    // An act removes a preset only when it took its last copy.
+    // An act removes a preset only when it took its last copy, and once
+    // however many of its copies the gesture went over.
     std::vector<PresetRemoval> removals;
+    std::set<int32_t> taken;
     for (auto& r : d.removals)
-        if (! holds(d.state, r.preset) && d.restored.count(r.preset) == 0)
+        if (! holds(d.state, r.preset) && d.restored.count(r.preset) == 0 && taken.insert(r.preset).second)
             removals.push_back(r);
     for (auto [p, at] : d.placedNow)
         placed[p] = at;
@@ -446,33 +448,41 @@ PresetBankSlot PresetBankImage::revertedSlot(int location, const PresetBankSlot&
     return back;
 }
 
-bool PresetBankImage::place(int location, const juce::String& name, const juce::MemoryBlock& dump)
+bool PresetBankImage::place(const std::vector<Placing>& placings)
 {
-    if (! inBank(location, state))
-        return false;
+    for (const auto& p : placings)
+        if (! inBank(p.location, state))
+            return false;
     auto d = draft();
-    removeAt(d, location, PresetRemoval::Act::placedOver);
-    PresetBankSlot s;
-    s.flags = PresetBankSlot::contentReplaced;
-    s.name = name;
-    s.setDump(dump);
-    s.preset = newPreset();
-    d.placedNow[s.preset] = location;
     d.fromFile = true;
-    names[s.preset] = name;
-    put(d, location, s);
+    for (const auto& p : placings)
+    {
+        removeAt(d, p.location, PresetRemoval::Act::placedOver);
+        PresetBankSlot s;
+        s.flags = PresetBankSlot::contentReplaced;
+        s.name = p.name;
+        s.setDump(p.dump);
+        s.preset = newPreset();
+        d.placedNow[s.preset] = p.location;
+        names[s.preset] = p.name;
+        put(d, p.location, s);
+    }
     return commit(std::move(d));
 }
 
-bool PresetBankImage::clear(int location)
+bool PresetBankImage::clear(const juce::Array<int>& locations)
 {
-    if (! inBank(location, state))
-        return false;
+    for (auto l : locations)
+        if (! inBank(l, state))
+            return false;
     auto d = draft();
-    removeAt(d, location, PresetRemoval::Act::cleared);
-    PresetBankSlot s;
-    s.flags = PresetBankSlot::cleared;
-    put(d, location, s);
+    for (auto l : locations)
+    {
+        removeAt(d, l, PresetRemoval::Act::cleared);
+        PresetBankSlot s;
+        s.flags = PresetBankSlot::cleared;
+        put(d, l, s);
+    }
     return commit(std::move(d));
 }
 

@@ -74,10 +74,8 @@ struct PresetRemoval
         overwritten,     // a drop, a paste or a Cut's paste over the location
         placedOver,      // a file, a browser entry or the exchange's preset put there
         placedTakenBack, // Ctrl+Z or Revert All taking back a preset placed from a file
-        // These two end the working copy with what they drop, so no journal
-        // outlives them; listed so the list is whole.
-        offerDeclined,       // the offer of kept changes declined, the box naming it
-        droppedAtCloseOrQuit // a close or quit the user confirmed, the box naming it
+        // A Cut, a close, a quit, a lost link and a declined offer remove
+        // nothing: what they let the view drop stays in the preset pool.
     };
 
     int32_t preset = 0;
@@ -168,9 +166,22 @@ public:
     // getRefusal() says why) leaves the working copy as it was. Locations
     // outside the bank are ignored.
 
-    // A file, a browser entry or the exchange's preset put over the location.
-    bool place(int location, const juce::String& name, const juce::MemoryBlock& dump);
-    bool clear(int location);
+    // Files, browser entries or the exchange's presets put over locations:
+    // one gesture, one edit, all placed or none.
+    struct Placing
+    {
+        int location = -1;
+        juce::String name;
+        juce::MemoryBlock dump;
+    };
+    bool place(const std::vector<Placing>& placings);
+    bool place(int location, const juce::String& name, const juce::MemoryBlock& dump)
+    {
+        return place(std::vector<Placing>{{location, name, dump}});
+    }
+    // A clear of many locations is one edit too.
+    bool clear(const juce::Array<int>& locations);
+    bool clear(int location) { return clear(juce::Array<int>{location}); }
     bool rename(int location, const juce::String& name);
     // The clipboard takes the locations' presets; a cut empties them. A Cut
     // not pasted goes back where it was cut first; refused when its place is

@@ -13,29 +13,21 @@ namespace
 {
 constexpr int maxUnmuteRetries = 2;
 
-// The acts the pool journals; a declined offer, a close and a quit remove
-// nothing there.
-bool poolActOf(PresetRemoval::Act act, PresetPool::RemovalAct& out)
+// The act as the pool journals it.
+PresetPool::RemovalAct poolActOf(PresetRemoval::Act act)
 {
     switch (act)
     {
     case PresetRemoval::Act::cleared:
-        out = PresetPool::RemovalAct::cleared;
-        return true;
+        return PresetPool::RemovalAct::cleared;
     case PresetRemoval::Act::overwritten:
-        out = PresetPool::RemovalAct::overwritten;
-        return true;
+        return PresetPool::RemovalAct::overwritten;
     case PresetRemoval::Act::placedOver:
-        out = PresetPool::RemovalAct::placedOver;
-        return true;
+        return PresetPool::RemovalAct::placedOver;
     case PresetRemoval::Act::placedTakenBack:
-        out = PresetPool::RemovalAct::placedTakenBack;
-        return true;
-    case PresetRemoval::Act::offerDeclined:
-    case PresetRemoval::Act::droppedAtCloseOrQuit:
         break;
     }
-    return false;
+    return PresetPool::RemovalAct::placedTakenBack;
 }
 } // namespace
 
@@ -53,13 +45,12 @@ void PresetBankTraffic::removalTaken(const PresetRemoval& r)
 {
     // What the unit holds is journalled once Save wrote over it: until then
     // a close leaves it there.
-    PresetPool::RemovalAct act;
-    if (pool() == nullptr || r.dump.isEmpty() || bank.unitHolds(r.preset) || ! poolActOf(r.act, act))
+    if (pool() == nullptr || r.dump.isEmpty() || bank.unitHolds(r.preset))
         return;
     const auto body = LocationStore::bodyKey(r.dump);
     if (r.act == PresetRemoval::Act::placedTakenBack && fromPoolList.count(body) != 0)
         return;
-    pool()->noteRemoval(body, act, r.location, r.name);
+    pool()->noteRemoval(body, poolActOf(r.act), r.location, r.name);
 }
 
 void PresetBankTraffic::journalWrittenOver(int location, const juce::MemoryBlock& before)
@@ -71,8 +62,8 @@ void PresetBankTraffic::journalWrittenOver(int location, const juce::MemoryBlock
     if (dump.isEmpty())
         return;
     for (const auto& r : bank.getJournal())
-        if (PresetPool::RemovalAct act; r.preset == preset && poolActOf(r.act, act))
-            pool()->noteRemoval(LocationStore::bodyKey(dump), act, location, r.name);
+        if (r.preset == preset)
+            pool()->noteRemoval(LocationStore::bodyKey(dump), poolActOf(r.act), location, r.name);
 }
 
 bool PresetBankTraffic::poolKeeps(int location) const

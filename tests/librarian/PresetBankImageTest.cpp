@@ -140,9 +140,12 @@ struct TaggedBank
     // panel: the new name alone shows a preset the view could not tell.
     void renameThenStoreAtThePanelUnseen(int l)
     {
-        bank.setNameBlindComparer([](const juce::MemoryBlock& a, const juce::MemoryBlock& b)
-                                  { return a.toString().upToFirstOccurrenceOf("|", false, false) ==
-                                           b.toString().upToFirstOccurrenceOf("|", false, false); });
+        bank.setNameBlindComparer(
+            [](const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+            {
+                return a.toString().upToFirstOccurrenceOf("|", false, false) ==
+                       b.toString().upToFirstOccurrenceOf("|", false, false);
+            });
         bank.releaseUnitDump(l);
         ASSERT_TRUE(bank.rename(l, "New name"));
         bank.mayHaveChanged(l);
@@ -353,7 +356,19 @@ TEST(PresetBankImage, OnlyTheUsersActsJournalARemovalAndOnlyOfALastCopy)
              b.paste(6);
          },
          {{"U6", Act::overwritten}}},
+        {"a clear of a selection holding two copies of one preset, one gesture",
+         [](PresetBankImage& b)
+         {
+             b.copyTo({3}, 5);
+             b.clear(juce::Array<int>{1, 3, 5});
+         },
+         {{"U5", Act::overwritten}, {"U1", Act::cleared}, {"U3", Act::cleared}}},
         {"a file placed", [](PresetBankImage& b) { b.place(2, "F", TaggedBank::tag("F")); }, {{"U2", Act::placedOver}}},
+        {"two files placed as one gesture",
+         [](PresetBankImage& b) {
+             b.place({{2, "F", TaggedBank::tag("F")}, {3, "G", TaggedBank::tag("G")}});
+         },
+         {{"U2", Act::placedOver}, {"U3", Act::placedOver}}},
         {"a file placed, then Ctrl+Z there",
          [](PresetBankImage& b)
          {
@@ -664,7 +679,8 @@ TEST(PresetBankImage, ARenameTheUnitStoredUnderItsOwnNameIsKeptWhenStoredOverWhi
     TaggedBank t(6);
     t.bank.releaseUnitDump(4);
     t.bank.rename(4, "New name");
-    t.bank.heldAtUnit(4, TaggedBank::tag("U4 misnamed"), "Misnamed", {}, PresetBankImage::HeldFrom::ownContentOtherName);
+    t.bank.heldAtUnit(4, TaggedBank::tag("U4 misnamed"), "Misnamed", {},
+                      PresetBankImage::HeldFrom::ownContentOtherName);
     t.bank.keepChanges();
     ASSERT_EQ(t.bank.keptOnlyCopies().size(), 1u);
 
@@ -871,7 +887,8 @@ TEST(PresetBankImage, AKeptChangeOverARemovedPresetDoesNotRemoveItsCopyStoredAtT
 
     t.bank.open({"U0", "U1", "U2", "U2", "U4", "U5"});
     for (int l = 0; l < 6; ++l)
-        t.bank.takeRead(l, l == 3 ? "U2" : "U" + juce::String(l), TaggedBank::tag(l == 3 ? "U2" : "U" + juce::String(l)));
+        t.bank.takeRead(l, l == 3 ? "U2" : "U" + juce::String(l),
+                        TaggedBank::tag(l == 3 ? "U2" : "U" + juce::String(l)));
     t.bank.restoreKeptChanges();
     EXPECT_EQ(t.everywhere().count("U2"), 1u) << "the panel's copy is kept";
     EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
@@ -923,9 +940,12 @@ TEST(PresetBankImage, ANewNameAloneIsWrittenOnlyOntoThePresetItWasGivenTo)
     for (const auto& row : rows)
     {
         TaggedBank t(6);
-        t.bank.setNameBlindComparer([](const juce::MemoryBlock& a, const juce::MemoryBlock& b)
-                                    { return a.toString().upToFirstOccurrenceOf("|", false, false) ==
-                                             b.toString().upToFirstOccurrenceOf("|", false, false); });
+        t.bank.setNameBlindComparer(
+            [](const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+            {
+                return a.toString().upToFirstOccurrenceOf("|", false, false) ==
+                       b.toString().upToFirstOccurrenceOf("|", false, false);
+            });
         if (! row.readBefore)
             t.bank.releaseUnitDump(4);
         ASSERT_TRUE(t.bank.rename(4, "New name"));
@@ -987,9 +1007,12 @@ TEST(PresetBankImage, NewsAfterARenameWhoseWriteWasNotHeardLeavesTheReadToSettle
 
     // Its content found under the new name, the name inside the dump: the
     // write landed, and that is no other writer's preset.
-    t.bank.setNameBlindComparer([](const juce::MemoryBlock& a, const juce::MemoryBlock& b)
-                                { return a.toString().upToFirstOccurrenceOf("|", false, false) ==
-                                         b.toString().upToFirstOccurrenceOf("|", false, false); });
+    t.bank.setNameBlindComparer(
+        [](const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+        {
+            return a.toString().upToFirstOccurrenceOf("|", false, false) ==
+                   b.toString().upToFirstOccurrenceOf("|", false, false);
+        });
     ASSERT_TRUE(t.bank.rename(3, "Again"));
     t.bank.writeUnconfirmed(3);
     t.bank.mayHaveChanged(-1);
@@ -1022,7 +1045,8 @@ TEST(PresetBankImage, ARenameTheUnitStoredUnderItsOwnNameAfterAnUnheardWriteStay
     TaggedBank t(6);
     ASSERT_TRUE(t.bank.rename(1, "New name"));
     t.bank.writeUnconfirmed(1);
-    t.bank.heldAtUnit(1, TaggedBank::tag("U1 misnamed"), "Misnamed", {}, PresetBankImage::HeldFrom::ownContentOtherName);
+    t.bank.heldAtUnit(1, TaggedBank::tag("U1 misnamed"), "Misnamed", {},
+                      PresetBankImage::HeldFrom::ownContentOtherName);
     EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
     EXPECT_EQ(t.bank.getSlot(1)->name, "New name");
     EXPECT_TRUE(t.namedAsOnlyCopy("New name"));
@@ -1223,9 +1247,12 @@ TEST(PresetBankImage, AMisnamedStoreOfAPresetReadElsewhereIsThatPreset)
 TEST(PresetBankImage, ARenamedPresetKeptAtALostLinkWaitsWhenThePanelStoredOverIt)
 {
     TaggedBank t(6);
-    t.bank.setNameBlindComparer([](const juce::MemoryBlock& a, const juce::MemoryBlock& b)
-                                { return a.toString().upToFirstOccurrenceOf("|", false, false) ==
-                                         b.toString().upToFirstOccurrenceOf("|", false, false); });
+    t.bank.setNameBlindComparer(
+        [](const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+        {
+            return a.toString().upToFirstOccurrenceOf("|", false, false) ==
+                   b.toString().upToFirstOccurrenceOf("|", false, false);
+        });
     ASSERT_TRUE(t.bank.rename(2, "New name"));
     t.bank.mayHaveChanged(2);
     ASSERT_TRUE(t.bank.checkWrite(2).readFirst);
@@ -1326,7 +1353,8 @@ TEST(PresetBankImage, WhatTheUnitStoredForANewNameCountsOnceTheUserSeesIt)
 {
     TaggedBank t(6);
     ASSERT_TRUE(t.bank.rename(4, "New name"));
-    t.bank.heldAtUnit(4, TaggedBank::tag("U4 misnamed"), "Misnamed", {}, PresetBankImage::HeldFrom::ownContentOtherName);
+    t.bank.heldAtUnit(4, TaggedBank::tag("U4 misnamed"), "Misnamed", {},
+                      PresetBankImage::HeldFrom::ownContentOtherName);
     ASSERT_TRUE(t.bank.copyTo({4}, 5)) << t.bank.getRefusal();
     ASSERT_TRUE(t.bank.revert(4).reverted) << t.bank.getRefusal();
     ASSERT_EQ(t.bank.getSlot(4)->name, "Misnamed");
@@ -1356,9 +1384,11 @@ TEST(PresetBankImage, ARenameTheUnitStoresUnderItsOwnNameAgainAfterAnUnheardWrit
     TaggedBank t(6);
     ASSERT_TRUE(t.bank.rename(2, "New name"));
     const auto renamed = t.bank.getSlot(2)->preset;
-    t.bank.heldAtUnit(2, TaggedBank::tag("U2 misnamed"), "Misnamed", {}, PresetBankImage::HeldFrom::ownContentOtherName);
+    t.bank.heldAtUnit(2, TaggedBank::tag("U2 misnamed"), "Misnamed", {},
+                      PresetBankImage::HeldFrom::ownContentOtherName);
     t.bank.writeUnconfirmed(2);
-    t.bank.heldAtUnit(2, TaggedBank::tag("U2 misnamed"), "Misnamed", {}, PresetBankImage::HeldFrom::ownContentOtherName);
+    t.bank.heldAtUnit(2, TaggedBank::tag("U2 misnamed"), "Misnamed", {},
+                      PresetBankImage::HeldFrom::ownContentOtherName);
     t.bank.takeRead(2, "Misnamed", TaggedBank::tag("U2 misnamed"));
     EXPECT_EQ(t.bank.getSlot(2)->preset, renamed);
     EXPECT_EQ(t.bank.getSlot(2)->name, "New name");
