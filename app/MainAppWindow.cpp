@@ -228,7 +228,7 @@ MainAppWindow::MainAppWindow(SkinManager& skin, juce::ApplicationCommandManager*
             if (auto* led = controlUnit->getEditLed())
                 led->setEnabled(on);
         };
-        hooks.deviceResync = [this](int reason) { bankManager->handleDeviceResync(reason); };
+        hooks.unitNews = [this](UnitNewsEvent news) { bankManager->handleUnitNews(news); };
         hooks.looperState = [this](const LooperState& s) { effectEditor->updateLooperState(s); };
         hooks.knobBroadcast = [this](const KnobBroadcast& k) { applyKnobBroadcast(k); };
         hooks.modifierBroadcast = [this](const ModifierBroadcast& m)

@@ -560,8 +560,7 @@ void BankManagerListContent::doubtWhatTheUnitHoldsWhileItsNewsWaits()
 
 bool BankManagerListContent::unitsNewsWaits() const
 {
-    return asking || traffic.isCheckingNews() || (presets != nullptr && presets->resyncHeldBack) ||
-           (midi != nullptr && midi->isResyncPending());
+    return asking || traffic.isCheckingNews() || newsHeldBack;
 }
 
 juce::String BankManagerListContent::onlyCopiesText(const std::vector<PresetBankImage::OnlyCopy>& copies) const

@@ -106,9 +106,9 @@ public:
 
     // A lost link closes a visible view without questions or requests.
     void setConnected(bool connected);
-    // The unit changed preset or resynced (EditorTick's presetChangedByUnit,
-    // resyncedByUnit).
-    void handleDeviceResync(int32_t sysexFunction);
+    // The unit's news as the tick hands it on: it went to another location,
+    // its presets changed, or a resync heard waits (and no longer does).
+    void handleUnitNews(UnitNewsEvent news);
     void showAuditionHelp();
     // Communication paused or resumed.
     void pauseStateChanged();
@@ -397,6 +397,8 @@ private:
     int32_t viewState = viewNeverOpened;
     PresetManager* presets = nullptr;
     MidiProcessing* midi = nullptr;
+    // The tick told that a resync heard is held back.
+    bool newsHeldBack = false;
 
     PresetBankImage bank;
     PresetBankTraffic traffic{bank};

@@ -521,22 +521,27 @@ void BankManagerListContent::closeAndReload()
     close();
 }
 
-void BankManagerListContent::handleDeviceResync(int32_t sysexFunction)
+void BankManagerListContent::handleUnitNews(UnitNewsEvent news)
 {
+    // Kept also while hidden: a close or a Save that comes later asks it.
+    if (news == UnitNewsEvent::waiting || news == UnitNewsEvent::waitOver)
+    {
+        newsHeldBack = news == UnitNewsEvent::waiting;
+        return;
+    }
     if (! isVisible())
         return;
     // The unit went to another location (a recall at its panel, or the view's
     // own load): the close recalls where it is now, not where it was when
     // the view opened, so the strip shows what the unit plays there.
     int32_t bankNumber = 0, program = 0;
-    if (sysexFunction == EditorTick::presetChangedByUnit && presets != nullptr &&
-        presets->getBankAndProgram(bankNumber, program))
+    if (news == UnitNewsEvent::presetChanged && presets != nullptr && presets->getBankAndProgram(bankNumber, program))
         grid.setCurrentNumber(bankNumber * 128 + program);
     if (asking)
         return;
     // Soon after the view's own operations the unit's report itself tells
     // their echo from a change at the panel.
-    if (traffic.checkEcho(sysexFunction) != PresetBankTraffic::Echo::notOwn)
+    if (traffic.checkEcho(news) != PresetBankTraffic::Echo::notOwn)
         return;
     askAboutUnitChange();
 }

@@ -224,7 +224,7 @@ bool PresetBankTraffic::isEchoOfOwnOperation(uint32_t withinMs) const
     return ! hasElapsed(getMilliClock(), lastOperationMs, withinMs);
 }
 
-PresetBankTraffic::Echo PresetBankTraffic::checkEcho(int reason)
+PresetBankTraffic::Echo PresetBankTraffic::checkEcho(UnitNewsEvent news)
 {
     if (! open || ! isEchoOfOwnOperation(echoMs))
         return Echo::notOwn;
@@ -236,7 +236,7 @@ PresetBankTraffic::Echo PresetBankTraffic::checkEcho(int reason)
         resyncWhileChecking = true;
         return Echo::checking;
     }
-    if (reason == EditorTick::presetChangedByUnit)
+    if (news == UnitNewsEvent::presetChanged)
     {
         // The unit names the location it went to: one the view's own Save,
         // Load or close made current, or the user's at the panel.

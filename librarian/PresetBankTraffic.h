@@ -3,6 +3,7 @@
 #include "librarian/PresetBankImage.h"
 #include "requests/LocationStore.h"
 #include "requests/RequestEvent.h"
+#include "requests/UnitNewsEvent.h"
 
 #include <juce_core/juce_core.h>
 
@@ -212,7 +213,7 @@ public:
     // operations. A resync is checked against the unit: which location it is
     // at, and what it holds wherever the view keeps a dump; the listener
     // hears echoChecked.
-    Echo checkEcho(int reason);
+    Echo checkEcho(UnitNewsEvent news);
 
     // The link's state, every tick: a unit that may have been left muted is
     // unmuted once the link is back.

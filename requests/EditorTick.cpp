@@ -54,7 +54,7 @@ void EditorTick::handleAsyncUpdate()
 int EditorTick::msUntilNextTick() const
 {
     if (! lastTickQuiet || ! connected || linkIsUp() != connected || pauseToggleRequested || ! manager.isIdle() ||
-        manager.resyncHeldBack)
+        resyncHeldBack)
         return intervalMs;
     const int due = hooks.paneDuty ? hooks.paneDuty() : -1;
     int wait = due < 0 ? -1 : juce::jmax(intervalMs, due);
@@ -97,6 +97,7 @@ bool EditorTick::tick()
 
     if (pauseToggleRequested)
         carryOutPauseToggle(wasPaused);
+    tellWhetherNewsWaits();
     lastTickQuiet = quietAtStart && ! tookReports && connected == connectedAtStart;
     return true;
 }
@@ -110,7 +111,7 @@ void EditorTick::tickDisconnected(uint32_t now)
 {
     setConnected(false);
     // The next connection reads the unit afresh.
-    manager.resyncHeldBack = false;
+    resyncHeldBack = false;
     news = {};
     manager.processRequests(true);
     if (! portAttemptDue && ! hasElapsed(now, lastPortAttemptMs, portRetryMs))
@@ -192,9 +193,9 @@ void EditorTick::tickConnected(bool wasPaused, uint32_t now)
     if (! wasPaused)
     {
         pauseWanted = takeUnitReports();
-        if (manager.resyncHeldBack && ! manager.suppressResync)
+        if (resyncHeldBack && ! manager.suppressResync)
         {
-            manager.resyncHeldBack = false;
+            resyncHeldBack = false;
             tookReports = true;
             resyncFromUnit();
         }
@@ -311,7 +312,7 @@ void EditorTick::drainUnitReportsWhilePaused()
 void EditorTick::takePresetNumber(const int16_t number[2])
 {
     if (manager.presetNumberReceived(number))
-        forward(hooks.deviceResync, presetChangedByUnit);
+        forward(hooks.unitNews, UnitNewsEvent::presetChanged);
 }
 
 void EditorTick::handOnNews()
@@ -331,18 +332,31 @@ void EditorTick::resyncFromUnit()
     // trusting what they kept of the stored location.
     if (manager.suppressResync)
     {
-        manager.resyncHeldBack = true;
+        resyncHeldBack = true;
+        tellWhetherNewsWaits();
         return;
     }
     if (manager.skipNextResync)
     {
         manager.skipNextResync = false;
+        tellWhetherNewsWaits();
         return;
     }
     if (auto* r = manager.startRequest(requestResyncPreset))
         r->blockId = 0;
     manager.emptyPresetPartOfModel();
-    forward(hooks.deviceResync, resyncedByUnit);
+    // The news is on its way now, not waiting.
+    tellWhetherNewsWaits();
+    forward(hooks.unitNews, UnitNewsEvent::resynced);
+}
+
+void EditorTick::tellWhetherNewsWaits()
+{
+    const bool waits = resyncHeldBack || news.resync || engine.isResyncPending();
+    if (waits == newsWaitTold)
+        return;
+    newsWaitTold = waits;
+    forward(hooks.unitNews, waits ? UnitNewsEvent::waiting : UnitNewsEvent::waitOver);
 }
 
 void EditorTick::setConnected(bool isUp)

@@ -4,6 +4,7 @@
 #include "midi/SysExCodecs.h"
 #include "requests/RequestEvent.h"
 #include "requests/RequestTable.h"
+#include "requests/UnitNewsEvent.h"
 
 #include <juce_events/juce_events.h>
 
@@ -34,12 +35,16 @@ class PresetManager;
 //   linkState       every tick, with the link state (panes enable/disable)
 //   holdLinkChange  true while a change of the link must wait (e.g. the
 //                   update panels show); asked only when the state changes
-//   midiActivity, tempoBeat, editLed, deviceResync, looperState,
+//   midiActivity, tempoBeat, editLed, unitNews, looperState,
 //   knobBroadcast, modifierBroadcast
-//                   what the unit reported since the last tick; deviceResync
-//                   gets 20 after a preset change from the unit, 33 after a
-//                   resync (one that came while the suppression was held:
-//                   once, at the first tick after the last hold ended)
+//                   what the unit reported since the last tick; unitNews
+//                   gets presetChanged after a preset change from the unit,
+//                   resynced after a resync (one that came while the
+//                   suppression was held: once, at the first tick after the
+//                   last hold ended), and waiting / waitOver as a resync
+//                   heard is held back (by the engine's window, a hold or a
+//                   pause) and as nothing is held any more. The tick alone
+//                   owns the unit's news: panes learn of it only here
 //   paneTicks       after the request engine's step: the panes' periodic work
 //   overlayVisible  asked before a pause or resume; true refuses it and calls
 //   pauseRefused    (the window shows its bubble). The unit's news that
@@ -77,7 +82,7 @@ public:
         std::function<void(bool midiIn, bool midiOut)> midiActivity;
         std::function<void()> tempoBeat;
         std::function<void(bool on)> editLed;
-        std::function<void(int reason)> deviceResync;
+        std::function<void(UnitNewsEvent)> unitNews;
         std::function<void(const LooperState&)> looperState;
         std::function<void(const KnobBroadcast&)> knobBroadcast;
         std::function<void(const ModifierBroadcast&)> modifierBroadcast;
@@ -92,10 +97,6 @@ public:
 
     // The beat of the tick while anything is pending.
     static constexpr int intervalMs = 10;
-
-    // Reasons handed to deviceResync.
-    static constexpr int presetChangedByUnit = 20;
-    static constexpr int resyncedByUnit = 33;
 
     // settings may be null: no automatic pause, no ports opened by default,
     // nothing remembered. The tick listens to the request engine from here on.
@@ -169,6 +170,8 @@ private:
     void takePresetNumber(const int16_t number[2]);
     void handOnNews();
     void resyncFromUnit();
+    // waiting or waitOver, when that changed since last told.
+    void tellWhetherNewsWaits();
     void carryOutPauseToggle(bool wasPaused);
     void openConfiguredPorts();
     bool linkIsUp() const;
@@ -201,6 +204,11 @@ private:
         int16_t number[2] = {};
         bool resync = false;
     } news;
+    // A resync came while the suppression was held: handed on once the last
+    // hold is let go.
+    bool resyncHeldBack = false;
+    // What unitNews was last told: whether the unit's news waits.
+    bool newsWaitTold = false;
     uint32_t lastPortAttemptMs = 0;
     // The stand-in gave way: the wanted ports are opened at the next tick.
     bool portAttemptDue = false;

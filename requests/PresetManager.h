@@ -213,10 +213,6 @@ public:
     static constexpr int32_t channelNotSaved = -1;
 
     bool suppressResync = false;
-    // A resync came while the suppression was held: the tick hands it on
-    // once the last hold is let go. Until then the unit's news waits, which
-    // the Manage view must know when it closes.
-    bool resyncHeldBack = false;
     bool skipNextResync = false;
     bool suppressPresetChange = false;
     bool skipNextPresetChange = false;

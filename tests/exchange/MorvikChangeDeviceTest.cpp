@@ -238,8 +238,12 @@ TEST_F(DeviceSide, ASaveToTheUnitEndsSayingWhatTheLocationHolds)
 // once, so the Manage view learns of it.
 TEST_F(DeviceSide, AStoreAtTheUnitsPanelDuringTheSaveReachesThePanesAfterIt)
 {
-    std::vector<int> resyncs;
-    rig.onDeviceResync = [&](int reason) { resyncs.push_back(reason); };
+    std::vector<UnitNewsEvent> resyncs;
+    rig.onUnitNews = [&](UnitNewsEvent news)
+    {
+        if (handedOn(news))
+            resyncs.push_back(news);
+    };
     auto dump = rig.unit.getPresetDump(2);
     const auto download = rig.unit.getPresetImage(2);
     dlg.device().savePreset(dump);
@@ -255,7 +259,7 @@ TEST_F(DeviceSide, AStoreAtTheUnitsPanelDuringTheSaveReachesThePanesAfterIt)
 
     EXPECT_EQ(onlyInform(), "The preset was saved to location F1; the unit holds it.");
     EXPECT_EQ(rig.unit.getPresetImage(40), download);
-    EXPECT_EQ(resyncs, std::vector<int>{EditorTick::resyncedByUnit});
+    EXPECT_EQ(resyncs, std::vector<UnitNewsEvent>{UnitNewsEvent::resynced});
 }
 
 // Someone recalls another preset at the unit's panel while Save to Unit runs.

@@ -213,7 +213,7 @@ public:
     {
         rig.followUnitPresetChanges = true;
         // What the window does with the unit's news, as the tick hands it on.
-        rig.onDeviceResync = [this](int reason) { view.handleDeviceResync(reason); };
+        rig.onUnitNews = [this](UnitNewsEvent news) { view.handleUnitNews(news); };
         // The Manage view is an overlay: the window refuses a pause under it.
         rig.overlayShows = [this] { return view.isVisible(); };
         view.setSettings(&settings.config);

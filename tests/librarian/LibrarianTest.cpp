@@ -76,18 +76,18 @@ TEST_F(ManageViewFixture, LosingTheLinkClosesTheOpenViewAndItsScanDialog)
 
 TEST_F(ManageViewFixture, AChangeOnTheUnitAsksOnceAndOkClosesForAReload)
 {
-    view.handleDeviceResync(33);
+    view.handleUnitNews(UnitNewsEvent::resynced);
     EXPECT_EQ(dialogs.openQuestions(), 0) << "nothing while the view is hidden";
 
     openView();
     view.getTraffic().noteOwnOperation();
     clock.advance(3000);
-    view.handleDeviceResync(20);
+    view.handleUnitNews(UnitNewsEvent::presetChanged);
     EXPECT_EQ(dialogs.openQuestions(), 0) << "the unit still echoes the view's own operation";
 
     clock.advance(1);
-    view.handleDeviceResync(20);
-    view.handleDeviceResync(33);
+    view.handleUnitNews(UnitNewsEvent::presetChanged);
+    view.handleUnitNews(UnitNewsEvent::resynced);
     ASSERT_EQ(dialogs.openQuestions(), 1) << "one question at a time";
     EXPECT_TRUE(view.isAsking());
 
@@ -101,7 +101,7 @@ TEST_F(ManageViewFixture, AChangeOnTheUnitAsksOnceAndOkClosesForAReload)
 TEST_F(ManageViewFixture, CancellingTheQuestionKeepsTheViewAsItIs)
 {
     openView();
-    view.handleDeviceResync(33);
+    view.handleUnitNews(UnitNewsEvent::resynced);
     ASSERT_EQ(dialogs.openQuestions(), 1);
     dialogs.answer(false);
     EXPECT_TRUE(view.isVisible());

@@ -283,7 +283,7 @@ struct ShownEditRig : EditRig
     // engine's resync window of fresh settings.
     void hearNewsAsTheProgramDoes()
     {
-        rig.onDeviceResync = [this](int reason) { view.handleDeviceResync(reason); };
+        rig.onUnitNews = [this](UnitNewsEvent news) { view.handleUnitNews(news); };
         ASSERT_GT(settings.resyncTimeoutWindow, 100);
         rig.applyResyncWindow();
     }

@@ -143,7 +143,7 @@ TEST(ManageEditing, AfterAStoreAtThePanelACopyCarriesWhatTheUnitHoldsNowHoweverT
     for (const auto& row : {Row{"question cancelled", false, false}, Row{"closing called off", true, false}})
     {
         EditRig r;
-        r.rig.onDeviceResync = [&r](int reason) { r.view.handleDeviceResync(reason); };
+        r.rig.onUnitNews = [&r](UnitNewsEvent news) { r.view.handleUnitNews(news); };
         // Preset 30 is recalled at the panel, and that question set aside.
         r.rig.clock.advance(BankManagerListContent::ownOperationEchoMs + 1);
         r.rig.unit.recallFromPanel(30);
@@ -672,7 +672,7 @@ void storeAtPanelAndKeep(EditRig& r, int location)
     r.rig.unit.storeFromPanel(location);
     r.settle();
     r.rig.clock.advance(BankManagerListContent::ownOperationEchoMs + 1);
-    r.view.handleDeviceResync(33);
+    r.view.handleUnitNews(UnitNewsEvent::resynced);
     ASSERT_TRUE(r.dialogs.answer(false));
     r.settle();
 }
@@ -760,7 +760,7 @@ TEST(ManageEditing, AStoreAtThePanelDuringASaveReachesTheViewAndALaterCopyCarrie
           Row{"once the Save stored its location", SYSEX_SAVE_PATCH}})
     {
         EditRig r;
-        r.rig.onDeviceResync = [&r](int reason) { r.view.handleDeviceResync(reason); };
+        r.rig.onUnitNews = [&r](UnitNewsEvent news) { r.view.handleUnitNews(news); };
         // The view holds what 10 held: the user copied it.
         r.select({10});
         ASSERT_TRUE(r.key('C', cmd)) << row.when;
@@ -816,7 +816,7 @@ TEST(ManageEditing, APresetStoredAtThePanelWhileAnActWaitsForItsReadsIsNotGoneOv
                             Row{"a paste, 9 renamed at the panel", -1, true}})
     {
         EditRig r;
-        r.rig.onDeviceResync = [&r](int reason) { r.view.handleDeviceResync(reason); };
+        r.rig.onUnitNews = [&r](UnitNewsEvent news) { r.view.handleUnitNews(news); };
         r.rig.clock.advance(BankManagerListContent::ownOperationEchoMs + 1);
         auto atThePanel = [&]
         {
@@ -863,7 +863,7 @@ TEST(ManageEditing, APresetStoredAtThePanelWhileAnActWaitsForItsReadsIsNotGoneOv
 TEST(ManageEditing, AStoreAtThePanelWhileTheViewChecksTheEchoOfItsSaveIsNotTakenForThatEcho)
 {
     EditRig r;
-    r.rig.onDeviceResync = [&r](int reason) { r.view.handleDeviceResync(reason); };
+    r.rig.onUnitNews = [&r](UnitNewsEvent news) { r.view.handleUnitNews(news); };
     r.select({10});
     ASSERT_TRUE(r.key('C', cmd));
     r.select({30});
@@ -931,7 +931,7 @@ TEST(ManageEditing, AfterTheUnitMayHaveChangedALocationUnderTheUsersChangeCtrlZA
     for (const auto& row : rows)
     {
         EditRig r;
-        r.rig.onDeviceResync = [&r](int reason) { r.view.handleDeviceResync(reason); };
+        r.rig.onUnitNews = [&r](UnitNewsEvent news) { r.view.handleUnitNews(news); };
         const int l = 30;
         // The view keeps what 30 held: the user copied it.
         r.select({l});
@@ -956,7 +956,7 @@ TEST(ManageEditing, AfterTheUnitMayHaveChangedALocationUnderTheUsersChangeCtrlZA
 TEST(ManageEditing, ACopyWhoseReadsAQuestionAboutTheUnitInterruptedCarriesEachLocationsOwnPreset)
 {
     EditRig r;
-    r.rig.onDeviceResync = [&r](int reason) { r.view.handleDeviceResync(reason); };
+    r.rig.onUnitNews = [&r](UnitNewsEvent news) { r.view.handleUnitNews(news); };
     r.rig.clock.advance(BankManagerListContent::ownOperationEchoMs + 1);
     r.select({20, 21, 22, 23, 24});
     const int before = r.rig.unit.getReceivedCount(SYSEX_PATCH_DUMP);
@@ -1619,7 +1619,7 @@ TEST(ManageLosses, APresetStoredAtThePanelOverAPasteOnAnUnreadLocationIsNotWritt
             const auto row = juce::String(atThePaste ? "stored at the paste" : "stored elsewhere") +
                              (reload ? ", reload answered" : ", question cancelled");
             EditRig r;
-            r.rig.onDeviceResync = [&r](int reason) { r.view.handleDeviceResync(reason); };
+            r.rig.onUnitNews = [&r](UnitNewsEvent news) { r.view.handleUnitNews(news); };
             r.select({5});
             ASSERT_TRUE(r.key('C', cmd));
             r.select({6});
@@ -2074,7 +2074,7 @@ TEST(ManageLosses, ANewNameTheUnitStoredOtherwiseIsNamedAtTheCloseAndSavedAgain)
 TEST(ManageLosses, ANewNameIsNotWrittenOntoAPresetThePanelStoredThereSince)
 {
     EditRig r;
-    r.rig.onDeviceResync = [&r](int reason) { r.view.handleDeviceResync(reason); };
+    r.rig.onUnitNews = [&r](UnitNewsEvent news) { r.view.handleUnitNews(news); };
     const int l = 30;
     r.select({l});
     r.cell(l).setTexts(r.cell(l).getNumberText(), "New name");

@@ -398,7 +398,7 @@ TEST_F(ManageTraffic, ClosingRestoresTheUnitAsEachCaseAsks)
     // unit's preset loaded.
     open(1);
     rig.clock.advance(BankManagerListContent::ownOperationEchoMs + 1);
-    view.handleDeviceResync(33);
+    view.handleUnitNews(UnitNewsEvent::resynced);
     dialogs.answer(true);
     EXPECT_FALSE(view.isVisible());
     EXPECT_EQ(view.getViewState(), BankManagerListContent::viewCloseAndReload);
@@ -710,7 +710,7 @@ TEST_F(ManageTraffic, AUnitLeftMutedByALostLinkIsUnmutedOnceTheLinkIsBackOrTheUs
 
 TEST_F(ManageTraffic, AStoreAtThePanelSoonAfterASaveIsToldFromTheSavesOwnEcho)
 {
-    rig.onDeviceResync = [this](int reason) { view.handleDeviceResync(reason); };
+    rig.onUnitNews = [this](UnitNewsEvent news) { view.handleUnitNews(news); };
     auto rename = [this](int location, const juce::String& name)
     {
         auto& grid = view.getGrid();

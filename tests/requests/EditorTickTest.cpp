@@ -166,12 +166,12 @@ TEST(EditorTick, ResyncAndPresetChangesFromTheUnitReachTheEngineAndThePanes)
         bool skipNextResync;
         bool presetChange;
         RequestId started;
-        std::vector<int> reasons;
+        std::vector<UnitNewsEvent> reasons;
     };
     const Case cases[] = {
-        {"a resync reloads the preset", false, false, requestResyncPreset, {EditorTick::resyncedByUnit}},
+        {"a resync reloads the preset", false, false, requestResyncPreset, {UnitNewsEvent::resynced}},
         {"a resync the engine expects is skipped once", true, false, requestCount, {}},
-        {"a preset recalled on the unit is loaded", false, true, requestLoadPreset, {EditorTick::presetChangedByUnit}},
+        {"a preset recalled on the unit is loaded", false, true, requestLoadPreset, {UnitNewsEvent::presetChanged}},
     };
     for (const auto& c : cases)
     {
@@ -181,8 +181,12 @@ TEST(EditorTick, ResyncAndPresetChangesFromTheUnitReachTheEngineAndThePanes)
         rig.settings->checkAutoPauseOnResync = false;
         rig.connect();
         rig.followUnitPresetChanges = true;
-        std::vector<int> reasons;
-        rig.editorTick->hooks.deviceResync = [&](int reason) { reasons.push_back(reason); };
+        std::vector<UnitNewsEvent> reasons;
+        rig.editorTick->hooks.unitNews = [&](UnitNewsEvent news)
+        {
+            if (handedOn(news))
+                reasons.push_back(news);
+        };
         rig.manager->skipNextResync = c.skipNextResync;
 
         if (c.presetChange)
@@ -228,8 +232,13 @@ TEST(EditorTick, AStoreAtTheUnitsPanelUnderAHoldReachesThePanesOnceTheLastHoldEn
         rig.settings->checkAutoPauseOnResync = false;
         rig.connect();
         rig.followUnitPresetChanges = true;
-        std::vector<int> reasons;
-        rig.editorTick->hooks.deviceResync = [&](int reason) { reasons.push_back(reason); };
+        std::vector<UnitNewsEvent> reasons, told;
+        rig.editorTick->hooks.unitNews = [&](UnitNewsEvent news)
+        {
+            told.push_back(news);
+            if (handedOn(news))
+                reasons.push_back(news);
+        };
         const int holders[2] = {};
         for (int h = 0; h < c.holders; ++h)
             rig.manager->holdSuppression(&holders[h]);
@@ -243,10 +252,11 @@ TEST(EditorTick, AStoreAtTheUnitsPanelUnderAHoldReachesThePanesOnceTheLastHoldEn
         }
         if (c.holders == 0)
         {
-            EXPECT_EQ(reasons, std::vector<int>{EditorTick::resyncedByUnit});
+            EXPECT_EQ(reasons, std::vector<UnitNewsEvent>{UnitNewsEvent::resynced});
             continue;
         }
         EXPECT_TRUE(reasons.empty()) << "nothing reaches the panes under the hold";
+        EXPECT_EQ(told, std::vector<UnitNewsEvent>{UnitNewsEvent::waiting}) << "but they know the news waits";
         EXPECT_FALSE(rig.manager->isRequestActive(requestResyncPreset));
 
         for (int h = 0; h < c.holders; ++h)
@@ -259,7 +269,10 @@ TEST(EditorTick, AStoreAtTheUnitsPanelUnderAHoldReachesThePanesOnceTheLastHoldEn
                 EXPECT_TRUE(reasons.empty()) << "another hold is still taken";
             }
         }
-        EXPECT_EQ(reasons, std::vector<int>{EditorTick::resyncedByUnit}) << "handed on once";
+        EXPECT_EQ(reasons, std::vector<UnitNewsEvent>{UnitNewsEvent::resynced}) << "handed on once";
+        EXPECT_EQ(told, (std::vector<UnitNewsEvent>{UnitNewsEvent::waiting, UnitNewsEvent::waitOver,
+                                                    UnitNewsEvent::resynced}))
+            << "the wait is over as the news comes";
         EXPECT_TRUE(rig.manager->isRequestActive(requestResyncPreset) || rig.begun(requestResyncPreset));
         rig.tickUntil([&] { return rig.manager->isIdle(); });
         EXPECT_EQ(reasons.size(), 1u);
@@ -445,9 +458,13 @@ TEST(EditorTick, ARecallAndAStoreAtTheUnitsPanelReachThePanesWithThePauseOnOrOff
         rig.settings->checkAutoPauseOnResync = c.autoPause;
         rig.connect();
         rig.followUnitPresetChanges = true;
-        std::vector<int> reasons;
+        std::vector<UnitNewsEvent> reasons;
         int refusals = 0;
-        rig.editorTick->hooks.deviceResync = [&](int reason) { reasons.push_back(reason); };
+        rig.editorTick->hooks.unitNews = [&](UnitNewsEvent news)
+        {
+            if (handedOn(news))
+                reasons.push_back(news);
+        };
         rig.editorTick->hooks.overlayVisible = [&] { return c.overlayShows; };
         rig.editorTick->hooks.pauseRefused = [&] { ++refusals; };
         const int save = 0;
@@ -479,15 +496,15 @@ TEST(EditorTick, ARecallAndAStoreAtTheUnitsPanelReachThePanesWithThePauseOnOrOff
         if (c.saveHolds)
         {
             rig.tickUntil([&] { return ! rig.manager->hasBegunRequest(); });
-            EXPECT_EQ(std::count(reasons.begin(), reasons.end(), EditorTick::resyncedByUnit), 0) << "held back";
+            EXPECT_EQ(std::count(reasons.begin(), reasons.end(), UnitNewsEvent::resynced), 0) << "held back";
             rig.manager->releaseSuppression(&save);
             for (int t = 0; t < 5; ++t)
                 rig.tick();
         }
         rig.tickUntil([&] { return rig.manager->isIdle() && ! rig.editorTick->isPauseToggleRequested(); });
 
-        EXPECT_EQ(std::count(reasons.begin(), reasons.end(), EditorTick::resyncedByUnit), 1) << "the store, once";
-        EXPECT_EQ(std::count(reasons.begin(), reasons.end(), EditorTick::presetChangedByUnit), c.saveHolds ? 0 : 1)
+        EXPECT_EQ(std::count(reasons.begin(), reasons.end(), UnitNewsEvent::resynced), 1) << "the store, once";
+        EXPECT_EQ(std::count(reasons.begin(), reasons.end(), UnitNewsEvent::presetChanged), c.saveHolds ? 0 : 1)
             << "the recall, unless a Save held it";
         EXPECT_TRUE(rig.begun(requestResyncPreset)) << "the editor reads the stored preset again";
         EXPECT_FALSE(rig.engine->isPaused());

@@ -23,7 +23,11 @@ struct StoreRig
             results.push_back(r);
             heldAtTheEnd = rig.manager->getSuppressionHoldCount();
         };
-        rig.onDeviceResync = [this](int reason) { resyncs.push_back(reason); };
+        rig.onUnitNews = [this](UnitNewsEvent news)
+        {
+            if (handedOn(news))
+                resyncs.push_back(news);
+        };
         rig.notifications.clear();
         rig.clearSent();
     }
@@ -37,7 +41,7 @@ struct StoreRig
     LocationStore store{*rig.manager};
     std::vector<LocationStore::Result> results;
     int heldAtTheEnd = -1;
-    std::vector<int> resyncs;
+    std::vector<UnitNewsEvent> resyncs;
 };
 } // namespace
 
@@ -202,7 +206,7 @@ TEST(LocationStore, AStoreAtTheUnitsPanelDuringTheStoreReachesThePanesAfterIt)
         for (int t = 0; t < 5; ++t)
             s.rig.tick();
     }
-    EXPECT_EQ(s.resyncs, std::vector<int>{EditorTick::resyncedByUnit});
+    EXPECT_EQ(s.resyncs, std::vector<UnitNewsEvent>{UnitNewsEvent::resynced});
 }
 
 // Another caller's store running: a store that waits goes once it ended, one

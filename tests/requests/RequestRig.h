@@ -15,6 +15,12 @@
 #include <memory>
 #include <vector>
 
+// The news the tick hands on, as against its word that news waits.
+inline bool handedOn(UnitNewsEvent news)
+{
+    return news == UnitNewsEvent::presetChanged || news == UnitNewsEvent::resynced;
+}
+
 // Records what the request engine does to the user interface.
 struct RecordingOverlay : ProgressOverlay
 {
@@ -83,10 +89,10 @@ struct RequestRig : EngineRig, juce::ChangeListener
             if (onLinkState)
                 onLinkState(up);
         };
-        hooks.deviceResync = [this](int reason)
+        hooks.unitNews = [this](UnitNewsEvent news)
         {
-            if (onDeviceResync)
-                onDeviceResync(reason);
+            if (onUnitNews)
+                onUnitNews(news);
         };
         hooks.overlayVisible = [this] { return overlayShows && overlayShows(); };
         editorTick = std::make_unique<EditorTick>(*engine, *manager, settings, std::move(hooks));
@@ -227,7 +233,7 @@ struct RequestRig : EngineRig, juce::ChangeListener
     // What the window hears from the tick: the link's state and the unit's
     // reports that concern the Manage view.
     std::function<void(bool up)> onLinkState;
-    std::function<void(int reason)> onDeviceResync;
+    std::function<void(UnitNewsEvent)> onUnitNews;
     // Whether an overlay shows (the Manage view, the exchange): as in the
     // window, the automatic pause is refused then.
     std::function<bool()> overlayShows;

@@ -63,14 +63,20 @@ struct SceneSession
         rig.applyResyncWindow();
         rig.connect();
         rig.followUnitPresetChanges = true;
-        rig.editorTick->hooks.deviceResync = [this](int reason) { reasons.push_back(reason); };
+        rig.editorTick->hooks.unitNews = [this](UnitNewsEvent news)
+        {
+            if (handedOn(news))
+                reasons.push_back(news);
+            else
+                newsWaits = news == UnitNewsEvent::waiting;
+        };
         rig.editorTick->hooks.overlayVisible = [this] { return overlayShows; };
         // Whatever the connect left is done with, and the tick asleep.
         beat.run(500, [this] { return beat.asleep(); });
         rig.notifications.clear();
     }
 
-    int resyncsHandedOn() const { return (int) std::count(reasons.begin(), reasons.end(), EditorTick::resyncedByUnit); }
+    int resyncsHandedOn() const { return (int) std::count(reasons.begin(), reasons.end(), UnitNewsEvent::resynced); }
 
     // The scene the editor knows the unit plays.
     int sceneKnown() const
@@ -82,7 +88,8 @@ struct SceneSession
 
     RequestRig rig;
     WindowBeat beat{rig};
-    std::vector<int> reasons;
+    std::vector<UnitNewsEvent> reasons;
+    bool newsWaits = false;
     bool overlayShows = false;
 };
 
@@ -186,13 +193,13 @@ TEST(SceneNews, AScenePickedAtThePanelDuringASaveIsHandedOnOnceTheSaveEnds)
         EXPECT_FALSE(s.rig.engine->isPaused()) << "the Save goes on";
         EXPECT_TRUE(s.reasons.empty()) << "held back";
         EXPECT_FALSE(s.rig.begun(requestResyncPreset));
-        EXPECT_TRUE(s.rig.manager->resyncHeldBack);
+        EXPECT_TRUE(s.newsWaits) << "the panes are told it waits";
 
         s.rig.manager->releaseSuppression(&save);
         s.beat.run(pastTheWindowMs, [&] { return s.rig.ended(requestResyncPreset) && s.rig.manager->isIdle(); });
         EXPECT_EQ(s.resyncsHandedOn(), 1);
         EXPECT_TRUE(s.rig.ended(requestResyncPreset));
-        EXPECT_FALSE(s.rig.manager->resyncHeldBack);
+        EXPECT_FALSE(s.newsWaits);
         EXPECT_EQ(s.sceneKnown(), 6);
     }
 }
