@@ -936,13 +936,13 @@ bool PresetBankImage::newsAt(int location, const juce::MemoryBlock& dump)
     const bool shownWasTheUnits =
         s.preset == 0 && ! s.dump.isEmpty() && ! u.dump.isEmpty() && sameContent(s.dump, u.dump);
     if (! s.dump.isEmpty())
-        copyBlock(named, s.dump);
+        named = s.dump;
     else if (s.preset != 0 && s.preset == old)
-        copyBlock(named, u.dump);
+        named = u.dump;
     else if (s.preset != 0 && s.preset == wentOver)
-        copyBlock(named, u.beforeWriteDump);
+        named = u.beforeWriteDump;
     u.settled();
-    copyBlock(u.dump, dump);
+    u.dump = dump;
     u.holdsNow(newPreset());
     seenOnUnit.insert(u.preset);
     names[u.preset] = unitNames[location];
@@ -1046,7 +1046,7 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
     if (! u.dump.isEmpty() && ! sameBlock(u.dump, dump))
         newsUnderChange = newsAt(location, dump), news = true;
     else if (! u.dump.isEmpty())
-        copyBlock(u.dump, dump);
+        u.dump = dump;
     else if (writeUnknown)
     {
         if (! settleUnheardWrite(location, unitName, dump))
@@ -1056,7 +1056,7 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
                          (dumpHeldOf(u.preset) != nullptr && ! sameContent(*dumpHeldOf(u.preset), dump))))
         newsUnderChange = newsAt(location, dump), news = true;
     else
-        copyBlock(u.dump, dump);
+        u.dump = dump;
     // Shown where the user left the location as the unit has it, it is a
     // preset the user knows.
     if (news || u.preset != unitPresetBefore || state.slots[(size_t) location]->flags == PresetBankSlot::notModified)
@@ -1095,7 +1095,7 @@ bool PresetBankImage::settleUnheardWrite(int location, const juce::String& unitN
     {
         u.preset = now.preset;
         seenOnUnit.insert(u.preset);
-        copyBlock(u.dump, dump);
+        u.dump = dump;
         return true;
     }
     if (const int32_t p = wasThis(u.written, u.writtenDump) != 0           ? u.written
@@ -1106,7 +1106,7 @@ bool PresetBankImage::settleUnheardWrite(int location, const juce::String& unitN
         // What the write carried, or what it went over: either is there.
         u.preset = p;
         goneAtUnit.erase(u.preset);
-        copyBlock(u.dump, dump);
+        u.dump = dump;
         return true;
     }
     if (u.beforeWrite != 0 && u.written == 0 && (now.flags & userContent) == 0 && now.preset == u.beforeWrite &&
@@ -1119,7 +1119,7 @@ bool PresetBankImage::settleUnheardWrite(int location, const juce::String& unitN
         // so is its content found under the new name: the write landed.
         u.preset = u.beforeWrite;
         goneAtUnit.erase(u.preset);
-        copyBlock(u.dump, dump);
+        u.dump = dump;
         return true;
     }
     return false;
@@ -1225,7 +1225,7 @@ void PresetBankImage::mayHaveChanged(int location)
         // The slot's dump is what the unit held there only while it stands for
         // the unit's preset, and no write of Save's left that unknown.
         if (unit[(size_t) l].dump.isEmpty() && ! unit[(size_t) l].writeUnknown && s.preset == unit[(size_t) l].preset)
-            copyBlock(unit[(size_t) l].dump, s.dump);
+            unit[(size_t) l].dump = s.dump;
         s.dump.reset();
         setSlot(l, s);
     }
@@ -1324,7 +1324,7 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
     if (before != nullptr && ! readBack.isEmpty() && sameContent(*before, readBack))
     {
         u.settled();
-        copyBlock(u.dump, readBack);
+        u.dump = readBack;
         unitNames.set(location, unitName);
         names[old] = unitName;
         auto s = *state.slots[(size_t) location];
@@ -1334,7 +1334,7 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
     }
     countStoredInstead(location, named, from);
     u.settled();
-    copyBlock(u.dump, readBack);
+    u.dump = readBack;
     unitNames.set(location, unitName);
     if (names.count(u.preset) == 0)
         names[u.preset] = unitName;
@@ -1400,7 +1400,7 @@ void PresetBankImage::noteReplacedCopies(const State& after)
             copy.setDump(unit[l].dump);
         if (copy.dump.isEmpty())
             continue;
-        replacedCopies.push_back({was->preset, std::make_shared<const PresetBankSlot>(std::move(copy)), (int) l});
+        noteReplacedCopy(was->preset, std::move(copy), (int) l);
     }
     // A Cut gone back where the unit was last seen to hold its preset: the
     // item is that preset's copy, should the news take the unit's.
@@ -1414,13 +1414,18 @@ void PresetBankImage::noteReplacedCopies(const State& after)
                 continue;
             auto copy = *item;
             copy.leftBy = 0;
-            replacedCopies.push_back(
-                {item->preset, std::make_shared<const PresetBankSlot>(std::move(copy)), state.cutFrom[(int) k]});
+            noteReplacedCopy(item->preset, std::move(copy), state.cutFrom[(int) k]);
         }
-    // The oldest go first: a read has most likely found their presets since.
-    constexpr size_t kept = 512;
-    if (replacedCopies.size() > kept)
-        replacedCopies.erase(replacedCopies.begin(), replacedCopies.end() - (std::ptrdiff_t) kept);
+}
+
+void PresetBankImage::noteReplacedCopy(int32_t preset, PresetBankSlot copy, int location)
+{
+    // The same copy again tells nothing new: the first stays, where it was
+    // replaced first. So the list is bounded by the copies the user made.
+    for (auto& r : replacedCopies)
+        if (r.preset == preset && r.slot->name == copy.name && sameBlock(r.slot->dump, copy.dump))
+            return;
+    replacedCopies.push_back({preset, std::make_shared<const PresetBankSlot>(std::move(copy)), location});
 }
 
 void PresetBankImage::confirmedOnUnit(int32_t preset)
@@ -1455,11 +1460,11 @@ void PresetBankImage::writeUnconfirmed(int location)
         // What an earlier write of a new name alone left there is the
         // renamed preset's own content: the write goes over that preset.
         u.beforeWrite = u.ownOutcome && nameAlone(slot.flags) && slot.preset != 0 ? slot.preset : old;
-        copyBlock(u.beforeWriteDump, u.dump);
+        u.beforeWriteDump = u.dump;
     }
     const bool carried = (slot.flags & PresetBankSlot::contentReplaced) != 0 && ! slot.dump.isEmpty();
     u.written = carried ? slot.preset : 0;
-    copyBlock(u.writtenDump, carried ? slot.dump : juce::MemoryBlock());
+    u.writtenDump = carried ? slot.dump : juce::MemoryBlock();
     u.holdsNow(newPreset());
     u.settled();
     u.writeUnknown = true;
@@ -1497,7 +1502,7 @@ void PresetBankImage::markStored(int location, const juce::MemoryBlock& readBack
             }
     u.holdsNow(s.preset);
     u.settled();
-    copyBlock(u.dump, readBack);
+    u.dump = readBack;
     seenOnUnit.insert(s.preset);
     confirmedOnUnit(s.preset);
     names[s.preset] = s.name;
@@ -1630,7 +1635,7 @@ PresetBankImage::KeptChange PresetBankImage::keptChange(int location, const Slot
     if (inBank(location, state))
     {
         k.unitName = unitNames[location];
-        copyBlock(k.unitDump, unit[(size_t) location].dump);
+        k.unitDump = unit[(size_t) location].dump;
         const int32_t there = unit[(size_t) location].preset;
         k.removedThere = ! mustStay(there, {}, {}) || (s->preset != 0 && s->preset == there);
         for (auto& r : journal)
@@ -1653,7 +1658,7 @@ PresetBankImage::KeptChange PresetBankImage::keptChange(int location, const Slot
         if (s->preset != 0 && unit[h].preset == s->preset)
         {
             k.unitLocationOfPreset = (int) h;
-            copyBlock(k.unitDumpOfPreset, unit[h].dump);
+            k.unitDumpOfPreset = unit[h].dump;
         }
     // A new name alone whose preset the unit took under a name of its own:
     // the content there is what the new name goes with.
@@ -1663,7 +1668,7 @@ PresetBankImage::KeptChange PresetBankImage::keptChange(int location, const Slot
         (s->flags & PresetBankSlot::cleared) == 0 && inBank(location, state))
     {
         const auto& u = unit[(size_t) location];
-        copyBlock(k.unitDumpOfPreset, ! u.dump.isEmpty() || ! u.writeUnknown ? u.dump : u.beforeWriteDump);
+        k.unitDumpOfPreset = ! u.dump.isEmpty() || ! u.writeUnknown ? u.dump : u.beforeWriteDump;
     }
     // A new name alone over content the view cannot tell whose it is (the
     // same content came back under another name): the content shown with
@@ -1671,7 +1676,7 @@ PresetBankImage::KeptChange PresetBankImage::keptChange(int location, const Slot
     if (s->preset == 0 && nameAlone(s->flags) && inBank(location, state))
     {
         const auto& u = unit[(size_t) location];
-        copyBlock(k.unitDumpOfPreset, ! s->dump.isEmpty() ? s->dump : u.writeUnknown ? juce::MemoryBlock() : u.dump);
+        k.unitDumpOfPreset = ! s->dump.isEmpty() ? s->dump : u.writeUnknown ? juce::MemoryBlock() : u.dump;
     }
     return k;
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "midi/BlockCopy.h"
-
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
@@ -39,27 +37,14 @@ struct PresetBankSlot
     // that brings that preset home brings this place back too.
     int32_t leftBy = 0;
 
-    void setDump(const juce::MemoryBlock& source) { copyBlock(dump, source); }
-
-    PresetBankSlot() = default;
-    PresetBankSlot(const PresetBankSlot& other) { *this = other; }
-    PresetBankSlot& operator=(const PresetBankSlot& other)
-    {
-        flags = other.flags;
-        name = other.name;
-        copyBlock(dump, other.dump);
-        preset = other.preset;
-        stored = other.stored;
-        leftBy = other.leftBy;
-        return *this;
-    }
+    void setDump(const juce::MemoryBlock& source) { dump = source; }
 };
 
-// Whether two dumps are the same; the framework's comparison reads through a
-// null pointer when one is empty.
+// Whether two dumps are the same byte for byte: the working copy's comparer
+// until the view sets its own.
 inline bool sameBlock(const juce::MemoryBlock& a, const juce::MemoryBlock& b)
 {
-    return a.getSize() == b.getSize() && (a.isEmpty() || a == b);
+    return a == b;
 }
 
 // A removal by the user, written where the user acted. A preset leaves the
@@ -435,25 +420,6 @@ private:
             ownOutcome = false;
             otherNameKept = false;
         }
-
-        UnitLocation() = default;
-        UnitLocation(const UnitLocation& other) { *this = other; }
-        UnitLocation& operator=(const UnitLocation& other)
-        {
-            copyBlock(dump, other.dump);
-            preset = other.preset;
-            inDoubt = other.inDoubt;
-            doubtNamed = other.doubtNamed;
-            ownOutcome = other.ownOutcome;
-            otherNameKept = other.otherNameKept;
-            unreadNews = other.unreadNews;
-            writeUnknown = other.writeUnknown;
-            beforeWrite = other.beforeWrite;
-            copyBlock(beforeWriteDump, other.beforeWriteDump);
-            written = other.written;
-            copyBlock(writtenDump, other.writtenDump);
-            return *this;
-        }
     };
 
     // An edit under way: a copy of the state, and the removals the user's
@@ -571,6 +537,7 @@ private:
     std::vector<ReplacedCopy> replacedCopies;
     int newsHeard = 0;
     void noteReplacedCopies(const State& after);
+    void noteReplacedCopy(int32_t preset, PresetBankSlot copy, int location);
     void confirmedOnUnit(int32_t preset);
     // The replaced copies whose preset the working copy holds only where
     // the unit has news since.

@@ -1,6 +1,5 @@
 #include "requests/LocationStore.h"
 
-#include "midi/BlockCopy.h"
 #include "midi/MessageThreadCheck.h"
 #include "midi/MidiProcessing.h"
 #include "midi/PresetImage.h"
@@ -140,7 +139,7 @@ bool LocationStore::start(const Store& s)
     if (! s.waitForOtherStores && manager.isRequestActive(requestManagePreset))
         return false;
     store.location = s.location;
-    copyBlock(store.dump, s.dump);
+    store.dump = s.dump;
     store.name = s.name;
     store.waitForOtherStores = s.waitForOtherStores;
     store.mayWriteOver = s.mayWriteOver;
@@ -286,8 +285,8 @@ void LocationStore::readEnded(bool stopped)
             result.timedOutIn = Phase::readingBefore;
             return finish(Outcome::timedOut);
         }
-        copyBlock(before, dump);
-        copyBlock(result.dumpBefore, dump);
+        before = dump;
+        result.dumpBefore = dump;
         // Nothing is written over bytes the pool does not hold.
         if (! manager.keepPreset(dump, PresetPool::Origin::readBeforeWrite, store.location, &result.notKeptBecause))
             return finish(Outcome::notKept);
@@ -309,7 +308,7 @@ void LocationStore::readEnded(bool stopped)
     result.readBack = true;
     // What the unit holds now is kept too: it may be another writer's.
     manager.keepPreset(dump, PresetPool::Origin::readBack, store.location);
-    copyBlock(result.heldDump, dump);
+    result.heldDump = dump;
     result.heldName = nameOfImage(held.getSourceImage(), model);
     result.holdsWritten = holdsWhatWasWritten(dump, store.dump.isEmpty() ? before : store.dump, store.name, model);
     finish(withheld ? Outcome::notStored : result.holdsWritten ? Outcome::stored : Outcome::differs);
