@@ -555,7 +555,7 @@ void BankManagerListContent::doubtWhatTheUnitHoldsWhileItsNewsWaits()
     // it back, and is acted on only once the view read what it changed or
     // the user answered the question about it.
     if (unitsNewsWaits())
-        bank.mayHaveChanged(-1);
+        bank.mayHaveChangedAnywhere();
 }
 
 bool BankManagerListContent::unitsNewsWaits() const

@@ -562,7 +562,7 @@ void BankManagerListContent::askAboutUnitChange()
             // A store at the unit may have replaced what the view read: it
             // reads again what it needs, also when closing is called off.
             if (self->isVisible())
-                self->traffic.forgetKeptDump(-1);
+                self->traffic.forgetEveryKeptDump();
             if (self->isVisible() && self->answerStopQuestion(ok, stopped))
                 self->closeAndReload();
             else if (self->isVisible())

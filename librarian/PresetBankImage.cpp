@@ -156,9 +156,9 @@ bool PresetBankImage::onUnit(int32_t preset, int except) const
 }
 
 bool PresetBankImage::mustStay(int32_t preset, const std::vector<PresetRemoval>& removals,
-                               const std::set<int32_t>& restored) const
+                               const std::set<int32_t>& restored, const std::map<int32_t, int>& placedNow) const
 {
-    if (preset == 0 || (seenOnUnit.count(preset) == 0 && placed.count(preset) == 0))
+    if (preset == 0 || (seenOnUnit.count(preset) == 0 && placed.count(preset) == 0 && placedNow.count(preset) == 0))
         return false;
     // Put down again by the user, it counts again.
     if (restored.count(preset) != 0)
@@ -179,12 +179,13 @@ juce::String PresetBankImage::nameOf(int32_t preset) const
 }
 
 juce::StringArray PresetBankImage::lostIn(const State& s, const std::vector<PresetRemoval>& removals,
-                                          const std::set<int32_t>& restored) const
+                                          const std::set<int32_t>& restored,
+                                          const std::map<int32_t, int>& placedNow) const
 {
     juce::StringArray lost;
     auto check = [&](int32_t p)
     {
-        if (! mustStay(p, removals, restored) || holds(s, p))
+        if (! mustStay(p, removals, restored, placedNow) || holds(s, p))
             return;
         // Stored by another writer under a change of the user's: the unit
         // keeps it there, and Save does not write over it.
@@ -196,6 +197,9 @@ juce::StringArray PresetBankImage::lostIn(const State& s, const std::vector<Pres
         check(p);
     for (auto [p, at] : placed)
         if (seenOnUnit.count(p) == 0)
+            check(p);
+    for (auto [p, at] : placedNow)
+        if (seenOnUnit.count(p) == 0 && placed.count(p) == 0)
             check(p);
     return lost;
 }
@@ -363,23 +367,19 @@ bool PresetBankImage::commit(Draft&& d)
     for (auto& r : d.removals)
         if (! holds(d.state, r.preset) && d.restored.count(r.preset) == 0 && taken.insert(r.preset).second)
             removals.push_back(r);
+    // The presets this edit places must stay as much as those placed before.
+    const auto lost = lostIn(d.state, removals, d.restored, d.placedNow);
+    if (! lost.isEmpty())
+    {
+        refusal = "Nothing was changed: " + lost.joinIntoString("; ") + ".";
+        return false;
+    }
+    refusal.clear();
     for (auto [p, at] : d.placedNow)
         placed[p] = at;
     if (d.fromFile)
         for (auto [p, at] : d.placedNow)
             placedFromFile.insert(p);
-    const auto lost = lostIn(d.state, removals, d.restored);
-    if (! lost.isEmpty())
-    {
-        for (auto [p, at] : d.placedNow)
-        {
-            placed.erase(p);
-            placedFromFile.erase(p);
-        }
-        refusal = "Nothing was changed: " + lost.joinIntoString("; ") + ".";
-        return false;
-    }
-    refusal.clear();
     journal.erase(std::remove_if(journal.begin(), journal.end(),
                                  [&d](const PresetRemoval& r) { return d.restored.count(r.preset) != 0; }),
                   journal.end());
@@ -1200,35 +1200,40 @@ bool PresetBankImage::keptUnitDumpDiffers(int location, const juce::MemoryBlock&
 
 bool PresetBankImage::forgetKeptDump(int location)
 {
-    if (location >= 0)
-        return inBank(location, state) && newsAt(location, {});
-    mayHaveChanged(-1);
-    return false;
+    return inBank(location, state) && newsAt(location, {});
 }
 
 void PresetBankImage::mayHaveChanged(int location)
 {
+    if (inBank(location, state))
+        doubt(location, true);
+}
+
+void PresetBankImage::mayHaveChangedAnywhere()
+{
+    for (int l = 0; l < getSlotCount(); ++l)
+        doubt(l, false);
+}
+
+void PresetBankImage::doubt(int l, bool named)
+{
+    // Under the user's change too: the preset counted on the unit there may
+    // be gone, which a close must not pass over.
+    auto& u = unit[(size_t) l];
+    u.inDoubt = true;
+    u.doubtNamed = u.doubtNamed || named;
+    auto s = *state.slots[(size_t) l];
+    noteUnreadNews(l);
+    if ((s.flags & userContent) != 0 || s.dump.isEmpty())
+        return;
     // Each unchanged location is read again before it is used, and a read
-    // that differs from what was kept is news.
-    for (int l = location < 0 ? 0 : location; l < (location < 0 ? getSlotCount() : location + 1); ++l)
-    {
-        if (! inBank(l, state))
-            continue;
-        // Under the user's change too: the preset counted on the unit there
-        // may be gone, which a close must not pass over.
-        unit[(size_t) l].inDoubt = true;
-        unit[(size_t) l].doubtNamed = unit[(size_t) l].doubtNamed || location >= 0;
-        auto s = *state.slots[(size_t) l];
-        noteUnreadNews(l);
-        if ((s.flags & userContent) != 0 || s.dump.isEmpty())
-            continue;
-        // The slot's dump is what the unit held there only while it stands for
-        // the unit's preset, and no write of Save's left that unknown.
-        if (unit[(size_t) l].dump.isEmpty() && ! unit[(size_t) l].writeUnknown && s.preset == unit[(size_t) l].preset)
-            unit[(size_t) l].dump = s.dump;
-        s.dump.reset();
-        setSlot(l, s);
-    }
+    // that differs from what was kept is news. The slot's dump is what the
+    // unit held there only while it stands for the unit's preset, and no
+    // write of Save's left that unknown.
+    if (u.dump.isEmpty() && ! u.writeUnknown && s.preset == u.preset)
+        u.dump = s.dump;
+    s.dump.reset();
+    setSlot(l, s);
 }
 
 void PresetBankImage::doubtEveryLocation()

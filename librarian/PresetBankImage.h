@@ -247,13 +247,14 @@ public:
     // How many times the unit's news replaced a preset the view counted.
     int getNewsHeard() const { return newsHeard; }
     // Another writer stored at the location: the unit holds a preset there
-    // the view has not read. -1: somewhere not known; every kept dump is read
-    // again before it is used, and a read that differs is that news.
+    // the view has not read.
     bool forgetKeptDump(int location);
-    // The unit may hold another preset there (-1: anywhere): an unchanged
-    // location's dump is read again before it is used, and a read that
-    // differs from the one kept is news.
+    // The unit may hold another preset there: an unchanged location's dump
+    // is read again before it is used, and a read that differs from the one
+    // kept is news.
     void mayHaveChanged(int location);
+    // The same at every location: a store somewhere not known.
+    void mayHaveChangedAnywhere();
     // News the view has not acted on yet may touch any location: each is
     // in doubt, its kept dump still there to compare a read with.
     void doubtEveryLocation();
@@ -450,9 +451,11 @@ private:
     void keepCopiesUnderUnheardWrites(Draft& d) const;
     // The check, then the new state taken and its changes notified.
     bool commit(Draft&& d);
+    // placedNow: the presets the edit checked places, and where.
     juce::StringArray lostIn(const State& s, const std::vector<PresetRemoval>& removals,
-                             const std::set<int32_t>& restored) const;
-    bool mustStay(int32_t preset, const std::vector<PresetRemoval>& removals, const std::set<int32_t>& restored) const;
+                             const std::set<int32_t>& restored, const std::map<int32_t, int>& placedNow = {}) const;
+    bool mustStay(int32_t preset, const std::vector<PresetRemoval>& removals, const std::set<int32_t>& restored,
+                  const std::map<int32_t, int>& placedNow = {}) const;
     // Held by a location of s, as what it carries, or by a Cut on its clipboard.
     bool holds(const State& s, int32_t preset, bool withCut = true) const;
     bool onUnit(int32_t preset, int except = -1) const;
@@ -476,6 +479,9 @@ private:
     void unifyByContent();
     // The location's preset is one read elsewhere when its content is.
     void sameAsReadElsewhere(int location);
+    // The unit's news may have replaced the location's preset; named: the
+    // news was of this location.
+    void doubt(int location, bool named);
     void noteUnreadNews(int location);
     // Save's write whose end was not heard, read now: landed, not landed, or
     // the preset it went over still there; false when none, which is news.

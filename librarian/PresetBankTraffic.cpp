@@ -280,7 +280,7 @@ void PresetBankTraffic::echoLocationKnown(bool stopped)
     // the stored mark off a location that no longer holds what Save wrote.
     if (known && ! echoAtOwnLocation && juce::isPositiveAndBelow(location, bank.getSlotCount()) &&
         ! echoQueue.contains(location))
-        mayHaveChanged(location);
+        bank.mayHaveChanged(location);
     if (echoQueue.isEmpty())
         finishEchoCheck(echoAtOwnLocation);
     else if (! checkNextEcho())
@@ -706,25 +706,27 @@ void PresetBankTraffic::labelReaderProgress(bool reading)
                                         readTotal > 0 ? (double) done / readTotal : 0.0);
 }
 
-void PresetBankTraffic::mayHaveChanged(int location)
-{
-    if (location < 0)
-    {
-        forgetKeptDump(-1);
-        return;
-    }
-    bank.mayHaveChanged(location);
-}
-
 void PresetBankTraffic::forgetKeptDump(int location)
 {
-    const int count = bank.getSlotCount();
-    const int n = job.sources.size();
     if (bank.forgetKeptDump(location) && listener != nullptr)
         listener->storedUnderChange(location);
-    if (readRun != 0 && (location < 0 || location == readingAt))
+    if (readRun != 0 && location == readingAt)
         readOvertaken = true;
-    for (int l = location < 0 ? 0 : location; l < (location < 0 ? count : location + 1); ++l)
+    readAgainWhereWanted(location, location + 1);
+}
+
+void PresetBankTraffic::forgetEveryKeptDump()
+{
+    bank.mayHaveChangedAnywhere();
+    if (readRun != 0)
+        readOvertaken = true;
+    readAgainWhereWanted(0, bank.getSlotCount());
+}
+
+void PresetBankTraffic::readAgainWhereWanted(int from, int to)
+{
+    const int n = job.sources.size();
+    for (int l = juce::jmax(0, from); l < juce::jmin(to, bank.getSlotCount()); ++l)
     {
         // What the user put there is the user's, not the unit's.
         if ((bank.getFlags(l) & (PresetBankSlot::contentReplaced | PresetBankSlot::cleared)) != 0)
@@ -748,7 +750,10 @@ void PresetBankTraffic::forgetWrittenLocation(RequestId id, uint32_t run)
     // The request's location is this run's only while no later run started.
     const int location = run != 0 && run == written.runToken ? written.presetHi * 128 + written.presetLo : -1;
     const bool known = juce::isPositiveAndBelow(location, bank.getSlotCount());
-    forgetKeptDump(known ? location : -1);
+    if (known)
+        forgetKeptDump(location);
+    else
+        forgetEveryKeptDump();
     // Where the user has no change, the cell shows what the unit now holds
     // there at once, so no edit is made over a preset the view never showed.
     if (known && bank.getFlags(location) == 0 && ! storedReads.contains(location))

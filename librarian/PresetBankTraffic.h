@@ -197,12 +197,11 @@ public:
     // user resumes is left for the caller to start again (readAgain).
     bool answerStop(bool ok, Stopped stopped, bool& readAgain);
 
-    // Another writer stored at a location (-1: at one not known): what was
-    // kept from before is read again before it is used.
+    // Another writer stored at a location: what was kept from before is read
+    // again before it is used.
     void forgetKeptDump(int location);
-    // The unit may hold another preset there (-1: anywhere): what was kept is
-    // read again before it is used, and a read that differs is news.
-    void mayHaveChanged(int location);
+    // The same for a store at a location not known: every location.
+    void forgetEveryKeptDump();
 
     // Loads and closes at the unit echo back as changes for a while; the
     // location is the one the operation made current or wrote (-1: none).
@@ -261,6 +260,8 @@ private:
     bool readLocation(int location);
     // justRead: the location whose read just ended (-1: none).
     void continueReading(int justRead);
+    // A reader under way reads these locations again where it wants them.
+    void readAgainWhereWanted(int from, int to);
     // False when what the unit sent does not read as a preset: nothing is taken.
     bool takeReadDump(int location);
     void readStopped();

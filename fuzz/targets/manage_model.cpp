@@ -500,7 +500,7 @@ private:
         }
         // News that names no location: the view reads again every location
         // whose dump it keeps, and a read that differs is the news.
-        bank.forgetKeptDump(-1);
+        bank.mayHaveChangedAnywhere();
         for (int k = 0; k < count; ++k)
             if (bank.keepsUnitDump(k))
             {

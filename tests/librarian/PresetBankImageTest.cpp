@@ -745,7 +745,7 @@ TEST(PresetBankImage, ACopyAnEditWentOverIsKeptAtALostLinkWhileTheNewsIsUnread)
         TaggedBank t(6);
         ASSERT_TRUE(t.bank.copyTo({1}, 4));
         ASSERT_TRUE(t.bank.place(4, "File", TaggedBank::tag("F")));
-        t.bank.mayHaveChanged(-1);
+        t.bank.mayHaveChangedAnywhere();
         const auto only = t.bank.onlyInView();
         bool named = false;
         for (auto& c : only)
@@ -949,7 +949,7 @@ TEST(PresetBankImage, ANewNameAloneIsWrittenOnlyOntoThePresetItWasGivenTo)
         if (! row.readBefore)
             t.bank.releaseUnitDump(4);
         ASSERT_TRUE(t.bank.rename(4, "New name"));
-        t.bank.mayHaveChanged(-1);
+        t.bank.mayHaveChangedAnywhere();
         ASSERT_TRUE(t.bank.checkWrite(4).readFirst) << row.what;
         t.bank.takeRead(4, row.unitName, TaggedBank::tag(row.read));
         EXPECT_EQ(t.bank.checkWrite(4).writable, row.writable) << row.what;
@@ -981,7 +981,10 @@ TEST(PresetBankImage, DoubtAtALocationTheNewsNamedOutlastsNewsElsewhere)
         TaggedBank t(6);
         ASSERT_TRUE(t.bank.clear(3));
         t.bank.releaseUnitDump(3);
-        t.bank.mayHaveChanged(named ? 3 : -1);
+        if (named)
+            t.bank.mayHaveChanged(3);
+        else
+            t.bank.mayHaveChangedAnywhere();
         t.bank.newsWasAt(5);
         EXPECT_EQ(t.bank.checkWrite(3).readFirst, named);
         if (! named)
@@ -1000,7 +1003,7 @@ TEST(PresetBankImage, NewsAfterARenameWhoseWriteWasNotHeardLeavesTheReadToSettle
     TaggedBank t(6);
     ASSERT_TRUE(t.bank.rename(4, "New name"));
     t.bank.writeUnconfirmed(4);
-    t.bank.mayHaveChanged(-1);
+    t.bank.mayHaveChangedAnywhere();
     t.bank.takeRead(4, "New name", TaggedBank::tag("U4"));
     EXPECT_TRUE(t.bank.checkWrite(4).writable);
     EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
@@ -1015,7 +1018,7 @@ TEST(PresetBankImage, NewsAfterARenameWhoseWriteWasNotHeardLeavesTheReadToSettle
         });
     ASSERT_TRUE(t.bank.rename(3, "Again"));
     t.bank.writeUnconfirmed(3);
-    t.bank.mayHaveChanged(-1);
+    t.bank.mayHaveChangedAnywhere();
     t.bank.takeRead(3, "Again", TaggedBank::tag("U3|Again"));
     EXPECT_TRUE(t.bank.checkWrite(3).writable);
     EXPECT_EQ(t.bank.getSlot(3)->name, "Again");
@@ -1087,7 +1090,7 @@ TEST(PresetBankImage, NewsFromTheUnitLeavesAMovedPresetNamedUntilItsOldPlaceIsRe
     ASSERT_TRUE(t.bank.move({1}, 5));
     EXPECT_TRUE(t.bank.onlyInView().empty()) << "the unit holds U1 at 1";
 
-    t.bank.mayHaveChanged(-1);
+    t.bank.mayHaveChangedAnywhere();
     auto only = t.bank.onlyInView();
     ASSERT_EQ(only.size(), 1u);
     EXPECT_EQ(only[0].location, 5);

@@ -312,7 +312,7 @@ TEST_F(TrafficRig, AnotherWritersStoreMakesTheReaderFetchTheLocationAgain)
     rig.unit.recallFromPanel(9);
     rig.unit.storeFromPanel(6);
     rig.tickUntil([this] { return rig.manager->isIdle(); }, 10000);
-    traffic.forgetKeptDump(-1);
+    traffic.forgetEveryKeptDump();
     EXPECT_TRUE(bank.getSlot(6)->dump.isEmpty());
 
     rig.clearSent();
