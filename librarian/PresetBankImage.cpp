@@ -1519,6 +1519,9 @@ void PresetBankImage::markStored(int location, const juce::MemoryBlock& readBack
     s.setDump(readBack);
     s.stored = true;
     setSlot(location, s);
+    // The read-back is a read: the same content read elsewhere is this
+    // preset, so a clear there is no longer its removal.
+    sameAsReadElsewhere(location);
     noteIfGoneAtUnit(old);
 }
 
@@ -1840,6 +1843,15 @@ void PresetBankImage::samePreset(int32_t gone, int32_t as)
         storedUnderChange.insert(as);
     if (seenOnUnit.erase(gone) != 0)
         seenOnUnit.insert(as);
+    // The id that goes is held nowhere now, so it must not be looked for;
+    // what a revert takes back stays the user's file alone, never the
+    // unit's preset it turned out to be.
+    if (auto it = placed.find(gone); it != placed.end())
+    {
+        placed.emplace(as, it->second);
+        placed.erase(it);
+    }
+    placedFromFile.erase(gone);
     // Removed under one id, it is removed under both only when the user
     // removed both.
     goneAtUnit.erase(gone);

@@ -719,6 +719,22 @@ TEST(PresetBankImage, ACopyAnEditWentOverComesBackWhenTheUnitsNewsTookItsOtherCo
     }
 }
 
+// A file of a preset the unit already holds, placed and saved: once stored
+// it is that preset held twice, so a clear of the first copy removes
+// nothing, and the unit's news over the second gives the clear way instead
+// of letting Save erase the last copy.
+TEST(PresetBankImage, APlacedCopyOfAPresetOnTheUnitIsThatPresetOnceStored)
+{
+    TaggedBank t(6);
+    ASSERT_TRUE(t.bank.place(3, "Imported", TaggedBank::tag("U0")));
+    t.bank.markStored(3, TaggedBank::tag("U0"), "Imported");
+    ASSERT_TRUE(t.bank.clear(0)) << t.bank.getRefusal();
+    t.bank.takeRead(3, "Panel", TaggedBank::tag("Panel"));
+    EXPECT_EQ(t.everywhere().count("U0"), 1u);
+    EXPECT_FALSE(t.bank.checkWrite(0).writable && t.bank.getFlags(0) == PresetBankSlot::cleared);
+    EXPECT_TRUE(t.bank.findLostPresets().isEmpty());
+}
+
 // A Cut that went back (a new Copy took the clipboard) where the unit was
 // last seen to hold its preset: news that the unit holds another there
 // brings the cut preset back on the clipboard.
