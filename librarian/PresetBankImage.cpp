@@ -46,13 +46,8 @@ void PresetBankImage::reset(int count)
     unit.assign((size_t) count, {});
     for (int i = 0; i < count; ++i)
         unitNames.add({});
-    seenOnUnit.clear();
-    placed.clear();
-    placedFromFile.clear();
-    names.clear();
+    known.clear();
     journal.clear();
-    goneAtUnit.clear();
-    storedUnderChange.clear();
     replacedCopies.clear();
     refusal.clear();
 }
@@ -66,8 +61,8 @@ void PresetBankImage::open(const juce::StringArray& namesAtOpen)
         unitNames.set(i, namesAtOpen[i]);
         const int32_t p = newPreset();
         unit[(size_t) i].preset = p;
-        seenOnUnit.insert(p);
-        names[p] = namesAtOpen[i];
+        known[p].seenOnUnit = true;
+        nameIt(p, namesAtOpen[i]);
         setSlot(i, unitSlot(i));
     }
 }
@@ -158,12 +153,13 @@ bool PresetBankImage::onUnit(int32_t preset, int except) const
 bool PresetBankImage::mustStay(int32_t preset, const std::vector<PresetRemoval>& removals,
                                const std::set<int32_t>& restored, const std::map<int32_t, int>& placedNow) const
 {
-    if (preset == 0 || (seenOnUnit.count(preset) == 0 && placed.count(preset) == 0 && placedNow.count(preset) == 0))
+    if (preset == 0 ||
+        (! is(preset, &KnownPreset::seenOnUnit) && ! is(preset, &KnownPreset::placed) && placedNow.count(preset) == 0))
         return false;
     // Put down again by the user, it counts again.
     if (restored.count(preset) != 0)
         return true;
-    if (goneAtUnit.count(preset) != 0)
+    if (is(preset, &KnownPreset::goneAtUnit))
         return false;
     for (auto* list : {&journal, &removals})
         for (auto& r : *list)
@@ -174,8 +170,8 @@ bool PresetBankImage::mustStay(int32_t preset, const std::vector<PresetRemoval>&
 
 juce::String PresetBankImage::nameOf(int32_t preset) const
 {
-    auto it = names.find(preset);
-    return it != names.end() ? it->second.trim() : juce::String();
+    const auto* k = knownAs(preset);
+    return k != nullptr && k->named ? k->name.trim() : juce::String();
 }
 
 juce::StringArray PresetBankImage::lostIn(const State& s, const std::vector<PresetRemoval>& removals,
@@ -189,17 +185,18 @@ juce::StringArray PresetBankImage::lostIn(const State& s, const std::vector<Pres
             return;
         // Stored by another writer under a change of the user's: the unit
         // keeps it there, and Save does not write over it.
-        if (storedUnderChange.count(p) != 0 && onUnit(p))
+        if (is(p, &KnownPreset::storedUnderChange) && onUnit(p))
             return;
         lost.add("the preset \"" + nameOf(p) + "\" would be on no location");
     };
-    for (auto p : seenOnUnit)
-        check(p);
-    for (auto [p, at] : placed)
-        if (seenOnUnit.count(p) == 0)
+    for (const auto& [p, k] : known)
+        if (k.seenOnUnit)
+            check(p);
+    for (const auto& [p, k] : known)
+        if (k.placed && ! k.seenOnUnit)
             check(p);
     for (auto [p, at] : placedNow)
-        if (seenOnUnit.count(p) == 0 && placed.count(p) == 0)
+        if (! is(p, &KnownPreset::seenOnUnit) && ! is(p, &KnownPreset::placed))
             check(p);
     return lost;
 }
@@ -376,24 +373,26 @@ bool PresetBankImage::commit(Draft&& d)
     }
     refusal.clear();
     for (auto [p, at] : d.placedNow)
-        placed[p] = at;
-    if (d.fromFile)
-        for (auto [p, at] : d.placedNow)
-            placedFromFile.insert(p);
+    {
+        auto& k = known[p];
+        k.placed = true;
+        k.placedAt = at;
+        k.fromFile = k.fromFile || d.fromFile;
+    }
     journal.erase(std::remove_if(journal.begin(), journal.end(),
                                  [&d](const PresetRemoval& r) { return d.restored.count(r.preset) != 0; }),
                   journal.end());
     for (auto p : d.restored)
         if (holds(d.state, p))
-            goneAtUnit.erase(p);
+            unmark(p, &KnownPreset::goneAtUnit);
     journal.insert(journal.end(), removals.begin(), removals.end());
     if (onRemoval)
         for (const auto& r : removals)
             onRemoval(r);
     noteReplacedCopies(d.state);
     for (auto& slot : d.state.slots)
-        if (slot->preset != 0 && names.count(slot->preset) == 0)
-            names[slot->preset] = slot->name;
+        if (slot->preset != 0 && ! is(slot->preset, &KnownPreset::named))
+            nameIt(slot->preset, slot->name);
     // What Save's own write left there, shown now (a revert), is a preset the
     // user knows.
     for (size_t h = 0; h < unit.size(); ++h)
@@ -401,7 +400,7 @@ bool PresetBankImage::commit(Draft&& d)
             d.state.slots[h]->preset == unit[h].preset)
         {
             unit[h].ownOutcome = false;
-            seenOnUnit.insert(unit[h].preset);
+            known[unit[h].preset].seenOnUnit = true;
         }
     takeState(std::move(d.state));
     return true;
@@ -464,7 +463,7 @@ bool PresetBankImage::place(const std::vector<Placing>& placings)
         s.setDump(p.dump);
         s.preset = newPreset();
         d.placedNow[s.preset] = p.location;
-        names[s.preset] = p.name;
+        nameIt(s.preset, p.name);
         put(d, p.location, s);
     }
     return commit(std::move(d));
@@ -617,7 +616,7 @@ bool PresetBankImage::putCopies(Draft& d, const std::vector<SlotRef>& items, int
             // Put down again, a preset the user removed meanwhile counts again;
             // one from an earlier opening is the user's placement.
             d.restored.insert(c.preset);
-            if (seenOnUnit.count(c.preset) == 0 && placed.count(c.preset) == 0)
+            if (! is(c.preset, &KnownPreset::seenOnUnit) && ! is(c.preset, &KnownPreset::placed))
                 d.placedNow[c.preset] = t;
         }
         put(d, t, c);
@@ -802,9 +801,9 @@ PresetBankImage::RevertResult PresetBankImage::revert(int location)
             continue;
         // Taken back where the user placed it; moved on from there, it
         // cannot go back and the check refuses.
-        if (placedFromFile.count(p) != 0)
+        if (is(p, &KnownPreset::fromFile))
         {
-            if (placed[p] == x && x == location)
+            if (knownAs(p)->placedAt == x && x == location)
                 d.removals.push_back({p, x, PresetRemoval::Act::placedTakenBack, old->name, old->dump});
             continue;
         }
@@ -885,7 +884,7 @@ bool PresetBankImage::revertAll()
     }
     // What the user placed from a file is taken back with the rest.
     for (auto& old : state.slots)
-        if (old->preset != 0 && placedFromFile.count(old->preset) != 0 && ! holds(d.state, old->preset))
+        if (old->preset != 0 && is(old->preset, &KnownPreset::fromFile) && ! holds(d.state, old->preset))
             d.removals.push_back({old->preset, -1, PresetRemoval::Act::placedTakenBack, old->name, old->dump});
     return commit(std::move(d));
 }
@@ -944,11 +943,11 @@ bool PresetBankImage::newsAt(int location, const juce::MemoryBlock& dump)
     u.settled();
     u.dump = dump;
     u.holdsNow(newPreset());
-    seenOnUnit.insert(u.preset);
-    names[u.preset] = unitNames[location];
+    known[u.preset].seenOnUnit = true;
+    nameIt(u.preset, unitNames[location]);
     const bool under = (s.flags & userContent) != 0 || renamedAlone;
     if (under)
-        storedUnderChange.insert(u.preset);
+        known[u.preset].storedUnderChange = true;
     if (renamedAlone)
         renamedOverNews(location, s, named, dump, shownWasTheUnits, old);
     else if (! under)
@@ -986,7 +985,7 @@ void PresetBankImage::keepWhatOnlyTheUnitHolds()
         bool kept = false;
         for (const auto& [p, dump] : {std::pair<int32_t, const juce::MemoryBlock*>{u.beforeWrite, &u.beforeWriteDump},
                                       {u.written, &u.writtenDump}})
-            if (u.writeUnknown && p != 0 && ! dump->isEmpty() && storedUnderChange.count(p) == 0 &&
+            if (u.writeUnknown && p != 0 && ! dump->isEmpty() && ! is(p, &KnownPreset::storedUnderChange) &&
                 mustStay(p, {}, {}) && ! holds(next, p) && ! onUnit(p))
             {
                 PresetBankSlot item;
@@ -1000,7 +999,8 @@ void PresetBankImage::keepWhatOnlyTheUnitHolds()
             continue;
         const int32_t p = unit[h].preset;
         const auto& slot = *next.slots[h];
-        if (p == 0 || slot.preset == p || storedUnderChange.count(p) != 0 || ! mustStay(p, {}, {}) || holds(next, p))
+        if (p == 0 || slot.preset == p || is(p, &KnownPreset::storedUnderChange) || ! mustStay(p, {}, {}) ||
+            holds(next, p))
             continue;
         auto without = next;
         without.slots[h] = std::make_shared<const PresetBankSlot>(unitSlot((int) h));
@@ -1066,9 +1066,9 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
     sameAsReadElsewhere(location);
     // Read from the unit, it counts from now on.
     if (u.preset != 0 && ! u.ownOutcome)
-        seenOnUnit.insert(u.preset);
+        known[u.preset].seenOnUnit = true;
     confirmedOnUnit(u.preset);
-    names[u.preset] = unitName;
+    nameIt(u.preset, unitName);
     return showRead(location, unitName, dump, news, unitPresetBefore);
 }
 
@@ -1094,7 +1094,7 @@ bool PresetBankImage::settleUnheardWrite(int location, const juce::String& unitN
     if (now.preset != 0 && ! now.dump.isEmpty() && sameContent(now.dump, dump) && ! takenBack(now.preset))
     {
         u.preset = now.preset;
-        seenOnUnit.insert(u.preset);
+        known[u.preset].seenOnUnit = true;
         u.dump = dump;
         return true;
     }
@@ -1105,7 +1105,7 @@ bool PresetBankImage::settleUnheardWrite(int location, const juce::String& unitN
     {
         // What the write carried, or what it went over: either is there.
         u.preset = p;
-        goneAtUnit.erase(u.preset);
+        unmark(u.preset, &KnownPreset::goneAtUnit);
         u.dump = dump;
         return true;
     }
@@ -1118,7 +1118,7 @@ bool PresetBankImage::settleUnheardWrite(int location, const juce::String& unitN
         // read: a name does not change the content, so this is that preset;
         // so is its content found under the new name: the write landed.
         u.preset = u.beforeWrite;
-        goneAtUnit.erase(u.preset);
+        unmark(u.preset, &KnownPreset::goneAtUnit);
         u.dump = dump;
         return true;
     }
@@ -1304,14 +1304,14 @@ void PresetBankImage::countStoredInstead(int location, int32_t named, HeldFrom f
     {
         // A name the unit gives a preset is that preset's too.
         u.preset = shownThere.preset;
-        seenOnUnit.insert(u.preset);
+        known[u.preset].seenOnUnit = true;
     }
     else
     {
         // Another's preset, held nowhere else the view knows of: it stays.
-        seenOnUnit.insert(u.preset);
+        known[u.preset].seenOnUnit = true;
         if ((state.slots[(size_t) location]->flags & userContent) != 0)
-            storedUnderChange.insert(u.preset);
+            known[u.preset].storedUnderChange = true;
     }
 }
 
@@ -1331,7 +1331,7 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
         u.settled();
         u.dump = readBack;
         unitNames.set(location, unitName);
-        names[old] = unitName;
+        nameIt(old, unitName);
         auto s = *state.slots[(size_t) location];
         s.stored = false;
         setSlot(location, s);
@@ -1341,8 +1341,8 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
     u.settled();
     u.dump = readBack;
     unitNames.set(location, unitName);
-    if (names.count(u.preset) == 0)
-        names[u.preset] = unitName;
+    if (! is(u.preset, &KnownPreset::named))
+        nameIt(u.preset, unitName);
     if (from.kind == HeldFrom::anothersPreset)
         sameAsReadElsewhere(location);
     auto s = *state.slots[(size_t) location];
@@ -1381,7 +1381,7 @@ void PresetBankImage::noteIfGoneAtUnit(int32_t old)
                                  [old](const ReplacedCopy& r) { return r.preset == old; });
     if (replaced == replacedCopies.end())
     {
-        goneAtUnit.insert(old);
+        known[old].goneAtUnit = true;
         return;
     }
     auto next = state;
@@ -1508,9 +1508,9 @@ void PresetBankImage::markStored(int location, const juce::MemoryBlock& readBack
     u.holdsNow(s.preset);
     u.settled();
     u.dump = readBack;
-    seenOnUnit.insert(s.preset);
+    known[s.preset].seenOnUnit = true;
     confirmedOnUnit(s.preset);
-    names[s.preset] = s.name;
+    nameIt(s.preset, s.name);
     unitNames.set(location, s.name);
     s.flags = PresetBankSlot::notModified;
     s.leftBy = 0;
@@ -1554,7 +1554,7 @@ PresetBankImage::WriteCheck PresetBankImage::checkWriteOn(const std::vector<Unit
         if ((int) m != location && unitNow[m].preset == p)
             return w;
     w.writable = false;
-    w.storedByAnotherWriter = storedUnderChange.count(p) != 0;
+    w.storedByAnotherWriter = is(p, &KnownPreset::storedUnderChange);
     for (int m = 0; m < getSlotCount() && w.waitsFor < 0; ++m)
         if (m != location && state.slots[(size_t) m]->preset == p)
             w.waitsFor = m;
@@ -1834,27 +1834,36 @@ void PresetBankImage::samePreset(int32_t gone, int32_t as)
     // Another's preset stored under a change stays on the unit unseen; but
     // one the view knew besides (read, or the user's) is kept as any other.
     auto knownBesides = [this](int32_t p)
-    { return (seenOnUnit.count(p) != 0 && storedUnderChange.count(p) == 0) || placed.count(p) != 0; };
-    const bool wasUnder = storedUnderChange.count(gone) != 0 || storedUnderChange.count(as) != 0;
+    {
+        return (is(p, &KnownPreset::seenOnUnit) && ! is(p, &KnownPreset::storedUnderChange)) ||
+               is(p, &KnownPreset::placed);
+    };
+    const bool wasUnder = is(gone, &KnownPreset::storedUnderChange) || is(as, &KnownPreset::storedUnderChange);
     const bool under = wasUnder && ! knownBesides(gone) && ! knownBesides(as);
-    storedUnderChange.erase(gone);
-    storedUnderChange.erase(as);
+    unmark(gone, &KnownPreset::storedUnderChange);
+    unmark(as, &KnownPreset::storedUnderChange);
     if (under)
-        storedUnderChange.insert(as);
-    if (seenOnUnit.erase(gone) != 0)
-        seenOnUnit.insert(as);
+        known[as].storedUnderChange = true;
+    if (is(gone, &KnownPreset::seenOnUnit))
+    {
+        unmark(gone, &KnownPreset::seenOnUnit);
+        known[as].seenOnUnit = true;
+    }
     // The id that goes is held nowhere now, so it must not be looked for;
     // what a revert takes back stays the user's file alone, never the
     // unit's preset it turned out to be.
-    if (auto it = placed.find(gone); it != placed.end())
+    if (auto& g = known[gone]; g.placed)
     {
-        placed.emplace(as, it->second);
-        placed.erase(it);
+        auto& a = known[as];
+        if (! a.placed)
+            a.placedAt = g.placedAt;
+        a.placed = true;
+        g.placed = false;
     }
-    placedFromFile.erase(gone);
+    unmark(gone, &KnownPreset::fromFile);
     // Removed under one id, it is removed under both only when the user
     // removed both.
-    goneAtUnit.erase(gone);
+    unmark(gone, &KnownPreset::goneAtUnit);
     auto next = state;
     for (auto* list : {&next.slots, &next.clipboard})
         for (auto& slot : *list)
@@ -1916,7 +1925,7 @@ struct PresetBankImage::KeptRestore
         {
             p = bank.newPreset();
             d.placedNow[p] = k.location;
-            bank.names[p] = k.slot->name;
+            bank.nameIt(p, k.slot->name);
         }
         renewed[old] = p;
         return p;
@@ -2000,7 +2009,7 @@ struct PresetBankImage::KeptRestore
             {
                 item.preset = bank.newPreset();
                 d.placedNow[item.preset] = from;
-                bank.names[item.preset] = item.name;
+                bank.nameIt(item.preset, item.name);
             }
             item.leftBy = 0;
             item.stored = false;

@@ -514,20 +514,53 @@ private:
     // What the unit was last seen to hold at each location.
     juce::StringArray unitNames;
     std::vector<UnitLocation> unit;
-    // Every preset the unit held at a location when opened, read or verified;
-    // and the ones the user placed. Both only grow.
-    std::set<int32_t> seenOnUnit;
-    std::map<int32_t, int> placed; // and the location the user put each
-    // Those put there from a file, the pane or the exchange: the only ones a
-    // revert takes back.
-    std::set<int32_t> placedFromFile;
-    std::map<int32_t, juce::String> names;
+    // What the view knows of each preset it met, by id: a preset's identity
+    // has this one record.
+    struct KnownPreset
+    {
+        juce::String name;
+        bool named = false;
+        // The unit held it at a location when opened, read or verified; or
+        // the user placed it (at placedAt). Both only grow.
+        bool seenOnUnit = false;
+        bool placed = false;
+        int placedAt = -1;
+        // Put there from a file, the pane or the exchange: the only ones a
+        // revert takes back.
+        bool fromFile = false;
+        // Another writer replaced it on the unit while the view held no
+        // other copy: gone by another's hand.
+        bool goneAtUnit = false;
+        // Another writer stored it at a location the view holds a change
+        // for: it stays on the unit there until the user reverts the
+        // location and sees it.
+        bool storedUnderChange = false;
+    };
+    std::map<int32_t, KnownPreset> known;
+    const KnownPreset* knownAs(int32_t p) const
+    {
+        const auto it = known.find(p);
+        return it != known.end() ? &it->second : nullptr;
+    }
+    bool is(int32_t p, bool KnownPreset::*mark) const
+    {
+        const auto* k = knownAs(p);
+        return k != nullptr && k->*mark;
+    }
+    void unmark(int32_t p, bool KnownPreset::*mark)
+    {
+        if (const auto it = known.find(p); it != known.end())
+            it->second.*mark = false;
+    }
+    void nameIt(int32_t p, const juce::String& name)
+    {
+        auto& k = known[p];
+        k.name = name;
+        k.named = true;
+    }
     std::vector<PresetRemoval> journal;
-    // Presets another writer replaced on the unit while the view held no
-    // other copy: gone by another's hand.
-    std::set<int32_t> goneAtUnit;
-    // The unit's preset that a store or the unit's news took from a location: kept in
-    // goneAtUnit when it must stay and is held nowhere else.
+    // The unit's preset that a store or the unit's news took from a location:
+    // marked gone at the unit when it must stay and is held nowhere else.
     void noteIfGoneAtUnit(int32_t old);
     // A copy an edit of the user's went over while another copy of its
     // preset stood: the unit's news may come after the edit, yet tell of a
@@ -551,9 +584,6 @@ private:
     // A write of Save's not heard to end went over the preset: the unit may
     // hold it there still.
     bool maybeUnderUnheardWrite(int32_t preset, int except = -1) const;
-    // Presets another writer stored at a location the view holds a change
-    // for: they stay on the unit there until the user reverts the location and sees them.
-    std::set<int32_t> storedUnderChange;
     int32_t nextPreset = 1;
 
     struct KeptChange
