@@ -306,6 +306,7 @@ private:
     void placeDumpsAt(std::shared_ptr<juce::OwnedArray<juce::MemoryBlock>> placing, int target,
                       PresetPool::Origin origin);
     PresetPool* presetPool() const;
+    void poolRenamedPreset(const PresetBankSlot& s, int location);
     void poolRenamedPresets();
     // For the boxes of a close and a lost link: nothing goes with the working
     // copy that the pool does not keep.

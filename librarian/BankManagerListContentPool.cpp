@@ -20,26 +20,27 @@ PresetPool* BankManagerListContent::presetPool() const
 }
 
 // A new name is the user's work: the preset goes into the pool under it as
-// soon as its dump is known, so a lost link, a close or a quit that lets the
-// view go of it cannot take the name along.
-void BankManagerListContent::poolRenamedPresets()
+// soon as its dump is known, so a lost link, a close, a quit or a kill that
+// lets the view go of it cannot take the name along.
+void BankManagerListContent::poolRenamedPreset(const PresetBankSlot& s, int location)
 {
+    if ((s.flags & PresetBankSlot::nameChanged) == 0 || s.dump.isEmpty() || s.name.trim().isEmpty())
+        return;
     auto* pool = presetPool();
     if (pool == nullptr || ! pool->isOpen())
         return;
-    const auto keep = [&](const PresetBankSlot& s, int location)
-    {
-        if ((s.flags & PresetBankSlot::nameChanged) == 0 || s.dump.isEmpty() || s.name.trim().isEmpty())
-            return;
-        const auto named = LocationStore::dumpNamed(s.dump, s.name);
-        if (! named.isEmpty() && pool->find(PresetPool::keyOf(named)) == nullptr)
-            presets->keepPreset(named, PresetPool::Origin::renamedInView, location);
-    };
+    const auto named = LocationStore::dumpNamed(s.dump, s.name);
+    if (! named.isEmpty() && pool->find(PresetPool::keyOf(named)) == nullptr)
+        presets->keepPreset(named, PresetPool::Origin::renamedInView, location);
+}
+
+void BankManagerListContent::poolRenamedPresets()
+{
     for (int i = 0; i < bank.getSlotCount(); ++i)
-        keep(*bank.getSlot(i), i);
+        poolRenamedPreset(*bank.getSlot(i), i);
     if (bank.clipboardHoldsCut())
         for (const auto* item : bank.getClipboard())
-            keep(*item, -1);
+            poolRenamedPreset(*item, -1);
 }
 
 void BankManagerListContent::updateNotOnUnit()

@@ -135,6 +135,8 @@ void BankManagerListContent::slotChanged(int location)
     notOnUnitRefresh.triggerAsyncUpdate();
     auto* cell = grid.getCells()[location];
     const auto* slot = bank.getSlot(location);
+    if (slot != nullptr)
+        poolRenamedPreset(*slot, location);
     if (cell == nullptr || slot == nullptr)
         return;
     if (cell->getNameText() != slot->name)

@@ -142,9 +142,12 @@ TEST(ManagePool, OKToTheOfferAfterTheLinkWentAgainLosesNoPreset)
     }
 }
 
-// A new name typed in the view is the user's work: once the link is lost it
-// is in the pool under that name, also when the unit no longer holds the
-// preset it was given to (the panel stored another one there meanwhile).
+// A new name typed in the view is the user's work: it is in the pool under
+// that name as soon as the preset's dump is read (the rename reads it; no
+// later repaint or refresh is waited for, so a kill then would not take the
+// name along), and once the link is lost, also when the unit no longer holds
+// the preset it was given to (the panel stored another one there
+// meanwhile).
 TEST(ManagePool, APresetRenamedInTheViewStaysInThePoolUnderItsNewName)
 {
     PoolRig r;
@@ -158,6 +161,8 @@ TEST(ManagePool, APresetRenamedInTheViewStaysInThePoolUnderItsNewName)
     r.tickUntilIdle();
     auto renamed = r.presetOf(r.originals[g4]);
     renamed.name = "Soak Name";
+    ASSERT_FALSE(r.view.getBankImage().getSlot(g4)->dump.isEmpty());
+    EXPECT_TRUE(r.poolHolds(renamed));
 
     r.rig.unit.recallFromPanel(g4 + 1);
     r.rig.unit.storeFromPanel(g4);
