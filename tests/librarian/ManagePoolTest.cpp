@@ -156,8 +156,12 @@ TEST(ManagePool, APresetRenamedInTheViewStaysInThePoolUnderItsNewName)
     ASSERT_TRUE(r.press(juce::KeyPress::F2Key));
     auto& label = r.cell(g4).getRenameLabel();
     ASSERT_TRUE(label.isBeingEdited());
-    label.getCurrentTextEditor()->setText("Soak Name", false);
-    label.hideEditor(false);
+    // Typed as the user types it, and taken with Return.
+    label.getCurrentTextEditor()->selectAll();
+    for (auto c : juce::String("Soak Name"))
+        PeerInput::press(r.view, juce::KeyPress((int) c, 0, c));
+    ASSERT_TRUE(r.press(juce::KeyPress::returnKey));
+    ASSERT_FALSE(label.isBeingEdited());
     r.tickUntilIdle();
     auto renamed = r.presetOf(r.originals[g4]);
     renamed.name = "Soak Name";
