@@ -31,6 +31,14 @@ std::vector<NotOnUnitList::Item> NotOnUnitList::query(const PresetPool& pool, co
     for (const auto* item : bank.getClipboard())
         hold(item->dump);
 
+    // Locations not read since the view opened: the unit's own list of names
+    // says whether one may still hold what the pool saw on the unit, there
+    // or elsewhere (a move at the panel, a Save that wrote it on).
+    std::set<juce::String> unreadNames;
+    for (int l = 0; l < bank.getSlotCount(); ++l)
+        if (bank.unitDumpAt(l).isEmpty())
+            unreadNames.insert(bank.getUnitName(l).trim());
+
     std::vector<Item> out;
     for (const auto& e : pool.mustStayEntries())
     {
@@ -40,11 +48,7 @@ std::vector<NotOnUnitList::Item> NotOnUnitList::query(const PresetPool& pool, co
         const bool seenOnUnit = e.origin == PresetPool::Origin::readFromUnit ||
                                 e.origin == PresetPool::Origin::readBack ||
                                 e.origin == PresetPool::Origin::readBeforeWrite;
-        // Not read since the view opened: the unit's own list of names says
-        // whether it still holds what the pool saw there.
-        if (seenOnUnit && juce::isPositiveAndBelow(e.location, bank.getSlotCount()) &&
-            bank.unitDumpAt(e.location).isEmpty() && e.name.isNotEmpty() &&
-            bank.getUnitName(e.location).trim() == e.name.trim())
+        if (seenOnUnit && unreadNames.count(e.name.trim()) != 0)
             continue;
         out.push_back({e.key, e.body, e.name, e.location, e.lastSeen, e.origin});
     }

@@ -28,9 +28,9 @@ public:
     };
 
     // The bodies the view holds now: what the unit was seen to hold, every
-    // cell and the clipboard. A preset last seen at a location the view has
-    // not read since it opened counts as held while the unit still names that
-    // location as the pool saw it.
+    // cell and the clipboard. A preset the pool saw on the unit counts as
+    // held while the unit names a location the view has not read since it
+    // opened as the pool saw it, wherever the pool saw it.
     std::vector<Item> query(const PresetPool& pool, const PresetBankImage& bank);
 
     // The body of a dump, remembered by its exact bytes: the query runs after

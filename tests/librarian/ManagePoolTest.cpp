@@ -318,6 +318,23 @@ TEST(ManagePool, WhatSaveWritesOverStaysInThePoolAndAClearIsNoLoss)
     EXPECT_FALSE(listed.contains(cleared.name)) << "cleared by the user";
 }
 
+// A preset the pool saw on the unit at one location, which the unit now
+// names at another the view has not read: the list does not offer it as held
+// nowhere (Forget would say so). One the unit names nowhere is listed.
+TEST(ManagePool, APresetTheUnitNamesAtAnUnreadLocationIsNotListedAsHeldNowhere)
+{
+    PoolRig r;
+    const auto moved = r.rig.unit.getPresetDump(d8);
+    const auto movedName = r.presetOf(r.originals[d8]).name;
+    ASSERT_TRUE(r.rig.manager->keepPreset(moved, PresetPool::Origin::readFromUnit, g4));
+    ASSERT_TRUE(
+        r.rig.manager->keepPreset(scanfiles::presetDump(r.model(), "Lost Lead"), PresetPool::Origin::readFromUnit, g4));
+    r.view.open(r.pointers, -1, false);
+    r.tickUntilIdle();
+    ASSERT_TRUE(r.view.getBankImage().unitDumpAt(d8).isEmpty()) << "the case needs D8 unread";
+    EXPECT_EQ(r.notOnUnit().joinIntoString(", "), "Lost Lead") << movedName << " is at D8";
+}
+
 // A preset dragged out of "Not on the unit" onto a location and taken back
 // again, by Ctrl+Z or by Revert All, is back in the list: taking back what
 // the list offered is no removal. Saved there, it leaves the list.
