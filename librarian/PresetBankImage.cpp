@@ -1825,8 +1825,14 @@ void PresetBankImage::samePreset(int32_t gone, int32_t as)
     if (gone == 0 || gone == as)
         return;
     // A copy stored anew counts from then on, even of a preset the user
-    // removed before: the two stay apart.
-    if (mustStay(gone, {}, {}) != mustStay(as, {}, {}))
+    // removed before: the one that must stay is the one kept, and what the
+    // user removed under the other id does not take it.
+    const bool oneRemoved = mustStay(gone, {}, {}) != mustStay(as, {}, {});
+    if (oneRemoved && mustStay(gone, {}, {}))
+        std::swap(gone, as);
+    // But another's copy stored under a change stays there apart, so Save
+    // still writes over the copy the user removed.
+    if (oneRemoved && is(as, &KnownPreset::storedUnderChange))
         return;
     for (auto& u : unit)
         if (u.preset == gone)

@@ -122,7 +122,10 @@ private:
                 << (s != nullptr
                         ? juce::String(s->flags) + " " + s->name + " [" + juce::String(contentOf(s->dump)) + "]"
                         : juce::String("-"))
-                << ", unit " << unit[(size_t) l].name << " [" << unit[(size_t) l].dump << "]\n  ";
+                << ", unit " << unit[(size_t) l].name << " [" << unit[(size_t) l].dump << "]"
+                << " {id " << (s != nullptr ? s->preset : -1) << " uid " << bank.unitPresetAt(l)
+                << (bank.writeNotHeard(l) ? " W" : "") << (bank.journalRemoves(bank.unitPresetAt(l)) ? " R" : "")
+                << (bank.unitDumpAt(l).isEmpty() ? " unread" : "") << "}\n  ";
         }
         out << (bank.clipboardHoldsCut() ? "cut:" : "copied:");
         for (auto* item : bank.getClipboard())

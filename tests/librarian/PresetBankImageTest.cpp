@@ -1225,6 +1225,28 @@ TEST(PresetBankImage, APlacedPresetARevertTookBackButTheUnitHoldsCountsAsTheUnit
     EXPECT_TRUE(t.bank.clipboardHoldsCut());
 }
 
+// Another writer stores the content of a file the user placed, elsewhere;
+// the user drops another preset over that copy while the placed one stands,
+// so nothing is removed, then stores the placed one. The copy written over
+// is that preset too: when another writer stores over the stored one, the
+// working copy keeps the copy the unit still holds under the drop.
+TEST(PresetBankImage, ACopyOverwrittenWhileTheSamePresetStoodIsThatPresetOnceStored)
+{
+    TaggedBank t(4);
+    const auto file = TaggedBank::tag("F");
+    ASSERT_TRUE(t.bank.place(1, "F", file));
+    t.removedOnPurpose({"U1"});
+    t.owed.insert("F");
+    t.bank.forgetKeptDump(2);
+    t.bank.takeRead(2, "F", file);
+    t.owed.erase("U2"); // gone by another writer's hand
+    ASSERT_TRUE(t.bank.copyTo({3}, 2));
+    t.bank.markStored(1, file);
+
+    t.bank.forgetKeptDump(1);
+    t.expectNothingLost("another writer's store over the stored copy");
+}
+
 // Save was writing a copy when the unit stopped answering; the user then
 // cleared that place, and another writer stored over the copy's source. The
 // unit may hold the preset only where the unanswered write put it: the
