@@ -1769,6 +1769,10 @@ std::vector<PresetBankImage::OnlyCopy> PresetBankImage::keptOnlyCopies() const
             }
             if (k.slot->preset == 0 || (k.slot->flags & PresetBankSlot::cleared) != 0)
                 continue;
+            // Never read: the changes hold a new name for what the unit holds
+            // there, no copy of a preset.
+            if (k.slot->dump.isEmpty() && k.unitDumpOfPreset.isEmpty())
+                continue;
             // Not seen since the link went: another hand may have stored over
             // every place the unit held it.
             if (keptUnseen)

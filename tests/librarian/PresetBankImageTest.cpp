@@ -859,6 +859,23 @@ TEST(PresetBankImage, ARenameWhoseWriteWasNotHeardIsKeptWhenStoredOverWhileTheLi
     EXPECT_EQ(t.bank.getClipboard()[0]->dump.toString(), "U4");
 }
 
+// A new name given to a location never read, kept at a lost link that came
+// after news from the unit; the panel then stores another preset there. The
+// changes hold a name and no copy of the preset: the offer does not call them
+// its only copy.
+TEST(PresetBankImage, AKeptNewNameOverALocationNeverReadIsNoCopyOfThePreset)
+{
+    PresetBankImage bank;
+    bank.open({"U0", "U1", "U2"});
+    ASSERT_TRUE(bank.rename(1, "New name"));
+    bank.mayHaveChangedAnywhere();
+    bank.keepChanges();
+    bank.open({"U0", "U1", "U2"});
+    bank.takeRead(1, "U1", TaggedBank::tag("U1 edited"));
+    for (auto& c : bank.keptOnlyCopies())
+        EXPECT_NE(c.name, "New name");
+}
+
 // A copy renamed, kept at a lost link: the unit holds its content only under
 // the old name, so the offer names it as the changes' only copy, and taking
 // them puts it back. Taken back, it is the same preset as that content on the
