@@ -623,7 +623,12 @@ private:
             if (bank.getFlags(i) != 0)
             {
                 unsavedLocationsAtLoss.add(i);
-                unsavedAtLoss.locations.push_back(now.locations[(size_t) i]);
+                // A new name over a location never read holds no copy: the
+                // preset is the unit's there, and a store at the panel over
+                // it takes the only one.
+                const auto* slot = bank.getSlot(i);
+                const bool nameOnly = (slot->flags & ~PresetBankSlot::nameChanged) == 0 && slot->dump.isEmpty();
+                unsavedAtLoss.locations.push_back(nameOnly ? Preset{} : now.locations[(size_t) i]);
             }
         unsavedAtLoss.cut = now.cut;
     }
