@@ -1595,8 +1595,8 @@ private:
                            const juce::String& during)
     {
         const int at = odds > 0 && random.nextInt(odds) == 0 ? random.nextInt(juce::jmax(1, within)) : -1;
-        int waited = 0;
-        for (int n = 0; ! done() && n < saveTickLimit; ++n)
+        int waited = 0, n = 0;
+        for (; ! done() && n < saveTickLimit; ++n)
         {
             if (n == at)
             {
@@ -1609,6 +1609,11 @@ private:
             else if (++waited > 3)
                 answerQuestions();
         }
+        // The user's next act comes after the panel's news could reach the
+        // view: no program can name what it has not heard of yet.
+        if (at >= 0 && n > at)
+            for (int t = n - at; t < newsTicks; ++t)
+                rig.tick();
     }
 
     // The unit's news takes a few ticks to reach the view, also when the
