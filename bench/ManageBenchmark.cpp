@@ -114,7 +114,7 @@ public:
         job.operation = BankManagerListContent::Operation::copy;
         for (int i = 0; i < locations; ++i)
         {
-            view.getBankImage().releaseUnitDump(i);
+            view.getBankImage().apply(PresetBankEvent::DumpReleased{i});
             job.sources.add(i);
         }
         bool finished = false;
@@ -128,7 +128,8 @@ public:
         for (int i = 0; i < count; ++i)
         {
             const int from = (i + 1) % locations;
-            view.getBankImage().place(i, host.getUnit().getPresetName(from).trim(), host.getUnit().getPresetDump(from));
+            view.getBankImage().apply(PresetBankEvent::Place{
+                {{i, host.getUnit().getPresetName(from).trim(), host.getUnit().getPresetDump(from)}}});
         }
         view.save();
         return run(

@@ -533,7 +533,7 @@ void BankManagerListContent::keepChangesAtLostLink()
     if (notWritten.isEmpty() && ! bank.clipboardHoldsCut() && ! bank.holdsReplacedCopiesInDoubt())
         return;
     const auto onlyHere = bank.onlyInView();
-    bank.keepChanges();
+    bank.apply(PresetBankEvent::LinkLost{});
     juce::String text = "The link to the unit was lost";
     text << (saving ? " during Save." : ".");
     if (saving)
@@ -555,7 +555,7 @@ void BankManagerListContent::doubtWhatTheUnitHoldsWhileItsNewsWaits()
     // it back, and is acted on only once the view read what it changed or
     // the user answered the question about it.
     if (unitsNewsWaits())
-        bank.mayHaveChangedAnywhere();
+        bank.apply(PresetBankEvent::NewsAnywhere{});
 }
 
 bool BankManagerListContent::unitsNewsWaits() const
@@ -637,7 +637,7 @@ void BankManagerListContent::offerKeptChanges()
                 return;
             if (ok && self->isVisible())
             {
-                if (self->bank.restoreKeptChanges() < 0)
+                if (! self->bank.apply(PresetBankEvent::TakeKeptChanges{}))
                     self->showResult("The kept changes were not put back: " + self->bank.getRefusal() +
                                      " They are offered again at the next opening.");
                 else if (const int n = self->bank.keptPutOnClipboard(); n > 0)
@@ -646,7 +646,7 @@ void BankManagerListContent::offerKeptChanges()
                                      " where you want " + (n == 1 ? "it." : "them."));
             }
             else
-                self->bank.dropKeptChanges();
+                self->bank.apply(PresetBankEvent::DropKeptChanges{});
         },
         DialogLayer::Shown::asynchronously);
 }

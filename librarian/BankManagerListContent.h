@@ -161,7 +161,7 @@ public:
     bool holdsKeptChanges() const { return bank.hasKeptChanges(); }
     // The question before quitting drops them: the presets it names are gone.
     juce::String keptChangesAtQuitText() const;
-    void dropKeptChangesAtQuit() { bank.dropKeptChanges(); }
+    void dropKeptChangesAtQuit() { bank.apply(PresetBankEvent::DropKeptChanges{}); }
 
     void setControlsEnabled(bool enabled);
     void updateSelectionStatus();

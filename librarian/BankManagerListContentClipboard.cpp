@@ -86,8 +86,9 @@ void BankManagerListContent::finishCopyOrCut(const Job& job)
     // A Cut going back must not take the unit's news not yet acted on for
     // the preset still being at its place.
     if (cutPending && unitsNewsWaits())
-        bank.doubtEveryLocation();
-    const bool done = job.operation == Operation::cut ? bank.cut(job.sources) : bank.copy(job.sources);
+        bank.apply(PresetBankEvent::NewsWaits{});
+    const bool done = job.operation == Operation::cut ? bool(bank.apply(PresetBankEvent::Cut{job.sources}))
+                                                      : bool(bank.apply(PresetBankEvent::Copy{job.sources}));
     if (! done)
         showResult("Nothing was taken: the presets cut before are on no location and their places are taken. "
                    "Paste them first.");
@@ -114,7 +115,7 @@ void BankManagerListContent::paste()
                                [self, targets]
                                {
                                    if (self != nullptr)
-                                       self->sayIfRefused(self->bank.pasteOnto(targets));
+                                       self->sayIfRefused(bool(self->bank.apply(PresetBankEvent::PasteOnto{targets})));
                                });
             },
             DialogLayer::Shown::asynchronously);
@@ -134,7 +135,7 @@ void BankManagerListContent::paste()
     juce::Array<int> over;
     for (int l = start; l < start + c; ++l)
         over.add(l);
-    editOver(over, [this, start] { sayIfRefused(bank.paste(start)); });
+    editOver(over, [this, start] { sayIfRefused(bool(bank.apply(PresetBankEvent::Paste{start}))); });
 }
 
 //==============================================================================
@@ -187,14 +188,15 @@ void BankManagerListContent::finishDropCopyOrMove(const Job& job)
         dialogLayer().alert(getText(textManagerTitle), getText(textBeyondBank), DialogLayer::Shown::asynchronously);
         return;
     }
-    sayIfRefused(job.operation == Operation::dropMove ? bank.move(job.sources, job.target)
-                                                      : bank.copyTo(job.sources, job.target));
+    sayIfRefused(job.operation == Operation::dropMove
+                     ? bool(bank.apply(PresetBankEvent::Move{job.sources, job.target}))
+                     : bool(bank.apply(PresetBankEvent::CopyTo{job.sources, job.target})));
 }
 
 void BankManagerListContent::finishSwap(const Job& job)
 {
     traffic.withdraw();
-    sayIfRefused(bank.swap(job.sources, job.target));
+    sayIfRefused(bool(bank.apply(PresetBankEvent::Swap{job.sources, job.target})));
 }
 
 //==============================================================================
@@ -208,7 +210,7 @@ void BankManagerListContent::revertLocations(const juce::Array<int>& locations)
              {
                  juce::StringArray kept;
                  for (auto location : locations)
-                     if (! bank.revert(location).reverted)
+                     if (! bank.apply(PresetBankEvent::Revert{location}))
                          kept.add(locationNumber(location).trim());
                  if (! kept.isEmpty())
                      showResult("Not reverted: " + kept.joinIntoString(", ") + (kept.size() == 1 ? " holds" : " hold") +
@@ -253,7 +255,7 @@ void BankManagerListContent::revertChanges(bool all)
                            [self]
                            {
                                if (self != nullptr)
-                                   self->sayIfRefused(self->bank.revertAll());
+                                   self->sayIfRefused(bool(self->bank.apply(PresetBankEvent::RevertAll{})));
                            });
         },
         DialogLayer::Shown::asynchronously);

@@ -244,7 +244,7 @@ void BankManagerListContent::renameDone()
     const int location = cell->getId();
     if (! juce::isPositiveAndBelow(location, bank.getSlotCount()))
         return;
-    if (! bank.rename(location, cell->getNameText()))
+    if (! bank.apply(PresetBankEvent::Rename{location, cell->getNameText()}))
     {
         // Refused, the cell shows again the name the slot keeps.
         slotChanged(location);
@@ -265,7 +265,7 @@ void BankManagerListContent::clearSelected()
     juce::Array<int> locations;
     for (auto* cell : selected)
         locations.add(cell->getId());
-    editOver(locations, [this, locations] { sayIfRefused(bank.clear(locations)); });
+    editOver(locations, [this, locations] { sayIfRefused(bool(bank.apply(PresetBankEvent::Clear{locations}))); });
 }
 
 //==============================================================================

@@ -76,7 +76,7 @@ juce::Array<int> BankManagerListContent::placeFiles(const std::vector<std::pair<
         if (origin == PresetPool::Origin::placedFromPool)
             traffic.placedFromPoolList(p.dump);
     }
-    if (! bank.place(placings))
+    if (! bank.apply(PresetBankEvent::Place{placings}))
     {
         sayIfRefused(false);
         return {};
@@ -435,7 +435,7 @@ void BankManagerListContent::writeExport(const juce::Array<int>& sources, const 
         juce::MemoryBlock dump;
         if (auto* slot = bank.getSlot(l))
             dump = slot->dump;
-        bank.releaseUnitDump(l);
+        bank.apply(PresetBankEvent::DumpReleased{l});
         dumps.add(dump);
         auto* cell = grid.getCells()[l];
         names.add(cell != nullptr ? cell->getNameText() : juce::String());

@@ -327,7 +327,7 @@ void BankManagerListContent::save()
             // News the view has not heard yet may have stored anywhere:
             // each location the Save writes is read first.
             if (self->unitsNewsWaits())
-                self->bank.doubtEveryLocation();
+                self->bank.apply(PresetBankEvent::NewsWaits{});
             self->editOver(self->bank.readsBeforeSave(),
                            [self]
                            {
@@ -472,7 +472,7 @@ void BankManagerListContent::finishClose()
     notOnUnitRefresh.cancelPendingUpdate();
     notOnUnitPane.setItems({});
     bank.reset(0);
-    bank.clearClipboard();
+    bank.apply(PresetBankEvent::ClearClipboard{});
     const bool refreshNames = willRefreshNames();
     const bool connected = portsPresent();
     traffic.end(connected);

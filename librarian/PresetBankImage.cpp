@@ -1017,12 +1017,6 @@ void PresetBankImage::keepWhatOnlyTheUnitHolds()
     takeState(std::move(next));
 }
 
-bool PresetBankImage::takeRead(int location, const juce::String& unitName, const juce::MemoryBlock& dump)
-{
-    bool under = false;
-    return takeRead(location, unitName, dump, under);
-}
-
 bool PresetBankImage::takeRead(int location, const juce::String& unitName, const juce::MemoryBlock& dump,
                                bool& newsUnderChange)
 {
@@ -2069,4 +2063,63 @@ int PresetBankImage::restoreKeptChanges()
         }
     }
     return -1;
+}
+
+//==============================================================================
+namespace
+{
+template <class... F> struct EachEvent : F...
+{
+    using F::operator()...;
+};
+template <class... F> EachEvent(F...) -> EachEvent<F...>;
+} // namespace
+
+PresetBankImage::Outcome PresetBankImage::apply(const PresetBankEvent& event)
+{
+    using E = PresetBankEvent;
+    Outcome out;
+    auto act = [&out](bool taken) { out.taken = taken; };
+    std::visit(
+        EachEvent{
+            [&](const E::Place& e) { act(place(e.placings)); },
+            [&](const E::Clear& e) { act(clear(e.locations)); },
+            [&](const E::Rename& e) { act(rename(e.location, e.name)); },
+            [&](const E::Copy& e) { act(copy(e.locations)); },
+            [&](const E::Cut& e) { act(cut(e.locations)); },
+            [&](const E::Paste& e) { act(paste(e.start)); },
+            [&](const E::PasteOnto& e) { act(pasteOnto(e.targets)); },
+            [&](const E::CopyTo& e) { act(copyTo(e.sources, e.target)); },
+            [&](const E::Move& e) { act(move(e.sources, e.target)); },
+            [&](const E::Swap& e) { act(swap(e.sources, e.target)); },
+            [&](const E::Revert& e)
+            {
+                auto r = revert(e.location);
+                act(r.reverted);
+                out.alsoReverted = std::move(r.alsoReverted);
+            },
+            [&](const E::RevertAll&) { act(revertAll()); },
+            [&](const E::ClearClipboard&) { act(clearClipboard()); },
+            [&](const E::TakeKeptChanges&)
+            {
+                out.putBack = restoreKeptChanges();
+                act(out.putBack >= 0);
+            },
+            [&](const E::DropKeptChanges&) { dropKeptChanges(); },
+            [&](const E::Read& e)
+            { out.showsUnitsName = takeRead(e.location, e.unitName, e.dump, out.newsUnderChange); },
+            [&](const E::Stored& e) { markStored(e.location, e.readBack, e.unitName); },
+            [&](const E::HeldInstead& e) { heldAtUnit(e.location, e.readBack, e.unitName, e.renamed, e.from); },
+            [&](const E::NotHeardToEnd& e) { writeUnconfirmed(e.location); },
+            [&](const E::AnotherWritersStore& e) { out.newsUnderChange = forgetKeptDump(e.location); },
+            [&](const E::NewsAt& e) { mayHaveChanged(e.location); },
+            [&](const E::NewsWasAt& e) { newsWasAt(e.location); },
+            [&](const E::NewsAnywhere&) { mayHaveChangedAnywhere(); },
+            [&](const E::NewsWaits&) { doubtEveryLocation(); },
+            [&](const E::ChangedAt& e) { out.newsUnderChange = changedAtUnit(e.location); },
+            [&](const E::DumpReleased& e) { releaseUnitDump(e.location); },
+            [&](const E::LinkLost&) { keepChanges(); },
+        },
+        event.what);
+    return out;
 }

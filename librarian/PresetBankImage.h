@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 // What the user did to one preset location since the Manage view opened,
@@ -71,9 +73,89 @@ struct PresetRemoval
     juce::MemoryBlock dump;
 };
 
+// A file, a browser entry or the exchange's preset put over a location.
+struct PresetPlacing
+{
+    int location = -1;
+    juce::String name;
+    juce::MemoryBlock dump;
+};
+
+// Whose preset Save's store read back instead of what it wrote.
+struct PresetHeldFrom
+{
+    enum Kind
+    {
+        ownWrite,              // what the view wrote: no one's preset to keep
+        copyOfPresetAt,        // the unit went to another location before it stored: a copy of the preset there
+        anothersPreset,        // a preset no other location is known to hold, which stays
+        ownContentOtherName,   // a new name alone, the preset kept under a name the unit chose: the renamed preset
+                               // stays the view's
+        writtenUnderUnitsName, // the content written, under a name the unit chose: the written preset, which the
+                               // unit now holds
+    };
+    PresetHeldFrom(Kind k = ownWrite) : kind(k) {}
+    static PresetHeldFrom copyAt(int location)
+    {
+        PresetHeldFrom from(copyOfPresetAt);
+        from.location = location;
+        return from;
+    }
+    Kind kind;
+    int location = -1; // copyOfPresetAt: where the unit went
+};
+
+// What changes the Manage view's working copy: an act of the user's or a
+// report of the unit's, one type for both (PresetBankImage::apply). Each act
+// of the user's is one gesture, however many locations it takes.
+struct PresetBankEvent
+{
+    // clang-format off
+    // The user's acts.
+    struct Place { std::vector<PresetPlacing> placings; };
+    struct Clear { juce::Array<int> locations; };
+    struct Rename { int location; juce::String name; };
+    struct Copy { juce::Array<int> locations; };
+    struct Cut { juce::Array<int> locations; };
+    struct Paste { int start; };
+    struct PasteOnto { juce::Array<int> targets; };
+    struct CopyTo { juce::Array<int> sources; int target; };
+    struct Move { juce::Array<int> sources; int target; };
+    struct Swap { juce::Array<int> sources; int target; };
+    struct Revert { int location; };
+    struct RevertAll {};
+    struct ClearClipboard {};
+    struct TakeKeptChanges {};
+    struct DropKeptChanges {};
+    // The unit's reports, and what the view learns of the unit's news.
+    struct Read { int location; juce::String unitName; juce::MemoryBlock dump; };
+    struct Stored { int location; juce::MemoryBlock readBack; juce::String unitName; };
+    struct HeldInstead { int location; juce::MemoryBlock readBack; juce::String unitName; juce::MemoryBlock renamed; PresetHeldFrom from; };
+    struct NotHeardToEnd { int location; };
+    struct AnotherWritersStore { int location; };
+    struct NewsAt { int location; };
+    struct NewsWasAt { int location; };
+    struct NewsAnywhere {};
+    struct NewsWaits {};
+    struct ChangedAt { int location; };
+    struct DumpReleased { int location; };
+    struct LinkLost {};
+    // clang-format on
+
+    using Kind = std::variant<Place, Clear, Rename, Copy, Cut, Paste, PasteOnto, CopyTo, Move, Swap, Revert, RevertAll,
+                              ClearClipboard, TakeKeptChanges, DropKeptChanges, Read, Stored, HeldInstead,
+                              NotHeardToEnd, AnotherWritersStore, NewsAt, NewsWasAt, NewsAnywhere, NewsWaits, ChangedAt,
+                              DumpReleased, LinkLost>;
+    template <typename E, typename = std::enable_if_t<! std::is_same_v<std::decay_t<E>, PresetBankEvent>>>
+    PresetBankEvent(E e) : what(std::move(e))
+    {
+    }
+    Kind what;
+};
+
 // The Manage view's working copy of the unit's locations: slot i is
 // location i. It never talks to the unit and knows no window; the view and
-// the traffic change it only through its operations and repaint from its
+// the traffic change it only through apply() and repaint from its
 // notices.
 //
 // Its rule: no preset is lost that the user did not remove. The presets that
@@ -147,53 +229,24 @@ public:
     static constexpr size_t cabUnpackCapacity = 8192;
 
     //==============================================================================
-    // The user's operations. Each is taken whole or refused: false (and
-    // getRefusal() says why) leaves the working copy as it was. Locations
-    // outside the bank are ignored.
-
-    // Files, browser entries or the exchange's presets put over locations:
-    // one gesture, one edit, all placed or none.
-    struct Placing
+    // The one way the working copy changes: an act of the user's or a report
+    // of the unit's. The user's acts are taken whole or refused: a refused one
+    // leaves the working copy as it was and getRefusal() says why. The unit's
+    // reports are never refused: the unit holds what it holds.
+    struct Outcome
     {
-        int location = -1;
-        juce::String name;
-        juce::MemoryBlock dump;
+        bool taken = true;
+        // A report of the unit's fell under a change the view holds for the
+        // location: the user is told at once.
+        bool newsUnderChange = false;
+        bool showsUnitsName = false;   // a read: the location shows the unit's name
+        juce::Array<int> alsoReverted; // a revert: places a moved preset went back to
+        int putBack = 0;               // kept changes taken: how many went back in place
+        explicit operator bool() const { return taken; }
     };
-    bool place(const std::vector<Placing>& placings);
-    bool place(int location, const juce::String& name, const juce::MemoryBlock& dump)
-    {
-        return place(std::vector<Placing>{{location, name, dump}});
-    }
-    // A clear of many locations is one edit too.
-    bool clear(const juce::Array<int>& locations);
-    bool clear(int location) { return clear(juce::Array<int>{location}); }
-    bool rename(int location, const juce::String& name);
-    // The clipboard takes the locations' presets; a cut empties them. A Cut
-    // not pasted goes back where it was cut first; refused when its place is
-    // taken.
-    bool copy(const juce::Array<int>& locations);
-    bool cut(const juce::Array<int>& locations);
-    // The clipboard onto the locations from start on, or its one item onto
-    // each of targets.
-    bool paste(int start);
-    bool pasteOnto(const juce::Array<int>& targets);
-    // The drops of cells: sources[k] lands on target + k. A move empties the
-    // sources that it does not fill.
-    bool copyTo(const juce::Array<int>& sources, int target);
-    bool move(const juce::Array<int>& sources, int target);
-    bool swap(const juce::Array<int>& sources, int target);
-    // The location back to what the unit holds. A preset moved there that
-    // would then be nowhere goes back where the unit holds it, and the places
-    // it passed through come back too; when it cannot, nothing changes and
-    // the result says so.
-    struct RevertResult
-    {
-        bool reverted = true;
-        juce::Array<int> alsoReverted; // places a moved preset went back to
-    };
-    RevertResult revert(int location);
-    // Every location back to what the unit holds; what the user placed goes.
-    bool revertAll();
+    Outcome apply(const PresetBankEvent& event);
+    using Placing = PresetPlacing;
+    using HeldFrom = PresetHeldFrom;
 
     const juce::String& getRefusal() const { return refusal; }
 
@@ -208,11 +261,6 @@ public:
     juce::Array<int> readsBeforeSave() const;
 
     juce::Array<const PresetBankSlot*> getClipboard() const;
-    // Refused, with the clipboard kept, when a Cut's presets cannot go back.
-    bool clearClipboard();
-    // The location's dump is given up while the unit holds it; what the user
-    // put there stays.
-    void releaseUnitDump(int location);
     bool clipboardHoldsCut() const { return state.clipboardCut; }
 
     // The journal of the user's removals since the opening.
@@ -227,17 +275,6 @@ public:
     bool journalRemoves(int32_t preset) const;
     bool unitHolds(int32_t preset) const { return preset != 0 && onUnit(preset); }
 
-    //==============================================================================
-    // What the unit said. None of these can be refused: the unit holds what it
-    // holds. Each returns whether the unit's news fell under a change the view
-    // holds for the location, which the user is told at once.
-
-    // A read of the location got this dump and name: an unchanged location
-    // takes both, a changed one keeps the user's. A read that differs from
-    // the dump kept of the unit's preset there is news of another writer.
-    // nameIsTheUnits: whether the slot now shows the unit's name.
-    bool takeRead(int location, const juce::String& unitName, const juce::MemoryBlock& dump);
-    bool takeRead(int location, const juce::String& unitName, const juce::MemoryBlock& dump, bool& newsUnderChange);
     // Whether a dump of the unit's preset at the location is kept; and
     // whether one kept is not the dump read there now.
     bool keepsUnitDump(int location) const;
@@ -246,56 +283,6 @@ public:
     bool writeNotHeard(int location) const;
     // How many times the unit's news replaced a preset the view counted.
     int getNewsHeard() const { return newsHeard; }
-    // Another writer stored at the location: the unit holds a preset there
-    // the view has not read.
-    bool forgetKeptDump(int location);
-    // The unit may hold another preset there: an unchanged location's dump
-    // is read again before it is used, and a read that differs from the one
-    // kept is news.
-    void mayHaveChanged(int location);
-    // The same at every location: a store somewhere not known.
-    void mayHaveChangedAnywhere();
-    // News the view has not acted on yet may touch any location: each is
-    // in doubt, its kept dump still there to compare a read with.
-    void doubtEveryLocation();
-    // The news that named no location was found to be at this one: the
-    // others hold what they held.
-    void newsWasAt(int location);
-    // The unit holds another preset there than the view read or stored.
-    bool changedAtUnit(int location);
-    // Save wrote the location but read back another preset than it wrote: the
-    // unit holds that now, and the change stays to be saved again. renamed:
-    // for a new name saved alone, the location's dump read before the write.
-    struct HeldFrom
-    {
-        enum Kind
-        {
-            ownWrite,              // what the view wrote: no one's preset to keep
-            copyOfPresetAt,        // the unit went to another location before it stored: a copy of the preset there
-            anothersPreset,        // a preset no other location is known to hold, which stays
-            ownContentOtherName,   // a new name alone, the preset kept under a name the unit chose: the renamed preset
-                                   // stays the view's
-            writtenUnderUnitsName, // the content written, under a name the unit chose: the written preset, which the
-                                   // unit now holds
-        };
-        HeldFrom(Kind k = ownWrite) : kind(k) {}
-        static HeldFrom copyAt(int location)
-        {
-            HeldFrom from(copyOfPresetAt);
-            from.location = location;
-            return from;
-        }
-        Kind kind;
-        int location = -1; // copyOfPresetAt: where the unit went
-    };
-    void heldAtUnit(int location, const juce::MemoryBlock& readBack, const juce::String& unitName,
-                    const juce::MemoryBlock& renamed = {}, HeldFrom from = {});
-    // Save's write of the location may have reached the unit, which did not
-    // answer: what it holds there is not known.
-    void writeUnconfirmed(int location);
-    // Save wrote the location and read back readBack, named unitName as the
-    // unit shows it (empty: as the working copy names it): the unit holds it.
-    void markStored(int location, const juce::MemoryBlock& readBack, const juce::String& unitName = {});
 
     //==============================================================================
     // Save. A location may be written only when the preset the unit holds
@@ -352,7 +339,6 @@ public:
     //==============================================================================
     // Changes kept when the view closes unsaved (a lost link): offered at the
     // next opening.
-    void keepChanges();
     int keptChangeCount() const { return (int) kept.size(); }
     bool hasKeptChanges() const { return ! kept.empty() || ! keptCutItems.empty(); }
     // A copy the user's edit went over may be its preset's only one.
@@ -373,6 +359,89 @@ public:
         return std::any_of(keptCutItems.begin(), keptCutItems.end(),
                            [](const KeptChange& k) { return ! k.replacedCopy; });
     }
+    // How many kept presets the last restore put on the clipboard.
+    int keptPutOnClipboard() const { return keptToClipboard; }
+
+private:
+    // The user's acts, one for each kind of event. Locations outside the
+    // bank are ignored.
+
+    // Files, browser entries or the exchange's presets put over locations:
+    // one gesture, one edit, all placed or none.
+    bool place(const std::vector<Placing>& placings);
+    // A clear of many locations is one edit too.
+    bool clear(const juce::Array<int>& locations);
+    bool rename(int location, const juce::String& name);
+    // The clipboard takes the locations' presets; a cut empties them. A Cut
+    // not pasted goes back where it was cut first; refused when its place is
+    // taken.
+    bool copy(const juce::Array<int>& locations);
+    bool cut(const juce::Array<int>& locations);
+    // The clipboard onto the locations from start on, or its one item onto
+    // each of targets.
+    bool paste(int start);
+    bool pasteOnto(const juce::Array<int>& targets);
+    // The drops of cells: sources[k] lands on target + k. A move empties the
+    // sources that it does not fill.
+    bool copyTo(const juce::Array<int>& sources, int target);
+    bool move(const juce::Array<int>& sources, int target);
+    bool swap(const juce::Array<int>& sources, int target);
+    // The location back to what the unit holds. A preset moved there that
+    // would then be nowhere goes back where the unit holds it, and the places
+    // it passed through come back too; when it cannot, nothing changes and
+    // the result says so.
+    struct RevertResult
+    {
+        bool reverted = true;
+        juce::Array<int> alsoReverted; // places a moved preset went back to
+    };
+    RevertResult revert(int location);
+    // Every location back to what the unit holds; what the user placed goes.
+    bool revertAll();
+    // Refused, with the clipboard kept, when a Cut's presets cannot go back.
+    bool clearClipboard();
+    // The location's dump is given up while the unit holds it; what the user
+    // put there stays.
+    void releaseUnitDump(int location);
+
+    // The unit's reports, one for each kind of event. Each says whether the
+    // unit's news fell under a change the view holds for the location.
+
+    // A read of the location got this dump and name: an unchanged location
+    // takes both, a changed one keeps the user's. A read that differs from
+    // the dump kept of the unit's preset there is news of another writer.
+    // Returns whether the slot now shows the unit's name.
+    bool takeRead(int location, const juce::String& unitName, const juce::MemoryBlock& dump, bool& newsUnderChange);
+    // Another writer stored at the location: the unit holds a preset there
+    // the view has not read.
+    bool forgetKeptDump(int location);
+    // The unit may hold another preset there: an unchanged location's dump
+    // is read again before it is used, and a read that differs from the one
+    // kept is news.
+    void mayHaveChanged(int location);
+    // The same at every location: a store somewhere not known.
+    void mayHaveChangedAnywhere();
+    // News the view has not acted on yet may touch any location: each is
+    // in doubt, its kept dump still there to compare a read with.
+    void doubtEveryLocation();
+    // The news that named no location was found to be at this one: the
+    // others hold what they held.
+    void newsWasAt(int location);
+    // The unit holds another preset there than the view read or stored.
+    bool changedAtUnit(int location);
+    // Save wrote the location but read back another preset than it wrote: the
+    // unit holds that now, and the change stays to be saved again. renamed:
+    // for a new name saved alone, the location's dump read before the write.
+    void heldAtUnit(int location, const juce::MemoryBlock& readBack, const juce::String& unitName,
+                    const juce::MemoryBlock& renamed = {}, HeldFrom from = {});
+    // Save's write of the location may have reached the unit, which did not
+    // answer: what it holds there is not known.
+    void writeUnconfirmed(int location);
+    // Save wrote the location and read back readBack, named unitName as the
+    // unit shows it (empty: as the working copy names it): the unit holds it.
+    void markStored(int location, const juce::MemoryBlock& readBack, const juce::String& unitName = {});
+    // A lost link: the changes are kept for the next opening.
+    void keepChanges();
     // Declined, with a box that named what was the only copy.
     void dropKeptChanges();
     // The kept changes over the locations just opened; how many were put
@@ -380,10 +449,7 @@ public:
     // A kept preset whose location the unit changed meanwhile, or that cannot
     // go back, waits on the clipboard as a Cut instead.
     int restoreKeptChanges();
-    // How many kept presets the last restore put on the clipboard.
-    int keptPutOnClipboard() const { return keptToClipboard; }
 
-private:
     struct UnitLocation
     {
         juce::MemoryBlock dump; // last read or verified; empty: not known

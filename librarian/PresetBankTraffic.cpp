@@ -274,13 +274,13 @@ void PresetBankTraffic::echoLocationKnown(bool stopped)
     // The unit stands where the news happened: a store at its panel lands
     // there, and nowhere else is in doubt.
     if (known && juce::isPositiveAndBelow(location, bank.getSlotCount()))
-        bank.newsWasAt(location);
+        bank.apply(PresetBankEvent::NewsWasAt{location});
     // Gone to a location of the user's choice: what the view kept of it may
     // be the old preset. A kept dump is read again below, which also takes
     // the stored mark off a location that no longer holds what Save wrote.
     if (known && ! echoAtOwnLocation && juce::isPositiveAndBelow(location, bank.getSlotCount()) &&
         ! echoQueue.contains(location))
-        bank.mayHaveChanged(location);
+        bank.apply(PresetBankEvent::NewsAt{location});
     if (echoQueue.isEmpty())
         finishEchoCheck(echoAtOwnLocation);
     else if (! checkNextEcho())
@@ -320,7 +320,7 @@ void PresetBankTraffic::echoReadEnded(bool stopped)
     }
     else if (changed && ! stopped)
     {
-        const bool under = bank.changedAtUnit(location);
+        const bool under = bank.apply(PresetBankEvent::ChangedAt{location}).newsUnderChange;
         if (takeReadDump(location) && listener != nullptr)
             listener->locationChangedAtUnit(location);
         if (under && listener != nullptr)
@@ -679,11 +679,10 @@ bool PresetBankTraffic::takeReadDump(int location)
     if (! nameOfDump(mirror->getPresetDump(), name))
         return false;
     presets->keepPreset(mirror->getPresetDump(), PresetPool::Origin::readFromUnit, location);
-    bool under = false;
-    const bool nameIsTheUnits = bank.takeRead(location, name, mirror->getPresetDump(), under);
+    const auto read = bank.apply(PresetBankEvent::Read{location, name, mirror->getPresetDump()});
     if (listener != nullptr)
-        listener->locationRead(location, name, nameIsTheUnits);
-    if (under && listener != nullptr)
+        listener->locationRead(location, name, read.showsUnitsName);
+    if (read.newsUnderChange && listener != nullptr)
         listener->storedUnderChange(location);
     return true;
 }
@@ -708,7 +707,7 @@ void PresetBankTraffic::labelReaderProgress(bool reading)
 
 void PresetBankTraffic::forgetKeptDump(int location)
 {
-    if (bank.forgetKeptDump(location) && listener != nullptr)
+    if (bank.apply(PresetBankEvent::AnotherWritersStore{location}).newsUnderChange && listener != nullptr)
         listener->storedUnderChange(location);
     if (readRun != 0 && location == readingAt)
         readOvertaken = true;
@@ -717,7 +716,7 @@ void PresetBankTraffic::forgetKeptDump(int location)
 
 void PresetBankTraffic::forgetEveryKeptDump()
 {
-    bank.mayHaveChangedAnywhere();
+    bank.apply(PresetBankEvent::NewsAnywhere{});
     if (readRun != 0)
         readOvertaken = true;
     readAgainWhereWanted(0, bank.getSlotCount());
@@ -931,9 +930,7 @@ bool PresetBankTraffic::startWriteOf(int location)
     what.heldIsKept = ! what.readFirst && poolKeeps(location);
     what.mayWriteOver = [this, location](const juce::MemoryBlock& held, const juce::String& name)
     {
-        bool under = false;
-        bank.takeRead(location, name, held, under);
-        if (under && listener != nullptr)
+        if (bank.apply(PresetBankEvent::Read{location, name, held}).newsUnderChange && listener != nullptr)
             listener->storedUnderChange(location);
         return bank.checkWrite(location).writable;
     };
@@ -951,7 +948,7 @@ void PresetBankTraffic::saveCutByLostLink(int location)
     // The write may have landed: what the unit holds there is not known.
     // The view says what was written and keeps the rest.
     if (location >= 0)
-        bank.writeUnconfirmed(location);
+        bank.apply(PresetBankEvent::NotHeardToEnd{location});
     cutByLostLink = true;
     saveState = SaveState::idle;
     unmuteOutputs();
@@ -995,7 +992,8 @@ void PresetBankTraffic::heldInstead(const LocationStore::Result& r)
         from = From::writtenUnderUnitsName;
     else if (juce::isPositiveAndBelow(r.otherPreset, bank.getSlotCount()))
         from = From::copyAt((int) r.otherPreset);
-    bank.heldAtUnit(location, r.heldDump, r.heldName, replaced ? r.dumpBefore : juce::MemoryBlock(), from);
+    bank.apply(PresetBankEvent::HeldInstead{location, r.heldDump, r.heldName,
+                                            replaced ? r.dumpBefore : juce::MemoryBlock(), from});
     // Told at once where a change of the user's stands over it; a new
     // name alone renames whatever the unit holds.
     if (from.kind == From::anothersPreset && listener != nullptr &&
@@ -1014,7 +1012,7 @@ void PresetBankTraffic::storeEnded(const LocationStore::Result& r)
     {
     case LocationStore::Outcome::stored:
         journalWrittenOver(location, r.dumpBefore);
-        bank.markStored(location, r.heldDump, r.heldName);
+        bank.apply(PresetBankEvent::Stored{location, r.heldDump, r.heldName});
         ++saveStored;
         failedLocations.removeFirstMatchingValue(location);
         if (listener != nullptr)
@@ -1042,7 +1040,7 @@ void PresetBankTraffic::storeEnded(const LocationStore::Result& r)
         // The write may have gone out: what was kept of the unit's preset
         // there may be gone, and a revert must read it again.
         if (r.timedOutIn != LocationStore::Phase::readingBefore)
-            bank.writeUnconfirmed(location);
+            bank.apply(PresetBankEvent::NotHeardToEnd{location});
         saveRunStopped(r.timedOutIn == LocationStore::Phase::checking ? "checked" : "written", location);
         return;
     case LocationStore::Outcome::stoppedByLostLink:
@@ -1058,7 +1056,7 @@ void PresetBankTraffic::storeWithheld(int32_t other)
     // The unit went there at its panel, which may store there next: that
     // stays in doubt whatever news comes later from elsewhere.
     if (juce::isPositiveAndBelow(other, bank.getSlotCount()))
-        bank.mayHaveChanged(other);
+        bank.apply(PresetBankEvent::NewsAt{other});
     const auto where = listener != nullptr && juce::isPositiveAndBelow(other, bank.getSlotCount())
                            ? "location " + listener->locationNumber(other).trim()
                            : juce::String("another location");

@@ -318,7 +318,7 @@ private:
         if (! wanted)
             return;
         const auto& u = unit[(size_t) l];
-        bank.takeRead(l, u.name, blockOf(u.dump));
+        bank.apply(PresetBankEvent::Read{l, u.name, blockOf(u.dump)});
         heard(l);
     }
 
@@ -336,7 +336,7 @@ private:
             if (bank.needsReadFirst(l))
             {
                 const auto& u = unit[(size_t) l];
-                bank.takeRead(l, u.name, blockOf(u.dump));
+                bank.apply(PresetBankEvent::Read{l, u.name, blockOf(u.dump)});
                 heard(l);
             }
     }
@@ -394,7 +394,7 @@ private:
         if (in.chance(2))
         {
             note("declined the kept changes naming " + box.joinIntoString(","));
-            bank.dropKeptChanges();
+            bank.apply(PresetBankEvent::DropKeptChanges{});
             // No removal: what the box named is the pool's to keep.
             const auto now = workingCopy();
             ledger.letGo([&](const Entry& e)
@@ -403,7 +403,7 @@ private:
         else
         {
             const auto before = picture();
-            const int restored = bank.restoreKeptChanges();
+            const int restored = bank.apply(PresetBankEvent::TakeKeptChanges{}).putBack;
             note("took the kept changes" + (restored < 0 ? " (refused: " + bank.getRefusal() + ")" : juce::String()));
             if (restored < 0 && picture() != before)
                 finding("the kept changes were refused but changed the working copy");
@@ -434,9 +434,9 @@ private:
             for (auto* item : bank.getClipboard())
                 keptAtLoss.insert(contentOf(item->dump));
         // As the view closes: the working copy goes, its changes kept.
-        bank.keepChanges();
+        bank.apply(PresetBankEvent::LinkLost{});
         bank.reset(0);
-        bank.clearClipboard();
+        bank.apply(PresetBankEvent::ClearClipboard{});
         viewOpen = false;
         while (in.chance(2))
             storeByAnotherHand(in.next(count), false);
@@ -498,17 +498,17 @@ private:
             return;
         if (! in.chance(3))
         {
-            bank.forgetKeptDump(l);
+            bank.apply(PresetBankEvent::AnotherWritersStore{l});
             return;
         }
         // News that names no location: the view reads again every location
         // whose dump it keeps, and a read that differs is the news.
-        bank.mayHaveChangedAnywhere();
+        bank.apply(PresetBankEvent::NewsAnywhere{});
         for (int k = 0; k < count; ++k)
             if (bank.keepsUnitDump(k))
             {
                 const auto& u = unit[(size_t) k];
-                bank.takeRead(k, u.name, blockOf(u.dump));
+                bank.apply(PresetBankEvent::Read{k, u.name, blockOf(u.dump)});
                 heard(k);
             }
     }
@@ -538,7 +538,7 @@ private:
             readOver({l});
             overwritten = contentsAt({l});
             before = picture();
-            ok = bank.clear(l);
+            ok = bool(bank.apply(PresetBankEvent::Clear{l}));
             break;
         }
         case 1:
@@ -548,7 +548,7 @@ private:
             readOver({l});
             overwritten = contentsAt({l});
             before = picture();
-            ok = bank.place(l, p.name, blockOf(p.dump));
+            ok = bool(bank.apply(PresetBankEvent::Place{{{l, p.name, blockOf(p.dump)}}}));
             if (ok)
                 owe(p.dump, p.name, l, presetjudge::Seen::placed);
             break;
@@ -559,7 +559,7 @@ private:
             {
                 const auto name = "Renamed " + juce::String(++made);
                 before = picture();
-                ok = bank.rename(l, name);
+                ok = bool(bank.apply(PresetBankEvent::Rename{l, name}));
                 if (ok)
                     ledger.named({heldAt(l), {}}, name);
                 break;
@@ -568,13 +568,13 @@ private:
             what = "copy " + juce::String(l) + "+" + juce::String(n);
             readAll(run(l, n));
             before = picture();
-            ok = bank.copy(run(l, n));
+            ok = bool(bank.apply(PresetBankEvent::Copy{run(l, n)}));
             break;
         case 4:
             what = "cut " + juce::String(l) + "+" + juce::String(n);
             readAll(run(l, n));
             before = picture();
-            ok = bank.cut(run(l, n));
+            ok = bool(bank.apply(PresetBankEvent::Cut{run(l, n)}));
             break;
         case 5:
         {
@@ -583,7 +583,7 @@ private:
             readOver(run(target, items));
             overwritten = contentsAt(run(target, items));
             before = picture();
-            ok = bank.paste(target);
+            ok = bool(bank.apply(PresetBankEvent::Paste{target}));
             break;
         }
         case 6:
@@ -591,7 +591,7 @@ private:
             readOver(run(target, n));
             overwritten = contentsAt(run(target, n));
             before = picture();
-            ok = bank.pasteOnto(run(target, n));
+            ok = bool(bank.apply(PresetBankEvent::PasteOnto{run(target, n)}));
             break;
         case 7:
         case 8:
@@ -611,9 +611,9 @@ private:
                     over.add(t);
             overwritten = contentsAt(over);
             before = picture();
-            ok = kind == 0   ? bank.move(sources, target)
-                 : kind == 1 ? bank.copyTo(sources, target)
-                             : bank.swap(sources, target);
+            ok = bool(kind == 0   ? bank.apply(PresetBankEvent::Move{sources, target})
+                      : kind == 1 ? bank.apply(PresetBankEvent::CopyTo{sources, target})
+                                  : bank.apply(PresetBankEvent::Swap{sources, target}));
             break;
         }
         case 10:
@@ -622,7 +622,7 @@ private:
             readOver(bank.readsBeforeRevert({l}));
             taken = everything();
             before = picture();
-            ok = bank.revert(l).reverted;
+            ok = bank.apply(PresetBankEvent::Revert{l}).taken;
             break;
         }
         case 11:
@@ -630,7 +630,7 @@ private:
             readOver(bank.readsBeforeRevert(changedLocations()));
             taken = everything();
             before = picture();
-            ok = bank.revertAll();
+            ok = bool(bank.apply(PresetBankEvent::RevertAll{}));
             break;
         case 12:
         case 13:
@@ -648,7 +648,7 @@ private:
                 // The view reads a location again, as before a use: the unit
                 // may hold another preset there. (A store by another hand is
                 // storeByAnotherHand's, which the judge counts as such.)
-                bank.mayHaveChanged(l);
+                bank.apply(PresetBankEvent::NewsAt{l});
                 read(l);
                 check("a read of " + juce::String(l));
             }
@@ -657,7 +657,7 @@ private:
             if (in.chance(4))
                 quit();
             else
-                bank.clearClipboard();
+                bank.apply(PresetBankEvent::ClearClipboard{});
             return;
         }
         note(what + (ok ? juce::String() : " (refused: " + bank.getRefusal() + ")"));
@@ -706,7 +706,7 @@ private:
             if (bank.checkWrite(l).readFirst)
             {
                 const auto& u = unit[(size_t) l];
-                bank.takeRead(l, u.name, blockOf(u.dump));
+                bank.apply(PresetBankEvent::Read{l, u.name, blockOf(u.dump)});
                 heard(l);
                 if (! bank.checkWrite(l).writable)
                 {
@@ -738,7 +738,7 @@ private:
                     // It held what is written already (an earlier write not
                     // heard to end landed): the store's check finds it stored.
                     note("stored at " + juce::String(l));
-                    bank.markStored(l, blockOf(w.dump), w.name);
+                    bank.apply(PresetBankEvent::Stored{l, blockOf(w.dump), w.name});
                     heard(l);
                     break;
                 }
@@ -757,7 +757,7 @@ private:
                 const From from = writtenPreset    ? From::writtenUnderUnitsName
                                   : contentWritten ? From::anothersPreset
                                                    : From::ownContentOtherName;
-                bank.heldAtUnit(l, blockOf(held.dump), held.name, {}, from);
+                bank.apply(PresetBankEvent::HeldInstead{l, blockOf(held.dump), held.name, {}, from});
                 heard(l);
                 // Content the program takes for another's preset (a name the
                 // unit chose, or the unit's old content kept) is still that
@@ -775,7 +775,7 @@ private:
                 if (in.chance(2))
                     unit[(size_t) l] = w;
                 note("store at " + juce::String(l) + " timed out");
-                bank.writeUnconfirmed(l);
+                bank.apply(PresetBankEvent::NotHeardToEnd{l});
                 check("a store that timed out");
                 return;
             }
@@ -791,7 +791,7 @@ private:
             default:
                 unit[(size_t) l] = w;
                 note("stored at " + juce::String(l));
-                bank.markStored(l, blockOf(w.dump), w.name);
+                bank.apply(PresetBankEvent::Stored{l, blockOf(w.dump), w.name});
                 heard(l);
                 break;
             }

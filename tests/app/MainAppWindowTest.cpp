@@ -424,8 +424,8 @@ TEST(MainAppWindow, QuittingWithKeptManageChangesAsksNamingTheirOnlyCopies)
     auto& manage = *rig.window->getContent()->getOverlays().get<BankManagerListContent>(OverlayId::bankManager);
     auto& bank = manage.getBankImage();
     bank.open({"A", "B", "C"});
-    ASSERT_TRUE(bank.place(1, "Placed", juce::MemoryBlock(16, true)));
-    bank.keepChanges();
+    ASSERT_TRUE(bank.apply(PresetBankEvent::Place{{{1, "Placed", juce::MemoryBlock(16, true)}}}));
+    bank.apply(PresetBankEvent::LinkLost{});
     bank.reset(0);
 
     rig.shell.boxes.answer = false;

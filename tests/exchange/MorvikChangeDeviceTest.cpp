@@ -386,7 +386,7 @@ TEST_F(DeviceSide, AManageViewSaveAndAnExchangeSaveInterleavedBothEndWritten)
 
     for (int location : {4, 6})
     {
-        view.getBankImage().rename(location, "Mine " + juce::String(location));
+        view.getBankImage().apply(PresetBankEvent::Rename{location, "Mine " + juce::String(location)});
     }
     int exchangeLoads = 0;
     bool exchangeEndedBeforeTheView = false;

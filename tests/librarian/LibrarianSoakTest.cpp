@@ -697,7 +697,8 @@ private:
         dump.setSize(dump.getSize() - 1 - (size_t) random.nextInt(200));
         note("damaged dump placed at " + juce::String(location));
         const auto before = snapshot();
-        view.getBankImage().place(location, view.getBankImage().getSlot(location)->name, dump);
+        view.getBankImage().apply(
+            PresetBankEvent::Place{{{location, view.getBankImage().getSlot(location)->name, dump}}});
         const auto after = snapshot();
         removedOnPurpose(before, after, {location});
         owe(after, {location}, true);

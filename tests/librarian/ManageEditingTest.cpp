@@ -239,7 +239,7 @@ TEST(ManageEditing, CopyCutAndPasteAsTheViewShowsThemReachTheUnit)
         {"a renamed location copied carries its new name",
          [](EditRig& r)
          {
-             r.view.getBankImage().rename(4, "Fresh");
+             r.view.getBankImage().apply(PresetBankEvent::Rename{4, "Fresh"});
              r.select({4});
              ASSERT_TRUE(r.key('C', cmd));
              r.select({9});
@@ -476,9 +476,9 @@ TEST(ManageEditing, RevertRestoresTheNamesAtOpenOrThoseTheLastSaveConfirmed)
 
     // After a Save, the name that Save confirmed.
     r.select({3});
-    r.view.getBankImage().rename(3, "Saved");
+    r.view.getBankImage().apply(PresetBankEvent::Rename{3, "Saved"});
     r.saveAndCompare({}, "renamed and saved");
-    r.view.getBankImage().rename(3, "Other");
+    r.view.getBankImage().apply(PresetBankEvent::Rename{3, "Other"});
     ASSERT_TRUE(r.key('Z', cmd));
     EXPECT_EQ(r.cell(3).getNameText(), "Saved");
     EXPECT_EQ(r.view.getBankImage().getSlot(3)->name, "Saved");
@@ -995,7 +995,7 @@ TEST(ManageEditing, ADumpReadAfterAStoreAtThePanelBringsItsNameAndGreenMeansWhat
 
     // A location held under another name than its content's: what the unit
     // holds decides, and the green cell then shows the name the unit gives it.
-    r.view.getBankImage().place(60, "Not What It Holds", r.rig.unit.getPresetDump(9));
+    r.view.getBankImage().apply(PresetBankEvent::Place{{{60, "Not What It Holds", r.rig.unit.getPresetDump(9)}}});
     const auto nameOf9 = r.rig.unit.getPresetName(9).trim();
 
     saveFlagged(r);
@@ -1077,8 +1077,8 @@ TEST(ManageEditing, ReadsAndSavesSayInTheStatusLineHowFarTheyAreAndWhatTheyDid)
     // Which failed, and why.
     auto damaged = r.rig.unit.getPresetDump(3);
     damaged.setSize(damaged.getSize() - 40);
-    r.view.getBankImage().place(30, r.cell(30).getNameText(), damaged);
-    r.view.getBankImage().clear(31);
+    r.view.getBankImage().apply(PresetBankEvent::Place{{{30, r.cell(30).getNameText(), damaged}}});
+    r.view.getBankImage().apply(PresetBankEvent::Clear{31});
     saveFlagged(r);
     EXPECT_TRUE(
         r.view.getStatusText().startsWith("1 location written and checked; not saved: Location 31: not written, "))
@@ -1818,7 +1818,8 @@ TEST(ManageLosses, KeptChangesNeverOverwriteAPresetStoredAtThePanelWhileTheLinkW
 TEST(ManageLosses, ClosingOverAPlacedPresetNamesItAsItsOnlyCopy)
 {
     ShownEditRig r;
-    ASSERT_TRUE(r.view.getBankImage().place(d8, "From a file", r.rig.unit.getPresetDump(h1)));
+    ASSERT_TRUE(
+        r.view.getBankImage().apply(PresetBankEvent::Place{{{d8, "From a file", r.rig.unit.getPresetDump(h1)}}}));
     r.dialogs.boxes.clear();
     ASSERT_TRUE(r.press(juce::KeyPress::escapeKey));
     ASSERT_EQ(r.dialogs.questions().size(), 1);
@@ -1834,7 +1835,8 @@ TEST(ManageLosses, ClosingOverAPlacedPresetNamesItAsItsOnlyCopy)
 TEST(ManageLosses, ClosingWhileTheReaderRunsStillNamesAPlacedPresetsOnlyCopy)
 {
     ShownEditRig r;
-    ASSERT_TRUE(r.view.getBankImage().place(d8, "From a file", r.rig.unit.getPresetDump(h1)));
+    ASSERT_TRUE(
+        r.view.getBankImage().apply(PresetBankEvent::Place{{{d8, "From a file", r.rig.unit.getPresetDump(h1)}}}));
     r.click(a3);
     r.view.keyPressed(juce::KeyPress('C', juce::ModifierKeys(cmd), 0));
     ASSERT_EQ(r.view.getTraffic().getReadState(), PresetBankTraffic::ReadState::reading);
@@ -1859,7 +1861,8 @@ TEST(ManageLosses, AKeptPresetWhosePlaceWasStoredOverWaitsOnTheClipboard)
     constexpr int h2 = 57;
     ShownEditRig r;
     r.followLink();
-    ASSERT_TRUE(r.view.getBankImage().place(d8, "From a file", r.rig.unit.getPresetDump(h1)));
+    ASSERT_TRUE(
+        r.view.getBankImage().apply(PresetBankEvent::Place{{{d8, "From a file", r.rig.unit.getPresetDump(h1)}}}));
     r.dialogs.boxes.clear();
     ASSERT_TRUE(r.pullCable());
     r.dialogs.boxes.clear();
@@ -1905,7 +1908,7 @@ TEST(ManageLosses, AKeptNewNameWhosePlaceWasStoredOverWaitsOnTheClipboardWithIts
     r.click(d8);
     ASSERT_TRUE(r.press('C', cmd));
     r.tickUntilIdle();
-    ASSERT_TRUE(r.view.getBankImage().rename(d8, "Kept Name"));
+    ASSERT_TRUE(r.view.getBankImage().apply(PresetBankEvent::Rename{d8, "Kept Name"}));
     r.rig.clock.advance(BankManagerListContent::ownOperationEchoMs + 1);
     // A store at the panel elsewhere, its news not yet acted on as the cable
     // goes: every location is in doubt.
@@ -2051,7 +2054,7 @@ TEST(ManageLosses, ARevertWhileTheUnitsNewsWaitsReadsWhereItBringsAPresetBack)
 TEST(ManageLosses, ANewNameTheUnitStoredOtherwiseIsNamedAtTheCloseAndSavedAgain)
 {
     ShownEditRig r;
-    ASSERT_TRUE(r.view.getBankImage().rename(d8, "Kept Name"));
+    ASSERT_TRUE(r.view.getBankImage().apply(PresetBankEvent::Rename{d8, "Kept Name"}));
     r.rig.unit.addFault({SimulatedUnit::Fault::misstore, SYSEX_SAVE_PATCH, 0, 1});
     r.saveOnce();
     ASSERT_NE(r.rig.unit.getPresetName(d8).trim(), "Kept Name");
@@ -2100,7 +2103,7 @@ TEST(ManageLosses, ANewNameIsNotWrittenOntoAPresetThePanelStoredThereSince)
 TEST(ManageLosses, APresetStoredAtThePanelAsANewNameIsSavedThereIsNotWrittenOver)
 {
     EditRig r;
-    ASSERT_TRUE(r.view.getBankImage().rename(d8, "Kept Name"));
+    ASSERT_TRUE(r.view.getBankImage().apply(PresetBankEvent::Rename{d8, "Kept Name"}));
     auto edited = r.originals[d8];
     ((uint8_t*) edited.getData())[edited.getSize() - 2] ^= 1;
     bool saved = false, stored = false;

@@ -860,14 +860,14 @@ TEST_F(ManageImport, ExportOfSeveralJustReadTakesTheirDumpsAndRereadsOnlyWhatCha
 TEST_F(ManageImport, ExportIsRefusedWhileModifiedAndStopsAtAWriteError)
 {
     open();
-    view.getBankImage().rename(50, "Renamed");
+    view.getBankImage().apply(PresetBankEvent::Rename{50, "Renamed"});
     select({1, 2});
     view.exportSelected();
     settle();
     EXPECT_EQ(dialogs.alerts().joinIntoString("|"), text(64));
     EXPECT_EQ(readsSent(), 0);
     EXPECT_TRUE(dialogs.asked.isEmpty());
-    view.getBankImage().revert(50);
+    view.getBankImage().apply(PresetBankEvent::Revert{50});
 
     // A folder that cannot be made: the write fails, its message names the
     // file, files already there stay.
@@ -941,7 +941,7 @@ TEST_F(ManageImport, ADropOnTheGridWhileASaveHoldsItIsRefusedWithAWord)
     listFile(pane.getPresetEntries(), f);
     pane.sortEntries(BrowserListComponent::unsorted);
     pane.setCellSelected(0, true);
-    view.getBankImage().rename(3, "Renamed");
+    view.getBankImage().apply(PresetBankEvent::Rename{3, "Renamed"});
     rig.unit.addFault({SimulatedUnit::Fault::delay, -1, 0, -1, 1.0, 200});
     view.save();
     ASSERT_TRUE(dialogs.answer(true));

@@ -137,7 +137,7 @@ TEST_F(ManageKeys, TheGridMenuShowsTheTableWithKeysEnablesBySelectionAndPerforms
     view.showGridMenu();
     EXPECT_FALSE(findItem(menus.menus.back(), CommandId::manageRename)->enabled);
     EXPECT_FALSE(findItem(menus.menus.back(), CommandId::manageLoad)->enabled);
-    view.getBankImage().place(6, "Placed", {});
+    view.getBankImage().apply(PresetBankEvent::Place{{{6, "Placed", {}}}});
     select({6});
     view.showGridMenu();
     EXPECT_FALSE(findItem(menus.menus.back(), CommandId::manageLoad)->enabled);
@@ -182,7 +182,7 @@ TEST_F(ManageKeys, KeysActOnlyWhenTheirConditionHoldsAndPassOnOtherwise)
         for (int l = 10; l <= 16; ++l)
             EXPECT_EQ(isClearedInView(view, l), l == r.clearedLocation) << r.key.getTextDescription() << " " << l;
         if (r.clearedLocation >= 0)
-            view.getBankImage().revert(r.clearedLocation);
+            view.getBankImage().apply(PresetBankEvent::Revert{r.clearedLocation});
     }
     EXPECT_EQ(dialogs.boxes.size(), 0u);
 }
@@ -208,7 +208,7 @@ TEST_F(ManageKeys, F2RenamesAndTheNewNameIsFlaggedAndItsDumpRead)
 
 TEST_F(ManageKeys, RevertAllClosesANameBeingTypedWithoutRenaming)
 {
-    view.getBankImage().clear(7);
+    view.getBankImage().apply(PresetBankEvent::Clear{7});
     select({3});
     ASSERT_TRUE(view.keyPressed(juce::KeyPress(juce::KeyPress::F2Key)));
     auto& label = cell(3).getRenameLabel();

@@ -11,6 +11,8 @@
 #include <set>
 #include <vector>
 
+using Ev = PresetBankEvent;
+
 namespace
 {
 // A user cabinet dump of model 5: start, 32 values a data message, end with
@@ -63,8 +65,8 @@ TEST(PresetBankImage, AnOpeningHoldsTheUnitsNamesAndLeavesNothingOfTheEditsBefor
 
     bank.open({"A", "B", "C", "D", "E", "F", "G"});
     ASSERT_EQ(bank.getSlotCount(), 7);
-    bank.place(5, "Name", juce::MemoryBlock(16, true));
-    bank.rename(5, "Other");
+    bank.apply(Ev::Place{{{5, "Name", juce::MemoryBlock(16, true)}}});
+    bank.apply(Ev::Rename{5, "Other"});
     EXPECT_EQ(bank.getFlags(5), PresetBankSlot::contentReplaced | PresetBankSlot::nameChanged);
     EXPECT_EQ(bank.findFlagged(0), 5);
     EXPECT_EQ(bank.findFlagged(6), -1);
@@ -76,8 +78,8 @@ TEST(PresetBankImage, AnOpeningHoldsTheUnitsNamesAndLeavesNothingOfTheEditsBefor
     EXPECT_TRUE(kept->dump.isEmpty());
     EXPECT_FALSE(bank.anyFlagged());
     EXPECT_EQ(bank.getFlags(200), 0) << "outside the bank";
-    bank.clear(-1);
-    bank.revert(200);
+    bank.apply(Ev::Clear{-1});
+    bank.apply(Ev::Revert{200});
 }
 
 TEST(PresetBankImage, OnlyAUserCabWithTheMarkWithinTheBufferIsFlagged)
@@ -85,10 +87,10 @@ TEST(PresetBankImage, OnlyAUserCabWithTheMarkWithinTheBufferIsFlagged)
     SimulatedUnit unit;
     PresetBankImage bank;
     bank.open({"0", "1", "2", "3", "4"});
-    bank.place(0, "0", unit.getPresetDump(0));
-    bank.place(2, "2", cabDump(cabValues(2048, true)));
-    bank.place(3, "3", cabDump(cabValues(2048, false)));
-    bank.place(4, "4", cabDump(cabValues(PresetBankImage::cabUnpackCapacity / 4 + 32, true)));
+    bank.apply(Ev::Place{{{0, "0", unit.getPresetDump(0)}}});
+    bank.apply(Ev::Place{{{2, "2", cabDump(cabValues(2048, true))}}});
+    bank.apply(Ev::Place{{{3, "3", cabDump(cabValues(2048, false))}}});
+    bank.apply(Ev::Place{{{4, "4", cabDump(cabValues(PresetBankImage::cabUnpackCapacity / 4 + 32, true))}}});
 
     struct Case
     {
@@ -116,7 +118,7 @@ struct TaggedBank
         bank.open(names);
         for (int i = 0; i < count; ++i)
         {
-            bank.takeRead(i, names[i], tag(names[i]));
+            bank.apply(Ev::Read{i, names[i], tag(names[i])});
             owed.insert(names[i].toStdString());
         }
     }
@@ -146,17 +148,17 @@ struct TaggedBank
                 return a.toString().upToFirstOccurrenceOf("|", false, false) ==
                        b.toString().upToFirstOccurrenceOf("|", false, false);
             });
-        bank.releaseUnitDump(l);
-        ASSERT_TRUE(bank.rename(l, "New name"));
-        bank.mayHaveChanged(l);
-        bank.takeRead(l, "Panel", tag("U" + juce::String(l) + "|panel"));
+        bank.apply(Ev::DumpReleased{l});
+        ASSERT_TRUE(bank.apply(Ev::Rename{l, "New name"}));
+        bank.apply(Ev::NewsAt{l});
+        bank.apply(Ev::Read{l, "Panel", tag("U" + juce::String(l) + "|panel")});
     }
 
     // The offer of kept changes reads first what the unit holds where they go.
     void readForOffer()
     {
         for (auto l : bank.keptLocations())
-            bank.takeRead(l, "U" + juce::String(l), tag("U" + juce::String(l)));
+            bank.apply(Ev::Read{l, "U" + juce::String(l), tag("U" + juce::String(l))});
     }
 
     std::set<std::string> everywhere() const
@@ -209,35 +211,42 @@ TEST(PresetBankImage, RevertAfterOverlappingOrChainedMovesLeavesEveryPresetSomew
     const Case cases[] = {
         {"two moved one place on, the last target reverted",
          [](PresetBankImage& b) {
-             b.move({5, 6}, 6);
+             b.apply(Ev::Move{{5, 6}, 6});
          },
          7,
          {{5, "U5"}, {6, "U6"}, {7, "U7"}}},
         {"two moved one place back, the first target reverted",
          [](PresetBankImage& b) {
-             b.move({5, 6}, 4);
+             b.apply(Ev::Move{{5, 6}, 4});
          },
          4,
          {{4, "U4"}, {5, "U5"}, {6, "U6"}}},
         {"a move, then another onto the emptied source, the first target reverted",
          [](PresetBankImage& b)
          {
-             b.move({5}, 20);
-             b.move({6}, 5);
+             b.apply(Ev::Move{{5}, 20});
+             b.apply(Ev::Move{{6}, 5});
          },
          20,
          {{5, "U5"}, {6, "U6"}, {20, "U20"}}},
-        {"a swap, one side reverted", [](PresetBankImage& b) { b.swap({2}, 3); }, 2, {{2, "U2"}, {3, "U3"}}},
+        {"a swap, one side reverted",
+         [](PresetBankImage& b) {
+             b.apply(Ev::Swap{{2}, 3});
+         },
+         2,
+         {{2, "U2"}, {3, "U3"}}},
         {"a cut pasted elsewhere, the paste reverted",
          [](PresetBankImage& b)
          {
-             b.cut({8});
-             b.paste(9);
+             b.apply(Ev::Cut{{8}});
+             b.apply(Ev::Paste{9});
          },
          9,
          {{8, "U8"}, {9, "U9"}}},
         {"an emptied source reverted keeps the moved preset too",
-         [](PresetBankImage& b) { b.move({10}, 11); },
+         [](PresetBankImage& b) {
+             b.apply(Ev::Move{{10}, 11});
+         },
          10,
          {{10, "U10"}, {11, "U10"}}},
     };
@@ -246,8 +255,8 @@ TEST(PresetBankImage, RevertAfterOverlappingOrChainedMovesLeavesEveryPresetSomew
         TaggedBank t(32);
         c.edit(t.bank);
         EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << c.what;
-        const auto result = t.bank.revert(c.reverted);
-        EXPECT_TRUE(result.reverted) << c.what;
+        const auto result = t.bank.apply(Ev::Revert{c.reverted});
+        EXPECT_TRUE(result.taken) << c.what;
         EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << c.what;
         for (const auto& [l, tag] : c.expected)
             EXPECT_EQ(t.at(l), tag) << c.what << ", location " << l;
@@ -258,22 +267,22 @@ TEST(PresetBankImage, ARevertWhosePresetCannotGoBackLeavesTheLocationAsItWas)
 {
     // A file placed at 3, moved on to 4; another file placed where it came from.
     TaggedBank t(8);
-    t.bank.place(3, "F", TaggedBank::tag("F"));
+    t.bank.apply(Ev::Place{{{3, "F", TaggedBank::tag("F")}}});
     t.removedOnPurpose({"U3"});
-    t.bank.move({3}, 4);
-    t.bank.place(3, "G", TaggedBank::tag("G"));
+    t.bank.apply(Ev::Move{{3}, 4});
+    t.bank.apply(Ev::Place{{{3, "G", TaggedBank::tag("G")}}});
     t.owed.insert("F");
     t.owed.insert("G");
     t.removedOnPurpose({"U4"});
     t.expectNothingLost("the placements");
-    const auto result = t.bank.revert(4);
-    EXPECT_FALSE(result.reverted);
+    const auto result = t.bank.apply(Ev::Revert{4});
+    EXPECT_FALSE(result.taken);
     EXPECT_EQ(t.at(4), "F");
     EXPECT_EQ(t.at(3), "G");
     t.expectNothingLost("the refused revert");
 
     // Its own placement reverted is the user's removal.
-    EXPECT_TRUE(t.bank.revert(3).reverted);
+    EXPECT_TRUE(t.bank.apply(Ev::Revert{3}).taken);
     t.removedOnPurpose({"G"});
     EXPECT_EQ(t.at(3), "U3");
     t.expectNothingLost("reverting a placement");
@@ -288,32 +297,40 @@ TEST(PresetBankImage, SaveWritesReceiversBeforeTheLocationsTheirPresetsCameFromA
         juce::Array<int> plan;
     };
     const Case cases[] = {
-        {"a move onto a later location", [](PresetBankImage& b) { b.move({5}, 20); }, {20, 5}},
+        {"a move onto a later location",
+         [](PresetBankImage& b) {
+             b.apply(Ev::Move{{5}, 20});
+         },
+         {20, 5}},
         {"a chain of moves",
          [](PresetBankImage& b)
          {
-             b.move({5}, 20);
-             b.move({6}, 5);
+             b.apply(Ev::Move{{5}, 20});
+             b.apply(Ev::Move{{6}, 5});
          },
          {20, 5, 6}},
         {"a cut pasted later on",
          [](PresetBankImage& b)
          {
-             b.cut({1});
-             b.paste(30);
+             b.apply(Ev::Cut{{1}});
+             b.apply(Ev::Paste{30});
          },
          {30, 1}},
         {"two moved one place on",
          [](PresetBankImage& b) {
-             b.move({5, 6}, 6);
+             b.apply(Ev::Move{{5, 6}, 6});
          },
          {7, 6, 5}},
-        {"a swap has no safe order", [](PresetBankImage& b) { b.swap({2}, 3); }, {2, 3}},
+        {"a swap has no safe order",
+         [](PresetBankImage& b) {
+             b.apply(Ev::Swap{{2}, 3});
+         },
+         {2, 3}},
         {"renames and clears",
          [](PresetBankImage& b)
          {
-             b.clear(0);
-             b.rename(9, "N");
+             b.apply(Ev::Clear{0});
+             b.apply(Ev::Rename{9, "N"});
          },
          {9, 0}},
     };
@@ -338,49 +355,61 @@ TEST(PresetBankImage, OnlyTheUsersActsJournalARemovalAndOnlyOfALastCopy)
         std::vector<std::pair<juce::String, Act>> journal;
     };
     const Case cases[] = {
-        {"a clear", [](PresetBankImage& b) { b.clear(3); }, {{"U3", Act::cleared}}},
+        {"a clear", [](PresetBankImage& b) { b.apply(Ev::Clear{3}); }, {{"U3", Act::cleared}}},
         {"a clear of a preset copied elsewhere",
          [](PresetBankImage& b)
          {
-             b.copyTo({3}, 5);
-             b.clear(3);
+             b.apply(Ev::CopyTo{{3}, 5});
+             b.apply(Ev::Clear{3});
          },
          {{"U5", Act::overwritten}}},
-        {"a move over a location", [](PresetBankImage& b) { b.move({1}, 4); }, {{"U4", Act::overwritten}}},
-        {"a swap", [](PresetBankImage& b) { b.swap({1}, 2); }, {}},
-        {"a cut", [](PresetBankImage& b) { b.cut({1}); }, {}},
+        {"a move over a location",
+         [](PresetBankImage& b) {
+             b.apply(Ev::Move{{1}, 4});
+         },
+         {{"U4", Act::overwritten}}},
+        {"a swap",
+         [](PresetBankImage& b) {
+             b.apply(Ev::Swap{{1}, 2});
+         },
+         {}},
+        {"a cut", [](PresetBankImage& b) { b.apply(Ev::Cut{{1}}); }, {}},
         {"a cut pasted over a location",
          [](PresetBankImage& b)
          {
-             b.cut({1});
-             b.paste(6);
+             b.apply(Ev::Cut{{1}});
+             b.apply(Ev::Paste{6});
          },
          {{"U6", Act::overwritten}}},
         {"a clear of a selection holding two copies of one preset, one gesture",
          [](PresetBankImage& b)
          {
-             b.copyTo({3}, 5);
-             b.clear(juce::Array<int>{1, 3, 5});
+             b.apply(Ev::CopyTo{{3}, 5});
+             b.apply(Ev::Clear{juce::Array<int>{1, 3, 5}});
          },
          {{"U5", Act::overwritten}, {"U1", Act::cleared}, {"U3", Act::cleared}}},
-        {"a file placed", [](PresetBankImage& b) { b.place(2, "F", TaggedBank::tag("F")); }, {{"U2", Act::placedOver}}},
+        {"a file placed",
+         [](PresetBankImage& b) {
+             b.apply(Ev::Place{{{2, "F", TaggedBank::tag("F")}}});
+         },
+         {{"U2", Act::placedOver}}},
         {"two files placed as one gesture",
          [](PresetBankImage& b) {
-             b.place({{2, "F", TaggedBank::tag("F")}, {3, "G", TaggedBank::tag("G")}});
+             b.apply(Ev::Place{{{2, "F", TaggedBank::tag("F")}, {3, "G", TaggedBank::tag("G")}}});
          },
          {{"U2", Act::placedOver}, {"U3", Act::placedOver}}},
         {"a file placed, then Ctrl+Z there",
          [](PresetBankImage& b)
          {
-             b.place(2, "F", TaggedBank::tag("F"));
-             b.revert(2);
+             b.apply(Ev::Place{{{2, "F", TaggedBank::tag("F")}}});
+             b.apply(Ev::Revert{2});
          },
          {{"F", Act::placedTakenBack}}},
         {"a clear, then Revert All",
          [](PresetBankImage& b)
          {
-             b.clear(3);
-             b.revertAll();
+             b.apply(Ev::Clear{3});
+             b.apply(Ev::RevertAll{});
          },
          {}},
     };
@@ -406,14 +435,14 @@ TEST(PresetBankImage, ARefusedEditLeavesEverySlotAsItWasAndNotifiesNothing)
         int changes = 0;
     };
     TaggedBank t(8);
-    t.bank.cut({4});
-    t.bank.place(4, "F", TaggedBank::tag("F"));
+    t.bank.apply(Ev::Cut{{4}});
+    t.bank.apply(Ev::Place{{{4, "F", TaggedBank::tag("F")}}});
     std::vector<const PresetBankSlot*> before;
     for (int l = 0; l < 8; ++l)
         before.push_back(t.bank.getSlot(l));
     Count count;
     t.bank.addListener(&count);
-    EXPECT_FALSE(t.bank.copy({0})) << "the cut preset's place is taken";
+    EXPECT_FALSE(t.bank.apply(Ev::Copy{{0}})) << "the cut preset's place is taken";
     EXPECT_TRUE(t.bank.getRefusal().contains("\"U4\"")) << t.bank.getRefusal();
     for (int l = 0; l < 8; ++l)
         EXPECT_EQ(t.bank.getSlot(l), before[(size_t) l]) << l;
@@ -428,17 +457,17 @@ TEST(PresetBankImage, ARefusedEditLeavesEverySlotAsItWasAndNotifiesNothing)
 TEST(PresetBankImage, SaveLeavesACutsPlaceAndNamesTheRingItMustBreak)
 {
     TaggedBank t(8);
-    t.bank.cut({1});
+    t.bank.apply(Ev::Cut{{1}});
     EXPECT_EQ(t.bank.savePlan(), juce::Array<int>{});
     const auto w = t.bank.checkWrite(1);
     EXPECT_FALSE(w.writable);
     EXPECT_TRUE(w.onlyOnClipboard);
     EXPECT_EQ(w.presetName, "U1");
-    t.bank.paste(6);
+    t.bank.apply(Ev::Paste{6});
     EXPECT_EQ(t.bank.savePlan(), (juce::Array<int>{6, 1}));
 
     TaggedBank ring(8);
-    ring.bank.swap({2, 3}, 4);
+    ring.bank.apply(Ev::Swap{{2, 3}, 4});
     juce::Array<int> starts;
     EXPECT_EQ(ring.bank.savePlan(&starts), (juce::Array<int>{2, 4, 3, 5}));
     EXPECT_EQ(starts, (juce::Array<int>{2, 3}));
@@ -451,23 +480,23 @@ TEST(PresetBankImage, SaveLeavesACutsPlaceAndNamesTheRingItMustBreak)
 TEST(PresetBankImage, ACutNotPastedGoesBackWhenTheClipboardIsTakenAgain)
 {
     TaggedBank t(8);
-    t.bank.cut({2, 3});
+    t.bank.apply(Ev::Cut{{2, 3}});
     EXPECT_TRUE(t.bank.getSlot(2)->dump.isEmpty());
     t.expectNothingLost("the cut");
-    t.bank.paste(6);
+    t.bank.apply(Ev::Paste{6});
     t.removedOnPurpose({"U6", "U7"});
-    t.bank.cut({1});
-    t.bank.clear(6);
+    t.bank.apply(Ev::Cut{{1}});
+    t.bank.apply(Ev::Clear{6});
     t.removedOnPurpose({"U2"});
-    ASSERT_TRUE(t.bank.copy({0}));
+    ASSERT_TRUE(t.bank.apply(Ev::Copy{{0}}));
     EXPECT_EQ(t.at(1), "U1") << "the cut preset, pasted nowhere, is back";
     t.expectNothingLost("the copy after a cut");
 
     // Its place taken meanwhile: the clipboard keeps it and says no.
-    t.bank.cut({4});
-    t.bank.place(4, "F", TaggedBank::tag("F"));
+    t.bank.apply(Ev::Cut{{4}});
+    t.bank.apply(Ev::Place{{{4, "F", TaggedBank::tag("F")}}});
     t.owed.insert("F");
-    EXPECT_FALSE(t.bank.copy({0}));
+    EXPECT_FALSE(t.bank.apply(Ev::Copy{{0}}));
     EXPECT_TRUE(t.bank.clipboardHoldsCut());
     t.expectNothingLost("the refused copy");
 }
@@ -510,7 +539,7 @@ TEST(PresetBankImage, NoPresetIsLostThatTheUserDidNotRemoveUnderRandomEdits)
             case 0:
             {
                 const auto f = "F" + std::to_string(++files);
-                t.bank.place(a, f, TaggedBank::tag(f));
+                t.bank.apply(Ev::Place{{{a, f, TaggedBank::tag(f)}}});
                 t.owed.insert(f);
                 placedAt[f] = a;
                 t.removedOnPurpose(overwritten({a}));
@@ -518,16 +547,16 @@ TEST(PresetBankImage, NoPresetIsLostThatTheUserDidNotRemoveUnderRandomEdits)
                 break;
             }
             case 1:
-                t.bank.clear(a);
+                t.bank.apply(Ev::Clear{a});
                 t.removedOnPurpose(overwritten({a}));
                 what = "clear " + std::to_string(a);
                 break;
             case 2:
-                t.bank.copy(run);
+                t.bank.apply(Ev::Copy{run});
                 what = "copy";
                 break;
             case 3:
-                t.bank.cut(run);
+                t.bank.apply(Ev::Cut{run});
                 what = "cut";
                 break;
             case 4:
@@ -537,7 +566,7 @@ TEST(PresetBankImage, NoPresetIsLostThatTheUserDidNotRemoveUnderRandomEdits)
                 juce::Array<int> places;
                 for (int k = 0; k < t.bank.getClipboard().size(); ++k)
                     places.add(target + k);
-                t.bank.paste(target);
+                t.bank.apply(Ev::Paste{target});
                 t.removedOnPurpose(overwritten(places));
                 what = "paste at " + std::to_string(target);
                 break;
@@ -547,7 +576,7 @@ TEST(PresetBankImage, NoPresetIsLostThatTheUserDidNotRemoveUnderRandomEdits)
                 juce::Array<int> places;
                 for (int k = 0; k < run.size(); ++k)
                     places.add(target + k);
-                t.bank.copyTo(run, target);
+                t.bank.apply(Ev::CopyTo{run, target});
                 t.removedOnPurpose(overwritten(places));
                 what = "drop copy";
                 break;
@@ -558,7 +587,7 @@ TEST(PresetBankImage, NoPresetIsLostThatTheUserDidNotRemoveUnderRandomEdits)
                 for (int k = 0; k < run.size(); ++k)
                     if (! run.contains(target + k))
                         places.add(target + k);
-                t.bank.move(run, target);
+                t.bank.apply(Ev::Move{run, target});
                 t.removedOnPurpose(overwritten(places));
                 what = "move " + std::to_string(a) + "+" + std::to_string(run.size()) + " to " + std::to_string(target);
                 break;
@@ -569,18 +598,18 @@ TEST(PresetBankImage, NoPresetIsLostThatTheUserDidNotRemoveUnderRandomEdits)
                 for (int k = 0; k < run.size(); ++k)
                     overlaps = overlaps || run.contains(target + k);
                 if (! overlaps)
-                    t.bank.swap(run, target);
+                    t.bank.apply(Ev::Swap{run, target});
                 what = "swap";
                 break;
             }
             default:
             {
                 const auto was = before[(size_t) a];
-                const auto result = t.bank.revert(a);
+                const auto result = t.bank.apply(Ev::Revert{a});
                 // Taking back a file placed right there is the user's removal.
-                if (result.reverted && placedAt.count(was) != 0 && placedAt[was] == a)
+                if (result.taken && placedAt.count(was) != 0 && placedAt[was] == a)
                     t.removedOnPurpose({was});
-                if (result.reverted)
+                if (result.taken)
                     t.owed.insert("U" + std::to_string(a));
                 what = "revert " + std::to_string(a);
                 break;
@@ -594,17 +623,17 @@ TEST(PresetBankImage, NoPresetIsLostThatTheUserDidNotRemoveUnderRandomEdits)
 TEST(PresetBankImage, KeptChangesComeBackAtTheNextOpeningWithTheCutTheyDependOn)
 {
     TaggedBank t(8);
-    t.bank.move({1}, 5);
-    t.bank.cut({2});
-    t.bank.rename(3, "Renamed");
-    t.bank.keepChanges();
+    t.bank.apply(Ev::Move{{1}, 5});
+    t.bank.apply(Ev::Cut{{2}});
+    t.bank.apply(Ev::Rename{3, "Renamed"});
+    t.bank.apply(Ev::LinkLost{});
     EXPECT_EQ(t.bank.keptChangeCount(), 4) << "the move's two places, the Cut's place and the rename";
     EXPECT_TRUE(t.bank.keptCut());
 
     t.bank.open({"U0", "U1", "U2", "U3", "U4", "U5", "U6", "U7"});
-    t.bank.clearClipboard();
+    t.bank.apply(Ev::ClearClipboard{});
     t.readForOffer();
-    EXPECT_EQ(t.bank.restoreKeptChanges(), 4);
+    EXPECT_EQ(t.bank.apply(Ev::TakeKeptChanges{}).putBack, 4);
     EXPECT_EQ(t.bank.getFlags(1), PresetBankSlot::cleared);
     EXPECT_EQ(t.bank.getSlot(5)->dump.toString(), "U1");
     EXPECT_EQ(t.bank.getFlags(2), PresetBankSlot::cleared);
@@ -616,7 +645,7 @@ TEST(PresetBankImage, KeptChangesComeBackAtTheNextOpeningWithTheCutTheyDependOn)
     EXPECT_FALSE(t.bank.keptCut());
     EXPECT_TRUE(t.bank.findLostPresets().isEmpty());
     // Pasted, the cut preset is placed again and nothing is owed twice.
-    t.bank.paste(6);
+    t.bank.apply(Ev::Paste{6});
     EXPECT_EQ(t.bank.getSlot(6)->dump.toString(), "U2");
     EXPECT_TRUE(t.bank.findLostPresets().isEmpty());
 }
@@ -627,13 +656,13 @@ TEST(PresetBankImage, KeptChangesComeBackAtTheNextOpeningWithTheCutTheyDependOn)
 TEST(PresetBankImage, ACutGoesBackThoughItsPresetIsShownWhereTheNewsMayHaveChangedIt)
 {
     TaggedBank t(6);
-    ASSERT_TRUE(t.bank.copyTo({1}, 4));
-    t.bank.markStored(4, TaggedBank::tag("U1"), "U1");
-    t.bank.mayHaveChanged(1);
-    ASSERT_TRUE(t.bank.cut({4}));
-    ASSERT_TRUE(t.bank.copy({2}));
+    ASSERT_TRUE(t.bank.apply(Ev::CopyTo{{1}, 4}));
+    t.bank.apply(Ev::Stored{4, TaggedBank::tag("U1"), "U1"});
+    t.bank.apply(Ev::NewsAt{1});
+    ASSERT_TRUE(t.bank.apply(Ev::Cut{{4}}));
+    ASSERT_TRUE(t.bank.apply(Ev::Copy{{2}}));
     EXPECT_EQ(t.at(4), "U1") << "the Cut went back";
-    t.bank.takeRead(1, "Panel", TaggedBank::tag("Panel"));
+    t.bank.apply(Ev::Read{1, "Panel", TaggedBank::tag("Panel")});
     EXPECT_EQ(t.at(4), "U1");
     EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
 }
@@ -643,31 +672,31 @@ TEST(PresetBankImage, ACutGoesBackThoughItsPresetIsShownWhereTheNewsMayHaveChang
 TEST(PresetBankImage, AChangeKeptOverACutPlaceKeepsTheCutThatHoldsItsPreset)
 {
     TaggedBank t(8);
-    t.bank.cut({2});
-    t.bank.swap({4}, 2);
+    t.bank.apply(Ev::Cut{{2}});
+    t.bank.apply(Ev::Swap{{4}, 2});
     EXPECT_EQ(t.bank.getSlot(2)->dump.toString(), "U4");
-    t.bank.keepChanges();
+    t.bank.apply(Ev::LinkLost{});
 
     t.bank.open({"U0", "U1", "U2", "U3", "U4", "U5", "U6", "U7"});
     t.readForOffer();
-    t.bank.restoreKeptChanges();
+    t.bank.apply(Ev::TakeKeptChanges{}).putBack;
     EXPECT_EQ(t.bank.getSlot(2)->dump.toString(), "U4");
     ASSERT_TRUE(t.bank.clipboardHoldsCut());
     EXPECT_EQ(t.bank.getClipboard()[0]->dump.toString(), "U2");
     EXPECT_TRUE(t.bank.findLostPresets().isEmpty());
     // A new Copy cannot put the cut preset back on its taken place: refused,
     // the Cut stays.
-    EXPECT_FALSE(t.bank.copy({0}));
+    EXPECT_FALSE(t.bank.apply(Ev::Copy{{0}}));
     EXPECT_TRUE(t.bank.clipboardHoldsCut());
 
     // Declined, nothing of it comes back and the unit keeps all it holds.
-    t.bank.cut({2});
-    t.bank.swap({4}, 2);
-    t.bank.keepChanges();
+    t.bank.apply(Ev::Cut{{2}});
+    t.bank.apply(Ev::Swap{{4}, 2});
+    t.bank.apply(Ev::LinkLost{});
     t.bank.open({"U0", "U1", "U2", "U3", "U4", "U5", "U6", "U7"});
-    t.bank.dropKeptChanges();
+    t.bank.apply(Ev::DropKeptChanges{});
     EXPECT_FALSE(t.bank.keptCut());
-    EXPECT_EQ(t.bank.restoreKeptChanges(), 0);
+    EXPECT_EQ(t.bank.apply(Ev::TakeKeptChanges{}).putBack, 0);
     EXPECT_FALSE(t.bank.clipboardHoldsCut());
 }
 
@@ -677,17 +706,17 @@ TEST(PresetBankImage, AChangeKeptOverACutPlaceKeepsTheCutThatHoldsItsPreset)
 TEST(PresetBankImage, ARenameTheUnitStoredUnderItsOwnNameIsKeptWhenStoredOverWhileTheLinkIsDown)
 {
     TaggedBank t(6);
-    t.bank.releaseUnitDump(4);
-    t.bank.rename(4, "New name");
-    t.bank.heldAtUnit(4, TaggedBank::tag("U4 misnamed"), "Misnamed", {},
-                      PresetBankImage::HeldFrom::ownContentOtherName);
-    t.bank.keepChanges();
+    t.bank.apply(Ev::DumpReleased{4});
+    t.bank.apply(Ev::Rename{4, "New name"});
+    t.bank.apply(Ev::HeldInstead{
+        4, TaggedBank::tag("U4 misnamed"), "Misnamed", {}, PresetBankImage::HeldFrom::ownContentOtherName});
+    t.bank.apply(Ev::LinkLost{});
     ASSERT_EQ(t.bank.keptOnlyCopies().size(), 1u);
 
     t.bank.open({"U0", "U1", "U2", "U3", "Panel", "U5"});
-    t.bank.takeRead(4, "Panel", TaggedBank::tag("Panel"));
+    t.bank.apply(Ev::Read{4, "Panel", TaggedBank::tag("Panel")});
     EXPECT_TRUE(t.bank.keptLocationsChangedAtUnit().contains(4));
-    t.bank.restoreKeptChanges();
+    t.bank.apply(Ev::TakeKeptChanges{}).putBack;
     EXPECT_EQ(t.at(4), "Panel") << "the unit's new preset stays";
     ASSERT_TRUE(t.bank.clipboardHoldsCut());
     ASSERT_EQ(t.bank.getClipboard().size(), 1);
@@ -704,11 +733,11 @@ TEST(PresetBankImage, ACopyAnEditWentOverComesBackWhenTheUnitsNewsTookItsOtherCo
     for (const bool readSince : {false, true})
     {
         TaggedBank t(6);
-        ASSERT_TRUE(t.bank.copyTo({1}, 4));
-        ASSERT_TRUE(t.bank.place(4, "File", TaggedBank::tag("F")));
+        ASSERT_TRUE(t.bank.apply(Ev::CopyTo{{1}, 4}));
+        ASSERT_TRUE(t.bank.apply(Ev::Place{{{4, "File", TaggedBank::tag("F")}}}));
         if (readSince)
-            t.bank.takeRead(1, "U1", TaggedBank::tag("U1"));
-        t.bank.takeRead(1, "Panel", TaggedBank::tag("Panel"));
+            t.bank.apply(Ev::Read{1, "U1", TaggedBank::tag("U1")});
+        t.bank.apply(Ev::Read{1, "Panel", TaggedBank::tag("Panel")});
         EXPECT_EQ(t.bank.clipboardHoldsCut(), ! readSince) << readSince;
         if (! readSince)
         {
@@ -726,10 +755,10 @@ TEST(PresetBankImage, ACopyAnEditWentOverComesBackWhenTheUnitsNewsTookItsOtherCo
 TEST(PresetBankImage, APlacedCopyOfAPresetOnTheUnitIsThatPresetOnceStored)
 {
     TaggedBank t(6);
-    ASSERT_TRUE(t.bank.place(3, "Imported", TaggedBank::tag("U0")));
-    t.bank.markStored(3, TaggedBank::tag("U0"), "Imported");
-    ASSERT_TRUE(t.bank.clear(0)) << t.bank.getRefusal();
-    t.bank.takeRead(3, "Panel", TaggedBank::tag("Panel"));
+    ASSERT_TRUE(t.bank.apply(Ev::Place{{{3, "Imported", TaggedBank::tag("U0")}}}));
+    t.bank.apply(Ev::Stored{3, TaggedBank::tag("U0"), "Imported"});
+    ASSERT_TRUE(t.bank.apply(Ev::Clear{0})) << t.bank.getRefusal();
+    t.bank.apply(Ev::Read{3, "Panel", TaggedBank::tag("Panel")});
     EXPECT_EQ(t.everywhere().count("U0"), 1u);
     EXPECT_FALSE(t.bank.checkWrite(0).writable && t.bank.getFlags(0) == PresetBankSlot::cleared);
     EXPECT_TRUE(t.bank.findLostPresets().isEmpty());
@@ -741,10 +770,10 @@ TEST(PresetBankImage, APlacedCopyOfAPresetOnTheUnitIsThatPresetOnceStored)
 TEST(PresetBankImage, ACutGoneBackIsKeptWhenNewsTellsItsPlaceWasStoredOver)
 {
     TaggedBank t(6);
-    ASSERT_TRUE(t.bank.cut({1}));
-    ASSERT_TRUE(t.bank.copy({3}));
+    ASSERT_TRUE(t.bank.apply(Ev::Cut{{1}}));
+    ASSERT_TRUE(t.bank.apply(Ev::Copy{{3}}));
     ASSERT_EQ(t.bank.getFlags(1), 0) << "back as the unit's";
-    t.bank.takeRead(1, "Panel", TaggedBank::tag("Panel"));
+    t.bank.apply(Ev::Read{1, "Panel", TaggedBank::tag("Panel")});
     ASSERT_TRUE(t.bank.clipboardHoldsCut());
     ASSERT_EQ(t.bank.getClipboard().size(), 1);
     EXPECT_EQ(t.bank.getClipboard()[0]->dump.toString(), "U1");
@@ -759,20 +788,20 @@ TEST(PresetBankImage, ACopyAnEditWentOverIsKeptAtALostLinkWhileTheNewsIsUnread)
     for (const bool storedOver : {false, true})
     {
         TaggedBank t(6);
-        ASSERT_TRUE(t.bank.copyTo({1}, 4));
-        ASSERT_TRUE(t.bank.place(4, "File", TaggedBank::tag("F")));
-        t.bank.mayHaveChangedAnywhere();
+        ASSERT_TRUE(t.bank.apply(Ev::CopyTo{{1}, 4}));
+        ASSERT_TRUE(t.bank.apply(Ev::Place{{{4, "File", TaggedBank::tag("F")}}}));
+        t.bank.apply(Ev::NewsAnywhere{});
         const auto only = t.bank.onlyInView();
         bool named = false;
         for (auto& c : only)
             named = named || (c.replacedAt == 4 && c.unsure && c.name == "U1");
         EXPECT_TRUE(named) << storedOver;
-        t.bank.keepChanges();
+        t.bank.apply(Ev::LinkLost{});
 
         t.bank.open({"U0", storedOver ? "Panel" : "U1", "U2", "U3", "U4", "U5"});
         for (auto l : t.bank.keptLocations())
-            t.bank.takeRead(l, t.bank.getUnitName(l), TaggedBank::tag(t.bank.getUnitName(l)));
-        t.bank.restoreKeptChanges();
+            t.bank.apply(Ev::Read{l, t.bank.getUnitName(l), TaggedBank::tag(t.bank.getUnitName(l))});
+        t.bank.apply(Ev::TakeKeptChanges{}).putBack;
         EXPECT_EQ(t.at(4), "F") << storedOver;
         EXPECT_EQ(t.bank.clipboardHoldsCut(), storedOver) << storedOver;
         if (storedOver)
@@ -787,15 +816,15 @@ TEST(PresetBankImage, ACopyAnEditWentOverIsKeptAtALostLinkWhileTheNewsIsUnread)
 TEST(PresetBankImage, APresetRenamedAndMovedIsNamedAsTheViewsOnlyCopy)
 {
     TaggedBank t(6);
-    ASSERT_TRUE(t.bank.rename(1, "New name"));
-    ASSERT_TRUE(t.bank.move({1}, 4));
+    ASSERT_TRUE(t.bank.apply(Ev::Rename{1, "New name"}));
+    ASSERT_TRUE(t.bank.apply(Ev::Move{{1}, 4}));
     bool named = false;
     for (auto& c : t.bank.onlyInView())
         named = named || (c.location == 4 && c.name == "New name" && ! c.unsure);
     EXPECT_TRUE(named);
     // Renamed in place, the unit's preset there is the same one.
     TaggedBank u(6);
-    ASSERT_TRUE(u.bank.rename(1, "New name"));
+    ASSERT_TRUE(u.bank.apply(Ev::Rename{1, "New name"}));
     EXPECT_TRUE(u.bank.onlyInView().empty());
 }
 
@@ -807,14 +836,14 @@ TEST(PresetBankImage, AnEditOverAPresetAWriteNotHeardToEndMayHoldIsNoRemovalOfIt
     for (const bool landed : {false, true})
     {
         TaggedBank t(6);
-        ASSERT_TRUE(t.bank.copyTo({2}, 5));
-        t.bank.writeUnconfirmed(5);
-        ASSERT_TRUE(t.bank.revertAll());
-        ASSERT_TRUE(t.bank.place(2, "File", TaggedBank::tag("F")));
+        ASSERT_TRUE(t.bank.apply(Ev::CopyTo{{2}, 5}));
+        t.bank.apply(Ev::NotHeardToEnd{5});
+        ASSERT_TRUE(t.bank.apply(Ev::RevertAll{}));
+        ASSERT_TRUE(t.bank.apply(Ev::Place{{{2, "File", TaggedBank::tag("F")}}}));
         ASSERT_TRUE(t.bank.clipboardHoldsCut()) << landed;
         EXPECT_EQ(t.bank.getClipboard()[0]->dump.toString(), "U2");
         EXPECT_TRUE(t.bank.getJournal().empty() || t.bank.getJournal().back().location != 2) << landed;
-        t.bank.takeRead(5, landed ? "U2" : "Other", TaggedBank::tag(landed ? "U2" : "Other"));
+        t.bank.apply(Ev::Read{5, landed ? "U2" : "Other", TaggedBank::tag(landed ? "U2" : "Other")});
         EXPECT_EQ(t.at(2), "F") << landed;
         EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << landed;
     }
@@ -826,16 +855,16 @@ TEST(PresetBankImage, AnEditOverAPresetAWriteNotHeardToEndMayHoldIsNoRemovalOfIt
 TEST(PresetBankImage, AnEditOverAContentAWriteNotHeardToEndCarriedIsNoRemovalOfIt)
 {
     TaggedBank t(6);
-    ASSERT_TRUE(t.bank.place(2, "File", TaggedBank::tag("F")));
-    t.bank.writeUnconfirmed(2);
-    ASSERT_TRUE(t.bank.place(4, "File", TaggedBank::tag("F")));
-    t.bank.markStored(4, TaggedBank::tag("F"), "File");
-    t.bank.mayHaveChanged(4);
-    t.bank.takeRead(4, "File", TaggedBank::tag("F"));
-    ASSERT_TRUE(t.bank.clear(4));
+    ASSERT_TRUE(t.bank.apply(Ev::Place{{{2, "File", TaggedBank::tag("F")}}}));
+    t.bank.apply(Ev::NotHeardToEnd{2});
+    ASSERT_TRUE(t.bank.apply(Ev::Place{{{4, "File", TaggedBank::tag("F")}}}));
+    t.bank.apply(Ev::Stored{4, TaggedBank::tag("F"), "File"});
+    t.bank.apply(Ev::NewsAt{4});
+    t.bank.apply(Ev::Read{4, "File", TaggedBank::tag("F")});
+    ASSERT_TRUE(t.bank.apply(Ev::Clear{4}));
     ASSERT_TRUE(t.bank.clipboardHoldsCut()) << "the copy at 4 waits";
     EXPECT_EQ(t.bank.getClipboard()[0]->dump.toString(), "F");
-    t.bank.takeRead(2, "Other", TaggedBank::tag("Other"));
+    t.bank.apply(Ev::Read{2, "Other", TaggedBank::tag("Other")});
     EXPECT_EQ(t.everywhere().count("F"), 1u);
 }
 
@@ -845,14 +874,14 @@ TEST(PresetBankImage, AnEditOverAContentAWriteNotHeardToEndCarriedIsNoRemovalOfI
 TEST(PresetBankImage, ARenameWhoseWriteWasNotHeardIsKeptWhenStoredOverWhileTheLinkIsDown)
 {
     TaggedBank t(6);
-    t.bank.mayHaveChanged(4);
-    ASSERT_TRUE(t.bank.rename(4, "New name"));
-    t.bank.writeUnconfirmed(4);
-    t.bank.keepChanges();
+    t.bank.apply(Ev::NewsAt{4});
+    ASSERT_TRUE(t.bank.apply(Ev::Rename{4, "New name"}));
+    t.bank.apply(Ev::NotHeardToEnd{4});
+    t.bank.apply(Ev::LinkLost{});
 
     t.bank.open({"U0", "U1", "U2", "U3", "Panel", "U5"});
-    t.bank.takeRead(4, "Panel", TaggedBank::tag("Panel"));
-    t.bank.restoreKeptChanges();
+    t.bank.apply(Ev::Read{4, "Panel", TaggedBank::tag("Panel")});
+    t.bank.apply(Ev::TakeKeptChanges{}).putBack;
     EXPECT_EQ(t.at(4), "Panel");
     ASSERT_TRUE(t.bank.clipboardHoldsCut());
     EXPECT_EQ(t.bank.getClipboard()[0]->name, "New name");
@@ -867,11 +896,11 @@ TEST(PresetBankImage, AKeptNewNameOverALocationNeverReadIsNoCopyOfThePreset)
 {
     PresetBankImage bank;
     bank.open({"U0", "U1", "U2"});
-    ASSERT_TRUE(bank.rename(1, "New name"));
-    bank.mayHaveChangedAnywhere();
-    bank.keepChanges();
+    ASSERT_TRUE(bank.apply(Ev::Rename{1, "New name"}));
+    bank.apply(Ev::NewsAnywhere{});
+    bank.apply(Ev::LinkLost{});
     bank.open({"U0", "U1", "U2"});
-    bank.takeRead(1, "U1", TaggedBank::tag("U1 edited"));
+    bank.apply(Ev::Read{1, "U1", TaggedBank::tag("U1 edited")});
     for (auto& c : bank.keptOnlyCopies())
         EXPECT_NE(c.name, "New name");
 }
@@ -884,22 +913,22 @@ TEST(PresetBankImage, AKeptNewNameOverALocationNeverReadIsNoCopyOfThePreset)
 TEST(PresetBankImage, AKeptRenamedCopyIsNamedByTheOfferThoughItsContentIsOnTheUnit)
 {
     TaggedBank t(6);
-    ASSERT_TRUE(t.bank.copyTo({1}, 4));
-    ASSERT_TRUE(t.bank.rename(4, "New name"));
-    t.bank.keepChanges();
+    ASSERT_TRUE(t.bank.apply(Ev::CopyTo{{1}, 4}));
+    ASSERT_TRUE(t.bank.apply(Ev::Rename{4, "New name"}));
+    t.bank.apply(Ev::LinkLost{});
     t.bank.open({"U0", "U1", "U2", "U3", "U4", "U5"});
     t.readForOffer();
     bool named = false;
     for (auto& c : t.bank.keptOnlyCopies())
         named = named || c.name == "New name";
     EXPECT_TRUE(named);
-    t.bank.restoreKeptChanges();
+    t.bank.apply(Ev::TakeKeptChanges{}).putBack;
     EXPECT_EQ(t.bank.getSlot(4)->name, "New name");
     EXPECT_EQ(t.at(4), "U1");
 
-    ASSERT_TRUE(t.bank.place(1, "File", TaggedBank::tag("F")));
-    t.bank.markStored(4, TaggedBank::tag("U1"), "New name");
-    t.bank.takeRead(4, "Panel", TaggedBank::tag("Panel"));
+    ASSERT_TRUE(t.bank.apply(Ev::Place{{{1, "File", TaggedBank::tag("F")}}}));
+    t.bank.apply(Ev::Stored{4, TaggedBank::tag("U1"), "New name"});
+    t.bank.apply(Ev::Read{4, "Panel", TaggedBank::tag("Panel")});
     EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
     ASSERT_TRUE(t.bank.clipboardHoldsCut()) << "the unit's copy at 1 waits there";
     EXPECT_EQ(t.bank.getClipboard()[0]->dump.toString(), "U1");
@@ -913,16 +942,16 @@ TEST(PresetBankImage, AKeptRenamedCopyIsNamedByTheOfferThoughItsContentIsOnTheUn
 TEST(PresetBankImage, AKeptChangeOverARemovedPresetDoesNotRemoveItsCopyStoredAtThePanelSince)
 {
     TaggedBank t(6);
-    ASSERT_TRUE(t.bank.copyTo({4}, 2));
-    ASSERT_TRUE(t.bank.copyTo({5}, 3));
-    t.bank.takeRead(3, "U2", TaggedBank::tag("U2"));
-    t.bank.keepChanges();
+    ASSERT_TRUE(t.bank.apply(Ev::CopyTo{{4}, 2}));
+    ASSERT_TRUE(t.bank.apply(Ev::CopyTo{{5}, 3}));
+    t.bank.apply(Ev::Read{3, "U2", TaggedBank::tag("U2")});
+    t.bank.apply(Ev::LinkLost{});
 
     t.bank.open({"U0", "U1", "U2", "U2", "U4", "U5"});
     for (int l = 0; l < 6; ++l)
-        t.bank.takeRead(l, l == 3 ? "U2" : "U" + juce::String(l),
-                        TaggedBank::tag(l == 3 ? "U2" : "U" + juce::String(l)));
-    t.bank.restoreKeptChanges();
+        t.bank.apply(
+            Ev::Read{l, l == 3 ? "U2" : "U" + juce::String(l), TaggedBank::tag(l == 3 ? "U2" : "U" + juce::String(l))});
+    t.bank.apply(Ev::TakeKeptChanges{}).putBack;
     EXPECT_EQ(t.everywhere().count("U2"), 1u) << "the panel's copy is kept";
     EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
 }
@@ -933,16 +962,16 @@ TEST(PresetBankImage, AKeptChangeOverARemovedPresetDoesNotRemoveItsCopyStoredAtT
 TEST(PresetBankImage, ARenameKeptAtALostLinkStaysTheUnitsPresetWhenTaken)
 {
     TaggedBank t(6);
-    ASSERT_TRUE(t.bank.rename(1, "New name"));
-    t.bank.keepChanges();
+    ASSERT_TRUE(t.bank.apply(Ev::Rename{1, "New name"}));
+    t.bank.apply(Ev::LinkLost{});
     t.bank.open({"U0", "U1", "U2", "U3", "U4", "U5"});
     t.readForOffer();
-    ASSERT_EQ(t.bank.restoreKeptChanges(), 1);
+    ASSERT_EQ(t.bank.apply(Ev::TakeKeptChanges{}).putBack, 1);
     EXPECT_TRUE(t.bank.getJournal().empty()) << "a new name removes nothing";
 
-    ASSERT_TRUE(t.bank.move({1}, 4));
-    t.bank.markStored(4, TaggedBank::tag("U1"), "New name");
-    t.bank.takeRead(4, "Panel", TaggedBank::tag("Panel"));
+    ASSERT_TRUE(t.bank.apply(Ev::Move{{1}, 4}));
+    t.bank.apply(Ev::Stored{4, TaggedBank::tag("U1"), "New name"});
+    t.bank.apply(Ev::Read{4, "Panel", TaggedBank::tag("Panel")});
     EXPECT_EQ(t.at(1), "U1") << "the unit's last copy comes back where it is";
     EXPECT_EQ(t.bank.getFlags(1), PresetBankSlot::notModified) << "and Save leaves it";
     EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
@@ -980,11 +1009,11 @@ TEST(PresetBankImage, ANewNameAloneIsWrittenOnlyOntoThePresetItWasGivenTo)
                        b.toString().upToFirstOccurrenceOf("|", false, false);
             });
         if (! row.readBefore)
-            t.bank.releaseUnitDump(4);
-        ASSERT_TRUE(t.bank.rename(4, "New name"));
-        t.bank.mayHaveChangedAnywhere();
+            t.bank.apply(Ev::DumpReleased{4});
+        ASSERT_TRUE(t.bank.apply(Ev::Rename{4, "New name"}));
+        t.bank.apply(Ev::NewsAnywhere{});
         ASSERT_TRUE(t.bank.checkWrite(4).readFirst) << row.what;
-        t.bank.takeRead(4, row.unitName, TaggedBank::tag(row.read));
+        t.bank.apply(Ev::Read{4, row.unitName, TaggedBank::tag(row.read)});
         EXPECT_EQ(t.bank.checkWrite(4).writable, row.writable) << row.what;
         EXPECT_EQ(t.bank.getSlot(4)->name, "New name") << row.what;
         EXPECT_NE(t.bank.getFlags(4), 0) << row.what << ": still the user's change";
@@ -996,7 +1025,7 @@ TEST(PresetBankImage, ANewNameAloneIsWrittenOnlyOntoThePresetItWasGivenTo)
         EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << row.what;
         if (juce::String(row.read).contains("|"))
         {
-            t.bank.revert(4);
+            t.bank.apply(Ev::Revert{4});
             EXPECT_EQ(t.bank.getFlags(4), PresetBankSlot::notModified) << row.what;
             EXPECT_EQ(t.bank.getSlot(4)->name, "At panel") << row.what;
         }
@@ -1012,17 +1041,17 @@ TEST(PresetBankImage, DoubtAtALocationTheNewsNamedOutlastsNewsElsewhere)
     for (const bool named : {true, false})
     {
         TaggedBank t(6);
-        ASSERT_TRUE(t.bank.clear(3));
-        t.bank.releaseUnitDump(3);
+        ASSERT_TRUE(t.bank.apply(Ev::Clear{3}));
+        t.bank.apply(Ev::DumpReleased{3});
         if (named)
-            t.bank.mayHaveChanged(3);
+            t.bank.apply(Ev::NewsAt{3});
         else
-            t.bank.mayHaveChangedAnywhere();
-        t.bank.newsWasAt(5);
+            t.bank.apply(Ev::NewsAnywhere{});
+        t.bank.apply(Ev::NewsWasAt{5});
         EXPECT_EQ(t.bank.checkWrite(3).readFirst, named);
         if (! named)
             continue;
-        t.bank.takeRead(3, "Panel", TaggedBank::tag("Panel"));
+        t.bank.apply(Ev::Read{3, "Panel", TaggedBank::tag("Panel")});
         EXPECT_FALSE(t.bank.checkWrite(3).writable);
         EXPECT_TRUE(t.bank.checkWrite(3).storedByAnotherWriter);
     }
@@ -1034,10 +1063,10 @@ TEST(PresetBankImage, DoubtAtALocationTheNewsNamedOutlastsNewsElsewhere)
 TEST(PresetBankImage, NewsAfterARenameWhoseWriteWasNotHeardLeavesTheReadToSettleIt)
 {
     TaggedBank t(6);
-    ASSERT_TRUE(t.bank.rename(4, "New name"));
-    t.bank.writeUnconfirmed(4);
-    t.bank.mayHaveChangedAnywhere();
-    t.bank.takeRead(4, "New name", TaggedBank::tag("U4"));
+    ASSERT_TRUE(t.bank.apply(Ev::Rename{4, "New name"}));
+    t.bank.apply(Ev::NotHeardToEnd{4});
+    t.bank.apply(Ev::NewsAnywhere{});
+    t.bank.apply(Ev::Read{4, "New name", TaggedBank::tag("U4")});
     EXPECT_TRUE(t.bank.checkWrite(4).writable);
     EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
 
@@ -1049,10 +1078,10 @@ TEST(PresetBankImage, NewsAfterARenameWhoseWriteWasNotHeardLeavesTheReadToSettle
             return a.toString().upToFirstOccurrenceOf("|", false, false) ==
                    b.toString().upToFirstOccurrenceOf("|", false, false);
         });
-    ASSERT_TRUE(t.bank.rename(3, "Again"));
-    t.bank.writeUnconfirmed(3);
-    t.bank.mayHaveChangedAnywhere();
-    t.bank.takeRead(3, "Again", TaggedBank::tag("U3|Again"));
+    ASSERT_TRUE(t.bank.apply(Ev::Rename{3, "Again"}));
+    t.bank.apply(Ev::NotHeardToEnd{3});
+    t.bank.apply(Ev::NewsAnywhere{});
+    t.bank.apply(Ev::Read{3, "Again", TaggedBank::tag("U3|Again")});
     EXPECT_TRUE(t.bank.checkWrite(3).writable);
     EXPECT_EQ(t.bank.getSlot(3)->name, "Again");
     EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
@@ -1064,10 +1093,10 @@ TEST(PresetBankImage, NewsAfterARenameWhoseWriteWasNotHeardLeavesTheReadToSettle
 TEST(PresetBankImage, AReadAfterARenameWhoseWriteWasNotHeardFindsThatPreset)
 {
     TaggedBank t(6);
-    t.bank.releaseUnitDump(3);
-    ASSERT_TRUE(t.bank.rename(3, "New name"));
-    t.bank.writeUnconfirmed(3);
-    t.bank.takeRead(3, "New name", TaggedBank::tag("U3"));
+    t.bank.apply(Ev::DumpReleased{3});
+    ASSERT_TRUE(t.bank.apply(Ev::Rename{3, "New name"}));
+    t.bank.apply(Ev::NotHeardToEnd{3});
+    t.bank.apply(Ev::Read{3, "New name", TaggedBank::tag("U3")});
     EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
     EXPECT_EQ(t.bank.getSlot(3)->name, "New name");
     EXPECT_EQ(t.at(3), "U3");
@@ -1079,10 +1108,10 @@ TEST(PresetBankImage, AReadAfterARenameWhoseWriteWasNotHeardFindsThatPreset)
 TEST(PresetBankImage, ARenameTheUnitStoredUnderItsOwnNameAfterAnUnheardWriteStaysTheViews)
 {
     TaggedBank t(6);
-    ASSERT_TRUE(t.bank.rename(1, "New name"));
-    t.bank.writeUnconfirmed(1);
-    t.bank.heldAtUnit(1, TaggedBank::tag("U1 misnamed"), "Misnamed", {},
-                      PresetBankImage::HeldFrom::ownContentOtherName);
+    ASSERT_TRUE(t.bank.apply(Ev::Rename{1, "New name"}));
+    t.bank.apply(Ev::NotHeardToEnd{1});
+    t.bank.apply(Ev::HeldInstead{
+        1, TaggedBank::tag("U1 misnamed"), "Misnamed", {}, PresetBankImage::HeldFrom::ownContentOtherName});
     EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
     EXPECT_EQ(t.bank.getSlot(1)->name, "New name");
     EXPECT_TRUE(t.namedAsOnlyCopy("New name"));
@@ -1094,19 +1123,19 @@ TEST(PresetBankImage, ARenameTheUnitStoredUnderItsOwnNameAfterAnUnheardWriteStay
 TEST(PresetBankImage, AStoreThatReadsBackAnotherPresetTellsTheModelWhatTheUnitHolds)
 {
     TaggedBank t(6);
-    t.bank.place(2, "File", TaggedBank::tag("F"));
-    t.bank.heldAtUnit(2, TaggedBank::tag("F'"), "File'");
+    t.bank.apply(Ev::Place{{{2, "File", TaggedBank::tag("F")}}});
+    t.bank.apply(Ev::HeldInstead{2, TaggedBank::tag("F'"), "File'"});
     EXPECT_EQ(t.at(2), "F");
     EXPECT_EQ(t.bank.getFlags(2), PresetBankSlot::contentReplaced);
     EXPECT_TRUE(t.bank.findLostPresets().isEmpty());
-    t.bank.revert(2);
+    t.bank.apply(Ev::Revert{2});
     EXPECT_EQ(t.at(2), "F'");
     EXPECT_EQ(t.bank.getSlot(2)->name, "File'");
     EXPECT_EQ(t.bank.getFlags(2), 0);
     EXPECT_TRUE(t.bank.findLostPresets().isEmpty());
 
-    t.bank.rename(4, "New name");
-    t.bank.heldAtUnit(4, TaggedBank::tag("U4'"), "U4");
+    t.bank.apply(Ev::Rename{4, "New name"});
+    t.bank.apply(Ev::HeldInstead{4, TaggedBank::tag("U4'"), "U4"});
     EXPECT_EQ(t.at(4), "U4'");
     EXPECT_EQ(t.bank.getSlot(4)->name, "New name");
     EXPECT_EQ(t.bank.getFlags(4), PresetBankSlot::nameChanged);
@@ -1120,10 +1149,10 @@ TEST(PresetBankImage, AStoreThatReadsBackAnotherPresetTellsTheModelWhatTheUnitHo
 TEST(PresetBankImage, NewsFromTheUnitLeavesAMovedPresetNamedUntilItsOldPlaceIsReadAgain)
 {
     TaggedBank t(8);
-    ASSERT_TRUE(t.bank.move({1}, 5));
+    ASSERT_TRUE(t.bank.apply(Ev::Move{{1}, 5}));
     EXPECT_TRUE(t.bank.onlyInView().empty()) << "the unit holds U1 at 1";
 
-    t.bank.mayHaveChangedAnywhere();
+    t.bank.apply(Ev::NewsAnywhere{});
     auto only = t.bank.onlyInView();
     ASSERT_EQ(only.size(), 1u);
     EXPECT_EQ(only[0].location, 5);
@@ -1131,11 +1160,11 @@ TEST(PresetBankImage, NewsFromTheUnitLeavesAMovedPresetNamedUntilItsOldPlaceIsRe
     EXPECT_TRUE(only[0].unsure);
 
     // Read again and the same: the unit holds it after all.
-    t.bank.takeRead(1, "U1", TaggedBank::tag("U1"));
+    t.bank.apply(Ev::Read{1, "U1", TaggedBank::tag("U1")});
     EXPECT_TRUE(t.bank.onlyInView().empty());
 
     // News at that location alone: the unit holds another preset there.
-    t.bank.forgetKeptDump(1);
+    t.bank.apply(Ev::AnotherWritersStore{1});
     only = t.bank.onlyInView();
     ASSERT_EQ(only.size(), 1u);
     EXPECT_FALSE(only[0].unsure);
@@ -1149,14 +1178,14 @@ TEST(PresetBankImage, NewsFromTheUnitLeavesAMovedPresetNamedUntilItsOldPlaceIsRe
 TEST(PresetBankImage, APresetAWriteNotHeardToEndWentOverStaysWhenItsOtherCopyIsStoredOver)
 {
     TaggedBank t(4);
-    ASSERT_TRUE(t.bank.move({0}, 1));
+    ASSERT_TRUE(t.bank.apply(Ev::Move{{0}, 1}));
     t.removedOnPurpose({"U1"});
     ASSERT_EQ(t.bank.nextWrite({}).location, 1);
-    t.bank.markStored(1, TaggedBank::tag("U0"), "U0");
+    t.bank.apply(Ev::Stored{1, TaggedBank::tag("U0"), "U0"});
     ASSERT_EQ(t.bank.nextWrite({1}).location, 0);
-    t.bank.writeUnconfirmed(0);
+    t.bank.apply(Ev::NotHeardToEnd{0});
 
-    t.bank.forgetKeptDump(1);
+    t.bank.apply(Ev::AnotherWritersStore{1});
     t.expectNothingLost("another writer's store over the new place");
     ASSERT_TRUE(t.bank.clipboardHoldsCut());
     ASSERT_EQ(t.bank.getClipboard().size(), 1);
@@ -1164,7 +1193,7 @@ TEST(PresetBankImage, APresetAWriteNotHeardToEndWentOverStaysWhenItsOtherCopyIsS
     EXPECT_TRUE(t.bank.checkWrite(0).readFirst);
 
     // Read: the write had not landed, and the old place is the unit's last copy.
-    t.bank.takeRead(0, "U0", TaggedBank::tag("U0"));
+    t.bank.apply(Ev::Read{0, "U0", TaggedBank::tag("U0")});
     EXPECT_FALSE(t.bank.checkWrite(0).writable);
     t.expectNothingLost("the read of the old place");
 }
@@ -1177,15 +1206,15 @@ TEST(PresetBankImage, APresetAWriteNotHeardToEndWentOverStaysWhenItsOtherCopyIsS
 TEST(PresetBankImage, AMisnamedStoreOfAKnownPresetIsKeptAsThatPreset)
 {
     TaggedBank t(4);
-    ASSERT_TRUE(t.bank.copyTo({1}, 0));
+    ASSERT_TRUE(t.bank.apply(Ev::CopyTo{{1}, 0}));
     t.removedOnPurpose({"U0"});
-    t.bank.heldAtUnit(0, TaggedBank::tag("U1"), "Misnamed", {}, PresetBankImage::HeldFrom::anothersPreset);
-    t.bank.takeRead(1, "U1", TaggedBank::tag("U1"));
-    ASSERT_TRUE(t.bank.clear(0));
+    t.bank.apply(Ev::HeldInstead{0, TaggedBank::tag("U1"), "Misnamed", {}, PresetBankImage::HeldFrom::anothersPreset});
+    t.bank.apply(Ev::Read{1, "U1", TaggedBank::tag("U1")});
+    ASSERT_TRUE(t.bank.apply(Ev::Clear{0}));
     t.removedOnPurpose({"U1"});
     t.expectNothingLost("the clear");
 
-    t.bank.forgetKeptDump(1);
+    t.bank.apply(Ev::AnotherWritersStore{1});
     t.expectNothingLost("another writer's store over its other place");
 }
 
@@ -1195,10 +1224,10 @@ TEST(PresetBankImage, AMisnamedStoreOfAKnownPresetIsKeptAsThatPreset)
 TEST(PresetBankImage, ACopyStoredAnewOfARemovedPresetIsNotWrittenOver)
 {
     TaggedBank t(4);
-    ASSERT_TRUE(t.bank.place(1, "F1", TaggedBank::tag("F1")));
-    ASSERT_TRUE(t.bank.place(2, "F2", TaggedBank::tag("F2")));
-    t.bank.forgetKeptDump(2);
-    t.bank.takeRead(2, "U1", TaggedBank::tag("U1"));
+    ASSERT_TRUE(t.bank.apply(Ev::Place{{{1, "F1", TaggedBank::tag("F1")}}}));
+    ASSERT_TRUE(t.bank.apply(Ev::Place{{{2, "F2", TaggedBank::tag("F2")}}}));
+    t.bank.apply(Ev::AnotherWritersStore{2});
+    t.bank.apply(Ev::Read{2, "U1", TaggedBank::tag("U1")});
     const auto check = t.bank.checkWrite(2);
     EXPECT_FALSE(check.writable);
     EXPECT_TRUE(check.storedByAnotherWriter);
@@ -1211,10 +1240,10 @@ TEST(PresetBankImage, ACopyStoredAnewOfARemovedPresetIsNotWrittenOver)
 TEST(PresetBankImage, ACopyRenamedAndStoredIsAPresetOfItsOwn)
 {
     TaggedBank t(4);
-    t.bank.takeRead(1, "U0", TaggedBank::tag("U0"));
-    ASSERT_TRUE(t.bank.rename(1, "Named"));
-    t.bank.markStored(1, TaggedBank::tag("U0 Named"), "Named");
-    ASSERT_TRUE(t.bank.cut({1}));
+    t.bank.apply(Ev::Read{1, "U0", TaggedBank::tag("U0")});
+    ASSERT_TRUE(t.bank.apply(Ev::Rename{1, "Named"}));
+    t.bank.apply(Ev::Stored{1, TaggedBank::tag("U0 Named"), "Named"});
+    ASSERT_TRUE(t.bank.apply(Ev::Cut{{1}}));
     const auto check = t.bank.checkWrite(1);
     EXPECT_FALSE(check.writable);
     EXPECT_TRUE(check.onlyOnClipboard);
@@ -1228,17 +1257,17 @@ TEST(PresetBankImage, APlacedPresetARevertTookBackButTheUnitHoldsCountsAsTheUnit
 {
     TaggedBank t(4);
     const auto file = TaggedBank::tag("F");
-    ASSERT_TRUE(t.bank.place(1, "F", file));
-    t.bank.writeUnconfirmed(1);
-    t.bank.takeRead(1, "F", file);
-    t.bank.writeUnconfirmed(1);
-    ASSERT_TRUE(t.bank.revertAll());
-    t.bank.takeRead(1, "F", file);
+    ASSERT_TRUE(t.bank.apply(Ev::Place{{{1, "F", file}}}));
+    t.bank.apply(Ev::NotHeardToEnd{1});
+    t.bank.apply(Ev::Read{1, "F", file});
+    t.bank.apply(Ev::NotHeardToEnd{1});
+    ASSERT_TRUE(t.bank.apply(Ev::RevertAll{}));
+    t.bank.apply(Ev::Read{1, "F", file});
     EXPECT_EQ(t.at(1), "F");
 
-    ASSERT_TRUE(t.bank.cut({1}));
-    ASSERT_TRUE(t.bank.move({2}, 1));
-    EXPECT_FALSE(t.bank.copy({3})) << "the Cut holds the unit's F, whose place is taken";
+    ASSERT_TRUE(t.bank.apply(Ev::Cut{{1}}));
+    ASSERT_TRUE(t.bank.apply(Ev::Move{{2}, 1}));
+    EXPECT_FALSE(t.bank.apply(Ev::Copy{{3}})) << "the Cut holds the unit's F, whose place is taken";
     EXPECT_TRUE(t.bank.clipboardHoldsCut());
 }
 
@@ -1251,16 +1280,16 @@ TEST(PresetBankImage, ACopyOverwrittenWhileTheSamePresetStoodIsThatPresetOnceSto
 {
     TaggedBank t(4);
     const auto file = TaggedBank::tag("F");
-    ASSERT_TRUE(t.bank.place(1, "F", file));
+    ASSERT_TRUE(t.bank.apply(Ev::Place{{{1, "F", file}}}));
     t.removedOnPurpose({"U1"});
     t.owed.insert("F");
-    t.bank.forgetKeptDump(2);
-    t.bank.takeRead(2, "F", file);
+    t.bank.apply(Ev::AnotherWritersStore{2});
+    t.bank.apply(Ev::Read{2, "F", file});
     t.owed.erase("U2"); // gone by another writer's hand
-    ASSERT_TRUE(t.bank.copyTo({3}, 2));
-    t.bank.markStored(1, file);
+    ASSERT_TRUE(t.bank.apply(Ev::CopyTo{{3}, 2}));
+    t.bank.apply(Ev::Stored{1, file});
 
-    t.bank.forgetKeptDump(1);
+    t.bank.apply(Ev::AnotherWritersStore{1});
     t.expectNothingLost("another writer's store over the stored copy");
 }
 
@@ -1271,14 +1300,14 @@ TEST(PresetBankImage, ACopyOverwrittenWhileTheSamePresetStoodIsThatPresetOnceSto
 TEST(PresetBankImage, APresetAWriteNotHeardToEndCarriedStaysWhenItsOtherCopyIsStoredOver)
 {
     TaggedBank t(4);
-    ASSERT_TRUE(t.bank.copyTo({2}, 0));
+    ASSERT_TRUE(t.bank.apply(Ev::CopyTo{{2}, 0}));
     t.removedOnPurpose({"U0"});
     ASSERT_EQ(t.bank.nextWrite({}).location, 0);
-    t.bank.writeUnconfirmed(0);
-    ASSERT_TRUE(t.bank.clear(0));
+    t.bank.apply(Ev::NotHeardToEnd{0});
+    ASSERT_TRUE(t.bank.apply(Ev::Clear{0}));
     t.removedOnPurpose({"U2"});
 
-    t.bank.forgetKeptDump(2);
+    t.bank.apply(Ev::AnotherWritersStore{2});
     t.expectNothingLost("another writer's store over the copy's source");
     EXPECT_TRUE(t.bank.clipboardHoldsCut());
 }
@@ -1290,11 +1319,11 @@ TEST(PresetBankImage, APresetAWriteNotHeardToEndCarriedStaysWhenItsOtherCopyIsSt
 TEST(PresetBankImage, AMisnamedStoreOfAPresetReadElsewhereIsThatPreset)
 {
     TaggedBank t(4);
-    ASSERT_TRUE(t.bank.copyTo({0}, 2));
+    ASSERT_TRUE(t.bank.apply(Ev::CopyTo{{0}, 2}));
     t.removedOnPurpose({"U2"});
-    t.bank.heldAtUnit(2, TaggedBank::tag("U0"), "Misnamed", {}, PresetBankImage::HeldFrom::anothersPreset);
-    ASSERT_TRUE(t.bank.copyTo({1}, 2));
-    t.bank.forgetKeptDump(0);
+    t.bank.apply(Ev::HeldInstead{2, TaggedBank::tag("U0"), "Misnamed", {}, PresetBankImage::HeldFrom::anothersPreset});
+    ASSERT_TRUE(t.bank.apply(Ev::CopyTo{{1}, 2}));
+    t.bank.apply(Ev::AnotherWritersStore{0});
     t.expectNothingLost("another writer's store over the source");
 }
 
@@ -1311,21 +1340,21 @@ TEST(PresetBankImage, ARenamedPresetKeptAtALostLinkWaitsWhenThePanelStoredOverIt
             return a.toString().upToFirstOccurrenceOf("|", false, false) ==
                    b.toString().upToFirstOccurrenceOf("|", false, false);
         });
-    ASSERT_TRUE(t.bank.rename(2, "New name"));
-    t.bank.mayHaveChanged(2);
+    ASSERT_TRUE(t.bank.apply(Ev::Rename{2, "New name"}));
+    t.bank.apply(Ev::NewsAt{2});
     ASSERT_TRUE(t.bank.checkWrite(2).readFirst);
-    t.bank.takeRead(2, "Panel", TaggedBank::tag("U2|panel"));
+    t.bank.apply(Ev::Read{2, "Panel", TaggedBank::tag("U2|panel")});
     ASSERT_FALSE(t.bank.checkWrite(2).writable);
-    t.bank.keepChanges();
+    t.bank.apply(Ev::LinkLost{});
     t.bank.reset(0);
-    t.bank.clearClipboard();
+    t.bank.apply(Ev::ClearClipboard{});
 
     t.bank.open({"U0", "U1", "Panel", "U3", "U4", "U5"});
     for (auto l : t.bank.keptLocations())
-        t.bank.takeRead(l, l == 2 ? "Panel" : "U" + juce::String(l),
-                        TaggedBank::tag(l == 2 ? "Edited|panel" : "U" + juce::String(l)));
+        t.bank.apply(Ev::Read{l, l == 2 ? "Panel" : "U" + juce::String(l),
+                              TaggedBank::tag(l == 2 ? "Edited|panel" : "U" + juce::String(l))});
     EXPECT_FALSE(t.bank.keptOnlyCopies().empty()) << "the offer names it";
-    t.bank.restoreKeptChanges();
+    t.bank.apply(Ev::TakeKeptChanges{}).putBack;
     bool waits = false;
     if (t.bank.clipboardHoldsCut())
         for (auto* item : t.bank.getClipboard())
@@ -1341,11 +1370,12 @@ TEST(PresetBankImage, ARenamedPresetKeptAtALostLinkWaitsWhenThePanelStoredOverIt
 TEST(PresetBankImage, AReadOfWhatTheUnitStoredForANewNameMakesNoPresetOfAnothers)
 {
     TaggedBank t(6);
-    ASSERT_TRUE(t.bank.rename(4, "New name"));
-    t.bank.heldAtUnit(4, TaggedBank::tag("U4 misnamed"), "Panel", {}, PresetBankImage::HeldFrom::ownContentOtherName);
-    t.bank.takeRead(4, "Panel", TaggedBank::tag("U4 misnamed"));
+    ASSERT_TRUE(t.bank.apply(Ev::Rename{4, "New name"}));
+    t.bank.apply(Ev::HeldInstead{
+        4, TaggedBank::tag("U4 misnamed"), "Panel", {}, PresetBankImage::HeldFrom::ownContentOtherName});
+    t.bank.apply(Ev::Read{4, "Panel", TaggedBank::tag("U4 misnamed")});
     EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
-    EXPECT_TRUE(t.bank.clear(1)) << t.bank.getRefusal();
+    EXPECT_TRUE(t.bank.apply(Ev::Clear{1})) << t.bank.getRefusal();
     EXPECT_TRUE(t.bank.checkWrite(4).writable);
     EXPECT_EQ(t.bank.getSlot(4)->name, "New name");
 }
@@ -1357,15 +1387,16 @@ TEST(PresetBankImage, AReadOfWhatTheUnitStoredForANewNameMakesNoPresetOfAnothers
 TEST(PresetBankImage, WrittenContentTheUnitStoredUnderItsOwnNameIsTheWrittenPreset)
 {
     TaggedBank t(6);
-    ASSERT_TRUE(t.bank.copyTo({2}, 5));
-    t.bank.heldAtUnit(5, TaggedBank::tag("U2"), "Misstored", {}, PresetBankImage::HeldFrom::writtenUnderUnitsName);
-    ASSERT_TRUE(t.bank.revert(5).reverted);
+    ASSERT_TRUE(t.bank.apply(Ev::CopyTo{{2}, 5}));
+    t.bank.apply(
+        Ev::HeldInstead{5, TaggedBank::tag("U2"), "Misstored", {}, PresetBankImage::HeldFrom::writtenUnderUnitsName});
+    ASSERT_TRUE(t.bank.apply(Ev::Revert{5}).taken);
     EXPECT_EQ(t.bank.getSlot(5)->name, "Misstored");
-    ASSERT_TRUE(t.bank.clear(2)) << t.bank.getRefusal();
+    ASSERT_TRUE(t.bank.apply(Ev::Clear{2})) << t.bank.getRefusal();
     for (auto& r : t.bank.getJournal())
         EXPECT_NE(r.location, 2) << "the unit holds it at 5";
-    t.bank.mayHaveChanged(5);
-    t.bank.takeRead(5, "Other", TaggedBank::tag("Other"));
+    t.bank.apply(Ev::NewsAt{5});
+    t.bank.apply(Ev::Read{5, "Other", TaggedBank::tag("Other")});
     EXPECT_EQ(t.everywhere().count("U2"), 1u) << "the cleared copy is kept";
     EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
 }
@@ -1378,10 +1409,10 @@ TEST(PresetBankImage, ACopyOfANewNameWhosePresetTheViewCouldNotTellCarriesWhatIt
     TaggedBank t(6);
     t.renameThenStoreAtThePanelUnseen(2);
     ASSERT_FALSE(t.bank.checkWrite(2).writable);
-    ASSERT_TRUE(t.bank.copyTo({2}, 4)) << t.bank.getRefusal();
+    ASSERT_TRUE(t.bank.apply(Ev::CopyTo{{2}, 4})) << t.bank.getRefusal();
     EXPECT_EQ(t.at(4), "U2|panel");
     EXPECT_NE(t.bank.getSlot(4)->preset, 0);
-    ASSERT_TRUE(t.bank.clear(2)) << t.bank.getRefusal();
+    ASSERT_TRUE(t.bank.apply(Ev::Clear{2})) << t.bank.getRefusal();
     for (auto& r : t.bank.getJournal())
         EXPECT_NE(r.location, 2) << "the copy at 4 holds it";
 }
@@ -1394,13 +1425,13 @@ TEST(PresetBankImage, ANewNameOverAPresetTheViewCouldNotTellHoldsThatPreset)
 {
     TaggedBank t(6);
     t.renameThenStoreAtThePanelUnseen(2);
-    ASSERT_TRUE(t.bank.copyTo({2}, 4)) << t.bank.getRefusal();
-    ASSERT_TRUE(t.bank.copyTo({1}, 4)) << t.bank.getRefusal();
+    ASSERT_TRUE(t.bank.apply(Ev::CopyTo{{2}, 4})) << t.bank.getRefusal();
+    ASSERT_TRUE(t.bank.apply(Ev::CopyTo{{1}, 4})) << t.bank.getRefusal();
     for (auto& r : t.bank.getJournal())
         EXPECT_NE(r.name.trim(), "New name") << "location 2 holds it";
-    ASSERT_TRUE(t.bank.move({2}, 5)) << t.bank.getRefusal();
-    t.bank.mayHaveChanged(2);
-    t.bank.takeRead(2, "Another", TaggedBank::tag("Another"));
+    ASSERT_TRUE(t.bank.apply(Ev::Move{{2}, 5})) << t.bank.getRefusal();
+    t.bank.apply(Ev::NewsAt{2});
+    t.bank.apply(Ev::Read{2, "Another", TaggedBank::tag("Another")});
     EXPECT_TRUE(t.namedAsOnlyCopy("New name"));
 }
 
@@ -1410,15 +1441,15 @@ TEST(PresetBankImage, ANewNameOverAPresetTheViewCouldNotTellHoldsThatPreset)
 TEST(PresetBankImage, WhatTheUnitStoredForANewNameCountsOnceTheUserSeesIt)
 {
     TaggedBank t(6);
-    ASSERT_TRUE(t.bank.rename(4, "New name"));
-    t.bank.heldAtUnit(4, TaggedBank::tag("U4 misnamed"), "Misnamed", {},
-                      PresetBankImage::HeldFrom::ownContentOtherName);
-    ASSERT_TRUE(t.bank.copyTo({4}, 5)) << t.bank.getRefusal();
-    ASSERT_TRUE(t.bank.revert(4).reverted) << t.bank.getRefusal();
+    ASSERT_TRUE(t.bank.apply(Ev::Rename{4, "New name"}));
+    t.bank.apply(Ev::HeldInstead{
+        4, TaggedBank::tag("U4 misnamed"), "Misnamed", {}, PresetBankImage::HeldFrom::ownContentOtherName});
+    ASSERT_TRUE(t.bank.apply(Ev::CopyTo{{4}, 5})) << t.bank.getRefusal();
+    ASSERT_TRUE(t.bank.apply(Ev::Revert{4}).taken) << t.bank.getRefusal();
     ASSERT_EQ(t.bank.getSlot(4)->name, "Misnamed");
-    ASSERT_TRUE(t.bank.move({4}, 1)) << t.bank.getRefusal();
-    t.bank.mayHaveChanged(4);
-    t.bank.takeRead(4, "Other", TaggedBank::tag("Other"));
+    ASSERT_TRUE(t.bank.apply(Ev::Move{{4}, 1})) << t.bank.getRefusal();
+    t.bank.apply(Ev::NewsAt{4});
+    t.bank.apply(Ev::Read{4, "Other", TaggedBank::tag("Other")});
     EXPECT_TRUE(t.namedAsOnlyCopy("Misnamed"));
 }
 
@@ -1427,9 +1458,9 @@ TEST(PresetBankImage, WhatTheUnitStoredForANewNameCountsOnceTheUserSeesIt)
 TEST(PresetBankImage, APresetOnlyTheViewHoldsIsNamedUnderEachNameItIsShownBy)
 {
     TaggedBank t(6);
-    ASSERT_TRUE(t.bank.place(1, "File", TaggedBank::tag("F")));
-    ASSERT_TRUE(t.bank.copyTo({1}, 4));
-    ASSERT_TRUE(t.bank.rename(4, "New name"));
+    ASSERT_TRUE(t.bank.apply(Ev::Place{{{1, "File", TaggedBank::tag("F")}}}));
+    ASSERT_TRUE(t.bank.apply(Ev::CopyTo{{1}, 4}));
+    ASSERT_TRUE(t.bank.apply(Ev::Rename{4, "New name"}));
     EXPECT_TRUE(t.namedAsOnlyCopy("File"));
     EXPECT_TRUE(t.namedAsOnlyCopy("New name"));
 }
@@ -1440,16 +1471,16 @@ TEST(PresetBankImage, APresetOnlyTheViewHoldsIsNamedUnderEachNameItIsShownBy)
 TEST(PresetBankImage, ARenameTheUnitStoresUnderItsOwnNameAgainAfterAnUnheardWriteStaysTheRenamedPreset)
 {
     TaggedBank t(6);
-    ASSERT_TRUE(t.bank.rename(2, "New name"));
+    ASSERT_TRUE(t.bank.apply(Ev::Rename{2, "New name"}));
     const auto renamed = t.bank.getSlot(2)->preset;
-    t.bank.heldAtUnit(2, TaggedBank::tag("U2 misnamed"), "Misnamed", {},
-                      PresetBankImage::HeldFrom::ownContentOtherName);
-    t.bank.writeUnconfirmed(2);
-    t.bank.heldAtUnit(2, TaggedBank::tag("U2 misnamed"), "Misnamed", {},
-                      PresetBankImage::HeldFrom::ownContentOtherName);
-    t.bank.takeRead(2, "Misnamed", TaggedBank::tag("U2 misnamed"));
+    t.bank.apply(Ev::HeldInstead{
+        2, TaggedBank::tag("U2 misnamed"), "Misnamed", {}, PresetBankImage::HeldFrom::ownContentOtherName});
+    t.bank.apply(Ev::NotHeardToEnd{2});
+    t.bank.apply(Ev::HeldInstead{
+        2, TaggedBank::tag("U2 misnamed"), "Misnamed", {}, PresetBankImage::HeldFrom::ownContentOtherName});
+    t.bank.apply(Ev::Read{2, "Misnamed", TaggedBank::tag("U2 misnamed")});
     EXPECT_EQ(t.bank.getSlot(2)->preset, renamed);
     EXPECT_EQ(t.bank.getSlot(2)->name, "New name");
     EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
-    EXPECT_TRUE(t.bank.clear(4)) << t.bank.getRefusal();
+    EXPECT_TRUE(t.bank.apply(Ev::Clear{4})) << t.bank.getRefusal();
 }

@@ -262,7 +262,7 @@ TEST_F(TrafficRig, ASaveThatFailsKeepsTheLocationFlaggedAndSaysWhy)
         {
             EXPECT_EQ(rig.unit.getPresetImage(2), before) << "nothing reached the location";
         }
-        bank.revert(2);
+        bank.apply(PresetBankEvent::Revert{2});
     }
 
     // Once the unit answers, Save writes it.
@@ -300,8 +300,8 @@ TEST_F(TrafficRig, AQuestionStopsTheSaveWithTheUnitSoundingAndTheAnswerResumesOr
         EXPECT_EQ(rig.unit.getPresetName(4).trim() == (resume ? "Again" : "Never"), resume);
         EXPECT_FALSE(rig.unit.isMuted());
         EXPECT_EQ(rig.manager->getSuppressionHoldCount(), 0);
-        bank.revert(3);
-        bank.revert(4);
+        bank.apply(PresetBankEvent::Revert{3});
+        bank.apply(PresetBankEvent::Revert{4});
     }
 }
 

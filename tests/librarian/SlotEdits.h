@@ -11,7 +11,7 @@ inline void editSlot(PresetBankImage& bank, int location, int32_t flags, const j
 {
     if ((flags & PresetBankSlot::cleared) != 0)
     {
-        bank.clear(location);
+        bank.apply(PresetBankEvent::Clear{location});
         return;
     }
     auto given = name;
@@ -23,7 +23,7 @@ inline void editSlot(PresetBankImage& bank, int location, int32_t flags, const j
         given = given.trim();
     }
     if ((flags & PresetBankSlot::contentReplaced) != 0)
-        bank.place(location, given, dump);
+        bank.apply(PresetBankEvent::Place{{{location, given, dump}}});
     if ((flags & PresetBankSlot::nameChanged) != 0)
-        bank.rename(location, given);
+        bank.apply(PresetBankEvent::Rename{location, given});
 }

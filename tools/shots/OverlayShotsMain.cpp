@@ -186,7 +186,7 @@ int main(int argc, char** argv)
             if (auto* view = showManage())
             {
                 for (auto [location, name] : {std::pair{2, "Kept"}, {3, "Lost"}})
-                    view->getBankImage().rename(location, name);
+                    view->getBankImage().apply(PresetBankEvent::Rename{location, name});
                 unit.addFault({SimulatedUnit::Fault::misstore, SYSEX_SAVE_PATCH, 1, 1});
                 view->save();
                 for (int i = 0; i < 500 && view->getTraffic().getSaveState() != PresetBankTraffic::SaveState::idle; ++i)
