@@ -1236,10 +1236,6 @@ private:
         const auto written = e.name.trim();
         if (now.name == written)
             return;
-        // What the Save stored is held there after a store, under the name
-        // the Save wrote too: it counts, also when it was removed earlier and
-        // so counts again.
-        ledger.saw({now.content, written}, i, presetjudge::Seen::onUnit);
         ledger.named({now.content, written}, now.name);
     }
 
