@@ -880,9 +880,12 @@ private:
         removedOnPurpose(before, after, reverted, true, revertAll);
         // A refused or cancelled placing places nothing: a location still
         // showing what it read is no placing of the user's.
+        // Nor is a new name over a location never read: no content was
+        // placed, the name goes onto whatever the unit holds there.
         juce::Array<int> placedNow;
         for (auto l : placed)
-            if (view.getBankImage().getFlags(l) != 0)
+            if (const auto* slot = view.getBankImage().getSlot(l);
+                slot->flags != 0 && ! (slot->flags == PresetBankSlot::nameChanged && slot->dump.isEmpty()))
                 placedNow.add(l);
         owe(after, placedNow, fromFile);
         checkPresets(what);
