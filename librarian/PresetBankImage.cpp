@@ -1868,6 +1868,13 @@ void PresetBankImage::samePreset(int32_t gone, int32_t as)
     // Removed under one id, it is removed under both only when the user
     // removed both.
     unmark(gone, &KnownPreset::goneAtUnit);
+    renameInState(gone, as);
+    if (wasUnder && ! under)
+        keepWhatOnlyTheUnitHolds();
+}
+
+void PresetBankImage::renameInState(int32_t gone, int32_t as)
+{
     auto next = state;
     for (auto* list : {&next.slots, &next.clipboard})
         for (auto& slot : *list)
@@ -1881,8 +1888,6 @@ void PresetBankImage::samePreset(int32_t gone, int32_t as)
                 slot = std::make_shared<const PresetBankSlot>(std::move(s));
             }
     takeState(std::move(next));
-    if (wasUnder && ! under)
-        keepWhatOnlyTheUnitHolds();
 }
 
 // One try at putting the kept changes back: in place, or each kept preset

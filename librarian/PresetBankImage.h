@@ -561,6 +561,8 @@ private:
                   int32_t unitPresetBefore);
     // One preset known under two ids: gone becomes as everywhere.
     void samePreset(int32_t gone, int32_t as);
+    // Slots and clipboard items that name the one id name the other.
+    void renameInState(int32_t gone, int32_t as);
     bool putCopies(Draft& d, const std::vector<SlotRef>& items, int target) const;
     // A Cut's presets held nowhere else back where they were cut.
     void returnCut(Draft& d) const;
