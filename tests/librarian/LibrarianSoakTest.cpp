@@ -25,7 +25,10 @@
 // nothing: a box naming a preset as the view drops it lets the view go of it.
 // A name the unit gives a preset (at its panel, or storing it under another
 // name than Save sent) is that preset's too, as the user's renames are.
-// An empty preset, and a dump that does not read as one, is no preset.
+// An empty preset, and a dump that does not read as one, is no preset; nor is
+// a new name over a location the view never read, which holds no copy of
+// what the unit holds there. After an act at the panel the user acts again
+// only once its news could reach the view.
 // After every step each preset not removed is on a location of the unit or
 // in a .syx file of the pool's folder, as the judge reads them. Besides:
 // after every action each one no box let go is on a location of the working
