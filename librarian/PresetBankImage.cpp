@@ -1057,6 +1057,7 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
         u.ownOutcome = false;
     if (news || u.preset != unitPresetBefore)
         u.otherNameKept = false;
+    copiesReadApart(location);
     sameAsReadElsewhere(location);
     // Read from the unit, it counts from now on.
     if (u.preset != 0 && ! u.ownOutcome)
@@ -1273,7 +1274,7 @@ bool PresetBankImage::changedAtUnit(int location)
 }
 
 // Which preset the unit stored at the location instead of the view's write.
-void PresetBankImage::countStoredInstead(int location, int32_t named, HeldFrom from)
+void PresetBankImage::countStoredInstead(int location, int32_t named, HeldFrom from, const juce::MemoryBlock& readBack)
 {
     auto& u = unit[(size_t) location];
     // What the unit stored instead: the outcome of the view's own write over
@@ -1281,9 +1282,23 @@ void PresetBankImage::countStoredInstead(int location, int32_t named, HeldFrom f
     // preset where the unit went, or another's preset.
     u.holdsNow(newPreset());
     const auto& shownThere = *state.slots[(size_t) location];
-    if (from.kind == HeldFrom::copyOfPresetAt && from.location != location && inBank(from.location, state) &&
-        unit[(size_t) from.location].preset != 0)
+    // A copy of the preset where the unit went, unless its content is known
+    // and other: under another name it is a preset of its own, and the one
+    // it came from stays where it is.
+    auto copyOfThere = [&]
+    {
+        if (from.kind != HeldFrom::copyOfPresetAt || from.location == location || ! inBank(from.location, state))
+            return false;
+        const auto& there = unit[(size_t) from.location];
+        const auto* held = ! there.dump.isEmpty() ? &there.dump : dumpHeldOf(there.preset);
+        return there.preset != 0 && (held == nullptr || held->isEmpty() || sameContent(*held, readBack));
+    };
+    if (copyOfThere())
+    {
         u.preset = unit[(size_t) from.location].preset;
+        if (unit[(size_t) from.location].dump.isEmpty())
+            u.copyOf = from.location;
+    }
     else if (from.kind == HeldFrom::ownContentOtherName && named != 0 && nameAlone(shownThere.flags) &&
              shownThere.preset == named)
     {
@@ -1331,7 +1346,7 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
         setSlot(location, s);
         return;
     }
-    countStoredInstead(location, named, from);
+    countStoredInstead(location, named, from, readBack);
     u.settled();
     u.dump = readBack;
     unitNames.set(location, unitName);
@@ -1639,7 +1654,15 @@ PresetBankImage::KeptChange PresetBankImage::keptChange(int location, const Slot
         k.unitName = unitNames[location];
         k.unitDump = unit[(size_t) location].dump;
         const int32_t there = unit[(size_t) location].preset;
-        k.removedThere = ! mustStay(there, {}, {}) || (s->preset != 0 && s->preset == there);
+        // Gone over while the working copy held the same bytes under
+        // another id, it was one copy of a preset that stood: no removal.
+        const auto& thereDump = unit[(size_t) location].dump;
+        bool copyStood = false;
+        for (const auto* list : {&state.slots, &state.clipboard})
+            for (const auto& slot : *list)
+                copyStood = copyStood || (slot->preset != 0 && slot->preset != there && ! thereDump.isEmpty() &&
+                                          ! slot->dump.isEmpty() && sameContent(slot->dump, thereDump));
+        k.removedThere = (! mustStay(there, {}, {}) && ! copyStood) || (s->preset != 0 && s->preset == there);
         for (auto& r : journal)
             if (r.preset == there)
                 k.removedBy = r.act;
@@ -1809,6 +1832,28 @@ void PresetBankImage::sameAsReadElsewhere(int location)
         }
 }
 
+void PresetBankImage::copiesReadApart(int location)
+{
+    const auto& u = unit[(size_t) location];
+    for (size_t h = 0; h < unit.size(); ++h)
+    {
+        auto& copy = unit[h];
+        if (copy.copyOf != location)
+            continue;
+        copy.copyOf = -1;
+        if (copy.preset != u.preset || copy.dump.isEmpty() || sameContent(copy.dump, u.dump))
+            continue;
+        // Not that preset after all: one of its own, kept as that one was.
+        const int32_t apart = newPreset();
+        auto k = known[copy.preset];
+        k.placed = k.fromFile = k.goneAtUnit = false;
+        k.placedAt = -1;
+        known[apart] = k;
+        nameIt(apart, unitNames[(int) h]);
+        copy.preset = apart;
+    }
+}
+
 void PresetBankImage::unifyByContent()
 {
     for (size_t a = 0; a < unit.size(); ++a)
@@ -1902,6 +1947,25 @@ struct PresetBankImage::KeptRestore
         for (auto& k : bank.kept)
             if (inBank(k.location, bank.state) && ! k.removedThere)
                 staysThere.insert(bank.unit[(size_t) k.location].preset);
+        for (auto& k : bank.kept)
+            if (goesInPlace(k) && (k.slot->flags & userContent) != 0)
+                goneOver.insert(k.location);
+    }
+
+    bool goesInPlace(const KeptChange& k) const
+    {
+        return inPlace && inBank(k.location, bank.state) && ! changedThere.contains(k.location);
+    }
+
+    // The unit holds the preset only where changes put back go over it.
+    bool onlyUnderChanges(int32_t p) const
+    {
+        if (p == 0 || isNew(p))
+            return false;
+        for (size_t h = 0; h < bank.unit.size(); ++h)
+            if (bank.unit[h].preset == p && goneOver.count((int) h) == 0)
+                return false;
+        return true;
     }
 
     // A kept preset is the unit's again where the unit holds the same
@@ -1979,9 +2043,12 @@ struct PresetBankImage::KeptRestore
         {
             // The unit's preset there stays; a kept preset it holds nowhere
             // waits on the clipboard.
-            if ((isNew(s.preset) || renamedNowhere(k)) && (s.flags & PresetBankSlot::cleared) == 0 &&
-                ! s.dump.isEmpty())
+            if ((isNew(s.preset) || renamedNowhere(k) || onlyUnderChanges(s.preset)) &&
+                (s.flags & PresetBankSlot::cleared) == 0 && ! s.dump.isEmpty())
+            {
                 onClipboard.push_back({s, k.location});
+                staysThere.insert(s.preset);
+            }
             return;
         }
         const int32_t there = bank.unit[(size_t) k.location].preset;
@@ -2034,6 +2101,7 @@ struct PresetBankImage::KeptRestore
     Draft d;
     std::map<int32_t, int32_t> renewed;
     std::set<int32_t> staysThere;
+    std::set<int> goneOver;
     std::vector<std::pair<PresetBankSlot, int>> onClipboard;
     int restored = 0;
     int cutItemsBack = 0;
@@ -2053,8 +2121,12 @@ int PresetBankImage::restoreKeptChanges()
     for (bool inPlace : {true, false})
     {
         KeptRestore r(*this, changedThere, inPlace);
-        for (const auto& k : kept)
-            r.putBack(k);
+        // Those left out first: what they keep must not be taken as removed
+        // by a change put back.
+        for (const bool inPlaceNow : {false, true})
+            for (const auto& k : kept)
+                if (r.goesInPlace(k) == inPlaceNow)
+                    r.putBack(k);
         for (const auto& k : keptCutItems)
             r.cutBack(k);
         r.ontoClipboard();

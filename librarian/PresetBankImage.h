@@ -476,6 +476,9 @@ private:
         // The renamed preset itself, stored by the unit under a name of its
         // own: its new name is the view's alone.
         bool otherNameKept = false;
+        // Taken for a copy of the preset at that location, on the unit's
+        // word alone: what was there was not known.
+        int copyOf = -1;
 
         // Read or verified: nothing said since is in doubt any more.
         void settled() { inDoubt = doubtNamed = unreadNews = writeUnknown = false; }
@@ -486,6 +489,7 @@ private:
             preset = p;
             ownOutcome = false;
             otherNameKept = false;
+            copyOf = -1;
         }
     };
 
@@ -545,6 +549,9 @@ private:
     void unifyByContent();
     // The location's preset is one read elsewhere when its content is.
     void sameAsReadElsewhere(int location);
+    // Taken for copies of the preset at the location, read now: those of
+    // other content are presets of their own.
+    void copiesReadApart(int location);
     // The unit's news may have replaced the location's preset; named: the
     // news was of this location.
     void doubt(int location, bool named);
@@ -552,7 +559,7 @@ private:
     // Save's write whose end was not heard, read now: landed, not landed, or
     // the preset it went over still there; false when none, which is news.
     bool settleUnheardWrite(int location, const juce::String& unitName, const juce::MemoryBlock& dump);
-    void countStoredInstead(int location, int32_t named, HeldFrom from);
+    void countStoredInstead(int location, int32_t named, HeldFrom from, const juce::MemoryBlock& readBack);
     void renamedOverNews(int location, PresetBankSlot s, const juce::MemoryBlock& named, const juce::MemoryBlock& dump,
                          bool shownWasTheUnits, int32_t old);
     void revertPassedThrough(Draft& d, const juce::Array<int>& visited, const std::set<int32_t>& returned,

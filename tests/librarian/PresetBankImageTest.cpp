@@ -700,6 +700,32 @@ TEST(PresetBankImage, AChangeKeptOverACutPlaceKeepsTheCutThatHoldsItsPreset)
     EXPECT_FALSE(t.bank.clipboardHoldsCut());
 }
 
+// The user placed a file holding U2's very bytes at 0, then moved U1 over 2,
+// which went over one copy of U2 while the other stood. The link goes, and
+// meanwhile the unit changed at 0, so the change there is not put back: the
+// unit's U2 at 2 is its last copy, and taking the kept changes must keep it.
+TEST(PresetBankImage, AnOverwriteWhileACopyStoodRemovesNothingWhenThatCopyIsNotPutBack)
+{
+    TaggedBank t(4);
+    ASSERT_TRUE(t.bank.apply(Ev::Place{{{0, "U2", TaggedBank::tag("U2")}}}));
+    ASSERT_TRUE(t.bank.apply(Ev::Move{{1}, 2}));
+    t.removedOnPurpose({"U0"});
+    t.bank.apply(Ev::LinkLost{});
+
+    t.bank.open({"Panel", "U1", "U2", "U3"});
+    t.bank.apply(Ev::Read{0, "Panel", TaggedBank::tag("Panel")});
+    for (int l : {1, 2, 3})
+        t.bank.apply(Ev::Read{l, "U" + juce::String(l), TaggedBank::tag("U" + juce::String(l))});
+    ASSERT_TRUE(t.bank.keptLocationsChangedAtUnit().contains(0));
+    ASSERT_TRUE(t.bank.apply(Ev::TakeKeptChanges{}));
+    EXPECT_EQ(t.at(2), "U1") << "the change at 2 is put back";
+    t.owed.insert("Panel");
+    t.expectNothingLost("the kept changes taken");
+    const auto w = t.bank.checkWrite(2);
+    EXPECT_FALSE(w.writable) << "the unit's U2 there is its only copy";
+    EXPECT_TRUE(w.onlyOnClipboard);
+}
+
 // A new name the unit stored under a name of its own, kept at a lost link;
 // then the unit stores something else there: the renamed preset's only copy
 // is the kept change, and taking the changes puts it on the clipboard.
@@ -1232,6 +1258,39 @@ TEST(PresetBankImage, ACopyStoredAnewOfARemovedPresetIsNotWrittenOver)
     EXPECT_FALSE(check.writable);
     EXPECT_TRUE(check.storedByAnotherWriter);
     EXPECT_TRUE(t.bank.checkWrite(1).writable) << "the unit's U1 there is the one the user placed over";
+}
+
+// Save's store at 1 read back the content of the preset at 2, where the unit
+// went meanwhile, but under another name: a preset of its own, whether the
+// view knew what 2 held then or reads it only before writing there. The
+// preset at 2, stored there by another writer under a change of the user's,
+// is still held only there, and Save does not write over it.
+TEST(PresetBankImage, AStoreThatCopiedAnotherLocationUnderAnotherNameLeavesThatPresetAlone)
+{
+    for (const bool readBefore : {true, false})
+    {
+        SCOPED_TRACE(readBefore ? "2 read before the store" : "2 read after it");
+        TaggedBank t(4);
+        ASSERT_TRUE(t.bank.apply(Ev::Clear{{1, 2}}));
+        t.bank.apply(Ev::AnotherWritersStore{2});
+        if (readBefore)
+            t.bank.apply(Ev::Read{2, "X", TaggedBank::tag("X")});
+        ASSERT_EQ(t.bank.nextWrite({}).location, 1);
+        t.bank.apply(
+            Ev::HeldInstead{1, TaggedBank::tag("X renamed"), "X renamed", {}, PresetBankImage::HeldFrom::copyAt(2)});
+        if (! readBefore)
+            t.bank.apply(Ev::Read{2, "X", TaggedBank::tag("X")});
+        EXPECT_FALSE(t.bank.checkWrite(2).writable) << "X is held at 2 alone";
+        EXPECT_FALSE(t.bank.checkWrite(1).writable) << "what the unit stored at 1 is no one's removal";
+    }
+
+    // The same content is that preset: then 2 is no longer its only place.
+    TaggedBank same(4);
+    ASSERT_TRUE(same.bank.apply(Ev::Clear{{1, 2}}));
+    same.bank.apply(Ev::AnotherWritersStore{2});
+    same.bank.apply(Ev::Read{2, "X", TaggedBank::tag("X")});
+    same.bank.apply(Ev::HeldInstead{1, TaggedBank::tag("X"), "X", {}, PresetBankImage::HeldFrom::copyAt(2)});
+    EXPECT_TRUE(same.bank.checkWrite(2).writable);
 }
 
 // Two locations hold one preset; one is renamed and the name stored. Cut
