@@ -208,13 +208,9 @@ void BankManagerListContent::revertLocations(const juce::Array<int>& locations)
     editOver(bank.readsBeforeRevert(locations),
              [this, locations]
              {
-                 juce::StringArray kept;
-                 for (auto location : locations)
-                     if (! bank.apply(PresetBankEvent::Revert{location}))
-                         kept.add(locationNumber(location).trim());
-                 if (! kept.isEmpty())
-                     showResult("Not reverted: " + kept.joinIntoString(", ") + (kept.size() == 1 ? " holds" : " hold") +
-                                " the only copy of a preset moved there, and its place is taken.");
+                 // The selection goes back whole, or none of it with a word.
+                 if (! bank.apply(PresetBankEvent::Revert{locations}))
+                     showResult("Not reverted. " + bank.getRefusal());
              });
 }
 

@@ -772,17 +772,18 @@ void PresetBankImage::revertPassedThrough(Draft& d, const juce::Array<int>& visi
     }
 }
 
-PresetBankImage::RevertResult PresetBankImage::revert(int location)
+PresetBankImage::RevertResult PresetBankImage::revert(const juce::Array<int>& locations)
 {
     RevertResult result;
-    if (! inBank(location, state))
-        return result;
-    const auto& now = *state.slots[(size_t) location];
-    if (now.flags == PresetBankSlot::notModified && now.preset == unit[(size_t) location].preset)
+    juce::Array<int> queue, visited;
+    for (auto l : locations)
+        if (inBank(l, state) && (state.slots[(size_t) l]->flags != PresetBankSlot::notModified ||
+                                 state.slots[(size_t) l]->preset != unit[(size_t) l].preset))
+            queue.addIfNotAlreadyThere(l);
+    if (queue.isEmpty())
         return result;
 
     auto d = draft();
-    juce::Array<int> queue{location}, visited;
     std::set<int32_t> returned;
     while (! queue.isEmpty())
     {
@@ -794,7 +795,7 @@ PresetBankImage::RevertResult PresetBankImage::revert(int location)
         auto back = revertedSlot(x, *old);
         put(d, x, back);
         d.restored.insert(back.preset);
-        if (x != location)
+        if (! locations.contains(x))
             result.alsoReverted.addIfNotAlreadyThere(x);
         const int32_t p = old->preset;
         if (p == 0 || p == back.preset || holds(d.state, p))
@@ -803,7 +804,7 @@ PresetBankImage::RevertResult PresetBankImage::revert(int location)
         // cannot go back and the check refuses.
         if (is(p, &KnownPreset::fromFile))
         {
-            if (knownAs(p)->placedAt == x && x == location)
+            if (knownAs(p)->placedAt == x && locations.contains(x))
                 d.removals.push_back({p, x, PresetRemoval::Act::placedTakenBack, old->name, old->dump});
             continue;
         }
@@ -2171,7 +2172,7 @@ PresetBankImage::Outcome PresetBankImage::apply(const PresetBankEvent& event)
             [&](const E::Swap& e) { act(swap(e.sources, e.target)); },
             [&](const E::Revert& e)
             {
-                auto r = revert(e.location);
+                auto r = revert(e.locations);
                 act(r.reverted);
                 out.alsoReverted = std::move(r.alsoReverted);
             },

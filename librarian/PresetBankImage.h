@@ -122,7 +122,7 @@ struct PresetBankEvent
     struct CopyTo { juce::Array<int> sources; int target; };
     struct Move { juce::Array<int> sources; int target; };
     struct Swap { juce::Array<int> sources; int target; };
-    struct Revert { int location; };
+    struct Revert { juce::Array<int> locations; };
     struct RevertAll {};
     struct ClearClipboard {};
     struct TakeKeptChanges {};
@@ -395,7 +395,7 @@ private:
         bool reverted = true;
         juce::Array<int> alsoReverted; // places a moved preset went back to
     };
-    RevertResult revert(int location);
+    RevertResult revert(const juce::Array<int>& locations);
     // Every location back to what the unit holds; what the user placed goes.
     bool revertAll();
     // Refused, with the clipboard kept, when a Cut's presets cannot go back.

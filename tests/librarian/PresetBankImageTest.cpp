@@ -198,6 +198,31 @@ struct TaggedBank
 };
 } // namespace
 
+// U1 moved over 2, a file placed on the place it left. Ctrl+Z on a selection
+// is one act: taken whole, or refused whole with nothing changed.
+TEST(PresetBankImage, ARevertOfASelectionIsTakenWholeOrNotAtAll)
+{
+    TaggedBank t(4);
+    ASSERT_TRUE(t.bank.apply(Ev::Clear{{0}}));
+    ASSERT_TRUE(t.bank.apply(Ev::Move{{1}, 2}));
+    ASSERT_TRUE(t.bank.apply(Ev::Place{{{1, "F", TaggedBank::tag("F")}}}));
+
+    // U1 cannot go home while the file stands there, and the file would go.
+    for (const juce::Array<int>& refused : {juce::Array<int>{2}, juce::Array<int>{0, 2}})
+    {
+        EXPECT_FALSE(t.bank.apply(Ev::Revert{refused}));
+        EXPECT_TRUE(t.bank.getRefusal().contains("\"F\"")) << t.bank.getRefusal();
+        EXPECT_EQ(t.at(1), "F");
+        EXPECT_EQ(t.at(2), "U1");
+        EXPECT_EQ(t.bank.getFlags(0), PresetBankSlot::cleared) << "nothing of the selection went back";
+    }
+
+    ASSERT_TRUE(t.bank.apply(Ev::Revert{{0, 1, 2}}));
+    for (int l = 0; l < 4; ++l)
+        EXPECT_EQ(t.at(l), "U" + std::to_string(l));
+    EXPECT_FALSE(t.bank.anyFlagged());
+}
+
 // The losses a user met: Ctrl+Z after moves that overlap or chain.
 TEST(PresetBankImage, RevertAfterOverlappingOrChainedMovesLeavesEveryPresetSomewhere)
 {
