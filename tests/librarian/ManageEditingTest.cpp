@@ -484,6 +484,35 @@ TEST(ManageEditing, RevertRestoresTheNamesAtOpenOrThoseTheLastSaveConfirmed)
     EXPECT_EQ(r.view.getBankImage().getSlot(3)->name, "Saved");
 }
 
+// Ctrl+Z on a selection is one act: where one of its locations cannot go
+// back (the preset moved from it would find a file placed in its home), none
+// does, and the view says why; with the file's place selected too, all go.
+TEST(ManageEditing, ARevertOfASelectionGoesBackWholeOrNotAtAll)
+{
+    EditRig r;
+    const auto names = r.view.getNamesAtOpen();
+    r.select({0});
+    ASSERT_TRUE(r.key(juce::KeyPress::deleteKey));
+    r.drop({1}, 2, cmd);
+    ASSERT_EQ(r.cell(2).getNameText(), names[1]);
+    ASSERT_TRUE(r.view.getBankImage().apply(PresetBankEvent::Place{{{1, "From a file", r.rig.unit.getPresetDump(9)}}}));
+
+    r.select({0, 2});
+    ASSERT_TRUE(r.key('Z', cmd));
+    EXPECT_TRUE(r.view.getResultText().contains("Not reverted")) << r.view.getResultText();
+    EXPECT_TRUE(r.view.getResultText().contains("\"From a file\"")) << r.view.getResultText();
+    EXPECT_EQ(r.view.getBankImage().getFlags(0), PresetBankSlot::cleared) << "nothing of the selection went back";
+    EXPECT_EQ(r.cell(2).getNameText(), names[1]);
+    EXPECT_EQ(r.cell(1).getNameText(), "From a file");
+
+    r.select({0, 1, 2});
+    ASSERT_TRUE(r.key('Z', cmd));
+    EXPECT_FALSE(r.view.getBankImage().anyFlagged());
+    for (int l : {0, 1, 2})
+        EXPECT_EQ(r.cell(l).getNameText(), names[l]) << l;
+    r.saveAndCompare({}, "the selection reverted");
+}
+
 // A location renamed and saved, then copied: the copy carries the name the
 // unit now holds, not the one of the dump read before the rename.
 TEST(ManageEditing, AFreshlySavedNameTravelsWithItsCopy)
