@@ -1645,6 +1645,16 @@ juce::StringArray PresetBankImage::ringWarnings(const std::function<juce::String
 //==============================================================================
 // Changes kept at a lost link.
 
+bool PresetBankImage::heldUnderAnotherId(int32_t preset, const juce::MemoryBlock& dump) const
+{
+    for (const auto* list : {&state.slots, &state.clipboard})
+        for (const auto& slot : *list)
+            if (slot->preset != 0 && slot->preset != preset && ! dump.isEmpty() && ! slot->dump.isEmpty() &&
+                sameContent(slot->dump, dump))
+                return true;
+    return false;
+}
+
 PresetBankImage::KeptChange PresetBankImage::keptChange(int location, const SlotRef& s) const
 {
     KeptChange k;
@@ -1657,13 +1667,8 @@ PresetBankImage::KeptChange PresetBankImage::keptChange(int location, const Slot
         const int32_t there = unit[(size_t) location].preset;
         // Gone over while the working copy held the same bytes under
         // another id, it was one copy of a preset that stood: no removal.
-        const auto& thereDump = unit[(size_t) location].dump;
-        bool copyStood = false;
-        for (const auto* list : {&state.slots, &state.clipboard})
-            for (const auto& slot : *list)
-                copyStood = copyStood || (slot->preset != 0 && slot->preset != there && ! thereDump.isEmpty() &&
-                                          ! slot->dump.isEmpty() && sameContent(slot->dump, thereDump));
-        k.removedThere = (! mustStay(there, {}, {}) && ! copyStood) || (s->preset != 0 && s->preset == there);
+        k.removedThere = (! mustStay(there, {}, {}) && ! heldUnderAnotherId(there, unit[(size_t) location].dump)) ||
+                         (s->preset != 0 && s->preset == there);
         for (auto& r : journal)
             if (r.preset == there)
                 k.removedBy = r.act;

@@ -676,6 +676,8 @@ private:
         bool replacedCopy = false; // back only where the unit holds it nowhere
     };
     KeptChange keptChange(int location, const SlotRef& s) const;
+    // The working copy holds these bytes under an id other than the preset's.
+    bool heldUnderAnotherId(int32_t preset, const juce::MemoryBlock& dump) const;
     struct KeptRestore;
     std::vector<KeptChange> kept;
     std::vector<KeptChange> keptCutItems;
