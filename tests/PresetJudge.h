@@ -332,6 +332,11 @@ public:
         if (auto* known = find(p))
         {
             known->names.insert(p.name);
+            // Let go by a box, then stored again by another writer: as with
+            // any store of another's, the unit may hold it instead of the
+            // view, which may not have heard of it yet.
+            if (known->letGo && how == Seen::storedByAnother)
+                known->atUnit = true;
             known->letGo = false;
             return;
         }
