@@ -18,13 +18,13 @@ bool nameAlone(int32_t flags)
     return (flags & userContent) == 0 && (flags & PresetBankSlot::nameChanged) != 0;
 }
 
-bool inBank(int location, const PresetBankImage::State& s)
+bool inBank(int location, const PresetBankDocument::State& s)
 {
     return juce::isPositiveAndBelow(location, (int) s.slots.size());
 }
 } // namespace
 
-void PresetBankImage::reset(int count)
+void PresetBankDocument::resetTo(int count)
 {
     count = juce::jmax(0, count);
     State fresh;
@@ -38,10 +38,7 @@ void PresetBankImage::reset(int count)
         copy.preset = newPreset();
         fresh.clipboard.push_back(std::make_shared<const PresetBankSlot>(copy));
     }
-    {
-        const juce::ScopedLock sl(lock);
-        state = std::move(fresh);
-    }
+    state = std::move(fresh);
     unitNames.clearQuick();
     unit.assign((size_t) count, {});
     for (int i = 0; i < count; ++i)
@@ -52,9 +49,9 @@ void PresetBankImage::reset(int count)
     refusal.clear();
 }
 
-void PresetBankImage::open(const juce::StringArray& namesAtOpen)
+void PresetBankDocument::openWith(const juce::StringArray& namesAtOpen)
 {
-    reset(namesAtOpen.size());
+    resetTo(namesAtOpen.size());
     keptUnseen = false;
     for (int i = 0; i < namesAtOpen.size(); ++i)
     {
@@ -67,18 +64,18 @@ void PresetBankImage::open(const juce::StringArray& namesAtOpen)
     }
 }
 
-const PresetBankSlot* PresetBankImage::getSlot(int index) const
+const PresetBankSlot* PresetBankDocument::getSlot(int index) const
 {
     return inBank(index, state) ? state.slots[(size_t) index].get() : nullptr;
 }
 
-int32_t PresetBankImage::getFlags(int index) const
+int32_t PresetBankDocument::getFlags(int index) const
 {
     auto* s = getSlot(index);
     return s != nullptr ? s->flags : 0;
 }
 
-int PresetBankImage::findFlagged(int start) const
+int PresetBankDocument::findFlagged(int start) const
 {
     for (int i = juce::jmax(0, start); i < getSlotCount(); ++i)
         if (state.slots[(size_t) i]->flags != 0)
@@ -86,7 +83,7 @@ int PresetBankImage::findFlagged(int start) const
     return -1;
 }
 
-bool PresetBankImage::isFlaggedCab(int index) const
+bool PresetBankDocument::isFlaggedCab(int index) const
 {
     auto* s = getSlot(index);
     if (s == nullptr || s->dump.isEmpty())
@@ -100,7 +97,7 @@ bool PresetBankImage::isFlaggedCab(int index) const
     return ((const uint8_t*) samples.data())[flaggedCabByte] == flaggedCabMark;
 }
 
-juce::Array<const PresetBankSlot*> PresetBankImage::getClipboard() const
+juce::Array<const PresetBankSlot*> PresetBankDocument::getClipboard() const
 {
     juce::Array<const PresetBankSlot*> out;
     for (auto& item : state.clipboard)
@@ -111,7 +108,7 @@ juce::Array<const PresetBankSlot*> PresetBankImage::getClipboard() const
 //==============================================================================
 // The rule.
 
-bool PresetBankImage::holds(const State& s, int32_t preset, bool withCut) const
+bool PresetBankDocument::holds(const State& s, int32_t preset, bool withCut) const
 {
     if (preset == 0)
         return false;
@@ -125,24 +122,24 @@ bool PresetBankImage::holds(const State& s, int32_t preset, bool withCut) const
     return false;
 }
 
-const juce::MemoryBlock& PresetBankImage::unitDumpAt(int location) const
+const juce::MemoryBlock& PresetBankDocument::unitDumpAt(int location) const
 {
     static const juce::MemoryBlock none;
     return juce::isPositiveAndBelow(location, (int) unit.size()) ? unit[(size_t) location].dump : none;
 }
 
-int32_t PresetBankImage::unitPresetAt(int location) const
+int32_t PresetBankDocument::unitPresetAt(int location) const
 {
     return juce::isPositiveAndBelow(location, (int) unit.size()) ? unit[(size_t) location].preset : 0;
 }
 
-bool PresetBankImage::journalRemoves(int32_t preset) const
+bool PresetBankDocument::journalRemoves(int32_t preset) const
 {
     return preset != 0 &&
            std::any_of(journal.begin(), journal.end(), [preset](const PresetRemoval& r) { return r.preset == preset; });
 }
 
-bool PresetBankImage::onUnit(int32_t preset, int except) const
+bool PresetBankDocument::onUnit(int32_t preset, int except) const
 {
     for (size_t i = 0; i < unit.size(); ++i)
         if ((int) i != except && unit[i].preset == preset)
@@ -150,8 +147,8 @@ bool PresetBankImage::onUnit(int32_t preset, int except) const
     return false;
 }
 
-bool PresetBankImage::mustStay(int32_t preset, const std::vector<PresetRemoval>& removals,
-                               const std::set<int32_t>& restored, const std::map<int32_t, int>& placedNow) const
+bool PresetBankDocument::mustStay(int32_t preset, const std::vector<PresetRemoval>& removals,
+                                  const std::set<int32_t>& restored, const std::map<int32_t, int>& placedNow) const
 {
     if (preset == 0 ||
         (! is(preset, &KnownPreset::seenOnUnit) && ! is(preset, &KnownPreset::placed) && placedNow.count(preset) == 0))
@@ -168,15 +165,15 @@ bool PresetBankImage::mustStay(int32_t preset, const std::vector<PresetRemoval>&
     return true;
 }
 
-juce::String PresetBankImage::nameOf(int32_t preset) const
+juce::String PresetBankDocument::nameOf(int32_t preset) const
 {
     const auto* k = knownAs(preset);
     return k != nullptr && k->named ? k->name.trim() : juce::String();
 }
 
-juce::StringArray PresetBankImage::lostIn(const State& s, const std::vector<PresetRemoval>& removals,
-                                          const std::set<int32_t>& restored,
-                                          const std::map<int32_t, int>& placedNow) const
+juce::StringArray PresetBankDocument::lostIn(const State& s, const std::vector<PresetRemoval>& removals,
+                                             const std::set<int32_t>& restored,
+                                             const std::map<int32_t, int>& placedNow) const
 {
     juce::StringArray lost;
     auto check = [&](int32_t p)
@@ -201,12 +198,12 @@ juce::StringArray PresetBankImage::lostIn(const State& s, const std::vector<Pres
     return lost;
 }
 
-juce::StringArray PresetBankImage::findLostPresets() const
+juce::StringArray PresetBankDocument::findLostPresets() const
 {
     return lostIn(state, {}, {});
 }
 
-std::vector<PresetBankImage::OnlyCopy> PresetBankImage::onlyInView() const
+std::vector<PresetBankDocument::OnlyCopy> PresetBankDocument::onlyInView() const
 {
     std::vector<OnlyCopy> out;
     // Once under each name the view shows it by: the user knows it so.
@@ -244,7 +241,7 @@ std::vector<PresetBankImage::OnlyCopy> PresetBankImage::onlyInView() const
     return out;
 }
 
-std::vector<const PresetBankImage::ReplacedCopy*> PresetBankImage::replacedCopiesInDoubt() const
+std::vector<const PresetBankDocument::ReplacedCopy*> PresetBankDocument::replacedCopiesInDoubt() const
 {
     std::vector<const ReplacedCopy*> out;
     for (auto& r : replacedCopies)
@@ -273,14 +270,14 @@ std::vector<const PresetBankImage::ReplacedCopy*> PresetBankImage::replacedCopie
 //==============================================================================
 // Edits: each on a copy, checked, then taken whole.
 
-PresetBankImage::Draft PresetBankImage::draft() const
+PresetBankDocument::Draft PresetBankDocument::draft() const
 {
     Draft d;
     d.state = state;
     return d;
 }
 
-void PresetBankImage::put(Draft& d, int location, const PresetBankSlot& s)
+void PresetBankDocument::put(Draft& d, int location, const PresetBankSlot& s)
 {
     if (! inBank(location, d.state))
         return;
@@ -289,7 +286,7 @@ void PresetBankImage::put(Draft& d, int location, const PresetBankSlot& s)
     d.state.slots[(size_t) location] = std::make_shared<const PresetBankSlot>(std::move(copy));
 }
 
-void PresetBankImage::removeAt(Draft& d, int location, PresetRemoval::Act act) const
+void PresetBankDocument::removeAt(Draft& d, int location, PresetRemoval::Act act) const
 {
     if (! inBank(location, d.state))
         return;
@@ -308,7 +305,7 @@ void PresetBankImage::removeAt(Draft& d, int location, PresetRemoval::Act act) c
     }
 }
 
-void PresetBankImage::keepAsCut(State& s, PresetBankSlot item, int from)
+void PresetBankDocument::keepAsCut(State& s, PresetBankSlot item, int from)
 {
     // What the working copy keeps for the user: a Copy on the clipboard
     // gives way, a Cut takes it beside its own items.
@@ -324,7 +321,7 @@ void PresetBankImage::keepAsCut(State& s, PresetBankSlot item, int from)
     s.cutFrom.add(from);
 }
 
-void PresetBankImage::keepCopiesUnderUnheardWrites(Draft& d) const
+void PresetBankDocument::keepCopiesUnderUnheardWrites(Draft& d) const
 {
     // A removal waits while a write not heard to end may have put it elsewhere: the copy
     // the act went over then waits on the clipboard until a read tells.
@@ -354,7 +351,7 @@ void PresetBankImage::keepCopiesUnderUnheardWrites(Draft& d) const
     }
 }
 
-bool PresetBankImage::commit(Draft&& d)
+bool PresetBankDocument::commit(Draft&& d)
 {
     keepCopiesUnderUnheardWrites(d);
     // An act removes a preset only when it took its last copy, and once
@@ -386,9 +383,7 @@ bool PresetBankImage::commit(Draft&& d)
         if (holds(d.state, p))
             unmark(p, &KnownPreset::goneAtUnit);
     journal.insert(journal.end(), removals.begin(), removals.end());
-    if (onRemoval)
-        for (const auto& r : removals)
-            onRemoval(r);
+    removedNow.insert(removedNow.end(), removals.begin(), removals.end());
     noteReplacedCopies(d.state);
     for (auto& slot : d.state.slots)
         if (slot->preset != 0 && ! is(slot->preset, &KnownPreset::named))
@@ -406,19 +401,12 @@ bool PresetBankImage::commit(Draft&& d)
     return true;
 }
 
-void PresetBankImage::takeState(State&& s)
+void PresetBankDocument::takeState(State&& s)
 {
-    auto before = state.slots;
-    {
-        const juce::ScopedLock sl(lock);
-        state = std::move(s);
-    }
-    for (size_t i = 0; i < state.slots.size(); ++i)
-        if (i >= before.size() || before[i] != state.slots[i])
-            listeners.call([i](Listener& l) { l.slotChanged((int) i); });
+    state = std::move(s);
 }
 
-void PresetBankImage::setSlot(int location, const PresetBankSlot& s)
+void PresetBankDocument::setSlot(int location, const PresetBankSlot& s)
 {
     if (! inBank(location, state))
         return;
@@ -427,7 +415,7 @@ void PresetBankImage::setSlot(int location, const PresetBankSlot& s)
     takeState(std::move(next));
 }
 
-PresetBankSlot PresetBankImage::unitSlot(int location) const
+PresetBankSlot PresetBankDocument::unitSlot(int location) const
 {
     PresetBankSlot s;
     s.name = unitNames[location];
@@ -436,7 +424,7 @@ PresetBankSlot PresetBankImage::unitSlot(int location) const
     return s;
 }
 
-PresetBankSlot PresetBankImage::revertedSlot(int location, const PresetBankSlot& old) const
+PresetBankSlot PresetBankDocument::revertedSlot(int location, const PresetBankSlot& old) const
 {
     auto back = unitSlot(location);
     // The unit's news since: what it holds there is read again before use.
@@ -447,7 +435,7 @@ PresetBankSlot PresetBankImage::revertedSlot(int location, const PresetBankSlot&
     return back;
 }
 
-bool PresetBankImage::place(const std::vector<Placing>& placings)
+bool PresetBankDocument::place(const std::vector<Placing>& placings)
 {
     for (const auto& p : placings)
         if (! inBank(p.location, state))
@@ -469,7 +457,7 @@ bool PresetBankImage::place(const std::vector<Placing>& placings)
     return commit(std::move(d));
 }
 
-bool PresetBankImage::clear(const juce::Array<int>& locations)
+bool PresetBankDocument::clear(const juce::Array<int>& locations)
 {
     for (auto l : locations)
         if (! inBank(l, state))
@@ -485,7 +473,7 @@ bool PresetBankImage::clear(const juce::Array<int>& locations)
     return commit(std::move(d));
 }
 
-bool PresetBankImage::rename(int location, const juce::String& name)
+bool PresetBankDocument::rename(int location, const juce::String& name)
 {
     if (! inBank(location, state))
         return false;
@@ -497,7 +485,7 @@ bool PresetBankImage::rename(int location, const juce::String& name)
     return commit(std::move(d));
 }
 
-void PresetBankImage::returnCut(Draft& d) const
+void PresetBankDocument::returnCut(Draft& d) const
 {
     if (! d.state.clipboardCut)
         return;
@@ -538,7 +526,7 @@ void PresetBankImage::returnCut(Draft& d) const
     }
 }
 
-int32_t PresetBankImage::carriedPreset(const State& st, int location) const
+int32_t PresetBankDocument::carriedPreset(const State& st, int location) const
 {
     // A new name alone whose preset the view could not tell shows the unit's
     // preset there: the location holds that preset, and a copy or a move of
@@ -550,7 +538,7 @@ int32_t PresetBankImage::carriedPreset(const State& st, int location) const
     return u.preset != 0 && ! u.dump.isEmpty() && sameContent(ref->dump, u.dump) ? u.preset : 0;
 }
 
-PresetBankImage::SlotRef PresetBankImage::carried(const State& st, int location) const
+PresetBankDocument::SlotRef PresetBankDocument::carried(const State& st, int location) const
 {
     const auto& ref = st.slots[(size_t) location];
     const auto p = carriedPreset(st, location);
@@ -561,7 +549,7 @@ PresetBankImage::SlotRef PresetBankImage::carried(const State& st, int location)
     return std::make_shared<const PresetBankSlot>(std::move(s));
 }
 
-void PresetBankImage::takeOnClipboard(Draft& d, const juce::Array<int>& locations) const
+void PresetBankDocument::takeOnClipboard(Draft& d, const juce::Array<int>& locations) const
 {
     // A Cut not pasted goes back first: the new clipboard may not drop it.
     returnCut(d);
@@ -575,14 +563,14 @@ void PresetBankImage::takeOnClipboard(Draft& d, const juce::Array<int>& location
         }
 }
 
-bool PresetBankImage::copy(const juce::Array<int>& locations)
+bool PresetBankDocument::copy(const juce::Array<int>& locations)
 {
     auto d = draft();
     takeOnClipboard(d, locations);
     return commit(std::move(d));
 }
 
-bool PresetBankImage::cut(const juce::Array<int>& locations)
+bool PresetBankDocument::cut(const juce::Array<int>& locations)
 {
     auto d = draft();
     takeOnClipboard(d, locations);
@@ -598,7 +586,7 @@ bool PresetBankImage::cut(const juce::Array<int>& locations)
     return commit(std::move(d));
 }
 
-bool PresetBankImage::putCopies(Draft& d, const std::vector<SlotRef>& items, int target) const
+bool PresetBankDocument::putCopies(Draft& d, const std::vector<SlotRef>& items, int target) const
 {
     for (size_t k = 0; k < items.size(); ++k)
     {
@@ -624,7 +612,7 @@ bool PresetBankImage::putCopies(Draft& d, const std::vector<SlotRef>& items, int
     return true;
 }
 
-bool PresetBankImage::paste(int start)
+bool PresetBankDocument::paste(int start)
 {
     auto d = draft();
     const auto items = d.state.clipboard;
@@ -634,7 +622,7 @@ bool PresetBankImage::paste(int start)
     return commit(std::move(d));
 }
 
-bool PresetBankImage::pasteOnto(const juce::Array<int>& targets)
+bool PresetBankDocument::pasteOnto(const juce::Array<int>& targets)
 {
     if (state.clipboard.size() != 1)
         return false;
@@ -646,7 +634,7 @@ bool PresetBankImage::pasteOnto(const juce::Array<int>& targets)
     return commit(std::move(d));
 }
 
-bool PresetBankImage::dropFits(const juce::Array<int>& sources, int target)
+bool PresetBankDocument::dropFits(const juce::Array<int>& sources, int target)
 {
     // A run that would land past either end of the bank would drop its
     // presets there unseen.
@@ -658,13 +646,13 @@ bool PresetBankImage::dropFits(const juce::Array<int>& sources, int target)
     return true;
 }
 
-bool PresetBankImage::refuse(const juce::String& why)
+bool PresetBankDocument::refuse(const juce::String& why)
 {
     refusal = "Nothing was changed: " + why + ".";
     return false;
 }
 
-bool PresetBankImage::copyTo(const juce::Array<int>& sources, int target)
+bool PresetBankDocument::copyTo(const juce::Array<int>& sources, int target)
 {
     if (! dropFits(sources, target))
         return false;
@@ -677,7 +665,7 @@ bool PresetBankImage::copyTo(const juce::Array<int>& sources, int target)
     return commit(std::move(d));
 }
 
-bool PresetBankImage::move(const juce::Array<int>& sources, int target)
+bool PresetBankDocument::move(const juce::Array<int>& sources, int target)
 {
     if (! dropFits(sources, target))
         return false;
@@ -710,7 +698,7 @@ bool PresetBankImage::move(const juce::Array<int>& sources, int target)
     return commit(std::move(d));
 }
 
-bool PresetBankImage::swap(const juce::Array<int>& sources, int target)
+bool PresetBankDocument::swap(const juce::Array<int>& sources, int target)
 {
     if (! dropFits(sources, target))
         return false;
@@ -732,7 +720,7 @@ bool PresetBankImage::swap(const juce::Array<int>& sources, int target)
     return commit(std::move(d));
 }
 
-bool PresetBankImage::clearClipboard()
+bool PresetBankDocument::clearClipboard()
 {
     // A Cut not pasted holds its presets' only copy: they go back where they
     // were cut, or the clipboard stays.
@@ -744,7 +732,7 @@ bool PresetBankImage::clearClipboard()
     return commit(std::move(d));
 }
 
-void PresetBankImage::releaseUnitDump(int location)
+void PresetBankDocument::releaseUnitDump(int location)
 {
     if (! inBank(location, state) || (getFlags(location) & userContent) != 0)
         return;
@@ -755,8 +743,8 @@ void PresetBankImage::releaseUnitDump(int location)
 }
 
 //==============================================================================
-void PresetBankImage::revertPassedThrough(Draft& d, const juce::Array<int>& visited, const std::set<int32_t>& returned,
-                                          RevertResult& result) const
+void PresetBankDocument::revertPassedThrough(Draft& d, const juce::Array<int>& visited,
+                                             const std::set<int32_t>& returned, RevertResult& result) const
 {
     // The places the returned presets passed through on their way hold again
     // what the unit holds there.
@@ -772,7 +760,7 @@ void PresetBankImage::revertPassedThrough(Draft& d, const juce::Array<int>& visi
     }
 }
 
-PresetBankImage::RevertResult PresetBankImage::revert(const juce::Array<int>& locations)
+PresetBankDocument::RevertResult PresetBankDocument::revert(const juce::Array<int>& locations)
 {
     RevertResult result;
     juce::Array<int> queue, visited;
@@ -828,13 +816,13 @@ PresetBankImage::RevertResult PresetBankImage::revert(const juce::Array<int>& lo
     return result;
 }
 
-bool PresetBankImage::needsReadFirst(int location) const
+bool PresetBankDocument::needsReadFirst(int location) const
 {
     return inBank(location, state) &&
            (! keepsUnitDump(location) || unit[(size_t) location].inDoubt || unit[(size_t) location].writeUnknown);
 }
 
-juce::Array<int> PresetBankImage::readsBeforeSave() const
+juce::Array<int> PresetBankDocument::readsBeforeSave() const
 {
     juce::Array<int> out;
     for (auto* r : replacedCopiesInDoubt())
@@ -849,7 +837,7 @@ juce::Array<int> PresetBankImage::readsBeforeSave() const
     return out;
 }
 
-juce::Array<int> PresetBankImage::readsBeforeRevert(const juce::Array<int>& locations) const
+juce::Array<int> PresetBankDocument::readsBeforeRevert(const juce::Array<int>& locations) const
 {
     // A revert brings back what the unit was last seen to hold, and a moved
     // preset goes home by it: after the unit's news that may be gone.
@@ -872,7 +860,7 @@ juce::Array<int> PresetBankImage::readsBeforeRevert(const juce::Array<int>& loca
     return out;
 }
 
-bool PresetBankImage::revertAll()
+bool PresetBankDocument::revertAll()
 {
     auto d = draft();
     for (int i = 0; i < getSlotCount(); ++i)
@@ -895,8 +883,8 @@ bool PresetBankImage::revertAll()
 
 // News under a new name alone: the name was for the preset replaced, not
 // for what the unit holds now.
-void PresetBankImage::renamedOverNews(int location, PresetBankSlot s, const juce::MemoryBlock& named,
-                                      const juce::MemoryBlock& dump, bool shownWasTheUnits, int32_t old)
+void PresetBankDocument::renamedOverNews(int location, PresetBankSlot s, const juce::MemoryBlock& named,
+                                         const juce::MemoryBlock& dump, bool shownWasTheUnits, int32_t old)
 {
     // The new name was for the preset replaced, not for what the unit
     // holds now, which it must not be written onto. Where that preset's
@@ -917,7 +905,7 @@ void PresetBankImage::renamedOverNews(int location, PresetBankSlot s, const juce
     setSlot(location, s);
 }
 
-bool PresetBankImage::newsAt(int location, const juce::MemoryBlock& dump)
+bool PresetBankDocument::newsAt(int location, const juce::MemoryBlock& dump)
 {
     auto& u = unit[(size_t) location];
     const int32_t old = u.preset;
@@ -969,7 +957,7 @@ bool PresetBankImage::newsAt(int location, const juce::MemoryBlock& dump)
     return under;
 }
 
-void PresetBankImage::keepWhatOnlyTheUnitHolds()
+void PresetBankDocument::keepWhatOnlyTheUnitHolds()
 {
     // The unit's news took the working copy's last copy of a preset that the
     // unit still holds where the user changed the location: the change there
@@ -1018,8 +1006,8 @@ void PresetBankImage::keepWhatOnlyTheUnitHolds()
     takeState(std::move(next));
 }
 
-bool PresetBankImage::takeRead(int location, const juce::String& unitName, const juce::MemoryBlock& dump,
-                               bool& newsUnderChange)
+bool PresetBankDocument::takeRead(int location, const juce::String& unitName, const juce::MemoryBlock& dump,
+                                  bool& newsUnderChange)
 {
     newsUnderChange = false;
     if (! inBank(location, state))
@@ -1068,7 +1056,7 @@ bool PresetBankImage::takeRead(int location, const juce::String& unitName, const
     return showRead(location, unitName, dump, news, unitPresetBefore);
 }
 
-bool PresetBankImage::settleUnheardWrite(int location, const juce::String& unitName, const juce::MemoryBlock& dump)
+bool PresetBankDocument::settleUnheardWrite(int location, const juce::String& unitName, const juce::MemoryBlock& dump)
 {
     auto& u = unit[(size_t) location];
     const auto nowRef = state.slots[(size_t) location];
@@ -1123,8 +1111,8 @@ bool PresetBankImage::settleUnheardWrite(int location, const juce::String& unitN
 
 // The slot after a read: the unit's content and name where the user left
 // the location as the unit has it. True when it shows the unit's name.
-bool PresetBankImage::showRead(int location, const juce::String& unitName, const juce::MemoryBlock& dump, bool news,
-                               int32_t unitPresetBefore)
+bool PresetBankDocument::showRead(int location, const juce::String& unitName, const juce::MemoryBlock& dump, bool news,
+                                  int32_t unitPresetBefore)
 {
     auto& u = unit[(size_t) location];
     auto s = *state.slots[(size_t) location];
@@ -1155,7 +1143,7 @@ bool PresetBankImage::showRead(int location, const juce::String& unitName, const
     return nameIsTheUnits;
 }
 
-const juce::MemoryBlock* PresetBankImage::dumpHeldOf(int32_t preset) const
+const juce::MemoryBlock* PresetBankDocument::dumpHeldOf(int32_t preset) const
 {
     for (auto& slot : state.slots)
         if (preset != 0 && slot->preset == preset && ! slot->dump.isEmpty())
@@ -1169,7 +1157,7 @@ const juce::MemoryBlock* PresetBankImage::dumpHeldOf(int32_t preset) const
     return nullptr;
 }
 
-bool PresetBankImage::keepsUnitDump(int location) const
+bool PresetBankDocument::keepsUnitDump(int location) const
 {
     if (! inBank(location, state))
         return false;
@@ -1179,12 +1167,12 @@ bool PresetBankImage::keepsUnitDump(int location) const
            (s.flags == PresetBankSlot::notModified && ! s.dump.isEmpty());
 }
 
-bool PresetBankImage::writeNotHeard(int location) const
+bool PresetBankDocument::writeNotHeard(int location) const
 {
     return inBank(location, state) && unit[(size_t) location].writeUnknown;
 }
 
-bool PresetBankImage::keptUnitDumpDiffers(int location, const juce::MemoryBlock& readNow) const
+bool PresetBankDocument::keptUnitDumpDiffers(int location, const juce::MemoryBlock& readNow) const
 {
     if (! inBank(location, state))
         return false;
@@ -1194,24 +1182,24 @@ bool PresetBankImage::keptUnitDumpDiffers(int location, const juce::MemoryBlock&
            (s.flags == PresetBankSlot::notModified && ! s.dump.isEmpty() && ! sameBlock(s.dump, readNow));
 }
 
-bool PresetBankImage::forgetKeptDump(int location)
+bool PresetBankDocument::forgetKeptDump(int location)
 {
     return inBank(location, state) && newsAt(location, {});
 }
 
-void PresetBankImage::mayHaveChanged(int location)
+void PresetBankDocument::mayHaveChanged(int location)
 {
     if (inBank(location, state))
         doubt(location, true);
 }
 
-void PresetBankImage::mayHaveChangedAnywhere()
+void PresetBankDocument::mayHaveChangedAnywhere()
 {
     for (int l = 0; l < getSlotCount(); ++l)
         doubt(l, false);
 }
 
-void PresetBankImage::doubt(int l, bool named)
+void PresetBankDocument::doubt(int l, bool named)
 {
     // Under the user's change too: the preset counted on the unit there may
     // be gone, which a close must not pass over.
@@ -1232,7 +1220,7 @@ void PresetBankImage::doubt(int l, bool named)
     setSlot(l, s);
 }
 
-void PresetBankImage::doubtEveryLocation()
+void PresetBankDocument::doubtEveryLocation()
 {
     for (size_t l = 0; l < unit.size(); ++l)
     {
@@ -1241,7 +1229,7 @@ void PresetBankImage::doubtEveryLocation()
     }
 }
 
-void PresetBankImage::noteUnreadNews(int location)
+void PresetBankDocument::noteUnreadNews(int location)
 {
     // The user's change went over a preset the view never read: a read after
     // the news cannot tell that preset from one stored there since, which
@@ -1252,7 +1240,7 @@ void PresetBankImage::noteUnreadNews(int location)
         u.unreadNews = true;
 }
 
-void PresetBankImage::newsWasAt(int location)
+void PresetBankDocument::newsWasAt(int location)
 {
     for (int l = 0; l < getSlotCount(); ++l)
         if (l != location && ! unit[(size_t) l].doubtNamed)
@@ -1263,7 +1251,7 @@ void PresetBankImage::newsWasAt(int location)
         unit[(size_t) location].inDoubt = true;
 }
 
-bool PresetBankImage::changedAtUnit(int location)
+bool PresetBankDocument::changedAtUnit(int location)
 {
     if (! inBank(location, state))
         return false;
@@ -1275,7 +1263,8 @@ bool PresetBankImage::changedAtUnit(int location)
 }
 
 // Which preset the unit stored at the location instead of the view's write.
-void PresetBankImage::countStoredInstead(int location, int32_t named, HeldFrom from, const juce::MemoryBlock& readBack)
+void PresetBankDocument::countStoredInstead(int location, int32_t named, HeldFrom from,
+                                            const juce::MemoryBlock& readBack)
 {
     auto& u = unit[(size_t) location];
     // What the unit stored instead: the outcome of the view's own write over
@@ -1325,8 +1314,8 @@ void PresetBankImage::countStoredInstead(int location, int32_t named, HeldFrom f
     }
 }
 
-void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack, const juce::String& unitName,
-                                 const juce::MemoryBlock& renamed, HeldFrom from)
+void PresetBankDocument::heldAtUnit(int location, const juce::MemoryBlock& readBack, const juce::String& unitName,
+                                    const juce::MemoryBlock& renamed, HeldFrom from)
 {
     if (! inBank(location, state))
         return;
@@ -1383,7 +1372,7 @@ void PresetBankImage::heldAtUnit(int location, const juce::MemoryBlock& readBack
     keepWhatOnlyTheUnitHolds();
 }
 
-void PresetBankImage::noteIfGoneAtUnit(int32_t old)
+void PresetBankDocument::noteIfGoneAtUnit(int32_t old)
 {
     if (! mustStay(old, {}, {}) || holds(state, old) || onUnit(old) || maybeUnderUnheardWrite(old))
         return;
@@ -1400,7 +1389,7 @@ void PresetBankImage::noteIfGoneAtUnit(int32_t old)
     takeState(std::move(next));
 }
 
-void PresetBankImage::noteReplacedCopies(const State& after)
+void PresetBankDocument::noteReplacedCopies(const State& after)
 {
     // Any edit counts, a revert or a move too: each location whose preset
     // the edit replaced while that preset stays held elsewhere.
@@ -1433,7 +1422,7 @@ void PresetBankImage::noteReplacedCopies(const State& after)
         }
 }
 
-void PresetBankImage::noteReplacedCopy(int32_t preset, PresetBankSlot copy, int location)
+void PresetBankDocument::noteReplacedCopy(int32_t preset, PresetBankSlot copy, int location)
 {
     // The same copy again tells nothing new: the first stays, where it was
     // replaced first. So the list is bounded by the copies the user made.
@@ -1443,14 +1432,14 @@ void PresetBankImage::noteReplacedCopy(int32_t preset, PresetBankSlot copy, int 
     replacedCopies.push_back({preset, std::make_shared<const PresetBankSlot>(std::move(copy)), location});
 }
 
-void PresetBankImage::confirmedOnUnit(int32_t preset)
+void PresetBankDocument::confirmedOnUnit(int32_t preset)
 {
     replacedCopies.erase(std::remove_if(replacedCopies.begin(), replacedCopies.end(),
                                         [preset](const ReplacedCopy& r) { return r.preset == preset; }),
                          replacedCopies.end());
 }
 
-bool PresetBankImage::maybeUnderUnheardWrite(int32_t preset, int except) const
+bool PresetBankDocument::maybeUnderUnheardWrite(int32_t preset, int except) const
 {
     for (size_t l = 0; l < unit.size(); ++l)
     {
@@ -1461,7 +1450,7 @@ bool PresetBankImage::maybeUnderUnheardWrite(int32_t preset, int except) const
     return false;
 }
 
-void PresetBankImage::writeUnconfirmed(int location)
+void PresetBankDocument::writeUnconfirmed(int location)
 {
     if (! inBank(location, state))
         return;
@@ -1490,7 +1479,7 @@ void PresetBankImage::writeUnconfirmed(int location)
     noteIfGoneAtUnit(old);
 }
 
-void PresetBankImage::markStored(int location, const juce::MemoryBlock& readBack, const juce::String& unitName)
+void PresetBankDocument::markStored(int location, const juce::MemoryBlock& readBack, const juce::String& unitName)
 {
     if (! inBank(location, state))
         return;
@@ -1538,7 +1527,8 @@ void PresetBankImage::markStored(int location, const juce::MemoryBlock& readBack
 //==============================================================================
 // Save's order.
 
-PresetBankImage::WriteCheck PresetBankImage::checkWriteOn(const std::vector<UnitLocation>& unitNow, int location) const
+PresetBankDocument::WriteCheck PresetBankDocument::checkWriteOn(const std::vector<UnitLocation>& unitNow,
+                                                                int location) const
 {
     WriteCheck w;
     if (! inBank(location, state))
@@ -1572,13 +1562,13 @@ PresetBankImage::WriteCheck PresetBankImage::checkWriteOn(const std::vector<Unit
     return w;
 }
 
-PresetBankImage::WriteCheck PresetBankImage::checkWrite(int location) const
+PresetBankDocument::WriteCheck PresetBankDocument::checkWrite(int location) const
 {
     return checkWriteOn(unit, location);
 }
 
-PresetBankImage::NextWrite PresetBankImage::nextWriteOn(const std::vector<UnitLocation>& unitNow,
-                                                        const juce::Array<int>& done) const
+PresetBankDocument::NextWrite PresetBankDocument::nextWriteOn(const std::vector<UnitLocation>& unitNow,
+                                                              const juce::Array<int>& done) const
 {
     juce::Array<int> pending;
     for (int i = 0; i < getSlotCount(); ++i)
@@ -1607,12 +1597,12 @@ PresetBankImage::NextWrite PresetBankImage::nextWriteOn(const std::vector<UnitLo
     return {};
 }
 
-PresetBankImage::NextWrite PresetBankImage::nextWrite(const juce::Array<int>& done) const
+PresetBankDocument::NextWrite PresetBankDocument::nextWrite(const juce::Array<int>& done) const
 {
     return nextWriteOn(unit, done);
 }
 
-juce::Array<int> PresetBankImage::savePlan(juce::Array<int>* ringStarts) const
+juce::Array<int> PresetBankDocument::savePlan(juce::Array<int>* ringStarts) const
 {
     auto unitNow = unit;
     juce::Array<int> plan;
@@ -1628,7 +1618,7 @@ juce::Array<int> PresetBankImage::savePlan(juce::Array<int>* ringStarts) const
     return plan;
 }
 
-juce::StringArray PresetBankImage::ringWarnings(const std::function<juce::String(int)>& number) const
+juce::StringArray PresetBankDocument::ringWarnings(const std::function<juce::String(int)>& number) const
 {
     juce::Array<int> rings;
     savePlan(&rings);
@@ -1645,7 +1635,7 @@ juce::StringArray PresetBankImage::ringWarnings(const std::function<juce::String
 //==============================================================================
 // Changes kept at a lost link.
 
-bool PresetBankImage::heldUnderAnotherId(int32_t preset, const juce::MemoryBlock& dump) const
+bool PresetBankDocument::heldUnderAnotherId(int32_t preset, const juce::MemoryBlock& dump) const
 {
     for (const auto* list : {&state.slots, &state.clipboard})
         for (const auto& slot : *list)
@@ -1655,7 +1645,7 @@ bool PresetBankImage::heldUnderAnotherId(int32_t preset, const juce::MemoryBlock
     return false;
 }
 
-PresetBankImage::KeptChange PresetBankImage::keptChange(int location, const SlotRef& s) const
+PresetBankDocument::KeptChange PresetBankDocument::keptChange(int location, const SlotRef& s) const
 {
     KeptChange k;
     k.location = location;
@@ -1712,7 +1702,7 @@ PresetBankImage::KeptChange PresetBankImage::keptChange(int location, const Slot
     return k;
 }
 
-void PresetBankImage::keepChanges()
+void PresetBankDocument::keepChanges()
 {
     keptUnseen = true;
     kept.clear();
@@ -1731,7 +1721,7 @@ void PresetBankImage::keepChanges()
     }
 }
 
-juce::Array<int> PresetBankImage::keptLocations() const
+juce::Array<int> PresetBankDocument::keptLocations() const
 {
     juce::Array<int> out;
     for (auto* list : {&kept, &keptCutItems})
@@ -1749,7 +1739,7 @@ juce::Array<int> PresetBankImage::keptLocations() const
     return out;
 }
 
-juce::Array<int> PresetBankImage::keptLocationsChangedAtUnit() const
+juce::Array<int> PresetBankDocument::keptLocationsChangedAtUnit() const
 {
     juce::Array<int> changedThere;
     for (auto& k : kept)
@@ -1766,7 +1756,7 @@ juce::Array<int> PresetBankImage::keptLocationsChangedAtUnit() const
     return changedThere;
 }
 
-std::vector<PresetBankImage::OnlyCopy> PresetBankImage::keptOnlyCopies() const
+std::vector<PresetBankDocument::OnlyCopy> PresetBankDocument::keptOnlyCopies() const
 {
     std::vector<OnlyCopy> out;
     // A renamed preset is held only where the unit has it under that name.
@@ -1819,13 +1809,13 @@ std::vector<PresetBankImage::OnlyCopy> PresetBankImage::keptOnlyCopies() const
     return out;
 }
 
-void PresetBankImage::dropKeptChanges()
+void PresetBankDocument::dropKeptChanges()
 {
     kept.clear();
     keptCutItems.clear();
 }
 
-void PresetBankImage::sameAsReadElsewhere(int location)
+void PresetBankDocument::sameAsReadElsewhere(int location)
 {
     // The same content read at another location: the same preset.
     const auto& u = unit[(size_t) location];
@@ -1838,7 +1828,7 @@ void PresetBankImage::sameAsReadElsewhere(int location)
         }
 }
 
-void PresetBankImage::copiesReadApart(int location)
+void PresetBankDocument::copiesReadApart(int location)
 {
     const auto& u = unit[(size_t) location];
     for (size_t h = 0; h < unit.size(); ++h)
@@ -1860,7 +1850,7 @@ void PresetBankImage::copiesReadApart(int location)
     }
 }
 
-void PresetBankImage::unifyByContent()
+void PresetBankDocument::unifyByContent()
 {
     for (size_t a = 0; a < unit.size(); ++a)
         for (size_t b = a + 1; b < unit.size(); ++b)
@@ -1869,7 +1859,7 @@ void PresetBankImage::unifyByContent()
                 samePreset(unit[b].preset, unit[a].preset);
 }
 
-void PresetBankImage::samePreset(int32_t gone, int32_t as)
+void PresetBankDocument::samePreset(int32_t gone, int32_t as)
 {
     if (gone == 0 || gone == as)
         return;
@@ -1924,7 +1914,7 @@ void PresetBankImage::samePreset(int32_t gone, int32_t as)
         keepWhatOnlyTheUnitHolds();
 }
 
-void PresetBankImage::renameInState(int32_t gone, int32_t as)
+void PresetBankDocument::renameInState(int32_t gone, int32_t as)
 {
     auto next = state;
     for (auto* list : {&next.slots, &next.clipboard})
@@ -1943,9 +1933,9 @@ void PresetBankImage::renameInState(int32_t gone, int32_t as)
 
 // One try at putting the kept changes back: in place, or each kept preset
 // the unit does not hold on the clipboard.
-struct PresetBankImage::KeptRestore
+struct PresetBankDocument::KeptRestore
 {
-    KeptRestore(PresetBankImage& b, const juce::Array<int>& changed, bool place)
+    KeptRestore(PresetBankDocument& b, const juce::Array<int>& changed, bool place)
         : bank(b), changedThere(changed), inPlace(place), d(b.draft())
     {
         // A preset the unit holds where a kept change must leave it stands:
@@ -2101,7 +2091,7 @@ struct PresetBankImage::KeptRestore
         d.state.clipboardCut = true;
     }
 
-    PresetBankImage& bank;
+    PresetBankDocument& bank;
     const juce::Array<int>& changedThere;
     const bool inPlace;
     Draft d;
@@ -2113,7 +2103,7 @@ struct PresetBankImage::KeptRestore
     int cutItemsBack = 0;
 };
 
-int PresetBankImage::restoreKeptChanges()
+int PresetBankDocument::restoreKeptChanges()
 {
     // The same content on two locations read for the offer is one preset held
     // twice: a kept change may empty one of them.
@@ -2158,7 +2148,7 @@ template <class... F> struct EachEvent : F...
 template <class... F> EachEvent(F...) -> EachEvent<F...>;
 } // namespace
 
-PresetBankImage::Outcome PresetBankImage::apply(const PresetBankEvent& event)
+PresetBankDocument::Outcome PresetBankDocument::step(const PresetBankEvent& event)
 {
     using E = PresetBankEvent;
     Outcome out;
@@ -2202,7 +2192,48 @@ PresetBankImage::Outcome PresetBankImage::apply(const PresetBankEvent& event)
             [&](const E::ChangedAt& e) { out.newsUnderChange = changedAtUnit(e.location); },
             [&](const E::DumpReleased& e) { releaseUnitDump(e.location); },
             [&](const E::LinkLost&) { keepChanges(); },
+            [&](const E::Opened& e) { openWith(e.unitNames); },
+            [&](const E::Reset& e) { resetTo(e.count); },
         },
         event.what);
     return out;
+}
+
+PresetBankDocument::Step apply(const PresetBankDocument& document, const PresetBankEvent& event)
+{
+    PresetBankDocument::Step next{document, {}};
+    next.document.removedNow.clear();
+    next.outcome = next.document.step(event);
+    if (! next.outcome.taken)
+    {
+        // Refused whole: the document as it was, and the word why.
+        auto why = next.document.refusal;
+        next.document = document;
+        next.document.refusal = std::move(why);
+        return next;
+    }
+    next.outcome.removals = std::move(next.document.removedNow);
+    next.document.removedNow.clear();
+    return next;
+}
+
+PresetBankImage::Outcome PresetBankImage::apply(const PresetBankEvent& event)
+{
+    PresetBankDocument& document = *this;
+    auto next = ::apply(document, event);
+    // The old document lives on until the slots are compared: a slot's
+    // address is not reused while it does.
+    PresetBankDocument before;
+    {
+        const juce::ScopedLock sl(lock);
+        before = std::move(document);
+        document = std::move(next.document);
+    }
+    if (onRemoval)
+        for (const auto& r : next.outcome.removals)
+            onRemoval(r);
+    for (int i = 0; i < getSlotCount(); ++i)
+        if (i >= before.getSlotCount() || before.getSlot(i) != getSlot(i))
+            listeners.call([i](Listener& l) { l.slotChanged(i); });
+    return next.outcome;
 }

@@ -140,12 +140,18 @@ struct PresetBankEvent
     struct ChangedAt { int location; };
     struct DumpReleased { int location; };
     struct LinkLost {};
+    // An opening: each location holds the unit's preset under the name
+    // given. Kept changes stay.
+    struct Opened { juce::StringArray unitNames; };
+    // Ready for an opening whose names are not known yet (0: everything
+    // released).
+    struct Reset { int count; };
     // clang-format on
 
     using Kind = std::variant<Place, Clear, Rename, Copy, Cut, Paste, PasteOnto, CopyTo, Move, Swap, Revert, RevertAll,
                               ClearClipboard, TakeKeptChanges, DropKeptChanges, Read, Stored, HeldInstead,
                               NotHeardToEnd, AnotherWritersStore, NewsAt, NewsWasAt, NewsAnywhere, NewsWaits, ChangedAt,
-                              DumpReleased, LinkLost>;
+                              DumpReleased, LinkLost, Opened, Reset>;
     template <typename E, typename = std::enable_if_t<! std::is_same_v<std::decay_t<E>, PresetBankEvent>>>
     PresetBankEvent(E e) : what(std::move(e))
     {
@@ -153,10 +159,12 @@ struct PresetBankEvent
     Kind what;
 };
 
-// The Manage view's working copy of the unit's locations: slot i is
-// location i. It never talks to the unit and knows no window; the view and
-// the traffic change it only through apply() and repaint from its
-// notices.
+// The Manage view's working copy, one value: the unit's locations (slot i
+// is location i), the clipboard, what the unit was last seen to hold, what
+// the view knows of each preset it met, the journal of the user's removals
+// and the changes kept across a lost link. It never talks to the unit and
+// knows no window. It changes only by apply(document, event), which gives a
+// new document and leaves the one it was given as it was.
 //
 // Its rule: no preset is lost that the user did not remove. The presets that
 // must stay are every one the unit held at a location when it was opened,
@@ -164,17 +172,9 @@ struct PresetBankEvent
 // of the user's removals names. Each edit is made on a copy of the working
 // copy; the rule is checked on that copy, and the edit is taken whole or
 // refused with a word, changing nothing.
-class PresetBankImage
+class PresetBankDocument
 {
 public:
-    class Listener
-    {
-    public:
-        virtual ~Listener() = default;
-        // The location's name, content, flags or stored mark changed.
-        virtual void slotChanged(int location) = 0;
-    };
-
     using SlotRef = std::shared_ptr<const PresetBankSlot>;
 
     // Everything an edit changes. Copying it copies pointers only.
@@ -185,17 +185,6 @@ public:
         bool clipboardCut = false;
         juce::Array<int> cutFrom;
     };
-
-    PresetBankImage() = default;
-    ~PresetBankImage() = default;
-
-    void addListener(Listener* l) { listeners.add(l); }
-    void removeListener(Listener* l) { listeners.remove(l); }
-
-    // Ready for an opening (or everything released with 0, 0): each location
-    // holds the unit's preset under the name given. Kept changes stay.
-    void reset(int count);
-    void open(const juce::StringArray& unitNames);
 
     // Whether two dumps hold the same preset, whatever location each was
     // read from; by default byte for byte.
@@ -222,29 +211,27 @@ public:
     // dump that unpacks to more than the buffer counts as not flagged.
     bool isFlaggedCab(int index) const;
 
-    // Only the message thread reads and changes the working copy; the lock is
-    // kept for callers that take it around their reads.
-    juce::CriticalSection& getLock() const { return lock; }
-
     static constexpr size_t cabUnpackCapacity = 8192;
 
     //==============================================================================
-    // The one way the working copy changes: an act of the user's or a report
-    // of the unit's. The user's acts are taken whole or refused: a refused one
-    // leaves the working copy as it was and getRefusal() says why. The unit's
-    // reports are never refused: the unit holds what it holds.
+    // The one way a document changes: an act of the user's or a report of
+    // the unit's. The user's acts are taken whole or refused: a refused one
+    // gives the document as it was, but for getRefusal(), which says why.
+    // The unit's reports are never refused: the unit holds what it holds.
     struct Outcome
     {
         bool taken = true;
         // A report of the unit's fell under a change the view holds for the
         // location: the user is told at once.
         bool newsUnderChange = false;
-        bool showsUnitsName = false;   // a read: the location shows the unit's name
-        juce::Array<int> alsoReverted; // a revert: places a moved preset went back to
-        int putBack = 0;               // kept changes taken: how many went back in place
+        bool showsUnitsName = false;         // a read: the location shows the unit's name
+        juce::Array<int> alsoReverted;       // a revert: places a moved preset went back to
+        int putBack = 0;                     // kept changes taken: how many went back in place
+        std::vector<PresetRemoval> removals; // what the user's act removed, for the preset pool
         explicit operator bool() const { return taken; }
     };
-    Outcome apply(const PresetBankEvent& event);
+    struct Step;
+    friend Step apply(const PresetBankDocument& document, const PresetBankEvent& event);
     using Placing = PresetPlacing;
     using HeldFrom = PresetHeldFrom;
 
@@ -265,8 +252,6 @@ public:
 
     // The journal of the user's removals since the opening.
     const std::vector<PresetRemoval>& getJournal() const { return journal; }
-    // Told of each removal as the user's edit is taken, for the preset pool.
-    std::function<void(const PresetRemoval&)> onRemoval;
     // What the unit was last seen to hold at the location: its dump (empty
     // when not known) and the preset it counts as.
     const juce::MemoryBlock& unitDumpAt(int location) const;
@@ -363,6 +348,11 @@ public:
     int keptPutOnClipboard() const { return keptToClipboard; }
 
 private:
+    // The event applied to this copy: only apply() calls it.
+    Outcome step(const PresetBankEvent& event);
+    void resetTo(int count);
+    void openWith(const juce::StringArray& unitNames);
+
     // The user's acts, one for each kind of event. Locations outside the
     // bank are ignored.
 
@@ -582,9 +572,9 @@ private:
     State state;
     ContentComparer sameContent = sameBlock;
     ContentComparer sameButForName = sameBlock;
-    mutable juce::CriticalSection lock;
-    juce::ListenerList<Listener> listeners;
     juce::String refusal;
+    // What the user's act being applied removed.
+    std::vector<PresetRemoval> removedNow;
 
     // What the unit was last seen to hold at each location.
     juce::StringArray unitNames;
@@ -684,6 +674,48 @@ private:
     int keptToClipboard = 0;
     // Kept while the view is closed: what the unit holds is not known.
     bool keptUnseen = false;
+};
+
+struct PresetBankDocument::Step
+{
+    PresetBankDocument document;
+    Outcome outcome;
+};
+
+// The working copy the view and the traffic read, and the one place it is
+// replaced: by the document apply() gives, telling the listeners which
+// locations changed and the pool what the user removed.
+class PresetBankImage : public PresetBankDocument
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        // The location's name, content, flags or stored mark changed.
+        virtual void slotChanged(int location) = 0;
+    };
+
+    PresetBankImage() = default;
+    ~PresetBankImage() = default;
+
+    void addListener(Listener* l) { listeners.add(l); }
+    void removeListener(Listener* l) { listeners.remove(l); }
+
+    Outcome apply(const PresetBankEvent& event);
+    void reset(int count) { apply(PresetBankEvent::Reset{count}); }
+    void open(const juce::StringArray& unitNames) { apply(PresetBankEvent::Opened{unitNames}); }
+
+    // Told of each removal as the user's edit is taken, for the preset pool.
+    std::function<void(const PresetRemoval&)> onRemoval;
+
+    // Only the message thread reads and changes the working copy; the lock is
+    // kept for callers that take it around their reads.
+    juce::CriticalSection& getLock() const { return lock; }
+
+private:
+    mutable juce::CriticalSection lock;
+    juce::ListenerList<Listener> listeners;
 
     JUCE_DECLARE_NON_COPYABLE(PresetBankImage)
 };
