@@ -791,6 +791,7 @@ void BankManagerListContent::showProgress(const juce::String& text, double fract
 void BankManagerListContent::showResult(const juce::String& text)
 {
     resultText = text;
+    refusalInResult = false;
     setStatus(text, text.isNotEmpty());
 }
 

@@ -378,7 +378,7 @@ private:
     void doubtWhatTheUnitHoldsWhileItsNewsWaits();
     bool unitsNewsWaits() const;
     // A refused edit says why in the status line.
-    void sayIfRefused(bool done);
+    void sayIfRefused(bool done, const juce::String& lead = {});
     // The question after a change at the unit.
     void askAboutUnitChange();
     // The answer to a question that stopped a read or a save: resumes it on
@@ -476,6 +476,7 @@ private:
     juce::String readerProgress;
     double readerFraction = 0.0;
     juce::String resultText;
+    bool refusalInResult = false; // the result shown is a refused act's word
     bool controlsEnabled = true;
     bool asking = false;
 

@@ -209,15 +209,20 @@ void BankManagerListContent::revertLocations(const juce::Array<int>& locations)
              [this, locations]
              {
                  // The selection goes back whole, or none of it with a word.
-                 if (! bank.apply(PresetBankEvent::Revert{locations}))
-                     showResult("Not reverted. " + bank.getRefusal());
+                 sayIfRefused(bool(bank.apply(PresetBankEvent::Revert{locations})), "Not reverted. ");
              });
 }
 
-void BankManagerListContent::sayIfRefused(bool done)
+void BankManagerListContent::sayIfRefused(bool done, const juce::String& lead)
 {
+    // A refusal's word goes with the next act that is taken: left standing,
+    // it would say of that act that nothing was changed.
+    const bool refusalShown = refusalInResult;
     if (! done)
-        showResult(bank.getRefusal());
+        showResult(lead + bank.getRefusal());
+    else if (refusalShown)
+        showResult({});
+    refusalInResult = ! done;
 }
 
 void BankManagerListContent::revertChanges(bool all)

@@ -508,6 +508,7 @@ TEST(ManageEditing, ARevertOfASelectionGoesBackWholeOrNotAtAll)
     r.select({0, 1, 2});
     ASSERT_TRUE(r.key('Z', cmd));
     EXPECT_FALSE(r.view.getBankImage().anyFlagged());
+    EXPECT_FALSE(r.view.getResultText().contains("Not reverted")) << "the refusal's word went with the revert taken";
     for (int l : {0, 1, 2})
         EXPECT_EQ(r.cell(l).getNameText(), names[l]) << l;
     r.saveAndCompare({}, "the selection reverted");
