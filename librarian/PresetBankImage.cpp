@@ -125,7 +125,7 @@ bool PresetBankDocument::holds(const State& s, int32_t preset, bool withCut) con
 const juce::MemoryBlock& PresetBankDocument::unitDumpAt(int location) const
 {
     static const juce::MemoryBlock none;
-    return juce::isPositiveAndBelow(location, (int) unit.size()) ? unit[(size_t) location].dump : none;
+    return juce::isPositiveAndBelow(location, (int) unit.size()) ? unit[(size_t) location].dump.get() : none;
 }
 
 int32_t PresetBankDocument::unitPresetAt(int location) const
@@ -972,8 +972,9 @@ void PresetBankDocument::keepWhatOnlyTheUnitHolds()
         // clipboard.
         const auto& u = unit[h];
         bool kept = false;
-        for (const auto& [p, dump] : {std::pair<int32_t, const juce::MemoryBlock*>{u.beforeWrite, &u.beforeWriteDump},
-                                      {u.written, &u.writtenDump}})
+        for (const auto& [p, dump] :
+             {std::pair<int32_t, const juce::MemoryBlock*>{u.beforeWrite, &u.beforeWriteDump.get()},
+              {u.written, &u.writtenDump.get()}})
             if (u.writeUnknown && p != 0 && ! dump->isEmpty() && ! is(p, &KnownPreset::storedUnderChange) &&
                 mustStay(p, {}, {}) && ! holds(next, p) && ! onUnit(p))
             {
@@ -1280,7 +1281,7 @@ void PresetBankDocument::countStoredInstead(int location, int32_t named, HeldFro
         if (from.kind != HeldFrom::copyOfPresetAt || from.location == location || ! inBank(from.location, state))
             return false;
         const auto& there = unit[(size_t) from.location];
-        const auto* held = ! there.dump.isEmpty() ? &there.dump : dumpHeldOf(there.preset);
+        const auto* held = ! there.dump.isEmpty() ? &there.dump.get() : dumpHeldOf(there.preset);
         return there.preset != 0 && (held == nullptr || held->isEmpty() || sameContent(*held, readBack));
     };
     if (copyOfThere())
@@ -1324,7 +1325,7 @@ void PresetBankDocument::heldAtUnit(int location, const juce::MemoryBlock& readB
     // The preset a new name alone named, also after a write not heard to end.
     const int32_t named = u.writeUnknown && u.beforeWrite != 0 ? u.beforeWrite : old;
     // The unit did not take the write: it holds what it held.
-    const auto* before = ! u.dump.isEmpty() ? &u.dump : dumpHeldOf(old);
+    const auto* before = ! u.dump.isEmpty() ? &u.dump.get() : dumpHeldOf(old);
     if (before != nullptr && ! readBack.isEmpty() && sameContent(*before, readBack))
     {
         u.settled();
@@ -1697,7 +1698,7 @@ PresetBankDocument::KeptChange PresetBankDocument::keptChange(int location, cons
     if (s->preset == 0 && nameAlone(s->flags) && inBank(location, state))
     {
         const auto& u = unit[(size_t) location];
-        k.unitDumpOfPreset = ! s->dump.isEmpty() ? s->dump : u.writeUnknown ? juce::MemoryBlock() : u.dump;
+        k.unitDumpOfPreset = ! s->dump.isEmpty() ? s->dump : u.writeUnknown ? juce::MemoryBlock() : u.dump.get();
     }
     return k;
 }

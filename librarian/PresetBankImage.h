@@ -42,6 +42,28 @@ struct PresetBankSlot
     void setDump(const juce::MemoryBlock& source) { dump = source; }
 };
 
+// A dump's bytes, never changed once held: the copies of a document share
+// them, so a copy costs no bytes.
+class SharedDump
+{
+public:
+    SharedDump() = default;
+    SharedDump(const juce::MemoryBlock& m) : bytes(m.isEmpty() ? nullptr : std::make_shared<const juce::MemoryBlock>(m))
+    {
+    }
+    operator const juce::MemoryBlock&() const { return get(); }
+    const juce::MemoryBlock& get() const
+    {
+        static const juce::MemoryBlock none;
+        return bytes != nullptr ? *bytes : none;
+    }
+    bool isEmpty() const { return bytes == nullptr; }
+    void reset() { bytes.reset(); }
+
+private:
+    std::shared_ptr<const juce::MemoryBlock> bytes;
+};
+
 // Whether two dumps are the same byte for byte: the working copy's comparer
 // until the view sets its own.
 inline bool sameBlock(const juce::MemoryBlock& a, const juce::MemoryBlock& b)
@@ -442,7 +464,7 @@ private:
 
     struct UnitLocation
     {
-        juce::MemoryBlock dump; // last read or verified; empty: not known
+        SharedDump dump; // last read or verified; empty: not known
         int32_t preset = 0;
         // The unit's news since: it may hold another preset there.
         bool inDoubt = false;
@@ -456,10 +478,10 @@ private:
         // unit held there before it: the next read tells which.
         bool writeUnknown = false;
         int32_t beforeWrite = 0;
-        juce::MemoryBlock beforeWriteDump;
+        SharedDump beforeWriteDump;
         // And the preset that write carried, which the unit may hold instead.
         int32_t written = 0;
-        juce::MemoryBlock writtenDump;
+        SharedDump writtenDump;
         // What Save's own write left there, no one's preset: a read that
         // finds it unchanged does not make it one.
         bool ownOutcome = false;
