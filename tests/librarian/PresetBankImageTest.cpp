@@ -82,6 +82,54 @@ TEST(PresetBankImage, AnOpeningHoldsTheUnitsNamesAndLeavesNothingOfTheEditsBefor
     bank.apply(Ev::Revert{200});
 }
 
+// The working copy is a value: apply() gives a new document and leaves the
+// one it was given as it was, for the unit's report, the user's act taken and
+// one refused; and the view hears of exactly the locations that changed.
+TEST(PresetBankImage, ApplyLeavesTheDocumentItWasGivenAsItWas)
+{
+    struct Heard : PresetBankImage::Listener
+    {
+        juce::Array<int> locations;
+        void slotChanged(int location) override { locations.add(location); }
+    };
+    auto describe = [](const PresetBankDocument& d)
+    {
+        juce::String out;
+        for (int i = 0; i < d.getSlotCount(); ++i)
+            out << i << ":" << d.getSlot(i)->name << "/" << d.getFlags(i) << "/" << d.getUnitName(i) << "/"
+                << (int) d.unitDumpAt(i).getSize() << " ";
+        return out << "journal " << (int) d.getJournal().size() << " clipboard " << d.getClipboard().size();
+    };
+    SimulatedUnit unit;
+    PresetBankImage bank;
+    bank.open({"A", "B", "C"});
+    const PresetBankDocument opened = bank;
+    const auto atOpening = describe(opened);
+
+    const auto read = apply(opened, Ev::Read{1, "B", unit.getPresetDump(1)});
+    EXPECT_EQ(read.document.unitDumpAt(1), unit.getPresetDump(1));
+    const auto cleared = apply(read.document, Ev::Clear{{0, 1}});
+    ASSERT_TRUE(cleared.outcome.taken) << cleared.document.getRefusal();
+    EXPECT_EQ(cleared.outcome.removals.size(), 2u);
+    EXPECT_EQ(cleared.document.getJournal().size(), 2u);
+    EXPECT_EQ(describe(opened), atOpening) << "the unit's report left the opening as it was";
+    EXPECT_TRUE(read.document.getJournal().empty()) << "the act left the document it was given as it was";
+    EXPECT_EQ(read.document.getFlags(0), PresetBankSlot::notModified);
+
+    const auto beforeRefusal = describe(cleared.document);
+    const auto refused = apply(cleared.document, Ev::Move{{0, 1}, 2});
+    EXPECT_FALSE(refused.outcome.taken);
+    EXPECT_TRUE(refused.document.getRefusal().isNotEmpty());
+    EXPECT_EQ(describe(refused.document), beforeRefusal) << "refused whole: only the word why is new";
+
+    Heard heard;
+    bank.addListener(&heard);
+    bank.apply(Ev::Read{1, "B", unit.getPresetDump(1)});
+    bank.apply(Ev::Clear{{2}});
+    bank.removeListener(&heard);
+    EXPECT_EQ(heard.locations, juce::Array<int>({1, 2}));
+}
+
 TEST(PresetBankImage, OnlyAUserCabWithTheMarkWithinTheBufferIsFlagged)
 {
     SimulatedUnit unit;
