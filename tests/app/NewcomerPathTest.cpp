@@ -49,6 +49,29 @@ double sameShare(const juce::Image& a, const juce::Image& b, juce::Rectangle<int
     return area.isEmpty() ? 0.0 : (double) same / (double) (area.getWidth() * area.getHeight());
 }
 
+// The screen once the window's first paint has reached it: on a loaded
+// machine a grab right after the window is placed still shows the bare root,
+// and every later picture would differ from that.
+juce::Image screenShowing(const juce::Component& window, const juce::File& file)
+{
+    auto last = grabScreen(file);
+    for (int i = 0; i < 40; ++i)
+    {
+        const auto area = window.getScreenBounds().getIntersection(last.getBounds());
+        const auto corner =
+            last.isValid() && ! area.isEmpty() ? last.getPixelAt(area.getX(), area.getY()) : juce::Colour();
+        int other = 0;
+        for (int y = area.getY(); y < area.getBottom(); y += 7)
+            for (int x = area.getX(); x < area.getRight(); x += 7)
+                other += last.getPixelAt(x, y) != corner ? 1 : 0;
+        if (other > 0)
+            return last;
+        PeerInput::pump(250);
+        last = grabScreen(file);
+    }
+    return last;
+}
+
 int brightPixels(const juce::Image& image)
 {
     int n = 0;
@@ -493,7 +516,7 @@ TEST(NewcomerPath, AClosedMenuIsGoneFromTheScreenAtOnceWhetherLeftOrChosenFrom)
     auto* bar = findMenuBar(*rig.window);
     ASSERT_NE(bar, nullptr);
     const auto tmp = juce::File::getSpecialLocation(juce::File::tempDirectory);
-    const auto before = grabScreen(tmp.getChildFile("kr5-menu-before.png"));
+    const auto before = screenShowing(*rig.window, tmp.getChildFile("kr5-menu-before.png"));
     ASSERT_TRUE(before.isValid());
 
     for (const bool choose : {false, true})
