@@ -563,7 +563,7 @@ TEST(NewcomerPath, AMessageBoxAnswersReturnSpaceAndEscapeAndIsGoneFromTheScreenA
     for (const int code : {juce::KeyPress::returnKey, juce::KeyPress::spaceKey, juce::KeyPress::escapeKey})
     {
         SCOPED_TRACE(juce::KeyPress(code).getTextDescription().toStdString());
-        const auto before = grabScreen(tmp.getChildFile("kr5-box-before.png"));
+        const auto before = screenShowing(*rig.window, tmp.getChildFile("kr5-box-before.png"));
         ASSERT_TRUE(before.isValid());
         struct Seen
         {
