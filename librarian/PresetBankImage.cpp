@@ -397,22 +397,15 @@ bool PresetBankDocument::commit(Draft&& d)
             unit[h].ownOutcome = false;
             known[unit[h].preset].seenOnUnit = true;
         }
-    takeState(std::move(d.state));
+    state = std::move(d.state);
     return true;
-}
-
-void PresetBankDocument::takeState(State&& s)
-{
-    state = std::move(s);
 }
 
 void PresetBankDocument::setSlot(int location, const PresetBankSlot& s)
 {
     if (! inBank(location, state))
         return;
-    auto next = state;
-    next.slots[(size_t) location] = std::make_shared<const PresetBankSlot>(s);
-    takeState(std::move(next));
+    state.slots[(size_t) location] = std::make_shared<const PresetBankSlot>(s);
 }
 
 PresetBankSlot PresetBankDocument::unitSlot(int location) const
@@ -1004,7 +997,7 @@ void PresetBankDocument::keepWhatOnlyTheUnitHolds()
         // location until it is pasted.
         toClipboard((int) h, unitSlot((int) h));
     }
-    takeState(std::move(next));
+    state = std::move(next);
 }
 
 bool PresetBankDocument::takeRead(int location, const juce::String& unitName, const juce::MemoryBlock& dump,
@@ -1387,7 +1380,7 @@ void PresetBankDocument::noteIfGoneAtUnit(int32_t old)
     auto next = state;
     keepAsCut(next, *replaced->slot, replaced->location);
     confirmedOnUnit(old);
-    takeState(std::move(next));
+    state = std::move(next);
 }
 
 void PresetBankDocument::noteReplacedCopies(const State& after)
@@ -1929,7 +1922,7 @@ void PresetBankDocument::renameInState(int32_t gone, int32_t as)
                     s.leftBy = as;
                 slot = std::make_shared<const PresetBankSlot>(std::move(s));
             }
-    takeState(std::move(next));
+    state = std::move(next);
 }
 
 // One try at putting the kept changes back: in place, or each kept preset

@@ -546,7 +546,6 @@ private:
     PresetBankSlot revertedSlot(int location, const PresetBankSlot& old) const;
     PresetBankSlot unitSlot(int location) const;
     int32_t newPreset() { return nextPreset++; }
-    void takeState(State&& s);
     void setSlot(int location, const PresetBankSlot& s);
     // The unit holds a new preset at the location, put there by another
     // writer: true when a change of the user's stands over it.
