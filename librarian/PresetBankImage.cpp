@@ -172,8 +172,8 @@ juce::String PresetBankDocument::nameOf(int32_t preset) const
 }
 
 juce::StringArray PresetBankDocument::lostIn(const State& s, const std::vector<PresetRemoval>& removals,
-                                             const std::set<int32_t>& restored,
-                                             const std::map<int32_t, int>& placedNow) const
+                                             const std::set<int32_t>& restored, const std::map<int32_t, int>& placedNow,
+                                             const std::set<int32_t>& withheld) const
 {
     juce::StringArray lost;
     auto check = [&](int32_t p)
@@ -183,6 +183,12 @@ juce::StringArray PresetBankDocument::lostIn(const State& s, const std::vector<P
         // Stored by another writer under a change of the user's: the unit
         // keeps it there, and Save does not write over it.
         if (is(p, &KnownPreset::storedUnderChange) && onUnit(p))
+            return;
+        // Off the working copy before this act (the unit's report took it),
+        // the pool or the unit keeps it: Save reads what it writes over. A
+        // removal withheld for a write not heard to end leaves it the pool's.
+        const bool pooled = is(p, &KnownPreset::pooled);
+        if ((pooled || onUnit(p)) && (! holds(state, p) || (pooled && withheld.count(p) != 0)))
             return;
         lost.add("the preset \"" + nameOf(p) + "\" would be on no location");
     };
@@ -321,48 +327,39 @@ void PresetBankDocument::keepAsCut(State& s, PresetBankSlot item, int from)
     s.cutFrom.add(from);
 }
 
-void PresetBankDocument::keepCopiesUnderUnheardWrites(Draft& d) const
+bool PresetBankDocument::underUnheardWrite(int32_t preset, const juce::MemoryBlock& dump, int except) const
 {
-    // A removal waits while a write not heard to end may have put it elsewhere: the copy
-    // the act went over then waits on the clipboard until a read tells.
-    // So does a copy whose content such a write carried or went over, under
-    // whatever identity a read gave it since.
-    auto contentUnderUnheardWrite = [this](const juce::MemoryBlock& dump, int except)
-    {
-        for (size_t l = 0; l < unit.size(); ++l)
-            if ((int) l != except && unit[l].writeUnknown && ! dump.isEmpty())
-                for (const auto* held : {&unit[l].writtenDump, &unit[l].beforeWriteDump})
-                    if (! held->isEmpty() && sameContent(*held, dump))
-                        return true;
-        return false;
-    };
-    for (auto& r : d.removals)
-    {
-        if (holds(d.state, r.preset) || d.restored.count(r.preset) != 0 || ! inBank(r.location, state) ||
-            state.slots[(size_t) r.location]->preset != r.preset)
-            continue;
-        auto item = *state.slots[(size_t) r.location];
-        if (item.dump.isEmpty() && (item.flags & userContent) == 0)
-            item.setDump(unit[(size_t) r.location].dump);
-        if (item.dump.isEmpty() ||
-            (! maybeUnderUnheardWrite(r.preset, r.location) && ! contentUnderUnheardWrite(item.dump, r.location)))
-            continue;
-        keepAsCut(d.state, std::move(item), r.location);
-    }
+    if (maybeUnderUnheardWrite(preset, except))
+        return true;
+    for (size_t l = 0; l < unit.size(); ++l)
+        if ((int) l != except && unit[l].writeUnknown && ! dump.isEmpty())
+            for (const auto* held : {&unit[l].writtenDump, &unit[l].beforeWriteDump})
+                if (! held->isEmpty() && sameContent(*held, dump))
+                    return true;
+    return false;
 }
 
 bool PresetBankDocument::commit(Draft&& d)
 {
-    keepCopiesUnderUnheardWrites(d);
     // An act removes a preset only when it took its last copy, and once
-    // however many of its copies the gesture went over.
+    // however many of its copies the gesture went over; not while a write
+    // not heard to end may have put it elsewhere: until a read tells, the
+    // pool keeps it.
     std::vector<PresetRemoval> removals;
-    std::set<int32_t> taken;
+    std::set<int32_t> taken, withheld;
     for (auto& r : d.removals)
         if (! holds(d.state, r.preset) && d.restored.count(r.preset) == 0 && taken.insert(r.preset).second)
-            removals.push_back(r);
+        {
+            auto dump = r.dump;
+            if (dump.isEmpty() && inBank(r.location, state))
+                dump = state.slots[(size_t) r.location]->dump;
+            if (is(r.preset, &KnownPreset::pooled) && underUnheardWrite(r.preset, dump, r.location))
+                withheld.insert(r.preset);
+            else
+                removals.push_back(r);
+        }
     // The presets this edit places must stay as much as those placed before.
-    const auto lost = lostIn(d.state, removals, d.restored, d.placedNow);
+    const auto lost = lostIn(d.state, removals, d.restored, d.placedNow, withheld);
     if (! lost.isEmpty())
     {
         refusal = "Nothing was changed: " + lost.joinIntoString("; ") + ".";
@@ -946,58 +943,7 @@ bool PresetBankDocument::newsAt(int location, const juce::MemoryBlock& dump)
     for (auto p : {wrote, wentOver})
         if (p != 0 && p != old)
             noteIfGoneAtUnit(p);
-    keepWhatOnlyTheUnitHolds();
     return under;
-}
-
-void PresetBankDocument::keepWhatOnlyTheUnitHolds()
-{
-    // The unit's news took the working copy's last copy of a preset that the
-    // unit still holds where the user changed the location: the change there
-    // gives way, or Save would erase the preset unseen.
-    auto next = state;
-    auto toClipboard = [&next](int location, const PresetBankSlot& item) { keepAsCut(next, item, location); };
-    for (size_t h = 0; h < unit.size(); ++h)
-    {
-        // The preset a write of Save's went over, or the one it carried,
-        // when the write was not heard to end and nothing else holds it: the
-        // unit may hold it there, so the working copy keeps it too, on the
-        // clipboard.
-        const auto& u = unit[h];
-        bool kept = false;
-        for (const auto& [p, dump] :
-             {std::pair<int32_t, const juce::MemoryBlock*>{u.beforeWrite, &u.beforeWriteDump.get()},
-              {u.written, &u.writtenDump.get()}})
-            if (u.writeUnknown && p != 0 && ! dump->isEmpty() && ! is(p, &KnownPreset::storedUnderChange) &&
-                mustStay(p, {}, {}) && ! holds(next, p) && ! onUnit(p))
-            {
-                PresetBankSlot item;
-                item.preset = p;
-                item.name = nameOf(p);
-                item.setDump(*dump);
-                toClipboard((int) h, item);
-                kept = true;
-            }
-        if (kept)
-            continue;
-        const int32_t p = unit[h].preset;
-        const auto& slot = *next.slots[h];
-        if (p == 0 || slot.preset == p || is(p, &KnownPreset::storedUnderChange) || ! mustStay(p, {}, {}) ||
-            holds(next, p))
-            continue;
-        auto without = next;
-        without.slots[h] = std::make_shared<const PresetBankSlot>(unitSlot((int) h));
-        if (slot.preset == 0 || ! mustStay(slot.preset, {}, {}) || holds(without, slot.preset))
-        {
-            next = std::move(without);
-            continue;
-        }
-        // The change there holds another preset's last copy: the unit's
-        // waits on the clipboard, as a Cut from there, and Save leaves the
-        // location until it is pasted.
-        toClipboard((int) h, unitSlot((int) h));
-    }
-    state = std::move(next);
 }
 
 bool PresetBankDocument::takeRead(int location, const juce::String& unitName, const juce::MemoryBlock& dump,
@@ -1363,7 +1309,6 @@ void PresetBankDocument::heldAtUnit(int location, const juce::MemoryBlock& readB
     s.stored = false;
     setSlot(location, s);
     noteIfGoneAtUnit(old);
-    keepWhatOnlyTheUnitHolds();
 }
 
 void PresetBankDocument::noteIfGoneAtUnit(int32_t old)
@@ -1844,15 +1789,6 @@ void PresetBankDocument::copiesReadApart(int location)
     }
 }
 
-void PresetBankDocument::unifyByContent()
-{
-    for (size_t a = 0; a < unit.size(); ++a)
-        for (size_t b = a + 1; b < unit.size(); ++b)
-            if (! unit[a].dump.isEmpty() && unit[b].preset != unit[a].preset && ! unit[b].dump.isEmpty() &&
-                sameContent(unit[a].dump, unit[b].dump))
-                samePreset(unit[b].preset, unit[a].preset);
-}
-
 void PresetBankDocument::samePreset(int32_t gone, int32_t as)
 {
     if (gone == 0 || gone == as)
@@ -1904,8 +1840,6 @@ void PresetBankDocument::samePreset(int32_t gone, int32_t as)
     // removed both.
     unmark(gone, &KnownPreset::goneAtUnit);
     renameInState(gone, as);
-    if (wasUnder && ! under)
-        keepWhatOnlyTheUnitHolds();
 }
 
 void PresetBankDocument::renameInState(int32_t gone, int32_t as)
@@ -2099,9 +2033,6 @@ struct PresetBankDocument::KeptRestore
 
 int PresetBankDocument::restoreKeptChanges()
 {
-    // The same content on two locations read for the offer is one preset held
-    // twice: a kept change may empty one of them.
-    unifyByContent();
     const auto changedThere = keptLocationsChangedAtUnit();
     keptToClipboard = 0;
     // First each change where it was kept, those whose location the unit
@@ -2190,7 +2121,22 @@ PresetBankDocument::Outcome PresetBankDocument::step(const PresetBankEvent& even
             [&](const E::Reset& e) { resetTo(e.count); },
         },
         event.what);
+    notePooled();
     return out;
+}
+
+void PresetBankDocument::notePooled()
+{
+    auto note = [this](int32_t p, const juce::MemoryBlock& dump)
+    {
+        if (p != 0 && ! dump.isEmpty())
+            known[p].pooled = true;
+    };
+    for (size_t l = 0; l < unit.size(); ++l)
+        note(unit[l].preset, unit[l].dump);
+    for (auto* list : {&state.slots, &state.clipboard})
+        for (auto& slot : *list)
+            note(slot->preset, slot->dump);
 }
 
 PresetBankDocument::Step apply(const PresetBankDocument& document, const PresetBankEvent& event)

@@ -528,14 +528,16 @@ private:
     // The location's preset written over by the act, when nothing else holds it.
     void removeAt(Draft& d, int location, PresetRemoval::Act act) const;
     static void put(Draft& d, int location, const PresetBankSlot& s);
-    // A removal's copy that a write not heard to end may have put elsewhere
-    // waits on the clipboard until a read tells.
-    void keepCopiesUnderUnheardWrites(Draft& d) const;
+    // A write not heard to end may hold the preset, or its content, at
+    // another location than except.
+    bool underUnheardWrite(int32_t preset, const juce::MemoryBlock& dump, int except) const;
     // The check, then the new state taken and its changes notified.
     bool commit(Draft&& d);
     // placedNow: the presets the edit checked places, and where.
+    // withheld: removals not taken while a write not heard to end may hold them.
     juce::StringArray lostIn(const State& s, const std::vector<PresetRemoval>& removals,
-                             const std::set<int32_t>& restored, const std::map<int32_t, int>& placedNow = {}) const;
+                             const std::set<int32_t>& restored, const std::map<int32_t, int>& placedNow = {},
+                             const std::set<int32_t>& withheld = {}) const;
     bool mustStay(int32_t preset, const std::vector<PresetRemoval>& removals, const std::set<int32_t>& restored,
                   const std::map<int32_t, int>& placedNow = {}) const;
     // Held by a location of s, as what it carries, or by a Cut on its clipboard.
@@ -550,14 +552,10 @@ private:
     // The unit holds a new preset at the location, put there by another
     // writer: true when a change of the user's stands over it.
     bool newsAt(int location, const juce::MemoryBlock& dump);
-    // A preset the unit holds that the working copy no longer does stays
-    // where the unit holds it.
-    void keepWhatOnlyTheUnitHolds();
+    // Every dump the document holds went to the pool as the view met it.
+    void notePooled();
     // A dump the working copy or its clipboard holds of the preset.
     const juce::MemoryBlock* dumpHeldOf(int32_t preset) const;
-    // Presets the unit's news left nowhere are gone by another's hand.
-    // Read locations of the same content hold the same preset.
-    void unifyByContent();
     // The location's preset is one read elsewhere when its content is.
     void sameAsReadElsewhere(int location);
     // Taken for copies of the preset at the location, read now: those of
@@ -621,6 +619,9 @@ private:
         // for: it stays on the unit there until the user reverts the
         // location and sees it.
         bool storedUnderChange = false;
+        // Its bytes were seen, so the preset pool keeps them: off the working
+        // copy it is listed as not on the unit, not lost.
+        bool pooled = false;
     };
     std::map<int32_t, KnownPreset> known;
     const KnownPreset* knownAs(int32_t p) const

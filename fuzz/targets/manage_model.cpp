@@ -10,11 +10,13 @@
 // Revert All taking back a placed preset, and, beyond the program, a store
 // at the unit (its panel, the exchange) over the location holding it when
 // nothing else holds it. A declined offer or a quit whose box names a preset
-// removes nothing: the view may let go of it, the pool (which this target
-// has not) keeps it. With no pool here, where a preset may be is the working
-// copy and this target's unit: after every step each preset not removed and
-// not let go is in the working copy or its Cut (one stored at the unit that
-// the view has not read: on the unit), and at a quit on the unit. An
+// removes nothing: the view may let go of it, the pool keeps it. The pool
+// here is what the view hands one: every dump read or placed, less each
+// removal the model reports once the unit no longer holds it, and what Save
+// wrote over that the model counts removed. After every step each preset not
+// removed and not let go is in the working copy or its Cut, in the pool (the
+// list of those not on the unit), or (one stored at the unit that the view
+// has not read) on the unit; at a quit on the unit or in the pool. An
 // operation refused changes nothing. A finding aborts.
 #include "librarian/PresetBankImage.h"
 #include "tests/PresetJudge.h"
@@ -79,7 +81,16 @@ private:
 class Run
 {
 public:
-    Run(const uint8_t* data, size_t size) : in(data, size) {}
+    Run(const uint8_t* data, size_t size) : in(data, size)
+    {
+        // As the traffic journals a removal in the pool: once the unit no
+        // longer holds the preset.
+        bank.onRemoval = [this](const PresetRemoval& r)
+        {
+            if (! r.dump.isEmpty() && ! bank.unitHolds(r.preset))
+                pool[contentOf(r.dump)] = false;
+        };
+    }
 
     void go()
     {
@@ -278,6 +289,23 @@ private:
         return out;
     }
 
+    // What the pool keeps that the user did not remove.
+    std::vector<presetjudge::Preset> poolPlace() const
+    {
+        std::vector<presetjudge::Preset> out;
+        for (auto& [c, stays] : pool)
+            if (stays)
+                out.push_back({c, {}});
+        return out;
+    }
+
+    // Save wrote over what the model counts removed: the pool journals it.
+    void writtenOver(int l)
+    {
+        if (bank.journalRemoves(bank.unitPresetAt(l)) && ! unit[(size_t) l].dump.empty())
+            pool[unit[(size_t) l].dump] = false;
+    }
+
     std::vector<presetjudge::Preset> unitPlace() const
     {
         std::vector<presetjudge::Preset> out;
@@ -292,7 +320,8 @@ private:
             return;
         const auto now = workingCopyPlace();
         const auto atUnit = unitPlace();
-        if (const auto* lost = ledger.lostFromView({&now}, &atUnit))
+        const auto kept = poolPlace();
+        if (const auto* lost = ledger.lostFromView({&now, &kept}, &atUnit))
             finding("after " + after + ", " + ledger.describe(*lost) + " is nowhere in the working copy" +
                     (onUnit(lost->content) ? juce::String(" (the unit holds it)") : juce::String(" nor on the unit")));
     }
@@ -300,8 +329,10 @@ private:
     void checkUnit(const juce::String& after)
     {
         const auto atUnit = unitPlace();
-        if (const auto* lost = ledger.lostFromView({&atUnit}))
-            finding("after " + after + ", " + ledger.describe(*lost) + " is on no location of the unit");
+        const auto kept = poolPlace();
+        if (const auto* lost = ledger.lostFromView({&atUnit, &kept}))
+            finding("after " + after + ", " + ledger.describe(*lost) +
+                    " is on no location of the unit nor in the pool");
     }
 
     //==============================================================================
@@ -356,6 +387,8 @@ private:
         storedUnread.erase(l);
         const auto& u = unit[(size_t) l];
         owe(u.dump, u.name, l, presetjudge::Seen::onUnit);
+        if (isPreset(u.dump))
+            pool[u.dump] = true;
     }
 
     juce::Array<int> run(int first, int n) const
@@ -548,6 +581,7 @@ private:
             readOver({l});
             overwritten = contentsAt({l});
             before = picture();
+            pool[p.dump] = true;
             ok = bool(bank.apply(PresetBankEvent::Place{{{l, p.name, blockOf(p.dump)}}}));
             if (ok)
                 owe(p.dump, p.name, l, presetjudge::Seen::placed);
@@ -738,6 +772,7 @@ private:
                     // It held what is written already (an earlier write not
                     // heard to end landed): the store's check finds it stored.
                     note("stored at " + juce::String(l));
+                    writtenOver(l);
                     bank.apply(PresetBankEvent::Stored{l, blockOf(w.dump), w.name});
                     heard(l);
                     break;
@@ -789,6 +824,7 @@ private:
                 }
                 [[fallthrough]];
             default:
+                writtenOver(l);
                 unit[(size_t) l] = w;
                 note("stored at " + juce::String(l));
                 bank.apply(PresetBankEvent::Stored{l, blockOf(w.dump), w.name});
@@ -812,6 +848,9 @@ private:
     std::set<int> keptNameAlone;
     // Where another hand stored since the view last read.
     std::set<int> storedUnread;
+    // The pool: each content it holds, and whether it must stay (seen since
+    // its last removal).
+    std::map<Content, bool> pool;
     PresetBankImage bank;
     bool viewOpen = false;
     bool quitting = false;

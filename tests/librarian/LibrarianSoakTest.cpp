@@ -530,9 +530,27 @@ private:
         }
     }
 
+    // The list "Not on the unit" as the user sees it, each entry as the
+    // pool's file of it holds it.
+    std::vector<Preset> listed()
+    {
+        std::vector<Preset> out;
+        if (! view.isVisible())
+            return out;
+        view.updateNotOnUnit();
+        for (const auto& item : view.getNotOnUnitPane().getItems())
+        {
+            juce::MemoryBlock bytes;
+            pool.getFolder().getChildFile(item.key + ".syx").loadFileAsData(bytes);
+            out.push_back(presetjudge::presetOfDump(bytes));
+        }
+        return out;
+    }
+
     // The rule on the working copy: each preset the user did not remove, and
-    // no box let go, is on a location or held by a Cut; one stored at the
-    // unit that the view has not read may be on the unit instead.
+    // no box let go, is on a location, held by a Cut or in the list "Not on
+    // the unit"; one stored at the unit that the view has not read may be on
+    // the unit instead.
     void checkPresets(const juce::String& after)
     {
         checkPool(after);
@@ -540,13 +558,15 @@ private:
             return;
         ++figures.presetChecks;
         const auto now = snapshot();
-        if (const auto* lost = ledger.lostFromView({&now.locations, &now.cut}, &unitHeld))
+        const auto inList = listed();
+        if (const auto* lost = ledger.lostFromView({&now.locations, &now.cut, &inList}, &unitHeld))
         {
             juce::String unitHolds;
             for (size_t i = 0; i < unitHeld.size(); ++i)
                 if (ledger.holds(*lost, unitHeld[i]))
                     unitHolds << " " << (int) i;
-            violation("after " + after + ", " + ledger.describe(*lost) + " is on no location and not held by a Cut" +
+            violation("after " + after + ", " + ledger.describe(*lost) +
+                      " is on no location, not held by a Cut and not in the list" +
                       (unitHolds.isEmpty() ? juce::String(" (nor on the unit)")
                                            : " (the unit holds it at" + unitHolds + ")") +
                       "; the view has there " + describeSlot(now, lost->home));
@@ -569,13 +589,14 @@ private:
     }
 
     // The rule on the unit: each preset the user did not remove, and no box
-    // let go, is on one of its locations, or still among the view's changes.
+    // let go, is on one of its locations, still among the view's changes, or
+    // in the pool, whose list shows it at the next opening (checked then).
     void checkUnitHolds(const juce::String& after, const Snapshot& changes)
     {
         checkPool(after);
-        if (const auto* lost = ledger.lostFromView({&unitHeld, &changes.locations, &changes.cut}))
+        if (const auto* lost = ledger.lostFromView({&unitHeld, &changes.locations, &changes.cut, &poolFiles.presets()}))
             violation("after " + after + ", " + ledger.describe(*lost) +
-                      " is on no location of the unit and not among the view's changes");
+                      " is on no location of the unit, not among the view's changes and not in the pool");
     }
 
     // The unit holds what the view shows: what it holds counts, and each

@@ -231,12 +231,31 @@ struct TaggedBank
                 owed.erase(t);
     }
 
-    // Every preset the user did not remove is somewhere; the model agrees.
+    // A preset the user did not remove is in the working copy; or, off it,
+    // the pool's (its bytes were read or placed and no removal names them),
+    // and Save writes over no location where the unit holds it.
+    void expectKept(const std::string& t, const std::string& after) const
+    {
+        if (everywhere().count(t) != 0)
+            return;
+        bool onUnit = false;
+        for (int l = 0; l < bank.getSlotCount(); ++l)
+            if (bank.unitDumpAt(l).toString().toStdString() == t)
+            {
+                onUnit = true;
+                EXPECT_FALSE(bank.journalRemoves(bank.unitPresetAt(l))) << t << " counted removed after " << after;
+                EXPECT_TRUE(bank.getFlags(l) == 0 || ! bank.checkWrite(l).writable)
+                    << "Save would write over " << t << " at " << l << " after " << after;
+            }
+        for (auto& r : bank.getJournal())
+            EXPECT_TRUE(onUnit || r.dump.toString().toStdString() != t) << t << " counted removed after " << after;
+    }
+
+    // Every preset the user did not remove is kept; the model agrees.
     void expectNothingLost(const std::string& after) const
     {
-        const auto found = everywhere();
         for (const auto& t : owed)
-            EXPECT_EQ(found.count(t), 1u) << t << " is on no location after " << after;
+            expectKept(t, after);
         EXPECT_TRUE(bank.findLostPresets().isEmpty())
             << bank.findLostPresets().joinIntoString("; ") << " after " << after;
     }
@@ -849,8 +868,8 @@ TEST(PresetBankImage, ACopyAnEditWentOverComesBackWhenTheUnitsNewsTookItsOtherCo
 
 // A file of a preset the unit already holds, placed and saved: once stored
 // it is that preset held twice, so a clear of the first copy removes
-// nothing, and the unit's news over the second gives the clear way instead
-// of letting Save erase the last copy.
+// nothing, and after the unit's news over the second Save does not write
+// the clear over the last copy.
 TEST(PresetBankImage, APlacedCopyOfAPresetOnTheUnitIsThatPresetOnceStored)
 {
     TaggedBank t(6);
@@ -858,8 +877,9 @@ TEST(PresetBankImage, APlacedCopyOfAPresetOnTheUnitIsThatPresetOnceStored)
     t.bank.apply(Ev::Stored{3, TaggedBank::tag("U0"), "Imported"});
     ASSERT_TRUE(t.bank.apply(Ev::Clear{0})) << t.bank.getRefusal();
     t.bank.apply(Ev::Read{3, "Panel", TaggedBank::tag("Panel")});
-    EXPECT_EQ(t.everywhere().count("U0"), 1u);
-    EXPECT_FALSE(t.bank.checkWrite(0).writable && t.bank.getFlags(0) == PresetBankSlot::cleared);
+    t.expectKept("U0", "the news over the stored copy");
+    EXPECT_EQ(t.bank.getFlags(0), PresetBankSlot::cleared) << "the user's clear stands";
+    EXPECT_FALSE(t.bank.checkWrite(0).writable);
     EXPECT_TRUE(t.bank.findLostPresets().isEmpty());
 }
 
@@ -928,8 +948,8 @@ TEST(PresetBankImage, APresetRenamedAndMovedIsNamedAsTheViewsOnlyCopy)
 }
 
 // An edit over a preset's last sure copy while a write of Save's not heard to
-// end may hold it elsewhere is no removal of it: the copy the edit went over
-// waits on the clipboard, whatever a read there then finds.
+// end may hold it elsewhere is no removal of it: the pool keeps it, whatever
+// a read there then finds.
 TEST(PresetBankImage, AnEditOverAPresetAWriteNotHeardToEndMayHoldIsNoRemovalOfIt)
 {
     for (const bool landed : {false, true})
@@ -939,18 +959,17 @@ TEST(PresetBankImage, AnEditOverAPresetAWriteNotHeardToEndMayHoldIsNoRemovalOfIt
         t.bank.apply(Ev::NotHeardToEnd{5});
         ASSERT_TRUE(t.bank.apply(Ev::RevertAll{}));
         ASSERT_TRUE(t.bank.apply(Ev::Place{{{2, "File", TaggedBank::tag("F")}}}));
-        ASSERT_TRUE(t.bank.clipboardHoldsCut()) << landed;
-        EXPECT_EQ(t.bank.getClipboard()[0]->dump.toString(), "U2");
         EXPECT_TRUE(t.bank.getJournal().empty() || t.bank.getJournal().back().location != 2) << landed;
         t.bank.apply(Ev::Read{5, landed ? "U2" : "Other", TaggedBank::tag(landed ? "U2" : "Other")});
         EXPECT_EQ(t.at(2), "F") << landed;
+        t.expectKept("U2", landed ? "the read finds the write landed" : "the read finds it did not");
         EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << landed;
     }
 }
 
 // An edit over the last sure copy of a content that a write not heard to end
-// carried elsewhere is no removal, whatever identity that copy has: the copy
-// waits on the clipboard until a read tells.
+// carried elsewhere is no removal, whatever identity that copy has: the pool
+// keeps it, whatever a read then tells.
 TEST(PresetBankImage, AnEditOverAContentAWriteNotHeardToEndCarriedIsNoRemovalOfIt)
 {
     TaggedBank t(6);
@@ -961,10 +980,11 @@ TEST(PresetBankImage, AnEditOverAContentAWriteNotHeardToEndCarriedIsNoRemovalOfI
     t.bank.apply(Ev::NewsAt{4});
     t.bank.apply(Ev::Read{4, "File", TaggedBank::tag("F")});
     ASSERT_TRUE(t.bank.apply(Ev::Clear{4}));
-    ASSERT_TRUE(t.bank.clipboardHoldsCut()) << "the copy at 4 waits";
-    EXPECT_EQ(t.bank.getClipboard()[0]->dump.toString(), "F");
+    for (auto& r : t.bank.getJournal())
+        EXPECT_NE(r.dump.toString(), "F") << "no removal while the write at 2 may hold it";
     t.bank.apply(Ev::Read{2, "Other", TaggedBank::tag("Other")});
-    EXPECT_EQ(t.everywhere().count("F"), 1u);
+    t.expectKept("F", "the read of the unheard write's place");
+    EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
 }
 
 // A new name alone whose write was not heard to end when the link went, then
@@ -1008,7 +1028,8 @@ TEST(PresetBankImage, AKeptNewNameOverALocationNeverReadIsNoCopyOfThePreset)
 // the old name, so the offer names it as the changes' only copy, and taking
 // them puts it back. Taken back, it is the same preset as that content on the
 // unit: the user's edit over the old copy is no removal of it, and when
-// another hand then stores over the renamed copy the unit's old one is kept.
+// another hand then stores over the renamed copy Save leaves the unit's old
+// one where it is.
 TEST(PresetBankImage, AKeptRenamedCopyIsNamedByTheOfferThoughItsContentIsOnTheUnit)
 {
     TaggedBank t(6);
@@ -1029,9 +1050,9 @@ TEST(PresetBankImage, AKeptRenamedCopyIsNamedByTheOfferThoughItsContentIsOnTheUn
     t.bank.apply(Ev::Stored{4, TaggedBank::tag("U1"), "New name"});
     t.bank.apply(Ev::Read{4, "Panel", TaggedBank::tag("Panel")});
     EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
-    ASSERT_TRUE(t.bank.clipboardHoldsCut()) << "the unit's copy at 1 waits there";
-    EXPECT_EQ(t.bank.getClipboard()[0]->dump.toString(), "U1");
     EXPECT_EQ(t.at(1), "F");
+    t.expectKept("U1", "another hand's store over the renamed copy");
+    EXPECT_FALSE(t.bank.checkWrite(1).writable) << "the unit's last copy is there";
 }
 
 // The user's change went over a preset's last copy; then the panel stored
@@ -1058,6 +1079,7 @@ TEST(PresetBankImage, AKeptChangeOverARemovedPresetDoesNotRemoveItsCopyStoredAtT
 // A new name alone kept at a lost link and taken back is still the unit's
 // preset there, not a new one over it: moved, stored and then stored over at
 // the panel, the unit's copy under the old name is kept, not erased by Save.
+// The user's change at the old place stands, and Save leaves it unwritten.
 TEST(PresetBankImage, ARenameKeptAtALostLinkStaysTheUnitsPresetWhenTaken)
 {
     TaggedBank t(6);
@@ -1071,8 +1093,9 @@ TEST(PresetBankImage, ARenameKeptAtALostLinkStaysTheUnitsPresetWhenTaken)
     ASSERT_TRUE(t.bank.apply(Ev::Move{{1}, 4}));
     t.bank.apply(Ev::Stored{4, TaggedBank::tag("U1"), "New name"});
     t.bank.apply(Ev::Read{4, "Panel", TaggedBank::tag("Panel")});
-    EXPECT_EQ(t.at(1), "U1") << "the unit's last copy comes back where it is";
-    EXPECT_EQ(t.bank.getFlags(1), PresetBankSlot::notModified) << "and Save leaves it";
+    EXPECT_EQ(t.bank.unitDumpAt(1), TaggedBank::tag("U1"));
+    EXPECT_FALSE(t.bank.checkWrite(1).writable) << "the unit's last copy is there";
+    t.expectKept("U1", "the panel's store over the new place");
     EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
 }
 
@@ -1271,9 +1294,8 @@ TEST(PresetBankImage, NewsFromTheUnitLeavesAMovedPresetNamedUntilItsOldPlaceIsRe
 
 // Save stored a moved preset at its new place and was emptying its old one
 // when the unit stopped answering; then another writer stored over the new
-// place. The unit may hold the preset only at the old place now: the working
-// copy keeps it (on the clipboard), and the next Save reads the old place
-// before it writes there.
+// place. The unit may hold the preset only at the old place now: the pool
+// keeps it, and the next Save reads the old place before it writes there.
 TEST(PresetBankImage, APresetAWriteNotHeardToEndWentOverStaysWhenItsOtherCopyIsStoredOver)
 {
     TaggedBank t(4);
@@ -1286,9 +1308,6 @@ TEST(PresetBankImage, APresetAWriteNotHeardToEndWentOverStaysWhenItsOtherCopyIsS
 
     t.bank.apply(Ev::AnotherWritersStore{1});
     t.expectNothingLost("another writer's store over the new place");
-    ASSERT_TRUE(t.bank.clipboardHoldsCut());
-    ASSERT_EQ(t.bank.getClipboard().size(), 1);
-    EXPECT_EQ(t.bank.getClipboard()[0]->dump, TaggedBank::tag("U0"));
     EXPECT_TRUE(t.bank.checkWrite(0).readFirst);
 
     // Read: the write had not landed, and the old place is the unit's last copy.
@@ -1427,8 +1446,8 @@ TEST(PresetBankImage, ACopyOverwrittenWhileTheSamePresetStoodIsThatPresetOnceSto
 
 // Save was writing a copy when the unit stopped answering; the user then
 // cleared that place, and another writer stored over the copy's source. The
-// unit may hold the preset only where the unanswered write put it: the
-// working copy keeps it, on the clipboard.
+// unit may hold the preset only where the unanswered write put it: the clear
+// is no removal of it, and the pool keeps it.
 TEST(PresetBankImage, APresetAWriteNotHeardToEndCarriedStaysWhenItsOtherCopyIsStoredOver)
 {
     TaggedBank t(4);
@@ -1441,7 +1460,6 @@ TEST(PresetBankImage, APresetAWriteNotHeardToEndCarriedStaysWhenItsOtherCopyIsSt
 
     t.bank.apply(Ev::AnotherWritersStore{2});
     t.expectNothingLost("another writer's store over the copy's source");
-    EXPECT_TRUE(t.bank.clipboardHoldsCut());
 }
 
 // A copy stored, read back under a name the unit chose: the content is the
@@ -1514,8 +1532,8 @@ TEST(PresetBankImage, AReadOfWhatTheUnitStoredForANewNameMakesNoPresetOfAnothers
 
 // Save wrote a preset and the unit stored it under a name of its own: that
 // copy is the written preset still. Clearing its other copy is then no
-// removal of it, and when another hand stores over the unit's copy the
-// cleared copy comes back on the clipboard.
+// removal of it, and when another hand stores over the unit's copy Save
+// leaves the cleared one on the unit.
 TEST(PresetBankImage, WrittenContentTheUnitStoredUnderItsOwnNameIsTheWrittenPreset)
 {
     TaggedBank t(6);
@@ -1529,7 +1547,8 @@ TEST(PresetBankImage, WrittenContentTheUnitStoredUnderItsOwnNameIsTheWrittenPres
         EXPECT_NE(r.location, 2) << "the unit holds it at 5";
     t.bank.apply(Ev::NewsAt{5});
     t.bank.apply(Ev::Read{5, "Other", TaggedBank::tag("Other")});
-    EXPECT_EQ(t.everywhere().count("U2"), 1u) << "the cleared copy is kept";
+    t.expectKept("U2", "another hand's store over the unit's copy");
+    EXPECT_EQ(t.bank.unitDumpAt(2), TaggedBank::tag("U2"));
     EXPECT_TRUE(t.bank.findLostPresets().isEmpty()) << t.bank.findLostPresets().joinIntoString("; ");
 }
 
