@@ -343,8 +343,8 @@ bool PresetBankDocument::commit(Draft&& d)
 {
     // An act removes a preset only when it took its last copy, and once
     // however many of its copies the gesture went over; not while a write
-    // not heard to end may have put it elsewhere: until a read tells, the
-    // pool keeps it.
+    // not heard to end may have put it elsewhere: then the pool keeps it, and
+    // lists it should the unit turn out not to hold it.
     std::vector<PresetRemoval> removals;
     std::set<int32_t> taken, withheld;
     for (auto& r : d.removals)

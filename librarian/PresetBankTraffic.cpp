@@ -905,7 +905,7 @@ juce::String PresetBankTraffic::whyNotWritable(int l) const
                    locationLabel(w.waitsFor).toLowerCase() + " holds it" +
                    (failedLocations.contains(w.waitsFor) ? ", and that location was not written" : "");
         else
-            line = "the unit's only copy of " + preset + " is there";
+            line = "the unit's only copy of " + preset + " is there; revert the location to see it";
         return line;
     }
 }

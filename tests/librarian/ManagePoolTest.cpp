@@ -17,7 +17,7 @@
 
 namespace
 {
-constexpr int c5 = 20, d8 = 31, g4 = 51, o5 = 116, o6 = 117, p1 = 120, p3 = 122;
+constexpr int a3 = 2, c5 = 20, d8 = 31, g4 = 51, h1 = 56, o5 = 116, o6 = 117, p1 = 120, p3 = 122;
 
 struct PoolRig : ShownEditRig
 {
@@ -439,6 +439,42 @@ TEST(ManagePool, TheListTakesTheWheelArrowsAndDeleteWithoutTouchingTheUnit)
     EXPECT_FALSE(r.notOnUnit().contains(second));
     EXPECT_EQ(r.notOnUnit().size(), 7);
     EXPECT_TRUE(r.rig.sent.empty()) << "the list talks to the pool only";
+}
+
+// C5 saved as a copy at A3 too; the user clears C5, which removes nothing
+// while A3 holds the preset; then the panel stores over A3 and the view hears
+// it. The clear stands, but Save does not write it over the unit's last copy:
+// it says why, and Ctrl+Z on C5 shows the preset again.
+TEST(ManagePool, NewsThatTakesTheOtherCopyOfAClearedPresetLeavesTheClearUnwrittenAndSaysWhy)
+{
+    PoolRig r;
+    r.followLink();
+    r.hearNewsAsTheProgramDoes();
+    const auto name = r.cell(c5).getNameText().trim();
+    ASSERT_TRUE(r.copyThenPaste(c5, a3));
+    r.saveOnce();
+    ASSERT_EQ(r.rig.unit.getPresetImage(a3), r.originals[c5]) << r.view.getResultText();
+    r.click(c5);
+    ASSERT_TRUE(r.press(juce::KeyPress::deleteKey));
+    r.tickUntilIdle();
+    ASSERT_EQ(r.view.getBankImage().getFlags(c5), PresetBankSlot::cleared);
+
+    r.storeAtThePanelUnheard(h1, a3);
+    r.hearTheNewsAndStay();
+    ASSERT_TRUE(r.press('S', cmd));
+    while (r.dialogs.openQuestions() > 0)
+        r.dialogs.answer(true);
+    r.tickUntilSaved();
+    EXPECT_EQ(r.rig.unit.getPresetImage(c5), r.originals[c5]) << r.view.getResultText();
+    EXPECT_TRUE(r.view.getResultText().contains("only copy of \"" + name + "\" is there; revert the location"))
+        << r.view.getResultText();
+    EXPECT_EQ(r.view.getBankImage().getFlags(c5), PresetBankSlot::cleared) << "the user's clear stands";
+
+    r.click(c5);
+    ASSERT_TRUE(r.press('Z', cmd));
+    r.tickUntilIdle();
+    EXPECT_EQ(r.view.getBankImage().getFlags(c5), 0);
+    EXPECT_EQ(r.cell(c5).getNameText().trim(), name);
 }
 
 // The program killed in the middle of a Save, then started again: what the
