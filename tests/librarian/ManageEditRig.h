@@ -262,6 +262,10 @@ struct ShownEditRig : EditRig
     }
     bool press(int code, int modifiers = 0)
     {
+        // On a loaded machine the X server hands the window its keyboard
+        // focus a moment after the click that asked for it.
+        for (int i = 0; i < 200 && ! view.hasKeyboardFocus(true); ++i)
+            PeerInput::pump(10);
         const bool used = PeerInput::press(view, juce::KeyPress(code, juce::ModifierKeys(modifiers), 0));
         settle();
         return used;
