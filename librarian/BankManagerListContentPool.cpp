@@ -5,6 +5,8 @@
 #include "requests/PresetManager.h"
 #include "ui/DialogLayer.h"
 
+#include <algorithm>
+
 // The view's side of the preset pool: the list "Not on the unit (n)", and
 // what it lets the user do with those presets.
 
@@ -114,9 +116,15 @@ void BankManagerListContent::exportNotOnUnit()
 
 void BankManagerListContent::forgetNotOnUnit()
 {
-    const auto chosen = notOnUnitPane.getSelectedItems();
+    auto chosen = notOnUnitPane.getSelectedItems();
     if (presetPool() == nullptr || chosen.empty())
         return;
+    // The pool forgets a preset's content whatever its name: a listed preset
+    // of the same content goes with it, so the box names it too.
+    for (const auto& item : notOnUnitPane.getItems())
+        if (std::any_of(chosen.begin(), chosen.end(), [&item](const auto& c) { return c.body == item.body; }) &&
+            std::none_of(chosen.begin(), chosen.end(), [&item](const auto& c) { return c.key == item.key; }))
+            chosen.push_back(item);
     juce::StringArray named;
     for (const auto& item : chosen)
         named.add("\"" + item.name + "\"");

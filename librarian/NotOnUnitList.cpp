@@ -16,20 +16,22 @@ const juce::String& NotOnUnitList::bodyOf(const juce::MemoryBlock& dump)
 
 std::vector<NotOnUnitList::Item> NotOnUnitList::query(const PresetPool& pool, const PresetBankImage& bank)
 {
-    std::set<juce::String> held;
-    auto hold = [this, &held](const juce::MemoryBlock& dump)
+    // A preset is its body under a name: two presets of one body under two
+    // names are two, so each is held only where its name goes with it.
+    std::set<std::pair<juce::String, juce::String>> held;
+    auto hold = [this, &held](const juce::MemoryBlock& dump, const juce::String& name)
     {
         if (! dump.isEmpty())
-            held.insert(bodyOf(dump));
+            held.insert({bodyOf(dump), name.trim()});
     };
     for (int l = 0; l < bank.getSlotCount(); ++l)
     {
-        hold(bank.unitDumpAt(l));
+        hold(bank.unitDumpAt(l), bank.getUnitName(l));
         if (const auto* slot = bank.getSlot(l))
-            hold(slot->dump);
+            hold(slot->dump, slot->name);
     }
     for (const auto* item : bank.getClipboard())
-        hold(item->dump);
+        hold(item->dump, item->name);
 
     // Locations not read since the view opened: the unit's own list of names
     // says whether one may still hold what the pool saw on the unit, there
@@ -39,17 +41,31 @@ std::vector<NotOnUnitList::Item> NotOnUnitList::query(const PresetPool& pool, co
         if (bank.unitDumpAt(l).isEmpty())
             unreadNames.insert(bank.getUnitName(l).trim());
 
-    std::vector<Item> out;
-    for (const auto& e : pool.mustStayEntries())
+    const auto sightings = pool.mustStaySightings();
+    // A name the user gave in the view replaces the one seen before at that
+    // location: the old name is the same preset, not one of its own.
+    auto renamedSince = [&sightings](const PresetPool::Entry& e)
     {
+        for (const auto& r : sightings)
+            if (r.origin == PresetPool::Origin::renamedInView && r.body == e.body && r.location == e.location &&
+                r.sequence > e.sequence && r.name.trim() != e.name.trim())
+                return true;
+        return false;
+    };
+    std::vector<Item> out;
+    std::set<std::pair<juce::String, juce::String>> listed;
+    for (const auto& e : sightings)
+    {
+        const auto name = e.name.trim();
         // An empty preset is no one's preset (what a clear leaves).
-        if (held.count(e.body) != 0 || e.name.trim().isEmpty() || e.name.trim() == "EMPTY")
+        if (name.isEmpty() || name == "EMPTY" || held.count({e.body, name}) != 0 || listed.count({e.body, name}) != 0)
             continue;
         const bool seenOnUnit = e.origin == PresetPool::Origin::readFromUnit ||
                                 e.origin == PresetPool::Origin::readBack ||
                                 e.origin == PresetPool::Origin::readBeforeWrite;
-        if (seenOnUnit && unreadNames.count(e.name.trim()) != 0)
+        if ((seenOnUnit && unreadNames.count(name) != 0) || renamedSince(e))
             continue;
+        listed.insert({e.body, name});
         out.push_back({e.key, e.body, e.name, e.location, e.lastSeen, e.origin});
     }
     return out;

@@ -872,6 +872,16 @@ std::vector<PresetPool::Entry> PresetPool::mustStayEntries() const
     return out;
 }
 
+std::vector<PresetPool::Entry> PresetPool::mustStaySightings() const
+{
+    std::vector<Entry> out;
+    for (const auto& e : entries)
+        if (const auto b = bodies.find(e.body); b != bodies.end() && seenAfter(e, b->second))
+            out.push_back(e);
+    std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return seenLater(a, b); });
+    return out;
+}
+
 const PresetPool::Entry* PresetPool::find(const juce::String& key) const
 {
     const auto found = byKey.find(key);

@@ -125,6 +125,9 @@ public:
     // One entry per body that must stay, its latest sighting, most recent
     // first.
     std::vector<Entry> mustStayEntries() const;
+    // Every sighting of a body that must stay since its last removal, under
+    // each name it was seen by, most recent first.
+    std::vector<Entry> mustStaySightings() const;
 
     const Entry* find(const juce::String& key) const;
     // The body's latest sighting; null when never seen.

@@ -441,6 +441,59 @@ TEST(ManagePool, TheListTakesTheWheelArrowsAndDeleteWithoutTouchingTheUnit)
     EXPECT_TRUE(r.rig.sent.empty()) << "the list talks to the pool only";
 }
 
+// The simulated bank holds C5's content at F1 too, under another
+// name. The view reads both; the panel stores another preset over C5, and the
+// view reads C5 again. The preset C5 held is on no location under its name:
+// the list shows it, though the unit holds its content under the other name.
+// Forget takes a content whatever its name, and says so.
+TEST(ManagePool, APresetIsListedByItsNameThoughAnotherNameHoldsItsContent)
+{
+    PoolRig r;
+    r.followLink();
+    r.hearNewsAsTheProgramDoes();
+    constexpr int f1 = 40;
+    ASSERT_EQ(LocationStore::bodyKey(r.rig.unit.getPresetDump(c5)),
+              LocationStore::bodyKey(r.rig.unit.getPresetDump(f1)));
+    const auto name = r.cell(c5).getNameText().trim();
+    ASSERT_NE(name, r.cell(f1).getNameText().trim());
+    r.click(c5);
+    r.click(f1, cmd);
+    ASSERT_TRUE(r.press('C', cmd));
+    r.tickUntilIdle();
+    r.click(g4);
+    ASSERT_TRUE(r.press('C', cmd));
+    r.tickUntilIdle();
+    ASSERT_FALSE(r.notOnUnit().contains(name));
+
+    // The news heard, the user stays and copies C5: the view reads it first.
+    r.storeAtThePanelUnheard(h1, c5);
+    r.hearTheNewsAndStay();
+    r.click(c5);
+    ASSERT_TRUE(r.press('C', cmd));
+    r.tickUntilIdle();
+    ASSERT_NE(r.cell(c5).getNameText().trim(), name) << r.view.getResultText();
+    EXPECT_TRUE(r.notOnUnit().contains(name)) << r.notOnUnit().joinIntoString(", ");
+
+    // The same at F1: both names are listed. Forget of one forgets the
+    // content, so its box names the other too, and both leave the list.
+    const auto otherName = r.cell(f1).getNameText().trim();
+    r.storeAtThePanelUnheard(h1, f1);
+    r.hearTheNewsAndStay();
+    r.click(f1);
+    ASSERT_TRUE(r.press('C', cmd));
+    r.tickUntilIdle();
+    ASSERT_TRUE(r.notOnUnit().contains(name) && r.notOnUnit().contains(otherName))
+        << r.notOnUnit().joinIntoString(", ");
+    auto& pane = r.view.getNotOnUnitPane();
+    pane.getList().selectRow(r.notOnUnit().indexOf(name));
+    pane.onForget();
+    const auto asked = r.dialogs.questions().joinIntoString("\n");
+    EXPECT_TRUE(asked.contains("\"" + name + "\"") && asked.contains("\"" + otherName + "\"")) << asked;
+    ASSERT_TRUE(r.dialogs.answer(true));
+    EXPECT_FALSE(r.notOnUnit().contains(name) || r.notOnUnit().contains(otherName))
+        << r.notOnUnit().joinIntoString(", ");
+}
+
 // C5 saved as a copy at A3 too; the user clears C5, which removes nothing
 // while A3 holds the preset; then the panel stores over A3 and the view hears
 // it. The clear stands, but Save does not write it over the unit's last copy:
