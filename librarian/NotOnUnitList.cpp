@@ -25,13 +25,23 @@ std::vector<NotOnUnitList::Item> NotOnUnitList::query(const PresetPool& pool, co
             held.insert({bodyOf(dump), name.trim()});
     };
     for (int l = 0; l < bank.getSlotCount(); ++l)
-    {
-        hold(bank.unitDumpAt(l), bank.getUnitName(l));
         if (const auto* slot = bank.getSlot(l))
+        {
+            // What the unit holds under a change of the user's is out of
+            // sight until the location is reverted: listed, unless the
+            // user's removal took it.
+            if ((slot->flags & (PresetBankSlot::cleared | PresetBankSlot::contentReplaced)) == 0)
+                hold(bank.unitDumpAt(l), bank.getUnitName(l));
             hold(slot->dump, slot->name);
-    }
+        }
     for (const auto* item : bank.getClipboard())
         hold(item->dump, item->name);
+    // The pool journals a removal once Save wrote over it; a take-back it
+    // journals at once, or not at all for a preset dragged from this list.
+    std::set<juce::String> removed;
+    for (const auto& r : bank.getJournal())
+        if (! r.dump.isEmpty() && r.act != PresetRemoval::Act::placedTakenBack)
+            removed.insert(bodyOf(r.dump));
 
     // Locations not read since the view opened: the unit's own list of names
     // says whether one may still hold what the pool saw on the unit, there
@@ -58,7 +68,8 @@ std::vector<NotOnUnitList::Item> NotOnUnitList::query(const PresetPool& pool, co
     {
         const auto name = e.name.trim();
         // An empty preset is no one's preset (what a clear leaves).
-        if (name.isEmpty() || name == "EMPTY" || held.count({e.body, name}) != 0 || listed.count({e.body, name}) != 0)
+        if (name.isEmpty() || name == "EMPTY" || held.count({e.body, name}) != 0 || listed.count({e.body, name}) != 0 ||
+            removed.count(e.body) != 0)
             continue;
         const bool seenOnUnit = e.origin == PresetPool::Origin::readFromUnit ||
                                 e.origin == PresetPool::Origin::readBack ||
