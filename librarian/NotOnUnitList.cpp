@@ -3,6 +3,8 @@
 #include "librarian/PresetBankImage.h"
 #include "requests/LocationStore.h"
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 const juce::String& NotOnUnitList::bodyOf(const juce::MemoryBlock& dump)
@@ -53,14 +55,19 @@ std::vector<NotOnUnitList::Item> NotOnUnitList::query(const PresetPool& pool, co
 
     const auto sightings = pool.mustStaySightings();
     // A name the user gave in the view replaces the one seen before at that
-    // location: the old name is the same preset, not one of its own.
-    auto renamedSince = [&sightings](const PresetPool::Entry& e)
+    // location: the old name is the same preset, not one of its own. Looked
+    // up by body and location, as the query runs after every edit.
+    std::map<std::pair<juce::String, int>, std::vector<const PresetPool::Entry*>> renames;
+    for (const auto& r : sightings)
+        if (r.origin == PresetPool::Origin::renamedInView)
+            renames[{r.body, r.location}].push_back(&r);
+    auto renamedSince = [&renames](const PresetPool::Entry& e)
     {
-        for (const auto& r : sightings)
-            if (r.origin == PresetPool::Origin::renamedInView && r.body == e.body && r.location == e.location &&
-                r.sequence > e.sequence && r.name.trim() != e.name.trim())
-                return true;
-        return false;
+        const auto found = renames.find({e.body, e.location});
+        return found != renames.end() &&
+               std::any_of(found->second.begin(), found->second.end(),
+                           [&e](const PresetPool::Entry* r)
+                           { return r->sequence > e.sequence && r->name.trim() != e.name.trim(); });
     };
     std::vector<Item> out;
     std::set<std::pair<juce::String, juce::String>> listed;
