@@ -116,15 +116,9 @@ void BankManagerListContent::exportNotOnUnit()
 
 void BankManagerListContent::forgetNotOnUnit()
 {
-    auto chosen = notOnUnitPane.getSelectedItems();
+    const auto chosen = notOnUnitPane.getSelectedItems();
     if (presetPool() == nullptr || chosen.empty())
         return;
-    // The pool forgets a preset's content whatever its name: a listed preset
-    // of the same content goes with it, so the box names it too.
-    for (const auto& item : notOnUnitPane.getItems())
-        if (std::any_of(chosen.begin(), chosen.end(), [&item](const auto& c) { return c.body == item.body; }) &&
-            std::none_of(chosen.begin(), chosen.end(), [&item](const auto& c) { return c.key == item.key; }))
-            chosen.push_back(item);
     juce::StringArray named;
     for (const auto& item : chosen)
         named.add("\"" + item.name + "\"");

@@ -40,10 +40,13 @@ std::vector<NotOnUnitList::Item> NotOnUnitList::query(const PresetPool& pool, co
         hold(item->dump, item->name);
     // The pool journals a removal once Save wrote over it; a take-back it
     // journals at once, or not at all for a preset dragged from this list.
-    std::set<juce::String> removed;
+    std::set<std::pair<juce::String, juce::String>> removed;
     for (const auto& r : bank.getJournal())
         if (! r.dump.isEmpty() && r.act != PresetRemoval::Act::placedTakenBack)
-            removed.insert(bodyOf(r.dump));
+        {
+            removed.insert({bodyOf(r.dump), r.name.trim()});
+            removed.insert({bodyOf(r.dump), LocationStore::presetName(r.dump).trim()});
+        }
 
     // Locations not read since the view opened: the unit's own list of names
     // says whether one may still hold what the pool saw on the unit, there
@@ -76,7 +79,7 @@ std::vector<NotOnUnitList::Item> NotOnUnitList::query(const PresetPool& pool, co
         const auto name = e.name.trim();
         // An empty preset is no one's preset (what a clear leaves).
         if (name.isEmpty() || name == "EMPTY" || held.count({e.body, name}) != 0 || listed.count({e.body, name}) != 0 ||
-            removed.count(e.body) != 0)
+            removed.count({e.body, name}) != 0)
             continue;
         const bool seenOnUnit = e.origin == PresetPool::Origin::readFromUnit ||
                                 e.origin == PresetPool::Origin::readBack ||

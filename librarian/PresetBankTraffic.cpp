@@ -47,10 +47,21 @@ void PresetBankTraffic::removalTaken(const PresetRemoval& r)
     // a close leaves it there.
     if (pool() == nullptr || r.dump.isEmpty() || bank.unitHolds(r.preset))
         return;
-    const auto body = LocationStore::bodyKey(r.dump);
-    if (r.act == PresetRemoval::Act::placedTakenBack && fromPoolList.count(body) != 0)
+    if (r.act == PresetRemoval::Act::placedTakenBack && fromPoolList.count(LocationStore::bodyKey(r.dump)) != 0)
         return;
-    pool()->noteRemoval(body, poolActOf(r.act), r.location, r.name);
+    noteRemoval(r.dump, r, r.location);
+}
+
+void PresetBankTraffic::noteRemoval(const juce::MemoryBlock& dump, const PresetRemoval& r, int location)
+{
+    // The pool tells presets apart by body and name: the removal names the
+    // name the view knew the preset by and the one its own bytes carry. Not
+    // the name of what was written over, which may be another's preset.
+    const auto body = LocationStore::bodyKey(dump);
+    const auto own = r.dump.isEmpty() ? juce::String() : LocationStore::presetName(r.dump).trim();
+    pool()->noteRemoval(body, poolActOf(r.act), location, r.name);
+    if (own.isNotEmpty() && own != r.name.trim())
+        pool()->noteRemoval(body, poolActOf(r.act), location, own);
 }
 
 void PresetBankTraffic::journalWrittenOver(int location, const juce::MemoryBlock& before)
@@ -63,7 +74,7 @@ void PresetBankTraffic::journalWrittenOver(int location, const juce::MemoryBlock
         return;
     for (const auto& r : bank.getJournal())
         if (r.preset == preset)
-            pool()->noteRemoval(LocationStore::bodyKey(dump), poolActOf(r.act), location, r.name);
+            noteRemoval(dump, r, location);
 }
 
 bool PresetBankTraffic::poolKeeps(int location) const

@@ -243,6 +243,7 @@ private:
     // Save wrote over the location: a preset the user removed there is
     // journalled in the pool now that the unit no longer holds it.
     void journalWrittenOver(int location, const juce::MemoryBlock& before);
+    void noteRemoval(const juce::MemoryBlock& dump, const PresetRemoval& r, int location);
     // What the unit holds there is known and kept in the pool.
     bool poolKeeps(int location) const;
     void heldInstead(const LocationStore::Result& r);

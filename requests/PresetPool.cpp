@@ -364,6 +364,7 @@ bool PresetPool::open(juce::String& error)
     entries.clear();
     byKey.clear();
     bodies.clear();
+    removedPresets.clear();
     journal.clear();
     nextSequence = 1;
     lastTime = 0;
@@ -593,13 +594,15 @@ void PresetPool::applyRemoval(const Removal& r)
     nextSequence = std::max(nextSequence, r.sequence + 1);
     lastTime = std::max(lastTime, r.time);
     journal.push_back(r);
-    auto& b = bodies[r.body];
-    if (! b.removed || r.time > b.removedTime || (r.time == b.removedTime && r.sequence > b.removedSequence))
-    {
-        b.removed = true;
-        b.removedTime = r.time;
-        b.removedSequence = r.sequence;
-    }
+    auto [mark, first] = removedPresets.try_emplace(presetKey(r.body, r.name));
+    auto& m = mark->second;
+    if (first || r.time > m.time || (r.time == m.time && r.sequence > m.sequence))
+        m = {r.time, r.sequence};
+}
+
+juce::String PresetPool::presetKey(const juce::String& body, const juce::String& name)
+{
+    return body + "\n" + name.trim();
 }
 
 bool PresetPool::seenLater(const Entry& a, const Entry& b)
@@ -607,11 +610,13 @@ bool PresetPool::seenLater(const Entry& a, const Entry& b)
     return a.lastSeen != b.lastSeen ? a.lastSeen > b.lastSeen : a.sequence > b.sequence;
 }
 
-bool PresetPool::seenAfter(const Entry& e, const BodyState& b) const
+bool PresetPool::seenAfter(const Entry& e) const
 {
-    if (! b.removed)
+    const auto found = removedPresets.find(presetKey(e.body, e.name));
+    if (found == removedPresets.end())
         return true;
-    return e.lastSeen > b.removedTime || (e.lastSeen == b.removedTime && e.sequence > b.removedSequence);
+    const auto& m = found->second;
+    return e.lastSeen > m.time || (e.lastSeen == m.time && e.sequence > m.sequence);
 }
 
 void PresetPool::takeInUnindexed(const std::vector<juce::String>& keys)
@@ -850,24 +855,31 @@ bool PresetPool::noteRemoval(const juce::String& body, RemovalAct act, int locat
 
 bool PresetPool::forget(const juce::String& body, const juce::String& name, juce::String* error)
 {
-    const auto* e = findBody(body);
-    return noteRemoval(body, RemovalAct::forgotten, e != nullptr ? e->location : -1, name, error);
+    const Entry* seen = nullptr;
+    for (const auto& e : entries)
+        if (e.body == body && e.name.trim() == name.trim() && (seen == nullptr || seenLater(e, *seen)))
+            seen = &e;
+    if (seen == nullptr)
+        seen = findBody(body);
+    return noteRemoval(body, RemovalAct::forgotten, seen != nullptr ? seen->location : -1, name, error);
 }
 
 bool PresetPool::mustStay(const juce::String& body) const
 {
-    const auto found = bodies.find(body);
-    if (found == bodies.end() || found->second.latest < 0)
-        return false;
-    return seenAfter(entries[(size_t) found->second.latest], found->second);
+    return std::any_of(entries.begin(), entries.end(),
+                       [this, &body](const Entry& e) { return e.body == body && seenAfter(e); });
 }
 
 std::vector<PresetPool::Entry> PresetPool::mustStayEntries() const
 {
+    std::unordered_map<juce::String, const Entry*> latest;
+    for (const auto& e : entries)
+        if (seenAfter(e))
+            if (auto& l = latest[e.body]; l == nullptr || seenLater(e, *l))
+                l = &e;
     std::vector<Entry> out;
-    for (const auto& b : bodies)
-        if (b.second.latest >= 0 && seenAfter(entries[(size_t) b.second.latest], b.second))
-            out.push_back(entries[(size_t) b.second.latest]);
+    for (const auto& l : latest)
+        out.push_back(*l.second);
     std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return seenLater(a, b); });
     return out;
 }
@@ -876,7 +888,7 @@ std::vector<PresetPool::Entry> PresetPool::mustStaySightings() const
 {
     std::vector<Entry> out;
     for (const auto& e : entries)
-        if (const auto b = bodies.find(e.body); b != bodies.end() && seenAfter(e, b->second))
+        if (seenAfter(e))
             out.push_back(e);
     std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return seenLater(a, b); });
     return out;

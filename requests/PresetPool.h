@@ -50,7 +50,7 @@ public:
     struct Entry
     {
         juce::String key;                    // the exact bytes
-        juce::String body;                   // the preset whatever its framing and name
+        juce::String body;                   // the content whatever its framing and name
         juce::String name;                   // empty when unknown
         int64_t firstSeen = 0, lastSeen = 0; // ms since the epoch
         int location = -1;                   // where it was last seen; -1: none
@@ -113,20 +113,21 @@ public:
     // Whether a file can be made in the folder now.
     bool isWritable(juce::String& error);
 
-    // Journals one of the user's removals of the preset body.
+    // Journals one of the user's removals of the preset: the body under that
+    // name, not the same body under another.
     bool noteRemoval(const juce::String& body, RemovalAct act, int location, const juce::String& name,
                      juce::String* error = nullptr);
     // Forget in the "Not on the unit" list.
     bool forget(const juce::String& body, const juce::String& name, juce::String* error = nullptr);
 
-    // True when the body was seen after its last journalled removal, or was
-    // never removed; false for a body never seen.
+    // True when the body was seen under some name after its last journalled
+    // removal under that name; false for a body never seen.
     bool mustStay(const juce::String& body) const;
-    // One entry per body that must stay, its latest sighting, most recent
-    // first.
+    // One entry per body that must stay, its latest such sighting, most
+    // recent first.
     std::vector<Entry> mustStayEntries() const;
-    // Every sighting of a body that must stay since its last removal, under
-    // each name it was seen by, most recent first.
+    // Every sighting since the last removal of its body under its name, most
+    // recent first.
     std::vector<Entry> mustStaySightings() const;
 
     const Entry* find(const juce::String& key) const;
@@ -141,10 +142,14 @@ private:
     struct BodyState
     {
         int latest = -1; // index in entries
-        bool removed = false;
-        int64_t removedTime = 0;
-        uint64_t removedSequence = 0;
     };
+    // The last removal of a body under one name.
+    struct RemovedMark
+    {
+        int64_t time = 0;
+        uint64_t sequence = 0;
+    };
+    static juce::String presetKey(const juce::String& body, const juce::String& name);
 
     bool readIndex(const juce::MemoryBlock& text, bool& damaged);
     void applyEntry(const Entry& e);
@@ -155,7 +160,7 @@ private:
     bool openIndexForAppend(juce::String& error);
     void closeIndex();
     int64_t now();
-    bool seenAfter(const Entry& e, const BodyState& b) const;
+    bool seenAfter(const Entry& e) const;
     static bool seenLater(const Entry& a, const Entry& b);
 
     juce::File folder;
@@ -167,6 +172,8 @@ private:
     std::vector<Entry> entries;
     std::unordered_map<juce::String, int> byKey;
     std::unordered_map<juce::String, BodyState> bodies;
+    // By body and name: one body under two names is two presets.
+    std::unordered_map<juce::String, RemovedMark> removedPresets;
     std::vector<Removal> journal;
     uint64_t nextSequence = 1;
     int64_t lastTime = 0;

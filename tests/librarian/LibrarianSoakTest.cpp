@@ -547,6 +547,28 @@ private:
         return out;
     }
 
+    // A cell not read again since the unit's news shows the name it read
+    // last: the user sees there the preset of that name last met there, until
+    // a read tells the view it is gone (the pool keeps it meanwhile).
+    std::vector<Preset> shownUnread()
+    {
+        std::vector<Preset> out;
+        auto& bank = view.getBankImage();
+        const juce::ScopedLock sl(bank.getLock());
+        for (int i = 0; i < bank.getSlotCount() && i < (int) unitHeld.size(); ++i)
+        {
+            const auto* slot = bank.getSlot(i);
+            const auto name = slot->name.trim();
+            if (slot->flags != PresetBankSlot::notModified || ! slot->dump.isEmpty() || name.isEmpty() ||
+                name == unitHeld[(size_t) i].name)
+                continue;
+            for (const auto& e : ledger.entries())
+                if (e.home == i && e.names.count(name) != 0)
+                    out.push_back({e.content, name});
+        }
+        return out;
+    }
+
     // The rule on the working copy: each preset the user did not remove, and
     // no box let go, is on a location, held by a Cut or in the list "Not on
     // the unit"; one stored at the unit that the view has not read may be on
@@ -559,7 +581,8 @@ private:
         ++figures.presetChecks;
         const auto now = snapshot();
         const auto inList = listed();
-        if (const auto* lost = ledger.lostFromView({&now.locations, &now.cut, &inList}, &unitHeld))
+        const auto unread = shownUnread();
+        if (const auto* lost = ledger.lostFromView({&now.locations, &now.cut, &inList, &unread}, &unitHeld))
         {
             juce::String unitHolds;
             for (size_t i = 0; i < unitHeld.size(); ++i)
@@ -1548,7 +1571,8 @@ private:
     }
 
     // Forget in the "Not on the unit" list: the presets the user chose there
-    // leave, whatever their name; the box may be declined.
+    // leave, others of the same content under other names stay; the box may
+    // be declined.
     void forgetFromPane()
     {
         ensureOpen();
@@ -1592,7 +1616,7 @@ private:
                  [&](const Entry& e)
                  {
                      for (auto& c : chosen)
-                         if (c.content == e.content)
+                         if (ledger.holds(e, c))
                              return true;
                      return false;
                  });

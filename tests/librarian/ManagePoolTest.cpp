@@ -17,7 +17,7 @@
 
 namespace
 {
-constexpr int a3 = 2, c5 = 20, d8 = 31, g4 = 51, h1 = 56, o5 = 116, o6 = 117, p1 = 120, p3 = 122;
+constexpr int a3 = 2, c5 = 20, d8 = 31, f1 = 40, g4 = 51, h1 = 56, o5 = 116, o6 = 117, p1 = 120, p3 = 122;
 
 struct PoolRig : ShownEditRig
 {
@@ -79,6 +79,31 @@ struct PoolRig : ShownEditRig
             PeerInput::pump(20);
         }
         return dump;
+    }
+
+    // Ctrl+C on the location: the view reads it first.
+    void copyCell(int location)
+    {
+        click(location);
+        EXPECT_TRUE(press('C', cmd));
+        tickUntilIdle();
+    }
+
+    // The panel stores another preset over the location; the user hears the
+    // news, stays, and copies it.
+    void storedOverAtThePanelAndRead(int location)
+    {
+        storeAtThePanelUnheard(h1, location);
+        hearTheNewsAndStay();
+        copyCell(location);
+    }
+
+    // C5 and F1 hold one content under two names in the simulated bank.
+    void expectOneContentAtC5AndF1()
+    {
+        ASSERT_EQ(LocationStore::bodyKey(rig.unit.getPresetDump(c5)),
+                  LocationStore::bodyKey(rig.unit.getPresetDump(f1)));
+        ASSERT_NE(cell(c5).getNameText().trim(), cell(f1).getNameText().trim());
     }
 
     void tickUntilSaved()
@@ -445,53 +470,69 @@ TEST(ManagePool, TheListTakesTheWheelArrowsAndDeleteWithoutTouchingTheUnit)
 // name. The view reads both; the panel stores another preset over C5, and the
 // view reads C5 again. The preset C5 held is on no location under its name:
 // the list shows it, though the unit holds its content under the other name.
-// Forget takes a content whatever its name, and says so.
+// Forget of one leaves the other: one content under two names is two presets.
 TEST(ManagePool, APresetIsListedByItsNameThoughAnotherNameHoldsItsContent)
 {
     PoolRig r;
     r.followLink();
     r.hearNewsAsTheProgramDoes();
-    constexpr int f1 = 40;
-    ASSERT_EQ(LocationStore::bodyKey(r.rig.unit.getPresetDump(c5)),
-              LocationStore::bodyKey(r.rig.unit.getPresetDump(f1)));
+    r.expectOneContentAtC5AndF1();
     const auto name = r.cell(c5).getNameText().trim();
-    ASSERT_NE(name, r.cell(f1).getNameText().trim());
     r.click(c5);
     r.click(f1, cmd);
     ASSERT_TRUE(r.press('C', cmd));
     r.tickUntilIdle();
-    r.click(g4);
-    ASSERT_TRUE(r.press('C', cmd));
-    r.tickUntilIdle();
+    r.copyCell(g4);
     ASSERT_FALSE(r.notOnUnit().contains(name));
 
-    // The news heard, the user stays and copies C5: the view reads it first.
-    r.storeAtThePanelUnheard(h1, c5);
-    r.hearTheNewsAndStay();
-    r.click(c5);
-    ASSERT_TRUE(r.press('C', cmd));
-    r.tickUntilIdle();
+    r.storedOverAtThePanelAndRead(c5);
     ASSERT_NE(r.cell(c5).getNameText().trim(), name) << r.view.getResultText();
     EXPECT_TRUE(r.notOnUnit().contains(name)) << r.notOnUnit().joinIntoString(", ");
 
-    // The same at F1: both names are listed. Forget of one forgets the
-    // content, so its box names the other too, and both leave the list.
+    // The same at F1: both names are listed. Forget of one asks about that
+    // one only, and the other stays listed.
     const auto otherName = r.cell(f1).getNameText().trim();
-    r.storeAtThePanelUnheard(h1, f1);
-    r.hearTheNewsAndStay();
-    r.click(f1);
-    ASSERT_TRUE(r.press('C', cmd));
-    r.tickUntilIdle();
+    r.storedOverAtThePanelAndRead(f1);
     ASSERT_TRUE(r.notOnUnit().contains(name) && r.notOnUnit().contains(otherName))
         << r.notOnUnit().joinIntoString(", ");
     auto& pane = r.view.getNotOnUnitPane();
     pane.getList().selectRow(r.notOnUnit().indexOf(name));
     pane.onForget();
     const auto asked = r.dialogs.questions().joinIntoString("\n");
-    EXPECT_TRUE(asked.contains("\"" + name + "\"") && asked.contains("\"" + otherName + "\"")) << asked;
+    EXPECT_TRUE(asked.contains("\"" + name + "\"") && ! asked.contains("\"" + otherName + "\"")) << asked;
     ASSERT_TRUE(r.dialogs.answer(true));
-    EXPECT_FALSE(r.notOnUnit().contains(name) || r.notOnUnit().contains(otherName))
-        << r.notOnUnit().joinIntoString(", ");
+    EXPECT_FALSE(r.notOnUnit().contains(name)) << r.notOnUnit().joinIntoString(", ");
+    EXPECT_TRUE(r.notOnUnit().contains(otherName)) << r.notOnUnit().joinIntoString(", ");
+}
+
+// C5 and F1 hold one content under two names. The user clears F1 and saves:
+// that removes F1's preset, not C5's. The panel then stores over C5 and the
+// view reads it: C5's preset is listed, though its content was removed under
+// the other name.
+TEST(ManagePool, AClearUnderOneNameLeavesTheSameContentUnderAnotherListed)
+{
+    PoolRig r;
+    r.followLink();
+    r.hearNewsAsTheProgramDoes();
+    r.expectOneContentAtC5AndF1();
+    const auto name = r.cell(c5).getNameText().trim();
+    const auto otherName = r.cell(f1).getNameText().trim();
+    r.copyCell(c5);
+
+    r.click(f1);
+    ASSERT_TRUE(r.press(juce::KeyPress::deleteKey));
+    r.tickUntilIdle();
+    ASSERT_TRUE(r.press('S', cmd));
+    while (r.dialogs.openQuestions() > 0)
+        r.dialogs.answer(true);
+    r.tickUntilSaved();
+    ASSERT_NE(r.rig.unit.getPresetImage(f1), r.originals[f1]) << r.view.getResultText();
+    EXPECT_FALSE(r.notOnUnit().contains(otherName)) << "the user cleared it";
+
+    r.storedOverAtThePanelAndRead(c5);
+    ASSERT_NE(r.cell(c5).getNameText().trim(), name) << r.view.getResultText();
+    EXPECT_TRUE(r.notOnUnit().contains(name)) << r.notOnUnit().joinIntoString(", ");
+    EXPECT_FALSE(r.notOnUnit().contains(otherName)) << r.notOnUnit().joinIntoString(", ");
 }
 
 // C5 saved as a copy at A3 too; the user clears C5, which removes nothing

@@ -201,6 +201,10 @@ TEST(PresetPool, MustStayWhenSeenAfterTheLastRemoval)
         {"another dump of the body seen after", {{'a', 100, "A"}, {'r', 200}, {'a', 300, "B"}}, true},
         {"the clock set back after the removal", {{'a', 100}, {'r', 500}, {'a', 200}}, true},
         {"removed, never seen", {{'r', 100}}, false},
+        // One body under two names is two presets: a removal names one.
+        {"seen under another name only, before the removal", {{'a', 100, "B"}, {'r', 200}}, true},
+        {"seen under both names, before the removal", {{'a', 100, "A"}, {'a', 150, "B"}, {'r', 200}}, true},
+        {"the other name forgotten", {{'a', 100, "B"}, {'f', 200}}, true},
     };
     for (const auto& c : cases)
     {
