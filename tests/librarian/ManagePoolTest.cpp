@@ -538,7 +538,8 @@ TEST(ManagePool, AClearUnderOneNameLeavesTheSameContentUnderAnotherListed)
 // C5 saved as a copy at A3 too; the user clears C5, which removes nothing
 // while A3 holds the preset; then the panel stores over A3 and the view hears
 // it. The clear stands, but Save does not write it over the unit's last copy:
-// it says why, and Ctrl+Z on C5 shows the preset again.
+// it says why, the list shows the preset out of sight under the clear, and
+// Ctrl+Z on C5 shows it again.
 TEST(ManagePool, NewsThatTakesTheOtherCopyOfAClearedPresetLeavesTheClearUnwrittenAndSaysWhy)
 {
     PoolRig r;
@@ -548,6 +549,7 @@ TEST(ManagePool, NewsThatTakesTheOtherCopyOfAClearedPresetLeavesTheClearUnwritte
     ASSERT_TRUE(r.copyThenPaste(c5, a3));
     r.saveOnce();
     ASSERT_EQ(r.rig.unit.getPresetImage(a3), r.originals[c5]) << r.view.getResultText();
+    r.copyCell(g4); // the clipboard holds C5's preset no more
     r.click(c5);
     ASSERT_TRUE(r.press(juce::KeyPress::deleteKey));
     r.tickUntilIdle();
@@ -563,6 +565,8 @@ TEST(ManagePool, NewsThatTakesTheOtherCopyOfAClearedPresetLeavesTheClearUnwritte
     EXPECT_TRUE(r.view.getResultText().contains("only copy of \"" + name + "\" is there; revert the location"))
         << r.view.getResultText();
     EXPECT_EQ(r.view.getBankImage().getFlags(c5), PresetBankSlot::cleared) << "the user's clear stands";
+    // Out of sight under the clear, the unit's only copy is listed.
+    EXPECT_TRUE(r.notOnUnit().contains(name)) << r.notOnUnit().joinIntoString(", ");
 
     r.click(c5);
     ASSERT_TRUE(r.press('Z', cmd));
