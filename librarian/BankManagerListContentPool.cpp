@@ -5,8 +5,6 @@
 #include "requests/PresetManager.h"
 #include "ui/DialogLayer.h"
 
-#include <algorithm>
-
 // The view's side of the preset pool: the list "Not on the unit (n)", and
 // what it lets the user do with those presets.
 

@@ -106,6 +106,15 @@ struct PoolRig : ShownEditRig
         ASSERT_NE(cell(c5).getNameText().trim(), cell(f1).getNameText().trim());
     }
 
+    // Ctrl+S, OK to each question, until the Save ends.
+    void saveByKey()
+    {
+        EXPECT_TRUE(press('S', cmd));
+        while (dialogs.openQuestions() > 0)
+            dialogs.answer(true);
+        tickUntilSaved();
+    }
+
     void tickUntilSaved()
     {
         rig.tickUntil(
@@ -495,14 +504,22 @@ TEST(ManagePool, APresetIsListedByItsNameThoughAnotherNameHoldsItsContent)
     r.storedOverAtThePanelAndRead(f1);
     ASSERT_TRUE(r.notOnUnit().contains(name) && r.notOnUnit().contains(otherName))
         << r.notOnUnit().joinIntoString(", ");
-    auto& pane = r.view.getNotOnUnitPane();
-    pane.getList().selectRow(r.notOnUnit().indexOf(name));
-    pane.onForget();
+    // The row clicked, then Delete, as the user does.
+    r.rig.clearSent();
+    auto& list = r.view.getNotOnUnitPane().getList();
+    const int row = r.notOnUnit().indexOf(name);
+    list.scrollToEnsureRowIsOnscreen(row);
+    ASSERT_TRUE(
+        PeerInput::click(list, juce::ModifierKeys::leftButtonModifier, 0, list.getRowPosition(row, true).getCentre()));
+    PeerInput::pump(20);
+    ASSERT_EQ(list.getSelectedRow(), row);
+    ASSERT_TRUE(list.keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
     const auto asked = r.dialogs.questions().joinIntoString("\n");
     EXPECT_TRUE(asked.contains("\"" + name + "\"") && ! asked.contains("\"" + otherName + "\"")) << asked;
     ASSERT_TRUE(r.dialogs.answer(true));
     EXPECT_FALSE(r.notOnUnit().contains(name)) << r.notOnUnit().joinIntoString(", ");
     EXPECT_TRUE(r.notOnUnit().contains(otherName)) << r.notOnUnit().joinIntoString(", ");
+    EXPECT_TRUE(r.rig.sent.empty()) << "Forget talks to the pool only";
 }
 
 // C5 and F1 hold one content under two names. The user clears F1 and saves:
@@ -522,10 +539,7 @@ TEST(ManagePool, AClearUnderOneNameLeavesTheSameContentUnderAnotherListed)
     r.click(f1);
     ASSERT_TRUE(r.press(juce::KeyPress::deleteKey));
     r.tickUntilIdle();
-    ASSERT_TRUE(r.press('S', cmd));
-    while (r.dialogs.openQuestions() > 0)
-        r.dialogs.answer(true);
-    r.tickUntilSaved();
+    r.saveByKey();
     ASSERT_NE(r.rig.unit.getPresetImage(f1), r.originals[f1]) << r.view.getResultText();
     EXPECT_FALSE(r.notOnUnit().contains(otherName)) << "the user cleared it";
 
@@ -557,10 +571,7 @@ TEST(ManagePool, NewsThatTakesTheOtherCopyOfAClearedPresetLeavesTheClearUnwritte
 
     r.storeAtThePanelUnheard(h1, a3);
     r.hearTheNewsAndStay();
-    ASSERT_TRUE(r.press('S', cmd));
-    while (r.dialogs.openQuestions() > 0)
-        r.dialogs.answer(true);
-    r.tickUntilSaved();
+    r.saveByKey();
     EXPECT_EQ(r.rig.unit.getPresetImage(c5), r.originals[c5]) << r.view.getResultText();
     EXPECT_TRUE(r.view.getResultText().contains("only copy of \"" + name + "\" is there; revert the location"))
         << r.view.getResultText();
