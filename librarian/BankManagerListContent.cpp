@@ -134,6 +134,10 @@ BankManagerListContent::BankManagerListContent()
 
     menuBar.setBounds(40, 53, 100, 25);
     autoAuditionToggle.setBounds(600, 610, 130, 26);
+    // The look's toggle writes black, unreadable on the view's dark pane.
+    autoAuditionToggle.setColour(juce::ToggleButton::textColourId, captionColour);
+    autoAuditionToggle.setColour(juce::ToggleButton::tickColourId, juce::Colour(0xFFFFBC00));
+    autoAuditionToggle.setColour(juce::ToggleButton::tickDisabledColourId, juce::Colour(0xFF6B7079));
     helpButton.setBounds(732, 610, 26, 26);
     closeSmallButton.setBounds(972, 50, 24, 24);
     saveButton.setBounds(830, 607, 80, 30);

@@ -8,6 +8,7 @@
 #include "librarian/BankManagerListContent.h"
 #include "librarian/BrowserChooserDlg.h"
 #include "librarian/BrowserListComponent.h"
+#include "skin/QvsLookAndFeel.h"
 #include "skin/TestArchive.h"
 
 #include <gtest/gtest.h>
@@ -244,4 +245,27 @@ TEST(BrowserSkinWiring, TheManageViewPlacesItsWidgetsByTheSkinsNames)
     EXPECT_FLOAT_EQ(view.getSearchStatusFont().getHeight(), 19.0f);
     EXPECT_EQ(view.getSearchStatusColour(), juce::Colour(0xFF102030));
     EXPECT_EQ(view.getAutoAuditionToggle().getBounds(), juce::Rectangle<int>(600, 610, 130, 26)) << "not in the skin";
+}
+
+// The toggle's label as the program's own look draws it on the view's pane:
+// bright enough to read, not the framework's black.
+TEST(BrowserSkinWiring, TheAutoAuditionLabelReadsOnTheDarkPane)
+{
+    QvsLookAndFeel look;
+    BankManagerListContent view;
+    auto& toggle = view.getAutoAuditionToggle();
+    toggle.setLookAndFeel(&look);
+    juce::Image picture(juce::Image::ARGB, toggle.getWidth(), toggle.getHeight(), true);
+    {
+        juce::Graphics g(picture);
+        g.fillAll(juce::Colour(0xFF202226));
+        toggle.paintEntireComponent(g, false);
+    }
+    toggle.setLookAndFeel(nullptr);
+    float brightest = 0.0f;
+    // Right of the tick box: the label alone.
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = picture.getHeight(); x < picture.getWidth(); ++x)
+            brightest = std::max(brightest, picture.getPixelAt(x, y).getBrightness());
+    EXPECT_GT(brightest, 0.5f);
 }
