@@ -16,6 +16,15 @@ const juce::String& NotOnUnitList::bodyOf(const juce::MemoryBlock& dump)
     return found->second;
 }
 
+juce::StringArray NotOnUnitList::namesRemoved(const PresetRemoval& r)
+{
+    juce::StringArray names{r.name};
+    const auto own = r.dump.isEmpty() ? juce::String() : LocationStore::presetName(r.dump).trim();
+    if (own.isNotEmpty() && own != r.name.trim())
+        names.add(own);
+    return names;
+}
+
 std::vector<NotOnUnitList::Item> NotOnUnitList::query(const PresetPool& pool, const PresetBankImage& bank)
 {
     // A preset is its body under a name: two presets of one body under two
@@ -43,10 +52,8 @@ std::vector<NotOnUnitList::Item> NotOnUnitList::query(const PresetPool& pool, co
     std::set<std::pair<juce::String, juce::String>> removed;
     for (const auto& r : bank.getJournal())
         if (! r.dump.isEmpty() && r.act != PresetRemoval::Act::placedTakenBack)
-        {
-            removed.insert({bodyOf(r.dump), r.name.trim()});
-            removed.insert({bodyOf(r.dump), LocationStore::presetName(r.dump).trim()});
-        }
+            for (const auto& name : namesRemoved(r))
+                removed.insert({bodyOf(r.dump), name.trim()});
 
     // Locations not read since the view opened: the unit's own list of names
     // says whether one may still hold what the pool saw on the unit, there

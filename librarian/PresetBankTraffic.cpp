@@ -1,5 +1,6 @@
 #include "librarian/PresetBankTraffic.h"
 
+#include "librarian/NotOnUnitList.h"
 #include "midi/MidiProcessing.h"
 #include "midi/MilliClock.h"
 #include "midi/PresetImage.h"
@@ -54,14 +55,11 @@ void PresetBankTraffic::removalTaken(const PresetRemoval& r)
 
 void PresetBankTraffic::noteRemoval(const juce::MemoryBlock& dump, const PresetRemoval& r, int location)
 {
-    // The pool tells presets apart by body and name: the removal names the
-    // name the view knew the preset by and the one its own bytes carry. Not
-    // the name of what was written over, which may be another's preset.
+    // Under the removal's own names, not the name of what was written over,
+    // which may be another's preset.
     const auto body = LocationStore::bodyKey(dump);
-    const auto own = r.dump.isEmpty() ? juce::String() : LocationStore::presetName(r.dump).trim();
-    pool()->noteRemoval(body, poolActOf(r.act), location, r.name);
-    if (own.isNotEmpty() && own != r.name.trim())
-        pool()->noteRemoval(body, poolActOf(r.act), location, own);
+    for (const auto& name : NotOnUnitList::namesRemoved(r))
+        pool()->noteRemoval(body, poolActOf(r.act), location, name);
 }
 
 void PresetBankTraffic::journalWrittenOver(int location, const juce::MemoryBlock& before)
